@@ -1,0 +1,1 @@
+// Brush engine library.

@@ -1,0 +1,2 @@
+// Engine-facing platform hooks; see the individual headers in this folder.
+#pragma once
