@@ -1,0 +1,763 @@
+#include "brush/shapeRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "brush/nibPattern.h"
+#include "brush/penPixel.h"
+#include "core/TrueCnvs.h"
+#include "core/blocks.h"
+#include "core/channel.h"
+
+namespace vg {
+
+namespace {
+
+using Int64 = std::int64_t;
+
+constexpr Integer kN = kShapeTableSize;
+
+// ---------------------------------------------------------------------------------------
+// Tables
+
+struct ShapeTables {
+  std::vector<Word> dist;
+  std::vector<Word> fall;
+};
+
+ShapeTables buildShapeTables() {
+  ShapeTables t;
+  t.dist.resize(std::size_t(kN) * kN);
+  t.fall.resize(std::size_t(kN) * kN);
+  for (Integer v = 0; v < kN; ++v) {
+    for (Integer u = 0; u < kN; ++u) {
+      // sqrt is correctly rounded, so floor of it is exact for these integers.
+      const Integer d = static_cast<Integer>(std::floor(std::sqrt(double(u * u + v * v))));
+      t.dist[std::size_t(v) * kN + u] = static_cast<Word>(std::min(d, kShapeTableRim));
+    }
+  }
+  // Logistic fall-off from d = h (1.0) to d = 1024 (0.0), with the ends held in single
+  // precision as the recorded strokes were drawn with them.
+  const Single a = static_cast<Single>(1.0 / (1.0 + std::exp(6.0)));
+  const Single b = static_cast<Single>(1.0 / (1.0 + std::exp(-2.0)) - double(a));
+  for (Integer h = 0; h < kShapeTableRim; ++h) {
+    Word* row = &t.fall[std::size_t(h) * kN];
+    for (Integer d = 0; d < kN; ++d) {
+      const Single tt = static_cast<Single>(double(std::max(d - h, 0)) / double(kShapeTableRim - h));
+      const Single ex = -(tt * -8.0f + 2.0f);
+      const double v = ((1.0 / (1.0 + std::exp(double(ex)))) - double(a)) / double(b) * 65535.0;
+      const double f = std::floor(v);
+      row[d] = static_cast<Word>(f <= 0.0 ? 0.0 : (f >= 65535.0 ? 65535.0 : f));
+    }
+  }
+  std::fill_n(&t.fall[std::size_t(kShapeTableRim) * kN], kN, Word(65535));
+  return t;
+}
+
+const ShapeTables& shapeTables() {
+  static const ShapeTables t = buildShapeTables();
+  return t;
+}
+
+// ---------------------------------------------------------------------------------------
+// Arithmetic helpers
+
+// 16.16 coordinates are held in 64 bits and saturated far beyond the table's reach, so that
+// degenerate dabs (tiny axes, huge positions) cannot overflow; every in-range value is the
+// same as the 32-bit one.
+constexpr Int64 kFixLimit = Int64(1) << 50;
+
+Int64 truncFix(Single v) {
+  if (v != v) return 0;
+  if (v >= Single(kFixLimit)) return kFixLimit;
+  if (v <= -Single(kFixLimit)) return -kFixLimit;
+  return static_cast<Int64>(v);  // toward zero
+}
+
+Int64 roundFix(Single v) {
+  const double x = double(v) * 65536.0;
+  if (x != x) return 0;
+  if (x >= double(kFixLimit)) return kFixLimit;
+  if (x <= -double(kFixLimit)) return -kFixLimit;
+  return static_cast<Int64>(std::llrint(x));  // ties to even
+}
+
+constexpr Cardinal div255(Cardinal x) { return (x * 32897u) >> 23; }
+
+// ---------------------------------------------------------------------------------------
+// Per-dab set-up shared by both shapes
+
+struct DabSetup {
+  TRect rect;
+  Single x = 0, y = 0, c = 1, s = 0;
+  Single R = 0, Rr = 0;
+  Int64 stepU = 0, stepV = 0;
+  const Word* dist = nullptr;
+  const Word* fallRow = nullptr;
+  bool useFalloff = false;
+  bool antiAlias = true;
+  Cardinal threshold = 0;
+  Cardinal o = 0;
+
+  void uvAt(Integer col, Integer row, Int64& U, Int64& V) const {
+    const Single X = (Single(col) - x) + 0.5f;
+    const Single Y = (Single(row) - y) + 0.5f;
+    U = truncFix((((X * c + Y * s) * 1024.0f) / R) * 65536.0f);
+    V = truncFix((((-X * s + Y * c) * 1024.0f) / Rr) * 65536.0f);
+  }
+  Cardinal falloff(Int64 U, Int64 V) const {
+    const Int64 au = U < 0 ? -U : U, av = V < 0 ? -V : V;
+    const Int64 ui = std::min<Int64>(au >> 16, kShapeTableRim);
+    const Int64 vi = std::min<Int64>(av >> 16, kShapeTableRim);
+    return Cardinal(fallRow[dist[vi * kN + ui]]) >> 8;
+  }
+};
+
+// Fills the setup's fall-off part: semi-axes R and Rr, hardness index and table steps.
+// False when the dab has no area.
+bool setupFalloff(DabSetup& d, Single r, Single hardness, Single roundness) {
+  d.R = r * (2.0f - hardness);
+  d.Rr = d.R * roundness;
+  if (!(d.R > 0.0f) || !(d.Rr > 0.0f)) return false;
+  Integer h;
+  if (hardness >= 1.0f) {
+    h = kShapeTableRim;
+  } else {
+    const double hv = std::floor(double(r) * double(hardness) / double(d.R) * 1024.0);
+    h = static_cast<Integer>(std::clamp(hv, 0.0, double(kShapeTableRim)));
+  }
+  const ShapeTables& t = shapeTables();
+  d.dist = t.dist.data();
+  d.fallRow = t.fall.data() + std::size_t(h) * kN;
+  d.useFalloff = h < kShapeTableRim;
+  d.stepU = truncFix(((d.c * 1024.0f) / d.R) * 65536.0f);
+  d.stepV = truncFix(((-d.s * 1024.0f) / d.Rr) * 65536.0f);
+  return true;
+}
+
+// Integer box [floor(x - hw), floor(y - hh), ceil(x + hw), ceil(y + hh)) met with the target.
+bool dabBox(Single x, Single y, Single hw, Single hh, sSize target, TRect& out) {
+  if (!(hw > 0.0f) || !(hh > 0.0f)) return false;
+  const double x0 = std::floor(double(x - hw)), x1 = std::ceil(double(x + hw));
+  const double y0 = std::floor(double(y - hh)), y1 = std::ceil(double(y + hh));
+  if (!(x0 < double(target.x)) || !(x1 > 0.0) || !(y0 < double(target.y)) || !(y1 > 0.0)) return false;
+  out.x0 = static_cast<Integer>(std::max(x0, 0.0));
+  out.y0 = static_cast<Integer>(std::max(y0, 0.0));
+  out.x1 = static_cast<Integer>(std::min(x1, double(target.x)));
+  out.y1 = static_cast<Integer>(std::min(y1, double(target.y)));
+  return out.x0 < out.x1 && out.y0 < out.y1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Shapes: the span of a sub-row in target columns
+
+struct EllipseShape {
+  Single B, C, E, x;
+  bool span(Single Y, Single& xl, Single& xr) const {
+    const Single D = B * B * Y * Y - 4.0f * C * (E * Y * Y - 1.0f);
+    if (!(D > 0.0f)) return false;
+    const Single sq = std::sqrt(D);
+    xl = (-B * Y - sq) / (2.0f * C) + x;
+    xr = (-B * Y + sq) / (2.0f * C) + x;
+    return xl <= xr;  // also false for NaN
+  }
+};
+
+struct PatternShape {
+  TNibRect rect;
+  Single x;
+  bool span(Single Y, Single& xl, Single& xr) const {
+    if (!nibRectSpan(rect, Y, xl, xr)) return false;
+    xl = xl + x;
+    xr = xr + x;
+    return true;
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Densities: the nib's 255 - p per pixel (the ellipse has none)
+
+struct PlainDensity {
+  static constexpr bool kPattern = false;
+  void begin(Integer, Integer) {}
+  void step(int) {}
+  Cardinal n() const { return 255; }
+  void beginCore(Integer, Integer) {}
+  Cardinal coreN() { return 255; }
+};
+
+struct NibDensity {
+  static constexpr bool kPattern = true;
+  const TChannel* big;
+  const TChannel* small;
+  Single ratio;
+  Single x, y, c, s, a, e;
+  Single diameter, minor;  // diameter and diameter x roundness
+  Single Wb, Hb, Ws, Hs;
+  bool fixedCore;
+  // Float coordinates and steps of the two levels.
+  Single bx = 0, by = 0, sx = 0, sy = 0;
+  Single dbx = 0, dby = 0, dsx = 0, dsy = 0;
+  // 16.16 forms for the core loop.
+  Int64 fbx = 0, fby = 0, fsx = 0, fsy = 0, fdbx = 0, fdby = 0, fdsx = 0, fdsy = 0, rho = 0;
+
+  void initSteps() {
+    dbx = (c * Wb) / diameter;
+    dby = (-s * Hb) / minor;
+    dsx = (c * Ws) / diameter;
+    dsy = (-s * Hs) / minor;
+  }
+  void begin(Integer col, Integer row) {
+    const Single X = (Single(col) - x) + 0.5f;
+    const Single Y = (Single(row) - y) + 0.5f;
+    const Single along = (X * c + Y * s) + a;
+    const Single across = (-X * s + Y * c) + e;
+    bx = (along * Wb) / diameter;
+    by = (across * Hb) / minor;
+    sx = (along * Ws) / diameter;
+    sy = (across * Hs) / minor;
+  }
+  void step(int dir) {
+    if (dir > 0) {
+      bx += dbx; by += dby; sx += dsx; sy += dsy;
+    } else {
+      bx -= dbx; by -= dby; sx -= dsx; sy -= dsy;
+    }
+  }
+  static Cardinal clampP(Int64 p) { return Cardinal(std::clamp<Int64>(p, 0, 255)); }
+  // Float form: TChannel's bilinear read with 255 outside.
+  Cardinal n() const {
+    const Single vb = big->GetBilinerValue(bx, by, 255);
+    const Single vs = small->GetBilinerValue(sx, sy, 255);
+    const Single p = std::floor(vb * ratio + vs * (1.0f - ratio));
+    // A ratio outside 0..1 (a dab narrower than the smallest level) could leave 0..255;
+    // the density stays a byte.
+    return 255u - clampP(p != p ? 255 : Int64(std::clamp(p, -1.0f, 256.0f)));
+  }
+  void beginCore(Integer col, Integer row) {
+    begin(col, row);
+    if (!fixedCore) return;
+    rho = roundFix(ratio);
+    fbx = roundFix(bx); fby = roundFix(by); fsx = roundFix(sx); fsy = roundFix(sy);
+    fdbx = roundFix(dbx); fdby = roundFix(dby); fdsx = roundFix(dsx); fdsy = roundFix(dsy);
+  }
+  Cardinal coreN() {
+    if (!fixedCore) {
+      const Cardinal v = n();
+      step(1);
+      return v;
+    }
+    const Int64 vb = sampleNibFixed(*big, fbx, fby);
+    const Int64 vs = sampleNibFixed(*small, fsx, fsy);
+    fbx += fdbx; fby += fdby; fsx += fdsx; fsy += fdsy;
+    return 255u - clampP((rho * vb + vs * (65536 - rho)) >> 16);
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Selection mask
+
+struct MaskReader {
+  const CBlockImage* m = nullptr;
+  Int64 ox = 0, oy = 0;
+
+  Cardinal apply(Integer col, Integer row, Cardinal w) const {
+    if (m == nullptr) return w;
+    const Int64 mx = col + ox, my = row + oy;
+    if (mx < 0 || my < 0 || mx >= m->imageSize.x || my >= m->imageSize.y) return 0;
+    const SBlockPack* p = m->seekBlockBP(Integer(mx >> m->BLOCK_SHIFT), Integer(my >> m->BLOCK_SHIFT));
+    Cardinal v = 0;
+    if (p != nullptr) {
+      if (p->commit && p->vAddr != nullptr) {
+        // Block rows run top-down, row r at r x edge.
+        const Int64 off = (my & m->BLOCK_UNIT_MASK) * m->BLOCK_UNIT + (mx & m->BLOCK_UNIT_MASK);
+        v = static_cast<const Byte*>(p->vAddr)[off];
+      } else {
+        v = p->bgCol.b;
+      }
+    }
+    return div255((w & 255u) * v);
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Puts
+
+// 8-bit: the blend procedure with the dab's colour byte.
+struct Put8 {
+  static constexpr bool k8Bit = true;
+  TChannel* ch;
+  T8BitBlendProc proc;
+  Byte color;
+  PByte row = nullptr;
+  void beginRow(Integer i) { row = ch->at(0, i); }
+  void put(Integer col, Cardinal w) { proc(row + col, color, static_cast<Byte>(w)); }
+};
+
+// 32-bit: the current pen pixel setter with the dab's colour.
+struct Put32 {
+  static constexpr bool k8Bit = false;
+  TMTC* img;
+  fptrSetPixelEx4 setter;
+  Cardinal color;
+  psBGRA row = nullptr;
+  Integer i = 0;
+  void beginRow(Integer r) {
+    i = r;
+    row = img->seekPixel(0, r);
+  }
+  void put(Integer col, Cardinal w) { setter(row + col, col, i, color, w); }
+};
+
+// 32-bit with the forwarding setter in its slot: straight to the final put (the same call
+// that callSetPixel4 makes, one indirection less).
+struct PutFinal32 {
+  static constexpr bool k8Bit = false;
+  TMTC* img;
+  fptrPixelPut4core fin;
+  Cardinal color;
+  psBGRA row = nullptr;
+  void beginRow(Integer r) { row = img->seekPixel(0, r); }
+  void put(Integer col, Cardinal w) { fin(row + col, color, w); }
+};
+
+// 32-bit erase: the alpha moves towards 0.
+struct Erase32 {
+  static constexpr bool k8Bit = false;
+  TMTC* img;
+  psBGRA row = nullptr;
+  void beginRow(Integer r) { row = img->seekPixel(0, r); }
+  void put(Integer col, Cardinal w) { MixAlpha(row[col], 0, static_cast<Byte>(w)); }
+};
+
+// Canvas colours for the stroke manager's colour mixing (render mode 1 with mixColor).
+struct MixSampler {
+  const TMTC* img = nullptr;
+  std::array<sBGRA, 4>* out = nullptr;
+  Integer midRow = 0;
+  bool firstDone = false;
+  void sample(Integer i, Integer lo, Integer hi) {
+    if (img == nullptr) return;
+    const Integer mid = (lo + hi) / 2;
+    if (!firstDone) {
+      firstDone = true;
+      (*out)[0] = *img->seekPixel(mid, i);
+    } else if (i == midRow) {
+      (*out)[1] = *img->seekPixel(lo, i);
+      (*out)[2] = *img->seekPixel(hi, i);
+    } else {
+      (*out)[3] = *img->seekPixel(mid, i);
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Weights (x * 32897 >> 23 is the division by 255)
+
+template <bool kPattern, bool k8Bit>
+struct Weights {
+  static Cardinal edge(Cardinal f, Cardinal cov, Cardinal o, Cardinal n) {
+    if constexpr (kPattern) {
+      return div255((div255(((f * cov) >> 8) * n) & 255u) * o);
+    } else if constexpr (k8Bit) {
+      (void)n;
+      return div255((((f * cov) >> 8) & 255u) * o);
+    } else {
+      (void)n;
+      return div255((((o * cov) >> 8) & 255u) * f);
+    }
+  }
+  static Cardinal falloff(Cardinal f, Cardinal o, Cardinal n) {
+    if constexpr (kPattern) {
+      return div255((div255(f * n) & 255u) * o);
+    } else {
+      (void)n;
+      return div255(o * f);
+    }
+  }
+  static Cardinal core(Cardinal o, Cardinal n) {
+    if constexpr (kPattern) {
+      return div255(o * n);
+    } else {
+      (void)n;
+      return o;
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// The row driver: sub-row spans, coverage, edge, fall-off and core loops
+
+template <class Shape, class Density, class Putter>
+void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
+              const MaskReader& mask, MixSampler* mix) {
+  using W = Weights<Density::kPattern, Putter::k8Bit>;
+  // A sub-row that misses the dab counts as wholly uncovered in every column.
+  const Int64 kMiss = (Int64(d.rect.x1) + 4) * 16;
+  const Single clampLo = Single(d.rect.x0) - 2.0f, clampHi = Single(d.rect.x1) + 2.0f;
+  Int64 left[17], right[17];
+  const Cardinal o = d.o;
+
+  for (Integer i = d.rect.y0; i < d.rect.y1; ++i) {
+    Integer first = 0, last = -1;
+    Int64 minL = 0, maxR = 0;
+    const Single base = (Single(i) - d.y) + 0.03125f;
+    for (Integer k = 1; k <= 16; ++k) {
+      const Single Y = base + Single(k - 1) * 0.0625f;
+      Single xl, xr;
+      if (!shape.span(Y, xl, xr)) {
+        left[k] = right[k] = kMiss;
+        continue;
+      }
+      // Clamping a crossing to just outside the box changes neither lo/hi nor any coverage
+      // inside it, and keeps the sixteenths in range for far-off centres.
+      xl = std::clamp(xl, clampLo, clampHi);
+      xr = std::clamp(xr, clampLo, clampHi);
+      left[k] = Int64(std::floor(16.0f * xl + 0.5f)) - 1;
+      right[k] = Int64(std::floor(16.0f * xr + 0.5f)) - 1;
+      const Int64 fl = Int64(std::floor(xl)), fr = Int64(std::floor(xr));
+      if (last < first) {
+        first = k;
+        minL = fl;
+        maxR = fr;
+      } else {
+        minL = std::min(minL, fl);
+        maxR = std::max(maxR, fr);
+      }
+      last = k;
+    }
+    if (last < first) continue;
+
+    const Integer lo = Integer(std::max<Int64>(std::min<Int64>(d.rect.x1 - 1, minL), d.rect.x0));
+    const Integer hi = Integer(std::min<Int64>(std::max<Int64>(d.rect.x0, maxR), d.rect.x1 - 1));
+    if (mix != nullptr) mix->sample(i, lo, hi);
+    put.beginRow(i);
+
+    const Int64 full = 16 * Int64(last - first + 1);
+    auto coverage = [&](Integer col) -> Cardinal {
+      const Int64 c16 = Int64(col) * 16;
+      Int64 sum = 0;
+      for (Integer k = first; k <= last; ++k) {
+        sum += std::clamp<Int64>(left[k] - c16, 0, 16) + std::clamp<Int64>(c16 - right[k] + 15, 0, 16);
+      }
+      return Cardinal(std::clamp<Int64>(full - sum, 0, 256));
+    };
+    auto putMasked = [&](Integer col, Cardinal w) { put.put(col, mask.apply(col, i, w)); };
+
+    // Left edge.
+    Int64 U, V;
+    Integer col = lo;
+    d.uvAt(col, i, U, V);
+    dens.begin(col, i);
+    for (; col <= hi; ++col) {
+      const Cardinal cov = coverage(col);
+      if (cov == 256) break;
+      if (d.antiAlias) {
+        putMasked(col, W::edge(d.falloff(U, V), cov, o, dens.n()));
+      } else if (cov > d.threshold) {
+        break;
+      }
+      U += d.stepU;
+      V += d.stepV;
+      dens.step(1);
+    }
+    const Integer stopL = col;
+
+    // Right edge.
+    col = hi;
+    d.uvAt(col, i, U, V);
+    dens.begin(col, i);
+    for (; col >= stopL; --col) {
+      const Cardinal cov = coverage(col);
+      if (cov == 256) break;
+      if (d.antiAlias) {
+        putMasked(col, W::edge(d.falloff(U, V), cov, o, dens.n()));
+      } else if (cov > d.threshold) {
+        break;
+      }
+      U -= d.stepU;
+      V -= d.stepV;
+      dens.step(-1);
+    }
+    const Integer stopR = col;
+
+    // Fall-off, from each side inwards until the density reaches full.
+    Integer coreL = stopL, coreR = stopR;
+    if (d.useFalloff) {
+      col = stopL;
+      d.uvAt(col, i, U, V);
+      dens.begin(col, i);
+      for (; col <= stopR; ++col) {
+        const Cardinal f = d.falloff(U, V);
+        if (f == 255) break;
+        putMasked(col, W::falloff(f, o, dens.n()));
+        U += d.stepU;
+        V += d.stepV;
+        dens.step(1);
+      }
+      coreL = col;
+      col = stopR;
+      d.uvAt(col, i, U, V);
+      dens.begin(col, i);
+      for (; col >= coreL; --col) {
+        const Cardinal f = d.falloff(U, V);
+        if (f == 255) break;
+        putMasked(col, W::falloff(f, o, dens.n()));
+        U -= d.stepU;
+        V -= d.stepV;
+        dens.step(-1);
+      }
+      coreR = col;
+    }
+
+    // Core.
+    if (coreL <= coreR) {
+      dens.beginCore(coreL, i);
+      for (col = coreL; col <= coreR; ++col) putMasked(col, W::core(o, dens.coreN()));
+    }
+  }
+}
+
+// Runs the driver with the put of the chosen path.
+template <class Shape, class Density>
+void dispatchPath(const DabSetup& d, const Shape& shape, Density& dens, bool a8Bit, bool erase,
+                  TChannel* ch8, TMTC* img, T8BitBlendProc proc, Cardinal color,
+                  const MaskReader& mask, MixSampler* mix) {
+  if (a8Bit) {
+    Put8 p{ch8, proc, static_cast<Byte>(color & 255u)};
+    drawRows(d, shape, dens, p, mask, nullptr);
+  } else if (erase) {
+    Erase32 p{img};
+    drawRows(d, shape, dens, p, mask, nullptr);
+  } else if (penPixelSetter4 == &callSetPixel4) {
+    PutFinal32 p{img, penFinalPut4, color};
+    drawRows(d, shape, dens, p, mask, mix);
+  } else {
+    Put32 p{img, penPixelSetter4, color};
+    drawRows(d, shape, dens, p, mask, mix);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Tables
+
+const Word* shapeDistanceTable() { return shapeTables().dist.data(); }
+const Word* shapeFalloffTable() { return shapeTables().fall.data(); }
+
+Word shapeDistance(Integer u, Integer v) {
+  u = std::clamp(u, 0, kShapeTableRim);
+  v = std::clamp(v, 0, kShapeTableRim);
+  return shapeTables().dist[std::size_t(v) * kN + u];
+}
+
+Word shapeFalloff(Integer h, Integer d) {
+  h = std::clamp(h, 0, kShapeTableRim);
+  d = std::clamp(d, 0, kShapeTableRim);
+  return shapeTables().fall[std::size_t(h) * kN + d];
+}
+
+// ---------------------------------------------------------------------------------------
+// Renderer
+
+TShapeRenderer::TShapeRenderer() { shapeTables(); }
+
+void TShapeRenderer::SetTarget(TChannel* A8BitImage, TMTC* A32BitImage) {
+  F8BitImage = A8BitImage;
+  F32BitImage = A32BitImage;
+}
+
+void TShapeRenderer::SetMask(CBlockImage* AMaskImage, TPoint AOffset, bool AEnabled) {
+  FMaskImage = AMaskImage;
+  FMaskOffset = AOffset;
+  FUseMask = AEnabled;
+}
+
+void TShapeRenderer::SetRenderMode(Byte AMode) { FRenderMode = AMode; }
+
+void TShapeRenderer::SetDrawMode(TPenDrawMode ADrawMode) {
+  FDrawMode = ADrawMode;
+  F8BitBlendProc = (ADrawMode == pdm1Channel) ? Blend8Mix : Blend8Max;
+}
+
+void TShapeRenderer::SetVersion(Cardinal AVersion) {
+  FVersion = AVersion;
+  if (AVersion == 0) FAntiThreshold = 128;
+  else if (AVersion == 2) FAntiThreshold = 0;
+}
+
+void TShapeRenderer::SetRipmap(TChannel* ABig, TChannel* ASmall, Single ARatio) {
+  FBigRipmap = ABig;
+  FSmallRipmap = ASmall;
+  FRipmapRatio = ARatio;
+}
+
+void TShapeRenderer::SetRenderParam(const TShapeRenderParam& AParam) { FRenderParam = AParam; }
+
+void TShapeRenderer::Rendering(const TShapeRenderParam& AParam) {
+  FRenderParam = AParam;
+  FDrawRect = TRect{};
+
+  bool a8Bit = false, erase = false;
+  if (FDrawMode == pdm1Channel) {
+    switch (FRenderMode) {
+      case 0: F8BitBlendProc = Blend8Max; FRenderParam.color.setWord(255); break;
+      case 1: F8BitBlendProc = Blend8Mix; FRenderParam.color.setWord(255); break;
+      case 2: F8BitBlendProc = Blend8Mix; FRenderParam.color.setWord(0); break;
+      default: return;
+    }
+    a8Bit = true;
+  } else if (FDrawMode == pdmBrush) {
+    switch (FRenderMode) {
+      case 0: FRenderParam.color.setWord(255); a8Bit = true; break;
+      case 1: break;
+      case 2: erase = true; break;
+      default: return;
+    }
+  } else {
+    return;
+  }
+  if (a8Bit ? !isImageEnable(F8BitImage) : !isImageEnable(F32BitImage)) return;
+
+  if (FRenderParam.drawPattern) {
+    renderPattern(a8Bit, erase);
+  } else {
+    renderEllipse(a8Bit, erase);
+  }
+}
+
+void TShapeRenderer::renderEllipse(bool a8Bit, bool erase) {
+  TShapeRenderParam& p = FRenderParam;
+  // The stored roundness is clamped; NaN falls to 0 (no area).
+  p.roundness = (p.roundness >= 0.0f) ? std::min(p.roundness, 1.0f) : 0.0f;
+  // Hardness outside 0..1 would index past the fall-off table.
+  const Single hardness = (p.hardness >= 0.0f) ? std::min(p.hardness, 1.0f) : 0.0f;
+  const Single q = p.roundness;
+  const Single r = std::max(p.diameter, 0.0f) / 2.0f;
+
+  DabSetup d;
+  d.x = p.x;
+  d.y = p.y;
+  d.c = p.radcos;
+  d.s = p.radsin;
+  if (!setupFalloff(d, r, hardness, q)) return;
+  const Single R = d.R, Rr = d.Rr;
+
+  Single hw, hh;
+  if (q == 1.0f) {
+    hw = hh = R;
+  } else {
+    const Single c = p.radcos, s = p.radsin;
+    hw = std::sqrt((R * c) * (R * c) + (Rr * s) * (Rr * s));
+    hh = std::sqrt((R * s) * (R * s) + (Rr * c) * (Rr * c));
+  }
+  const sSize target = a8Bit ? F8BitImage->size() : F32BitImage->size();
+  if (!dabBox(p.x, p.y, hw, hh, target, d.rect)) return;
+  FDrawRect = d.rect;
+
+  const Single c = p.radcos, s = p.radsin;
+  const Single R2 = R * R, Rr2 = Rr * Rr;
+  EllipseShape shape;
+  shape.C = c * c / R2 + s * s / Rr2;
+  shape.B = 2.0f * s * c * (Rr2 - R2) / (R2 * Rr2);
+  shape.E = s * s / R2 + c * c / Rr2;
+  shape.x = p.x;
+
+  d.antiAlias = p.antiAlias;
+  d.threshold = FAntiThreshold;
+  d.o = p.opacity;
+
+  MaskReader mask;
+  if (FUseMask && FMaskImage != nullptr) mask = {FMaskImage, FMaskOffset.x, FMaskOffset.y};
+  MixSampler mix{F32BitImage, &FMixColor, (d.rect.y0 + d.rect.y1) / 2};
+  const bool sampleMix = !a8Bit && !erase && p.mixColor;
+  PlainDensity dens;
+  dispatchPath(d, shape, dens, a8Bit, erase, F8BitImage, F32BitImage, F8BitBlendProc,
+               p.color.word(), mask, sampleMix ? &mix : nullptr);
+}
+
+void TShapeRenderer::renderPattern(bool a8Bit, bool erase) {
+  const TShapeRenderParam& p = FRenderParam;
+  if (FBigRipmap == nullptr || FSmallRipmap == nullptr) return;
+  const Single hardness = (p.hardness >= 0.0f) ? std::min(p.hardness, 1.0f) : 0.0f;
+  // The pattern's roundness is not clamped; without area (or NaN) nothing is drawn.
+  const Single q = p.roundness;
+  if (!(q > 0.0f) || !(p.diameter > 0.0f)) return;
+  const Single a = p.diameter / 2.0f;
+  const Single e = p.diameter * q / 2.0f;
+  const Single c = p.radcos, s = p.radsin;
+
+  DabSetup d;
+  d.x = p.x;
+  d.y = p.y;
+  d.c = c;
+  d.s = s;
+  if (!setupFalloff(d, a, hardness, q)) return;
+
+  PatternShape shape{makeNibRect(a, e, c, s), p.x};
+  const sSize target = a8Bit ? F8BitImage->size() : F32BitImage->size();
+  if (!dabBox(p.x, p.y, shape.rect.halfWidth, shape.rect.halfHeight, target, d.rect)) return;
+  FDrawRect = d.rect;
+
+  d.antiAlias = p.antiAlias;
+  d.threshold = FAntiThreshold;
+  d.o = p.opacity;
+
+  NibDensity dens{};
+  dens.big = FBigRipmap;
+  dens.small = FSmallRipmap;
+  dens.ratio = FRipmapRatio;
+  dens.x = p.x;
+  dens.y = p.y;
+  dens.c = c;
+  dens.s = s;
+  dens.a = a;
+  dens.e = e;
+  dens.diameter = p.diameter;
+  dens.minor = p.diameter * q;
+  dens.Wb = Single(FBigRipmap->Width());
+  dens.Hb = Single(FBigRipmap->Height());
+  dens.Ws = Single(FSmallRipmap->Width());
+  dens.Hs = Single(FSmallRipmap->Height());
+  dens.fixedCore = FVersion != 1;
+  dens.initSteps();
+
+  MaskReader mask;
+  if (FUseMask && FMaskImage != nullptr) mask = {FMaskImage, FMaskOffset.x, FMaskOffset.y};
+  MixSampler mix{F32BitImage, &FMixColor, (d.rect.y0 + d.rect.y1) / 2};
+  const bool sampleMix = !a8Bit && !erase && p.mixColor;
+  dispatchPath(d, shape, dens, a8Bit, erase, F8BitImage, F32BitImage, F8BitBlendProc,
+               p.color.word(), mask, sampleMix ? &mix : nullptr);
+}
+
+sBGRA TShapeRenderer::FirstMixedColor(Integer AX, Integer AY, Integer AArea, sBGRA AColor) const {
+  if (!isImageEnable(F32BitImage)) return AColor;
+  const Int64 area = std::min<Int64>(AArea, 50);
+  const Int64 y0 = std::max<Int64>(Int64(AY) - area, 0);
+  const Int64 y1 = std::min<Int64>(Int64(AY) + area, F32BitImage->Height() - 1);
+  const Int64 x0 = std::max<Int64>(Int64(AX) - area, 0);
+  const Int64 x1 = std::min<Int64>(Int64(AX) + area, F32BitImage->Width() - 1);
+  if (y0 > y1 || x0 > x1) return AColor;
+  Cardinal sb = 0, sg = 0, sr = 0;
+  for (Int64 yy = y0; yy <= y1; ++yy) {
+    const sBGRA* row = F32BitImage->seekPixel(0, Integer(yy));
+    for (Int64 xx = x0; xx <= x1; ++xx) {
+      const sBGRA px = row[xx];
+      const Cardinal ia = 255u - px.a;
+      sb += (AColor.b * ia + px.b * Cardinal(px.a)) / 255u;
+      sg += (AColor.g * ia + px.g * Cardinal(px.a)) / 255u;
+      sr += (AColor.r * ia + px.r * Cardinal(px.a)) / 255u;
+    }
+  }
+  const Cardinal n = Cardinal((y1 - y0 + 1) * (x1 - x0 + 1));
+  sBGRA out = AColor;
+  out.b = Byte(sb / n);
+  out.g = Byte(sg / n);
+  out.r = Byte(sr / n);
+  return out;
+}
+
+}  // namespace vg

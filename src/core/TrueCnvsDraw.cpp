@@ -1,0 +1,406 @@
+// TMTC lines and frames: the weighted integer line, the integer-error anti-aliased line, the
+// 16.16 anti-aliased lines with float end points, segment clipping and one-pixel frames.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/TrueCnvs.h"
+#include "core/exUtils.h"
+#include "core/pixelPut.h"
+
+namespace vg {
+
+namespace {
+
+// Trunc of a Single kept to the low 32 bits, as a 64-bit truncation narrowed to 32 bits.
+// Values beyond the 64-bit range (and NaN) give 0x80000000, the processor's answer.
+inline Cardinal truncLow32(double v) {
+  if (!(v > -9.2e18 && v < 9.2e18)) return 0x80000000u;
+  return static_cast<Cardinal>(static_cast<std::int64_t>(v));
+}
+
+inline Integer truncI(Single v) { return static_cast<Integer>(truncLow32(v)); }
+
+// The walker of the integer-error anti-aliased line along its major axis.
+// `major` grows by one per step; `minor` moves by s whenever err reaches n.
+struct AAWalker {
+  std::int64_t major, minor;
+  std::int64_t err = 0;
+  std::int64_t m, n;  // minor and major extents, 0 <= m <= n, n > 0
+  int s;
+
+  void step() {
+    ++major;
+    err += m;
+    if (err >= n) {
+      minor += s;
+      err -= n;
+    }
+  }
+  // k steps at once; err stays in 0..n-1, so each step moves minor at most once.
+  void advance(std::int64_t k) {
+    if (k <= 0) return;
+    const __int128 total = static_cast<__int128>(err) + static_cast<__int128>(k) * m;
+    major += k;
+    minor += s * static_cast<std::int64_t>(total / n);
+    err = static_cast<std::int64_t>(total % n);
+  }
+  // The fewest steps after which minor has moved q times (q >= 0): the same as stepping while
+  // fewer than q moves have happened.
+  void advanceMoves(std::int64_t q) {
+    if (q <= 0 || m == 0) return;
+    const __int128 need = static_cast<__int128>(q) * n - err;
+    advance(static_cast<std::int64_t>((need + m - 1) / m));
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Weighted integer line
+
+void TMTC::drawLine(Integer X0, Integer Y0, Integer a0, Integer X1, Integer Y1, Integer a1,
+                    Cardinal col, fptrPixelPut4core fnPut) {
+  const std::int64_t dx = std::int64_t(X1) - X0, dy = std::int64_t(Y1) - Y0,
+                     da = std::int64_t(a1) - a0;
+  const std::int64_t n = std::llabs(dx) >= std::llabs(dy) ? std::llabs(dx) : std::llabs(dy);
+  if (n == 0) {
+    if (X0 >= 0 && X0 < m_dwWidth && Y0 >= 0 && Y0 < m_dwHeight)
+      fnPut(seekPixel(X0, Y0), col, static_cast<Cardinal>(a0));
+    return;
+  }
+  for (std::int64_t i = 0; i <= n; ++i) {
+    const std::int64_t x = X0 + dx * i / n, y = Y0 + dy * i / n;
+    if (x < 0 || x >= m_dwWidth || y < 0 || y >= m_dwHeight) continue;
+    fnPut(seekPixel(Integer(x), Integer(y)), col, static_cast<Cardinal>(a0 + da * i / n));
+  }
+}
+
+void TMTC::drawLine(const TPointF* sp, const TPointF* ep, Integer a0, Integer a1, Cardinal col,
+                    fptrPixelPut4core fnPut, bool clipping) {
+  TPointF s = *sp, e = *ep;
+  if (clipping) {
+    s = {std::trunc(s.x), std::trunc(s.y)};
+    e = {std::trunc(e.x), std::trunc(e.y)};
+    clippingLine(&s, &e);
+  }
+  drawLine(truncI(s.x), truncI(s.y), a0, truncI(e.x), truncI(e.y), a1, col, fnPut);
+}
+
+// ---------------------------------------------------------------------------------------
+// Segment clipping
+
+void TMTC::clippingLine(psFPos AStartPos, psFPos AEndPos) const {
+  const Single w = static_cast<Single>(m_dwWidth), h = static_cast<Single>(m_dwHeight);
+  auto outside = [&](const TPointF& p) { return p.x < 0 || p.x > w || p.y < 0 || p.y > h; };
+  const TPointF start = *AStartPos;
+  if (outside(start)) clippingLine(AStartPos, &start, AEndPos);
+  if (outside(*AEndPos)) {
+    const TPointF end = *AEndPos;
+    clippingLine(AEndPos, &end, &start);
+  }
+}
+
+void TMTC::clippingLine(psFPos ADstPos, const TPointF* AStartPos, const TPointF* AEndPos) const {
+  enum Border { None, Left, Top, Right, Bottom };
+  const TPointF S = *AStartPos, E = *AEndPos;
+  const Integer wi = m_dwWidth, hi = m_dwHeight;
+  const Single w = static_cast<Single>(wi), h = static_cast<Single>(hi);
+  const Single w1 = static_cast<Single>(wi - 1), h1 = static_cast<Single>(hi - 1);
+
+  Border b = None;
+  if (S.x < 0 && S.y >= 0 && S.y < h) b = Left;
+  else if (S.y < 0 && S.x >= 0 && S.x < w) b = Top;
+  else if (S.x >= w && S.y >= 0 && S.y < h) b = Right;
+  else if (S.y >= h && S.x >= 0 && S.x < w) b = Bottom;
+  else if (E.x != S.x) {
+    const Single m = (E.y - S.y) / (E.x - S.x);
+    if (S.x < 0 && S.y < 0) b = (S.y / S.x > m) ? Top : Left;
+    else if (S.x >= w && S.y < 0) b = ((0 - S.y) / (S.x - w1) > m) ? Right : Top;
+    else if (S.x >= w && S.y >= h) b = ((S.y - h1) / (S.x - w1) > m) ? Bottom : Right;
+    else if (S.x < 0 && S.y >= h) b = ((S.y - h1) / (0 - S.x) > m) ? Left : Bottom;
+  }
+  // No border: the segment lies wholly outside; the point stays where it is.
+  if (b == None) return;
+
+  TPointF c{0, 0}, d{0, 0};
+  switch (b) {
+    case Left: c = {0, 0}; d = {0, h1}; break;
+    case Top: c = {0, 0}; d = {w1, 0}; break;
+    case Right: c = {w1, 0}; d = {w1, h1}; break;
+    default: c = {0, h1}; d = {w1, h1}; break;
+  }
+  TPointF out;
+  if (intersectLines(out, S, E, c, d)) {
+    *ADstPos = out;
+    return;
+  }
+  // Parallel to the border: the segment lies wholly outside the image.
+  switch (b) {
+    case Left: *ADstPos = {S.x, 0}; break;
+    case Top: *ADstPos = {0, S.y}; break;
+    case Right: *ADstPos = {w1, S.y}; break;
+    default: *ADstPos = {S.x, h1}; break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Integer-error anti-aliased line
+
+void TMTC::drawAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal AColor,
+                      Integer alpha, fptrPixelPut4core fnPut) {
+  const Integer W = m_dwWidth, H = m_dwHeight;
+  const Cardinal A = static_cast<Cardinal>(alpha);
+  auto inImage = [&](std::int64_t x, std::int64_t y) { return x >= 0 && x < W && y >= 0 && y < H; };
+
+  if (X0 == X1) {
+    if (X0 < 0 || X0 > W - 1) return;
+    Integer lo = std::min(Y0, Y1), hi = std::max(Y0, Y1);
+    if (lo >= H || hi < 0) return;
+    lo = std::max(lo, 0);
+    hi = std::min(hi, H - 1);
+    for (Integer y = lo; y <= hi; ++y) fnPut(seekPixel(X0, y), AColor, A);
+    return;
+  }
+  if (Y0 == Y1) {
+    if (Y0 < 0 || Y0 > H - 1) return;
+    Integer lo = std::min(X0, X1), hi = std::max(X0, X1);
+    if (lo >= W || hi < 0) return;
+    lo = std::max(lo, 0);
+    hi = std::min(hi, W - 1);
+    psBGRA p = seekPixel(0, Y0);
+    for (Integer x = lo; x <= hi; ++x) fnPut(p + x, AColor, A);
+    return;
+  }
+
+  std::int64_t dx = std::int64_t(X1) - X0, dy = std::int64_t(Y1) - Y0;
+  const bool steep = std::llabs(dx) < std::llabs(dy);
+  // Work in (major, minor) coordinates; put(major, minor) maps back to (x, y).
+  std::int64_t ma0, mi0, ma1, mi1, dMa, dMi, majorSize, minorSize;
+  if (steep) {
+    ma0 = Y0; mi0 = X0; ma1 = Y1; mi1 = X1; dMa = dy; dMi = dx; majorSize = H; minorSize = W;
+  } else {
+    ma0 = X0; mi0 = Y0; ma1 = X1; mi1 = Y1; dMa = dx; dMi = dy; majorSize = W; minorSize = H;
+  }
+  if (dMa < 0) {
+    std::swap(ma0, ma1);
+    std::swap(mi0, mi1);
+    dMa = -dMa;
+    dMi = -dMi;
+  }
+  auto put = [&](std::int64_t ma, std::int64_t mi, Cardinal wgt) {
+    if (steep) fnPut(seekPixel(Integer(mi), Integer(ma)), AColor, wgt);
+    else fnPut(seekPixel(Integer(ma), Integer(mi)), AColor, wgt);
+  };
+  auto inside = [&](std::int64_t ma, std::int64_t mi) {
+    return steep ? inImage(mi, ma) : inImage(ma, mi);
+  };
+
+  AAWalker wk{ma0, mi0, 0, std::llabs(dMi), dMa, dMi < 0 ? -1 : 1};
+  const std::int64_t last = std::min<std::int64_t>(ma1, majorSize - 1);
+
+  if (inside(ma0, mi0)) put(ma0, mi0, A);
+
+  // Skip to the first row (column) of the image, then past the border the line moves away from.
+  if (wk.major < 0) wk.advance(-wk.major);
+  if (wk.s < 0) {
+    if (wk.minor >= minorSize) wk.advanceMoves(wk.minor - (minorSize - 1));
+  } else {
+    if (wk.minor < 0) wk.advanceMoves(-wk.minor);
+  }
+  while (wk.major < last - 1) {
+    wk.step();
+    const Cardinal wgt = static_cast<Cardinal>(std::int64_t(alpha) * wk.err / dMa);
+    const bool mainIn = wk.s < 0 ? wk.minor >= 0 : wk.minor < minorSize;
+    const bool nextIn = wk.s < 0 ? wk.minor + wk.s >= 0 : wk.minor + wk.s < minorSize;
+    if (mainIn) put(wk.major, wk.minor, A - wgt);
+    if (nextIn) put(wk.major, wk.minor + wk.s, wgt);
+  }
+  if (inside(ma1, mi1)) put(ma1, mi1, A);
+}
+
+void TMTC::drawAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal AColor,
+                      Integer alpha, fptrPixelPut4core fnPut, const sRect& ARect) {
+  const Cardinal A = static_cast<Cardinal>(alpha);
+  auto inRect = [&](std::int64_t x, std::int64_t y) {
+    return x >= ARect.x0 && x < ARect.x1 && y >= ARect.y0 && y < ARect.y1;
+  };
+
+  if (X0 == X1) {
+    if (X0 < ARect.x0 || X0 > ARect.x1 - 1) return;
+    Integer lo = std::min(Y0, Y1), hi = std::max(Y0, Y1);
+    if (lo >= ARect.y1 || hi < ARect.y0) return;
+    lo = std::max(lo, ARect.y0);
+    hi = std::min(hi, ARect.y1 - 1);
+    for (Integer y = lo; y <= hi; ++y) fnPut(seekPixel(X0, y), AColor, A);
+    return;
+  }
+  if (Y0 == Y1) {
+    if (Y0 < ARect.y0 || Y0 > ARect.y1 - 1) return;
+    Integer lo = std::min(X0, X1), hi = std::max(X0, X1);
+    if (lo >= ARect.x1 || hi < ARect.x0) return;
+    lo = std::max(lo, ARect.x0);
+    hi = std::min(hi, ARect.x1 - 1);
+    psBGRA p = seekPixel(0, Y0);
+    for (Integer x = lo; x <= hi; ++x) fnPut(p + x, AColor, A);
+    return;
+  }
+
+  std::int64_t dx = std::int64_t(X1) - X0, dy = std::int64_t(Y1) - Y0;
+  const bool steep = std::llabs(dx) < std::llabs(dy);
+  std::int64_t ma0, mi0, ma1, mi1, dMa, dMi, majorLo, majorHi;
+  if (steep) {
+    ma0 = Y0; mi0 = X0; ma1 = Y1; mi1 = X1; dMa = dy; dMi = dx; majorLo = ARect.y0; majorHi = ARect.y1;
+  } else {
+    ma0 = X0; mi0 = Y0; ma1 = X1; mi1 = Y1; dMa = dx; dMi = dy; majorLo = ARect.x0; majorHi = ARect.x1;
+  }
+  if (dMa < 0) {
+    std::swap(ma0, ma1);
+    std::swap(mi0, mi1);
+    dMa = -dMa;
+    dMi = -dMi;
+  }
+  auto inside = [&](std::int64_t ma, std::int64_t mi) { return steep ? inRect(mi, ma) : inRect(ma, mi); };
+  auto put = [&](std::int64_t ma, std::int64_t mi, Cardinal wgt) {
+    if (!inside(ma, mi)) return;
+    if (steep) fnPut(seekPixel(Integer(mi), Integer(ma)), AColor, wgt);
+    else fnPut(seekPixel(Integer(ma), Integer(mi)), AColor, wgt);
+  };
+
+  AAWalker wk{ma0, mi0, 0, std::llabs(dMi), dMa, dMi < 0 ? -1 : 1};
+  const std::int64_t last = std::min<std::int64_t>(ma1, majorHi);
+
+  put(ma0, mi0, A);
+  if (wk.major < majorLo) wk.advance(majorLo - wk.major);
+  while (wk.major < last) {
+    const Cardinal wgt = static_cast<Cardinal>(std::int64_t(alpha) * wk.err / dMa);
+    put(wk.major, wk.minor, A - wgt);
+    put(wk.major, wk.minor + wk.s, wgt);
+    wk.step();
+  }
+  put(ma1, mi1, A);
+}
+
+// ---------------------------------------------------------------------------------------
+// 16.16 lines with float end points
+
+void TMTC::drawLine(Single X1, Single Y1, Single x2, Single y2, Cardinal color, bool antialias) {
+  const bool xMajor = std::fabs(X1 - x2) > std::fabs(Y1 - y2);
+  // Run from the end point with the smaller major coordinate.
+  Single ms, ns, me, ne;  // major and minor of start and end
+  if (xMajor) {
+    if (x2 > X1) { ms = X1; ns = Y1; me = x2; ne = y2; }
+    else { ms = x2; ns = y2; me = X1; ne = Y1; }
+  } else {
+    if (y2 > Y1) { ms = Y1; ns = X1; me = y2; ne = x2; }
+    else { ms = y2; ns = x2; me = Y1; ne = X1; }
+  }
+  const Single d = me - ms;
+  const Single q = (ne - ns) / (d + 1);
+  const Cardinal step = d == 0 ? 0u : truncLow32(static_cast<double>(q) * 65536.0);
+  Cardinal f = truncLow32(static_cast<double>(ns * 65536.0f));
+  const Integer endMajor = truncI(me);
+  for (Integer k = truncI(ms); k <= endMajor; ++k) {
+    const Integer minor = static_cast<Integer>(f >> 16);
+    const Cardinal frac = (f & 0xFFFFu) >> 8;
+    if (xMajor) {
+      if (antialias) {
+        setColor(k, minor, color, 255 - frac);
+        setColor(k, minor + 1, color, frac);
+      } else {
+        setColor(k, minor, color, 255);
+      }
+    } else {
+      if (antialias) {
+        setColor(minor, k, color, 255 - frac);
+        setColor(minor + 1, k, color, frac);
+      } else {
+        setColor(minor, k, color, 255);
+      }
+    }
+    f += step;
+    if (k == INT32_MAX) break;
+  }
+}
+
+void TMTC::DrawALine(Single X1, Single Y1, Single a1, Single x2, Single y2, Single a2,
+                     Cardinal color, bool antialias) {
+  const bool xMajor = std::fabs(X1 - x2) > std::fabs(Y1 - y2);
+  Single ms, ns, as, me, ne, ae;
+  const bool forward = xMajor ? x2 > X1 : y2 > Y1;
+  const Single ma1 = xMajor ? X1 : Y1, mi1 = xMajor ? Y1 : X1;
+  const Single ma2 = xMajor ? x2 : y2, mi2 = xMajor ? y2 : x2;
+  if (forward) { ms = ma1; ns = mi1; as = a1; me = ma2; ne = mi2; ae = a2; }
+  else { ms = ma2; ns = mi2; as = a2; me = ma1; ne = mi1; ae = a1; }
+
+  const Single d = me - ms;
+  const Single q = (ne - ns) / (d + 1);
+  const Cardinal step = d == 0 ? 0u : truncLow32(static_cast<double>(q) * 65536.0);
+  const Single da = d == 0 ? 0.0f : (ae - as) / (d + 1);
+  Cardinal f = truncLow32(static_cast<double>(ns * 65536.0f));
+  Single af = as;
+  const Integer endMajor = truncI(me);
+  for (Integer k = truncI(ms); k <= endMajor; ++k) {
+    const Integer minor = static_cast<Integer>(f >> 16);
+    const Cardinal frac = (f & 0xFFFFu) >> 8;
+    const Integer x = xMajor ? k : minor, y = xMajor ? minor : k;
+    const Integer nx = xMajor ? x : x + 1, ny = xMajor ? y + 1 : y;
+    if (antialias) {
+      setColor(x, y, color, truncLow32(af * static_cast<Single>(255 - frac)));
+      setColor(nx, ny, color, truncLow32(af * static_cast<Single>(frac)));
+    } else {
+      setColor(x, y, color, truncLow32(af * 255.0f));
+    }
+    f += step;
+    af = af + da;
+    if (k == INT32_MAX) break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Frames
+
+void TMTC::frameBox(const sBox* box, Cardinal colTL, Cardinal colBR, Cardinal a,
+                    fptrPixelPut4core fnPut) {
+  const Integer x = box->x, y = box->y, w = box->w, h = box->h;
+  const Integer ai = static_cast<Integer>(a);
+  if (w == 1) {
+    drawLine(x, y, ai, x, y + h - 1, ai, colTL, fnPut);
+  } else if (h == 1) {
+    drawLine(x, y, ai, x + w - 1, y, ai, colTL, fnPut);
+  } else {
+    drawLine(x, y, ai, x + w - 2, y, ai, colTL, fnPut);                      // top
+    drawLine(x + w - 1, y, ai, x + w - 1, y + h - 2, ai, colBR, fnPut);      // right
+    drawLine(x + w - 1, y + h - 1, ai, x + 1, y + h - 1, ai, colBR, fnPut);  // bottom
+    drawLine(x, y + h - 1, ai, x, y + 1, ai, colTL, fnPut);                  // left
+  }
+}
+
+void TMTC::frameBox(const sBox* box, Cardinal col, Cardinal a, fptrPixelPut4core fnPut) {
+  frameBox(box, col, col, a, fnPut);
+}
+
+void TMTC::drawBox(const sBox* box, Cardinal col, Cardinal a) { frameBox(box, col, col, a, putPixelStd); }
+
+void TMTC::drawBox(Integer x, Integer y, Integer w, Integer h, Cardinal col, Cardinal a) {
+  const sBox box{x, y, w, h};
+  frameBox(&box, col, col, a, putPixelStd);
+}
+
+void TMTC::drawBox(const sBox* box, Cardinal colTL, Cardinal colBR, Cardinal a) {
+  frameBox(box, colTL, colBR, a, putPixelStd);
+}
+
+void TMTC::drawEdge(Cardinal colTL, Cardinal colBR, Cardinal a) {
+  const sBox box{0, 0, m_dwWidth, m_dwHeight};
+  frameBox(&box, colTL, colBR, a, putPixelStd);
+}
+
+void TMTC::drawTextBox(psBox box, Cardinal bg, Cardinal edge, Cardinal a) {
+  // A box wholly outside leaves a partly clipped remainder behind; framing it would draw
+  // stray pixels, so only a visible box gets its frame.
+  if (!fillBox(box, bg)) return;
+  drawBox(box, edge, a);
+}
+
+}  // namespace vg

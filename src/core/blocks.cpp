@@ -1,0 +1,387 @@
+#include "core/blocks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/MyStream.h"
+#include "core/exUtils.h"
+#include "platform/warning.h"
+
+namespace vg {
+
+void alignBoxToBlocks(psBox box, Integer edge, Integer mask) {
+  const Integer x0 = box->x & ~mask;
+  const Integer y0 = box->y & ~mask;
+  box->w = (box->x + box->w + edge - x0 - 1) & ~mask;
+  box->h = (box->y + box->h + edge - y0 - 1) & ~mask;
+  box->x = x0;
+  box->y = y0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction and layout
+
+CBlockImage::CBlockImage(Integer w, Integer h, Integer b, Integer u) {
+  setBlockUnit(u);
+  initLayout(w, h, b);
+}
+
+CBlockImage::~CBlockImage() { resetImage(); }
+
+bool CBlockImage::isEnable() const { return enable; }
+
+void CBlockImage::initBlockUnit() { setBlockUnit(32); }
+
+void CBlockImage::setBlockUnit(Integer u) {
+  unitSize = {u, u};
+  BLOCK_UNIT = u;
+  BLOCK_UNIT_MASK = u - 1;
+  BLOCK_SHIFT = u > 0 ? highestBitIndex(static_cast<Cardinal>(u)) : 0;
+}
+
+void CBlockImage::initLayout(Integer w, Integer h, Integer pb) {
+  enable = false;
+  pixelBytes = static_cast<Cardinal>(pb);
+  unitBytes = static_cast<Cardinal>(unitSize.x) * static_cast<Cardinal>(unitSize.y) * pixelBytes;
+  imageSize = {w, h};
+  FPSZ = &imageSize;
+  // In 64 bits: a width near the Integer limit must not wrap into a small grid.
+  if (unitSize.x > 0 && unitSize.y > 0 && w > 0 && h > 0) {
+    repSize = {static_cast<Integer>((std::int64_t(w) + unitSize.x - 1) / unitSize.x),
+               static_cast<Integer>((std::int64_t(h) + unitSize.y - 1) / unitSize.y)};
+  } else {
+    repSize = {0, 0};
+  }
+  initDynArray(blkArray);
+}
+
+bool CBlockImage::Resize(Integer w, Integer h) {
+  resetImage();
+  initLayout(w, h, static_cast<Integer>(pixelBytes));
+  enable = createBlocks();
+  return enable;
+}
+
+void CBlockImage::resetImage() {
+  freeBlocks();
+  imageSize = {0, 0};
+  enable = false;
+}
+
+void CBlockImage::freeBlocks() {
+  if (blkArray.ptr == nullptr) return;
+  psBlockPack p = getBlockBase();
+  for (Integer i = 0; i < blkArray.num; ++i, ++p) {
+    decommitBlock(p);
+    delete p->obj;
+    p->obj = nullptr;
+  }
+  freeDynArray(blkArray);
+}
+
+// ---------------------------------------------------------------------------------------
+// Blocks
+
+bool CBlockImage::createBlocks() { return buildBlockArray(); }
+
+bool CBlockImage::buildBlockArray() {
+  const std::int64_t count = std::int64_t(repSize.x) * repSize.y;
+  if (count <= 0 || count > 0x7FFFFFFF / Integer(sizeof(SBlockPack))) return false;
+  if (!allocDynArray(blkArray, sizeof(SBlockPack), static_cast<Integer>(count))) return false;
+  std::memset(blkArray.ptr, 0, dynArrayBytes(blkArray));
+  psBlockPack p = getBlockBase();
+  for (Integer by = 0; by < repSize.y; ++by) {
+    for (Integer bx = 0; bx < repSize.x; ++bx, ++p) {
+      p->bpos = {bx, by};
+      p->size = unitSize;
+      const Integer x = bx * BLOCK_UNIT, y = by * BLOCK_UNIT;
+      p->box = {x, y, std::min(BLOCK_UNIT, imageSize.x - x), std::min(BLOCK_UNIT, imageSize.y - y)};
+      p->commit = false;
+      p->bgCol.setWord(0x00FFFFFFu);
+      p->warned = 0;
+      p->vAddr = nullptr;
+      p->vLength = unitBytes;
+      p->obj = nullptr;
+      if (!initBlock(p)) return false;
+    }
+  }
+  return true;
+}
+
+void* CBlockImage::allocBlockMemory(std::size_t bytes) {
+  void* p = nullptr;
+  return tryGetMem(p, bytes) ? p : nullptr;
+}
+
+void CBlockImage::freeBlockMemory(void* p) { std::free(p); }
+
+bool CBlockImage::commitBlock(psBlockPack pack) {
+  if (pack->commit) return true;
+  pack->vAddr = allocBlockMemory(pack->vLength);
+  pack->commit = pack->vAddr != nullptr;
+  if (!pack->commit) {
+    // One warning per failed block: callers that retry the same block stay quiet.
+    if (!pack->warned) showWarning(kBlockCommitFailedText);
+    pack->warned = 1;
+    return false;
+  }
+  pack->warned = 0;
+  return true;
+}
+
+bool CBlockImage::decommitBlock(psBlockPack pack) {
+  if (pack->vAddr == nullptr || !pack->commit) return true;
+  pack->commit = false;
+  // std::free does not raise, so the "serious fault" text of a failed release is never needed.
+  freeBlockMemory(pack->vAddr);
+  pack->vAddr = nullptr;
+  return true;
+}
+
+psBlockPack CBlockImage::seekBlockBP(Integer x, Integer y, bool need) {
+  if (blkArray.ptr == nullptr || x < 0 || y < 0 || x >= repSize.x || y >= repSize.y) return nullptr;
+  psBlockPack p = getBlockBase() + (x + std::ptrdiff_t(y) * repSize.x);
+  if (need) commitBlock(p);
+  return p;
+}
+
+const SBlockPack* CBlockImage::seekBlockBP(Integer x, Integer y) const {
+  if (blkArray.ptr == nullptr || x < 0 || y < 0 || x >= repSize.x || y >= repSize.y) return nullptr;
+  return getBlockBase() + (x + std::ptrdiff_t(y) * repSize.x);
+}
+
+sRect CBlockImage::getValidateBlock() const {
+  sRect r{repSize.x, repSize.y, 0, 0};
+  const SBlockPack* p = getBlockBase();
+  for (Integer i = 0; i < getBlockCount(); ++i, ++p) {
+    if (!p->commit) continue;
+    r.x0 = std::min(r.x0, p->bpos.x);
+    r.y0 = std::min(r.y0, p->bpos.y);
+    r.x1 = std::max(r.x1, p->bpos.x + 1);
+    r.y1 = std::max(r.y1, p->bpos.y + 1);
+  }
+  return r;
+}
+
+Integer CBlockImage::getCommitBlockCount() const {
+  Integer n = 0;
+  const SBlockPack* p = getBlockBase();
+  for (Integer i = 0; i < getBlockCount(); ++i, ++p) n += p->commit ? 1 : 0;
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry
+
+bool CBlockImage::clipping(psRect r) const { return intersectRect(*r, sizeToRect(imageSize)); }
+
+bool CBlockImage::clipping(psBox box) const { return clipBoxToRect(*box, sizeToRect(imageSize)); }
+
+void CBlockImage::convToBlockOffset(psPos pos) const {
+  pos->x &= BLOCK_UNIT_MASK;
+  pos->y &= BLOCK_UNIT_MASK;
+}
+
+void CBlockImage::convToBlockBound(psBox box) const { alignBoxToBlocks(box, BLOCK_UNIT, BLOCK_UNIT_MASK); }
+
+bool CBlockImage::blkpkCheckAll(const SBlockPack* pack, const sBox* box) {
+  const Integer mask = pack->size.x - 1;
+  return (box->x & mask) == 0 && (box->y & mask) == 0 && box->w == pack->box.w &&
+         box->h == pack->box.h;
+}
+
+// ---------------------------------------------------------------------------------------
+// Walkers
+
+bool CBlockImage::filterArea(psBox box, NativeUInt v0, NativeUInt v1, fptrBlkFlt fnFlt) {
+  if (!clipping(box)) return false;
+  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
+  Integer y = box->y;
+  for (Integer H = box->h; H > 0;) {
+    const Integer bh = std::min(H, E - (y & M));
+    Integer x = box->x;
+    for (Integer W = box->w; W > 0;) {
+      const Integer pw = std::min(W, E - (x & M));
+      const sBox piece{x, y, pw, bh};
+      fnFlt(this, &piece, v0, v1);
+      x += pw;
+      W -= pw;
+    }
+    y += bh;
+    H -= bh;
+  }
+  return true;
+}
+
+bool CBlockImage::effectAreaTo(CDibCore* dst, psPos dstPos, psBox srcBox, NativeUInt v0,
+                               NativeUInt v1, fptrBlkEfctTo fnEffectTo) {
+  const sSize dsz = dst->size();
+  if (!clipBltBox(&dsz, FPSZ, dstPos, srcBox)) return false;
+  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
+  Integer sy = srcBox->y, dy = dstPos->y;
+  for (Integer H = srcBox->h; H > 0;) {
+    const Integer bh = std::min(H, E - (sy & M));
+    Integer sx = srcBox->x, dx = dstPos->x;
+    for (Integer W = srcBox->w; W > 0;) {
+      const Integer pw = std::min(W, E - (sx & M));
+      const TPoint dp{dx, dy};
+      const sBox piece{sx, sy, pw, bh};
+      fnEffectTo(dst, this, &dp, &piece, v0, v1);
+      sx += pw;
+      dx += pw;
+      W -= pw;
+    }
+    sy += bh;
+    dy += bh;
+    H -= bh;
+  }
+  return true;
+}
+
+bool CBlockImage::effectAreaFrom(CDibCore* src, psPos dstPos, psBox srcBox, NativeUInt v0,
+                                 NativeUInt v1, fptrBlkEfctFrom fnEffectFrom) {
+  const sSize ssz = src->size();
+  if (!clipBltBox(FPSZ, &ssz, dstPos, srcBox)) return false;
+  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
+  Integer sy = srcBox->y, dy = dstPos->y;
+  for (Integer H = srcBox->h; H > 0;) {
+    const Integer bh = std::min(H, E - (dy & M));
+    Integer sx = srcBox->x, dx = dstPos->x;
+    for (Integer W = srcBox->w; W > 0;) {
+      const Integer pw = std::min(W, E - (dx & M));
+      const TPoint dp{dx, dy};
+      const sBox piece{sx, sy, pw, bh};
+      fnEffectFrom(this, src, &dp, &piece, v0, v1);
+      sx += pw;
+      dx += pw;
+      W -= pw;
+    }
+    sy += bh;
+    dy += bh;
+    H -= bh;
+  }
+  return true;
+}
+
+void CBlockImage::effectAreaSplit(CBlockImage* src, const TPoint& dpos, const sBox& box,
+                                  NativeUInt v0, NativeUInt v1, fptrBlkEfct fnEffect) {
+  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
+  Integer sy = box.y, dy = dpos.y;
+  for (Integer H = box.h; H > 0;) {
+    const Integer bh = std::min(H, E - (dy & M));
+    Integer sx = box.x, dx = dpos.x;
+    for (Integer W = box.w; W > 0;) {
+      const Integer pw = std::min(W, E - (dx & M));
+      const TPoint dp{dx, dy};
+      const sBox piece{sx, sy, pw, bh};
+      fnEffect(this, src, &dp, &piece, v0, v1);
+      sx += pw;
+      dx += pw;
+      W -= pw;
+    }
+    sy += bh;
+    dy += bh;
+    H -= bh;
+  }
+}
+
+bool CBlockImage::effectArea(CBlockImage* src, psPos dstPos, psBox srcBox, NativeUInt v0,
+                             NativeUInt v1, fptrBlkEfct fnEffect) {
+  if (!clipBltBox(FPSZ, src->FPSZ, dstPos, srcBox)) return false;
+  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
+  Integer sy = srcBox->y, dy = dstPos->y;
+  for (Integer H = srcBox->h; H > 0;) {
+    const Integer bh = std::min(H, E - (sy & M));
+    Integer sx = srcBox->x, dx = dstPos->x;
+    for (Integer W = srcBox->w; W > 0;) {
+      const Integer pw = std::min(W, E - (sx & M));
+      effectAreaSplit(src, TPoint{dx, dy}, sBox{sx, sy, pw, bh}, v0, v1, fnEffect);
+      sx += pw;
+      dx += pw;
+      W -= pw;
+    }
+    sy += bh;
+    dy += bh;
+    H -= bh;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Block copy and exchange
+
+bool CBlockImage::copyBlock(psBlockPack dst, const SBlockPack* src) {
+  bool res;
+  if (src->commit) {
+    res = commitBlock(dst);
+    // Blocks of different edges: never read past the source nor write past the destination.
+    if (res) std::memcpy(dst->vAddr, src->vAddr, std::min(dst->vLength, src->vLength));
+  } else {
+    res = decommitBlock(dst);
+  }
+  dst->bgCol = src->bgCol;
+  return res;
+}
+
+bool CBlockImage::simpleCopy(CBlockImage* src) {
+  if (!isEnable() || !src->isEnable()) return false;
+  const Integer rows = std::min(repSize.y, src->repSize.y);
+  const Integer cols = std::min(repSize.x, src->repSize.x);
+  for (Integer by = 0; by < rows; ++by)
+    for (Integer bx = 0; bx < cols; ++bx)
+      if (!copyBlock(seekBlockBP(bx, by, false), src->seekBlockBP(bx, by, false))) return false;
+  return true;
+}
+
+template <class Copy>
+bool CBlockImage::copyBlockRange(CBlockImage* src, psPos dpos, psBox box, Copy copy) {
+  if (!isEnable() || !src->isEnable()) return false;
+  if (!clipBltBox(FPSZ, src->FPSZ, dpos, box)) return false;
+  convToBlockBound(box);
+  const Cardinal sh = static_cast<Cardinal>(BLOCK_SHIFT);
+  const Integer sbx = static_cast<Integer>(static_cast<Cardinal>(box->x) >> sh);
+  const Integer sby = static_cast<Integer>(static_cast<Cardinal>(box->y) >> sh);
+  const Integer dbx = static_cast<Integer>(static_cast<Cardinal>(dpos->x) >> sh);
+  const Integer dby = static_cast<Integer>(static_cast<Cardinal>(dpos->y) >> sh);
+  const Integer rows = static_cast<Integer>(static_cast<Cardinal>(box->h) >> sh);
+  const Integer cols = static_cast<Integer>(static_cast<Cardinal>(box->w) >> sh);
+  for (Integer i = 0; i < rows; ++i) {
+    for (Integer j = 0; j < cols; ++j) {
+      psBlockPack s = src->seekBlockBP(sbx + j, sby + i, false);
+      psBlockPack d = seekBlockBP(dbx + j, dby + i, false);
+      // A range past either grid ends the copy rather than touching a record that is not there.
+      if (s == nullptr || d == nullptr) return false;
+      if (!copy(d, s)) return false;
+    }
+  }
+  return true;
+}
+
+bool CBlockImage::simpleCopy(CBlockImage* src, psPos dpos, psBox box) {
+  return copyBlockRange(src, dpos, box, [this](psBlockPack d, psBlockPack s) { return copyBlock(d, s); });
+}
+
+bool CBlockImage::SwapImage(CBlockImage* ASrc, psPos APos, psBox ABox) {
+  return copyBlockRange(ASrc, APos, ABox, [](psBlockPack d, psBlockPack s) {
+    swapBlockPack(d, s);
+    return true;
+  });
+}
+
+void CBlockImage::swapBlockPack(psBlockPack a, psBlockPack b) {
+  std::swap(a->commit, b->commit);
+  std::swap(a->bgCol, b->bgCol);
+  std::swap(a->warned, b->warned);
+  void* v = a->vAddr;
+  a->vAddr = b->vAddr;
+  b->vAddr = v;
+  const Cardinal l = a->vLength;
+  a->vLength = b->vLength;
+  b->vLength = l;
+  CDibCore* o = a->obj;
+  a->obj = b->obj;
+  b->obj = o;
+}
+
+}  // namespace vg

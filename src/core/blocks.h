@@ -1,0 +1,157 @@
+// CBlockImage: the base of the block-tiled sparse rasters (the 32-bit layer image and the 8-bit
+// block channel). The image is cut into square blocks of a power-of-two edge; a block either owns
+// memory for all its pixels (committed) or reads everywhere as one value, its bgCol.
+//
+// Area operations walk the image piece by piece through the four walkers below; a piece never
+// crosses a block border, so per-block code can treat uniform blocks by their value alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/dibCore.h"
+#include "core/dynArray.h"
+#include "core/types.h"
+
+namespace vg {
+
+using NativeUInt = std::uintptr_t;
+
+class CBlockImage;
+class TMemoryPool;
+
+// One block. Packed to 4 bytes so that an untouched block costs less than 64 bytes.
+#pragma pack(push, 4)
+struct SBlockPack {
+  TPoint bpos;         // block column and row
+  sSize size;          // size of the block memory in pixels (edge x edge, edge blocks included)
+  sBox box;            // the block's valid pixels in image coordinates
+  bool commit;         // the block owns memory
+  sBGRA bgCol;         // the uniform value while uncommitted; kept (stale) while committed
+  Byte warned;         // a failed commit of this block was already reported to the user
+  void* vAddr;         // block memory (vLength bytes, rows of size.x pixels); nil while uncommitted
+  Cardinal vLength;    // bytes of block memory (= unitBytes)
+  CDibCore* obj;       // the block's view; made when the block is first committed, then kept
+                       // for the life of the table and travelling with the memory on swaps
+};
+#pragma pack(pop)
+using psBlockPack = SBlockPack*;
+static_assert(sizeof(SBlockPack) < 64);
+
+// Per-piece procedures of the walkers; v0 and v1 are passed through unchanged.
+using fptrBlkFlt = bool (*)(CBlockImage* dst, const sBox* box, NativeUInt v0, NativeUInt v1);
+using fptrBlkEfctTo = bool (*)(CDibCore* dst, CBlockImage* src, const TPoint* dpos, const sBox* box,
+                               NativeUInt v0, NativeUInt v1);
+using fptrBlkEfctFrom = bool (*)(CBlockImage* dst, CDibCore* src, const TPoint* dpos,
+                                 const sBox* box, NativeUInt v0, NativeUInt v1);
+using fptrBlkEfct = bool (*)(CBlockImage* dst, CBlockImage* src, const TPoint* dpos,
+                             const sBox* box, NativeUInt v0, NativeUInt v1);
+
+// The two texts shown through showWarning when block memory fails.
+inline constexpr std::u16string_view kBlockCommitFailedText = u"メモリ不足により障害が発生しました";
+inline constexpr std::u16string_view kBlockFreeFailedText = u"メモリに重大な障害があります";
+
+// Rounds box outwards to whole blocks of the given edge (mask = edge - 1), in place.
+void alignBoxToBlocks(psBox box, Integer edge, Integer mask);
+
+class CBlockImage {
+ public:
+  // Sets the edge u and the layout; builds no blocks (the subclass calls createBlocks).
+  CBlockImage(Integer w, Integer h, Integer b, Integer u);
+  virtual ~CBlockImage();
+  CBlockImage(const CBlockImage&) = delete;
+  CBlockImage& operator=(const CBlockImage&) = delete;
+
+  // ---- Virtual operations, in slot order ----
+  virtual bool isEnable() const;
+  virtual void initBlockUnit();
+  virtual bool createBlocks();
+  virtual bool commitBlock(psBlockPack pack);
+  virtual bool decommitBlock(psBlockPack pack);
+  virtual bool initBlock(psBlockPack pack) = 0;
+  // Address of pixel (x, y) in its block memory, committing the block when need is true; nil
+  // outside the grid or while the block is uncommitted.
+  virtual void* seekBlockPixel(Integer x, Integer y, bool need) = 0;
+  // The block holding pixel (x, y); nil outside the grid.
+  virtual psBlockPack seekBlock(Integer x, Integer y, bool need) = 0;
+
+  // ---- Layout ----
+  void setBlockUnit(Integer u);
+  void initLayout(Integer w, Integer h, Integer pixelBytes);
+  // All pixels are lost; the edge stays.
+  bool Resize(Integer w, Integer h);
+  void resetImage();
+  void freeBlocks();
+
+  // ---- Blocks ----
+  // Block column x, row y (nil outside the grid); with need the block is committed first (the
+  // caller tests commit of the record).
+  psBlockPack seekBlockBP(Integer x, Integer y, bool need);
+  const SBlockPack* seekBlockBP(Integer x, Integer y) const;
+  psBlockPack getBlockBase() const { return static_cast<psBlockPack>(blkArray.ptr); }
+  Integer getBlockCount() const { return blkArray.ptr != nullptr ? blkArray.num : 0; }
+  // Bounds of the committed blocks in block units; (repSize.x, repSize.y, 0, 0) when none.
+  sRect getValidateBlock() const;
+  Integer getCommitBlockCount() const;
+  Cardinal getImageDataBytes() const { return 0; }
+  void setMemoryPool(TMemoryPool*) {}
+
+  // ---- Geometry ----
+  bool clipping(psRect r) const;
+  bool clipping(psBox box) const;
+  void convToBlockOffset(psPos pos) const;
+  void convToBlockBound(psBox box) const;
+  // The box (one piece inside the block) covers every valid pixel of the block.
+  static bool blkpkCheckAll(const SBlockPack* pack, const sBox* box);
+
+  const sSize* PSZ() const { return FPSZ; }
+  Integer Width() const { return imageSize.x; }
+  Integer Height() const { return imageSize.y; }
+
+  // ---- Walkers: the caller's position and box are clipped in place ----
+  bool filterArea(psBox box, NativeUInt v0, NativeUInt v1, fptrBlkFlt fnFlt);
+  // This image is the source, dst a flat image.
+  bool effectAreaTo(CDibCore* dst, psPos dstPos, psBox srcBox, NativeUInt v0, NativeUInt v1,
+                    fptrBlkEfctTo fnEffectTo);
+  // This image is the destination, src a flat image.
+  bool effectAreaFrom(CDibCore* src, psPos dstPos, psBox srcBox, NativeUInt v0, NativeUInt v1,
+                      fptrBlkEfctFrom fnEffectFrom);
+  // This image is the destination, src another block image of the same edge.
+  bool effectArea(CBlockImage* src, psPos dstPos, psBox srcBox, NativeUInt v0, NativeUInt v1,
+                  fptrBlkEfct fnEffect);
+
+  // ---- Block copy and exchange ----
+  bool simpleCopy(CBlockImage* src);
+  bool simpleCopy(CBlockImage* src, psPos dpos, psBox box);
+  bool SwapImage(CBlockImage* ASrc, psPos APos, psBox ABox);
+  bool copyBlock(psBlockPack dst, const SBlockPack* src);
+  static void swapBlockPack(psBlockPack a, psBlockPack b);
+
+  // ---- State (public: the per-piece procedures of other modules read the geometry) ----
+  bool enable = false;
+  Cardinal unitBytes = 0;
+  Cardinal pixelBytes = 0;
+  psSize FPSZ = nullptr;
+  sSize unitSize;
+  Integer BLOCK_UNIT = 0;
+  Integer BLOCK_UNIT_MASK = 0;
+  Integer BLOCK_SHIFT = 0;
+  sSize imageSize;
+  sSize repSize;
+  SDynArray blkArray;
+
+ protected:
+  // Block memory comes from here; a test can fail it. Answers nil when none can be had.
+  virtual void* allocBlockMemory(std::size_t bytes);
+  virtual void freeBlockMemory(void* p);
+
+ private:
+  bool buildBlockArray();
+  void effectAreaSplit(CBlockImage* src, const TPoint& dpos, const sBox& box, NativeUInt v0,
+                       NativeUInt v1, fptrBlkEfct fnEffect);
+  template <class Copy>
+  bool copyBlockRange(CBlockImage* src, psPos dpos, psBox box, Copy copy);
+};
+
+}  // namespace vg

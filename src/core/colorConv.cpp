@@ -1,0 +1,295 @@
+#include "core/colorConv.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/exUtils.h"
+
+namespace vg {
+
+namespace {
+
+constexpr Integer kDeg60 = 0x3C0000;
+constexpr Integer kDeg120 = 0x780000;
+constexpr Integer kDeg180 = 0xB40000;
+constexpr Integer kDeg240 = 0xF00000;
+constexpr Integer kDeg360 = 0x1680000;
+
+Byte hi16(Integer v) { return static_cast<Byte>(static_cast<Cardinal>(v) >> 16); }
+
+}  // namespace
+
+void hsvToRgb(const sxHSV& hsv, PByte rgb) {
+  if (hsv.s == 0) {
+    rgb[0] = rgb[1] = rgb[2] = hi16(hsv.v);
+    return;
+  }
+  Integer h = hsv.h;
+  while (h < 0) h += kDeg360;
+  while (h >= kDeg360) h -= kDeg360;
+  const Integer i = h / kDeg60;
+  const float f = static_cast<float>(h / 3932160.0 - i);
+  const double V = hsv.v / (255.0 * 65536.0);
+  const double S = hsv.s / (255.0 * 65536.0);
+  const Byte p = static_cast<Byte>(static_cast<Integer>(std::floor(255 * V * (1 - S))));
+  const Byte q = static_cast<Byte>(static_cast<Integer>(std::floor(255 * V * (1 - f * S))));
+  const Byte t = static_cast<Byte>(static_cast<Integer>(std::floor(255 * V * (1 - (1 - f) * S))));
+  const Byte vb = hi16(hsv.v);
+  Byte r = 0, g = 0, b = 0;
+  switch (i) {
+    case 0: r = vb; g = t; b = p; break;
+    case 1: r = q; g = vb; b = p; break;
+    case 2: r = p; g = vb; b = t; break;
+    case 3: r = p; g = q; b = vb; break;
+    case 4: r = t; g = p; b = vb; break;
+    default: r = vb; g = p; b = q; break;
+  }
+  rgb[0] = r;
+  rgb[1] = g;
+  rgb[2] = b;
+}
+
+sxHLS rgbToHls(Byte R, Byte G, Byte B) {
+  sxHLS out;
+  const Byte bmx = std::max(R, std::max(G, B));
+  const Byte bmn = std::min(R, std::min(G, B));
+  if (bmx == bmn) {
+    out.h = 0;
+    out.l = Integer(R) << 16;
+    out.s = 0;
+    return out;
+  }
+  const Integer r = static_cast<Integer>((Cardinal(R) << 16) / 255u);
+  const Integer g = static_cast<Integer>((Cardinal(G) << 16) / 255u);
+  const Integer b = static_cast<Integer>((Cardinal(B) << 16) / 255u);
+  const Integer mx = std::max(r, std::max(g, b));
+  const Integer mn = std::min(r, std::min(g, b));
+  const Integer delta = mx - mn;
+  const Integer half = (mx + mn) >> 1;
+  if (half <= 0x8000)
+    out.s = fixDiv(delta, mx + mn) * 255;
+  else
+    out.s = fixDiv(delta, 0x20000 - (mx + mn)) * 255;
+  out.l = half * 255;
+  Integer hue;
+  if (mx == r)
+    hue = fixDiv(g - b, delta);
+  else if (mx == g)
+    hue = fixDiv(b - r, delta) + 0x20000;
+  else
+    hue = fixDiv(r - g, delta) + 0x40000;
+  out.h = hue * 60;
+  if (out.h < 0) out.h += kDeg360;
+  return out;
+}
+
+void hlsToRgb(const sxHLS& hls, PByte rgb) {
+  if (hls.s == 0) {
+    rgb[0] = rgb[1] = rgb[2] = hi16(hls.l);
+    return;
+  }
+  const Integer L = hls.l / 255;
+  const Integer S = hls.s / 255;
+  const Integer m2 = (L <= 0x8000) ? fixMul(L, S + 0x10000) : L + S - fixMul(L, S);
+  const Integer m1 = 2 * L - m2;
+  auto hue = [m1, m2](Integer a) -> Integer {
+    while (a > kDeg360) a -= kDeg360;  // exactly 360 degrees stays 360
+    while (a < 0) a += kDeg360;
+    if (a < kDeg60) return (m1 + fixMul(m2 - m1, a) / 60) * 255;
+    if (a < kDeg180) return m2 * 255;
+    if (a < kDeg240) return (m1 + fixMul(m2 - m1, kDeg240 - a) / 60) * 255;
+    return m1 * 255;
+  };
+  rgb[0] = hi16(hue(hls.h + kDeg120));
+  rgb[1] = hi16(hue(hls.h));
+  rgb[2] = hi16(hue(hls.h - kDeg120));
+}
+
+sxHLS bgraToHls(const sBGRA* p) { return rgbToHls(p->r, p->g, p->b); }
+
+void hlsToBgra(const sxHLS& hls, sBGRA* p) {
+  Byte rgb[3];
+  hlsToRgb(hls, rgb);
+  p->r = rgb[0];
+  p->g = rgb[1];
+  p->b = rgb[2];
+}
+
+sHLS bgrToHls360(Byte B, Byte G, Byte R) {
+  auto unit = [](Byte c) {
+    return static_cast<Integer>((static_cast<std::uint64_t>(c) * 0x80810000ull) >> 23);
+  };
+  const Integer r = unit(R), g = unit(G), b = unit(B);
+  const Integer mx = std::max(r, std::max(g, b));
+  const Integer mn = std::min(r, std::min(g, b));
+  sHLS out;
+  if (mx == mn) {
+    out.h = 0;
+    out.s = 0;
+    out.l = static_cast<Integer>((Cardinal(mx) * 255u) >> 16);
+    return out;
+  }
+  const Integer delta = mx - mn;
+  if (mx == r)
+    out.h = (g - b) * 60 / delta;
+  else if (mx == g)
+    out.h = (b - r) * 60 / delta + 120;
+  else
+    out.h = (r - g) * 60 / delta + 240;
+  if (out.h < 0) out.h += 360;
+  out.l = static_cast<Integer>((Cardinal(mx + mn) * 255u) >> 17);
+  if (out.l <= 127)
+    out.s = delta * 255 / (mx + mn);
+  else
+    out.s = delta * 255 / (0x20000 - (mx + mn));
+  return out;
+}
+
+void hls360ToBgr(const sHLS& hls, PByte bgr) {
+  const Integer l = hls.l;
+  if (hls.s == 0) {
+    bgr[0] = bgr[1] = bgr[2] = static_cast<Byte>(l);
+    return;
+  }
+  const Cardinal t = static_cast<Cardinal>(hls.h) * 1092u;
+  const Cardinal sector = t >> 16;
+  if (sector >= 6) return;  // hue out of range: the target is left as it was
+  const Integer frac = static_cast<Integer>(t - (sector << 16));
+  Cardinal cu = (l <= 127) ? Cardinal(2 * hls.s * l) : Cardinal(2 * hls.s * (255 - l));
+  cu = (cu * 32897u) >> 23;
+  const Integer c = static_cast<Integer>(cu);
+  const Integer lo = l - (c >> 1);
+  const Integer hi = c + lo;
+  const Integer d = c * (frac - 0x8000);
+  // Only the low byte is kept, so the kind of shift does not matter.
+  const Integer up = static_cast<Integer>(static_cast<Cardinal>((l << 16) + d) >> 16);
+  const Integer down = static_cast<Integer>(static_cast<Cardinal>((l << 16) - d) >> 16);
+  Integer R, G, B;
+  switch (sector) {
+    case 0: R = hi; G = up; B = lo; break;
+    case 1: R = down; G = hi; B = lo; break;
+    case 2: R = lo; G = hi; B = up; break;
+    case 3: R = lo; G = down; B = hi; break;
+    case 4: R = up; G = lo; B = hi; break;
+    default: R = hi; G = lo; B = down; break;
+  }
+  bgr[0] = static_cast<Byte>(B);
+  bgr[1] = static_cast<Byte>(G);
+  bgr[2] = static_cast<Byte>(R);
+}
+
+namespace {
+
+// One row per hue sector of 60 degrees: component indices (0 = B, 1 = G, 2 = R) of the
+// largest, middle and smallest values.
+struct HcySector {
+  int mx, mid, mn;
+};
+constexpr HcySector kHcySectors[6] = {
+    {2, 1, 0}, {1, 2, 0}, {1, 0, 2}, {0, 1, 2}, {0, 2, 1}, {2, 0, 1},
+};
+constexpr double kHcyWeight[3] = {0.1145, 0.5866, 0.2989};  // B, G, R
+// Divisor base when the largest component overflows, by its index (B, G, R).
+constexpr double kHcyK[3] = {0.8855, 0.4134, 0.7011};
+
+}  // namespace
+
+void hcyToBgr(const sHCY& hcy, PByte bgr) {
+  if (hcy.c == 0) {
+    bgr[0] = bgr[1] = bgr[2] = static_cast<Byte>(hcy.y);
+    return;
+  }
+  const float C = static_cast<float>(hcy.c * (1.0 / 255));
+  const float Y = static_cast<float>(hcy.y * (1.0 / 255));
+  const float x = static_cast<float>(1 - std::fabs((hcy.h % 120) * (1.0 / 60) - 1));
+  const double sectorF = std::floor(static_cast<float>(hcy.h * (1.0 / 60)));
+  float out[3] = {0, 0, 0};
+  if (sectorF >= 0 && sectorF < 6) {
+    const HcySector& s = kHcySectors[static_cast<int>(sectorF)];
+    const double wMax = kHcyWeight[s.mx];
+    const double wMid = kHcyWeight[s.mid];
+    const float mid = static_cast<float>(x * C);
+    const float m = static_cast<float>(Y - (wMax * C + wMid * mid));
+    float largest, middle, smallest;
+    if (m < 0) {
+      const float c2 = static_cast<float>(C + m / (x * wMid + wMax));
+      largest = c2;
+      middle = static_cast<float>(x * c2);
+      smallest = 0;
+    } else {
+      largest = static_cast<float>(C + m);
+      middle = static_cast<float>(mid + m);
+      smallest = m;
+      if (largest > 1.0) {
+        const float c2 = static_cast<float>((1 - Y) / (kHcyK[s.mx] - x * wMid));
+        largest = c2;
+        middle = static_cast<float>(x * c2);
+        const float m2 = static_cast<float>(Y - (wMax * largest + wMid * middle));
+        largest = static_cast<float>(largest + m2);
+        middle = static_cast<float>(middle + m2);
+        smallest = m2;
+      }
+    }
+    out[s.mx] = largest;
+    out[s.mid] = middle;
+    out[s.mn] = smallest;
+  }
+  for (int i = 0; i < 3; ++i)
+    bgr[i] = static_cast<Byte>(static_cast<std::int64_t>(std::nearbyint(out[i] * 255.0)));
+}
+
+void cmykToRgb(const sxCMYK& cmyk, PByte rgb) {
+  constexpr Integer kFull = 0xFF0000;
+  const Integer e = fixDiv(kFull - cmyk.k, kFull);
+  const Integer ink[3] = {cmyk.c, cmyk.m, cmyk.y};
+  for (int i = 0; i < 3; ++i) {
+    const Integer v = fixMul(kFull - ink[i], e);
+    rgb[i] = hi16(std::min(v + 0x8000, kFull));
+  }
+}
+
+Integer colorDistanceSq(const void* c1, const void* c2) {
+  const Byte* a = static_cast<const Byte*>(c1);
+  const Byte* b = static_cast<const Byte*>(c2);
+  Integer sum = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Integer d = Integer(a[i]) - Integer(b[i]);
+    sum += d * d;
+  }
+  return sum;
+}
+
+PByte rgbToBgr(const Byte* source, PByte target) {
+  const Byte s0 = source[0], s1 = source[1], s2 = source[2];  // source may alias target
+  target[0] = s2;
+  target[1] = s1;
+  target[2] = s0;
+  return target;
+}
+
+PByte bgrToRgb(const Byte* source, PByte target) { return rgbToBgr(source, target); }
+
+void* copyBGRtoBGRA(void* target, const void* source, Integer count) {
+  PByte d = static_cast<PByte>(target);
+  const Byte* s = static_cast<const Byte*>(source);
+  for (Integer i = 0; i < count; ++i, d += 4, s += 3) {
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+  }
+  return target;
+}
+
+void* copyBGRAtoBGR(void* target, const void* source, Integer count) {
+  PByte d = static_cast<PByte>(target);
+  const Byte* s = static_cast<const Byte*>(source);
+  for (Integer i = 0; i < count; ++i, d += 3, s += 4) {
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+  }
+  return target;
+}
+
+}  // namespace vg

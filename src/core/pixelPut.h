@@ -1,0 +1,60 @@
+// Byte arithmetic and the elementary 32-bit and 8-bit pixel puts.
+// Every kernel is bit-exact: stored documents and recordings are re-rendered through them.
+#pragma once
+
+#include "core/types.h"
+
+namespace vg {
+
+// a weighted w/255 against b.
+constexpr Cardinal lerp255(Cardinal a, Cardinal b, Cardinal w) {
+  return ((a * w + b * (255u - w)) * 32897u) >> 23;
+}
+
+// Stores and returns the byte at p moved towards v by w/255.
+Byte lerpByteInPlace(PByte p, Cardinal v, Cardinal w);
+
+// mulTable[i][j] = i*j div 255; mulFactorTable[i][j] = 255 - (255-j)*i div 255, the
+// multiply factor of colour j at weight i. Built at compile time, so usable at any time.
+struct SByteTable256 {
+  Byte v[256][256];
+  constexpr const Byte* operator[](Cardinal i) const { return v[i]; }
+};
+extern const SByteTable256 mulTable;
+extern const SByteTable256 mulFactorTable;
+
+// --- 32-bit puts (fptrPixelPut4core); only putPixelCopy touches the destination alpha ---
+
+// Normal put, scalar reference: the whole weight is compared with 0 and 255.
+void putPixelStd(psBGRA dst, Cardinal col, Cardinal a);
+// Normal put in packed 16-bit lanes; uses the low byte of the weight. Same bytes as putPixelStd.
+void putPixelStdSSE(psBGRA dst, Cardinal col, Cardinal a);
+// putPixelStdSSE at weight mul255(a, col alpha).
+void putPixelStdAlphaSSE(psBGRA dst, Cardinal col, Cardinal a);
+// Stores the whole word, alpha included.
+void putPixelCopy(psBGRA dst, Cardinal col, Cardinal a);
+// d := mul255(d, 255 - mul255(a, 255 - c)), through the two tables.
+void putPixelMul(psBGRA dst, Cardinal col, Cardinal a);
+// d := min(255, d + mul255(a, c)).
+void putPixelAdd(psBGRA dst, Cardinal col, Cardinal a);
+// d := max(0, d - mul255(a, c)).
+void putPixelSub(psBGRA dst, Cardinal col, Cardinal a);
+
+// The brush engine's alpha-aware puts: the weight is a * col alpha / 255 (not masked to a byte).
+void putPixelMulA(psBGRA dst, Cardinal col, Cardinal a);
+void putPixelAddA(psBGRA dst, Cardinal col, Cardinal a);
+void putPixelSubA(psBGRA dst, Cardinal col, Cardinal a);
+// putPixelStd at weight (b and 0xFF) * col alpha / 255.
+void blendPixelBySourceAlpha(psBGRA dst, Cardinal col, Cardinal b);
+// Paints col over the pixel with weight b and raises the pixel's alpha as an "over" union.
+void blendPixelAlphaOver(psBGRA dst, Cardinal col, Cardinal b);
+// blendPixelAlphaOver with the colour's own alpha scaled by a.
+void blendPixelAlphaOverBySrcAlpha(psBGRA dst, Cardinal col, Cardinal a);
+
+// --- 8-bit puts of channels (fptrMixPixel1) ---
+void putByteCopy(PByte dst, Byte v);
+void putByteInvert(PByte dst, Byte v);
+void putByteMax(PByte dst, Byte v);
+void putByteMul(PByte dst, Byte v);
+
+}  // namespace vg

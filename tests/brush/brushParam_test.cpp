@@ -1,0 +1,185 @@
+#include "brush/brushParam.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace vg {
+namespace {
+
+// The record's shared layout, written out field by field.
+TBrushParam::Bytes expectedInitBytes() {
+  TBrushParam::Bytes b{};
+  auto putF = [&](std::size_t off, float v) { std::memcpy(&b[off], &v, 4); };
+  auto putU = [&](std::size_t off, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[off + i] = Byte(v >> (8 * i));
+  };
+  b[0] = 0;                 // mode
+  putF(1, 1.0f);            // diameter
+  putF(5, 1.0f);            // roundness
+  putF(21, 1.0f);           // opacity
+  putF(25, 10.0f);          // space
+  putU(29, 2);              // smooth
+  putU(33, 0xFFFFFFFF);     // antiAlias
+  putF(37, 1.0f);           // pressureGamma
+  putU(45, 0xFFFFFFFF);     // bgcolor
+  putU(49, 0xFFFFFFFF);     // mixColor
+  for (std::size_t off : {69u, 73u, 77u, 85u}) putU(off, 0xFFFFFFFF);  // diameterChange,
+                            // opacityChange, autoCalcSpace, sprayBiplane
+  putF(93, 1.0f);           // nibPatternWidth
+  putF(97, 1.0f);           // nibPatternScale
+  return b;
+}
+
+TEST(BrushParam, InitSerialisesToTheSharedLayout) {
+  TBrushParam p;
+  p.Init();
+  const auto bytes = p.Serialize();
+  const auto expected = expectedInitBytes();
+  for (std::size_t i = 0; i < TBrushParam::kBytes; ++i) EXPECT_EQ(bytes[i], expected[i]) << "offset " << i;
+  // Spot checks of the float bit patterns, independent of the helper above.
+  EXPECT_EQ(bytes[1], 0x00);
+  EXPECT_EQ(bytes[3], 0x80);
+  EXPECT_EQ(bytes[4], 0x3F);   // 1.0f = 0x3F800000
+  EXPECT_EQ(bytes[28], 0x41);  // 10.0f = 0x41200000
+  EXPECT_EQ(bytes[27], 0x20);
+}
+
+TEST(BrushParam, ByteCopyRoundTripsExactly) {
+  TBrushParam p;
+  p.Init();
+  p.color = sBGRA::fromWord(0x80402010);
+  p.angle = -33.25f;
+  p.sprayJitter = 2.5f;
+  p.angleDirection = 7;  // any non-zero LongBool survives a byte copy as it is
+  const auto bytes = p.Serialize();
+  const TBrushParam q = TBrushParam::Deserialize(bytes);
+  EXPECT_EQ(q.Serialize(), bytes);
+  EXPECT_EQ(q.color.word(), 0x80402010u);
+  EXPECT_EQ(q.angleDirection, 7);
+  EXPECT_TRUE(TBrushParam::isTrue(q.angleDirection));
+}
+
+TEST(BrushParam, PyramidReferenceNeverTravelsAsBytes) {
+  TNibRipmap pyramid;
+  TBrushParam p;
+  p.Init();
+  p.nibPatternRipmap = &pyramid;
+  const auto bytes = p.Serialize();
+  for (std::size_t i = 101; i < 109; ++i) EXPECT_EQ(bytes[i], 0) << i;
+  auto hostile = bytes;
+  for (std::size_t i = 101; i < 109; ++i) hostile[i] = 0xAB;
+  EXPECT_EQ(TBrushParam::Deserialize(hostile).nibPatternRipmap, nullptr);
+}
+
+TEST(BrushParam, SetFieldConvertsByFieldType) {
+  TBrushParam p;
+  p.Init();
+  EXPECT_TRUE(p.SetField(bptDiameter, 12.5));
+  EXPECT_EQ(p.diameter, 12.5f);
+  EXPECT_TRUE(p.SetField(bptAngle, std::int64_t{-45}));
+  EXPECT_EQ(p.angle, -45.0f);
+  EXPECT_TRUE(p.SetField(bptOpacity, std::string("37.5")));
+  EXPECT_EQ(p.opacity, 37.5f);
+  EXPECT_TRUE(p.SetField(bptSaturationJitter, 0.1));
+  EXPECT_EQ(p.saturationJitter, 0.1f);  // through double, then narrowed
+
+  EXPECT_TRUE(p.SetField(bptMode, std::int64_t{2}));
+  EXPECT_EQ(p.mode, 2);
+  EXPECT_TRUE(p.SetField(bptMode, 1.0));
+  EXPECT_EQ(p.mode, 1);
+
+  EXPECT_TRUE(p.SetField(bptSmooth, std::int64_t{4}));
+  EXPECT_EQ(p.smooth, 4);
+  EXPECT_TRUE(p.SetField(bptSmooth, 2.5));  // fractions round half to even
+  EXPECT_EQ(p.smooth, 2);
+
+  EXPECT_TRUE(p.SetField(bptAntiAlias, false));
+  EXPECT_EQ(p.antiAlias, 0);
+  EXPECT_TRUE(p.SetField(bptAntiAlias, std::int64_t{5}));
+  EXPECT_TRUE(TBrushParam::isTrue(p.antiAlias));
+  EXPECT_TRUE(p.SetField(bptDrawPattern, std::string("True")));
+  EXPECT_TRUE(TBrushParam::isTrue(p.drawPattern));
+
+  // Colours keep the low 32 bits of the integer.
+  EXPECT_TRUE(p.SetField(bptColor, std::int64_t{0x1FF336699}));
+  EXPECT_EQ(p.color.word(), 0xFF336699u);
+  EXPECT_TRUE(p.SetField(bptBGColor, std::int64_t{-1}));
+  EXPECT_EQ(p.bgcolor.word(), 0xFFFFFFFFu);
+}
+
+TEST(BrushParam, SetFieldFailuresLeaveTheRecordUnchanged) {
+  TBrushParam p;
+  p.Init();
+  p.nibPatternRipmap = nullptr;
+  const auto before = p.Serialize();
+  struct Case {
+    TBrushParamType type;
+    TBrushParamValue value;
+  } cases[] = {
+      {bptDiameter, std::monostate{}},
+      {bptDiameter, std::string("wide")},
+      {bptDiameter, std::string("3x")},
+      {bptSmooth, 1e12},  // does not fit an Integer
+      {bptSmooth, std::numeric_limits<double>::quiet_NaN()},
+      {bptAntiAlias, std::string("maybe")},
+      {bptColor, std::string("")},
+      {bptPatternRipmap, std::int64_t{1234}},  // set through the stroke manager only
+      {static_cast<TBrushParamType>(200), 1.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(p.SetField(c.type, c.value)) << int(c.type);
+    EXPECT_EQ(p.Serialize(), before) << int(c.type);
+  }
+}
+
+TEST(BrushParam, ValuesFromOutsideStayWithinTheTables) {
+  TBrushParam p;
+  p.Init();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    TBrushParamType type;
+    double in;
+    double out;
+  } cases[] = {
+      {bptHardness, 1.5, 1.0},       {bptHardness, -0.2, 0.0}, {bptHardness, nan, 0.0},
+      {bptHardness, 0.25, 0.25},     {bptRoundness, 0.0, kBrushMinRoundness},
+      {bptRoundness, -3.0, kBrushMinRoundness},                {bptRoundness, nan, kBrushMinRoundness},
+      {bptRoundness, 0.5, 0.5},      {bptSmooth, -4, 0},       {bptSmooth, 1e6, kBrushMaxSmooth},
+      {bptSmooth, 30, 30},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(p.SetField(c.type, c.in)) << int(c.type) << ' ' << c.in;
+    const double got = c.type == bptHardness ? p.hardness : c.type == bptRoundness ? p.roundness : p.smooth;
+    EXPECT_EQ(got, static_cast<double>(static_cast<float>(c.out))) << int(c.type) << ' ' << c.in;
+  }
+
+  // Whole records read from a recording are brought within the same bounds.
+  TBrushParam q;
+  q.Init();
+  q.hardness = 7.0f;
+  q.roundness = -1.0f;
+  q.smooth = 0x7FFFFFFF;
+  const TBrushParam r = TBrushParam::Deserialize(q.Serialize());
+  EXPECT_EQ(r.hardness, 1.0f);
+  EXPECT_EQ(r.roundness, kBrushMinRoundness);
+  EXPECT_EQ(r.smooth, kBrushMaxSmooth);
+}
+
+TEST(ShapeRenderParam, LayoutIsFortyBytes) {
+  TShapeRenderParam s{};
+  s.opacity = 200;
+  s.drawPattern = true;
+  s.color = sBGRA::fromWord(0x11223344);
+  Byte raw[40];
+  std::memcpy(raw, &s, 40);
+  EXPECT_EQ(raw[32], 200);
+  EXPECT_EQ(raw[35], 1);
+  EXPECT_EQ(raw[36], 0x44);
+  EXPECT_EQ(raw[39], 0x11);
+}
+
+}  // namespace
+}  // namespace vg

@@ -1,0 +1,407 @@
+// The block-tiled image base: geometry, lookup, the walkers and block copy/exchange. The base is
+// abstract, so the 32-bit layer image stands in for it.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "core/blocks.h"
+#include "core/vtc.h"
+#include "platform/warning.h"
+
+namespace vg {
+namespace {
+
+int gWarnings = 0;
+std::u16string gLastWarning;
+void countWarning(std::u16string_view t) {
+  ++gWarnings;
+  gLastWarning = t;
+}
+
+// A layer image whose block memory can be made to fail.
+class FailingVMTC : public CBlockVMTC {
+ public:
+  using CBlockVMTC::CBlockVMTC;
+  bool fail = false;
+
+ protected:
+  void* allocBlockMemory(std::size_t n) override {
+    return fail ? nullptr : CBlockVMTC::allocBlockMemory(n);
+  }
+};
+
+TEST(BlockImageLayout, GridBoxesAndEnable) {
+  CBlockVMTC img(100, 40);
+  ASSERT_TRUE(img.isEnable());
+  EXPECT_EQ(img.repSize, (sSize{4, 2}));
+  EXPECT_EQ(img.getBlockCount(), 8);
+  EXPECT_EQ(img.BLOCK_SHIFT, 5);
+  EXPECT_EQ(img.unitBytes, 32u * 32u * 4u);
+  const SBlockPack* p = img.seekBlockBP(3, 1, false);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->box, (sBox{96, 32, 4, 8}));
+  EXPECT_EQ(p->size, (sSize{32, 32}));
+  EXPECT_EQ(p->bpos, (TPoint{3, 1}));
+  EXPECT_EQ(p->vLength, 4096u);
+  EXPECT_EQ(p->bgCol.word(), 0x00FFFFFFu);
+  EXPECT_EQ(img.PSZ(), &img.imageSize);
+
+  // Row-major table.
+  EXPECT_EQ(img.seekBlockBP(1, 1, false), img.getBlockBase() + 5);
+  EXPECT_EQ(img.seekBlockBP(4, 0, false), nullptr);
+  EXPECT_EQ(img.seekBlockBP(0, 2, false), nullptr);
+  EXPECT_EQ(img.seekBlockBP(-1, 0, false), nullptr);
+  EXPECT_EQ(img.seekBlock(-1, 0, false), nullptr);
+  EXPECT_EQ(img.seekBlock(0, -33, false), nullptr);
+  EXPECT_EQ(img.seekBlock(127, 63, false), img.seekBlockBP(3, 1, false));  // padding of (3, 1)
+  EXPECT_EQ(img.seekBlock(128, 0, false), nullptr);
+
+  for (auto [w, h] : {std::pair{0, 10}, {10, 0}, {-5, 10}}) {
+    CBlockVMTC z(w, h);
+    EXPECT_FALSE(z.isEnable()) << w << "x" << h;
+    EXPECT_EQ(z.getBlockCount(), 0);
+    EXPECT_EQ(z.getColor(0, 0), 0u);
+    z.setPixel(0, 0, 1);  // nothing to write into
+  }
+}
+
+TEST(BlockImageLayout, ResizeRebuildsEmptyAndKeepsEdge) {
+  CBlockVMTC img(40, 40, 16);
+  img.setPixel(1, 1, 0xFF112233u);
+  ASSERT_EQ(img.getCommitBlockCount(), 1);
+  ASSERT_TRUE(img.Resize(50, 17));
+  EXPECT_EQ(img.BLOCK_UNIT, 16);
+  EXPECT_EQ(img.repSize, (sSize{4, 2}));
+  EXPECT_EQ(img.getCommitBlockCount(), 0);
+  EXPECT_EQ(img.getColor(1, 1), 0x00FFFFFFu);
+  EXPECT_FALSE(img.Resize(0, 5));
+  EXPECT_FALSE(img.isEnable());
+}
+
+TEST(BlockImageGeometry, BlockBoundsAndWholeBlockPieces) {
+  struct Case {
+    sBox in, out;
+    Integer edge;
+  };
+  for (const Case& c : {Case{{33, 5, 10, 10}, {32, 0, 32, 32}, 32}, Case{{0, 0, 64, 32}, {0, 0, 64, 32}, 32},
+                        Case{{31, 31, 2, 2}, {0, 0, 64, 64}, 32}, Case{{17, 3, 1, 20}, {16, 0, 16, 32}, 16},
+                        Case{{5, 5, 0, 0}, {0, 0, 8, 8}, 8}}) {
+    sBox b = c.in;
+    alignBoxToBlocks(&b, c.edge, c.edge - 1);
+    EXPECT_EQ(b, c.out) << c.in.x << "," << c.in.y << "," << c.in.w << "," << c.in.h;
+  }
+  CBlockVMTC img(100, 40);
+  sBox b{33, 5, 10, 10};
+  img.convToBlockBound(&b);
+  EXPECT_EQ(b, (sBox{32, 0, 32, 32}));
+  TPoint p{70, 45};
+  img.convToBlockOffset(&p);
+  EXPECT_EQ(p, (TPoint{6, 13}));
+
+  const SBlockPack* edge = img.seekBlockBP(3, 1, false);
+  sBox whole{96, 32, 4, 8}, shortBox{96, 32, 4, 7}, shifted{97, 32, 3, 8};
+  EXPECT_TRUE(CBlockImage::blkpkCheckAll(edge, &whole));
+  EXPECT_FALSE(CBlockImage::blkpkCheckAll(edge, &shortBox));
+  EXPECT_FALSE(CBlockImage::blkpkCheckAll(edge, &shifted));
+
+  sRect r{-5, 10, 200, 20};
+  EXPECT_TRUE(img.clipping(&r));
+  EXPECT_EQ(r, (sRect{0, 10, 100, 20}));
+  sBox out{100, 0, 5, 5};
+  EXPECT_FALSE(img.clipping(&out));
+}
+
+TEST(BlockImageBlocks, CommitCountsAndValidateRect) {
+  CBlockVMTC img(100, 40);
+  EXPECT_EQ(img.getValidateBlock(), (sRect{4, 2, 0, 0}));
+  psBlockPack p = img.seekBlockBP(2, 1, true);
+  ASSERT_TRUE(p->commit);
+  EXPECT_EQ(img.getValidateBlock(), (sRect{2, 1, 3, 2}));
+  EXPECT_EQ(img.getCommitBlockCount(), 1);
+  // Committing never changes what the block reads as, padding included.
+  const Cardinal* w = static_cast<const Cardinal*>(p->vAddr);
+  for (int i = 0; i < 32 * 32; ++i) ASSERT_EQ(w[i], 0x00FFFFFFu);
+  ASSERT_NE(p->obj, nullptr);
+  EXPECT_EQ(p->obj->Buffer(), p->vAddr);
+  img.seekBlockBP(0, 0, true);
+  EXPECT_EQ(img.getValidateBlock(), (sRect{0, 0, 3, 2}));
+  p->bgCol.setWord(0x12345678u);
+  EXPECT_TRUE(img.decommitBlock(p));
+  EXPECT_FALSE(p->commit);
+  EXPECT_EQ(p->vAddr, nullptr);
+  EXPECT_EQ(p->obj->Buffer(), nullptr);  // the view stays, without memory
+  EXPECT_FALSE(p->obj->isEnable());
+  EXPECT_EQ(p->bgCol.word(), 0x12345678u);
+  EXPECT_TRUE(img.decommitBlock(p));  // again: nothing to do
+  EXPECT_EQ(img.getCommitBlockCount(), 1);
+}
+
+TEST(BlockImageBlocks, UntouchedBlocksHaveNoView) {
+  CBlockVMTC img(200, 200);
+  const SBlockPack* p = img.getBlockBase();
+  for (int i = 0; i < img.getBlockCount(); ++i) EXPECT_EQ(p[i].obj, nullptr);
+  sBox whole{0, 0, 200, 200};
+  img.fillImage(&whole, 0x00123456u);  // whole blocks: values only
+  EXPECT_EQ(img.getBlockBase()->obj, nullptr);
+  EXPECT_EQ(img.getColor(199, 199), 0x00123456u);
+}
+
+// Records the pieces a walker hands out.
+struct Piece {
+  TPoint d;
+  sBox s;
+};
+std::vector<Piece> gPieces;
+
+bool recordFlt(CBlockImage*, const sBox* box, NativeUInt v0, NativeUInt v1) {
+  EXPECT_EQ(v0, 7u);
+  EXPECT_EQ(v1, 9u);
+  gPieces.push_back({{}, *box});
+  return true;
+}
+bool recordTo(CDibCore*, CBlockImage*, const TPoint* d, const sBox* box, NativeUInt, NativeUInt) {
+  gPieces.push_back({*d, *box});
+  return true;
+}
+bool recordFrom(CBlockImage*, CDibCore*, const TPoint* d, const sBox* box, NativeUInt, NativeUInt) {
+  gPieces.push_back({*d, *box});
+  return true;
+}
+bool recordEff(CBlockImage*, CBlockImage*, const TPoint* d, const sBox* box, NativeUInt, NativeUInt) {
+  gPieces.push_back({*d, *box});
+  return true;
+}
+
+// Every piece lies inside one block of each grid (of edge e), pieces come in row bands top to
+// bottom and left to right, and together they cover the area exactly once.
+void checkPieces(const sBox& srcArea, TPoint dstOrg, Integer e, bool checkDst) {
+  std::set<std::pair<int, int>> seen;
+  long area = 0;
+  for (const Piece& p : gPieces) {
+    ASSERT_GT(p.s.w, 0);
+    ASSERT_GT(p.s.h, 0);
+    EXPECT_EQ(p.s.x / e, (p.s.x + p.s.w - 1) / e);
+    EXPECT_EQ(p.s.y / e, (p.s.y + p.s.h - 1) / e);
+    if (checkDst) {
+      EXPECT_EQ(p.d.x - dstOrg.x, p.s.x - srcArea.x);
+      EXPECT_EQ(p.d.y - dstOrg.y, p.s.y - srcArea.y);
+      EXPECT_EQ(p.d.x / e, (p.d.x + p.s.w - 1) / e);
+      EXPECT_EQ(p.d.y / e, (p.d.y + p.s.h - 1) / e);
+    }
+    for (int y = p.s.y; y < p.s.y + p.s.h; ++y)
+      for (int x = p.s.x; x < p.s.x + p.s.w; ++x) EXPECT_TRUE(seen.insert({x, y}).second);
+    area += long(p.s.w) * p.s.h;
+  }
+  EXPECT_EQ(area, long(srcArea.w) * srcArea.h);
+  for (int y = srcArea.y; y < srcArea.y + srcArea.h; ++y)
+    for (int x = srcArea.x; x < srcArea.x + srcArea.w; ++x) EXPECT_TRUE(seen.count({x, y}));
+}
+
+TEST(BlockImageWalkers, FilterAreaCutsAtBlockBordersInOrder) {
+  CBlockVMTC img(100, 40);
+  gPieces.clear();
+  sBox box{30, 20, 40, 30};  // clipped to (30, 20, 40, 20)
+  ASSERT_TRUE(img.filterArea(&box, 7, 9, recordFlt));
+  EXPECT_EQ(box, (sBox{30, 20, 40, 20}));
+  std::vector<sBox> want{{30, 20, 2, 12}, {32, 20, 32, 12}, {64, 20, 6, 12},
+                         {30, 32, 2, 8},  {32, 32, 32, 8},  {64, 32, 6, 8}};
+  ASSERT_EQ(gPieces.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(gPieces[i].s, want[i]) << i;
+
+  gPieces.clear();
+  sBox outside{100, 0, 10, 10};
+  EXPECT_FALSE(img.filterArea(&outside, 7, 9, recordFlt));
+  EXPECT_TRUE(gPieces.empty());
+  EXPECT_LE(outside.w, 0);
+}
+
+TEST(BlockImageWalkers, TwoImageWalkersClipAndSplit) {
+  CBlockVMTC blk(100, 80, 16);
+  TMTC flat(50, 50);
+  ASSERT_TRUE(flat.isEnable());
+
+  // Source = block image: cut at source borders.
+  gPieces.clear();
+  TPoint dpos{-3, 4};
+  sBox sbox{10, 5, 60, 60};
+  ASSERT_TRUE(blk.effectAreaTo(&flat, &dpos, &sbox, 0, 0, recordTo));
+  EXPECT_EQ(dpos, (TPoint{0, 4}));
+  EXPECT_EQ(sbox, (sBox{13, 5, 50, 46}));
+  checkPieces(sbox, dpos, 16, false);
+  for (const Piece& p : gPieces) {
+    EXPECT_EQ(p.d.x - dpos.x, p.s.x - sbox.x);
+    EXPECT_EQ(p.d.y - dpos.y, p.s.y - sbox.y);
+  }
+
+  // Destination = block image: cut at destination borders.
+  gPieces.clear();
+  dpos = {21, 7};
+  sbox = {3, 0, 40, 40};
+  ASSERT_TRUE(blk.effectAreaFrom(&flat, &dpos, &sbox, 0, 0, recordFrom));
+  long area = 0;
+  for (const Piece& p : gPieces) {
+    EXPECT_EQ(p.d.x / 16, (p.d.x + p.s.w - 1) / 16);
+    EXPECT_EQ(p.d.y / 16, (p.d.y + p.s.h - 1) / 16);
+    EXPECT_EQ(p.d.x - dpos.x, p.s.x - sbox.x);
+    area += long(p.s.w) * p.s.h;
+  }
+  EXPECT_EQ(area, 40L * 40);
+
+  // Block to block at different alignments: every piece in one block of each.
+  CBlockVMTC other(70, 70, 16);
+  gPieces.clear();
+  dpos = {5, 9};
+  sbox = {11, 3, 50, 45};
+  ASSERT_TRUE(blk.effectArea(&other, &dpos, &sbox, 0, 0, recordEff));
+  checkPieces(sbox, dpos, 16, true);
+
+  gPieces.clear();
+  dpos = {200, 0};
+  sbox = {0, 0, 10, 10};
+  EXPECT_FALSE(blk.effectArea(&other, &dpos, &sbox, 0, 0, recordEff));
+  EXPECT_TRUE(gPieces.empty());
+}
+
+TEST(BlockImageCopy, SwapExchangesBlocksAndCounts) {
+  CBlockVMTC a(100, 64), b(100, 64);
+  a.setPixel(5, 5, 0xFF0000FFu);
+  a.setPixel(40, 40, 0x80FF0000u);
+  sBox whole{64, 0, 32, 32};
+  b.fillImage(&whole, 0x00ABCDEFu);  // uniform block (2, 0)
+  b.setPixel(70, 40, 0xFF00FF00u);
+  std::vector<Cardinal> pa, pb;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 100; ++x) pa.push_back(a.getColor(x, y)), pb.push_back(b.getColor(x, y));
+  const int ca = a.getCommitBlockCount(), cb = b.getCommitBlockCount();
+
+  TPoint pos{0, 0};
+  sBox box{0, 0, 100, 64};
+  ASSERT_TRUE(a.SwapImage(&b, &pos, &box));
+  for (int y = 0, i = 0; y < 64; ++y)
+    for (int x = 0; x < 100; ++x, ++i) {
+      ASSERT_EQ(a.getColor(x, y), pb[i]);
+      ASSERT_EQ(b.getColor(x, y), pa[i]);
+    }
+  EXPECT_EQ(a.getCommitBlockCount(), cb);
+  EXPECT_EQ(b.getCommitBlockCount(), ca);
+  // Views travel with their memory.
+  for (const CBlockVMTC* img : {&a, &b}) {
+    const SBlockPack* p = img->getBlockBase();
+    for (int i = 0; i < img->getBlockCount(); ++i)
+      if (p[i].commit) {
+        EXPECT_EQ(p[i].obj->Buffer(), p[i].vAddr);
+      }
+  }
+  // Writing through the swapped image touches only it.
+  a.setPixel(41, 41, 0xFF000000u);
+  EXPECT_EQ(b.getColor(41, 41), pa[41 * 100 + 41]);
+
+  TPoint far{0, 0};
+  sBox none{200, 0, 5, 5};
+  EXPECT_FALSE(a.SwapImage(&b, &far, &none));
+}
+
+TEST(BlockImageCopy, SimpleCopyWholeAndBox) {
+  CBlockVMTC src(100, 40);
+  src.FillAll(0x40102030u);
+  CBlockVMTC dst(100, 40);
+  dst.setPixel(1, 1, 0xFFFFFFFFu);
+  dst.setPixel(99, 39, 0xFFFFFFFFu);
+  ASSERT_TRUE(dst.simpleCopy(&src));
+  EXPECT_EQ(dst.getCommitBlockCount(), 0);
+  for (int i = 0; i < dst.getBlockCount(); ++i) EXPECT_EQ(dst.getBlockBase()[i].bgCol.word(), 0x40102030u);
+
+  src.setPixel(35, 2, 0xFF0000FFu);
+  CBlockVMTC copy(&src);
+  ASSERT_TRUE(copy.isEnable());
+  EXPECT_EQ(copy.getColor(35, 2), 0xFF0000FFu);
+  EXPECT_EQ(copy.getColor(36, 2), 0x40102030u);
+  EXPECT_EQ(copy.getCommitBlockCount(), 1);
+  copy.setPixel(35, 2, 0);
+  EXPECT_EQ(src.getColor(35, 2), 0xFF0000FFu);  // deep copy
+
+  // A box: the blocks covering (33, 1, 3, 3) of src go to block (0, 1) of dst.
+  CBlockVMTC d2(100, 64);
+  TPoint pos{0, 32};
+  sBox box{33, 1, 3, 3};
+  ASSERT_TRUE(d2.simpleCopy(&src, &pos, &box));
+  EXPECT_EQ(box, (sBox{32, 0, 32, 32}));
+  EXPECT_EQ(d2.getColor(3, 34), 0xFF0000FFu);
+  EXPECT_EQ(d2.getColor(4, 34), 0x40102030u);
+  EXPECT_EQ(d2.getColor(40, 34), 0x00FFFFFFu);
+
+  CBlockVMTC disabled(0, 0);
+  EXPECT_FALSE(disabled.simpleCopy(&src));
+  EXPECT_FALSE(dst.simpleCopy(&disabled));
+}
+
+TEST(BlockImageCopy, CopyBlockBetweenEdgesStaysInsideBothBlocks) {
+  CBlockVMTC big(64, 64, 32), small(64, 64, 16);
+  small.setPixel(3, 0, 0xFF010203u);
+  big.FillAll(0x11111111u);
+  // Small source into big destination: only the source's 1024 bytes are read.
+  ASSERT_TRUE(big.copyBlock(big.seekBlockBP(0, 0, false), small.seekBlockBP(0, 0, false)));
+  const Cardinal* w = static_cast<const Cardinal*>(big.seekBlockBP(0, 0, false)->vAddr);
+  EXPECT_EQ(w[3], 0xFF010203u);
+  EXPECT_EQ(w[16 * 16], 0x11111111u);  // past the source: left as committed
+  EXPECT_EQ(big.seekBlockBP(0, 0, false)->bgCol.word(), 0x00FFFFFFu);
+  // Big source into small destination: only the destination's bytes are written.
+  big.setPixel(0, 0, 0xFF00FF00u);
+  ASSERT_TRUE(small.copyBlock(small.seekBlockBP(1, 1, false), big.seekBlockBP(0, 0, false)));
+  EXPECT_EQ(small.getColor(16, 16), 0xFF00FF00u);
+}
+
+TEST(BlockImageFailure, FailedCommitWarnsOncePerBlockAndWritesNothing) {
+  gWarnings = 0;
+  auto prev = setShowWarningHook(countWarning);
+  {
+    FailingVMTC img(100, 40);
+    img.setPixel(1, 1, 0xFF0000FFu);  // block (0, 0) committed before memory runs out
+    img.fail = true;
+    EXPECT_EQ(img.seekPixelNC(40, 1), nullptr);
+    EXPECT_EQ(gWarnings, 1);
+    EXPECT_EQ(gLastWarning, kBlockCommitFailedText);
+    EXPECT_EQ(img.seekPixelNC(41, 2), nullptr);  // same block again: no second box
+    img.setPixel(42, 2, 0xFF000000u);
+    EXPECT_EQ(gWarnings, 1);
+    EXPECT_EQ(img.getColor(42, 2), 0x00FFFFFFu);
+    EXPECT_NE(img.seekPixelNC(2, 2), nullptr);  // a committed block still works
+
+    // A partial fill over three blocks: the committed one changes, the two others stay and
+    // each warns once.
+    sBox box{10, 10, 80, 5};
+    EXPECT_TRUE(img.fillImage(&box, 0x00000000u));
+    EXPECT_EQ(gWarnings, 2);  // blocks (2, 0) and (1, 0): (1, 0) warned already
+    EXPECT_EQ(img.getColor(10, 10), 0x00000000u);
+    EXPECT_EQ(img.getColor(40, 10), 0x00FFFFFFu);
+    EXPECT_EQ(img.getColor(70, 10), 0x00FFFFFFu);
+    EXPECT_EQ(img.getCommitBlockCount(), 1);
+    // Whole uncommitted blocks need no memory.
+    sBox whole{0, 0, 100, 40};
+    EXPECT_TRUE(img.effectXor(&whole, 0xFF000000u));
+    EXPECT_EQ(img.getColor(99, 39), 0xFFFFFFFFu);
+
+    img.fail = false;
+    EXPECT_NE(img.seekPixelNC(40, 1), nullptr);
+    img.fail = true;
+    img.decommitBlock(img.seekBlock(40, 1, false));
+    EXPECT_EQ(img.seekPixelNC(40, 1), nullptr);  // a new failure after a success warns again
+    EXPECT_EQ(gWarnings, 3);
+  }
+  setShowWarningHook(prev);
+}
+
+TEST(BlockImageFailure, DefaultWarningHookIsSilent) {
+  setShowWarningHook(nullptr);
+  FailingVMTC img(40, 40);
+  img.fail = true;
+  img.setPixel(0, 0, 1);  // must not crash or throw
+  EXPECT_EQ(img.getCommitBlockCount(), 0);
+}
+
+}  // namespace
+}  // namespace vg
