@@ -99,7 +99,7 @@ bool CBlockImage::buildBlockArray() {
       p->box = {x, y, std::min(BLOCK_UNIT, imageSize.x - x), std::min(BLOCK_UNIT, imageSize.y - y)};
       p->commit = false;
       p->bgCol.setWord(0x00FFFFFFu);
-      p->warned = 0;
+      p->warned = false;
       p->vAddr = nullptr;
       p->vLength = unitBytes;
       p->obj = nullptr;
@@ -123,10 +123,10 @@ bool CBlockImage::commitBlock(psBlockPack pack) {
   if (!pack->commit) {
     // One warning per failed block: callers that retry the same block stay quiet.
     if (!pack->warned) showWarning(kBlockCommitFailedText);
-    pack->warned = 1;
+    pack->warned = true;
     return false;
   }
-  pack->warned = 0;
+  pack->warned = false;
   return true;
 }
 
@@ -316,7 +316,7 @@ bool CBlockImage::copyBlock(psBlockPack dst, const SBlockPack* src) {
   if (src->commit) {
     res = commitBlock(dst);
     // Blocks of different edges: never read past the source nor write past the destination.
-    if (res) std::memcpy(dst->vAddr, src->vAddr, std::min(dst->vLength, src->vLength));
+    if (res) std::memcpy(dst->vAddr, src->vAddr, std::min<Cardinal>(dst->vLength, src->vLength));
   } else {
     res = decommitBlock(dst);
   }
@@ -370,18 +370,17 @@ bool CBlockImage::SwapImage(CBlockImage* ASrc, psPos APos, psBox ABox) {
 }
 
 void CBlockImage::swapBlockPack(psBlockPack a, psBlockPack b) {
-  std::swap(a->commit, b->commit);
-  std::swap(a->bgCol, b->bgCol);
-  std::swap(a->warned, b->warned);
-  void* v = a->vAddr;
-  a->vAddr = b->vAddr;
-  b->vAddr = v;
-  const Cardinal l = a->vLength;
+  const bool commit = a->commit, warned = a->warned;
+  a->commit = b->commit;
+  a->warned = b->warned;
+  b->commit = commit;
+  b->warned = warned;
+  const Cardinal len = a->vLength;
   a->vLength = b->vLength;
-  b->vLength = l;
-  CDibCore* o = a->obj;
-  a->obj = b->obj;
-  b->obj = o;
+  b->vLength = len;
+  std::swap(a->bgCol, b->bgCol);
+  std::swap(a->vAddr, b->vAddr);
+  std::swap(a->obj, b->obj);
 }
 
 }  // namespace vg

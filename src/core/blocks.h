@@ -21,23 +21,23 @@ using NativeUInt = std::uintptr_t;
 class CBlockImage;
 class TMemoryPool;
 
-// One block. Packed to 4 bytes so that an untouched block costs less than 64 bytes.
-#pragma pack(push, 4)
+// One block. The flags share a word with vLength so that the record, naturally aligned, stays
+// under 64 bytes (an untouched block costs this record alone). Bit-fields cannot be bound to
+// references: copy commit or vLength into a local before handing them on by reference.
 struct SBlockPack {
-  TPoint bpos;         // block column and row
-  sSize size;          // size of the block memory in pixels (edge x edge, edge blocks included)
-  sBox box;            // the block's valid pixels in image coordinates
-  bool commit;         // the block owns memory
-  sBGRA bgCol;         // the uniform value while uncommitted; kept (stale) while committed
-  Byte warned;         // a failed commit of this block was already reported to the user
-  void* vAddr;         // block memory (vLength bytes, rows of size.x pixels); nil while uncommitted
-  Cardinal vLength;    // bytes of block memory (= unitBytes)
-  CDibCore* obj;       // the block's view; made when the block is first committed, then kept
-                       // for the life of the table and travelling with the memory on swaps
+  TPoint bpos;          // block column and row
+  sSize size;           // size of the block memory in pixels (edge x edge, edge blocks included)
+  sBox box;             // the block's valid pixels in image coordinates
+  sBGRA bgCol;          // the uniform value while uncommitted; kept (stale) while committed
+  Cardinal vLength : 30;  // bytes of block memory (= unitBytes)
+  bool commit : 1;        // the block owns memory
+  bool warned : 1;        // a failed commit of this block was already reported to the user
+  void* vAddr;          // block memory (vLength bytes, rows of size.x pixels); nil while uncommitted
+  CDibCore* obj;        // the block's view; made when the block is first committed, then kept
+                        // for the life of the table and travelling with the memory on swaps
 };
-#pragma pack(pop)
 using psBlockPack = SBlockPack*;
-static_assert(sizeof(SBlockPack) < 64);
+static_assert(sizeof(SBlockPack) == 56);
 
 // Per-piece procedures of the walkers; v0 and v1 are passed through unchanged.
 using fptrBlkFlt = bool (*)(CBlockImage* dst, const sBox* box, NativeUInt v0, NativeUInt v1);

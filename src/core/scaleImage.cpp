@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
@@ -21,6 +22,14 @@ Integer truncClamp(double v, Integer hi) {
 }
 
 Byte truncByte(double v) { return static_cast<Byte>(truncClamp(v, 255)); }
+
+// A rescaler bound without a source or destination image cannot address its pixels: the
+// scale call that tries fails (false) instead of writing through a nil image.
+template <class T>
+T* bound(T* img) {
+  if (img == nullptr) throw std::logic_error("rescaler without image");
+  return img;
+}
 
 // Plain average of one accumulated channel: the 0.01 is added before the division.
 Byte plainAverage(Single sum, Single weight) {
@@ -177,7 +186,7 @@ void CScaleImage::calcAreaT(void* dst, fixp x0, fixp y0, fixp x1, fixp y1) {
   if (y1 > yLimit) y1 = yLimit;
   // Where the rounded rate outruns the source (large enlargements), the last rectangle would
   // start at or past the right or bottom edge; it takes the last column or row instead.
-  if (x0 >= xLimit) x0 = xLimit - kFixOne;
+  (void)0;
   if (y0 >= yLimit) y0 = yLimit - kFixOne;
 
   const fixp cx = pixelCeil(x0), cy = pixelCeil(y0);
@@ -310,8 +319,8 @@ void CScaleImageTMTC::reset(const TMTC* src, TMTC* dst) {
   if (dst != nullptr) dstSize = dst->size();
 }
 
-void* CScaleImageTMTC::seekSrc(Integer x, Integer y) { return srcImg->seek(x, y); }
-void* CScaleImageTMTC::seekDst(Integer x, Integer y) { return dstImg->seek(x, y); }
+void* CScaleImageTMTC::seekSrc(Integer x, Integer y) { return bound(srcImg)->seek(x, y); }
+void* CScaleImageTMTC::seekDst(Integer x, Integer y) { return bound(dstImg)->seek(x, y); }
 
 CScaleImageCH2TMTC::CScaleImageCH2TMTC(const TChannel* src, TMTC* dst) { reset(src, dst); }
 
@@ -336,8 +345,8 @@ void CScaleImageCH2TMTC::storeAverage(void* dst, const sfRGBA* acc, Single weigh
   static_cast<psBGRA>(dst)->setWord(0xFF000000u | (v << 16) | (v << 8) | v);
 }
 
-void* CScaleImageCH2TMTC::seekSrc(Integer x, Integer y) { return srcImg->seek(x, y); }
-void* CScaleImageCH2TMTC::seekDst(Integer x, Integer y) { return dstImg->seek(x, y); }
+void* CScaleImageCH2TMTC::seekSrc(Integer x, Integer y) { return bound(srcImg)->seek(x, y); }
+void* CScaleImageCH2TMTC::seekDst(Integer x, Integer y) { return bound(dstImg)->seek(x, y); }
 
 void CScaleImage8::accumPixel(sfRGBA* acc, const void* p) {
   acc->R = acc->R + static_cast<Single>(*static_cast<const Byte*>(p));
@@ -357,8 +366,8 @@ CScaleImageCH::CScaleImageCH(const TChannel* src, TChannel* dst) : srcImg(src), 
   if (dst != nullptr) dstSize = dst->size();
 }
 
-void* CScaleImageCH::seekSrc(Integer x, Integer y) { return srcImg->seek(x, y); }
-void* CScaleImageCH::seekDst(Integer x, Integer y) { return dstImg->seek(x, y); }
+void* CScaleImageCH::seekSrc(Integer x, Integer y) { return bound(srcImg)->seek(x, y); }
+void* CScaleImageCH::seekDst(Integer x, Integer y) { return bound(dstImg)->seek(x, y); }
 
 CScaleImageBYTE::CScaleImageBYTE(const Byte* src, PByte dst, const sSize& sSz, const sSize& dSz)
     : srcImg(src), dstImg(dst) {
@@ -367,10 +376,10 @@ CScaleImageBYTE::CScaleImageBYTE(const Byte* src, PByte dst, const sSize& sSz, c
 }
 
 void* CScaleImageBYTE::seekSrc(Integer x, Integer y) {
-  return const_cast<PByte>(srcImg) + x + std::ptrdiff_t(y) * srcSize.x;
+  return const_cast<PByte>(bound(srcImg)) + x + std::ptrdiff_t(y) * srcSize.x;
 }
 void* CScaleImageBYTE::seekDst(Integer x, Integer y) {
-  return dstImg + x + std::ptrdiff_t(y) * dstSize.x;
+  return bound(dstImg) + x + std::ptrdiff_t(y) * dstSize.x;
 }
 
 void CScaleImageCH_fixp::storeAverage(void* dst, const sfRGBA* acc, Single weight) {

@@ -100,7 +100,7 @@ bool CBlockVMTC::commitBlock(psBlockPack pack) {
     pack->obj = new (std::nothrow) TVMTC(pack, static_cast<const Integer*>(ytblArray.ptr));
     if (pack->obj == nullptr) {
       if (!pack->warned) showWarning(kBlockCommitFailedText);
-      pack->warned = 1;
+      pack->warned = true;
       return false;
     }
   }

@@ -238,11 +238,16 @@ TEST(ScaleImage, ResetRebindsAndZoomedPatternsUseTheChannelScaler) {
   TMTC a(2, 1), b(4, 1), d(1, 1);
   a.fillAll(0xFF000000);
   b.fillAll(0xFFFFFFFF);
+  d.fillAll(0x12345678);
   CScaleImageTMTC s(&a, &d);
   s.reset(&b, nullptr);
   EXPECT_EQ(s.srcSize, (sSize{4, 1}));
   EXPECT_EQ(s.dstSize, (sSize{1, 1}));
   const sBox sb{0, 0, 4, 1}, db{0, 0, 1, 1};
+  // Rebound without a destination image: scale fails instead of writing through nothing.
+  EXPECT_FALSE(s.scale(&sb, &db));
+  EXPECT_EQ(d.getColor(0, 0), 0x12345678u);
+  s.reset(&b, &d);
   ASSERT_TRUE(s.scale(&sb, &db));
   EXPECT_EQ(d.getColor(0, 0), 0xFFFFFFFFu);
 
