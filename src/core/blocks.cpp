@@ -11,12 +11,14 @@
 namespace vg {
 
 void alignBoxToBlocks(psBox box, Integer edge, Integer mask) {
-  const Integer x0 = box->x & ~mask;
-  const Integer y0 = box->y & ~mask;
-  box->w = (box->x + box->w + edge - x0 - 1) & ~mask;
-  box->h = (box->y + box->h + edge - y0 - 1) & ~mask;
-  box->x = x0;
-  box->y = y0;
+  // Unsigned arithmetic: the sums may wrap for boxes near the Integer limits.
+  const Cardinal m = static_cast<Cardinal>(mask), e = static_cast<Cardinal>(edge);
+  const Cardinal x = static_cast<Cardinal>(box->x), y = static_cast<Cardinal>(box->y);
+  const Cardinal x0 = x & ~m, y0 = y & ~m;
+  box->w = static_cast<Integer>((x + static_cast<Cardinal>(box->w) + e - x0 - 1u) & ~m);
+  box->h = static_cast<Integer>((y + static_cast<Cardinal>(box->h) + e - y0 - 1u) & ~m);
+  box->x = static_cast<Integer>(x0);
+  box->y = static_cast<Integer>(y0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -86,6 +88,9 @@ void CBlockImage::freeBlocks() {
 bool CBlockImage::createBlocks() { return buildBlockArray(); }
 
 bool CBlockImage::buildBlockArray() {
+  // The edge must be a power of two (block lookup is a shift and a mask) and small enough for
+  // the block length to fit its field.
+  if (BLOCK_UNIT <= 0 || BLOCK_UNIT > 8192 || (BLOCK_UNIT & (BLOCK_UNIT - 1)) != 0) return false;
   const std::int64_t count = std::int64_t(repSize.x) * repSize.y;
   if (count <= 0 || count > 0x7FFFFFFF / Integer(sizeof(SBlockPack))) return false;
   if (!allocDynArray(blkArray, sizeof(SBlockPack), static_cast<Integer>(count))) return false;

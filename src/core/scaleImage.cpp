@@ -186,7 +186,7 @@ void CScaleImage::calcAreaT(void* dst, fixp x0, fixp y0, fixp x1, fixp y1) {
   if (y1 > yLimit) y1 = yLimit;
   // Where the rounded rate outruns the source (large enlargements), the last rectangle would
   // start at or past the right or bottom edge; it takes the last column or row instead.
-  (void)0;
+  if (x0 >= xLimit) x0 = xLimit - kFixOne;
   if (y0 >= yLimit) y0 = yLimit - kFixOne;
 
   const fixp cx = pixelCeil(x0), cy = pixelCeil(y0);

@@ -96,6 +96,7 @@ bool CBlockVMTC::initBlock(psBlockPack pack) {
 
 bool CBlockVMTC::commitBlock(psBlockPack pack) {
   if (pack->commit) return true;
+  if (ytblArray.ptr == nullptr) return false;  // not enabled: there is no row table for a view
   if (pack->obj == nullptr) {
     pack->obj = new (std::nothrow) TVMTC(pack, static_cast<const Integer*>(ytblArray.ptr));
     if (pack->obj == nullptr) {

@@ -124,6 +124,36 @@ class CBlockVMTC : public CBlockImage {
   // Union of the blocks that hold or read as some alpha != 0; block-granular.
   bool findVisibleRect(psRect ARect) const;
 
+  // ---- Transfers to and from flat images (vtcTransfer.cpp) ----
+  // Positions and boxes are the caller's records, clipped in place; the results are the
+  // walker's clip result unless noted. This image as the source: no block of it is committed.
+  // Uniform blocks are drawn as fills of their bgCol.
+  // Committed blocks: TMTC::bltEx at alpha. Uniform blocks: skipped when fast and bgCol is
+  // transparent, otherwise the piece becomes bgCol exactly (alpha included), whatever alpha is.
+  bool bltTo(TMTC* dst, psPos dpos, psBox box, Cardinal alpha, bool fast);
+  bool bltTo(TMTC* dst, Integer dx, Integer dy, Cardinal alpha, bool fast);
+  // TMTC::mixWith / mixFill per piece; only the low bytes of dA and sA are used.
+  bool mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA, fptrPixelPut4core fnPut);
+  // fnPutA(dst pixel, src pixel, AOpacity) with no clipping beyond the walker's; transparent
+  // uniform blocks skipped. AOpacity 0: false, nothing drawn.
+  bool layerBltTo(TMTC* dst, Cardinal AOpacity, fptrPixelPut4core fnPutA, psPos dpos, psBox box);
+  // The composite of older documents: the routine of getOldBltRoutine(ld mode) at the layer's
+  // own opacity (0 not short-cut); transparent uniform blocks skipped. ld must not be nil.
+  bool layerOldBltTo(TMTC* dst, const struct ILayerAttr* ld, psPos dpos, psBox box);
+  // Byte AType (ctBlue .. ctAlpha) of every pixel united into the channel (c + v - c*v/255);
+  // transparent uniform blocks leave it. False when nothing overlaps or a block is missing.
+  bool bltToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox, Byte AType);
+  // Documents before 5.5.04: the same, except that a uniform block's byte replaces the channel.
+  bool bltToChannelBefore5504(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox, Byte AType);
+  // This image as the destination: every block touched is committed, also where nothing is
+  // written (shrinkMemory gives uniform ones back); a block that cannot be committed is skipped.
+  // TMTC::bltEx of src into the blocks at alpha.
+  bool bltFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha);
+  bool bltFrom(const TMTC* src, Integer dx, Integer dy, Cardinal alpha);
+  // Every source pixel laid over with its own alpha (blendPixelAlphaOverBySrcAlpha at 255);
+  // alpha takes no part.
+  bool mixFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha);
+
   // ---- State ----
   SDynArray ytblArray;  // byte offsets of the block rows, copied into every view
   sBGRA initColor;

@@ -67,6 +67,13 @@ TEST(BlockImageLayout, GridBoxesAndEnable) {
     EXPECT_EQ(z.getColor(0, 0), 0u);
     z.setPixel(0, 0, 1);  // nothing to write into
   }
+  // The view keeps at most 32 rows inline; other edges must be powers of two.
+  for (Integer edge : {64, 24, 0, -32}) EXPECT_FALSE(CBlockVMTC(64, 64, edge).isEnable()) << edge;
+  CBlockVMTC one(3, 2, 1);
+  ASSERT_TRUE(one.isEnable());
+  EXPECT_EQ(one.repSize, (sSize{3, 2}));
+  one.setPixel(2, 1, 0xFF000001u);
+  EXPECT_EQ(one.getColor(2, 1), 0xFF000001u);
 }
 
 TEST(BlockImageLayout, ResizeRebuildsEmptyAndKeepsEdge) {

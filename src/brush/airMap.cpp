@@ -1,0 +1,7 @@
+#include "brush/airMap.h"
+
+namespace vg {
+
+Integer airMapTable[kAirMapSize] = {};
+
+}  // namespace vg

@@ -1,0 +1,229 @@
+#include "core/dabCoverage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brush/airMap.h"
+#include "brush/penPixel.h"
+#include "brush/penTC.h"
+#include "core/exUtils.h"
+#include "core/gradationSource.h"
+
+namespace vg {
+
+// ---------------------------------------------------------------------------------------
+// Profile dabs
+
+bool dabRect(const TMTC* img, Single mx, Single my, Single r, TRect& R, TPoint& off) {
+  R = {floorToInt(Single(mx - r)), floorToInt(Single(my - r)), ceilToInt(Single(mx + r)),
+       ceilToInt(Single(my + r))};
+  const TPoint before{R.x0, R.y0};
+  if (!intersectRect(R, TRect{0, 0, img->Width(), img->Height()})) return false;
+  off = {R.x0 - before.x, R.y0 - before.y};
+  return true;
+}
+
+namespace {
+
+// The weight of pixel (x, y): the air-map entry for the distance of its centre from (mx, my),
+// scaled by the density (dfix, 16.16). The precision of every step is part of the result.
+inline Cardinal profileWeight(Integer x, Integer y, Single mx, Single my, Single r, fixp dfix) {
+  const Single dx = static_cast<Single>(static_cast<double>(x) - mx + 0.5);
+  const Single dy = static_cast<Single>(static_cast<double>(y) - my + 0.5);
+  const Single sum = dx * dx + dy * dy;
+  const Single d = static_cast<Single>(std::sqrt(static_cast<double>(sum)));
+  fixp t = 0;
+  if (r > d) {
+    const Single q = (d * 2047.0f) / r;  // below 2047 up to rounding; the table has 2048 entries
+    t = airMapTable[std::min<Integer>(truncToInt(q), kAirMapSize - 1)];
+  }
+  return static_cast<Cardinal>(fixMul(t, dfix)) >> 16;
+}
+
+// colorAt(x, y, color) gives the colour handed over with pixel (x, y) of R.
+template <class ColorAt>
+void profileDab(TMTC* img, Single mx, Single my, Single r, Cardinal color, Single density,
+                fptrSetPixelEx4 setter, const TRect& R, ColorAt colorAt) {
+  const fixp dfix = floatToFix(density);
+  for (Integer y = R.y0; y < R.y1; ++y) {
+    psBGRA p = img->seekPixel(R.x0, y);
+    for (Integer x = R.x0; x < R.x1; ++x, ++p)
+      setter(p, x, y, colorAt(x, y, color), profileWeight(x, y, mx, my, r, dfix));
+  }
+}
+
+}  // namespace
+
+void drawDabTMTC(TMTC* img, Single mx, Single my, Single r, Cardinal color, Single density) {
+  TRect R;
+  TPoint off;
+  if (density <= 0 || !dabRect(img, mx, my, r, R, off)) return;
+  profileDab(img, mx, my, r, color, density, callSetPixel4, R,
+             [](Integer, Integer, Cardinal c) { return c; });
+}
+
+void drawDabTMTCEx(TMTC* img, Single mx, Single my, Single r, Cardinal color, Single density) {
+  TRect R;
+  TPoint off;
+  if (density <= 0 || !dabRect(img, mx, my, r, R, off)) return;
+  profileDab(img, mx, my, r, color, density, penPixelSetter4, R,
+             [](Integer, Integer, Cardinal c) { return c; });
+}
+
+void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color,
+                       const CPenTC* pen, Single density) {
+  TRect R;
+  TPoint off;
+  if (density <= 0 || pen == nullptr || !dabRect(img, mx, my, r, R, off)) return;
+  sSize ofs;
+  if (!pen->getOffset(ofs, r)) return;
+  // Tip position of R's first pixel; the tip moves with R when clipping cut the dab.
+  const Integer tx0 = ofs.x + off.x - R.x0, ty0 = ofs.y + off.y - R.y0;
+  profileDab(img, mx, my, r, color, density, penPixelSetter4, R,
+             [pen, tx0, ty0](Integer x, Integer y, Cardinal c) {
+               const Integer tx = tx0 + x, ty = ty0 + y;
+               // A dab that reaches past the tip image takes the plain colour there.
+               if (tx < 0 || ty < 0 || tx >= pen->Width() || ty >= pen->Height()) return c;
+               const Cardinal t = pen->getColor(tx, ty);
+               return (t >> 24) != 0 ? t : c;
+             });
+}
+
+// ---------------------------------------------------------------------------------------
+// Gradient through a coverage channel
+
+bool flowBltAlphaGradation(TMTC* img, const TChannel* ch, const CGradation* grad,
+                           fptrPixelPut4core fnPut, psPos dpos, psBox box, Integer opacity) {
+  if (!clipBltBox(img->size(), ch->size(), *dpos, *box)) return false;
+  const Cardinal op = static_cast<Cardinal>(opacity);
+  for (Integer i = 0; i < box->h; ++i) {
+    const Byte* s = ch->at(box->x, box->y + i);
+    const Integer y = dpos->y + i;
+    psBGRA d = img->seekPixel(dpos->x, y);
+    for (Integer j = 0; j < box->w; ++j) {
+      const Cardinal v = s[j];
+      if (v == 0) continue;
+      const Cardinal c = swapRB(grad->getColor(TPoint{dpos->x + j, y}));
+      fnPut(d + j, c, mul255(mul255(v, op), c >> 24));
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Span dabs
+
+namespace {
+
+inline Byte spanWeight(Single w) { return static_cast<Byte>(truncToInt(w)); }
+
+// One span along a row (kRows) or a column. `along` runs the span's length, `across` picks its
+// row (column).
+template <bool kRows>
+void spanDab(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Single density,
+             fptrSetPixelEx1 setter) {
+  if (density == 0) return;
+  const Single along = kRows ? cx : cy, across = kRows ? cy : cx;
+  const Integer alongEnd = (kRows ? ch->Width() : ch->Height()) - 1;
+  const Integer acrossEnd = (kRows ? ch->Height() : ch->Width()) - 1;
+  const Integer line = floorToInt(across);
+  if (line < 0 || line > acrossEnd) return;
+
+  const Single L = along - hw, Rt = along + hw;
+  Integer x0 = floorToInt(L);
+  const Integer xEnd = ceilToInt(Rt);
+  Integer n = xEnd - x0;
+  Single fracL, fracR;
+  if (n <= 1) {
+    n = 1;
+    fracL = fracR = Rt - L;
+  } else {
+    fracL = static_cast<Single>(x0 + 1) - L;
+    fracR = 1.0f - (static_cast<Single>(xEnd) - Rt);
+  }
+  const Byte wFull = spanWeight(density * 255.0f);
+  Byte wL = spanWeight(fracL * density * 255.0f);
+  const Byte wR = spanWeight(fracR * density * 255.0f);
+  if (x0 < 0) {
+    n += x0;
+    x0 = 0;
+    wL = wFull;
+  }
+  if (x0 > alongEnd) return;
+
+  auto put = [&](Byte w) {
+    if constexpr (kRows)
+      setter(ch->at(x0, line), x0, line, value, w);
+    else
+      setter(ch->at(line, x0), line, x0, value, w);
+    ++x0;
+    --n;
+  };
+  if (n > 1) put(wL);
+  while (x0 <= alongEnd && n > 1) put(wFull);
+  if (x0 <= alongEnd && n >= 1) put(wR);
+}
+
+using fptrSpan = void (*)(TChannel*, Single, Single, Single, Byte, Single);
+
+// A round dab of spans: one per row (kRows) or column, the first and last weighted by the
+// fraction of them that the dab's extent covers.
+template <bool kRows>
+void spanDisc(TChannel* ch, Single cx, Single cy, Single r, Byte value, Single density,
+              fptrSpan span) {
+  if (density <= 0) return;
+  if (r < 0.5f) {
+    span(ch, cx, cy, r, value, density * 0.5f);
+    return;
+  }
+  const Single across = kRows ? cy : cx;
+  const Single top = across - r, bottom = across + r;
+  const Integer y0 = floorToInt(top), y1 = ceilToInt(bottom) - 1;
+  const Single fracTop = static_cast<Single>(y0 + 1) - top;
+  const Single fracBottom = bottom - static_cast<Single>(y1);
+  const Single r2 = r * r;
+  // Rows outside the channel draw nothing; skipping them changes no result.
+  const Integer first = std::max(y0, 0);
+  const Integer last = std::min(y1, (kRows ? ch->Height() : ch->Width()) - 1);
+  for (Integer row = first; row <= last; ++row) {
+    const Single t = static_cast<Single>(row) - across;  // the row's top (left) edge
+    const Single q = r2 - t * t;
+    if (!(q > 0)) continue;
+    const Single dens = row == y0 ? density * fracTop : row == y1 ? density * fracBottom : density;
+    const Single hw = static_cast<Single>(std::sqrt(static_cast<double>(q)));
+    if constexpr (kRows)
+      span(ch, cx, static_cast<Single>(row), hw, value, dens);
+    else
+      span(ch, static_cast<Single>(row), cy, hw, value, dens);
+  }
+}
+
+}  // namespace
+
+void dabSpanRow(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Single density) {
+  spanDab<true>(ch, cx, cy, hw, value, density, callSetPixel1);
+}
+void dabSpanCol(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Single density) {
+  spanDab<false>(ch, cx, cy, hw, value, density, callSetPixel1);
+}
+void fillDabSpanRow(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Single density) {
+  spanDab<true>(ch, cx, cy, hw, value, density, penPixelSetter1);
+}
+void fillDabSpanCol(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Single density) {
+  spanDab<false>(ch, cx, cy, hw, value, density, penPixelSetter1);
+}
+
+void drawDabChannelRows(TChannel* ch, Single cx, Single cy, Single r, Byte value, Single density) {
+  spanDisc<true>(ch, cx, cy, r, value, density, dabSpanRow);
+}
+void drawDabChannelCols(TChannel* ch, Single cx, Single cy, Single r, Byte value, Single density) {
+  spanDisc<false>(ch, cx, cy, r, value, density, dabSpanCol);
+}
+void fillDabChannelRows(TChannel* ch, Single cx, Single cy, Single r, Byte value, Single density) {
+  spanDisc<true>(ch, cx, cy, r, value, density, fillDabSpanRow);
+}
+void fillDabChannelCols(TChannel* ch, Single cx, Single cy, Single r, Byte value, Single density) {
+  spanDisc<false>(ch, cx, cy, r, value, density, fillDabSpanCol);
+}
+
+}  // namespace vg

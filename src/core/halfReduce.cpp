@@ -1,0 +1,291 @@
+// Half-size reduction kernels: the 2x2 pixel rules, the mipmap block reduction and the three
+// region reductions between layer images, each region reduction with its plain reference.
+#include "core/halfReduce.h"
+
+#include <algorithm>
+
+#include "core/vtc.h"
+
+namespace vg {
+
+// ---------------------------------------------------------------------------------------
+// Pixel rules. Every input is read before dst is written, so dst may be one of them.
+
+void average2x2Pixels(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
+                      const sBGRA* p11) {
+  const Cardinal a0 = p00->a, a1 = p01->a, a2 = p10->a, a3 = p11->a;
+  const Cardinal s = a0 + a1 + a2 + a3;
+  if (s > 0) {
+    const Cardinal b = (p00->b * a0 + p01->b * a1 + p10->b * a2 + p11->b * a3) / s;
+    const Cardinal g = (p00->g * a0 + p01->g * a1 + p10->g * a2 + p11->g * a3) / s;
+    const Cardinal r = (p00->r * a0 + p01->r * a1 + p10->r * a2 + p11->r * a3) / s;
+    dst->b = static_cast<Byte>(b);
+    dst->g = static_cast<Byte>(g);
+    dst->r = static_cast<Byte>(r);
+  }
+  // Rounds up: one pixel of alpha 1 among three transparent ones keeps alpha 1.
+  dst->a = static_cast<Byte>((s + 3) >> 2);
+}
+
+void average2x2Colors(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
+                      const sBGRA* p11) {
+  const Cardinal b = (Cardinal(p00->b) + p01->b + p10->b + p11->b) >> 2;
+  const Cardinal g = (Cardinal(p00->g) + p01->g + p10->g + p11->g) >> 2;
+  const Cardinal r = (Cardinal(p00->r) + p01->r + p10->r + p11->r) >> 2;
+  dst->b = static_cast<Byte>(b);
+  dst->g = static_cast<Byte>(g);
+  dst->r = static_cast<Byte>(r);
+}
+
+void averagePairAlpha(psBGRA dst, const sBGRA* p, const sBGRA* q) {
+  const Cardinal ap = p->a, aq = q->a;
+  const Cardinal s = ap + aq;
+  if (s == 0) return;
+  const sBGRA out{static_cast<Byte>((p->b * ap + q->b * aq) / s),
+                  static_cast<Byte>((p->g * ap + q->g * aq) / s),
+                  static_cast<Byte>((p->r * ap + q->r * aq) / s), static_cast<Byte>(s >> 1)};
+  *dst = out;
+}
+
+void averageQuadAlpha(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
+                      const sBGRA* p11) {
+  const Cardinal a0 = p00->a, a1 = p01->a, a2 = p10->a, a3 = p11->a;
+  const Cardinal s = a0 + a1 + a2 + a3;
+  if (s == 0) return;
+  const sBGRA out{
+      static_cast<Byte>((p00->b * a0 + p01->b * a1 + p10->b * a2 + p11->b * a3) / s),
+      static_cast<Byte>((p00->g * a0 + p01->g * a1 + p10->g * a2 + p11->g * a3) / s),
+      static_cast<Byte>((p00->r * a0 + p01->r * a1 + p10->r * a2 + p11->r * a3) / s),
+      static_cast<Byte>(s >> 2)};
+  *dst = out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Mipmap block reduction
+
+void reduceVMTCBlock2x2(psBlockPack dst, const SBlockPack* src) {
+  if (dst == nullptr || src == nullptr) return;
+  if (!dst->commit || !src->commit || dst->vAddr == nullptr || src->vAddr == nullptr) return;
+  // The destination edge is half the source edge; never step past either memory.
+  const Integer w = std::min(dst->size.x, src->size.x / 2);
+  const Integer h = std::min(dst->size.y, src->size.y / 2);
+  const Integer ds = dst->size.x, ss = src->size.x;
+  auto* d = static_cast<psBGRA>(dst->vAddr);
+  const auto* s = static_cast<const sBGRA*>(src->vAddr);
+  for (Integer i = 0; i < h; ++i) {
+    psBGRA dp = d + std::ptrdiff_t(i) * ds;
+    const sBGRA* s0 = s + std::ptrdiff_t(2 * i) * ss;
+    const sBGRA* s1 = s0 + ss;
+    for (Integer j = 0; j < w; ++j, s0 += 2, s1 += 2) average2x2Pixels(dp + j, s0, s0 + 1, s1, s1 + 1);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Region reductions
+
+namespace {
+
+enum class Halve { X, Y, XY };
+
+constexpr bool halvesX(Halve f) { return f != Halve::Y; }
+constexpr bool halvesY(Halve f) { return f != Halve::X; }
+
+struct Region {
+  Integer x0, y0, x1, y1;
+};
+
+// Rounds r outwards to the block units of the form (2E in a halved direction, else E) and
+// clamps it to the source. Answers false when the images do not fit together or nothing is
+// left. A negative start is taken as 0 so that the walk stays on the block grid.
+bool roundRegion(Halve form, const CBlockVMTC* dst, const CBlockVMTC* src, const sRect* r,
+                 Region& out) {
+  if (dst == nullptr || src == nullptr || r == nullptr) return false;
+  if (!dst->isEnable() || !src->isEnable()) return false;
+  if (dst->BLOCK_UNIT != src->BLOCK_UNIT || src->BLOCK_UNIT < 2) return false;
+  const Integer S = src->BLOCK_SHIFT;
+  const Cardinal xs = halvesX(form) ? S + 1 : S;
+  const Cardinal ys = halvesY(form) ? S + 1 : S;
+  const Integer w = src->Width(), h = src->Height();
+  // Clamping the right and bottom before rounding gives the same result as after it and keeps
+  // the addition of a unit from overflowing.
+  const Integer x0 = std::max<Integer>(r->x0, 0), y0 = std::max<Integer>(r->y0, 0);
+  const Integer x1 = std::min(r->x1, w), y1 = std::min(r->y1, h);
+  out.x0 = static_cast<Integer>((static_cast<Cardinal>(x0) >> xs) << xs);
+  out.y0 = static_cast<Integer>((static_cast<Cardinal>(y0) >> ys) << ys);
+  out.x1 = std::min(
+      static_cast<Integer>(((static_cast<Cardinal>(x1) + (Cardinal(1) << xs)) >> xs) << xs), w);
+  out.y1 = std::min(
+      static_cast<Integer>(((static_cast<Cardinal>(y1) + (Cardinal(1) << ys)) >> ys) << ys), h);
+  return out.x0 < out.x1 && out.y0 < out.y1;
+}
+
+// Fills one part of a destination block from one source block. d is the part's first
+// destination pixel, ds the destination row step; cols and rows count source pixels.
+void reducePart(Halve form, psBGRA d, Integer ds, const SBlockPack* sp, Integer cols,
+                Integer rows) {
+  if (sp == nullptr || cols <= 0 || rows <= 0) return;
+  const Integer dcols = halvesX(form) ? (cols + 1) / 2 : cols;
+  const Integer drows = halvesY(form) ? (rows + 1) / 2 : rows;
+  if (!sp->commit || sp->vAddr == nullptr) {
+    // Every group of a uniform block gives its colour; a transparent one writes nothing.
+    if (sp->bgCol.a == 0) return;
+    for (Integer v = 0; v < drows; ++v) std::fill_n(d + std::ptrdiff_t(v) * ds, dcols, sp->bgCol);
+    return;
+  }
+  const Integer ss = sp->size.x;
+  const auto* s = static_cast<const sBGRA*>(sp->vAddr);
+  const Integer hc = cols / 2, hr = rows / 2;
+  switch (form) {
+    case Halve::X:
+      for (Integer v = 0; v < rows; ++v) {
+        const sBGRA* sr = s + std::ptrdiff_t(v) * ss;
+        psBGRA dr = d + std::ptrdiff_t(v) * ds;
+        for (Integer u = 0; u < hc; ++u) averagePairAlpha(dr + u, sr + 2 * u, sr + 2 * u + 1);
+        if (cols & 1) dr[hc] = sr[cols - 1];
+      }
+      break;
+    case Halve::Y:
+      for (Integer v = 0; v < hr; ++v) {
+        const sBGRA* s0 = s + std::ptrdiff_t(2 * v) * ss;
+        const sBGRA* s1 = s0 + ss;
+        psBGRA dr = d + std::ptrdiff_t(v) * ds;
+        for (Integer u = 0; u < cols; ++u) averagePairAlpha(dr + u, s0 + u, s1 + u);
+      }
+      if (rows & 1) std::copy_n(s + std::ptrdiff_t(rows - 1) * ss, cols, d + std::ptrdiff_t(hr) * ds);
+      break;
+    case Halve::XY:
+      for (Integer v = 0; v < hr; ++v) {
+        const sBGRA* s0 = s + std::ptrdiff_t(2 * v) * ss;
+        const sBGRA* s1 = s0 + ss;
+        psBGRA dr = d + std::ptrdiff_t(v) * ds;
+        for (Integer u = 0; u < hc; ++u)
+          averageQuadAlpha(dr + u, s0 + 2 * u, s0 + 2 * u + 1, s1 + 2 * u, s1 + 2 * u + 1);
+        if (cols & 1) averagePairAlpha(dr + hc, s0 + cols - 1, s1 + cols - 1);
+      }
+      if (rows & 1) {
+        const sBGRA* sr = s + std::ptrdiff_t(rows - 1) * ss;
+        psBGRA dr = d + std::ptrdiff_t(hr) * ds;
+        for (Integer u = 0; u < hc; ++u) averagePairAlpha(dr + u, sr + 2 * u, sr + 2 * u + 1);
+        if (cols & 1) dr[hc] = sr[cols - 1];
+      }
+      break;
+  }
+}
+
+// One destination block: its source blocks start at source block (sbx, sby); c and r are the
+// source columns and rows it covers (at most two units in each halved direction).
+void reduceBlock(Halve form, CBlockVMTC* dst, CBlockVMTC* src, Integer bx, Integer by,
+                 Integer sbx, Integer sby, Integer c, Integer r) {
+  psBlockPack dp = dst->seekBlockBP(bx, by, true);
+  // A destination block that could not be committed stays uniform and is skipped.
+  if (dp == nullptr || !dp->commit || dp->vAddr == nullptr) return;
+  const Integer E = src->BLOCK_UNIT, half = E / 2, ds = dp->size.x;
+  auto* d = static_cast<psBGRA>(dp->vAddr);
+  const Integer cl = halvesX(form) ? std::min(c, E) : c, cr = halvesX(form) ? c - E : 0;
+  const Integer rt = halvesY(form) ? std::min(r, E) : r, rb = halvesY(form) ? r - E : 0;
+  // Parts: upper-left always; right and lower ones only in a halved direction with pixels left.
+  reducePart(form, d, ds, src->seekBlockBP(sbx, sby, false), cl, rt);
+  if (cr > 0) reducePart(form, d + half, ds, src->seekBlockBP(sbx + 1, sby, false), cr, rt);
+  if (rb > 0) {
+    psBGRA dl = d + std::ptrdiff_t(half) * ds;
+    reducePart(form, dl, ds, src->seekBlockBP(sbx, sby + 1, false), cl, rb);
+    if (cr > 0) reducePart(form, dl + half, ds, src->seekBlockBP(sbx + 1, sby + 1, false), cr, rb);
+  }
+}
+
+void reduceRegion(Halve form, CBlockVMTC* dst, CBlockVMTC* src, const sRect* rect) {
+  Region g;
+  if (!roundRegion(form, dst, src, rect, g)) return;
+  const Integer S = src->BLOCK_SHIFT, E = src->BLOCK_UNIT;
+  const Integer colStep = halvesX(form) ? 2 * E : E;
+  const Integer rowStep = halvesY(form) ? 2 * E : E;
+  const Integer cshift = halvesX(form) ? S + 1 : S;
+  const Integer rshift = halvesY(form) ? S + 1 : S;
+  // Full units first, then one partial unit where the region stops at the source's edge.
+  for (Integer y = g.y0; y < g.y1; y += rowStep) {
+    const Integer r = std::min(rowStep, g.y1 - y);
+    for (Integer x = g.x0; x < g.x1; x += colStep) {
+      const Integer c = std::min(colStep, g.x1 - x);
+      reduceBlock(form, dst, src, x >> cshift, y >> rshift, x >> S, y >> S, c, r);
+    }
+  }
+}
+
+// ---- Reference: image coordinates, one destination pixel at a time ----
+
+// The value a group takes from a uniform source block, or nothing for a transparent one.
+bool uniformSource(const CBlockVMTC* src, Integer x, Integer y, sBGRA& col) {
+  const SBlockPack* p = src->seekBlock(x, y);
+  if (p == nullptr || p->commit) return false;
+  col = p->bgCol;
+  return true;
+}
+
+sBGRA pixelOf(const CBlockVMTC* src, Integer x, Integer y) {
+  return sBGRA::fromWord(src->getColor(x, y));
+}
+
+void reduceRegionRef(Halve form, CBlockVMTC* dst, CBlockVMTC* src, const sRect* rect) {
+  Region g;
+  if (!roundRegion(form, dst, src, rect, g)) return;
+  const bool hx = halvesX(form), hy = halvesY(form);
+  const Integer dx0 = hx ? g.x0 / 2 : g.x0, dx1 = hx ? (g.x1 + 1) / 2 : g.x1;
+  const Integer dy0 = hy ? g.y0 / 2 : g.y0, dy1 = hy ? (g.y1 + 1) / 2 : g.y1;
+  // Every destination block of the region is committed, written or not.
+  const Integer S = dst->BLOCK_SHIFT;
+  for (Integer by = dy0 >> S; by <= (dy1 - 1) >> S; ++by)
+    for (Integer bx = dx0 >> S; bx <= (dx1 - 1) >> S; ++bx) dst->seekBlockBP(bx, by, true);
+  for (Integer y = dy0; y < dy1; ++y) {
+    for (Integer x = dx0; x < dx1; ++x) {
+      const Integer sx = hx ? 2 * x : x, sy = hy ? 2 * y : y;
+      const bool pairX = hx && sx + 1 < g.x1, pairY = hy && sy + 1 < g.y1;
+      psBlockPack dp = dst->seekBlockBP(x >> S, y >> S, false);
+      if (dp == nullptr || !dp->commit) continue;
+      psBGRA d = dst->seekPixelNC(x, y);
+      if (d == nullptr) continue;
+      sBGRA u;
+      if (uniformSource(src, sx, sy, u)) {
+        if (u.a != 0) *d = u;
+        continue;
+      }
+      const sBGRA p00 = pixelOf(src, sx, sy);
+      if (pairX && pairY) {
+        const sBGRA p01 = pixelOf(src, sx + 1, sy), p10 = pixelOf(src, sx, sy + 1),
+                    p11 = pixelOf(src, sx + 1, sy + 1);
+        averageQuadAlpha(d, &p00, &p01, &p10, &p11);
+      } else if (pairX) {
+        const sBGRA p01 = pixelOf(src, sx + 1, sy);
+        averagePairAlpha(d, &p00, &p01);
+      } else if (pairY) {
+        const sBGRA p10 = pixelOf(src, sx, sy + 1);
+        averagePairAlpha(d, &p00, &p10);
+      } else {
+        *d = p00;  // a last single column, row or corner is copied as it is
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void reduceVMTCHalfX(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r) {
+  reduceRegion(Halve::X, dst, src, r);
+}
+void reduceVMTCHalfY(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r) {
+  reduceRegion(Halve::Y, dst, src, r);
+}
+void reduceVMTCHalfXY(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r) {
+  reduceRegion(Halve::XY, dst, src, r);
+}
+
+void reduceVMTCHalfXRef(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r) {
+  reduceRegionRef(Halve::X, dst, src, r);
+}
+void reduceVMTCHalfYRef(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r) {
+  reduceRegionRef(Halve::Y, dst, src, r);
+}
+void reduceVMTCHalfXYRef(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r) {
+  reduceRegionRef(Halve::XY, dst, src, r);
+}
+
+}  // namespace vg

@@ -1,0 +1,59 @@
+// Half-size reduction of 32-bit BGRA images with straight alpha.
+//
+// Two 2x2 pixel rules (the alpha-weighted mipmap rule and a plain colour average), the block
+// reduction that builds one mipmap level of a layer image from the level above, and three region
+// reductions between two layer images of the same block edge (half width, half height, both),
+// which build the reduced images of a transform. The region reductions weight by alpha with
+// their own pair and quad rules, which truncate the alpha where the mipmap rule rounds it up.
+//
+// Every kernel that walks block memory has a plain per-pixel reference beside it (the *Ref
+// forms), kept for the tests that prove them equal.
+#pragma once
+
+#include "core/blocks.h"
+#include "core/types.h"
+
+namespace vg {
+
+class CBlockVMTC;
+
+// The signature shared by both 2x2 rules, so a caller can hold either in one variable.
+// p00, p01 are the upper pair (left, right), p10, p11 the lower pair.
+using fptrAverage2x2 = void (*)(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
+                                const sBGRA* p11);
+
+// Mipmap rule: alpha := (sum of alphas + 3) >> 2 (always written, rounds up); colours := the
+// alpha-weighted mean, truncated. With all four alphas 0 the colours of dst are left as they were.
+void average2x2Pixels(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
+                      const sBGRA* p11);
+// Plain rule: each colour := (sum of the four) >> 2; the alpha of dst is not written.
+void average2x2Colors(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
+                      const sBGRA* p11);
+
+// Pair rule of the region reductions: nothing written when both alphas are 0; otherwise
+// alpha := (ap + aq) >> 1 and colours := the alpha-weighted mean, truncated.
+void averagePairAlpha(psBGRA dst, const sBGRA* p, const sBGRA* q);
+// Quad rule: nothing written when all alphas are 0; otherwise alpha := sum >> 2 (truncated)
+// and colours := the alpha-weighted mean, truncated.
+void averageQuadAlpha(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
+                      const sBGRA* p11);
+
+// Reduces the committed block src (edge E) into the committed block dst (edge E/2) with the
+// mipmap rule, padding included. Does nothing unless both blocks are committed; never reads or
+// writes past either block's memory.
+void reduceVMTCBlock2x2(psBlockPack dst, const SBlockPack* src);
+
+// Region reductions. r is in source pixels (right and bottom exclusive) and is rounded outwards
+// to whole block units; every destination block the rounded region touches is committed. dst
+// must have the block edge of src and be at least half as wide (X, XY) and half as high (Y, XY),
+// rounded up. Images of different block edges, or an edge below 2, are left alone.
+void reduceVMTCHalfX(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r);
+void reduceVMTCHalfY(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r);
+void reduceVMTCHalfXY(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r);
+
+// Plain references of the region reductions: pixel by pixel in image coordinates.
+void reduceVMTCHalfXRef(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r);
+void reduceVMTCHalfYRef(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r);
+void reduceVMTCHalfXYRef(CBlockVMTC* dst, CBlockVMTC* src, const sRect* r);
+
+}  // namespace vg

@@ -1,0 +1,44 @@
+// Row helpers shared by the blend-mode compositing of layer images (vtcCompose.cpp, vtcDraw.cpp).
+//
+// A piece of a composite never crosses a block of the layer image, so a row of it holds at most
+// kMaxVMTCBlockUnit pixels: its weights are gathered into a small array first and then handed
+// to the kernel. The normal blit kernel bltPixelStd, the one nearly every view composite uses,
+// has packed forms here that give the same bytes; every other kernel is called per pixel.
+#pragma once
+
+#include "core/blendKernels.h"
+#include "core/types.h"
+
+namespace vg::vtcrows {
+
+// The packed rows replace exactly this kernel.
+inline bool isStdBlit(fptrPixelPut4core fn) { return fn == &bltPixelStd; }
+
+// bltPixelStd(dst + j, src[j], mul255(a, alpha of src[j])) for j < n.
+void stdRowSrcAlpha(psBGRA dst, const sBGRA* src, Integer n, Cardinal a);
+// bltPixelStd(dst + j, src[j], w[j]) for j < n.
+void stdRowWeights(psBGRA dst, const sBGRA* src, const Byte* w, Integer n);
+// bltPixelStd(dst + j, col, w[j]) for j < n.
+void stdRowConstWeights(psBGRA dst, Cardinal col, const Byte* w, Integer n);
+// bltPixelStd(dst + j, col, w) for j < n.
+void stdRowConst(psBGRA dst, Cardinal col, Integer n, Cardinal w);
+
+// The kernel over a row with per-pixel weights: packed when it is the normal blit.
+inline void applyRow(psBGRA d, const sBGRA* s, const Byte* w, Integer n, fptrPixelPut4core fn) {
+  if (isStdBlit(fn)) {
+    stdRowWeights(d, s, w, n);
+    return;
+  }
+  for (Integer j = 0; j < n; ++j) fn(d + j, s[j].word(), w[j]);
+}
+
+inline void applyRowConst(psBGRA d, Cardinal col, const Byte* w, Integer n,
+                          fptrPixelPut4core fn) {
+  if (isStdBlit(fn)) {
+    stdRowConstWeights(d, col, w, n);
+    return;
+  }
+  for (Integer j = 0; j < n; ++j) fn(d + j, col, w[j]);
+}
+
+}  // namespace vg::vtcrows

@@ -1,0 +1,551 @@
+#include "brush/shapeRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "brush/penPixel.h"
+#include "core/TrueCnvs.h"
+#include "core/blocks.h"
+#include "core/channel.h"
+
+namespace vg {
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Helpers
+
+TShapeRenderParam dab(Single x, Single y, Single diameter, Single hardness = 1.0f,
+                      Byte opacity = 255, Single roundness = 1.0f, Single degrees = 0.0f,
+                      bool antiAlias = true) {
+  TShapeRenderParam p{};
+  p.x = x;
+  p.y = y;
+  p.diameter = diameter;
+  p.roundness = roundness;
+  p.radian = static_cast<Single>(degrees * std::numbers::pi / 180.0);
+  p.radsin = std::sin(p.radian);
+  p.radcos = std::cos(p.radian);
+  p.hardness = hardness;
+  p.opacity = opacity;
+  p.antiAlias = antiAlias;
+  p.color.setWord(0xFF0000FFu);
+  return p;
+}
+
+std::vector<Byte> bytesOf(const TChannel& ch) {
+  std::vector<Byte> v;
+  for (Integer y = 0; y < ch.Height(); ++y)
+    for (Integer x = 0; x < ch.Width(); ++x) v.push_back(*ch.at(x, y));
+  return v;
+}
+
+Cardinal sumOf(const TChannel& ch) {
+  Cardinal s = 0;
+  for (Byte b : bytesOf(ch)) s += b;
+  return s;
+}
+
+bool isEmpty(const TRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
+
+// A sparse 8-bit mask over the block base, as the layer mask channel keeps it: blocks are
+// either one value or committed memory with rows top-down.
+class TestMask : public CBlockImage {
+ public:
+  TestMask(Integer w, Integer h, Integer edge) : CBlockImage(w, h, 1, edge) { enable = createBlocks(); }
+  ~TestMask() override { freeBlocks(); }
+  bool initBlock(psBlockPack) override { return true; }
+  void* seekBlockPixel(Integer x, Integer y, bool need) override {
+    psBlockPack p = seekBlock(x, y, need);
+    if (p == nullptr || !p->commit) return nullptr;
+    return static_cast<PByte>(p->vAddr) + (y & BLOCK_UNIT_MASK) * BLOCK_UNIT + (x & BLOCK_UNIT_MASK);
+  }
+  psBlockPack seekBlock(Integer x, Integer y, bool need) override {
+    return seekBlockBP(Integer(Cardinal(x) >> BLOCK_SHIFT), Integer(Cardinal(y) >> BLOCK_SHIFT), need);
+  }
+  void fillUniform(Cardinal v) {
+    for (Integer i = 0; i < getBlockCount(); ++i) getBlockBase()[i].bgCol.setWord(v);
+  }
+  void setPixel(Integer x, Integer y, Byte v) {
+    psBlockPack p = seekBlock(x, y, false);
+    if (!p->commit) {
+      commitBlock(p);
+      std::memset(p->vAddr, Byte(p->bgCol.word()), p->vLength);
+    }
+    *static_cast<PByte>(seekBlockPixel(x, y, false)) = v;
+  }
+};
+
+class ShapeRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetPenPixelSlots(); }
+  void TearDown() override { resetPenPixelSlots(); }
+};
+
+// ---------------------------------------------------------------------------------------
+// Tables
+
+TEST(ShapeTables, DistanceEntries) {
+  struct Case { Integer u, v; Word want; };
+  for (const Case c : {Case{0, 0, 0}, {3, 4, 5}, {1, 1, 1}, {1024, 0, 1024}, {0, 1024, 1024},
+                       {1024, 1024, 1024}, {724, 724, 1023}, {725, 725, 1024}, {600, 800, 1000}}) {
+    EXPECT_EQ(shapeDistance(c.u, c.v), c.want) << c.u << "," << c.v;
+    EXPECT_EQ(shapeDistanceTable()[c.v * kShapeTableSize + c.u], c.want);
+  }
+}
+
+TEST(ShapeTables, FalloffWorkedValues) {
+  struct Case { Integer h, d; Word want; };
+  // Halfway between the hardness index and the rim the logistic curve gives 8709.
+  for (const Case c : {Case{0, 512, 8709}, {512, 768, 8709}, {0, 0, 65535}, {0, 1024, 0},
+                       {512, 1024, 0}, {1023, 1023, 65535}, {1023, 1024, 0},
+                       {1024, 0, 65535}, {1024, 1024, 65535}}) {
+    EXPECT_EQ(shapeFalloff(c.h, c.d), c.want) << c.h << "," << c.d;
+  }
+}
+
+TEST(ShapeTables, FalloffRowsAreFullInsideAndNeverRise) {
+  const Word* t = shapeFalloffTable();
+  for (Integer h = 0; h < kShapeTableSize; ++h) {
+    const Word* row = t + h * kShapeTableSize;
+    for (Integer d = 0; d <= std::min(h, kShapeTableRim); ++d) ASSERT_EQ(row[d], 65535) << h << "," << d;
+    for (Integer d = 1; d < kShapeTableSize; ++d) ASSERT_LE(row[d], row[d - 1]) << h << "," << d;
+  }
+}
+
+TEST(ShapeTables, CheckedLookupsClampTheirIndices) {
+  EXPECT_EQ(shapeFalloff(-5, 512), shapeFalloff(0, 512));
+  EXPECT_EQ(shapeFalloff(5000, 3), 65535);
+  EXPECT_EQ(shapeDistance(-3, 4000), shapeDistance(0, 1024));
+}
+
+// ---------------------------------------------------------------------------------------
+// State
+
+TEST_F(ShapeRendererTest, NewRendererAndVersionThresholds) {
+  TShapeRenderer r;
+  EXPECT_EQ(r.Version(), 2u);
+  EXPECT_EQ(r.AntiThreshold(), 0u);
+  EXPECT_EQ(r.RenderMode(), 0);
+  EXPECT_EQ(r.DrawMode(), pdmBrush);
+  EXPECT_EQ(r.BlendProc8(), &Blend8Max);
+  EXPECT_TRUE(isEmpty(r.DrawRect()));
+
+  struct Step { Cardinal version, threshold; };
+  // Versions other than 0 and 2 keep whatever threshold the last of those set.
+  for (const Step s : {Step{1, 0}, {0, 128}, {1, 128}, {7, 128}, {2, 0}, {1, 0}}) {
+    r.SetVersion(s.version);
+    EXPECT_EQ(r.Version(), s.version);
+    EXPECT_EQ(r.AntiThreshold(), s.threshold) << "version " << s.version;
+  }
+
+  r.SetDrawMode(pdm1Channel);
+  EXPECT_EQ(r.BlendProc8(), &Blend8Mix);
+  r.SetDrawMode(pdmBrush);
+  EXPECT_EQ(r.BlendProc8(), &Blend8Max);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dabs that draw nothing
+
+TEST_F(ShapeRendererTest, DabsWithoutAreaOrOutsideTheTargetDrawNothing) {
+  const Single nan = std::numeric_limits<Single>::quiet_NaN();
+  struct Case { const char* what; TShapeRenderParam p; };
+  const Case cases[] = {
+      {"diameter 0", dab(16, 16, 0)},
+      {"negative diameter", dab(16, 16, -8)},
+      {"NaN diameter", dab(16, 16, nan)},
+      {"roundness 0", dab(16, 16, 10, 1, 255, 0.0f)},
+      {"negative roundness", dab(16, 16, 10, 1, 255, -0.5f)},
+      {"wholly left of the target", dab(-30, 16, 10)},
+      {"wholly below the target", dab(16, 60, 10)},
+      {"NaN centre", dab(nan, 16, 10)},
+      {"centre far away", dab(1e9f, -1e9f, 10)},
+  };
+  for (const Case& c : cases) {
+    TChannel ch(32, 32);
+    TShapeRenderer r;
+    r.SetTarget(&ch, nullptr);
+    r.Rendering(c.p);
+    EXPECT_EQ(sumOf(ch), 0u) << c.what;
+    EXPECT_TRUE(isEmpty(r.DrawRect())) << c.what;
+  }
+}
+
+TEST_F(ShapeRendererTest, MissingTargetDrawsNothing) {
+  TShapeRenderer r;
+  r.Rendering(dab(16, 16, 10));  // no targets at all
+  EXPECT_TRUE(isEmpty(r.DrawRect()));
+  TMTC img(32, 32);
+  r.SetTarget(nullptr, &img);
+  r.Rendering(dab(16, 16, 10));  // render mode 0 needs the 8-bit plane
+  EXPECT_TRUE(isEmpty(r.DrawRect()));
+}
+
+// ---------------------------------------------------------------------------------------
+// Elliptical dabs
+
+TEST_F(ShapeRendererTest, HardDabIsFullInsideAndAntiAliasedAtTheRim) {
+  TChannel ch(64, 64);
+  TShapeRenderer r;
+  r.SetTarget(&ch, nullptr);
+  r.Rendering(dab(32, 32, 20, 1.0f, 200));
+  EXPECT_EQ(r.DrawRect(), (TRect{22, 22, 42, 42}));
+  EXPECT_EQ(r.RenderColor().word(), 255u);  // the 8-bit path puts 255
+
+  int partial = 0;
+  for (Integer y = 0; y < 64; ++y) {
+    for (Integer x = 0; x < 64; ++x) {
+      const double dist = std::hypot(x + 0.5 - 32, y + 0.5 - 32);
+      const Byte v = *ch.at(x, y);
+      if (dist < 9.2) EXPECT_EQ(v, 200) << x << "," << y;
+      else if (dist > 10.75) EXPECT_EQ(v, 0) << x << "," << y;
+      else EXPECT_LE(v, 200);
+      if (v > 0 && v < 200) ++partial;
+    }
+  }
+  EXPECT_GT(partial, 40);  // a ring of anti-aliased pixels
+  const double area = sumOf(ch) / 200.0;
+  EXPECT_NEAR(area, std::numbers::pi * 100.0, 0.01 * std::numbers::pi * 100.0);
+}
+
+TEST_F(ShapeRendererTest, SoftDabReachesTwiceTheRadiusAndFallsOff) {
+  TChannel ch(64, 64);
+  TShapeRenderer r;
+  r.SetTarget(&ch, nullptr);
+  // Centre on a pixel corner: pixel (41, 31) then lies 10 pixels out along the axis (plus half
+  // a pixel across), which is table distance 512 of an outer radius of 20.
+  r.Rendering(dab(31.5f, 31.5f, 20, 0.0f, 255));
+  EXPECT_EQ(r.DrawRect(), (TRect{11, 11, 52, 52}));
+  EXPECT_EQ(*ch.at(41, 31), 8709 >> 8);
+  // Along the row the density falls from the centre outwards.
+  for (Integer x = 32; x < 51; ++x) EXPECT_GE(*ch.at(x, 31), *ch.at(x + 1, 31)) << x;
+  EXPECT_GT(*ch.at(31, 31), 240);
+  EXPECT_LT(*ch.at(50, 31), 3);
+}
+
+TEST_F(ShapeRendererTest, EightBitAndThirtyTwoBitPathsAgreeForAHardOpaqueDab) {
+  // At opacity 255 with a hard edge both weight formulas reduce to (255 x coverage) >> 8,
+  // and putPixelStd of red over black writes the weight into the red byte.
+  for (const Single q : {1.0f, 0.4f}) {
+    TChannel ch(48, 48);
+    TMTC img(48, 48);
+    img.fillAll(0x00000000u);
+    TShapeRenderer r;
+    r.SetTarget(&ch, &img);
+    TShapeRenderParam p = dab(23.3f, 24.6f, 17.5f, 1.0f, 255, q, 30.0f);
+    p.color.setWord(0x00FF0000u);
+    r.Rendering(p);
+    const TRect rect8 = r.DrawRect();
+    r.SetRenderMode(1);
+    r.Rendering(p);
+    EXPECT_EQ(r.DrawRect(), rect8);
+    for (Integer y = 0; y < 48; ++y) {
+      for (Integer x = 0; x < 48; ++x) {
+        const sBGRA px = *img.seekPixel(x, y);
+        ASSERT_EQ(px.r, *ch.at(x, y)) << x << "," << y << " q " << q;
+        ASSERT_EQ(px.a, 0);  // the normal put keeps the destination alpha
+        ASSERT_EQ(px.g, 0);
+      }
+    }
+  }
+}
+
+// What the 32-bit position setter saw.
+struct SetterLog {
+  TMTC* img = nullptr;
+  int calls = 0;
+  int misplaced = 0;
+  TRect seen{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+};
+SetterLog setterLog;
+void loggingSetter(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal w) {
+  ++setterLog.calls;
+  if (dst != setterLog.img->seekPixel(x, y)) ++setterLog.misplaced;
+  setterLog.seen = {std::min(setterLog.seen.x0, x), std::min(setterLog.seen.y0, y),
+                    std::max(setterLog.seen.x1, x + 1), std::max(setterLog.seen.y1, y + 1)};
+  putPixelStd(dst, col, w);
+}
+
+TEST_F(ShapeRendererTest, BrushDabGoesThroughThePenPixelSetterWithPositions) {
+  TMTC img(40, 40);
+  img.fillAll(0xFFFFFFFFu);
+  setterLog = SetterLog{&img};
+  penPixelSetter4 = loggingSetter;
+  TShapeRenderer r;
+  r.SetTarget(nullptr, &img);
+  r.SetRenderMode(1);
+  TShapeRenderParam p = dab(5.0f, 20.0f, 16, 0.5f, 180, 0.7f, 45.0f);
+  p.color.setWord(0xFF102030u);
+  r.Rendering(p);
+  EXPECT_GT(setterLog.calls, 100);
+  EXPECT_EQ(setterLog.misplaced, 0);
+  // Only pixels of DrawRect, which is clipped at the left edge of the image.
+  EXPECT_EQ(r.DrawRect().x0, 0);
+  EXPECT_GE(setterLog.seen.x0, r.DrawRect().x0);
+  EXPECT_GE(setterLog.seen.y0, r.DrawRect().y0);
+  EXPECT_LE(setterLog.seen.x1, r.DrawRect().x1);
+  EXPECT_LE(setterLog.seen.y1, r.DrawRect().y1);
+  sBGRA want = sBGRA::fromWord(0xFFFFFFFFu);
+  putPixelStd(&want, 0xFF102030u, 180);
+  EXPECT_EQ(*img.seekPixel(5, 20), want) << "core put at the dab's opacity";
+}
+
+TEST_F(ShapeRendererTest, AliasedDabsFollowTheVersionThreshold) {
+  // Without anti-aliasing every drawn pixel is at full opacity; version 2 draws every pixel
+  // the ellipse touches at all, version 0 only pixels more than half covered.
+  auto draw = [](Cardinal version, bool setZeroFirst) {
+    TChannel ch(40, 40);
+    TShapeRenderer r;
+    if (setZeroFirst) r.SetVersion(0);
+    r.SetVersion(version);
+    r.SetTarget(&ch, nullptr);
+    r.Rendering(dab(20.3f, 19.8f, 13.7f, 1.0f, 150, 0.6f, 20.0f, false));
+    return bytesOf(ch);
+  };
+  const auto v2 = draw(2, false), v0 = draw(0, false);
+  const auto v1fresh = draw(1, false), v1after0 = draw(1, true);
+  int n2 = 0, n0 = 0;
+  for (std::size_t i = 0; i < v2.size(); ++i) {
+    ASSERT_TRUE(v2[i] == 0 || v2[i] == 150);
+    ASSERT_TRUE(v0[i] == 0 || v0[i] == 150);
+    ASSERT_TRUE(v2[i] >= v0[i]) << "version 0 draws a subset";
+    n2 += v2[i] != 0;
+    n0 += v0[i] != 0;
+  }
+  EXPECT_GT(n2, n0 + 10);
+  EXPECT_EQ(v1fresh, v2);    // a new renderer's threshold is 0
+  EXPECT_EQ(v1after0, v0);   // version 1 keeps the threshold version 0 set
+}
+
+TEST_F(ShapeRendererTest, SingleChannelModesRaiseOrLowerTheByte) {
+  struct Case { Byte mode; Byte fill; Byte opacity; Byte core; Cardinal colour; };
+  const Case cases[] = {
+      {0, 100, 200, 200, 255},  // Blend8Max: raised to 200
+      {0, 250, 200, 250, 255},  // Blend8Max never lowers
+      {1, 100, 255, 255, 255},  // Blend8Mix towards 255
+      {1, 100, 128, 177, 255},  // (100 x 127 + 255 x 128) / 255 = 177.8
+      {2, 100, 255, 0, 0},      // Blend8Mix towards 0
+      {2, 200, 128, 99, 0},     // 200 x 127 / 255
+  };
+  for (const Case& c : cases) {
+    TChannel ch(32, 32);
+    ch.PixelFill(c.fill);
+    TShapeRenderer r;
+    r.SetDrawMode(pdm1Channel);
+    r.SetRenderMode(c.mode);
+    r.SetTarget(&ch, nullptr);
+    r.Rendering(dab(16, 16, 12, 1.0f, c.opacity));
+    EXPECT_EQ(*ch.at(16, 16), c.core) << "mode " << int(c.mode) << " fill " << int(c.fill);
+    EXPECT_EQ(r.RenderColor().word(), c.colour);
+    EXPECT_EQ(r.BlendProc8(), c.mode == 0 ? &Blend8Max : &Blend8Mix);
+    EXPECT_EQ(*ch.at(0, 0), c.fill) << "outside the dab";
+    for (Byte b : bytesOf(ch)) {
+      if (c.mode == 2) ASSERT_LE(b, c.fill);
+      else ASSERT_GE(b, c.fill);
+    }
+  }
+}
+
+TEST_F(ShapeRendererTest, EraserLowersAlphaAndTransparencyLockPaintsTheBackground) {
+  // Render mode 2: alpha only.
+  TMTC img(32, 32);
+  img.fillAll(0xFF123456u);
+  TShapeRenderer r;
+  r.SetTarget(nullptr, &img);
+  r.SetRenderMode(2);
+  r.Rendering(dab(16, 16, 12, 1.0f, 255));
+  EXPECT_EQ(img.seekPixel(16, 16)->word(), 0x00123456u);
+  EXPECT_EQ(img.seekPixel(0, 0)->word(), 0xFF123456u);
+  int partial = 0;
+  for (Integer y = 0; y < 32; ++y)
+    for (Integer x = 0; x < 32; ++x) {
+      const sBGRA px = *img.seekPixel(x, y);
+      ASSERT_EQ(px.word() & 0x00FFFFFFu, 0x00123456u);
+      partial += px.a > 0 && px.a < 255;
+    }
+  EXPECT_GT(partial, 20);
+
+  // With the layer's transparency locked the stroke runs the eraser in render mode 1 with the
+  // background colour: the colour is painted and the alpha stays as it was.
+  TMTC locked(32, 32);
+  locked.fillAll(0x80123456u);
+  r.SetTarget(nullptr, &locked);
+  r.SetRenderMode(1);
+  TShapeRenderParam p = dab(16, 16, 12, 1.0f, 255);
+  p.color.setWord(0xFFFFFFFFu);
+  r.Rendering(p);
+  EXPECT_EQ(locked.seekPixel(16, 16)->word(), 0x80FFFFFFu);
+  EXPECT_EQ(locked.seekPixel(0, 0)->word(), 0x80123456u);
+}
+
+TEST_F(ShapeRendererTest, SelectionMaskWeightsEveryPixel) {
+  // Mask 48 x 40 with 8-pixel blocks, placed so that target column c reads mask column c + 4
+  // and target row r mask row r - 4 (the top four target rows lie above the mask).
+  TestMask mask(48, 40, 8);
+  mask.fillUniform(255);
+  mask.getBlockBase()[0].bgCol.setWord(0);  // mask block (0, 0) is uniformly 0
+  for (Integer y = 8; y < 16; ++y)
+    for (Integer x = 16; x < 24; ++x) mask.setPixel(x, y, 128);  // a committed block of 128
+  mask.setPixel(20, 12, 0);
+
+  TChannel ch(40, 40);
+  TShapeRenderer r;
+  r.SetTarget(&ch, nullptr);
+  r.SetMask(&mask, TPoint{4, -4}, true);
+  r.Rendering(dab(20, 20, 40, 1.0f, 255));  // covers the whole target at full weight
+
+  struct Probe { Integer x, y; Byte want; };
+  const Probe probes[] = {
+      {10, 10, 255},  // mask (14, 6): uniform 255
+      {2, 6, 0},      // mask (6, 2): block (0, 0), uniform 0
+      {14, 14, 128},  // mask (18, 10): committed 128
+      {16, 16, 0},    // mask (20, 12): committed 0
+      {20, 2, 0},     // mask row -2: outside the mask
+      {38, 20, 255},  // mask (42, 16): inside, uniform 255
+  };
+  for (const Probe& pr : probes) EXPECT_EQ(*ch.at(pr.x, pr.y), pr.want) << pr.x << "," << pr.y;
+
+  // A narrower mask: columns that map past its right edge are not drawn.
+  TestMask narrow(30, 40, 8);
+  narrow.fillUniform(255);
+  TChannel ch2(40, 40);
+  r.SetTarget(&ch2, nullptr);
+  r.SetMask(&narrow, TPoint{0, 0}, true);
+  r.Rendering(dab(20, 20, 40, 1.0f, 255));
+  EXPECT_EQ(*ch2.at(29, 20), 255);
+  EXPECT_EQ(*ch2.at(30, 20), 0);
+
+  // Disabled: the mask is ignored.
+  TChannel ch3(40, 40);
+  r.SetTarget(&ch3, nullptr);
+  r.SetMask(&narrow, TPoint{0, 0}, false);
+  r.Rendering(dab(20, 20, 40, 1.0f, 255));
+  EXPECT_EQ(*ch3.at(35, 20), 255);
+}
+
+TEST_F(ShapeRendererTest, RotationTurnsTheDab) {
+  // A 0.3-round ellipse lying along x at 0 degrees stands along y at 90 degrees.
+  TChannel wide(64, 64), tall(64, 64);
+  TShapeRenderer r;
+  r.SetTarget(&wide, nullptr);
+  r.Rendering(dab(32, 32, 40, 1.0f, 255, 0.3f, 0.0f));
+  const TRect rw = r.DrawRect();
+  r.SetTarget(&tall, nullptr);
+  r.Rendering(dab(32, 32, 40, 1.0f, 255, 0.3f, 90.0f));
+  const TRect rt = r.DrawRect();
+  EXPECT_EQ(rw, (TRect{12, 26, 52, 38}));
+  EXPECT_EQ(rt.y0, 12);
+  EXPECT_EQ(rt.y1, 52);
+  EXPECT_LE(rt.x1 - rt.x0, 13);
+  EXPECT_NEAR(double(sumOf(wide)), double(sumOf(tall)), 0.01 * sumOf(wide));
+  EXPECT_EQ(*wide.at(50, 32), 255);
+  EXPECT_EQ(*wide.at(32, 50), 0);
+  EXPECT_EQ(*tall.at(32, 50), 255);
+  EXPECT_EQ(*tall.at(50, 32), 0);
+}
+
+TEST_F(ShapeRendererTest, OutOfRangeParametersStayInsideTheTables) {
+  const Single nan = std::numeric_limits<Single>::quiet_NaN();
+  struct Case { Single hardness, roundness, diameter; Single storedRoundness; };
+  const Case cases[] = {
+      {5.0f, 1.0f, 20.0f, 1.0f},   {-3.0f, 1.0f, 20.0f, 1.0f}, {nan, 1.0f, 20.0f, 1.0f},
+      {0.5f, 3.0f, 20.0f, 1.0f},   {0.5f, 1e-7f, 20.0f, 1e-7f}, {0.0f, 1.0f, 1e-6f, 1.0f},
+      {0.0f, 0.5f, 1e6f, 0.5f},    {1.0f, 1.0f, std::numeric_limits<Single>::infinity(), 1.0f},
+  };
+  for (const Case& c : cases) {
+    TChannel ch(24, 24);
+    TShapeRenderer r;
+    r.SetTarget(&ch, nullptr);
+    r.Rendering(dab(12, 12, c.diameter, c.hardness, 255, c.roundness, 33.0f));
+    EXPECT_EQ(r.RenderParam().roundness, c.storedRoundness);
+    const TRect d = r.DrawRect();
+    EXPECT_TRUE(isEmpty(d) || (d.x0 >= 0 && d.y0 >= 0 && d.x1 <= 24 && d.y1 <= 24));
+  }
+  // Hardness above 1 draws as a hard dab.
+  TChannel hard(24, 24), over(24, 24);
+  TShapeRenderer r;
+  r.SetTarget(&hard, nullptr);
+  r.Rendering(dab(12, 12, 10, 1.0f));
+  r.SetTarget(&over, nullptr);
+  r.Rendering(dab(12, 12, 10, 7.0f));
+  EXPECT_EQ(bytesOf(hard), bytesOf(over));
+}
+
+// ---------------------------------------------------------------------------------------
+// Colour sampling
+
+TEST_F(ShapeRendererTest, FirstMixedColorAveragesTheClippedWindow) {
+  TMTC img(120, 120);
+  img.fillAll(0xFF0000FFu);  // opaque blue
+  TShapeRenderer r;
+  const sBGRA white = sBGRA::fromWord(0xFFFFFFFFu);
+  EXPECT_EQ(r.FirstMixedColor(5, 5, 5, white), white) << "no target";
+  r.SetTarget(nullptr, &img);
+
+  sBGRA c = r.FirstMixedColor(60, 60, 5, white);
+  EXPECT_EQ(c.word() & 0x00FFFFFFu, 0x000000FFu);
+
+  // Transparent pixels show the given colour.
+  TMTC clear(40, 40);
+  clear.fillAll(0x00000000u);
+  r.SetTarget(nullptr, &clear);
+  EXPECT_EQ(r.FirstMixedColor(20, 20, 3, sBGRA::fromWord(0xFF336699u)).word() & 0x00FFFFFFu, 0x336699u);
+  // Half-transparent black over white: 255 x 127 div 255 per channel.
+  clear.fillAll(0x80000000u);
+  EXPECT_EQ(r.FirstMixedColor(20, 20, 3, white).word() & 0x00FFFFFFu, 0x7F7F7Fu);
+
+  // Near a corner only pixels inside count: a 6 x 6 window with one white pixel.
+  r.SetTarget(nullptr, &img);
+  *img.seekPixel(0, 0) = white;
+  c = r.FirstMixedColor(0, 0, 5, sBGRA::fromWord(0));
+  EXPECT_EQ(c.r, 255 / 36);
+  EXPECT_EQ(c.b, 255);
+  *img.seekPixel(0, 0) = sBGRA::fromWord(0xFF0000FFu);
+
+  // The half-size is limited to 50: a pixel 51 away does not count, one 50 away does.
+  *img.seekPixel(60 + 51, 60) = white;
+  EXPECT_EQ(r.FirstMixedColor(60, 60, 80, white).r, 0);
+  *img.seekPixel(60 - 50, 60) = white;
+  EXPECT_EQ(r.FirstMixedColor(60, 60, 80, white).r, 255 / (101 * 101));
+  EXPECT_EQ(r.FirstMixedColor(60, 60, 80, white).r, r.FirstMixedColor(60, 60, 50, white).r);
+}
+
+TEST_F(ShapeRendererTest, BrushDabSamplesTheCanvasBeforeDrawing) {
+  // Each pixel encodes its own position, so a sample tells where it was read.
+  TMTC img(64, 64);
+  for (Integer y = 0; y < 64; ++y)
+    for (Integer x = 0; x < 64; ++x) img.seekPixel(x, y)->setWord(0xFF000000u | Cardinal(x) | Cardinal(y) << 8);
+  TShapeRenderer r;
+  r.SetTarget(nullptr, &img);
+  r.SetRenderMode(1);
+  TShapeRenderParam p = dab(32, 32, 20, 1.0f, 255);
+  p.mixColor = true;
+  p.color.setWord(0xFFFFFFFFu);
+  r.Rendering(p);
+  const TRect d = r.DrawRect();
+  const auto& m = r.MixColor();
+  EXPECT_EQ(m[0].g, d.y0) << "top: first drawn row";
+  EXPECT_NEAR(m[0].b, 32, 1);
+  EXPECT_EQ(m[1].g, (d.y0 + d.y1) / 2) << "left: middle row";
+  EXPECT_EQ(m[2].g, (d.y0 + d.y1) / 2) << "right: middle row";
+  EXPECT_EQ(m[1].b, d.x0);
+  EXPECT_EQ(m[2].b, d.x1 - 1);
+  EXPECT_EQ(m[3].g, d.y1 - 1) << "bottom: last drawn row";
+  EXPECT_NEAR(m[3].b, 32, 1);
+  for (const sBGRA& s : m) EXPECT_EQ(s.a, 255);  // read before the dab was drawn
+
+  // Without mixColor the samples stay as they were.
+  TShapeRenderer q;
+  q.SetTarget(nullptr, &img);
+  q.SetRenderMode(1);
+  q.Rendering(dab(32, 32, 20));
+  for (const sBGRA& s : q.MixColor()) EXPECT_EQ(s.word(), 0u);
+}
+
+}  // namespace
+}  // namespace vg
