@@ -1,22 +1,6 @@
 #include "brush/blendProc8.h"
 
-#include "brush/penPixel.h"
-#include "core/pixelPut.h"
-
 namespace vg {
-
-void Blend8Max(PByte ADstColor, Byte ASrcColor, Byte AAlpha) {
-  putChannelMax(ADstColor, ASrcColor, AAlpha);
-}
-
-void Blend8Mix(PByte ADstColor, Byte ASrcColor, Byte AAlpha) {
-  lerpByteInPlace(ADstColor, ASrcColor, AAlpha);
-}
-
-void MixAlpha(sBGRA& APixel, Byte AValue, Byte AAlpha) {
-  if (AAlpha == 0) return;
-  lerpByteInPlace(&APixel.a, AValue, AAlpha);
-}
 
 void MixRGB(sBGRA& APixel, sBGRA AColor, Byte AAlpha) {
   if (AAlpha == 0) return;

@@ -1,5 +1,7 @@
 #include "brush/shapeRenderer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -155,24 +157,20 @@ bool dabBox(Single x, Single y, Single hw, Single hh, sSize target, TRect& out) 
 
 struct EllipseShape {
   Single B, C, E, x;
-  bool span(Single Y, Single& xl, Single& xr) const {
-    const Single D = B * B * Y * Y - 4.0f * C * (E * Y * Y - 1.0f);
-    if (!(D > 0.0f)) return false;
-    const Single sq = std::sqrt(D);
-    xl = (-B * Y - sq) / (2.0f * C) + x;
-    xr = (-B * Y + sq) / (2.0f * C) + x;
-    return xl <= xr;  // also false for NaN
-  }
+  void spans(Single base, TEllipseSpans& out) const { ellipseSpans(B, C, E, x, base, out); }
 };
 
 struct PatternShape {
   TNibRect rect;
   Single x;
-  bool span(Single Y, Single& xl, Single& xr) const {
-    if (!nibRectSpan(rect, Y, xl, xr)) return false;
-    xl = xl + x;
-    xr = xr + x;
-    return true;
+  void spans(Single base, TEllipseSpans& out) const {
+    for (Integer k = 0; k < 16; ++k) {
+      const Single Y = base + Single(k) * 0.0625f;
+      Single xl, xr;
+      out.crosses[k] = nibRectSpan(rect, Y, xl, xr);
+      out.xl[k] = xl + x;
+      out.xr[k] = xr + x;
+    }
   }
 };
 
@@ -285,8 +283,18 @@ struct MaskReader {
 // ---------------------------------------------------------------------------------------
 // Puts
 
-// 8-bit: the blend procedure with the dab's colour byte.
+// 8-bit: the blend procedure with the dab's colour byte; the renderer's own procedures are
+// bound at compile time so that they inline.
+template <T8BitBlendProc kProc>
 struct Put8 {
+  static constexpr bool k8Bit = true;
+  TChannel* ch;
+  Byte color;
+  PByte row = nullptr;
+  void beginRow(Integer i) { row = ch->at(0, i); }
+  void put(Integer col, Cardinal w) { kProc(row + col, color, static_cast<Byte>(w)); }
+};
+struct Put8Any {
   static constexpr bool k8Bit = true;
   TChannel* ch;
   T8BitBlendProc proc;
@@ -394,23 +402,28 @@ template <class Shape, class Density, class Putter>
 void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
               const MaskReader& mask, MixSampler* mix) {
   using W = Weights<Density::kPattern, Putter::k8Bit>;
-  // A sub-row that misses the dab counts as wholly uncovered in every column.
-  const Int64 kMiss = (Int64(d.rect.x1) + 4) * 16;
+  // Sixteenths are held from the origin 16 (x0 - 4); a sub-row that misses the dab sits
+  // beyond every column and counts as wholly uncovered.
+  const Int64 origin16 = (Int64(d.rect.x0) - 4) * 16;
+  const Int64 kMiss = (Int64(d.rect.x1) + 4) * 16 - origin16;
+  // Boxes too wide for 32-bit sixteenths take the 64-bit form.
+  const bool narrow = kMiss < (Int64(1) << 29);
   const Single clampLo = Single(d.rect.x0) - 2.0f, clampHi = Single(d.rect.x1) + 2.0f;
   Int64 left[17], right[17];
+  alignas(16) Integer L32[16], R32[16];
   const Cardinal o = d.o;
 
   for (Integer i = d.rect.y0; i < d.rect.y1; ++i) {
     Integer first = 0, last = -1;
     Int64 minL = 0, maxR = 0;
-    const Single base = (Single(i) - d.y) + 0.03125f;
+    TEllipseSpans sp;
+    shape.spans((Single(i) - d.y) + 0.03125f, sp);
     for (Integer k = 1; k <= 16; ++k) {
-      const Single Y = base + Single(k - 1) * 0.0625f;
-      Single xl, xr;
-      if (!shape.span(Y, xl, xr)) {
-        left[k] = right[k] = kMiss;
+      if (!sp.crosses[k - 1]) {
+        left[k] = right[k] = kMiss + origin16;
         continue;
       }
+      Single xl = sp.xl[k - 1], xr = sp.xr[k - 1];
       // Clamping a crossing to just outside the box changes neither lo/hi nor any coverage
       // inside it, and keeps the sixteenths in range for far-off centres.
       xl = std::clamp(xl, clampLo, clampHi);
@@ -435,14 +448,22 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
     if (mix != nullptr) mix->sample(i, lo, hi);
     put.beginRow(i);
 
-    const Int64 full = 16 * Int64(last - first + 1);
+    if (narrow) {
+      for (Integer k = 1; k <= 16; ++k) {
+        L32[k - 1] = Integer(left[k] - origin16);
+        R32[k - 1] = Integer(right[k] - origin16);
+      }
+    }
+    // 16 x (last - first + 1) minus the uncovered sixteenths of the crossing range; sub-rows
+    // outside it miss and count 16 each, so the whole sum gives the same.
     auto coverage = [&](Integer col) -> Cardinal {
       const Int64 c16 = Int64(col) * 16;
+      if (narrow) return subRowCoverage(L32, R32, Integer(c16 - origin16));
       Int64 sum = 0;
-      for (Integer k = first; k <= last; ++k) {
+      for (Integer k = 1; k <= 16; ++k) {
         sum += std::clamp<Int64>(left[k] - c16, 0, 16) + std::clamp<Int64>(c16 - right[k] + 15, 0, 16);
       }
-      return Cardinal(std::clamp<Int64>(full - sum, 0, 256));
+      return Cardinal(std::clamp<Int64>(256 - sum, 0, 256));
     };
     auto putMasked = [&](Integer col, Cardinal w) { put.put(col, mask.apply(col, i, w)); };
 
@@ -525,8 +546,15 @@ template <class Shape, class Density>
 void dispatchPath(const DabSetup& d, const Shape& shape, Density& dens, bool a8Bit, bool erase,
                   TChannel* ch8, TMTC* img, T8BitBlendProc proc, Cardinal color,
                   const MaskReader& mask, MixSampler* mix) {
-  if (a8Bit) {
-    Put8 p{ch8, proc, static_cast<Byte>(color & 255u)};
+  const Byte c8 = static_cast<Byte>(color & 255u);
+  if (a8Bit && proc == &Blend8Max) {
+    Put8<Blend8Max> p{ch8, c8};
+    drawRows(d, shape, dens, p, mask, nullptr);
+  } else if (a8Bit && proc == &Blend8Mix) {
+    Put8<Blend8Mix> p{ch8, c8};
+    drawRows(d, shape, dens, p, mask, nullptr);
+  } else if (a8Bit) {
+    Put8Any p{ch8, proc, c8};
     drawRows(d, shape, dens, p, mask, nullptr);
   } else if (erase) {
     Erase32 p{img};
@@ -541,6 +569,72 @@ void dispatchPath(const DabSetup& d, const Shape& shape, Density& dens, bool a8B
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Sub-row spans
+
+void ellipseSpansRef(Single B, Single C, Single E, Single x, Single base, TEllipseSpans& out) {
+  for (Integer k = 0; k < 16; ++k) {
+    const Single Y = base + Single(k) * 0.0625f;
+    const Single D = B * B * Y * Y - 4.0f * C * (E * Y * Y - 1.0f);
+    const Single sq = std::sqrt(std::max(D, 0.0f));
+    out.xl[k] = (-B * Y - sq) / (2.0f * C) + x;
+    out.xr[k] = (-B * Y + sq) / (2.0f * C) + x;
+    out.crosses[k] = D > 0.0f && out.xl[k] <= out.xr[k];  // false for NaN too
+  }
+}
+
+void ellipseSpans(Single B, Single C, Single E, Single x, Single base, TEllipseSpans& out) {
+  const __m128 vBB = _mm_set1_ps(B * B), vNegB = _mm_set1_ps(-B), vE = _mm_set1_ps(E);
+  const __m128 v4C = _mm_set1_ps(4.0f * C), v2C = _mm_set1_ps(2.0f * C), vX = _mm_set1_ps(x);
+  const __m128 vOne = _mm_set1_ps(1.0f), vZero = _mm_setzero_ps(), vBase = _mm_set1_ps(base);
+  for (Integer k = 0; k < 16; k += 4) {
+    const __m128 kf = _mm_set_ps(Single(k + 3), Single(k + 2), Single(k + 1), Single(k));
+    const __m128 Y = _mm_add_ps(vBase, _mm_mul_ps(kf, _mm_set1_ps(0.0625f)));
+    const __m128 bbyy = _mm_mul_ps(_mm_mul_ps(vBB, Y), Y);
+    const __m128 eyy = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(vE, Y), Y), vOne);
+    const __m128 D = _mm_sub_ps(bbyy, _mm_mul_ps(v4C, eyy));
+    const __m128 sq = _mm_sqrt_ps(_mm_max_ps(D, vZero));
+    const __m128 nby = _mm_mul_ps(vNegB, Y);
+    const __m128 xl = _mm_add_ps(_mm_div_ps(_mm_sub_ps(nby, sq), v2C), vX);
+    const __m128 xr = _mm_add_ps(_mm_div_ps(_mm_add_ps(nby, sq), v2C), vX);
+    _mm_storeu_ps(out.xl + k, xl);
+    _mm_storeu_ps(out.xr + k, xr);
+    const int m = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(D, vZero), _mm_cmple_ps(xl, xr)));
+    for (Integer j = 0; j < 4; ++j) out.crosses[k + j] = (m >> j) & 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Coverage
+
+Cardinal subRowCoverageRef(const Integer* L, const Integer* R, Integer c16) {
+  Int64 sum = 0;
+  for (Integer k = 0; k < 16; ++k) {
+    sum += std::clamp<Int64>(Int64(L[k]) - c16, 0, 16) + std::clamp<Int64>(Int64(c16) - R[k] + 15, 0, 16);
+  }
+  return Cardinal(256 - sum);
+}
+
+Cardinal subRowCoverage(const Integer* L, const Integer* R, Integer c16) {
+  const __m128i c = _mm_set1_epi32(c16), c15 = _mm_set1_epi32(c16 + 15);
+  const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+  auto lterms = [&](Integer k) {
+    const __m128i a = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(L + k)), c);
+    const __m128i b = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(L + k + 4)), c);
+    return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), sixteen);
+  };
+  auto rterms = [&](Integer k) {
+    const __m128i a = _mm_sub_epi32(c15, _mm_loadu_si128(reinterpret_cast<const __m128i*>(R + k)));
+    const __m128i b = _mm_sub_epi32(c15, _mm_loadu_si128(reinterpret_cast<const __m128i*>(R + k + 4)));
+    return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), sixteen);
+  };
+  __m128i s = _mm_add_epi16(_mm_add_epi16(lterms(0), lterms(8)), _mm_add_epi16(rterms(0), rterms(8)));
+  s = _mm_add_epi16(s, _mm_srli_si128(s, 8));
+  s = _mm_add_epi16(s, _mm_srli_si128(s, 4));
+  s = _mm_add_epi16(s, _mm_srli_si128(s, 2));
+  return 256u - Cardinal(_mm_cvtsi128_si32(s) & 0xFFFF);
+}
 
 // ---------------------------------------------------------------------------------------
 // Tables

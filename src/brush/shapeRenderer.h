@@ -36,6 +36,32 @@ const Word* shapeFalloffTable();
 Word shapeDistance(Integer u, Integer v);
 Word shapeFalloff(Integer h, Integer d);
 
+// ---- Sub-row crossings of an elliptical dab ----
+
+// The sixteen sub-rows Y = base + (k - 1) / 16 (k = 1..16, offsets from the centre) of the
+// ellipse C X^2 + B X Y + E Y^2 = 1 centred at column x: where D = B^2 Y^2 - 4 C (E Y^2 - 1)
+// is positive the sub-row crosses from xl = (-B Y - sqrt D) / 2C + x to xr = (-B Y + sqrt D)
+// / 2C + x.
+struct TEllipseSpans {
+  Single xl[16];
+  Single xr[16];
+  bool crosses[16];
+};
+// Plain reference, one sub-row at a time.
+void ellipseSpansRef(Single B, Single C, Single E, Single x, Single base, TEllipseSpans& out);
+// Four sub-rows per step in SSE; the same IEEE operations in the same order, so the same
+// results bit for bit.
+void ellipseSpans(Single B, Single C, Single E, Single x, Single base, TEllipseSpans& out);
+
+// Coverage, out of 256, of one pixel column by the sixteen sub-rows, given each sub-row's
+// ends L and R in sixteenths and the column's first sixteenth c16 (all from one origin):
+// 256 - sum of min(max(L - c16, 0), 16) + min(max(c16 - R + 15, 0), 16). A sub-row that
+// misses the dab holds L = R beyond every column, so it counts as uncovered.
+Cardinal subRowCoverageRef(const Integer* L, const Integer* R, Integer c16);
+// The same in SSE2 (the differences saturate to 16 bits before the clamp, which does not
+// change the clamped terms).
+Cardinal subRowCoverage(const Integer* L, const Integer* R, Integer c16);
+
 // ---- Renderer ----
 
 class TShapeRenderer {

@@ -280,6 +280,8 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
     return;
   }
   if (L == 0.0f) return;
+  // A packet from a damaged recording (infinite or NaN position) has no segment to follow.
+  if (!std::isfinite(L)) return;
 
   const Single ux = dx / L;
   const Single uy = dy / L;

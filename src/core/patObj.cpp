@@ -1,5 +1,7 @@
 #include "core/patObj.h"
 
+#include "core/scaleImage.h"
+
 #include <algorithm>
 #include <atomic>
 #include <new>
@@ -39,11 +41,9 @@ void copyChannelAtOrigin(TChannel* dst, const TChannel* src) {
   for (Integer y = 0; y < h; ++y) std::copy(src->at(0, y), src->at(0, y) + w, dst->at(0, y));
 }
 
-fptrScaleChannel gScaleChannel = nullptr;
 
 }  // namespace
 
-void setPatternChannelScaler(fptrScaleChannel fn) { gScaleChannel = fn; }
 
 // ---------------------------------------------------------------------------------------
 // CPatObj
@@ -361,7 +361,7 @@ bool copyPatternZoomed(CPat8*& work, const CPat8* pat) {
         work->copy(pat);
         result = true;
       } else {
-        result = gScaleChannel != nullptr && gScaleChannel(pat->FPattern, work->FPattern);
+        result = scaleChannelWhole(pat->FPattern, work->FPattern);
         work->rebuildMipmaps();
       }
       break;

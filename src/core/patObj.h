@@ -131,12 +131,6 @@ class CPat8Tone : public CPat8 {
   void releaseMaker();
 };
 
-// The 8-bit rescaler of whole channels (src onto all of dst) that copyPatternZoomed uses for
-// plain patterns at a zoom other than 100. The rescaling module installs its CScaleImageCH
-// here; while none is installed such a copy answers false (its levels stay zero).
-using fptrScaleChannel = bool (*)(const TChannel* src, TChannel* dst);
-void setPatternChannelScaler(fptrScaleChannel fn);
-
 // A working copy of pat at its zoom (zoom 100 in the result); work may be replaced.
 bool copyPatternZoomed(CPat8*& work, const CPat8* pat);
 bool isSamePattern(const CPat8* a, const CPat8* b);

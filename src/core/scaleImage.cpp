@@ -398,9 +398,5 @@ bool scaleChannelWhole(const TChannel* src, TChannel* dst) {
   return s.scale(&sb, &db);
 }
 
-namespace {
-// Zoomed pattern copies rescale through this module.
-const bool kPatternScalerInstalled = (setPatternChannelScaler(scaleChannelWhole), true);
-}  // namespace
 
 }  // namespace vg

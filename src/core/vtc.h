@@ -130,21 +130,24 @@ class CBlockVMTC : public CBlockImage {
   // Uniform blocks are drawn as fills of their bgCol.
   // Committed blocks: TMTC::bltEx at alpha. Uniform blocks: skipped when fast and bgCol is
   // transparent, otherwise the piece becomes bgCol exactly (alpha included), whatever alpha is.
-  bool bltTo(TMTC* dst, psPos dpos, psBox box, Cardinal alpha, bool fast);
-  bool bltTo(TMTC* dst, Integer dx, Integer dy, Cardinal alpha, bool fast);
+  bool bltTo(TMTC* dst, psPos dpos, psBox box, Cardinal alpha, bool fast) const;
+  bool bltTo(TMTC* dst, Integer dx, Integer dy, Cardinal alpha, bool fast) const;
   // TMTC::mixWith / mixFill per piece; only the low bytes of dA and sA are used.
-  bool mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA, fptrPixelPut4core fnPut);
+  bool mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
+             fptrPixelPut4core fnPut) const;
   // fnPutA(dst pixel, src pixel, AOpacity) with no clipping beyond the walker's; transparent
   // uniform blocks skipped. AOpacity 0: false, nothing drawn.
-  bool layerBltTo(TMTC* dst, Cardinal AOpacity, fptrPixelPut4core fnPutA, psPos dpos, psBox box);
+  bool layerBltTo(TMTC* dst, Cardinal AOpacity, fptrPixelPut4core fnPutA, psPos dpos,
+                  psBox box) const;
   // The composite of older documents: the routine of getOldBltRoutine(ld mode) at the layer's
   // own opacity (0 not short-cut); transparent uniform blocks skipped. ld must not be nil.
-  bool layerOldBltTo(TMTC* dst, const struct ILayerAttr* ld, psPos dpos, psBox box);
+  bool layerOldBltTo(TMTC* dst, const struct ILayerAttr* ld, psPos dpos, psBox box) const;
   // Byte AType (ctBlue .. ctAlpha) of every pixel united into the channel (c + v - c*v/255);
   // transparent uniform blocks leave it. False when nothing overlaps or a block is missing.
-  bool bltToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox, Byte AType);
+  bool bltToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox, Byte AType) const;
   // Documents before 5.5.04: the same, except that a uniform block's byte replaces the channel.
-  bool bltToChannelBefore5504(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox, Byte AType);
+  bool bltToChannelBefore5504(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox,
+                              Byte AType) const;
   // This image as the destination: every block touched is committed, also where nothing is
   // written (shrinkMemory gives uniform ones back); a block that cannot be committed is skipped.
   // TMTC::bltEx of src into the blocks at alpha.
@@ -153,6 +156,167 @@ class CBlockVMTC : public CBlockImage {
   // Every source pixel laid over with its own alpha (blendPixelAlphaOverBySrcAlpha at 255);
   // alpha takes no part.
   bool mixFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha);
+
+  // ---- Mipmaps, previews, flips and dumps (vtcMipmap.cpp) ----
+  // The next mipmap level: half the size (rounded up) and half the edge, hence the same block
+  // grid. Committed blocks are reduced with the alpha-weighted 2x2 rule and stay committed;
+  // uniform blocks pass their bgCol on. The caller owns the result (delete it); nil when the
+  // edge is below 2 or the level cannot be made.
+  CBlockVMTC* MakeMipmap() const;
+  // dst (smaller) := this image reduced by a plain 4x4-sample average; dst is shrunk afterwards.
+  void FilterSmallenHQ(CBlockVMTC* dst) const;
+  // The simgW x simgH area at (sx, sy) mapped onto the whole of dst; only the part
+  // (dx, dy, dw, dh) of dst is written, each pixel a plain box average.
+  void FilterSmallenPart(TMTC* dst, Integer dx, Integer dy, Integer dw, Integer dh, Integer sx,
+                         Integer sy, Integer simgW, Integer simgH) const;
+  // Nearest-pixel picture of the whole docw x doch document into the part (dx, dy, dw, dh) of
+  // dst; sx and sy take no part.
+  void makePreview(TMTC* dst, Integer dx, Integer dy, Integer dw, Integer dh, Integer sx,
+                   Integer sy, Integer docw, Integer doch) const;
+  // Mirror or half-turn the box (clipped in place) through a flat copy; uniform blocks are given
+  // back afterwards. False when the copy cannot be made or an exception passes.
+  bool flipLR(psBox box);
+  bool flipTB(psBox box);
+  bool rot180(psBox box);
+  // Inspection dumps: 24-bit colours, alpha dropped (a file that cannot be created raises, as
+  // saveBitmap does); nothing at all for 32 bits; the alpha as an 8-bit grey BMP (commits every
+  // block).
+  bool saveBmp(std::string_view path);
+  bool saveBmp32(std::string_view path);
+  bool saveBmpAlpha(std::string_view path);
+
+  // ---- Transfers between layer images (vtcLayerBlt.cpp) ----
+  // This image is the destination unless noted; src has the same block edge. Positions and
+  // boxes are clipped in place; the result is the walker's clip result. A destination block is
+  // committed only when a piece cannot be handled on its uniform value; no source block is.
+  // Exact copy (alpha included); whole uniform blocks stay uniform.
+  bool copyArea(CBlockVMTC* src);
+  bool copyArea(CBlockVMTC* src, psPos dpos, psBox box);
+  // Composite with the normal mix kernel: bltWithEx(..., ASrcAlpha, mixPixelStd).
+  bool copyArea(CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal ASrcAlpha);
+  // Layer merge: fnPutA(dst pixel, src pixel, ASrcOpacity); transparent uniform source blocks
+  // are skipped; opacity 0 is not short-cut.
+  bool layerBlt(CBlockVMTC* src, Cardinal ASrcOpacity, fptrPixelPut4core fnPutA, psPos dpos,
+                psBox box);
+  // Destination alpha scaled by dA, then the source put at sA (low bytes of dA and sA).
+  bool mixWith(CBlockVMTC* src, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
+               fptrPixelPut4core fnPut);
+  bool mixWithEx(CBlockVMTC* src, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
+                 const struct sTCMixParam* mix);
+  // This image drawn into dst with the legacy routine of the layer's mode at the layer's
+  // opacity; touched committed pixels become opaque. obj must not be nil.
+  bool oldBltTo(CBlockVMTC* dst, const struct ILayerAttr* obj, psPos dpos, psBox box);
+  // Clipping group: src painted onto this image only where this image's alpha is not 0, at
+  // AOpacity with fnPutA; src is read clamped. False (nothing drawn) when AOpacity is 0.
+  // dpos and box are taken by value; `part` takes no part.
+  bool clipBltBlkTCToLyr(const CBlockVMTC* src, Cardinal AOpacity, fptrPixelPut4core fnPutA,
+                         const TPoint* dpos, const sBox* box, bool part);
+  void clipBltBlkTCFrom(const CBlockVMTC* src, TPoint dpos, sBox box, Cardinal alpha,
+                        fptrPixelPut4core fnPut);
+  // One piece: dpos is the position inside dstBlock, srcBox the source area in src.
+  void clipBltBlkTCToBlk(psBlockPack dstBlock, const CBlockVMTC* src, const TPoint* dpos,
+                         const sBox* srcBox, Cardinal alpha, fptrPixelPut4core fnPut);
+  void bltBlkTCToBlk(psBlockPack dstBlock, const CBlockVMTC* src, const TPoint* dpos,
+                     const sBox* srcBox, Cardinal alpha, fptrPixelPut4core fnPut);
+
+  // ---- Blend-mode compositing into this image (vtcCompose.cpp) ----
+  // This image is the destination; the source is another layer image of any block edge (With)
+  // or a flat image (From). Each pixel gets ABlendFunc(pixel, source word, weight) with the
+  // weight a nested mul255 product: blt members fold the source alpha in, blend members leave
+  // it in the colour. Pattern and mask points are tied to the caller's box origin; a mask must
+  // be a CBlockVCH (std::bad_cast otherwise), ADefaultMaskValue outside it. True when done or
+  // nothing to do; false at once when a block is missing or cannot be committed. All but the
+  // two masked blend members clip the caller's position and box in place.
+  bool bltWithEx(const CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
+                 fptrPixelPut4core ABlendFunc);
+  bool bltWithExWithPattern(const CBlockVMTC* ASrcImage, const class CPat8* APattern,
+                            psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
+                            Cardinal AAlpha, fptrPixelPut4core ABlendFunc);
+  bool bltWithExWithMask(const CBlockVMTC* ASrcImage, const CBlockImage* AMaskImage,
+                         psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox, Cardinal AAlpha,
+                         Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
+  bool bltWithExWithPatternAndMask(const CBlockVMTC* ASrcImage, const CPat8* APattern,
+                                   const CBlockImage* AMaskImage, psPos ADstPos,
+                                   const TPoint* AMaskPos, psBox ASrcBox,
+                                   const TPoint* APatternPos, Cardinal AAlpha,
+                                   Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
+  bool blendWithEx(const CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
+                   fptrPixelPut4core ABlendFunc);
+  bool blendWithExWithPattern(const CBlockVMTC* ASrcImage, const CPat8* APattern,
+                              psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
+                              Cardinal AAlpha, fptrPixelPut4core ABlendFunc);
+  bool blendWithExWithMask(const CBlockVMTC* ASrcImage, const CBlockImage* AMaskImage,
+                           psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox, Cardinal AAlpha,
+                           Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
+  bool blendWithExWithPatternAndMask(const CBlockVMTC* ASrcImage, const CPat8* APattern,
+                                     const CBlockImage* AMaskImage, psPos ADstPos,
+                                     const TPoint* AMaskPos, psBox ASrcBox,
+                                     const TPoint* APatternPos, Cardinal AAlpha,
+                                     Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
+  bool bltFromEx(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
+                 fptrPixelPut4core ABlendFunc);
+  bool bltFromExWithPattern(const TMTC* ASrcImage, const CPat8* APattern, psPos ADstPos,
+                            psBox ASrcBox, const TPoint* APatternPos, Cardinal AAlpha,
+                            fptrPixelPut4core ABlendFunc);
+  bool bltFromExWithMask(const TMTC* ASrcImage, const CBlockImage* AMaskImage, psPos ADstPos,
+                         const TPoint* AMaskPos, psBox ASrcBox, Cardinal AAlpha,
+                         Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
+  bool bltFromExWithPatternAndMask(const TMTC* ASrcImage, const CPat8* APattern,
+                                   const CBlockImage* AMaskImage, psPos ADstPos,
+                                   const TPoint* AMaskPos, psBox ASrcBox,
+                                   const TPoint* APatternPos, Cardinal AAlpha,
+                                   Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
+
+  // ---- Blend-mode drawing of this image into flat images (vtcDraw.cpp) ----
+  // This image is the source; the weights follow the compositing above except that the mask
+  // of the blt members comes last, patterns and tones are read at destination coordinates
+  // (plus APatternPos - ADstPos when a pattern position is given), and a uniform block of
+  // alpha 0 is skipped by every member. The unmasked members clip the caller's position and
+  // box in place (also when AAlpha is 0); the masked members work on copies. A TChannel mask
+  // draws only the pixels it covers; a block mask (a CBlockVCH, std::bad_cast otherwise) uses
+  // ADefaultMaskValue outside itself. A missing block ends the call.
+  void bltToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
+               fptrPixelPut4core ABlendFunc) const;
+  void bltToExWithPattern(TMTC* ADstImage, const CPatObj* APattern, Integer AMipmapIndex,
+                          psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
+                          Cardinal AAlpha, fptrPixelPut4core ABlendFunc) const;
+  void bltToExWithMask(TMTC* ADstImage, const CBlockImage* AMaskImage, const TPoint* ADstPos,
+                       const TPoint* AMaskPos, const sBox* ASrcBox, Cardinal AAlpha,
+                       Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
+  void bltToExWithMask(TMTC* ADstImage, const TChannel* AMaskImage, const TPoint* ADstPos,
+                       const TPoint* AMaskPos, const sBox* ASrcBox, Cardinal AAlpha,
+                       Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
+  void bltToExWithPatternAndMask(TMTC* ADstImage, const CPatObj* APattern,
+                                 const CBlockImage* AMaskImage, Integer AMipmapIndex,
+                                 const TPoint* ADstPos, const TPoint* AMaskPos,
+                                 const sBox* ASrcBox, const TPoint* APatternPos, Cardinal AAlpha,
+                                 Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
+  void bltToExWithPatternAndMask(TMTC* ADstImage, const CPatObj* APattern,
+                                 const TChannel* AMaskImage, Integer AMipmapIndex,
+                                 const TPoint* ADstPos, const TPoint* AMaskPos,
+                                 const sBox* ASrcBox, const TPoint* APatternPos, Cardinal AAlpha,
+                                 Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
+  void blendToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
+                 fptrPixelPut4core ABlendFunc) const;
+  void blendToExWithTone(TMTC* ADstImage, const CPatObj* ATone, Integer AMipmapIndex,
+                         psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
+                         fptrPixelPut4core ABlendFunc) const;
+  void blendToExWithMask(TMTC* ADstImage, const CBlockImage* AMaskImage, const TPoint* ADstPos,
+                         const TPoint* AMaskPos, const sBox* ASrcBox, Cardinal AAlpha,
+                         Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
+  void blendToExWithMask(TMTC* ADstImage, const TChannel* AMaskImage, const TPoint* ADstPos,
+                         const TPoint* AMaskPos, const sBox* ASrcBox, Cardinal AAlpha,
+                         Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
+  void blendToExWithToneAndMask(TMTC* ADstImage, const CPatObj* ATone,
+                                const CBlockImage* AMaskImage, Integer AMipmapIndex,
+                                const TPoint* ADstPos, const TPoint* AMaskPos,
+                                const sBox* ASrcBox, Cardinal AAlpha, Byte ADefaultMaskValue,
+                                fptrPixelPut4core ABlendFunc) const;
+  void blendToExWithToneAndMask(TMTC* ADstImage, const CPatObj* ATone,
+                                const TChannel* AMaskImage, Integer AMipmapIndex,
+                                const TPoint* ADstPos, const TPoint* AMaskPos,
+                                const sBox* ASrcBox, Cardinal AAlpha, Byte ADefaultMaskValue,
+                                fptrPixelPut4core ABlendFunc) const;
 
   // ---- State ----
   SDynArray ytblArray;  // byte offsets of the block rows, copied into every view

@@ -16,6 +16,16 @@ inline bool isStdBlit(fptrPixelPut4core fn) { return fn == &bltPixelStd; }
 
 // bltPixelStd(dst + j, src[j], mul255(a, alpha of src[j])) for j < n.
 void stdRowSrcAlpha(psBGRA dst, const sBGRA* src, Integer n, Cardinal a);
+// The same over h rows of w pixels; the row steps are in pixels and may be negative. Takes the
+// widest form the processor has; the two forms below it are exposed for the tests (the AVX2
+// one only where avx2Available() answers true).
+void stdPieceSrcAlpha(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
+                      Integer h, Cardinal a);
+void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
+                          Integer w, Integer h, Cardinal a);
+void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
+                          Integer w, Integer h, Cardinal a);
+bool avx2Available();
 // bltPixelStd(dst + j, src[j], w[j]) for j < n.
 void stdRowWeights(psBGRA dst, const sBGRA* src, const Byte* w, Integer n);
 // bltPixelStd(dst + j, col, w[j]) for j < n.

@@ -7,10 +7,14 @@
 // Uniform blocks use c = mul255(opacity, block alpha) in place of the first two steps; a
 // uniform block of alpha 0 is skipped by every member, any other uniform block is drawn.
 #include <algorithm>
+#include <type_traits>
 #include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "core/channel.h"
@@ -69,28 +73,92 @@ inline void spreadWeights(const Byte* w, __m128i& lo, __m128i& hi) {
 
 }  // namespace
 
-void stdRowSrcAlpha(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
-  Integer j = 0;
+void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
+                          Integer w, Integer h, Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep, src += srcStep) {
+    Integer j = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i va = _mm_set1_epi16(SmallInt(a));
-  const __m128i kDiv = _mm_set1_epi16(SmallInt(0x8081));
-  for (; j + 4 <= n; j += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
-    // Four transparent source pixels give weight 0: the destination stays as it is.
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
-    __m128i* dp = reinterpret_cast<__m128i*>(dst + j);
-    const __m128i d = _mm_loadu_si128(dp);
-    // Source alpha broadcast over the lanes of its pixel, then w = mul255(a, alpha).
-    __m128i alo = _mm_unpacklo_epi8(s, zero), ahi = _mm_unpackhi_epi8(s, zero);
-    alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(alo, 0xFF), 0xFF);
-    ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ahi, 0xFF), 0xFF);
-    const __m128i wlo = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(alo, va), kDiv), 7);
-    const __m128i whi = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(ahi, va), kDiv), 7);
-    _mm_storeu_si128(dp, lerp4(s, d, wlo, whi));
-  }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i amask = _mm_set1_epi32(Integer(0xFF000000u));
+    const __m128i va = _mm_set1_epi16(SmallInt(a));
+    const __m128i kDiv = _mm_set1_epi16(SmallInt(0x8081));
+    for (; j + 4 <= w; j += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
+      // Four transparent source pixels give weight 0: the destination stays as it is.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, amask), zero)) == 0xFFFF) continue;
+      __m128i* dp = reinterpret_cast<__m128i*>(dst + j);
+      const __m128i d = _mm_loadu_si128(dp);
+      // Source alpha broadcast over the lanes of its pixel, then w = mul255(a, alpha).
+      __m128i alo = _mm_unpacklo_epi8(s, zero), ahi = _mm_unpackhi_epi8(s, zero);
+      alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(alo, 0xFF), 0xFF);
+      ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ahi, 0xFF), 0xFF);
+      const __m128i wlo = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(alo, va), kDiv), 7);
+      const __m128i whi = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(ahi, va), kDiv), 7);
+      _mm_storeu_si128(dp, lerp4(s, d, wlo, whi));
+    }
 #endif
-  for (; j < n; ++j) stdPixel(dst + j, src[j].word(), mul255(a, src[j].a));
+    for (; j < w; ++j) stdPixel(dst + j, src[j].word(), mul255(a, src[j].a));
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep,
+                                                          const sBGRA* src, Integer srcStep,
+                                                          Integer w, Integer h, Cardinal a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i amask = _mm256_set1_epi32(Integer(0xFF000000u));
+  const __m256i va = _mm256_set1_epi16(SmallInt(a));
+  const __m256i kDiv = _mm256_set1_epi16(SmallInt(0x8081));
+  const __m256i k255 = _mm256_set1_epi16(255);
+  for (Integer i = 0; i < h; ++i, dst += dstStep, src += srcStep) {
+    Integer j = 0;
+    for (; j + 8 <= w; j += 8) {
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j));
+      if (_mm256_testz_si256(s, amask)) continue;  // eight transparent pixels: weight 0
+      __m256i* dp = reinterpret_cast<__m256i*>(dst + j);
+      const __m256i d = _mm256_loadu_si256(dp);
+      // In-lane unpacks: lo holds pixels 0,1,4,5 and hi 2,3,6,7; the pack restores the order.
+      const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+      const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+      const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
+      const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+      const __m256i wlo = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(alo, va), kDiv), 7);
+      const __m256i whi = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(ahi, va), kDiv), 7);
+      __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, wlo),
+                                     _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, wlo)));
+      __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, whi),
+                                     _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, whi)));
+      xlo = _mm256_srli_epi16(_mm256_mulhi_epu16(xlo, kDiv), 7);
+      xhi = _mm256_srli_epi16(_mm256_mulhi_epu16(xhi, kDiv), 7);
+      const __m256i r = _mm256_packus_epi16(xlo, xhi);
+      _mm256_storeu_si256(dp, _mm256_blendv_epi8(r, d, amask));
+    }
+    if (j < w) stdPieceSrcAlphaSSE2(dst + j, dstStep, src + j, srcStep, w - j, 1, a);
+  }
+}
+
+bool avx2Available() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#else
+void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
+                          Integer w, Integer h, Cardinal a) {
+  stdPieceSrcAlphaSSE2(dst, dstStep, src, srcStep, w, h, a);
+}
+bool avx2Available() { return false; }
+#endif
+
+void stdPieceSrcAlpha(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
+                      Integer h, Cardinal a) {
+  if (avx2Available())
+    stdPieceSrcAlphaAVX2(dst, dstStep, src, srcStep, w, h, a);
+  else
+    stdPieceSrcAlphaSSE2(dst, dstStep, src, srcStep, w, h, a);
+}
+
+void stdRowSrcAlpha(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
+  stdPieceSrcAlpha(dst, 0, src, 0, n, 1, a);
 }
 
 void stdRowWeights(psBGRA dst, const sBGRA* src, const Byte* w, Integer n) {
@@ -152,6 +220,7 @@ enum class MaskKind { None, Staged, Channel };
 struct DrawJob {
   const CBlockVMTC* self = nullptr;
   TMTC* dst = nullptr;
+  Integer dstStep = 0;  // destination row step in pixels (negative for bottom-up images)
   TPoint dp;  // destination of the (clipped) box origin
   sBox box;   // clipped, in pixels of this image
   Cardinal alpha = 0;
@@ -164,7 +233,7 @@ struct DrawJob {
   // Mask: the mask point of source pixel s is s + maskOfs. Staged: read from stage, which holds
   // the mask over the current block; Channel: read from ch directly (the box was clipped to it).
   MaskKind mask = MaskKind::None;
-  CBlockVCH* vch = nullptr;
+  const CBlockVCH* vch = nullptr;
   TChannel* stage = nullptr;
   const TChannel* ch = nullptr;
   TPoint maskOfs;
@@ -186,6 +255,13 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
   const bool stored = p->commit;
   const Cardinal col = p->bgCol.word();
   const Cardinal c = Blt ? mul255(A, col >> 24) : A;
+  if constexpr (Blt && !Pat && M == MaskKind::None) {
+    if (stored && isStdBlit(J.fn)) {
+      vtcrows::stdPieceSrcAlpha(J.dst->seekPixel(sx + ox, sy + oy), J.dstStep,
+                                blockRow(p, sx, sy, umask), p->size.x, w, h, A);
+      return;
+    }
+  }
   for (Integer i = 0; i < h; ++i) {
     const Integer y = sy + i;
     const Integer dx = sx + ox, dy = y + oy;
@@ -197,11 +273,7 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
       const sBGRA* s = blockRow(p, sx, y, umask);
       if constexpr (!Pat && M == MaskKind::None) {
         if constexpr (Blt) {
-          if (isStdBlit(J.fn)) {
-            vtcrows::stdRowSrcAlpha(d, s, w, A);
-          } else {
-            for (Integer j = 0; j < w; ++j) J.fn(d + j, s[j].word(), mul255(A, s[j].a));
-          }
+          for (Integer j = 0; j < w; ++j) J.fn(d + j, s[j].word(), mul255(A, s[j].a));
         } else {
           for (Integer j = 0; j < w; ++j) J.fn(d + j, s[j].word(), A);
         }
@@ -280,7 +352,10 @@ void dispatch(const DrawJob& J) {
   }
 }
 
-void run(DrawJob& J) { J.blt ? dispatch<true>(J) : dispatch<false>(J); }
+void run(DrawJob& J) {
+  J.dstStep = J.dst->getSkipLineSize();
+  J.blt ? dispatch<true>(J) : dispatch<false>(J);
+}
 
 // The unmasked members: the caller's records are clipped in place, and only then does an
 // opacity of 0 end the call. patternPos: nullptr reads the pattern at destination coordinates.
@@ -288,7 +363,7 @@ void drawUnmasked(const CBlockVMTC* self, TMTC* ADstImage, const CPatObj* APatte
                   Integer AMipmapIndex, psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
                   Cardinal AAlpha, fptrPixelPut4core ABlendFunc, bool blt) {
   const TPoint dp0 = *ADstPos;
-  if (!clipBltBox(ADstImage->size(), *self->PSZ(), *ADstPos, *ASrcBox)) return;
+  if (!clipBltBox(ADstImage->size(), self->imageSize, *ADstPos, *ASrcBox)) return;
   if (AAlpha == 0) return;
   DrawJob J;
   J.self = self;
@@ -316,20 +391,20 @@ void drawMasked(const CBlockVMTC* self, TMTC* ADstImage, const CPatObj* APattern
   const TPoint p0 = ASrcBox->pos();
   TPoint dp = dp0;
   sBox box = *ASrcBox;
-  if (!clipBltBox(ADstImage->size(), *self->PSZ(), dp, box)) return;
+  if (!clipBltBox(ADstImage->size(), self->imageSize, dp, box)) return;
   DrawJob J;
   J.maskOfs = {AMaskPos->x - p0.x, AMaskPos->y - p0.y};
   TChannel stage;
   if constexpr (std::is_same_v<Mask, const TChannel>) {
     TPoint m{box.x + J.maskOfs.x, box.y + J.maskOfs.y};
     const sBox before = box;
-    if (!clipBltBox(AMask->size(), *self->PSZ(), m, box)) return;
+    if (!clipBltBox(AMask->size(), self->imageSize, m, box)) return;
     dp.x += box.x - before.x;
     dp.y += box.y - before.y;
     J.mask = MaskKind::Channel;
     J.ch = AMask;
   } else {
-    J.vch = &dynamic_cast<CBlockVCH&>(*AMask);  // another class raises std::bad_cast
+    J.vch = &dynamic_cast<const CBlockVCH&>(*AMask);  // another class raises std::bad_cast
     if (!stage.Resize(self->unitSize.x, self->unitSize.y)) return;
     J.mask = MaskKind::Staged;
     J.stage = &stage;
@@ -366,7 +441,7 @@ void CBlockVMTC::bltToExWithPattern(TMTC* ADstImage, const CPatObj* APattern,
                ABlendFunc, true);
 }
 
-void CBlockVMTC::bltToExWithMask(TMTC* ADstImage, CBlockImage* AMaskImage, const TPoint* ADstPos,
+void CBlockVMTC::bltToExWithMask(TMTC* ADstImage, const CBlockImage* AMaskImage, const TPoint* ADstPos,
                                  const TPoint* AMaskPos, const sBox* ASrcBox, Cardinal AAlpha,
                                  Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const {
   drawMasked(this, ADstImage, nullptr, AMaskImage, 0, ADstPos, AMaskPos, ASrcBox, nullptr, AAlpha,
@@ -382,7 +457,7 @@ void CBlockVMTC::bltToExWithMask(TMTC* ADstImage, const TChannel* AMaskImage,
 }
 
 void CBlockVMTC::bltToExWithPatternAndMask(TMTC* ADstImage, const CPatObj* APattern,
-                                           CBlockImage* AMaskImage, Integer AMipmapIndex,
+                                           const CBlockImage* AMaskImage, Integer AMipmapIndex,
                                            const TPoint* ADstPos, const TPoint* AMaskPos,
                                            const sBox* ASrcBox, const TPoint* APatternPos,
                                            Cardinal AAlpha, Byte ADefaultMaskValue,
@@ -414,7 +489,7 @@ void CBlockVMTC::blendToExWithTone(TMTC* ADstImage, const CPatObj* ATone, Intege
                ABlendFunc, false);
 }
 
-void CBlockVMTC::blendToExWithMask(TMTC* ADstImage, CBlockImage* AMaskImage,
+void CBlockVMTC::blendToExWithMask(TMTC* ADstImage, const CBlockImage* AMaskImage,
                                    const TPoint* ADstPos, const TPoint* AMaskPos,
                                    const sBox* ASrcBox, Cardinal AAlpha, Byte ADefaultMaskValue,
                                    fptrPixelPut4core ABlendFunc) const {
@@ -431,7 +506,7 @@ void CBlockVMTC::blendToExWithMask(TMTC* ADstImage, const TChannel* AMaskImage,
 }
 
 void CBlockVMTC::blendToExWithToneAndMask(TMTC* ADstImage, const CPatObj* ATone,
-                                          CBlockImage* AMaskImage, Integer AMipmapIndex,
+                                          const CBlockImage* AMaskImage, Integer AMipmapIndex,
                                           const TPoint* ADstPos, const TPoint* AMaskPos,
                                           const sBox* ASrcBox, Cardinal AAlpha,
                                           Byte ADefaultMaskValue,

@@ -20,9 +20,9 @@ struct SrcPiece {
 };
 
 inline SrcPiece findSrcPiece(CBlockImage* src, const sBox* box) {
-  CBlockVMTC* img = static_cast<CBlockVMTC*>(src);
+  const CBlockVMTC* img = static_cast<const CBlockVMTC*>(src);
   const Integer M = img->BLOCK_UNIT_MASK;
-  return {img->seekBlock(box->x, box->y, false), {box->x & M, box->y & M, box->w, box->h}};
+  return {img->seekBlock(box->x, box->y), {box->x & M, box->y & M, box->w, box->h}};
 }
 
 inline sBox pieceAt(const TPoint* dpos, const sBox* box) {
@@ -137,7 +137,7 @@ inline void uniteByte(PByte c, Cardinal v) {
 }
 
 // unionUniform: a uniform block's byte is united with the channel (true) or replaces it.
-bool layerToChannel(CBlockVMTC* img, TChannel* ch, psPos dpos, psBox box, Byte AType,
+bool layerToChannel(const CBlockVMTC* img, TChannel* ch, psPos dpos, psBox box, Byte AType,
                     bool unionUniform) {
   if (AType > ctAlpha) return false;  // a pixel has four bytes
   if (!clipBltBox(ch->PSZ(), img->PSZ(), dpos, box)) return false;
@@ -150,7 +150,7 @@ bool layerToChannel(CBlockVMTC* img, TChannel* ch, psPos dpos, psBox box, Byte A
     Integer sx = box->x;
     for (Integer W = box->w; W > 0;) {
       const Integer pw = std::min(W, E - (sx & M));
-      const SBlockPack* pack = img->seekBlock(sx, sy, false);
+      const SBlockPack* pack = img->seekBlock(sx, sy);
       if (pack == nullptr) return false;
       PByte c = rowStart + (sx - box->x);
       if (pack->commit) {
@@ -178,44 +178,48 @@ bool layerToChannel(CBlockVMTC* img, TChannel* ch, psPos dpos, psBox box, Byte A
   return true;
 }
 
+// The walkers are not const; the per-piece steps of the reading transfers commit nothing.
+inline CBlockVMTC& walker(const CBlockVMTC* img) { return *const_cast<CBlockVMTC*>(img); }
+
 }  // namespace
 
-bool CBlockVMTC::bltTo(TMTC* dst, psPos dpos, psBox box, Cardinal alpha, bool fast) {
-  return effectAreaTo(dst, dpos, box, alpha, fast ? 1 : 0, bltToPiece);
+bool CBlockVMTC::bltTo(TMTC* dst, psPos dpos, psBox box, Cardinal alpha, bool fast) const {
+  return walker(this).effectAreaTo(dst, dpos, box, alpha, fast ? 1 : 0, bltToPiece);
 }
 
-bool CBlockVMTC::bltTo(TMTC* dst, Integer dx, Integer dy, Cardinal alpha, bool fast) {
+bool CBlockVMTC::bltTo(TMTC* dst, Integer dx, Integer dy, Cardinal alpha, bool fast) const {
   TPoint dp{dx, dy};
   sBox box{0, 0, Width(), Height()};
   return bltTo(dst, &dp, &box, alpha, fast);
 }
 
 bool CBlockVMTC::mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
-                       fptrPixelPut4core fnPut) {
-  return effectAreaTo(dst, dpos, box, (dA & 0xFF) + (sA & 0xFF) * 256,
-                      reinterpret_cast<NativeUInt>(fnPut), mixToPiece);
+                       fptrPixelPut4core fnPut) const {
+  return walker(this).effectAreaTo(dst, dpos, box, (dA & 0xFF) + (sA & 0xFF) * 256,
+                                   reinterpret_cast<NativeUInt>(fnPut), mixToPiece);
 }
 
 bool CBlockVMTC::layerBltTo(TMTC* dst, Cardinal AOpacity, fptrPixelPut4core fnPutA, psPos dpos,
-                            psBox box) {
+                            psBox box) const {
   if (AOpacity == 0) return false;
-  return effectAreaTo(dst, dpos, box, AOpacity, reinterpret_cast<NativeUInt>(fnPutA),
-                      layerBltToPiece);
+  return walker(this).effectAreaTo(dst, dpos, box, AOpacity,
+                                   reinterpret_cast<NativeUInt>(fnPutA), layerBltToPiece);
 }
 
-bool CBlockVMTC::layerOldBltTo(TMTC* dst, const ILayerAttr* ld, psPos dpos, psBox box) {
+bool CBlockVMTC::layerOldBltTo(TMTC* dst, const ILayerAttr* ld, psPos dpos, psBox box) const {
   if (ld == nullptr) return false;
   const SOldBltRoutine* rec = getOldBltRoutine(ld->GetMode());
-  return effectAreaTo(dst, dpos, box, reinterpret_cast<NativeUInt>(rec), ld->Opacity(),
-                      layerOldBltToPiece);
+  return walker(this).effectAreaTo(dst, dpos, box, reinterpret_cast<NativeUInt>(rec),
+                                   ld->Opacity(), layerOldBltToPiece);
 }
 
-bool CBlockVMTC::bltToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox, Byte AType) {
+bool CBlockVMTC::bltToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox,
+                              Byte AType) const {
   return layerToChannel(this, ADstChannel, ADstPos, ASrcBox, AType, true);
 }
 
 bool CBlockVMTC::bltToChannelBefore5504(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox,
-                                        Byte AType) {
+                                        Byte AType) const {
   return layerToChannel(this, ADstChannel, ADstPos, ASrcBox, AType, false);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "brush/penPixel.h"
+#include "core/pixelPut.h"
+
 namespace vg {
 namespace {
 
@@ -27,6 +30,24 @@ TEST(BlendProc8, ByteProcedures) {
     Byte t = c.target;
     c.proc(&t, c.value, c.weight);
     EXPECT_EQ(t, c.want) << c.name;
+  }
+}
+
+TEST(BlendProc8, SameBytesAsTheCoreByteKernels) {
+  // Blend8Max is the pen slot's maximum put and Blend8Mix the core's byte lerp, for every
+  // target, value and weight.
+  for (int t = 0; t < 256; t += 3) {
+    for (int v = 0; v < 256; ++v) {
+      for (int w = 0; w < 256; w += 5) {
+        Byte a = Byte(t), b = Byte(t);
+        Blend8Max(&a, Byte(v), Byte(w));
+        putChannelMax(&b, Cardinal(v), Cardinal(w));
+        ASSERT_EQ(a, b);
+        Blend8Mix(&a, Byte(v), Byte(w));
+        lerpByteInPlace(&b, Cardinal(v), Cardinal(w));
+        ASSERT_EQ(a, b);
+      }
+    }
   }
 }
 

@@ -240,6 +240,28 @@ TEST(NibPatternDab, ThirtyTwoBitPutAndEraseWithAPattern) {
   EXPECT_EQ(img.seekPixel(5, 5)->word(), 0xFF000000u);
 }
 
+TEST(NibPatternDab, RatioOutsideZeroToOneKeepsTheDensityAByte) {
+  // A dab narrower than the smallest level gives a negative ratio (see the level choice);
+  // blending white and black with it leaves 0..255, and the density is held inside it.
+  TChannel white(8, 8), black(8, 8);
+  white.PixelFill(255);
+  black.PixelFill(0);
+  for (const Cardinal version : {1u, 2u}) {
+    TChannel ch(32, 32);
+    TShapeRenderer r;
+    r.SetVersion(version);
+    r.SetTarget(&ch, nullptr);
+    r.SetRipmap(&white, &black, -0.5f);  // p = 255 x -0.5 + 0 x 1.5 < 0: full paint
+    r.Rendering(patternDab(16, 16, 12, 1.0f, 0, 200));
+    EXPECT_EQ(*ch.at(16, 16), 200) << version;
+    r.SetRipmap(&black, &white, -0.5f);  // p = 0 + 255 x 1.5 > 255: no paint
+    TChannel ch2(32, 32);
+    r.SetTarget(&ch2, nullptr);
+    r.Rendering(patternDab(16, 16, 12, 1.0f, 0, 200));
+    for (Byte b : bytesOf(ch2)) ASSERT_EQ(b, 0) << version;
+  }
+}
+
 TEST(NibPatternDab, MissingLevelsOrNoAreaDrawNothing) {
   TChannel black(8, 8);
   black.PixelFill(0);

@@ -124,6 +124,63 @@ TEST(ShapeTables, CheckedLookupsClampTheirIndices) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Fast kernels against their references
+
+TEST(ShapeKernels, SseSpansMatchTheReferenceBitForBit) {
+  std::uint32_t seed = 12345;
+  auto rnd = [&] { seed = seed * 1664525u + 1013904223u; return Single(seed >> 8) / Single(1 << 24); };
+  for (int n = 0; n < 4000; ++n) {
+    const Single R = 0.05f + rnd() * 300.0f, q = 0.01f + rnd(), ang = rnd() * 7.0f;
+    const Single c = std::cos(ang), s = std::sin(ang), Rr = R * q;
+    const Single R2 = R * R, Rr2 = Rr * Rr;
+    const Single C = c * c / R2 + s * s / Rr2, B = 2.0f * s * c * (Rr2 - R2) / (R2 * Rr2);
+    const Single E = s * s / R2 + c * c / Rr2;
+    const Single x = rnd() * 2000.0f - 500.0f, base = (rnd() * 2.0f - 1.0f) * R * 1.2f;
+    TEllipseSpans a, b;
+    ellipseSpansRef(B, C, E, x, base, a);
+    ellipseSpans(B, C, E, x, base, b);
+    for (int k = 0; k < 16; ++k) {
+      ASSERT_EQ(a.crosses[k], b.crosses[k]) << n << " " << k;
+      if (!a.crosses[k]) continue;
+      ASSERT_EQ(a.xl[k], b.xl[k]) << n << " " << k;
+      ASSERT_EQ(a.xr[k], b.xr[k]) << n << " " << k;
+    }
+  }
+}
+
+TEST(ShapeKernels, SseCoverageMatchesTheReference) {
+  std::uint32_t seed = 99;
+  auto rnd = [&](int m) { seed = seed * 1664525u + 1013904223u; return Integer((seed >> 8) % Cardinal(m)); };
+  const Integer miss = 1 << 28;
+  for (int n = 0; n < 20000; ++n) {
+    Integer L[16], R[16];
+    const Integer centre = 64 + rnd(4000);
+    for (int k = 0; k < 16; ++k) {
+      if (rnd(5) == 0) {
+        L[k] = R[k] = miss;
+      } else {
+        L[k] = centre - rnd(80);
+        R[k] = L[k] + rnd(160);
+      }
+    }
+    const Integer c16 = (centre / 16 + rnd(12) - 6) * 16;
+    const Cardinal want = subRowCoverageRef(L, R, c16);
+    ASSERT_LE(want, 256u);
+    ASSERT_EQ(subRowCoverage(L, R, c16), want) << n;
+  }
+  // The extremes: every sub-row through the whole column, and none at all.
+  Integer full[16], none[16];
+  for (int k = 0; k < 16; ++k) {
+    full[k] = 0;
+    none[k] = miss;
+  }
+  Integer wide[16];
+  for (int k = 0; k < 16; ++k) wide[k] = 1 << 20;
+  EXPECT_EQ(subRowCoverage(full, wide, 160), 256u);
+  EXPECT_EQ(subRowCoverage(none, none, 160), 0u);
+}
+
+// ---------------------------------------------------------------------------------------
 // State
 
 TEST_F(ShapeRendererTest, NewRendererAndVersionThresholds) {

@@ -1,4 +1,5 @@
 #include "core/patObj.h"
+#include "core/scaleImage.h"
 
 #include <gtest/gtest.h>
 
@@ -310,12 +311,6 @@ TEST(PatObj, SharedAndOwnedGenerators) {
   EXPECT_EQ(copy.getValue(5, 6, 0), owner->getValue(5, 6, 0));
 }
 
-bool nearestScale(const TChannel* src, TChannel* dst) {
-  for (Integer y = 0; y < dst->Height(); ++y)
-    for (Integer x = 0; x < dst->Width(); ++x)
-      *dst->at(x, y) = *src->at(x * src->Width() / dst->Width(), y * src->Height() / dst->Height());
-  return true;
-}
 
 TEST(PatObj, CopyPatternZoomedPlain) {
   auto pat = makeRamp(64, 64);
@@ -329,19 +324,19 @@ TEST(PatObj, CopyPatternZoomedPlain) {
   EXPECT_EQ(work->ofs, pat->ofs);
 
   pat->zoom = 150;
-  setPatternChannelScaler(nullptr);
-  EXPECT_FALSE(copyPatternZoomed(work, pat.get()));  // no rescaler installed
-  setPatternChannelScaler(&nearestScale);
-  EXPECT_TRUE(copyPatternZoomed(work, pat.get()));
+  ASSERT_TRUE(copyPatternZoomed(work, pat.get()));
   EXPECT_EQ(work->size, (sSize{96, 96}));
   EXPECT_EQ(work->zoom, 100);
   EXPECT_EQ(work->FPattern->size(), (sSize{96, 96}));
-  EXPECT_EQ(*work->FPattern->at(3, 3), *pat->FPattern->at(2, 2));
+  // The zoomed level 0 is the area-averaged rescale of the pattern.
+  TChannel expected(96, 96);
+  ASSERT_TRUE(scaleChannelWhole(pat->FPattern, &expected));
+  for (Integer y = 0; y < 96; y += 7)
+    for (Integer x = 0; x < 96; x += 7) EXPECT_EQ(*work->FPattern->at(x, y), *expected.at(x, y));
   // Rebuilt levels.
   EXPECT_EQ(*work->level(1)->at(0, 0),
             (Cardinal(*work->FPattern->at(0, 0)) + *work->FPattern->at(1, 0) + *work->FPattern->at(0, 1) +
              *work->FPattern->at(1, 1)) >> 2);
-  setPatternChannelScaler(nullptr);
   delete work;
 
   CPat8* none = nullptr;

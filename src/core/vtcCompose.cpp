@@ -1,0 +1,313 @@
+// Blend-mode compositing into a layer image (this object, the destination), from another layer
+// image (the With members: merging layers, sets and clipping groups) or from a flat image (the
+// From members: flat images and rendered text written into a layer).
+//
+// Weights are nested mul255 products and each truncates, so the nesting below is part of the
+// result. Stored source pixels of the blt members: opacity, then mask, then pattern, then
+// source alpha. A uniform source block uses c = mul255(opacity, block alpha), then pattern, then
+// mask; the blt members pass over it without committing anything when c is 0.
+// Pattern and mask stay tied to the caller's box origin whatever clipping does.
+#include <algorithm>
+#include <type_traits>
+#include <typeinfo>
+
+#include "core/channel.h"
+#include "core/patObj.h"
+#include "core/vch.h"
+#include "core/vtc.h"
+#include "core/vtcBlendRows.h"
+
+namespace vg {
+
+namespace {
+
+using vtcrows::applyRow;
+using vtcrows::applyRowConst;
+
+struct ComposeJob {
+  CBlockVMTC* self = nullptr;
+  Cardinal alpha = 0;
+  fptrPixelPut4core fn = nullptr;
+  bool blt = true;
+  // Pattern value of source pixel s: getValue(s + patOfs, 0).
+  const CPat8* pat = nullptr;
+  TPoint patOfs;
+  // Mask point of source pixel s: s + maskOfs, staged per piece (default where outside).
+  const CBlockVCH* vch = nullptr;
+  TChannel* stage = nullptr;
+  TPoint maskOfs;
+  Byte def = 0;
+};
+
+inline psBGRA blockPixel(const SBlockPack* p, Integer x, Integer y, Integer umask) {
+  return static_cast<psBGRA>(p->vAddr) + (y & umask) * p->size.x + (x & umask);
+}
+
+// The mask over the piece at (sx, sy) of w x h source pixels, into the stage at (0, 0).
+void stageMask(const ComposeJob& J, Integer sx, Integer sy, Integer w, Integer h) {
+  J.stage->PixelFill(J.def);
+  TPoint at{0, 0};
+  sBox r{sx + J.maskOfs.x, sy + J.maskOfs.y, w, h};
+  J.vch->copyTo(J.stage, &at, &r, false);
+}
+
+// One row of w pixels; src is a row of stored pixels or nullptr for the uniform colour col.
+// (sx, y) is the source point of the row's first pixel, k the staged mask row (or nullptr).
+template <bool Blt, bool Pat, bool Mask>
+void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, Integer sx,
+                Integer y, Integer w, const Byte* k) {
+  const Cardinal A = J.alpha;
+  Byte wt[kMaxVMTCBlockUnit];
+  if (src != nullptr) {
+    if constexpr (Blt && !Pat && !Mask) {
+      if (vtcrows::isStdBlit(J.fn)) {
+        vtcrows::stdRowSrcAlpha(d, src, w, A);
+        return;
+      }
+    }
+    for (Integer j = 0; j < w; ++j) {
+      Cardinal t = A;
+      if constexpr (Mask) t = mul255(t, k[j]);
+      if constexpr (Pat) t = mul255(t, J.pat->getValue(sx + j + J.patOfs.x, y + J.patOfs.y, 0));
+      if constexpr (Blt) t = mul255(t, src[j].a);
+      wt[j] = Byte(t);
+    }
+    applyRow(d, src, wt, w, J.fn);
+  } else {
+    const Cardinal c = Blt ? mul255(A, col >> 24) : A;
+    if constexpr (!Pat && !Mask) {
+      if (vtcrows::isStdBlit(J.fn)) {
+        vtcrows::stdRowConst(d, col, w, c);
+      } else {
+        for (Integer j = 0; j < w; ++j) J.fn(d + j, col, c);
+      }
+      return;
+    }
+    for (Integer j = 0; j < w; ++j) {
+      Cardinal t = c;
+      if constexpr (Pat) t = mul255(t, J.pat->getValue(sx + j + J.patOfs.x, y + J.patOfs.y, 0));
+      if constexpr (Mask) t = mul255(t, k[j]);
+      wt[j] = Byte(t);
+    }
+    applyRowConst(d, col, wt, w, J.fn);
+  }
+}
+
+// With members: pieces inside one source block and one destination block.
+template <bool Blt, bool Pat, bool Mask>
+bool walkWith(const ComposeJob& J, const CBlockVMTC* src, const TPoint& dp, const sBox& box) {
+  CBlockVMTC* self = J.self;
+  const Integer ox = dp.x - box.x, oy = dp.y - box.y;  // destination = source + o
+  const Integer smask = src->BLOCK_UNIT_MASK, dmask = self->BLOCK_UNIT_MASK;
+  const Integer xEnd = box.x + box.w, yEnd = box.y + box.h;
+  for (Integer sy = box.y; sy < yEnd;) {
+    const Integer sy1 = std::min(yEnd, (sy | smask) + 1);
+    for (Integer sx = box.x; sx < xEnd;) {
+      const Integer sx1 = std::min(xEnd, (sx | smask) + 1);
+      // The source rectangle (sx..sx1, sy..sy1) cut at the destination's blocks.
+      for (Integer y = sy; y < sy1;) {
+        const Integer y1 = std::min(sy1, ((y + oy) | dmask) + 1 - oy);
+        for (Integer x = sx; x < sx1;) {
+          const Integer x1 = std::min(sx1, ((x + ox) | dmask) + 1 - ox);
+          const Integer w = x1 - x, h = y1 - y;
+          const SBlockPack* sp = src->seekBlock(x, y);
+          if (sp == nullptr) return false;
+          psBlockPack dpk = self->seekBlock(x + ox, y + oy, false);
+          if (dpk == nullptr) return false;
+          if constexpr (Mask) stageMask(J, x, y, w, h);
+          const Cardinal col = sp->bgCol.word();
+          const bool skip = !sp->commit && Blt && mul255(J.alpha, col >> 24) == 0;
+          if (!skip) {
+            if (!self->commitBlock(dpk)) return false;
+            for (Integer i = 0; i < h; ++i) {
+              psBGRA d = blockPixel(dpk, x + ox, y + i + oy, dmask);
+              const sBGRA* s = sp->commit ? blockPixel(sp, x, y + i, smask) : nullptr;
+              const Byte* k = Mask ? J.stage->at(0, i) : nullptr;
+              composeRow<Blt, Pat, Mask>(J, d, s, col, x, y + i, w, k);
+            }
+          }
+          x = x1;
+        }
+        y = y1;
+      }
+      sx = sx1;
+    }
+    sy = sy1;
+  }
+  return true;
+}
+
+// From members: pieces inside one destination block; every source pixel is stored.
+template <bool Pat, bool Mask>
+bool walkFrom(const ComposeJob& J, const TMTC* src, const TPoint& dp, const sBox& box) {
+  CBlockVMTC* self = J.self;
+  const Integer ox = box.x - dp.x, oy = box.y - dp.y;  // source = destination + o
+  const Integer dmask = self->BLOCK_UNIT_MASK;
+  const Integer xEnd = dp.x + box.w, yEnd = dp.y + box.h;
+  for (Integer y = dp.y; y < yEnd;) {
+    const Integer y1 = std::min(yEnd, (y | dmask) + 1);
+    for (Integer x = dp.x; x < xEnd;) {
+      const Integer x1 = std::min(xEnd, (x | dmask) + 1);
+      const Integer w = x1 - x, h = y1 - y;
+      psBlockPack dpk = self->seekBlock(x, y, true);
+      if (dpk == nullptr || !dpk->commit) return false;
+      if constexpr (Mask) stageMask(J, x + ox, y + oy, w, h);
+      for (Integer i = 0; i < h; ++i) {
+        psBGRA d = blockPixel(dpk, x, y + i, dmask);
+        const sBGRA* s = src->seekPixel(x + ox, y + i + oy);
+        const Byte* k = Mask ? J.stage->at(0, i) : nullptr;
+        composeRow<true, Pat, Mask>(J, d, s, 0, x + ox, y + i + oy, w, k);
+      }
+      x = x1;
+    }
+    y = y1;
+  }
+  return true;
+}
+
+inline sSize sizeOf(const CBlockVMTC* img) { return img->imageSize; }
+inline sSize sizeOf(const TMTC* img) { return img->size(); }
+
+// Common steps: clipping (on the caller's records or on copies), opacity 0, the mask check and
+// staging channel, the pattern and mask offsets; then the walk.
+template <class Source>
+bool compose(CBlockVMTC* self, Source* src, const CPat8* APattern, const CBlockImage* AMaskImage,
+             TPoint& dpos, sBox& box, const TPoint* AMaskPos, const TPoint* APatternPos,
+             Cardinal AAlpha, Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc, bool blt) {
+  const TPoint p0 = box.pos();
+  if (!clipBltBox(self->imageSize, sizeOf(src), dpos, box)) return true;
+  if (AAlpha == 0) return true;
+  ComposeJob J;
+  J.self = self;
+  J.alpha = AAlpha;
+  J.fn = ABlendFunc;
+  J.blt = blt;
+  J.pat = APattern;
+  if (APatternPos != nullptr) J.patOfs = {APatternPos->x - p0.x, APatternPos->y - p0.y};
+  TChannel stage;
+  if (AMaskImage != nullptr) {
+    J.vch = &dynamic_cast<const CBlockVCH&>(*AMaskImage);  // another class raises std::bad_cast
+    if (!stage.Resize(self->unitSize.x, self->unitSize.y)) return false;
+    J.stage = &stage;
+    J.maskOfs = {AMaskPos->x - p0.x, AMaskPos->y - p0.y};
+    J.def = ADefaultMaskValue;
+  }
+  const bool pat = APattern != nullptr, mask = AMaskImage != nullptr;
+  if constexpr (std::is_same_v<Source, const CBlockVMTC>) {
+#define VG_WITH(B) \
+  (pat ? (mask ? walkWith<B, true, true>(J, src, dpos, box) : walkWith<B, true, false>(J, src, dpos, box)) \
+       : (mask ? walkWith<B, false, true>(J, src, dpos, box) : walkWith<B, false, false>(J, src, dpos, box)))
+    return blt ? VG_WITH(true) : VG_WITH(false);
+#undef VG_WITH
+  } else {
+    return pat ? (mask ? walkFrom<true, true>(J, src, dpos, box) : walkFrom<true, false>(J, src, dpos, box))
+               : (mask ? walkFrom<false, true>(J, src, dpos, box) : walkFrom<false, false>(J, src, dpos, box));
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// With members
+
+bool CBlockVMTC::bltWithEx(const CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
+                           Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, nullptr, nullptr, *ADstPos, *ASrcBox, nullptr, nullptr, AAlpha,
+                 0, ABlendFunc, true);
+}
+
+bool CBlockVMTC::bltWithExWithPattern(const CBlockVMTC* ASrcImage, const CPat8* APattern,
+                                      psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
+                                      Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, APattern, nullptr, *ADstPos, *ASrcBox, nullptr, APatternPos,
+                 AAlpha, 0, ABlendFunc, true);
+}
+
+bool CBlockVMTC::bltWithExWithMask(const CBlockVMTC* ASrcImage, const CBlockImage* AMaskImage,
+                                   psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox,
+                                   Cardinal AAlpha, Byte ADefaultMaskValue,
+                                   fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, nullptr, AMaskImage, *ADstPos, *ASrcBox, AMaskPos, nullptr,
+                 AAlpha, ADefaultMaskValue, ABlendFunc, true);
+}
+
+bool CBlockVMTC::bltWithExWithPatternAndMask(const CBlockVMTC* ASrcImage, const CPat8* APattern,
+                                             const CBlockImage* AMaskImage, psPos ADstPos,
+                                             const TPoint* AMaskPos, psBox ASrcBox,
+                                             const TPoint* APatternPos, Cardinal AAlpha,
+                                             Byte ADefaultMaskValue,
+                                             fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, APattern, AMaskImage, *ADstPos, *ASrcBox, AMaskPos,
+                 APatternPos, AAlpha, ADefaultMaskValue, ABlendFunc, true);
+}
+
+bool CBlockVMTC::blendWithEx(const CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
+                             Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, nullptr, nullptr, *ADstPos, *ASrcBox, nullptr, nullptr, AAlpha,
+                 0, ABlendFunc, false);
+}
+
+bool CBlockVMTC::blendWithExWithPattern(const CBlockVMTC* ASrcImage, const CPat8* APattern,
+                                        psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
+                                        Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, APattern, nullptr, *ADstPos, *ASrcBox, nullptr, APatternPos,
+                 AAlpha, 0, ABlendFunc, false);
+}
+
+// The two masked blend members clip copies: the caller's records stay as given.
+bool CBlockVMTC::blendWithExWithMask(const CBlockVMTC* ASrcImage, const CBlockImage* AMaskImage,
+                                     psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox,
+                                     Cardinal AAlpha, Byte ADefaultMaskValue,
+                                     fptrPixelPut4core ABlendFunc) {
+  TPoint dp = *ADstPos;
+  sBox box = *ASrcBox;
+  return compose(this, ASrcImage, nullptr, AMaskImage, dp, box, AMaskPos, nullptr, AAlpha,
+                 ADefaultMaskValue, ABlendFunc, false);
+}
+
+bool CBlockVMTC::blendWithExWithPatternAndMask(const CBlockVMTC* ASrcImage, const CPat8* APattern,
+                                               const CBlockImage* AMaskImage, psPos ADstPos,
+                                               const TPoint* AMaskPos, psBox ASrcBox,
+                                               const TPoint* APatternPos, Cardinal AAlpha,
+                                               Byte ADefaultMaskValue,
+                                               fptrPixelPut4core ABlendFunc) {
+  TPoint dp = *ADstPos;
+  sBox box = *ASrcBox;
+  return compose(this, ASrcImage, APattern, AMaskImage, dp, box, AMaskPos, APatternPos, AAlpha,
+                 ADefaultMaskValue, ABlendFunc, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// From members
+
+bool CBlockVMTC::bltFromEx(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
+                           fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, nullptr, nullptr, *ADstPos, *ASrcBox, nullptr, nullptr, AAlpha,
+                 0, ABlendFunc, true);
+}
+
+bool CBlockVMTC::bltFromExWithPattern(const TMTC* ASrcImage, const CPat8* APattern,
+                                      psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
+                                      Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, APattern, nullptr, *ADstPos, *ASrcBox, nullptr, APatternPos,
+                 AAlpha, 0, ABlendFunc, true);
+}
+
+bool CBlockVMTC::bltFromExWithMask(const TMTC* ASrcImage, const CBlockImage* AMaskImage, psPos ADstPos,
+                                   const TPoint* AMaskPos, psBox ASrcBox, Cardinal AAlpha,
+                                   Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, nullptr, AMaskImage, *ADstPos, *ASrcBox, AMaskPos, nullptr,
+                 AAlpha, ADefaultMaskValue, ABlendFunc, true);
+}
+
+bool CBlockVMTC::bltFromExWithPatternAndMask(const TMTC* ASrcImage, const CPat8* APattern,
+                                             const CBlockImage* AMaskImage, psPos ADstPos,
+                                             const TPoint* AMaskPos, psBox ASrcBox,
+                                             const TPoint* APatternPos, Cardinal AAlpha,
+                                             Byte ADefaultMaskValue,
+                                             fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, APattern, AMaskImage, *ADstPos, *ASrcBox, AMaskPos,
+                 APatternPos, AAlpha, ADefaultMaskValue, ABlendFunc, true);
+}
+
+}  // namespace vg

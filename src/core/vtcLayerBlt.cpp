@@ -1,0 +1,286 @@
+// Transfers between two layer images of the same block edge: exact copies, the layer merge, the
+// two-weight mixes, the composite of older documents and the clipping-group composite.
+//
+// All but the clipping-group composite walk with effectArea, so every piece lies in one source
+// block and one destination block; a piece that meets uniform blocks is handled on their values
+// wherever the operation allows, and a destination block is committed only when it must be.
+#include "core/blendKernels.h"
+#include "core/layerAttr.h"
+#include "core/mixParam.h"
+#include "core/oldBlt.h"
+#include "core/pixelPut.h"
+#include "core/vtc.h"
+
+namespace vg {
+
+namespace {
+
+// The two blocks of one piece and its in-block boxes: sb in the source block, db in the
+// destination block (same size).
+struct Piece {
+  CBlockVMTC* dst;
+  CBlockVMTC* src;
+  psBlockPack dp;
+  psBlockPack sp;
+  sBox sb;
+  sBox db;
+  TPoint dpos() const { return {db.x, db.y}; }
+};
+
+// Finds both blocks without committing; false when either is missing.
+bool findPiece(Piece& p, CBlockImage* dst, CBlockImage* src, const TPoint* dpos,
+               const sBox* box) {
+  p.dst = static_cast<CBlockVMTC*>(dst);
+  p.src = static_cast<CBlockVMTC*>(src);
+  p.sp = p.src->seekBlock(box->x, box->y, false);
+  p.dp = p.dst->seekBlock(dpos->x, dpos->y, false);
+  if (p.sp == nullptr || p.dp == nullptr) return false;
+  p.sb = {box->x & p.src->BLOCK_UNIT_MASK, box->y & p.src->BLOCK_UNIT_MASK, box->w, box->h};
+  p.db = {dpos->x & p.dst->BLOCK_UNIT_MASK, dpos->y & p.dst->BLOCK_UNIT_MASK, box->w, box->h};
+  return true;
+}
+
+inline bool transparentUniform(const SBlockPack* b) { return !b->commit && b->bgCol.a == 0; }
+
+// ---- copyArea ----
+
+bool copyPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const sBox* box,
+               NativeUInt, NativeUInt) {
+  Piece p;
+  if (!findPiece(p, dimg, simg, dpos, box)) return false;
+  const Cardinal sc = p.sp->bgCol.word();
+  if (p.sp->commit) {
+    if (!p.dst->commitBlock(p.dp)) return false;
+    TPoint at = p.dpos();
+    sBox sb = p.sb;
+    return blockView(p.dp)->copyArea(blockView(p.sp), &at, &sb);
+  }
+  if (!p.dp->commit) {
+    // A whole block, or a piece covering every valid pixel: the value alone moves.
+    const bool fullSquare = box->w == p.src->BLOCK_UNIT && box->h == p.src->BLOCK_UNIT;
+    if (fullSquare || CBlockImage::blkpkCheckAll(p.dp, &p.db)) {
+      p.dp->bgCol = p.sp->bgCol;
+      return true;
+    }
+    if (!p.dst->commitBlock(p.dp)) return false;
+  }
+  return blockView(p.dp)->fillBox(&p.db, sc, 255, putPixelCopy);
+}
+
+// ---- layerBlt ----
+
+struct LayerBltArgs {
+  Cardinal opacity;
+  fptrPixelPut4core fnPut;
+};
+
+bool layerBltPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const sBox* box,
+                   NativeUInt v0, NativeUInt) {
+  const auto* a = reinterpret_cast<const LayerBltArgs*>(v0);
+  Piece p;
+  if (!findPiece(p, dimg, simg, dpos, box)) return false;
+  if (transparentUniform(p.sp)) return true;
+  if (p.sp->commit) {
+    if (!p.dst->commitBlock(p.dp)) return false;
+    TPoint at = p.dpos();
+    sBox sb = p.sb;
+    return blockView(p.sp)->bltPartEx2(blockView(p.dp), &at, &sb, a->opacity, a->fnPut);
+  }
+  if (!p.dp->commit) {
+    if (CBlockImage::blkpkCheckAll(p.dp, &p.db)) {
+      a->fnPut(&p.dp->bgCol, p.sp->bgCol.word(), a->opacity);
+      return true;
+    }
+    if (!p.dst->commitBlock(p.dp)) return false;
+  }
+  return blockView(p.dp)->fillBox(&p.db, p.sp->bgCol.word(), a->opacity, a->fnPut);
+}
+
+// ---- mixWith / mixWithEx ----
+
+struct MixArgs {
+  Cardinal dA;
+  Cardinal sA;
+  fptrPixelPut4core fnPut;   // mixWith
+  const sTCMixParam* mix;    // mixWithEx
+};
+
+inline void scaleAlpha(sBGRA& c, Cardinal dA) { c.a = Byte(mul255(c.a, dA)); }
+
+bool mixPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const sBox* box,
+              NativeUInt v0, NativeUInt) {
+  const auto* a = reinterpret_cast<const MixArgs*>(v0);
+  Piece p;
+  if (!findPiece(p, dimg, simg, dpos, box)) return false;
+  const Cardinal sc = p.sp->bgCol.word();
+  if (p.sp->commit) {
+    if (!p.dst->commitBlock(p.dp)) return false;
+    TPoint at = p.dpos();
+    sBox sb = p.sb;
+    TVMTC* dv = blockView(p.dp);
+    return a->mix != nullptr ? dv->mixWithEx(blockView(p.sp), &at, &sb, a->dA, a->sA, a->mix)
+                             : dv->mixWith(blockView(p.sp), &at, &sb, a->dA, a->sA, a->fnPut);
+  }
+  if (!p.dp->commit) {
+    if (CBlockImage::blkpkCheckAll(p.dp, &p.db)) {
+      // The uniform value takes one step; its alpha is scaled even when sA is 0.
+      scaleAlpha(p.dp->bgCol, a->dA);
+      if (a->mix != nullptr)
+        mixPixelByParam(&p.dp->bgCol, sc, a->sA, a->mix);
+      else
+        a->fnPut(&p.dp->bgCol, sc, a->sA);
+      return true;
+    }
+    if (!p.dst->commitBlock(p.dp)) return false;
+  }
+  TVMTC* dv = blockView(p.dp);
+  return a->mix != nullptr ? dv->mixFillEx(&p.db, sc, a->dA, a->sA, a->mix)
+                           : dv->mixFill(&p.db, sc, a->dA, a->sA, a->fnPut);
+}
+
+// ---- oldBltTo ----
+
+struct OldBltArgs {
+  const SOldBltRoutine* routine;
+  Cardinal opacity;
+};
+
+bool oldBltPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const sBox* box,
+                 NativeUInt v0, NativeUInt) {
+  const auto* a = reinterpret_cast<const OldBltArgs*>(v0);
+  Piece p;
+  if (!findPiece(p, dimg, simg, dpos, box)) return false;
+  if (transparentUniform(p.sp)) return true;
+  if (p.sp->commit) {
+    if (!p.dst->commitBlock(p.dp)) return false;
+    a->routine->fnBlt(blockView(p.dp), blockView(p.sp), p.sb.x, p.sb.y, p.sb.w, p.sb.h, p.db.x,
+                      p.db.y, a->opacity);
+  } else {
+    if (!p.dp->commit) {
+      if (CBlockImage::blkpkCheckAll(p.dp, &p.db)) {
+        // Older documents left the uniform value's alpha as the put made it.
+        a->routine->fnPut(&p.dp->bgCol, p.sp->bgCol.word(), a->opacity);
+        return true;
+      }
+      if (!p.dst->commitBlock(p.dp)) return false;
+    }
+    sBox db = p.db;
+    blockView(p.dp)->fillBox(&db, p.sp->bgCol.word(), a->opacity, a->routine->fnPut);
+  }
+  sBox db = p.db;
+  blockView(p.dp)->setAlphaPart(&db, 255);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Walker entries
+
+bool CBlockVMTC::copyArea(CBlockVMTC* src) {
+  TPoint dpos{0, 0};
+  sBox box{0, 0, src->Width(), src->Height()};
+  return copyArea(src, &dpos, &box);
+}
+
+bool CBlockVMTC::copyArea(CBlockVMTC* src, psPos dpos, psBox box) {
+  return effectArea(src, dpos, box, 0, 0, copyPiece);
+}
+
+bool CBlockVMTC::copyArea(CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
+                          Cardinal ASrcAlpha) {
+  return bltWithEx(ASrcImage, ADstPos, ASrcBox, ASrcAlpha, mixPixelStd);
+}
+
+bool CBlockVMTC::layerBlt(CBlockVMTC* src, Cardinal ASrcOpacity, fptrPixelPut4core fnPutA,
+                          psPos dpos, psBox box) {
+  const LayerBltArgs a{ASrcOpacity, fnPutA};
+  return effectArea(src, dpos, box, reinterpret_cast<NativeUInt>(&a), 0, layerBltPiece);
+}
+
+bool CBlockVMTC::mixWith(CBlockVMTC* src, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
+                         fptrPixelPut4core fnPut) {
+  const MixArgs a{dA & 0xFFu, sA & 0xFFu, fnPut, nullptr};
+  return effectArea(src, dpos, box, reinterpret_cast<NativeUInt>(&a), 0, mixPiece);
+}
+
+bool CBlockVMTC::mixWithEx(CBlockVMTC* src, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
+                           const sTCMixParam* mix) {
+  const MixArgs a{dA & 0xFFu, sA & 0xFFu, nullptr, mix};
+  return effectArea(src, dpos, box, reinterpret_cast<NativeUInt>(&a), 0, mixPiece);
+}
+
+bool CBlockVMTC::oldBltTo(CBlockVMTC* dst, const ILayerAttr* obj, psPos dpos, psBox box) {
+  const OldBltArgs a{getOldBltRoutine(Byte(obj->GetMode())), obj->Opacity()};
+  return dst->effectArea(this, dpos, box, reinterpret_cast<NativeUInt>(&a), 0, oldBltPiece);
+}
+
+// ---------------------------------------------------------------------------------------
+// Clipping group
+
+bool CBlockVMTC::clipBltBlkTCToLyr(const CBlockVMTC* src, Cardinal AOpacity,
+                                   fptrPixelPut4core fnPutA, const TPoint* dpos, const sBox* box,
+                                   bool) {
+  if (AOpacity == 0) return false;
+  clipBltBlkTCFrom(src, *dpos, *box, AOpacity, fnPutA);
+  return true;
+}
+
+void CBlockVMTC::clipBltBlkTCFrom(const CBlockVMTC* src, TPoint dpos, sBox box, Cardinal alpha,
+                                  fptrPixelPut4core fnPut) {
+  Integer dx = dpos.x, dy = dpos.y, sx = box.x, sy = box.y, w = box.w, h = box.h;
+  // Only the negative sides are clipped: the far sides end at the grid and at src's clamp.
+  if (dx < 0) { sx -= dx; w += dx; dx = 0; }
+  if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+  if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+  if (w <= 0 || h <= 0) return;
+
+  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK, S = BLOCK_SHIFT;
+  const Integer ox = dx & M, oy = dy & M;
+  const Integer nbx = (w + ox) >> S, nby = (h + oy) >> S;
+  const Integer bx0 = dx >> S, by0 = dy >> S;
+  Integer srcY = sy;
+  for (Integer r = 0; r <= nby; ++r) {
+    const Integer ph = nby == 0 ? h : r == 0 ? E - oy : r == nby ? (dy + h) & M : E;
+    Integer srcX = sx;
+    for (Integer c = 0; c <= nbx; ++c) {
+      const Integer pw = nbx == 0 ? w : c == 0 ? E - ox : c == nbx ? (dx + w) & M : E;
+      psBlockPack b = seekBlockBP(bx0 + c, by0 + r, false);
+      if (b != nullptr && pw > 0 && ph > 0) {
+        const TPoint at{c == 0 ? ox : 0, r == 0 ? oy : 0};
+        const sBox sbx{srcX, srcY, pw, ph};
+        if (b->commit)
+          clipBltBlkTCToBlk(b, src, &at, &sbx, alpha, fnPut);
+        else if (b->bgCol.a != 0)
+          bltBlkTCToBlk(b, src, &at, &sbx, alpha, fnPut);
+        // A transparent uniform block shows nothing of the clipped layer.
+      }
+      srcX += pw;
+    }
+    srcY += ph;
+  }
+}
+
+void CBlockVMTC::clipBltBlkTCToBlk(psBlockPack dstBlock, const CBlockVMTC* src, const TPoint* dpos,
+                                   const sBox* srcBox, Cardinal alpha, fptrPixelPut4core fnPut) {
+  TVMTC* v = blockView(dstBlock);
+  for (Integer i = 0; i < srcBox->h; ++i) {
+    psBGRA d = v->seekPixel(dpos->x, dpos->y + i);
+    for (Integer j = 0; j < srcBox->w; ++j)
+      if (d[j].a != 0) fnPut(d + j, src->PixelGet(srcBox->x + j, srcBox->y + i), alpha);
+  }
+}
+
+void CBlockVMTC::bltBlkTCToBlk(psBlockPack dstBlock, const CBlockVMTC* src, const TPoint* dpos,
+                               const sBox* srcBox, Cardinal alpha, fptrPixelPut4core fnPut) {
+  if (!commitBlock(dstBlock)) return;
+  TVMTC* v = blockView(dstBlock);
+  for (Integer i = 0; i < srcBox->h; ++i) {
+    psBGRA d = v->seekPixel(dpos->x, dpos->y + i);
+    for (Integer j = 0; j < srcBox->w; ++j)
+      fnPut(d + j, src->PixelGet(srcBox->x + j, srcBox->y + i), alpha);
+  }
+}
+
+}  // namespace vg

@@ -1,0 +1,369 @@
+// CLayerData: one entry of a document's layer list: a raster layer, a text layer, or one of the
+// two entries that bracket a layer set.
+//
+// A layer owns its pixels as a five-level pyramid of sparse block images (level 0 at full size,
+// each further level half the size of the one above, all on one block grid), a small preview,
+// its blend-mode record, opacity, visibility, locks, its dithering generator, its layer mask,
+// its screen-tone pattern, the text runs and rendered text images of a text layer, and
+// optionally an undo manager of its own.
+//
+// Placement: ViewPos is the paper origin inside the level-0 image, so image pixel (ix, iy) lies
+// at paper (ix - ViewPos.x, iy - ViewPos.y). At level k an origin is the level-0 origin divided
+// by 2^k and rounded away from zero (mipmapOrigin).
+//
+// Layer sets: the begin entry (ltSetBegin, lower index, no list row) and the end entry
+// (ltSetEnd, the visible row) point at each other through FLayerSetPair. The begin entry answers
+// mask and tone reads through its pair; writes of Visible, mode, Opacity and MaskProtected are
+// passed on to the pair so both entries agree.
+//
+// Objects handed back to the caller (replaceImage, SetTone, replaceTextImages, the mask record
+// of DetachLayerMask) come back as owning pointers: the caller keeps them, usually for undo.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/TrueCnvs.h"
+#include "core/blendTable.h"
+#include "core/exUtils.h"
+#include "core/layerAttr.h"
+#include "core/modedef.h"
+#include "core/patObj.h"
+#include "core/types.h"
+#include "core/vch.h"
+#include "core/vtc.h"
+#include "layers/undoSink.h"
+
+namespace vg {
+
+class TFontList;  // the characters of a text layer (text-layer data)
+
+// ---- Shared records and tables ----
+
+// Number of levels of a layer's image pyramid (and of its mask and text images).
+inline constexpr Integer kLayerMipmapLevels = 5;
+// A layer image's level-0 block edge; level k uses kLayerBlockUnit >> k.
+inline constexpr Integer kLayerBlockUnit = 32;
+// Largest stored group level of the older grouping.
+inline constexpr Integer kMaxGroupLevel = 250;
+// The per-layer undo manager of Create(idx, true) keeps this many undo and redo steps.
+inline constexpr Integer kLayerUndoSteps = 8;
+
+enum TLayerSheetColor : Byte {
+  lscNone,
+  lscRed,
+  lscOrange,
+  lscYellow,
+  lscGreen,
+  lscBlue,
+  lscViolet,
+  lscGray,
+  lscCustomRGB,
+};
+
+// The colour label of a layer-list row; CustomSheetColor is used with lscCustomRGB.
+struct TLayerSheetColorInfo {
+  TLayerSheetColor SheetColor = lscNone;
+  Cardinal CustomSheetColor = 0;
+  friend bool operator==(const TLayerSheetColorInfo&, const TLayerSheetColorInfo&) = default;
+};
+
+// Indexed by eLayerType (ltMax included): 1 when a layer of the type can be painted on.
+inline constexpr std::array<Byte, ltMax + 1> layerTypeDrawableTable = {1, 0, 0, 0, 0};
+// Indexed by eLayerType (ltMax included): 1 when the type is shown as a row of the layer list.
+inline constexpr std::array<Byte, ltMax + 1> layerTypeListRowTable = {1, 1, 0, 1, 0};
+
+using TBlockVCHList = std::vector<std::unique_ptr<CBlockVCH>>;
+using TMTCList = std::vector<std::unique_ptr<TMTC>>;
+
+enum TLayerMaskCreateType : Byte { lmReveal, lmHide };
+
+// A layer's mask record: five CBlockVCH levels (edges 64, 32, 16, 8, 4 on one block grid),
+// the preview, the paper origin inside level 0, and DefaultValue, the mask outside its image
+// (255 reveals, 0 hides). Masks is nil when the layer has no mask.
+struct TLayerMaskData {
+  std::unique_ptr<TBlockVCHList> Masks;
+  std::unique_ptr<TMTC> Preview;
+  TPoint ViewPos;
+  bool Enabled = false;
+  bool Link = false;
+  Byte DefaultValue = 0;
+};
+using PLayerMaskData = TLayerMaskData*;
+
+// A layer's options as one value, moved between the layer property dialog, the layer-property
+// event and its undo.
+struct TLayerOptionValue {
+  SmallInt X = 0, Y = 0;  // ViewPos
+  bool Crop = false;      // the dialog asks to crop the layer
+  std::string Name;       // title
+  TLayerMode LayerMode = LM_MUL;
+  Byte Opaque = 255;
+  TLayerSheetColorInfo SheetColor;
+  bool Dither = false;  // ditherEnable
+  Byte DitherDensity = 255;
+  eLayerType LayerType = ltRaster;
+  bool Locked = false;
+  bool EffectPattern = false;     // EffectTone
+  std::unique_ptr<CPat8> Pattern;  // a copy of Tone
+};
+
+// The level-k origin of a level-0 origin v (k clamped to 0..4), rounded away from zero:
+// (v + 2^k - 1) div 2^k for v >= 0, (v - 2^k + 1) div 2^k for v < 0.
+constexpr Integer mipmapOrigin(Integer v, Integer k) {
+  k = clampInt(k, 0, kLayerMipmapLevels - 1);
+  const Integer d = Integer{1} << k;
+  return v >= 0 ? (v + d - 1) / d : (v - d + 1) / d;
+}
+
+// ---- The dithering seed clock ----
+
+// A millisecond count that seeds every new layer's dithering generator. The default reads a
+// monotonic clock; tests install a fixed one.
+using fptrLayerDitherClock = Cardinal (*)();
+Cardinal layerDitherClock();
+// Installs the clock (nil restores the default) and answers the one it replaces.
+fptrLayerDitherClock setLayerDitherClock(fptrLayerDitherClock clock);
+
+class CLayerData : public ILayerAttr {
+ public:
+  // ---- Construction and rebuilding ----
+  // No images yet (createLayer makes them). uniqueID comes from a process-wide counter that
+  // starts at 0. With undo the layer keeps its own undo manager (8 undo and 8 redo steps).
+  CLayerData(Integer idx, bool undo);
+  ~CLayerData() override;
+  CLayerData(const CLayerData&) = delete;
+  CLayerData& operator=(const CLayerData&) = delete;
+
+  // (Re)builds the contents: a level-0 image of the size with 32-pixel blocks filled with the
+  // mode's neutral colour, four reduced levels (blocks of 16, 8, 4, 2 on the same grid), the
+  // preview, five empty text images and the default tone; no mask. False when the level-0
+  // image cannot be made or anything fails.
+  bool createLayer(Integer AWidth, Integer AHeight, Integer AMaxPreviewSize,
+                   TLayerMode ABlendMode, eLayerType ALayerType);
+  // createLayer with ld's size, preview limit, mode and type, then copy(ld).
+  bool createLayer(CLayerData* ld);
+  // Hides the layer (and its pair) and frees images, preview, mask, tone and text data;
+  // empties the own undo manager.
+  void destroyLayer();
+  // Copies the attributes (no pixels, no mask levels).
+  void copyAttr(CLayerData* src, bool ACopyTextData);
+  // copyAttr, placement, pixels by type, preview, mask levels and own undo; false on the first
+  // level that cannot be copied.
+  bool copy(CLayerData* src);
+  // A new raster layer of size with this level-0 image copied at pos; ViewPos = pos + ViewPos.
+  // Reduced levels are not rebuilt. Nil on failure.
+  std::unique_ptr<CLayerData> createResizeLayer(const sSize* size, const TPoint* pos);
+
+  // ---- Geometry ----
+  void getLayerRect(psRect r) const;
+  bool checkViewPos(bool correct);
+  bool moveParallel(const TPoint* ofs);
+  bool hasExtendSize() const;
+  // Level 0 to the size, levels 1..4 to successive halves (previous + 1) >> 1; all empty.
+  void Resize(Integer AWidth, Integer AHeight);
+  // tc becomes level 0; the old level 0 is handed back. Levels 1..4 are resized to halves of
+  // tc's size (the caller rebuilds them).
+  std::unique_ptr<CBlockVMTC> replaceImage(std::unique_ptr<CBlockVMTC> tc);
+  Integer GetMipmapOriginX(Integer AMipmapIndex) const;
+  Integer GetMipmapOriginY(Integer AMipmapIndex) const;
+  TPoint GetMipmapOriginPos(Integer AMipmapIndex) const;
+
+  // ---- Mipmaps and bounds ----
+  void updateMipmapCaches(bool AShrinkMemory);
+  void updateMipmapCaches(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom,
+                          bool AShrinkMemory);
+  void updateMipmapCaches(const sBox& ABox, bool AShrinkMemory);
+  // Right and bottom exclusive.
+  void updateMipmapCaches(const TRect& updateRect, bool AShrinkMemory);
+  // Exact bounds of the pixels that differ from the transparent background.
+  bool findRect(psRect ARect);
+  // Bounds of the mask values that differ from the mask's default value.
+  bool findMaskRect(psRect ARect) const;
+
+  // ---- Previews ----
+  bool resizePreview(Integer w, Integer h);
+  void initPreview(bool tp);
+  void updatePreview();
+  void DrawTonePreview();
+
+  // ---- Pixels ----
+  void fillAlpha(Cardinal cc);
+  void notAlpha();
+  bool bltFrom(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha);
+  bool bltFromEx(Integer AImageIndex, const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
+                 Cardinal AAlpha, fptrPixelPut4core ABlendFunc);
+  void copyTo(TMTC* dst) const;
+  void copyTo(TMTC* dst, const sBox* box) const;
+  Cardinal GetMaskedColor(Integer AViewX, Integer AViewY) const;
+  Cardinal calcMemSize() const;
+
+  // ---- Blend routines ----
+  fptrPixelPut4core GetPutFuncPtr() const { return FLayerParam.fnPut; }
+  fptrPixelPut4core GetBltFuncPtr() const { return FLayerParam.fnBlt; }
+  fptrPixelPut4core GetMixFuncPtr() const { return FLayerParam.fnMix; }
+  // fnPutA, or with dithering the stochastic put set up with a copy of the generator (which
+  // is never advanced, so every call repeats the same pattern). The set-up is per thread.
+  fptrPixelPut4core GetPutAFuncPtr(bool APart) const;
+
+  // ---- Attributes ----
+  void setDitherState(Cardinal val);
+  void SetLayerParam(const SLayerParam* AParam);
+  Integer setGroupLevel(Integer v);
+  Integer addGroupLevel(Integer d);
+  void setLinkIndex(Integer idx);
+  void unlink();
+  void SetSheetColor(TLayerSheetColor ASheetColor, Cardinal ACustomColor);
+  void ChangeExpand() { FIsExpand = !FIsExpand; }
+  bool isDrawable() const;
+  bool isTextLayer() const { return FLayerType == ltText; }
+  void setTextLayer(bool flag) { FLayerType = flag ? ltText : ltRaster; }
+  void initTextParam(bool targetMask);
+  void makeTextImages();
+
+  // The list's own bookkeeping.
+  void __setIndex(Integer idx) { index = idx; }
+  void __setUniqueID(Integer id) { uniqueID = id; }
+
+  // ---- Properties ----
+  CBlockVMTC* Image() const { return imageTC; }
+  CBlockVMTC* Images(Integer i) const;
+  const TBlockVMTCList& ImageList() const { return FImages; }
+  const std::string& Caption() const { return title; }
+  void setCaption(const std::string& s) { title = s; }
+  TMTC* Preview() const { return previewTC.get(); }
+  TMTC* TonePreview() const { return FTonePreview.get(); }
+  Integer getIndex() const { return index; }
+  Integer getUniqueID() const { return uniqueID; }
+  const SRand& DitherState() const { return dizRand; }
+
+  TLayerMode mode() const { return FLayerParam.mode; }
+  void setMode(TLayerMode m);
+  TLayerMode GetMode() const override { return FLayerParam.mode; }
+  const SLayerParam& LayerParam() const { return FLayerParam; }
+  bool Visible() const { return FVisible; }
+  void setVisible(bool v);
+  bool ParentVisible() const { return FParentVisible; }
+  void setParentVisible(bool v) { FParentVisible = v; }
+  Byte Opacity() const override { return FOpacity; }
+  void setOpacity(Byte v);
+  bool MaskProtected() const { return FLockTransparent; }
+  void setMaskProtected(bool v);
+  bool Locked() const { return FLockEdit; }
+  void setLocked(bool v) { FLockEdit = v; }
+  bool isClipped() const { return FClipped; }
+  CLayerData* LayerSetPair() const { return FLayerSetPair; }
+  void setLayerSetPair(CLayerData* p) { FLayerSetPair = p; }
+  eLayerType LayerType() const { return FLayerType; }
+  void setLayerType(eLayerType t);
+  bool IsExpand() const { return FIsExpand; }
+  Integer getLinkIndex() const { return linkIndex; }
+  Integer getGroupLevel() const { return groupLevel; }
+
+  const std::shared_ptr<TFontList>& textList() const { return FTextList; }
+  void setTextList(std::shared_ptr<TFontList> l) { FTextList = std::move(l); }
+  const std::shared_ptr<TFontList>& textMaskList() const { return FTextMaskList; }
+  void setTextMaskList(std::shared_ptr<TFontList> l) { FTextMaskList = std::move(l); }
+  TPoint textDstPos() const { return FTextDstPos; }
+  void setTextDstPos(TPoint p) { FTextDstPos = p; }
+  sBox textBox() const { return FTextBox; }
+  void setTextBox(const sBox& b) { FTextBox = b; }
+  TPoint textBoxOrg() const { return {FTextBox.x, FTextBox.y}; }
+  void setTextBoxOrg(TPoint p) {
+    FTextBox.x = p.x;
+    FTextBox.y = p.y;
+  }
+  // Text image i (clamped 0..4); nil when the layer has no text images.
+  TMTC* TextImages(Integer i) const;
+
+  const TLayerSheetColorInfo& SheetColorInfo() const { return FSheetColor; }
+  TLayerSheetColor SheetColor() const { return FSheetColor.SheetColor; }
+  Cardinal CustomSheetColor() const { return FSheetColor.CustomSheetColor; }
+
+  // ---- Mask reads (a begin entry answers through its pair) and the record ----
+  bool HasLayerMask() const;
+  bool EnabledLayerMask() const;
+  CBlockVCH* LayerMask() const;
+  CBlockVCH* LayerMasks(Integer i) const;
+  TBlockVCHList* MaskList() const { return FLayerMask.Masks.get(); }
+  TMTC* MaskPreview() const { return FLayerMask.Preview.get(); }
+  bool LinkMask() const;
+  void setLinkMask(bool v) { FLayerMask.Link = v; }
+  Byte DefaultMaskValue() const;
+  TPoint MaskViewPos() const;
+  void setMaskViewPos(TPoint p) { FLayerMask.ViewPos = p; }
+  TLayerMaskData* LayerMaskData() { return &FLayerMask; }
+  const TLayerMaskData* LayerMaskData() const { return &FLayerMask; }
+  bool checkMaskViewPos(bool correct);
+  Integer GetMaskMipmapOriginX(Integer AMipmapIndex) const;
+  Integer GetMaskMipmapOriginY(Integer AMipmapIndex) const;
+  // Redraws the mask preview from the level whose paper width first fits the preview.
+  void UpdateMaskPreview();
+
+  // ---- Tone reads (through the pair on a begin entry) and writes ----
+  bool EffectTone() const;
+  void SetEffectTone(bool AEffect) { FEffectTone = AEffect; }
+  CPat8* Tone() const;
+  // Installs ATone (nil allowed), redraws the tone preview and hands the old pattern back.
+  std::unique_ptr<CPat8> SetTone(std::unique_ptr<CPat8> ATone);
+  // The default screen tone (round dots, 300 dpi, 55 lines, 10 %, 0 degrees, band 10).
+  void makeDefaultTone();
+
+  // ---- Own undo manager ----
+  bool hasUndo() const { return undoMngr != nullptr; }
+  void disposeUndo();
+  void freeUndo() { undoMngr.reset(); }
+  bool canUndo() const;
+  bool canRedo() const;
+  Cardinal calcUndoMemSize() const;
+  bool pushImageAll();
+  bool pushImagePart(const sBox* box);
+  bool doUndo(TMTC* view, TRect& r);
+  bool doRedo(TMTC* view, TRect& r);
+  CUndoMngr* UndoMngr() const { return undoMngr.get(); }
+
+  // ---- Fields, in stored order ----
+  Integer index = 0;
+  Integer uniqueID = 0;
+  std::string title;
+  TPoint ViewPos;
+  sSize viewSize;
+  bool ditherEnable = false;
+  Byte Dither = 255;
+  TBlockVMTCList FImages;  // levels 0..4; level 0 is also imageTC
+  TLayerMaskData FLayerMask;
+  SLayerParam FLayerParam{};
+  bool FVisible = false;
+  bool FParentVisible = false;  // kept for the property; nothing else reads it
+  Byte FOpacity = 255;
+  bool FLockTransparent = false;
+  bool FLockEdit = false;
+  SRand dizRand;
+  Integer groupLevel = 0;
+  Integer linkIndex = 0;
+  CBlockVMTC* imageTC = nullptr;  // level 0 of FImages (not owned separately)
+  std::unique_ptr<TMTC> previewTC;
+  std::unique_ptr<CUndoMngr> undoMngr;
+  eLayerType FLayerType = ltRaster;
+  bool FIsExpand = true;
+  CLayerData* FLayerSetPair = nullptr;  // plain reference
+  bool FClipped = false;
+  std::shared_ptr<TFontList> FTextList;      // a text layer's characters
+  std::shared_ptr<TFontList> FTextMaskList;  // characters of text added to the layer mask
+  TPoint FTextDstPos;
+  sBox FTextBox;
+  std::unique_ptr<TMTCList> FTextImages;  // five levels, or nil
+  TLayerSheetColorInfo FSheetColor;
+  bool FEffectTone = false;
+  std::unique_ptr<CPat8> FTone;
+  std::unique_ptr<TMTC> FTonePreview;
+
+ private:
+  // The pair's record for mask and tone reads of a begin entry, else this layer.
+  const CLayerData* maskOwner() const;
+  bool copyMaskLevels(const CLayerData* src);
+};
+
+}  // namespace vg

@@ -1,0 +1,122 @@
+// CLayerData: upkeep of the reduced image levels and the bounds searches.
+//
+// Every level shares level 0's block grid, so a changed rectangle maps to one block range that
+// is walked level by level: a committed block is reduced 2:1 into the block below it, a
+// uniform block only passes its colour down (or gives its memory back), so painting a small
+// area costs a handful of block reductions however large the layer is.
+#include <algorithm>
+
+#include "core/halfReduce.h"
+#include "layers/layerData.h"
+
+namespace vg {
+
+void CLayerData::updateMipmapCaches(bool AShrinkMemory) {
+  if (imageTC == nullptr) return;
+  updateMipmapCaches(sizeToRect(imageTC->imageSize), AShrinkMemory);
+}
+
+void CLayerData::updateMipmapCaches(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom,
+                                    bool AShrinkMemory) {
+  updateMipmapCaches(TRect{ALeft, ATop, ARight, ABottom}, AShrinkMemory);
+}
+
+void CLayerData::updateMipmapCaches(const sBox& ABox, bool AShrinkMemory) {
+  updateMipmapCaches(boxToRect(ABox), AShrinkMemory);
+}
+
+void CLayerData::updateMipmapCaches(const TRect& updateRect, bool AShrinkMemory) {
+  if (imageTC == nullptr || FImages.size() < static_cast<std::size_t>(kLayerMipmapLevels)) return;
+  TRect r = updateRect;
+  if (!clipRectToSize(r, imageTC->imageSize)) return;
+  const Integer bw = imageTC->BLOCK_UNIT, bh = imageTC->BLOCK_UNIT;
+  const Integer bx0 = r.x0 / bw, bx1 = (r.x1 - 1) / bw;
+  const Integer by0 = r.y0 / bh, by1 = (r.y1 - 1) / bh;
+  for (Integer k = 0; k < kLayerMipmapLevels - 1; ++k) {
+    CBlockVMTC* src = FImages[k].get();
+    CBlockVMTC* dst = FImages[k + 1].get();
+    for (Integer by = by0; by <= by1; ++by) {
+      for (Integer bx = bx0; bx <= bx1; ++bx) {
+        const SBlockPack* s = src->seekBlockBP(bx, by, false);
+        psBlockPack d = dst->seekBlockBP(bx, by, false);
+        if (s == nullptr || d == nullptr) continue;
+        if (s->commit) {
+          // A block that cannot be committed stays as it was (the image core has warned).
+          if (dst->commitBlock(d)) reduceVMTCBlock2x2(d, s);
+        } else {
+          if (AShrinkMemory)
+            dst->decommitBlock(d);
+          else if (d->commit)
+            blockView(d)->PixelFill(s->bgCol.word());
+          d->bgCol = s->bgCol;
+        }
+      }
+    }
+    if (AShrinkMemory) {
+      const Integer e = dst->BLOCK_UNIT;
+      const sRect lr{bx0 * e, by0 * e, (bx1 + 1) * e, (by1 + 1) * e};
+      dst->shrinkMemory(&lr, true);
+    }
+  }
+}
+
+namespace {
+
+// Exact bounds of the pixels with alpha != 0 inside the search rectangle, block by block and
+// without committing anything: a uniform block counts whole (clipped) when its colour has
+// alpha, a committed block is scanned.
+bool scanVisibleBounds(const CBlockVMTC* img, TRect search, psRect out) {
+  if (!clipRectToSize(search, img->imageSize)) return false;
+  const Integer e = img->BLOCK_UNIT;
+  bool found = false;
+  TRect f;
+  auto add = [&](Integer x0, Integer y0, Integer x1, Integer y1) {
+    if (!found) {
+      f = {x0, y0, x1, y1};
+      found = true;
+    } else {
+      f.x0 = std::min(f.x0, x0);
+      f.y0 = std::min(f.y0, y0);
+      f.x1 = std::max(f.x1, x1);
+      f.y1 = std::max(f.y1, y1);
+    }
+  };
+  for (Integer by = search.y0 / e; by <= (search.y1 - 1) / e; ++by) {
+    for (Integer bx = search.x0 / e; bx <= (search.x1 - 1) / e; ++bx) {
+      const SBlockPack* p = img->seekBlockBP(bx, by);
+      if (p == nullptr) continue;
+      TRect c = boxToRect(p->box);
+      if (!intersectRect(c, search)) continue;
+      if (!p->commit) {
+        if (p->bgCol.a != 0) add(c.x0, c.y0, c.x1, c.y1);
+        continue;
+      }
+      const sBGRA* px = static_cast<const sBGRA*>(p->vAddr);
+      const Integer stride = p->size.x;
+      for (Integer y = c.y0; y < c.y1; ++y) {
+        const sBGRA* row = px + std::ptrdiff_t(y - p->box.y) * stride - p->box.x;
+        for (Integer x = c.x0; x < c.x1; ++x)
+          if (row[x].a != 0) add(x, y, x + 1, y + 1);
+      }
+    }
+  }
+  if (found) *out = f;
+  return found;
+}
+
+}  // namespace
+
+bool CLayerData::findRect(psRect ARect) {
+  if (ARect == nullptr || FImages.size() < 2) return false;
+  TRect br;
+  if (!FImages[1]->findBlockRect(&br)) return false;
+  const TRect search{br.x0 * 2, br.y0 * 2, br.x1 * 2, br.y1 * 2};
+  return scanVisibleBounds(imageTC, search, ARect);
+}
+
+bool CLayerData::findMaskRect(psRect ARect) const {
+  if (ARect == nullptr || FLayerMask.Masks == nullptr || FLayerMask.Masks->empty()) return false;
+  return (*FLayerMask.Masks)[0]->findRect(ARect, FLayerMask.DefaultValue);
+}
+
+}  // namespace vg

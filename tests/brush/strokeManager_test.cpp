@@ -1,0 +1,526 @@
+#include "brush/strokeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "brush/penPixel.h"
+#include "core/TrueCnvs.h"
+#include "core/channel.h"
+
+namespace vg {
+namespace {
+
+// Keeps every dab the manager draws.
+class RecordingManager : public TStrokeManager {
+ public:
+  std::vector<TShapeRenderParam> dabs;
+  std::vector<Byte> renderModes;
+
+ protected:
+  void RenderDab(const TShapeRenderParam& p) override {
+    dabs.push_back(p);
+    renderModes.push_back(ShapeRenderer().RenderMode());
+    TStrokeManager::RenderDab(p);
+  }
+};
+
+TStrokePacket pk(TStrokeInfo info, Single x, Single y, Single p = 1.0f) {
+  TStrokePacket r;
+  r.info = info;
+  r.x = x;
+  r.y = y;
+  r.pressure = p;
+  r.tilt = 1.0f;
+  return r;
+}
+
+// A hard pencil dab without jitter and with a fixed spacing of diameter * space.
+TBrushParam plainBrush(Single diameter, Single space) {
+  TBrushParam bp;
+  bp.Init();
+  bp.mode = 0;
+  bp.diameter = diameter;
+  bp.hardness = 1.0f;
+  bp.opacity = 100.0f;
+  bp.autoCalcSpace = 0;
+  bp.space = space;
+  bp.smooth = 0;
+  bp.mixColor = 0;
+  bp.diameterChange = 0;
+  bp.opacityChange = 0;
+  return bp;
+}
+
+struct Canvas {
+  TChannel ch{128, 128};
+  TMTC img{128, 128};
+};
+
+void setup(TStrokeManager& m, Canvas& c, const TBrushParam& bp, TStrokeInterpolateMode mode,
+           Integer seed = 0, bool protectAlpha = false) {
+  m.SetBrushParam(bp);
+  m.SetInterpolateMode(mode);
+  m.SetStrokeTarget(&c.ch, &c.img, nullptr, TPoint{}, false);
+  m.SetJitterSeed(seed);
+  m.InitStroke(protectAlpha);
+}
+
+bool isEmpty(const TRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
+
+TEST(StrokeManager, NewManagerState) {
+  TStrokeManager m;
+  EXPECT_EQ(m.InterpolateMode(), simBSpline);
+  EXPECT_EQ(m.JitterSeed(), 0);
+  EXPECT_EQ(m.Parameter().diameter, 0.0f);  // zero-filled, not the Init defaults
+  EXPECT_EQ(m.Parameter().antiAlias, 0);
+}
+
+TEST(StrokeManager, ClickWithoutMovementDrawsOneDab) {
+  for (auto mode : {simBSpline, simRaw}) {
+    Canvas c;
+    RecordingManager m;
+    TBrushParam bp = plainBrush(12, 0.1f);
+    bp.smooth = 3;
+    bp.diameterChange = -1;
+    bp.minimumDiameter = 0.5f;
+    bp.opacityChange = -1;
+    bp.opacity = 80;
+    setup(m, c, bp, mode);
+    TStrokePacket b = pk(siBeginStroke, 30.25f, 40.5f, 0.6f);
+    m.AddStrokePacket(b);
+    for (int i = 0; i < 3; ++i) {
+      TStrokePacket s = pk(siStroking, 30.25f, 40.5f, 0.9f);
+      m.AddStrokePacket(s);
+    }
+    TStrokePacket e = pk(siEndStroke, 30.25f, 40.5f, 0.9f);
+    m.AddStrokePacket(e);
+    ASSERT_EQ(m.dabs.size(), 1u) << int(mode);
+    const TShapeRenderParam& d = m.dabs[0];
+    EXPECT_EQ(d.x, 30.25f);
+    EXPECT_EQ(d.y, 40.5f);
+    // The first packet's pressure, although it travelled with pressure 0.
+    EXPECT_FLOAT_EQ(d.diameter, 6.0f + 6.0f * 0.6f);
+    EXPECT_EQ(d.opacity, Byte(std::floor(80.0f * 0.6f * 2.55 + 0.5)));
+    EXPECT_FALSE(isEmpty(m.StrokeRect()));
+    if (mode == simBSpline) {
+      EXPECT_EQ(b.pressure, 0.0f);  // the caller's packet is changed
+    }
+  }
+}
+
+TEST(StrokeManager, RawSpacingCarriesOverSegments) {
+  Canvas c;
+  RecordingManager m;
+  setup(m, c, plainBrush(10, 1.0f), simRaw);  // spacing 10
+  TStrokePacket p = pk(siBeginStroke, 0, 50);
+  m.AddStrokePacket(p);
+  ASSERT_EQ(m.dabs.size(), 1u);
+  EXPECT_EQ(m.dabs[0].x, 0.0f);
+
+  // Closer than the spacing: nothing, but the distance still to go shrinks by 4.
+  p = pk(siStroking, 4, 50);
+  m.AddStrokePacket(p);
+  EXPECT_EQ(m.dabs.size(), 1u);
+  EXPECT_TRUE(isEmpty(m.StrokePartRect()));
+  // A segment of length 0 changes nothing.
+  m.AddStrokePacket(p);
+  EXPECT_EQ(m.dabs.size(), 1u);
+
+  p = pk(siStroking, 30, 50);
+  m.AddStrokePacket(p);
+  ASSERT_EQ(m.dabs.size(), 3u);
+  EXPECT_FLOAT_EQ(m.dabs[1].x, 10.0f);
+  EXPECT_FLOAT_EQ(m.dabs[2].x, 20.0f);
+  p = pk(siEndStroke, 31, 50);
+  m.AddStrokePacket(p);
+  ASSERT_EQ(m.dabs.size(), 4u);
+  EXPECT_FLOAT_EQ(m.dabs[3].x, 30.0f);
+}
+
+TEST(StrokeManager, PressureGrowsDiameterAlongSegment) {
+  Canvas c;
+  RecordingManager m;
+  TBrushParam bp = plainBrush(20, 0.1f);
+  bp.diameterChange = -1;
+  bp.minimumDiameter = 0.25f;  // dmin 5
+  setup(m, c, bp, simRaw);
+  TStrokePacket p = pk(siBeginStroke, 10, 64, 0.2f);
+  m.AddStrokePacket(p);
+  p = pk(siEndStroke, 110, 64, 1.0f);
+  m.AddStrokePacket(p);
+  ASSERT_GT(m.dabs.size(), 10u);
+  // The segment's first dab sits one spacing in but still has the start's diameter; from
+  // there the diameter follows the distance travelled.
+  EXPECT_FLOAT_EQ(m.dabs[1].diameter, 8.0f);
+  for (std::size_t i = 1; i < m.dabs.size(); ++i) {
+    const double t = m.dabs[i].x - m.dabs[1].x;
+    const double expect = 5.0 + 15.0 * (0.2 + 0.8 * t / 100.0);
+    EXPECT_NEAR(m.dabs[i].diameter, expect, 1e-3) << i;
+  }
+  EXPECT_LE(m.dabs.back().x, 110.0f);
+}
+
+TEST(StrokeManager, OpacityFloors) {
+  // The single dab is never invisible; a segment dab may be.
+  struct Case {
+    TStrokeInterpolateMode mode;
+    Single opacity, pressure;
+    int expectFirst;
+  } cases[] = {
+      {simRaw, 100, 0.0f, 1},          // DrawDabAt: at least 1
+      {simRaw, 0.1f, 1.0f, 1},         // floor(0.255 + 0.5) = 0 -> 1
+      {simRaw, 100, 1.0f, 255},
+      {simRaw, 150, 1.0f, 255},        // past 100 percent: held at full, not wrapped
+  };
+  for (const auto& cs : cases) {
+    Canvas c;
+    RecordingManager m;
+    TBrushParam bp = plainBrush(4, 1.0f);
+    bp.opacity = cs.opacity;
+    bp.opacityChange = -1;
+    setup(m, c, bp, cs.mode);
+    TStrokePacket p = pk(siBeginStroke, 20, 20, cs.pressure);
+    m.AddStrokePacket(p);
+    ASSERT_EQ(m.dabs.size(), 1u);
+    EXPECT_EQ(int(m.dabs[0].opacity), cs.expectFirst) << cs.opacity << " " << cs.pressure;
+  }
+  // Segment dabs: o * 255 / 100 + 0.5 < 1 gives 0.
+  Canvas c;
+  RecordingManager m;
+  TBrushParam bp = plainBrush(4, 1.0f);
+  bp.opacity = 0.1f;
+  setup(m, c, bp, simRaw);
+  TStrokePacket p = pk(siBeginStroke, 20, 20);
+  m.AddStrokePacket(p);
+  p = pk(siEndStroke, 40, 20);
+  m.AddStrokePacket(p);
+  ASSERT_GT(m.dabs.size(), 2u);
+  EXPECT_EQ(m.dabs[0].opacity, 1);
+  EXPECT_EQ(m.dabs[1].opacity, 0);
+}
+
+TEST(StrokeManager, LockedAlphaEraserPaintsBackground) {
+  Canvas c;
+  c.img.fillAll(0xFF102030u);
+  RecordingManager m;
+  TBrushParam bp = plainBrush(8, 0.5f);
+  bp.mode = 2;
+  bp.smooth = 1;
+  bp.color = sBGRA::fromWord(0xFF0000FFu);
+  bp.bgcolor = sBGRA::fromWord(0xFFFFFFFFu);
+  setup(m, c, bp, simBSpline, 7, /*protectAlpha*/ true);
+  TStrokePacket p = pk(siBeginStroke, 20, 20);
+  m.AddStrokePacket(p);
+  for (int i = 1; i <= 5; ++i) {
+    p = pk(siStroking, 20.0f + 10 * i, 30);
+    m.AddStrokePacket(p);
+  }
+  EXPECT_EQ(m.ShapeRenderer().RenderMode(), 1);
+  p = pk(siEndStroke, 80, 30);
+  m.AddStrokePacket(p);
+  ASSERT_FALSE(m.dabs.empty());
+  for (std::size_t i = 0; i < m.dabs.size(); ++i) {
+    EXPECT_EQ(m.renderModes[i], 1) << i;
+    EXPECT_EQ(m.dabs[i].color.word(), 0xFFFFFFFFu) << i;
+  }
+  EXPECT_EQ(m.ShapeRenderer().RenderMode(), 2);  // back after the end packet
+  EXPECT_EQ(c.img.getColor(50, 30), 0xFFFFFFFFu);
+}
+
+TEST(StrokeManager, RectanglesUnionPerPacket) {
+  Canvas c;
+  RecordingManager m;
+  TBrushParam bp = plainBrush(6, 0.5f);
+  bp.smooth = 2;
+  setup(m, c, bp, simBSpline);
+  TRect acc{};
+  const Single xs[] = {10, 10.5f, 30, 60, 90, 90};
+  for (int i = 0; i < 6; ++i) {
+    TStrokePacket p = pk(i == 0 ? siBeginStroke : (i == 5 ? siEndStroke : siStroking), xs[i],
+                         20.0f + 10 * i);
+    const std::size_t before = m.dabs.size();
+    m.AddStrokePacket(p);
+    const TRect part = m.StrokePartRect();
+    if (m.dabs.size() == before) {
+      EXPECT_TRUE(isEmpty(part)) << i;
+    }
+    if (!isEmpty(part)) {
+      if (isEmpty(acc)) {
+        acc = part;
+      } else {
+        acc.x0 = std::min(acc.x0, part.x0);
+        acc.y0 = std::min(acc.y0, part.y0);
+        acc.x1 = std::max(acc.x1, part.x1);
+        acc.y1 = std::max(acc.y1, part.y1);
+      }
+    }
+  }
+  EXPECT_EQ(m.StrokeRect(), acc);
+  EXPECT_FALSE(isEmpty(acc));
+  // A packet outside any stroke draws nothing and leaves the stroke rectangle alone.
+  TStrokePacket stray = pk(siNoStroke, 5, 5);
+  m.AddStrokePacket(stray);
+  EXPECT_EQ(m.StrokeRect(), acc);
+}
+
+TEST(StrokeManager, FirstDabPicksUpCanvasColour) {
+  Canvas c;
+  c.img.fillAll(0xFFFF0000u);  // opaque red
+  RecordingManager m;
+  TBrushParam bp = plainBrush(8, 1.0f);
+  bp.mode = 1;
+  bp.mixColor = -1;
+  bp.colorMixIntensity = 0.5f;
+  bp.color = sBGRA::fromWord(0xFF0000FFu);  // blue
+  setup(m, c, bp, simRaw);
+  TStrokePacket p = pk(siBeginStroke, 60, 60);
+  m.AddStrokePacket(p);
+  ASSERT_EQ(m.dabs.size(), 1u);
+  // Blue moved towards red by floor(0.5 * 255) = 127.
+  const sBGRA col = m.dabs[0].color;
+  EXPECT_EQ(col.r, 127);
+  EXPECT_EQ(col.b, 128);
+  EXPECT_EQ(col.g, 0);
+}
+
+TEST(StrokeManager, SingleFieldUpdates) {
+  TStrokeManager m;
+  TBrushParam bp = plainBrush(8, 1.0f);
+  m.SetBrushParam(bp);
+  EXPECT_TRUE(m.SetBrushParam(TBrushParamValue{std::int64_t{4}}, bptSmooth));
+  EXPECT_EQ(m.Parameter().smooth, 4);
+  EXPECT_EQ(m.StrokeRenderer().SmoothLevel(), 5);
+  EXPECT_TRUE(m.SetBrushParam(TBrushParamValue{2.0}, bptMode));
+  EXPECT_EQ(m.ShapeRenderer().RenderMode(), 2);
+  EXPECT_FALSE(m.SetBrushParam(TBrushParamValue{std::string("wide")}, bptDiameter));
+  EXPECT_EQ(m.Parameter().diameter, 8.0f);
+  const TNibRipmap nib;
+  m.SetBrushNibRipmap(&nib);
+  EXPECT_FALSE(m.SetBrushParam(TBrushParamValue{std::int64_t{0}}, bptPatternRipmap));
+  EXPECT_EQ(m.Parameter().nibPatternRipmap, &nib);
+}
+
+TEST(StrokeManager, WildRecordedValuesFinish) {
+  // A smoothing level of 2^31 - 1 and a packet far off the canvas: the stroke ends in time.
+  Canvas c;
+  RecordingManager m;
+  TBrushParam bp = plainBrush(1, 0.1f);
+  bp.smooth = std::numeric_limits<Integer>::max();
+  const auto t0 = std::chrono::steady_clock::now();
+  setup(m, c, bp, simBSpline);
+  EXPECT_EQ(m.StrokeRenderer().SmoothLevel(), kMaxMovingAverageWindow);
+  TStrokePacket p = pk(siBeginStroke, 10, 10);
+  m.AddStrokePacket(p);
+  p = pk(siEndStroke, 20, 10);
+  m.AddStrokePacket(p);
+  EXPECT_FALSE(m.dabs.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+
+  // A segment without a finite length draws nothing and leaves the distance to go alone.
+  m.SetInterpolateMode(simRaw);
+  m.dabs.clear();
+  m.InitStroke(false);
+  p = pk(siBeginStroke, 10, 10);
+  m.AddStrokePacket(p);
+  for (Single bad : {std::numeric_limits<Single>::infinity(), std::nanf("")}) {
+    TStrokePacket q = pk(siStroking, bad, 10);
+    m.AddStrokePacket(q);
+    EXPECT_EQ(m.dabs.size(), 1u);
+    EXPECT_TRUE(isEmpty(m.StrokePartRect()));
+  }
+  p = pk(siEndStroke, 10.2f, 10);  // still within the first spacing: nothing
+  m.AddStrokePacket(p);
+  EXPECT_EQ(m.dabs.size(), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
+TEST(StrokeManager, PatternDabsNeedAPyramid) {
+  TChannel black(16, 16);  // dark nib pixels paint
+  const TNibRipmap pyramid{{&black}};
+  for (const TNibRipmap* nib : {static_cast<const TNibRipmap*>(nullptr), &pyramid}) {
+    Canvas c;
+    RecordingManager m;
+    TBrushParam bp = plainBrush(12, 1.0f);
+    bp.drawPattern = -1;
+    bp.nibPatternWidth = 16;
+    m.SetBrushNibRipmap(nib);
+    bp.nibPatternRipmap = nib;
+    setup(m, c, bp, simRaw);
+    TStrokePacket p = pk(siBeginStroke, 40, 40);
+    m.AddStrokePacket(p);
+    p = pk(siEndStroke, 70, 40);
+    m.AddStrokePacket(p);
+    EXPECT_EQ(m.dabs.size(), 3u);  // at 40, 52 and 64
+    // Without a pyramid the dabs are placed but paint nothing.
+    EXPECT_EQ(*c.ch.at(52, 40) != 0, nib != nullptr);
+  }
+}
+
+// ---- Recorded stroke against the checked-in fixture ----
+
+std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < n; ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
+
+struct StrokeResult {
+  std::vector<TShapeRenderParam> dabs;
+  std::uint64_t dabHash = kFnvBasis, plane8 = kFnvBasis, plane32 = kFnvBasis;
+  std::vector<Byte> bytes8;
+  std::vector<Cardinal> words32;
+};
+
+// A wavy stroke with changing pressure, jitter and spray on, smoothing 2, seed 12345.
+std::vector<TStrokePacket> recordedPackets() {
+  std::vector<TStrokePacket> v;
+  const int n = 40;
+  for (int i = 0; i < n; ++i) {
+    const Single t = Single(i) / (n - 1);
+    const TStrokeInfo info = i == 0 ? siBeginStroke : (i == n - 1 ? siEndStroke : siStroking);
+    v.push_back(pk(info, 16.0f + 96.0f * t, 64.0f + 30.0f * std::sin(t * 6.0f),
+                   0.3f + 0.7f * std::fabs(std::sin(t * 4.0f))));
+  }
+  return v;
+}
+
+StrokeResult renderRecorded(Byte mode) {
+  resetPenPixelSlots();
+  Canvas c;
+  // Opaque diagonal stripes, so that colour pickup has something to mix.
+  for (Integer y = 0; y < 128; ++y)
+    for (Integer x = 0; x < 128; ++x)
+      c.img.seekPixel(x, y)->setWord(((x + y) / 16) % 2 ? 0xFF20A040u : 0xFFE0C010u);
+  RecordingManager m;
+  TBrushParam bp;
+  bp.Init();
+  bp.mode = mode;
+  bp.diameter = 14;
+  bp.hardness = 0.4f;
+  bp.minimumDiameter = 0.2f;
+  bp.opacity = 70;
+  bp.smooth = 2;
+  bp.color = sBGRA::fromWord(0xFF2040E0u);
+  bp.colorMixIntensity = 0.3f;
+  bp.colorMixInfluence = 0.1f;
+  bp.diameterJitter = 30;
+  bp.opacityJitter = 40;
+  bp.roundnessJitter = 30;
+  bp.angleJitter = 20;
+  bp.sprayJitter = 0.05f;
+  bp.angleDirection = -1;
+  setup(m, c, bp, simBSpline, 12345);
+  for (TStrokePacket p : recordedPackets()) m.AddStrokePacket(p);
+
+  StrokeResult r;
+  r.dabs = m.dabs;
+  for (const auto& d : m.dabs) {
+    r.dabHash = fnv1a(r.dabHash, &d.x, 4);
+    r.dabHash = fnv1a(r.dabHash, &d.y, 4);
+    r.dabHash = fnv1a(r.dabHash, &d.diameter, 4);
+    r.dabHash = fnv1a(r.dabHash, &d.opacity, 1);
+    r.dabHash = fnv1a(r.dabHash, &d.color, 4);
+  }
+  for (Integer y = 0; y < 128; ++y) {
+    r.plane8 = fnv1a(r.plane8, c.ch.at(0, y), 128);
+    r.plane32 = fnv1a(r.plane32, c.img.seekPixel(0, y), 128 * 4);
+    r.bytes8.insert(r.bytes8.end(), c.ch.at(0, y), c.ch.at(0, y) + 128);
+    for (Integer x = 0; x < 128; ++x) r.words32.push_back(c.img.getColor(x, y));
+  }
+  return r;
+}
+
+std::string hex(std::uint64_t v) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+TEST(StrokeManager, RecordedStrokeRepeatsAndMatchesFixture) {
+  std::map<std::string, std::string> now;
+  for (Byte mode : {Byte(0), Byte(1)}) {
+    const StrokeResult a = renderRecorded(mode);
+    const StrokeResult b = renderRecorded(mode);
+    ASSERT_GT(a.dabs.size(), 20u);
+    ASSERT_EQ(a.dabs.size(), b.dabs.size());
+    for (std::size_t i = 0; i < a.dabs.size(); ++i) {
+      EXPECT_EQ(a.dabs[i].x, b.dabs[i].x) << i;
+      EXPECT_EQ(a.dabs[i].y, b.dabs[i].y) << i;
+      EXPECT_EQ(a.dabs[i].diameter, b.dabs[i].diameter) << i;
+      EXPECT_EQ(a.dabs[i].opacity, b.dabs[i].opacity) << i;
+    }
+    EXPECT_EQ(a.bytes8, b.bytes8);
+    EXPECT_EQ(a.words32, b.words32);
+    const std::string m = "mode" + std::to_string(mode);
+    now[m + ".dabs"] = std::to_string(a.dabs.size()) + ":" + hex(a.dabHash);
+    now[m + ".plane8"] = hex(a.plane8);
+    now[m + ".plane32"] = hex(a.plane32);
+  }
+  // The pencil paints coverage only, the brush colour only.
+  const StrokeResult pencil = renderRecorded(0);
+  bool anyCoverage = false;
+  for (Byte v : pencil.bytes8) anyCoverage |= v != 0;
+  EXPECT_TRUE(anyCoverage);
+
+  const std::string path = std::string(VG_TEST_DATA_DIR) + "/stroke_recorded.txt";
+  if (std::getenv("VG_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream out(path);
+    for (const auto& [k, v] : now) out << k << " " << v << "\n";
+    GTEST_SKIP() << "fixture written to " << path;
+  }
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << "missing fixture " << path;
+  std::map<std::string, std::string> want;
+  std::string k, v;
+  while (in >> k >> v) want[k] = v;
+  for (const auto& [key, value] : now) EXPECT_EQ(value, want[key]) << key;
+}
+
+TEST(StrokeManager, SeedChangesJitteredDabs) {
+  auto run = [](Integer seed) {
+    Canvas c;
+    RecordingManager m;
+    TBrushParam bp = plainBrush(10, 0.3f);
+    bp.diameterJitter = 50;
+    bp.sprayJitter = 0.1f;
+    setup(m, c, bp, simRaw, seed);
+    TStrokePacket p = pk(siBeginStroke, 10, 60);
+    m.AddStrokePacket(p);
+    p = pk(siEndStroke, 110, 60);
+    m.AddStrokePacket(p);
+    return m.dabs;
+  };
+  const auto a = run(1), b = run(1), c = run(2);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].x, b[i].x);
+    EXPECT_EQ(a[i].diameter, b[i].diameter);
+  }
+  bool differ = a.size() != c.size();
+  for (std::size_t i = 0; !differ && i < a.size(); ++i) differ = a[i].diameter != c[i].diameter;
+  EXPECT_TRUE(differ);
+  // Spray moves dabs off the line, within +-5 * sprayJitter diameters.
+  bool off = false;
+  for (const auto& d : a) {
+    off |= d.y != 60.0f;
+    EXPECT_LE(std::fabs(d.y - 60.0f), 0.5f * d.diameter * 1.0001f);
+  }
+  EXPECT_TRUE(off);
+}
+
+}  // namespace
+}  // namespace vg

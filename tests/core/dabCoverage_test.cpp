@@ -1,0 +1,356 @@
+// Anti-aliased dab coverage: span values, span dabs, air-map profile dabs, the gradient through
+// a coverage channel and the legacy part-blit records.
+#include "core/dabCoverage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "brush/airMap.h"
+#include "brush/penPixel.h"
+#include "brush/penTC.h"
+#include "core/gradationSource.h"
+#include "core/oldBlt.h"
+#include "core/pixelPut.h"
+
+namespace vg {
+namespace {
+
+// One handed-over pixel: position, value or colour, weight.
+struct Hit {
+  Integer x, y;
+  Cardinal v, w;
+  bool operator==(const Hit&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Hit& h) {
+  return os << "(" << h.x << "," << h.y << " v=" << std::hex << h.v << std::dec << " w=" << h.w
+            << ")";
+}
+
+std::vector<Hit> g_hits;
+const TChannel* g_ch = nullptr;
+const TMTC* g_img = nullptr;
+
+// Recorders for the setter slots. The final 8-bit put has no position; it is recovered from the
+// address in the channel under test.
+Byte recordFinal1(PByte dst, Cardinal value, Cardinal weight) {
+  const Integer w = g_ch->Width();
+  for (Integer y = 0; y < g_ch->Height(); ++y) {
+    const PByte row = g_ch->at(0, y);
+    if (dst >= row && dst < row + w) g_hits.push_back({Integer(dst - row), y, value, weight});
+  }
+  return *dst;
+}
+void recordSetter1(PByte dst, Integer x, Integer y, Cardinal value, Cardinal weight) {
+  EXPECT_EQ(dst, g_ch->at(x, y));
+  g_hits.push_back({x, y, value, weight});
+}
+void recordSetter4(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal weight) {
+  EXPECT_EQ(dst, g_img->seekPixel(x, y));
+  g_hits.push_back({x, y, col, weight});
+}
+void recordFinal4(psBGRA dst, Cardinal col, Cardinal weight) {
+  const Integer off = Integer(dst - g_img->seekPixel(0, 0));
+  g_hits.push_back({off % g_img->Width(), off / g_img->Width(), col, weight});
+}
+
+class DabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_hits.clear();
+    g_ch = &ch;
+    g_img = &img;
+    std::fill(std::begin(airMapTable), std::end(airMapTable), 0);
+  }
+  void TearDown() override {
+    std::fill(std::begin(airMapTable), std::end(airMapTable), 0);
+    resetPenPixelSlots();
+  }
+  TChannel ch{12, 10};
+  TMTC img{20, 16};
+  PenSlotGuard<fptrPixelPut1core> g1{penFinalPut1, recordFinal1};
+  PenSlotGuard<fptrSetPixelEx1> g2{penPixelSetter1, recordSetter1};
+  PenSlotGuard<fptrSetPixelEx4> g3{penPixelSetter4, recordSetter4};
+  PenSlotGuard<fptrPixelPut4core> g4{penFinalPut4, recordFinal4};
+};
+
+std::vector<Hit> take() {
+  std::vector<Hit> h;
+  h.swap(g_hits);
+  return h;
+}
+
+// ---------------------------------------------------------------------------------------
+// Spans
+
+TEST_F(DabTest, SpanRowValues) {
+  struct Case {
+    Single cx, cy, hw, density;
+    std::vector<Hit> want;  // x, y, value 7
+  };
+  const Case cases[] = {
+      // L = 2.25, Rt = 4.75: ends a quarter short
+      {3.5f, 4.5f, 1.25f, 1.0f, {{2, 4, 7, 191}, {3, 4, 7, 255}, {4, 4, 7, 191}}},
+      {3.5f, 4.5f, 1.25f, 0.5f, {{2, 4, 7, 95}, {3, 4, 7, 127}, {4, 4, 7, 95}}},
+      // inside one pixel: both ends are the span's length
+      {3.5f, 4.0f, 0.25f, 1.0f, {{3, 4, 7, 127}}},
+      // cut on the left: the first pixel takes the full weight
+      {0.5f, 0.0f, 1.25f, 1.0f, {{0, 0, 7, 255}, {1, 0, 7, 191}}},
+      // cut on the right (width 12)
+      {11.5f, 9.9f, 1.25f, 1.0f, {{10, 9, 7, 191}, {11, 9, 7, 255}}},
+      // outside: row below 0, row past the bottom, wholly right of the channel, density 0
+      {3.5f, -0.5f, 1.25f, 1.0f, {}},
+      {3.5f, 10.0f, 1.25f, 1.0f, {}},
+      {20.0f, 3.0f, 1.25f, 1.0f, {}},
+      {3.5f, 3.0f, 1.25f, 0.0f, {}},
+  };
+  for (const Case& c : cases) {
+    dabSpanRow(&ch, c.cx, c.cy, c.hw, 7, c.density);
+    EXPECT_EQ(take(), c.want) << c.cx << " " << c.cy << " " << c.hw;
+    // The fill form goes through the pen setter with the same pixels and weights.
+    fillDabSpanRow(&ch, c.cx, c.cy, c.hw, 7, c.density);
+    EXPECT_EQ(take(), c.want);
+    // The column form is the same span turned (x and y exchanged).
+    TChannel tc(10, 12);
+    g_ch = &tc;
+    dabSpanCol(&tc, c.cy, c.cx, c.hw, 7, c.density);
+    std::vector<Hit> turned = take();
+    for (Hit& h : turned) std::swap(h.x, h.y);
+    EXPECT_EQ(turned, c.want);
+    g_ch = &ch;
+  }
+}
+
+// Records of a span dab, to compare with the spans it should consist of.
+std::vector<Hit> spansOf(TChannel* ch, Single cx, const std::vector<std::tuple<Integer, Single, Single>>& rows) {
+  for (auto [row, hw, dens] : rows) dabSpanRow(ch, cx, Single(row), hw, 9, dens);
+  return take();
+}
+
+TEST_F(DabTest, ChannelDabRowsAreSpansWeightedAtTheEnds) {
+  // r = 2 about (5.5, 5.5): rows 3..7; row 3's top edge lies outside the circle, rows 4..6 at
+  // full density, row 7 at half.
+  drawDabChannelRows(&ch, 5.5f, 5.5f, 2.0f, 9, 1.0f);
+  const std::vector<Hit> got = take();
+  const Single hw = std::sqrt(1.75f);  // r^2 - (row - cy)^2 for rows 4 and 7
+  const std::vector<Hit> want = spansOf(&ch, 5.5f,
+                                        {{4, hw, 1.0f},
+                                         {5, std::sqrt(3.75f), 1.0f},
+                                         {6, std::sqrt(3.75f), 1.0f},
+                                         {7, hw, 0.5f}});
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(got.front().y, 4);
+  EXPECT_EQ(got.back().y, 7);
+
+  // Below half a pixel: one span of half-length r at half density.
+  drawDabChannelRows(&ch, 5.5f, 5.5f, 0.3f, 9, 1.0f);
+  const std::vector<Hit> small = take();
+  dabSpanRow(&ch, 5.5f, 5.5f, 0.3f, 9, 0.5f);
+  EXPECT_EQ(small, take());
+  ASSERT_EQ(small.size(), 1u);
+  EXPECT_EQ(small[0].w, Cardinal(Single(5.8f - 5.2f) * 0.5f * 255.0f));
+
+  drawDabChannelRows(&ch, 5.5f, 5.5f, 2.0f, 9, 0.0f);
+  drawDabChannelRows(&ch, 5.5f, 5.5f, 2.0f, 9, -1.0f);
+  EXPECT_TRUE(take().empty());
+}
+
+TEST_F(DabTest, ChannelDabColsAreRowsTurnedAndFillFormsUsePenSetter) {
+  TChannel sq(12, 12);
+  g_ch = &sq;
+  for (const auto& [cx, cy, r, d] : {std::tuple{5.5f, 4.25f, 2.0f, 1.0f},
+                                     std::tuple{0.7f, 3.1f, 3.3f, 0.8f},
+                                     std::tuple{11.2f, 10.9f, 4.6f, 0.6f},
+                                     std::tuple{6.0f, 6.0f, 0.4f, 1.0f}}) {
+    drawDabChannelRows(&sq, cx, cy, r, 3, d);
+    const std::vector<Hit> rows = take();
+    EXPECT_FALSE(rows.empty());
+    drawDabChannelCols(&sq, cy, cx, r, 3, d);
+    std::vector<Hit> cols = take();
+    for (Hit& h : cols) std::swap(h.x, h.y);
+    std::sort(cols.begin(), cols.end(), [](const Hit& a, const Hit& b) {
+      return std::tie(a.y, a.x) < std::tie(b.y, b.x);
+    });
+    EXPECT_EQ(cols, rows) << cx << "," << cy << " r " << r;
+    fillDabChannelRows(&sq, cx, cy, r, 3, d);
+    EXPECT_EQ(take(), rows);
+    fillDabChannelCols(&sq, cy, cx, r, 3, d);
+    EXPECT_EQ(take().size(), rows.size());
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Profile dabs
+
+TEST_F(DabTest, DabRectClipsAndReportsTheShift) {
+  TRect R;
+  TPoint off{-99, -99};
+  EXPECT_TRUE(dabRect(&img, 1.0f, 5.0f, 3.0f, R, off));
+  EXPECT_EQ(R, (TRect{0, 2, 4, 8}));
+  EXPECT_EQ(off, (TPoint{2, 0}));
+  EXPECT_TRUE(dabRect(&img, 18.5f, -1.5f, 2.0f, R, off));
+  EXPECT_EQ(R, (TRect{16, 0, 20, 1}));
+  EXPECT_EQ(off, (TPoint{0, 4}));
+  off = {-99, -99};
+  EXPECT_FALSE(dabRect(&img, -5.0f, 5.0f, 2.0f, R, off));
+  EXPECT_EQ(off, (TPoint{-99, -99}));
+}
+
+TEST_F(DabTest, ProfileDabWeightsComeFromTheAirMap) {
+  // Small dab: the single pixel (10, 10), weight from entry 0.
+  airMapTable[0] = 0xFF0000;
+  drawDabTMTC(&img, 10.5f, 10.5f, 0.4f, 0xFF112233u, 1.0f);
+  EXPECT_EQ(take(), (std::vector<Hit>{{10, 10, 0xFF112233u, 255}}));
+  drawDabTMTC(&img, 10.5f, 10.5f, 0.4f, 0xFF112233u, 0.5f);
+  EXPECT_EQ(take(), (std::vector<Hit>{{10, 10, 0xFF112233u, 127}}));
+  drawDabTMTC(&img, 10.5f, 10.5f, 0.4f, 0xFF112233u, 0.0f);
+  drawDabTMTCEx(&img, 10.5f, 10.5f, 0.4f, 0xFF112233u, -1.0f);
+  EXPECT_TRUE(take().empty());
+
+  // A ramp: entry i holds i * 0x10000 * 255 / 2047 (weight grows with the distance).
+  for (Integer i = 0; i < kAirMapSize; ++i) airMapTable[i] = Integer(std::int64_t(i) * 0xFF0000 / 2047);
+  drawDabTMTCEx(&img, 8.0f, 8.0f, 4.0f, 0x80FFFFFFu, 1.0f);
+  const std::vector<Hit> hits = take();
+  ASSERT_EQ(hits.size(), 64u);  // (4..11) x (4..11), every pixel handed over
+  auto at = [&](Integer x, Integer y) {
+    for (const Hit& h : hits)
+      if (h.x == x && h.y == y) return h.w;
+    ADD_FAILURE() << "missing " << x << "," << y;
+    return 0u;
+  };
+  // (8, 8): centre (8.5, 8.5), d = sqrt(0.5) = 0.70710677, index Trunc(d * 2047 / 4) = 361.
+  EXPECT_EQ(at(8, 8), Cardinal(airMapTable[361]) >> 16);
+  // (10, 8): d = sqrt(2.5^2 + 0.5^2) = 2.5495098, index 1304.
+  EXPECT_EQ(at(10, 8), Cardinal(airMapTable[1304]) >> 16);
+  EXPECT_EQ(at(4, 4), 0u);  // outside the radius: weight 0, still handed over
+  EXPECT_EQ(hits.front().y, 4);  // rows from the top
+  // The plain form goes to the final put.
+  drawDabTMTC(&img, 8.0f, 8.0f, 4.0f, 0x80FFFFFFu, 1.0f);
+  EXPECT_EQ(take(), hits);
+}
+
+TEST_F(DabTest, OffsetDabReadsThePenTipShiftedByClipping) {
+  CPenTC pen(16, 16);
+  pen.iszR = {8, 8};
+  pen.fracOfs = {0.0f, 0.0f};
+  for (Integer y = 0; y < 16; ++y)
+    for (Integer x = 0; x < 16; ++x) pen.seekPixel(x, y)->setWord(0xFF000000u | (x << 8) | y);
+  pen.seekPixel(9, 7)->setWord(0x00ABCDEFu);  // transparent: the dab's own colour shows
+  for (Integer i = 0; i < kAirMapSize; ++i) airMapTable[i] = 0xFF0000;
+
+  // r = 3: ofs = 8 - Ceil(3) = 5. Centre (1.5, 8.5): R = (-2, 5, 5, 12) clipped to x from 0, so
+  // the tip is read 2 columns further right: image (x, y) <- tip (7 + x, y).
+  drawDabTMTCOffset(&img, 1.5f, 8.5f, 3.0f, 0xFF445566u, &pen, 1.0f);
+  const std::vector<Hit> hits = take();
+  ASSERT_EQ(hits.size(), 5u * 7u);
+  for (const Hit& h : hits) {
+    const Integer tx = 7 + h.x, ty = h.y;
+    const Cardinal want = (tx == 9 && ty == 7) ? 0xFF445566u : (0xFF000000u | (tx << 8) | ty);
+    EXPECT_EQ(h.v, want) << h;
+  }
+  // A radius beyond the tip's half size draws nothing.
+  drawDabTMTCOffset(&img, 8.5f, 8.5f, 8.5f, 0xFF445566u, &pen, 1.0f);
+  EXPECT_TRUE(take().empty());
+  sSize ofs{-1, -1};
+  pen.fracOfs = {0.5f, 0.5f};
+  EXPECT_TRUE(pen.getOffset(ofs, 3.0f));
+  EXPECT_EQ(ofs, (sSize{5, 5}));  // Ceil(2.5) = 3
+  EXPECT_TRUE(pen.getOffset(ofs, 8.0f));
+  EXPECT_EQ(ofs, (sSize{0, 0}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Gradient through a coverage channel
+
+// Red (low byte) = x, blue = y, alpha 0x80.
+struct TestGradation : CGradation {
+  Cardinal getColor(TPoint p) const override {
+    return 0x80000000u | (Cardinal(p.y & 0xFF) << 16) | Cardinal(p.x & 0xFF);
+  }
+};
+
+std::vector<Hit> g_puts;
+void recordPut(psBGRA dst, Cardinal col, Cardinal a) {
+  const Integer off = Integer(dst - g_img->seekPixel(0, 0));
+  g_puts.push_back({off % g_img->Width(), off / g_img->Width(), col, a});
+}
+
+TEST_F(DabTest, GradientThroughCoverageSkipsEmptyBytesAndSwapsRedBlue) {
+  TChannel cov(4, 3);
+  *cov.at(1, 0) = 255;
+  *cov.at(3, 2) = 100;
+  TestGradation grad;
+  g_puts.clear();
+  TPoint dp{5, 6};
+  sBox box{0, 0, 4, 3};
+  EXPECT_TRUE(flowBltAlphaGradation(&img, &cov, &grad, recordPut, &dp, &box, 200));
+  const std::vector<Hit> want = {
+      {6, 6, 0x80000000u | (6u << 16) | 6u, mul255(mul255(255, 200), 0x80)},
+      {8, 8, 0x80000000u | (8u << 16) | 8u, mul255(mul255(100, 200), 0x80)}};
+  EXPECT_EQ(g_puts, want);
+
+  // Clipping: the channel's first column falls left of the image.
+  g_puts.clear();
+  dp = {-1, 0};
+  box = {0, 0, 4, 3};
+  EXPECT_TRUE(flowBltAlphaGradation(&img, &cov, &grad, recordPut, &dp, &box, 255));
+  EXPECT_EQ(dp, (TPoint{0, 0}));
+  EXPECT_EQ(box.x, 1);
+  ASSERT_EQ(g_puts.size(), 2u);
+  EXPECT_EQ(g_puts[0].x, 0);  // channel byte (1, 0)
+  dp = {100, 0};
+  box = {0, 0, 4, 3};
+  EXPECT_FALSE(flowBltAlphaGradation(&img, &cov, &grad, recordPut, &dp, &box, 255));
+}
+
+// ---------------------------------------------------------------------------------------
+// Legacy part-blits
+
+TEST(OldBlt, RecordsByKind) {
+  struct Case {
+    Byte kind;
+    fptrOldBltPart blt;
+    fptrPixelPut4core put;
+  };
+  for (const Case& c : {Case{0, oldBltMulPart, putPixelMul}, Case{1, oldBltAddPart, putPixelAdd},
+                        Case{2, oldBltSubPart, putPixelSub},
+                        Case{3, oldBltNormalPart, blendPixelBySourceAlpha},
+                        Case{22, oldBltNormalPart, blendPixelBySourceAlpha},
+                        Case{255, oldBltNormalPart, blendPixelBySourceAlpha}}) {
+    const SOldBltRoutine* r = getOldBltRoutine(c.kind);
+    EXPECT_EQ(r->fnBlt, c.blt) << int(c.kind);
+    EXPECT_EQ(r->fnPut, c.put) << int(c.kind);
+  }
+}
+
+// The layer composite of older documents draws committed blocks with a record's routine and
+// uniform ones with its put: the two must agree pixel for pixel, with clipping.
+TEST(OldBlt, PartBlitAgreesWithItsPutKernel) {
+  TMTC src(6, 5), base(8, 7);
+  for (Integer y = 0; y < 5; ++y)
+    for (Integer x = 0; x < 6; ++x)
+      src.seekPixel(x, y)->setWord((Cardinal(x * 40 + y) << 24) | Cardinal(x * 0x2F1D0B + y * 0x0B0713));
+  for (Integer y = 0; y < 7; ++y)
+    for (Integer x = 0; x < 8; ++x)
+      base.seekPixel(x, y)->setWord(0xFF000000u | Cardinal(x * 0x10203 + y * 0x1F0F07 + 0x405060));
+  for (Byte kind : {Byte(0), Byte(1), Byte(2), Byte(3)}) {
+    const SOldBltRoutine* r = getOldBltRoutine(kind);
+    TMTC got(&base), want(&base);
+    // Box (1, 2, 5, 4) at (5, -1): the top row, the source's missing row 5 and the columns
+    // past the destination's right edge are cut, leaving source (1..3, 3..4) at (5..7, 0..1).
+    r->fnBlt(&got, &src, 1, 2, 5, 4, 5, -1, 180);
+    for (Integer y = 3; y <= 4; ++y)
+      for (Integer x = 1; x <= 3; ++x)
+        r->fnPut(want.seekPixel(x + 4, y - 3), src.getColor(x, y), 180);
+    for (Integer y = 0; y < 7; ++y)
+      for (Integer x = 0; x < 8; ++x)
+        ASSERT_EQ(got.getColor(x, y), want.getColor(x, y)) << int(kind) << " " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace vg

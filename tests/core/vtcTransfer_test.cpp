@@ -1,0 +1,467 @@
+// Transfers between layer images and flat images. The main check is a property test on random
+// sparse images (uniform and committed blocks, edge blocks included): each transfer gives the
+// pixels of the same flat routine run on a flattened copy, and commits exactly what it should.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/TTC.h"
+#include "core/blendTable.h"
+#include "core/channel.h"
+#include "core/layerAttr.h"
+#include "core/oldBlt.h"
+#include "core/pixelPut.h"
+#include "core/vtc.h"
+
+namespace vg {
+namespace {
+
+constexpr Integer kW = 100, kH = 70;  // 4 x 3 blocks of 32, edge blocks 4 and 6 pixels short
+
+Cardinal randomColor(std::mt19937& rng) {
+  const Cardinal c = rng() & 0x00FFFFFFu;
+  switch (rng() % 4) {
+    case 0: return c;                 // transparent, with a colour
+    case 1: return c | 0xFF000000u;   // opaque
+    default: return c | (rng() << 24);
+  }
+}
+
+// Every block gets one of: uniform transparent white, uniform of another value (transparent
+// colours included), committed random pixels, committed but uniform.
+void randomizeLayer(CBlockVMTC& L, std::mt19937& rng) {
+  for (Integer by = 0; by < L.repSize.y; ++by)
+    for (Integer bx = 0; bx < L.repSize.x; ++bx) {
+      psBlockPack p = L.seekBlockBP(bx, by, false);
+      const sBox b = p->box;
+      switch (rng() % 4) {
+        case 0: p->bgCol.setWord(0x00FFFFFFu); break;
+        case 1: p->bgCol.setWord(randomColor(rng)); break;
+        case 2:
+          for (Integer y = b.y; y < b.y + b.h; ++y)
+            for (Integer x = b.x; x < b.x + b.w; ++x) L.setPixel(x, y, randomColor(rng));
+          break;
+        default: {
+          const Cardinal c = randomColor(rng);
+          for (Integer y = b.y; y < b.y + b.h; ++y)
+            for (Integer x = b.x; x < b.x + b.w; ++x) L.setPixel(x, y, c);
+        }
+      }
+    }
+}
+
+void randomizeFlat(TMTC& img, std::mt19937& rng) {
+  for (Integer y = 0; y < img.Height(); ++y)
+    for (Integer x = 0; x < img.Width(); ++x) img.seekPixel(x, y)->setWord(randomColor(rng));
+}
+
+// The layer's pixels as a flat image.
+std::unique_ptr<TMTC> flatten(const CBlockVMTC& L) {
+  auto f = std::make_unique<TMTC>(L.Width(), L.Height());
+  for (Integer y = 0; y < L.Height(); ++y)
+    for (Integer x = 0; x < L.Width(); ++x) f->seekPixel(x, y)->setWord(L.getColor(x, y));
+  return f;
+}
+
+std::vector<bool> commitMap(const CBlockVMTC& L) {
+  std::vector<bool> m;
+  for (Integer i = 0; i < L.getBlockCount(); ++i) m.push_back(L.getBlockBase()[i].commit);
+  return m;
+}
+
+// Mismatching pixel count, with the first mismatch reported.
+::testing::AssertionResult samePixels(const TMTC& a, const TMTC& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return ::testing::AssertionFailure() << "sizes differ";
+  for (Integer y = 0; y < a.Height(); ++y)
+    for (Integer x = 0; x < a.Width(); ++x)
+      if (a.getColor(x, y) != b.getColor(x, y))
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << std::hex
+                                             << a.getColor(x, y) << " vs " << b.getColor(x, y);
+  return ::testing::AssertionSuccess();
+}
+
+// A position and box that are often partly or wholly outside either image.
+void randomPlacement(std::mt19937& rng, TPoint& dp, sBox& box) {
+  auto r = [&](Integer lo, Integer hi) { return lo + Integer(rng() % Cardinal(hi - lo + 1)); };
+  box = {r(-20, 90), r(-20, 60), r(0, 120), r(0, 90)};
+  dp = {r(-40, 80), r(-40, 60)};
+}
+
+Cardinal randomWeight(std::mt19937& rng) {
+  static const Cardinal kWeights[] = {0, 1, 128, 254, 255};
+  return rng() % 2 ? kWeights[rng() % 5] : rng() % 256;
+}
+
+struct Fixture {
+  explicit Fixture(unsigned seed) : rng(seed), L(kW, kH) {
+    randomizeLayer(L, rng);
+    randomizeFlat(flat, rng);
+    randomPlacement(rng, dp, box);
+  }
+  std::mt19937 rng;
+  CBlockVMTC L;
+  TMTC flat{90, 60};
+  TPoint dp;
+  sBox box;
+};
+
+constexpr int kRounds = 300;
+
+// ---------------------------------------------------------------------------------------
+// Flat image -> layer image
+
+TEST(VtcTransferProperty, BltFromMatchesFlatCopyAndCommitsTouchedBlocks) {
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(round);
+    const Cardinal alpha = randomWeight(f.rng);
+    const auto Fp = flatten(f.L);
+    TMTC& F = *Fp;
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    const bool r1 = f.L.bltFrom(&f.flat, &dp1, &b1, alpha);
+    const bool r2 = clipBltBox(F.size(), f.flat.size(), dp2, b2);
+    if (r2) f.flat.bltEx(&F, &dp2, &b2, alpha);
+    SCOPED_TRACE(round);
+    ASSERT_EQ(r1, r2);
+    if (r1) {
+      EXPECT_EQ(dp1, dp2);
+      EXPECT_EQ(b1.x, b2.x);
+      EXPECT_EQ(b1.w, b2.w);
+      EXPECT_EQ(b1.h, b2.h);
+    }
+    ASSERT_TRUE(samePixels(*flatten(f.L), F));
+    // Committed: every block the clipped destination area touches, and those that were.
+    for (Integer i = 0; i < f.L.getBlockCount(); ++i) {
+      const SBlockPack& p = f.L.getBlockBase()[i];
+      const bool touched = r1 && p.box.x < dp1.x + b1.w && dp1.x < p.box.x + p.box.w &&
+                           p.box.y < dp1.y + b1.h && dp1.y < p.box.y + p.box.h;
+      EXPECT_EQ(bool(p.commit), touched || before[i]) << "block " << i;
+    }
+  }
+}
+
+TEST(VtcTransferProperty, MixFromMatchesFlatAlphaOver) {
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(1000 + round);
+    const auto Fp = flatten(f.L);
+    TMTC& F = *Fp;
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    const bool r1 = f.L.mixFrom(&f.flat, &dp1, &b1, randomWeight(f.rng));  // alpha takes no part
+    const bool r2 = f.flat.bltPartEx2(&F, &dp2, &b2, 255, blendPixelAlphaOverBySrcAlpha);
+    SCOPED_TRACE(round);
+    ASSERT_EQ(r1, r2);
+    ASSERT_TRUE(samePixels(*flatten(f.L), F));
+    for (Integer i = 0; i < f.L.getBlockCount(); ++i) {
+      const SBlockPack& p = f.L.getBlockBase()[i];
+      const bool touched = r1 && p.box.x < dp1.x + b1.w && dp1.x < p.box.x + p.box.w &&
+                           p.box.y < dp1.y + b1.h && dp1.y < p.box.y + p.box.h;
+      EXPECT_EQ(bool(p.commit), touched || before[i]);
+    }
+  }
+}
+
+TEST(VtcTransfer, BltFromAlphaZeroCommitsWithoutWritingAndShrinkGivesBack) {
+  CBlockVMTC L(kW, kH);
+  TMTC src(40, 40);
+  src.PixelFill(0xFF123456u);
+  TPoint dp{10, 10};
+  sBox box{0, 0, 40, 40};
+  EXPECT_TRUE(L.bltFrom(&src, &dp, &box, 0));
+  EXPECT_EQ(L.getCommitBlockCount(), 4);  // blocks (0,0) (1,0) (0,1) (1,1)
+  for (Integer y = 0; y < kH; ++y)
+    for (Integer x = 0; x < kW; ++x) ASSERT_EQ(L.getColor(x, y), 0x00FFFFFFu);
+  EXPECT_EQ(L.shrinkMemory(false), 4);
+  EXPECT_EQ(L.getCommitBlockCount(), 0);
+}
+
+TEST(VtcTransfer, BltFromWholeImageOverload) {
+  CBlockVMTC L(kW, kH);
+  TMTC src(3, 2);
+  src.PixelFill(0x80102030u);
+  EXPECT_TRUE(L.bltFrom(&src, 31, 68, 255));
+  EXPECT_EQ(L.getColor(31, 68), 0x80102030u);
+  EXPECT_EQ(L.getColor(33, 69), 0x80102030u);
+  EXPECT_EQ(L.getColor(34, 69), 0x00FFFFFFu);
+  EXPECT_FALSE(L.bltFrom(&src, kW, 0, 255));
+}
+
+// A layer whose block memory cannot be had: the pieces are skipped, nothing breaks.
+class StarvedLayer : public CBlockVMTC {
+ public:
+  using CBlockVMTC::CBlockVMTC;
+
+ protected:
+  void* allocBlockMemory(std::size_t) override { return nullptr; }
+};
+
+TEST(VtcTransfer, BltFromSkipsBlocksThatCannotBeCommitted) {
+  StarvedLayer L(64, 64);
+  TMTC src(64, 64);
+  src.PixelFill(0xFF000000u);
+  TPoint dp{0, 0};
+  sBox box{0, 0, 64, 64};
+  EXPECT_TRUE(L.bltFrom(&src, &dp, &box, 255));
+  EXPECT_TRUE(L.mixFrom(&src, &dp, &box, 255));
+  EXPECT_EQ(L.getCommitBlockCount(), 0);
+  EXPECT_EQ(L.getColor(5, 5), 0x00FFFFFFu);
+}
+
+// ---------------------------------------------------------------------------------------
+// Layer image -> flat image
+
+TEST(VtcTransferProperty, MixToMatchesFlatMixAndCommitsNothing) {
+  const TLayerParamTable& T = defaultLayerParamTable();
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(2000 + round);
+    const Cardinal dA = randomWeight(f.rng), sA = randomWeight(f.rng);
+    const fptrPixelPut4core fn = T[f.rng() % T.size()].fnMix;
+    const auto Fp = flatten(f.L);
+    TMTC& F = *Fp;
+    TMTC D(&f.flat);
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    // Only the low bytes of the two weights count.
+    const bool r1 = f.L.mixTo(&f.flat, &dp1, &b1, dA + 0x300, sA + 0x7700, fn);
+    D.mixWith(&F, &dp2, &b2, dA, sA, fn);
+    SCOPED_TRACE(round);
+    EXPECT_EQ(r1, clipBltBox(D.size(), F.size(), dp2, b2));
+    ASSERT_TRUE(samePixels(f.flat, D));
+    EXPECT_EQ(commitMap(f.L), before);
+  }
+}
+
+TEST(VtcTransferProperty, LayerBltToMatchesFlatBlitAndCommitsNothing) {
+  const TLayerParamTable& T = defaultLayerParamTable();
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(3000 + round);
+    // The alpha-weighted puts change nothing where the source is transparent, so skipping
+    // transparent uniform blocks cannot show.
+    const fptrPixelPut4core fn = T[f.rng() % T.size()].fnPutA;
+    const Cardinal op = 1 + f.rng() % 255;
+    const auto Fp = flatten(f.L);
+    TMTC& F = *Fp;
+    TMTC D(&f.flat);
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    const bool r1 = f.L.layerBltTo(&f.flat, op, fn, &dp1, &b1);
+    const bool r2 = F.bltPartEx2(&D, &dp2, &b2, op, fn);
+    SCOPED_TRACE(round);
+    EXPECT_EQ(r1, r2);
+    ASSERT_TRUE(samePixels(f.flat, D));
+    EXPECT_EQ(commitMap(f.L), before);
+  }
+}
+
+TEST(VtcTransfer, LayerBltToOpacityZeroDrawsNothingOpacityOneDraws) {
+  CBlockVMTC L(kW, kH);
+  L.FillAll(0xFF0000FFu);
+  TMTC D(kW, kH);
+  D.PixelFill(0xFF000000u);
+  TPoint dp{0, 0};
+  sBox box{0, 0, kW, kH};
+  EXPECT_FALSE(L.layerBltTo(&D, 0, putPixelStd, &dp, &box));
+  EXPECT_EQ(D.getColor(50, 50), 0xFF000000u);
+  EXPECT_TRUE(L.layerBltTo(&D, 255, putPixelStd, &dp, &box));
+  EXPECT_EQ(D.getColor(50, 50), 0xFF0000FFu);
+  D.PixelFill(0xFF000000u);
+  EXPECT_TRUE(L.layerBltTo(&D, 1, putPixelStd, &dp, &box));
+  EXPECT_NE(D.getColor(50, 50), 0xFF000000u);
+}
+
+// bltTo's own rules, checked per pixel: committed blocks go through bltEx (255 copies, 1..254
+// put at that weight, 0 nothing); uniform blocks become bgCol exactly, except that with fast a
+// transparent one is skipped.
+TEST(VtcTransferProperty, BltToFollowsBlockRulesIncludingFastSkipAndUniformFill) {
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(4000 + round);
+    const Cardinal alpha = randomWeight(f.rng);
+    const bool fast = f.rng() % 2;
+    TMTC D(&f.flat);
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp = f.dp;
+    sBox box = f.box;
+    const bool r = f.L.bltTo(&f.flat, &dp, &box, alpha, fast);
+    SCOPED_TRACE(round);
+    if (r) {
+      for (Integer i = 0; i < box.h; ++i)
+        for (Integer j = 0; j < box.w; ++j) {
+          const Integer sx = box.x + j, sy = box.y + i;
+          const SBlockPack* p = f.L.seekBlock(sx, sy);
+          psBGRA d = D.seekPixel(dp.x + j, dp.y + i);
+          const Cardinal s = f.L.getColor(sx, sy);
+          if (!p->commit) {
+            if (!fast || p->bgCol.a != 0) d->setWord(s);
+          } else if (alpha == 255) {
+            d->setWord(s);
+          } else if (alpha != 0) {
+            putPixelStd(d, s, alpha);
+          }
+        }
+    }
+    ASSERT_TRUE(samePixels(f.flat, D));
+    EXPECT_EQ(commitMap(f.L), before);
+  }
+}
+
+TEST(VtcTransfer, BltToOfNewImageFastSkipAndUniformFill) {
+  struct Case {
+    Cardinal alpha;
+    bool fast;
+    Cardinal expect;
+  };
+  for (const Case c : {Case{255, true, 0xFF000000u}, Case{255, false, 0x00FFFFFFu},
+                       Case{128, false, 0x00FFFFFFu}, Case{0, false, 0x00FFFFFFu}}) {
+    CBlockVMTC L(kW, kH);
+    TMTC D(kW, kH);
+    D.PixelFill(0xFF000000u);
+    EXPECT_TRUE(L.bltTo(&D, 0, 0, c.alpha, c.fast));
+    for (Integer y = 0; y < kH; ++y)
+      for (Integer x = 0; x < kW; ++x) ASSERT_EQ(D.getColor(x, y), c.expect) << c.alpha;
+    EXPECT_EQ(L.getCommitBlockCount(), 0);
+  }
+}
+
+TEST(VtcTransfer, BltToBottomUpImageMatchesTopDown) {
+  for (int round = 0; round < 30; ++round) {
+    Fixture f(5000 + round);
+    TTC up(f.flat.Width(), f.flat.Height(), false);
+    for (Integer y = 0; y < up.Height(); ++y)
+      for (Integer x = 0; x < up.Width(); ++x) up.seekPixel(x, y)->setWord(f.flat.getColor(x, y));
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    f.L.bltTo(&f.flat, &dp1, &b1, 200, false);
+    f.L.bltTo(&up, &dp2, &b2, 200, false);
+    TMTC copy(&up);  // read back row by row through the row table
+    for (Integer y = 0; y < up.Height(); ++y)
+      for (Integer x = 0; x < up.Width(); ++x) copy.seekPixel(x, y)->setWord(up.getColor(x, y));
+    ASSERT_TRUE(samePixels(f.flat, copy)) << round;
+  }
+}
+
+TEST(VtcTransfer, MixToWithSourceWeightZeroChangesNothing) {
+  Fixture f(77);
+  TMTC D(&f.flat);
+  TPoint dp{0, 0};
+  sBox box{0, 0, kW, kH};
+  EXPECT_TRUE(f.L.mixTo(&f.flat, &dp, &box, 128, 0, putPixelStd));
+  EXPECT_TRUE(samePixels(f.flat, D));
+}
+
+struct FakeLayer : ILayerAttr {
+  TLayerMode mode;
+  Byte opacity;
+  TLayerMode GetMode() const override { return mode; }
+  Byte Opacity() const override { return opacity; }
+};
+
+// Per pixel: a transparent uniform block leaves the destination; every other pixel gets the
+// mode's legacy put at the layer's opacity (0 included).
+TEST(VtcTransferProperty, LayerOldBltToUsesLegacyRoutineAtLayerOpacity) {
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(6000 + round);
+    static const TLayerMode kModes[] = {LM_MUL, LM_ADD, LM_SUB, TLayerMode(3), TLayerMode(10)};
+    FakeLayer ld;
+    ld.mode = kModes[f.rng() % 5];
+    ld.opacity = Byte(randomWeight(f.rng));
+    const SOldBltRoutine* rec = getOldBltRoutine(ld.mode);
+    TMTC D(&f.flat);
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp = f.dp;
+    sBox box = f.box;
+    const bool r = f.L.layerOldBltTo(&f.flat, &ld, &dp, &box);
+    SCOPED_TRACE(round);
+    if (r)
+      for (Integer i = 0; i < box.h; ++i)
+        for (Integer j = 0; j < box.w; ++j) {
+          const SBlockPack* p = f.L.seekBlock(box.x + j, box.y + i);
+          if (!p->commit && p->bgCol.a == 0) continue;
+          rec->fnPut(D.seekPixel(dp.x + j, dp.y + i), f.L.getColor(box.x + j, box.y + i),
+                     ld.opacity);
+        }
+    ASSERT_TRUE(samePixels(f.flat, D));
+    EXPECT_EQ(commitMap(f.L), before);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Layer image -> channel
+
+TEST(VtcTransfer, BltToChannelUniformAlphaUnionAndBefore5504Replace) {
+  CBlockVMTC L(64, 64);
+  L.seekBlockBP(1, 0, false)->bgCol.setWord(0x80FFFFFFu);  // the only visible block: x 32..63
+  struct Case {
+    bool before5504;
+    Byte start, expect;
+  };
+  for (const Case c : {Case{false, 0, 128}, Case{false, 128, 192}, Case{true, 0, 128},
+                       Case{true, 128, 128}}) {
+    TChannel ch(64, 64);
+    ch.PixelFill(c.start);
+    TPoint dp{0, 0};
+    sBox box{0, 0, 64, 64};
+    const bool r = c.before5504 ? L.bltToChannelBefore5504(&ch, &dp, &box, ctAlpha)
+                                : L.bltToChannel(&ch, &dp, &box, ctAlpha);
+    EXPECT_TRUE(r);
+    EXPECT_EQ(*ch.at(40, 10), c.expect);
+    EXPECT_EQ(*ch.at(10, 10), c.start);  // transparent uniform block: left alone
+    EXPECT_EQ(*ch.at(40, 40), c.start);
+  }
+  EXPECT_EQ(L.getCommitBlockCount(), 0);
+}
+
+TEST(VtcTransfer, BltToChannelColourByteOfTransparentBlocks) {
+  CBlockVMTC L(64, 32);
+  for (Integer y = 0; y < 32; ++y)
+    for (Integer x = 32; x < 64; ++x) L.setPixel(x, y, 0x00FFFFFFu);  // committed, transparent
+  TChannel ch(64, 32);
+  TPoint dp{0, 0};
+  sBox box{0, 0, 64, 32};
+  EXPECT_TRUE(L.bltToChannel(&ch, &dp, &box, ctBlue));
+  EXPECT_EQ(*ch.at(5, 5), 0);     // uniform 0x00FFFFFF: skipped although blue is 255
+  EXPECT_EQ(*ch.at(40, 5), 255);  // committed: every pixel counts
+  EXPECT_FALSE(L.bltToChannel(&ch, &dp, &box, 4));  // a pixel has no fifth byte
+}
+
+TEST(VtcTransferProperty, BltToChannelMatchesPerPixelUnion) {
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(7000 + round);
+    const Byte type = Byte(f.rng() % 4);
+    const bool old = f.rng() % 2;
+    TChannel ch(90, 60);  // bottom-up rows
+    for (Integer y = 0; y < 60; ++y)
+      for (Integer x = 0; x < 90; ++x) *ch.at(x, y) = Byte(f.rng());
+    TChannel want(ch);
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp = f.dp;
+    sBox box = f.box;
+    const bool r = old ? f.L.bltToChannelBefore5504(&ch, &dp, &box, type)
+                       : f.L.bltToChannel(&ch, &dp, &box, type);
+    SCOPED_TRACE(round);
+    if (r)
+      for (Integer i = 0; i < box.h; ++i)
+        for (Integer j = 0; j < box.w; ++j) {
+          const SBlockPack* p = f.L.seekBlock(box.x + j, box.y + i);
+          const Cardinal v = (f.L.getColor(box.x + j, box.y + i) >> (8 * type)) & 0xFF;
+          PByte c = want.at(dp.x + j, dp.y + i);
+          if (!p->commit && p->bgCol.a == 0) continue;
+          if (!p->commit && old)
+            *c = Byte(v);
+          else
+            *c = Byte(*c + v - mul255(*c, v));
+        }
+    for (Integer y = 0; y < 60; ++y)
+      for (Integer x = 0; x < 90; ++x) ASSERT_EQ(*ch.at(x, y), *want.at(x, y)) << x << "," << y;
+    EXPECT_EQ(commitMap(f.L), before);
+  }
+}
+
+}  // namespace
+}  // namespace vg

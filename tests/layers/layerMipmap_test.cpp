@@ -1,0 +1,171 @@
+// Upkeep of a layer's reduced levels and the bounds searches.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/halfReduce.h"
+#include "layers/layerData.h"
+
+namespace vg {
+namespace {
+
+std::unique_ptr<CLayerData> makeLayer(Integer w, Integer h) {
+  auto ld = std::make_unique<CLayerData>(0, false);
+  EXPECT_TRUE(ld->createLayer(w, h, 48, LM_STD, ltRaster));
+  return ld;
+}
+
+Integer commitCount(const CBlockVMTC* img) { return img->getCommitBlockCount(); }
+
+// Level k + 1 as the 2x2 mipmap rule of level k would give it, read pixel by pixel through
+// the block grid (padding of edge blocks included).
+void expectLevelIsReductionOf(const CBlockVMTC* lo, const CBlockVMTC* hi) {
+  const Integer w = hi->repSize.x * hi->BLOCK_UNIT, h = hi->repSize.y * hi->BLOCK_UNIT;
+  for (Integer y = 0; y < h; ++y) {
+    for (Integer x = 0; x < w; ++x) {
+      const sBGRA p00 = sBGRA::fromWord(lo->getColor(2 * x, 2 * y));
+      const sBGRA p01 = sBGRA::fromWord(lo->getColor(2 * x + 1, 2 * y));
+      const sBGRA p10 = sBGRA::fromWord(lo->getColor(2 * x, 2 * y + 1));
+      const sBGRA p11 = sBGRA::fromWord(lo->getColor(2 * x + 1, 2 * y + 1));
+      sBGRA want = sBGRA::fromWord(hi->getColor(x, y));
+      if (p00.a + p01.a + p10.a + p11.a == 0) {
+        // All transparent: only the alpha is defined.
+        ASSERT_EQ(want.a, 0) << x << "," << y;
+        continue;
+      }
+      average2x2Pixels(&want, &p00, &p01, &p10, &p11);
+      ASSERT_EQ(hi->getColor(x, y), want.word()) << x << "," << y;
+    }
+  }
+}
+
+TEST(LayerMipmap, WholeUpdateMatchesThePixelRule) {
+  for (const bool shrink : {false, true}) {
+    SCOPED_TRACE(shrink);
+    auto ld = makeLayer(150, 70);  // edge blocks on both sides
+    std::mt19937 rng(7);
+    for (Integer i = 0; i < 3000; ++i) {
+      const Integer x = Integer(rng() % 150), y = Integer(rng() % 70);
+      ld->Image()->setPixel(x, y, Cardinal(rng()));
+    }
+    // A uniform opaque block and a committed block of one colour beside random ones.
+    sBox b{96, 0, 32, 32};
+    ld->Image()->maskImage(&b, 0xFFFFFFFFu, 0xFF336699u);
+    ld->updateMipmapCaches(shrink);
+    for (Integer k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      expectLevelIsReductionOf(ld->Images(k), ld->Images(k + 1));
+    }
+  }
+}
+
+TEST(LayerMipmap, RectangleOutsideLeavesEveryLevel) {
+  auto ld = makeLayer(100, 40);
+  ld->Image()->setPixel(5, 5, 0xFF0000FFu);
+  for (const TRect r : {TRect{100, 0, 200, 40}, TRect{-50, -50, 0, 10}, TRect{10, 10, 10, 30}}) {
+    ld->updateMipmapCaches(r, true);
+    for (Integer k = 1; k < 5; ++k) EXPECT_EQ(commitCount(ld->Images(k)), 0) << k;
+    EXPECT_EQ(ld->Images(1)->getColor(2, 2), 0x00FFFFFFu);
+  }
+}
+
+TEST(LayerMipmap, OnePixelRebuildsOneBlockPerLevel) {
+  auto ld = makeLayer(300, 300);
+  ld->Image()->setPixel(0, 0, 0xFF204080u);
+  ld->updateMipmapCaches(0, 0, 1, 1, false);
+  for (Integer k = 1; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(commitCount(ld->Images(k)), 1);
+    EXPECT_TRUE(ld->Images(k)->seekBlockBP(0, 0)->commit);
+  }
+  // Alpha rounds up level by level: 255 -> 64 -> 16 -> 4 -> 1.
+  EXPECT_EQ(ld->Images(1)->getColor(0, 0), 0x40204080u);
+  EXPECT_EQ(ld->Images(4)->getColor(0, 0), 0x01204080u);
+  EXPECT_EQ(ld->Images(1)->getColor(1, 0) >> 24, 0u);
+}
+
+TEST(LayerMipmap, UniformBlocksPassTheirColourDown) {
+  auto ld = makeLayer(64, 64);
+  ld->Image()->setPixel(3, 3, 0xFF000000u);
+  ld->updateMipmapCaches(false);
+  for (Integer k = 1; k < 5; ++k) ASSERT_EQ(commitCount(ld->Images(k)), 1);
+
+  // The block is cleared to one colour and given back; without shrinking the reduced blocks
+  // stay committed and are filled, with shrinking they are given back too.
+  sBox b{0, 0, 32, 32};
+  ld->Image()->maskImage(&b, 0xFFFFFFFFu, 0xFF808080u);
+  ld->Image()->shrinkMemory(false);
+  ASSERT_EQ(commitCount(ld->Image()), 0);
+  ld->updateMipmapCaches(false);
+  for (Integer k = 1; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(commitCount(ld->Images(k)), 1);
+    EXPECT_EQ(ld->Images(k)->getColor(0, 0), 0xFF808080u);
+  }
+  // Level 1 took the colour; the levels below reduce the committed, filled block above them.
+  EXPECT_EQ(ld->Images(1)->seekBlockBP(0, 0)->bgCol.word(), 0xFF808080u);
+  ld->updateMipmapCaches(true);
+  for (Integer k = 1; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(commitCount(ld->Images(k)), 0);
+    EXPECT_EQ(ld->Images(k)->seekBlockBP(0, 0)->bgCol.word(), 0xFF808080u);
+  }
+}
+
+TEST(LayerMipmap, ShrinkGivesBackReducedBlocksThatBecameUniform) {
+  auto ld = makeLayer(64, 64);
+  sBox b{32, 32, 32, 32};
+  ld->Image()->maskImage(&b, 0xFFFFFFFFu, 0xFF112233u);
+  ld->Image()->setPixel(40, 40, 0xFF112233u);  // commits the block; it stays one colour
+  ASSERT_EQ(commitCount(ld->Image()), 1);
+  ld->updateMipmapCaches(sBox{32, 32, 32, 32}, true);
+  for (Integer k = 1; k < 5; ++k) {
+    EXPECT_EQ(commitCount(ld->Images(k)), 0) << k;
+    EXPECT_EQ(ld->Images(k)->getColor((32 >> k) + 1, (32 >> k) + 1), 0xFF112233u) << k;
+  }
+}
+
+TEST(LayerBounds, FindRectIsExactAndCommitsNothing) {
+  auto ld = makeLayer(500, 300);
+  TRect r;
+  EXPECT_FALSE(ld->findRect(&r));
+  EXPECT_FALSE(ld->findRect(nullptr));
+
+  ld->Image()->setPixel(123, 45, 0xFF000000u);
+  ld->updateMipmapCaches(true);
+  ASSERT_TRUE(ld->findRect(&r));
+  EXPECT_EQ(r, (TRect{123, 45, 124, 46}));
+
+  ld->Image()->setPixel(401, 280, 0x01FFFFFFu);
+  ld->updateMipmapCaches(true);
+  const Integer before = commitCount(ld->Image());
+  ASSERT_TRUE(ld->findRect(&r));
+  EXPECT_EQ(r, (TRect{123, 45, 402, 281}));
+  EXPECT_EQ(commitCount(ld->Image()), before);
+
+  // A uniform block with alpha counts whole, clipped to the image.
+  sBox b{480, 0, 20, 32};
+  ld->Image()->fillImage(&b, 0x80000000u);
+  ld->Image()->setAlpha(&b, 0x80);
+  ld->updateMipmapCaches(true);
+  ASSERT_TRUE(ld->findRect(&r));
+  EXPECT_EQ(r, (TRect{123, 0, 500, 281}));
+}
+
+TEST(LayerBounds, FindMaskRectAgainstTheDefaultValue) {
+  auto ld = makeLayer(100, 100);
+  TRect r;
+  EXPECT_FALSE(ld->findMaskRect(&r));  // no mask
+  auto masks = std::make_unique<TBlockVCHList>();
+  masks->push_back(std::make_unique<CBlockVCH>(100, 100, 64, 255));
+  ld->FLayerMask.Masks = std::move(masks);
+  ld->FLayerMask.DefaultValue = 255;
+  EXPECT_FALSE(ld->findMaskRect(&r));
+  EXPECT_FALSE(ld->findMaskRect(nullptr));
+  ld->LayerMask()->setPixel(70, 8, 0);
+  ASSERT_TRUE(ld->findMaskRect(&r));
+  EXPECT_EQ(r, (TRect{70, 8, 71, 9}));
+}
+
+}  // namespace
+}  // namespace vg
