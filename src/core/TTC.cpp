@@ -86,16 +86,6 @@ bool TTC::makeDC(Integer w, Integer h) {
   return Resize(w, h);
 }
 
-platform::PixelRows TTC::pixelRows() const {
-  platform::PixelRows r;
-  if (!isEnable()) return r;
-  r.top = static_cast<Byte*>(seek(0, 0));
-  r.width = m_dwWidth;
-  r.height = m_dwHeight;
-  r.rowStep = std::ptrdiff_t(getSkipLineSize()) * 4;
-  return r;
-}
-
 bool TTC::flipTo(platform::DisplayTarget& t, Integer x, Integer y, bool Autosize) {
   // The copy is made from the memory device context: none, nothing to copy.
   if (!m_hDC || !isEnable()) return false;

@@ -53,8 +53,6 @@ class TTC : public TMTC {
   // afresh with a drawing context.
   bool makeDC(Integer w, Integer h);
 
-  // The pixels as the platform layer sees them; empty when not enabled.
-  platform::PixelRows pixelRows() const;
   // The drawing context (the memory device context), or nullptr.
   platform::DrawContext* DC() const { return m_hDC.get(); }
 

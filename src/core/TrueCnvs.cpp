@@ -35,6 +35,16 @@ TMTC::TMTC(const TMTC* src) {
   if (Resize(src->m_dwWidth, src->m_dwHeight) && isEnable() && src->isEnable()) copyPixels(src);
 }
 
+TMTC::TMTC(const platform::ImageSource& src) {
+  const platform::PixelRows rows = src.pixels();
+  if (rows.empty()) return;
+  if (!Resize(rows.width, rows.height) || !isEnable()) return;
+  TPoint pos{0, 0};
+  sBox box{0, 0, rows.width, rows.height};
+  copyArea(src, &pos, &box);
+  setAlphaAll(255);
+}
+
 bool TMTC::Resize(Integer x, Integer y) {
   if (isEnable() && x == m_dwWidth && y == m_dwHeight) return true;
 
@@ -243,6 +253,17 @@ bool TMTC::copyArea(Integer dx, Integer dy, const TMTC* src) {
   return copyArea(src, &pos, &box);
 }
 
+bool TMTC::copyArea(const platform::ImageSource& src, psPos dpos, psBox sbox) {
+  const platform::PixelRows rows = src.pixels();
+  if (rows.empty() || !isEnable()) return false;
+  if (!clipBltBox(*PSZ(), sSize{rows.width, rows.height}, *dpos, *sbox)) return false;
+  const std::size_t bytes = static_cast<std::size_t>(sbox->w) * 4;
+  for (Integer i = 0; i < sbox->h; ++i)
+    std::memmove(seekPixel(dpos->x, dpos->y + i), rows.row(sbox->y + i) + std::ptrdiff_t(sbox->x) * 4,
+                bytes);
+  return true;
+}
+
 bool TMTC::copyArea(const TChannel* ch, psPos dpos, psBox sbox) {
   if (!clipBltBox(*PSZ(), ch->size(), *dpos, *sbox)) return false;
   for (Integer i = 0; i < sbox->h; ++i) {
@@ -366,6 +387,27 @@ bool TMTC::findRect(psRect R) const {
   if (!found) return false;
   *R = sRect{minX, minY, maxX + 1, maxY + 1};
   return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Output
+
+platform::PixelRows TMTC::pixelRows() const {
+  platform::PixelRows r;
+  if (!isEnable()) return r;
+  r.top = static_cast<Byte*>(seek(0, 0));
+  r.width = m_dwWidth;
+  r.height = m_dwHeight;
+  r.rowStep = std::ptrdiff_t(getSkipLineSize()) * 4;
+  return r;
+}
+
+Integer TMTC::bltDIB(platform::DisplayTarget& dc, Integer x, Integer y) const {
+  const platform::PixelRows rows = pixelRows();
+  if (rows.empty()) return 0;
+  // The row step tells the target the storage order, so both row orders show row 0 on top.
+  dc.blit(rows, x, y);
+  return m_dwHeight;
 }
 
 }  // namespace vg

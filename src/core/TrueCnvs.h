@@ -8,6 +8,7 @@
 #include "core/colorConv.h"
 #include "core/dibCore.h"
 #include "core/types.h"
+#include "platform/displaySurface.h"
 
 namespace vg {
 
@@ -23,6 +24,8 @@ void lumaToByte(PByte dst, const sBGRA* src);
 // The circle-pixel callback of exDrawCircle: (image, x, y, colour, weight). It is called for
 // every pixel of the dab's range, inside the image or not; the callback tests the bounds.
 using fptrCirclePixel = void (*)(TMTC* image, Integer x, Integer y, Cardinal col, Cardinal weight);
+// Until the brush engine installs its own, the pen's circle pixel callback is used; a null
+// callback restores that default.
 void setCirclePixelCallback(fptrCirclePixel callback);
 fptrCirclePixel getCirclePixelCallback();
 
@@ -38,6 +41,8 @@ class TMTC : public CDibCore {
   explicit TMTC(const sSize* sz);
   // Same size as src and, when that succeeds, a copy of its pixels.
   explicit TMTC(const TMTC* src);
+  // The whole picture of a platform image (a decoded bitmap) with every alpha byte set to 255.
+  explicit TMTC(const platform::ImageSource& src);
   ~TMTC() override = default;
 
   // Sizes are computed in 64 bits; a negative size or one past kMaxImageBytes answers false.
@@ -86,6 +91,8 @@ class TMTC : public CDibCore {
   // ---- Area copies (clipped in place unless named NC) ----
   bool copyArea(const TMTC* src, psPos dpos, psBox sbox);
   bool copyArea(Integer dx, Integer dy, const TMTC* src);
+  // The platform image form: the four bytes of each pixel are copied unchanged.
+  bool copyArea(const platform::ImageSource& src, psPos dpos, psBox sbox);
   bool copyArea(const TChannel* ch, psPos dpos, psBox sbox);
   bool copyArea(const TChannel* ch, psPos dpos, psBox sbox, Cardinal col, fptrPixelPut4core fnPut);
   void copyAreaNC(const TMTC* src, const sBox* box);
@@ -177,6 +184,14 @@ class TMTC : public CDibCore {
   bool isTransparent() const;
   // Bounding rectangle of the pixels with alpha != 0; false (R untouched) when there is none.
   bool findRect(psRect R) const;
+
+  // ---- Output ----
+  // The pixels as the platform layer sees them (top row first, signed row step); empty when
+  // the image is not enabled.
+  platform::PixelRows pixelRows() const;
+  // Draws the whole image 1:1 with its top-left at (x, y) of dc. Answers the number of rows
+  // drawn, 0 when there are no pixels.
+  Integer bltDIB(platform::DisplayTarget& dc, Integer x, Integer y) const;
 
   // ---- Lines and frames ----
   void drawLine(Integer X0, Integer Y0, Integer a0, Integer X1, Integer Y1, Integer a1,

@@ -13,7 +13,7 @@ namespace vg {
 
 namespace {
 
-fptrCirclePixel gCirclePixel = nullptr;
+fptrCirclePixel gCirclePixel = penCirclePixel;
 
 inline Integer truncS(Single v) { return truncToInt(static_cast<double>(v)); }
 
@@ -58,7 +58,9 @@ void forEachDabPixel(Single mx, Single my, Single R, Single alpha, bool antialia
 
 }  // namespace
 
-void setCirclePixelCallback(fptrCirclePixel callback) { gCirclePixel = callback; }
+void setCirclePixelCallback(fptrCirclePixel callback) {
+  gCirclePixel = callback ? callback : penCirclePixel;
+}
 fptrCirclePixel getCirclePixelCallback() { return gCirclePixel; }
 
 void TMTC::kx11_PixelPut(Integer x, Integer y, Cardinal color, Byte alpha) {
@@ -146,7 +148,6 @@ void TMTC::drawCircle(Single mx, Single my, Single R, Cardinal color, Single alp
 void TMTC::exDrawCircle(Single mx, Single my, Single R, Cardinal color, Single alpha,
                         bool antialias, bool doSmooth) {
   const fptrCirclePixel cb = gCirclePixel;
-  if (cb == nullptr) return;  // nothing installed: nowhere to draw
   forEachDabPixel(mx, my, R, alpha, antialias, doSmooth,
                   [&](Integer x, Integer y, Cardinal w) { cb(this, x, y, color, w); });
 }

@@ -8,6 +8,8 @@
 #include "brush/penTC.h"
 #include "core/exUtils.h"
 #include "core/gradationSource.h"
+#include "core/pixelPut.h"
+#include "core/vtc.h"
 
 namespace vg {
 
@@ -90,7 +92,27 @@ void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color
 }
 
 // ---------------------------------------------------------------------------------------
-// Gradient through a coverage channel
+// Colour or gradient through a coverage channel
+
+bool fillCoverageBox(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardinal color,
+                     Integer opacity, bool raiseAlpha, bool finalPut) {
+  if (!clipBltBox(img->size(), ch->size(), *dpos, *box)) return false;
+  const fptrSetPixelEx4 setter = finalPut ? callSetPixel4 : penPixelSetter4;
+  const Cardinal op = static_cast<Cardinal>(opacity);
+  for (Integer i = 0; i < box->h; ++i) {
+    const Byte* s = ch->at(box->x, box->y + i);
+    psBGRA p = img->seekPixel(dpos->x, dpos->y + i);
+    for (Integer j = 0; j < box->w; ++j) {
+      const Cardinal v = s[j];
+      if (raiseAlpha) {
+        if (v == 0) continue;
+        if (p[j].a < v) p[j].a = static_cast<Byte>(v);
+      }
+      setter(p + j, box->x + j, box->y + i, color, (v * op * 32897u) >> 23);
+    }
+  }
+  return true;
+}
 
 bool flowBltAlphaGradation(TMTC* img, const TChannel* ch, const CGradation* grad,
                            fptrPixelPut4core fnPut, psPos dpos, psBox box, Integer opacity) {
@@ -108,6 +130,87 @@ bool flowBltAlphaGradation(TMTC* img, const TChannel* ch, const CGradation* grad
     }
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Blur dabs
+
+namespace {
+
+// Distance in 16.16 of the centre of pixel (x, y) from (MX, MY). The squares are summed in 64
+// bits: in 32 bits the sum wraps for pixels more than about 128 pixels away (radii above ~90),
+// which would draw corners outside the dab or fail on the root of a negative number. Below
+// that the result is the same as the 32-bit sum's.
+inline Int64 blurDistance(Integer x, Integer y, fixp MX, fixp MY) {
+  const Int64 ex = (Int64(x) << 16) - MX + 0x8000, ey = (Int64(y) << 16) - MY + 0x8000;
+  const Int64 q = ((ex * ex) >> 16) + ((ey * ey) >> 16);
+  return static_cast<Int64>(std::nearbyint(std::sqrt(static_cast<double>(q) * (1.0 / 65536.0)) * 65536.0));
+}
+
+// average(x, y, colour) fills the window average of src about (x, y); false skips the pixel.
+template <class Average>
+bool blurDab(TMTC* target, Single mx, Single my, Single r, Single opacity, Integer& win,
+             Average average) {
+  TRect R;
+  TPoint off;
+  if (!dabRect(target, mx, my, r, R, off)) return false;
+  if (win < 1) win = 1;
+  const fptrCirclePixel put = getCirclePixelCallback();
+  if (put == nullptr) return true;  // nothing installed: nowhere to draw
+  const fixp MX = floatToFix(mx), MY = floatToFix(my), RF = floatToFix(r);
+  const Cardinal A = static_cast<Cardinal>(truncToInt(Single(opacity * 255.0f)));
+  for (Integer y = R.y0; y < R.y1; ++y)
+    for (Integer x = R.x0; x < R.x1; ++x) {
+      const Int64 d = blurDistance(x, y, MX, MY);
+      if (d >= RF) continue;  // also every pixel when RF <= 0
+      Cardinal col;
+      if (!average(x, y, col)) continue;
+      // 64-bit product: d * 255 passes 32 bits for radii above 128 pixels.
+      const Cardinal fall = 255u - static_cast<Cardinal>((d * 255) / RF);
+      put(target, x, y, col, (fall * A * 32897u) >> 23);
+    }
+  return true;
+}
+
+}  // namespace
+
+bool drawDabBlockImage(TMTC* target, const CBlockVMTC* src, Single mx, Single my, Single r,
+                       Single opacity, Integer win) {
+  return blurDab(target, mx, my, r, opacity, win, [&](Integer x, Integer y, Cardinal& col) {
+    Cardinal sb = 0, sg = 0, sr = 0, sa = 0, n = 0;
+    for (Integer j = -win; j <= win; ++j)
+      for (Integer i = -win; i <= win; ++i) {
+        const sBGRA p = sBGRA::fromWord(src->PixelGet(x + i, y + j));
+        if (p.a != 0) {
+          sr += mul255(p.r, p.a);
+          sg += mul255(p.g, p.a);
+          sb += mul255(p.b, p.a);
+        }
+        sa += p.a;
+        ++n;
+      }
+    if (sa == 0) return false;
+    col = ((sa / n) << 24) | ((sr * 255 / sa) << 16) | ((sg * 255 / sa) << 8) | (sb * 255 / sa);
+    return true;
+  });
+}
+
+bool drawDabBlockImage2(TMTC* target, const CBlockVMTC* src, Single mx, Single my, Single r,
+                        Single opacity, Integer win) {
+  return blurDab(target, mx, my, r, opacity, win, [&](Integer x, Integer y, Cardinal& col) {
+    Cardinal sb = 0, sg = 0, sr = 0, n = 0, a = 0;
+    for (Integer j = -win; j <= win; ++j)
+      for (Integer i = -win; i <= win; ++i) {
+        const sBGRA p = sBGRA::fromWord(src->PixelGet(x + i, y + j));
+        sr += p.r;
+        sg += p.g;
+        sb += p.b;
+        a = p.a;  // the last read: the window's bottom-right pixel
+        ++n;
+      }
+    col = (a << 24) | ((sr / n) << 16) | ((sg / n) << 8) | (sb / n);
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -60,6 +60,8 @@ inline void storeColour(psBGRA dst, Cardinal col) {
 constexpr SByteTable256 mulTable = makeMulTable();
 constexpr SByteTable256 mulFactorTable = makeMulFactorTable();
 
+void buildPutTables() {}
+
 Byte lerpByteInPlace(PByte p, Cardinal v, Cardinal w) {
   *p = Byte(((v * w + Cardinal(*p) * (255u - w)) * 32897u) >> 23);
   return *p;

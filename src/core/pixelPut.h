@@ -22,6 +22,9 @@ struct SByteTable256 {
 };
 extern const SByteTable256 mulTable;
 extern const SByteTable256 mulFactorTable;
+// The module's start-up step. Both tables are compile-time constants, so there is nothing left
+// to fill; start-up code may still call it in its place in the initialisation order.
+void buildPutTables();
 
 // --- 32-bit puts (fptrPixelPut4core); only putPixelCopy touches the destination alpha ---
 

@@ -132,9 +132,15 @@ class CBlockVMTC : public CBlockImage {
   // transparent, otherwise the piece becomes bgCol exactly (alpha included), whatever alpha is.
   bool bltTo(TMTC* dst, psPos dpos, psBox box, Cardinal alpha, bool fast) const;
   bool bltTo(TMTC* dst, Integer dx, Integer dy, Cardinal alpha, bool fast) const;
+  // Exact copy (alpha included) row by row: committed rows moved, uniform rows filled with
+  // bgCol. Nothing when nothing overlaps; a missing block ends the copy.
+  void CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const;
   // TMTC::mixWith / mixFill per piece; only the low bytes of dA and sA are used.
   bool mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
              fptrPixelPut4core fnPut) const;
+  // The same with TMTC::mixWithEx / mixFillEx and the mix record.
+  bool mixToEx(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
+               const struct sTCMixParam* mix) const;
   // fnPutA(dst pixel, src pixel, AOpacity) with no clipping beyond the walker's; transparent
   // uniform blocks skipped. AOpacity 0: false, nothing drawn.
   bool layerBltTo(TMTC* dst, Cardinal AOpacity, fptrPixelPut4core fnPutA, psPos dpos,
@@ -148,6 +154,8 @@ class CBlockVMTC : public CBlockImage {
   // Documents before 5.5.04: the same, except that a uniform block's byte replaces the channel.
   bool bltToChannelBefore5504(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox,
                               Byte AType) const;
+  // Only the clipping of bltToChannel (the records are clipped in place); writes nothing.
+  bool copyToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox, Byte AType) const;
   // This image as the destination: every block touched is committed, also where nothing is
   // written (shrinkMemory gives uniform ones back); a block that cannot be committed is skipped.
   // TMTC::bltEx of src into the blocks at alpha.
@@ -156,6 +164,9 @@ class CBlockVMTC : public CBlockImage {
   // Every source pixel laid over with its own alpha (blendPixelAlphaOverBySrcAlpha at 255);
   // alpha takes no part.
   bool mixFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha);
+  // fnPut(pixel, col, channel byte) for every pixel of the area (TMTC::copyArea, channel form).
+  bool bltFromCH(const TChannel* src, psPos dpos, psBox box, Cardinal col,
+                 fptrPixelPut4core fnPut);
 
   // ---- Mipmaps, previews, flips and dumps (vtcMipmap.cpp) ----
   // The next mipmap level: half the size (rounded up) and half the edge, hence the same block

@@ -2,9 +2,12 @@
 // with one step per piece; a piece lies in one block of the layer image, so an uncommitted
 // block is handled by its bgCol alone.
 #include <algorithm>
+#include <cstring>
 
 #include "core/channel.h"
+#include "core/exUtils.h"
 #include "core/layerAttr.h"
+#include "core/mixParam.h"
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
 #include "core/vtc.h"
@@ -62,6 +65,23 @@ bool mixToPiece(CDibCore* dst, CBlockImage* src, const TPoint* dpos, const sBox*
   } else {
     sBox pb = pieceAt(dpos, box);
     d->mixFill(&pb, s.pack->bgCol.word(), dA, sA, put);
+  }
+  return true;
+}
+
+bool mixToExPiece(CDibCore* dst, CBlockImage* src, const TPoint* dpos, const sBox* box,
+                  NativeUInt alphas, NativeUInt mix) {
+  TMTC* d = static_cast<TMTC*>(dst);
+  SrcPiece s = findSrcPiece(src, box);
+  if (s.pack == nullptr) return false;
+  const Cardinal dA = alphas & 0xFF, sA = (alphas >> 8) & 0xFF;
+  const auto* m = reinterpret_cast<const sTCMixParam*>(mix);
+  if (s.pack->commit) {
+    TPoint dp = *dpos;
+    d->mixWithEx(blockView(s.pack), &dp, &s.inBlock, dA, sA, m);
+  } else {
+    sBox pb = pieceAt(dpos, box);
+    d->mixFillEx(&pb, s.pack->bgCol.word(), dA, sA, m);
   }
   return true;
 }
@@ -126,6 +146,17 @@ bool mixFromPiece(CBlockImage* dst, CDibCore* src, const TPoint* dpos, const sBo
   if (view == nullptr) return false;
   sBox b = *box;
   static_cast<const TMTC*>(src)->bltPartEx2(view, &ip, &b, 255, blendPixelAlphaOverBySrcAlpha);
+  return true;
+}
+
+bool bltFromCHPiece(CBlockImage* dst, CDibCore* src, const TPoint* dpos, const sBox* box,
+                    NativeUInt col, NativeUInt fnPut) {
+  TPoint ip;
+  TVMTC* view = committedView(dst, dpos, ip);
+  if (view == nullptr) return false;
+  sBox b = *box;
+  view->copyArea(static_cast<const TChannel*>(src), &ip, &b, static_cast<Cardinal>(col),
+                 reinterpret_cast<fptrPixelPut4core>(fnPut));
   return true;
 }
 
@@ -199,6 +230,43 @@ bool CBlockVMTC::mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal s
                                    reinterpret_cast<NativeUInt>(fnPut), mixToPiece);
 }
 
+void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
+  if (!clipBltBox(ADstImage->PSZ(), PSZ(), ADstPos, ASrcBox)) return;
+  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
+  const Cardinal pixel = ADstImage->getPixelBytes();
+  Integer sy = ASrcBox->y, dy = ADstPos->y;
+  for (Integer H = ASrcBox->h; H > 0;) {
+    const Integer bh = std::min(H, E - (sy & M));
+    Integer sx = ASrcBox->x, dx = ADstPos->x;
+    for (Integer W = ASrcBox->w; W > 0;) {
+      const Integer pw = std::min(W, E - (sx & M));
+      const SBlockPack* pack = seekBlock(sx, sy);
+      if (pack == nullptr) return;
+      const Cardinal bytes = static_cast<Cardinal>(pw) * pixel;
+      // Rows through each image's row table: the destination may be stored bottom-up.
+      for (Integer i = 0; i < bh; ++i) {
+        void* d = ADstImage->seek(dx, dy + i);
+        if (pack->commit)
+          std::memcpy(d, blockView(pack)->seekPixel(sx & M, (sy & M) + i), bytes);
+        else
+          fillDWords2(d, pack->bgCol.word(), bytes);
+      }
+      sx += pw;
+      dx += pw;
+      W -= pw;
+    }
+    sy += bh;
+    dy += bh;
+    H -= bh;
+  }
+}
+
+bool CBlockVMTC::mixToEx(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
+                         const sTCMixParam* mix) const {
+  return walker(this).effectAreaTo(dst, dpos, box, (dA & 0xFF) + (sA & 0xFF) * 256,
+                                   reinterpret_cast<NativeUInt>(mix), mixToExPiece);
+}
+
 bool CBlockVMTC::layerBltTo(TMTC* dst, Cardinal AOpacity, fptrPixelPut4core fnPutA, psPos dpos,
                             psBox box) const {
   if (AOpacity == 0) return false;
@@ -223,6 +291,11 @@ bool CBlockVMTC::bltToChannelBefore5504(TChannel* ADstChannel, psPos ADstPos, ps
   return layerToChannel(this, ADstChannel, ADstPos, ASrcBox, AType, false);
 }
 
+bool CBlockVMTC::copyToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox,
+                               Byte) const {
+  return clipBltBox(ADstChannel->PSZ(), PSZ(), ADstPos, ASrcBox);
+}
+
 bool CBlockVMTC::bltFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha) {
   // The walker only reads the source.
   return effectAreaFrom(const_cast<TMTC*>(src), dpos, box, alpha, 0, bltFromPiece);
@@ -236,6 +309,12 @@ bool CBlockVMTC::bltFrom(const TMTC* src, Integer dx, Integer dy, Cardinal alpha
 
 bool CBlockVMTC::mixFrom(const TMTC* src, psPos dpos, psBox box, Cardinal) {
   return effectAreaFrom(const_cast<TMTC*>(src), dpos, box, 0, 0, mixFromPiece);
+}
+
+bool CBlockVMTC::bltFromCH(const TChannel* src, psPos dpos, psBox box, Cardinal col,
+                           fptrPixelPut4core fnPut) {
+  return effectAreaFrom(const_cast<TChannel*>(src), dpos, box, col,
+                        reinterpret_cast<NativeUInt>(fnPut), bltFromCHPiece);
 }
 
 }  // namespace vg

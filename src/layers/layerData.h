@@ -324,6 +324,65 @@ class CLayerData : public ILayerAttr {
   bool doRedo(TMTC* view, TRect& r);
   CUndoMngr* UndoMngr() const { return undoMngr.get(); }
 
+  // ---- Compositing (layerComposite.cpp; older generation in layerCompositeOld.cpp) ----
+  // AVersion is the document's layer-bind version; up to 0x30003 the older generation runs.
+  // Positions and boxes are the caller's records; the drivers clip them in place. The level
+  // image is Images(AMipmapIndex); APatternPos nil reads the tone at destination coordinates.
+  // Into a 32-bit image with fnBlt: weight mul255(min(AOpacity, 255), Opacity()). Dithering
+  // draws the level stochastically without mask or tone.
+  void bltToEx(TMTC* ADstImage, Integer AMipmapIndex, psPos ADstPos, psBox ASrcBox,
+               Cardinal AVersion, Cardinal AOpacity, const TPoint* APatternPos);
+  // AMask at AMaskPos stands in for the layer mask when the layer mask is enabled.
+  void bltToExWithMask(TMTC* ADstImage, const TChannel* AMask, Integer AMipmapIndex,
+                       psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox, Cardinal AVersion,
+                       Cardinal AOpacity, const TPoint* APatternPos);
+  // With fnMix; LM_PASSTHROUGH through the blend drivers. True (or the older path's result).
+  bool mixToEx(TMTC* ADstImage, Integer AMipmapIndex, psPos ADstPos, psBox ASrcBox,
+               Cardinal AVersion, Cardinal AOpacity, const TPoint* APatternPos);
+  bool mixToExWithMask(TMTC* ADstImage, const TChannel* AMask, Integer AMipmapIndex,
+                       psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox, Cardinal AVersion,
+                       Cardinal AOpacity, const TPoint* APatternPos);
+  // mixToExWithMask with the blend drivers for every mode (APatternPos not used).
+  bool blendToExWithMask(TMTC* ADstImage, const TChannel* AMask, Integer AMipmapIndex,
+                         psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox,
+                         Cardinal AVersion, Cardinal AOpacity, const TPoint* APatternPos);
+  // The older mix of level 0 at full weight and this layer's opacity, for any version.
+  bool mixToEx(TMTC* dst, psPos pos, psBox box, Cardinal ver);
+  // The source layer's level 0 into this layer's level 0 at the source's opacity, with its
+  // fnBlt (bltWithEx) or fnMix (mixWithEx; blend drivers for LM_PASSTHROUGH).
+  bool bltWithEx(CLayerData* ASrcLayer, psPos ADstPos, psBox ASrcBox, Cardinal AVersion);
+  bool mixWithEx(CLayerData* ASrcLayer, psPos ADstPos, psBox ASrcBox, Cardinal AVersion);
+  // fnMix with the given block mask; no version test, dithering or tone.
+  bool mixWithExWithMask(CLayerData* ASrcLayer, const CBlockVCH* AMask, psPos ADstPos,
+                         const TPoint* AMaskPos, psBox ASrcBox);
+  // Merge through the merge kernel of the source's mode; this layer's opacity becomes 255.
+  bool mixWith(CLayerData* ld);
+  bool mixWith(CLayerData* ld, psPos pos, psBox box);
+  // Level 0 at (X, Y) through layerBltTo with GetPutAFuncPtr(false) at this opacity.
+  void bltTo(TMTC* dst, Integer X, Integer Y);
+  void bltPartTo(TMTC* dst, Integer X, Integer Y, Integer w, Integer h);
+  // Level 0 filled with the mode's neutral colour.
+  void clearImage();
+  // The mask's view position moves back by (ADX, ADY); the mask preview is redrawn.
+  void MoveLayerMask(Integer ADX, Integer ADY);
+  // Clipped to the layer below; a set's pair follows. Answers the previous flag.
+  bool ChangeUnderLyrClip(bool clip);
+  // Older generation (documents and recordings up to 0x30003).
+  void bltToEx_Before55(TMTC* ADstImage, Integer AMipmapIndex, psPos ADstPos, psBox ASrcBox,
+                        Cardinal AOpacity);
+  bool mixToEx_Before55(TMTC* dst, Integer mipmapIndex, psPos pos, psBox box, Cardinal ver,
+                        Cardinal AOpacity);
+  bool mixWithEx_Before55(CLayerData* ld, psPos pos, psBox box, Cardinal ver);
+  // First-generation layer combine: the legacy routine of the mode at this opacity.
+  void oldBltTo(TMTC* dst, Integer X, Integer Y);
+  void oldBltTo(CBlockVMTC* dst, Integer X, Integer Y);
+  void oldBltPartTo(TMTC* dst, Integer X, Integer Y, Integer w, Integer h);
+  // A whole level with the older mix at destination factor 255.
+  bool mipmapMixToEx(TMTC* dst, Integer mipmapIndex, Cardinal ver);
+  bool mipmapMixToEx(TMTC* dst, const TPoint* dstPos, Integer mipmapIndex, Cardinal ver);
+  bool mipmapMixToEx(TMTC* dst, Integer mipmapIndex, Cardinal ver, Cardinal parentAlpha);
+  // ---- end of compositing ----
+
   // ---- Fields, in stored order ----
   Integer index = 0;
   Integer uniqueID = 0;

@@ -197,6 +197,71 @@ class CLayerMngr {
   void freeUndoMngrAll();
   Cardinal calcUndoMemSize() const;
 
+  // ---- Layer sets (layerSets.cpp) ----
+  // A set occupies b..e: the begin entry at b, members b+1..e-1, the end entry at e. Whole-set
+  // operations take the end index; the active index is left to the caller.
+  //
+  // An empty set with its begin entry at AIndex and its end entry above it; answers the end
+  // entry's position or -1 (the list unchanged). ATrans is not applied: a new set is opaque.
+  Integer InsertLayerSet(Integer AIndex, TLayerMode AMode, const std::string& ACaption,
+                         Byte ATrans, bool AVisible);
+  // Takes the whole set (begin through end, in list order) out into a list the caller owns;
+  // nil when the entry is not an end entry.
+  std::unique_ptr<TLayerList> ExtractLayerSet(Integer AEndIndex);
+  // Frees the whole set; false when the entry is not an end entry.
+  bool DeleteLayerSet(Integer AEndIndex);
+  // Moves the whole set so that its end entry (moving up) or its begin entry (moving down)
+  // lands at ANewIndex; false for a non-end entry or a target inside the set.
+  bool MoveLayerSet(Integer ACurEndIndex, Integer ANewIndex);
+  // Toggles the expanded flag of both entries of the set ending at AIndex.
+  void ExpandLayerSet(Integer AIndex);
+  // Number of sets enclosing the entry; a set's own entries have the level of the set.
+  Integer getNestLevel(Integer AIndex) const;
+  Integer getMaxNestLevel() const;
+  // End index of the innermost set enclosing the entry; the entry itself at level 0 or on top.
+  Integer getParentSet(Integer AIndex) const;
+  // Paper box covered by the set whose begin entry is at ABeginIndex (at least the paper).
+  sBox calcLayersetArea(Integer ABeginIndex) const;
+  // Drag-and-drop tests of the layer list view; ADst is an insertion position.
+  bool CanMoveLayerset(Integer ADst, Integer ASrc) const;
+  bool CanDropIntoLayerset(Integer ADst, Integer ASrc) const;
+  // Views through the enclosing sets (a set's own begin entry counts its own set).
+  bool isParentLayersetVisible(Integer AIndex) const;
+  bool isParentLayersetLocked(Integer AIndex) const;
+  // Shown on the paper: visible itself, clip base visible and every enclosing set visible.
+  bool isLayerVisible(Integer AIndex) const;
+  TLayerSheetColorInfo GetParentLayersetSheetColorInfo(Integer AIndex) const;
+
+  // ---- Clipping groups and links (clipGroups.cpp) ----
+  // Entries in the clipped run above the entry taken as a base (a clipped set counts whole).
+  Integer countClipMember(Integer idx) const;
+  // The base of the entry's clipping group; -1 when a clipped set at the bottom has none.
+  Integer getClipParent(Integer idx) const;
+  bool isClippedLayer(Integer idx) const { return getLayer(idx)->isClipped(); }
+  bool isClippingGroup(Integer idx) const;
+  // Clears the clipped flag of every member of the entry's group.
+  bool releaseClipGroup(Integer idx);
+  // Smallest link number >= 1 that no entry uses.
+  Integer getNewLinkIndex() const;
+  bool setLinkIndex(Integer idx, Integer index);
+  // Number of other entries sharing the entry's non-zero link number.
+  Integer countLinkLayers(Integer idx) const;
+  bool isLinked(Integer idx) const { return countLinkLayers(idx) > 0; }
+  bool isLinked(Integer idx1, Integer idx2) const;
+  bool linkLayer(Integer primary, Integer secondary);
+  bool unlinkLayer(Integer primary, Integer secondary);
+  // One link number per entry in list order; false (buffer nil) for an empty list or when the
+  // allocation fails.
+  bool makeAllLinkBackup(std::unique_ptr<Integer[]>& APointer) const;
+  // Gives layers about to be pasted link numbers that no entry of this list uses, keeping the
+  // groups among them; a pasted layer alone in its group is unlinked. Nil does nothing.
+  void renumberLinkIndex(const TLayerList* ALayerList) const;
+  void renumberLinkIndex(const std::vector<CLayerData*>* ALayerList) const;
+  // Whether the child entry (or its layer mask) moves along with the parent entry.
+  bool canMoveTogether(Integer AParentIndex, Integer AChildIndex) const;
+  bool canMoveMaskTogether(Integer AParentIndex, Integer AChildIndex) const;
+  // ---- end of layer sets, clipping groups and links ----
+
   // ---- Properties ----
   Integer TotalNumber() const { return totalNum; }
   void setTotalNumber(Integer v) { totalNum = v; }

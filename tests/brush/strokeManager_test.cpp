@@ -81,8 +81,8 @@ TEST(StrokeManager, NewManagerState) {
   TStrokeManager m;
   EXPECT_EQ(m.InterpolateMode(), simBSpline);
   EXPECT_EQ(m.JitterSeed(), 0);
-  EXPECT_EQ(m.Parameter().diameter, 0.0f);  // zero-filled, not the Init defaults
-  EXPECT_EQ(m.Parameter().antiAlias, 0);
+  EXPECT_EQ(Single(m.Parameter().diameter), 0.0f);  // zero-filled, not the Init defaults
+  EXPECT_EQ(Integer(m.Parameter().antiAlias), 0);
 }
 
 TEST(StrokeManager, ClickWithoutMovementDrawsOneDab) {
@@ -106,14 +106,14 @@ TEST(StrokeManager, ClickWithoutMovementDrawsOneDab) {
     m.AddStrokePacket(e);
     ASSERT_EQ(m.dabs.size(), 1u) << int(mode);
     const TShapeRenderParam& d = m.dabs[0];
-    EXPECT_EQ(d.x, 30.25f);
-    EXPECT_EQ(d.y, 40.5f);
+    EXPECT_EQ(Single(d.x), 30.25f);
+    EXPECT_EQ(Single(d.y), 40.5f);
     // The first packet's pressure, although it travelled with pressure 0.
-    EXPECT_FLOAT_EQ(d.diameter, 6.0f + 6.0f * 0.6f);
+    EXPECT_FLOAT_EQ(Single(d.diameter), 6.0f + 6.0f * 0.6f);
     EXPECT_EQ(d.opacity, Byte(std::floor(80.0f * 0.6f * 2.55 + 0.5)));
     EXPECT_FALSE(isEmpty(m.StrokeRect()));
     if (mode == simBSpline) {
-      EXPECT_EQ(b.pressure, 0.0f);  // the caller's packet is changed
+      EXPECT_EQ(Single(b.pressure), 0.0f);  // the caller's packet is changed
     }
   }
 }
@@ -125,7 +125,7 @@ TEST(StrokeManager, RawSpacingCarriesOverSegments) {
   TStrokePacket p = pk(siBeginStroke, 0, 50);
   m.AddStrokePacket(p);
   ASSERT_EQ(m.dabs.size(), 1u);
-  EXPECT_EQ(m.dabs[0].x, 0.0f);
+  EXPECT_EQ(Single(m.dabs[0].x), 0.0f);
 
   // Closer than the spacing: nothing, but the distance still to go shrinks by 4.
   p = pk(siStroking, 4, 50);
@@ -139,12 +139,12 @@ TEST(StrokeManager, RawSpacingCarriesOverSegments) {
   p = pk(siStroking, 30, 50);
   m.AddStrokePacket(p);
   ASSERT_EQ(m.dabs.size(), 3u);
-  EXPECT_FLOAT_EQ(m.dabs[1].x, 10.0f);
-  EXPECT_FLOAT_EQ(m.dabs[2].x, 20.0f);
+  EXPECT_FLOAT_EQ(Single(m.dabs[1].x), 10.0f);
+  EXPECT_FLOAT_EQ(Single(m.dabs[2].x), 20.0f);
   p = pk(siEndStroke, 31, 50);
   m.AddStrokePacket(p);
   ASSERT_EQ(m.dabs.size(), 4u);
-  EXPECT_FLOAT_EQ(m.dabs[3].x, 30.0f);
+  EXPECT_FLOAT_EQ(Single(m.dabs[3].x), 30.0f);
 }
 
 TEST(StrokeManager, PressureGrowsDiameterAlongSegment) {
@@ -161,13 +161,13 @@ TEST(StrokeManager, PressureGrowsDiameterAlongSegment) {
   ASSERT_GT(m.dabs.size(), 10u);
   // The segment's first dab sits one spacing in but still has the start's diameter; from
   // there the diameter follows the distance travelled.
-  EXPECT_FLOAT_EQ(m.dabs[1].diameter, 8.0f);
+  EXPECT_FLOAT_EQ(Single(m.dabs[1].diameter), 8.0f);
   for (std::size_t i = 1; i < m.dabs.size(); ++i) {
     const double t = m.dabs[i].x - m.dabs[1].x;
     const double expect = 5.0 + 15.0 * (0.2 + 0.8 * t / 100.0);
-    EXPECT_NEAR(m.dabs[i].diameter, expect, 1e-3) << i;
+    EXPECT_NEAR(Single(m.dabs[i].diameter), expect, 1e-3) << i;
   }
-  EXPECT_LE(m.dabs.back().x, 110.0f);
+  EXPECT_LE(Single(m.dabs.back().x), 110.0f);
 }
 
 TEST(StrokeManager, OpacityFloors) {
@@ -298,16 +298,17 @@ TEST(StrokeManager, SingleFieldUpdates) {
   TBrushParam bp = plainBrush(8, 1.0f);
   m.SetBrushParam(bp);
   EXPECT_TRUE(m.SetBrushParam(TBrushParamValue{std::int64_t{4}}, bptSmooth));
-  EXPECT_EQ(m.Parameter().smooth, 4);
+  EXPECT_EQ(Integer(m.Parameter().smooth), 4);
   EXPECT_EQ(m.StrokeRenderer().SmoothLevel(), 5);
   EXPECT_TRUE(m.SetBrushParam(TBrushParamValue{2.0}, bptMode));
   EXPECT_EQ(m.ShapeRenderer().RenderMode(), 2);
   EXPECT_FALSE(m.SetBrushParam(TBrushParamValue{std::string("wide")}, bptDiameter));
-  EXPECT_EQ(m.Parameter().diameter, 8.0f);
+  EXPECT_EQ(Single(m.Parameter().diameter), 8.0f);
   const TNibRipmap nib;
   m.SetBrushNibRipmap(&nib);
   EXPECT_FALSE(m.SetBrushParam(TBrushParamValue{std::int64_t{0}}, bptPatternRipmap));
-  EXPECT_EQ(m.Parameter().nibPatternRipmap, &nib);
+  const TNibRipmap* kept = m.Parameter().nibPatternRipmap;
+  EXPECT_EQ(kept, &nib);
 }
 
 TEST(StrokeManager, WildRecordedValuesFinish) {
@@ -458,9 +459,9 @@ TEST(StrokeManager, RecordedStrokeRepeatsAndMatchesFixture) {
     ASSERT_GT(a.dabs.size(), 20u);
     ASSERT_EQ(a.dabs.size(), b.dabs.size());
     for (std::size_t i = 0; i < a.dabs.size(); ++i) {
-      EXPECT_EQ(a.dabs[i].x, b.dabs[i].x) << i;
-      EXPECT_EQ(a.dabs[i].y, b.dabs[i].y) << i;
-      EXPECT_EQ(a.dabs[i].diameter, b.dabs[i].diameter) << i;
+      EXPECT_EQ(Single(a.dabs[i].x), Single(b.dabs[i].x)) << i;
+      EXPECT_EQ(Single(a.dabs[i].y), Single(b.dabs[i].y)) << i;
+      EXPECT_EQ(Single(a.dabs[i].diameter), Single(b.dabs[i].diameter)) << i;
       EXPECT_EQ(a.dabs[i].opacity, b.dabs[i].opacity) << i;
     }
     EXPECT_EQ(a.bytes8, b.bytes8);
@@ -507,8 +508,8 @@ TEST(StrokeManager, SeedChangesJitteredDabs) {
   const auto a = run(1), b = run(1), c = run(2);
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
-    EXPECT_EQ(a[i].x, b[i].x);
-    EXPECT_EQ(a[i].diameter, b[i].diameter);
+    EXPECT_EQ(Single(a[i].x), Single(b[i].x));
+    EXPECT_EQ(Single(a[i].diameter), Single(b[i].diameter));
   }
   bool differ = a.size() != c.size();
   for (std::size_t i = 0; !differ && i < a.size(); ++i) differ = a[i].diameter != c[i].diameter;

@@ -23,10 +23,10 @@ TStrokePacket pk(Single x, Single y, Single p = 1.0f, TStrokeInfo info = siStrok
 }
 
 void expectSame(const TStrokePacket& a, const TStrokePacket& b) {
-  EXPECT_EQ(a.x, b.x);
-  EXPECT_EQ(a.y, b.y);
-  EXPECT_EQ(a.pressure, b.pressure);
-  EXPECT_EQ(a.tilt, b.tilt);
+  EXPECT_EQ(Single(a.x), Single(b.x));
+  EXPECT_EQ(Single(a.y), Single(b.y));
+  EXPECT_EQ(Single(a.pressure), Single(b.pressure));
+  EXPECT_EQ(Single(a.tilt), Single(b.tilt));
 }
 
 TEST(StrokePacket, LayoutAndArithmetic) {
@@ -48,10 +48,10 @@ TEST(StrokePacket, LayoutAndArithmetic) {
       {a / 0.0f, 0, 0, 0, 0},  // division by 0 gives a zero packet
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.r.x, c.x);
-    EXPECT_EQ(c.r.y, c.y);
-    EXPECT_EQ(c.r.pressure, c.p);
-    EXPECT_EQ(c.r.tilt, c.t);
+    EXPECT_EQ(Single(c.r.x), Single(c.x));
+    EXPECT_EQ(Single(c.r.y), Single(c.y));
+    EXPECT_EQ(Single(c.r.pressure), c.p);
+    EXPECT_EQ(Single(c.r.tilt), c.t);
   }
   // Arithmetic never sets info of its own.
   EXPECT_EQ((a + b).info, siEndStroke);
@@ -96,7 +96,7 @@ TEST(MovingAverage, WindowAndRunningSum) {
   const Single expect[] = {9, 11, 14, 18, 22};  // (8+8+8+12)/4, (8+8+12+16)/4, ...
   for (int i = 0; i < 5; ++i) {
     avg.Add(pk(xs[i], 0, 0));
-    EXPECT_EQ(avg.GetAverage().x, expect[i]) << i;
+    EXPECT_EQ(Single(avg.GetAverage().x), expect[i]) << i;
   }
   avg.Clear();
   avg.Add(pk(1, 1, 1));
@@ -162,9 +162,9 @@ TEST(BSpline, StraightEvenRunIsNotSubdivided) {
   // The segment runs between the second and third newest control points.
   const TStrokePacket a = s.GetNextPacket();
   const TStrokePacket b = s.GetNextPacket();
-  EXPECT_FLOAT_EQ(a.x, 40.0f);
-  EXPECT_FLOAT_EQ(b.x, 50.0f);
-  EXPECT_FLOAT_EQ(b.y, 25.0f);
+  EXPECT_FLOAT_EQ(Single(a.x), 40.0f);
+  EXPECT_FLOAT_EQ(Single(b.x), 50.0f);
+  EXPECT_FLOAT_EQ(Single(b.y), 25.0f);
 }
 
 TEST(BSpline, SharpCornerSubdividesToSixteenths) {
@@ -227,9 +227,9 @@ TEST(StrokeRenderer, AveragesThenInterpolatesWithInfo) {
     if (p.info == siEndInterpolate) break;
   }
   ASSERT_FALSE(out.empty());
-  EXPECT_FLOAT_EQ(out.front().x, 0.0f);
-  EXPECT_FLOAT_EQ(out.back().x, 1.0f);  // (0 + 4*0 + 6) / 6
-  EXPECT_FLOAT_EQ(out.back().pressure, 1.0f / 12.0f);
+  EXPECT_FLOAT_EQ(Single(out.front().x), 0.0f);
+  EXPECT_FLOAT_EQ(Single(out.back().x), 1.0f);  // (0 + 4*0 + 6) / 6
+  EXPECT_FLOAT_EQ(Single(out.back().pressure), 1.0f / 12.0f);
 }
 
 }  // namespace

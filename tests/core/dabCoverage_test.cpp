@@ -1,5 +1,5 @@
-// Anti-aliased dab coverage: span values, span dabs, air-map profile dabs, the gradient through
-// a coverage channel and the legacy part-blit records.
+// Anti-aliased dab coverage: span values, span dabs, air-map profile dabs, the colour and the
+// gradient through a coverage channel, the blur dabs and the legacy part-blit records.
 #include "core/dabCoverage.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/gradationSource.h"
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
+#include "core/vtc.h"
 
 namespace vg {
 namespace {
@@ -305,6 +307,281 @@ TEST_F(DabTest, GradientThroughCoverageSkipsEmptyBytesAndSwapsRedBlue) {
   dp = {100, 0};
   box = {0, 0, 4, 3};
   EXPECT_FALSE(flowBltAlphaGradation(&img, &cov, &grad, recordPut, &dp, &box, 255));
+}
+
+// ---------------------------------------------------------------------------------------
+// Colour through a coverage channel
+
+// One handed-over pixel of fillCoverageBox: the coordinates given, the image position of the
+// address, the colour, the weight and the pixel's alpha at the moment of the call.
+struct CovHit {
+  Integer x, y, px, py;
+  Cardinal col, w, alpha;
+  bool operator==(const CovHit&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const CovHit& h) {
+  return os << "(" << h.x << "," << h.y << " at " << h.px << "," << h.py << " w=" << h.w
+            << " a=" << h.alpha << ")";
+}
+std::vector<CovHit> g_cov;
+CovHit covAt(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal w) {
+  const Integer off = Integer(dst - g_img->seekPixel(0, 0));
+  return {x, y, off % g_img->Width(), off / g_img->Width(), col, w, dst->a};
+}
+void recordCovSetter(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal w) {
+  g_cov.push_back(covAt(dst, x, y, col, w));
+}
+void recordCovFinal(psBGRA dst, Cardinal col, Cardinal w) {
+  g_cov.push_back(covAt(dst, -1, -1, col, w));  // the final put gets no position
+}
+
+TEST_F(DabTest, FillCoverageBoxHandsOverChannelPositionsAndRaisesAlpha) {
+  TChannel cov(4, 3);
+  const Byte bytes[3][4] = {{0, 255, 10, 0}, {128, 0, 0, 3}, {60, 40, 0, 255}};
+  for (Integer y = 0; y < 3; ++y)
+    for (Integer x = 0; x < 4; ++x) *cov.at(x, y) = bytes[y][x];
+  img.PixelFill(0x32102030u);  // alpha 50
+  PenSlotGuard<fptrSetPixelEx4> s(penPixelSetter4, recordCovSetter);
+  PenSlotGuard<fptrPixelPut4core> f(penFinalPut4, recordCovFinal);
+
+  // Without raiseAlpha: every pixel, weight 0 included, alpha left alone; the coordinates are
+  // the channel's, the address the image pixel at dpos.
+  g_cov.clear();
+  TPoint dp{5, 6};
+  sBox box{0, 0, 4, 3};
+  EXPECT_TRUE(fillCoverageBox(&img, &cov, &dp, &box, 0xFF445566u, 200, false, false));
+  std::vector<CovHit> want;
+  for (Integer y = 0; y < 3; ++y)
+    for (Integer x = 0; x < 4; ++x)
+      want.push_back({x, y, 5 + x, 6 + y, 0xFF445566u, mul255(bytes[y][x], 200), 50});
+  EXPECT_EQ(g_cov, want);
+
+  // With raiseAlpha: only non-zero coverage, the pixel's alpha raised to it first.
+  g_cov.clear();
+  EXPECT_TRUE(fillCoverageBox(&img, &cov, &dp, &box, 0xFF445566u, 200, true, false));
+  want.clear();
+  for (Integer y = 0; y < 3; ++y)
+    for (Integer x = 0; x < 4; ++x)
+      if (bytes[y][x] != 0)
+        want.push_back({x, y, 5 + x, 6 + y, 0xFF445566u, mul255(bytes[y][x], 200),
+                        std::max<Cardinal>(50, bytes[y][x])});
+  EXPECT_EQ(g_cov, want);
+  EXPECT_EQ(img.getColor(5, 6), 0x32102030u);  // coverage 0: alpha stays
+  EXPECT_EQ(img.getColor(6, 6) >> 24, 255u);
+  EXPECT_EQ(img.getColor(8, 7) >> 24, 50u);  // coverage 3 below alpha 50
+
+  // finalPut: the final put, not the pen setter.
+  g_cov.clear();
+  img.PixelFill(0x32102030u);
+  EXPECT_TRUE(fillCoverageBox(&img, &cov, &dp, &box, 0xFF445566u, 255, true, true));
+  ASSERT_EQ(g_cov.size(), 7u);  // the non-zero bytes
+  for (const CovHit& h : g_cov) EXPECT_EQ(h.x, -1) << h;
+  EXPECT_EQ(g_cov[0].px, 6);
+  EXPECT_EQ(g_cov[0].w, 255u);
+}
+
+TEST_F(DabTest, FillCoverageBoxClipsInPlace) {
+  TChannel cov(4, 3);
+  cov.PixelFill(100);
+  PenSlotGuard<fptrSetPixelEx4> s(penPixelSetter4, recordCovSetter);
+  g_cov.clear();
+  // One column left of the image and one row below it (height 16).
+  TPoint dp{-1, 14};
+  sBox box{0, 0, 4, 3};
+  EXPECT_TRUE(fillCoverageBox(&img, &cov, &dp, &box, 0xFF000000u, 255, false, false));
+  EXPECT_EQ(dp, (TPoint{0, 14}));
+  EXPECT_EQ(box, (sBox{1, 0, 3, 2}));
+  ASSERT_EQ(g_cov.size(), 6u);
+  EXPECT_EQ(g_cov.front(), (CovHit{1, 0, 0, 14, 0xFF000000u, 100, 0}));
+  EXPECT_EQ(g_cov.back(), (CovHit{3, 1, 2, 15, 0xFF000000u, 100, 0}));
+  dp = {20, 0};
+  box = {0, 0, 4, 3};
+  EXPECT_FALSE(fillCoverageBox(&img, &cov, &dp, &box, 0xFF000000u, 255, false, false));
+}
+
+// ---------------------------------------------------------------------------------------
+// Blur dabs
+
+std::vector<Hit> g_circle;
+const TMTC* g_target = nullptr;
+void recordCircle(TMTC* image, Integer x, Integer y, Cardinal col, Cardinal weight) {
+  EXPECT_EQ(image, g_target);
+  g_circle.push_back({x, y, col, weight});
+}
+
+class BlurDabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = getCirclePixelCallback();
+    setCirclePixelCallback(recordCircle);
+    g_target = &target;
+    g_circle.clear();
+  }
+  void TearDown() override { setCirclePixelCallback(saved); }
+  std::vector<Hit> take() {
+    std::vector<Hit> h;
+    h.swap(g_circle);
+    return h;
+  }
+  fptrCirclePixel saved = nullptr;
+  TMTC target{60, 50};
+};
+
+// The blur rules on a flat copy of the source: 16.16 distances, window read clamped.
+std::vector<Hit> referenceBlur(const TMTC& F, Integer tw, Integer th, Single mx, Single my,
+                               Single r, Single opacity, Integer win, bool alphaWeighted) {
+  std::vector<Hit> out;
+  if (win < 1) win = 1;
+  const Integer x0 = std::max<Integer>(0, Integer(std::floor(Single(mx - r))));
+  const Integer y0 = std::max<Integer>(0, Integer(std::floor(Single(my - r))));
+  const Integer x1 = std::min<Integer>(tw, Integer(std::ceil(Single(mx + r))));
+  const Integer y1 = std::min<Integer>(th, Integer(std::ceil(Single(my + r))));
+  const std::int64_t MX = std::llrint(double(mx) * 65536), MY = std::llrint(double(my) * 65536);
+  const std::int64_t RF = std::llrint(double(r) * 65536);
+  const Cardinal A = Cardinal(Integer(Single(opacity * 255.0f)));
+  for (Integer y = y0; y < y1; ++y)
+    for (Integer x = x0; x < x1; ++x) {
+      const std::int64_t ex = (std::int64_t(x) << 16) - MX + 0x8000;
+      const std::int64_t ey = (std::int64_t(y) << 16) - MY + 0x8000;
+      const std::int64_t d =
+          std::llrint(std::sqrt(double(((ex * ex) >> 16) + ((ey * ey) >> 16)) / 65536.0) * 65536.0);
+      if (d >= RF) continue;
+      Cardinal s[4] = {0, 0, 0, 0}, alphaSum = 0, n = 0, last = 0;
+      for (Integer j = -win; j <= win; ++j)
+        for (Integer i = -win; i <= win; ++i) {
+          const Integer sx = std::clamp(x + i, 0, F.Width() - 1);
+          const Integer sy = std::clamp(y + j, 0, F.Height() - 1);
+          const sBGRA p = sBGRA::fromWord(F.getColor(sx, sy));
+          const Cardinal c[3] = {p.b, p.g, p.r};
+          for (int k = 0; k < 3; ++k) s[k] += alphaWeighted ? (c[k] * p.a) * 32897u >> 23 : c[k];
+          alphaSum += p.a;
+          last = p.a;
+          ++n;
+        }
+      Cardinal col;
+      if (alphaWeighted) {
+        if (alphaSum == 0) continue;
+        col = (alphaSum / n) << 24 | (s[2] * 255 / alphaSum) << 16 | (s[1] * 255 / alphaSum) << 8 |
+              (s[0] * 255 / alphaSum);
+      } else {
+        col = last << 24 | (s[2] / n) << 16 | (s[1] / n) << 8 | s[0] / n;
+      }
+      out.push_back({x, y, col, mul255(255 - Cardinal(d * 255 / RF), A)});
+    }
+  return out;
+}
+
+TEST_F(BlurDabTest, HandWorkedDab) {
+  CBlockVMTC src(64, 64);
+  src.FillAll(0x80C86432u);  // alpha 128, R 200, G 100, B 50
+  // r = 2 about (5, 5): R = (3, 3)..(6, 6); the four corners lie outside the radius.
+  EXPECT_TRUE(drawDabBlockImage(&target, &src, 5.0f, 5.0f, 2.0f, 1.0f, 1));
+  std::vector<Hit> hits = take();
+  ASSERT_EQ(hits.size(), 12u);
+  EXPECT_EQ(hits.front().y, 3);
+  // Pixel (5, 5): centre 0.5 off on both axes, d = Round(Sqrt(0.5) * 65536) = 46341,
+  // weight 255 - 46341 * 255 div 131072 = 165. Colour: mul255(200, 128) = 100, times 255 div
+  // 128 = 199; likewise 99 and 49; alpha 9 * 128 div 9.
+  auto at = [&](Integer x, Integer y) {
+    for (const Hit& h : hits)
+      if (h.x == x && h.y == y) return h;
+    ADD_FAILURE() << "missing " << x << "," << y;
+    return Hit{};
+  };
+  EXPECT_EQ(at(5, 5), (Hit{5, 5, 0x80C76331u, 165}));
+  // The plain average keeps the colour; half opacity: A = 127.
+  EXPECT_TRUE(drawDabBlockImage2(&target, &src, 5.0f, 5.0f, 2.0f, 0.5f, 1));
+  hits = take();
+  EXPECT_EQ(at(5, 5), (Hit{5, 5, 0x80C86432u, mul255(165, 127)}));
+}
+
+TEST_F(BlurDabTest, TransparentWindowSkipsOnlyTheAlphaWeightedDab) {
+  CBlockVMTC src(64, 64);  // new image: uniform 0x00FFFFFF
+  EXPECT_TRUE(drawDabBlockImage(&target, &src, 10.0f, 10.0f, 3.0f, 1.0f, 2));
+  EXPECT_TRUE(take().empty());
+  EXPECT_TRUE(drawDabBlockImage2(&target, &src, 10.0f, 10.0f, 3.0f, 1.0f, 2));
+  const std::vector<Hit> hits = take();
+  ASSERT_FALSE(hits.empty());
+  for (const Hit& h : hits) EXPECT_EQ(h.v, 0x00FFFFFFu);
+  // One visible pixel in the window: its colour, alpha 255 div 9.
+  src.setPixel(11, 11, 0xFF0080FFu);
+  EXPECT_TRUE(drawDabBlockImage(&target, &src, 10.5f, 10.5f, 0.5f, 1.0f, 0));  // win 0 -> 1
+  EXPECT_EQ(take(), (std::vector<Hit>{{10, 10, 0x1C0080FFu, 255}}));
+  EXPECT_EQ(src.getCommitBlockCount(), 1);  // reading commits nothing more
+}
+
+TEST_F(BlurDabTest, EmptyRectangleAndNoCallback) {
+  CBlockVMTC src(64, 64);
+  src.FillAll(0xFF000000u);
+  EXPECT_FALSE(drawDabBlockImage(&target, &src, -10.0f, 5.0f, 3.0f, 1.0f, 1));
+  EXPECT_FALSE(drawDabBlockImage2(&target, &src, 5.0f, 80.0f, 3.0f, 1.0f, 1));
+  EXPECT_TRUE(drawDabBlockImage(&target, &src, 5.5f, 5.5f, 0.0f, 1.0f, 1));  // r 0: all skipped
+  EXPECT_TRUE(take().empty());
+  setCirclePixelCallback(nullptr);
+  EXPECT_TRUE(drawDabBlockImage(&target, &src, 5.0f, 5.0f, 3.0f, 1.0f, 1));
+}
+
+// Random sparse sources (uniform and committed blocks, reads clamped at every edge) against the
+// rules run on a flat copy.
+TEST_F(BlurDabTest, MatchesReferenceOnFlatCopy) {
+  std::mt19937 rng(5);
+  auto rnd = [&](Single lo, Single hi) {
+    return lo + (hi - lo) * Single(rng() % 10000) / 10000.0f;
+  };
+  for (int round = 0; round < 200; ++round) {
+    CBlockVMTC src(70, 45);  // edge blocks 6 and 13 pixels short
+    for (Integer by = 0; by < src.repSize.y; ++by)
+      for (Integer bx = 0; bx < src.repSize.x; ++bx) {
+        psBlockPack p = src.seekBlockBP(bx, by, false);
+        const Cardinal kind = rng() % 3;
+        if (kind == 0) continue;
+        if (kind == 1) {
+          p->bgCol.setWord(rng() | (rng() % 2 ? 0xFF000000u : 0));
+          continue;
+        }
+        for (Integer y = p->box.y; y < p->box.y + p->box.h; ++y)
+          for (Integer x = p->box.x; x < p->box.x + p->box.w; ++x)
+            src.setPixel(x, y, rng() % 4 == 0 ? rng() & 0x00FFFFFFu : rng());
+      }
+    TMTC F(70, 45);
+    for (Integer y = 0; y < 45; ++y)
+      for (Integer x = 0; x < 70; ++x) F.seekPixel(x, y)->setWord(src.getColor(x, y));
+    const Single mx = rnd(-5, 65), my = rnd(-5, 55), r = rnd(0.2f, 9);
+    const Single op = rnd(0, 1);
+    const Integer win = Integer(rng() % 4);  // 0 counts as 1
+    const bool weighted = rng() % 2;
+    SCOPED_TRACE(::testing::Message() << round << ": " << mx << "," << my << " r " << r);
+    if (weighted)
+      drawDabBlockImage(&target, &src, mx, my, r, op, win);
+    else
+      drawDabBlockImage2(&target, &src, mx, my, r, op, win);
+    ASSERT_EQ(take(), referenceBlur(F, 60, 50, mx, my, r, op, win, weighted));
+  }
+}
+
+// Far from the centre the squared distances and d * 255 no longer fit 32 bits: the dab must
+// still be the disc with a linear fall-off.
+TEST_F(BlurDabTest, LargeRadiusKeepsTheDisc) {
+  TMTC big(400, 400);
+  g_target = &big;
+  CBlockVMTC src(8, 8);
+  src.FillAll(0xFF102030u);
+  const Single r = 190.0f;
+  EXPECT_TRUE(drawDabBlockImage2(&big, &src, 200.0f, 200.0f, r, 1.0f, 1));
+  const std::vector<Hit> hits = take();
+  std::vector<bool> seen(400 * 400);
+  for (const Hit& h : hits) {
+    const double dist = std::hypot(h.x + 0.5 - 200.0, h.y + 0.5 - 200.0);
+    ASSERT_LT(dist, r + 0.01) << h;
+    const double want = 255.0 * (1.0 - dist / r);
+    ASSERT_NEAR(double(h.w), want, 1.5) << h;
+    seen[h.y * 400 + h.x] = true;
+  }
+  for (Integer y = 0; y < 400; ++y)
+    for (Integer x = 0; x < 400; ++x)
+      if (std::hypot(x + 0.5 - 200.0, y + 0.5 - 200.0) < r - 0.01) {
+        ASSERT_TRUE(seen[y * 400 + x]) << x << "," << y;
+      }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -466,6 +466,31 @@ TEST(TMTCDab, ThreeOutletsAgree) {
   EXPECT_EQ(legacy.getColor(3, 3), 0u);
 }
 
+// Without an installed callback the dab goes to the pen's circle pixel callback, which drops
+// positions outside the image and hands the rest to the pen's 32-bit setter.
+TEST(TMTCDab, DefaultCallbackIsThePensAndNullRestoresIt) {
+  const auto saved = getCirclePixelCallback();
+  setCirclePixelCallback(nullptr);
+  EXPECT_EQ(getCirclePixelCallback(), penCirclePixel);
+
+  const auto want = dab(2.3f, 1.7f, 1.9f, 0.6f, true, false);
+  setCirclePixelCallback(nullptr);
+  TMTC img(4, 4);
+  {
+    PenSlotGuard<fptrPixelPut4core> guard(penFinalPut4, recordPut);
+    Recording rec(img);
+    img.exDrawCircle(2.3f, 1.7f, 1.9f, 0, 0.6f, true, false);
+  }
+  std::map<std::pair<Integer, Integer>, Cardinal> got;
+  for (const Put& p : gPuts) got[{p.x, p.y}] = p.w;
+  std::map<std::pair<Integer, Integer>, Cardinal> inside;
+  for (auto [p, v] : want)
+    if (p.first >= 0 && p.first < 4 && p.second >= 0 && p.second < 4) inside[p] = v;
+  EXPECT_FALSE(inside.empty());
+  EXPECT_EQ(got, inside);
+  setCirclePixelCallback(saved);
+}
+
 // ---------------------------------------------------------------------------------------
 // Check boards and flattening
 

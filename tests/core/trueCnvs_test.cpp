@@ -1,6 +1,7 @@
 // The 32-bit image: sizing and buffer reuse, pixel access, fills, alpha, copies and queries.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/TrueCnvs.h"
@@ -339,6 +340,108 @@ TEST(TMTCQueries, IsTransparentEdgeCases) {
   TMTC noRows;
   noRows.Resize(5, 0);
   EXPECT_TRUE(isTransparent(&noRows));
+}
+
+// ---------------------------------------------------------------------------------------
+// Platform images in and out
+
+// A platform picture of words given top row first, stored bottom-up when asked, so that the
+// copy must follow the source's row step.
+struct WordPicture : platform::ImageSource {
+  std::vector<Cardinal> words;  // in memory order
+  Integer w = 0, h = 0;
+  bool bottomUp = false;
+  WordPicture(Integer w_, Integer h_, const std::vector<Cardinal>& topFirst, bool bu)
+      : w(w_), h(h_), bottomUp(bu) {
+    words.resize(topFirst.size());
+    for (Integer y = 0; y < h; ++y)
+      for (Integer x = 0; x < w; ++x)
+        words[std::size_t((bu ? h - 1 - y : y) * w + x)] = topFirst[std::size_t(y * w + x)];
+  }
+  platform::PixelRows pixels() const override {
+    Byte* base = reinterpret_cast<Byte*>(const_cast<Cardinal*>(words.data()));
+    const std::ptrdiff_t stride = std::ptrdiff_t(w) * 4;
+    if (bottomUp) return {base + stride * (h - 1), w, h, -stride};
+    return {base, w, h, stride};
+  }
+};
+
+TEST(TMTCPlatform, PictureConstructorCopiesRowsInOrderAndMakesThemOpaque) {
+  const std::vector<Cardinal> top = {0x00010203u, 0x7F040506u, 0x00070809u,
+                                     0x000A0B0Cu, 0x000D0E0Fu, 0xFF101112u};
+  for (bool bu : {false, true}) {
+    const WordPicture pic(3, 2, top, bu);
+    TMTC img(pic);
+    ASSERT_TRUE(img.isEnable()) << bu;
+    ASSERT_EQ(img.size(), (sSize{3, 2}));
+    for (Integer y = 0; y < 2; ++y)
+      for (Integer x = 0; x < 3; ++x)
+        EXPECT_EQ(img.getColor(x, y), 0xFF000000u | (top[std::size_t(y * 3 + x)] & 0x00FFFFFFu))
+            << bu << " " << x << "," << y;
+  }
+  // An empty picture gives an image without pixels.
+  const WordPicture none(0, 0, {}, false);
+  TMTC empty(none);
+  EXPECT_FALSE(empty.isEnable());
+}
+
+TEST(TMTCPlatform, PictureCopyClipsInPlaceAndKeepsAlpha) {
+  std::vector<Cardinal> top(4 * 3);
+  for (std::size_t i = 0; i < top.size(); ++i) top[i] = 0x11000000u * Cardinal(i % 3) + Cardinal(i);
+  const WordPicture pic(4, 3, top, true);
+  TMTC img(5, 5);
+  img.fillAll(0xDEADBEEFu);
+  TPoint pos{-1, 3};
+  sBox box{0, 0, 4, 3};
+  ASSERT_TRUE(img.copyArea(pic, &pos, &box));
+  EXPECT_EQ(pos, (TPoint{0, 3}));
+  EXPECT_EQ(box, (sBox{1, 0, 3, 2}));
+  for (Integer y = 0; y < 5; ++y)
+    for (Integer x = 0; x < 5; ++x) {
+      const bool hit = x < 3 && y >= 3;
+      const Cardinal want = hit ? top[std::size_t((y - 3) * 4 + x + 1)] : 0xDEADBEEFu;
+      EXPECT_EQ(img.getColor(x, y), want) << x << "," << y;
+    }
+  // Wholly outside: nothing copied.
+  TPoint far{5, 0};
+  sBox all{0, 0, 4, 3};
+  EXPECT_FALSE(img.copyArea(pic, &far, &all));
+}
+
+struct RowsTarget : platform::DisplayTarget {
+  std::vector<std::vector<Cardinal>> shown;  // the rows handed over, top first
+  TPoint at{-99, -99};
+  Integer blits = 0;
+  sSize clientSize() const override { return {100, 100}; }
+  void blit(const platform::PixelRows& src, Integer x, Integer y) override {
+    ++blits;
+    at = {x, y};
+    shown.assign(std::size_t(src.height), std::vector<Cardinal>(std::size_t(src.width)));
+    for (Integer r = 0; r < src.height; ++r)
+      std::memcpy(shown[std::size_t(r)].data(), src.row(r), std::size_t(src.width) * 4);
+  }
+  void stretchBlit(const platform::PixelRows&, Integer, Integer, Integer, Integer) override {
+    ADD_FAILURE() << "a 1:1 transfer never stretches";
+  }
+};
+
+TEST(TMTCPlatform, BltDibShowsRowZeroOnTopForBothRowOrders) {
+  TMTC topDown(3, 2);
+  BottomUpImage bottomUp(3, 2);
+  for (TMTC* img : {static_cast<TMTC*>(&topDown), static_cast<TMTC*>(&bottomUp)}) {
+    fillCounting(*img);
+    RowsTarget t;
+    EXPECT_EQ(img->bltDIB(t, 7, -2), 2);
+    EXPECT_EQ(t.blits, 1);
+    EXPECT_EQ(t.at, (TPoint{7, -2}));
+    ASSERT_EQ(t.shown.size(), 2u);
+    for (Integer y = 0; y < 2; ++y)
+      for (Integer x = 0; x < 3; ++x) EXPECT_EQ(t.shown[std::size_t(y)][std::size_t(x)], img->getColor(x, y));
+  }
+  TMTC none;
+  RowsTarget t;
+  EXPECT_EQ(none.bltDIB(t, 0, 0), 0);
+  EXPECT_EQ(t.blits, 0);
 }
 
 }  // namespace

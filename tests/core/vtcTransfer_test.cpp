@@ -11,6 +11,7 @@
 #include "core/blendTable.h"
 #include "core/channel.h"
 #include "core/layerAttr.h"
+#include "core/mixParam.h"
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
 #include "core/vtc.h"
@@ -212,6 +213,60 @@ TEST(VtcTransfer, BltFromSkipsBlocksThatCannotBeCommitted) {
   EXPECT_EQ(L.getColor(5, 5), 0x00FFFFFFu);
 }
 
+TEST(VtcTransferProperty, BltFromCHMatchesFlatChannelCopyAndCommitsTouchedBlocks) {
+  const TLayerParamTable& T = defaultLayerParamTable();
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(8000 + round);
+    TChannel ch(90, 60);  // bottom-up rows
+    for (Integer y = 0; y < 60; ++y)
+      for (Integer x = 0; x < 90; ++x) *ch.at(x, y) = Byte(randomWeight(f.rng));
+    const Cardinal col = randomColor(f.rng);
+    const fptrPixelPut4core fn = f.rng() % 3 == 0 ? putPixelCopy : T[f.rng() % T.size()].fnPut;
+    const auto Fp = flatten(f.L);
+    TMTC& F = *Fp;
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    const bool r1 = f.L.bltFromCH(&ch, &dp1, &b1, col, fn);
+    const bool r2 = F.copyArea(&ch, &dp2, &b2, col, fn);
+    SCOPED_TRACE(round);
+    ASSERT_EQ(r1, r2);
+    if (r1) {
+      EXPECT_EQ(dp1, dp2);
+      EXPECT_EQ(b1.x, b2.x);
+      EXPECT_EQ(b1.y, b2.y);
+      EXPECT_EQ(b1.w, b2.w);
+      EXPECT_EQ(b1.h, b2.h);
+    }
+    ASSERT_TRUE(samePixels(*flatten(f.L), F));
+    for (Integer i = 0; i < f.L.getBlockCount(); ++i) {
+      const SBlockPack& p = f.L.getBlockBase()[i];
+      const bool touched = r1 && p.box.x < dp1.x + b1.w && dp1.x < p.box.x + p.box.w &&
+                           p.box.y < dp1.y + b1.h && dp1.y < p.box.y + p.box.h;
+      EXPECT_EQ(bool(p.commit), touched || before[i]) << "block " << i;
+    }
+  }
+}
+
+TEST(VtcTransfer, BltFromCHCommitsWhereCoverageIsZeroAndSkipsStarvedBlocks) {
+  CBlockVMTC L(kW, kH);
+  TChannel ch(40, 10);  // all 0: putPixelStd writes nothing
+  TPoint dp{20, 0};
+  sBox box{0, 0, 40, 10};
+  EXPECT_TRUE(L.bltFromCH(&ch, &dp, &box, 0xFF112233u, putPixelStd));
+  EXPECT_EQ(L.getCommitBlockCount(), 2);
+  EXPECT_EQ(L.getColor(30, 5), 0x00FFFFFFu);
+  EXPECT_EQ(L.shrinkMemory(false), 2);
+
+  StarvedLayer S(64, 64);
+  ch.PixelFill(255);
+  dp = {0, 0};
+  box = {0, 0, 40, 10};
+  EXPECT_TRUE(S.bltFromCH(&ch, &dp, &box, 0xFF112233u, putPixelCopy));
+  EXPECT_EQ(S.getCommitBlockCount(), 0);
+  EXPECT_EQ(S.getColor(5, 5), 0x00FFFFFFu);
+}
+
 // ---------------------------------------------------------------------------------------
 // Layer image -> flat image
 
@@ -346,12 +401,107 @@ TEST(VtcTransfer, BltToBottomUpImageMatchesTopDown) {
   }
 }
 
+TEST(VtcTransferProperty, CopyToExMatchesFlatCopyAndCommitsNothing) {
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(9000 + round);
+    const auto Fp = flatten(f.L);
+    TMTC D(&f.flat);
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    f.L.CopyToEx(&f.flat, &dp1, &b1);
+    const bool r = D.copyArea(Fp.get(), &dp2, &b2);
+    SCOPED_TRACE(round);
+    if (r) {
+      EXPECT_EQ(dp1, dp2);
+      EXPECT_EQ(b1.x, b2.x);
+      EXPECT_EQ(b1.y, b2.y);
+      EXPECT_EQ(b1.w, b2.w);
+      EXPECT_EQ(b1.h, b2.h);
+    }
+    ASSERT_TRUE(samePixels(f.flat, D));
+    EXPECT_EQ(commitMap(f.L), before);
+  }
+}
+
+TEST(VtcTransfer, CopyToExIntoBottomUpImageMatchesTopDown) {
+  for (int round = 0; round < 30; ++round) {
+    Fixture f(9500 + round);
+    TTC up(f.flat.Width(), f.flat.Height(), false);
+    for (Integer y = 0; y < up.Height(); ++y)
+      for (Integer x = 0; x < up.Width(); ++x) up.seekPixel(x, y)->setWord(f.flat.getColor(x, y));
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    f.L.CopyToEx(&f.flat, &dp1, &b1);
+    f.L.CopyToEx(&up, &dp2, &b2);
+    TMTC copy(&up);
+    for (Integer y = 0; y < up.Height(); ++y)
+      for (Integer x = 0; x < up.Width(); ++x) copy.seekPixel(x, y)->setWord(up.getColor(x, y));
+    ASSERT_TRUE(samePixels(f.flat, copy)) << round;
+  }
+}
+
+TEST(VtcTransferProperty, MixToExMatchesFlatMixExAndCommitsNothing) {
+  const TLayerParamTable& T = defaultLayerParamTable();
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(10000 + round);
+    const Cardinal dA = randomWeight(f.rng), sA = randomWeight(f.rng);
+    bsMixTypeFlag flags;
+    if (f.rng() % 2) flags.include(mtfInitSrc);
+    if (f.rng() % 2) flags.include(mtfNopSrcTP);
+    const sTCMixParam mix{sBGRA::fromWord(randomColor(f.rng)), flags,
+                          T[f.rng() % T.size()].fnPut, T[f.rng() % T.size()].fnPut};
+    const auto Fp = flatten(f.L);
+    TMTC D(&f.flat);
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    // Only the low bytes of the two weights count.
+    const bool r1 = f.L.mixToEx(&f.flat, &dp1, &b1, dA + 0x500, sA + 0x1200, &mix);
+    D.mixWithEx(Fp.get(), &dp2, &b2, dA, sA, &mix);
+    SCOPED_TRACE(round);
+    EXPECT_EQ(r1, clipBltBox(D.size(), Fp->size(), dp2, b2));
+    ASSERT_TRUE(samePixels(f.flat, D));
+    EXPECT_EQ(commitMap(f.L), before);
+  }
+}
+
+TEST(VtcTransferProperty, CopyToChannelOnlyClips) {
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(11000 + round);
+    TChannel ch(90, 60);
+    for (Integer y = 0; y < 60; ++y)
+      for (Integer x = 0; x < 90; ++x) *ch.at(x, y) = Byte(f.rng());
+    TChannel want(ch);
+    const std::vector<bool> before = commitMap(f.L);
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    const bool r1 = f.L.copyToChannel(&ch, &dp1, &b1, Byte(f.rng() % 4));
+    const bool r2 = clipBltBox(ch.size(), *f.L.PSZ(), dp2, b2);
+    SCOPED_TRACE(round);
+    ASSERT_EQ(r1, r2);
+    if (r1) {
+      EXPECT_EQ(dp1, dp2);
+      EXPECT_EQ(b1.x, b2.x);
+      EXPECT_EQ(b1.y, b2.y);
+      EXPECT_EQ(b1.w, b2.w);
+      EXPECT_EQ(b1.h, b2.h);
+    }
+    for (Integer y = 0; y < 60; ++y)
+      for (Integer x = 0; x < 90; ++x) ASSERT_EQ(*ch.at(x, y), *want.at(x, y));
+    EXPECT_EQ(commitMap(f.L), before);
+  }
+}
+
 TEST(VtcTransfer, MixToWithSourceWeightZeroChangesNothing) {
   Fixture f(77);
   TMTC D(&f.flat);
   TPoint dp{0, 0};
   sBox box{0, 0, kW, kH};
   EXPECT_TRUE(f.L.mixTo(&f.flat, &dp, &box, 128, 0, putPixelStd));
+  EXPECT_TRUE(samePixels(f.flat, D));
+  static const sTCMixParam mix{sBGRA::fromWord(0u), bsMixTypeFlag{}, putPixelStd, putPixelStd};
+  EXPECT_TRUE(f.L.mixToEx(&f.flat, &dp, &box, 128, 0, &mix));
   EXPECT_TRUE(samePixels(f.flat, D));
 }
 

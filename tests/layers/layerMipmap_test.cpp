@@ -152,6 +152,24 @@ TEST(LayerBounds, FindRectIsExactAndCommitsNothing) {
   EXPECT_EQ(r, (TRect{123, 0, 500, 281}));
 }
 
+TEST(LayerBounds, FindRectAgreesWithThePlainSearch) {
+  std::mt19937 rng(11);
+  for (Integer round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto ld = makeLayer(200 + round, 90);
+    for (Integer i = Integer(rng() % 4); i > 0; --i)
+      ld->Image()->setPixel(Integer(rng() % 220), Integer(rng() % 90), 0x01000000u | (rng() & 0xFFFFFFu));
+    ld->updateMipmapCaches(true);
+    TRect fast, plain;
+    const bool a = ld->findRect(&fast);
+    const bool b = static_cast<const CBlockVMTC*>(ld->Image())->findRect(&plain);
+    ASSERT_EQ(a, b);
+    if (a) {
+      EXPECT_EQ(fast, plain);
+    }
+  }
+}
+
 TEST(LayerBounds, FindMaskRectAgainstTheDefaultValue) {
   auto ld = makeLayer(100, 100);
   TRect r;
