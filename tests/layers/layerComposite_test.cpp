@@ -205,7 +205,8 @@ TEST(LayerComposite, MixToExOverTransparentDestinationUsesFnMixWithSourceAlpha) 
     sBox box{0, 0, 70, 50};
     EXPECT_TRUE(ld->mixToEx(dst.get(), 0, &dp, &box, kNewVersion, 220, nullptr));
     refBlt(ref, *ld, 0, mul255(220, 190), ld->GetMixFuncPtr());
-    EXPECT_SAME_IMAGE(*dst, ref) << "mode " << m;
+    SCOPED_TRACE(m);
+    EXPECT_SAME_IMAGE(*dst, ref);
   }
 }
 
