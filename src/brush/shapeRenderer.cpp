@@ -726,11 +726,13 @@ void TShapeRenderer::Rendering(const TShapeRenderParam& AParam) {
 void TShapeRenderer::renderEllipse(bool a8Bit, bool erase) {
   TShapeRenderParam& p = FRenderParam;
   // The stored roundness is clamped; NaN falls to 0 (no area).
-  p.roundness = (p.roundness >= 0.0f) ? std::min(p.roundness, 1.0f) : 0.0f;
+  // The record is packed: copy fields out before handing them to std::min/max by reference.
+  const Single roundness = p.roundness, hardIn = p.hardness, diameter = p.diameter;
+  p.roundness = (roundness >= 0.0f) ? std::min(roundness, 1.0f) : 0.0f;
   // Hardness outside 0..1 would index past the fall-off table.
-  const Single hardness = (p.hardness >= 0.0f) ? std::min(p.hardness, 1.0f) : 0.0f;
+  const Single hardness = (hardIn >= 0.0f) ? std::min(hardIn, 1.0f) : 0.0f;
   const Single q = p.roundness;
-  const Single r = std::max(p.diameter, 0.0f) / 2.0f;
+  const Single r = std::max(diameter, 0.0f) / 2.0f;
 
   DabSetup d;
   d.x = p.x;
@@ -776,7 +778,8 @@ void TShapeRenderer::renderEllipse(bool a8Bit, bool erase) {
 void TShapeRenderer::renderPattern(bool a8Bit, bool erase) {
   const TShapeRenderParam& p = FRenderParam;
   if (FBigRipmap == nullptr || FSmallRipmap == nullptr) return;
-  const Single hardness = (p.hardness >= 0.0f) ? std::min(p.hardness, 1.0f) : 0.0f;
+  const Single hardIn = p.hardness;  // packed field: copy before std::min takes a reference
+  const Single hardness = (hardIn >= 0.0f) ? std::min(hardIn, 1.0f) : 0.0f;
   // The pattern's roundness is not clamped; without area (or NaN) nothing is drawn.
   const Single q = p.roundness;
   if (!(q > 0.0f) || !(p.diameter > 0.0f)) return;

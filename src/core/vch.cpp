@@ -646,6 +646,10 @@ bool bltMask(CBlockVMTC* image, CBlockImage* ASrcMask, const TPoint* ADstPos, co
   return true;
 }
 
+bool CBlockVMTC::bltMask(CBlockImage* ASrcMask, const TPoint* ADstPos, const sBox* ASrcBox) {
+  return vg::bltMask(this, ASrcMask, ADstPos, ASrcBox);
+}
+
 // ---------------------------------------------------------------------------------------
 // Geometry
 

@@ -168,6 +168,13 @@ class CBlockVMTC : public CBlockImage {
   bool bltFromCH(const TChannel* src, psPos dpos, psBox box, Cardinal col,
                  fptrPixelPut4core fnPut);
 
+  // ---- Masking by a block channel (vch.cpp) ----
+  // Alpha of every pixel of the area multiplied by the mask value at the matching point:
+  // A := (A * m * 32897) >> 23. ASrcMask must be a CBlockVCH (std::bad_cast otherwise);
+  // ADstPos and ASrcBox (in mask pixels) are clipped on copies; pixels are reached through the
+  // clamping seeks, which commit the blocks of both images. True also when nothing overlaps.
+  bool bltMask(CBlockImage* ASrcMask, const TPoint* ADstPos, const sBox* ASrcBox);
+
   // ---- Mipmaps, previews, flips and dumps (vtcMipmap.cpp) ----
   // The next mipmap level: half the size (rounded up) and half the edge, hence the same block
   // grid. Committed blocks are reduced with the alpha-weighted 2x2 rule and stay committed;

@@ -4,7 +4,7 @@
 //
 // Weights are nested mul255 products and each truncates, so the nesting below is part of the
 // result. Stored source pixels of the blt members: opacity, then mask, then pattern, then
-// source alpha. A uniform source block uses c = mul255(opacity, block alpha), then pattern, then
+// source alpha; of the blend members: opacity, then pattern, then mask. A uniform source block uses c = mul255(opacity, block alpha), then pattern, then
 // mask; the blt members pass over it without committing anything when c is 0.
 // Pattern and mask stay tied to the caller's box origin whatever clipping does.
 #include <algorithm>
@@ -67,8 +67,10 @@ void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, I
     }
     for (Integer j = 0; j < w; ++j) {
       Cardinal t = A;
-      if constexpr (Mask) t = mul255(t, k[j]);
+      // blt: opacity, mask, pattern, source alpha; blend: opacity, pattern, mask.
+      if constexpr (Blt && Mask) t = mul255(t, k[j]);
       if constexpr (Pat) t = mul255(t, J.pat->getValue(sx + j + J.patOfs.x, y + J.patOfs.y, 0));
+      if constexpr (!Blt && Mask) t = mul255(t, k[j]);
       if constexpr (Blt) t = mul255(t, src[j].a);
       wt[j] = Byte(t);
     }

@@ -738,6 +738,17 @@ TEST(BlockVCH, BltMaskMultipliesLayerAlpha) {
   EXPECT_EQ(v.getColor(0, 0), 0x00102030u);
   CBlockVMTC notMask(4, 4);
   EXPECT_THROW(bltMask(&v, &notMask, &pos, &box), std::bad_cast);
+  // The layer image's own member does the same; the caller's records stay as given.
+  CBlockVMTC w(50, 50);
+  w.FillAll(0xC0102030u);
+  TPoint p2{-2, 0};
+  sBox b2{0, 0, 50, 50};
+  EXPECT_TRUE(w.bltMask(&m, &p2, &b2));
+  EXPECT_EQ(w.getColor(8, 10), v.getColor(8, 10));
+  EXPECT_EQ(w.getColor(9, 10), 0xC0102030u);
+  EXPECT_EQ(p2, (TPoint{-2, 0}));
+  EXPECT_EQ(b2, (sBox{0, 0, 50, 50}));
+  EXPECT_THROW(w.bltMask(&notMask, &p2, &b2), std::bad_cast);
 }
 
 // ---------------------------------------------------------------------------------------

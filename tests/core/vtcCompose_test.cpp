@@ -230,6 +230,32 @@ TEST(VMTCCompose, WeightTableForStoredAndUniformSourcePixels) {
   }
 }
 
+TEST(VMTCCompose, PatternComesBeforeMaskInTheBlendMembers) {
+  // Opacity 7, pattern 44, mask 221: mul255(mul255(7, 44), 221) = 0, whereas the blt order
+  // (mask first) would give mul255(mul255(7, 221), 44) = 1.
+  CBlockVMTC src(32, 32);
+  src.setPixel(0, 0, 0xFF112233u);
+  CPat8 pat(1, 1, 0);
+  *pat.FPattern->at(0, 0) = 44;
+  pat.rebuildMipmaps();
+  CBlockVCH mask(32, 32, 32, 221);
+  const TPoint mp{0, 0};
+  CBlockVMTC dst(32, 32);
+  TPoint dp{0, 0};
+  sBox box{0, 0, 1, 1};
+  gCalls.clear();
+  EXPECT_TRUE(dst.blendWithExWithPatternAndMask(&src, &pat, &mask, &dp, &mp, &box, nullptr, 7, 0,
+                                                recordKernel));
+  ASSERT_EQ(gCalls.size(), 1u);
+  EXPECT_EQ(gCalls[0].a, 0u);
+  // The blt member nests mask before pattern: mul255(mul255(mul255(7, 221), 44), 255) = 1.
+  gCalls.clear();
+  EXPECT_TRUE(dst.bltWithExWithPatternAndMask(&src, &pat, &mask, &dp, &mp, &box, nullptr, 7, 0,
+                                              recordKernel));
+  ASSERT_EQ(gCalls.size(), 1u);
+  EXPECT_EQ(gCalls[0].a, 1u);
+}
+
 // ---- Uniform source blocks ----
 
 TEST(VMTCCompose, TransparentUniformSourceBlockSkippedByBltCommittedByBlend) {

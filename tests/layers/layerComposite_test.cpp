@@ -395,6 +395,7 @@ TEST(LayerComposite, MixWithExDithersTheSourceOnlyAbove0x50000) {
   src->setOpacity(255);
   auto merged = [&](Cardinal ver) {
     auto dst = makeLayer(64, 64, LM_STD, 92, UniformKind::None);
+    dst->setDitherState(4321);
     TPoint dp{0, 0};
     sBox box{0, 0, 64, 64};
     EXPECT_TRUE(dst->mixWithEx(src.get(), &dp, &box, ver));
@@ -416,11 +417,46 @@ TEST(LayerComposite, MixWithExDithersTheSourceOnlyAbove0x50000) {
     }
   EXPECT_EQ(same50000, 64 * 64);
   EXPECT_LT(same50001, 64 * 64 - 200);
-  // The pattern is the destination layer's generator, not the source's.
+  // The pattern comes from the destination layer's generator, not the source's.
   auto twice = merged(0x50001);
+  src->setDitherState(999);
+  auto reseededSource = merged(0x50001);
   for (Integer y = 0; y < 64; ++y)
-    for (Integer x = 0; x < 64; ++x)
+    for (Integer x = 0; x < 64; ++x) {
       ASSERT_EQ(twice->Image()->getColor(x, y), at50001->Image()->getColor(x, y));
+      ASSERT_EQ(reseededSource->Image()->getColor(x, y), at50001->Image()->getColor(x, y));
+    }
+}
+
+// Layer into layer with the source's mask and tone: the mask point of the box origin is the box
+// origin moved by (mask view position - view position), the pattern point the box origin less
+// the view position; a pass-through source mixes through the blend driver.
+TEST(LayerComposite, MergeIntoLayerPlacesMaskAndToneOfTheSource) {
+  for (TLayerMode m : {LM_MUL, LM_PASSTHROUGH}) {
+    auto src = makeLayer(80, 70, m, 131);
+    src->ViewPos = {3, 2};
+    attachMask(*src, 90, {9, 1}, 21);
+    src->SetEffectTone(true);
+    src->setOpacity(222);
+    auto dst = makeLayer(80, 70, LM_STD, 132);
+    auto ref = makeLayer(80, 70, LM_STD, 132);
+    TPoint dp{4, 6};
+    sBox box{10, 5, 60, 50};
+    EXPECT_TRUE(dst->mixWithEx(src.get(), &dp, &box, kNewVersion));
+    TPoint rdp{4, 6};
+    sBox rbox{10, 5, 60, 50};
+    const TPoint mp{10 + 9 - 3, 5 + 1 - 2}, pp{10 - 3, 5 - 2};
+    if (m == LM_PASSTHROUGH)
+      ref->Image()->blendWithExWithPatternAndMask(src->Image(), src->Tone(), src->LayerMask(), &rdp,
+                                                  &mp, &rbox, &pp, 222, 90, src->GetMixFuncPtr());
+    else
+      ref->Image()->bltWithExWithPatternAndMask(src->Image(), src->Tone(), src->LayerMask(), &rdp,
+                                                &mp, &rbox, &pp, 222, 90, src->GetMixFuncPtr());
+    for (Integer y = 0; y < 70; ++y)
+      for (Integer x = 0; x < 80; ++x)
+        ASSERT_EQ(dst->Image()->getColor(x, y), ref->Image()->getColor(x, y))
+            << "mode " << m << " at " << x << "," << y;
+  }
 }
 
 TEST(LayerComposite, ChangeUnderLyrClipKeepsSetPairEqualAndAnswersOldFlag) {
@@ -506,6 +542,10 @@ TEST(LayerComposite, MixLayerImageOfPassThroughUsesBlendDriverAndClipsTheBox) {
 void compositeList(CLayerMngr& lm, TMTC& dst, bool forceSetBuffer) {
   for (Integer i = 0; i <= lm.getMaxIndex(); ++i) {
     CLayerData* ld = lm.getLayer(i);
+    if (ld->LayerType() == ltSetBegin && (!ld->Visible() || ld->Opacity() == 0)) {
+      while (lm.getLayer(i) != ld->LayerSetPair()) ++i;  // the members are hidden with it
+      continue;
+    }
     if (ld->LayerType() == ltSetEnd || !ld->Visible() || ld->Opacity() == 0) continue;
     if (ld->LayerType() == ltSetBegin) {
       CLayerData* end = ld->LayerSetPair();
@@ -564,13 +604,18 @@ TEST(LayerComposite, PassThroughSetAt255EqualsItsMembersWithoutTheSet) {
   // backdrop unchanged.
   compositeList(*nested, c, true);
   EXPECT_SAME_IMAGE(a, c);
-  // At 128 every pixel lies between the backdrop and the members' composite.
+  // At 128 every pixel lies between the composite without the set and the one with it.
+  TMTC without(backdrop.get());
+  nested->getLayer(4)->setVisible(false);
+  compositeList(*nested, without, false);
+  nested->getLayer(4)->setVisible(true);
   nested->getLayer(4)->setOpacity(128);
   TMTC half(backdrop.get());
   compositeList(*nested, half, false);
+  EXPECT_FALSE(sameImage(half, a));
   for (Integer y = 0; y < H; ++y)
     for (Integer x = 0; x < W; ++x) {
-      const sBGRA lo = *backdrop->seekPixel(x, y), hi = *a.seekPixel(x, y), m = *half.seekPixel(x, y);
+      const sBGRA lo = *without.seekPixel(x, y), hi = *a.seekPixel(x, y), m = *half.seekPixel(x, y);
       for (int k = 0; k < 3; ++k) {
         const Integer l = (&lo.b)[k], hgh = (&hi.b)[k], v = (&m.b)[k];
         ASSERT_GE(v, std::min(l, hgh) - 1) << x << "," << y;
