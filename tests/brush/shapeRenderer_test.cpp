@@ -519,7 +519,8 @@ TEST_F(ShapeRendererTest, OutOfRangeParametersStayInsideTheTables) {
     TShapeRenderer r;
     r.SetTarget(&ch, nullptr);
     r.Rendering(dab(12, 12, c.diameter, c.hardness, 255, c.roundness, 33.0f));
-    EXPECT_EQ(r.RenderParam().roundness, c.storedRoundness);
+    const Single stored = r.RenderParam().roundness;  // packed field: read by value
+    EXPECT_EQ(stored, c.storedRoundness);
     const TRect d = r.DrawRect();
     EXPECT_TRUE(isEmpty(d) || (d.x0 >= 0 && d.y0 >= 0 && d.x1 <= 24 && d.y1 <= 24));
   }

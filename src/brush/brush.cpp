@@ -1,1 +1,0 @@
-// Brush engine library.
