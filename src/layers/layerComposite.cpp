@@ -1,14 +1,13 @@
 // Layer compositing, current generation: the choice of driver, kernel, weight, mask and
 // pattern position for every composite of a layer into a 32-bit image or into another layer.
-// The pixel loops are the image core's drivers; nothing here loops over pixels except the
-// staging of a block mask for a flat source.
+// The pixel loops are the image core's drivers; nothing here loops over pixels.
 #include "layers/layerComposite.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "core/patObj.h"
 #include "core/randomPut.h"
+#include "core/vchCompose.h"
 #include "layers/layerBlendTable.h"
 #include "layers/layerData.h"
 
@@ -317,18 +316,6 @@ fptrPixelPut4core unitDither(const CLayerData* ld, fptrPixelPut4core fn, bool fr
   return ditherKernel(fn, r, ld->Dither);
 }
 
-// A block mask laid out over a clipped box as a flat channel (the default value where the
-// mask image does not reach), so that the flat-source drivers can read it at (0, 0).
-bool stageBlockMask(const CBlockVCH* mask, const TPoint& maskPos, const sBox& box, Byte def,
-                    TChannel& stage) {
-  if (!stage.Resize(box.w, box.h)) return false;
-  stage.PixelFill(def);
-  TPoint at{0, 0};
-  sBox mb{maskPos.x, maskPos.y, box.w, box.h};
-  mask->copyTo(&stage, &at, &mb, false);
-  return true;
-}
-
 // Clips a copy of position and box against both images; the mask position follows the box.
 bool clipWithMaskPos(const TMTC* dst, const TMTC* src, TPoint& dp, sBox& box, TPoint& mp) {
   const sBox before = box;
@@ -338,35 +325,84 @@ bool clipWithMaskPos(const TMTC* dst, const TMTC* src, TPoint& dp, sBox& box, TP
   return true;
 }
 
-// The masked blt of a flat source through a channel at mp (already clipped by the caller or
-// the driver).
-void bltFlatMasked(TMTC* dst, const TMTC* src, const TChannel* mask, const TPoint* dp,
+// The masked drivers of a flat source in both mask forms: the TChannel members of TMTC, and
+// the image core's block-channel drivers (core/vchCompose.h) for a CBlockVCH, which read the
+// mask's blocks in place (uniform blocks by their value, outside the mask its initAlpha).
+struct FlatMaskDrivers {
+  static void blt(TMTC* dst, const TMTC* src, const TChannel* m, const TPoint* dp,
+                  const TPoint* mp, const sBox* box, Cardinal a, fptrPixelPut4core fn) {
+    src->bltToExWithMask(dst, m, dp, mp, box, a, fn);
+  }
+  static void blt(TMTC* dst, const TMTC* src, const CBlockVCH* m, const TPoint* dp,
+                  const TPoint* mp, const sBox* box, Cardinal a, fptrPixelPut4core fn) {
+    vg::bltToExWithMask(src, dst, m, dp, mp, box, a, fn);
+  }
+  static void bltPat(TMTC* dst, const TMTC* src, const CPat8* tone, const TChannel* m,
+                     Integer level, const TPoint* dp, const TPoint* mp, const sBox* box,
+                     const TPoint* pat, Cardinal a, fptrPixelPut4core fn) {
+    src->bltToExWithPatternAndMask(dst, tone, m, level, dp, mp, box, pat, a, fn);
+  }
+  static void bltPat(TMTC* dst, const TMTC* src, const CPat8* tone, const CBlockVCH* m,
+                     Integer level, const TPoint* dp, const TPoint* mp, const sBox* box,
+                     const TPoint* pat, Cardinal a, fptrPixelPut4core fn) {
+    vg::bltToExWithPatternAndMask(src, dst, tone, m, level, dp, mp, box, pat, a, fn);
+  }
+  static void blend(TMTC* dst, const TMTC* src, const TChannel* m, const TPoint* dp,
+                    const TPoint* mp, const sBox* box, Cardinal a, fptrPixelPut4core fn) {
+    src->blendToExWithMask(dst, m, dp, mp, box, a, fn);
+  }
+  static void blend(TMTC* dst, const TMTC* src, const CBlockVCH* m, const TPoint* dp,
+                    const TPoint* mp, const sBox* box, Cardinal a, fptrPixelPut4core fn) {
+    vg::blendToExWithMask(src, dst, m, dp, mp, box, a, fn);
+  }
+  static void blendPat(TMTC* dst, const TMTC* src, const CPat8* tone, const TChannel* m,
+                       Integer level, const TPoint* dp, const TPoint* mp, const sBox* box,
+                       Cardinal a, fptrPixelPut4core fn) {
+    src->blendToExWithPatternAndMask(dst, tone, m, level, dp, mp, box, a, fn);
+  }
+  static void blendPat(TMTC* dst, const TMTC* src, const CPat8* tone, const CBlockVCH* m,
+                       Integer level, const TPoint* dp, const TPoint* mp, const sBox* box,
+                       Cardinal a, fptrPixelPut4core fn) {
+    vg::blendToExWithPatternAndMask(src, dst, tone, m, level, dp, mp, box, a, fn);
+  }
+};
+
+// The masked blt of a flat source (the drivers clip copies of position and box).
+template <class Mask>
+void bltFlatMasked(TMTC* dst, const TMTC* src, const Mask* mask, const TPoint* dp,
                    const TPoint* mp, const sBox* box, const CLayerData* ld, Integer level,
                    Cardinal alpha, const TPoint* pat, fptrPixelPut4core kernel) {
   if (const CPat8* tone = activeTone(ld))
-    src->bltToExWithPatternAndMask(dst, tone, mask, level, dp, mp, box, pat, alpha, kernel);
+    FlatMaskDrivers::bltPat(dst, src, tone, mask, level, dp, mp, box, pat, alpha, kernel);
   else
-    src->bltToExWithMask(dst, mask, dp, mp, box, alpha, kernel);
+    FlatMaskDrivers::blt(dst, src, mask, dp, mp, box, alpha, kernel);
 }
 
-void mixFlat(TMTC* dst, const TMTC* src, const TChannel* mask, const TPoint* mp, psPos dp,
-             psBox box, const CLayerData* ld, Integer level, Cardinal alpha, const TPoint* pat) {
+// The mix family of a flat source through a mask (either form) at mp.
+template <class Mask>
+void mixFlatMasked(TMTC* dst, const TMTC* src, const Mask* mask, const TPoint* mp,
+                   const TPoint* dp, const sBox* box, const CLayerData* ld, Integer level,
+                   Cardinal alpha, const TPoint* pat) {
+  const fptrPixelPut4core kernel = ld->GetMixFuncPtr();
+  const bool pass = ld->mode() == LM_PASSTHROUGH;
+  if (const CPat8* tone = activeTone(ld)) {
+    if (pass)
+      FlatMaskDrivers::blendPat(dst, src, tone, mask, level, dp, mp, box, alpha, kernel);
+    else
+      FlatMaskDrivers::bltPat(dst, src, tone, mask, level, dp, mp, box, pat, alpha, kernel);
+  } else if (pass) {
+    FlatMaskDrivers::blend(dst, src, mask, dp, mp, box, alpha, kernel);
+  } else {
+    FlatMaskDrivers::blt(dst, src, mask, dp, mp, box, alpha, kernel);
+  }
+}
+
+// The mix family of a flat source without a mask.
+void mixFlat(TMTC* dst, const TMTC* src, psPos dp, psBox box, const CLayerData* ld,
+             Integer level, Cardinal alpha, const TPoint* pat) {
   const fptrPixelPut4core kernel = ld->GetMixFuncPtr();
   const bool pass = ld->mode() == LM_PASSTHROUGH;
   const CPat8* tone = activeTone(ld);
-  if (mask != nullptr) {
-    if (tone != nullptr) {
-      if (pass)
-        src->blendToExWithPatternAndMask(dst, tone, mask, level, dp, mp, box, alpha, kernel);
-      else
-        src->bltToExWithPatternAndMask(dst, tone, mask, level, dp, mp, box, pat, alpha, kernel);
-    } else if (pass) {
-      src->blendToExWithMask(dst, mask, dp, mp, box, alpha, kernel);
-    } else {
-      src->bltToExWithMask(dst, mask, dp, mp, box, alpha, kernel);
-    }
-    return;
-  }
   if (tone != nullptr) {
     if (pass)
       src->blendToExWithPattern(dst, tone, level, dp, box, alpha, kernel);
@@ -414,20 +450,8 @@ void bltLayerImageWithMask(TMTC* ADstImage, const TMTC* ASrcImage, const CBlockV
   if (ADstImage == nullptr || ASrcImage == nullptr) return;
   const Cardinal a = layerWeight(AAlpha, ALayer->Opacity());
   const fptrPixelPut4core fn = unitDither(ALayer, tableKernel(ALayer, false), AFreshSeed);
-  TPoint dp = *ADstPos, mp = *AMaskPos;
-  sBox box = *ASrcBox;
-  if (!clipWithMaskPos(ADstImage, ASrcImage, dp, box, mp)) return;
-  TChannel stage;
-  if (!stageBlockMask(AMask, mp, box, ALayer->DefaultMaskValue(), stage)) return;
-  const TPoint at{0, 0};
-  // The pattern position follows the clipped destination as the drivers would move it.
-  TPoint pat;
-  const TPoint* pp = nullptr;
-  if (APatternPos != nullptr) {
-    pat = {APatternPos->x + dp.x - ADstPos->x, APatternPos->y + dp.y - ADstPos->y};
-    pp = &pat;
-  }
-  bltFlatMasked(ADstImage, ASrcImage, &stage, &dp, &at, &box, ALayer, AMipmapIndex, a, pp, fn);
+  bltFlatMasked(ADstImage, ASrcImage, AMask, ADstPos, AMaskPos, ASrcBox, ALayer, AMipmapIndex, a,
+                APatternPos, fn);
 }
 
 void bltLayerImageWithChannel(TMTC* ADstImage, const TMTC* ASrcImage, const TChannel* AMask,
@@ -462,7 +486,7 @@ bool mixLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ALa
     pat = {APatternPos->x + ADstPos->x - dp0.x, APatternPos->y + ADstPos->y - dp0.y};
     pp = &pat;
   }
-  mixFlat(ADstImage, ASrcImage, nullptr, nullptr, ADstPos, ASrcBox, ALayer, AMipmapIndex,
+  mixFlat(ADstImage, ASrcImage, ADstPos, ASrcBox, ALayer, AMipmapIndex,
           layerWeight(AAlpha, ALayer->Opacity()), pp);
   return true;
 }
@@ -487,15 +511,8 @@ bool mixMasked(TMTC* ADstImage, const TMTC* ASrcImage, const Mask* AMask,
     pat = {APatternPos->x + ADstPos->x - dp0.x, APatternPos->y + ADstPos->y - dp0.y};
     pp = &pat;
   }
-  const Cardinal a = layerWeight(AAlpha, ALayer->Opacity());
-  if constexpr (std::is_same_v<Mask, TChannel>) {
-    mixFlat(ADstImage, ASrcImage, AMask, AMaskPos, ADstPos, ASrcBox, ALayer, AMipmapIndex, a, pp);
-  } else {
-    TChannel stage;
-    if (!stageBlockMask(AMask, *AMaskPos, *ASrcBox, ALayer->DefaultMaskValue(), stage)) return true;
-    const TPoint at{0, 0};
-    mixFlat(ADstImage, ASrcImage, &stage, &at, ADstPos, ASrcBox, ALayer, AMipmapIndex, a, pp);
-  }
+  mixFlatMasked(ADstImage, ASrcImage, AMask, AMaskPos, ADstPos, ASrcBox, ALayer, AMipmapIndex,
+                layerWeight(AAlpha, ALayer->Opacity()), pp);
   return true;
 }
 

@@ -72,8 +72,9 @@ void mixPixelBefore55(psBGRA dst, Cardinal col, Cardinal sA, const sTCMixParam& 
 void bltLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
                    const CLayerData* ALayer, Integer AMipmapIndex, Cardinal AVersion,
                    Cardinal AAlpha, bool AFreshSeed, const TPoint* APatternPos);
-// With the layer's mask level (or any block mask; outside it the layer's default mask value):
-// without an enabled layer mask or with a nil mask, bltLayerImage.
+// With the layer's mask level (or any block mask) read in place by the image core's block-mask
+// drivers: uniform blocks weigh by their value, rows and pixels outside the mask by its
+// initAlpha. Without an enabled layer mask or with a nil mask, bltLayerImage.
 void bltLayerImageWithMask(TMTC* ADstImage, const TMTC* ASrcImage, const CBlockVCH* AMask,
                            psPos ADstPos, psBox ASrcBox, const TPoint* AMaskPos,
                            const CLayerData* ALayer, Integer AMipmapIndex, Cardinal AVersion,
@@ -88,6 +89,9 @@ void bltLayerImageWithChannel(TMTC* ADstImage, const TMTC* ASrcImage, const TCha
 bool mixLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ALayer,
                    psPos ADstPos, psBox ASrcBox, Integer AMipmapIndex, Cardinal AVersion,
                    Cardinal AAlpha, const TPoint* APatternPos);
+// With a mask (block form as in bltLayerImageWithMask): the box is clipped in place against
+// both images and the mask position moves with it; without an enabled layer mask or with a
+// nil mask, mixLayerImage.
 bool mixLayerImageWithMask(TMTC* ADstImage, const TMTC* ASrcImage, const CBlockVCH* AMask,
                            const CLayerData* ALayer, psPos ADstPos, psBox ASrcBox,
                            psPos AMaskPos, Integer AMipmapIndex, Cardinal AVersion,

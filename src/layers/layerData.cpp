@@ -26,6 +26,15 @@ Cardinal steadyClockMs() {
 
 std::atomic<fptrLayerDitherClock> g_ditherClock{&steadyClockMs};
 
+std::atomic<fptrCopyTextList> g_textListCopier{nullptr};
+
+// dst becomes a copy of src's list, or nothing: never src's own list, never a stale one.
+void copyTextList(std::shared_ptr<TFontList>& dst, const std::shared_ptr<TFontList>& src) {
+  const fptrCopyTextList copier = g_textListCopier.load();
+  if (src != nullptr && copier != nullptr && copier(dst, *src)) return;
+  dst.reset();
+}
+
 // The level whose paper width first fits into previewWidth: 0..3, else 4.
 Integer previewLevel(Integer paperWidth, Integer previewWidth) {
   for (Integer k = 0; k < 4; ++k)
@@ -41,6 +50,10 @@ Cardinal layerDitherClock() { return g_ditherClock.load()(); }
 
 fptrLayerDitherClock setLayerDitherClock(fptrLayerDitherClock clock) {
   return g_ditherClock.exchange(clock != nullptr ? clock : &steadyClockMs);
+}
+
+fptrCopyTextList setTextListCopier(fptrCopyTextList copier) {
+  return g_textListCopier.exchange(copier);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -156,9 +169,7 @@ void CLayerData::copyAttr(CLayerData* src, bool ACopyTextData) {
   FTextBox = src->FTextBox;
   FLayerType = src->FLayerType;
   FIsExpand = src->FIsExpand;
-  // The text list is deep-copied by the text-data module (TFontList::copyAll); a layer copy
-  // made before that module is linked keeps its own list.
-  (void)ACopyTextData;
+  if (FLayerType == ltText && ACopyTextData && src != this) copyTextList(FTextList, src->FTextList);
   FSheetColor = src->FSheetColor;
   FLayerMask.ViewPos = src->MaskViewPos();
   FLayerMask.Link = src->LinkMask();
@@ -210,6 +221,9 @@ bool CLayerData::copy(CLayerData* src) {
         if (!FImages[k]->simpleCopy(src->FImages[k].get())) return false;
       break;
     case ltText:
+      // The type came over without its side effects: an entry that was not a text layer may
+      // have no text images to take the copy.
+      if (src->FTextImages != nullptr) makeTextImages();
       if (FTextImages != nullptr && src->FTextImages != nullptr) {
         for (std::size_t k = 0; k < FTextImages->size() && k < src->FTextImages->size(); ++k) {
           TMTC* d = (*FTextImages)[k].get();

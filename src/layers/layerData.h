@@ -127,6 +127,14 @@ Cardinal layerDitherClock();
 // Installs the clock (nil restores the default) and answers the one it replaces.
 fptrLayerDitherClock setLayerDitherClock(fptrLayerDitherClock clock);
 
+// ---- Copying a text layer's characters ----
+
+// Makes dst (created when missing) a deep copy of src (TFontList::copyAll); false when the copy
+// cannot be made. Supplied by the text-data module, which owns the character list's type.
+using fptrCopyTextList = bool (*)(std::shared_ptr<TFontList>& dst, const TFontList& src);
+// Installs the copier (nil removes it) and answers the one it replaces.
+fptrCopyTextList setTextListCopier(fptrCopyTextList copier);
+
 class CLayerData : public ILayerAttr {
  public:
   // ---- Construction and rebuilding ----
@@ -148,7 +156,9 @@ class CLayerData : public ILayerAttr {
   // Hides the layer (and its pair) and frees images, preview, mask, tone and text data;
   // empties the own undo manager.
   void destroyLayer();
-  // Copies the attributes (no pixels, no mask levels).
+  // Copies the attributes (no pixels, no mask levels). With ACopyTextData a text layer takes a
+  // copy of src's character list; layers never share one, so without a copier (or when the copy
+  // fails) this layer's list is dropped rather than left describing some other text.
   void copyAttr(CLayerData* src, bool ACopyTextData);
   // copyAttr, placement, pixels by type, preview, mask levels and own undo; false on the first
   // level that cannot be copied.

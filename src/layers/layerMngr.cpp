@@ -195,6 +195,9 @@ std::unique_ptr<CLayerData> CLayerMngr::__replaceLayerData(Integer idx,
     if (partner != nullptr) {
       partner->setLayerSetPair(nld);
       nld->setLayerSetPair(partner);
+      // The entry handed back is out of the set: a link kept to the partner would let its later
+      // destruction hide the live set, or reach the partner after it has been freed.
+      old->setLayerSetPair(nullptr);
     }
   }
   renumberIndex();

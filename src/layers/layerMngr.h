@@ -104,7 +104,7 @@ class CLayerMngr {
   // Frees every entry; answers how many.
   Integer deleteAll();
   // Puts ld at idx (unchecked) and hands back the entry that was there. A layer-set entry takes
-  // over the replaced entry's partner.
+  // over the replaced entry's partner, and the entry handed back is unpaired.
   std::unique_ptr<CLayerData> __replaceLayerData(Integer idx, std::unique_ptr<CLayerData> ld);
 
   // ---- Reordering and copying ----

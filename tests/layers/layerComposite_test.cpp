@@ -534,6 +534,117 @@ TEST(LayerComposite, MixLayerImageOfPassThroughUsesBlendDriverAndClipsTheBox) {
   EXPECT_SAME_IMAGE(*dst, ref);
 }
 
+// A 150 x 90 block mask (edge 64, initial value def) with committed blocks of random bytes and
+// whole uniform blocks of other values, so that a box reaching past it reads every kind of
+// mask pixel: stored, uniform, past the image inside the block grid, and outside the grid.
+std::unique_ptr<CBlockVCH> makeBlockMask(Byte def, uint32_t seed) {
+  auto m = std::make_unique<CBlockVCH>(150, 90, 64, def);
+  Rng r{seed};
+  for (Integer y = 0; y < 90; ++y)
+    for (Integer x = 0; x < 150; ++x)
+      if ((x < 64 && y < 64) || (x >= 64 && x < 128 && y >= 64) || (x >= 128 && y < 64))
+        m->setPixel(x, y, r() & 0xFF);
+  sBox u0{64, 0, 64, 64}, u1{0, 64, 64, 26};
+  m->fillArea(&u0, 200);
+  m->fillArea(&u1, 30);
+  EXPECT_FALSE(m->seekBlock(64, 0)->commit);
+  EXPECT_FALSE(m->seekBlock(0, 64)->commit);
+  return m;
+}
+
+// The block-mask procedures read the mask in place through the image core's block-mask
+// drivers. Where those drivers weigh as the channel drivers do, the result must equal copying
+// the mask over the clipped box into a flat channel (the default outside the mask) and taking
+// the channel form.
+TEST(LayerComposite, BlockMaskProceduresEqualTheChannelFormsOverACopiedMask) {
+  const Byte def = 90;
+  auto mask = makeBlockMask(def, 41);
+  auto src = makeDest(180, 100, 42, false);
+  auto base = makeDest(170, 96, 43, true);
+  const TPoint pat{3, 7};
+  struct Case {
+    TLayerMode mode;
+    bool tone, mix;
+  } cases[] = {{LM_STD, false, false}, {LM_MUL, true, false}, {LM_STD, false, true},
+               {LM_SCR, true, true},   {LM_PASSTHROUGH, false, true}};
+  for (const Case& c : cases) {
+    auto ld = makeLayer(32, 32, c.mode, 44);
+    attachMask(*ld, def, {0, 0}, 45);
+    ld->setOpacity(210);
+    ld->SetEffectTone(c.tone);
+    TMTC got(base.get()), want(base.get());
+    TPoint dp{-6, 2}, mp{-10, -6};
+    sBox box{0, 0, 180, 100};
+    // The former way, on copies clipped as the procedures clip.
+    TPoint cdp = dp, cmp = mp;
+    sBox cbox = box;
+    ASSERT_TRUE(clipBltBox(want.size(), src->size(), cdp, cbox));
+    cmp.x += cbox.x - box.x;
+    cmp.y += cbox.y - box.y;
+    TChannel stage(cbox.w, cbox.h);
+    stage.PixelFill(def);
+    TPoint into{0, 0};  // copyTo clips it in place
+    sBox mb{cmp.x, cmp.y, cbox.w, cbox.h};
+    mask->copyTo(&stage, &into, &mb, false);
+    TPoint at{0, 0};
+    const TPoint cpat{pat.x + cdp.x - dp.x, pat.y + cdp.y - dp.y};
+    if (c.mix) {
+      EXPECT_TRUE(mixLayerImageWithMask(&got, src.get(), mask.get(), ld.get(), &dp, &box, &mp, 0,
+                                        kNewVersion, 250, &pat));
+      EXPECT_TRUE(mixLayerImageWithChannel(&want, src.get(), &stage, ld.get(), &cdp, &cbox, &at,
+                                           0, kNewVersion, 250, &cpat));
+      EXPECT_EQ(dp, cdp);  // the mix procedures clip the caller's records
+      EXPECT_EQ(mp, cmp);
+    } else {
+      bltLayerImageWithMask(&got, src.get(), mask.get(), &dp, &box, &mp, ld.get(), 0, kNewVersion,
+                            250, false, &pat);
+      bltLayerImageWithChannel(&want, src.get(), &stage, &cdp, &cbox, &at, ld.get(), 0,
+                               kNewVersion, 250, false, &cpat);
+    }
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " tone " << c.tone << " mix " << c.mix);
+    EXPECT_SAME_IMAGE(got, want);
+  }
+}
+
+// A pass-through layer with a tone mixes through blendToExWithPatternAndMask, whose block form
+// nests the products differently for stored and for uniform mask values: stored
+// mul255(mul255(A, v), m), uniform or outside mul255(mul255(A, u), v), the tone read at the
+// source pixel.
+TEST(LayerComposite, BlockMaskPassThroughToneWeighsUniformMaskBeforeTheTone) {
+  const Byte def = 90;
+  auto mask = makeBlockMask(def, 51);
+  auto src = makeDest(180, 100, 52, false);
+  auto dst = makeDest(170, 96, 53, false);
+  auto ld = makeLayer(32, 32, LM_PASSTHROUGH, 54);
+  attachMask(*ld, def, {0, 0}, 55);
+  ld->setOpacity(230);
+  ld->SetEffectTone(true);
+  const CPat8* tone = ld->Tone();
+  ASSERT_NE(tone, nullptr);
+  TMTC ref(dst.get());
+  TPoint dp{0, 0}, mp{-10, -6};
+  sBox box{0, 0, 180, 100};
+  EXPECT_TRUE(mixLayerImageWithMask(dst.get(), src.get(), mask.get(), ld.get(), &dp, &box, &mp, 0,
+                                    kNewVersion, 255, nullptr));
+  const Cardinal A = mul255(255, 230);
+  const fptrPixelPut4core fn = ld->GetMixFuncPtr();
+  for (Integer y = 0; y < 96; ++y)
+    for (Integer x = 0; x < 170; ++x) {
+      const Integer mx = x - 10, my = y - 6;
+      const Cardinal v = tone->getValue(x, y, 0);
+      Cardinal w;
+      const SBlockPack* p = (my >= 0 && my < 90) ? mask->seekBlock(mx, my) : nullptr;
+      if (p != nullptr && p->commit) {
+        const Byte m = static_cast<const Byte*>(p->vAddr)[(my & 63) * p->size.x + (mx & 63)];
+        w = mul255(mul255(A, v), m);
+      } else {
+        w = mul255(mul255(A, p != nullptr ? p->bgCol.b : Cardinal{def}), v);
+      }
+      fn(ref.seekPixel(x, y), src->getColor(x, y), w);
+    }
+  EXPECT_SAME_IMAGE(*dst, ref);
+}
+
 // ---- Through the layer list ----
 
 // The part of the document's composite these checks need: pass-through sets of opacity 255

@@ -495,6 +495,71 @@ TEST(LayerCopy, CopyTakesAttributesPixelsAndMask) {
   EXPECT_NE(dynamic_cast<CPat8Tone*>(dst.Tone()), nullptr);
 }
 
+// The character list's own type belongs to the text-data module; these tests stand a tagged
+// record in for it.
+struct FakeTextList {
+  int tag;
+};
+std::shared_ptr<TFontList> fakeTextList(int tag) {
+  auto release = [](TFontList* p) { delete reinterpret_cast<FakeTextList*>(p); };
+  return std::shared_ptr<TFontList>(reinterpret_cast<TFontList*>(new FakeTextList{tag}), release);
+}
+int fakeTag(const std::shared_ptr<TFontList>& l) {
+  return l != nullptr ? reinterpret_cast<const FakeTextList*>(l.get())->tag : -1;
+}
+// Makes dst a new list with the source's tag plus 100, so that a copy is told from a share.
+bool fakeCopier(std::shared_ptr<TFontList>& dst, const TFontList& src) {
+  dst = fakeTextList(reinterpret_cast<const FakeTextList*>(&src)->tag + 100);
+  return true;
+}
+bool failingCopier(std::shared_ptr<TFontList>&, const TFontList&) { return false; }
+
+TEST(LayerCopy, TextLayerCopiesNeverShareTheCharacterList) {
+  auto src = makeLayer(30, 20);
+  src->setLayerType(ltText);
+  src->setTextList(fakeTextList(7));
+  src->TextImages(2)->Resize(5, 3);
+  src->TextImages(2)->fillAll(0xFF102030u);
+
+  struct Case {
+    fptrCopyTextList copier;
+    bool copyText;
+    eLayerType dstType;  // the destination's type before the copy
+    int expectTag;       // -1: no list
+  };
+  const Case cases[] = {
+      {nullptr, true, ltText, -1},         // nothing can copy it: the stale list goes
+      {&fakeCopier, true, ltText, 107},    // a list of its own, copied
+      {&failingCopier, true, ltText, -1},  // a failed copy leaves no half-made list
+      {&fakeCopier, false, ltText, 3},     // not asked: its own list stays
+  };
+  for (const Case& c : cases) {
+    const fptrCopyTextList old = setTextListCopier(c.copier);
+    auto dst = makeLayer(30, 20);
+    dst->setLayerType(c.dstType);
+    dst->setTextList(fakeTextList(3));
+    dst->copyAttr(src.get(), c.copyText);
+    setTextListCopier(old);
+    EXPECT_EQ(fakeTag(dst->textList()), c.expectTag);
+    EXPECT_NE(dst->textList(), src->textList());
+    EXPECT_EQ(fakeTag(src->textList()), 7);
+  }
+
+  // A raster entry that dropped its text images takes a text layer's copy whole.
+  const fptrCopyTextList old = setTextListCopier(&fakeCopier);
+  auto dst = makeLayer(30, 20);
+  dst->setLayerType(ltText);
+  dst->setLayerType(ltRaster);
+  ASSERT_EQ(dst->TextImages(0), nullptr);
+  EXPECT_TRUE(dst->copy(src.get()));
+  setTextListCopier(old);
+  EXPECT_EQ(dst->LayerType(), ltText);
+  EXPECT_EQ(fakeTag(dst->textList()), 107);
+  ASSERT_NE(dst->TextImages(2), nullptr);
+  EXPECT_EQ(dst->TextImages(2)->Width(), 5);
+  EXPECT_EQ(dst->TextImages(2)->getColor(4, 2), 0xFF102030u);
+}
+
 TEST(LayerTone, SetToneHandsBackTheOldPattern) {
   auto ld = makeLayer(20, 20);
   CPat8* before = ld->Tone();

@@ -251,6 +251,25 @@ TEST(LayerMngr, ReplaceRepairsLayerSet) {
   old->setLayerSetPair(nullptr);
 }
 
+TEST(LayerMngr, ReplacedSetEntryLeavesTheSet) {
+  // Freeing the entry handed back must neither hide the live set nor reach its partner after
+  // the list has freed it.
+  std::unique_ptr<CLayerData> old;
+  {
+    CLayerMngr m(24, 16);
+    build(m, "(r)");
+    m.visAll(true);
+    old = m.__replaceLayerData(2, bare(ltSetEnd));
+    EXPECT_EQ(old->LayerSetPair(), nullptr);
+    std::unique_ptr<CLayerData> other = m.__replaceLayerData(0, bare(ltSetBegin));
+    EXPECT_EQ(m.getLayer(2)->LayerSetPair(), m.getLayer(0));
+    m.visAll(true);
+    other.reset();
+    EXPECT_EQ(visString(m), "111");
+  }
+  old.reset();
+}
+
 TEST(LayerMngr, CopyLayerReportsFailure) {
   CLayerMngr m(24, 16);
   m.SetLayerParamTable(0xC0000);
