@@ -152,6 +152,30 @@ void store(TBrushParam& p, std::size_t offset, T value) {
   std::memcpy(reinterpret_cast<Byte*>(&p) + offset, &value, sizeof(T));
 }
 
+// Keeps hardness, roundness and smooth within what the tables and buffers take; other fields
+// are left alone. Written so that NaN falls to the safe end.
+void clampField(TBrushParam& p, TBrushParamType type) {
+  switch (type) {
+    case bptHardness: {
+      const Single h = p.hardness;
+      p.hardness = (h >= 0.0f) ? (h <= 1.0f ? h : 1.0f) : 0.0f;
+      break;
+    }
+    case bptRoundness: {
+      const Single r = p.roundness;
+      if (!(r >= kBrushMinRoundness)) p.roundness = kBrushMinRoundness;
+      break;
+    }
+    case bptSmooth: {
+      const Integer v = p.smooth;
+      p.smooth = v < 0 ? 0 : (v > kBrushMaxSmooth ? kBrushMaxSmooth : v);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 bool TBrushParam::SetField(TBrushParamType type, const TBrushParamValue& value) {
@@ -193,19 +217,17 @@ bool TBrushParam::SetField(TBrushParamType type, const TBrushParamValue& value) 
     case FieldKind::Ignored:
       return false;
   }
-  next.ClampToTables();
+  // Only the field named is brought within its bounds: a single-field update changes nothing
+  // else of the record (a zero-filled record keeps its roundness 0 until roundness is set).
+  clampField(next, type);
   *this = next;
   return true;
 }
 
 void TBrushParam::ClampToTables() {
-  // Written so that NaN falls to the safe end.
-  const Single h = hardness;
-  hardness = (h >= 0.0f) ? (h <= 1.0f ? h : 1.0f) : 0.0f;
-  const Single r = roundness;
-  if (!(r >= kBrushMinRoundness)) roundness = kBrushMinRoundness;
-  const Integer s = smooth;
-  smooth = s < 0 ? 0 : (s > kBrushMaxSmooth ? kBrushMaxSmooth : s);
+  clampField(*this, bptHardness);
+  clampField(*this, bptRoundness);
+  clampField(*this, bptSmooth);
 }
 
 TBrushParam::Bytes TBrushParam::Serialize() const {

@@ -83,9 +83,10 @@ struct TBrushParam {
   // The defaults every tool palette and event manager record starts from.
   void Init();
 
-  // Stores value into the field that type names, after converting it; keeps hardness,
-  // roundness and smooth within their bounds. False (field unchanged) when the value does not
-  // convert or the type names no settable field (bptPatternRipmap is set elsewhere).
+  // Stores value into the field that type names, after converting it; a hardness, roundness or
+  // smooth value is kept within its bounds. No other field changes. False (field unchanged)
+  // when the value does not convert or the type names no settable field (bptPatternRipmap is
+  // set elsewhere).
   bool SetField(TBrushParamType type, const TBrushParamValue& value);
 
   // Brings hardness, roundness and smooth of a whole record (copied from a preset or a

@@ -58,7 +58,7 @@ TEST(BrushParam, ByteCopyRoundTripsExactly) {
   const TBrushParam q = TBrushParam::Deserialize(bytes);
   EXPECT_EQ(q.Serialize(), bytes);
   EXPECT_EQ(q.color.word(), 0x80402010u);
-  EXPECT_EQ(q.angleDirection, 7);
+  EXPECT_EQ(Integer(q.angleDirection), 7);
   EXPECT_TRUE(TBrushParam::isTrue(q.angleDirection));
 }
 
@@ -71,20 +71,21 @@ TEST(BrushParam, PyramidReferenceNeverTravelsAsBytes) {
   for (std::size_t i = 101; i < 109; ++i) EXPECT_EQ(bytes[i], 0) << i;
   auto hostile = bytes;
   for (std::size_t i = 101; i < 109; ++i) hostile[i] = 0xAB;
-  EXPECT_EQ(TBrushParam::Deserialize(hostile).nibPatternRipmap, nullptr);
+  const TNibRipmap* read = TBrushParam::Deserialize(hostile).nibPatternRipmap;
+  EXPECT_EQ(read, nullptr);
 }
 
 TEST(BrushParam, SetFieldConvertsByFieldType) {
   TBrushParam p;
   p.Init();
   EXPECT_TRUE(p.SetField(bptDiameter, 12.5));
-  EXPECT_EQ(p.diameter, 12.5f);
+  EXPECT_EQ(Single(p.diameter), 12.5f);
   EXPECT_TRUE(p.SetField(bptAngle, std::int64_t{-45}));
-  EXPECT_EQ(p.angle, -45.0f);
+  EXPECT_EQ(Single(p.angle), -45.0f);
   EXPECT_TRUE(p.SetField(bptOpacity, std::string("37.5")));
-  EXPECT_EQ(p.opacity, 37.5f);
+  EXPECT_EQ(Single(p.opacity), 37.5f);
   EXPECT_TRUE(p.SetField(bptSaturationJitter, 0.1));
-  EXPECT_EQ(p.saturationJitter, 0.1f);  // through double, then narrowed
+  EXPECT_EQ(Single(p.saturationJitter), 0.1f);  // through double, then narrowed
 
   EXPECT_TRUE(p.SetField(bptMode, std::int64_t{2}));
   EXPECT_EQ(p.mode, 2);
@@ -92,12 +93,12 @@ TEST(BrushParam, SetFieldConvertsByFieldType) {
   EXPECT_EQ(p.mode, 1);
 
   EXPECT_TRUE(p.SetField(bptSmooth, std::int64_t{4}));
-  EXPECT_EQ(p.smooth, 4);
+  EXPECT_EQ(Integer(p.smooth), 4);
   EXPECT_TRUE(p.SetField(bptSmooth, 2.5));  // fractions round half to even
-  EXPECT_EQ(p.smooth, 2);
+  EXPECT_EQ(Integer(p.smooth), 2);
 
   EXPECT_TRUE(p.SetField(bptAntiAlias, false));
-  EXPECT_EQ(p.antiAlias, 0);
+  EXPECT_EQ(Integer(p.antiAlias), 0);
   EXPECT_TRUE(p.SetField(bptAntiAlias, std::int64_t{5}));
   EXPECT_TRUE(TBrushParam::isTrue(p.antiAlias));
   EXPECT_TRUE(p.SetField(bptDrawPattern, std::string("True")));
@@ -135,6 +136,49 @@ TEST(BrushParam, SetFieldFailuresLeaveTheRecordUnchanged) {
   }
 }
 
+// A single-field update rewrites that field's bytes and no others, also on the zero-filled
+// record a new stroke manager starts with (whose roundness 0 must survive other updates).
+TEST(BrushParam, SetFieldTouchesOnlyItsOwnBytes) {
+  struct Case {
+    TBrushParamType type;
+    std::size_t offset, size;
+    TBrushParamValue value;
+  } cases[] = {
+      {bptMode, 0, 1, std::int64_t{1}},         {bptDiameter, 1, 4, 3.0},
+      {bptRoundness, 5, 4, 0.5},                {bptAngle, 9, 4, 30.0},
+      {bptHardness, 13, 4, 0.5},                {bptMinimumDiameter, 17, 4, 0.5},
+      {bptOpacity, 21, 4, 50.0},                {bptSpace, 25, 4, 2.0},
+      {bptSmooth, 29, 4, std::int64_t{3}},      {bptAntiAlias, 33, 4, true},
+      {bptColor, 41, 4, std::int64_t{0x123456}}, {bptBGColor, 45, 4, std::int64_t{7}},
+      {bptMixColor, 49, 4, true},               {bptColorMixIntensity, 53, 4, 0.5},
+      {bptColorMixInfuluence, 57, 4, 0.5},      {bptWaterEdgeIntensity, 61, 4, 0.5},
+      {bptEffectIntensity, 65, 4, 0.5},         {bptDiameterChange, 69, 4, true},
+      {bptOpacityChange, 73, 4, true},          {bptAutoCalcSpace, 77, 4, true},
+      {bptAngleDirection, 81, 4, true},         {bptSprayBiplane, 85, 4, true},
+      {bptDrawPattern, 89, 4, true},            {bptPatternWidth, 93, 4, 8.0},
+      {bptPatternScale, 97, 4, 2.0},            {bptDiameterJitter, 109, 4, 5.0},
+      {bptOpacityJitter, 113, 4, 5.0},          {bptRoundnessJitter, 117, 4, 5.0},
+      {bptAngleJitter, 121, 4, 5.0},            {bptSprayJitter, 125, 4, 5.0},
+      {bptHueJitter, 129, 4, 5.0},              {bptSaturationJitter, 133, 4, 5.0},
+  };
+  ASSERT_EQ(std::size(cases), std::size_t(kBrushParamTypeCount - 1));  // all but the pyramid
+  for (const Case& c : cases) {
+    TBrushParam p;
+    std::memset(static_cast<void*>(&p), 0, sizeof p);
+    const auto before = p.Serialize();
+    ASSERT_TRUE(p.SetField(c.type, c.value)) << int(c.type);
+    const auto after = p.Serialize();
+    bool changed = false;
+    for (std::size_t i = 0; i < TBrushParam::kBytes; ++i) {
+      if (i >= c.offset && i < c.offset + c.size)
+        changed |= after[i] != before[i];
+      else
+        EXPECT_EQ(after[i], before[i]) << "type " << int(c.type) << " offset " << i;
+    }
+    EXPECT_TRUE(changed) << int(c.type);
+  }
+}
+
 TEST(BrushParam, ValuesFromOutsideStayWithinTheTables) {
   TBrushParam p;
   p.Init();
@@ -163,9 +207,9 @@ TEST(BrushParam, ValuesFromOutsideStayWithinTheTables) {
   q.roundness = -1.0f;
   q.smooth = 0x7FFFFFFF;
   const TBrushParam r = TBrushParam::Deserialize(q.Serialize());
-  EXPECT_EQ(r.hardness, 1.0f);
-  EXPECT_EQ(r.roundness, kBrushMinRoundness);
-  EXPECT_EQ(r.smooth, kBrushMaxSmooth);
+  EXPECT_EQ(Single(r.hardness), 1.0f);
+  EXPECT_EQ(Single(r.roundness), kBrushMinRoundness);
+  EXPECT_EQ(Integer(r.smooth), kBrushMaxSmooth);
 }
 
 TEST(ShapeRenderParam, LayoutIsFortyBytes) {

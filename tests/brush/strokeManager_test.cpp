@@ -367,6 +367,84 @@ TEST(StrokeManager, PatternDabsNeedAPyramid) {
   }
 }
 
+TEST(StrokeManager, SpacingFollowsTheDabSize) {
+  TStrokeManager m;
+  TBrushParam bp = plainBrush(10, 0.3f);
+  m.SetBrushParam(bp);
+  // Fixed spacing: D * q * space, never below half a pixel.
+  EXPECT_FLOAT_EQ(m.DabSpacing(10, 1.0f, 0), 3.0f);
+  EXPECT_FLOAT_EQ(m.DabSpacing(10, 0.5f, 1), 1.5f);
+  EXPECT_EQ(m.DabSpacing(1, 1.0f, 0), 0.5f);
+  EXPECT_EQ(m.DabSpacing(10, 0.0f, 0), 0.5f);
+  // Automatic: a quarter of D * q up to 4 pixels, then half the chord at depth z * a / 2 with
+  // z = (a - 1) * (0.2 h + 0.8) / a.
+  bp.autoCalcSpace = -1;
+  m.SetBrushParam(bp);
+  struct Case {
+    Single D, q, h;
+    double want;
+  } cases[] = {
+      {4, 1, 0, 1.0},
+      {8, 0.5f, 1, 1.0},
+      {2, 1, 0.5f, 0.5},                          // 0.5 is also the floor
+      {1, 1, 0, 0.5},                             // 0.25 raised to 0.5
+      {10, 1, 1, 5.0 * std::sqrt(1 - 0.81)},      // z = 0.9
+      {10, 1, 0, 5.0 * std::sqrt(1 - 0.72 * 0.72)},  // z = 0.72
+      {40, 0.5f, 0.5f, 10.0 * std::sqrt(1 - 0.855 * 0.855)},  // a = 20, z = 19 * 0.9 / 20
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(m.DabSpacing(c.D, c.q, c.h), c.want, 1e-5) << c.D << ' ' << c.q << ' ' << c.h;
+}
+
+// Each jitter comes from its own generator, in a fixed draw order per dab, so a recorded seed
+// reproduces every dab. Spray V moves a dab across the stroke, spray U along it.
+TEST(StrokeManager, JitterDrawsFromItsOwnGenerators) {
+  const Integer seed = 424242;
+  Canvas c;
+  RecordingManager m;
+  TBrushParam bp = plainBrush(10, 2.0f);
+  bp.diameterJitter = 40;
+  bp.opacityJitter = 50;
+  bp.roundnessJitter = 30;
+  bp.angleJitter = 25;
+  bp.sprayJitter = 0.2f;
+  setup(m, c, bp, simRaw, seed);
+  TStrokePacket p = pk(siBeginStroke, 20, 60);
+  m.AddStrokePacket(p);
+  p = pk(siEndStroke, 100, 60);
+  m.AddStrokePacket(p);
+  ASSERT_GE(m.dabs.size(), 2u);
+
+  TXorShift g[8];  // diameter, opacity, roundness, angle, spray U, spray V, hue, saturation
+  seedStrokeGenerators(seed, g, 8);
+  // The click dab draws diameter, opacity, roundness and angle.
+  const Single d0 = Single(10.0 * (1.0 - double(g[0].Next()) * 0.4));
+  const Single o0 = g[1].Next();
+  const Single q0 = 1.0f - g[2].Next() * 0.3f;
+  const Single a0 = g[3].Next();
+  const TShapeRenderParam first = m.dabs[0];
+  EXPECT_FLOAT_EQ(Single(first.diameter), d0);
+  EXPECT_EQ(int(first.opacity), int(std::floor(100 * (1 - o0 * 0.5) * 2.55 + 0.5)));
+  EXPECT_FLOAT_EQ(Single(first.roundness), q0);
+  EXPECT_NEAR(Single(first.radian), a0 * 2 * 3.14159265358979 * 0.25, 1e-5);
+
+  // The first segment dab: diameter, spray V, spray U, opacity, roundness, angle.
+  const Single t = m.DabSpacing(d0, q0, 1.0f);
+  const Single dd = Single(10.0 * (1.0 - double(g[0].Next()) * 0.4));
+  const Single sv = (g[5].Next() - 0.5f) * 0.2f;
+  const Single su = (g[4].Next() - 0.5f) * 0.2f;
+  const Single o1 = g[1].Next();
+  const Single q1 = 1.0f - g[2].Next() * 0.3f;
+  const Single a1 = g[3].Next();
+  const TShapeRenderParam seg = m.dabs[1];
+  EXPECT_FLOAT_EQ(Single(seg.diameter), dd);
+  EXPECT_NEAR(Single(seg.x), 20 + t + su * dd * 10, 1e-4);  // along the stroke (+x)
+  EXPECT_NEAR(Single(seg.y), 60 + sv * dd * 10, 1e-4);      // across it
+  EXPECT_EQ(int(seg.opacity), int(std::floor(100 * (1 - o1 * 0.5) * 255 / 100 + 0.5)));
+  EXPECT_NEAR(Single(seg.roundness), q1, 1e-6);
+  EXPECT_NEAR(Single(seg.radian), a1 * 25 * 0.06283185307179587, 1e-5);
+}
+
 // ---- Recorded stroke against the checked-in fixture ----
 
 std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t n) {
