@@ -1,10 +1,15 @@
 // Dab rate of the version-6 shape renderer on its 8-bit and 32-bit put paths, beside
 // libmypaint's dab on its own tiled surface (when the library is available), at the same
-// diameters and hardness.
+// diameters and hardness. Each reports "px/dab", the pixels one dab changes: our soft dab
+// reaches twice its radius at hardness 0, libmypaint's stays within its radius, and
+// libmypaint draws nothing at all at hardness 0, so its hardness-0 row is drawn at 1%.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "brush/penPixel.h"
 #include "brush/shapeRenderer.h"
@@ -15,6 +20,7 @@
 extern "C" {
 #include <mypaint-fixed-tiled-surface.h>
 #include <mypaint-surface.h>
+#include <mypaint-tiled-surface.h>
 }
 #endif
 
@@ -50,6 +56,21 @@ void runRenderer(benchmark::State& state, Byte renderMode) {
   TShapeRenderer r;
   r.SetTarget(&ch, &img);
   r.SetRenderMode(renderMode);
+  // Pixels changed by one dab on a fresh target.
+  {
+    TChannel ch1(kCanvas, kCanvas);
+    TMTC img1(kCanvas, kCanvas);
+    img1.fillAll(0xFFFFFFFFu);
+    TShapeRenderer r1;
+    r1.SetTarget(&ch1, &img1);
+    r1.SetRenderMode(renderMode);
+    r1.Rendering(benchDab(diameter, hardness, 0));
+    Integer n = 0;
+    for (Integer y = 0; y < kCanvas; ++y)
+      for (Integer x = 0; x < kCanvas; ++x)
+        n += renderMode == 0 ? (*ch1.at(x, y) != 0) : (img1.getColor(x, y) != 0xFFFFFFFFu);
+    state.counters["px/dab"] = double(n);
+  }
   std::int64_t i = 0;
   for (auto _ : state) {
     r.Rendering(benchDab(diameter, hardness, i++));
@@ -74,9 +95,45 @@ BENCHMARK(BM_Dab32BitPut)->Apply(dabArgs);
 // libmypaint renders the dabs queued between begin_atomic and end_atomic; one dab per
 // atomic section, so each iteration pays for one whole dab. Its tile work runs on one
 // thread here (OMP_NUM_THREADS=1), as ours does.
+// Pixels of a libmypaint surface (16-bit RGBA tiles) that differ from its untouched corner.
+int paintedPixels(MyPaintFixedTiledSurface* surface) {
+  MyPaintTiledSurface* tiled = reinterpret_cast<MyPaintTiledSurface*>(surface);
+  int n = 0;
+  std::uint64_t blank = 0;
+  for (int ty = 0; ty < kCanvas / MYPAINT_TILE_SIZE; ++ty) {
+    for (int tx = 0; tx < kCanvas / MYPAINT_TILE_SIZE; ++tx) {
+      MyPaintTileRequest req;
+      mypaint_tile_request_init(&req, 0, tx, ty, TRUE);
+      mypaint_tiled_surface_tile_request_start(tiled, &req);
+      for (int k = 0; req.buffer != nullptr && k < MYPAINT_TILE_SIZE * MYPAINT_TILE_SIZE; ++k) {
+        std::uint64_t px;
+        std::memcpy(&px, req.buffer + k * 4, sizeof px);
+        if (tx == 0 && ty == 0 && k == 0) blank = px;
+        n += px != blank;
+      }
+      mypaint_tiled_surface_tile_request_end(tiled, &req);
+    }
+  }
+  return n;
+}
+
 void BM_LibMyPaintDab(benchmark::State& state) {
   const float diameter = float(state.range(0));
-  const float hardness = float(state.range(1)) / 100.0f;
+  // libmypaint returns at once from a dab of hardness 0 (nothing drawn); 1% is the nearest
+  // hardness it really draws.
+  const float hardness = std::max(float(state.range(1)), 1.0f) / 100.0f;
+  if (state.range(1) == 0) state.SetLabel("drawn at hardness 1%");
+  {
+    MyPaintFixedTiledSurface* one = mypaint_fixed_tiled_surface_new(kCanvas, kCanvas);
+    MyPaintSurface* s1 = mypaint_fixed_tiled_surface_interface(one);
+    mypaint_surface_begin_atomic(s1);
+    mypaint_surface_draw_dab(s1, kCanvas / 2, kCanvas / 2, diameter / 2, 0.4f, 0.6f, 0.2f, 200.0f / 255.0f,
+                             hardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    MyPaintRectangle roi1;
+    mypaint_surface_end_atomic(s1, &roi1);
+    state.counters["px/dab"] = double(paintedPixels(one));
+    mypaint_surface_unref(s1);
+  }
   MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kCanvas, kCanvas);
   MyPaintSurface* s = mypaint_fixed_tiled_surface_interface(surface);
   std::int64_t i = 0;

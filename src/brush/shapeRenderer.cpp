@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "brush/nibPattern.h"
@@ -63,6 +65,18 @@ const ShapeTables& shapeTables() {
   return t;
 }
 
+// The fall-off byte at (U, V) on one fall-off row, the distance from a square root.
+[[gnu::always_inline]] inline Cardinal falloffAtRow(const Word* row, Int64 U, Int64 V) {
+  const Int64 au = U < 0 ? -U : U, av = V < 0 ? -V : V;
+  const Integer ui = Integer(std::min<Int64>(au >> 16, kShapeTableRim));
+  const Integer vi = Integer(std::min<Int64>(av >> 16, kShapeTableRim));
+  const Integer d = _mm_cvttss_si32(_mm_sqrt_ss(_mm_set_ss(Single(ui * ui + vi * vi))));
+  return Cardinal(row[std::min(d, kShapeTableRim)]) >> 8;
+}
+
+// The run kernel on one fall-off row (defined with the public ones below).
+void falloffRunRow(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* out);
+
 // ---------------------------------------------------------------------------------------
 // Arithmetic helpers
 
@@ -71,7 +85,7 @@ const ShapeTables& shapeTables() {
 // same as the 32-bit one.
 constexpr Int64 kFixLimit = Int64(1) << 50;
 
-Int64 truncFix(Single v) {
+[[gnu::always_inline]] inline Int64 truncFix(Single v) {
   if (v != v) return 0;
   if (v >= Single(kFixLimit)) return kFixLimit;
   if (v <= -Single(kFixLimit)) return -kFixLimit;
@@ -98,12 +112,13 @@ struct DabSetup {
   Int64 stepU = 0, stepV = 0;
   const Word* dist = nullptr;
   const Word* fallRow = nullptr;
+  Integer h = 0;  // hardness index
   bool useFalloff = false;
   bool antiAlias = true;
   Cardinal threshold = 0;
   Cardinal o = 0;
 
-  void uvAt(Integer col, Integer row, Int64& U, Int64& V) const {
+  [[gnu::always_inline]] void uvAt(Integer col, Integer row, Int64& U, Int64& V) const {
     const Single X = (Single(col) - x) + 0.5f;
     const Single Y = (Single(row) - y) + 0.5f;
     U = truncFix((((X * c + Y * s) * 1024.0f) / R) * 65536.0f);
@@ -133,6 +148,7 @@ bool setupFalloff(DabSetup& d, Single r, Single hardness, Single roundness) {
   const ShapeTables& t = shapeTables();
   d.dist = t.dist.data();
   d.fallRow = t.fall.data() + std::size_t(h) * kN;
+  d.h = h;
   d.useFalloff = h < kShapeTableRim;
   d.stepU = truncFix(((d.c * 1024.0f) / d.R) * 65536.0f);
   d.stepV = truncFix(((-d.s * 1024.0f) / d.Rr) * 65536.0f);
@@ -283,18 +299,43 @@ struct MaskReader {
 // ---------------------------------------------------------------------------------------
 // Puts
 
-// 8-bit: the blend procedure with the dab's colour byte; the renderer's own procedures are
-// bound at compile time so that they inline.
-template <T8BitBlendProc kProc>
+// 8-bit with the renderer's own procedures, chosen at compile time so that they inline:
+// kMax true for Blend8Max, false for Blend8Mix. Each pixel is on its own, so runs may be put
+// in any order.
+template <bool kMax>
 struct Put8 {
   static constexpr bool k8Bit = true;
+  static constexpr bool kRuns = true;
   TChannel* ch;
   Byte color;
   PByte row = nullptr;
   void beginRow(Integer i) { row = ch->at(0, i); }
-  void put(Integer col, Cardinal w) { kProc(row + col, color, static_cast<Byte>(w)); }
+  void put(Integer col, Cardinal w) {
+    if constexpr (kMax) {
+      Blend8Max(row + col, color, static_cast<Byte>(w));
+    } else {
+      Blend8Mix(row + col, color, static_cast<Byte>(w));
+    }
+  }
+  // Columns c0..c1 at one weight (the unmasked core).
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    if constexpr (kMax) {
+      blend8MaxRun(row + c0, c1 - c0 + 1, color, static_cast<Byte>(w));
+    } else {
+      blend8MixRun(row + c0, c1 - c0 + 1, color, static_cast<Byte>(w));
+    }
+  }
+  // Columns c0..c0 + n - 1 with the weights w[0..n - 1].
+  void weightRun(Integer c0, const Byte* w, Integer n) {
+    if constexpr (kMax) {
+      blend8MaxWeights(row + c0, color, w, n);
+    } else {
+      blend8MixWeights(row + c0, color, w, n);
+    }
+  }
 };
 struct Put8Any {
+  static constexpr bool kRuns = false;
   static constexpr bool k8Bit = true;
   TChannel* ch;
   T8BitBlendProc proc;
@@ -302,10 +343,14 @@ struct Put8Any {
   PByte row = nullptr;
   void beginRow(Integer i) { row = ch->at(0, i); }
   void put(Integer col, Cardinal w) { proc(row + col, color, static_cast<Byte>(w)); }
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    for (Integer col = c0; col <= c1; ++col) put(col, w);
+  }
 };
 
 // 32-bit: the current pen pixel setter with the dab's colour.
 struct Put32 {
+  static constexpr bool kRuns = false;
   static constexpr bool k8Bit = false;
   TMTC* img;
   fptrSetPixelEx4 setter;
@@ -317,11 +362,15 @@ struct Put32 {
     row = img->seekPixel(0, r);
   }
   void put(Integer col, Cardinal w) { setter(row + col, col, i, color, w); }
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    for (Integer col = c0; col <= c1; ++col) put(col, w);
+  }
 };
 
 // 32-bit with the forwarding setter in its slot: straight to the final put (the same call
 // that callSetPixel4 makes, one indirection less).
 struct PutFinal32 {
+  static constexpr bool kRuns = false;
   static constexpr bool k8Bit = false;
   TMTC* img;
   fptrPixelPut4core fin;
@@ -329,15 +378,36 @@ struct PutFinal32 {
   psBGRA row = nullptr;
   void beginRow(Integer r) { row = img->seekPixel(0, r); }
   void put(Integer col, Cardinal w) { fin(row + col, color, w); }
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    for (Integer col = c0; col <= c1; ++col) put(col, w);
+  }
+};
+
+// 32-bit with the start-up slots (forwarding setter, standard put): the put inlined, and the
+// core as one run.
+struct PutStd32 {
+  static constexpr bool kRuns = true;
+  static constexpr bool k8Bit = false;
+  TMTC* img;
+  Cardinal color;
+  psBGRA row = nullptr;
+  void beginRow(Integer r) { row = img->seekPixel(0, r); }
+  void put(Integer col, Cardinal w) { putPixelStdInline(row + col, color, w); }
+  void coreRun(Integer c0, Integer c1, Cardinal w) { putPixelStdRun(row + c0, c1 - c0 + 1, color, w); }
+  void weightRun(Integer c0, const Byte* w, Integer n) { putPixelStdWeights(row + c0, color, w, n); }
 };
 
 // 32-bit erase: the alpha moves towards 0.
 struct Erase32 {
+  static constexpr bool kRuns = false;
   static constexpr bool k8Bit = false;
   TMTC* img;
   psBGRA row = nullptr;
   void beginRow(Integer r) { row = img->seekPixel(0, r); }
   void put(Integer col, Cardinal w) { MixAlpha(row[col], 0, static_cast<Byte>(w)); }
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    for (Integer col = c0; col <= c1; ++col) put(col, w);
+  }
 };
 
 // Canvas colours for the stroke manager's colour mixing (render mode 1 with mixColor).
@@ -398,7 +468,98 @@ struct Weights {
 // ---------------------------------------------------------------------------------------
 // The row driver: sub-row spans, coverage, edge, fall-off and core loops
 
-template <class Shape, class Density, class Putter>
+// Which kernels the driver uses: the fast ones, or the plain references (tests compare the
+// two dab for dab).
+bool gUseReference = false;
+
+template <bool kFast>
+Cardinal falloffOf(const DabSetup& d, Int64 U, Int64 V) {
+  if constexpr (kFast) {
+    return falloffAtRow(d.fallRow, U, V);
+  } else {
+    return d.falloff(U, V);
+  }
+}
+
+template <bool kFast, class Shape>
+void spansOf(const Shape& shape, Single base, TEllipseSpans& out) {
+  if constexpr (kFast || !std::is_same_v<Shape, EllipseShape>) {
+    shape.spans(base, out);
+  } else {
+    ellipseSpansRef(shape.B, shape.C, shape.E, shape.x, base, out);
+  }
+}
+
+// The fall-off loop of one direction (dir +1 rightwards, -1 leftwards) from col while col is
+// not beyond stop: puts each pixel until its fall-off reaches full; answers the column where
+// it stopped. The fast form computes sixteen fall-offs ahead; for an unmasked ellipse whose
+// put treats every pixel on its own it also weights and puts them as one run.
+template <bool kFast, class W, class Density, class Putter, class PutFn>
+Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integer i, Density& dens,
+                    Putter& put, bool masked, PutFn&& putMasked) {
+  Int64 U, V;
+  d.uvAt(col, i, U, V);
+  dens.begin(col, i);
+  const Cardinal o = d.o;
+  const Int64 dU = dir > 0 ? d.stepU : -d.stepU, dV = dir > 0 ? d.stepV : -d.stepV;
+  auto beyond = [&](Integer c) { return dir > 0 ? c > stop : c < stop; };
+  if constexpr (kFast) {
+    alignas(16) Byte fb[kFalloffRun];
+    if constexpr (!Density::kPattern && Putter::kRuns) {
+      if (!masked) {
+        alignas(16) Byte wb[kFalloffRun];
+        Byte wr[kFalloffRun];
+        while (!beyond(col)) {
+          falloffRunRow(d.fallRow, U, V, dU, dV, fb);
+          const Integer left = dir > 0 ? stop - col + 1 : col - stop + 1;
+          Integer m = std::min(left, kFalloffRun);
+          const Integer full = firstFullFalloff(fb);
+          m = std::min(m, full);
+          falloffWeights(fb, Byte(o), wb);
+          if (dir > 0) {
+            put.weightRun(col, wb, m);
+          } else {
+            for (Integer j = 0; j < m; ++j) wr[m - 1 - j] = wb[j];
+            put.weightRun(col - m + 1, wr, m);
+          }
+          col += dir * m;
+          if (m < kFalloffRun) return col;
+          U += dU * kFalloffRun;
+          V += dV * kFalloffRun;
+        }
+        return col;
+      }
+    }
+    while (!beyond(col)) {
+      falloffRunRow(d.fallRow, U, V, dU, dV, fb);
+      for (Integer j = 0; j < kFalloffRun; ++j) {
+        if (beyond(col)) return col;
+        const Cardinal f = fb[j];
+        if (f == 255) return col;
+        putMasked(col, W::falloff(f, o, dens.n()));
+        dens.step(dir);
+        col += dir;
+      }
+      U += dU * kFalloffRun;
+      V += dV * kFalloffRun;
+    }
+    return col;
+  } else {
+    (void)put;
+    (void)masked;
+    for (; !beyond(col); col += dir) {
+      const Cardinal f = d.falloff(U, V);
+      if (f == 255) break;
+      putMasked(col, W::falloff(f, o, dens.n()));
+      U += dU;
+      V += dV;
+      dens.step(dir);
+    }
+    return col;
+  }
+}
+
+template <bool kFast, class Shape, class Density, class Putter>
 void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
               const MaskReader& mask, MixSampler* mix) {
   using W = Weights<Density::kPattern, Putter::k8Bit>;
@@ -408,38 +569,54 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
   const Int64 kMiss = (Int64(d.rect.x1) + 4) * 16 - origin16;
   // Boxes too wide for 32-bit sixteenths take the 64-bit form.
   const bool narrow = kMiss < (Int64(1) << 29);
+  // The SSE floors need every clamped crossing times 16 within 32 bits.
+  const bool fastEnds = kFast && narrow && Int64(d.rect.x1) < (Int64(1) << 26);
   const Single clampLo = Single(d.rect.x0) - 2.0f, clampHi = Single(d.rect.x1) + 2.0f;
   Int64 left[17], right[17];
-  alignas(16) Integer L32[16], R32[16];
+  TSubRowEnds ends;
   const Cardinal o = d.o;
 
   for (Integer i = d.rect.y0; i < d.rect.y1; ++i) {
     Integer first = 0, last = -1;
     Int64 minL = 0, maxR = 0;
     TEllipseSpans sp;
-    shape.spans((Single(i) - d.y) + 0.03125f, sp);
-    for (Integer k = 1; k <= 16; ++k) {
-      if (!sp.crosses[k - 1]) {
-        left[k] = right[k] = kMiss + origin16;
-        continue;
+    spansOf<kFast>(shape, (Single(i) - d.y) + 0.03125f, sp);
+    if (fastEnds) {
+      subRowEnds(sp, clampLo, clampHi, Integer(origin16), Integer(kMiss), ends);
+      first = ends.first;
+      last = ends.last;
+      minL = ends.minL;
+      maxR = ends.maxR;
+    } else {
+      for (Integer k = 1; k <= 16; ++k) {
+        if (!sp.crosses[k - 1]) {
+          left[k] = right[k] = kMiss + origin16;
+          continue;
+        }
+        Single xl = sp.xl[k - 1], xr = sp.xr[k - 1];
+        // Clamping a crossing to just outside the box changes neither lo/hi nor any coverage
+        // inside it, and keeps the sixteenths in range for far-off centres.
+        xl = std::clamp(xl, clampLo, clampHi);
+        xr = std::clamp(xr, clampLo, clampHi);
+        left[k] = Int64(std::floor(16.0f * xl + 0.5f)) - 1;
+        right[k] = Int64(std::floor(16.0f * xr + 0.5f)) - 1;
+        const Int64 fl = Int64(std::floor(xl)), fr = Int64(std::floor(xr));
+        if (last < first) {
+          first = k;
+          minL = fl;
+          maxR = fr;
+        } else {
+          minL = std::min(minL, fl);
+          maxR = std::max(maxR, fr);
+        }
+        last = k;
       }
-      Single xl = sp.xl[k - 1], xr = sp.xr[k - 1];
-      // Clamping a crossing to just outside the box changes neither lo/hi nor any coverage
-      // inside it, and keeps the sixteenths in range for far-off centres.
-      xl = std::clamp(xl, clampLo, clampHi);
-      xr = std::clamp(xr, clampLo, clampHi);
-      left[k] = Int64(std::floor(16.0f * xl + 0.5f)) - 1;
-      right[k] = Int64(std::floor(16.0f * xr + 0.5f)) - 1;
-      const Int64 fl = Int64(std::floor(xl)), fr = Int64(std::floor(xr));
-      if (last < first) {
-        first = k;
-        minL = fl;
-        maxR = fr;
-      } else {
-        minL = std::min(minL, fl);
-        maxR = std::max(maxR, fr);
+      if (narrow) {
+        for (Integer k = 1; k <= 16; ++k) {
+          ends.L[k - 1] = Integer(left[k] - origin16);
+          ends.R[k - 1] = Integer(right[k] - origin16);
+        }
       }
-      last = k;
     }
     if (last < first) continue;
 
@@ -448,17 +625,17 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
     if (mix != nullptr) mix->sample(i, lo, hi);
     put.beginRow(i);
 
-    if (narrow) {
-      for (Integer k = 1; k <= 16; ++k) {
-        L32[k - 1] = Integer(left[k] - origin16);
-        R32[k - 1] = Integer(right[k] - origin16);
-      }
-    }
     // 16 x (last - first + 1) minus the uncovered sixteenths of the crossing range; sub-rows
     // outside it miss and count 16 each, so the whole sum gives the same.
     auto coverage = [&](Integer col) -> Cardinal {
       const Int64 c16 = Int64(col) * 16;
-      if (narrow) return subRowCoverage(L32, R32, Integer(c16 - origin16));
+      if (narrow) {
+        if constexpr (kFast) {
+          return subRowCoverage(ends.L, ends.R, Integer(c16 - origin16));
+        } else {
+          return subRowCoverageRef(ends.L, ends.R, Integer(c16 - origin16));
+        }
+      }
       Int64 sum = 0;
       for (Integer k = 1; k <= 16; ++k) {
         sum += std::clamp<Int64>(left[k] - c16, 0, 16) + std::clamp<Int64>(c16 - right[k] + 15, 0, 16);
@@ -476,7 +653,7 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
       const Cardinal cov = coverage(col);
       if (cov == 256) break;
       if (d.antiAlias) {
-        putMasked(col, W::edge(d.falloff(U, V), cov, o, dens.n()));
+        putMasked(col, W::edge(falloffOf<kFast>(d, U, V), cov, o, dens.n()));
       } else if (cov > d.threshold) {
         break;
       }
@@ -494,7 +671,7 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
       const Cardinal cov = coverage(col);
       if (cov == 256) break;
       if (d.antiAlias) {
-        putMasked(col, W::edge(d.falloff(U, V), cov, o, dens.n()));
+        putMasked(col, W::edge(falloffOf<kFast>(d, U, V), cov, o, dens.n()));
       } else if (cov > d.threshold) {
         break;
       }
@@ -507,37 +684,29 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
     // Fall-off, from each side inwards until the density reaches full.
     Integer coreL = stopL, coreR = stopR;
     if (d.useFalloff) {
-      col = stopL;
-      d.uvAt(col, i, U, V);
-      dens.begin(col, i);
-      for (; col <= stopR; ++col) {
-        const Cardinal f = d.falloff(U, V);
-        if (f == 255) break;
-        putMasked(col, W::falloff(f, o, dens.n()));
-        U += d.stepU;
-        V += d.stepV;
-        dens.step(1);
-      }
-      coreL = col;
-      col = stopR;
-      d.uvAt(col, i, U, V);
-      dens.begin(col, i);
-      for (; col >= coreL; --col) {
-        const Cardinal f = d.falloff(U, V);
-        if (f == 255) break;
-        putMasked(col, W::falloff(f, o, dens.n()));
-        U -= d.stepU;
-        V -= d.stepV;
-        dens.step(-1);
-      }
-      coreR = col;
+      coreL = falloffLoop<kFast, W>(d, stopL, stopR, 1, i, dens, put, mask.m != nullptr, putMasked);
+      coreR = falloffLoop<kFast, W>(d, stopR, coreL, -1, i, dens, put, mask.m != nullptr, putMasked);
     }
 
     // Core.
     if (coreL <= coreR) {
-      dens.beginCore(coreL, i);
-      for (col = coreL; col <= coreR; ++col) putMasked(col, W::core(o, dens.coreN()));
+      if (kFast && !Density::kPattern && mask.m == nullptr) {
+        put.coreRun(coreL, coreR, W::core(o, 255));
+      } else {
+        dens.beginCore(coreL, i);
+        for (col = coreL; col <= coreR; ++col) putMasked(col, W::core(o, dens.coreN()));
+      }
     }
+  }
+}
+
+template <class Shape, class Density, class Putter>
+void drawRowsWith(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
+                  const MaskReader& mask, MixSampler* mix) {
+  if (gUseReference) {
+    drawRows<false>(d, shape, dens, put, mask, mix);
+  } else {
+    drawRows<true>(d, shape, dens, put, mask, mix);
   }
 }
 
@@ -548,23 +717,26 @@ void dispatchPath(const DabSetup& d, const Shape& shape, Density& dens, bool a8B
                   const MaskReader& mask, MixSampler* mix) {
   const Byte c8 = static_cast<Byte>(color & 255u);
   if (a8Bit && proc == &Blend8Max) {
-    Put8<Blend8Max> p{ch8, c8};
-    drawRows(d, shape, dens, p, mask, nullptr);
+    Put8<true> p{ch8, c8};
+    drawRowsWith(d, shape, dens, p, mask, nullptr);
   } else if (a8Bit && proc == &Blend8Mix) {
-    Put8<Blend8Mix> p{ch8, c8};
-    drawRows(d, shape, dens, p, mask, nullptr);
+    Put8<false> p{ch8, c8};
+    drawRowsWith(d, shape, dens, p, mask, nullptr);
   } else if (a8Bit) {
     Put8Any p{ch8, proc, c8};
-    drawRows(d, shape, dens, p, mask, nullptr);
+    drawRowsWith(d, shape, dens, p, mask, nullptr);
   } else if (erase) {
     Erase32 p{img};
-    drawRows(d, shape, dens, p, mask, nullptr);
+    drawRowsWith(d, shape, dens, p, mask, nullptr);
+  } else if (penPixelSetter4 == &callSetPixel4 && penFinalPut4 == &putPixelStd && !gUseReference) {
+    PutStd32 p{img, color};
+    drawRowsWith(d, shape, dens, p, mask, mix);
   } else if (penPixelSetter4 == &callSetPixel4) {
     PutFinal32 p{img, penFinalPut4, color};
-    drawRows(d, shape, dens, p, mask, mix);
+    drawRowsWith(d, shape, dens, p, mask, mix);
   } else {
     Put32 p{img, penPixelSetter4, color};
-    drawRows(d, shape, dens, p, mask, mix);
+    drawRowsWith(d, shape, dens, p, mask, mix);
   }
 }
 
@@ -635,6 +807,336 @@ Cardinal subRowCoverage(const Integer* L, const Integer* R, Integer c16) {
   s = _mm_add_epi16(s, _mm_srli_si128(s, 2));
   return 256u - Cardinal(_mm_cvtsi128_si32(s) & 0xFFFF);
 }
+
+// ---------------------------------------------------------------------------------------
+// Sub-row ends
+
+void subRowEndsRef(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer origin16,
+                   Integer miss, TSubRowEnds& out) {
+  out.first = 0;
+  out.last = -1;
+  out.minL = out.maxR = 0;
+  for (Integer k = 1; k <= 16; ++k) {
+    if (!sp.crosses[k - 1]) {
+      out.L[k - 1] = out.R[k - 1] = miss;
+      continue;
+    }
+    const Single xl = std::clamp(sp.xl[k - 1], clampLo, clampHi);
+    const Single xr = std::clamp(sp.xr[k - 1], clampLo, clampHi);
+    out.L[k - 1] = Integer(std::floor(16.0f * xl + 0.5f)) - 1 - origin16;
+    out.R[k - 1] = Integer(std::floor(16.0f * xr + 0.5f)) - 1 - origin16;
+    const Integer fl = Integer(std::floor(xl)), fr = Integer(std::floor(xr));
+    if (out.last < out.first) {
+      out.first = k;
+      out.minL = fl;
+      out.maxR = fr;
+    } else {
+      out.minL = std::min(out.minL, fl);
+      out.maxR = std::max(out.maxR, fr);
+    }
+    out.last = k;
+  }
+}
+
+namespace {
+
+// floor of four floats within 32 bits: truncate, then one less where that rose.
+inline __m128i floorPs(__m128 x) {
+  const __m128i t = _mm_cvttps_epi32(x);
+  return _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), x)));
+}
+inline __m128i minEpi32(__m128i a, __m128i b) {
+  const __m128i m = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(m, b), _mm_andnot_si128(m, a));
+}
+inline __m128i maxEpi32(__m128i a, __m128i b) {
+  const __m128i m = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+}
+inline Integer hmin(__m128i v) {
+  v = minEpi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = minEpi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(v);
+}
+inline Integer hmax(__m128i v) {
+  v = maxEpi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = maxEpi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(v);
+}
+
+}  // namespace
+
+void subRowEnds(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer origin16,
+                Integer miss, TSubRowEnds& out) {
+  const __m128 lo = _mm_set1_ps(clampLo), hi = _mm_set1_ps(clampHi);
+  const __m128 v16 = _mm_set1_ps(16.0f), half = _mm_set1_ps(0.5f);
+  const __m128i off = _mm_set1_epi32(origin16 + 1), vMiss = _mm_set1_epi32(miss);
+  const __m128i big = _mm_set1_epi32(0x7FFFFFFF), small = _mm_set1_epi32(Integer(0x80000000u));
+  __m128i vmin = big, vmax = small;
+  unsigned mask = 0;
+  for (Integer k = 0; k < 16; k += 4) {
+    // Crossing flags of four sub-rows as all-ones lanes.
+    const __m128i cr = _mm_sub_epi32(_mm_setzero_si128(),
+                                     _mm_set_epi32(sp.crosses[k + 3], sp.crosses[k + 2], sp.crosses[k + 1], sp.crosses[k]));
+    // std::clamp(x, lo, hi) = x < lo ? lo : (hi < x ? hi : x); the crossings are never NaN.
+    const __m128 xl = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sp.xl + k), lo), hi);
+    const __m128 xr = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sp.xr + k), lo), hi);
+    const __m128i L = _mm_sub_epi32(floorPs(_mm_add_ps(_mm_mul_ps(v16, xl), half)), off);
+    const __m128i R = _mm_sub_epi32(floorPs(_mm_add_ps(_mm_mul_ps(v16, xr), half)), off);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.L + k), _mm_or_si128(_mm_and_si128(cr, L), _mm_andnot_si128(cr, vMiss)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.R + k), _mm_or_si128(_mm_and_si128(cr, R), _mm_andnot_si128(cr, vMiss)));
+    vmin = minEpi32(vmin, _mm_or_si128(_mm_and_si128(cr, floorPs(xl)), _mm_andnot_si128(cr, big)));
+    vmax = maxEpi32(vmax, _mm_or_si128(_mm_and_si128(cr, floorPs(xr)), _mm_andnot_si128(cr, small)));
+    mask |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(cr))) << k;
+  }
+  if (mask == 0) {
+    out.first = 0;
+    out.last = -1;
+    out.minL = out.maxR = 0;
+    return;
+  }
+  out.first = Integer(__builtin_ctz(mask)) + 1;
+  out.last = 32 - Integer(__builtin_clz(mask));
+  out.minL = hmin(vmin);
+  out.maxR = hmax(vmax);
+}
+
+// ---------------------------------------------------------------------------------------
+// Fall-off runs
+
+Cardinal falloffAtRef(Integer h, std::int64_t U, std::int64_t V) {
+  const ShapeTables& t = shapeTables();
+  const Int64 au = U < 0 ? -U : U, av = V < 0 ? -V : V;
+  const Int64 ui = std::min<Int64>(au >> 16, kShapeTableRim);
+  const Int64 vi = std::min<Int64>(av >> 16, kShapeTableRim);
+  return Cardinal(t.fall[std::size_t(h) * kN + t.dist[std::size_t(vi) * kN + std::size_t(ui)]]) >> 8;
+}
+
+
+Cardinal falloffAt(Integer h, std::int64_t U, std::int64_t V) {
+  return falloffAtRow(shapeTables().fall.data() + std::size_t(h) * kN, U, V);
+}
+
+void falloffRunRef(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std::int64_t dV,
+                   Byte* out) {
+  for (Integer k = 0; k < kFalloffRun; ++k) {
+    out[k] = Byte(falloffAtRef(h, U, V));
+    U += dU;
+    V += dV;
+  }
+}
+
+namespace {
+
+void falloffRunRow(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* out) {
+  // Lanes hold 32-bit coordinates: every one of the sixteen must fit.
+  constexpr Int64 kLim = Int64(1) << 30, kStepLim = Int64(1) << 25;
+  if (U < -kLim || U > kLim || V < -kLim || V > kLim || dU < -kStepLim || dU > kStepLim ||
+      dV < -kStepLim || dV > kStepLim) {
+    for (Integer k = 0; k < kFalloffRun; ++k) {
+      out[k] = Byte(falloffAtRow(row, U, V));
+      U += dU;
+      V += dV;
+    }
+    return;
+  }
+  const Integer u = Integer(U), v = Integer(V), du = Integer(dU), dv = Integer(dV);
+  __m128i vu = _mm_set_epi32(u + 3 * du, u + 2 * du, u + du, u);
+  __m128i vv = _mm_set_epi32(v + 3 * dv, v + 2 * dv, v + dv, v);
+  const __m128i du4 = _mm_set1_epi32(4 * du), dv4 = _mm_set1_epi32(4 * dv);
+  const __m128i rim = _mm_set1_epi32(kShapeTableRim);
+  auto absIndex = [&](__m128i x) {
+    const __m128i sgn = _mm_srai_epi32(x, 31);
+    return minEpi32(_mm_srli_epi32(_mm_sub_epi32(_mm_xor_si128(x, sgn), sgn), 16), rim);
+  };
+  alignas(16) Integer dist[kFalloffRun];
+  for (Integer k = 0; k < kFalloffRun; k += 4) {
+    // u in the low and v in the high half of each lane: one madd gives u^2 + v^2.
+    const __m128i uv = _mm_or_si128(absIndex(vu), _mm_slli_epi32(absIndex(vv), 16));
+    const __m128 sq = _mm_cvtepi32_ps(_mm_madd_epi16(uv, uv));
+    _mm_store_si128(reinterpret_cast<__m128i*>(dist + k), minEpi32(_mm_cvttps_epi32(_mm_sqrt_ps(sq)), rim));
+    vu = _mm_add_epi32(vu, du4);
+    vv = _mm_add_epi32(vv, dv4);
+  }
+  for (Integer k = 0; k < kFalloffRun; ++k) out[k] = Byte(row[dist[k]] >> 8);
+}
+
+}  // namespace
+
+void falloffRun(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std::int64_t dV,
+                Byte* out) {
+  falloffRunRow(shapeTables().fall.data() + std::size_t(h) * kN, U, V, dU, dV, out);
+}
+
+Integer firstFullFalloff(const Byte* f) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(255)))));
+  return m == 0 ? kFalloffRun : Integer(__builtin_ctz(m));
+}
+
+void falloffWeightsRef(const Byte* f, Byte o, Byte* w) {
+  for (Integer k = 0; k < kFalloffRun; ++k) w[k] = Byte(div255(Cardinal(o) * f[k]));
+}
+
+// ---------------------------------------------------------------------------------------
+// Constant-weight runs
+
+void blend8MaxRunRef(PByte dst, Integer n, Byte v, Byte w) {
+  for (Integer k = 0; k < n; ++k) Blend8Max(dst + k, v, w);
+}
+
+void blend8MaxRun(PByte dst, Integer n, Byte v, Byte w) {
+  const Byte m = Byte(mul255(v, w));
+  const __m128i vm = _mm_set1_epi8(char(m));
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+    _mm_storeu_si128(p, _mm_max_epu8(_mm_loadu_si128(p), vm));
+  }
+  for (; k < n; ++k) if (m > dst[k]) dst[k] = m;
+}
+
+void blend8MixRunRef(PByte dst, Integer n, Byte v, Byte w) {
+  for (Integer k = 0; k < n; ++k) Blend8Mix(dst + k, v, w);
+}
+
+namespace {
+// (x * 32897) >> 23 of 16-bit lanes: the high half of the product, then 7 more bits.
+inline __m128i div255Epu16(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(32897))), 7); }
+}  // namespace
+
+void falloffWeights(const Byte* f, Byte o, Byte* w) {
+  const __m128i zero = _mm_setzero_si128(), vo = _mm_set1_epi16(short(o));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const __m128i lo = div255Epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), vo));
+  const __m128i hi = div255Epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), vo));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(lo, hi));
+}
+
+void blend8MaxWeightsRef(PByte dst, Byte v, const Byte* w, Integer n) {
+  for (Integer k = 0; k < n; ++k) Blend8Max(dst + k, v, w[k]);
+}
+
+void blend8MaxWeights(PByte dst, Byte v, const Byte* w, Integer n) {
+  const __m128i zero = _mm_setzero_si128(), vv = _mm_set1_epi16(short(v));
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i ww = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k));
+    const __m128i lo = div255Epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(ww, zero), vv));
+    const __m128i hi = div255Epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(ww, zero), vv));
+    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+    _mm_storeu_si128(p, _mm_max_epu8(_mm_loadu_si128(p), _mm_packus_epi16(lo, hi)));
+  }
+  for (; k < n; ++k) Blend8Max(dst + k, v, w[k]);
+}
+
+void blend8MixWeightsRef(PByte dst, Byte v, const Byte* w, Integer n) {
+  for (Integer k = 0; k < n; ++k) Blend8Mix(dst + k, v, w[k]);
+}
+
+void blend8MixWeights(PByte dst, Byte v, const Byte* w, Integer n) {
+  const __m128i zero = _mm_setzero_si128(), vv = _mm_set1_epi16(short(v)), v255 = _mm_set1_epi16(255);
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i ww = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k));
+    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+    const __m128i d = _mm_loadu_si128(p);
+    auto half = [&](__m128i d16, __m128i w16) {
+      return div255Epu16(_mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(v255, w16)), _mm_mullo_epi16(vv, w16)));
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(ww, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(ww, zero));
+    _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+  }
+  for (; k < n; ++k) Blend8Mix(dst + k, v, w[k]);
+}
+
+void blend8MixRun(PByte dst, Integer n, Byte v, Byte w) {
+  // target * (255 - w) + v * w stays below 65536.
+  const __m128i iw = _mm_set1_epi16(short(255 - w)), vw = _mm_set1_epi16(short(Cardinal(v) * w));
+  const __m128i zero = _mm_setzero_si128();
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+    const __m128i d = _mm_loadu_si128(p);
+    const __m128i lo = div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iw), vw));
+    const __m128i hi = div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iw), vw));
+    _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+  }
+  for (; k < n; ++k) Blend8Mix(dst + k, v, w);
+}
+
+void putPixelStdInline(psBGRA dst, Cardinal col, Cardinal a) {
+  if (a == 0) return;
+  if (a == 255) {
+    dst->setWord((col & 0x00FFFFFFu) | (dst->word() & 0xFF000000u));
+    return;
+  }
+  const Cardinal ia = 255u - a;
+  dst->b = Byte(((Cardinal(col & 0xFF) * a + Cardinal(dst->b) * ia) * 32897u) >> 23);
+  dst->g = Byte(((Cardinal((col >> 8) & 0xFF) * a + Cardinal(dst->g) * ia) * 32897u) >> 23);
+  dst->r = Byte(((Cardinal((col >> 16) & 0xFF) * a + Cardinal(dst->r) * ia) * 32897u) >> 23);
+}
+
+void putPixelStdRunRef(psBGRA dst, Integer n, Cardinal col, Cardinal w) {
+  for (Integer k = 0; k < n; ++k) putPixelStd(dst + k, col, w);
+}
+
+void putPixelStdRun(psBGRA dst, Integer n, Cardinal col, Cardinal w) {
+  if (w == 0) return;
+  Integer k = 0;
+  const __m128i alpha = _mm_set1_epi32(Integer(0xFF000000u));
+  if (w == 255) {
+    const __m128i c = _mm_set1_epi32(Integer(col & 0x00FFFFFFu));
+    for (; k + 4 <= n; k += 4) {
+      __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+      _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), alpha), c));
+    }
+  } else if (w < 255) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i iw = _mm_set1_epi16(short(255 - w));
+    const __m128i cw = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), zero), _mm_set1_epi16(short(w)));
+    for (; k + 4 <= n; k += 4) {
+      __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+      const __m128i d = _mm_loadu_si128(p);
+      const __m128i lo = div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iw), cw));
+      const __m128i hi = div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iw), cw));
+      // Alpha is kept.
+      _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(alpha, _mm_packus_epi16(lo, hi)), _mm_and_si128(d, alpha)));
+    }
+  }
+  for (; k < n; ++k) putPixelStdInline(dst + k, col, w);
+}
+
+void putPixelStdWeightsRef(psBGRA dst, Cardinal col, const Byte* w, Integer n) {
+  for (Integer k = 0; k < n; ++k) putPixelStd(dst + k, col, w[k]);
+}
+
+void putPixelStdWeights(psBGRA dst, Cardinal col, const Byte* w, Integer n) {
+  // The one lerp covers weights 0 and 255 too: (d * 255) / 255 by the 8-bit product is d,
+  // and (c * 255) / 255 is c.
+  const __m128i zero = _mm_setzero_si128(), v255 = _mm_set1_epi16(255);
+  const __m128i alpha = _mm_set1_epi32(Integer(0xFF000000u));
+  const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), zero);
+  Integer k = 0;
+  for (; k + 4 <= n; k += 4) {
+    Integer w4;
+    std::memcpy(&w4, w + k, 4);
+    const __m128i w16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(w4), zero);  // w0 w1 w2 w3 as words
+    const __m128i w2 = _mm_unpacklo_epi16(w16, w16);                       // w0 w0 w1 w1 ...
+    const __m128i wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
+    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+    const __m128i d = _mm_loadu_si128(p);
+    auto half = [&](__m128i d16, __m128i ww) {
+      return div255Epu16(_mm_add_epi16(_mm_mullo_epi16(c16, ww), _mm_mullo_epi16(d16, _mm_sub_epi16(v255, ww))));
+    };
+    const __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero), wlo), half(_mm_unpackhi_epi8(d, zero), whi));
+    _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(alpha, out), _mm_and_si128(d, alpha)));
+  }
+  for (; k < n; ++k) putPixelStdInline(dst + k, col, w[k]);
+}
+
+void shapeRendererUseReference(bool AOn) { gUseReference = AOn; }
 
 // ---------------------------------------------------------------------------------------
 // Tables

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "brush/blendProc8.h"
 #include "brush/brushParam.h"
@@ -61,6 +62,73 @@ Cardinal subRowCoverageRef(const Integer* L, const Integer* R, Integer c16);
 // The same in SSE2 (the differences saturate to 16 bits before the clamp, which does not
 // change the clamped terms).
 Cardinal subRowCoverage(const Integer* L, const Integer* R, Integer c16);
+
+// Sub-row ends of one pixel row in sixteenths, from the driver's origin: L[k] = floor(16 xl
+// + 0.5) - 1 - origin16 and R[k] likewise for xr, each crossing first clamped to
+// [clampLo, clampHi]; a sub-row that misses holds L = R = miss. first and last are the
+// lowest and highest crossing k (1..16; last < first when none), minL and maxR the smallest
+// floor(xl) and largest floor(xr). The caller keeps every value within 32 bits.
+struct TSubRowEnds {
+  alignas(16) Integer L[16];
+  alignas(16) Integer R[16];
+  Integer first, last, minL, maxR;
+};
+void subRowEndsRef(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer origin16,
+                   Integer miss, TSubRowEnds& out);
+// SSE2 floors of the same single-precision values.
+void subRowEnds(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer origin16,
+                Integer miss, TSubRowEnds& out);
+
+// ---- Fall-off runs ----
+
+// Fall-off byte (0..255) of the pixel at 16.16 table coordinates (U, V) under hardness index
+// h: the fall-off table's [h][distance[min(|V| >> 16, 1024)][min(|U| >> 16, 1024)]] >> 8.
+Cardinal falloffAtRef(Integer h, std::int64_t U, std::int64_t V);
+// The distance from a single-precision square root in place of the table: for the integers
+// u^2 + v^2 <= 2 x 1024^2 the rounded root never reaches the next integer, so its floor is
+// the table's entry.
+Cardinal falloffAt(Integer h, std::int64_t U, std::int64_t V);
+// The fall-off bytes of kFalloffRun consecutive pixels at (U + k dU, V + k dV).
+inline constexpr Integer kFalloffRun = 16;
+void falloffRunRef(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std::int64_t dV,
+                   Byte* out);
+// Four pixels per step in SSE2 (falls back to the reference beyond 32-bit coordinates).
+void falloffRun(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std::int64_t dV,
+                Byte* out);
+
+// Index of the first full (255) fall-off byte of a run, kFalloffRun when none.
+Integer firstFullFalloff(const Byte* f);
+// The fall-off weights o x f / 255 (the 8-bit product) of a run.
+void falloffWeightsRef(const Byte* f, Byte o, Byte* w);
+void falloffWeights(const Byte* f, Byte o, Byte* w);
+
+// ---- Weight runs (the fall-off of an unmasked elliptical dab) ----
+
+// Blend8Max / Blend8Mix of the n bytes at dst with value v, byte k with weight w[k].
+void blend8MaxWeightsRef(PByte dst, Byte v, const Byte* w, Integer n);
+void blend8MaxWeights(PByte dst, Byte v, const Byte* w, Integer n);
+void blend8MixWeightsRef(PByte dst, Byte v, const Byte* w, Integer n);
+void blend8MixWeights(PByte dst, Byte v, const Byte* w, Integer n);
+// putPixelStd of the n pixels at dst with colour col, pixel k with weight w[k].
+void putPixelStdWeightsRef(psBGRA dst, Cardinal col, const Byte* w, Integer n);
+void putPixelStdWeights(psBGRA dst, Cardinal col, const Byte* w, Integer n);
+
+// ---- Constant-weight runs (the core of an unmasked elliptical dab) ----
+
+// Blend8Max / Blend8Mix of the n bytes at dst with value v and weight w.
+void blend8MaxRunRef(PByte dst, Integer n, Byte v, Byte w);
+void blend8MaxRun(PByte dst, Integer n, Byte v, Byte w);
+void blend8MixRunRef(PByte dst, Integer n, Byte v, Byte w);
+void blend8MixRun(PByte dst, Integer n, Byte v, Byte w);
+// putPixelStd of the n pixels at dst with colour col and weight w (0..255).
+void putPixelStdRunRef(psBGRA dst, Integer n, Cardinal col, Cardinal w);
+void putPixelStdRun(psBGRA dst, Integer n, Cardinal col, Cardinal w);
+// putPixelStd written out here so that the dab loops inline it.
+void putPixelStdInline(psBGRA dst, Cardinal col, Cardinal w);
+
+// Draws every following dab with the plain reference kernels (table look-ups, one pixel at a
+// time) in place of the fast ones; for tests that hold the two to the same bytes.
+void shapeRendererUseReference(bool AOn);
 
 // ---- Renderer ----
 

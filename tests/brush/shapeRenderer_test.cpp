@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -12,6 +13,7 @@
 #include "core/TrueCnvs.h"
 #include "core/blocks.h"
 #include "core/channel.h"
+#include "core/pixelPut.h"
 
 namespace vg {
 namespace {
@@ -178,6 +180,135 @@ TEST(ShapeKernels, SseCoverageMatchesTheReference) {
   for (int k = 0; k < 16; ++k) wide[k] = 1 << 20;
   EXPECT_EQ(subRowCoverage(full, wide, 160), 256u);
   EXPECT_EQ(subRowCoverage(none, none, 160), 0u);
+}
+
+// A small deterministic generator for the kernel tests.
+struct Lcg {
+  std::uint32_t s;
+  std::uint32_t next() { return s = s * 1664525u + 1013904223u; }
+  Integer below(Integer m) { return Integer((next() >> 8) % Cardinal(m)); }
+  Single unit() { return Single(next() >> 8) / Single(1 << 24); }
+};
+
+TEST(ShapeKernels, SquareRootDistanceMatchesTheTableEverywhere) {
+  // Every (u, v) cell of the table, with random sub-unit bits and signs, under three
+  // hardness rows: the square root must give the table's distance in each.
+  Lcg g{7};
+  for (Integer h : {0, 517, 1023}) {
+    for (Integer v = 0; v <= kShapeTableRim; ++v) {
+      for (Integer u = 0; u <= kShapeTableRim; ++u) {
+        const std::int64_t U = (std::int64_t(u) << 16 | g.below(65536)) * (g.below(2) ? -1 : 1);
+        const std::int64_t V = (std::int64_t(v) << 16 | g.below(65536)) * (g.below(2) ? -1 : 1);
+        ASSERT_EQ(falloffAt(h, U, V), falloffAtRef(h, U, V)) << h << " " << u << " " << v;
+      }
+    }
+  }
+  // Beyond the rim, and far beyond 32 bits.
+  const std::int64_t far = std::int64_t(1) << 40;
+  EXPECT_EQ(falloffAt(0, far, -far), falloffAtRef(0, far, -far));
+  EXPECT_EQ(falloffAt(0, 1100 << 16, 0), 0u);
+}
+
+TEST(ShapeKernels, FalloffRunsMatchTheReference) {
+  Lcg g{2024};
+  for (int n = 0; n < 20000; ++n) {
+    const Integer h = g.below(1025);
+    // Mostly in the table's reach, sometimes past the 32-bit lanes (the fallback).
+    const std::int64_t scale = g.below(10) == 0 ? (std::int64_t(1) << 33) : (std::int64_t(1) << 27);
+    const std::int64_t U = std::int64_t((g.unit() * 2 - 1) * Single(scale));
+    const std::int64_t V = std::int64_t((g.unit() * 2 - 1) * Single(scale));
+    const std::int64_t dU = std::int64_t((g.unit() * 2 - 1) * Single(scale >> 4));
+    const std::int64_t dV = std::int64_t((g.unit() * 2 - 1) * Single(scale >> 4));
+    Byte a[kFalloffRun], b[kFalloffRun];
+    falloffRunRef(h, U, V, dU, dV, a);
+    falloffRun(h, U, V, dU, dV, b);
+    ASSERT_EQ(std::memcmp(a, b, kFalloffRun), 0) << n;
+    // The first full byte and the weights of the run.
+    Integer full = kFalloffRun;
+    for (Integer k = kFalloffRun - 1; k >= 0; --k)
+      if (a[k] == 255) full = k;
+    ASSERT_EQ(firstFullFalloff(a), full);
+    const Byte o = Byte(g.below(256));
+    Byte wa[kFalloffRun], wb[kFalloffRun];
+    falloffWeightsRef(a, o, wa);
+    falloffWeights(a, o, wb);
+    ASSERT_EQ(std::memcmp(wa, wb, kFalloffRun), 0) << n;
+  }
+}
+
+TEST(ShapeKernels, SseSubRowEndsMatchTheReference) {
+  Lcg g{31};
+  for (int n = 0; n < 20000; ++n) {
+    TEllipseSpans sp;
+    const Single centre = g.unit() * 3000.0f;
+    for (int k = 0; k < 16; ++k) {
+      sp.crosses[k] = g.below(4) != 0;
+      sp.xl[k] = centre - g.unit() * 400.0f;
+      sp.xr[k] = sp.xl[k] + g.unit() * 800.0f;
+      if (g.below(50) == 0) sp.xl[k] = -std::numeric_limits<Single>::infinity();
+    }
+    const Integer x0 = Integer(centre) - g.below(300), x1 = Integer(centre) + g.below(300) + 1;
+    const Single lo = Single(std::max(x0, 0)) - 2.0f, hi = Single(x1) + 2.0f;
+    const Integer origin16 = (std::max(x0, 0) - 4) * 16, miss = (x1 + 4) * 16 - origin16;
+    TSubRowEnds a, b;
+    subRowEndsRef(sp, lo, hi, origin16, miss, a);
+    subRowEnds(sp, lo, hi, origin16, miss, b);
+    ASSERT_EQ(a.first, b.first) << n;
+    ASSERT_EQ(a.last, b.last) << n;
+    if (a.last < a.first) continue;
+    ASSERT_EQ(a.minL, b.minL) << n;
+    ASSERT_EQ(a.maxR, b.maxR) << n;
+    ASSERT_EQ(std::memcmp(a.L, b.L, sizeof a.L), 0) << n;
+    ASSERT_EQ(std::memcmp(a.R, b.R, sizeof a.R), 0) << n;
+  }
+}
+
+TEST(ShapeKernels, RunPutsMatchThePixelByPixelPuts) {
+  Lcg g{5};
+  for (int n = 0; n < 3000; ++n) {
+    const Integer len = g.below(70);
+    const Byte v = Byte(g.below(256));
+    Byte w = Byte(g.below(256));
+    if (n % 10 == 0) w = 0;
+    if (n % 10 == 1) w = 255;
+    std::vector<Byte> ws(std::size_t(len) + 1);
+    for (Byte& x : ws) x = Byte(g.below(6) == 0 ? 255 * g.below(2) : g.below(256));
+    std::vector<Byte> base(std::size_t(len) + 1);
+    for (Byte& x : base) x = Byte(g.below(256));
+    std::vector<sBGRA> px(std::size_t(len) + 1);
+    for (sBGRA& x : px) x.setWord(g.next());
+    const Cardinal col = g.next();
+
+    auto bytes = [&](void (*fn)(PByte, Integer, Byte, Byte)) {
+      std::vector<Byte> d = base;
+      fn(d.data(), len, v, w);
+      return d;
+    };
+    ASSERT_EQ(bytes(blend8MaxRun), bytes(blend8MaxRunRef)) << n;
+    ASSERT_EQ(bytes(blend8MixRun), bytes(blend8MixRunRef)) << n;
+    auto weighted = [&](void (*fn)(PByte, Byte, const Byte*, Integer)) {
+      std::vector<Byte> d = base;
+      fn(d.data(), v, ws.data(), len);
+      return d;
+    };
+    ASSERT_EQ(weighted(blend8MaxWeights), weighted(blend8MaxWeightsRef)) << n;
+    ASSERT_EQ(weighted(blend8MixWeights), weighted(blend8MixWeightsRef)) << n;
+
+    auto words = [](const std::vector<sBGRA>& p) {
+      std::vector<Cardinal> out;
+      for (const sBGRA& x : p) out.push_back(x.word());
+      return out;
+    };
+    std::vector<sBGRA> a = px, b = px, c = px, d = px, e = px;
+    putPixelStdRun(a.data(), len, col, w);
+    putPixelStdRunRef(b.data(), len, col, w);
+    ASSERT_EQ(words(a), words(b)) << n;
+    putPixelStdWeights(c.data(), col, ws.data(), len);
+    putPixelStdWeightsRef(d.data(), col, ws.data(), len);
+    ASSERT_EQ(words(c), words(d)) << n;
+    for (Integer k = 0; k < len; ++k) putPixelStdInline(&e[std::size_t(k)], col, ws[std::size_t(k)]);
+    ASSERT_EQ(words(e), words(d)) << n;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -603,6 +734,69 @@ TEST_F(ShapeRendererTest, BrushDabSamplesTheCanvasBeforeDrawing) {
   q.SetRenderMode(1);
   q.Rendering(dab(32, 32, 20));
   for (const sBGRA& s : q.MixColor()) EXPECT_EQ(s.word(), 0u);
+}
+
+// The fast dab loops against the plain reference loops, dab for dab: ellipses and nib
+// patterns, every path, masked and not, aliased and not, wholly and partly on the target.
+TEST_F(ShapeRendererTest, FastDabsMatchTheReferenceDabs) {
+  Lcg g{77};
+  TChannel big(24, 16), small(12, 8);
+  for (Integer y = 0; y < 16; ++y)
+    for (Integer x = 0; x < 24; ++x) *big.at(x, y) = Byte(g.below(256));
+  for (Integer y = 0; y < 8; ++y)
+    for (Integer x = 0; x < 12; ++x) *small.at(x, y) = Byte(g.below(256));
+  TestMask mask(72, 72, 8);
+  mask.fillUniform(200);
+  for (Integer y = 8; y < 40; ++y)
+    for (Integer x = 16; x < 48; ++x) mask.setPixel(x, y, Byte(g.below(256)));
+
+  constexpr Integer kW = 64, kH = 56;
+  for (int n = 0; n < 3000; ++n) {
+    TShapeRenderParam p = dab(g.unit() * 80 - 8, g.unit() * 72 - 8, g.unit() * (n % 7 == 0 ? 70 : 36),
+                              n % 4 == 0 ? 1.0f : g.unit(), Byte(g.below(256)),
+                              n % 3 == 0 ? 1.0f : 0.05f + g.unit(), g.unit() * 360, g.below(3) != 0);
+    p.color.setWord(g.next());
+    p.drawPattern = n % 5 == 0;
+    const TPenDrawMode dm = g.below(2) ? pdm1Channel : pdmBrush;
+    const Byte rm = Byte(g.below(3));
+    const Cardinal version = Cardinal(g.below(3));
+    const bool useMask = g.below(3) == 0;
+    const bool otherPut = g.below(4) == 0;
+
+    TChannel ch[2] = {TChannel(kW, kH), TChannel(kW, kH)};
+    TMTC img[2] = {TMTC(kW, kH), TMTC(kW, kH)};
+    for (Integer y = 0; y < kH; ++y) {
+      for (Integer x = 0; x < kW; ++x) {
+        const Cardinal c = g.next();
+        *ch[0].at(x, y) = *ch[1].at(x, y) = Byte(c >> 24);
+        img[0].seekPixel(x, y)->setWord(c);
+        img[1].seekPixel(x, y)->setWord(c);
+      }
+    }
+    TRect rects[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      resetPenPixelSlots();
+      if (otherPut) penFinalPut4 = putPixelAdd;
+      shapeRendererUseReference(pass == 1);
+      TShapeRenderer r;
+      r.SetVersion(0);
+      r.SetVersion(version);
+      r.SetTarget(&ch[pass], &img[pass]);
+      r.SetDrawMode(dm);
+      r.SetRenderMode(rm);
+      r.SetMask(&mask, TPoint{3, -2}, useMask);
+      r.SetRipmap(&big, &small, 0.375f);
+      r.Rendering(p);
+      rects[pass] = r.DrawRect();
+    }
+    shapeRendererUseReference(false);
+    ASSERT_EQ(bytesOf(ch[0]), bytesOf(ch[1])) << n;
+    for (Integer y = 0; y < kH; ++y)
+      for (Integer x = 0; x < kW; ++x)
+        ASSERT_EQ(img[0].seekPixel(x, y)->word(), img[1].seekPixel(x, y)->word()) << n << " " << x << "," << y;
+    ASSERT_EQ(rects[0].x0, rects[1].x0);
+    ASSERT_EQ(rects[0].y1, rects[1].y1);
+  }
 }
 
 }  // namespace
