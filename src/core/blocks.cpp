@@ -201,46 +201,25 @@ bool CBlockImage::blkpkCheckAll(const SBlockPack* pack, const sBox* box) {
 
 bool CBlockImage::filterArea(psBox box, NativeUInt v0, NativeUInt v1, fptrBlkFlt fnFlt) {
   if (!clipping(box)) return false;
-  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
-  Integer y = box->y;
-  for (Integer H = box->h; H > 0;) {
-    const Integer bh = std::min(H, E - (y & M));
-    Integer x = box->x;
-    for (Integer W = box->w; W > 0;) {
-      const Integer pw = std::min(W, E - (x & M));
-      const sBox piece{x, y, pw, bh};
-      fnFlt(this, &piece, v0, v1);
-      x += pw;
-      W -= pw;
-    }
-    y += bh;
-    H -= bh;
-  }
+  walkBlockPieces(*box, box->pos(), BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
+    const sBox piece{pc.sx, pc.sy, pc.w, pc.h};
+    fnFlt(this, &piece, v0, v1);
+    return true;
+  });
   return true;
 }
 
+// The walkers below hand every piece to the procedure whatever it answers.
 bool CBlockImage::effectAreaTo(CDibCore* dst, psPos dstPos, psBox srcBox, NativeUInt v0,
                                NativeUInt v1, fptrBlkEfctTo fnEffectTo) {
   const sSize dsz = dst->size();
   if (!clipBltBox(&dsz, FPSZ, dstPos, srcBox)) return false;
-  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
-  Integer sy = srcBox->y, dy = dstPos->y;
-  for (Integer H = srcBox->h; H > 0;) {
-    const Integer bh = std::min(H, E - (sy & M));
-    Integer sx = srcBox->x, dx = dstPos->x;
-    for (Integer W = srcBox->w; W > 0;) {
-      const Integer pw = std::min(W, E - (sx & M));
-      const TPoint dp{dx, dy};
-      const sBox piece{sx, sy, pw, bh};
-      fnEffectTo(dst, this, &dp, &piece, v0, v1);
-      sx += pw;
-      dx += pw;
-      W -= pw;
-    }
-    sy += bh;
-    dy += bh;
-    H -= bh;
-  }
+  walkBlockPieces(*srcBox, *dstPos, BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
+    const TPoint dp{pc.dx, pc.dy};
+    const sBox piece{pc.sx, pc.sy, pc.w, pc.h};
+    fnEffectTo(dst, this, &dp, &piece, v0, v1);
+    return true;
+  });
   return true;
 }
 
@@ -248,68 +227,25 @@ bool CBlockImage::effectAreaFrom(CDibCore* src, psPos dstPos, psBox srcBox, Nati
                                  NativeUInt v1, fptrBlkEfctFrom fnEffectFrom) {
   const sSize ssz = src->size();
   if (!clipBltBox(FPSZ, &ssz, dstPos, srcBox)) return false;
-  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
-  Integer sy = srcBox->y, dy = dstPos->y;
-  for (Integer H = srcBox->h; H > 0;) {
-    const Integer bh = std::min(H, E - (dy & M));
-    Integer sx = srcBox->x, dx = dstPos->x;
-    for (Integer W = srcBox->w; W > 0;) {
-      const Integer pw = std::min(W, E - (dx & M));
-      const TPoint dp{dx, dy};
-      const sBox piece{sx, sy, pw, bh};
-      fnEffectFrom(this, src, &dp, &piece, v0, v1);
-      sx += pw;
-      dx += pw;
-      W -= pw;
-    }
-    sy += bh;
-    dy += bh;
-    H -= bh;
-  }
+  walkBlockPieces(*srcBox, *dstPos, BLOCK_UNIT, true, [&](const SBlockPiece& pc) {
+    const TPoint dp{pc.dx, pc.dy};
+    const sBox piece{pc.sx, pc.sy, pc.w, pc.h};
+    fnEffectFrom(this, src, &dp, &piece, v0, v1);
+    return true;
+  });
   return true;
-}
-
-void CBlockImage::effectAreaSplit(CBlockImage* src, const TPoint& dpos, const sBox& box,
-                                  NativeUInt v0, NativeUInt v1, fptrBlkEfct fnEffect) {
-  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
-  Integer sy = box.y, dy = dpos.y;
-  for (Integer H = box.h; H > 0;) {
-    const Integer bh = std::min(H, E - (dy & M));
-    Integer sx = box.x, dx = dpos.x;
-    for (Integer W = box.w; W > 0;) {
-      const Integer pw = std::min(W, E - (dx & M));
-      const TPoint dp{dx, dy};
-      const sBox piece{sx, sy, pw, bh};
-      fnEffect(this, src, &dp, &piece, v0, v1);
-      sx += pw;
-      dx += pw;
-      W -= pw;
-    }
-    sy += bh;
-    dy += bh;
-    H -= bh;
-  }
 }
 
 bool CBlockImage::effectArea(CBlockImage* src, psPos dstPos, psBox srcBox, NativeUInt v0,
                              NativeUInt v1, fptrBlkEfct fnEffect) {
   if (!clipBltBox(FPSZ, src->FPSZ, dstPos, srcBox)) return false;
-  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
-  Integer sy = srcBox->y, dy = dstPos->y;
-  for (Integer H = srcBox->h; H > 0;) {
-    const Integer bh = std::min(H, E - (sy & M));
-    Integer sx = srcBox->x, dx = dstPos->x;
-    for (Integer W = srcBox->w; W > 0;) {
-      const Integer pw = std::min(W, E - (sx & M));
-      effectAreaSplit(src, TPoint{dx, dy}, sBox{sx, sy, pw, bh}, v0, v1, fnEffect);
-      sx += pw;
-      dx += pw;
-      W -= pw;
-    }
-    sy += bh;
-    dy += bh;
-    H -= bh;
-  }
+  // Both images share this edge: split at the source's blocks, then at the destination's.
+  walkBlockPieces2(*srcBox, *dstPos, BLOCK_UNIT, BLOCK_UNIT, [&](const SBlockPiece& pc) {
+    const TPoint dp{pc.dx, pc.dy};
+    const sBox piece{pc.sx, pc.sy, pc.w, pc.h};
+    fnEffect(this, src, &dp, &piece, v0, v1);
+    return true;
+  });
   return true;
 }
 

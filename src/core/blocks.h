@@ -6,6 +6,7 @@
 // crosses a block border, so per-block code can treat uniform blocks by their value alone.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -47,6 +48,45 @@ using fptrBlkEfctFrom = bool (*)(CBlockImage* dst, CDibCore* src, const TPoint* 
                                  const sBox* box, NativeUInt v0, NativeUInt v1);
 using fptrBlkEfct = bool (*)(CBlockImage* dst, CBlockImage* src, const TPoint* dpos,
                              const sBox* box, NativeUInt v0, NativeUInt v1);
+
+// A piece of a two-image walk: source position, destination position, size.
+struct SBlockPiece {
+  Integer sx, sy, dx, dy, w, h;
+};
+
+// Walks box (source coordinates) placed at dpos in pieces that never cross a multiple of the
+// edge E (a power of two) of the source (onDst false) or of the destination (onDst true): bands
+// top to bottom, each left to right. Stops when fn answers false and answers false then.
+// fn is taken by value: a local copy lets the compiler keep the captures in registers around
+// the per-pixel kernel calls of the callers (about 10% on the view composite).
+template <class F>
+inline bool walkBlockPieces(const sBox& box, const TPoint& dpos, Integer E, bool onDst, F fn) {
+  const Integer M = E - 1;
+  Integer sy = box.y, dy = dpos.y;
+  for (Integer H = box.h; H > 0;) {
+    const Integer bh = std::min(H, E - ((onDst ? dy : sy) & M));
+    Integer sx = box.x, dx = dpos.x;
+    for (Integer W = box.w; W > 0;) {
+      const Integer pw = std::min(W, E - ((onDst ? dx : sx) & M));
+      if (!fn(SBlockPiece{sx, sy, dx, dy, pw, bh})) return false;
+      sx += pw;
+      dx += pw;
+      W -= pw;
+    }
+    sy += bh;
+    dy += bh;
+    H -= bh;
+  }
+  return true;
+}
+
+// Pieces split at the source's blocks (edge Es) and again at the destination's (edge Ed).
+template <class F>
+inline bool walkBlockPieces2(const sBox& box, const TPoint& dpos, Integer Es, Integer Ed, F fn) {
+  return walkBlockPieces(box, dpos, Es, false, [&](const SBlockPiece& p) {
+    return walkBlockPieces(sBox{p.sx, p.sy, p.w, p.h}, TPoint{p.dx, p.dy}, Ed, true, fn);
+  });
+}
 
 // The two texts shown through showWarning when block memory fails.
 inline constexpr std::u16string_view kBlockCommitFailedText = u"メモリ不足により障害が発生しました";
@@ -148,8 +188,6 @@ class CBlockImage {
 
  private:
   bool buildBlockArray();
-  void effectAreaSplit(CBlockImage* src, const TPoint& dpos, const sBox& box, NativeUInt v0,
-                       NativeUInt v1, fptrBlkEfct fnEffect);
   template <class Copy>
   bool copyBlockRange(CBlockImage* src, psPos dpos, psBox box, Copy copy);
 };

@@ -65,6 +65,34 @@ void forEachCirclePixel(const TChannel& ch, Single mx, Single my, Single r, std:
   }
 }
 
+// The body of the two 8-bit circle members; put(x, y, v, w) writes one pixel. The antialiased
+// edge pixel of an ifAboveOnly circle goes to the channel-draw callback in both.
+template <class Put>
+void drawCircle8Body(TChannel& ch, Single mx, Single my, Single r, Byte color, Single alpha,
+                     bool antialias, bool ifAboveOnly, Put&& put) {
+  if (!(r > 0)) return;
+  const Integer h = truncF(Single(color) * alpha);
+  const Integer o = truncF(alpha * 255.0f);
+  std::int64_t R2 = 0;
+  forEachCirclePixel(ch, mx, my, r, R2, [&](Integer x, Integer y, bool interior, Integer n,
+                                             std::int64_t, std::int64_t) {
+    if (interior) {
+      if (!ifAboveOnly)
+        put(x, y, color, o);
+      else if (h > Integer(ch.PixelGet(x, y)))
+        put(x, y, h, 255);
+    } else if (antialias) {
+      const Integer v = o * n / 25;
+      if (!ifAboveOnly)
+        put(x, y, color, v);
+      else if (v > Integer(ch.PixelGet(x, y)))
+        g_channelDrawCallback(&ch, x, y, Cardinal(v), 255);
+    } else {
+      put(x, y, color, o);
+    }
+  });
+}
+
 // Coverage of the pixel starting at p (in 1/64 pixel) by the span centred at c with half-width
 // half: h when fully inside, else h times the share of its 64 positions strictly inside.
 Integer spanValue(std::int64_t p, std::int64_t c, std::int64_t half, Integer h) {
@@ -81,6 +109,61 @@ struct Crossing {
   Single slope;
   Integer order;  // insertion order: equal positions keep it, as a stable sort would
 };
+
+// One pass of the polygon filler over lines from..to: the rows (Columns false: crossings in x,
+// anti-aliasing the steep edges) or the columns (crossings in y, anti-aliasing the flat edges).
+template <bool Columns>
+void polygonPass(TChannel& ch, const TPoint* p, Integer num, Integer from, Integer to,
+                 std::vector<Crossing>& list) {
+  static constexpr Single kSub[4] = {0.0f, 0.25f, 0.5f, 0.75f};
+  const Single limit = Single(Columns ? ch.Height() : ch.Width());
+  for (Integer line = from; line <= to; ++line) {
+    list.clear();
+    for (Integer k = 0; k + 1 < num; ++k) {
+      Single x1 = Single(p[k].x), x2 = Single(p[k + 1].x);
+      Single y1 = Single(p[k].y), y2 = Single(p[k + 1].y);
+      // The edge's end with the larger line coordinate is pulled back a little.
+      Single& a1 = Columns ? x1 : y1;
+      Single& a2 = Columns ? x2 : y2;
+      if (a1 != a2) {
+        if (a1 > a2)
+          a1 -= 0.01f;
+        else
+          a2 -= 0.01f;
+      }
+      Single sum = 0, cross = 0, slope = 0;
+      bool flat = false;
+      Integer count = 0;
+      for (Single s : kSub) {
+        const bool hit = Columns ? edgeCrossY(x1, y1, x2, y2, Single(line) + s, cross, flat, slope)
+                                 : edgeCrossX(x1, y1, x2, y2, Single(line) + s, cross, flat, slope);
+        if (hit) {
+          sum += cross;
+          ++count;
+        }
+      }
+      if (count > 0) list.push_back({sum / Single(count), flat, slope, Integer(list.size())});
+    }
+    std::sort(list.begin(), list.end(), [](const Crossing& a, const Crossing& b) {
+      return a.pos < b.pos || (a.pos == b.pos && a.order < b.order);
+    });
+    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
+      const Crossing* l = &list[i];
+      const Crossing* rt = &list[i + 1];
+      if (l->pos > rt->pos) std::swap(l, rt);
+      Single a = std::max(l->pos, 0.0f), b = std::min(rt->pos, limit);
+      // Rows ease in the flat edges' ends, columns the steep ones'.
+      if (l->flat != Columns) a += l->slope / 2;
+      if (rt->flat != Columns) b -= rt->slope / 2;
+      if (b > a) {
+        if constexpr (Columns)
+          ch.kx61DrawAntiYLine(a, b, line, 255, 1.0f, true);
+        else
+          ch.kx61DrawAntiXLine(a, b, line, 255, 1.0f, true);
+      }
+    }
+  }
+}
 
 // Built while the program's units are initialised, before any drawing.
 [[maybe_unused]] const LegacyDeltaTable& g_legacyDeltaInit = legacyDeltaTable();
@@ -166,60 +249,20 @@ void solidifyInterior(PByte dst, bool edge) {
 
 void TChannel::DrawCircle8(Single mx, Single my, Single r, Byte color, Single alpha,
                            bool antialias, bool ifAboveOnly) {
-  if (!(r > 0)) return;
-  const Integer h = truncF(Single(color) * alpha);
-  const Integer o = truncF(alpha * 255.0f);
-  std::int64_t R2 = 0;
   // The walk is clipped to the channel, which is the inside test of every put.
-  auto put = [&](Integer x, Integer y, Integer v, Integer w) {
-    callSetPixel1(at(x, y), x, y, Cardinal(v), Cardinal(w));
-  };
-  forEachCirclePixel(*this, mx, my, r, R2,
-                     [&](Integer x, Integer y, bool interior, Integer n, std::int64_t, std::int64_t) {
-                       if (interior) {
-                         if (!ifAboveOnly)
-                           put(x, y, color, o);
-                         else if (h > Integer(PixelGet(x, y)))
-                           put(x, y, h, 255);
-                       } else if (antialias) {
-                         const Integer v = o * n / 25;
-                         if (!ifAboveOnly)
-                           put(x, y, color, v);
-                         else if (v > Integer(PixelGet(x, y)))
-                           g_channelDrawCallback(this, x, y, Cardinal(v), 255);
-                       } else {
-                         put(x, y, color, o);
-                       }
-                     });
+  drawCircle8Body(*this, mx, my, r, color, alpha, antialias, ifAboveOnly,
+                  [this](Integer x, Integer y, Integer v, Integer w) {
+                    callSetPixel1(at(x, y), x, y, Cardinal(v), Cardinal(w));
+                  });
 }
 
 void TChannel::exDrawCircle8(Single mx, Single my, Single r, Byte color, Single alpha,
                              bool antialias, bool ifAboveOnly) {
-  if (!(r > 0)) return;
-  const Integer h = truncF(Single(color) * alpha);
-  const Integer o = truncF(alpha * 255.0f);
-  std::int64_t R2 = 0;
   // The callback ignores positions outside the channel, so the walk may be clipped to it.
-  auto put = [&](Integer x, Integer y, Integer v, Integer w) {
-    g_channelDrawCallback(this, x, y, Cardinal(v), Cardinal(w));
-  };
-  forEachCirclePixel(*this, mx, my, r, R2,
-                     [&](Integer x, Integer y, bool interior, Integer n, std::int64_t, std::int64_t) {
-                       if (interior) {
-                         if (!ifAboveOnly)
-                           put(x, y, color, o);
-                         else if (h > Integer(PixelGet(x, y)))
-                           put(x, y, h, 255);
-                       } else if (antialias) {
-                         const Integer v = o * n / 25;
-                         if (!ifAboveOnly)
-                           put(x, y, color, v);
-                         else if (v > Integer(PixelGet(x, y)))
-                           put(x, y, v, 255);
-                       } else {
-                         put(x, y, color, o);
-                       }
-                     });
+  drawCircle8Body(*this, mx, my, r, color, alpha, antialias, ifAboveOnly,
+                  [this](Integer x, Integer y, Integer v, Integer w) {
+                    g_channelDrawCallback(this, x, y, Cardinal(v), Cardinal(w));
+                  });
 }
 
 void TChannel::kx11_DrawCircle(Single mx, Single my, Single r, Byte color, Single alpha,
@@ -337,80 +380,8 @@ void TChannel::DrawPolyRect(TPoint* p, Integer num) {
   // many points a lasso has.
   std::vector<Crossing> list;
   list.reserve(static_cast<std::size_t>(num));
-  auto sortList = [&] {
-    std::sort(list.begin(), list.end(), [](const Crossing& a, const Crossing& b) {
-      return a.pos < b.pos || (a.pos == b.pos && a.order < b.order);
-    });
-  };
-  static constexpr Single kSub[4] = {0.0f, 0.25f, 0.5f, 0.75f};
-
-  // Rows: anti-alias the steep edges.
-  for (Integer y = yMin; y <= yMax; ++y) {
-    list.clear();
-    for (Integer k = 0; k + 1 < num; ++k) {
-      const Single x1 = Single(p[k].x), x2 = Single(p[k + 1].x);
-      Single y1 = Single(p[k].y), y2 = Single(p[k + 1].y);
-      if (y1 != y2) {
-        if (y1 > y2)
-          y1 -= 0.01f;
-        else
-          y2 -= 0.01f;
-      }
-      Single sum = 0, cx = 0, slope = 0;
-      bool flat = false;
-      Integer count = 0;
-      for (Single s : kSub)
-        if (edgeCrossX(x1, y1, x2, y2, Single(y) + s, cx, flat, slope)) {
-          sum += cx;
-          ++count;
-        }
-      if (count > 0) list.push_back({sum / Single(count), flat, slope, Integer(list.size())});
-    }
-    sortList();
-    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
-      const Crossing* l = &list[i];
-      const Crossing* rt = &list[i + 1];
-      if (l->pos > rt->pos) std::swap(l, rt);
-      Single a = std::max(l->pos, 0.0f), b = std::min(rt->pos, Single(m_dwWidth));
-      if (l->flat) a += l->slope / 2;
-      if (rt->flat) b -= rt->slope / 2;
-      if (b > a) kx61DrawAntiXLine(a, b, y, 255, 1.0f, true);
-    }
-  }
-
-  // Columns: anti-alias the flat edges.
-  for (Integer x = xMin; x <= xMax; ++x) {
-    list.clear();
-    for (Integer k = 0; k + 1 < num; ++k) {
-      Single x1 = Single(p[k].x), x2 = Single(p[k + 1].x);
-      const Single y1 = Single(p[k].y), y2 = Single(p[k + 1].y);
-      if (x1 != x2) {
-        if (x1 > x2)
-          x1 -= 0.01f;
-        else
-          x2 -= 0.01f;
-      }
-      Single sum = 0, cy = 0, slope = 0;
-      bool flat = false;
-      Integer count = 0;
-      for (Single s : kSub)
-        if (edgeCrossY(x1, y1, x2, y2, Single(x) + s, cy, flat, slope)) {
-          sum += cy;
-          ++count;
-        }
-      if (count > 0) list.push_back({sum / Single(count), flat, slope, Integer(list.size())});
-    }
-    sortList();
-    for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
-      const Crossing* l = &list[i];
-      const Crossing* rt = &list[i + 1];
-      if (l->pos > rt->pos) std::swap(l, rt);
-      Single a = std::max(l->pos, 0.0f), b = std::min(rt->pos, Single(m_dwHeight));
-      if (!l->flat) a += l->slope / 2;
-      if (!rt->flat) b -= rt->slope / 2;
-      if (b > a) kx61DrawAntiYLine(a, b, x, 255, 1.0f, true);
-    }
-  }
+  polygonPass<false>(*this, p, num, yMin, yMax, list);
+  polygonPass<true>(*this, p, num, xMin, xMax, list);
 }
 
 void TChannel::DrawPolygon(TPoint* p, Integer num) {

@@ -57,43 +57,6 @@ inline PByte blockByte(const SBlockPack* p, Integer ox, Integer oy) {
   return static_cast<PByte>(p->vAddr) + std::ptrdiff_t(oy) * p->size.x + ox;
 }
 
-// A piece of a two-image walk: source position, destination position, size.
-struct Piece {
-  Integer sx, sy, dx, dy, w, h;
-};
-
-// Walks box (source coordinates) placed at dpos in pieces that never cross a multiple of E of
-// the source (onDst false) or of the destination (onDst true): bands top to bottom, each left
-// to right. Stops when fn answers false and answers false then.
-template <class F>
-bool walkPieces(const sBox& box, const TPoint& dpos, Integer E, bool onDst, F&& fn) {
-  const Integer M = E - 1;
-  Integer sy = box.y, dy = dpos.y;
-  for (Integer H = box.h; H > 0;) {
-    const Integer bh = std::min(H, E - ((onDst ? dy : sy) & M));
-    Integer sx = box.x, dx = dpos.x;
-    for (Integer W = box.w; W > 0;) {
-      const Integer pw = std::min(W, E - ((onDst ? dx : sx) & M));
-      if (!fn(Piece{sx, sy, dx, dy, pw, bh})) return false;
-      sx += pw;
-      dx += pw;
-      W -= pw;
-    }
-    sy += bh;
-    dy += bh;
-    H -= bh;
-  }
-  return true;
-}
-
-// Pieces split at the source's blocks (edge Es) and again at the destination's (edge Ed).
-template <class F>
-bool walkPieces2(const sBox& box, const TPoint& dpos, Integer Es, Integer Ed, F&& fn) {
-  return walkPieces(box, dpos, Es, false, [&](const Piece& p) {
-    return walkPieces(sBox{p.sx, p.sy, p.w, p.h}, TPoint{p.dx, p.dy}, Ed, true, fn);
-  });
-}
-
 void putStore(PByte d, Byte v) { *d = v; }
 void putStoreInv(PByte d, Byte v) { *d = static_cast<Byte>(255 - v); }
 
@@ -285,7 +248,7 @@ Integer CBlockVCH::getLine(Integer x, Integer y, PByte dst, Integer len) {
 
 bool CBlockVCH::copy(const TChannel* src, psPos dpos, psBox box) {
   if (!clipBltBox(FPSZ, src->PSZ(), dpos, box)) return false;
-  walkPieces(*box, *dpos, BLOCK_UNIT, true, [&](const Piece& pc) {
+  walkBlockPieces(*box, *dpos, BLOCK_UNIT, true, [&](const SBlockPiece& pc) {
     psBlockPack p = seekBlock(pc.dx, pc.dy, true);
     if (p == nullptr || !p->commit) return true;  // not committed: skipped
     TPoint lp{pc.dx & BLOCK_UNIT_MASK, pc.dy & BLOCK_UNIT_MASK};
@@ -304,7 +267,7 @@ bool CBlockVCH::copy(const TChannel* src, Integer dx, Integer dy) {
 
 bool CBlockVCH::copyTo(TChannel* dst, psPos dpos, psBox box, bool fast) const {
   if (!clipBltBox(dst->PSZ(), FPSZ, dpos, box)) return false;
-  walkPieces(*box, *dpos, BLOCK_UNIT, false, [&](const Piece& pc) {
+  walkBlockPieces(*box, *dpos, BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
     const SBlockPack* p = seekBlock(pc.sx, pc.sy);
     if (p == nullptr) return true;
     if (p->commit) {
@@ -329,7 +292,7 @@ bool CBlockVCH::copyTo(TChannel* dst, Integer dx, Integer dy, bool fast) const {
 bool CBlockVCH::copyArea(const CBlockVCH* src, psPos dpos, psBox box, fptrMixPixel1 fnPut) {
   if (!clipBltBox(FPSZ, src->FPSZ, dpos, box)) return false;
   // Split at both grids: a channel of another edge never makes a piece cross a block.
-  walkPieces2(*box, *dpos, src->BLOCK_UNIT, BLOCK_UNIT, [&](const Piece& pc) {
+  walkBlockPieces2(*box, *dpos, src->BLOCK_UNIT, BLOCK_UNIT, [&](const SBlockPiece& pc) {
     const SBlockPack* sp = src->seekBlock(pc.sx, pc.sy);
     if (sp == nullptr) return true;
     psBlockPack dp = seekBlock(pc.dx, pc.dy, sp->commit);
@@ -372,7 +335,7 @@ bool CBlockVCH::effectFromChannel(const TChannel* ASrcImage, psPos ASrcpos, psBo
   // The box lies in this channel and the position in the TChannel.
   if (!clipBltBox(ASrcImage->PSZ(), FPSZ, ASrcpos, ADstBox)) return false;
   const Cardinal a = AOpaque;
-  return walkPieces(*ADstBox, *ASrcpos, BLOCK_UNIT, false, [&](const Piece& pc) {
+  return walkBlockPieces(*ADstBox, *ASrcpos, BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
     psBlockPack p = seekBlock(pc.sx, pc.sy, false);
     if (p == nullptr) return true;
     if (!p->commit) {
@@ -397,7 +360,7 @@ bool CBlockVCH::effectToChannel(TChannel* ADstImage, psPos ADstpos, psBox ASrcBo
                                 Byte ADefaultValue) const {
   if (!clipBltBox(ADstImage->PSZ(), FPSZ, ADstpos, ASrcBox)) return false;
   const Cardinal g = ADefaultValue;
-  walkPieces(*ASrcBox, *ADstpos, BLOCK_UNIT, false, [&](const Piece& pc) {
+  walkBlockPieces(*ASrcBox, *ADstpos, BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
     const SBlockPack* p = seekBlock(pc.sx, pc.sy);
     if (p == nullptr) return true;
     for (Integer i = 0; i < pc.h; ++i) {
@@ -439,7 +402,8 @@ bool multiplyIntoBlocks(const CBlockVCH* mask, CBlockImage* dst, psPos dpos, psB
   if (!clipBltBox(dst->FPSZ, mask->FPSZ, dpos, box)) return false;
   const Integer pb = static_cast<Integer>(dst->pixelBytes);
   const Integer MM = mask->BLOCK_UNIT_MASK, DM = dst->BLOCK_UNIT_MASK;
-  return walkPieces2(*box, *dpos, mask->BLOCK_UNIT, dst->BLOCK_UNIT, [&](const Piece& pc) {
+  const Integer Es = mask->BLOCK_UNIT, Ed = dst->BLOCK_UNIT;
+  return walkBlockPieces2(*box, *dpos, Es, Ed, [&](const SBlockPiece& pc) {
     const SBlockPack* mp = mask->seekBlock(pc.sx, pc.sy);
     psBlockPack dp = dst->seekBlock(pc.dx, pc.dy, false);
     if (mp == nullptr || dp == nullptr) return false;
@@ -469,7 +433,7 @@ bool CBlockVCH::effectToChannel(CBlockVCH* ADstImage, psPos ADstpos, psBox ASrcB
 bool CBlockVCH::effectToAlphaChannel(TMTC* ADstImage, psPos ADstpos, psBox ASrcBox,
                                      bool AInvert) const {
   if (!clipBltBox(ADstImage->PSZ(), FPSZ, ADstpos, ASrcBox)) return false;
-  walkPieces(*ASrcBox, *ADstpos, BLOCK_UNIT, false, [&](const Piece& pc) {
+  walkBlockPieces(*ASrcBox, *ADstpos, BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
     const SBlockPack* p = seekBlock(pc.sx, pc.sy);
     if (p == nullptr) return true;
     const Cardinal u = uniformValue(p);
@@ -496,21 +460,36 @@ bool CBlockVCH::effectToAlphaChannel(CBlockVMTC* ADstBlockImage, psPos ADstpos, 
 // ---------------------------------------------------------------------------------------
 // Fills
 
-bool CBlockVCH::fillArea(psBox box, Cardinal color) {
-  if (!clipping(box)) return false;
-  walkPieces(*box, box->pos(), BLOCK_UNIT, false, [&](const Piece& pc) {
-    psBlockPack p = seekBlock(pc.sx, pc.sy, false);
+namespace {
+
+// An in-place edit of the clipped box: a uniform block the piece covers whole changes its value
+// through onValue(bgCol); any other piece commits its block (a failed commit skips the piece)
+// and goes to onPiece(block, box inside the block).
+template <class OnValue, class OnPiece>
+bool editPieces(CBlockVCH* ch, psBox box, OnValue onValue, OnPiece onPiece) {
+  if (!ch->clipping(box)) return false;
+  const Integer M = ch->BLOCK_UNIT_MASK;
+  walkBlockPieces(*box, box->pos(), ch->BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
+    psBlockPack p = ch->seekBlock(pc.sx, pc.sy, false);
     if (p == nullptr) return true;
     const sBox whole{pc.sx, pc.sy, pc.w, pc.h};
-    if (!p->commit && blkpkCheckAll(p, &whole)) {
-      p->bgCol.setWord(color);
+    if (!p->commit && CBlockImage::blkpkCheckAll(p, &whole)) {
+      onValue(p->bgCol);
       return true;
     }
-    if (!commitBlock(p)) return true;
-    channelView(p)->fillBox(pc.sx & BLOCK_UNIT_MASK, pc.sy & BLOCK_UNIT_MASK, pc.w, pc.h, color);
+    if (!ch->commitBlock(p)) return true;
+    onPiece(p, sBox{pc.sx & M, pc.sy & M, pc.w, pc.h});
     return true;
   });
   return true;
+}
+
+}  // namespace
+
+bool CBlockVCH::fillArea(psBox box, Cardinal color) {
+  return editPieces(
+      this, box, [&](sBGRA& v) { v.setWord(color); },
+      [&](psBlockPack p, sBox lb) { channelView(p)->fillBox(lb.x, lb.y, lb.w, lb.h, color); });
 }
 
 bool CBlockVCH::fillArea(psRect r, Cardinal color) {
@@ -548,21 +527,9 @@ bool CBlockVCH::fillOutside(psBox box, Cardinal val) {
 }
 
 bool CBlockVCH::effectXor(psBox box, Cardinal mask) {
-  if (!clipping(box)) return false;
-  walkPieces(*box, box->pos(), BLOCK_UNIT, false, [&](const Piece& pc) {
-    psBlockPack p = seekBlock(pc.sx, pc.sy, false);
-    if (p == nullptr) return true;
-    const sBox whole{pc.sx, pc.sy, pc.w, pc.h};
-    if (!p->commit && blkpkCheckAll(p, &whole)) {
-      p->bgCol.setWord(p->bgCol.word() ^ mask);
-      return true;
-    }
-    if (!commitBlock(p)) return true;
-    sBox lb{pc.sx & BLOCK_UNIT_MASK, pc.sy & BLOCK_UNIT_MASK, pc.w, pc.h};
-    channelView(p)->effectXor(&lb, mask);
-    return true;
-  });
-  return true;
+  return editPieces(
+      this, box, [&](sBGRA& v) { v.setWord(v.word() ^ mask); },
+      [&](psBlockPack p, sBox lb) { channelView(p)->effectXor(&lb, mask); });
 }
 
 void CBlockVCH::FilterXor(Cardinal mask) {

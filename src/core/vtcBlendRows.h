@@ -51,4 +51,13 @@ inline void applyRowConst(psBGRA d, Cardinal col, const Byte* w, Integer n,
   for (Integer j = 0; j < n; ++j) fn(d + j, col, w[j]);
 }
 
+// The kernel over a row of one colour at one weight: packed when it is the normal blit.
+inline void applyRowUniform(psBGRA d, Cardinal col, Cardinal w, Integer n, fptrPixelPut4core fn) {
+  if (isStdBlit(fn)) {
+    stdRowConst(d, col, n, w);
+    return;
+  }
+  for (Integer j = 0; j < n; ++j) fn(d + j, col, w);
+}
+
 }  // namespace vg::vtcrows

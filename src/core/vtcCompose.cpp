@@ -78,11 +78,7 @@ void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, I
   } else {
     const Cardinal c = Blt ? mul255(A, col >> 24) : A;
     if constexpr (!Pat && !Mask) {
-      if (vtcrows::isStdBlit(J.fn)) {
-        vtcrows::stdRowConst(d, col, w, c);
-      } else {
-        for (Integer j = 0; j < w; ++j) J.fn(d + j, col, c);
-      }
+      vtcrows::applyRowUniform(d, col, c, w, J.fn);
       return;
     }
     for (Integer j = 0; j < w; ++j) {
@@ -99,72 +95,45 @@ void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, I
 template <bool Blt, bool Pat, bool Mask>
 bool walkWith(const ComposeJob& J, const CBlockVMTC* src, const TPoint& dp, const sBox& box) {
   CBlockVMTC* self = J.self;
-  const Integer ox = dp.x - box.x, oy = dp.y - box.y;  // destination = source + o
   const Integer smask = src->BLOCK_UNIT_MASK, dmask = self->BLOCK_UNIT_MASK;
-  const Integer xEnd = box.x + box.w, yEnd = box.y + box.h;
-  for (Integer sy = box.y; sy < yEnd;) {
-    const Integer sy1 = std::min(yEnd, (sy | smask) + 1);
-    for (Integer sx = box.x; sx < xEnd;) {
-      const Integer sx1 = std::min(xEnd, (sx | smask) + 1);
-      // The source rectangle (sx..sx1, sy..sy1) cut at the destination's blocks.
-      for (Integer y = sy; y < sy1;) {
-        const Integer y1 = std::min(sy1, ((y + oy) | dmask) + 1 - oy);
-        for (Integer x = sx; x < sx1;) {
-          const Integer x1 = std::min(sx1, ((x + ox) | dmask) + 1 - ox);
-          const Integer w = x1 - x, h = y1 - y;
-          const SBlockPack* sp = src->seekBlock(x, y);
-          if (sp == nullptr) return false;
-          psBlockPack dpk = self->seekBlock(x + ox, y + oy, false);
-          if (dpk == nullptr) return false;
-          if constexpr (Mask) stageMask(J, x, y, w, h);
-          const Cardinal col = sp->bgCol.word();
-          const bool skip = !sp->commit && Blt && mul255(J.alpha, col >> 24) == 0;
-          if (!skip) {
-            if (!self->commitBlock(dpk)) return false;
-            for (Integer i = 0; i < h; ++i) {
-              psBGRA d = blockPixel(dpk, x + ox, y + i + oy, dmask);
-              const sBGRA* s = sp->commit ? blockPixel(sp, x, y + i, smask) : nullptr;
-              const Byte* k = Mask ? J.stage->at(0, i) : nullptr;
-              composeRow<Blt, Pat, Mask>(J, d, s, col, x, y + i, w, k);
-            }
-          }
-          x = x1;
-        }
-        y = y1;
+  return walkBlockPieces2(box, dp, src->BLOCK_UNIT, self->BLOCK_UNIT, [&](const SBlockPiece& pc) {
+    const SBlockPack* sp = src->seekBlock(pc.sx, pc.sy);
+    if (sp == nullptr) return false;
+    psBlockPack dpk = self->seekBlock(pc.dx, pc.dy, false);
+    if (dpk == nullptr) return false;
+    if constexpr (Mask) stageMask(J, pc.sx, pc.sy, pc.w, pc.h);
+    const Cardinal col = sp->bgCol.word();
+    const bool skip = !sp->commit && Blt && mul255(J.alpha, col >> 24) == 0;
+    if (!skip) {
+      if (!self->commitBlock(dpk)) return false;
+      for (Integer i = 0; i < pc.h; ++i) {
+        psBGRA d = blockPixel(dpk, pc.dx, pc.dy + i, dmask);
+        const sBGRA* s = sp->commit ? blockPixel(sp, pc.sx, pc.sy + i, smask) : nullptr;
+        const Byte* k = Mask ? J.stage->at(0, i) : nullptr;
+        composeRow<Blt, Pat, Mask>(J, d, s, col, pc.sx, pc.sy + i, pc.w, k);
       }
-      sx = sx1;
     }
-    sy = sy1;
-  }
-  return true;
+    return true;
+  });
 }
 
 // From members: pieces inside one destination block; every source pixel is stored.
 template <bool Pat, bool Mask>
 bool walkFrom(const ComposeJob& J, const TMTC* src, const TPoint& dp, const sBox& box) {
   CBlockVMTC* self = J.self;
-  const Integer ox = box.x - dp.x, oy = box.y - dp.y;  // source = destination + o
   const Integer dmask = self->BLOCK_UNIT_MASK;
-  const Integer xEnd = dp.x + box.w, yEnd = dp.y + box.h;
-  for (Integer y = dp.y; y < yEnd;) {
-    const Integer y1 = std::min(yEnd, (y | dmask) + 1);
-    for (Integer x = dp.x; x < xEnd;) {
-      const Integer x1 = std::min(xEnd, (x | dmask) + 1);
-      const Integer w = x1 - x, h = y1 - y;
-      psBlockPack dpk = self->seekBlock(x, y, true);
-      if (dpk == nullptr || !dpk->commit) return false;
-      if constexpr (Mask) stageMask(J, x + ox, y + oy, w, h);
-      for (Integer i = 0; i < h; ++i) {
-        psBGRA d = blockPixel(dpk, x, y + i, dmask);
-        const sBGRA* s = src->seekPixel(x + ox, y + i + oy);
-        const Byte* k = Mask ? J.stage->at(0, i) : nullptr;
-        composeRow<true, Pat, Mask>(J, d, s, 0, x + ox, y + i + oy, w, k);
-      }
-      x = x1;
+  return walkBlockPieces(box, dp, self->BLOCK_UNIT, true, [&](const SBlockPiece& pc) {
+    psBlockPack dpk = self->seekBlock(pc.dx, pc.dy, true);
+    if (dpk == nullptr || !dpk->commit) return false;
+    if constexpr (Mask) stageMask(J, pc.sx, pc.sy, pc.w, pc.h);
+    for (Integer i = 0; i < pc.h; ++i) {
+      psBGRA d = blockPixel(dpk, pc.dx, pc.dy + i, dmask);
+      const sBGRA* s = src->seekPixel(pc.sx, pc.sy + i);
+      const Byte* k = Mask ? J.stage->at(0, i) : nullptr;
+      composeRow<true, Pat, Mask>(J, d, s, 0, pc.sx, pc.sy + i, pc.w, k);
     }
-    y = y1;
-  }
-  return true;
+    return true;
+  });
 }
 
 inline sSize sizeOf(const CBlockVMTC* img) { return img->imageSize; }

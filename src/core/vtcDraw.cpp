@@ -289,11 +289,7 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
       applyRow(d, s, wt, w, J.fn);
     } else {
       if constexpr (!Pat && M == MaskKind::None) {
-        if (isStdBlit(J.fn)) {
-          vtcrows::stdRowConst(d, col, w, c);
-        } else {
-          for (Integer j = 0; j < w; ++j) J.fn(d + j, col, c);
-        }
+        vtcrows::applyRowUniform(d, col, c, w, J.fn);
         continue;
       }
       for (Integer j = 0; j < w; ++j) {
@@ -318,22 +314,15 @@ void stageMask(const DrawJob& J, const SBlockPack* p) {
 
 template <bool Blt, bool Pat, MaskKind M>
 void walk(const DrawJob& J) {
-  const Integer umask = J.self->BLOCK_UNIT_MASK;
-  const Integer xEnd = J.box.x + J.box.w, yEnd = J.box.y + J.box.h;
-  for (Integer y = J.box.y; y < yEnd;) {
-    const Integer y1 = std::min(yEnd, (y | umask) + 1);
-    for (Integer x = J.box.x; x < xEnd;) {
-      const Integer x1 = std::min(xEnd, (x | umask) + 1);
-      const SBlockPack* p = J.self->seekBlock(x, y);
-      if (p == nullptr) return;
-      if (p->commit || p->bgCol.a != 0) {
-        if constexpr (M == MaskKind::Staged) stageMask(J, p);
-        drawPiece<Blt, Pat, M>(J, p, x, y, x1 - x, y1 - y);
-      }
-      x = x1;
+  walkBlockPieces(J.box, J.box.pos(), J.self->BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
+    const SBlockPack* p = J.self->seekBlock(pc.sx, pc.sy);
+    if (p == nullptr) return false;
+    if (p->commit || p->bgCol.a != 0) {
+      if constexpr (M == MaskKind::Staged) stageMask(J, p);
+      drawPiece<Blt, Pat, M>(J, p, pc.sx, pc.sy, pc.w, pc.h);
     }
-    y = y1;
-  }
+    return true;
+  });
 }
 
 template <bool Blt>
@@ -352,9 +341,24 @@ void dispatch(const DrawJob& J) {
   }
 }
 
-void run(DrawJob& J) {
-  J.dstStep = J.dst->getSkipLineSize();
-  J.blt ? dispatch<true>(J) : dispatch<false>(J);
+// Fills the fields every member sets (the mask fields are the caller's) and draws. dp0 is the
+// caller's destination before clipping; patternPos nullptr reads the pattern at destination
+// coordinates.
+void run(DrawJob& J, const CBlockVMTC* self, TMTC* dst, const TPoint& dp, const sBox& box,
+         const CPatObj* pat, Integer mip, const TPoint* patternPos, const TPoint& dp0,
+         Cardinal alpha, fptrPixelPut4core fn, bool blt) {
+  J.self = self;
+  J.dst = dst;
+  J.dp = dp;
+  J.box = box;
+  J.alpha = alpha;
+  J.fn = fn;
+  J.blt = blt;
+  J.pat = pat;
+  J.mip = mip;
+  if (patternPos != nullptr) J.patOfs = {patternPos->x - dp0.x, patternPos->y - dp0.y};
+  J.dstStep = dst->getSkipLineSize();
+  blt ? dispatch<true>(J) : dispatch<false>(J);
 }
 
 // The unmasked members: the caller's records are clipped in place, and only then does an
@@ -366,17 +370,8 @@ void drawUnmasked(const CBlockVMTC* self, TMTC* ADstImage, const CPatObj* APatte
   if (!clipBltBox(ADstImage->size(), self->imageSize, *ADstPos, *ASrcBox)) return;
   if (AAlpha == 0) return;
   DrawJob J;
-  J.self = self;
-  J.dst = ADstImage;
-  J.dp = *ADstPos;
-  J.box = *ASrcBox;
-  J.alpha = AAlpha;
-  J.fn = ABlendFunc;
-  J.blt = blt;
-  J.pat = APattern;
-  J.mip = AMipmapIndex;
-  if (APatternPos != nullptr) J.patOfs = {APatternPos->x - dp0.x, APatternPos->y - dp0.y};
-  run(J);
+  run(J, self, ADstImage, *ADstPos, *ASrcBox, APattern, AMipmapIndex, APatternPos, dp0, AAlpha,
+      ABlendFunc, blt);
 }
 
 // The masked members work on copies. A block mask is staged per block of this image; a channel
@@ -410,17 +405,8 @@ void drawMasked(const CBlockVMTC* self, TMTC* ADstImage, const CPatObj* APattern
     J.stage = &stage;
     J.def = ADefaultMaskValue;
   }
-  J.self = self;
-  J.dst = ADstImage;
-  J.dp = dp;
-  J.box = box;
-  J.alpha = AAlpha;
-  J.fn = ABlendFunc;
-  J.blt = blt;
-  J.pat = APattern;
-  J.mip = AMipmapIndex;
-  if (APatternPos != nullptr) J.patOfs = {APatternPos->x - dp0.x, APatternPos->y - dp0.y};
-  run(J);
+  run(J, self, ADstImage, dp, box, APattern, AMipmapIndex, APatternPos, dp0, AAlpha, ABlendFunc,
+      blt);
 }
 
 }  // namespace

@@ -42,6 +42,26 @@ bool findPiece(Piece& p, CBlockImage* dst, CBlockImage* src, const TPoint* dpos,
 
 inline bool transparentUniform(const SBlockPack* b) { return !b->commit && b->bgCol.a == 0; }
 
+// The course every piece takes: a stored source piece commits the destination block and goes to
+// stored(); a uniform one changes a uniform destination block by its value alone through value()
+// when the piece covers it (wholeBlock), else commits it and goes to fill(). A failed commit
+// answers false.
+template <class Stored, class Value, class Fill>
+bool runPiece(const Piece& p, bool wholeBlock, Stored stored, Value value, Fill fill) {
+  if (p.sp->commit) {
+    if (!p.dst->commitBlock(p.dp)) return false;
+    return stored();
+  }
+  if (!p.dp->commit) {
+    if (wholeBlock) {
+      value();
+      return true;
+    }
+    if (!p.dst->commitBlock(p.dp)) return false;
+  }
+  return fill();
+}
+
 // ---- copyArea ----
 
 bool copyPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const sBox* box,
@@ -49,22 +69,17 @@ bool copyPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const s
   Piece p;
   if (!findPiece(p, dimg, simg, dpos, box)) return false;
   const Cardinal sc = p.sp->bgCol.word();
-  if (p.sp->commit) {
-    if (!p.dst->commitBlock(p.dp)) return false;
-    TPoint at = p.dpos();
-    sBox sb = p.sb;
-    return blockView(p.dp)->copyArea(blockView(p.sp), &at, &sb);
-  }
-  if (!p.dp->commit) {
-    // A whole block, or a piece covering every valid pixel: the value alone moves.
-    const bool fullSquare = box->w == p.src->BLOCK_UNIT && box->h == p.src->BLOCK_UNIT;
-    if (fullSquare || CBlockImage::blkpkCheckAll(p.dp, &p.db)) {
-      p.dp->bgCol = p.sp->bgCol;
-      return true;
-    }
-    if (!p.dst->commitBlock(p.dp)) return false;
-  }
-  return blockView(p.dp)->fillBox(&p.db, sc, 255, putPixelCopy);
+  // A whole block, or a piece covering every valid pixel: the value alone moves.
+  const bool fullSquare = box->w == p.src->BLOCK_UNIT && box->h == p.src->BLOCK_UNIT;
+  return runPiece(
+      p, fullSquare || CBlockImage::blkpkCheckAll(p.dp, &p.db),
+      [&] {
+        TPoint at = p.dpos();
+        sBox sb = p.sb;
+        return blockView(p.dp)->copyArea(blockView(p.sp), &at, &sb);
+      },
+      [&] { p.dp->bgCol = p.sp->bgCol; },
+      [&] { return blockView(p.dp)->fillBox(&p.db, sc, 255, putPixelCopy); });
 }
 
 // ---- layerBlt ----
@@ -80,20 +95,15 @@ bool layerBltPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, con
   Piece p;
   if (!findPiece(p, dimg, simg, dpos, box)) return false;
   if (transparentUniform(p.sp)) return true;
-  if (p.sp->commit) {
-    if (!p.dst->commitBlock(p.dp)) return false;
-    TPoint at = p.dpos();
-    sBox sb = p.sb;
-    return blockView(p.sp)->bltPartEx2(blockView(p.dp), &at, &sb, a->opacity, a->fnPut);
-  }
-  if (!p.dp->commit) {
-    if (CBlockImage::blkpkCheckAll(p.dp, &p.db)) {
-      a->fnPut(&p.dp->bgCol, p.sp->bgCol.word(), a->opacity);
-      return true;
-    }
-    if (!p.dst->commitBlock(p.dp)) return false;
-  }
-  return blockView(p.dp)->fillBox(&p.db, p.sp->bgCol.word(), a->opacity, a->fnPut);
+  return runPiece(
+      p, CBlockImage::blkpkCheckAll(p.dp, &p.db),
+      [&] {
+        TPoint at = p.dpos();
+        sBox sb = p.sb;
+        return blockView(p.sp)->bltPartEx2(blockView(p.dp), &at, &sb, a->opacity, a->fnPut);
+      },
+      [&] { a->fnPut(&p.dp->bgCol, p.sp->bgCol.word(), a->opacity); },
+      [&] { return blockView(p.dp)->fillBox(&p.db, p.sp->bgCol.word(), a->opacity, a->fnPut); });
 }
 
 // ---- mixWith / mixWithEx ----
@@ -113,29 +123,28 @@ bool mixPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const sB
   Piece p;
   if (!findPiece(p, dimg, simg, dpos, box)) return false;
   const Cardinal sc = p.sp->bgCol.word();
-  if (p.sp->commit) {
-    if (!p.dst->commitBlock(p.dp)) return false;
-    TPoint at = p.dpos();
-    sBox sb = p.sb;
-    TVMTC* dv = blockView(p.dp);
-    return a->mix != nullptr ? dv->mixWithEx(blockView(p.sp), &at, &sb, a->dA, a->sA, a->mix)
-                             : dv->mixWith(blockView(p.sp), &at, &sb, a->dA, a->sA, a->fnPut);
-  }
-  if (!p.dp->commit) {
-    if (CBlockImage::blkpkCheckAll(p.dp, &p.db)) {
-      // The uniform value takes one step; its alpha is scaled even when sA is 0.
-      scaleAlpha(p.dp->bgCol, a->dA);
-      if (a->mix != nullptr)
-        mixPixelByParam(&p.dp->bgCol, sc, a->sA, a->mix);
-      else
-        a->fnPut(&p.dp->bgCol, sc, a->sA);
-      return true;
-    }
-    if (!p.dst->commitBlock(p.dp)) return false;
-  }
-  TVMTC* dv = blockView(p.dp);
-  return a->mix != nullptr ? dv->mixFillEx(&p.db, sc, a->dA, a->sA, a->mix)
-                           : dv->mixFill(&p.db, sc, a->dA, a->sA, a->fnPut);
+  return runPiece(
+      p, CBlockImage::blkpkCheckAll(p.dp, &p.db),
+      [&] {
+        TPoint at = p.dpos();
+        sBox sb = p.sb;
+        TVMTC* dv = blockView(p.dp);
+        return a->mix != nullptr ? dv->mixWithEx(blockView(p.sp), &at, &sb, a->dA, a->sA, a->mix)
+                                 : dv->mixWith(blockView(p.sp), &at, &sb, a->dA, a->sA, a->fnPut);
+      },
+      [&] {
+        // The uniform value takes one step; its alpha is scaled even when sA is 0.
+        scaleAlpha(p.dp->bgCol, a->dA);
+        if (a->mix != nullptr)
+          mixPixelByParam(&p.dp->bgCol, sc, a->sA, a->mix);
+        else
+          a->fnPut(&p.dp->bgCol, sc, a->sA);
+      },
+      [&] {
+        TVMTC* dv = blockView(p.dp);
+        return a->mix != nullptr ? dv->mixFillEx(&p.db, sc, a->dA, a->sA, a->mix)
+                                 : dv->mixFill(&p.db, sc, a->dA, a->sA, a->fnPut);
+      });
 }
 
 // ---- oldBltTo ----
@@ -151,25 +160,25 @@ bool oldBltPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const
   Piece p;
   if (!findPiece(p, dimg, simg, dpos, box)) return false;
   if (transparentUniform(p.sp)) return true;
-  if (p.sp->commit) {
-    if (!p.dst->commitBlock(p.dp)) return false;
-    a->routine->fnBlt(blockView(p.dp), blockView(p.sp), p.sb.x, p.sb.y, p.sb.w, p.sb.h, p.db.x,
-                      p.db.y, a->opacity);
-  } else {
-    if (!p.dp->commit) {
-      if (CBlockImage::blkpkCheckAll(p.dp, &p.db)) {
-        // Older documents left the uniform value's alpha as the put made it.
-        a->routine->fnPut(&p.dp->bgCol, p.sp->bgCol.word(), a->opacity);
-        return true;
-      }
-      if (!p.dst->commitBlock(p.dp)) return false;
-    }
+  // Written pixels end opaque; older documents left a uniform value's alpha as the put made it.
+  auto opaque = [&] {
     sBox db = p.db;
-    blockView(p.dp)->fillBox(&db, p.sp->bgCol.word(), a->opacity, a->routine->fnPut);
-  }
-  sBox db = p.db;
-  blockView(p.dp)->setAlphaPart(&db, 255);
-  return true;
+    blockView(p.dp)->setAlphaPart(&db, 255);
+    return true;
+  };
+  return runPiece(
+      p, CBlockImage::blkpkCheckAll(p.dp, &p.db),
+      [&] {
+        a->routine->fnBlt(blockView(p.dp), blockView(p.sp), p.sb.x, p.sb.y, p.sb.w, p.sb.h,
+                          p.db.x, p.db.y, a->opacity);
+        return opaque();
+      },
+      [&] { a->routine->fnPut(&p.dp->bgCol, p.sp->bgCol.word(), a->opacity); },
+      [&] {
+        sBox db = p.db;
+        blockView(p.dp)->fillBox(&db, p.sp->bgCol.word(), a->opacity, a->routine->fnPut);
+        return opaque();
+      });
 }
 
 }  // namespace

@@ -172,41 +172,29 @@ bool layerToChannel(const CBlockVMTC* img, TChannel* ch, psPos dpos, psBox box, 
                     bool unionUniform) {
   if (AType > ctAlpha) return false;  // a pixel has four bytes
   if (!clipBltBox(ch->PSZ(), img->PSZ(), dpos, box)) return false;
-  const Integer E = img->BLOCK_UNIT, M = img->BLOCK_UNIT_MASK;
+  const Integer M = img->BLOCK_UNIT_MASK;
   const Integer step = ch->getSkipLineSize();
-  Integer sy = box->y, dy = dpos->y;
-  for (Integer H = box->h; H > 0;) {
-    const Integer bh = std::min(H, E - (sy & M));
-    PByte rowStart = ch->at(dpos->x, dy);
-    Integer sx = box->x;
-    for (Integer W = box->w; W > 0;) {
-      const Integer pw = std::min(W, E - (sx & M));
-      const SBlockPack* pack = img->seekBlock(sx, sy);
-      if (pack == nullptr) return false;
-      PByte c = rowStart + (sx - box->x);
-      if (pack->commit) {
-        const TVMTC* view = blockView(pack);
-        for (Integer i = 0; i < bh; ++i, c += step) {
-          const Byte* s = reinterpret_cast<const Byte*>(view->seekPixel(sx & M, (sy & M) + i));
-          for (Integer j = 0; j < pw; ++j) uniteByte(c + j, s[j * 4 + AType]);
-        }
-      } else if (pack->bgCol.a != 0) {
-        const Cardinal v = (pack->bgCol.word() >> (8 * AType)) & 0xFF;
-        for (Integer i = 0; i < bh; ++i, c += step) {
-          if (unionUniform)
-            for (Integer j = 0; j < pw; ++j) uniteByte(c + j, v);
-          else
-            std::fill_n(c, pw, static_cast<Byte>(v));
-        }
+  return walkBlockPieces(*box, *dpos, img->BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
+    const SBlockPack* pack = img->seekBlock(pc.sx, pc.sy);
+    if (pack == nullptr) return false;
+    PByte c = ch->at(dpos->x, pc.dy) + (pc.sx - box->x);
+    if (pack->commit) {
+      const TVMTC* view = blockView(pack);
+      for (Integer i = 0; i < pc.h; ++i, c += step) {
+        const Byte* s = reinterpret_cast<const Byte*>(view->seekPixel(pc.sx & M, (pc.sy & M) + i));
+        for (Integer j = 0; j < pc.w; ++j) uniteByte(c + j, s[j * 4 + AType]);
       }
-      sx += pw;
-      W -= pw;
+    } else if (pack->bgCol.a != 0) {
+      const Cardinal v = (pack->bgCol.word() >> (8 * AType)) & 0xFF;
+      for (Integer i = 0; i < pc.h; ++i, c += step) {
+        if (unionUniform)
+          for (Integer j = 0; j < pc.w; ++j) uniteByte(c + j, v);
+        else
+          std::fill_n(c, pc.w, static_cast<Byte>(v));
+      }
     }
-    sy += bh;
-    dy += bh;
-    H -= bh;
-  }
-  return true;
+    return true;
+  });
 }
 
 // The walkers are not const; the per-piece steps of the reading transfers commit nothing.
@@ -232,33 +220,22 @@ bool CBlockVMTC::mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal s
 
 void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
   if (!clipBltBox(ADstImage->PSZ(), PSZ(), ADstPos, ASrcBox)) return;
-  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
+  const Integer M = BLOCK_UNIT_MASK;
   const Cardinal pixel = ADstImage->getPixelBytes();
-  Integer sy = ASrcBox->y, dy = ADstPos->y;
-  for (Integer H = ASrcBox->h; H > 0;) {
-    const Integer bh = std::min(H, E - (sy & M));
-    Integer sx = ASrcBox->x, dx = ADstPos->x;
-    for (Integer W = ASrcBox->w; W > 0;) {
-      const Integer pw = std::min(W, E - (sx & M));
-      const SBlockPack* pack = seekBlock(sx, sy);
-      if (pack == nullptr) return;
-      const Cardinal bytes = static_cast<Cardinal>(pw) * pixel;
-      // Rows through each image's row table: the destination may be stored bottom-up.
-      for (Integer i = 0; i < bh; ++i) {
-        void* d = ADstImage->seek(dx, dy + i);
-        if (pack->commit)
-          std::memcpy(d, blockView(pack)->seekPixel(sx & M, (sy & M) + i), bytes);
-        else
-          fillDWords2(d, pack->bgCol.word(), bytes);
-      }
-      sx += pw;
-      dx += pw;
-      W -= pw;
+  walkBlockPieces(*ASrcBox, *ADstPos, BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
+    const SBlockPack* pack = seekBlock(pc.sx, pc.sy);
+    if (pack == nullptr) return false;
+    const Cardinal bytes = static_cast<Cardinal>(pc.w) * pixel;
+    // Rows through each image's row table: the destination may be stored bottom-up.
+    for (Integer i = 0; i < pc.h; ++i) {
+      void* d = ADstImage->seek(pc.dx, pc.dy + i);
+      if (pack->commit)
+        std::memcpy(d, blockView(pack)->seekPixel(pc.sx & M, (pc.sy & M) + i), bytes);
+      else
+        fillDWords2(d, pack->bgCol.word(), bytes);
     }
-    sy += bh;
-    dy += bh;
-    H -= bh;
-  }
+    return true;
+  });
 }
 
 bool CBlockVMTC::mixToEx(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA,

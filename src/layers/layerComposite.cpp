@@ -46,6 +46,26 @@ inline fptrPixelPut4core ditherKernel(fptrPixelPut4core fn, const SRand& gen, By
 // The kind of destination driver a composite into a flat image uses.
 enum class Drive { Blt, Mix, Blend };
 
+// The masked drivers of a layer image, in either mask form (a flat channel or a block mask).
+template <class Mask>
+void drawThroughMask(const CBlockVMTC* img, TMTC* ADstImage, const CPat8* tone, const Mask* mask,
+                     Integer level, psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox,
+                     Cardinal AAlpha, const TPoint* APatternPos, Byte def,
+                     fptrPixelPut4core kernel, bool blend) {
+  if (tone != nullptr) {
+    if (blend)
+      img->blendToExWithToneAndMask(ADstImage, tone, mask, level, ADstPos, AMaskPos, ASrcBox,
+                                    AAlpha, def, kernel);
+    else
+      img->bltToExWithPatternAndMask(ADstImage, tone, mask, level, ADstPos, AMaskPos, ASrcBox,
+                                     APatternPos, AAlpha, def, kernel);
+  } else if (blend) {
+    img->blendToExWithMask(ADstImage, mask, ADstPos, AMaskPos, ASrcBox, AAlpha, def, kernel);
+  } else {
+    img->bltToExWithMask(ADstImage, mask, ADstPos, AMaskPos, ASrcBox, AAlpha, def, kernel);
+  }
+}
+
 // The current-generation composite of one level of ld into ADstImage; AMask (a flat channel)
 // stands in for the layer mask when given and the layer mask is enabled.
 void drawLevel(CLayerData* ld, TMTC* ADstImage, const TChannel* AMask, Integer level,
@@ -65,40 +85,16 @@ void drawLevel(CLayerData* ld, TMTC* ADstImage, const TChannel* AMask, Integer l
   const bool maskOn = ld->EnabledLayerMask();
   if (maskOn && AMask != nullptr) {
     // The given channel at the given position (a layer mask being painted).
-    if (tone != nullptr) {
-      if (blend)
-        img->blendToExWithToneAndMask(ADstImage, tone, AMask, level, ADstPos, AMaskPos, ASrcBox,
-                                      AAlpha, ld->DefaultMaskValue(), kernel);
-      else
-        img->bltToExWithPatternAndMask(ADstImage, tone, AMask, level, ADstPos, AMaskPos, ASrcBox,
-                                       APatternPos, AAlpha, ld->DefaultMaskValue(), kernel);
-    } else if (blend) {
-      img->blendToExWithMask(ADstImage, AMask, ADstPos, AMaskPos, ASrcBox, AAlpha,
-                             ld->DefaultMaskValue(), kernel);
-    } else {
-      img->bltToExWithMask(ADstImage, AMask, ADstPos, AMaskPos, ASrcBox, AAlpha,
-                           ld->DefaultMaskValue(), kernel);
-    }
+    drawThroughMask(img, ADstImage, tone, AMask, level, ADstPos, AMaskPos, ASrcBox, AAlpha,
+                    APatternPos, ld->DefaultMaskValue(), kernel, blend);
     return;
   }
   // An enabled mask without levels is drawn as if it were off.
   if (const CBlockVCH* mask = maskOn ? activeMask(ld, level) : nullptr) {
     const TPoint mp{ASrcBox->x + ld->GetMaskMipmapOriginX(level) - ld->GetMipmapOriginX(level),
                     ASrcBox->y + ld->GetMaskMipmapOriginY(level) - ld->GetMipmapOriginY(level)};
-    if (tone != nullptr) {
-      if (blend)
-        img->blendToExWithToneAndMask(ADstImage, tone, mask, level, ADstPos, &mp, ASrcBox, AAlpha,
-                                      ld->DefaultMaskValue(), kernel);
-      else
-        img->bltToExWithPatternAndMask(ADstImage, tone, mask, level, ADstPos, &mp, ASrcBox,
-                                       APatternPos, AAlpha, ld->DefaultMaskValue(), kernel);
-    } else if (blend) {
-      img->blendToExWithMask(ADstImage, mask, ADstPos, &mp, ASrcBox, AAlpha,
-                             ld->DefaultMaskValue(), kernel);
-    } else {
-      img->bltToExWithMask(ADstImage, mask, ADstPos, &mp, ASrcBox, AAlpha, ld->DefaultMaskValue(),
-                           kernel);
-    }
+    drawThroughMask(img, ADstImage, tone, mask, level, ADstPos, &mp, ASrcBox, AAlpha, APatternPos,
+                    ld->DefaultMaskValue(), kernel, blend);
     return;
   }
   if (tone != nullptr) {
@@ -437,10 +433,13 @@ void bltLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, psPos ADstPos, psBox 
   ASrcImage->bltToEx(ADstImage, ADstPos, ASrcBox, a, unitDither(ALayer, kernel, AFreshSeed));
 }
 
-void bltLayerImageWithMask(TMTC* ADstImage, const TMTC* ASrcImage, const CBlockVCH* AMask,
-                           psPos ADstPos, psBox ASrcBox, const TPoint* AMaskPos,
-                           const CLayerData* ALayer, Integer AMipmapIndex, Cardinal AVersion,
-                           Cardinal AAlpha, bool AFreshSeed, const TPoint* APatternPos) {
+namespace {
+
+template <class Mask>
+void bltMasked(TMTC* ADstImage, const TMTC* ASrcImage, const Mask* AMask, psPos ADstPos,
+               psBox ASrcBox, const TPoint* AMaskPos, const CLayerData* ALayer,
+               Integer AMipmapIndex, Cardinal AVersion, Cardinal AAlpha, bool AFreshSeed,
+               const TPoint* APatternPos) {
   if (ALayer == nullptr) return;
   if (!ALayer->EnabledLayerMask() || AMask == nullptr || AMaskPos == nullptr) {
     bltLayerImage(ADstImage, ASrcImage, ADstPos, ASrcBox, ALayer, AMipmapIndex, AVersion, AAlpha,
@@ -454,21 +453,31 @@ void bltLayerImageWithMask(TMTC* ADstImage, const TMTC* ASrcImage, const CBlockV
                 APatternPos, fn);
 }
 
+// The caller's pattern position moved as clipping moved the destination (dp0 before, dp after);
+// nil when the caller gave none.
+const TPoint* movedPatternPos(const TPoint* APatternPos, const TPoint& dp0, const TPoint& dp,
+                              TPoint& store) {
+  if (APatternPos == nullptr) return nullptr;
+  store = {APatternPos->x + dp.x - dp0.x, APatternPos->y + dp.y - dp0.y};
+  return &store;
+}
+
+}  // namespace
+
+void bltLayerImageWithMask(TMTC* ADstImage, const TMTC* ASrcImage, const CBlockVCH* AMask,
+                           psPos ADstPos, psBox ASrcBox, const TPoint* AMaskPos,
+                           const CLayerData* ALayer, Integer AMipmapIndex, Cardinal AVersion,
+                           Cardinal AAlpha, bool AFreshSeed, const TPoint* APatternPos) {
+  bltMasked(ADstImage, ASrcImage, AMask, ADstPos, ASrcBox, AMaskPos, ALayer, AMipmapIndex,
+            AVersion, AAlpha, AFreshSeed, APatternPos);
+}
+
 void bltLayerImageWithChannel(TMTC* ADstImage, const TMTC* ASrcImage, const TChannel* AMask,
                               psPos ADstPos, psBox ASrcBox, const TPoint* AMaskPos,
                               const CLayerData* ALayer, Integer AMipmapIndex, Cardinal AVersion,
                               Cardinal AAlpha, bool AFreshSeed, const TPoint* APatternPos) {
-  if (ALayer == nullptr) return;
-  if (!ALayer->EnabledLayerMask() || AMask == nullptr || AMaskPos == nullptr) {
-    bltLayerImage(ADstImage, ASrcImage, ADstPos, ASrcBox, ALayer, AMipmapIndex, AVersion, AAlpha,
-                  AFreshSeed, APatternPos);
-    return;
-  }
-  if (ADstImage == nullptr || ASrcImage == nullptr) return;
-  const Cardinal a = layerWeight(AAlpha, ALayer->Opacity());
-  const fptrPixelPut4core fn = unitDither(ALayer, tableKernel(ALayer, false), AFreshSeed);
-  bltFlatMasked(ADstImage, ASrcImage, AMask, ADstPos, AMaskPos, ASrcBox, ALayer, AMipmapIndex, a,
-                APatternPos, fn);
+  bltMasked(ADstImage, ASrcImage, AMask, ADstPos, ASrcBox, AMaskPos, ALayer, AMipmapIndex,
+            AVersion, AAlpha, AFreshSeed, APatternPos);
 }
 
 bool mixLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ALayer,
@@ -481,11 +490,7 @@ bool mixLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ALa
   if (!clipBltBox(ADstImage->size(), ASrcImage->size(), *ADstPos, *ASrcBox)) return true;
   if (ALayer->Opacity() == 0) return true;
   TPoint pat;
-  const TPoint* pp = nullptr;
-  if (APatternPos != nullptr) {
-    pat = {APatternPos->x + ADstPos->x - dp0.x, APatternPos->y + ADstPos->y - dp0.y};
-    pp = &pat;
-  }
+  const TPoint* pp = movedPatternPos(APatternPos, dp0, *ADstPos, pat);
   mixFlat(ADstImage, ASrcImage, ADstPos, ASrcBox, ALayer, AMipmapIndex,
           layerWeight(AAlpha, ALayer->Opacity()), pp);
   return true;
@@ -506,11 +511,7 @@ bool mixMasked(TMTC* ADstImage, const TMTC* ASrcImage, const Mask* AMask,
   if (!clipWithMaskPos(ADstImage, ASrcImage, *ADstPos, *ASrcBox, *AMaskPos)) return true;
   if (ALayer->Opacity() == 0) return true;
   TPoint pat;
-  const TPoint* pp = nullptr;
-  if (APatternPos != nullptr) {
-    pat = {APatternPos->x + ADstPos->x - dp0.x, APatternPos->y + ADstPos->y - dp0.y};
-    pp = &pat;
-  }
+  const TPoint* pp = movedPatternPos(APatternPos, dp0, *ADstPos, pat);
   mixFlatMasked(ADstImage, ASrcImage, AMask, AMaskPos, ADstPos, ASrcBox, ALayer, AMipmapIndex,
                 layerWeight(AAlpha, ALayer->Opacity()), pp);
   return true;
