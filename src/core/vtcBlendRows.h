@@ -26,6 +26,24 @@ void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer
 void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
                           Integer w, Integer h, Cardinal a);
 bool avx2Available();
+// One block's part of a band of rows of the normal blit: stored pixels (src, row step srcStep
+// in pixels) or, where src is nil, colour col at weight c; at offset dx of the band's rows.
+struct StdBandSeg {
+  const sBGRA* src;
+  Integer srcStep;
+  Integer dx, w;
+  Cardinal col, c;
+};
+// Draws h rows of a band: row by row, each segment left to right, so that the destination is
+// written as one stream instead of block by block. Stored segments take
+// bltPixelStd(d, s, mul255(a, alpha of s)), uniform ones bltPixelStd(d, col, c). Packed forms
+// as stdPieceSrcAlpha; the plain one is the reference for the tests.
+void stdBandSrcAlpha(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                     Cardinal a);
+// Asks for the first rows of a stored segment ahead of the band kernels.
+void prefetchBandStart(const StdBandSeg& g, Integer h);
+void stdBandSrcAlphaPlain(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n,
+                          Integer h, Cardinal a);
 // bltPixelStd(dst + j, src[j], w[j]) for j < n.
 void stdRowWeights(psBGRA dst, const sBGRA* src, const Byte* w, Integer n);
 // bltPixelStd(dst + j, col, w[j]) for j < n.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -101,40 +102,90 @@ void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer
   }
 }
 
+namespace {
+constexpr Integer kBandPrefetchRows = 4;
+inline void prefetchRow(const sBGRA* p, Integer w) {
+  for (Integer j = 0; j < w; j += 16) __builtin_prefetch(p + j);
+}
+
+}  // namespace
+
+// The rows the band kernels reach before their own prefetches take effect.
+void prefetchBandStart(const StdBandSeg& g, Integer h) {
+  for (Integer i = 0; i < std::min(h, kBandPrefetchRows); ++i) prefetchRow(g.src + i * g.srcStep, g.w);
+}
+
+namespace {
+void stdBandSrcAlphaSSE2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n,
+                         Integer h, Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep)
+    for (Integer k = 0; k < n; ++k) {
+      const StdBandSeg& g = segs[k];
+      if (g.src != nullptr) {
+        if (i + kBandPrefetchRows < h) prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
+        stdPieceSrcAlphaSSE2(dst + g.dx, 0, g.src + i * g.srcStep, 0, g.w, 1, a);
+      } else {
+        stdRowConst(dst + g.dx, g.col, g.w, g.c);
+      }
+    }
+}
+}  // namespace
+
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep,
-                                                          const sBGRA* src, Integer srcStep,
-                                                          Integer w, Integer h, Cardinal a) {
+// One row of w pixels; the tail past the last group of eight goes to the SSE2 form.
+__attribute__((target("avx2"))) inline void stdRowSrcAlphaAVX2(psBGRA dst, const sBGRA* src,
+                                                               Integer w, Cardinal a) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i amask = _mm256_set1_epi32(Integer(0xFF000000u));
   const __m256i va = _mm256_set1_epi16(SmallInt(a));
   const __m256i kDiv = _mm256_set1_epi16(SmallInt(0x8081));
   const __m256i k255 = _mm256_set1_epi16(255);
-  for (Integer i = 0; i < h; ++i, dst += dstStep, src += srcStep) {
-    Integer j = 0;
-    for (; j + 8 <= w; j += 8) {
-      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j));
-      if (_mm256_testz_si256(s, amask)) continue;  // eight transparent pixels: weight 0
-      __m256i* dp = reinterpret_cast<__m256i*>(dst + j);
-      const __m256i d = _mm256_loadu_si256(dp);
-      // In-lane unpacks: lo holds pixels 0,1,4,5 and hi 2,3,6,7; the pack restores the order.
-      const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-      const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-      const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
-      const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
-      const __m256i wlo = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(alo, va), kDiv), 7);
-      const __m256i whi = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(ahi, va), kDiv), 7);
-      __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, wlo),
-                                     _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, wlo)));
-      __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, whi),
-                                     _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, whi)));
-      xlo = _mm256_srli_epi16(_mm256_mulhi_epu16(xlo, kDiv), 7);
-      xhi = _mm256_srli_epi16(_mm256_mulhi_epu16(xhi, kDiv), 7);
-      const __m256i r = _mm256_packus_epi16(xlo, xhi);
-      _mm256_storeu_si256(dp, _mm256_blendv_epi8(r, d, amask));
-    }
-    if (j < w) stdPieceSrcAlphaSSE2(dst + j, dstStep, src + j, srcStep, w - j, 1, a);
+  Integer j = 0;
+  for (; j + 8 <= w; j += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j));
+    if (_mm256_testz_si256(s, amask)) continue;  // eight transparent pixels: weight 0
+    __m256i* dp = reinterpret_cast<__m256i*>(dst + j);
+    const __m256i d = _mm256_loadu_si256(dp);
+    // In-lane unpacks: lo holds pixels 0,1,4,5 and hi 2,3,6,7; the pack restores the order.
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
+    const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+    const __m256i wlo = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(alo, va), kDiv), 7);
+    const __m256i whi = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(ahi, va), kDiv), 7);
+    __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, wlo),
+                                   _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, wlo)));
+    __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, whi),
+                                   _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, whi)));
+    xlo = _mm256_srli_epi16(_mm256_mulhi_epu16(xlo, kDiv), 7);
+    xhi = _mm256_srli_epi16(_mm256_mulhi_epu16(xhi, kDiv), 7);
+    const __m256i r = _mm256_packus_epi16(xlo, xhi);
+    _mm256_storeu_si256(dp, _mm256_blendv_epi8(r, d, amask));
   }
+  if (j < w) stdPieceSrcAlphaSSE2(dst + j, 0, src + j, 0, w - j, 1, a);
+}
+
+__attribute__((target("avx2"))) void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep,
+                                                          const sBGRA* src, Integer srcStep,
+                                                          Integer w, Integer h, Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep, src += srcStep) stdRowSrcAlphaAVX2(dst, src, w, a);
+}
+
+__attribute__((target("avx2"))) void stdBandSrcAlphaAVX2(psBGRA dst, Integer dstStep,
+                                                         const StdBandSeg* segs, Integer n,
+                                                         Integer h, Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep)
+    for (Integer k = 0; k < n; ++k) {
+      const StdBandSeg& g = segs[k];
+      if (g.src != nullptr) {
+        // The rows of a band read many blocks at once, too many streams for the hardware
+        // prefetcher: fetch this segment's row a few rows ahead.
+        if (i + kBandPrefetchRows < h) prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
+        stdRowSrcAlphaAVX2(dst + g.dx, g.src + i * g.srcStep, g.w, a);
+      } else {
+        stdRowConst(dst + g.dx, g.col, g.w, g.c);
+      }
+    }
 }
 
 bool avx2Available() {
@@ -146,6 +197,10 @@ void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer
                           Integer w, Integer h, Cardinal a) {
   stdPieceSrcAlphaSSE2(dst, dstStep, src, srcStep, w, h, a);
 }
+void stdBandSrcAlphaAVX2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n,
+                         Integer h, Cardinal a) {
+  stdBandSrcAlphaSSE2(dst, dstStep, segs, n, h, a);
+}
 bool avx2Available() { return false; }
 #endif
 
@@ -155,6 +210,30 @@ void stdPieceSrcAlpha(psBGRA dst, Integer dstStep, const sBGRA* src, Integer src
     stdPieceSrcAlphaAVX2(dst, dstStep, src, srcStep, w, h, a);
   else
     stdPieceSrcAlphaSSE2(dst, dstStep, src, srcStep, w, h, a);
+}
+
+void stdBandSrcAlpha(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                     Cardinal a) {
+  if (avx2Available())
+    stdBandSrcAlphaAVX2(dst, dstStep, segs, n, h, a);
+  else
+    stdBandSrcAlphaSSE2(dst, dstStep, segs, n, h, a);
+}
+
+void stdBandSrcAlphaPlain(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n,
+                          Integer h, Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep)
+    for (Integer k = 0; k < n; ++k) {
+      const StdBandSeg& g = segs[k];
+      for (Integer j = 0; j < g.w; ++j) {
+        if (g.src != nullptr) {
+          const sBGRA s = g.src[i * g.srcStep + j];
+          bltPixelStd(dst + g.dx + j, s.word(), mul255(a, s.a));
+        } else {
+          bltPixelStd(dst + g.dx + j, g.col, g.c);
+        }
+      }
+    }
 }
 
 void stdRowSrcAlpha(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
@@ -312,8 +391,54 @@ void stageMask(const DrawJob& J, const SBlockPack* p) {
   J.vch->copyTo(J.stage, &at, &r, false);
 }
 
+// The unmasked normal blit, band by band (one block row at a time): a 32-row block strip
+// touches the destination in short pieces a whole row step apart, which streams and pages
+// badly; rows of a band are written left to right instead. Same pieces, same kernel calls per
+// pixel, so the same bytes as the block walk.
+void walkStdBands(const DrawJob& J) {
+  const Integer E = J.self->BLOCK_UNIT, umask = J.self->BLOCK_UNIT_MASK;
+  const Integer ox = J.dp.x - J.box.x, oy = J.dp.y - J.box.y;
+  const Cardinal A = J.alpha;
+  std::vector<vtcrows::StdBandSeg> segs;
+  segs.reserve(std::size_t(J.box.w / E + 2));
+  for (Integer sy = J.box.y, H = J.box.h; H > 0;) {
+    const Integer bh = std::min(H, E - (sy & umask));
+    segs.clear();
+    bool ended = false;
+    for (Integer sx = J.box.x, W = J.box.w; W > 0;) {
+      const Integer pw = std::min(W, E - (sx & umask));
+      const SBlockPack* p = J.self->seekBlock(sx, sy);
+      if (p == nullptr) {  // the block walk stops here, after the pieces before it
+        ended = true;
+        break;
+      }
+      const Integer dx = sx - J.box.x;
+      if (p->commit) {
+        segs.push_back({blockRow(p, sx, sy, umask), p->size.x, dx, pw, 0, 0});
+        vtcrows::prefetchBandStart(segs.back(), bh);
+      }
+      else if (p->bgCol.a != 0)
+        segs.push_back({nullptr, 0, dx, pw, p->bgCol.word(), mul255(A, p->bgCol.a)});
+      sx += pw;
+      W -= pw;
+    }
+    if (!segs.empty())
+      vtcrows::stdBandSrcAlpha(J.dst->seekPixel(J.box.x + ox, sy + oy), J.dstStep, segs.data(),
+                               Integer(segs.size()), bh, A);
+    if (ended) return;
+    sy += bh;
+    H -= bh;
+  }
+}
+
 template <bool Blt, bool Pat, MaskKind M>
 void walk(const DrawJob& J) {
+  if constexpr (Blt && !Pat && M == MaskKind::None) {
+    if (isStdBlit(J.fn)) {
+      walkStdBands(J);
+      return;
+    }
+  }
   walkBlockPieces(J.box, J.box.pos(), J.self->BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
     const SBlockPack* p = J.self->seekBlock(pc.sx, pc.sy);
     if (p == nullptr) return false;

@@ -523,6 +523,90 @@ TEST(VMTCDraw, PackedAndPlainNormalBlitGiveTheSameView) {
   }
 }
 
+// The unmasked normal blit walks a whole band of blocks row by row; the plain kernel behind
+// another address takes the block-by-block walk. Sparse layers of odd sizes, boxes cut on every
+// side and off block borders, both block edges, top-down and bottom-up destinations.
+TEST(VMTCDraw, BandWalkOfTheNormalBlitEqualsTheBlockWalk) {
+  struct Case {
+    Integer lw, lh, edge;
+    TPoint dp;
+    sBox box;
+    Cardinal alpha;
+  };
+  const Case cases[] = {
+      {100, 90, 32, {-3, 1}, {0, 0, 100, 90}, 255},
+      {97, 71, 32, {5, -7}, {3, 9, 90, 60}, 201},    // starts and ends inside blocks
+      {97, 71, 16, {-20, -30}, {1, 1, 96, 70}, 130}, // clipped by the destination on two sides
+      {65, 33, 32, {40, 20}, {0, 0, 65, 33}, 77},    // runs past the destination's far corner
+      {130, 40, 16, {0, 0}, {31, 15, 2, 3}, 255},    // a few pixels across a block corner
+      {130, 40, 32, {2, 2}, {33, 1, 1, 38}, 1},      // one column
+  };
+  for (size_t ci = 0; ci < std::size(cases); ++ci) {
+    const Case& k = cases[ci];
+    CBlockVMTC layer(k.lw, k.lh, k.edge);
+    fillLayer(layer, unsigned(30 + ci));
+    for (int bottomUp = 0; bottomUp < 2; ++bottomUp) {
+      std::unique_ptr<TMTC> a, b;
+      if (bottomUp) {
+        a = std::make_unique<TTC>(80, 60, false);
+        b = std::make_unique<TTC>(80, 60, false);
+      } else {
+        a = std::make_unique<TMTC>(80, 60);
+        b = std::make_unique<TMTC>(80, 60);
+      }
+      fillRandom(*a, unsigned(ci), false);
+      b->copyPixels(a.get());
+      TPoint dpa = k.dp, dpb = k.dp;
+      sBox boxa = k.box, boxb = k.box;
+      layer.bltToEx(a.get(), &dpa, &boxa, k.alpha, bltPixelStd);
+      layer.bltToEx(b.get(), &dpb, &boxb, k.alpha, plainStd);
+      ASSERT_TRUE(samePixels(*a, *b)) << "case " << ci << " bottom-up " << bottomUp;
+    }
+  }
+}
+
+// The packed band against its plain form: stored segments of odd widths (some wholly
+// transparent runs), uniform ones at weights 0, 1 and 255, rows running up and down.
+TEST(VMTCDrawRows, PackedBandGivesTheBytesOfThePlainBand) {
+  std::mt19937 rng(12);
+  const Integer edge = 32, h = 7, rowLen = 200;
+  std::vector<sBGRA> blocks(6 * edge * edge);
+  for (auto& p : blocks) {
+    p.setWord(rng());
+    const unsigned k = rng() % 4;
+    if (k == 0) p.a = 0;
+    if (k == 1) p.a = 255;
+  }
+  for (Integer x = 0; x < 16; ++x) blocks[edge * 2 + x].a = 0;  // transparent run in block 0
+  using Seg = vtcrows::StdBandSeg;
+  auto blockAt = [&](Integer i, Integer x) { return &blocks[i * edge * edge + x]; };
+  const Seg segs[] = {
+      {blockAt(0, 5), edge, 0, 27, 0, 0},
+      {nullptr, 0, 27, 32, 0x80336699u, 200},
+      {blockAt(1, 0), edge, 59, 32, 0, 0},
+      {nullptr, 0, 91, 9, 0x12345678u, 0},
+      {blockAt(2, 0), edge, 100, 13, 0, 0},
+      {nullptr, 0, 113, 32, 0xFF00FF00u, 255},
+      {blockAt(3, 0), edge, 145, 1, 0, 0},
+      {nullptr, 0, 146, 3, 0x01020304u, 1},
+      {blockAt(4, 0), edge, 149, 32, 0, 0},
+      {blockAt(5, 2), edge, 181, 19, 0, 0},
+  };
+  std::vector<sBGRA> d0(rowLen * h);
+  for (auto& p : d0) p.setWord(rng());
+  for (Cardinal a : {255u, 0u, 1u, 140u}) {
+    for (int up = 0; up < 2; ++up) {
+      std::vector<sBGRA> ref = d0, got = d0;
+      const Integer step = up ? -rowLen : rowLen;
+      const Integer first = up ? (h - 1) * rowLen : 0;
+      vtcrows::stdBandSrcAlphaPlain(ref.data() + first, step, segs, Integer(std::size(segs)), h, a);
+      vtcrows::stdBandSrcAlpha(got.data() + first, step, segs, Integer(std::size(segs)), h, a);
+      for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i].word(), ref[i].word()) << "a " << a << " up " << up << " at " << i;
+    }
+  }
+}
+
 // ---- Faults ----
 
 TEST(VMTCDraw, MaskOfAnotherClassRaisesBeforeDrawing) {
