@@ -299,6 +299,16 @@ struct MaskReader {
 // ---------------------------------------------------------------------------------------
 // Puts
 
+// The core one pixel at a time, for putters without a run routine (CRTP, so that put inlines
+// as it would written out in each).
+template <class Derived>
+struct PerPixelCore {
+  static constexpr bool kRuns = false;
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    for (Integer col = c0; col <= c1; ++col) static_cast<Derived*>(this)->put(col, w);
+  }
+};
+
 // 8-bit with the renderer's own procedures, chosen at compile time so that they inline:
 // kMax true for Blend8Max, false for Blend8Mix. Each pixel is on its own, so runs may be put
 // in any order.
@@ -334,8 +344,7 @@ struct Put8 {
     }
   }
 };
-struct Put8Any {
-  static constexpr bool kRuns = false;
+struct Put8Any : PerPixelCore<Put8Any> {
   static constexpr bool k8Bit = true;
   TChannel* ch;
   T8BitBlendProc proc;
@@ -343,14 +352,10 @@ struct Put8Any {
   PByte row = nullptr;
   void beginRow(Integer i) { row = ch->at(0, i); }
   void put(Integer col, Cardinal w) { proc(row + col, color, static_cast<Byte>(w)); }
-  void coreRun(Integer c0, Integer c1, Cardinal w) {
-    for (Integer col = c0; col <= c1; ++col) put(col, w);
-  }
 };
 
 // 32-bit: the current pen pixel setter with the dab's colour.
-struct Put32 {
-  static constexpr bool kRuns = false;
+struct Put32 : PerPixelCore<Put32> {
   static constexpr bool k8Bit = false;
   TMTC* img;
   fptrSetPixelEx4 setter;
@@ -362,15 +367,11 @@ struct Put32 {
     row = img->seekPixel(0, r);
   }
   void put(Integer col, Cardinal w) { setter(row + col, col, i, color, w); }
-  void coreRun(Integer c0, Integer c1, Cardinal w) {
-    for (Integer col = c0; col <= c1; ++col) put(col, w);
-  }
 };
 
 // 32-bit with the forwarding setter in its slot: straight to the final put (the same call
 // that callSetPixel4 makes, one indirection less).
-struct PutFinal32 {
-  static constexpr bool kRuns = false;
+struct PutFinal32 : PerPixelCore<PutFinal32> {
   static constexpr bool k8Bit = false;
   TMTC* img;
   fptrPixelPut4core fin;
@@ -378,9 +379,6 @@ struct PutFinal32 {
   psBGRA row = nullptr;
   void beginRow(Integer r) { row = img->seekPixel(0, r); }
   void put(Integer col, Cardinal w) { fin(row + col, color, w); }
-  void coreRun(Integer c0, Integer c1, Cardinal w) {
-    for (Integer col = c0; col <= c1; ++col) put(col, w);
-  }
 };
 
 // 32-bit with the start-up slots (forwarding setter, standard put): the put inlined, and the
@@ -398,16 +396,12 @@ struct PutStd32 {
 };
 
 // 32-bit erase: the alpha moves towards 0.
-struct Erase32 {
-  static constexpr bool kRuns = false;
+struct Erase32 : PerPixelCore<Erase32> {
   static constexpr bool k8Bit = false;
   TMTC* img;
   psBGRA row = nullptr;
   void beginRow(Integer r) { row = img->seekPixel(0, r); }
   void put(Integer col, Cardinal w) { MixAlpha(row[col], 0, static_cast<Byte>(w)); }
-  void coreRun(Integer c0, Integer c1, Cardinal w) {
-    for (Integer col = c0; col <= c1; ++col) put(col, w);
-  }
 };
 
 // Canvas colours for the stroke manager's colour mixing (render mode 1 with mixColor).
@@ -723,19 +717,19 @@ void dispatchPath(const DabSetup& d, const Shape& shape, Density& dens, bool a8B
     Put8<false> p{ch8, c8};
     drawRowsWith(d, shape, dens, p, mask, nullptr);
   } else if (a8Bit) {
-    Put8Any p{ch8, proc, c8};
+    Put8Any p{{}, ch8, proc, c8};
     drawRowsWith(d, shape, dens, p, mask, nullptr);
   } else if (erase) {
-    Erase32 p{img};
+    Erase32 p{{}, img};
     drawRowsWith(d, shape, dens, p, mask, nullptr);
   } else if (penPixelSetter4 == &callSetPixel4 && penFinalPut4 == &putPixelStd && !gUseReference) {
     PutStd32 p{img, color};
     drawRowsWith(d, shape, dens, p, mask, mix);
   } else if (penPixelSetter4 == &callSetPixel4) {
-    PutFinal32 p{img, penFinalPut4, color};
+    PutFinal32 p{{}, img, penFinalPut4, color};
     drawRowsWith(d, shape, dens, p, mask, mix);
   } else {
-    Put32 p{img, penPixelSetter4, color};
+    Put32 p{{}, img, penPixelSetter4, color};
     drawRowsWith(d, shape, dens, p, mask, mix);
   }
 }

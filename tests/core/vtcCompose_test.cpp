@@ -14,45 +14,16 @@
 #include "core/patObj.h"
 #include "core/vch.h"
 #include "core/vtc.h"
+#include "sparseImageFixture.h"
 
 namespace vg {
 namespace {
 
+using test::flatten;
+
 // ---- Fixtures ----
 
-// Committed blocks of random pixels, uniform blocks of assorted colours and untouched blocks,
-// decided per 32-pixel cell so that edges 32 and 16 hold the same picture.
-void fillLayer(CBlockVMTC& img, unsigned seed) {
-  const Integer e = img.BLOCK_UNIT;
-  for (Integer by = 0; by < img.repSize.y; ++by)
-    for (Integer bx = 0; bx < img.repSize.x; ++bx) {
-      const Integer cx = bx * e / 32, cy = by * e / 32;
-      const unsigned kind = (cx * 5 + cy * 3 + seed) % 4;
-      psBlockPack p = img.seekBlockBP(bx, by, false);
-      if (kind == 0) continue;
-      if (kind == 1) {
-        p->bgCol.setWord((cx + cy) % 2 ? 0x80336699u : 0x01FFFFFFu);
-        continue;
-      }
-      for (Integer y = 0; y < e; ++y)
-        for (Integer x = 0; x < e; ++x) {
-          const Integer px = bx * e + x, py = by * e + y;
-          if (px >= img.Width() || py >= img.Height()) continue;
-          std::mt19937 cell(unsigned(px * 131 + py * 7919 + seed));
-          Cardinal c = cell();
-          if (cell() % 5 == 0) c &= 0x00FFFFFFu;
-          if (cell() % 5 == 0) c |= 0xFF000000u;
-          img.setPixel(px, py, c);
-        }
-    }
-}
-
-std::unique_ptr<TMTC> flatten(const CBlockVMTC& img) {
-  auto t = std::make_unique<TMTC>(img.Width(), img.Height());
-  for (Integer y = 0; y < img.Height(); ++y)
-    for (Integer x = 0; x < img.Width(); ++x) t->seekPixel(x, y)->setWord(img.getColor(x, y));
-  return t;
-}
+void fillLayer(CBlockVMTC& img, unsigned seed) { test::fillSparseLayer(img, seed, 5); }
 
 void expectSame(const CBlockVMTC& a, const CBlockVMTC& b, const char* what) {
   for (Integer y = 0; y < a.Height(); ++y)

@@ -14,9 +14,12 @@
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
 #include "core/vtc.h"
+#include "sparseImageFixture.h"
 
 namespace vg {
 namespace {
+
+using test::flatten;
 
 // Block (bx, by) := v without committing.
 void setBlockValue(CBlockVMTC& img, Integer bx, Integer by, Cardinal v) {
@@ -45,13 +48,6 @@ void fillMixed(CBlockVMTC& img, unsigned seed) {
         setBlockValue(img, bx, by, 0x80000000u | (rng() & 0xFFFFFFu));
       }
     }
-}
-
-std::unique_ptr<TMTC> flatten(const CBlockVMTC& img) {
-  auto t = std::make_unique<TMTC>(img.Width(), img.Height());
-  for (Integer y = 0; y < img.Height(); ++y)
-    for (Integer x = 0; x < img.Width(); ++x) t->seekPixel(x, y)->setWord(img.getColor(x, y));
-  return t;
 }
 
 // Every valid pixel of img equals the model's.

@@ -15,9 +15,12 @@
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
 #include "core/vtc.h"
+#include "sparseImageFixture.h"
 
 namespace vg {
 namespace {
+
+using test::flatten;
 
 constexpr Integer kW = 100, kH = 70;  // 4 x 3 blocks of 32, edge blocks 4 and 6 pixels short
 
@@ -58,14 +61,6 @@ void randomizeFlat(TMTC& img, std::mt19937& rng) {
     for (Integer x = 0; x < img.Width(); ++x) img.seekPixel(x, y)->setWord(randomColor(rng));
 }
 
-// The layer's pixels as a flat image.
-std::unique_ptr<TMTC> flatten(const CBlockVMTC& L) {
-  auto f = std::make_unique<TMTC>(L.Width(), L.Height());
-  for (Integer y = 0; y < L.Height(); ++y)
-    for (Integer x = 0; x < L.Width(); ++x) f->seekPixel(x, y)->setWord(L.getColor(x, y));
-  return f;
-}
-
 std::vector<bool> commitMap(const CBlockVMTC& L) {
   std::vector<bool> m;
   for (Integer i = 0; i < L.getBlockCount(); ++i) m.push_back(L.getBlockBase()[i].commit);
@@ -82,6 +77,33 @@ std::vector<bool> commitMap(const CBlockVMTC& L) {
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): " << std::hex
                                              << a.getColor(x, y) << " vs " << b.getColor(x, y);
   return ::testing::AssertionSuccess();
+}
+
+// Every block the clipped destination area (dp, box) touches is committed, as is every block
+// that was before (drawn false: nothing touched).
+void expectCommittedWhereTouched(const CBlockVMTC& L, bool drawn, TPoint dp, const sBox& box,
+                                 const std::vector<bool>& before) {
+  for (Integer i = 0; i < L.getBlockCount(); ++i) {
+    const SBlockPack& p = L.getBlockBase()[i];
+    const bool touched = drawn && p.box.x < dp.x + box.w && dp.x < p.box.x + p.box.w &&
+                         p.box.y < dp.y + box.h && dp.y < p.box.y + p.box.h;
+    EXPECT_EQ(bool(p.commit), touched || before[i]) << "block " << i;
+  }
+}
+
+// Both calls clipped position and box alike.
+void expectSameClip(TPoint dp1, const sBox& b1, TPoint dp2, const sBox& b2) {
+  EXPECT_EQ(dp1, dp2);
+  EXPECT_EQ(b1.x, b2.x);
+  EXPECT_EQ(b1.y, b2.y);
+  EXPECT_EQ(b1.w, b2.w);
+  EXPECT_EQ(b1.h, b2.h);
+}
+
+// Pixel by pixel over to's size (to and from may differ in row order).
+void copyPixels(const TMTC& from, TMTC& to) {
+  for (Integer y = 0; y < to.Height(); ++y)
+    for (Integer x = 0; x < to.Width(); ++x) to.seekPixel(x, y)->setWord(from.getColor(x, y));
 }
 
 // A position and box that are often partly or wholly outside either image.
@@ -135,13 +157,7 @@ TEST(VtcTransferProperty, BltFromMatchesFlatCopyAndCommitsTouchedBlocks) {
       EXPECT_EQ(b1.h, b2.h);
     }
     ASSERT_TRUE(samePixels(*flatten(f.L), F));
-    // Committed: every block the clipped destination area touches, and those that were.
-    for (Integer i = 0; i < f.L.getBlockCount(); ++i) {
-      const SBlockPack& p = f.L.getBlockBase()[i];
-      const bool touched = r1 && p.box.x < dp1.x + b1.w && dp1.x < p.box.x + p.box.w &&
-                           p.box.y < dp1.y + b1.h && dp1.y < p.box.y + p.box.h;
-      EXPECT_EQ(bool(p.commit), touched || before[i]) << "block " << i;
-    }
+    expectCommittedWhereTouched(f.L, r1, dp1, b1, before);
   }
 }
 
@@ -158,12 +174,7 @@ TEST(VtcTransferProperty, MixFromMatchesFlatAlphaOver) {
     SCOPED_TRACE(round);
     ASSERT_EQ(r1, r2);
     ASSERT_TRUE(samePixels(*flatten(f.L), F));
-    for (Integer i = 0; i < f.L.getBlockCount(); ++i) {
-      const SBlockPack& p = f.L.getBlockBase()[i];
-      const bool touched = r1 && p.box.x < dp1.x + b1.w && dp1.x < p.box.x + p.box.w &&
-                           p.box.y < dp1.y + b1.h && dp1.y < p.box.y + p.box.h;
-      EXPECT_EQ(bool(p.commit), touched || before[i]);
-    }
+    expectCommittedWhereTouched(f.L, r1, dp1, b1, before);
   }
 }
 
@@ -231,20 +242,9 @@ TEST(VtcTransferProperty, BltFromCHMatchesFlatChannelCopyAndCommitsTouchedBlocks
     const bool r2 = F.copyArea(&ch, &dp2, &b2, col, fn);
     SCOPED_TRACE(round);
     ASSERT_EQ(r1, r2);
-    if (r1) {
-      EXPECT_EQ(dp1, dp2);
-      EXPECT_EQ(b1.x, b2.x);
-      EXPECT_EQ(b1.y, b2.y);
-      EXPECT_EQ(b1.w, b2.w);
-      EXPECT_EQ(b1.h, b2.h);
-    }
+    if (r1) expectSameClip(dp1, b1, dp2, b2);
     ASSERT_TRUE(samePixels(*flatten(f.L), F));
-    for (Integer i = 0; i < f.L.getBlockCount(); ++i) {
-      const SBlockPack& p = f.L.getBlockBase()[i];
-      const bool touched = r1 && p.box.x < dp1.x + b1.w && dp1.x < p.box.x + p.box.w &&
-                           p.box.y < dp1.y + b1.h && dp1.y < p.box.y + p.box.h;
-      EXPECT_EQ(bool(p.commit), touched || before[i]) << "block " << i;
-    }
+    expectCommittedWhereTouched(f.L, r1, dp1, b1, before);
   }
 }
 
@@ -388,15 +388,13 @@ TEST(VtcTransfer, BltToBottomUpImageMatchesTopDown) {
   for (int round = 0; round < 30; ++round) {
     Fixture f(5000 + round);
     TTC up(f.flat.Width(), f.flat.Height(), false);
-    for (Integer y = 0; y < up.Height(); ++y)
-      for (Integer x = 0; x < up.Width(); ++x) up.seekPixel(x, y)->setWord(f.flat.getColor(x, y));
+    copyPixels(f.flat, up);
     TPoint dp1 = f.dp, dp2 = f.dp;
     sBox b1 = f.box, b2 = f.box;
     f.L.bltTo(&f.flat, &dp1, &b1, 200, false);
     f.L.bltTo(&up, &dp2, &b2, 200, false);
     TMTC copy(&up);  // read back row by row through the row table
-    for (Integer y = 0; y < up.Height(); ++y)
-      for (Integer x = 0; x < up.Width(); ++x) copy.seekPixel(x, y)->setWord(up.getColor(x, y));
+    copyPixels(up, copy);
     ASSERT_TRUE(samePixels(f.flat, copy)) << round;
   }
 }
@@ -412,13 +410,7 @@ TEST(VtcTransferProperty, CopyToExMatchesFlatCopyAndCommitsNothing) {
     f.L.CopyToEx(&f.flat, &dp1, &b1);
     const bool r = D.copyArea(Fp.get(), &dp2, &b2);
     SCOPED_TRACE(round);
-    if (r) {
-      EXPECT_EQ(dp1, dp2);
-      EXPECT_EQ(b1.x, b2.x);
-      EXPECT_EQ(b1.y, b2.y);
-      EXPECT_EQ(b1.w, b2.w);
-      EXPECT_EQ(b1.h, b2.h);
-    }
+    if (r) expectSameClip(dp1, b1, dp2, b2);
     ASSERT_TRUE(samePixels(f.flat, D));
     EXPECT_EQ(commitMap(f.L), before);
   }
@@ -428,15 +420,13 @@ TEST(VtcTransfer, CopyToExIntoBottomUpImageMatchesTopDown) {
   for (int round = 0; round < 30; ++round) {
     Fixture f(9500 + round);
     TTC up(f.flat.Width(), f.flat.Height(), false);
-    for (Integer y = 0; y < up.Height(); ++y)
-      for (Integer x = 0; x < up.Width(); ++x) up.seekPixel(x, y)->setWord(f.flat.getColor(x, y));
+    copyPixels(f.flat, up);
     TPoint dp1 = f.dp, dp2 = f.dp;
     sBox b1 = f.box, b2 = f.box;
     f.L.CopyToEx(&f.flat, &dp1, &b1);
     f.L.CopyToEx(&up, &dp2, &b2);
     TMTC copy(&up);
-    for (Integer y = 0; y < up.Height(); ++y)
-      for (Integer x = 0; x < up.Width(); ++x) copy.seekPixel(x, y)->setWord(up.getColor(x, y));
+    copyPixels(up, copy);
     ASSERT_TRUE(samePixels(f.flat, copy)) << round;
   }
 }
@@ -480,13 +470,7 @@ TEST(VtcTransferProperty, CopyToChannelOnlyClips) {
     const bool r2 = clipBltBox(ch.size(), *f.L.PSZ(), dp2, b2);
     SCOPED_TRACE(round);
     ASSERT_EQ(r1, r2);
-    if (r1) {
-      EXPECT_EQ(dp1, dp2);
-      EXPECT_EQ(b1.x, b2.x);
-      EXPECT_EQ(b1.y, b2.y);
-      EXPECT_EQ(b1.w, b2.w);
-      EXPECT_EQ(b1.h, b2.h);
-    }
+    if (r1) expectSameClip(dp1, b1, dp2, b2);
     for (Integer y = 0; y < 60; ++y)
       for (Integer x = 0; x < 90; ++x) ASSERT_EQ(*ch.at(x, y), *want.at(x, y));
     EXPECT_EQ(commitMap(f.L), before);

@@ -11,25 +11,14 @@
 #include "layers/layerBlendTable.h"
 #include "layers/layerComposite.h"
 #include "layers/layerData.h"
+#include "layerFixture.h"
 
 namespace vg {
 namespace {
 
-struct Rng {
-  uint32_t s;
-  uint32_t operator()() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-};
-
-Cardinal randomPixel(Rng& r) {
-  const uint32_t k = r() % 4;
-  const Cardinal a = k == 0 ? 255 : (k == 1 ? 0 : r() & 0xFF);
-  return (a << 24) | (r() & 0x00FFFFFFu);
-}
+using test::makeDest;
+using test::randomPixel;
+using test::Rng;
 
 // Committed blocks of random pixels, and every third block uniform (transparent, opaque or
 // half-transparent).
@@ -53,14 +42,6 @@ std::unique_ptr<CLayerData> makeLayer(Integer w, Integer h, TLayerMode mode, uin
   ld->setVisible(true);
   ld->updateMipmapCaches(false);
   return ld;
-}
-
-std::unique_ptr<TMTC> makeDest(Integer w, Integer h, uint32_t seed, bool opaque) {
-  auto t = std::make_unique<TMTC>(w, h);
-  Rng r{seed};
-  for (Integer y = 0; y < h; ++y)
-    for (Integer x = 0; x < w; ++x) t->seekPixel(x, y)->setWord(opaque ? r() | 0xFF000000u : r());
-  return t;
 }
 
 bool sameImage(const TMTC& a, const TMTC& b) {

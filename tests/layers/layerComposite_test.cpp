@@ -15,28 +15,16 @@
 #include "layers/layerBlendTable.h"
 #include "layers/layerData.h"
 #include "layers/layerMngr.h"
+#include "layerFixture.h"
 
 namespace vg {
 namespace {
 
+using test::makeDest;
+using test::randomPixel;
+using test::Rng;
+
 constexpr Cardinal kNewVersion = 0xC0000;
-
-struct Rng {
-  uint32_t s;
-  uint32_t operator()() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-};
-
-// Alpha as painted layers hold it: opaque, empty, or anything between.
-Cardinal randomPixel(Rng& r) {
-  const uint32_t k = r() % 4;
-  const Cardinal a = k == 0 ? 255 : (k == 1 ? 0 : r() & 0xFF);
-  return (a << 24) | (r() & 0x00FFFFFFu);
-}
 
 enum class UniformKind { None, Binary, Any };
 
@@ -65,18 +53,6 @@ std::unique_ptr<CLayerData> makeLayer(Integer w, Integer h, TLayerMode mode, uin
   ld->setVisible(true);
   ld->updateMipmapCaches(false);
   return ld;
-}
-
-std::unique_ptr<TMTC> makeDest(Integer w, Integer h, uint32_t seed, bool opaque) {
-  auto t = std::make_unique<TMTC>(w, h);
-  Rng r{seed};
-  for (Integer y = 0; y < h; ++y)
-    for (Integer x = 0; x < w; ++x) {
-      Cardinal c = r();
-      if (opaque) c |= 0xFF000000u;
-      t->seekPixel(x, y)->setWord(c);
-    }
-  return t;
 }
 
 bool sameImage(const TMTC& a, const TMTC& b, Integer* firstX = nullptr, Integer* firstY = nullptr) {
