@@ -334,13 +334,7 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
   const bool stored = p->commit;
   const Cardinal col = p->bgCol.word();
   const Cardinal c = Blt ? mul255(A, col >> 24) : A;
-  if constexpr (Blt && !Pat && M == MaskKind::None) {
-    if (stored && isStdBlit(J.fn)) {
-      vtcrows::stdPieceSrcAlpha(J.dst->seekPixel(sx + ox, sy + oy), J.dstStep,
-                                blockRow(p, sx, sy, umask), p->size.x, w, h, A);
-      return;
-    }
-  }
+  // The unmasked normal blit never comes here: walk() hands it to the band walk.
   for (Integer i = 0; i < h; ++i) {
     const Integer y = sy + i;
     const Integer dx = sx + ox, dy = y + oy;
