@@ -73,9 +73,10 @@ BENCHMARK(BM_PutPixelStd_Scalar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PutPixelStd_Packed)->Unit(benchmark::kMillisecond);
 
 const char* const kModeLabels[LM_MAX_NUM] = {
-    "MUL",        "ADD",   "SUB",   "STD",  "SCR",   "OVLY",       "HARDLIGHT",   "SOFTLIGHT",
-    "DIF",        "EXCLUSION", "DARK", "LIGHT", "BURN", "DODGE",   "HUE",         "SATURATION",
-    "COLOR",      "LUMINOSITY", "SUBNEG", "LINEARLIGHT", "VIVIDLIGHT", "PINLIGHT", "PASSTHROUGH"};
+    "MUL",       "ADD",         "SUB",        "STD",        "SCR",        "OVLY",
+    "HARDLIGHT", "SOFTLIGHT",   "DIF",        "EXCLUSION",  "DARK",       "LIGHT",
+    "BURN",      "DODGE",       "HUE",        "SATURATION", "COLOR",      "LUMINOSITY",
+    "SUBNEG",    "LINEARLIGHT", "VIVIDLIGHT", "PINLIGHT",   "PASSTHROUGH"};
 
 // One blit and one mix benchmark per row of the blend table (weight 200).
 const bool kRegistered = [] {
@@ -83,12 +84,12 @@ const bool kRegistered = [] {
   for (int m = 0; m < LM_MAX_NUM; ++m) {
     const std::string name = kModeLabels[m];
     fptrPixelPut4core blt = table[m].fnBlt, mix = table[m].fnMix;
-    benchmark::RegisterBenchmark(("BM_Blt/" + name).c_str(),
-                                 [blt](benchmark::State& s) { runKernel(s, blt, 200); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_Mix/" + name).c_str(),
-                                 [mix](benchmark::State& s) { runKernel(s, mix, 200); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_Blt/" + name).c_str(), [blt](benchmark::State& s) {
+      runKernel(s, blt, 200);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_Mix/" + name).c_str(), [mix](benchmark::State& s) {
+      runKernel(s, mix, 200);
+    })->Unit(benchmark::kMillisecond);
   }
   return true;
 }();

@@ -76,7 +76,8 @@ void runRenderer(benchmark::State& state, Byte renderMode) {
     r.Rendering(benchDab(diameter, hardness, i++));
     benchmark::ClobberMemory();
   }
-  state.counters["dabs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["dabs/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Dab8Bit(benchmark::State& state) { runRenderer(state, 0); }
@@ -127,8 +128,8 @@ void BM_LibMyPaintDab(benchmark::State& state) {
     MyPaintFixedTiledSurface* one = mypaint_fixed_tiled_surface_new(kCanvas, kCanvas);
     MyPaintSurface* s1 = mypaint_fixed_tiled_surface_interface(one);
     mypaint_surface_begin_atomic(s1);
-    mypaint_surface_draw_dab(s1, kCanvas / 2, kCanvas / 2, diameter / 2, 0.4f, 0.6f, 0.2f, 200.0f / 255.0f,
-                             hardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    mypaint_surface_draw_dab(s1, kCanvas / 2, kCanvas / 2, diameter / 2, 0.4f, 0.6f, 0.2f,
+                             200.0f / 255.0f, hardness, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
     MyPaintRectangle roi1;
     mypaint_surface_end_atomic(s1, &roi1);
     state.counters["px/dab"] = double(paintedPixels(one));
@@ -149,7 +150,8 @@ void BM_LibMyPaintDab(benchmark::State& state) {
     benchmark::DoNotOptimize(roi);
   }
   mypaint_surface_unref(s);
-  state.counters["dabs/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["dabs/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LibMyPaintDab)->Apply(dabArgs);
 

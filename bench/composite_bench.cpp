@@ -73,7 +73,8 @@ struct Stack {
         const Integer b = (x / 64 + y / 64);
         if (b % 2 == 0) {
           for (Integer yy = 0; yy < 64; ++yy)
-            for (Integer xx = 0; xx < 64; ++xx) mask->setPixel(x + xx, y + yy, Cardinal(xx * 4 + yy));
+            for (Integer xx = 0; xx < 64; ++xx)
+              mask->setPixel(x + xx, y + yy, Cardinal(xx * 4 + yy));
         } else {
           sBox box{x, y, 64, 64};
           mask->fillArea(&box, b % 4 == 1 ? 255 : 96);
@@ -101,9 +102,8 @@ Stack& stack() {
 enum class Variant { Plain, Mask, Tone };
 
 void report(benchmark::State& state) {
-  state.counters["Mpix/s"] =
-      benchmark::Counter(kPixelsPerIteration * double(state.iterations()) / 1e6,
-                         benchmark::Counter::kIsRate);
+  state.counters["Mpix/s"] = benchmark::Counter(
+      kPixelsPerIteration * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void compositeStack(benchmark::State& state, fptrPixelPut4core fn, Variant v) {
@@ -114,7 +114,9 @@ void compositeStack(benchmark::State& state, fptrPixelPut4core fn, Variant v) {
       sBox box{0, 0, kSize, kSize};
       const TPoint mp{0, 0};
       switch (v) {
-        case Variant::Plain: L->bltToEx(s.view.get(), &dp, &box, 255, fn); break;
+        case Variant::Plain:
+          L->bltToEx(s.view.get(), &dp, &box, 255, fn);
+          break;
         case Variant::Mask:
           L->bltToExWithMask(s.view.get(), s.mask.get(), &dp, &mp, &box, 255, 255, fn);
           break;
@@ -134,7 +136,9 @@ fptrPixelPut4core blitOf(TLayerMode m) { return defaultLayerParamTable()[m].fnBl
 void plainStd(psBGRA dst, Cardinal col, Cardinal a) { bltPixelStd(dst, col, a); }
 
 void BM_Stack_LM_STD(benchmark::State& st) { compositeStack(st, blitOf(LM_STD), Variant::Plain); }
-void BM_Stack_LM_STD_PlainKernel(benchmark::State& st) { compositeStack(st, plainStd, Variant::Plain); }
+void BM_Stack_LM_STD_PlainKernel(benchmark::State& st) {
+  compositeStack(st, plainStd, Variant::Plain);
+}
 void BM_Stack_LM_MUL(benchmark::State& st) { compositeStack(st, blitOf(LM_MUL), Variant::Plain); }
 void BM_Stack_LM_SOFTLIGHT(benchmark::State& st) {
   compositeStack(st, blitOf(LM_SOFTLIGHT), Variant::Plain);
@@ -143,7 +147,9 @@ void BM_Stack_LM_HUE(benchmark::State& st) { compositeStack(st, blitOf(LM_HUE), 
 void BM_Stack_LM_STD_BlockMask(benchmark::State& st) {
   compositeStack(st, blitOf(LM_STD), Variant::Mask);
 }
-void BM_Stack_LM_STD_Tone(benchmark::State& st) { compositeStack(st, blitOf(LM_STD), Variant::Tone); }
+void BM_Stack_LM_STD_Tone(benchmark::State& st) {
+  compositeStack(st, blitOf(LM_STD), Variant::Tone);
+}
 
 BENCHMARK(BM_Stack_LM_STD)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stack_LM_STD_PlainKernel)->Unit(benchmark::kMillisecond);
@@ -171,11 +177,12 @@ struct PixmanStack {
           const Cardinal c = L->getColor(x, y);
           const Cardinal a = c >> 24;
           auto pm = [a](Cardinal v) { return (v * a + 127) / 255; };
-          b[size_t(y) * kSize + x] = (a << 24) | (pm((c >> 16) & 0xFF) << 16) |
-                                     (pm((c >> 8) & 0xFF) << 8) | pm(c & 0xFF);
+          b[size_t(y) * kSize + x] =
+              (a << 24) | (pm((c >> 16) & 0xFF) << 16) | (pm((c >> 8) & 0xFF) << 8) | pm(c & 0xFF);
         }
       bits.push_back(std::move(b));
-      layers.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, bits.back().data(), stride));
+      layers.push_back(
+          pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, bits.back().data(), stride));
     }
     viewBits.assign(size_t(kSize) * kSize, 0xFFFFFFFFu);
     view = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, viewBits.data(), stride);

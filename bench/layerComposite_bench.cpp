@@ -72,7 +72,7 @@ struct Document {
     layers.SetLayerParamTable(kVersion);
     // Bottom to top: 0 STD, 1 MUL, 2 STD base, 3 SCR clipped, 4 STD clipped, 5 set begin,
     // 6 OVLY, 7 STD, 8 MUL, 9 set end, 10 ADD, 11 STD at 128 with a tone.
-    const TLayerMode modes[kRasterLayers] = {LM_STD, LM_MUL, LM_STD, LM_SCR, LM_STD,
+    const TLayerMode modes[kRasterLayers] = {LM_STD,  LM_MUL, LM_STD, LM_SCR, LM_STD,
                                              LM_OVLY, LM_STD, LM_MUL, LM_ADD, LM_STD};
     for (Integer i = 0; i < kRasterLayers; ++i) {
       const Integer at = layers.insertAt(-1, makeLayer(i));
@@ -81,7 +81,7 @@ struct Document {
     layers.renumberIndex();
     layers.getLayer(3)->ChangeUnderLyrClip(true);
     layers.getLayer(4)->ChangeUnderLyrClip(true);
-    layers.InsertLayerSet(5, LM_PASSTHROUGH, "set", 255, true);  // begin 5, end 6
+    layers.InsertLayerSet(5, LM_PASSTHROUGH, "set", 255, true);      // begin 5, end 6
     for (Integer k = 0; k < 3; ++k) layers.moveLayer(6 + k, 7 + k);  // three members into it
     layers.renumberIndex();
     CLayerData* top = layers.getLayer(layers.getMaxIndex());
@@ -105,7 +105,8 @@ struct Document {
   }
 
   void drawEntry(CLayerData* ld, TMTC* dst, TPoint dp, const sBox& paper, bool mix) {
-    sBox box{paper.x + ld->GetMipmapOriginX(0), paper.y + ld->GetMipmapOriginY(0), paper.w, paper.h};
+    sBox box{paper.x + ld->GetMipmapOriginX(0), paper.y + ld->GetMipmapOriginY(0), paper.w,
+             paper.h};
     if (mix)
       ld->mixToEx(dst, 0, &dp, &box, kVersion, 255, nullptr);
     else

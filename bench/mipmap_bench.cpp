@@ -25,8 +25,8 @@ std::unique_ptr<CBlockVMTC> paintedLayer() {
 }
 
 void setMpix(benchmark::State& state) {
-  state.counters["Mpix/s"] = benchmark::Counter(double(kSide) * kSide * 1e-6 * double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+  state.counters["Mpix/s"] = benchmark::Counter(
+      double(kSide) * kSide * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_MakeMipmap8000(benchmark::State& state) {
@@ -54,6 +54,10 @@ void BM_ReduceTTCForDisplay8000(benchmark::State& state) {
   }
   setMpix(state);
 }
-BENCHMARK(BM_ReduceTTCForDisplay8000)->Arg(1)->Arg(0)->ArgName("alphaWeighted")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReduceTTCForDisplay8000)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("alphaWeighted")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,6 +51,7 @@ struct FieldRow {
 };
 
 // One row per TBrushParamType, in its order.
+// clang-format off
 constexpr FieldRow kFields[kBrushParamTypeCount] = {
     {offsetof(TBrushParam, mode), FieldKind::ByteInt},
     {offsetof(TBrushParam, diameter), FieldKind::Float},
@@ -86,6 +87,7 @@ constexpr FieldRow kFields[kBrushParamTypeCount] = {
     {offsetof(TBrushParam, hueJitter), FieldKind::Float},
     {offsetof(TBrushParam, saturationJitter), FieldKind::Float},
 };
+// clang-format on
 
 // A whole text as a number; nullopt when anything but surrounding spaces is left over.
 std::optional<double> parseNumber(const std::string& s) {

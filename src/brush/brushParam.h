@@ -20,6 +20,7 @@ class TChannel;
 using TNibRipmap = std::vector<std::vector<TChannel*>>;
 
 // Names one field of TBrushParam in recorded events and single-field updates.
+// clang-format off
 enum TBrushParamType : Byte {
   bptMode, bptDiameter, bptRoundness, bptAngle, bptHardness, bptMinimumDiameter, bptOpacity,
   bptSpace, bptSmooth, bptAntiAlias, bptColor, bptBGColor, bptMixColor, bptColorMixIntensity,
@@ -28,6 +29,7 @@ enum TBrushParamType : Byte {
   bptPatternWidth, bptPatternScale, bptPatternRipmap, bptDiameterJitter, bptOpacityJitter,
   bptRoundnessJitter, bptAngleJitter, bptSprayJitter, bptHueJitter, bptSaturationJitter,
 };
+// clang-format on
 constexpr int kBrushParamTypeCount = bptSaturationJitter + 1;
 
 // A recorded or user-entered value for one field. Numbers, Booleans, colours (as integers)
@@ -42,40 +44,40 @@ constexpr Integer kBrushMaxSmooth = 100;      // moving-average window is smooth
 #pragma pack(push, 1)
 // LongBool fields are Integers: 0 is False, any other value True; Init writes -1 for True.
 struct TBrushParam {
-  Byte mode;                   //   0  0 pencil (8-bit coverage), 1 brush (colour), 2 eraser
-  Single diameter;             //   1
-  Single roundness;            //   5  minor / major axis, 0..1
-  Single angle;                //   9  degrees
-  Single hardness;             //  13  0..1
-  Single minimumDiameter;      //  17  share of diameter, 0..1
-  Single opacity;              //  21  percent
-  Single space;                //  25
-  Integer smooth;              //  29
-  Integer antiAlias;           //  33  LongBool
-  Single pressureGamma;        //  37  used by the drawing window only
-  sBGRA color;                 //  41
-  sBGRA bgcolor;               //  45
-  Integer mixColor;            //  49  LongBool
-  Single colorMixIntensity;    //  53
-  Single colorMixInfluence;    //  57
-  Single waterEdgeIntensity;   //  61
-  Single effectIntensity;      //  65
-  Integer diameterChange;      //  69  LongBool
-  Integer opacityChange;       //  73  LongBool
-  Integer autoCalcSpace;       //  77  LongBool
-  Integer angleDirection;      //  81  LongBool
-  Integer sprayBiplane;        //  85  LongBool
-  Integer drawPattern;         //  89  LongBool
-  Single nibPatternWidth;      //  93
-  Single nibPatternScale;      //  97
+  Byte mode;                           //   0  0 pencil (8-bit coverage), 1 brush (colour), 2 eraser
+  Single diameter;                     //   1
+  Single roundness;                    //   5  minor / major axis, 0..1
+  Single angle;                        //   9  degrees
+  Single hardness;                     //  13  0..1
+  Single minimumDiameter;              //  17  share of diameter, 0..1
+  Single opacity;                      //  21  percent
+  Single space;                        //  25
+  Integer smooth;                      //  29
+  Integer antiAlias;                   //  33  LongBool
+  Single pressureGamma;                //  37  used by the drawing window only
+  sBGRA color;                         //  41
+  sBGRA bgcolor;                       //  45
+  Integer mixColor;                    //  49  LongBool
+  Single colorMixIntensity;            //  53
+  Single colorMixInfluence;            //  57
+  Single waterEdgeIntensity;           //  61
+  Single effectIntensity;              //  65
+  Integer diameterChange;              //  69  LongBool
+  Integer opacityChange;               //  73  LongBool
+  Integer autoCalcSpace;               //  77  LongBool
+  Integer angleDirection;              //  81  LongBool
+  Integer sprayBiplane;                //  85  LongBool
+  Integer drawPattern;                 //  89  LongBool
+  Single nibPatternWidth;              //  93
+  Single nibPatternScale;              //  97
   const TNibRipmap* nibPatternRipmap;  // 101  8 bytes, referenced only
-  Single diameterJitter;       // 109
-  Single opacityJitter;        // 113
-  Single roundnessJitter;      // 117
-  Single angleJitter;          // 121
-  Single sprayJitter;          // 125
-  Single hueJitter;            // 129
-  Single saturationJitter;     // 133
+  Single diameterJitter;               // 109
+  Single opacityJitter;                // 113
+  Single roundnessJitter;              // 117
+  Single angleJitter;                  // 121
+  Single sprayJitter;                  // 125
+  Single hueJitter;                    // 129
+  Single saturationJitter;             // 133
 
   static constexpr std::size_t kBytes = 137;
   using Bytes = std::array<Byte, kBytes>;

@@ -22,7 +22,8 @@ TChannel* heightLevel(const std::vector<TChannel*>& list, Single q) {
 }
 
 bool usable(const std::vector<TChannel*>& list) {
-  return !list.empty() && std::all_of(list.begin(), list.end(), [](TChannel* c) { return c != nullptr; });
+  return !list.empty() &&
+         std::all_of(list.begin(), list.end(), [](TChannel* c) { return c != nullptr; });
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ struct TNibPatternLevels {
 // the outer level by the dab's width against nibPatternWidth, then inside each chosen list the
 // height level that the roundness asks for. False (out untouched) when the pyramid or a list
 // it needs is empty or holds a null image.
-bool chooseNibPatternLevels(const TNibRipmap& APyramid, Single ANibPatternWidth, Single D,
-                            Single q, TNibPatternLevels& out);
+bool chooseNibPatternLevels(const TNibRipmap& APyramid, Single ANibPatternWidth, Single D, Single q,
+                            TNibPatternLevels& out);
 
 // One side of the dab's rectangle in offsets from the centre.
 struct TNibRectSide {

@@ -34,7 +34,8 @@ void callSetPixel4(psBGRA dst, Integer, Integer, Cardinal col, Cardinal weight) 
   penFinalPut4(dst, col, weight);
 }
 
-bool channelPixelCallback(TChannel* channel, Integer x, Integer y, Cardinal value, Cardinal weight) {
+bool channelPixelCallback(TChannel* channel, Integer x, Integer y, Cardinal value,
+                          Cardinal weight) {
   const CDibCore& c = *channel;
   if (!isPointInSize(x, y, c.m_dwWidth, c.m_dwHeight)) return false;
   penPixelSetter1(seekTCData8(c, x, y), x, y, value, weight);

@@ -22,10 +22,10 @@ using fptrPixelPut1core = Byte (*)(PByte dst, Cardinal value, Cardinal weight);
 // The four slots. Start values: callSetPixel1, callSetPixel4, putChannelMax, putPixelStd.
 // Whoever installs a setter of its own for a while restores the previous one afterwards
 // (see PenSlotGuard below).
-extern fptrSetPixelEx1 penPixelSetter1;    // 8-bit position setter
-extern fptrSetPixelEx4 penPixelSetter4;    // 32-bit position setter
-extern fptrPixelPut1core penFinalPut1;     // final 8-bit put
-extern fptrPixelPut4core penFinalPut4;     // final 32-bit put
+extern fptrSetPixelEx1 penPixelSetter1;  // 8-bit position setter
+extern fptrSetPixelEx4 penPixelSetter4;  // 32-bit position setter
+extern fptrPixelPut1core penFinalPut1;   // final 8-bit put
+extern fptrPixelPut4core penFinalPut4;   // final 32-bit put
 
 // Puts every slot back to its start value.
 void resetPenPixelSlots();

@@ -49,7 +49,8 @@ ShapeTables buildShapeTables() {
   for (Integer h = 0; h < kShapeTableRim; ++h) {
     Word* row = &t.fall[std::size_t(h) * kN];
     for (Integer d = 0; d < kN; ++d) {
-      const Single tt = static_cast<Single>(double(std::max(d - h, 0)) / double(kShapeTableRim - h));
+      const Single tt =
+          static_cast<Single>(double(std::max(d - h, 0)) / double(kShapeTableRim - h));
       const Single ex = -(tt * -8.0f + 2.0f);
       const double v = ((1.0 / (1.0 + std::exp(double(ex)))) - double(a)) / double(b) * 65535.0;
       const double f = std::floor(v);
@@ -160,7 +161,8 @@ bool dabBox(Single x, Single y, Single hw, Single hh, sSize target, TRect& out) 
   if (!(hw > 0.0f) || !(hh > 0.0f)) return false;
   const double x0 = std::floor(double(x - hw)), x1 = std::ceil(double(x + hw));
   const double y0 = std::floor(double(y - hh)), y1 = std::ceil(double(y + hh));
-  if (!(x0 < double(target.x)) || !(x1 > 0.0) || !(y0 < double(target.y)) || !(y1 > 0.0)) return false;
+  if (!(x0 < double(target.x)) || !(x1 > 0.0) || !(y0 < double(target.y)) || !(y1 > 0.0))
+    return false;
   out.x0 = static_cast<Integer>(std::max(x0, 0.0));
   out.y0 = static_cast<Integer>(std::max(y0, 0.0));
   out.x1 = static_cast<Integer>(std::min(x1, double(target.x)));
@@ -235,9 +237,15 @@ struct NibDensity {
   }
   void step(int dir) {
     if (dir > 0) {
-      bx += dbx; by += dby; sx += dsx; sy += dsy;
+      bx += dbx;
+      by += dby;
+      sx += dsx;
+      sy += dsy;
     } else {
-      bx -= dbx; by -= dby; sx -= dsx; sy -= dsy;
+      bx -= dbx;
+      by -= dby;
+      sx -= dsx;
+      sy -= dsy;
     }
   }
   static Cardinal clampP(Int64 p) { return Cardinal(std::clamp<Int64>(p, 0, 255)); }
@@ -254,8 +262,14 @@ struct NibDensity {
     begin(col, row);
     if (!fixedCore) return;
     rho = roundFix(ratio);
-    fbx = roundFix(bx); fby = roundFix(by); fsx = roundFix(sx); fsy = roundFix(sy);
-    fdbx = roundFix(dbx); fdby = roundFix(dby); fdsx = roundFix(dsx); fdsy = roundFix(dsy);
+    fbx = roundFix(bx);
+    fby = roundFix(by);
+    fsx = roundFix(sx);
+    fsy = roundFix(sy);
+    fdbx = roundFix(dbx);
+    fdby = roundFix(dby);
+    fdsx = roundFix(dsx);
+    fdsy = roundFix(dsy);
   }
   Cardinal coreN() {
     if (!fixedCore) {
@@ -265,7 +279,10 @@ struct NibDensity {
     }
     const Int64 vb = sampleNibFixed(*big, fbx, fby);
     const Int64 vs = sampleNibFixed(*small, fsx, fsy);
-    fbx += fdbx; fby += fdby; fsx += fdsx; fsy += fdsy;
+    fbx += fdbx;
+    fby += fdby;
+    fsx += fdsx;
+    fsy += fdsy;
     return 255u - clampP((rho * vb + vs * (65536 - rho)) >> 16);
   }
 };
@@ -281,7 +298,8 @@ struct MaskReader {
     if (m == nullptr) return w;
     const Int64 mx = col + ox, my = row + oy;
     if (mx < 0 || my < 0 || mx >= m->imageSize.x || my >= m->imageSize.y) return 0;
-    const SBlockPack* p = m->seekBlockBP(Integer(mx >> m->BLOCK_SHIFT), Integer(my >> m->BLOCK_SHIFT));
+    const SBlockPack* p =
+        m->seekBlockBP(Integer(mx >> m->BLOCK_SHIFT), Integer(my >> m->BLOCK_SHIFT));
     Cardinal v = 0;
     if (p != nullptr) {
       if (p->commit && p->vAddr != nullptr) {
@@ -391,8 +409,12 @@ struct PutStd32 {
   psBGRA row = nullptr;
   void beginRow(Integer r) { row = img->seekPixel(0, r); }
   void put(Integer col, Cardinal w) { putPixelStdInline(row + col, color, w); }
-  void coreRun(Integer c0, Integer c1, Cardinal w) { putPixelStdRun(row + c0, c1 - c0 + 1, color, w); }
-  void weightRun(Integer c0, const Byte* w, Integer n) { putPixelStdWeights(row + c0, color, w, n); }
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    putPixelStdRun(row + c0, c1 - c0 + 1, color, w);
+  }
+  void weightRun(Integer c0, const Byte* w, Integer n) {
+    putPixelStdWeights(row + c0, color, w, n);
+  }
 };
 
 // 32-bit erase: the alpha moves towards 0.
@@ -632,7 +654,8 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
       }
       Int64 sum = 0;
       for (Integer k = 1; k <= 16; ++k) {
-        sum += std::clamp<Int64>(left[k] - c16, 0, 16) + std::clamp<Int64>(c16 - right[k] + 15, 0, 16);
+        sum +=
+            std::clamp<Int64>(left[k] - c16, 0, 16) + std::clamp<Int64>(c16 - right[k] + 15, 0, 16);
       }
       return Cardinal(std::clamp<Int64>(256 - sum, 0, 256));
     };
@@ -679,7 +702,8 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
     Integer coreL = stopL, coreR = stopR;
     if (d.useFalloff) {
       coreL = falloffLoop<kFast, W>(d, stopL, stopR, 1, i, dens, put, mask.m != nullptr, putMasked);
-      coreR = falloffLoop<kFast, W>(d, stopR, coreL, -1, i, dens, put, mask.m != nullptr, putMasked);
+      coreR =
+          falloffLoop<kFast, W>(d, stopR, coreL, -1, i, dens, put, mask.m != nullptr, putMasked);
     }
 
     // Core.
@@ -777,7 +801,8 @@ void ellipseSpans(Single B, Single C, Single E, Single x, Single base, TEllipseS
 Cardinal subRowCoverageRef(const Integer* L, const Integer* R, Integer c16) {
   Int64 sum = 0;
   for (Integer k = 0; k < 16; ++k) {
-    sum += std::clamp<Int64>(Int64(L[k]) - c16, 0, 16) + std::clamp<Int64>(Int64(c16) - R[k] + 15, 0, 16);
+    sum += std::clamp<Int64>(Int64(L[k]) - c16, 0, 16) +
+           std::clamp<Int64>(Int64(c16) - R[k] + 15, 0, 16);
   }
   return Cardinal(256 - sum);
 }
@@ -787,15 +812,18 @@ Cardinal subRowCoverage(const Integer* L, const Integer* R, Integer c16) {
   const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
   auto lterms = [&](Integer k) {
     const __m128i a = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(L + k)), c);
-    const __m128i b = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(L + k + 4)), c);
+    const __m128i b =
+        _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(L + k + 4)), c);
     return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), sixteen);
   };
   auto rterms = [&](Integer k) {
     const __m128i a = _mm_sub_epi32(c15, _mm_loadu_si128(reinterpret_cast<const __m128i*>(R + k)));
-    const __m128i b = _mm_sub_epi32(c15, _mm_loadu_si128(reinterpret_cast<const __m128i*>(R + k + 4)));
+    const __m128i b =
+        _mm_sub_epi32(c15, _mm_loadu_si128(reinterpret_cast<const __m128i*>(R + k + 4)));
     return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), sixteen);
   };
-  __m128i s = _mm_add_epi16(_mm_add_epi16(lterms(0), lterms(8)), _mm_add_epi16(rterms(0), rterms(8)));
+  __m128i s =
+      _mm_add_epi16(_mm_add_epi16(lterms(0), lterms(8)), _mm_add_epi16(rterms(0), rterms(8)));
   s = _mm_add_epi16(s, _mm_srli_si128(s, 8));
   s = _mm_add_epi16(s, _mm_srli_si128(s, 4));
   s = _mm_add_epi16(s, _mm_srli_si128(s, 2));
@@ -870,17 +898,21 @@ void subRowEnds(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer
   unsigned mask = 0;
   for (Integer k = 0; k < 16; k += 4) {
     // Crossing flags of four sub-rows as all-ones lanes.
-    const __m128i cr = _mm_sub_epi32(_mm_setzero_si128(),
-                                     _mm_set_epi32(sp.crosses[k + 3], sp.crosses[k + 2], sp.crosses[k + 1], sp.crosses[k]));
+    const __m128i cr = _mm_sub_epi32(
+        _mm_setzero_si128(),
+        _mm_set_epi32(sp.crosses[k + 3], sp.crosses[k + 2], sp.crosses[k + 1], sp.crosses[k]));
     // std::clamp(x, lo, hi) = x < lo ? lo : (hi < x ? hi : x); the crossings are never NaN.
     const __m128 xl = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sp.xl + k), lo), hi);
     const __m128 xr = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sp.xr + k), lo), hi);
     const __m128i L = _mm_sub_epi32(floorPs(_mm_add_ps(_mm_mul_ps(v16, xl), half)), off);
     const __m128i R = _mm_sub_epi32(floorPs(_mm_add_ps(_mm_mul_ps(v16, xr), half)), off);
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.L + k), _mm_or_si128(_mm_and_si128(cr, L), _mm_andnot_si128(cr, vMiss)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.R + k), _mm_or_si128(_mm_and_si128(cr, R), _mm_andnot_si128(cr, vMiss)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.L + k),
+                    _mm_or_si128(_mm_and_si128(cr, L), _mm_andnot_si128(cr, vMiss)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.R + k),
+                    _mm_or_si128(_mm_and_si128(cr, R), _mm_andnot_si128(cr, vMiss)));
     vmin = minEpi32(vmin, _mm_or_si128(_mm_and_si128(cr, floorPs(xl)), _mm_andnot_si128(cr, big)));
-    vmax = maxEpi32(vmax, _mm_or_si128(_mm_and_si128(cr, floorPs(xr)), _mm_andnot_si128(cr, small)));
+    vmax =
+        maxEpi32(vmax, _mm_or_si128(_mm_and_si128(cr, floorPs(xr)), _mm_andnot_si128(cr, small)));
     mask |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(cr))) << k;
   }
   if (mask == 0) {
@@ -903,9 +935,9 @@ Cardinal falloffAtRef(Integer h, std::int64_t U, std::int64_t V) {
   const Int64 au = U < 0 ? -U : U, av = V < 0 ? -V : V;
   const Int64 ui = std::min<Int64>(au >> 16, kShapeTableRim);
   const Int64 vi = std::min<Int64>(av >> 16, kShapeTableRim);
-  return Cardinal(t.fall[std::size_t(h) * kN + t.dist[std::size_t(vi) * kN + std::size_t(ui)]]) >> 8;
+  return Cardinal(t.fall[std::size_t(h) * kN + t.dist[std::size_t(vi) * kN + std::size_t(ui)]]) >>
+         8;
 }
-
 
 Cardinal falloffAt(Integer h, std::int64_t U, std::int64_t V) {
   return falloffAtRow(shapeTables().fall.data() + std::size_t(h) * kN, U, V);
@@ -948,7 +980,8 @@ void falloffRunRow(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* 
     // u in the low and v in the high half of each lane: one madd gives u^2 + v^2.
     const __m128i uv = _mm_or_si128(absIndex(vu), _mm_slli_epi32(absIndex(vv), 16));
     const __m128 sq = _mm_cvtepi32_ps(_mm_madd_epi16(uv, uv));
-    _mm_store_si128(reinterpret_cast<__m128i*>(dist + k), minEpi32(_mm_cvttps_epi32(_mm_sqrt_ps(sq)), rim));
+    _mm_store_si128(reinterpret_cast<__m128i*>(dist + k),
+                    minEpi32(_mm_cvttps_epi32(_mm_sqrt_ps(sq)), rim));
     vu = _mm_add_epi32(vu, du4);
     vv = _mm_add_epi32(vv, dv4);
   }
@@ -987,7 +1020,8 @@ void blend8MaxRun(PByte dst, Integer n, Byte v, Byte w) {
     __m128i* p = reinterpret_cast<__m128i*>(dst + k);
     _mm_storeu_si128(p, _mm_max_epu8(_mm_loadu_si128(p), vm));
   }
-  for (; k < n; ++k) if (m > dst[k]) dst[k] = m;
+  for (; k < n; ++k)
+    if (m > dst[k]) dst[k] = m;
 }
 
 void blend8MixRunRef(PByte dst, Integer n, Byte v, Byte w) {
@@ -996,7 +1030,9 @@ void blend8MixRunRef(PByte dst, Integer n, Byte v, Byte w) {
 
 namespace {
 // (x * 32897) >> 23 of 16-bit lanes: the high half of the product, then 7 more bits.
-inline __m128i div255Epu16(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(32897))), 7); }
+inline __m128i div255Epu16(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(32897))), 7);
+}
 }  // namespace
 
 void falloffWeights(const Byte* f, Byte o, Byte* w) {
@@ -1029,14 +1065,16 @@ void blend8MixWeightsRef(PByte dst, Byte v, const Byte* w, Integer n) {
 }
 
 void blend8MixWeights(PByte dst, Byte v, const Byte* w, Integer n) {
-  const __m128i zero = _mm_setzero_si128(), vv = _mm_set1_epi16(short(v)), v255 = _mm_set1_epi16(255);
+  const __m128i zero = _mm_setzero_si128(), vv = _mm_set1_epi16(short(v)),
+                v255 = _mm_set1_epi16(255);
   Integer k = 0;
   for (; k + 16 <= n; k += 16) {
     const __m128i ww = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k));
     __m128i* p = reinterpret_cast<__m128i*>(dst + k);
     const __m128i d = _mm_loadu_si128(p);
     auto half = [&](__m128i d16, __m128i w16) {
-      return div255Epu16(_mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(v255, w16)), _mm_mullo_epi16(vv, w16)));
+      return div255Epu16(
+          _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(v255, w16)), _mm_mullo_epi16(vv, w16)));
     };
     const __m128i lo = half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(ww, zero));
     const __m128i hi = half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(ww, zero));
@@ -1053,8 +1091,10 @@ void blend8MixRun(PByte dst, Integer n, Byte v, Byte w) {
   for (; k + 16 <= n; k += 16) {
     __m128i* p = reinterpret_cast<__m128i*>(dst + k);
     const __m128i d = _mm_loadu_si128(p);
-    const __m128i lo = div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iw), vw));
-    const __m128i hi = div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iw), vw));
+    const __m128i lo =
+        div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iw), vw));
+    const __m128i hi =
+        div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iw), vw));
     _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
   }
   for (; k < n; ++k) Blend8Mix(dst + k, v, w);
@@ -1089,14 +1129,18 @@ void putPixelStdRun(psBGRA dst, Integer n, Cardinal col, Cardinal w) {
   } else if (w < 255) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i iw = _mm_set1_epi16(short(255 - w));
-    const __m128i cw = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), zero), _mm_set1_epi16(short(w)));
+    const __m128i cw = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), zero),
+                                       _mm_set1_epi16(short(w)));
     for (; k + 4 <= n; k += 4) {
       __m128i* p = reinterpret_cast<__m128i*>(dst + k);
       const __m128i d = _mm_loadu_si128(p);
-      const __m128i lo = div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iw), cw));
-      const __m128i hi = div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iw), cw));
+      const __m128i lo =
+          div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iw), cw));
+      const __m128i hi =
+          div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iw), cw));
       // Alpha is kept.
-      _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(alpha, _mm_packus_epi16(lo, hi)), _mm_and_si128(d, alpha)));
+      _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(alpha, _mm_packus_epi16(lo, hi)),
+                                       _mm_and_si128(d, alpha)));
     }
   }
   for (; k < n; ++k) putPixelStdInline(dst + k, col, w);
@@ -1117,14 +1161,16 @@ void putPixelStdWeights(psBGRA dst, Cardinal col, const Byte* w, Integer n) {
     Integer w4;
     std::memcpy(&w4, w + k, 4);
     const __m128i w16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(w4), zero);  // w0 w1 w2 w3 as words
-    const __m128i w2 = _mm_unpacklo_epi16(w16, w16);                       // w0 w0 w1 w1 ...
+    const __m128i w2 = _mm_unpacklo_epi16(w16, w16);                     // w0 w0 w1 w1 ...
     const __m128i wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
     __m128i* p = reinterpret_cast<__m128i*>(dst + k);
     const __m128i d = _mm_loadu_si128(p);
     auto half = [&](__m128i d16, __m128i ww) {
-      return div255Epu16(_mm_add_epi16(_mm_mullo_epi16(c16, ww), _mm_mullo_epi16(d16, _mm_sub_epi16(v255, ww))));
+      return div255Epu16(
+          _mm_add_epi16(_mm_mullo_epi16(c16, ww), _mm_mullo_epi16(d16, _mm_sub_epi16(v255, ww))));
     };
-    const __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero), wlo), half(_mm_unpackhi_epi8(d, zero), whi));
+    const __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero), wlo),
+                                         half(_mm_unpackhi_epi8(d, zero), whi));
     _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(alpha, out), _mm_and_si128(d, alpha)));
   }
   for (; k < n; ++k) putPixelStdInline(dst + k, col, w[k]);
@@ -1175,8 +1221,10 @@ void TShapeRenderer::SetDrawMode(TPenDrawMode ADrawMode) {
 
 void TShapeRenderer::SetVersion(Cardinal AVersion) {
   FVersion = AVersion;
-  if (AVersion == 0) FAntiThreshold = 128;
-  else if (AVersion == 2) FAntiThreshold = 0;
+  if (AVersion == 0)
+    FAntiThreshold = 128;
+  else if (AVersion == 2)
+    FAntiThreshold = 0;
 }
 
 void TShapeRenderer::SetRipmap(TChannel* ABig, TChannel* ASmall, Single ARatio) {
@@ -1193,21 +1241,25 @@ void TShapeRenderer::Rendering(const TShapeRenderParam& AParam) {
 
   bool a8Bit = false, erase = false;
   if (FDrawMode == pdm1Channel) {
+    // clang-format off
     switch (FRenderMode) {
       case 0: F8BitBlendProc = Blend8Max; FRenderParam.color.setWord(255); break;
       case 1: F8BitBlendProc = Blend8Mix; FRenderParam.color.setWord(255); break;
       case 2: F8BitBlendProc = Blend8Mix; FRenderParam.color.setWord(0); break;
       default: return;
     }
+    // clang-format on
     a8Bit = true;
   } else if (FDrawMode == pdmBrush) {
     switch (FRenderMode) {
+      // clang-format off
       case 0: FRenderParam.color.setWord(255); a8Bit = true; break;
       case 1: break;
       case 2: erase = true; break;
       default: return;
     }
   } else {
+    // clang-format on
     return;
   }
   if (a8Bit ? !isImageEnable(F8BitImage) : !isImageEnable(F32BitImage)) return;

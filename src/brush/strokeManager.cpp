@@ -59,7 +59,9 @@ Single jitterDiameter(Single d, Single j, Single jitter, Single dmin) {
 
 }  // namespace
 
-TStrokeManager::TStrokeManager() { std::memset(static_cast<void*>(&FBrushParam), 0, sizeof(FBrushParam)); }
+TStrokeManager::TStrokeManager() {
+  std::memset(static_cast<void*>(&FBrushParam), 0, sizeof(FBrushParam));
+}
 
 void TStrokeManager::SetBrushParam(const TBrushParam& AParam) {
   std::memcpy(static_cast<void*>(&FBrushParam), &AParam, TBrushParam::kBytes);
@@ -200,7 +202,9 @@ void TStrokeManager::drawInterpolated() {
   }
 }
 
-void TStrokeManager::RenderDab(const TShapeRenderParam& AParam) { FShapeRenderer.Rendering(AParam); }
+void TStrokeManager::RenderDab(const TShapeRenderParam& AParam) {
+  FShapeRenderer.Rendering(AParam);
+}
 
 void TStrokeManager::choosePattern(Single D, Single q) {
   TNibPatternLevels levels;
@@ -220,8 +224,8 @@ Single TStrokeManager::CalcAutoSpace(Single a, Single h) {
 
 Single TStrokeManager::DabSpacing(Single D, Single q, Single h) const {
   const Single a = D * q;
-  const Single s = TBrushParam::isTrue(FBrushParam.autoCalcSpace) ? CalcAutoSpace(a, h)
-                                                                  : a * FBrushParam.space;
+  const Single s =
+      TBrushParam::isTrue(FBrushParam.autoCalcSpace) ? CalcAutoSpace(a, h) : a * FBrushParam.space;
   return atLeast(s, 0.5f);
 }
 
@@ -309,7 +313,8 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
   const Single rj = static_cast<Single>(bp.roundness * bp.roundnessJitter * 0.01);
   Single a0 = static_cast<Single>(bp.angle * kPi / 180);
   const Single aj = static_cast<Single>(bp.angleJitter * 0.06283185307179587);
-  const Single dir = static_cast<Single>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+  const Single dir =
+      static_cast<Single>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
   if (TBrushParam::isTrue(bp.angleDirection)) a0 = a0 + dir;
 
   const Single pc = static_cast<Single>(std::cos(dir + kPi / 2));

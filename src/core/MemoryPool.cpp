@@ -27,7 +27,8 @@ TMemoryPool::~TMemoryPool() { ReleaseAllBlock(); }
 
 void* TMemoryPool::ReserveMemory(std::size_t reserveSize) {
   if (reserveSize == 0) return nullptr;
-  void* region = ::mmap(nullptr, reserveSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* region =
+      ::mmap(nullptr, reserveSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (region == MAP_FAILED) return nullptr;
   try {
     FReservedList.push_back({region, reserveSize});
@@ -82,8 +83,10 @@ void* TMemoryPool::CommitBlock() {
   // Protection works on whole pages: commit every page the block touches.
   const std::uintptr_t page = FPageSize;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(FNextCommit) / page * page;
-  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(FNextCommit) + FCommitUnitSize + page - 1) / page * page;
-  if (::mprotect(reinterpret_cast<void*>(start), end - start, PROT_READ | PROT_WRITE) != 0) return nullptr;
+  const std::uintptr_t end =
+      (reinterpret_cast<std::uintptr_t>(FNextCommit) + FCommitUnitSize + page - 1) / page * page;
+  if (::mprotect(reinterpret_cast<void*>(start), end - start, PROT_READ | PROT_WRITE) != 0)
+    return nullptr;
   void* block = FNextCommit;
   try {
     fileInUse(block);

@@ -202,7 +202,9 @@ void TMyMemory::Seek(Integer index) {
   m_position = Integer(Cardinal(m_position) + Cardinal(index));
 }
 
-bool TMyMemory::WritedSeek(Integer index) { return SetWrited(Integer(std::int64_t(m_writed) + index)); }
+bool TMyMemory::WritedSeek(Integer index) {
+  return SetWrited(Integer(std::int64_t(m_writed) + index));
+}
 
 bool TMyMemory::SetWrited(Integer pos) {
   // Reads are checked against the written length, so it must never pass the buffer's end.
@@ -259,7 +261,8 @@ bool TMyMemory::SaveToFile(const std::string& filename) const {
 }
 
 Single TMyMemory::Progress() const {
-  if (m_allocated != 0 && m_writed != 0) return Single(double(m_position) / double(m_writed) * 100.0);
+  if (m_allocated != 0 && m_writed != 0)
+    return Single(double(m_position) / double(m_writed) * 100.0);
   return 100.0f;
 }
 
@@ -273,13 +276,16 @@ void CFixedMemStream::Buf::reset(char* p, Cardinal n) {
   setp(p, p + n);
 }
 
-CFixedMemStream::Buf::pos_type CFixedMemStream::Buf::seekoff(off_type off, std::ios_base::seekdir dir,
+CFixedMemStream::Buf::pos_type CFixedMemStream::Buf::seekoff(off_type off,
+                                                             std::ios_base::seekdir dir,
                                                              std::ios_base::openmode which) {
   const bool in = (which & std::ios_base::in) != 0, out = (which & std::ios_base::out) != 0;
   if (!in && !out) return pos_type(off_type(-1));
   off_type from = 0;
-  if (dir == std::ios_base::cur) from = in ? gptr() - eback() : pptr() - pbase();
-  else if (dir == std::ios_base::end) from = off_type(len);
+  if (dir == std::ios_base::cur)
+    from = in ? gptr() - eback() : pptr() - pbase();
+  else if (dir == std::ios_base::end)
+    from = off_type(len);
   const off_type to = from + off;
   if (to < 0 || to > off_type(len)) return pos_type(off_type(-1));
   if (in) setg(base, base + to, base + len);
@@ -295,7 +301,8 @@ CFixedMemStream::Buf::pos_type CFixedMemStream::Buf::seekoff(off_type off, std::
   return pos_type(to);
 }
 
-CFixedMemStream::Buf::pos_type CFixedMemStream::Buf::seekpos(pos_type pos, std::ios_base::openmode which) {
+CFixedMemStream::Buf::pos_type CFixedMemStream::Buf::seekpos(pos_type pos,
+                                                             std::ios_base::openmode which) {
   return seekoff(off_type(pos), std::ios_base::beg, which);
 }
 
@@ -334,7 +341,8 @@ bool tryGetMem(void*& p, std::size_t size) {
   return p != nullptr;
 }
 
-std::unique_ptr<std::fstream> openFileStream(const std::string& filename, std::ios_base::openmode mode) {
+std::unique_ptr<std::fstream> openFileStream(const std::string& filename,
+                                             std::ios_base::openmode mode) {
   try {
     auto fs = std::make_unique<std::fstream>(filename, mode);
     if (!fs->is_open()) return nullptr;

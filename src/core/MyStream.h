@@ -170,7 +170,8 @@ class CFixedMemStream : public std::iostream {
     char* base = nullptr;
     Cardinal len = 0;
     void reset(char* p, Cardinal n);
-    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override;
     pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
   };
   Buf m_buf;
@@ -192,7 +193,8 @@ bool tryGetMem(T*& p, std::size_t size) {
   return ok;
 }
 // Opens a file stream; nullptr when it cannot be opened.
-std::unique_ptr<std::fstream> openFileStream(const std::string& filename, std::ios_base::openmode mode);
+std::unique_ptr<std::fstream> openFileStream(const std::string& filename,
+                                             std::ios_base::openmode mode);
 // The file-name part of a path without its extension.
 std::string getBareFileName(const std::string& path);
 // The folder with a trailing delimiter added when missing, then the file name.

@@ -92,8 +92,10 @@ bool TTC::flipTo(platform::DisplayTarget& t, Integer x, Integer y, bool Autosize
   const platform::PixelRows src = pixelRows();
   if (Autosize) {
     const sSize c = t.clientSize();
-    if (c.x == m_dwWidth && c.y == m_dwHeight) t.blit(src, 0, 0);
-    else t.stretchBlit(src, 0, 0, c.x, c.y);
+    if (c.x == m_dwWidth && c.y == m_dwHeight)
+      t.blit(src, 0, 0);
+    else
+      t.stretchBlit(src, 0, 0, c.x, c.y);
   } else {
     t.blit(src, x, y);
   }

@@ -176,7 +176,9 @@ void TMTC::fillBoxNC(const sBox* box, Cardinal col) {
   for (Integer i = 0; i < box->h; ++i) std::fill_n(rowWords(this, box->x, box->y + i), box->w, col);
 }
 
-bool TMTC::fillBox(psBox box, Cardinal col, Cardinal a) { return fillBox(box, col, a, putPixelStd); }
+bool TMTC::fillBox(psBox box, Cardinal col, Cardinal a) {
+  return fillBox(box, col, a, putPixelStd);
+}
 
 bool TMTC::fillBox(Integer x, Integer y, Integer w, Integer h, Cardinal col, Cardinal a) {
   sBox box{x, y, w, h};
@@ -259,8 +261,8 @@ bool TMTC::copyArea(const platform::ImageSource& src, psPos dpos, psBox sbox) {
   if (!clipBltBox(*PSZ(), sSize{rows.width, rows.height}, *dpos, *sbox)) return false;
   const std::size_t bytes = static_cast<std::size_t>(sbox->w) * 4;
   for (Integer i = 0; i < sbox->h; ++i)
-    std::memmove(seekPixel(dpos->x, dpos->y + i), rows.row(sbox->y + i) + std::ptrdiff_t(sbox->x) * 4,
-                bytes);
+    std::memmove(seekPixel(dpos->x, dpos->y + i),
+                 rows.row(sbox->y + i) + std::ptrdiff_t(sbox->x) * 4, bytes);
   return true;
 }
 

@@ -86,7 +86,8 @@ class TMTC : public CDibCore {
   bool setAlphaPart(psBox box, Cardinal val);
   void setAlphaAll(Cardinal val);
   void AlphaClear();
-  void clipByAlphaChannel(const TChannel* AChannel, psPos AImagePos, psBox AChannelBox, bool AInvert);
+  void clipByAlphaChannel(const TChannel* AChannel, psPos AImagePos, psBox AChannelBox,
+                          bool AInvert);
 
   // ---- Area copies (clipped in place unless named NC) ----
   bool copyArea(const TMTC* src, psPos dpos, psBox sbox);
@@ -138,29 +139,29 @@ class TMTC : public CDibCore {
   // Answers whether something was left after clipping.
   bool bltPartEx2(TMTC* target, psPos dpos, psBox box, Cardinal alpha,
                   fptrPixelPut4core fnPut) const;
-  bool bltPartEx2(TMTC* target, Integer sx, Integer sy, Integer w, Integer h, Integer x,
-                  Integer y, Cardinal alpha, fptrPixelPut4core fnPut) const;
+  bool bltPartEx2(TMTC* target, Integer sx, Integer sy, Integer w, Integer h, Integer x, Integer y,
+                  Cardinal alpha, fptrPixelPut4core fnPut) const;
   void bltPartEx2NC(TMTC* target, const TPoint* dpos, const sBox* box, Cardinal alpha,
                     fptrPixelPut4core fnPut) const;
   void bltEx(TMTC* dst, psPos dp, psBox sbx, Cardinal a) const;
   void bltEx(TMTC* dst, Integer x, Integer y, Cardinal a) const;
-  void BltMulPart(TMTC* target, Integer sx, Integer sy, Integer w, Integer h, Integer x,
-                  Integer y, Cardinal alpha) const;
-  void BltAddPart(TMTC* target, Integer sx, Integer sy, Integer w, Integer h, Integer x,
-                  Integer y, Cardinal alpha) const;
-  void BltSubPart(TMTC* target, Integer sx, Integer sy, Integer w, Integer h, Integer x,
-                  Integer y, Cardinal alpha) const;
+  void BltMulPart(TMTC* target, Integer sx, Integer sy, Integer w, Integer h, Integer x, Integer y,
+                  Cardinal alpha) const;
+  void BltAddPart(TMTC* target, Integer sx, Integer sy, Integer w, Integer h, Integer x, Integer y,
+                  Cardinal alpha) const;
+  void BltSubPart(TMTC* target, Integer sx, Integer sy, Integer w, Integer h, Integer x, Integer y,
+                  Cardinal alpha) const;
   void BltMul(TMTC* target, Integer x, Integer y, Cardinal alpha) const;
   void BltAdd(TMTC* target, Integer x, Integer y, Cardinal alpha) const;
   void BltSub(TMTC* target, Integer x, Integer y, Cardinal alpha) const;
-  void kx11_BltPart(TMTC* dst, Integer sx, Integer sy, Integer w, Integer h, Integer x,
-                    Integer y, Byte alpha) const;
+  void kx11_BltPart(TMTC* dst, Integer sx, Integer sy, Integer w, Integer h, Integer x, Integer y,
+                    Byte alpha) const;
   void kx11_BltPart(TMTC* dst, psPos dpos, psBox box, Byte alpha) const;
   void kx11_Blt(TMTC* dst, Integer x, Integer y, Byte alpha) const;
   bool kx11_BltFill(psBox box, Cardinal color, Byte alpha);
   bool kx11_BltFill(Integer x, Integer y, Integer w, Integer h, Cardinal color, Byte alpha);
-  void bltPartEx(TMTC* target, Integer sx, Integer sy, Integer w, Integer h, Integer x,
-                 Integer y, Cardinal alpha, fptrBltLine fnLine) const;
+  void bltPartEx(TMTC* target, Integer sx, Integer sy, Integer w, Integer h, Integer x, Integer y,
+                 Cardinal alpha, fptrBltLine fnLine) const;
   bool bltWithKey(const TMTC* src, Integer x, Integer y, Cardinal key, Cardinal alpha);
   bool bltWithKey(const TMTC* src, const TPoint* pos, Cardinal key, Cardinal alpha);
   // False (nothing changed) when sA is 0 or nothing is left after clipping.
@@ -207,7 +208,8 @@ class TMTC : public CDibCore {
   void drawLine(Single X1, Single Y1, Single x2, Single y2, Cardinal color, bool antialias);
   void DrawALine(Single X1, Single Y1, Single a1, Single x2, Single y2, Single a2, Cardinal color,
                  bool antialias);
-  void frameBox(const sBox* box, Cardinal colTL, Cardinal colBR, Cardinal a, fptrPixelPut4core fnPut);
+  void frameBox(const sBox* box, Cardinal colTL, Cardinal colBR, Cardinal a,
+                fptrPixelPut4core fnPut);
   void frameBox(const sBox* box, Cardinal col, Cardinal a, fptrPixelPut4core fnPut);
   void drawBox(const sBox* box, Cardinal col, Cardinal a);
   void drawBox(Integer x, Integer y, Integer w, Integer h, Cardinal col, Cardinal a);
@@ -256,7 +258,8 @@ class TMTC : public CDibCore {
   // Nearest-neighbour stretch of sbx of srcTC into dbx of this image.
   bool stretchImage(const TMTC* srcTC, const sBox* dbx, const sBox* sbx);
   // This image turned by rot (radians) and scaled by zoom into box of dest, centred on cp.
-  bool BltRotationPart(TMTC* dest, const TPointF* cp, const sBox* box, Single rot, Single zoom) const;
+  bool BltRotationPart(TMTC* dest, const TPointF* cp, const sBox* box, Single rot,
+                       Single zoom) const;
   bool BltRotation(TMTC* dest, const TPointF* cp, Single rot, Single zoom) const;
   // Flattens every pixel that is not opaque over bgCol and makes it opaque.
   void convert32to24(Cardinal bgCol);

@@ -39,7 +39,8 @@ void forEachDabPixel(Single mx, Single my, Single R, Single alpha, bool antialia
                           (sq(dx + 4, dy + 4) >= R2);
       if (outside == 4) continue;
       // smooth implies R >= 3, so R2 > 0.
-      const std::int64_t o = smooth ? std::max<std::int64_t>(0, 255 - (sq(dx, dy) * 255) / R2) : 255;
+      const std::int64_t o =
+          smooth ? std::max<std::int64_t>(0, 255 - (sq(dx, dy) * 255) / R2) : 255;
       std::int64_t weight;
       if (outside == 0) {
         weight = smooth ? (A * o) >> 8 : A;
@@ -72,21 +73,25 @@ void TMTC::kx11_PixelPut(Integer x, Integer y, Cardinal color, Byte alpha) {
 // Circle of a box
 
 void TMTC::drawCircle(const sBox* box, Cardinal col, bool isFill) {
-  const std::int64_t rx = static_cast<Cardinal>(box->w) >> 1, ry = static_cast<Cardinal>(box->h) >> 1;
+  const std::int64_t rx = static_cast<Cardinal>(box->w) >> 1,
+                     ry = static_cast<Cardinal>(box->h) >> 1;
   const std::int64_t cx = box->x + rx, cy = box->y + ry, R2 = rx * ry;
   const std::int64_t xFirst = box->x, xLast = std::int64_t(box->x) + box->w;
   const Integer W = m_dwWidth, H = m_dwHeight;
   auto inside = [&](std::int64_t x, std::int64_t y) {
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= R2;
   };
-  auto write = [&](std::int64_t x, std::int64_t y) { seekPixel(Integer(x), Integer(y))->setWord(col); };
+  auto write = [&](std::int64_t x, std::int64_t y) {
+    seekPixel(Integer(x), Integer(y))->setWord(col);
+  };
 
   // Per pass: the first and the right edge column of the previous handled row.
   std::int64_t prevFirst = -1, prevLast = -1;
   auto doRow = [&](std::int64_t y) {
     if (y < 0 || y >= H) return;  // skipped rows leave the pass state alone
     if (isFill) {
-      for (std::int64_t x = std::max<std::int64_t>(xFirst, 0); x <= std::min<std::int64_t>(xLast, W - 1); ++x)
+      for (std::int64_t x = std::max<std::int64_t>(xFirst, 0);
+           x <= std::min<std::int64_t>(xLast, W - 1); ++x)
         if (inside(x, y)) write(x, y);
       return;
     }
@@ -120,7 +125,8 @@ void TMTC::drawCircle(const sBox* box, Cardinal col, bool isFill) {
   };
 
   // Rows outside the image change nothing, so each pass walks only the image's rows.
-  for (std::int64_t y = std::max<std::int64_t>(box->y, 0); y <= std::min<std::int64_t>(cy - 1, H - 1); ++y)
+  for (std::int64_t y = std::max<std::int64_t>(box->y, 0);
+       y <= std::min<std::int64_t>(cy - 1, H - 1); ++y)
     doRow(y);
   prevFirst = prevLast = -1;
   for (std::int64_t y = std::min<std::int64_t>(std::int64_t(box->y) + box->h, H - 1);
@@ -141,7 +147,8 @@ void TMTC::kx11_DrawCircle(Single mx, Single my, Single R, Cardinal color, Singl
 void TMTC::drawCircle(Single mx, Single my, Single R, Cardinal color, Single alpha, bool antialias,
                       bool doSmooth) {
   forEachDabPixel(mx, my, R, alpha, antialias, doSmooth, [&](Integer x, Integer y, Cardinal w) {
-    if (x >= 0 && x < m_dwWidth && y >= 0 && y < m_dwHeight) callSetPixel4(seekPixel(x, y), x, y, color, w);
+    if (x >= 0 && x < m_dwWidth && y >= 0 && y < m_dwHeight)
+      callSetPixel4(seekPixel(x, y), x, y, color, w);
   });
 }
 

@@ -42,8 +42,8 @@ namespace {
 // Calls fn(destination pixel, source word, weight(column, row, source word)) for every pixel
 // of box (already clipped) placed at dp, rows top to bottom, pixels left to right.
 template <class Weight>
-void walkBox(const TMTC& src, TMTC& dst, const TPoint& dp, const sBox& box,
-             fptrPixelPut4core fn, Weight weight) {
+void walkBox(const TMTC& src, TMTC& dst, const TPoint& dp, const sBox& box, fptrPixelPut4core fn,
+             Weight weight) {
   for (Integer i = 0; i < box.h; ++i) {
     const sBGRA* s = src.seekPixel(box.x, box.y + i);
     psBGRA d = dst.seekPixel(dp.x, dp.y + i);
@@ -203,7 +203,8 @@ bool TMTC::bltPartEx2(TMTC* target, Integer sx, Integer sy, Integer w, Integer h
 void TMTC::bltPartEx2NC(TMTC* target, const TPoint* dpos, const sBox* box, Cardinal alpha,
                         fptrPixelPut4core fnPut) const {
   if (alpha == 0) return;
-  walkBox(*this, *target, *dpos, *box, fnPut, [alpha](Integer, Integer, Cardinal) { return alpha; });
+  walkBox(*this, *target, *dpos, *box, fnPut,
+          [alpha](Integer, Integer, Cardinal) { return alpha; });
 }
 
 void TMTC::bltEx(TMTC* dst, psPos dp, psBox sbx, Cardinal a) const {

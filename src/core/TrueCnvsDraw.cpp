@@ -109,39 +109,51 @@ void TMTC::clippingLine(psFPos ADstPos, const TPointF* AStartPos, const TPointF*
   const Single w1 = static_cast<Single>(wi - 1), h1 = static_cast<Single>(hi - 1);
 
   Border b = None;
-  if (S.x < 0 && S.y >= 0 && S.y < h) b = Left;
-  else if (S.y < 0 && S.x >= 0 && S.x < w) b = Top;
-  else if (S.x >= w && S.y >= 0 && S.y < h) b = Right;
-  else if (S.y >= h && S.x >= 0 && S.x < w) b = Bottom;
+  if (S.x < 0 && S.y >= 0 && S.y < h)
+    b = Left;
+  else if (S.y < 0 && S.x >= 0 && S.x < w)
+    b = Top;
+  else if (S.x >= w && S.y >= 0 && S.y < h)
+    b = Right;
+  else if (S.y >= h && S.x >= 0 && S.x < w)
+    b = Bottom;
   else if (E.x != S.x) {
     const Single m = (E.y - S.y) / (E.x - S.x);
-    if (S.x < 0 && S.y < 0) b = (S.y / S.x > m) ? Top : Left;
-    else if (S.x >= w && S.y < 0) b = ((0 - S.y) / (S.x - w1) > m) ? Right : Top;
-    else if (S.x >= w && S.y >= h) b = ((S.y - h1) / (S.x - w1) > m) ? Bottom : Right;
-    else if (S.x < 0 && S.y >= h) b = ((S.y - h1) / (0 - S.x) > m) ? Left : Bottom;
+    if (S.x < 0 && S.y < 0)
+      b = (S.y / S.x > m) ? Top : Left;
+    else if (S.x >= w && S.y < 0)
+      b = ((0 - S.y) / (S.x - w1) > m) ? Right : Top;
+    else if (S.x >= w && S.y >= h)
+      b = ((S.y - h1) / (S.x - w1) > m) ? Bottom : Right;
+    else if (S.x < 0 && S.y >= h)
+      b = ((S.y - h1) / (0 - S.x) > m) ? Left : Bottom;
   }
   // No border: the segment lies wholly outside; the point stays where it is.
   if (b == None) return;
 
   TPointF c{0, 0}, d{0, 0};
+  // clang-format off
   switch (b) {
     case Left: c = {0, 0}; d = {0, h1}; break;
     case Top: c = {0, 0}; d = {w1, 0}; break;
     case Right: c = {w1, 0}; d = {w1, h1}; break;
     default: c = {0, h1}; d = {w1, h1}; break;
   }
+  // clang-format on
   TPointF out;
   if (intersectLines(out, S, E, c, d)) {
     *ADstPos = out;
     return;
   }
   // Parallel to the border: the segment lies wholly outside the image.
+  // clang-format off
   switch (b) {
     case Left: *ADstPos = {S.x, 0}; break;
     case Top: *ADstPos = {0, S.y}; break;
     case Right: *ADstPos = {w1, S.y}; break;
     default: *ADstPos = {S.x, h1}; break;
   }
+  // clang-format on
 }
 
 // ---------------------------------------------------------------------------------------
@@ -177,11 +189,13 @@ void TMTC::drawAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal A
   const bool steep = std::llabs(dx) < std::llabs(dy);
   // Work in (major, minor) coordinates; put(major, minor) maps back to (x, y).
   std::int64_t ma0, mi0, ma1, mi1, dMa, dMi, majorSize, minorSize;
+  // clang-format off
   if (steep) {
     ma0 = Y0; mi0 = X0; ma1 = Y1; mi1 = X1; dMa = dy; dMi = dx; majorSize = H; minorSize = W;
   } else {
     ma0 = X0; mi0 = Y0; ma1 = X1; mi1 = Y1; dMa = dx; dMi = dy; majorSize = W; minorSize = H;
   }
+  // clang-format on
   if (dMa < 0) {
     std::swap(ma0, ma1);
     std::swap(mi0, mi1);
@@ -189,8 +203,10 @@ void TMTC::drawAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal A
     dMi = -dMi;
   }
   auto put = [&](std::int64_t ma, std::int64_t mi, Cardinal wgt) {
-    if (steep) fnPut(seekPixel(Integer(mi), Integer(ma)), AColor, wgt);
-    else fnPut(seekPixel(Integer(ma), Integer(mi)), AColor, wgt);
+    if (steep)
+      fnPut(seekPixel(Integer(mi), Integer(ma)), AColor, wgt);
+    else
+      fnPut(seekPixel(Integer(ma), Integer(mi)), AColor, wgt);
   };
   auto inside = [&](std::int64_t ma, std::int64_t mi) {
     return steep ? inImage(mi, ma) : inImage(ma, mi);
@@ -249,22 +265,28 @@ void TMTC::drawAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal A
   std::int64_t dx = std::int64_t(X1) - X0, dy = std::int64_t(Y1) - Y0;
   const bool steep = std::llabs(dx) < std::llabs(dy);
   std::int64_t ma0, mi0, ma1, mi1, dMa, dMi, majorLo, majorHi;
+  // clang-format off
   if (steep) {
     ma0 = Y0; mi0 = X0; ma1 = Y1; mi1 = X1; dMa = dy; dMi = dx; majorLo = ARect.y0; majorHi = ARect.y1;
   } else {
     ma0 = X0; mi0 = Y0; ma1 = X1; mi1 = Y1; dMa = dx; dMi = dy; majorLo = ARect.x0; majorHi = ARect.x1;
   }
+  // clang-format on
   if (dMa < 0) {
     std::swap(ma0, ma1);
     std::swap(mi0, mi1);
     dMa = -dMa;
     dMi = -dMi;
   }
-  auto inside = [&](std::int64_t ma, std::int64_t mi) { return steep ? inRect(mi, ma) : inRect(ma, mi); };
+  auto inside = [&](std::int64_t ma, std::int64_t mi) {
+    return steep ? inRect(mi, ma) : inRect(ma, mi);
+  };
   auto put = [&](std::int64_t ma, std::int64_t mi, Cardinal wgt) {
     if (!inside(ma, mi)) return;
-    if (steep) fnPut(seekPixel(Integer(mi), Integer(ma)), AColor, wgt);
-    else fnPut(seekPixel(Integer(ma), Integer(mi)), AColor, wgt);
+    if (steep)
+      fnPut(seekPixel(Integer(mi), Integer(ma)), AColor, wgt);
+    else
+      fnPut(seekPixel(Integer(ma), Integer(mi)), AColor, wgt);
   };
 
   AAWalker wk{ma0, mi0, 0, std::llabs(dMi), dMa, dMi < 0 ? -1 : 1};
@@ -288,6 +310,7 @@ void TMTC::drawLine(Single X1, Single Y1, Single x2, Single y2, Cardinal color, 
   const bool xMajor = std::fabs(X1 - x2) > std::fabs(Y1 - y2);
   // Run from the end point with the smaller major coordinate.
   Single ms, ns, me, ne;  // major and minor of start and end
+  // clang-format off
   if (xMajor) {
     if (x2 > X1) { ms = X1; ns = Y1; me = x2; ne = y2; }
     else { ms = x2; ns = y2; me = X1; ne = Y1; }
@@ -295,6 +318,7 @@ void TMTC::drawLine(Single X1, Single Y1, Single x2, Single y2, Cardinal color, 
     if (y2 > Y1) { ms = Y1; ns = X1; me = y2; ne = x2; }
     else { ms = y2; ns = x2; me = Y1; ne = X1; }
   }
+  // clang-format on
   const Single d = me - ms;
   const Single q = (ne - ns) / (d + 1);
   const Cardinal step = d == 0 ? 0u : truncLow32(static_cast<double>(q) * 65536.0);
@@ -330,8 +354,10 @@ void TMTC::DrawALine(Single X1, Single Y1, Single a1, Single x2, Single y2, Sing
   const bool forward = xMajor ? x2 > X1 : y2 > Y1;
   const Single ma1 = xMajor ? X1 : Y1, mi1 = xMajor ? Y1 : X1;
   const Single ma2 = xMajor ? x2 : y2, mi2 = xMajor ? y2 : x2;
+  // clang-format off
   if (forward) { ms = ma1; ns = mi1; as = a1; me = ma2; ne = mi2; ae = a2; }
   else { ms = ma2; ns = mi2; as = a2; me = ma1; ne = mi1; ae = a1; }
+  // clang-format on
 
   const Single d = me - ms;
   const Single q = (ne - ns) / (d + 1);
@@ -380,7 +406,9 @@ void TMTC::frameBox(const sBox* box, Cardinal col, Cardinal a, fptrPixelPut4core
   frameBox(box, col, col, a, fnPut);
 }
 
-void TMTC::drawBox(const sBox* box, Cardinal col, Cardinal a) { frameBox(box, col, col, a, putPixelStd); }
+void TMTC::drawBox(const sBox* box, Cardinal col, Cardinal a) {
+  frameBox(box, col, col, a, putPixelStd);
+}
 
 void TMTC::drawBox(Integer x, Integer y, Integer w, Integer h, Cardinal col, Cardinal a) {
   const sBox box{x, y, w, h};

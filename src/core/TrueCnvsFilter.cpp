@@ -276,7 +276,8 @@ bool TMTC::BltRotationPart(TMTC* dest, const TPointF* cp, const sBox* box, Singl
   const Single sn = static_cast<Single>(std::sin(static_cast<double>(rot)));
   const Single cs = static_cast<Single>(std::cos(static_cast<double>(rot)));
   const Single bx = cs * zoom, by = sn * zoom;
-  const Cardinal dx = static_cast<Cardinal>(floatToFix(bx)), dy = static_cast<Cardinal>(floatToFix(by));
+  const Cardinal dx = static_cast<Cardinal>(floatToFix(bx)),
+                 dy = static_cast<Cardinal>(floatToFix(by));
   const Single left = static_cast<Single>(r.x0);
   const Single x0 = static_cast<Single>(static_cast<double>(cp->x + bx * left) + 0.5);
   const Single y0 = static_cast<Single>(static_cast<double>(cp->y + by * left) + 0.5);
@@ -312,7 +313,8 @@ bool TMTC::BltRotation(TMTC* dest, const TPointF* cp, Single rot, Single zoom) c
 // Flattening
 
 void TMTC::convert32to24(Cardinal bgCol) {
-  const Integer bg[3] = {Integer(bgCol & 0xFF), Integer((bgCol >> 8) & 0xFF), Integer((bgCol >> 16) & 0xFF)};
+  const Integer bg[3] = {Integer(bgCol & 0xFF), Integer((bgCol >> 8) & 0xFF),
+                         Integer((bgCol >> 16) & 0xFF)};
   if (!isEnable()) return;
   for (Integer y = 0; y < m_dwHeight; ++y) {
     psBGRA p = seekPixel(0, y);

@@ -79,12 +79,12 @@ Cardinal blendBytePinLight(Cardinal d, Cardinal s) {
 
 // ---- Separable blits and mixes ----
 
-#define VG_SEPARABLE_MODE(Name, B)                                                   \
-  void bltPixel##Name(psBGRA dst, Cardinal col, Cardinal a) {                       \
-    bltShape<colourOf<B>>(dst, col, a);                                              \
-  }                                                                                  \
-  void mixPixel##Name(psBGRA dst, Cardinal col, Cardinal a) {                       \
-    mixShape<colourOf<B>, bltPixel##Name>(dst, col, a);                              \
+#define VG_SEPARABLE_MODE(Name, B)                            \
+  void bltPixel##Name(psBGRA dst, Cardinal col, Cardinal a) { \
+    bltShape<colourOf<B>>(dst, col, a);                       \
+  }                                                           \
+  void mixPixel##Name(psBGRA dst, Cardinal col, Cardinal a) { \
+    mixShape<colourOf<B>, bltPixel##Name>(dst, col, a);       \
   }
 
 VG_SEPARABLE_MODE(Scr, bScr)
@@ -119,7 +119,9 @@ void bltPixelMul(psBGRA dst, Cardinal col, Cardinal a) {
 void bltPixelAdd(psBGRA dst, Cardinal col, Cardinal a) {
   const Cardinal w = a & 0xFF;
   if (w == 0) return;
-  auto ch = [w](Byte& d, Cardinal s) { d = Byte(std::min<Cardinal>(255, d + (w == 255 ? s : mul255(s, w)))); };
+  auto ch = [w](Byte& d, Cardinal s) {
+    d = Byte(std::min<Cardinal>(255, d + (w == 255 ? s : mul255(s, w))));
+  };
   ch(dst->b, col & 0xFF);
   ch(dst->g, (col >> 8) & 0xFF);
   ch(dst->r, (col >> 16) & 0xFF);
@@ -183,7 +185,9 @@ void mixPixelAdd(psBGRA dst, Cardinal col, Cardinal a) {
   dst->a = Byte(outA);
 }
 
-void mixPixelSub(psBGRA dst, Cardinal col, Cardinal a) { mixShape<colourOf<bSub>, bltPixelSub>(dst, col, a); }
+void mixPixelSub(psBGRA dst, Cardinal col, Cardinal a) {
+  mixShape<colourOf<bSub>, bltPixelSub>(dst, col, a);
+}
 
 // ---- Subtract-negative: subtract with the inverted source colour ----
 

@@ -25,6 +25,7 @@ constexpr bsMixTypeFlag kComplex{mtfComplex, mtfNeutral};
 constexpr bsMixTypeFlag kGray{mtfComplex, mtfInitGray, mtfNeutral};
 constexpr bsMixTypeFlag kHLS{mtfComplex, mtfInitSrc, mtfHLS};
 
+// clang-format off
 constexpr SModeRow kModeRows[LM_MAX_NUM] = {
     // mode, Name, bg, fnPutA, fnPut, c0, fnBlt, fnMix, flags
     {LM_MUL, "乗算", 0x00FFFFFF, putPixelMulA, putPixelMul, 0x00FFFFFF, bltPixelMul, mixPixelMul, kNeutral},
@@ -69,6 +70,7 @@ constexpr SModeRow kModeRows[LM_MAX_NUM] = {
     {LM_PASSTHROUGH, "通過", 0x00FFFFFF, blendPixelBySourceAlpha, putPixelStd, 0x00000000, bltPixelStd,
      mixPixelPassThrough, bsMixTypeFlag{}},
 };
+// clang-format on
 
 constexpr bool rowsInModeOrder() {
   for (int i = 0; i < LM_MAX_NUM; ++i)
@@ -116,8 +118,9 @@ TLayerParamTable makeDefaultTable() {
   TLayerParamTable t;
   for (int i = 0; i < LM_MAX_NUM; ++i) {
     const SModeRow& r = kModeRows[i];
-    t[i] = SLayerParam{r.mode,  r.name,  sBGRA::fromWord(r.bg), r.fnPutA, r.fnPut, sBGRA::fromWord(r.c0),
-                       r.fnBlt, r.fnMix, r.flags};
+    t[i] = SLayerParam{r.mode,   r.name,  sBGRA::fromWord(r.bg),
+                       r.fnPutA, r.fnPut, sBGRA::fromWord(r.c0),
+                       r.fnBlt,  r.fnMix, r.flags};
   }
   return t;
 }

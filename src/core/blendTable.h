@@ -13,14 +13,14 @@ namespace vg {
 
 // One row of the blend-mode table; fields in stored order.
 struct SLayerParam {
-  TLayerMode mode;            // equal to the row index
-  std::string Name;           // display name (UTF-8)
-  sBGRA bg;                   // neutral colour: a layer filled with it changes nothing below
-  fptrPixelPut4core fnPutA;   // brush put at weight a * col alpha / 255
-  fptrPixelPut4core fnPut;    // brush put: the mode's colour painted at weight a, alpha kept
-  sBGRA c0;                   // the colour a mixing step starts from
-  fptrPixelPut4core fnBlt;    // composite over an opaque destination, alpha kept
-  fptrPixelPut4core fnMix;    // composite over any destination, alpha rewritten
+  TLayerMode mode;           // equal to the row index
+  std::string Name;          // display name (UTF-8)
+  sBGRA bg;                  // neutral colour: a layer filled with it changes nothing below
+  fptrPixelPut4core fnPutA;  // brush put at weight a * col alpha / 255
+  fptrPixelPut4core fnPut;   // brush put: the mode's colour painted at weight a, alpha kept
+  sBGRA c0;                  // the colour a mixing step starts from
+  fptrPixelPut4core fnBlt;   // composite over an opaque destination, alpha kept
+  fptrPixelPut4core fnMix;   // composite over any destination, alpha rewritten
   bsMixTypeFlag flags;
 };
 

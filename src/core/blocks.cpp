@@ -188,7 +188,9 @@ void CBlockImage::convToBlockOffset(psPos pos) const {
   pos->y &= BLOCK_UNIT_MASK;
 }
 
-void CBlockImage::convToBlockBound(psBox box) const { alignBoxToBlocks(box, BLOCK_UNIT, BLOCK_UNIT_MASK); }
+void CBlockImage::convToBlockBound(psBox box) const {
+  alignBoxToBlocks(box, BLOCK_UNIT, BLOCK_UNIT_MASK);
+}
 
 bool CBlockImage::blkpkCheckAll(const SBlockPack* pack, const sBox* box) {
   const Integer mask = pack->size.x - 1;
@@ -300,7 +302,8 @@ bool CBlockImage::copyBlockRange(CBlockImage* src, psPos dpos, psBox box, Copy c
 }
 
 bool CBlockImage::simpleCopy(CBlockImage* src, psPos dpos, psBox box) {
-  return copyBlockRange(src, dpos, box, [this](psBlockPack d, psBlockPack s) { return copyBlock(d, s); });
+  return copyBlockRange(src, dpos, box,
+                        [this](psBlockPack d, psBlockPack s) { return copyBlock(d, s); });
 }
 
 bool CBlockImage::SwapImage(CBlockImage* ASrc, psPos APos, psBox ABox) {

@@ -26,16 +26,16 @@ class TMemoryPool;
 // under 64 bytes (an untouched block costs this record alone). Bit-fields cannot be bound to
 // references: copy commit or vLength into a local before handing them on by reference.
 struct SBlockPack {
-  TPoint bpos;          // block column and row
-  sSize size;           // size of the block memory in pixels (edge x edge, edge blocks included)
-  sBox box;             // the block's valid pixels in image coordinates
-  sBGRA bgCol;          // the uniform value while uncommitted; kept (stale) while committed
+  TPoint bpos;            // block column and row
+  sSize size;             // size of the block memory in pixels (edge x edge, edge blocks included)
+  sBox box;               // the block's valid pixels in image coordinates
+  sBGRA bgCol;            // the uniform value while uncommitted; kept (stale) while committed
   Cardinal vLength : 30;  // bytes of block memory (= unitBytes)
   bool commit : 1;        // the block owns memory
   bool warned : 1;        // a failed commit of this block was already reported to the user
-  void* vAddr;          // block memory (vLength bytes, rows of size.x pixels); nil while uncommitted
-  CDibCore* obj;        // the block's view; made when the block is first committed, then kept
-                        // for the life of the table and travelling with the memory on swaps
+  void* vAddr;    // block memory (vLength bytes, rows of size.x pixels); nil while uncommitted
+  CDibCore* obj;  // the block's view; made when the block is first committed, then kept
+                  // for the life of the table and travelling with the memory on swaps
 };
 using psBlockPack = SBlockPack*;
 static_assert(sizeof(SBlockPack) == 56);

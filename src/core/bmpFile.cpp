@@ -58,11 +58,14 @@ class MemoryBuf : public std::streambuf {
   }
 
  protected:
-  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                   std::ios_base::openmode which) override {
     if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
     off_type base = 0;
-    if (dir == std::ios_base::cur) base = gptr() - eback();
-    else if (dir == std::ios_base::end) base = egptr() - eback();
+    if (dir == std::ios_base::cur)
+      base = gptr() - eback();
+    else if (dir == std::ios_base::end)
+      base = egptr() - eback();
     const off_type to = base + off;
     if (to < 0 || to > egptr() - eback()) return pos_type(off_type(-1));
     setg(eback(), eback() + to, egptr());
@@ -182,13 +185,18 @@ bool loadBitmap(TMTC& img, std::istream& fio, PINT dpi) {
   const std::int64_t w = ih.biWidth;
   const std::int64_t h = ih.biHeight;
   std::int64_t rowBytes;
-  if (ih.biBitCount == 24) rowBytes = (3 * w + 3) & ~std::int64_t(3);
-  else if (ih.biBitCount == 32) rowBytes = 4 * w;
-  else return false;
+  if (ih.biBitCount == 24)
+    rowBytes = (3 * w + 3) & ~std::int64_t(3);
+  else if (ih.biBitCount == 32)
+    rowBytes = 4 * w;
+  else
+    return false;
 
   std::int64_t masks = 0;
-  if (ih.biCompression == kBiBitFields && ih.biClrUsed == 3) masks = 12;  // values not used
-  else if (ih.biCompression != kBiRgb) return false;
+  if (ih.biCompression == kBiBitFields && ih.biClrUsed == 3)
+    masks = 12;  // values not used
+  else if (ih.biCompression != kBiRgb)
+    return false;
 
   // Top-down (negative height) and empty files are not read; the image keeps a sane size.
   if (w < 1 || h < 1 || w > kMaxImageBytes / 4 / h) return false;

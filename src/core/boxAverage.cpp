@@ -44,8 +44,8 @@ struct Box64 {
 
 // The four lanes of one pixel: (B*A, G*A, R*A, A), integer products converted to Single.
 sAverageLanes premul(const sBGRA& p, Cardinal a) {
-  return {static_cast<Single>(p.b * a), static_cast<Single>(p.g * a),
-          static_cast<Single>(p.r * a), static_cast<Single>(a)};
+  return {static_cast<Single>(p.b * a), static_cast<Single>(p.g * a), static_cast<Single>(p.r * a),
+          static_cast<Single>(a)};
 }
 
 void addLanes(sAverageLanes& acc, const sAverageLanes& v) {
@@ -230,7 +230,9 @@ void averageChannelBox64(PByte dst, const TChannel* src, const TRect* r) {
   }
   const Integer skip = src->getSkipLineSize();
   Single S = 0, W = 0;
-  auto at = [&](Integer dx, Integer dy) { return static_cast<Single>(p[std::ptrdiff_t(dy) * skip + dx]); };
+  auto at = [&](Integer dx, Integer dy) {
+    return static_cast<Single>(p[std::ptrdiff_t(dy) * skip + dx]);
+  };
   auto whole = [&](Integer dx, Integer dy) {
     S += at(dx, dy);
     W += 1.0f;
@@ -344,8 +346,10 @@ void compositeAverage(psBGRA dst, const sfRGBA& acc, Single W) {
 void averageTMTCRect(psBGRA dst, const TMTC* src, sFRect& r) {
   r.x1 = std::fmin(r.x1, static_cast<Single>(src->Width()));
   r.y1 = std::fmin(r.y1, static_cast<Single>(src->Height()));
-  const Integer cx = static_cast<Integer>(std::ceil(r.x0)), cy = static_cast<Integer>(std::ceil(r.y0));
-  const Integer fx = static_cast<Integer>(std::floor(r.x1)), fy = static_cast<Integer>(std::floor(r.y1));
+  const Integer cx = static_cast<Integer>(std::ceil(r.x0)),
+                cy = static_cast<Integer>(std::ceil(r.y0));
+  const Integer fx = static_cast<Integer>(std::floor(r.x1)),
+                fy = static_cast<Integer>(std::floor(r.y1));
   const Single lx = static_cast<Single>(cx) - r.x0, ly = static_cast<Single>(cy) - r.y0;
   const Single tx = r.x1 - static_cast<Single>(fx), ty = r.y1 - static_cast<Single>(fy);
   const Integer nx = fx - cx, ny = fy - cy;

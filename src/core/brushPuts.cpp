@@ -65,6 +65,7 @@ Cardinal blendRGBHardLight(const sBGRA* dst, Cardinal col) { return rgbOf<pHardL
 Cardinal blendRGBSoftLight(const sBGRA* dst, Cardinal col) { return rgbOf<pSoftLight>(dst, col); }
 Cardinal blendRGBDif(const sBGRA* dst, Cardinal col) { return rgbOf<pDif>(dst, col); }
 Cardinal blendRGBExclusion(const sBGRA* dst, Cardinal col) { return rgbOf<pExclusion>(dst, col); }
+// clang-format off
 Cardinal blendRGBDark(const sBGRA* dst, Cardinal col) { return rgbOf<pDark>(dst, col); }
 Cardinal blendRGBLight(const sBGRA* dst, Cardinal col) { return rgbOf<pLight>(dst, col); }
 Cardinal blendRGBBurn(const sBGRA* dst, Cardinal col) { return rgbOf<blendByteBurn>(dst, col); }
@@ -72,13 +73,14 @@ Cardinal blendRGBDodge(const sBGRA* dst, Cardinal col) { return rgbOf<blendByteD
 Cardinal blendRGBLinearLight(const sBGRA* dst, Cardinal col) { return rgbOf<blendByteLinearLight>(dst, col); }
 Cardinal blendRGBVividLight(const sBGRA* dst, Cardinal col) { return rgbOf<blendByteVividLight>(dst, col); }
 Cardinal blendRGBPinLight(const sBGRA* dst, Cardinal col) { return rgbOf<blendBytePinLight>(dst, col); }
+// clang-format on
 
-#define VG_BRUSH_PUT(Name)                                                  \
-  void putPixel##Name(psBGRA dst, Cardinal col, Cardinal a) {              \
-    putPixelStd(dst, blendRGB##Name(dst, col), a);                          \
-  }                                                                         \
-  void putPixel##Name##A(psBGRA dst, Cardinal col, Cardinal a) {           \
-    putPixel##Name(dst, col, srcAlphaWeight(a, col));                       \
+#define VG_BRUSH_PUT(Name)                                       \
+  void putPixel##Name(psBGRA dst, Cardinal col, Cardinal a) {    \
+    putPixelStd(dst, blendRGB##Name(dst, col), a);               \
+  }                                                              \
+  void putPixel##Name##A(psBGRA dst, Cardinal col, Cardinal a) { \
+    putPixel##Name(dst, col, srcAlphaWeight(a, col));            \
   }
 
 VG_BRUSH_PUT(Scr)
@@ -111,6 +113,8 @@ void putPixelSubNeg(psBGRA dst, Cardinal col, Cardinal a) {
   ch(dst->r, (col >> 16) & 0xFF);
 }
 
-void putPixelSubNegA(psBGRA dst, Cardinal col, Cardinal a) { putPixelSubNeg(dst, col, srcAlphaWeight(a, col)); }
+void putPixelSubNegA(psBGRA dst, Cardinal col, Cardinal a) {
+  putPixelSubNeg(dst, col, srcAlphaWeight(a, col));
+}
 
 }  // namespace vg

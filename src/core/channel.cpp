@@ -42,9 +42,7 @@ Cardinal TChannel::getImageDataBytes() const {
   return static_cast<Cardinal>(m_dwWidth) * static_cast<Cardinal>(m_dwHeight);
 }
 
-PByte TChannel::seekCheck(Integer x, Integer y) const {
-  return inside(x, y) ? at(x, y) : nullptr;
-}
+PByte TChannel::seekCheck(Integer x, Integer y) const { return inside(x, y) ? at(x, y) : nullptr; }
 
 PByte TChannel::seekUnsafe(Integer x, Integer y) const {
   return m_pBuffer + x + std::ptrdiff_t(m_dwHeight - y - 1) * m_dwWidth;
@@ -82,7 +80,8 @@ bool TChannel::setColor(Integer x, Integer y, Cardinal col, Cardinal a) {
 }
 
 void TChannel::PixelFill(Byte color) {
-  std::memset(m_pBuffer, color, static_cast<std::size_t>(m_dwWidth) * static_cast<std::size_t>(m_dwHeight));
+  std::memset(m_pBuffer, color,
+              static_cast<std::size_t>(m_dwWidth) * static_cast<std::size_t>(m_dwHeight));
 }
 
 bool TChannel::Blt(TChannel* target, Integer dx, Integer dy) const {

@@ -74,23 +74,24 @@ void drawCircle8Body(TChannel& ch, Single mx, Single my, Single r, Byte color, S
   const Integer h = truncF(Single(color) * alpha);
   const Integer o = truncF(alpha * 255.0f);
   std::int64_t R2 = 0;
-  forEachCirclePixel(ch, mx, my, r, R2, [&](Integer x, Integer y, bool interior, Integer n,
-                                             std::int64_t, std::int64_t) {
-    if (interior) {
-      if (!ifAboveOnly)
-        put(x, y, color, o);
-      else if (h > Integer(ch.PixelGet(x, y)))
-        put(x, y, h, 255);
-    } else if (antialias) {
-      const Integer v = o * n / 25;
-      if (!ifAboveOnly)
-        put(x, y, color, v);
-      else if (v > Integer(ch.PixelGet(x, y)))
-        g_channelDrawCallback(&ch, x, y, Cardinal(v), 255);
-    } else {
-      put(x, y, color, o);
-    }
-  });
+  forEachCirclePixel(
+      ch, mx, my, r, R2,
+      [&](Integer x, Integer y, bool interior, Integer n, std::int64_t, std::int64_t) {
+        if (interior) {
+          if (!ifAboveOnly)
+            put(x, y, color, o);
+          else if (h > Integer(ch.PixelGet(x, y)))
+            put(x, y, h, 255);
+        } else if (antialias) {
+          const Integer v = o * n / 25;
+          if (!ifAboveOnly)
+            put(x, y, color, v);
+          else if (v > Integer(ch.PixelGet(x, y)))
+            g_channelDrawCallback(&ch, x, y, Cardinal(v), 255);
+        } else {
+          put(x, y, color, o);
+        }
+      });
 }
 
 // Coverage of the pixel starting at p (in 1/64 pixel) by the span centred at c with half-width
@@ -182,7 +183,8 @@ const LegacyDeltaTable& legacyDeltaTable() {
     Holder() {
       for (Integer w = 0; w < 256; ++w)
         for (Integer d = -128; d < 128; ++d)
-          t[w][d & 255] = static_cast<std::int8_t>(static_cast<std::uint8_t>((2 * w * d / 255) & 255));
+          t[w][d & 255] =
+              static_cast<std::int8_t>(static_cast<std::uint8_t>((2 * w * d / 255) & 255));
     }
   };
   static const Holder holder;
@@ -247,8 +249,8 @@ void solidifyInterior(PByte dst, bool edge) {
 // ---------------------------------------------------------------------------------------
 // Circles
 
-void TChannel::DrawCircle8(Single mx, Single my, Single r, Byte color, Single alpha,
-                           bool antialias, bool ifAboveOnly) {
+void TChannel::DrawCircle8(Single mx, Single my, Single r, Byte color, Single alpha, bool antialias,
+                           bool ifAboveOnly) {
   // The walk is clipped to the channel, which is the inside test of every put.
   drawCircle8Body(*this, mx, my, r, color, alpha, antialias, ifAboveOnly,
                   [this](Integer x, Integer y, Integer v, Integer w) {
@@ -399,10 +401,8 @@ void TChannel::DrawNLine(Single x1, Single y1, Single x2, Single y2, Single n, B
     oy = Single(double(dx) / L * double(n) / 2);
   }
   TPoint pts[5] = {
-      {truncF(x1 + ox), truncF(y1 + oy)},
-      {truncF(x2 + ox), truncF(y2 + oy)},
-      {truncF(x2 - ox), truncF(y2 - oy)},
-      {truncF(x1 - ox), truncF(y1 - oy)},
+      {truncF(x1 + ox), truncF(y1 + oy)}, {truncF(x2 + ox), truncF(y2 + oy)},
+      {truncF(x2 - ox), truncF(y2 - oy)}, {truncF(x1 - ox), truncF(y1 - oy)},
       {truncF(x1 + ox), truncF(y1 + oy)},
   };
   DrawPolyRect(pts, 5);

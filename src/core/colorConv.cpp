@@ -37,6 +37,7 @@ void hsvToRgb(const sxHSV& hsv, PByte rgb) {
   const Byte t = static_cast<Byte>(static_cast<Integer>(std::floor(255 * V * (1 - (1 - f) * S))));
   const Byte vb = hi16(hsv.v);
   Byte r = 0, g = 0, b = 0;
+  // clang-format off
   switch (i) {
     case 0: r = vb; g = t; b = p; break;
     case 1: r = q; g = vb; b = p; break;
@@ -45,6 +46,7 @@ void hsvToRgb(const sxHSV& hsv, PByte rgb) {
     case 4: r = t; g = p; b = vb; break;
     default: r = vb; g = p; b = q; break;
   }
+  // clang-format on
   rgb[0] = r;
   rgb[1] = g;
   rgb[2] = b;
@@ -166,6 +168,7 @@ void hls360ToBgr(const sHLS& hls, PByte bgr) {
   const Integer up = static_cast<Integer>(static_cast<Cardinal>((l << 16) + d) >> 16);
   const Integer down = static_cast<Integer>(static_cast<Cardinal>((l << 16) - d) >> 16);
   Integer R, G, B;
+  // clang-format off
   switch (sector) {
     case 0: R = hi; G = up; B = lo; break;
     case 1: R = down; G = hi; B = lo; break;
@@ -174,6 +177,7 @@ void hls360ToBgr(const sHLS& hls, PByte bgr) {
     case 4: R = up; G = lo; B = hi; break;
     default: R = hi; G = lo; B = down; break;
   }
+  // clang-format on
   bgr[0] = static_cast<Byte>(B);
   bgr[1] = static_cast<Byte>(G);
   bgr[2] = static_cast<Byte>(R);

@@ -78,7 +78,9 @@ void hls360ToBgr(const sHLS& hls, PByte bgr);
 
 // Hue-chroma-luma to colour keeping the luma; writes bgr[0..2] = B, G, R.
 void hcyToBgr(const sHCY& hcy, PByte bgr);
-inline void hcyToBgr(Cardinal h, Cardinal c, Cardinal y, PByte bgr) { hcyToBgr(sHCY{h, c, y}, bgr); }
+inline void hcyToBgr(Cardinal h, Cardinal c, Cardinal y, PByte bgr) {
+  hcyToBgr(sHCY{h, c, y}, bgr);
+}
 
 // Writes rgb[0..2] = R, G, B.
 void cmykToRgb(const sxCMYK& cmyk, PByte rgb);

@@ -72,8 +72,8 @@ void drawDabTMTCEx(TMTC* img, Single mx, Single my, Single r, Cardinal color, Si
              [](Integer, Integer, Cardinal c) { return c; });
 }
 
-void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color,
-                       const CPenTC* pen, Single density) {
+void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color, const CPenTC* pen,
+                       Single density) {
   TRect R;
   TPoint off;
   if (density <= 0 || pen == nullptr || !dabRect(img, mx, my, r, R, off)) return;
@@ -144,7 +144,8 @@ namespace {
 inline Int64 blurDistance(Integer x, Integer y, fixp MX, fixp MY) {
   const Int64 ex = (Int64(x) << 16) - MX + 0x8000, ey = (Int64(y) << 16) - MY + 0x8000;
   const Int64 q = ((ex * ex) >> 16) + ((ey * ey) >> 16);
-  return static_cast<Int64>(std::nearbyint(std::sqrt(static_cast<double>(q) * (1.0 / 65536.0)) * 65536.0));
+  return static_cast<Int64>(
+      std::nearbyint(std::sqrt(static_cast<double>(q) * (1.0 / 65536.0)) * 65536.0));
 }
 
 // average(x, y, colour) fills the window average of src about (x, y); false skips the pixel.

@@ -34,8 +34,8 @@ void drawDabTMTC(TMTC* img, Single mx, Single my, Single r, Cardinal color, Sing
 void drawDabTMTCEx(TMTC* img, Single mx, Single my, Single r, Cardinal color, Single density);
 // Through penPixelSetter4; each pixel's colour is the pen-tip pixel at the matching place when
 // that is not transparent, otherwise color. Nothing when the dab does not fit the tip.
-void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color,
-                       const CPenTC* pen, Single density);
+void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color, const CPenTC* pen,
+                       Single density);
 
 // ---- Colour or gradient through a coverage channel ----
 // For every coverage byte v of box (channel coordinates, clipped in place with dpos, the image

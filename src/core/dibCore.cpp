@@ -10,14 +10,22 @@ namespace {
 // Rectangle intersection in the program's order of tests: stops at the first failing test and
 // keeps the coordinates changed before it.
 bool intersectWith(sRect& r, const sRect& o) {
-  if (r.x0 < o.x0) r.x0 = o.x0;
-  else if (r.x0 > o.x1) return false;
-  if (r.x1 > o.x1) r.x1 = o.x1;
-  else if (r.x1 < o.x0) return false;
-  if (r.y0 < o.y0) r.y0 = o.y0;
-  else if (r.y0 > o.y1) return false;
-  if (r.y1 > o.y1) r.y1 = o.y1;
-  else if (r.y1 < o.y0) return false;
+  if (r.x0 < o.x0)
+    r.x0 = o.x0;
+  else if (r.x0 > o.x1)
+    return false;
+  if (r.x1 > o.x1)
+    r.x1 = o.x1;
+  else if (r.x1 < o.x0)
+    return false;
+  if (r.y0 < o.y0)
+    r.y0 = o.y0;
+  else if (r.y0 > o.y1)
+    return false;
+  if (r.y1 > o.y1)
+    r.y1 = o.y1;
+  else if (r.y1 < o.y0)
+    return false;
   return r.x0 < r.x1 && r.y0 < r.y1;
 }
 
@@ -75,7 +83,8 @@ Integer dpiToPelsPerMeter(Integer dpi) {
   return static_cast<Integer>(num / 2.54f);
 }
 
-Integer fillInfoHeader8(BITMAPINFOHEADER& info, Integer w, Integer h, Integer colours, Integer dpi) {
+Integer fillInfoHeader8(BITMAPINFOHEADER& info, Integer w, Integer h, Integer colours,
+                        Integer dpi) {
   const Integer stride = (w + 3) & ~3;
   info = BITMAPINFOHEADER{};
   info.biSize = 40;

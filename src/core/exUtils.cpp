@@ -106,14 +106,14 @@ Single bicubicWeight(Single x) {
 bool intersectLines(TPointF& out, TPointF a, TPointF b, TPointF c, TPointF d) {
   const Single dx = d.x - c.x;
   const Single dy = d.y - c.y;
-  const Single s1 = static_cast<Single>(
-      (static_cast<double>(dx) * (static_cast<double>(a.y) - c.y) -
-       static_cast<double>(dy) * (static_cast<double>(a.x) - c.x)) /
-      2.0);
-  const Single s2 = static_cast<Single>(
-      (static_cast<double>(dx) * (static_cast<double>(c.y) - b.y) -
-       static_cast<double>(dy) * (static_cast<double>(c.x) - b.x)) /
-      2.0);
+  const Single s1 =
+      static_cast<Single>((static_cast<double>(dx) * (static_cast<double>(a.y) - c.y) -
+                           static_cast<double>(dy) * (static_cast<double>(a.x) - c.x)) /
+                          2.0);
+  const Single s2 =
+      static_cast<Single>((static_cast<double>(dx) * (static_cast<double>(c.y) - b.y) -
+                           static_cast<double>(dy) * (static_cast<double>(c.x) - b.x)) /
+                          2.0);
   const Single s = s1 + s2;
   if (s == 0.0f) {
     out = {0.0f, 0.0f};
@@ -131,8 +131,7 @@ static Single limitCoord(Single v, Single limit) {
   return m > -limit ? m : -limit;
 }
 
-bool intersectLinesClamped(TPointF& out, TPointF a, TPointF b, TPointF c, TPointF d,
-                           Single limit) {
+bool intersectLinesClamped(TPointF& out, TPointF a, TPointF b, TPointF c, TPointF d, Single limit) {
   auto lim = [limit](TPointF p) { return TPointF{limitCoord(p.x, limit), limitCoord(p.y, limit)}; };
   const bool res = intersectLines(out, lim(a), lim(b), lim(c), lim(d));
   out = lim(out);
@@ -315,7 +314,7 @@ TSupportSIMDType simdTypeFromCpuid(bool hasCpuid, Cardinal maxLeaf, Cardinal edx
     TSupportSIMDType level;
   };
   static constexpr Step kSteps[] = {
-      {true, 23, stMMX},    {true, 25, stSSE},     {true, 26, stSSE2},   {false, 0, stSSE3},
+      {true, 23, stMMX},   {true, 25, stSSE},    {true, 26, stSSE2},   {false, 0, stSSE3},
       {false, 9, stSSSE3}, {false, 19, stSSE41}, {false, 20, stSSE42},
   };
   TSupportSIMDType r = stNoSIMD;

@@ -164,8 +164,12 @@ constexpr Integer wrapNeg(Integer a) { return static_cast<Integer>(0u - static_c
 // narrowed to Integer.
 inline Integer roundToInt(double x) { return static_cast<Integer>(std::llrint(x)); }
 inline Integer truncToInt(double x) { return static_cast<Integer>(static_cast<Int64>(x)); }
-inline Integer floorToInt(double x) { return static_cast<Integer>(static_cast<Int64>(std::floor(x))); }
-inline Integer ceilToInt(double x) { return static_cast<Integer>(static_cast<Int64>(std::ceil(x))); }
+inline Integer floorToInt(double x) {
+  return static_cast<Integer>(static_cast<Int64>(std::floor(x)));
+}
+inline Integer ceilToInt(double x) {
+  return static_cast<Integer>(static_cast<Int64>(std::ceil(x)));
+}
 
 // ---------------------------------------------------------------------------------------
 // Ranges, clamps and tests
@@ -281,7 +285,9 @@ void* reverseBytes(void* data, Cardinal len);
 constexpr TRect sizeToRect(sSize s) { return {0, 0, s.x, s.y}; }
 constexpr TRect sizeToRect2(sSize s) { return sizeToRect(s); }
 constexpr sBox sizeToBox(sSize s) { return {0, 0, s.x, s.y}; }
-constexpr TRect boxToRect(const sBox& b) { return {b.x, b.y, wrapAdd(b.x, b.w), wrapAdd(b.y, b.h)}; }
+constexpr TRect boxToRect(const sBox& b) {
+  return {b.x, b.y, wrapAdd(b.x, b.w), wrapAdd(b.y, b.h)};
+}
 constexpr TRect boxToRect2(const sBox& b) { return boxToRect(b); }
 constexpr sBox rectToBox(const TRect& r) {
   return {r.x0, r.y0, wrapSub(r.x1, r.x0), wrapSub(r.y1, r.y0)};
@@ -577,7 +583,9 @@ void rotatePoint(TPointF& p, TPointF centre, Single angle);
 Single angleBetween(TPointF a, TPointF vertex, TPointF b);
 // Direction of to - from; a straight-down vector gives 3pi/2, not -pi/2.
 Single vectorAngle(TPointF from, TPointF to);
-inline Single pointAngle(TPoint from, TPoint to) { return vectorAngle(posToFPos(from), posToFPos(to)); }
+inline Single pointAngle(TPoint from, TPoint to) {
+  return vectorAngle(posToFPos(from), posToFPos(to));
+}
 
 // ---------------------------------------------------------------------------------------
 // Memory
@@ -600,9 +608,12 @@ using TRecordCompareCtx = Integer (*)(const void* a, const void* b, void* ctx);
 void sortRecords(void* base, Cardinal count, Cardinal size, TRecordCompareCtx compare, void* ctx);
 void sortRecords(void* base, Cardinal count, Cardinal size, TRecordCompare compare);
 template <class F>
-  requires(!std::is_convertible_v<F, TRecordCompare> &&
-           std::is_invocable_r_v<Integer, F&, const void*, const void*>)
-void sortRecords(void* base, Cardinal count, Cardinal size, F&& compare) {
+requires(
+    !std::is_convertible_v<F, TRecordCompare> &&
+    std::is_invocable_r_v<Integer, F&, const void*, const void*>) void sortRecords(void* base,
+                                                                                   Cardinal count,
+                                                                                   Cardinal size,
+                                                                                   F&& compare) {
   auto thunk = [](const void* a, const void* b, void* ctx) -> Integer {
     return (*static_cast<std::remove_reference_t<F>*>(ctx))(a, b);
   };

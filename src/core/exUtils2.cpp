@@ -60,8 +60,8 @@ bool restoreByteImage(const SByteImage& b, TChannel& ch, const sBox& pos) {
   sBox box{pos.x, pos.y, b.width, b.height};
   if (!clipBoxToSize(box, sSize{ch.m_dwWidth, ch.m_dwHeight})) return false;
   for (Integer row = 0; row < box.h; ++row)
-    std::memcpy(ch.at(box.x, box.y + row),
-                byteImageSeek(b, box.x - pos.x, box.y - pos.y + row), std::size_t(box.w));
+    std::memcpy(ch.at(box.x, box.y + row), byteImageSeek(b, box.x - pos.x, box.y - pos.y + row),
+                std::size_t(box.w));
   return true;
 }
 
@@ -173,7 +173,8 @@ bool CRingBuf::realloc(Integer bk, Integer fr) {
     // Oldest kept entry first, the top next, then the forward entries.
     PByte p = topPtr;
     for (Integer i = 0; i < nb - 1; ++i) p = stepBack(p);
-    for (Integer i = 0; i < nb - 1; ++i, dst += elmLen, p = stepForward(p)) std::memcpy(dst, p, elmLen);
+    for (Integer i = 0; i < nb - 1; ++i, dst += elmLen, p = stepForward(p))
+      std::memcpy(dst, p, elmLen);
     std::memcpy(dst, p, elmLen);
     newTop = dst;
     dst += elmLen;

@@ -54,10 +54,10 @@ class CDynStack {
   // Removes the bottom (oldest) element and moves the rest down by one place.
   bool unshift(void* item);
 
-  SDynArray dataAry;       // num = capacity, size = element size
-  bool overflow = false;   // a push found the stack full; stays set until resetStack
-  PByte dataTop = nullptr; // next free element
-  Integer count = 0;       // elements held
+  SDynArray dataAry;        // num = capacity, size = element size
+  bool overflow = false;    // a push found the stack full; stays set until resetStack
+  PByte dataTop = nullptr;  // next free element
+  Integer count = 0;        // elements held
 };
 
 // ---- CRingBuf: backMax + foreMax slots in a circle ----

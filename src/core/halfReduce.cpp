@@ -52,11 +52,10 @@ void averageQuadAlpha(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGR
   const Cardinal a0 = p00->a, a1 = p01->a, a2 = p10->a, a3 = p11->a;
   const Cardinal s = a0 + a1 + a2 + a3;
   if (s == 0) return;
-  const sBGRA out{
-      static_cast<Byte>((p00->b * a0 + p01->b * a1 + p10->b * a2 + p11->b * a3) / s),
-      static_cast<Byte>((p00->g * a0 + p01->g * a1 + p10->g * a2 + p11->g * a3) / s),
-      static_cast<Byte>((p00->r * a0 + p01->r * a1 + p10->r * a2 + p11->r * a3) / s),
-      static_cast<Byte>(s >> 2)};
+  const sBGRA out{static_cast<Byte>((p00->b * a0 + p01->b * a1 + p10->b * a2 + p11->b * a3) / s),
+                  static_cast<Byte>((p00->g * a0 + p01->g * a1 + p10->g * a2 + p11->g * a3) / s),
+                  static_cast<Byte>((p00->r * a0 + p01->r * a1 + p10->r * a2 + p11->r * a3) / s),
+                  static_cast<Byte>(s >> 2)};
   *dst = out;
 }
 
@@ -76,7 +75,8 @@ void reduceVMTCBlock2x2(psBlockPack dst, const SBlockPack* src) {
     psBGRA dp = d + std::ptrdiff_t(i) * ds;
     const sBGRA* s0 = s + std::ptrdiff_t(2 * i) * ss;
     const sBGRA* s1 = s0 + ss;
-    for (Integer j = 0; j < w; ++j, s0 += 2, s1 += 2) average2x2Pixels(dp + j, s0, s0 + 1, s1, s1 + 1);
+    for (Integer j = 0; j < w; ++j, s0 += 2, s1 += 2)
+      average2x2Pixels(dp + j, s0, s0 + 1, s1, s1 + 1);
   }
 }
 
@@ -151,7 +151,8 @@ void reducePart(Halve form, psBGRA d, Integer ds, const SBlockPack* sp, Integer 
         psBGRA dr = d + std::ptrdiff_t(v) * ds;
         for (Integer u = 0; u < cols; ++u) averagePairAlpha(dr + u, s0 + u, s1 + u);
       }
-      if (rows & 1) std::copy_n(s + std::ptrdiff_t(rows - 1) * ss, cols, d + std::ptrdiff_t(hr) * ds);
+      if (rows & 1)
+        std::copy_n(s + std::ptrdiff_t(rows - 1) * ss, cols, d + std::ptrdiff_t(hr) * ds);
       break;
     case Halve::XY:
       for (Integer v = 0; v < hr; ++v) {
@@ -174,8 +175,8 @@ void reducePart(Halve form, psBGRA d, Integer ds, const SBlockPack* sp, Integer 
 
 // One destination block: its source blocks start at source block (sbx, sby); c and r are the
 // source columns and rows it covers (at most two units in each halved direction).
-void reduceBlock(Halve form, CBlockVMTC* dst, CBlockVMTC* src, Integer bx, Integer by,
-                 Integer sbx, Integer sby, Integer c, Integer r) {
+void reduceBlock(Halve form, CBlockVMTC* dst, CBlockVMTC* src, Integer bx, Integer by, Integer sbx,
+                 Integer sby, Integer c, Integer r) {
   psBlockPack dp = dst->seekBlockBP(bx, by, true);
   // A destination block that could not be committed stays uniform and is skipped.
   if (dp == nullptr || !dp->commit || dp->vAddr == nullptr) return;

@@ -91,14 +91,20 @@ void bltPixelSaturation(psBGRA dst, Cardinal col, Cardinal a) {
 }
 
 void bltPixelColor(psBGRA dst, Cardinal col, Cardinal a) { bltShape<tColor>(dst, col, a); }
-void bltPixelLuminosity(psBGRA dst, Cardinal col, Cardinal a) { bltShape<tLuminosity>(dst, col, a); }
-void bltPixelSaturationOld(psBGRA dst, Cardinal col, Cardinal a) { bltShape<tSaturationOld>(dst, col, a); }
+void bltPixelLuminosity(psBGRA dst, Cardinal col, Cardinal a) {
+  bltShape<tLuminosity>(dst, col, a);
+}
+void bltPixelSaturationOld(psBGRA dst, Cardinal col, Cardinal a) {
+  bltShape<tSaturationOld>(dst, col, a);
+}
 
 void mixPixelHue(psBGRA dst, Cardinal col, Cardinal a) { mixShape<tHue, bltPixelHue>(dst, col, a); }
 void mixPixelSaturation(psBGRA dst, Cardinal col, Cardinal a) {
   mixShape<tSaturation, bltPixelSaturation>(dst, col, a);
 }
-void mixPixelColor(psBGRA dst, Cardinal col, Cardinal a) { mixShape<tColor, bltPixelColor>(dst, col, a); }
+void mixPixelColor(psBGRA dst, Cardinal col, Cardinal a) {
+  mixShape<tColor, bltPixelColor>(dst, col, a);
+}
 void mixPixelLuminosity(psBGRA dst, Cardinal col, Cardinal a) {
   mixShape<tLuminosity, bltPixelLuminosity>(dst, col, a);
 }
@@ -109,14 +115,16 @@ void mixPixelSaturationOld(psBGRA dst, Cardinal col, Cardinal a) {
 // ---- Integer chroma-and-luma setter of the brush puts ----
 
 Cardinal setChromaLuma(Cardinal col, Integer sat, Integer lum) {
-  const Integer R = Integer((col >> 16) & 0xFF), G = Integer((col >> 8) & 0xFF), B = Integer(col & 0xFF);
+  const Integer R = Integer((col >> 16) & 0xFF), G = Integer((col >> 8) & 0xFF),
+                B = Integer(col & 0xFF);
   const Integer mn = std::min({R, G, B}), mx = std::max({R, G, B});
   const Cardinal alpha = col & 0xFF000000u;
   if (sat == 0 || mx == mn) {
     const Cardinal v = Cardinal(lum) & 0xFF;
     return alpha | grey(v);
   }
-  Integer x[3] = {(R - mn) * sat / (mx - mn), (G - mn) * sat / (mx - mn), (B - mn) * sat / (mx - mn)};
+  Integer x[3] = {(R - mn) * sat / (mx - mn), (G - mn) * sat / (mx - mn),
+                  (B - mn) * sat / (mx - mn)};
   const Integer y = Integer(Cardinal(x[0] * 19595 + x[1] * 38469 + x[2] * 7472) >> 16);
   const Integer diff = lum - y;
   if (mx + diff > 255) {

@@ -219,12 +219,14 @@ bool loadFromResource(TMTC& img, std::string_view AResourceName, TImageType AIma
   const std::optional<ResourceBytes> res = findResource(AResourceName);
   if (!res) return false;
   Picture p;
+  // clang-format off
   switch (AImageType) {
     case TImageType::itBitmap: p = decodeBmp(*res); break;
     case TImageType::itJPEG: p = decodeJpeg(*res); break;
     case TImageType::itPNG: p = decodePng(*res); break;
     case TImageType::itUnknown: return false;
   }
+  // clang-format on
   if (!img.Resize(p.width, p.height) || !img.isEnable()) return false;
   const std::size_t rowBytes = std::size_t(p.width) * 4;
   for (Integer y = 0; y < p.height; ++y) {

@@ -14,7 +14,9 @@ constexpr sBGRA kWhite{0xFF, 0xFF, 0xFF, 0};
 constexpr sBGRA kBlack{0, 0, 0, 0};
 constexpr sBGRA kGrey{0x7F, 0x7F, 0x7F, 0};
 
-constexpr sTCMixParam record(sBGRA c0, fptrPixelPut4core put) { return sTCMixParam{c0, {}, putPixelStd, put}; }
+constexpr sTCMixParam record(sBGRA c0, fptrPixelPut4core put) {
+  return sTCMixParam{c0, {}, putPixelStd, put};
+}
 
 constexpr sTCMixParam kOvly = record(kGrey, putPixelOvly);
 constexpr sTCMixParam kHardLight = record(kGrey, putPixelHardLight);
@@ -33,6 +35,7 @@ constexpr sTCMixParam kPinLight = record(kGrey, putPixelPinLight);
 
 }  // namespace
 
+// clang-format off
 void mergePixelOvly(psBGRA dst, Cardinal col, Cardinal a) { mixPixelByParam(dst, col, a, &kOvly); }
 void mergePixelHardLight(psBGRA dst, Cardinal col, Cardinal a) { mixPixelByParam(dst, col, a, &kHardLight); }
 void mergePixelSoftLight(psBGRA dst, Cardinal col, Cardinal a) { mixPixelByParam(dst, col, a, &kSoftLight); }
@@ -48,4 +51,5 @@ void mergePixelLinearLight(psBGRA dst, Cardinal col, Cardinal a) { mixPixelByPar
 void mergePixelVividLight(psBGRA dst, Cardinal col, Cardinal a) { mixPixelByParam(dst, col, a, &kVividLight); }
 void mergePixelPinLight(psBGRA dst, Cardinal col, Cardinal a) { mixPixelByParam(dst, col, a, &kPinLight); }
 
+// clang-format on
 }  // namespace vg

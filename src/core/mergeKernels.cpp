@@ -95,6 +95,7 @@ void mergePixelLight(psBGRA dst, Cardinal col, Cardinal a) {
   });
 }
 
+// clang-format off
 const std::array<fptrPixelPut4core, LM_MAX_NUM> layerMergePutTable = {
     mergePixelMul,                  // LM_MUL
     mergePixelAdd,                  // LM_ADD
@@ -120,5 +121,6 @@ const std::array<fptrPixelPut4core, LM_MAX_NUM> layerMergePutTable = {
     mergePixelPinLight,             // LM_PINLIGHT
     blendPixelAlphaOverBySrcAlpha,  // LM_PASSTHROUGH
 };
+// clang-format on
 
 }  // namespace vg

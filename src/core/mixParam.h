@@ -7,10 +7,10 @@
 namespace vg {
 
 struct sTCMixParam {
-  sBGRA c0;                   // work colour a step starts from (unless mtfInitSrc)
-  bsMixTypeFlag flags;        // only mtfInitSrc and mtfNopSrcTP are read
-  fptrPixelPut4core fnPut1;   // puts the destination into the work colour
-  fptrPixelPut4core fnPut2;   // puts the source into the work colour (the mode's put)
+  sBGRA c0;                  // work colour a step starts from (unless mtfInitSrc)
+  bsMixTypeFlag flags;       // only mtfInitSrc and mtfNopSrcTP are read
+  fptrPixelPut4core fnPut1;  // puts the destination into the work colour
+  fptrPixelPut4core fnPut2;  // puts the source into the work colour (the mode's put)
 };
 using pTCMixParam = sTCMixParam*;
 

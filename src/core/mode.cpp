@@ -10,6 +10,7 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // Pen methods and tool details
 
+// clang-format off
 constexpr std::array<TToolDetail, kPaintModeCount> kPaintModeToDetail = {
     tdBlur3,                                                                  // pmBlur1
     tdPencil3,     tdEraser3, tdWaterColor3, tdAirBrush3, tdBlur3, tdFingerTip3, tdBurn3,
@@ -19,6 +20,7 @@ constexpr std::array<TToolDetail, kPaintModeCount> kPaintModeToDetail = {
     tdPencil5,     tdEraser5, tdWaterColor5, tdAirBrush5,                     // gen 5
     tdPencil6,     tdEraser6, tdWaterColor6, tdAirBrush6,                     // gen 6
 };
+// clang-format on
 
 // One row per tool detail: its pen method (when it has one), its default operation and its
 // display name parts.
@@ -37,6 +39,7 @@ constexpr std::string_view kAirBrush = "エアーブラシ";
 constexpr std::string_view kCompat4 = "4互換";
 constexpr std::string_view kCompat3 = "3互換";
 
+// clang-format off
 constexpr std::array<DetailRow, kToolDetailCount> kDetails = {{
     {true, pmPencil6, tskDrawLocus, kPencil, ""},                      // tdPencil6
     {true, pmPencil5, tskDrawLocus, kPencil, ""},                      // tdPencil5
@@ -86,6 +89,7 @@ constexpr std::array<DetailRow, kToolDetailCount> kDetails = {{
     {false, pmBlur1, tskGrabberRotation, "手のひら", ""},              // tdGrabberRotation
     {false, pmBlur1, tskZoomIn, "ズーム", ""},                         // tdZoom
 }};
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 // Sub kinds, input modes and sub-modes
@@ -96,6 +100,7 @@ struct SubKindRow {
   bool leadsBack;  // whether sysModeToToolSubKind answers this sub kind for the pair
 };
 
+// clang-format off
 constexpr std::array<SubKindRow, kToolSubKindCount> kSubKinds = {{
     {SYSMODE_PAINT, 0, true},                                      // tskDrawLocus
     {SYSMODE_DRAW, DRAWMODE_LINE, true},                           // tskDrawLine
@@ -133,7 +138,9 @@ constexpr std::array<SubKindRow, kToolSubKindCount> kSubKinds = {{
     {SYSMODE_ZOOM, 0, true},                                       // tskZoomIn
     {SYSMODE_ZOOM, 1, true},                                       // tskZoomOut
 }};
+// clang-format on
 
+// clang-format off
 constexpr std::array<Integer, SYSMODE_MAX_NUM> kEditingSysMode = {
     1,  // SYSMODE_PAINT
     0,  // SYSMODE_ZOOM
@@ -147,6 +154,7 @@ constexpr std::array<Integer, SYSMODE_MAX_NUM> kEditingSysMode = {
     1,  // SYSMODE_TEXT
     1,  // SYSMODE_RULER
 };
+// clang-format on
 
 constexpr std::array<std::string_view, 7> kSubPaintModeNames = {
     "フリーハンド", "単線描画", "曲線描画", "複線描画", "矩形描画", "楕円描画", "多角形描画",
@@ -210,9 +218,14 @@ bool toolSubKindToSingleAction(Byte& v, TToolSubKind k) {
 }
 
 bool toolSubKindToDragMode(eDRAGMODE& v, TToolSubKind k) {
-  static constexpr TToolSubKind kinds[] = {
-      tskGradient,       tskSelectDragMove, tskTransformSelection,         tskTransformLayer,
-      tskTransformSelectionWithLayer, tskLayerDragMove, tskLayerDragMoveWithSelection, tskTrim};
+  static constexpr TToolSubKind kinds[] = {tskGradient,
+                                           tskSelectDragMove,
+                                           tskTransformSelection,
+                                           tskTransformLayer,
+                                           tskTransformSelectionWithLayer,
+                                           tskLayerDragMove,
+                                           tskLayerDragMoveWithSelection,
+                                           tskTrim};
   return subModeIfOneOf(v, k, kinds);
 }
 

@@ -12,6 +12,7 @@ struct ExtensionRow {
 };
 
 // Compared in this order; the first match decides.
+// clang-format off
 constexpr ExtensionRow kExtensions[] = {
     {".wpb", frmtWPB}, {".dud", frmtDUD},  {".kxi", frmtKXI},  {".zvs", frmtZVS},
     {".zv6", frmtZV6}, {".zv5", frmtZV5},  {".qne", frmtZV5},  {".zv4", frmtZV4},
@@ -19,6 +20,7 @@ constexpr ExtensionRow kExtensions[] = {
     {".jpg", frmtJPEG}, {".jpeg", frmtJPEG}, {".jpe", frmtJPEG}, {".png", frmtPNG},
     {".psd", frmtPSD},
 };
+// clang-format on
 
 // Names may come from either platform's paths (recent-file lists, recorded file names).
 constexpr bool isPathDelimiter(char c) { return c == '/' || c == '\\'; }

@@ -27,12 +27,14 @@ void oldBltNormalPart(TMTC* target, const TMTC* source, Integer sx, Integer sy, 
 namespace {
 
 // Indexed by kind; rows are data, not branches.
+// clang-format off
 constexpr SOldBltRoutine kOldBltRoutines[] = {
     {oldBltMulPart, putPixelMul},                 // LM_MUL
     {oldBltAddPart, putPixelAdd},                 // LM_ADD
     {oldBltSubPart, putPixelSub},                 // LM_SUB
     {oldBltNormalPart, blendPixelBySourceAlpha},  // every other mode
 };
+// clang-format on
 constexpr Byte kOldBltDefault = 3;
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace vg {
 
 // (target, source, sx, sy, w, h, x, y, alpha): the box (sx, sy, w, h) of source onto target at
 // (x, y), clipped against both images.
-using fptrOldBltPart = void (*)(TMTC* target, const TMTC* source, Integer sx, Integer sy,
-                                Integer w, Integer h, Integer x, Integer y, Cardinal alpha);
+using fptrOldBltPart = void (*)(TMTC* target, const TMTC* source, Integer sx, Integer sy, Integer w,
+                                Integer h, Integer x, Integer y, Cardinal alpha);
 
 struct SOldBltRoutine {
   fptrOldBltPart fnBlt;

@@ -41,9 +41,7 @@ void copyChannelAtOrigin(TChannel* dst, const TChannel* src) {
   for (Integer y = 0; y < h; ++y) std::copy(src->at(0, y), src->at(0, y) + w, dst->at(0, y));
 }
 
-
 }  // namespace
-
 
 // ---------------------------------------------------------------------------------------
 // CPatObj
@@ -288,7 +286,8 @@ void* CPat8Tone::seek(Integer x, Integer y) const {
 }
 
 Byte CPat8Tone::getValue(Integer x, Integer y, Integer AMipmapIndex) const {
-  const Byte v = toneMaker ? static_cast<Byte>(toneMaker->getTone(x - ofs.x, y - ofs.y, AMipmapIndex)) : 0;
+  const Byte v =
+      toneMaker ? static_cast<Byte>(toneMaker->getTone(x - ofs.x, y - ofs.y, AMipmapIndex)) : 0;
   return Fnega ? Byte(255 - v) : v;
 }
 

@@ -26,7 +26,9 @@ constexpr Cardinal kColourMask = 0x00FFFFFFu;
 constexpr Cardinal kAlphaMask = 0xFF000000u;
 
 // Weight of the alpha-aware puts: a * col alpha / 255 in 32-bit unsigned arithmetic.
-inline Cardinal srcAlphaWeight(Cardinal a, Cardinal col) { return (a * (col >> 24) * 32897u) >> 23; }
+inline Cardinal srcAlphaWeight(Cardinal a, Cardinal col) {
+  return (a * (col >> 24) * 32897u) >> 23;
+}
 
 // The packed lerp for 0 < w < 255; keeps the destination alpha.
 inline void packedLerp(psBGRA dst, Cardinal col, Cardinal w) {
@@ -35,7 +37,8 @@ inline void packedLerp(psBGRA dst, Cardinal col, Cardinal w) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i vd = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Integer(d)), zero);
   const __m128i vc = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Integer(col)), zero);
-  // c*w + d*(255-w) <= 65025 fits an unsigned 16-bit lane; mulhi by 0x8081 then >>7 is (x*32897)>>23.
+  // c*w + d*(255-w) <= 65025 fits an unsigned 16-bit lane; mulhi by 0x8081 then >>7 is
+  // (x*32897)>>23.
   const __m128i x = _mm_add_epi16(_mm_mullo_epi16(vc, _mm_set1_epi16(SmallInt(w))),
                                   _mm_mullo_epi16(vd, _mm_set1_epi16(SmallInt(255 - w))));
   const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(SmallInt(0x8081))), 7);
@@ -128,9 +131,15 @@ void putPixelSub(psBGRA dst, Cardinal col, Cardinal a) {
   sub(dst->r, (col >> 16) & 0xFF);
 }
 
-void putPixelMulA(psBGRA dst, Cardinal col, Cardinal a) { putPixelMul(dst, col, srcAlphaWeight(a, col)); }
-void putPixelAddA(psBGRA dst, Cardinal col, Cardinal a) { putPixelAdd(dst, col, srcAlphaWeight(a, col)); }
-void putPixelSubA(psBGRA dst, Cardinal col, Cardinal a) { putPixelSub(dst, col, srcAlphaWeight(a, col)); }
+void putPixelMulA(psBGRA dst, Cardinal col, Cardinal a) {
+  putPixelMul(dst, col, srcAlphaWeight(a, col));
+}
+void putPixelAddA(psBGRA dst, Cardinal col, Cardinal a) {
+  putPixelAdd(dst, col, srcAlphaWeight(a, col));
+}
+void putPixelSubA(psBGRA dst, Cardinal col, Cardinal a) {
+  putPixelSub(dst, col, srcAlphaWeight(a, col));
+}
 
 void blendPixelBySourceAlpha(psBGRA dst, Cardinal col, Cardinal b) {
   putPixelStd(dst, col, srcAlphaWeight(b & 0xFFu, col));

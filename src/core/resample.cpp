@@ -137,8 +137,8 @@ const sBGRA* sampleAt(const TTC* src, Integer x, Integer y) {
 
 }  // namespace
 
-void reduceTTCForDisplay(TTC* dst, const TTC* src, const sBox* box, bool alphaWeighted,
-                         bool shiftX, bool shiftY) {
+void reduceTTCForDisplay(TTC* dst, const TTC* src, const sBox* box, bool alphaWeighted, bool shiftX,
+                         bool shiftY) {
   const Integer dx = shiftX ? 1 : 0, dy = shiftY ? 1 : 0;
   sRect c;
   if (!clipDisplayBox(dst, src, box, dx, dy, c)) return;
@@ -146,8 +146,8 @@ void reduceTTCForDisplay(TTC* dst, const TTC* src, const sBox* box, bool alphaWe
   const Integer w = src->Width(), h = src->Height();
   // Columns whose whole group lies inside src take the stepping loop; the one or two border
   // columns (sample column -1 or w) go through sampleAt.
-  const Integer inX0 = std::max(c.x0, dx);                 // 2x - dx >= 0
-  const Integer inX1 = std::min(c.x1, (w + dx) / 2);       // 2x - dx + 1 <= w - 1
+  const Integer inX0 = std::max(c.x0, dx);            // 2x - dx >= 0
+  const Integer inX1 = std::min(c.x1, (w + dx) / 2);  // 2x - dx + 1 <= w - 1
   for (Integer y = c.y0; y < c.y1; ++y) {
     const Integer sy = 2 * y - dy;
     psBGRA d = dst->seekPixel(0, y);

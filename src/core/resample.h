@@ -41,8 +41,8 @@ bool resampleByteImage(PByte dst, const Byte* src, sSize dSize, sSize sSize, TPo
 // rule. Samples one column or row outside src read as 0x00000000. The box is clipped to dst
 // and to the destination pixels whose groups start no further out than that margin, so no
 // pixel outside src is read and none outside the clipped box is written.
-void reduceTTCForDisplay(TTC* dst, const TTC* src, const sBox* box, bool alphaWeighted,
-                         bool shiftX, bool shiftY);
+void reduceTTCForDisplay(TTC* dst, const TTC* src, const sBox* box, bool alphaWeighted, bool shiftX,
+                         bool shiftY);
 // Plain per-pixel reference of reduceTTCForDisplay.
 void reduceTTCForDisplayRef(TTC* dst, const TTC* src, const sBox* box, bool alphaWeighted,
                             bool shiftX, bool shiftY);

@@ -118,7 +118,9 @@ bool CScaleImage::calcSrcRect2(PByte dst, psRect r) {
   return true;
 }
 
-void CScaleImage::calcSrcRectNC(PByte dst, const sRect* r) { calcArea(dst, r->x0, r->y0, r->x1, r->y1); }
+void CScaleImage::calcSrcRectNC(PByte dst, const sRect* r) {
+  calcArea(dst, r->x0, r->y0, r->x1, r->y1);
+}
 void CScaleImage::calcSrcRectNC2(PByte dst, const sRect* r) {
   calcArea2(dst, r->x0, r->y0, r->x1, r->y1);
 }
@@ -397,6 +399,5 @@ bool scaleChannelWhole(const TChannel* src, TChannel* dst) {
   const sBox sb = sizeToBox(src->size()), db = sizeToBox(dst->size());
   return s.scale(&sb, &db);
 }
-
 
 }  // namespace vg

@@ -32,6 +32,7 @@ Single sq(Single v) { return v * v; }
 
 // Value functions of the pattern types over cell-local X, Y in [-1, 1), one row per type.
 using ToneValueFn = Single (*)(Single X, Single Y);
+// clang-format off
 const ToneValueFn kToneValueFns[tptMaxNum] = {
     // tptRound
     [](Single X, Single Y) -> Single {
@@ -69,6 +70,7 @@ const ToneValueFn kToneValueFns[tptMaxNum] = {
       return static_cast<Single>((0.9 * std::fabs(X) + std::fabs(Y)) / 2);
     },
 };
+// clang-format on
 
 const char* const kTonePatNames[tptMaxNum] = {
     "円(網)", "円(単)", "円(Cos)", "線", "線(X)", "線(Y)", "スクエア", "クロス", "ダイヤ", "菱形",
@@ -131,8 +133,8 @@ void buildTileMipmaps(TChannel* const* levels) {
   for (Integer L = 1; L < kToneMipmapLevels; ++L) {
     const TChannel* prev = levels[L - 1];
     TChannel* cur = levels[L];
-    if (!isImageEnable(prev) || !isImageEnable(cur) || prev->Width() != W ||
-        prev->Height() != H || cur->Width() != W || cur->Height() != H)
+    if (!isImageEnable(prev) || !isImageEnable(cur) || prev->Width() != W || prev->Height() != H ||
+        cur->Width() != W || cur->Height() != H)
       return;
     for (Integer y = 0; y < H; ++y) {
       const Byte* src = prev->at(0, y);
@@ -148,7 +150,8 @@ void buildTileMipmaps(TChannel* const* levels) {
       const Byte* c = a + sw;
       Byte* dst = cur->at(0, y);
       for (Integer x = 0; x < W; ++x)
-        dst[x] = static_cast<Byte>((Cardinal(a[2 * x]) + a[2 * x + 1] + c[2 * x] + c[2 * x + 1]) >> 2);
+        dst[x] =
+            static_cast<Byte>((Cardinal(a[2 * x]) + a[2 * x + 1] + c[2 * x] + c[2 * x + 1]) >> 2);
     }
   }
 }
@@ -330,6 +333,7 @@ Cardinal CToneMaker::getTone(Integer x, Integer y, Integer AMipmapIndex) const {
   const std::int64_t yy = truncI(static_cast<Single>(ly) - k);
   std::int64_t tx, ty;
   if (yy >= 0) {
+    // clang-format off
     if (lx < A) {
       if (yy < A) { tx = lx; ty = yy; } else { tx = lx + b; ty = yy - A; }
     } else {
@@ -343,6 +347,7 @@ Cardinal CToneMaker::getTone(Integer x, Integer y, Integer AMipmapIndex) const {
     }
   }
   // Outside the tile (a position on a cell border) reads the nearest edge pixel.
+  // clang-format on
   tx = std::clamp<std::int64_t>(tx, 0, t->Width() - 1);
   ty = std::clamp<std::int64_t>(ty, 0, t->Height() - 1);
   return 255u - *t->at(Integer(tx), Integer(ty));
@@ -352,7 +357,8 @@ bool CToneMaker::fill(TChannel* ch, Integer dx, Integer dy) const {
   if (!isImageEnable(ch)) return true;
   for (Integer y = 0; y < ch->Height(); ++y) {
     Byte* row = ch->at(0, y);
-    for (Integer x = 0; x < ch->Width(); ++x) row[x] = static_cast<Byte>(getTone(dx + x, dy + y, 0));
+    for (Integer x = 0; x < ch->Width(); ++x)
+      row[x] = static_cast<Byte>(getTone(dx + x, dy + y, 0));
   }
   return true;
 }

@@ -33,9 +33,9 @@ struct SToneAttr {
   Integer pattern = 0;  // an eTonePatType value
   Single dpi = 0;       // cell size in pixels = dpi / line
   Single line = 0;
-  Single percent = 0;  // coverage 0..100
-  Single degree = 0;   // screen angle
-  Integer band = 0;    // half-width of the soft transition, in percent steps
+  Single percent = 0;   // coverage 0..100
+  Single degree = 0;    // screen angle
+  Integer band = 0;     // half-width of the soft transition, in percent steps
   bool genName = true;  // the name is generated from the other attributes
   std::string name;
 };

@@ -65,8 +65,7 @@ void putStoreInv(PByte d, Byte v) { *d = static_cast<Byte>(255 - v); }
 // ---------------------------------------------------------------------------------------
 // Construction
 
-CBlockVCH::CBlockVCH(Integer w, Integer h)
-    : CBlockImage(w, h, 1, kDefaultVCHBlockUnit) {
+CBlockVCH::CBlockVCH(Integer w, Integer h) : CBlockImage(w, h, 1, kDefaultVCHBlockUnit) {
   construct(kDefaultVCHBlockUnit);
 }
 
@@ -365,8 +364,9 @@ bool CBlockVCH::effectToChannel(TChannel* ADstImage, psPos ADstpos, psBox ASrcBo
     if (p == nullptr) return true;
     for (Integer i = 0; i < pc.h; ++i) {
       PByte d = ADstImage->at(pc.dx, pc.dy + i);
-      const Byte* m =
-          p->commit ? blockByte(p, pc.sx & BLOCK_UNIT_MASK, (pc.sy + i) & BLOCK_UNIT_MASK) : nullptr;
+      const Byte* m = p->commit
+                          ? blockByte(p, pc.sx & BLOCK_UNIT_MASK, (pc.sy + i) & BLOCK_UNIT_MASK)
+                          : nullptr;
       for (Integer j = 0; j < pc.w; ++j) {
         Cardinal mv = m ? m[j] : uniformValue(p);
         if (AInvert) mv = 255 - mv;
@@ -439,8 +439,9 @@ bool CBlockVCH::effectToAlphaChannel(TMTC* ADstImage, psPos ADstpos, psBox ASrcB
     const Cardinal u = uniformValue(p);
     for (Integer i = 0; i < pc.h; ++i) {
       psBGRA d = ADstImage->seekPixel(pc.dx, pc.dy + i);
-      const Byte* m =
-          p->commit ? blockByte(p, pc.sx & BLOCK_UNIT_MASK, (pc.sy + i) & BLOCK_UNIT_MASK) : nullptr;
+      const Byte* m = p->commit
+                          ? blockByte(p, pc.sx & BLOCK_UNIT_MASK, (pc.sy + i) & BLOCK_UNIT_MASK)
+                          : nullptr;
       for (Integer j = 0; j < pc.w; ++j) {
         Cardinal mv = m ? m[j] : u;
         if (AInvert) mv = 255 - mv;
@@ -608,7 +609,8 @@ bool bltMask(CBlockVMTC* image, CBlockImage* ASrcMask, const TPoint* ADstPos, co
     for (Integer j = 0; j < box.w; ++j) {
       const psBGRA p = image->seekPixel(pos.x + j, pos.y + i);
       const PByte m = mask.seekPixel(box.x + j, box.y + i);
-      if (p != nullptr && m != nullptr) p->a = static_cast<Byte>((p->a * Cardinal(*m) * 32897u) >> 23);
+      if (p != nullptr && m != nullptr)
+        p->a = static_cast<Byte>((p->a * Cardinal(*m) * 32897u) >> 23);
     }
   return true;
 }
@@ -708,9 +710,15 @@ bool flipVia(CBlockVCH* ch, F flip) {
 
 }  // namespace
 
-bool CBlockVCH::FlipTB() { return flipVia(this, [](TChannel& t) { t.flipTB(); }); }
-bool CBlockVCH::FlipLR() { return flipVia(this, [](TChannel& t) { t.flipLR(); }); }
-bool CBlockVCH::FlipUD() { return flipVia(this, [](TChannel& t) { t.rot180(); }); }
+bool CBlockVCH::FlipTB() {
+  return flipVia(this, [](TChannel& t) { t.flipTB(); });
+}
+bool CBlockVCH::FlipLR() {
+  return flipVia(this, [](TChannel& t) { t.flipLR(); });
+}
+bool CBlockVCH::FlipUD() {
+  return flipVia(this, [](TChannel& t) { t.rot180(); });
+}
 
 namespace {
 
@@ -739,12 +747,14 @@ std::unique_ptr<CBlockVCH> rotate(const CBlockVCH* src, FY srcY, FR dstRow) {
 
 std::unique_ptr<CBlockVCH> CBlockVCH::GetRot90() const {
   const Integer H = imageSize.y;
-  return rotate(this, [H](Integer k) { return H - 1 - k; }, [](Integer i) { return i; });
+  return rotate(
+      this, [H](Integer k) { return H - 1 - k; }, [](Integer i) { return i; });
 }
 
 std::unique_ptr<CBlockVCH> CBlockVCH::GetRot270() const {
   const Integer W = imageSize.x;
-  return rotate(this, [](Integer k) { return k; }, [W](Integer i) { return W - 1 - i; });
+  return rotate(
+      this, [](Integer k) { return k; }, [W](Integer i) { return W - 1 - i; });
 }
 
 bool CBlockVCH::saveBmp(const std::filesystem::path& path) const {

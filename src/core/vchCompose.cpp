@@ -82,9 +82,8 @@ void blendToExWithMask(const TMTC* src, TMTC* ADstImage, const CBlockImage* AMas
 
 void blendToExWithPatternAndMask(const TMTC* src, TMTC* ADstImage, const CPatObj* APattern,
                                  const CBlockImage* AMask, Integer AMipmapIndex,
-                                 const TPoint* ADstPos, const TPoint* AMaskPos,
-                                 const sBox* ASrcBox, Cardinal AAlpha,
-                                 fptrPixelPut4core ABlendFunc) {
+                                 const TPoint* ADstPos, const TPoint* AMaskPos, const sBox* ASrcBox,
+                                 Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
   const CBlockVCH* mask = asVCH(AMask);
   const CPat8* pat = dynamic_cast<const CPat8*>(APattern);
   if (AAlpha == 0 || mask == nullptr || pat == nullptr) return;

@@ -25,9 +25,8 @@ void blendToExWithMask(const TMTC* src, TMTC* ADstImage, const CBlockImage* AMas
 // committed: mul255(mul255(AAlpha, v), m); otherwise mul255(mul255(AAlpha, u), v).
 void blendToExWithPatternAndMask(const TMTC* src, TMTC* ADstImage, const CPatObj* APattern,
                                  const CBlockImage* AMask, Integer AMipmapIndex,
-                                 const TPoint* ADstPos, const TPoint* AMaskPos,
-                                 const sBox* ASrcBox, Cardinal AAlpha,
-                                 fptrPixelPut4core ABlendFunc);
+                                 const TPoint* ADstPos, const TPoint* AMaskPos, const sBox* ASrcBox,
+                                 Cardinal AAlpha, fptrPixelPut4core ABlendFunc);
 // mul255(mul255(AAlpha, m or u), sA).
 void bltToExWithMask(const TMTC* src, TMTC* ADstImage, const CBlockImage* AMask,
                      const TPoint* ADstPos, const TPoint* AMaskPos, const sBox* ASrcBox,

@@ -96,7 +96,8 @@ bool growPlain(CBlockVCH* self, const CBlockVCH* src, bool grow) {
     for (Integer x = r.x0; x < r.x1; ++x) {
       Byte v = static_cast<Byte>(src->PixelGet(x, y));
       for (Integer k = -1; k <= 1; ++k)
-        for (Integer l = -1; l <= 1; ++l) v = pick(v, static_cast<Byte>(src->PixelGet(x + l, y + k)), grow);
+        for (Integer l = -1; l <= 1; ++l)
+          v = pick(v, static_cast<Byte>(src->PixelGet(x + l, y + k)), grow);
       if (PByte d = self->seekPixelNC(x, y)) *d = v;
     }
   return true;
@@ -185,11 +186,11 @@ void CBlockVCH::makePreviewImg(TMTC* dst, sBox dstBox, sBox srcBox) const {
       const Integer c10 = static_cast<Integer>(pixelGet2(sx + 1, sy, 0));
       const Integer c01 = static_cast<Integer>(pixelGet2(sx, sy + 1, 0));
       const Integer c11 = static_cast<Integer>(pixelGet2(sx + 1, sy + 1, 0));
-      const Integer v = (fixMul(fixMul(65536 - wx, 65536 - wy), c00 << 16) +
-                         fixMul(fixMul(wx, 65536 - wy), c10 << 16) +
-                         fixMul(fixMul(65536 - wx, wy), c01 << 16) +
-                         fixMul(fixMul(wx, wy), c11 << 16)) >>
-                        16;
+      const Integer v =
+          (fixMul(fixMul(65536 - wx, 65536 - wy), c00 << 16) +
+           fixMul(fixMul(wx, 65536 - wy), c10 << 16) + fixMul(fixMul(65536 - wx, wy), c01 << 16) +
+           fixMul(fixMul(wx, wy), c11 << 16)) >>
+          16;
       const Cardinal g = static_cast<Cardinal>(std::clamp(v, 0, 255));
       dst->seekPixel(x, y)->setWord(0xFF000000u | g * 0x010101u);
     }
@@ -219,8 +220,8 @@ namespace {
 // origin, in groups of fx x fy (1 or 2 each), make ceil(lw/fx) x ceil(lh/fy) destination values
 // at (ox, oy) of the destination block. A group missing its second column or row averages the
 // values that exist.
-void reduceShare(psBlockPack d, const SBlockPack* s, Integer ox, Integer oy, Integer lw,
-                 Integer lh, Integer fx, Integer fy) {
+void reduceShare(psBlockPack d, const SBlockPack* s, Integer ox, Integer oy, Integer lw, Integer lh,
+                 Integer fx, Integer fy) {
   const Integer cols = (lw + fx - 1) / fx, rows = (lh + fy - 1) / fy;
   const Integer de = d->size.x, se = s->size.x;
   PByte dbase = static_cast<PByte>(d->vAddr);
@@ -258,7 +259,8 @@ inline Integer roundDown(Integer v, Integer unit) {
 }
 // min(limit, (floor(v / unit) + 1) * unit), the division on the unsigned value.
 inline Integer roundUpPast(Integer v, Integer unit, Integer limit) {
-  const std::int64_t e = (std::int64_t(static_cast<Cardinal>(v) / static_cast<Cardinal>(unit)) + 1) * unit;
+  const std::int64_t e =
+      (std::int64_t(static_cast<Cardinal>(v) / static_cast<Cardinal>(unit)) + 1) * unit;
   return static_cast<Integer>(std::min<std::int64_t>(limit, e));
 }
 

@@ -13,8 +13,10 @@ TRect makeVirtualScreenRect(Integer x, Integer y, Integer cx, Integer cy, Intege
 
 bool fitWindowToScreen(const TRect& screen, const TRect& window, TPoint& topLeft) {
   // 64-bit sizes: rectangles from the window system may lie anywhere in the 32-bit range.
-  const std::int64_t w = std::int64_t(window.x1) - window.x0, h = std::int64_t(window.y1) - window.y0;
-  const std::int64_t sw = std::int64_t(screen.x1) - screen.x0, sh = std::int64_t(screen.y1) - screen.y0;
+  const std::int64_t w = std::int64_t(window.x1) - window.x0,
+                     h = std::int64_t(window.y1) - window.y0;
+  const std::int64_t sw = std::int64_t(screen.x1) - screen.x0,
+                     sh = std::int64_t(screen.y1) - screen.y0;
   std::int64_t x = window.x0, y = window.y0;
   if (w <= sw && h <= sh) {
     if (x + w > screen.x1) x = screen.x1 - w;

@@ -365,7 +365,8 @@ Integer CBlockVMTC::getLine(Integer x, Integer y, Integer ch, PByte dst, Integer
     const Integer run = std::min(left, BLOCK_UNIT - (x & BLOCK_UNIT_MASK));
     psBlockPack p = seekBlock(x, y, true);
     if (p != nullptr && p->commit) {
-      const Byte* s = reinterpret_cast<const Byte*>(&wordAt(p, x & BLOCK_UNIT_MASK, y & BLOCK_UNIT_MASK)) + ch;
+      const Byte* s =
+          reinterpret_cast<const Byte*>(&wordAt(p, x & BLOCK_UNIT_MASK, y & BLOCK_UNIT_MASK)) + ch;
       for (Integer i = 0; i < run; ++i) dst[i] = s[i * 4];
     } else if (p != nullptr) {
       // The block could not be committed: it still reads as its value.

@@ -165,8 +165,7 @@ class CBlockVMTC : public CBlockImage {
   // alpha takes no part.
   bool mixFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha);
   // fnPut(pixel, col, channel byte) for every pixel of the area (TMTC::copyArea, channel form).
-  bool bltFromCH(const TChannel* src, psPos dpos, psBox box, Cardinal col,
-                 fptrPixelPut4core fnPut);
+  bool bltFromCH(const TChannel* src, psPos dpos, psBox box, Cardinal col, fptrPixelPut4core fnPut);
 
   // ---- Masking by a block channel (vch.cpp) ----
   // Alpha of every pixel of the area multiplied by the mask value at the matching point:
@@ -247,22 +246,22 @@ class CBlockVMTC : public CBlockImage {
   // two masked blend members clip the caller's position and box in place.
   bool bltWithEx(const CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
                  fptrPixelPut4core ABlendFunc);
-  bool bltWithExWithPattern(const CBlockVMTC* ASrcImage, const class CPat8* APattern,
-                            psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
-                            Cardinal AAlpha, fptrPixelPut4core ABlendFunc);
-  bool bltWithExWithMask(const CBlockVMTC* ASrcImage, const CBlockImage* AMaskImage,
-                         psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox, Cardinal AAlpha,
+  bool bltWithExWithPattern(const CBlockVMTC* ASrcImage, const class CPat8* APattern, psPos ADstPos,
+                            psBox ASrcBox, const TPoint* APatternPos, Cardinal AAlpha,
+                            fptrPixelPut4core ABlendFunc);
+  bool bltWithExWithMask(const CBlockVMTC* ASrcImage, const CBlockImage* AMaskImage, psPos ADstPos,
+                         const TPoint* AMaskPos, psBox ASrcBox, Cardinal AAlpha,
                          Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
   bool bltWithExWithPatternAndMask(const CBlockVMTC* ASrcImage, const CPat8* APattern,
                                    const CBlockImage* AMaskImage, psPos ADstPos,
-                                   const TPoint* AMaskPos, psBox ASrcBox,
-                                   const TPoint* APatternPos, Cardinal AAlpha,
-                                   Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
+                                   const TPoint* AMaskPos, psBox ASrcBox, const TPoint* APatternPos,
+                                   Cardinal AAlpha, Byte ADefaultMaskValue,
+                                   fptrPixelPut4core ABlendFunc);
   bool blendWithEx(const CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
                    fptrPixelPut4core ABlendFunc);
-  bool blendWithExWithPattern(const CBlockVMTC* ASrcImage, const CPat8* APattern,
-                              psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
-                              Cardinal AAlpha, fptrPixelPut4core ABlendFunc);
+  bool blendWithExWithPattern(const CBlockVMTC* ASrcImage, const CPat8* APattern, psPos ADstPos,
+                              psBox ASrcBox, const TPoint* APatternPos, Cardinal AAlpha,
+                              fptrPixelPut4core ABlendFunc);
   bool blendWithExWithMask(const CBlockVMTC* ASrcImage, const CBlockImage* AMaskImage,
                            psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox, Cardinal AAlpha,
                            Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
@@ -281,9 +280,9 @@ class CBlockVMTC : public CBlockImage {
                          Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
   bool bltFromExWithPatternAndMask(const TMTC* ASrcImage, const CPat8* APattern,
                                    const CBlockImage* AMaskImage, psPos ADstPos,
-                                   const TPoint* AMaskPos, psBox ASrcBox,
-                                   const TPoint* APatternPos, Cardinal AAlpha,
-                                   Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc);
+                                   const TPoint* AMaskPos, psBox ASrcBox, const TPoint* APatternPos,
+                                   Cardinal AAlpha, Byte ADefaultMaskValue,
+                                   fptrPixelPut4core ABlendFunc);
 
   // ---- Blend-mode drawing of this image into flat images (vtcDraw.cpp) ----
   // This image is the source; the weights follow the compositing above except that the mask
@@ -296,8 +295,8 @@ class CBlockVMTC : public CBlockImage {
   void bltToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
                fptrPixelPut4core ABlendFunc) const;
   void bltToExWithPattern(TMTC* ADstImage, const CPatObj* APattern, Integer AMipmapIndex,
-                          psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
-                          Cardinal AAlpha, fptrPixelPut4core ABlendFunc) const;
+                          psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos, Cardinal AAlpha,
+                          fptrPixelPut4core ABlendFunc) const;
   void bltToExWithMask(TMTC* ADstImage, const CBlockImage* AMaskImage, const TPoint* ADstPos,
                        const TPoint* AMaskPos, const sBox* ASrcBox, Cardinal AAlpha,
                        Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
@@ -306,19 +305,18 @@ class CBlockVMTC : public CBlockImage {
                        Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
   void bltToExWithPatternAndMask(TMTC* ADstImage, const CPatObj* APattern,
                                  const CBlockImage* AMaskImage, Integer AMipmapIndex,
-                                 const TPoint* ADstPos, const TPoint* AMaskPos,
-                                 const sBox* ASrcBox, const TPoint* APatternPos, Cardinal AAlpha,
-                                 Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
+                                 const TPoint* ADstPos, const TPoint* AMaskPos, const sBox* ASrcBox,
+                                 const TPoint* APatternPos, Cardinal AAlpha, Byte ADefaultMaskValue,
+                                 fptrPixelPut4core ABlendFunc) const;
   void bltToExWithPatternAndMask(TMTC* ADstImage, const CPatObj* APattern,
                                  const TChannel* AMaskImage, Integer AMipmapIndex,
-                                 const TPoint* ADstPos, const TPoint* AMaskPos,
-                                 const sBox* ASrcBox, const TPoint* APatternPos, Cardinal AAlpha,
-                                 Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
+                                 const TPoint* ADstPos, const TPoint* AMaskPos, const sBox* ASrcBox,
+                                 const TPoint* APatternPos, Cardinal AAlpha, Byte ADefaultMaskValue,
+                                 fptrPixelPut4core ABlendFunc) const;
   void blendToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
                  fptrPixelPut4core ABlendFunc) const;
-  void blendToExWithTone(TMTC* ADstImage, const CPatObj* ATone, Integer AMipmapIndex,
-                         psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
-                         fptrPixelPut4core ABlendFunc) const;
+  void blendToExWithTone(TMTC* ADstImage, const CPatObj* ATone, Integer AMipmapIndex, psPos ADstPos,
+                         psBox ASrcBox, Cardinal AAlpha, fptrPixelPut4core ABlendFunc) const;
   void blendToExWithMask(TMTC* ADstImage, const CBlockImage* AMaskImage, const TPoint* ADstPos,
                          const TPoint* AMaskPos, const sBox* ASrcBox, Cardinal AAlpha,
                          Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
@@ -327,12 +325,11 @@ class CBlockVMTC : public CBlockImage {
                          Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const;
   void blendToExWithToneAndMask(TMTC* ADstImage, const CPatObj* ATone,
                                 const CBlockImage* AMaskImage, Integer AMipmapIndex,
-                                const TPoint* ADstPos, const TPoint* AMaskPos,
-                                const sBox* ASrcBox, Cardinal AAlpha, Byte ADefaultMaskValue,
+                                const TPoint* ADstPos, const TPoint* AMaskPos, const sBox* ASrcBox,
+                                Cardinal AAlpha, Byte ADefaultMaskValue,
                                 fptrPixelPut4core ABlendFunc) const;
-  void blendToExWithToneAndMask(TMTC* ADstImage, const CPatObj* ATone,
-                                const TChannel* AMaskImage, Integer AMipmapIndex,
-                                const TPoint* ADstPos, const TPoint* AMaskPos,
+  void blendToExWithToneAndMask(TMTC* ADstImage, const CPatObj* ATone, const TChannel* AMaskImage,
+                                Integer AMipmapIndex, const TPoint* ADstPos, const TPoint* AMaskPos,
                                 const sBox* ASrcBox, Cardinal AAlpha, Byte ADefaultMaskValue,
                                 fptrPixelPut4core ABlendFunc) const;
 

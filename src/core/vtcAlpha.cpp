@@ -26,8 +26,10 @@ bool alphaPiece(CBlockImage* img, const sBox* box, NativeUInt v0, NativeUInt) {
     psBGRA d = static_cast<psBGRA>(p->vAddr) + ((box->x & M) + ((box->y + i) & M) * p->size.x);
     PByte s = byteImageSeek(*ap.buf, box->x - ap.org.x, box->y + i - ap.org.y);
     for (Integer j = 0; j < box->w; ++j) {
-      if (ap.swap) std::swap(d[j].a, s[j]);
-      else d[j].a = s[j];
+      if (ap.swap)
+        std::swap(d[j].a, s[j]);
+      else
+        d[j].a = s[j];
     }
   }
   return true;
@@ -40,7 +42,8 @@ bool captureByteImageAlpha(SByteImage* buf, CBlockVMTC* image, psBox box) {
   if (!allocByteImage(*buf, box->w, box->h)) return false;
   for (Integer i = 0; i < box->h; ++i) {
     PByte d = byteImageSeek(*buf, 0, i);
-    for (Integer j = 0; j < box->w; ++j) d[j] = static_cast<Byte>(image->PixelGet(box->x + j, box->y + i) >> 24);
+    for (Integer j = 0; j < box->w; ++j)
+      d[j] = static_cast<Byte>(image->PixelGet(box->x + j, box->y + i) >> 24);
   }
   return true;
 }

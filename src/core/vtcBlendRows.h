@@ -21,10 +21,10 @@ void stdRowSrcAlpha(psBGRA dst, const sBGRA* src, Integer n, Cardinal a);
 // one only where avx2Available() answers true).
 void stdPieceSrcAlpha(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
                       Integer h, Cardinal a);
-void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
-                          Integer w, Integer h, Cardinal a);
-void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
-                          Integer w, Integer h, Cardinal a);
+void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
+                          Integer h, Cardinal a);
+void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
+                          Integer h, Cardinal a);
 bool avx2Available();
 // One block's part of a band of rows of the normal blit: stored pixels (src, row step srcStep
 // in pixels) or, where src is nil, colour col at weight c; at offset dx of the band's rows.
@@ -42,8 +42,8 @@ void stdBandSrcAlpha(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Intege
                      Cardinal a);
 // Asks for the first rows of a stored segment ahead of the band kernels.
 void prefetchBandStart(const StdBandSeg& g, Integer h);
-void stdBandSrcAlphaPlain(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n,
-                          Integer h, Cardinal a);
+void stdBandSrcAlphaPlain(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                          Cardinal a);
 // bltPixelStd(dst + j, src[j], w[j]) for j < n.
 void stdRowWeights(psBGRA dst, const sBGRA* src, const Byte* w, Integer n);
 // bltPixelStd(dst + j, col, w[j]) for j < n.
@@ -60,8 +60,7 @@ inline void applyRow(psBGRA d, const sBGRA* s, const Byte* w, Integer n, fptrPix
   for (Integer j = 0; j < n; ++j) fn(d + j, s[j].word(), w[j]);
 }
 
-inline void applyRowConst(psBGRA d, Cardinal col, const Byte* w, Integer n,
-                          fptrPixelPut4core fn) {
+inline void applyRowConst(psBGRA d, Cardinal col, const Byte* w, Integer n, fptrPixelPut4core fn) {
   if (isStdBlit(fn)) {
     stdRowConstWeights(d, col, w, n);
     return;

@@ -4,9 +4,10 @@
 //
 // Weights are nested mul255 products and each truncates, so the nesting below is part of the
 // result. Stored source pixels of the blt members: opacity, then mask, then pattern, then
-// source alpha; of the blend members: opacity, then pattern, then mask. A uniform source block uses c = mul255(opacity, block alpha), then pattern, then
-// mask; the blt members pass over it without committing anything when c is 0.
-// Pattern and mask stay tied to the caller's box origin whatever clipping does.
+// source alpha; of the blend members: opacity, then pattern, then mask. A uniform source block uses
+// c = mul255(opacity, block alpha), then pattern, then mask; the blt members pass over it without
+// committing anything when c is 0. Pattern and mask stay tied to the caller's box origin whatever
+// clipping does.
 #include <algorithm>
 #include <type_traits>
 #include <typeinfo>
@@ -165,14 +166,18 @@ bool compose(CBlockVMTC* self, Source* src, const CPat8* APattern, const CBlockI
   }
   const bool pat = APattern != nullptr, mask = AMaskImage != nullptr;
   if constexpr (std::is_same_v<Source, const CBlockVMTC>) {
-#define VG_WITH(B) \
-  (pat ? (mask ? walkWith<B, true, true>(J, src, dpos, box) : walkWith<B, true, false>(J, src, dpos, box)) \
-       : (mask ? walkWith<B, false, true>(J, src, dpos, box) : walkWith<B, false, false>(J, src, dpos, box)))
+#define VG_WITH(B)                                            \
+  (pat ? (mask ? walkWith<B, true, true>(J, src, dpos, box)   \
+               : walkWith<B, true, false>(J, src, dpos, box)) \
+       : (mask ? walkWith<B, false, true>(J, src, dpos, box)  \
+               : walkWith<B, false, false>(J, src, dpos, box)))
     return blt ? VG_WITH(true) : VG_WITH(false);
 #undef VG_WITH
   } else {
-    return pat ? (mask ? walkFrom<true, true>(J, src, dpos, box) : walkFrom<true, false>(J, src, dpos, box))
-               : (mask ? walkFrom<false, true>(J, src, dpos, box) : walkFrom<false, false>(J, src, dpos, box));
+    return pat ? (mask ? walkFrom<true, true>(J, src, dpos, box)
+                       : walkFrom<true, false>(J, src, dpos, box))
+               : (mask ? walkFrom<false, true>(J, src, dpos, box)
+                       : walkFrom<false, false>(J, src, dpos, box));
   }
 }
 
@@ -183,8 +188,8 @@ bool compose(CBlockVMTC* self, Source* src, const CPat8* APattern, const CBlockI
 
 bool CBlockVMTC::bltWithEx(const CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
                            Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
-  return compose(this, ASrcImage, nullptr, nullptr, *ADstPos, *ASrcBox, nullptr, nullptr, AAlpha,
-                 0, ABlendFunc, true);
+  return compose(this, ASrcImage, nullptr, nullptr, *ADstPos, *ASrcBox, nullptr, nullptr, AAlpha, 0,
+                 ABlendFunc, true);
 }
 
 bool CBlockVMTC::bltWithExWithPattern(const CBlockVMTC* ASrcImage, const CPat8* APattern,
@@ -206,16 +211,15 @@ bool CBlockVMTC::bltWithExWithPatternAndMask(const CBlockVMTC* ASrcImage, const 
                                              const CBlockImage* AMaskImage, psPos ADstPos,
                                              const TPoint* AMaskPos, psBox ASrcBox,
                                              const TPoint* APatternPos, Cardinal AAlpha,
-                                             Byte ADefaultMaskValue,
-                                             fptrPixelPut4core ABlendFunc) {
-  return compose(this, ASrcImage, APattern, AMaskImage, *ADstPos, *ASrcBox, AMaskPos,
-                 APatternPos, AAlpha, ADefaultMaskValue, ABlendFunc, true);
+                                             Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, APattern, AMaskImage, *ADstPos, *ASrcBox, AMaskPos, APatternPos,
+                 AAlpha, ADefaultMaskValue, ABlendFunc, true);
 }
 
 bool CBlockVMTC::blendWithEx(const CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
                              Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
-  return compose(this, ASrcImage, nullptr, nullptr, *ADstPos, *ASrcBox, nullptr, nullptr, AAlpha,
-                 0, ABlendFunc, false);
+  return compose(this, ASrcImage, nullptr, nullptr, *ADstPos, *ASrcBox, nullptr, nullptr, AAlpha, 0,
+                 ABlendFunc, false);
 }
 
 bool CBlockVMTC::blendWithExWithPattern(const CBlockVMTC* ASrcImage, const CPat8* APattern,
@@ -253,20 +257,21 @@ bool CBlockVMTC::blendWithExWithPatternAndMask(const CBlockVMTC* ASrcImage, cons
 
 bool CBlockVMTC::bltFromEx(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
                            fptrPixelPut4core ABlendFunc) {
-  return compose(this, ASrcImage, nullptr, nullptr, *ADstPos, *ASrcBox, nullptr, nullptr, AAlpha,
-                 0, ABlendFunc, true);
+  return compose(this, ASrcImage, nullptr, nullptr, *ADstPos, *ASrcBox, nullptr, nullptr, AAlpha, 0,
+                 ABlendFunc, true);
 }
 
-bool CBlockVMTC::bltFromExWithPattern(const TMTC* ASrcImage, const CPat8* APattern,
-                                      psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
-                                      Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
+bool CBlockVMTC::bltFromExWithPattern(const TMTC* ASrcImage, const CPat8* APattern, psPos ADstPos,
+                                      psBox ASrcBox, const TPoint* APatternPos, Cardinal AAlpha,
+                                      fptrPixelPut4core ABlendFunc) {
   return compose(this, ASrcImage, APattern, nullptr, *ADstPos, *ASrcBox, nullptr, APatternPos,
                  AAlpha, 0, ABlendFunc, true);
 }
 
-bool CBlockVMTC::bltFromExWithMask(const TMTC* ASrcImage, const CBlockImage* AMaskImage, psPos ADstPos,
-                                   const TPoint* AMaskPos, psBox ASrcBox, Cardinal AAlpha,
-                                   Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) {
+bool CBlockVMTC::bltFromExWithMask(const TMTC* ASrcImage, const CBlockImage* AMaskImage,
+                                   psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox,
+                                   Cardinal AAlpha, Byte ADefaultMaskValue,
+                                   fptrPixelPut4core ABlendFunc) {
   return compose(this, ASrcImage, nullptr, AMaskImage, *ADstPos, *ASrcBox, AMaskPos, nullptr,
                  AAlpha, ADefaultMaskValue, ABlendFunc, true);
 }
@@ -275,10 +280,9 @@ bool CBlockVMTC::bltFromExWithPatternAndMask(const TMTC* ASrcImage, const CPat8*
                                              const CBlockImage* AMaskImage, psPos ADstPos,
                                              const TPoint* AMaskPos, psBox ASrcBox,
                                              const TPoint* APatternPos, Cardinal AAlpha,
-                                             Byte ADefaultMaskValue,
-                                             fptrPixelPut4core ABlendFunc) {
-  return compose(this, ASrcImage, APattern, AMaskImage, *ADstPos, *ASrcBox, AMaskPos,
-                 APatternPos, AAlpha, ADefaultMaskValue, ABlendFunc, true);
+                                             Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) {
+  return compose(this, ASrcImage, APattern, AMaskImage, *ADstPos, *ASrcBox, AMaskPos, APatternPos,
+                 AAlpha, ADefaultMaskValue, ABlendFunc, true);
 }
 
 }  // namespace vg

@@ -52,8 +52,10 @@ inline __m128i lerp4(__m128i s, __m128i d, __m128i wlo, __m128i whi) {
   const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
   const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
   // s*w + d*(255-w) <= 65025 fits an unsigned lane; mulhi by 0x8081 then >> 7 is *32897 >> 23.
-  __m128i xlo = _mm_add_epi16(_mm_mullo_epi16(slo, wlo), _mm_mullo_epi16(dlo, _mm_sub_epi16(k255, wlo)));
-  __m128i xhi = _mm_add_epi16(_mm_mullo_epi16(shi, whi), _mm_mullo_epi16(dhi, _mm_sub_epi16(k255, whi)));
+  __m128i xlo =
+      _mm_add_epi16(_mm_mullo_epi16(slo, wlo), _mm_mullo_epi16(dlo, _mm_sub_epi16(k255, wlo)));
+  __m128i xhi =
+      _mm_add_epi16(_mm_mullo_epi16(shi, whi), _mm_mullo_epi16(dhi, _mm_sub_epi16(k255, whi)));
   xlo = _mm_srli_epi16(_mm_mulhi_epu16(xlo, kDiv), 7);
   xhi = _mm_srli_epi16(_mm_mulhi_epu16(xhi, kDiv), 7);
   const __m128i r = _mm_packus_epi16(xlo, xhi);
@@ -74,8 +76,8 @@ inline void spreadWeights(const Byte* w, __m128i& lo, __m128i& hi) {
 
 }  // namespace
 
-void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
-                          Integer w, Integer h, Cardinal a) {
+void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
+                          Integer h, Cardinal a) {
   for (Integer i = 0; i < h; ++i, dst += dstStep, src += srcStep) {
     Integer j = 0;
 #if defined(__SSE2__)
@@ -112,17 +114,19 @@ inline void prefetchRow(const sBGRA* p, Integer w) {
 
 // The rows the band kernels reach before their own prefetches take effect.
 void prefetchBandStart(const StdBandSeg& g, Integer h) {
-  for (Integer i = 0; i < std::min(h, kBandPrefetchRows); ++i) prefetchRow(g.src + i * g.srcStep, g.w);
+  for (Integer i = 0; i < std::min(h, kBandPrefetchRows); ++i)
+    prefetchRow(g.src + i * g.srcStep, g.w);
 }
 
 namespace {
-void stdBandSrcAlphaSSE2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n,
-                         Integer h, Cardinal a) {
+void stdBandSrcAlphaSSE2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                         Cardinal a) {
   for (Integer i = 0; i < h; ++i, dst += dstStep)
     for (Integer k = 0; k < n; ++k) {
       const StdBandSeg& g = segs[k];
       if (g.src != nullptr) {
-        if (i + kBandPrefetchRows < h) prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
+        if (i + kBandPrefetchRows < h)
+          prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
         stdPieceSrcAlphaSSE2(dst + g.dx, 0, g.src + i * g.srcStep, 0, g.w, 1, a);
       } else {
         stdRowConst(dst + g.dx, g.col, g.w, g.c);
@@ -168,7 +172,8 @@ __attribute__((target("avx2"))) inline void stdRowSrcAlphaAVX2(psBGRA dst, const
 __attribute__((target("avx2"))) void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep,
                                                           const sBGRA* src, Integer srcStep,
                                                           Integer w, Integer h, Cardinal a) {
-  for (Integer i = 0; i < h; ++i, dst += dstStep, src += srcStep) stdRowSrcAlphaAVX2(dst, src, w, a);
+  for (Integer i = 0; i < h; ++i, dst += dstStep, src += srcStep)
+    stdRowSrcAlphaAVX2(dst, src, w, a);
 }
 
 __attribute__((target("avx2"))) void stdBandSrcAlphaAVX2(psBGRA dst, Integer dstStep,
@@ -180,7 +185,8 @@ __attribute__((target("avx2"))) void stdBandSrcAlphaAVX2(psBGRA dst, Integer dst
       if (g.src != nullptr) {
         // The rows of a band read many blocks at once, too many streams for the hardware
         // prefetcher: fetch this segment's row a few rows ahead.
-        if (i + kBandPrefetchRows < h) prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
+        if (i + kBandPrefetchRows < h)
+          prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
         stdRowSrcAlphaAVX2(dst + g.dx, g.src + i * g.srcStep, g.w, a);
       } else {
         stdRowConst(dst + g.dx, g.col, g.w, g.c);
@@ -193,12 +199,12 @@ bool avx2Available() {
   return yes;
 }
 #else
-void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
-                          Integer w, Integer h, Cardinal a) {
+void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
+                          Integer h, Cardinal a) {
   stdPieceSrcAlphaSSE2(dst, dstStep, src, srcStep, w, h, a);
 }
-void stdBandSrcAlphaAVX2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n,
-                         Integer h, Cardinal a) {
+void stdBandSrcAlphaAVX2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                         Cardinal a) {
   stdBandSrcAlphaSSE2(dst, dstStep, segs, n, h, a);
 }
 bool avx2Available() { return false; }
@@ -220,8 +226,8 @@ void stdBandSrcAlpha(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Intege
     stdBandSrcAlphaSSE2(dst, dstStep, segs, n, h, a);
 }
 
-void stdBandSrcAlphaPlain(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n,
-                          Integer h, Cardinal a) {
+void stdBandSrcAlphaPlain(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                          Cardinal a) {
   for (Integer i = 0; i < h; ++i, dst += dstStep)
     for (Integer k = 0; k < n; ++k) {
       const StdBandSeg& g = segs[k];
@@ -300,8 +306,8 @@ struct DrawJob {
   const CBlockVMTC* self = nullptr;
   TMTC* dst = nullptr;
   Integer dstStep = 0;  // destination row step in pixels (negative for bottom-up images)
-  TPoint dp;  // destination of the (clipped) box origin
-  sBox box;   // clipped, in pixels of this image
+  TPoint dp;            // destination of the (clipped) box origin
+  sBox box;             // clipped, in pixels of this image
   Cardinal alpha = 0;
   fptrPixelPut4core fn = nullptr;
   bool blt = true;
@@ -354,7 +360,8 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
       }
       for (Integer j = 0; j < w; ++j) {
         Cardinal t = A;
-        if constexpr (Pat) t = mul255(t, J.pat->getValue(dx + j + J.patOfs.x, dy + J.patOfs.y, J.mip));
+        if constexpr (Pat)
+          t = mul255(t, J.pat->getValue(dx + j + J.patOfs.x, dy + J.patOfs.y, J.mip));
         if constexpr (Blt) t = mul255(t, s[j].a);
         if constexpr (M != MaskKind::None) t = mul255(t, k[j]);
         wt[j] = Byte(t);
@@ -367,7 +374,8 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
       }
       for (Integer j = 0; j < w; ++j) {
         Cardinal t = c;
-        if constexpr (Pat) t = mul255(t, J.pat->getValue(dx + j + J.patOfs.x, dy + J.patOfs.y, J.mip));
+        if constexpr (Pat)
+          t = mul255(t, J.pat->getValue(dx + j + J.patOfs.x, dy + J.patOfs.y, J.mip));
         if constexpr (M != MaskKind::None) t = mul255(t, k[j]);
         wt[j] = Byte(t);
       }
@@ -410,8 +418,7 @@ void walkStdBands(const DrawJob& J) {
       if (p->commit) {
         segs.push_back({blockRow(p, sx, sy, umask), p->size.x, dx, pw, 0, 0});
         vtcrows::prefetchBandStart(segs.back(), bh);
-      }
-      else if (p->bgCol.a != 0)
+      } else if (p->bgCol.a != 0)
         segs.push_back({nullptr, 0, dx, pw, p->bgCol.word(), mul255(A, p->bgCol.a)});
       sx += pw;
       W -= pw;
@@ -538,25 +545,24 @@ void CBlockVMTC::bltToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox, Cardinal
   drawUnmasked(this, ADstImage, nullptr, 0, ADstPos, ASrcBox, nullptr, AAlpha, ABlendFunc, true);
 }
 
-void CBlockVMTC::bltToExWithPattern(TMTC* ADstImage, const CPatObj* APattern,
-                                    Integer AMipmapIndex, psPos ADstPos, psBox ASrcBox,
-                                    const TPoint* APatternPos, Cardinal AAlpha,
-                                    fptrPixelPut4core ABlendFunc) const {
+void CBlockVMTC::bltToExWithPattern(TMTC* ADstImage, const CPatObj* APattern, Integer AMipmapIndex,
+                                    psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
+                                    Cardinal AAlpha, fptrPixelPut4core ABlendFunc) const {
   drawUnmasked(this, ADstImage, APattern, AMipmapIndex, ADstPos, ASrcBox, APatternPos, AAlpha,
                ABlendFunc, true);
 }
 
-void CBlockVMTC::bltToExWithMask(TMTC* ADstImage, const CBlockImage* AMaskImage, const TPoint* ADstPos,
-                                 const TPoint* AMaskPos, const sBox* ASrcBox, Cardinal AAlpha,
-                                 Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const {
+void CBlockVMTC::bltToExWithMask(TMTC* ADstImage, const CBlockImage* AMaskImage,
+                                 const TPoint* ADstPos, const TPoint* AMaskPos, const sBox* ASrcBox,
+                                 Cardinal AAlpha, Byte ADefaultMaskValue,
+                                 fptrPixelPut4core ABlendFunc) const {
   drawMasked(this, ADstImage, nullptr, AMaskImage, 0, ADstPos, AMaskPos, ASrcBox, nullptr, AAlpha,
              ADefaultMaskValue, ABlendFunc, true);
 }
 
-void CBlockVMTC::bltToExWithMask(TMTC* ADstImage, const TChannel* AMaskImage,
-                                 const TPoint* ADstPos, const TPoint* AMaskPos,
-                                 const sBox* ASrcBox, Cardinal AAlpha, Byte ADefaultMaskValue,
-                                 fptrPixelPut4core ABlendFunc) const {
+void CBlockVMTC::bltToExWithMask(TMTC* ADstImage, const TChannel* AMaskImage, const TPoint* ADstPos,
+                                 const TPoint* AMaskPos, const sBox* ASrcBox, Cardinal AAlpha,
+                                 Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc) const {
   drawMasked(this, ADstImage, nullptr, AMaskImage, 0, ADstPos, AMaskPos, ASrcBox, nullptr, AAlpha,
              ADefaultMaskValue, ABlendFunc, true);
 }
@@ -590,8 +596,8 @@ void CBlockVMTC::blendToExWithTone(TMTC* ADstImage, const CPatObj* ATone, Intege
                                    psPos ADstPos, psBox ASrcBox, Cardinal AAlpha,
                                    fptrPixelPut4core ABlendFunc) const {
   // A tone is read at the destination pixel written: no pattern position.
-  drawUnmasked(this, ADstImage, ATone, AMipmapIndex, ADstPos, ASrcBox, nullptr, AAlpha,
-               ABlendFunc, false);
+  drawUnmasked(this, ADstImage, ATone, AMipmapIndex, ADstPos, ASrcBox, nullptr, AAlpha, ABlendFunc,
+               false);
 }
 
 void CBlockVMTC::blendToExWithMask(TMTC* ADstImage, const CBlockImage* AMaskImage,
@@ -616,8 +622,8 @@ void CBlockVMTC::blendToExWithToneAndMask(TMTC* ADstImage, const CPatObj* ATone,
                                           const sBox* ASrcBox, Cardinal AAlpha,
                                           Byte ADefaultMaskValue,
                                           fptrPixelPut4core ABlendFunc) const {
-  drawMasked(this, ADstImage, ATone, AMaskImage, AMipmapIndex, ADstPos, AMaskPos, ASrcBox,
-             nullptr, AAlpha, ADefaultMaskValue, ABlendFunc, false);
+  drawMasked(this, ADstImage, ATone, AMaskImage, AMipmapIndex, ADstPos, AMaskPos, ASrcBox, nullptr,
+             AAlpha, ADefaultMaskValue, ABlendFunc, false);
 }
 
 void CBlockVMTC::blendToExWithToneAndMask(TMTC* ADstImage, const CPatObj* ATone,
@@ -626,8 +632,8 @@ void CBlockVMTC::blendToExWithToneAndMask(TMTC* ADstImage, const CPatObj* ATone,
                                           const sBox* ASrcBox, Cardinal AAlpha,
                                           Byte ADefaultMaskValue,
                                           fptrPixelPut4core ABlendFunc) const {
-  drawMasked(this, ADstImage, ATone, AMaskImage, AMipmapIndex, ADstPos, AMaskPos, ASrcBox,
-             nullptr, AAlpha, ADefaultMaskValue, ABlendFunc, false);
+  drawMasked(this, ADstImage, ATone, AMaskImage, AMipmapIndex, ADstPos, AMaskPos, ASrcBox, nullptr,
+             AAlpha, ADefaultMaskValue, ABlendFunc, false);
 }
 
 }  // namespace vg

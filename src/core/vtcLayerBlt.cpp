@@ -28,8 +28,7 @@ struct Piece {
 };
 
 // Finds both blocks without committing; false when either is missing.
-bool findPiece(Piece& p, CBlockImage* dst, CBlockImage* src, const TPoint* dpos,
-               const sBox* box) {
+bool findPiece(Piece& p, CBlockImage* dst, CBlockImage* src, const TPoint* dpos, const sBox* box) {
   p.dst = static_cast<CBlockVMTC*>(dst);
   p.src = static_cast<CBlockVMTC*>(src);
   p.sp = p.src->seekBlock(box->x, box->y, false);
@@ -111,8 +110,8 @@ bool layerBltPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, con
 struct MixArgs {
   Cardinal dA;
   Cardinal sA;
-  fptrPixelPut4core fnPut;   // mixWith
-  const sTCMixParam* mix;    // mixWithEx
+  fptrPixelPut4core fnPut;  // mixWith
+  const sTCMixParam* mix;   // mixWithEx
 };
 
 inline void scaleAlpha(sBGRA& c, Cardinal dA) { c.a = Byte(mul255(c.a, dA)); }
@@ -169,8 +168,8 @@ bool oldBltPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const
   return runPiece(
       p, CBlockImage::blkpkCheckAll(p.dp, &p.db),
       [&] {
-        a->routine->fnBlt(blockView(p.dp), blockView(p.sp), p.sb.x, p.sb.y, p.sb.w, p.sb.h,
-                          p.db.x, p.db.y, a->opacity);
+        a->routine->fnBlt(blockView(p.dp), blockView(p.sp), p.sb.x, p.sb.y, p.sb.w, p.sb.h, p.db.x,
+                          p.db.y, a->opacity);
         return opaque();
       },
       [&] { a->routine->fnPut(&p.dp->bgCol, p.sp->bgCol.word(), a->opacity); },
@@ -196,8 +195,7 @@ bool CBlockVMTC::copyArea(CBlockVMTC* src, psPos dpos, psBox box) {
   return effectArea(src, dpos, box, 0, 0, copyPiece);
 }
 
-bool CBlockVMTC::copyArea(CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
-                          Cardinal ASrcAlpha) {
+bool CBlockVMTC::copyArea(CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal ASrcAlpha) {
   return bltWithEx(ASrcImage, ADstPos, ASrcBox, ASrcAlpha, mixPixelStd);
 }
 
@@ -239,10 +237,12 @@ void CBlockVMTC::clipBltBlkTCFrom(const CBlockVMTC* src, TPoint dpos, sBox box, 
                                   fptrPixelPut4core fnPut) {
   Integer dx = dpos.x, dy = dpos.y, sx = box.x, sy = box.y, w = box.w, h = box.h;
   // Only the negative sides are clipped: the far sides end at the grid and at src's clamp.
+  // clang-format off
   if (dx < 0) { sx -= dx; w += dx; dx = 0; }
   if (dy < 0) { sy -= dy; h += dy; dy = 0; }
   if (sx < 0) { dx -= sx; w += sx; sx = 0; }
   if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+  // clang-format on
   if (w <= 0 || h <= 0) return;
 
   const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK, S = BLOCK_SHIFT;

@@ -26,8 +26,8 @@ CBlockVMTC* CBlockVMTC::MakeMipmap() const {
   // Halving the size (rounded up) and the edge together keeps the block grid, so block (bx, by)
   // of this image reduces into block (bx, by) of the new one.
   if (BLOCK_UNIT < 2 || !isEnable()) return nullptr;
-  auto* mip = new (std::nothrow)
-      CBlockVMTC((imageSize.x + 1) >> 1, (imageSize.y + 1) >> 1, BLOCK_UNIT / 2);
+  auto* mip =
+      new (std::nothrow) CBlockVMTC((imageSize.x + 1) >> 1, (imageSize.y + 1) >> 1, BLOCK_UNIT / 2);
   if (mip == nullptr) return nullptr;
   if (!mip->isEnable() || mip->repSize.x != repSize.x || mip->repSize.y != repSize.y) {
     delete mip;
@@ -139,9 +139,15 @@ bool flipThroughFlat(CBlockVMTC* img, psBox box, FlipKind kind) {
     // The whole image, uniform blocks included, so the write-back is a plain copy.
     img->bltTo(&tmp, 0, 0, 255, false);
     switch (kind) {
-      case FlipKind::LR: tmp.flipLR(box); break;
-      case FlipKind::TB: tmp.flipTB(box); break;
-      case FlipKind::Rot180: tmp.rot180(box); break;
+      case FlipKind::LR:
+        tmp.flipLR(box);
+        break;
+      case FlipKind::TB:
+        tmp.flipTB(box);
+        break;
+      case FlipKind::Rot180:
+        tmp.rot180(box);
+        break;
     }
     img->bltFrom(&tmp, 0, 0, 255);
     img->shrinkMemory(false);

@@ -32,7 +32,9 @@ inline sBox pieceAt(const TPoint* dpos, const sBox* box) {
   return {dpos->x, dpos->y, box->w, box->h};
 }
 
-inline bool transparentUniform(const SBlockPack* pack) { return !pack->commit && pack->bgCol.a == 0; }
+inline bool transparentUniform(const SBlockPack* pack) {
+  return !pack->commit && pack->bgCol.a == 0;
+}
 
 // ---- Layer image -> TMTC ----
 
@@ -247,15 +249,15 @@ bool CBlockVMTC::mixToEx(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal
 bool CBlockVMTC::layerBltTo(TMTC* dst, Cardinal AOpacity, fptrPixelPut4core fnPutA, psPos dpos,
                             psBox box) const {
   if (AOpacity == 0) return false;
-  return walker(this).effectAreaTo(dst, dpos, box, AOpacity,
-                                   reinterpret_cast<NativeUInt>(fnPutA), layerBltToPiece);
+  return walker(this).effectAreaTo(dst, dpos, box, AOpacity, reinterpret_cast<NativeUInt>(fnPutA),
+                                   layerBltToPiece);
 }
 
 bool CBlockVMTC::layerOldBltTo(TMTC* dst, const ILayerAttr* ld, psPos dpos, psBox box) const {
   if (ld == nullptr) return false;
   const SOldBltRoutine* rec = getOldBltRoutine(ld->GetMode());
-  return walker(this).effectAreaTo(dst, dpos, box, reinterpret_cast<NativeUInt>(rec),
-                                   ld->Opacity(), layerOldBltToPiece);
+  return walker(this).effectAreaTo(dst, dpos, box, reinterpret_cast<NativeUInt>(rec), ld->Opacity(),
+                                   layerOldBltToPiece);
 }
 
 bool CBlockVMTC::bltToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox,
@@ -268,8 +270,7 @@ bool CBlockVMTC::bltToChannelBefore5504(TChannel* ADstChannel, psPos ADstPos, ps
   return layerToChannel(this, ADstChannel, ADstPos, ASrcBox, AType, false);
 }
 
-bool CBlockVMTC::copyToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox,
-                               Byte) const {
+bool CBlockVMTC::copyToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox, Byte) const {
   return clipBltBox(ADstChannel->PSZ(), PSZ(), ADstPos, ASrcBox);
 }
 

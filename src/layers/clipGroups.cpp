@@ -160,7 +160,8 @@ bool CLayerMngr::makeAllLinkBackup(std::unique_ptr<Integer[]>& APointer) const {
   if (n <= 0) return false;
   APointer.reset(new (std::nothrow) Integer[static_cast<std::size_t>(n)]);
   if (APointer == nullptr) return false;
-  for (Integer i = 0; i < n; ++i) APointer[static_cast<std::size_t>(i)] = getLayer(i)->getLinkIndex();
+  for (Integer i = 0; i < n; ++i)
+    APointer[static_cast<std::size_t>(i)] = getLayer(i)->getLinkIndex();
   return true;
 }
 
@@ -213,14 +214,15 @@ std::vector<Integer> usedLinkNumbers(const CLayerMngr& lm) {
 
 void CLayerMngr::renumberLinkIndex(const TLayerList* ALayerList) const {
   if (ALayerList == nullptr) return;
-  renumberPasted(*ALayerList, [](const std::unique_ptr<CLayerData>& p) { return p.get(); },
-                 usedLinkNumbers(*this), getNewLinkIndex());
+  renumberPasted(
+      *ALayerList, [](const std::unique_ptr<CLayerData>& p) { return p.get(); },
+      usedLinkNumbers(*this), getNewLinkIndex());
 }
 
 void CLayerMngr::renumberLinkIndex(const std::vector<CLayerData*>* ALayerList) const {
   if (ALayerList == nullptr) return;
-  renumberPasted(*ALayerList, [](CLayerData* p) { return p; }, usedLinkNumbers(*this),
-                 getNewLinkIndex());
+  renumberPasted(
+      *ALayerList, [](CLayerData* p) { return p; }, usedLinkNumbers(*this), getNewLinkIndex());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -246,8 +248,7 @@ bool CLayerMngr::canMoveTogether(Integer AParentIndex, Integer AChildIndex) cons
   if (parent->LayerType() == ltSetBegin || parent->Locked()) return false;
   if (child->LayerType() == ltSetBegin || child->Locked()) return false;
   // A set has no pixels of its own; only a mask linked to it moves.
-  if (child->LayerType() == ltSetEnd && !(child->HasLayerMask() && child->LinkMask()))
-    return false;
+  if (child->LayerType() == ltSetEnd && !(child->HasLayerMask() && child->LinkMask())) return false;
   if (AParentIndex == AChildIndex) return true;
   if (isLinked(AParentIndex, AChildIndex)) return true;
   if (parent->LayerType() == ltSetEnd) {

@@ -37,8 +37,8 @@ class CRegex {
   explicit CRegex(const std::string& pattern) {
     int err = 0;
     PCRE2_SIZE off = 0;
-    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0,
-                              &err, &off, nullptr));
+    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), 0, &err,
+                              &off, nullptr));
     if (code_ == nullptr) throw std::runtime_error("copy caption pattern does not compile");
     md_.reset(pcre2_match_data_create_from_pattern(code_.get(), nullptr));
     mc_.reset(pcre2_match_context_create(nullptr));
@@ -76,7 +76,11 @@ class CRegex {
 std::size_t firstCharLen(std::string_view s) {
   if (s.empty()) return 0;
   const auto c = static_cast<unsigned char>(s[0]);
-  const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+  const std::size_t len = c < 0x80           ? 1
+                          : (c >> 5) == 0x6  ? 2
+                          : (c >> 4) == 0xE  ? 3
+                          : (c >> 3) == 0x1E ? 4
+                                             : 1;
   return std::min(len, s.size());
 }
 

@@ -1,6 +1,6 @@
 // Captions of duplicated layer sets: for a set captioned Name the copies are captioned
-// "Name - コピー", then "Name - コピー(2)", "Name - コピー(3)" and so on, taking the smallest number
-// not yet used by a caption of the list, so that copying a copy does not stack suffixes.
+// "Name - コピー", then "Name - コピー(2)", "Name - コピー(3)" and so on, taking the smallest
+// number not yet used by a caption of the list, so that copying a copy does not stack suffixes.
 //
 // Captions come from documents and so may hold any text: they are escaped before they become
 // part of a pattern, and every match runs under a match and depth limit.

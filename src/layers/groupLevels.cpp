@@ -94,16 +94,13 @@ bool CLayerMngr::isTopParentVis(Integer idx, bool mk) {
 }
 
 bool CLayerMngr::canGroupInAry(Integer idx) const {
-  if (!chkIndex(idx) || idx <= 0 || !isDynArrayValid(groupAry) || idx >= groupAry.num)
-    return false;
+  if (!chkIndex(idx) || idx <= 0 || !isDynArrayValid(groupAry) || idx >= groupAry.num) return false;
   const Byte* a = levels(groupAry);
   if (*std::max_element(a, a + groupAry.num) >= kGroupInLevelLimit) return false;
   return findGroupParentAry(a, groupAry.num, idx, nullptr) < 0 || a[idx - 1] >= a[idx];
 }
 
-bool CLayerMngr::canGroupIn(Integer idx, bool mk) {
-  return initGroupAry(mk) && canGroupInAry(idx);
-}
+bool CLayerMngr::canGroupIn(Integer idx, bool mk) { return initGroupAry(mk) && canGroupInAry(idx); }
 
 bool CLayerMngr::canGroupOut(Integer idx, bool mk) {
   if (!initGroupAry(mk)) return false;

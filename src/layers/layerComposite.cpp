@@ -50,8 +50,8 @@ enum class Drive { Blt, Mix, Blend };
 template <class Mask>
 void drawThroughMask(const CBlockVMTC* img, TMTC* ADstImage, const CPat8* tone, const Mask* mask,
                      Integer level, psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox,
-                     Cardinal AAlpha, const TPoint* APatternPos, Byte def,
-                     fptrPixelPut4core kernel, bool blend) {
+                     Cardinal AAlpha, const TPoint* APatternPos, Byte def, fptrPixelPut4core kernel,
+                     bool blend) {
   if (tone != nullptr) {
     if (blend)
       img->blendToExWithToneAndMask(ADstImage, tone, mask, level, ADstPos, AMaskPos, ASrcBox,
@@ -68,15 +68,15 @@ void drawThroughMask(const CBlockVMTC* img, TMTC* ADstImage, const CPat8* tone, 
 
 // The current-generation composite of one level of ld into ADstImage; AMask (a flat channel)
 // stands in for the layer mask when given and the layer mask is enabled.
-void drawLevel(CLayerData* ld, TMTC* ADstImage, const TChannel* AMask, Integer level,
-               psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox, Cardinal AAlpha,
-               const TPoint* APatternPos, fptrPixelPut4core kernel, Drive drive) {
+void drawLevel(CLayerData* ld, TMTC* ADstImage, const TChannel* AMask, Integer level, psPos ADstPos,
+               const TPoint* AMaskPos, psBox ASrcBox, Cardinal AAlpha, const TPoint* APatternPos,
+               fptrPixelPut4core kernel, Drive drive) {
   const CBlockVMTC* img = ld->Images(level);
   if (img == nullptr || ADstImage == nullptr) return;
   // Dithering takes precedence: the blt driver, no mask, no tone.
   if (ld->ditherEnable) {
-    img->bltToEx(ADstImage, ADstPos, ASrcBox,
-                 AAlpha, ditherKernel(kernel, ld->DitherState(), ld->Dither));
+    img->bltToEx(ADstImage, ADstPos, ASrcBox, AAlpha,
+                 ditherKernel(kernel, ld->DitherState(), ld->Dither));
     return;
   }
   const bool pass = ld->mode() == LM_PASSTHROUGH;
@@ -128,8 +128,7 @@ void CLayerData::bltToEx(TMTC* ADstImage, Integer AMipmapIndex, psPos ADstPos, p
 
 void CLayerData::bltToExWithMask(TMTC* ADstImage, const TChannel* AMask, Integer AMipmapIndex,
                                  psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox,
-                                 Cardinal AVersion, Cardinal AOpacity,
-                                 const TPoint* APatternPos) {
+                                 Cardinal AVersion, Cardinal AOpacity, const TPoint* APatternPos) {
   if (isOldVersion(AVersion)) {
     bltToEx_Before55(ADstImage, AMipmapIndex, ADstPos, ASrcBox, AOpacity);
     return;
@@ -150,8 +149,7 @@ bool CLayerData::mixToEx(TMTC* ADstImage, Integer AMipmapIndex, psPos ADstPos, p
 
 bool CLayerData::mixToExWithMask(TMTC* ADstImage, const TChannel* AMask, Integer AMipmapIndex,
                                  psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox,
-                                 Cardinal AVersion, Cardinal AOpacity,
-                                 const TPoint* APatternPos) {
+                                 Cardinal AVersion, Cardinal AOpacity, const TPoint* APatternPos) {
   if (isOldVersion(AVersion))
     return mixToEx_Before55(ADstImage, AMipmapIndex, ADstPos, ASrcBox, AVersion, AOpacity);
   drawLevel(this, ADstImage, AMask, AMipmapIndex, ADstPos, AMaskPos, ASrcBox,
@@ -198,8 +196,8 @@ bool mergeLayerInto(CLayerData* dst, CLayerData* src, psPos ADstPos, psBox ASrcB
     const TPoint mp{ASrcBox->x + mvp.x - vp.x, ASrcBox->y + mvp.y - vp.y};
     const Byte def = src->DefaultMaskValue();
     if (tone != nullptr)
-      return blend ? image->blendWithExWithPatternAndMask(sImage, tone, mask, ADstPos, &mp,
-                                                          ASrcBox, &pp, op, def, kernel)
+      return blend ? image->blendWithExWithPatternAndMask(sImage, tone, mask, ADstPos, &mp, ASrcBox,
+                                                          &pp, op, def, kernel)
                    : image->bltWithExWithPatternAndMask(sImage, tone, mask, ADstPos, &mp, ASrcBox,
                                                         &pp, op, def, kernel);
     return blend ? image->blendWithExWithMask(sImage, mask, ADstPos, &mp, ASrcBox, op, def, kernel)
@@ -214,14 +212,12 @@ bool mergeLayerInto(CLayerData* dst, CLayerData* src, psPos ADstPos, psBox ASrcB
 
 }  // namespace
 
-bool CLayerData::bltWithEx(CLayerData* ASrcLayer, psPos ADstPos, psBox ASrcBox,
-                           Cardinal AVersion) {
+bool CLayerData::bltWithEx(CLayerData* ASrcLayer, psPos ADstPos, psBox ASrcBox, Cardinal AVersion) {
   if (isOldVersion(AVersion)) return mixWithEx_Before55(ASrcLayer, ADstPos, ASrcBox, AVersion);
   return mergeLayerInto(this, ASrcLayer, ADstPos, ASrcBox, AVersion, false);
 }
 
-bool CLayerData::mixWithEx(CLayerData* ASrcLayer, psPos ADstPos, psBox ASrcBox,
-                           Cardinal AVersion) {
+bool CLayerData::mixWithEx(CLayerData* ASrcLayer, psPos ADstPos, psBox ASrcBox, Cardinal AVersion) {
   if (isOldVersion(AVersion)) return mixWithEx_Before55(ASrcLayer, ADstPos, ASrcBox, AVersion);
   return mergeLayerInto(this, ASrcLayer, ADstPos, ASrcBox, AVersion, true);
 }
@@ -325,8 +321,8 @@ bool clipWithMaskPos(const TMTC* dst, const TMTC* src, TPoint& dp, sBox& box, TP
 // the image core's block-channel drivers (core/vchCompose.h) for a CBlockVCH, which read the
 // mask's blocks in place (uniform blocks by their value, outside the mask its initAlpha).
 struct FlatMaskDrivers {
-  static void blt(TMTC* dst, const TMTC* src, const TChannel* m, const TPoint* dp,
-                  const TPoint* mp, const sBox* box, Cardinal a, fptrPixelPut4core fn) {
+  static void blt(TMTC* dst, const TMTC* src, const TChannel* m, const TPoint* dp, const TPoint* mp,
+                  const sBox* box, Cardinal a, fptrPixelPut4core fn) {
     src->bltToExWithMask(dst, m, dp, mp, box, a, fn);
   }
   static void blt(TMTC* dst, const TMTC* src, const CBlockVCH* m, const TPoint* dp,
@@ -365,9 +361,9 @@ struct FlatMaskDrivers {
 
 // The masked blt of a flat source (the drivers clip copies of position and box).
 template <class Mask>
-void bltFlatMasked(TMTC* dst, const TMTC* src, const Mask* mask, const TPoint* dp,
-                   const TPoint* mp, const sBox* box, const CLayerData* ld, Integer level,
-                   Cardinal alpha, const TPoint* pat, fptrPixelPut4core kernel) {
+void bltFlatMasked(TMTC* dst, const TMTC* src, const Mask* mask, const TPoint* dp, const TPoint* mp,
+                   const sBox* box, const CLayerData* ld, Integer level, Cardinal alpha,
+                   const TPoint* pat, fptrPixelPut4core kernel) {
   if (const CPat8* tone = activeTone(ld))
     FlatMaskDrivers::bltPat(dst, src, tone, mask, level, dp, mp, box, pat, alpha, kernel);
   else
@@ -376,9 +372,9 @@ void bltFlatMasked(TMTC* dst, const TMTC* src, const Mask* mask, const TPoint* d
 
 // The mix family of a flat source through a mask (either form) at mp.
 template <class Mask>
-void mixFlatMasked(TMTC* dst, const TMTC* src, const Mask* mask, const TPoint* mp,
-                   const TPoint* dp, const sBox* box, const CLayerData* ld, Integer level,
-                   Cardinal alpha, const TPoint* pat) {
+void mixFlatMasked(TMTC* dst, const TMTC* src, const Mask* mask, const TPoint* mp, const TPoint* dp,
+                   const sBox* box, const CLayerData* ld, Integer level, Cardinal alpha,
+                   const TPoint* pat) {
   const fptrPixelPut4core kernel = ld->GetMixFuncPtr();
   const bool pass = ld->mode() == LM_PASSTHROUGH;
   if (const CPat8* tone = activeTone(ld)) {
@@ -394,8 +390,8 @@ void mixFlatMasked(TMTC* dst, const TMTC* src, const Mask* mask, const TPoint* m
 }
 
 // The mix family of a flat source without a mask.
-void mixFlat(TMTC* dst, const TMTC* src, psPos dp, psBox box, const CLayerData* ld,
-             Integer level, Cardinal alpha, const TPoint* pat) {
+void mixFlat(TMTC* dst, const TMTC* src, psPos dp, psBox box, const CLayerData* ld, Integer level,
+             Cardinal alpha, const TPoint* pat) {
   const fptrPixelPut4core kernel = ld->GetMixFuncPtr();
   const bool pass = ld->mode() == LM_PASSTHROUGH;
   const CPat8* tone = activeTone(ld);
@@ -468,21 +464,21 @@ void bltLayerImageWithMask(TMTC* ADstImage, const TMTC* ASrcImage, const CBlockV
                            psPos ADstPos, psBox ASrcBox, const TPoint* AMaskPos,
                            const CLayerData* ALayer, Integer AMipmapIndex, Cardinal AVersion,
                            Cardinal AAlpha, bool AFreshSeed, const TPoint* APatternPos) {
-  bltMasked(ADstImage, ASrcImage, AMask, ADstPos, ASrcBox, AMaskPos, ALayer, AMipmapIndex,
-            AVersion, AAlpha, AFreshSeed, APatternPos);
+  bltMasked(ADstImage, ASrcImage, AMask, ADstPos, ASrcBox, AMaskPos, ALayer, AMipmapIndex, AVersion,
+            AAlpha, AFreshSeed, APatternPos);
 }
 
 void bltLayerImageWithChannel(TMTC* ADstImage, const TMTC* ASrcImage, const TChannel* AMask,
                               psPos ADstPos, psBox ASrcBox, const TPoint* AMaskPos,
                               const CLayerData* ALayer, Integer AMipmapIndex, Cardinal AVersion,
                               Cardinal AAlpha, bool AFreshSeed, const TPoint* APatternPos) {
-  bltMasked(ADstImage, ASrcImage, AMask, ADstPos, ASrcBox, AMaskPos, ALayer, AMipmapIndex,
-            AVersion, AAlpha, AFreshSeed, APatternPos);
+  bltMasked(ADstImage, ASrcImage, AMask, ADstPos, ASrcBox, AMaskPos, ALayer, AMipmapIndex, AVersion,
+            AAlpha, AFreshSeed, APatternPos);
 }
 
-bool mixLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ALayer,
-                   psPos ADstPos, psBox ASrcBox, Integer AMipmapIndex, Cardinal AVersion,
-                   Cardinal AAlpha, const TPoint* APatternPos) {
+bool mixLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ALayer, psPos ADstPos,
+                   psBox ASrcBox, Integer AMipmapIndex, Cardinal AVersion, Cardinal AAlpha,
+                   const TPoint* APatternPos) {
   if (ADstImage == nullptr || ASrcImage == nullptr || ALayer == nullptr) return true;
   if (isOldVersion(AVersion))
     return mixLayerImageBefore55(ADstImage, ASrcImage, ALayer, ADstPos, ASrcBox, AVersion, AAlpha);
@@ -499,10 +495,9 @@ bool mixLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ALa
 namespace {
 
 template <class Mask>
-bool mixMasked(TMTC* ADstImage, const TMTC* ASrcImage, const Mask* AMask,
-               const CLayerData* ALayer, psPos ADstPos, psBox ASrcBox, psPos AMaskPos,
-               Integer AMipmapIndex, Cardinal AVersion, Cardinal AAlpha,
-               const TPoint* APatternPos) {
+bool mixMasked(TMTC* ADstImage, const TMTC* ASrcImage, const Mask* AMask, const CLayerData* ALayer,
+               psPos ADstPos, psBox ASrcBox, psPos AMaskPos, Integer AMipmapIndex,
+               Cardinal AVersion, Cardinal AAlpha, const TPoint* APatternPos) {
   if (ADstImage == nullptr || ASrcImage == nullptr || ALayer == nullptr) return true;
   if (!ALayer->EnabledLayerMask() || AMask == nullptr || AMaskPos == nullptr)
     return mixLayerImage(ADstImage, ASrcImage, ALayer, ADstPos, ASrcBox, AMipmapIndex, AVersion,
@@ -520,9 +515,9 @@ bool mixMasked(TMTC* ADstImage, const TMTC* ASrcImage, const Mask* AMask,
 }  // namespace
 
 bool mixLayerImageWithMask(TMTC* ADstImage, const TMTC* ASrcImage, const CBlockVCH* AMask,
-                           const CLayerData* ALayer, psPos ADstPos, psBox ASrcBox,
-                           psPos AMaskPos, Integer AMipmapIndex, Cardinal AVersion,
-                           Cardinal AAlpha, const TPoint* APatternPos) {
+                           const CLayerData* ALayer, psPos ADstPos, psBox ASrcBox, psPos AMaskPos,
+                           Integer AMipmapIndex, Cardinal AVersion, Cardinal AAlpha,
+                           const TPoint* APatternPos) {
   return mixMasked(ADstImage, ASrcImage, AMask, ALayer, ADstPos, ASrcBox, AMaskPos, AMipmapIndex,
                    AVersion, AAlpha, APatternPos);
 }

@@ -86,16 +86,16 @@ void bltLayerImageWithChannel(TMTC* ADstImage, const TMTC* ASrcImage, const TCha
                               Cardinal AAlpha, bool AFreshSeed, const TPoint* APatternPos);
 // The mix family: LM_PASSTHROUGH through the blend drivers, other modes the blt drivers, with
 // the layer's fnMix. True unless the older path answers otherwise.
-bool mixLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ALayer,
-                   psPos ADstPos, psBox ASrcBox, Integer AMipmapIndex, Cardinal AVersion,
-                   Cardinal AAlpha, const TPoint* APatternPos);
+bool mixLayerImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ALayer, psPos ADstPos,
+                   psBox ASrcBox, Integer AMipmapIndex, Cardinal AVersion, Cardinal AAlpha,
+                   const TPoint* APatternPos);
 // With a mask (block form as in bltLayerImageWithMask): the box is clipped in place against
 // both images and the mask position moves with it; without an enabled layer mask or with a
 // nil mask, mixLayerImage.
 bool mixLayerImageWithMask(TMTC* ADstImage, const TMTC* ASrcImage, const CBlockVCH* AMask,
-                           const CLayerData* ALayer, psPos ADstPos, psBox ASrcBox,
-                           psPos AMaskPos, Integer AMipmapIndex, Cardinal AVersion,
-                           Cardinal AAlpha, const TPoint* APatternPos);
+                           const CLayerData* ALayer, psPos ADstPos, psBox ASrcBox, psPos AMaskPos,
+                           Integer AMipmapIndex, Cardinal AVersion, Cardinal AAlpha,
+                           const TPoint* APatternPos);
 bool mixLayerImageWithChannel(TMTC* ADstImage, const TMTC* ASrcImage, const TChannel* AMask,
                               const CLayerData* ALayer, psPos ADstPos, psBox ASrcBox,
                               psPos AMaskPos, Integer AMipmapIndex, Cardinal AVersion,

@@ -44,7 +44,8 @@ void walkLevel(const CBlockVMTC* img, TMTC* dst, const TPoint& dp, const sBox& b
       if (p == nullptr) return;
       if (p->commit) {
         for (Integer r = y; r < y1; ++r) {
-          const sBGRA* s = static_cast<const sBGRA*>(p->vAddr) + (r & umask) * p->size.x + (x & umask);
+          const sBGRA* s =
+              static_cast<const sBGRA*>(p->vAddr) + (r & umask) * p->size.x + (x & umask);
           psBGRA d = dst->seekPixel(x + ox, r + oy);
           for (Integer j = 0; j < x1 - x; ++j) onPixel(d + j, s[j].word(), false);
         }
@@ -216,8 +217,8 @@ void CLayerData::oldBltPartTo(TMTC* dst, Integer X, Integer Y, Integer w, Intege
 
 namespace {
 
-bool mixLevelOld(const CLayerData* ld, TMTC* dst, Integer level, TPoint pos, sBox box,
-                 Cardinal ver, Cardinal sA) {
+bool mixLevelOld(const CLayerData* ld, TMTC* dst, Integer level, TPoint pos, sBox box, Cardinal ver,
+                 Cardinal sA) {
   const CBlockVMTC* img = ld->Images(level);
   if (img == nullptr || dst == nullptr) return false;
   if (const fptrPixelPut4core fn = findOldMergeKernel(LM_STD, ld->mode(), lowWord(ver)))
@@ -233,8 +234,7 @@ bool CLayerData::mipmapMixToEx(TMTC* dst, Integer mipmapIndex, Cardinal ver) {
   return mipmapMixToEx(dst, &origin, mipmapIndex, ver);
 }
 
-bool CLayerData::mipmapMixToEx(TMTC* dst, const TPoint* dstPos, Integer mipmapIndex,
-                               Cardinal ver) {
+bool CLayerData::mipmapMixToEx(TMTC* dst, const TPoint* dstPos, Integer mipmapIndex, Cardinal ver) {
   if (FOpacity == 0) return true;
   const Integer level = clampInt(mipmapIndex, 0, kLayerMipmapLevels - 1);
   const CBlockVMTC* img = Images(level);
@@ -244,8 +244,7 @@ bool CLayerData::mipmapMixToEx(TMTC* dst, const TPoint* dstPos, Integer mipmapIn
   return mixLevelOld(this, dst, level, *dstPos, box, ver, FOpacity);
 }
 
-bool CLayerData::mipmapMixToEx(TMTC* dst, Integer mipmapIndex, Cardinal ver,
-                               Cardinal parentAlpha) {
+bool CLayerData::mipmapMixToEx(TMTC* dst, Integer mipmapIndex, Cardinal ver, Cardinal parentAlpha) {
   if (parentAlpha == 0 || FOpacity == 0) return true;
   const Integer level = clampInt(mipmapIndex, 0, kLayerMipmapLevels - 1);
   const CBlockVMTC* img = Images(level);

@@ -242,7 +242,8 @@ bool CLayerData::copy(CLayerData* src) {
     default:
       break;
   }
-  if (previewTC != nullptr && src->previewTC != nullptr) src->previewTC->bltEx(previewTC.get(), 0, 0, 255);
+  if (previewTC != nullptr && src->previewTC != nullptr)
+    src->previewTC->bltEx(previewTC.get(), 0, 0, 255);
   FLayerMask.ViewPos = src->MaskViewPos();
   FLayerMask.Link = src->LinkMask();
   FLayerMask.DefaultValue = src->DefaultMaskValue();
@@ -463,8 +464,8 @@ bool CLayerData::bltFrom(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Ca
   return true;
 }
 
-bool CLayerData::bltFromEx(Integer AImageIndex, const TMTC* ASrcImage, psPos ADstPos,
-                           psBox ASrcBox, Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
+bool CLayerData::bltFromEx(Integer AImageIndex, const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
+                           Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
   CBlockVMTC* lv = Images(AImageIndex);
   if (lv == nullptr) return false;
   return lv->bltFromEx(ASrcImage, ADstPos, ASrcBox, AAlpha, ABlendFunc);
@@ -521,7 +522,8 @@ Integer CLayerData::setGroupLevel(Integer v) {
 }
 
 Integer CLayerData::addGroupLevel(Integer d) {
-  return setGroupLevel(static_cast<Integer>(static_cast<Cardinal>(groupLevel) + static_cast<Cardinal>(d)));
+  return setGroupLevel(
+      static_cast<Integer>(static_cast<Cardinal>(groupLevel) + static_cast<Cardinal>(d)));
 }
 
 void CLayerData::setLinkIndex(Integer idx) {

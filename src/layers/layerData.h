@@ -106,7 +106,7 @@ struct TLayerOptionValue {
   Byte DitherDensity = 255;
   eLayerType LayerType = ltRaster;
   bool Locked = false;
-  bool EffectPattern = false;     // EffectTone
+  bool EffectPattern = false;      // EffectTone
   std::unique_ptr<CPat8> Pattern;  // a copy of Tone
 };
 
@@ -149,8 +149,8 @@ class CLayerData : public ILayerAttr {
   // mode's neutral colour, four reduced levels (blocks of 16, 8, 4, 2 on the same grid), the
   // preview, five empty text images and the default tone; no mask. False when the level-0
   // image cannot be made or anything fails.
-  bool createLayer(Integer AWidth, Integer AHeight, Integer AMaxPreviewSize,
-                   TLayerMode ABlendMode, eLayerType ALayerType);
+  bool createLayer(Integer AWidth, Integer AHeight, Integer AMaxPreviewSize, TLayerMode ABlendMode,
+                   eLayerType ALayerType);
   // createLayer with ld's size, preview limit, mode and type, then copy(ld).
   bool createLayer(CLayerData* ld);
   // Hides the layer (and its pair) and frees images, preview, mask, tone and text data;
@@ -343,19 +343,19 @@ class CLayerData : public ILayerAttr {
   void bltToEx(TMTC* ADstImage, Integer AMipmapIndex, psPos ADstPos, psBox ASrcBox,
                Cardinal AVersion, Cardinal AOpacity, const TPoint* APatternPos);
   // AMask at AMaskPos stands in for the layer mask when the layer mask is enabled.
-  void bltToExWithMask(TMTC* ADstImage, const TChannel* AMask, Integer AMipmapIndex,
-                       psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox, Cardinal AVersion,
-                       Cardinal AOpacity, const TPoint* APatternPos);
+  void bltToExWithMask(TMTC* ADstImage, const TChannel* AMask, Integer AMipmapIndex, psPos ADstPos,
+                       const TPoint* AMaskPos, psBox ASrcBox, Cardinal AVersion, Cardinal AOpacity,
+                       const TPoint* APatternPos);
   // With fnMix; LM_PASSTHROUGH through the blend drivers. True (or the older path's result).
   bool mixToEx(TMTC* ADstImage, Integer AMipmapIndex, psPos ADstPos, psBox ASrcBox,
                Cardinal AVersion, Cardinal AOpacity, const TPoint* APatternPos);
-  bool mixToExWithMask(TMTC* ADstImage, const TChannel* AMask, Integer AMipmapIndex,
-                       psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox, Cardinal AVersion,
-                       Cardinal AOpacity, const TPoint* APatternPos);
+  bool mixToExWithMask(TMTC* ADstImage, const TChannel* AMask, Integer AMipmapIndex, psPos ADstPos,
+                       const TPoint* AMaskPos, psBox ASrcBox, Cardinal AVersion, Cardinal AOpacity,
+                       const TPoint* APatternPos);
   // mixToExWithMask with the blend drivers for every mode (APatternPos not used).
   bool blendToExWithMask(TMTC* ADstImage, const TChannel* AMask, Integer AMipmapIndex,
-                         psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox,
-                         Cardinal AVersion, Cardinal AOpacity, const TPoint* APatternPos);
+                         psPos ADstPos, const TPoint* AMaskPos, psBox ASrcBox, Cardinal AVersion,
+                         Cardinal AOpacity, const TPoint* APatternPos);
   // The older mix of level 0 at full weight and this layer's opacity, for any version.
   bool mixToEx(TMTC* dst, psPos pos, psBox box, Cardinal ver);
   // The source layer's level 0 into this layer's level 0 at the source's opacity, with its

@@ -19,9 +19,9 @@ inline constexpr std::u16string_view kUndoFailedText =
 
 // What the list reads of a step before it is applied.
 struct SUndoTopInfo {
-  Integer layerID = -1;    // unique id of the layer the step belongs to
-  bool complex = false;    // a step on the list as a whole (add, delete, move, merge): no layer
-  Cardinal updateType = 0; // the update flags of the step's command
+  Integer layerID = -1;     // unique id of the layer the step belongs to
+  bool complex = false;     // a step on the list as a whole (add, delete, move, merge): no layer
+  Cardinal updateType = 0;  // the update flags of the step's command
 };
 
 class CLayerListUndoSink {

@@ -389,7 +389,8 @@ bool CLayerMngr::makeVisBackup(std::unique_ptr<Byte[]>& buffer, bool /*bk*/) con
   if (n <= 0) return false;
   buffer.reset(new (std::nothrow) Byte[static_cast<std::size_t>(n)]);
   if (buffer == nullptr) return false;
-  for (Integer i = 0; i < n; ++i) buffer[static_cast<std::size_t>(i)] = getLayer(i)->Visible() ? 1 : 0;
+  for (Integer i = 0; i < n; ++i)
+    buffer[static_cast<std::size_t>(i)] = getLayer(i)->Visible() ? 1 : 0;
   return true;
 }
 

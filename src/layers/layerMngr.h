@@ -203,8 +203,8 @@ class CLayerMngr {
   //
   // An empty set with its begin entry at AIndex and its end entry above it; answers the end
   // entry's position or -1 (the list unchanged). ATrans is not applied: a new set is opaque.
-  Integer InsertLayerSet(Integer AIndex, TLayerMode AMode, const std::string& ACaption,
-                         Byte ATrans, bool AVisible);
+  Integer InsertLayerSet(Integer AIndex, TLayerMode AMode, const std::string& ACaption, Byte ATrans,
+                         bool AVisible);
   // Takes the whole set (begin through end, in list order) out into a list the caller owns;
   // nil when the entry is not an end entry.
   std::unique_ptr<TLayerList> ExtractLayerSet(Integer AEndIndex);

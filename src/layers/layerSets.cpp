@@ -124,15 +124,19 @@ Integer CLayerMngr::getNestLevel(Integer AIndex) const {
   if (AIndex > n / 2) {
     for (Integer i = AIndex + 1; i < n; ++i) {
       const eLayerType t = getLayer(i)->LayerType();
-      if (t == ltSetEnd) ++level;
-      else if (t == ltSetBegin) --level;
+      if (t == ltSetEnd)
+        ++level;
+      else if (t == ltSetBegin)
+        --level;
     }
     if (getLayer(AIndex)->LayerType() == ltSetBegin) --level;
   } else {
     for (Integer i = 0; i < AIndex; ++i) {
       const eLayerType t = getLayer(i)->LayerType();
-      if (t == ltSetBegin) ++level;
-      else if (t == ltSetEnd) --level;
+      if (t == ltSetBegin)
+        ++level;
+      else if (t == ltSetEnd)
+        --level;
     }
     if (getLayer(AIndex)->LayerType() == ltSetEnd) --level;
   }
@@ -146,8 +150,10 @@ Integer CLayerMngr::getMaxNestLevel() const {
     const eLayerType t = getLayer(i)->LayerType();
     const Integer level = t == ltSetEnd ? open - 1 : open;
     best = std::max(best, level);
-    if (t == ltSetBegin) ++open;
-    else if (t == ltSetEnd) --open;
+    if (t == ltSetBegin)
+      ++open;
+    else if (t == ltSetEnd)
+      --open;
   }
   return best;
 }
@@ -161,8 +167,10 @@ Integer CLayerMngr::getParentSet(Integer AIndex) const {
   Integer i = idx + 1;
   for (; i < n; ++i) {
     const eLayerType t = getLayer(i)->LayerType();
-    if (t == ltSetEnd) ++counter;
-    else if (t == ltSetBegin) --counter;
+    if (t == ltSetEnd)
+      ++counter;
+    else if (t == ltSetBegin)
+      --counter;
     if (counter == 1) return i;
   }
   return i;

@@ -24,7 +24,8 @@ struct SImageStep {
 
   Cardinal memSize() const {
     Cardinal n = 0;
-    for (const auto& l : levels) n += static_cast<Cardinal>(l->getCommitBlockCount()) * l->unitBytes;
+    for (const auto& l : levels)
+      n += static_cast<Cardinal>(l->getCommitBlockCount()) * l->unitBytes;
     return n;
   }
 };

@@ -15,7 +15,8 @@ std::atomic<fptrShowWarning> gShowWarning{defaultShowWarning};
 void showWarning(std::u16string_view text) { gShowWarning.load(std::memory_order_acquire)(text); }
 
 fptrShowWarning setShowWarningHook(fptrShowWarning hook) {
-  return gShowWarning.exchange(hook != nullptr ? hook : defaultShowWarning, std::memory_order_acq_rel);
+  return gShowWarning.exchange(hook != nullptr ? hook : defaultShowWarning,
+                               std::memory_order_acq_rel);
 }
 
 }  // namespace vg

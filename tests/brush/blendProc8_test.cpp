@@ -15,6 +15,7 @@ struct ByteCase {
 };
 
 TEST(BlendProc8, ByteProcedures) {
+  // clang-format off
   const ByteCase cases[] = {
       {Blend8Max, "max full", 0, 255, 255, 255},
       {Blend8Max, "max keeps a larger target", 200, 255, 100, 200},
@@ -26,6 +27,7 @@ TEST(BlendProc8, ByteProcedures) {
       {Blend8Mix, "mix halfway down", 200, 0, 128, 99},  // 200 x 127 / 255 = 99.6
       {Blend8Mix, "mix both", 100, 255, 128, 177},       // 45340 / 255 = 177.8
   };
+  // clang-format on
   for (const ByteCase& c : cases) {
     Byte t = c.target;
     c.proc(&t, c.value, c.weight);
@@ -62,13 +64,19 @@ TEST(BlendProc8, MixWithWeightZeroKeepsEveryByte) {
 }
 
 TEST(BlendProc8, MixAlphaTouchesOnlyAlpha) {
-  struct Case { Cardinal pixel; Byte value, weight; Cardinal want; };
+  struct Case {
+    Cardinal pixel;
+    Byte value, weight;
+    Cardinal want;
+  };
+  // clang-format off
   const Case cases[] = {
       {0xFF123456u, 0, 255, 0x00123456u},
       {0xFF123456u, 0, 0, 0xFF123456u},
       {0xC8123456u, 0, 128, 0x63123456u},  // 200 x 127 / 255 = 99
       {0x00ABCDEFu, 255, 255, 0xFFABCDEFu},
   };
+  // clang-format on
   for (const Case& c : cases) {
     sBGRA p = sBGRA::fromWord(c.pixel);
     MixAlpha(p, c.value, c.weight);
@@ -77,13 +85,19 @@ TEST(BlendProc8, MixAlphaTouchesOnlyAlpha) {
 }
 
 TEST(BlendProc8, MixRGBDividesExactlyAndKeepsAlpha) {
-  struct Case { Cardinal pixel, colour; Byte weight; Cardinal want; };
+  struct Case {
+    Cardinal pixel, colour;
+    Byte weight;
+    Cardinal want;
+  };
+  // clang-format off
   const Case cases[] = {
       {0x40000000u, 0xFFFFFFFFu, 128, 0x40808080u},  // (255 x 128) div 255
       {0x40000000u, 0xFFFFFFFFu, 0, 0x40000000u},
       {0x10FF8000u, 0x00000000u, 255, 0x10000000u},
       {0x00102030u, 0x00F0E0D0u, 64, 0x00485058u},
   };
+  // clang-format on
   for (const Case& c : cases) {
     sBGRA p = sBGRA::fromWord(c.pixel);
     MixRGB(p, sBGRA::fromWord(c.colour), c.weight);

@@ -16,20 +16,20 @@ TBrushParam::Bytes expectedInitBytes() {
   auto putU = [&](std::size_t off, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[off + i] = Byte(v >> (8 * i));
   };
-  b[0] = 0;                 // mode
-  putF(1, 1.0f);            // diameter
-  putF(5, 1.0f);            // roundness
-  putF(21, 1.0f);           // opacity
-  putF(25, 10.0f);          // space
-  putU(29, 2);              // smooth
-  putU(33, 0xFFFFFFFF);     // antiAlias
-  putF(37, 1.0f);           // pressureGamma
-  putU(45, 0xFFFFFFFF);     // bgcolor
-  putU(49, 0xFFFFFFFF);     // mixColor
+  b[0] = 0;                                                            // mode
+  putF(1, 1.0f);                                                       // diameter
+  putF(5, 1.0f);                                                       // roundness
+  putF(21, 1.0f);                                                      // opacity
+  putF(25, 10.0f);                                                     // space
+  putU(29, 2);                                                         // smooth
+  putU(33, 0xFFFFFFFF);                                                // antiAlias
+  putF(37, 1.0f);                                                      // pressureGamma
+  putU(45, 0xFFFFFFFF);                                                // bgcolor
+  putU(49, 0xFFFFFFFF);                                                // mixColor
   for (std::size_t off : {69u, 73u, 77u, 85u}) putU(off, 0xFFFFFFFF);  // diameterChange,
-                            // opacityChange, autoCalcSpace, sprayBiplane
-  putF(93, 1.0f);           // nibPatternWidth
-  putF(97, 1.0f);           // nibPatternScale
+  // opacityChange, autoCalcSpace, sprayBiplane
+  putF(93, 1.0f);  // nibPatternWidth
+  putF(97, 1.0f);  // nibPatternScale
   return b;
 }
 
@@ -38,7 +38,8 @@ TEST(BrushParam, InitSerialisesToTheSharedLayout) {
   p.Init();
   const auto bytes = p.Serialize();
   const auto expected = expectedInitBytes();
-  for (std::size_t i = 0; i < TBrushParam::kBytes; ++i) EXPECT_EQ(bytes[i], expected[i]) << "offset " << i;
+  for (std::size_t i = 0; i < TBrushParam::kBytes; ++i)
+    EXPECT_EQ(bytes[i], expected[i]) << "offset " << i;
   // Spot checks of the float bit patterns, independent of the helper above.
   EXPECT_EQ(bytes[1], 0x00);
   EXPECT_EQ(bytes[3], 0x80);
@@ -119,6 +120,7 @@ TEST(BrushParam, SetFieldFailuresLeaveTheRecordUnchanged) {
   struct Case {
     TBrushParamType type;
     TBrushParamValue value;
+    // clang-format off
   } cases[] = {
       {bptDiameter, std::monostate{}},
       {bptDiameter, std::string("wide")},
@@ -130,6 +132,7 @@ TEST(BrushParam, SetFieldFailuresLeaveTheRecordUnchanged) {
       {bptPatternRipmap, std::int64_t{1234}},  // set through the stroke manager only
       {static_cast<TBrushParamType>(200), 1.0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_FALSE(p.SetField(c.type, c.value)) << int(c.type);
     EXPECT_EQ(p.Serialize(), before) << int(c.type);
@@ -143,6 +146,7 @@ TEST(BrushParam, SetFieldTouchesOnlyItsOwnBytes) {
     TBrushParamType type;
     std::size_t offset, size;
     TBrushParamValue value;
+    // clang-format off
   } cases[] = {
       {bptMode, 0, 1, std::int64_t{1}},         {bptDiameter, 1, 4, 3.0},
       {bptRoundness, 5, 4, 0.5},                {bptAngle, 9, 4, 30.0},
@@ -161,6 +165,7 @@ TEST(BrushParam, SetFieldTouchesOnlyItsOwnBytes) {
       {bptAngleJitter, 121, 4, 5.0},            {bptSprayJitter, 125, 4, 5.0},
       {bptHueJitter, 129, 4, 5.0},              {bptSaturationJitter, 133, 4, 5.0},
   };
+  // clang-format on
   ASSERT_EQ(std::size(cases), std::size_t(kBrushParamTypeCount - 1));  // all but the pyramid
   for (const Case& c : cases) {
     TBrushParam p;
@@ -187,6 +192,7 @@ TEST(BrushParam, ValuesFromOutsideStayWithinTheTables) {
     TBrushParamType type;
     double in;
     double out;
+    // clang-format off
   } cases[] = {
       {bptHardness, 1.5, 1.0},       {bptHardness, -0.2, 0.0}, {bptHardness, nan, 0.0},
       {bptHardness, 0.25, 0.25},     {bptRoundness, 0.0, kBrushMinRoundness},
@@ -194,9 +200,12 @@ TEST(BrushParam, ValuesFromOutsideStayWithinTheTables) {
       {bptRoundness, 0.5, 0.5},      {bptSmooth, -4, 0},       {bptSmooth, 1e6, kBrushMaxSmooth},
       {bptSmooth, 30, 30},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ASSERT_TRUE(p.SetField(c.type, c.in)) << int(c.type) << ' ' << c.in;
-    const double got = c.type == bptHardness ? p.hardness : c.type == bptRoundness ? p.roundness : p.smooth;
+    const double got = c.type == bptHardness    ? p.hardness
+                       : c.type == bptRoundness ? p.roundness
+                                                : p.smooth;
     EXPECT_EQ(got, static_cast<double>(static_cast<float>(c.out))) << int(c.type) << ' ' << c.in;
   }
 

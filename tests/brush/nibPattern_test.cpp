@@ -38,7 +38,12 @@ struct Pyramid {
 
 TEST(NibPatternLevels, ChoiceByWidthAndRoundness) {
   const Pyramid P({64, 32, 16, 8, 4}, 4);
-  struct Case { Single width, D, q; int big, small, bigK, smallK; Single ratio; };
+  struct Case {
+    Single width, D, q;
+    int big, small, bigK, smallK;
+    Single ratio;
+  };
+  // clang-format off
   const Case cases[] = {
       {64, 20, 1.0f, 1, 2, 0, 0, 0.25f},   // (20 - 16) / (32 - 16)
       {64, 40, 1.0f, 0, 1, 0, 0, 0.25f},   // (40 - 32) / (64 - 32)
@@ -48,6 +53,7 @@ TEST(NibPatternLevels, ChoiceByWidthAndRoundness) {
       {64, 1, 1.0f, 3, 4, 0, 0, -0.5f},    // raised to 2, down to 8 and 4: (2 - 4) / (8 - 4)
       {1, 20, 1.0f, 0, 0, 0, 0, 1.0f},     // a one-pixel pattern never steps
   };
+  // clang-format on
   for (const Case& c : cases) {
     TNibPatternLevels out;
     ASSERT_TRUE(chooseNibPatternLevels(P.levels, c.width, c.D, c.q, out));
@@ -87,15 +93,25 @@ TEST(NibPatternSampling, FixedPointAgreesWithTheFloatReadAndOutsideReads255) {
   // where the float form rounds once.
   for (Single v = -1.7f; v < 8.0f; v += 0.23f) {
     for (Single u = -1.9f; u < 10.0f; u += 0.31f) {
-      const Integer f = Integer(sampleNibFixed(ch, std::llrint(double(u) * 65536), std::llrint(double(v) * 65536)));
+      const Integer f = Integer(
+          sampleNibFixed(ch, std::llrint(double(u) * 65536), std::llrint(double(v) * 65536)));
       const Integer g = ch.GetBilinerValue(u, v, 255);
       ASSERT_NEAR(f, g, 2) << u << "," << v;
     }
   }
-  struct Case { double u, v; Cardinal want; };
-  for (const Case c : {Case{-3, 2, 255}, {2, -3, 255}, {9, 2, 255}, {2, 7, 255}, {0, 0, 0},
-                       {1, 0, 29}, {0.5, 0, 14}}) {
-    EXPECT_EQ(sampleNibFixed(ch, std::llrint(c.u * 65536), std::llrint(c.v * 65536)), c.want) << c.u << "," << c.v;
+  struct Case {
+    double u, v;
+    Cardinal want;
+  };
+  for (const Case c : {Case{-3, 2, 255},
+                       {2, -3, 255},
+                       {9, 2, 255},
+                       {2, 7, 255},
+                       {0, 0, 0},
+                       {1, 0, 29},
+                       {0.5, 0, 14}}) {
+    EXPECT_EQ(sampleNibFixed(ch, std::llrint(c.u * 65536), std::llrint(c.v * 65536)), c.want)
+        << c.u << "," << c.v;
   }
 }
 
@@ -166,9 +182,12 @@ TEST(NibPatternDab, WhiteNibDrawsNothingBlackNibFillsTheRectangle) {
         // paint), so they are drawn weaker.
         const bool rim = x == 41 || y == 36;
         const Byte v = *ch.at(x, y);
-        if (pass == 0 || !inside) ASSERT_EQ(v, 0) << pass << " " << x << "," << y;
-        else if (rim) ASSERT_TRUE(v > 0 && v < 200) << x << "," << y;
-        else ASSERT_EQ(v, 200) << x << "," << y;
+        if (pass == 0 || !inside)
+          ASSERT_EQ(v, 0) << pass << " " << x << "," << y;
+        else if (rim)
+          ASSERT_TRUE(v > 0 && v < 200) << x << "," << y;
+        else
+          ASSERT_EQ(v, 200) << x << "," << y;
       }
     }
   }
@@ -270,8 +289,8 @@ TEST(NibPatternDab, MissingLevelsOrNoAreaDrawNothing) {
   r.SetTarget(&ch, nullptr);
   r.Rendering(patternDab(16, 16, 10, 1.0f, 0, 255));  // no levels set
   r.SetRipmap(&black, &black, 1.0f);
-  r.Rendering(patternDab(16, 16, 10, 0.0f, 0, 255));   // roundness 0
-  r.Rendering(patternDab(16, 16, 0, 1.0f, 0, 255));    // diameter 0
+  r.Rendering(patternDab(16, 16, 10, 0.0f, 0, 255));  // roundness 0
+  r.Rendering(patternDab(16, 16, 0, 1.0f, 0, 255));   // diameter 0
   for (Byte b : bytesOf(ch)) ASSERT_EQ(b, 0);
 }
 

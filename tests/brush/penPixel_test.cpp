@@ -105,6 +105,7 @@ TEST_F(PenPixel, AlphaOverEdgeCases) {
 TEST_F(PenPixel, LerpAlphaMovesAlphaAndPutsColourUnlessTransparent) {
   struct Case {
     Cardinal dst, col, w, expect;
+    // clang-format off
   } cases[] = {
       // alpha: (200*128 + 0*127) / 255 = 100; colour put at 128: (255*128)/255 = 128
       {0x00000000, 0xC8FF0000, 128, 0x64800000},
@@ -115,6 +116,7 @@ TEST_F(PenPixel, LerpAlphaMovesAlphaAndPutsColourUnlessTransparent) {
       // full weight: the colour and its alpha
       {0x80112233, 0x40A0B0C0, 255, 0x40A0B0C0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     sBGRA px = sBGRA::fromWord(c.dst);
     blendPixelLerpAlpha(&px, c.col, c.w);
@@ -126,6 +128,7 @@ TEST_F(PenPixel, EraseAndCutChangeOnlyAlpha) {
   struct Case {
     fptrPixelPut4core fn;
     Cardinal dst, col, w, expect;
+    // clang-format off
   } cases[] = {
       {erasePixelAlpha, 0xFF112233, 0x12345678, 255, 0x00112233},
       {erasePixelAlpha, 0xC8112233, 0x12345678, 0, 0xC8112233},
@@ -134,6 +137,7 @@ TEST_F(PenPixel, EraseAndCutChangeOnlyAlpha) {
       {cutPixelAlpha, 0x37112233, 0xFF000000, 0, 0x37112233},
       {cutPixelAlpha, 0x37112233, 0xC8000000, 55, 0x9C112233},  // 200 * 200 / 255 = 156
   };
+  // clang-format on
   for (const Case& c : cases) {
     sBGRA px = sBGRA::fromWord(c.dst);
     c.fn(&px, c.col, c.w);

@@ -58,16 +58,20 @@ bool isEmpty(const TRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
 // either one value or committed memory with rows top-down.
 class TestMask : public CBlockImage {
  public:
-  TestMask(Integer w, Integer h, Integer edge) : CBlockImage(w, h, 1, edge) { enable = createBlocks(); }
+  TestMask(Integer w, Integer h, Integer edge) : CBlockImage(w, h, 1, edge) {
+    enable = createBlocks();
+  }
   ~TestMask() override { freeBlocks(); }
   bool initBlock(psBlockPack) override { return true; }
   void* seekBlockPixel(Integer x, Integer y, bool need) override {
     psBlockPack p = seekBlock(x, y, need);
     if (p == nullptr || !p->commit) return nullptr;
-    return static_cast<PByte>(p->vAddr) + (y & BLOCK_UNIT_MASK) * BLOCK_UNIT + (x & BLOCK_UNIT_MASK);
+    return static_cast<PByte>(p->vAddr) + (y & BLOCK_UNIT_MASK) * BLOCK_UNIT +
+           (x & BLOCK_UNIT_MASK);
   }
   psBlockPack seekBlock(Integer x, Integer y, bool need) override {
-    return seekBlockBP(Integer(Cardinal(x) >> BLOCK_SHIFT), Integer(Cardinal(y) >> BLOCK_SHIFT), need);
+    return seekBlockBP(Integer(Cardinal(x) >> BLOCK_SHIFT), Integer(Cardinal(y) >> BLOCK_SHIFT),
+                       need);
   }
   void fillUniform(Cardinal v) {
     for (Integer i = 0; i < getBlockCount(); ++i) getBlockBase()[i].bgCol.setWord(v);
@@ -92,20 +96,39 @@ class ShapeRendererTest : public ::testing::Test {
 // Tables
 
 TEST(ShapeTables, DistanceEntries) {
-  struct Case { Integer u, v; Word want; };
-  for (const Case c : {Case{0, 0, 0}, {3, 4, 5}, {1, 1, 1}, {1024, 0, 1024}, {0, 1024, 1024},
-                       {1024, 1024, 1024}, {724, 724, 1023}, {725, 725, 1024}, {600, 800, 1000}}) {
+  struct Case {
+    Integer u, v;
+    Word want;
+  };
+  for (const Case c : {Case{0, 0, 0},
+                       {3, 4, 5},
+                       {1, 1, 1},
+                       {1024, 0, 1024},
+                       {0, 1024, 1024},
+                       {1024, 1024, 1024},
+                       {724, 724, 1023},
+                       {725, 725, 1024},
+                       {600, 800, 1000}}) {
     EXPECT_EQ(shapeDistance(c.u, c.v), c.want) << c.u << "," << c.v;
     EXPECT_EQ(shapeDistanceTable()[c.v * kShapeTableSize + c.u], c.want);
   }
 }
 
 TEST(ShapeTables, FalloffWorkedValues) {
-  struct Case { Integer h, d; Word want; };
+  struct Case {
+    Integer h, d;
+    Word want;
+  };
   // Halfway between the hardness index and the rim the logistic curve gives 8709.
-  for (const Case c : {Case{0, 512, 8709}, {512, 768, 8709}, {0, 0, 65535}, {0, 1024, 0},
-                       {512, 1024, 0}, {1023, 1023, 65535}, {1023, 1024, 0},
-                       {1024, 0, 65535}, {1024, 1024, 65535}}) {
+  for (const Case c : {Case{0, 512, 8709},
+                       {512, 768, 8709},
+                       {0, 0, 65535},
+                       {0, 1024, 0},
+                       {512, 1024, 0},
+                       {1023, 1023, 65535},
+                       {1023, 1024, 0},
+                       {1024, 0, 65535},
+                       {1024, 1024, 65535}}) {
     EXPECT_EQ(shapeFalloff(c.h, c.d), c.want) << c.h << "," << c.d;
   }
 }
@@ -114,7 +137,8 @@ TEST(ShapeTables, FalloffRowsAreFullInsideAndNeverRise) {
   const Word* t = shapeFalloffTable();
   for (Integer h = 0; h < kShapeTableSize; ++h) {
     const Word* row = t + h * kShapeTableSize;
-    for (Integer d = 0; d <= std::min(h, kShapeTableRim); ++d) ASSERT_EQ(row[d], 65535) << h << "," << d;
+    for (Integer d = 0; d <= std::min(h, kShapeTableRim); ++d)
+      ASSERT_EQ(row[d], 65535) << h << "," << d;
     for (Integer d = 1; d < kShapeTableSize; ++d) ASSERT_LE(row[d], row[d - 1]) << h << "," << d;
   }
 }
@@ -130,7 +154,10 @@ TEST(ShapeTables, CheckedLookupsClampTheirIndices) {
 
 TEST(ShapeKernels, SseSpansMatchTheReferenceBitForBit) {
   std::uint32_t seed = 12345;
-  auto rnd = [&] { seed = seed * 1664525u + 1013904223u; return Single(seed >> 8) / Single(1 << 24); };
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return Single(seed >> 8) / Single(1 << 24);
+  };
   for (int n = 0; n < 4000; ++n) {
     const Single R = 0.05f + rnd() * 300.0f, q = 0.01f + rnd(), ang = rnd() * 7.0f;
     const Single c = std::cos(ang), s = std::sin(ang), Rr = R * q;
@@ -152,7 +179,10 @@ TEST(ShapeKernels, SseSpansMatchTheReferenceBitForBit) {
 
 TEST(ShapeKernels, SseCoverageMatchesTheReference) {
   std::uint32_t seed = 99;
-  auto rnd = [&](int m) { seed = seed * 1664525u + 1013904223u; return Integer((seed >> 8) % Cardinal(m)); };
+  auto rnd = [&](int m) {
+    seed = seed * 1664525u + 1013904223u;
+    return Integer((seed >> 8) % Cardinal(m));
+  };
   const Integer miss = 1 << 28;
   for (int n = 0; n < 20000; ++n) {
     Integer L[16], R[16];
@@ -306,7 +336,8 @@ TEST(ShapeKernels, RunPutsMatchThePixelByPixelPuts) {
     putPixelStdWeights(c.data(), col, ws.data(), len);
     putPixelStdWeightsRef(d.data(), col, ws.data(), len);
     ASSERT_EQ(words(c), words(d)) << n;
-    for (Integer k = 0; k < len; ++k) putPixelStdInline(&e[std::size_t(k)], col, ws[std::size_t(k)]);
+    for (Integer k = 0; k < len; ++k)
+      putPixelStdInline(&e[std::size_t(k)], col, ws[std::size_t(k)]);
     ASSERT_EQ(words(e), words(d)) << n;
   }
 }
@@ -323,7 +354,9 @@ TEST_F(ShapeRendererTest, NewRendererAndVersionThresholds) {
   EXPECT_EQ(r.BlendProc8(), &Blend8Max);
   EXPECT_TRUE(isEmpty(r.DrawRect()));
 
-  struct Step { Cardinal version, threshold; };
+  struct Step {
+    Cardinal version, threshold;
+  };
   // Versions other than 0 and 2 keep whatever threshold the last of those set.
   for (const Step s : {Step{1, 0}, {0, 128}, {1, 128}, {7, 128}, {2, 0}, {1, 0}}) {
     r.SetVersion(s.version);
@@ -342,7 +375,11 @@ TEST_F(ShapeRendererTest, NewRendererAndVersionThresholds) {
 
 TEST_F(ShapeRendererTest, DabsWithoutAreaOrOutsideTheTargetDrawNothing) {
   const Single nan = std::numeric_limits<Single>::quiet_NaN();
-  struct Case { const char* what; TShapeRenderParam p; };
+  struct Case {
+    const char* what;
+    TShapeRenderParam p;
+  };
+  // clang-format off
   const Case cases[] = {
       {"diameter 0", dab(16, 16, 0)},
       {"negative diameter", dab(16, 16, -8)},
@@ -354,6 +391,7 @@ TEST_F(ShapeRendererTest, DabsWithoutAreaOrOutsideTheTargetDrawNothing) {
       {"NaN centre", dab(nan, 16, 10)},
       {"centre far away", dab(1e9f, -1e9f, 10)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TChannel ch(32, 32);
     TShapeRenderer r;
@@ -390,9 +428,12 @@ TEST_F(ShapeRendererTest, HardDabIsFullInsideAndAntiAliasedAtTheRim) {
     for (Integer x = 0; x < 64; ++x) {
       const double dist = std::hypot(x + 0.5 - 32, y + 0.5 - 32);
       const Byte v = *ch.at(x, y);
-      if (dist < 9.2) EXPECT_EQ(v, 200) << x << "," << y;
-      else if (dist > 10.75) EXPECT_EQ(v, 0) << x << "," << y;
-      else EXPECT_LE(v, 200);
+      if (dist < 9.2)
+        EXPECT_EQ(v, 200) << x << "," << y;
+      else if (dist > 10.75)
+        EXPECT_EQ(v, 0) << x << "," << y;
+      else
+        EXPECT_LE(v, 200);
       if (v > 0 && v < 200) ++partial;
     }
   }
@@ -506,12 +547,19 @@ TEST_F(ShapeRendererTest, AliasedDabsFollowTheVersionThreshold) {
     n0 += v0[i] != 0;
   }
   EXPECT_GT(n2, n0 + 10);
-  EXPECT_EQ(v1fresh, v2);    // a new renderer's threshold is 0
-  EXPECT_EQ(v1after0, v0);   // version 1 keeps the threshold version 0 set
+  EXPECT_EQ(v1fresh, v2);   // a new renderer's threshold is 0
+  EXPECT_EQ(v1after0, v0);  // version 1 keeps the threshold version 0 set
 }
 
 TEST_F(ShapeRendererTest, SingleChannelModesRaiseOrLowerTheByte) {
-  struct Case { Byte mode; Byte fill; Byte opacity; Byte core; Cardinal colour; };
+  struct Case {
+    Byte mode;
+    Byte fill;
+    Byte opacity;
+    Byte core;
+    Cardinal colour;
+  };
+  // clang-format off
   const Case cases[] = {
       {0, 100, 200, 200, 255},  // Blend8Max: raised to 200
       {0, 250, 200, 250, 255},  // Blend8Max never lowers
@@ -520,6 +568,7 @@ TEST_F(ShapeRendererTest, SingleChannelModesRaiseOrLowerTheByte) {
       {2, 100, 255, 0, 0},      // Blend8Mix towards 0
       {2, 200, 128, 99, 0},     // 200 x 127 / 255
   };
+  // clang-format on
   for (const Case& c : cases) {
     TChannel ch(32, 32);
     ch.PixelFill(c.fill);
@@ -533,8 +582,10 @@ TEST_F(ShapeRendererTest, SingleChannelModesRaiseOrLowerTheByte) {
     EXPECT_EQ(r.BlendProc8(), c.mode == 0 ? &Blend8Max : &Blend8Mix);
     EXPECT_EQ(*ch.at(0, 0), c.fill) << "outside the dab";
     for (Byte b : bytesOf(ch)) {
-      if (c.mode == 2) ASSERT_LE(b, c.fill);
-      else ASSERT_GE(b, c.fill);
+      if (c.mode == 2)
+        ASSERT_LE(b, c.fill);
+      else
+        ASSERT_GE(b, c.fill);
     }
   }
 }
@@ -587,7 +638,11 @@ TEST_F(ShapeRendererTest, SelectionMaskWeightsEveryPixel) {
   r.SetMask(&mask, TPoint{4, -4}, true);
   r.Rendering(dab(20, 20, 40, 1.0f, 255));  // covers the whole target at full weight
 
-  struct Probe { Integer x, y; Byte want; };
+  struct Probe {
+    Integer x, y;
+    Byte want;
+  };
+  // clang-format off
   const Probe probes[] = {
       {10, 10, 255},  // mask (14, 6): uniform 255
       {2, 6, 0},      // mask (6, 2): block (0, 0), uniform 0
@@ -596,6 +651,7 @@ TEST_F(ShapeRendererTest, SelectionMaskWeightsEveryPixel) {
       {20, 2, 0},     // mask row -2: outside the mask
       {38, 20, 255},  // mask (42, 16): inside, uniform 255
   };
+  // clang-format on
   for (const Probe& pr : probes) EXPECT_EQ(*ch.at(pr.x, pr.y), pr.want) << pr.x << "," << pr.y;
 
   // A narrower mask: columns that map past its right edge are not drawn.
@@ -639,10 +695,14 @@ TEST_F(ShapeRendererTest, RotationTurnsTheDab) {
 
 TEST_F(ShapeRendererTest, OutOfRangeParametersStayInsideTheTables) {
   const Single nan = std::numeric_limits<Single>::quiet_NaN();
-  struct Case { Single hardness, roundness, diameter; Single storedRoundness; };
+  struct Case {
+    Single hardness, roundness, diameter;
+    Single storedRoundness;
+  };
   const Case cases[] = {
-      {5.0f, 1.0f, 20.0f, 1.0f},   {-3.0f, 1.0f, 20.0f, 1.0f}, {nan, 1.0f, 20.0f, 1.0f},
-      {0.5f, 3.0f, 20.0f, 1.0f},   {0.5f, 1e-7f, 20.0f, 1e-7f}, {0.0f, 1.0f, 1e-6f, 1.0f},
+      {5.0f, 1.0f, 20.0f, 1.0f},   {-3.0f, 1.0f, 20.0f, 1.0f},
+      {nan, 1.0f, 20.0f, 1.0f},    {0.5f, 3.0f, 20.0f, 1.0f},
+      {0.5f, 1e-7f, 20.0f, 1e-7f}, {0.0f, 1.0f, 1e-6f, 1.0f},
       {0.0f, 0.5f, 1e6f, 0.5f},    {1.0f, 1.0f, std::numeric_limits<Single>::infinity(), 1.0f},
   };
   for (const Case& c : cases) {
@@ -683,7 +743,8 @@ TEST_F(ShapeRendererTest, FirstMixedColorAveragesTheClippedWindow) {
   TMTC clear(40, 40);
   clear.fillAll(0x00000000u);
   r.SetTarget(nullptr, &clear);
-  EXPECT_EQ(r.FirstMixedColor(20, 20, 3, sBGRA::fromWord(0xFF336699u)).word() & 0x00FFFFFFu, 0x336699u);
+  EXPECT_EQ(r.FirstMixedColor(20, 20, 3, sBGRA::fromWord(0xFF336699u)).word() & 0x00FFFFFFu,
+            0x336699u);
   // Half-transparent black over white: 255 x 127 div 255 per channel.
   clear.fillAll(0x80000000u);
   EXPECT_EQ(r.FirstMixedColor(20, 20, 3, white).word() & 0x00FFFFFFu, 0x7F7F7Fu);
@@ -708,7 +769,8 @@ TEST_F(ShapeRendererTest, BrushDabSamplesTheCanvasBeforeDrawing) {
   // Each pixel encodes its own position, so a sample tells where it was read.
   TMTC img(64, 64);
   for (Integer y = 0; y < 64; ++y)
-    for (Integer x = 0; x < 64; ++x) img.seekPixel(x, y)->setWord(0xFF000000u | Cardinal(x) | Cardinal(y) << 8);
+    for (Integer x = 0; x < 64; ++x)
+      img.seekPixel(x, y)->setWord(0xFF000000u | Cardinal(x) | Cardinal(y) << 8);
   TShapeRenderer r;
   r.SetTarget(nullptr, &img);
   r.SetRenderMode(1);
@@ -752,9 +814,10 @@ TEST_F(ShapeRendererTest, FastDabsMatchTheReferenceDabs) {
 
   constexpr Integer kW = 64, kH = 56;
   for (int n = 0; n < 3000; ++n) {
-    TShapeRenderParam p = dab(g.unit() * 80 - 8, g.unit() * 72 - 8, g.unit() * (n % 7 == 0 ? 70 : 36),
-                              n % 4 == 0 ? 1.0f : g.unit(), Byte(g.below(256)),
-                              n % 3 == 0 ? 1.0f : 0.05f + g.unit(), g.unit() * 360, g.below(3) != 0);
+    TShapeRenderParam p =
+        dab(g.unit() * 80 - 8, g.unit() * 72 - 8, g.unit() * (n % 7 == 0 ? 70 : 36),
+            n % 4 == 0 ? 1.0f : g.unit(), Byte(g.below(256)), n % 3 == 0 ? 1.0f : 0.05f + g.unit(),
+            g.unit() * 360, g.below(3) != 0);
     p.color.setWord(g.next());
     p.drawPattern = n % 5 == 0;
     const TPenDrawMode dm = g.below(2) ? pdm1Channel : pdmBrush;
@@ -793,7 +856,8 @@ TEST_F(ShapeRendererTest, FastDabsMatchTheReferenceDabs) {
     ASSERT_EQ(bytesOf(ch[0]), bytesOf(ch[1])) << n;
     for (Integer y = 0; y < kH; ++y)
       for (Integer x = 0; x < kW; ++x)
-        ASSERT_EQ(img[0].seekPixel(x, y)->word(), img[1].seekPixel(x, y)->word()) << n << " " << x << "," << y;
+        ASSERT_EQ(img[0].seekPixel(x, y)->word(), img[1].seekPixel(x, y)->word())
+            << n << " " << x << "," << y;
     ASSERT_EQ(rects[0].x0, rects[1].x0);
     ASSERT_EQ(rects[0].y1, rects[1].y1);
   }

@@ -176,12 +176,14 @@ TEST(StrokeManager, OpacityFloors) {
     TStrokeInterpolateMode mode;
     Single opacity, pressure;
     int expectFirst;
+    // clang-format off
   } cases[] = {
       {simRaw, 100, 0.0f, 1},          // DrawDabAt: at least 1
       {simRaw, 0.1f, 1.0f, 1},         // floor(0.255 + 0.5) = 0 -> 1
       {simRaw, 100, 1.0f, 255},
       {simRaw, 150, 1.0f, 255},        // past 100 percent: held at full, not wrapped
   };
+  // clang-format on
   for (const auto& cs : cases) {
     Canvas c;
     RecordingManager m;
@@ -246,8 +248,8 @@ TEST(StrokeManager, RectanglesUnionPerPacket) {
   TRect acc{};
   const Single xs[] = {10, 10.5f, 30, 60, 90, 90};
   for (int i = 0; i < 6; ++i) {
-    TStrokePacket p = pk(i == 0 ? siBeginStroke : (i == 5 ? siEndStroke : siStroking), xs[i],
-                         20.0f + 10 * i);
+    TStrokePacket p =
+        pk(i == 0 ? siBeginStroke : (i == 5 ? siEndStroke : siStroking), xs[i], 20.0f + 10 * i);
     const std::size_t before = m.dabs.size();
     m.AddStrokePacket(p);
     const TRect part = m.StrokePartRect();
@@ -383,6 +385,7 @@ TEST(StrokeManager, SpacingFollowsTheDabSize) {
   struct Case {
     Single D, q, h;
     double want;
+    // clang-format off
   } cases[] = {
       {4, 1, 0, 1.0},
       {8, 0.5f, 1, 1.0},
@@ -392,6 +395,7 @@ TEST(StrokeManager, SpacingFollowsTheDabSize) {
       {10, 1, 0, 5.0 * std::sqrt(1 - 0.72 * 0.72)},  // z = 0.72
       {40, 0.5f, 0.5f, 10.0 * std::sqrt(1 - 0.855 * 0.855)},  // a = 20, z = 19 * 0.9 / 20
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_NEAR(m.DabSpacing(c.D, c.q, c.h), c.want, 1e-5) << c.D << ' ' << c.q << ' ' << c.h;
 }

@@ -39,6 +39,7 @@ TEST(StrokePacket, LayoutAndArithmetic) {
   struct Case {
     TStrokePacket r;
     Single x, y, p, t;
+    // clang-format off
   } cases[] = {
       {a + b, 5, 10, 0.75f, 1.25f},
       {a - b, -3, -6, 0.25f, -0.75f},
@@ -47,6 +48,7 @@ TEST(StrokePacket, LayoutAndArithmetic) {
       {b / 4.0f, 1, 2, 0.0625f, 0.25f},
       {a / 0.0f, 0, 0, 0, 0},  // division by 0 gives a zero packet
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(Single(c.r.x), Single(c.x));
     EXPECT_EQ(Single(c.r.y), Single(c.y));
@@ -107,6 +109,7 @@ TEST(StrokeRenderer, SmoothLevelIsWindowMinusOne) {
   TStrokeRenderer r;
   struct Case {
     Integer level, window;
+    // clang-format off
   } cases[] = {
       {0, 1},
       {3, 4},
@@ -114,6 +117,7 @@ TEST(StrokeRenderer, SmoothLevelIsWindowMinusOne) {
       {-5, 1},  // below 0 is not supported: treated as 0
       {std::numeric_limits<Integer>::max(), kMaxMovingAverageWindow},
   };
+  // clang-format on
   for (const auto& c : cases) {
     r.SetSmoothLevel(c.level);
     EXPECT_EQ(r.SmoothLevel(), c.window) << c.level;
@@ -179,7 +183,8 @@ TEST(BSpline, SharpCornerSubdividesToSixteenths) {
     const TStrokePacket p = s.Point(static_cast<Single>(k) / 16.0f);
     expectSame(list[k], p);  // every sixteenth, in order of t; pressure interpolated too
   }
-  for (std::size_t k = 0; k + 1 < list.size(); ++k) EXPECT_NE(s.GetNextPacket().info, siEndInterpolate);
+  for (std::size_t k = 0; k + 1 < list.size(); ++k)
+    EXPECT_NE(s.GetNextPacket().info, siEndInterpolate);
   EXPECT_EQ(s.GetNextPacket().info, siEndInterpolate);
 }
 

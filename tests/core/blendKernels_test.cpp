@@ -27,8 +27,8 @@ Cardinal unionAlpha(Cardinal x, Cardinal y) { return x + y - mul255(x, y); }
 // Merges that leave a pixel of any alpha alone at weight 0. The darken merge composites the
 // destination over white first, and the record merges re-normalise through their puts.
 bool mergeKeepsPixelAtWeightZero(TLayerMode m) {
-  return m == LM_MUL || m == LM_ADD || m == LM_SUB || m == LM_STD || m == LM_PASSTHROUGH || m == LM_SCR ||
-         m == LM_DIF || m == LM_LIGHT;
+  return m == LM_MUL || m == LM_ADD || m == LM_SUB || m == LM_STD || m == LM_PASSTHROUGH ||
+         m == LM_SCR || m == LM_DIF || m == LM_LIGHT;
 }
 
 class EveryMode : public ::testing::TestWithParam<int> {
@@ -54,7 +54,6 @@ TEST_P(EveryMode, WeightZeroLeavesThePixel) {
     if (mergeKeepsPixelAtWeightZero(mode())) {
       ASSERT_EQ(applied(merge(), d, c, 0), d);
     } else {
-      
       ASSERT_EQ(alphaOf(applied(merge(), d, c, 0)), alphaOf(d));
     }
   }
@@ -98,7 +97,8 @@ TEST_P(EveryMode, MixHonoursTheDestinationAlpha) {
 }
 
 TEST_P(EveryMode, MergeWritesTheUnionAlpha) {
-  if (mode() == LM_ADD || mode() == LM_SUB || mode() == LM_STD || mode() == LM_PASSTHROUGH) GTEST_SKIP();
+  if (mode() == LM_ADD || mode() == LM_SUB || mode() == LM_STD || mode() == LM_PASSTHROUGH)
+    GTEST_SKIP();
   for (int i = 0; i < 20000; ++i) {
     const Cardinal d = rng(), c = rng(), a = rng() & 0xFF;
     ASSERT_EQ(alphaOf(applied(merge(), d, c, a)), unionAlpha(alphaOf(d), mul255(alphaOf(c), a)));
@@ -106,13 +106,16 @@ TEST_P(EveryMode, MergeWritesTheUnionAlpha) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EveryMode, ::testing::Range(0, int(LM_MAX_NUM)),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param);
+                         });
 
 TEST(BlendKernels, GoldenPixels) {
   struct Case {
     const char* what;
     fptrPixelPut4core fn;
     Cardinal dst, col, a, want;
+    // clang-format off
   } cases[] = {
       {"normal mix over half alpha", mixPixelStd, 0x80FF0000, 0xFF0000FF, 128, 0xC05300AA},
       {"normal mix at full weight", mixPixelStd, 0x40123456, 0x10ABCDEF, 255, 0xFFABCDEF},
@@ -147,7 +150,9 @@ TEST(BlendKernels, GoldenPixels) {
       {"merge dark onto transparent is near white", mergePixelDark, 0x00000000, 0x80000000, 255, 0x80FDFDFD},
       {"merge dark of nothing over half alpha", mergePixelDark, 0x80000000, 0xFF000000, 0, 0x80FDFDFD},
   };
-  for (const Case& c : cases) EXPECT_EQ(applied(c.fn, c.dst, c.col, c.a), c.want) << c.what << std::hex;
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(applied(c.fn, c.dst, c.col, c.a), c.want) << c.what << std::hex;
 }
 
 TEST(BlendKernels, SaturationOldGivesHueZeroOnGrey) {
@@ -157,13 +162,15 @@ TEST(BlendKernels, SaturationOldGivesHueZeroOnGrey) {
   EXPECT_GT(r, b);
   EXPECT_EQ(alphaOf(got), 0x7Fu);
   // The current mix keeps a grey destination's colour as the blend colour.
-  EXPECT_EQ(applied(mixPixelSaturation, 0x7F808080, 0xFF808080, 128), applied(mixPixelSaturationOld, 0x7F808080, 0xFF808080, 128));
+  EXPECT_EQ(applied(mixPixelSaturation, 0x7F808080, 0xFF808080, 128),
+            applied(mixPixelSaturationOld, 0x7F808080, 0xFF808080, 128));
 }
 
 TEST(BlendKernels, HueRoundsHalfToEvenAndTiesTakeRedFirst) {
   struct Case {
     Cardinal r, g, b;
     Integer want;
+    // clang-format off
   } cases[] = {
       {200, 200, 10, 60},   // red and green tie: red rule
       {120, 1, 0, 0},       // 0.5 -> 0
@@ -171,7 +178,9 @@ TEST(BlendKernels, HueRoundsHalfToEvenAndTiesTakeRedFirst) {
       {120, 0, 3, 358},     // -1.5 -> -2 -> 358
       {0, 255, 0, 120},     {0, 0, 255, 240}, {255, 0, 255, 300},
   };
-  for (const Case& c : cases) EXPECT_EQ(calcHue(c.r, c.g, c.b), c.want) << c.r << "," << c.g << "," << c.b;
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(calcHue(c.r, c.g, c.b), c.want) << c.r << "," << c.g << "," << c.b;
 }
 
 TEST(BlendKernels, ColourModesKeepTheDestinationLuma) {
@@ -190,6 +199,7 @@ TEST(BlendKernels, ChromaLumaSetterBranches) {
     Cardinal col;
     Integer sat, lum;
     Cardinal want;
+    // clang-format off
   } cases[] = {
       {0x80123456, 0, 77, 0x804D4D4D},    // no chroma: grey of the luma, alpha of col
       {0x80404040, 99, 77, 0x804D4D4D},   // grey colour
@@ -197,7 +207,9 @@ TEST(BlendKernels, ChromaLumaSetterBranches) {
       {0x11C86432, 150, 37, 0x114B1900},  // scaled down to the luma
       {0x11C86432, 150, 250, 0x11FDF9F7}, // too bright: spread from white
   };
-  for (const Case& c : cases) EXPECT_EQ(setChromaLuma(c.col, c.sat, c.lum), c.want) << std::hex << c.col;
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(setChromaLuma(c.col, c.sat, c.lum), c.want) << std::hex << c.col;
 }
 
 TEST(BlendKernels, BrushOverlayIsHardLightWithSidesSwapped) {

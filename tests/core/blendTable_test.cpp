@@ -12,7 +12,8 @@ using namespace vg;
 
 TEST(AlphaRecipTable, DividesExactlyOverItsWholeDomain) {
   for (Cardinal n = 1; n < 256; ++n)
-    for (Cardinal x = 0; x <= 255 * n + 255; ++x) ASSERT_EQ(divByAlpha(x, n), x / n) << x << " / " << n;
+    for (Cardinal x = 0; x <= 255 * n + 255; ++x)
+      ASSERT_EQ(divByAlpha(x, n), x / n) << x << " / " << n;
   for (Cardinal x : {0u, 1u, 255u, 65280u}) EXPECT_EQ(divByAlpha(x, 0), 0u);
 }
 
@@ -20,7 +21,7 @@ TEST(AlphaRecipTable, EntriesComeFromTheSinglePrecisionQuotient) {
   struct Case {
     Cardinal n, bias, mult, shift;
   } cases[] = {{255, 0, 32897, 23}, {129, 0, 65028, 23}, {127, 1, 33026, 22}, {3, 0, 43691, 17},
-               {128, 0, 32768, 22}, {2, 0, 0x8000, 16},   {1, 1, 0xFFFF, 16},  {0, 0, 0, 0}};
+               {128, 0, 32768, 22}, {2, 0, 0x8000, 16},  {1, 1, 0xFFFF, 16},  {0, 0, 0, 0}};
   for (const Case& c : cases) {
     const SDivRecip& r = alphaRecipTable[c.n];
     EXPECT_EQ(r.bias, c.bias) << c.n;
@@ -54,6 +55,7 @@ struct Row {
   fptrPixelPut4core blt, mix, put, putA, merge;
 };
 
+// clang-format off
 const Row kRows[] = {
     {LM_MUL, "乗算", 0xFFFFFF, 0xFFFFFF, {mtfNeutral}, bltPixelMul, mixPixelMul, putPixelMul, putPixelMulA, mergePixelMul},
     {LM_ADD, "加算", 0, 0, {mtfNeutral}, bltPixelAdd, mixPixelAdd, putPixelAdd, putPixelAddA, mergePixelAdd},
@@ -99,6 +101,7 @@ const Row kRows[] = {
     {LM_PASSTHROUGH, "通過", 0xFFFFFF, 0, {}, bltPixelStd, mixPixelPassThrough, putPixelStd, blendPixelBySourceAlpha,
      blendPixelAlphaOverBySrcAlpha},
 };
+// clang-format on
 static_assert(std::size(kRows) == LM_MAX_NUM);
 
 }  // namespace
@@ -130,8 +133,8 @@ TEST(BlendTable, FillColourOfAnUnknownModeIsTheNormalModes) {
 
 TEST(BlendTable, NeutralColourOfTheExactModesLeavesTheLayerBelow) {
   // For these modes the neutral colour blitted at full weight changes no byte at all.
-  for (TLayerMode m : {LM_MUL, LM_ADD, LM_SUB, LM_SCR, LM_DIF, LM_EXCLUSION, LM_DARK, LM_LIGHT, LM_BURN, LM_DODGE,
-                       LM_SUBNEG}) {
+  for (TLayerMode m : {LM_MUL, LM_ADD, LM_SUB, LM_SCR, LM_DIF, LM_EXCLUSION, LM_DARK, LM_LIGHT,
+                       LM_BURN, LM_DODGE, LM_SUBNEG}) {
     const SLayerParam& r = defaultLayerParamTable()[m];
     for (Cardinal v = 0; v < 256; ++v) {
       sBGRA p{Byte(v), Byte(255 - v), Byte(v / 2), 255};
@@ -145,12 +148,14 @@ TEST(BlendTable, NeutralColourOfTheExactModesLeavesTheLayerBelow) {
 namespace {
 
 // The cells where two tables differ, as (mode, column) pairs.
-std::vector<std::pair<int, int>> differingCells(const TLayerParamTable& a, const TLayerParamTable& b) {
+std::vector<std::pair<int, int>> differingCells(const TLayerParamTable& a,
+                                                const TLayerParamTable& b) {
   std::vector<std::pair<int, int>> out;
   for (int m = 0; m < LM_MAX_NUM; ++m) {
     const SLayerParam &x = a[m], &y = b[m];
-    const bool same[] = {x.mode == y.mode, x.Name == y.Name, x.bg == y.bg,       x.fnPutA == y.fnPutA, x.fnPut == y.fnPut,
-                         x.c0 == y.c0,     x.fnBlt == y.fnBlt, x.fnMix == y.fnMix, x.flags == y.flags};
+    const bool same[] = {x.mode == y.mode,     x.Name == y.Name,   x.bg == y.bg,
+                         x.fnPutA == y.fnPutA, x.fnPut == y.fnPut, x.c0 == y.c0,
+                         x.fnBlt == y.fnBlt,   x.fnMix == y.fnMix, x.flags == y.flags};
     for (int c = 0; c < 9; ++c)
       if (!same[c]) out.push_back({m, c});
   }
@@ -167,6 +172,7 @@ TEST(BlendTable, BindingAVersionSwapsExactlyTheOlderKernels) {
   struct Case {
     Cardinal version;
     Cells cells;
+    // clang-format off
   } cases[] = {
       {0x10000, {{LM_SATURATION, kColBlt}, {LM_SATURATION, kColMix}, {LM_PASSTHROUGH, kColMix}}},
       {0x70000, {{LM_SATURATION, kColBlt}, {LM_SATURATION, kColMix}, {LM_PASSTHROUGH, kColMix}}},
@@ -175,6 +181,7 @@ TEST(BlendTable, BindingAVersionSwapsExactlyTheOlderKernels) {
       {0xA0001, {}},
       {0x10000000, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TLayerParamTable copy = def;
     bindLayerParamTable(copy, c.version);

@@ -94,9 +94,10 @@ TEST(BlockImageGeometry, BlockBoundsAndWholeBlockPieces) {
     sBox in, out;
     Integer edge;
   };
-  for (const Case& c : {Case{{33, 5, 10, 10}, {32, 0, 32, 32}, 32}, Case{{0, 0, 64, 32}, {0, 0, 64, 32}, 32},
-                        Case{{31, 31, 2, 2}, {0, 0, 64, 64}, 32}, Case{{17, 3, 1, 20}, {16, 0, 16, 32}, 16},
-                        Case{{5, 5, 0, 0}, {0, 0, 8, 8}, 8}}) {
+  for (const Case& c :
+       {Case{{33, 5, 10, 10}, {32, 0, 32, 32}, 32}, Case{{0, 0, 64, 32}, {0, 0, 64, 32}, 32},
+        Case{{31, 31, 2, 2}, {0, 0, 64, 64}, 32}, Case{{17, 3, 1, 20}, {16, 0, 16, 32}, 16},
+        Case{{5, 5, 0, 0}, {0, 0, 8, 8}, 8}}) {
     sBox b = c.in;
     alignBoxToBlocks(&b, c.edge, c.edge - 1);
     EXPECT_EQ(b, c.out) << c.in.x << "," << c.in.y << "," << c.in.w << "," << c.in.h;
@@ -178,7 +179,8 @@ bool recordFrom(CBlockImage*, CDibCore*, const TPoint* d, const sBox* box, Nativ
   gPieces.push_back({*d, *box});
   return true;
 }
-bool recordEff(CBlockImage*, CBlockImage*, const TPoint* d, const sBox* box, NativeUInt, NativeUInt) {
+bool recordEff(CBlockImage*, CBlockImage*, const TPoint* d, const sBox* box, NativeUInt,
+               NativeUInt) {
   gPieces.push_back({*d, *box});
   return true;
 }
@@ -320,7 +322,8 @@ TEST(BlockImageCopy, SimpleCopyWholeAndBox) {
   dst.setPixel(99, 39, 0xFFFFFFFFu);
   ASSERT_TRUE(dst.simpleCopy(&src));
   EXPECT_EQ(dst.getCommitBlockCount(), 0);
-  for (int i = 0; i < dst.getBlockCount(); ++i) EXPECT_EQ(dst.getBlockBase()[i].bgCol.word(), 0x40102030u);
+  for (int i = 0; i < dst.getBlockCount(); ++i)
+    EXPECT_EQ(dst.getBlockBase()[i].bgCol.word(), 0x40102030u);
 
   src.setPixel(35, 2, 0xFF0000FFu);
   CBlockVMTC copy(&src);

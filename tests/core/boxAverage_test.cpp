@@ -118,6 +118,7 @@ TEST(BoxAverage64, ChannelAverageRoundsHalfToEven) {
     TRect r;
     Byte expect;
   };
+  // clang-format off
   const Case cases[] = {
       {{0, 0, 128, 128}, 2},   // 10 / 4 = 2.5: ties go to even
       {{32, 0, 128, 64}, 2},   // one row: (0.5 + 2) / 1.5 = 1.67
@@ -126,6 +127,7 @@ TEST(BoxAverage64, ChannelAverageRoundsHalfToEven) {
       {{32, 0, 128, 128}, 3},  // (0.5 + 2 + 1.5 + 4) / 3 = 2.67
       {{64, 0, 128, 128}, 3},  // (2 + 4) / 2
   };
+  // clang-format on
   for (const Case& c : cases) {
     Byte b = 0;
     averageChannelBox64(&b, &ch, &c.r);
@@ -184,6 +186,7 @@ TEST(BoxAverageRect, CompositesOntoTheDestination) {
     sFRect r;
     Cardinal before, expect;
   };
+  // clang-format off
   const Case cases[] = {
       // Inside one pixel: the weight is 0 and acts as 1.
       {"inside, transparent dst", {0.2f, 0.2f, 0.8f, 0.8f}, 0x00000000u, argb(255, 200, 100, 50)},
@@ -195,6 +198,7 @@ TEST(BoxAverageRect, CompositesOntoTheDestination) {
       // Half of pixel (0, 0) and half of (1, 0) in one row, over nothing.
       {"row", {0.5f, 0.0f, 1.5f, 1.0f}, 0x00000000u, argb(255, 200, 100, 50)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     sFRect r = c.r;
     sBGRA d = sBGRA::fromWord(c.before);

@@ -50,7 +50,7 @@ TEST(LegacyPut, DeltaTableAndPuts) {
   const auto& T = legacyDeltaTable();
   EXPECT_EQ(T[128][127], 127);
   EXPECT_EQ(std::uint8_t(T[255][127]), 254);  // kept to a byte; added modulo 256
-  EXPECT_EQ(T[64][0x80], -64);  // d = -128: 2 * 64 * -128 / 255 = -64.25
+  EXPECT_EQ(T[64][0x80], -64);                // d = -128: 2 * 64 * -128 / 255 = -64.25
   EXPECT_EQ(T[0][50], 0);
   Byte b = 0;
   putPixelLegacy8(&b, 255, 128);
@@ -243,14 +243,14 @@ TEST(ChannelSpan, ExAntiLinesAlwaysMaximum) {
 TEST(ChannelPolygon, EdgeCrossings) {
   Single x = -1, slope = -1;
   bool flat = false;
-  EXPECT_FALSE(edgeCrossX(0, 0, 10, 0, 0, x, flat, slope));   // horizontal
-  EXPECT_FALSE(edgeCrossX(0, 0, 10, 4, 5, x, flat, slope));   // misses the line
+  EXPECT_FALSE(edgeCrossX(0, 0, 10, 0, 0, x, flat, slope));  // horizontal
+  EXPECT_FALSE(edgeCrossX(0, 0, 10, 4, 5, x, flat, slope));  // misses the line
   EXPECT_TRUE(edgeCrossX(10, 4, 0, 0, 2, x, flat, slope));
   EXPECT_FLOAT_EQ(x, 5.0f);
   EXPECT_TRUE(flat);
   EXPECT_FLOAT_EQ(slope, 2.5f);
   Single y = -1;
-  EXPECT_FALSE(edgeCrossY(3, 0, 3, 9, 3, y, flat, slope));    // vertical
+  EXPECT_FALSE(edgeCrossY(3, 0, 3, 9, 3, y, flat, slope));  // vertical
   EXPECT_TRUE(edgeCrossY(0, 0, 2, 8, 1, y, flat, slope));
   EXPECT_FLOAT_EQ(y, 4.0f);
   EXPECT_FALSE(flat);
@@ -328,7 +328,7 @@ TEST(ChannelPattern, DotGridAndBadPitch) {
   EXPECT_EQ(c.getColor(5, 5), 0u);
   TChannel d(6, 6);
   d.drawPattern(2, 2, 6, 6, 10, 10, 1.0f);  // a dot centred on a pixel corner
-  EXPECT_EQ(d.getColor(2, 2), 224u);          // 22 of 25 sub-samples
+  EXPECT_EQ(d.getColor(2, 2), 224u);        // 22 of 25 sub-samples
   const std::vector<Byte> before = pixels(c);
   c.drawPattern(0, 0, 20, 20, 0, 5, 1.0f);  // would never end
   c.drawPattern(0, 0, 20, 20, 5, -1, 1.0f);
@@ -368,6 +368,7 @@ TEST(ChannelEdge, InflateSinglePixel) {
   *c.at(2, 2) = 7;
   *c.at(5, 0) = 3;  // at the corner, its ring is cut off
   c.makeInflate(255, 100);
+  // clang-format off
   const std::vector<Byte> expect = {
       0, 0, 0,   0,   100, 255,  //
       0, 100, 100, 100, 100, 100,  //
@@ -375,6 +376,7 @@ TEST(ChannelEdge, InflateSinglePixel) {
       0, 100, 100, 100, 0,   0,    //
       0, 0,   0,   0,   0,   0,
   };
+  // clang-format on
   EXPECT_EQ(pixels(c), expect);
 }
 
@@ -382,6 +384,7 @@ TEST(ChannelEdge, InflateAARing) {
   TChannel c(5, 5);
   *c.at(2, 2) = 1;
   c.makeInflateAA(255);
+  // clang-format off
   const std::vector<Byte> expect = {
       0, 0,  0,   0,  0,  //
       0, 42, 84,  42, 0,  //
@@ -389,6 +392,7 @@ TEST(ChannelEdge, InflateAARing) {
       0, 42, 84,  42, 0,  //
       0, 0,  0,   0,  0,
   };
+  // clang-format on
   EXPECT_EQ(pixels(c), expect);
   TChannel r(3, 1);
   *r.at(0, 0) = 255;

@@ -71,6 +71,7 @@ TEST(ChannelResize, ImpossibleSizesFailCleanly) {
   platform::installHooks(h);
   struct Case {
     Integer w, h;
+    // clang-format off
   } cases[] = {
       {-1, 5},
       {5, -1},
@@ -78,6 +79,7 @@ TEST(ChannelResize, ImpossibleSizesFailCleanly) {
       {100000, 100000},  // no 32-bit offset reaches it
       {0x7FFFFFFF, 2},
   };
+  // clang-format on
   for (const Case& k : cases) {
     g_debugText.clear();
     TChannel c(3, 3);
@@ -131,6 +133,7 @@ TEST(ChannelClip, ClipBltBoxTable) {
     bool ok;
     TPoint outPos;
     sBox outBox;
+    // clang-format off
   } cases[] = {
       {{10, 10}, {10, 10}, {-2, -3}, {0, 0, 10, 10}, true, {0, 0}, {2, 3, 8, 7}},
       {{10, 10}, {4, 4}, {8, 1}, {-1, 0, 5, 2}, true, {9, 1}, {0, 0, 1, 2}},
@@ -139,6 +142,7 @@ TEST(ChannelClip, ClipBltBoxTable) {
       {{10, 10}, {10, 10}, {-3, 0}, {0, 0, 3, 3}, false, {-3, 0}, {0, 0, 3, 3}},
       {{5, 5}, {10, 10}, {0, 0}, {0, 0, 0, 3}, false, {0, 0}, {0, 0, 0, 3}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     TPoint pos = k.pos;
     sBox box = k.box;
@@ -171,8 +175,7 @@ TEST(ChannelFill, FillXorAndCallbacks) {
   EXPECT_FALSE(c.fillBox(1, 1, 0, 2, 9));
   EXPECT_TRUE(c.fillBox(3, -1, 5, 3, 0x1FF));  // partly outside: columns 3..4, rows 0..1
   for (Integer y = 0; y < 4; ++y)
-    for (Integer x = 0; x < 5; ++x)
-      EXPECT_EQ(c.getColor(x, y), (x >= 3 && y <= 1) ? 255u : 0u);
+    for (Integer x = 0; x < 5; ++x) EXPECT_EQ(c.getColor(x, y), (x >= 3 && y <= 1) ? 255u : 0u);
 
   fillPattern(c);
   TChannel before(c);

@@ -39,8 +39,11 @@ TEST(ColorConv, FixedHlsRoundTripsClosely) {
     Byte r, g, b;
     Integer hDeg;
   };
-  const Row rows[] = {{0, 255, 0, 120}, {0, 0, 255, 240}, {255, 255, 0, 60},
-                      {0, 255, 255, 180}, {255, 0, 255, 300}};
+  const Row rows[] = {{0, 255, 0, 120},
+                      {0, 0, 255, 240},
+                      {255, 255, 0, 60},
+                      {0, 255, 255, 180},
+                      {255, 0, 255, 300}};
   for (const Row& r : rows) {
     const sxHLS hls = rgbToHls(r.r, r.g, r.b);
     EXPECT_EQ(hls.h, r.hDeg << 16) << r.hDeg;
@@ -98,6 +101,7 @@ TEST(ColorConv, HcyTable) {
     sHCY in;
     Bytes3 bgr;
   };
+  // clang-format off
   const Row rows[] = {
       {{0, 0, 123}, {123, 123, 123}},
       {{200, 0, 9}, {9, 9, 9}},
@@ -106,6 +110,7 @@ TEST(ColorConv, HcyTable) {
       {{30, 100, 128}, {69, 119, 169}},
       {{360, 255, 128}, {0, 0, 0}},  // no sector
   };
+  // clang-format on
   for (const Row& r : rows) {
     Bytes3 bgr{7, 7, 7};
     hcyToBgr(r.in, bgr.data());
@@ -129,6 +134,7 @@ TEST(ColorConv, HsvTable) {
     Bytes3 rgb;
   };
   const Integer full = 255 << 16;
+  // clang-format off
   const Row rows[] = {
       {{0, 0, 100 << 16}, {100, 100, 100}},
       {{0, full, full}, {255, 0, 0}},
@@ -138,6 +144,7 @@ TEST(ColorConv, HsvTable) {
       {{-(90 << 16), full, full}, {127, 0, 255}},  // wraps to 270
       {{(360 + 60) << 16, full, full}, {255, 255, 0}},
   };
+  // clang-format on
   for (const Row& r : rows) {
     Bytes3 rgb{};
     hsvToRgb(r.in, rgb.data());
@@ -151,12 +158,14 @@ TEST(ColorConv, Cmyk) {
     sxCMYK in;
     Bytes3 rgb;
   };
+  // clang-format off
   const Row rows[] = {
       {{0, 0, 0, 0}, {255, 255, 255}},
       {{0, 0, 0, full}, {0, 0, 0}},
       {{full, 0, 0, 0}, {0, 255, 255}},
       {{0, full / 2, 0, 0}, {255, 128, 255}},
   };
+  // clang-format on
   for (const Row& r : rows) {
     Bytes3 rgb{};
     cmykToRgb(r.in, rgb.data());

@@ -94,6 +94,7 @@ TEST_F(DabTest, SpanRowValues) {
     Single cx, cy, hw, density;
     std::vector<Hit> want;  // x, y, value 7
   };
+  // clang-format off
   const Case cases[] = {
       // L = 2.25, Rt = 4.75: ends a quarter short
       {3.5f, 4.5f, 1.25f, 1.0f, {{2, 4, 7, 191}, {3, 4, 7, 255}, {4, 4, 7, 191}}},
@@ -110,6 +111,7 @@ TEST_F(DabTest, SpanRowValues) {
       {20.0f, 3.0f, 1.25f, 1.0f, {}},
       {3.5f, 3.0f, 1.25f, 0.0f, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     dabSpanRow(&ch, c.cx, c.cy, c.hw, 7, c.density);
     EXPECT_EQ(take(), c.want) << c.cx << " " << c.cy << " " << c.hw;
@@ -128,7 +130,8 @@ TEST_F(DabTest, SpanRowValues) {
 }
 
 // Records of a span dab, to compare with the spans it should consist of.
-std::vector<Hit> spansOf(TChannel* ch, Single cx, const std::vector<std::tuple<Integer, Single, Single>>& rows) {
+std::vector<Hit> spansOf(TChannel* ch, Single cx,
+                         const std::vector<std::tuple<Integer, Single, Single>>& rows) {
   for (auto [row, hw, dens] : rows) dabSpanRow(ch, cx, Single(row), hw, 9, dens);
   return take();
 }
@@ -139,11 +142,9 @@ TEST_F(DabTest, ChannelDabRowsAreSpansWeightedAtTheEnds) {
   drawDabChannelRows(&ch, 5.5f, 5.5f, 2.0f, 9, 1.0f);
   const std::vector<Hit> got = take();
   const Single hw = std::sqrt(1.75f);  // r^2 - (row - cy)^2 for rows 4 and 7
-  const std::vector<Hit> want = spansOf(&ch, 5.5f,
-                                        {{4, hw, 1.0f},
-                                         {5, std::sqrt(3.75f), 1.0f},
-                                         {6, std::sqrt(3.75f), 1.0f},
-                                         {7, hw, 0.5f}});
+  const std::vector<Hit> want = spansOf(
+      &ch, 5.5f,
+      {{4, hw, 1.0f}, {5, std::sqrt(3.75f), 1.0f}, {6, std::sqrt(3.75f), 1.0f}, {7, hw, 0.5f}});
   EXPECT_EQ(got, want);
   EXPECT_EQ(got.front().y, 4);
   EXPECT_EQ(got.back().y, 7);
@@ -164,19 +165,17 @@ TEST_F(DabTest, ChannelDabRowsAreSpansWeightedAtTheEnds) {
 TEST_F(DabTest, ChannelDabColsAreRowsTurnedAndFillFormsUsePenSetter) {
   TChannel sq(12, 12);
   g_ch = &sq;
-  for (const auto& [cx, cy, r, d] : {std::tuple{5.5f, 4.25f, 2.0f, 1.0f},
-                                     std::tuple{0.7f, 3.1f, 3.3f, 0.8f},
-                                     std::tuple{11.2f, 10.9f, 4.6f, 0.6f},
-                                     std::tuple{6.0f, 6.0f, 0.4f, 1.0f}}) {
+  for (const auto& [cx, cy, r, d] :
+       {std::tuple{5.5f, 4.25f, 2.0f, 1.0f}, std::tuple{0.7f, 3.1f, 3.3f, 0.8f},
+        std::tuple{11.2f, 10.9f, 4.6f, 0.6f}, std::tuple{6.0f, 6.0f, 0.4f, 1.0f}}) {
     drawDabChannelRows(&sq, cx, cy, r, 3, d);
     const std::vector<Hit> rows = take();
     EXPECT_FALSE(rows.empty());
     drawDabChannelCols(&sq, cy, cx, r, 3, d);
     std::vector<Hit> cols = take();
     for (Hit& h : cols) std::swap(h.x, h.y);
-    std::sort(cols.begin(), cols.end(), [](const Hit& a, const Hit& b) {
-      return std::tie(a.y, a.x) < std::tie(b.y, b.x);
-    });
+    std::sort(cols.begin(), cols.end(),
+              [](const Hit& a, const Hit& b) { return std::tie(a.y, a.x) < std::tie(b.y, b.x); });
     EXPECT_EQ(cols, rows) << cx << "," << cy << " r " << r;
     fillDabChannelRows(&sq, cx, cy, r, 3, d);
     EXPECT_EQ(take(), rows);
@@ -214,7 +213,8 @@ TEST_F(DabTest, ProfileDabWeightsComeFromTheAirMap) {
   EXPECT_TRUE(take().empty());
 
   // A ramp: entry i holds i * 0x10000 * 255 / 2047 (weight grows with the distance).
-  for (Integer i = 0; i < kAirMapSize; ++i) airMapTable[i] = Integer(std::int64_t(i) * 0xFF0000 / 2047);
+  for (Integer i = 0; i < kAirMapSize; ++i)
+    airMapTable[i] = Integer(std::int64_t(i) * 0xFF0000 / 2047);
   drawDabTMTCEx(&img, 8.0f, 8.0f, 4.0f, 0x80FFFFFFu, 1.0f);
   const std::vector<Hit> hits = take();
   ASSERT_EQ(hits.size(), 64u);  // (4..11) x (4..11), every pixel handed over
@@ -228,7 +228,7 @@ TEST_F(DabTest, ProfileDabWeightsComeFromTheAirMap) {
   EXPECT_EQ(at(8, 8), Cardinal(airMapTable[361]) >> 16);
   // (10, 8): d = sqrt(2.5^2 + 0.5^2) = 2.5495098, index 1304.
   EXPECT_EQ(at(10, 8), Cardinal(airMapTable[1304]) >> 16);
-  EXPECT_EQ(at(4, 4), 0u);  // outside the radius: weight 0, still handed over
+  EXPECT_EQ(at(4, 4), 0u);       // outside the radius: weight 0, still handed over
   EXPECT_EQ(hits.front().y, 4);  // rows from the top
   // The plain form goes to the final put.
   drawDabTMTC(&img, 8.0f, 8.0f, 4.0f, 0x80FFFFFFu, 1.0f);
@@ -593,11 +593,11 @@ TEST(OldBlt, RecordsByKind) {
     fptrOldBltPart blt;
     fptrPixelPut4core put;
   };
-  for (const Case& c : {Case{0, oldBltMulPart, putPixelMul}, Case{1, oldBltAddPart, putPixelAdd},
-                        Case{2, oldBltSubPart, putPixelSub},
-                        Case{3, oldBltNormalPart, blendPixelBySourceAlpha},
-                        Case{22, oldBltNormalPart, blendPixelBySourceAlpha},
-                        Case{255, oldBltNormalPart, blendPixelBySourceAlpha}}) {
+  for (const Case& c :
+       {Case{0, oldBltMulPart, putPixelMul}, Case{1, oldBltAddPart, putPixelAdd},
+        Case{2, oldBltSubPart, putPixelSub}, Case{3, oldBltNormalPart, blendPixelBySourceAlpha},
+        Case{22, oldBltNormalPart, blendPixelBySourceAlpha},
+        Case{255, oldBltNormalPart, blendPixelBySourceAlpha}}) {
     const SOldBltRoutine* r = getOldBltRoutine(c.kind);
     EXPECT_EQ(r->fnBlt, c.blt) << int(c.kind);
     EXPECT_EQ(r->fnPut, c.put) << int(c.kind);
@@ -610,7 +610,8 @@ TEST(OldBlt, PartBlitAgreesWithItsPutKernel) {
   TMTC src(6, 5), base(8, 7);
   for (Integer y = 0; y < 5; ++y)
     for (Integer x = 0; x < 6; ++x)
-      src.seekPixel(x, y)->setWord((Cardinal(x * 40 + y) << 24) | Cardinal(x * 0x2F1D0B + y * 0x0B0713));
+      src.seekPixel(x, y)->setWord((Cardinal(x * 40 + y) << 24) |
+                                   Cardinal(x * 0x2F1D0B + y * 0x0B0713));
   for (Integer y = 0; y < 7; ++y)
     for (Integer x = 0; x < 8; ++x)
       base.seekPixel(x, y)->setWord(0xFF000000u | Cardinal(x * 0x10203 + y * 0x1F0F07 + 0x405060));

@@ -18,12 +18,13 @@ TEST(DynStack, SequenceOfCapacityTwo) {
   EXPECT_TRUE(s.isEmpty());
 
   struct Step {
-    char op;  // '+' push, '-' pop, '<' unshift
+    char op;        // '+' push, '-' pop, '<' unshift
     Integer value;  // pushed, or expected out
     bool ok;
     Integer count;
     bool overflow;
   };
+  // clang-format off
   const Step steps[] = {
       {'+', 10, true, 1, false},
       {'+', 20, true, 2, false},
@@ -35,6 +36,7 @@ TEST(DynStack, SequenceOfCapacityTwo) {
       {'-', 0, false, 0, true},
       {'<', 0, false, 0, true},
   };
+  // clang-format on
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     const Step& st = steps[i];
     SCOPED_TRACE(i);
@@ -64,7 +66,7 @@ TEST(DynStack, WithoutStorageRefusesPushes) {
 // ---- CRingBuf ----
 
 struct RingStep {
-  char op;     // a add, s set, d del, n next, l last, r restart
+  char op;  // a add, s set, d del, n next, l last, r restart
   Cardinal value;
   bool ok;
   Integer back, fore;
@@ -76,6 +78,7 @@ void runRing(CRingBufDWORD& r, const std::vector<RingStep>& steps) {
     const RingStep& st = steps[i];
     SCOPED_TRACE(testing::Message() << "step " << i << " '" << st.op << "'");
     bool ok = false;
+    // clang-format off
     switch (st.op) {
       case 'a': ok = r.addValue(st.value); break;
       case 's': ok = r.setValue(st.value); break;
@@ -84,6 +87,7 @@ void runRing(CRingBufDWORD& r, const std::vector<RingStep>& steps) {
       case 'l': ok = r.last(); break;
       case 'r': ok = r.restart(); break;
     }
+    // clang-format on
     EXPECT_EQ(ok, st.ok);
     EXPECT_EQ(r.backCnt, st.back);
     EXPECT_EQ(r.foreCnt, st.fore);
@@ -155,9 +159,9 @@ TEST(RingBuf, GetValueRangeAndNoMovement) {
     Cardinal value;
   };
   const Case cases[] = {
-      {0, true, 30}, {-1, true, 20}, {-2, true, 10},
-      {-3, false, 0},  // -backCnt is refused: the oldest entry is -(backCnt - 1)
-      {1, true, 40}, {2, false, 0},
+      {0, true, 30},  {-1, true, 20},
+      {-2, true, 10}, {-3, false, 0},  // -backCnt is refused: the oldest entry is -(backCnt - 1)
+      {1, true, 40},  {2, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.idx);
@@ -200,6 +204,7 @@ TEST(RingBuf, ReallocKeepsEntriesAroundTop) {
     Integer back, fore;
   };
   // The ring holds 2 3 4 5 6 | 7 8: top 6, two forward entries.
+  // clang-format off
   const Case cases[] = {
       {5, 3, true, {2, 3, 4, 5, 6, 7, 8}, 5, 2},  // same shape: unchanged
       {8, 4, true, {2, 3, 4, 5, 6, 7, 8}, 5, 2},
@@ -208,6 +213,7 @@ TEST(RingBuf, ReallocKeepsEntriesAroundTop) {
       {1, 0, true, {6}, 1, 0},
       {0, 2, false, {2, 3, 4, 5, 6, 7, 8}, 5, 2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bk << "," << c.fr);
     CRingBufDWORD t(7, 3);

@@ -23,6 +23,7 @@ struct IntersectCase {
 };
 
 TEST(ExUtilsRect, IntersectRectStopsAtFirstFailingEdge) {
+  // clang-format off
   const IntersectCase cases[] = {
       {{0, 0, 10, 10}, {5, 5, 20, 20}, true, {5, 5, 10, 10}},
       // The left edge is raised before the right-edge test fails; it stays raised.
@@ -35,6 +36,7 @@ TEST(ExUtilsRect, IntersectRectStopsAtFirstFailingEdge) {
       {{0, -20, 10, -5}, {0, 0, 10, 10}, false, {0, 0, 10, -5}},
       {{2, 2, 4, 4}, {0, 0, 10, 10}, true, {2, 2, 4, 4}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     TRect r = c.r;
     EXPECT_EQ(intersectRect(r, c.o), c.result) << c.r.x0 << "," << c.r.y0;
@@ -49,6 +51,7 @@ TEST(ExUtilsRect, IntersectRectBoxCollapsesOntoNearestEdge) {
     bool result;
     TRect after;
   };
+  // clang-format off
   const Case cases[] = {
       {{5, 5, 8, 8}, {10, 0, 5, 5}, false, {10, 5, 10, 5}},
       {{-5, -5, 5, 5}, {0, 0, 10, 10}, true, {0, 0, 5, 5}},
@@ -59,6 +62,7 @@ TEST(ExUtilsRect, IntersectRectBoxCollapsesOntoNearestEdge) {
       // Below the box.
       {{2, 12, 4, 14}, {0, 0, 10, 10}, false, {2, 10, 4, 10}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     TRect r = c.r;
     EXPECT_EQ(intersectRectBox(r, c.b), c.result) << c.r.x0 << "," << c.r.y0;
@@ -234,6 +238,7 @@ TEST(ExUtilsFixed, ArithmeticAndRounding) {
     const char* what;
     Integer got, want;
   };
+  // clang-format off
   const Case cases[] = {
       {"fixMul(-1, 1) rounds down", fixMul(-1, 1), -1},
       {"fixMul(3.0, 1.5)", fixMul(3 << 16, 0x18000), 0x48000},
@@ -258,6 +263,7 @@ TEST(ExUtilsFixed, ArithmeticAndRounding) {
       {"fixHypot(3, 4)", fixHypot(3 << 16, 4 << 16), 5 << 16},
       {"shiftRight(-8, 33)", shiftRight(-8, 33), -4},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
   EXPECT_EQ(fixToFloat(-0x18000), -1.5f);
   EXPECT_EQ(fixPosToFPos({0x8000, -0x10000}), (TPointF{0.5f, -1.0f}));
@@ -499,8 +505,8 @@ TEST(ExUtilsGeometry, RotationAndWeights) {
   EXPECT_EQ(hypotF(3, 4), 5.0f);
 
   const std::pair<Single, Single> weights[] = {
-      {0.0f, 1.0f}, {0.5f, 0.625f}, {-0.5f, 0.625f}, {1.0f, 0.0f},
-      {1.5f, -0.125f}, {2.0f, 0.0f}, {2.5f, 0.0f}, {-1.5f, -0.125f},
+      {0.0f, 1.0f},    {0.5f, 0.625f}, {-0.5f, 0.625f}, {1.0f, 0.0f},
+      {1.5f, -0.125f}, {2.0f, 0.0f},   {2.5f, 0.0f},    {-1.5f, -0.125f},
   };
   for (auto [x, w] : weights) EXPECT_EQ(bicubicWeight(x), w) << x;
 }
@@ -516,6 +522,7 @@ TEST(ExUtilsPlatform, SimdLevelStopsAtFirstMissingFeature) {
     Cardinal maxLeaf, edx, ecx;
     TSupportSIMDType want;
   };
+  // clang-format off
   const Case cases[] = {
       {false, 5, ~0u, ~0u, stNoCPUID},
       {true, 0, ~0u, ~0u, stNoSIMD},
@@ -527,6 +534,7 @@ TEST(ExUtilsPlatform, SimdLevelStopsAtFirstMissingFeature) {
       {true, 7, mmx | sse | sse2, sse3 | ssse3 | sse41, stSSE41},
       {true, 7, ~0u, ~0u, stSSE42},  // AVX levels are never produced
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(simdTypeFromCpuid(c.hasCpuid, c.maxLeaf, c.edx, c.ecx), c.want);
 #if defined(__x86_64__)
@@ -559,8 +567,8 @@ TEST(ExUtilsPlatform, WrappersGoThroughInstalledHooks) {
   debugPrint("default sink");
   emptyTraceProc("ignored");
 
-  platform::installHooks({FakePlatform::debugOutput, FakePlatform::isKeyDown,
-                          FakePlatform::setById, FakePlatform::set});
+  platform::installHooks({FakePlatform::debugOutput, FakePlatform::isKeyDown, FakePlatform::setById,
+                          FakePlatform::set});
   debugPrint("TChannel::Resize: caught an exception!\\n");
   EXPECT_EQ(FakePlatform::lastText, "TChannel::Resize: caught an exception!\\n");
   EXPECT_TRUE(getKeyStateBits(platform::kVkShift));

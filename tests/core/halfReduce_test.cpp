@@ -26,6 +26,7 @@ TEST(HalfReducePixelRules, MipmapRuleTable) {
     Cardinal p[4];
     Cardinal before, expect;
   };
+  // clang-format off
   const Case cases[] = {
       // Four opaque pixels: the plain mean of each colour, truncated.
       {{argb(255, 10, 20, 30), argb(255, 11, 21, 31), argb(255, 12, 22, 32), argb(255, 13, 23, 34)},
@@ -40,6 +41,7 @@ TEST(HalfReducePixelRules, MipmapRuleTable) {
       // All transparent: alpha 0 written, colours of the destination kept.
       {{0x00112233u, 0x00445566u, 0x00778899u, 0x00AABBCCu}, 0xFF010203u, 0x00010203u},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const sBGRA p0 = px(c.p[0]), p1 = px(c.p[1]), p2 = px(c.p[2]), p3 = px(c.p[3]);
     // Symmetric in its inputs: every rotation of the group gives the same pixel.
@@ -127,7 +129,9 @@ void fillPixels(CBlockVMTC& img, Cardinal (*f)(Integer, Integer)) {
     for (Integer x = 0; x < img.Width(); ++x) img.setPixel(x, y, f(x, y));
 }
 
-Cardinal gridColour(Integer x, Integer y) { return argb(Byte(100 + x + y), Byte(x * 40), Byte(y * 40), 7); }
+Cardinal gridColour(Integer x, Integer y) {
+  return argb(Byte(100 + x + y), Byte(x * 40), Byte(y * 40), 7);
+}
 
 TEST(HalfReduceRegion, OddWidthCopiesLastColumn) {
   CBlockVMTC src(5, 2, 32), dst(3, 2, 32);

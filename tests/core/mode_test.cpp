@@ -8,6 +8,7 @@ namespace vg {
 namespace {
 
 TEST(Mode, PaintModesAndToolDetails) {
+  // clang-format off
   const std::pair<TPaintMode, TToolDetail> rows[] = {
       {pmBlur1, tdBlur3},           {pmPencil3, tdPencil3},     {pmEraser3, tdEraser3},
       {pmWaterColor3, tdWaterColor3}, {pmAirBrush3, tdAirBrush3}, {pmBlur3, tdBlur3},
@@ -19,6 +20,7 @@ TEST(Mode, PaintModesAndToolDetails) {
       {pmAirBrush5, tdAirBrush5},   {pmPencil6, tdPencil6},     {pmEraser6, tdEraser6},
       {pmWaterColor6, tdWaterColor6}, {pmAirBrush6, tdAirBrush6},
   };
+  // clang-format on
   static_assert(std::size(rows) == kPaintModeCount);
   for (auto [pm, td] : rows) {
     EXPECT_EQ(paintModeToToolDetail(pm), td) << int(pm);
@@ -46,6 +48,7 @@ TEST(Mode, ToolDetailDefaultOperation) {
     EXPECT_EQ(toolDetailToToolSubKind(static_cast<TToolDetail>(d)),
               d == tdSeedEraser ? tskSeedErase : tskDrawLocus)
         << d;
+  // clang-format off
   const std::pair<TToolDetail, TToolSubKind> rows[] = {
       {tdFillRectangle, tskFillRectangle},
       {tdFillEllipse, tskFillEllipse},
@@ -69,6 +72,7 @@ TEST(Mode, ToolDetailDefaultOperation) {
       {tdGrabberRotation, tskGrabberRotation},
       {tdZoom, tskZoomIn},
   };
+  // clang-format on
   for (auto [td, tsk] : rows) EXPECT_EQ(toolDetailToToolSubKind(td), tsk) << int(td);
   for (int s = spmDrawLocus; s <= spmDrawPolygon; ++s)
     EXPECT_EQ(subPaintModeToToolSubKind(static_cast<TSubPaintMode>(s)), s);
@@ -83,6 +87,7 @@ struct SubKindRow {
   bool back;
 };
 
+// clang-format off
 const SubKindRow kTable[] = {
     {tskDrawLocus, SYSMODE_PAINT, 0, true},
     {tskDrawLine, SYSMODE_DRAW, 3, true},
@@ -120,6 +125,7 @@ const SubKindRow kTable[] = {
     {tskZoomIn, SYSMODE_ZOOM, 0, true},
     {tskZoomOut, SYSMODE_ZOOM, 1, true},
 };
+// clang-format on
 static_assert(std::size(kTable) == kToolSubKindCount);
 
 TEST(Mode, SubKindsInputModesAndBack) {
@@ -178,6 +184,7 @@ TEST(Mode, EditingSysModes) {
 }
 
 TEST(Mode, DisplayNames) {
+  // clang-format off
   const std::pair<TToolDetail, std::string> rows[] = {
       {tdPencil6, "鉛筆"},
       {tdPencil5, "鉛筆"},
@@ -197,6 +204,7 @@ TEST(Mode, DisplayNames) {
       {tdGrabberRotation, "手のひら"},
       {tdZoom, "ズーム"},
   };
+  // clang-format on
   for (const auto& [td, name] : rows) EXPECT_EQ(getToolDetailName(td), name) << int(td);
   EXPECT_EQ(getToolDetailName(tdGrabberRotation), getToolDetailName(tdGrabberPosition));
   for (int d = 0; d < kToolDetailCount; ++d)

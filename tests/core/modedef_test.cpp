@@ -12,6 +12,7 @@ TEST(ModeDef, FileFormatTypeFromExtension) {
     std::string_view name;
     frmtType want;
   };
+  // clang-format off
   const Case cases[] = {
       {"picture.PNG", frmtPNG},
       {"picture.jpeg", frmtJPEG},
@@ -47,6 +48,7 @@ TEST(ModeDef, FileFormatTypeFromExtension) {
       {"/home/u/replay.zvs/drawing", frmtUnknown},
       {"C:\\old.kxi\\drawing", frmtUnknown},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(getFileFormatType(c.name), c.want) << c.name;
 }
 

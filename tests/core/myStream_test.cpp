@@ -39,7 +39,8 @@ class TempDir : public testing::Test {
     std::vector<std::string> out;
     if (DIR* d = ::opendir(dir.c_str())) {
       while (dirent* e = ::readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+          out.push_back(e->d_name);
       ::closedir(d);
     }
     return out;
@@ -168,8 +169,8 @@ TEST(MyMemory, ReadsPastTheEndFailWithoutMoving) {
     bool ok;
   };
   const Case cases[] = {
-      {0, 0, 2, true},  {0, 0, 4, false}, {1, 0, 2, true},   {1, 1, 2, false},
-      {2, 0, 1, true},  {3, 0, 1, false}, {0, -1, 1, false}, {2, -2, 2, true},
+      {0, 0, 2, true},   {0, 0, 4, false}, {1, 0, 2, true},           {1, 1, 2, false},
+      {2, 0, 1, true},   {3, 0, 1, false}, {0, -1, 1, false},         {2, -2, 2, true},
       {-1, 0, 1, false}, {5, -3, 1, true}, {0, 0x7FFFFFFF, 1, false},
   };
   for (const Case& c : cases) {
@@ -177,9 +178,12 @@ TEST(MyMemory, ReadsPastTheEndFailWithoutMoving) {
     m.SetPosition(c.position);
     m.ResetReadFailed();
     Cardinal v = 0;
-    if (c.size == 1) v = m.ReadBYTE(c.index);
-    else if (c.size == 2) v = m.ReadWORD(c.index);
-    else v = m.ReadDWORD(c.index);
+    if (c.size == 1)
+      v = m.ReadBYTE(c.index);
+    else if (c.size == 2)
+      v = m.ReadWORD(c.index);
+    else
+      v = m.ReadDWORD(c.index);
     EXPECT_EQ(m.ReadFailed(), !c.ok);
     if (!c.ok) {
       EXPECT_EQ(v, 0u);
@@ -407,8 +411,8 @@ TEST(StreamHelpers, ParseDecimal) {
     Integer value, count;
   };
   const Case cases[] = {
-      {"  42x", true, 42, 4}, {"  x", false, 0, 2}, {"7", true, 7, 1},
-      {"", false, 0, 0},      {"\t1", false, 0, 0},  // only code 32 is a space
+      {"  42x", true, 42, 4},    {"  x", false, 0, 2}, {"7", true, 7, 1},
+      {"", false, 0, 0},         {"\t1", false, 0, 0},  // only code 32 is a space
       {"  0012 3", true, 12, 6},
   };
   for (const Case& c : cases) {

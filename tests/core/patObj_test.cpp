@@ -98,7 +98,8 @@ TEST(PatObj, OffsetsMoveTonesAndPlainPatternsOppositeWays) {
   const Byte at = t->getValue(-3, 5, 0);
   t->ofs = {3, 0};
   EXPECT_EQ(t->getValue(0, 5, 0), at);  // tone subtracts it
-  for (Integer x = 0; x < 20; ++x) EXPECT_EQ(t->getValue(x, 2, 0), t->toneMaker->getTone(x - 3, 2, 0));
+  for (Integer x = 0; x < 20; ++x)
+    EXPECT_EQ(t->getValue(x, 2, 0), t->toneMaker->getTone(x - 3, 2, 0));
 }
 
 TEST(PatObj, NegativeInvertsBothKinds) {
@@ -119,8 +120,9 @@ TEST(PatObj, MipmapsOfPlainPatterns) {
     for (Integer y = 0; y < 4; ++y)
       for (Integer x = 0; x < 6; ++x) {
         auto s = [&](Integer sx, Integer sy) { return Cardinal(*prev->at(sx % 6, sy % 4)); };
-        EXPECT_EQ(*cur->at(x, y),
-                  (s(2 * x, 2 * y) + s(2 * x + 1, 2 * y) + s(2 * x, 2 * y + 1) + s(2 * x + 1, 2 * y + 1)) >> 2);
+        EXPECT_EQ(*cur->at(x, y), (s(2 * x, 2 * y) + s(2 * x + 1, 2 * y) + s(2 * x, 2 * y + 1) +
+                                   s(2 * x + 1, 2 * y + 1)) >>
+                                      2);
       }
   }
 }
@@ -250,7 +252,8 @@ TEST(PatObj, BuildRendersLevelZeroAndStoresAttributes) {
   EXPECT_TRUE(t->enable);
   EXPECT_TRUE(t->ownMaker);
   for (Integer y = 0; y < 64; y += 5)
-    for (Integer x = 0; x < 64; x += 5) EXPECT_EQ(*t->FPattern->at(x, y), t->toneMaker->getTone(x, y, 0));
+    for (Integer x = 0; x < 64; x += 5)
+      EXPECT_EQ(*t->FPattern->at(x, y), t->toneMaker->getTone(x, y, 0));
   EXPECT_EQ(t->toneAttr.dpi, 320);
   EXPECT_FALSE(t->build(nullptr, nullptr, true, nullptr));
   EXPECT_TRUE(t->enable);  // a missing record changes nothing
@@ -277,7 +280,7 @@ TEST(PatObj, FailedBuildLeavesTheToneDisabled) {
   a.dpi = 8000;  // cell size 200 pixels, outside 3..128
   EXPECT_FALSE(t->build(&a, nullptr, true, nullptr));
   EXPECT_FALSE(t->enable);
-  EXPECT_EQ(t->toneAttr.dpi, 320);  // attributes stay as they were
+  EXPECT_EQ(t->toneAttr.dpi, 320);   // attributes stay as they were
   EXPECT_NE(t->toneMaker, nullptr);  // the new generator stays attached
 }
 
@@ -311,7 +314,6 @@ TEST(PatObj, SharedAndOwnedGenerators) {
   EXPECT_EQ(copy.getValue(5, 6, 0), owner->getValue(5, 6, 0));
 }
 
-
 TEST(PatObj, CopyPatternZoomedPlain) {
   auto pat = makeRamp(64, 64);
   pat->ofs = {2, 3};
@@ -320,7 +322,8 @@ TEST(PatObj, CopyPatternZoomedPlain) {
   EXPECT_TRUE(isSamePattern(work, pat.get()));
   for (Integer i = 0; i < 5; ++i)
     for (Integer y = 0; y < 64; y += 9)
-      for (Integer x = 0; x < 64; x += 9) EXPECT_EQ(*work->level(i)->at(x, y), *pat->level(i)->at(x, y));
+      for (Integer x = 0; x < 64; x += 9)
+        EXPECT_EQ(*work->level(i)->at(x, y), *pat->level(i)->at(x, y));
   EXPECT_EQ(work->ofs, pat->ofs);
 
   pat->zoom = 150;
@@ -335,8 +338,9 @@ TEST(PatObj, CopyPatternZoomedPlain) {
     for (Integer x = 0; x < 96; x += 7) EXPECT_EQ(*work->FPattern->at(x, y), *expected.at(x, y));
   // Rebuilt levels.
   EXPECT_EQ(*work->level(1)->at(0, 0),
-            (Cardinal(*work->FPattern->at(0, 0)) + *work->FPattern->at(1, 0) + *work->FPattern->at(0, 1) +
-             *work->FPattern->at(1, 1)) >> 2);
+            (Cardinal(*work->FPattern->at(0, 0)) + *work->FPattern->at(1, 0) +
+             *work->FPattern->at(0, 1) + *work->FPattern->at(1, 1)) >>
+                2);
   delete work;
 
   CPat8* none = nullptr;

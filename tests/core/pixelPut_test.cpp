@@ -25,7 +25,8 @@ Cardinal applied(fptrPixelPut4core fn, Cardinal dst, Cardinal col, Cardinal a) {
 template <class F>
 Cardinal perChannel(Cardinal dst, Cardinal col, F f) {
   Cardinal r = dst & 0xFF000000u;
-  for (int i = 0; i < 3; ++i) r |= (f((dst >> (8 * i)) & 0xFF, (col >> (8 * i)) & 0xFF) & 0xFF) << (8 * i);
+  for (int i = 0; i < 3; ++i)
+    r |= (f((dst >> (8 * i)) & 0xFF, (col >> (8 * i)) & 0xFF) & 0xFF) << (8 * i);
   return r;
 }
 
@@ -35,7 +36,8 @@ TEST(PixelPut, StdAndPackedAgreeOnEveryWeightOverALargeRandomSweep) {
   std::mt19937 rng(7);
   for (int i = 0; i < 2000000; ++i) {
     const Cardinal d = rng(), c = rng(), a = rng() & 0xFF;
-    ASSERT_EQ(applied(putPixelStd, d, c, a), applied(putPixelStdSSE, d, c, a)) << d << " " << c << " " << a;
+    ASSERT_EQ(applied(putPixelStd, d, c, a), applied(putPixelStdSSE, d, c, a))
+        << d << " " << c << " " << a;
   }
   // Every weight with the extreme colours, where a lane overflow would show.
   for (Cardinal a = 0; a < 256; ++a)
@@ -59,9 +61,10 @@ TEST(PixelPut, StdFollowsTheLerpFormulaAndKeepsAlpha) {
 
 TEST(PixelPut, WeightZeroLeavesThePixelForEveryPut) {
   std::mt19937 rng(3);
-  for (fptrPixelPut4core fn : {putPixelStd, putPixelStdSSE, putPixelMul, putPixelAdd, putPixelSub, putPixelStdAlphaSSE,
-                               putPixelMulA, putPixelAddA, putPixelSubA, blendPixelBySourceAlpha,
-                               blendPixelAlphaOver, blendPixelAlphaOverBySrcAlpha})
+  for (fptrPixelPut4core fn :
+       {putPixelStd, putPixelStdSSE, putPixelMul, putPixelAdd, putPixelSub, putPixelStdAlphaSSE,
+        putPixelMulA, putPixelAddA, putPixelSubA, blendPixelBySourceAlpha, blendPixelAlphaOver,
+        blendPixelAlphaOverBySrcAlpha})
     for (int i = 0; i < 20000; ++i) {
       const Cardinal d = rng(), c = rng();
       ASSERT_EQ(applied(fn, d, c, 0), d);
@@ -77,9 +80,11 @@ TEST(PixelPut, StdAlphaEqualsPackedPutAtTheProductWeight) {
   std::mt19937 rng(5);
   for (int i = 0; i < 500000; ++i) {
     const Cardinal d = rng(), c = rng(), a = rng() & 0xFF;
-    ASSERT_EQ(applied(putPixelStdAlphaSSE, d, c, a), applied(putPixelStdSSE, d, c, mul255(a, c >> 24)));
+    ASSERT_EQ(applied(putPixelStdAlphaSSE, d, c, a),
+              applied(putPixelStdSSE, d, c, mul255(a, c >> 24)));
   }
-  for (Cardinal a = 0; a < 256; ++a) EXPECT_EQ(applied(putPixelStdAlphaSSE, 0x12345678, 0x00FFFFFF, a), 0x12345678u);
+  for (Cardinal a = 0; a < 256; ++a)
+    EXPECT_EQ(applied(putPixelStdAlphaSSE, 0x12345678, 0x00FFFFFF, a), 0x12345678u);
 }
 
 TEST(PixelPut, MulMatchesNestedProductsForAllOperands) {
@@ -102,6 +107,7 @@ TEST(PixelPut, AddAndSubSaturateWithoutWrapping) {
   struct Case {
     fptrPixelPut4core fn;
     Cardinal dst, col, a, want;
+    // clang-format off
   } cases[] = {
       {putPixelSub, 0x4010100A, 0x00C8C8C8, 255, 0x40000000},  // 10 - 200 -> 0
       {putPixelSub, 0x40C8C8C8, 0x000A0A0A, 255, 0x40BEBEBE},
@@ -109,19 +115,23 @@ TEST(PixelPut, AddAndSubSaturateWithoutWrapping) {
       {putPixelAdd, 0x40101010, 0x00FFFFFF, 128, 0x40909090},  // 16 + mul255(128, 255)
       {putPixelSub, 0x40FFFFFF, 0x00FFFFFF, 128, 0x407F7F7F},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(applied(c.fn, c.dst, c.col, c.a), c.want);
   std::mt19937 rng(9);
   for (int i = 0; i < 200000; ++i) {
     const Cardinal d = rng(), c = rng(), a = rng() & 0xFF;
-    ASSERT_EQ(applied(putPixelAdd, d, c, a),
-              perChannel(d, c, [a](Cardinal dd, Cardinal cc) { return std::min<Cardinal>(255, dd + mul255(a, cc)); }));
+    ASSERT_EQ(applied(putPixelAdd, d, c, a), perChannel(d, c, [a](Cardinal dd, Cardinal cc) {
+                return std::min<Cardinal>(255, dd + mul255(a, cc));
+              }));
     ASSERT_EQ(applied(putPixelSub, d, c, a), perChannel(d, c, [a](Cardinal dd, Cardinal cc) {
                 return dd > mul255(a, cc) ? dd - mul255(a, cc) : 0;
               }));
   }
 }
 
-TEST(PixelPut, CopyStoresTheWholeWord) { EXPECT_EQ(applied(putPixelCopy, 0x11223344, 0x00ABCDEF, 0), 0x00ABCDEFu); }
+TEST(PixelPut, CopyStoresTheWholeWord) {
+  EXPECT_EQ(applied(putPixelCopy, 0x11223344, 0x00ABCDEF, 0), 0x00ABCDEFu);
+}
 
 TEST(PixelPut, AlphaPutsScaleTheWeightByTheColourAlpha) {
   std::mt19937 rng(13);
@@ -137,7 +147,8 @@ TEST(PixelPut, AlphaPutsScaleTheWeightByTheColourAlpha) {
 
 TEST(PixelPut, AlphaOverRaisesAlphaAndRenormalisesTheWeight) {
   EXPECT_EQ(applied(blendPixelAlphaOver, 0x00102030, 0x00AABBCC, 255), 0xFFAABBCCu);
-  EXPECT_EQ(applied(blendPixelAlphaOver, 0xFF000000, 0x00FFFFFF, 128), applied(putPixelStd, 0xFF000000, 0x00FFFFFF, 128));
+  EXPECT_EQ(applied(blendPixelAlphaOver, 0xFF000000, 0x00FFFFFF, 128),
+            applied(putPixelStd, 0xFF000000, 0x00FFFFFF, 128));
   // Transparent destination: alpha becomes b and the colour is taken whole (weight b*255/b).
   EXPECT_EQ(applied(blendPixelAlphaOver, 0x00102030, 0x00AABBCC, 100), 0x64AABBCCu);
   // Every alpha and weight: the alpha is the union and the renormalised weight stays a byte.

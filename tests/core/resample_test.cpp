@@ -50,7 +50,8 @@ TEST(ResampleFit, CentredSourceTooLargeIsLetterboxed) {
   TMTC src(100, 50), dst(40, 40);
   src.PixelFill(0xFF808080u);
   ASSERT_TRUE(scaleImageToTMTC(&dst, &src, true, kBg));
-  expectBoxed(dst, {0, 10, 40, 20}, [](Integer, Integer) { return 0xFF808080u; }, kBg);
+  expectBoxed(
+      dst, {0, 10, 40, 20}, [](Integer, Integer) { return 0xFF808080u; }, kBg);
 }
 
 TEST(ResampleFit, StretchCoversTheWholeDestination) {
@@ -72,7 +73,8 @@ TEST(ResampleFit, ChannelBecomesOpaqueGrey) {
   ch.PixelFill(77);
   TTC dst(8, 6, false);
   ASSERT_TRUE(scaleChannelToTTC(&dst, &ch, true, kBg));
-  expectBoxed(dst, {2, 1, 4, 4}, [](Integer, Integer) { return 0xFF4D4D4Du; }, kBg);
+  expectBoxed(
+      dst, {2, 1, 4, 4}, [](Integer, Integer) { return 0xFF4D4D4Du; }, kBg);
 }
 
 TEST(ResampleFit, RefusesMissingAndOverLargeSources) {
@@ -126,8 +128,8 @@ TEST(ResampleBytes, IdentityRotationAndHalfScale) {
   const Integer w = 8, h = 6;
   const std::vector<Byte> src = bytePattern(w, h);
   std::vector<Byte> dst(src.size(), 1);
-  ASSERT_TRUE(resampleByteImage(dst.data(), src.data(), {w, h}, {w, h}, {w / 2, h / 2}, 0.0f,
-                                1.0f, 1.0f, 0));
+  ASSERT_TRUE(resampleByteImage(dst.data(), src.data(), {w, h}, {w, h}, {w / 2, h / 2}, 0.0f, 1.0f,
+                                1.0f, 0));
   EXPECT_EQ(dst, src);
 
   // Half a turn about the centre mirrors both axes.
@@ -168,7 +170,8 @@ TEST(ResampleBytes, OutsideTheSourceGivesFillAndOverLargeIsRefused) {
 
 void fillTTC(TTC& t, std::mt19937* rng) {
   for (Integer y = 0; y < t.Height(); ++y)
-    for (Integer x = 0; x < t.Width(); ++x) t.seekPixel(x, y)->setWord(rng ? (*rng)() : pattern(x, y));
+    for (Integer x = 0; x < t.Width(); ++x)
+      t.seekPixel(x, y)->setWord(rng ? (*rng)() : pattern(x, y));
 }
 
 TEST(ResampleDisplay, LastColumnAveragesZeroSamples) {

@@ -26,7 +26,8 @@ TEST(ScaleImage, RatesAreRoundedFixedPointRatios) {
     Integer from, to;
     fixp rate;
   };
-  const Case cases[] = {{1, 3, 0x5555}, {2, 3, 0xAAAB}, {3, 2, 0x18000}, {640, 480, 0x15555}, {5, 5, 0x10000}};
+  const Case cases[] = {
+      {1, 3, 0x5555}, {2, 3, 0xAAAB}, {3, 2, 0x18000}, {640, 480, 0x15555}, {5, 5, 0x10000}};
   for (const Case& c : cases) {
     TMTC src(c.from, 2), dst(c.to, 3);
     CScaleImageTMTC s(&src, &dst);
@@ -41,7 +42,8 @@ TEST(ScaleImage, EqualBoxesCopyPixels) {
   TMTC src(6, 5), a(6, 5), b(6, 5);
   std::mt19937 rng(7);
   for (Integer y = 0; y < 5; ++y)
-    for (Integer x = 0; x < 6; ++x) src.seekPixel(x, y)->setWord(rng() | (x == 2 ? 0 : 0x01000000u));
+    for (Integer x = 0; x < 6; ++x)
+      src.seekPixel(x, y)->setWord(rng() | (x == 2 ? 0 : 0x01000000u));
   for (Integer x = 0; x < 6; ++x) src.seekPixel(x, 1)->a = 0;  // one whole transparent row
   const sBox box{0, 0, 6, 5};
   CScaleImageTMTC sa(&src, &a), sb(&src, &b);
@@ -220,12 +222,14 @@ TEST(ScaleImage, CoverageAsFixedPoint) {
     sRect r;
     Integer want;
   };
+  // clang-format off
   const Case cases[] = {
       {{0, 0, 2 << 16, 2 << 16}, 0x10000},
       {{2 << 16, 0, 4 << 16, 2 << 16}, 0},
       {{1 << 16, 0, 3 << 16, 1 << 16}, 0x8000},
       {{0x18000, 0x8000, 0x28000, 0x18000}, 0x8000},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Integer out = -1;
     sRect r = c.r;

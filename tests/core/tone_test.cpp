@@ -239,7 +239,8 @@ TEST(ToneMaker, MipmapLevelsAndOutOfRangeIndex) {
     for (Integer x = 0; x < W; ++x) {
       auto s = [&](Integer sx, Integer sy) { return Cardinal(*l0->at(sx % W, sy % H)); };
       const Cardinal want =
-          (s(2 * x, 2 * y) + s(2 * x + 1, 2 * y) + s(2 * x, 2 * y + 1) + s(2 * x + 1, 2 * y + 1)) >> 2;
+          (s(2 * x, 2 * y) + s(2 * x + 1, 2 * y) + s(2 * x, 2 * y + 1) + s(2 * x + 1, 2 * y + 1)) >>
+          2;
       EXPECT_EQ(*l1->at(x, y), want);
     }
 }

@@ -36,9 +36,14 @@ void fillRandom(TMTC& img, Cardinal seed) {
     for (Integer x = 0; x < img.Width(); ++x) {
       Cardinal w = rng();
       switch (rng() % 4) {
-        case 0: w &= 0x00FFFFFFu; break;
-        case 1: w |= 0xFF000000u; break;
-        default: break;
+        case 0:
+          w &= 0x00FFFFFFu;
+          break;
+        case 1:
+          w |= 0xFF000000u;
+          break;
+        default:
+          break;
       }
       img.seekPixel(x, y)->setWord(w);
     }
@@ -125,7 +130,8 @@ void run(const TMTC& src, TMTC& dst, Family fam, Call c, fptrPixelPut4core fn) {
   const CPat8* pat = static_cast<const CPat8*>(c.pat);
   if (fam == Family::Blend) {
     if (c.pat && c.mask)
-      src.blendToExWithPatternAndMask(&dst, pat, c.mask, c.mip, &c.dpos, &c.maskPos, &c.box, c.alpha, fn);
+      src.blendToExWithPatternAndMask(&dst, pat, c.mask, c.mip, &c.dpos, &c.maskPos, &c.box,
+                                      c.alpha, fn);
     else if (c.pat)
       src.blendToExWithPattern(&dst, pat, c.mip, &c.dpos, &c.box, c.alpha, fn);
     else if (c.mask)
@@ -152,6 +158,7 @@ struct Placement {
 };
 
 // Inside, hanging over every edge of source, destination and mask, and fully outside.
+// clang-format off
 const Placement kPlacements[] = {
     {{2, 1}, {1, 2, 8, 6}, {0, 0}},
     {{-3, -2}, {0, 0, 10, 10}, {1, 2}},
@@ -160,6 +167,7 @@ const Placement kPlacements[] = {
     {{9, 8}, {0, 0, 5, 5}, {0, 0}},
     {{20, 0}, {0, 0, 5, 5}, {0, 0}},
 };
+// clang-format on
 
 TEST(TMTCCompose, FamiliesMatchPlainLoopOverEveryTableKernel) {
   TMTC src(11, 9);
@@ -272,6 +280,7 @@ TEST(TMTCCompose, CallerRecordsClippedInPlaceMaskVariantsClipCopies) {
     bool inPlace;
     void (*call)(const TMTC&, TMTC&, TPoint&, sBox&, TChannel&);
   };
+  // clang-format off
   const Case cases[] = {
       {"blendToEx", true,
        [](const TMTC& s, TMTC& d, TPoint& p, sBox& b, TChannel&) { s.blendToEx(&d, &p, &b, 255, bltPixelStd); }},
@@ -285,6 +294,7 @@ TEST(TMTCCompose, CallerRecordsClippedInPlaceMaskVariantsClipCopies) {
          s.bltToExWithMask(&d, &m, &p, &mp, &b, 255, bltPixelStd);
        }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TPoint dp{-3, -2};
     sBox box{0, 0, 10, 10};
@@ -333,7 +343,8 @@ TEST(TMTCCompose, PatternVariantsNeedAPattern8) {
   const TPoint mp{0, 0};
   src.bltToExWithPattern(&dst, nullptr, 0, &dp, &box, nullptr, 255, countingKernel);
   src.blendToExWithPattern(&dst, nullptr, 0, &dp, &box, 255, countingKernel);
-  src.bltToExWithPatternAndMask(&dst, nullptr, &mask, 0, &dp, &mp, &box, nullptr, 255, countingKernel);
+  src.bltToExWithPatternAndMask(&dst, nullptr, &mask, 0, &dp, &mp, &box, nullptr, 255,
+                                countingKernel);
   src.bltToExWithMask(&dst, nullptr, &dp, &mp, &box, 255, countingKernel);
   EXPECT_EQ(gCalls, 0);
 }
@@ -371,7 +382,8 @@ TEST(TMTCCompose, MulAddSubAndLegacyBlitsUseTheirPuts) {
     void (TMTC::*blt)(TMTC*, Integer, Integer, Cardinal) const;
     fptrPixelPut4core put;
   };
-  const Case cases[] = {{&TMTC::BltMul, putPixelMul}, {&TMTC::BltAdd, putPixelAdd}, {&TMTC::BltSub, putPixelSub}};
+  const Case cases[] = {
+      {&TMTC::BltMul, putPixelMul}, {&TMTC::BltAdd, putPixelAdd}, {&TMTC::BltSub, putPixelSub}};
   for (const Case& c : cases) {
     TMTC got(4, 4), expect(4, 4);
     copyPixelsOf(base, got);
@@ -386,7 +398,8 @@ TEST(TMTCCompose, MulAddSubAndLegacyBlitsUseTheirPuts) {
   copyPixelsOf(base, expect);
   src.kx11_Blt(&got, -1, 0, 77);
   for (Integer y = 0; y < 2; ++y)
-    for (Integer x = 1; x < 3; ++x) putPixelLegacy(expect.seekPixel(x - 1, y), src.getColor(x, y), 77);
+    for (Integer x = 1; x < 3; ++x)
+      putPixelLegacy(expect.seekPixel(x - 1, y), src.getColor(x, y), 77);
   EXPECT_EQ(pixels(got), pixels(expect));
 }
 
@@ -469,12 +482,14 @@ TEST(TMTCCompose, MixWithExMatchesMergeKernelsOfTheSameRecord) {
     Cardinal c0;
     fptrPixelPut4core put, merge;
   };
+  // clang-format off
   const Case cases[] = {
       {0x007F7F7F, putPixelOvly, mergePixelOvly},   {0x007F7F7F, putPixelSoftLight, mergePixelSoftLight},
       {0x00000000, putPixelExclusion, mergePixelExclusion}, {0x00FFFFFF, putPixelBurn, mergePixelBurn},
       {0x00000000, putPixelDodge, mergePixelDodge},  {0x00FFFFFF, putPixelHue, mergePixelHue},
       {0x00FFFFFF, putPixelSubNeg, mergePixelSubNeg},
   };
+  // clang-format on
   TMTC src(7, 6), base(7, 6);
   fillRandom(src, 51);
   fillRandom(base, 52);
@@ -516,6 +531,7 @@ TEST(TMTCCompose, MixPixelByParamWorkedExamples) {
     Cardinal dst, col, a;
     Cardinal want;
   };
+  // clang-format off
   const Case cases[] = {
       // Black at alpha 128 under white at alpha 128: w = 128, n = 128 + 128 - 64 = 192.
       // From white: t = 127 (black put at 128), then 191 (white at 128); 191 * 255 / 192 = 253.
@@ -534,6 +550,7 @@ TEST(TMTCCompose, MixPixelByParamWorkedExamples) {
       // Nearly transparent: 255 * 255 / 1 is limited to 255.
       {"quotient limited", 0x00FFFFFF, {}, 0x00000000, 0x03FFFFFF, 100, 0x01FFFFFF},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const sTCMixParam mix{sBGRA::fromWord(c.c0), c.flags, putPixelStd, putPixelStd};
     sBGRA p = sBGRA::fromWord(c.dst);

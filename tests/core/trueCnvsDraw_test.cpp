@@ -86,6 +86,7 @@ TEST(TMTCClippingLine, BorderTable) {
   struct Case {
     TPointF s, e, want;
   };
+  // clang-format off
   const Case cases[] = {
       {{-4, 2}, {4, 6}, {0, 4}},     // left
       {{3, -3}, {3, 5}, {3, 0}},     // top
@@ -93,6 +94,7 @@ TEST(TMTCClippingLine, BorderTable) {
       {{2, 19}, {2, 1}, {2, 9}},     // bottom
       {{-4, -2}, {4, 2}, {0, 0}},    // top-left corner region, crosses the left border
   };
+  // clang-format on
   for (const Case& c : cases) {
     TPointF out{-99, -99};
     img.clippingLine(&out, &c.s, &c.e);
@@ -300,7 +302,8 @@ TEST(TMTCFrame, EachPixelOnce) {
     sBox box;
     size_t puts;
   };
-  const Case cases[] = {{{1, 1, 1, 1}, 1}, {{1, 1, 2, 2}, 4}, {{0, 0, 4, 3}, 10}, {{2, 0, 1, 3}, 3}};
+  const Case cases[] = {
+      {{1, 1, 1, 1}, 1}, {{1, 1, 2, 2}, 4}, {{0, 0, 4, 3}, 10}, {{2, 0, 1, 3}, 3}};
   TMTC img(6, 6);
   for (const Case& c : cases) {
     Recording rec(img);
@@ -350,7 +353,8 @@ TEST(TMTCCircleBox, FilledDisc) {
   img.drawCircle(&box, 0xFF000001u, true);
   for (Integer y = 0; y <= 11; ++y)
     for (Integer x = 0; x <= 11; ++x)
-      EXPECT_EQ(img.getColor(x, y) != 0, (x - 5) * (x - 5) + (y - 5) * (y - 5) <= 25) << x << "," << y;
+      EXPECT_EQ(img.getColor(x, y) != 0, (x - 5) * (x - 5) + (y - 5) * (y - 5) <= 25)
+          << x << "," << y;
   // Top and bottom rows hold single pixels.
   EXPECT_EQ(img.getColor(5, 0), 0xFF000001u);
   EXPECT_EQ(img.getColor(4, 0), 0u);
@@ -517,7 +521,8 @@ TEST(TMTCCheckBoard, AnchoredAtOrigin) {
   ASSERT_TRUE(img.fillCheckBoardEx(&box, &sz, 0x00C8C8C8u, 0x00E0E0E0u));
   for (Integer y = 0; y < 3; ++y)
     for (Integer x = 3; x < 7; ++x)
-      EXPECT_EQ(img.getColor(x, y), ((x / 2 + y / 2) & 1) ? 0x00E0E0E0u : 0x00C8C8C8u) << x << "," << y;
+      EXPECT_EQ(img.getColor(x, y), ((x / 2 + y / 2) & 1) ? 0x00E0E0E0u : 0x00C8C8C8u)
+          << x << "," << y;
   EXPECT_EQ(img.getColor(3, 0), 0x00E0E0E0u);
   EXPECT_EQ(img.getColor(2, 0), 0u);
 }

@@ -12,7 +12,8 @@ namespace {
 void fillCoords(TMTC& img) {
   for (Integer y = 0; y < img.Height(); ++y)
     for (Integer x = 0; x < img.Width(); ++x)
-      img.seekPixel(x, y)->setWord(((0x80u + x + y) << 24) | 0x400000u | (Cardinal(y) << 8) | Cardinal(x));
+      img.seekPixel(x, y)->setWord(((0x80u + x + y) << 24) | 0x400000u | (Cardinal(y) << 8) |
+                                   Cardinal(x));
 }
 
 Cardinal coordWord(Integer x, Integer y) {
@@ -24,12 +25,14 @@ TEST(TMTCEffects, BitwiseTable) {
     void (*apply)(TMTC&);
     Cardinal want;
   };
+  // clang-format off
   const Case cases[] = {
       {[](TMTC& i) { i.FilterOr(0xFF000000u); }, 0xFF123456u},
       {[](TMTC& i) { i.FilterAnd(0x00FFFFFFu); }, 0x00123456u},
       {[](TMTC& i) { i.FilterXor(0x0F0F0F0Fu); }, 0x3D1D3B59u},
       {[](TMTC& i) { i.FilterNot(); }, 0x32EDCBA9u},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TMTC img(2, 2);
     img.fillAll(0x32123456u);
@@ -123,7 +126,8 @@ TEST(TMTCReduce, SmallenHQ) {
   // 3 x 3 -> 2 x 2 samples columns 0, 0, 0, 1 and 1, 1, 2, 2 (rows alike).
   TMTC s3(3, 3);
   for (Integer y = 0; y < 3; ++y)
-    for (Integer x = 0; x < 3; ++x) s3.seekPixel(x, y)->setWord((Cardinal(y * 40) << 8) | Cardinal(x * 40));
+    for (Integer x = 0; x < 3; ++x)
+      s3.seekPixel(x, y)->setWord((Cardinal(y * 40) << 8) | Cardinal(x * 40));
   TMTC d2(2, 2);
   s3.FilterSmallenHQ(&d2);
   const Cardinal c0 = (0 + 0 + 0 + 40) / 4, c1 = (40 + 40 + 80 + 80) / 4;
@@ -237,6 +241,7 @@ TEST(TMTCFlattenTo24, Table) {
   struct Case {
     Cardinal pixel, bg, want;
   };
+  // clang-format off
   const Case cases[] = {
       {0x00000000u, 0x00FFFFFFu, 0xFFFFFFFFu},  // fully transparent: the background
       {0x80000000u, 0x00FFFFFFu, 0xFF7F7F7Fu},  // 255 + (-255 * 128) div 255 = 127
@@ -244,6 +249,7 @@ TEST(TMTCFlattenTo24, Table) {
       {0xFF123456u, 0x00FFFFFFu, 0xFF123456u},  // opaque: untouched
       {0x40204060u, 0xFF102030u, 0xFF14283Cu},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TMTC img(1, 1);
     img.seekPixel(0, 0)->setWord(c.pixel);

@@ -23,7 +23,8 @@ class BottomUpImage : public TMTC {
 
 void fillCounting(TMTC& img) {
   for (Integer y = 0; y < img.Height(); ++y)
-    for (Integer x = 0; x < img.Width(); ++x) img.seekPixel(x, y)->setWord(0x01000000u * (y + 1) + x + 16 * y);
+    for (Integer x = 0; x < img.Width(); ++x)
+      img.seekPixel(x, y)->setWord(0x01000000u * (y + 1) + x + 16 * y);
 }
 
 TEST(TMTCResize, RowTableAndZeroFill) {
@@ -74,6 +75,7 @@ TEST(TMTCResize, ImpossibleSizesFail) {
   struct Case {
     Integer w, h;
   };
+  // clang-format off
   const Case cases[] = {
       {0x40000001, 1},  // 32-bit byte count wraps to 4, the size of the current buffer
       {65536, 65536},   // wraps to 0
@@ -82,6 +84,7 @@ TEST(TMTCResize, ImpossibleSizesFail) {
       {4, -1},
       {-2, -2},  // positive product of negative sizes
   };
+  // clang-format on
   for (const Case& c : cases) {
     TMTC img(1, 1);
     ASSERT_TRUE(img.isEnable());
@@ -167,12 +170,14 @@ TEST(TMTCFill, BoxClippingTable) {
     sBox clipped;
     Integer filled;
   };
+  // clang-format off
   const Case cases[] = {
       {{1, 1, 2, 2}, true, {1, 1, 2, 2}, 4},
       {{-2, 3, 4, 9}, true, {0, 3, 2, 2}, 4},
       {{5, 0, 2, 2}, false, {5, 0, 2, 2}, 0},
       {{1, 1, 0, 3}, false, {1, 1, 0, 3}, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TMTC img(5, 5);
     sBox box = c.box;
@@ -318,12 +323,14 @@ TEST(TMTCQueries, FindRectTable) {
     bool found;
     sRect r;
   };
+  // clang-format off
   const Case cases[] = {
       {{}, false, {}},
       {{{5, 7}}, true, {5, 7, 6, 8}},
       {{{2, 1}, {9, 4}}, true, {2, 1, 10, 5}},
       {{{9, 1}, {2, 4}, {5, 6}}, true, {2, 1, 10, 7}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TMTC img(12, 9);
     img.fillAll(0x00FFFFFFu);
@@ -436,7 +443,8 @@ TEST(TMTCPlatform, BltDibShowsRowZeroOnTopForBothRowOrders) {
     EXPECT_EQ(t.at, (TPoint{7, -2}));
     ASSERT_EQ(t.shown.size(), 2u);
     for (Integer y = 0; y < 2; ++y)
-      for (Integer x = 0; x < 3; ++x) EXPECT_EQ(t.shown[std::size_t(y)][std::size_t(x)], img->getColor(x, y));
+      for (Integer x = 0; x < 3; ++x)
+        EXPECT_EQ(t.shown[std::size_t(y)][std::size_t(x)], img->getColor(x, y));
   }
   TMTC none;
   RowsTarget t;

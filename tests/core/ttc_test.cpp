@@ -27,7 +27,8 @@ struct Recorder : platform::DrawContext {
     log.push_back(s + " " + std::to_string(c));
   }
   void setTextColor(Cardinal) override {}
-  void drawText(const platform::DisplayFont*, const sRect& r, std::string_view t, Cardinal f) override {
+  void drawText(const platform::DisplayFont*, const sRect& r, std::string_view t,
+                Cardinal f) override {
     log.push_back("text " + std::string(t) + " " + std::to_string(r.x1) + " " + std::to_string(f));
   }
 };
@@ -57,7 +58,8 @@ struct WordSource : platform::ImageSource {
   std::vector<Cardinal> words;
   Integer w = 0, h = 0;
   PixelRows pixels() const override {
-    return {reinterpret_cast<Byte*>(const_cast<Cardinal*>(words.data())), w, h, std::ptrdiff_t(w) * 4};
+    return {reinterpret_cast<Byte*>(const_cast<Cardinal*>(words.data())), w, h,
+            std::ptrdiff_t(w) * 4};
   }
 };
 
@@ -209,12 +211,14 @@ TEST(Rop3, TruthTables) {
   const Cardinal p = 0x00FFFFFF, s = 0xF0F0CC00, d = 0xAAFF00CC;
   struct Case {
     Cardinal rop, want;
+    // clang-format off
   } cases[] = {
       {SRCCOPY, s},          {SRCPAINT, s | d},       {SRCAND, s & d},
       {SRCINVERT, s ^ d},    {SRCERASE, s & ~d},      {NOTSRCCOPY, ~s},
       {NOTSRCERASE, ~(s | d)}, {DSTINVERT, ~d},       {BLACKNESS, 0},
       {WHITENESS, 0xFFFFFFFF}, {0x00F00021 /* PATCOPY */, p},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(applyRop3(c.rop, p, s, d), c.want) << std::hex << c.rop;
 }
 

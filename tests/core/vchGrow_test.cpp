@@ -37,8 +37,8 @@ Flat flatten(const CBlockVCH& c) {
   for (Integer y = 0; y < a.h; ++y)
     for (Integer x = 0; x < a.w; ++x)
       if (a.at(x, y) != b.at(x, y))
-        return ::testing::AssertionFailure() << "at (" << x << ", " << y << "): " << int(a.at(x, y))
-                                             << " != " << int(b.at(x, y));
+        return ::testing::AssertionFailure()
+               << "at (" << x << ", " << y << "): " << int(a.at(x, y)) << " != " << int(b.at(x, y));
   return ::testing::AssertionSuccess();
 }
 
@@ -76,7 +76,8 @@ Flat referenceGrow(const Flat& src, const sRect& r, bool grow) {
       Byte v = src.clamped(x, y);
       for (Integer k = -1; k <= 1; ++k)
         for (Integer l = -1; l <= 1; ++l)
-          v = grow ? std::max(v, src.clamped(x + l, y + k)) : std::min(v, src.clamped(x + l, y + k));
+          v = grow ? std::max(v, src.clamped(x + l, y + k))
+                   : std::min(v, src.clamped(x + l, y + k));
       out.at(x, y) = v;
     }
   return out;
@@ -96,6 +97,7 @@ TEST(BlockVCHGrow, FastAndPlainVariantsMatchTheFlatReference) {
           bool (CBlockVCH::*op)(const CBlockVCH*);
           bool widen, grow;
         };
+        // clang-format off
         const Variant variants[] = {
             {"makeInflateFast", &CBlockVCH::makeInflateFast, true, true},
             {"makeInflateFast_Old", &CBlockVCH::makeInflateFast_Old, false, true},
@@ -103,6 +105,7 @@ TEST(BlockVCHGrow, FastAndPlainVariantsMatchTheFlatReference) {
             {"makeDeflateFast", &CBlockVCH::makeDeflateFast, false, false},
             {"makeDeflate", &CBlockVCH::makeDeflate, false, false},
         };
+        // clang-format on
         for (const Variant& v : variants) {
           SCOPED_TRACE(v.name);
           CBlockVCH dst(s.x, s.y, edge, 0);
@@ -266,8 +269,10 @@ TEST(BlockVCHReduce, Block2x2) {
   reduceVCHBlock2x2(D, A);
   for (Integer i = 0; i < 32; ++i)
     for (Integer j = 0; j < 32; ++j)
-      ASSERT_EQ(d.getColor(j, i), (a.getColor(2 * j, 2 * i) + a.getColor(2 * j + 1, 2 * i) +
-                                   a.getColor(2 * j, 2 * i + 1) + a.getColor(2 * j + 1, 2 * i + 1)) >> 2);
+      ASSERT_EQ(d.getColor(j, i),
+                (a.getColor(2 * j, 2 * i) + a.getColor(2 * j + 1, 2 * i) +
+                 a.getColor(2 * j, 2 * i + 1) + a.getColor(2 * j + 1, 2 * i + 1)) >>
+                    2);
   // A destination without memory is left alone.
   CBlockVCH e(64, 64, 32, 0);
   reduceVCHBlock2x2(e.seekBlockBP(0, 0, false), A);

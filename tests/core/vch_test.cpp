@@ -56,8 +56,8 @@ Flat flatten(const TChannel& c) {
   for (Integer y = 0; y < a.h; ++y)
     for (Integer x = 0; x < a.w; ++x)
       if (a.at(x, y) != b.at(x, y))
-        return ::testing::AssertionFailure() << "at (" << x << ", " << y << "): " << int(a.at(x, y))
-                                             << " != " << int(b.at(x, y));
+        return ::testing::AssertionFailure()
+               << "at (" << x << ", " << y << "): " << int(a.at(x, y)) << " != " << int(b.at(x, y));
   return ::testing::AssertionSuccess();
 }
 
@@ -341,7 +341,8 @@ TEST(BlockVCH, CopyAndCopyToMatchFlatReference) {
       sBox cb = box0;
       if (clipBltBox(a.size(), c.imageSize, cdp, cb))
         for (Integer y = 0; y < cb.h; ++y)
-          for (Integer x = 0; x < cb.w; ++x) refA.at(cdp.x + x, cdp.y + y) = src.at(cb.x + x, cb.y + y);
+          for (Integer x = 0; x < cb.w; ++x)
+            refA.at(cdp.x + x, cdp.y + y) = src.at(cb.x + x, cb.y + y);
       EXPECT_TRUE(sameValues(flatten(a), refA));
       EXPECT_TRUE(sameValues(flatten(b), refA));
 
@@ -356,7 +357,8 @@ TEST(BlockVCH, CopyAndCopyToMatchFlatReference) {
       sBox ctb = tb;
       if (clipBltBox(c.imageSize, t.size(), cpos, ctb))
         for (Integer y = 0; y < ctb.h; ++y)
-          for (Integer x = 0; x < ctb.w; ++x) ref.at(cpos.x + x, cpos.y + y) = *t.at(ctb.x + x, ctb.y + y);
+          for (Integer x = 0; x < ctb.w; ++x)
+            ref.at(cpos.x + x, cpos.y + y) = *t.at(ctb.x + x, ctb.y + y);
       c.copy(&t, &pos, &tb);
       EXPECT_TRUE(sameValues(flatten(c), ref));
     }
@@ -604,7 +606,8 @@ TEST(BlockVCH, FindRectMatchesFlatReference) {
       // Mostly empty, with a few values.
       for (int k = 0; k < int(rng() % 4); ++k)
         c.setPixel(Integer(rng() % L.w), Integer(rng() % L.h), 1 + rng() % 255);
-      if (round % 4 == 0) c.seekPixelNC(Integer(rng() % L.w), Integer(rng() % L.h));  // a zero block
+      if (round % 4 == 0)
+        c.seekPixelNC(Integer(rng() % L.w), Integer(rng() % L.h));  // a zero block
       const Flat f = flatten(c);
       sRect want{L.w, L.h, 0, 0};
       bool any = false;
@@ -660,8 +663,10 @@ TEST(BlockVCH, FlipsAndTurnsMatchFlatReference) {
       for (Integer y = 0; y < H; ++y)
         for (Integer x = 0; x < W; ++x) ASSERT_EQ(t.getColor(x, y), want(x, y)) << x << "," << y;
     };
-    check([](CBlockVCH& t) { return t.FlipTB(); }, [&](Integer x, Integer y) { return f.at(x, H - 1 - y); });
-    check([](CBlockVCH& t) { return t.FlipLR(); }, [&](Integer x, Integer y) { return f.at(W - 1 - x, y); });
+    check([](CBlockVCH& t) { return t.FlipTB(); },
+          [&](Integer x, Integer y) { return f.at(x, H - 1 - y); });
+    check([](CBlockVCH& t) { return t.FlipLR(); },
+          [&](Integer x, Integer y) { return f.at(W - 1 - x, y); });
     check([](CBlockVCH& t) { return t.FlipUD(); },
           [&](Integer x, Integer y) { return f.at(W - 1 - x, H - 1 - y); });
 
@@ -693,7 +698,8 @@ TEST(BlockVCH, FlipReleasesUniformBlocks) {
 
 TEST(BlockVCH, MakeFromImages) {
   TMTC t(3, 2);
-  const Cardinal px[6] = {0xFF000000u, 0xFFFFFFFFu, 0x80FF0000u, 0x00FFFFFFu, 0x4000FF00u, 0xFF0000FFu};
+  const Cardinal px[6] = {0xFF000000u, 0xFFFFFFFFu, 0x80FF0000u,
+                          0x00FFFFFFu, 0x4000FF00u, 0xFF0000FFu};
   for (Integer i = 0; i < 6; ++i) t.seekPixel(i % 3, i / 3)->setWord(px[i]);
   CBlockVCH c(10, 10);
   sBox all{0, 0, 10, 10};
@@ -721,7 +727,8 @@ TEST(BlockVCH, MakeFromImages) {
   EXPECT_EQ(d.getColor(3, 4), 0x7Fu);
   EXPECT_EQ(d.getColor(0, 0), 0u);
   ASSERT_TRUE(d.makeFromValue(&v, true));
-  EXPECT_EQ(d.getColor(3, 4), mul255(255 - ((19595u * 0x12 + 38469u * 0x34 + 7472u * 0x56) >> 16), 0x7F));
+  EXPECT_EQ(d.getColor(3, 4),
+            mul255(255 - ((19595u * 0x12 + 38469u * 0x34 + 7472u * 0x56) >> 16), 0x7F));
 }
 
 TEST(BlockVCH, BltMaskMultipliesLayerAlpha) {
@@ -845,8 +852,8 @@ TEST(SparseMaskCompose, WeightsFollowTheBlockKind) {
       if (p == nullptr) return mask.initAlpha;
       if (!p->commit) return p->bgCol.b;
       committed = true;
-      return static_cast<const Byte*>(p->vAddr)[(my & mask.BLOCK_UNIT_MASK) * p->size.x +
-                                                 (mx & mask.BLOCK_UNIT_MASK)];
+      return static_cast<const Byte*>(
+          p->vAddr)[(my & mask.BLOCK_UNIT_MASK) * p->size.x + (mx & mask.BLOCK_UNIT_MASK)];
     };
     using Weight = std::function<Cardinal(bool, Cardinal, Integer, Integer, Cardinal)>;
     struct Case {
@@ -854,6 +861,7 @@ TEST(SparseMaskCompose, WeightsFollowTheBlockKind) {
       std::function<void(TMTC*)> run;
       Weight weight;
     };
+    // clang-format off
     const Case cases[] = {
         {"blendToExWithMask",
          [&](TMTC* d) { blendToExWithMask(&src, d, &mask, &dpos, &mpos, &box, alpha, recordWeight); },
@@ -881,6 +889,7 @@ TEST(SparseMaskCompose, WeightsFollowTheBlockKind) {
            return mul255(mul255(mul255(alpha, m), v), col >> 24);
          }},
     };
+    // clang-format on
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name);
       TMTC dst(100, 90);

@@ -15,6 +15,7 @@ TEST(FitWindowToScreen, Table) {
   };
   const TRect screen{0, 0, 1920, 1080};
   const TRect wide{-1920, -200, 1920, 1080};  // a second monitor left of and above the first
+  // clang-format off
   const Case cases[] = {
       {screen, {100, 100, 500, 400}, false, {100, 100}},        // inside
       {screen, {0, 0, 1920, 1080}, false, {0, 0}},              // exactly the screen
@@ -27,6 +28,7 @@ TEST(FitWindowToScreen, Table) {
       {wide, {-1900, -100, -1500, 200}, false, {-1900, -100}},  // on the second monitor
       {wide, {-2000, -300, -1600, 0}, true, {-1920, -200}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.window.x0 << "," << c.window.y0);
     TPoint p{-1, -1};
@@ -78,12 +80,14 @@ TEST(KeyMouseState, Bits) {
     Integer state;
   };
   using namespace platform;
+  // clang-format off
   const Case cases[] = {
       {{0, 0, 0}, 0},
       {{kVkControl, kVkRButton, 0}, 0x14},
       {{kVkShift, kVkMenu, kVkLButton}, 0x0B},
       {{kVkMButton, kVkSpace, 0}, 0x20},  // keys outside the set do not count
   };
+  // clang-format on
   platform::Hooks h = platform::defaultHooks();
   h.isKeyDown = fakeKeyDown;
   platform::installHooks(h);

@@ -36,7 +36,8 @@ void paint(CBlockVMTC& img) {
   sBox whole{32, 0, 32, 32};
   img.maskImage(&whole, 0xFFFFFFFFu, 0xFF204060u);
   for (int y = 30; y < 40; ++y)
-    for (int x = 0; x < 20; ++x) img.setPixel(x, y, Cardinal(((x * 13 + y * 7) & 0xFF) << 24 | 0x00103050u));
+    for (int x = 0; x < 20; ++x)
+      img.setPixel(x, y, Cardinal(((x * 13 + y * 7) & 0xFF) << 24 | 0x00103050u));
 }
 
 TEST(VMTCAlpha, CaptureClipsTheBox) {
@@ -50,7 +51,8 @@ TEST(VMTCAlpha, CaptureClipsTheBox) {
   ASSERT_EQ(buf.width, 10);
   ASSERT_EQ(buf.height, 5);
   for (int i = 0; i < 5; ++i)
-    for (int j = 0; j < 10; ++j) EXPECT_EQ(*byteImageSeek(buf, j, i), img.getColor(60 + j, 35 + i) >> 24);
+    for (int j = 0; j < 10; ++j)
+      EXPECT_EQ(*byteImageSeek(buf, j, i), img.getColor(60 + j, 35 + i) >> 24);
   EXPECT_EQ(img.getCommitBlockCount(), commits);  // reading commits nothing
   sBox outside{70, 0, 5, 5};
   EXPECT_FALSE(captureByteImageAlpha(&buf, &img, &outside));
@@ -70,7 +72,8 @@ TEST(VMTCAlpha, RestoreWritesTheOverlapAtTheMatchingOffset) {
     for (int x = 0; x < 70; ++x) {
       const Cardinal old = before[size_t(y) * 70 + x];
       const bool inside = x < 7 && y >= 35;
-      const Cardinal want = inside ? (Cardinal(buf.data[(y - 35) * 10 + (x + 3)]) << 24) | (old & 0x00FFFFFFu) : old;
+      const Cardinal want =
+          inside ? (Cardinal(buf.data[(y - 35) * 10 + (x + 3)]) << 24) | (old & 0x00FFFFFFu) : old;
       ASSERT_EQ(img.getColor(x, y), want) << x << "," << y;
     }
   SByteImage none;

@@ -72,7 +72,7 @@ TEST(VMTCCompose, WithAndFromMembersEqualTheFlatComposite) {
     CBlockVMTC src(90, 70, e[0]);
     fillLayer(src, 3);
     const auto flatSrcOwn = flatten(src);
-  const TMTC& flatSrc = *flatSrcOwn;
+    const TMTC& flatSrc = *flatSrcOwn;
     for (fptrPixelPut4core fn : kernels)
       for (Cardinal alpha : {255u, 77u}) {
         for (int from = 0; from < 2; ++from) {
@@ -106,7 +106,7 @@ TEST(VMTCCompose, BlendWithExHandsTheOpacityAndKeepsAlphaInTheColour) {
   CBlockVMTC dst(40, 40);
   fillLayer(dst, 7);
   auto flatDstOwn = flatten(dst);
-          TMTC& flatDst = *flatDstOwn;
+  TMTC& flatDst = *flatDstOwn;
   TPoint p{0, 0};
   sBox b{0, 0, 40, 40};
   // The flat blend hands every pixel the opacity, uniform blocks of alpha 0 included.
@@ -160,6 +160,7 @@ TEST(VMTCCompose, WeightTableForStoredAndUniformSourcePixels) {
     int member;
     Cardinal stored, uniform;
   };
+  // clang-format off
   const Row rows[] = {
       {0, mul255(A, sA), c},
       {1, mul255(mul255(A, v), sA), mul255(c, v)},
@@ -170,6 +171,7 @@ TEST(VMTCCompose, WeightTableForStoredAndUniformSourcePixels) {
       {6, mul255(A, k), mul255(A, k)},
       {7, mul255(mul255(A, v), k), mul255(mul255(A, v), k)},
   };
+  // clang-format on
   for (const Row& r : rows) {
     CBlockVMTC dst(64, 32);
     TPoint dp{0, 0};
@@ -177,16 +179,28 @@ TEST(VMTCCompose, WeightTableForStoredAndUniformSourcePixels) {
     gCalls.clear();
     bool ok = false;
     switch (r.member) {
-      case 0: ok = dst.bltWithEx(&src, &dp, &box, A, recordKernel); break;
-      case 1: ok = dst.bltWithExWithPattern(&src, &pat, &dp, &box, nullptr, A, recordKernel); break;
-      case 2: ok = dst.bltWithExWithMask(&src, &mask, &dp, &mp, &box, A, 0, recordKernel); break;
+      case 0:
+        ok = dst.bltWithEx(&src, &dp, &box, A, recordKernel);
+        break;
+      case 1:
+        ok = dst.bltWithExWithPattern(&src, &pat, &dp, &box, nullptr, A, recordKernel);
+        break;
+      case 2:
+        ok = dst.bltWithExWithMask(&src, &mask, &dp, &mp, &box, A, 0, recordKernel);
+        break;
       case 3:
         ok = dst.bltWithExWithPatternAndMask(&src, &pat, &mask, &dp, &mp, &box, nullptr, A, 0,
                                              recordKernel);
         break;
-      case 4: ok = dst.blendWithEx(&src, &dp, &box, A, recordKernel); break;
-      case 5: ok = dst.blendWithExWithPattern(&src, &pat, &dp, &box, nullptr, A, recordKernel); break;
-      case 6: ok = dst.blendWithExWithMask(&src, &mask, &dp, &mp, &box, A, 0, recordKernel); break;
+      case 4:
+        ok = dst.blendWithEx(&src, &dp, &box, A, recordKernel);
+        break;
+      case 5:
+        ok = dst.blendWithExWithPattern(&src, &pat, &dp, &box, nullptr, A, recordKernel);
+        break;
+      case 6:
+        ok = dst.blendWithExWithMask(&src, &mask, &dp, &mp, &box, A, 0, recordKernel);
+        break;
       case 7:
         ok = dst.blendWithExWithPatternAndMask(&src, &pat, &mask, &dp, &mp, &box, nullptr, A, 0,
                                                recordKernel);
@@ -374,6 +388,7 @@ TEST(VMTCCompose, BlockEdges32And16GiveIdenticalResults) {
       TPoint dp{-4, 7};
       sBox box{3, 1, 77, 69};
       bool ok = false;
+      // clang-format off
       switch (member) {
         case 0: ok = D.bltWithExWithPatternAndMask(&S, &pat, &mask, &dp, &mp, &box, &pp, 222, 7, bltPixelStd); break;
         case 1: ok = D.bltWithExWithMask(&S, &mask, &dp, &mp, &box, 222, 7, bltPixelMul); break;
@@ -382,6 +397,7 @@ TEST(VMTCCompose, BlockEdges32And16GiveIdenticalResults) {
         case 4: ok = D.bltFromExWithPatternAndMask(&flat, &pat, &mask, &dp, &mp, &box, &pp, 222, 7, bltPixelStd); break;
         case 5: ok = D.bltFromExWithPattern(&flat, &pat, &dp, &box, nullptr, 190, bltPixelScr); break;
       }
+      // clang-format on
       EXPECT_TRUE(ok);
     }
     expectSame(d32, d16, "member");

@@ -146,8 +146,10 @@ TEST(VMTCDrawRows, PackedPiecesOfBothWidthsGiveTheBytesOfTheNormalBlit) {
       std::vector<sBGRA> d = d0;
       // Source rows run bottom-up (negative step), as in a bottom-up raster.
       const sBGRA* s0 = &src[(h - 1) * step];
-      if (form == 0) vtcrows::stdPieceSrcAlphaSSE2(d.data(), step, s0, -step, w, h, a);
-      else vtcrows::stdPieceSrcAlphaAVX2(d.data(), step, s0, -step, w, h, a);
+      if (form == 0)
+        vtcrows::stdPieceSrcAlphaSSE2(d.data(), step, s0, -step, w, h, a);
+      else
+        vtcrows::stdPieceSrcAlphaAVX2(d.data(), step, s0, -step, w, h, a);
       for (size_t i = 0; i < d.size(); ++i)
         ASSERT_EQ(d[i].word(), ref[i].word()) << "form " << form << " a " << a << " at " << i;
     }
@@ -161,17 +163,21 @@ TEST(VMTCDraw, UnmaskedMembersEqualTheFlatCompositeOfAFlattenedCopy) {
     fptrPixelPut4core fn;
     bool blt;
   };
-  const Case cases[] = {{bltPixelStd, true},         {plainStd, true},
-                        {bltPixelMul, true},         {bltPixelSoftLight, true},
-                        {bltPixelHue, true},         {mixPixelStd, true},
-                        {mixPixelMul, true},         {mixPixelPassThrough, false},
+  const Case cases[] = {{bltPixelStd, true},
+                        {plainStd, true},
+                        {bltPixelMul, true},
+                        {bltPixelSoftLight, true},
+                        {bltPixelHue, true},
+                        {mixPixelStd, true},
+                        {mixPixelMul, true},
+                        {mixPixelPassThrough, false},
                         {mixPixelPassThroughOld, false}};
   const TPoint positions[] = {{0, 0}, {-7, -40}, {13, 5}, {50, 31}};
   for (Integer edge : {32, 16}) {
     CBlockVMTC layer(90, 70, edge);
     fillLayer(layer, 3);
     const auto flatOwn = flatten(layer);
-  const TMTC& flat = *flatOwn;
+    const TMTC& flat = *flatOwn;
     for (const Case& c : cases)
       for (const TPoint& pos : positions)
         for (Cardinal alpha : {255u, 131u}) {
@@ -213,12 +219,12 @@ TEST(VMTCDraw, BottomUpDestinationReceivesTheSamePicture) {
 
 TEST(VMTCDraw, ThreeLayerStackMatchesHandComputedPixels) {
   TMTC view(48, 40);
-  view.fillAll(0xFF326496u);  // r 50, g 100, b 150... as B,G,R = 0x96, 0x64, 0x32
+  view.fillAll(0xFF326496u);                   // r 50, g 100, b 150... as B,G,R = 0x96, 0x64, 0x32
   view.seekPixel(5, 6)->setWord(0xFF3264C8u);  // B 200, G 100, R 50
 
   // LM_STD with a pattern of period 2: value 0 at even x, 170 at odd x.
   CBlockVMTC std1(48, 40);
-  std1.setPixel(5, 6, 0x801E140Au);   // B 10, G 20, R 30, A 128
+  std1.setPixel(5, 6, 0x801E140Au);  // B 10, G 20, R 30, A 128
   std1.setPixel(6, 6, 0x801E140Au);
   CPat8 pat(2, 1, 0);
   *pat.FPattern->at(0, 0) = 0;
@@ -226,7 +232,7 @@ TEST(VMTCDraw, ThreeLayerStackMatchesHandComputedPixels) {
   pat.rebuildMipmaps();
   // LM_MUL through a sparse layer mask: committed block with 100 at (5, 6), uniform 64 at right.
   CBlockVMTC mul2(48, 40);
-  mul2.setPixel(5, 6, 0xFF40FF80u);   // B 128, G 255, R 64
+  mul2.setPixel(5, 6, 0xFF40FF80u);  // B 128, G 255, R 64
   mul2.setPixel(40, 6, 0xFF40FF80u);
   CBlockVCH mask(48, 40, 32, 0);
   mask.setPixel(5, 6, 100);
@@ -403,9 +409,15 @@ TEST(VMTCDraw, PatternsAndTonesAreReadAtDestinationCoordinates) {
     sBox box{2, 1, 30, 30};
     gCalls.clear();
     switch (member) {
-      case 0: layer.bltToExWithPattern(&view, &pat, 2, &dp, &box, nullptr, 255, recordKernel); break;
-      case 1: layer.bltToExWithPattern(&view, &pat, 2, &dp, &box, &patPos, 255, recordKernel); break;
-      case 2: layer.blendToExWithTone(&view, &pat, 2, &dp, &box, 255, recordKernel); break;
+      case 0:
+        layer.bltToExWithPattern(&view, &pat, 2, &dp, &box, nullptr, 255, recordKernel);
+        break;
+      case 1:
+        layer.bltToExWithPattern(&view, &pat, 2, &dp, &box, &patPos, 255, recordKernel);
+        break;
+      case 2:
+        layer.blendToExWithTone(&view, &pat, 2, &dp, &box, 255, recordKernel);
+        break;
       case 3:
         layer.blendToExWithToneAndMask(&view, &pat, &full, 2, &dp, &mp, &box, 255, 0, recordKernel);
         break;
@@ -452,6 +464,7 @@ TEST(VMTCDraw, BlockEdges32And16GiveIdenticalResults) {
       TMTC& v = k == 0 ? a : b;
       TPoint dp{-6, 5};
       sBox box{1, 2, 78, 66};
+      // clang-format off
       switch (member) {
         case 0: L.bltToExWithMask(&v, &vch, &dp, &mp, &box, 230, 77, bltPixelStd); break;
         case 1: L.bltToExWithMask(&v, &ch, &dp, &mp, &box, 230, 77, bltPixelScr); break;
@@ -462,6 +475,7 @@ TEST(VMTCDraw, BlockEdges32And16GiveIdenticalResults) {
         case 6: L.bltToExWithPattern(&v, &pat, 0, &dp, &box, &pp, 255, bltPixelStd); break;
         case 7: L.blendToExWithMask(&v, &vch, &dp, &mp, &box, 99, 0, mixPixelPassThrough); break;
       }
+      // clang-format on
     }
     ASSERT_TRUE(samePixels(a, b)) << "member " << member;
   }
@@ -486,7 +500,8 @@ TEST(VMTCDraw, PackedAndPlainNormalBlitGiveTheSameView) {
       sBox box{0, 0, 100, 90};
       if (member == 0) layer.bltToEx(&v, &dp, &box, 201, fn);
       if (member == 1) layer.bltToExWithMask(&v, &vch, &dp, &mp, &box, 201, 3, fn);
-      if (member == 2) layer.blendToExWithToneAndMask(&v, &tone, &vch, 1, &dp, &mp, &box, 201, 3, fn);
+      if (member == 2)
+        layer.blendToExWithToneAndMask(&v, &tone, &vch, 1, &dp, &mp, &box, 201, 3, fn);
     }
     ASSERT_TRUE(samePixels(a, b)) << "member " << member;
   }
@@ -502,6 +517,7 @@ TEST(VMTCDraw, BandWalkOfTheNormalBlitEqualsTheBlockWalk) {
     sBox box;
     Cardinal alpha;
   };
+  // clang-format off
   const Case cases[] = {
       {100, 90, 32, {-3, 1}, {0, 0, 100, 90}, 255},
       {97, 71, 32, {5, -7}, {3, 9, 90, 60}, 201},    // starts and ends inside blocks
@@ -510,6 +526,7 @@ TEST(VMTCDraw, BandWalkOfTheNormalBlitEqualsTheBlockWalk) {
       {130, 40, 16, {0, 0}, {31, 15, 2, 3}, 255},    // a few pixels across a block corner
       {130, 40, 32, {2, 2}, {33, 1, 1, 38}, 1},      // one column
   };
+  // clang-format on
   for (size_t ci = 0; ci < std::size(cases); ++ci) {
     const Case& k = cases[ci];
     CBlockVMTC layer(k.lw, k.lh, k.edge);
@@ -549,6 +566,7 @@ TEST(VMTCDrawRows, PackedBandGivesTheBytesOfThePlainBand) {
   for (Integer x = 0; x < 16; ++x) blocks[edge * 2 + x].a = 0;  // transparent run in block 0
   using Seg = vtcrows::StdBandSeg;
   auto blockAt = [&](Integer i, Integer x) { return &blocks[i * edge * edge + x]; };
+  // clang-format off
   const Seg segs[] = {
       {blockAt(0, 5), edge, 0, 27, 0, 0},
       {nullptr, 0, 27, 32, 0x80336699u, 200},
@@ -561,6 +579,7 @@ TEST(VMTCDrawRows, PackedBandGivesTheBytesOfThePlainBand) {
       {blockAt(4, 0), edge, 149, 32, 0, 0},
       {blockAt(5, 2), edge, 181, 19, 0, 0},
   };
+  // clang-format on
   std::vector<sBGRA> d0(rowLen * h);
   for (auto& p : d0) p.setWord(rng());
   for (Cardinal a : {255u, 0u, 1u, 140u}) {

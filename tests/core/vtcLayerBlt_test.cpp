@@ -109,6 +109,7 @@ TEST(VMTCLayerBlt, MatchesTheFlatRoutines) {
     void (*layer)(CBlockVMTC& dst, CBlockVMTC& src, psPos dp, psBox box);
     void (*flat)(TMTC& dst, const TMTC& src, const CBlockVMTC& srcImg, psPos dp, psBox box);
   };
+  // clang-format off
   const Op ops[] = {
       {"copyArea",
        [](CBlockVMTC& d, CBlockVMTC& s, psPos p, psBox b) { d.copyArea(&s, p, b); },
@@ -136,6 +137,7 @@ TEST(VMTCLayerBlt, MatchesTheFlatRoutines) {
        [](CBlockVMTC& d, CBlockVMTC& s, psPos p, psBox b) { d.mixWithEx(&s, p, b, 255, 128, &mix); },
        [](TMTC& d, const TMTC& s, const CBlockVMTC&, psPos p, psBox b) { d.mixWithEx(&s, p, b, 255, 128, &mix); }},
   };
+  // clang-format on
   for (const Op& op : ops)
     for (const Placement& pl : kPlacements) {
       CBlockVMTC src(100, 70, 16), dst(90, 80, 16);
@@ -156,8 +158,8 @@ TEST(VMTCLayerBlt, MatchesTheFlatRoutines) {
 }
 
 TEST(VMTCLayerBlt, OldBltToMatchesTheLegacyRoutines) {
-  const FakeLayer layers[] = {{LM_MUL, 200}, {LM_ADD, 255}, {LM_SUB, 90}, {LM_STD, 160},
-                              {LM_SCR, 0}};
+  const FakeLayer layers[] = {
+      {LM_MUL, 200}, {LM_ADD, 255}, {LM_SUB, 90}, {LM_STD, 160}, {LM_SCR, 0}};
   for (const FakeLayer& ly : layers) {
     // Cut across the blocks, so that no uniform piece covers a uniform block.
     CBlockVMTC src(100, 70, 16), dst(90, 80, 16);
@@ -355,8 +357,8 @@ TEST(VMTCClipGroup, NegativePositionShiftsTheSource) {
 
 TEST(VMTCClipGroup, MatchesPerPixelModel) {
   const Placement cases[] = {
-      {{-10, 0}, {0, 0, 40, 40}},    {{5, 7}, {3, -4, 70, 60}},  {{40, 50}, {0, 0, 40, 40}},
-      {{-3, -40}, {-6, 2, 90, 90}},  {{16, 16}, {0, 0, 16, 16}}, {{0, 0}, {0, 0, 0, 10}},
+      {{-10, 0}, {0, 0, 40, 40}},   {{5, 7}, {3, -4, 70, 60}},  {{40, 50}, {0, 0, 40, 40}},
+      {{-3, -40}, {-6, 2, 90, 90}}, {{16, 16}, {0, 0, 16, 16}}, {{0, 0}, {0, 0, 0, 10}},
       {{70, 0}, {0, 0, 10, 10}},
   };
   for (const Placement& pl : cases) {
@@ -367,10 +369,12 @@ TEST(VMTCClipGroup, MatchesPerPixelModel) {
     // The clip on the negative sides only; the far side ends at the image, the source clamps.
     Integer dx = pl.dpos.x, dy = pl.dpos.y, sx = pl.box.x, sy = pl.box.y, w = pl.box.w,
             h = pl.box.h;
+    // clang-format off
     if (dx < 0) { sx -= dx; w += dx; dx = 0; }
     if (dy < 0) { sy -= dy; h += dy; dy = 0; }
     if (sx < 0) { dx -= sx; w += sx; sx = 0; }
     if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+    // clang-format on
     for (Integer y = dy; y < std::min(dy + h, model->Height()); ++y)
       for (Integer x = dx; x < std::min(dx + w, model->Width()); ++x) {
         psBGRA d = model->seekPixel(x, y);

@@ -17,7 +17,9 @@ namespace vg {
 namespace {
 
 // A pixel whose bytes tell its position: B = x, G = y, alpha opaque.
-Cardinal posColor(Integer x, Integer y) { return 0xFF000000u | (Cardinal(y & 0xFF) << 8) | Cardinal(x & 0xFF); }
+Cardinal posColor(Integer x, Integer y) {
+  return 0xFF000000u | (Cardinal(y & 0xFF) << 8) | Cardinal(x & 0xFF);
+}
 
 // Sets the whole area of one block to v without committing (a whole-block masked write).
 void setBlockValue(CBlockVMTC& img, Integer bx, Integer by, Cardinal v) {
@@ -55,6 +57,7 @@ TEST(VMTCMipmap, ReducesCommittedBlocksAndPassesUniformValues) {
     Cardinal p00, p01, p10, p11;
     Cardinal expected;
   };
+  // clang-format off
   const Group groups[] = {
       {0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF102030u},
       // One opaque pixel: alpha rounds up to (255 + 3) / 4, colour is that pixel's.
@@ -65,6 +68,7 @@ TEST(VMTCMipmap, ReducesCommittedBlocksAndPassesUniformValues) {
       // All transparent: alpha 0, colours kept from the new block's fill.
       {0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00FFFFFFu},
   };
+  // clang-format on
   for (Integer k = 0; k < Integer(std::size(groups)); ++k) {
     img.setPixel(2 * k, 0, groups[k].p00);
     img.setPixel(2 * k + 1, 0, groups[k].p01);
@@ -72,8 +76,8 @@ TEST(VMTCMipmap, ReducesCommittedBlocksAndPassesUniformValues) {
     img.setPixel(2 * k + 1, 1, groups[k].p11);
   }
   setBlockValue(img, 1, 0, 0x80112233u);  // uniform parent block
-  img.setPixel(64, 32, 0xFF00FF00u);       // the 1 x 1 corner block; its padding is transparent
-  img.setPixel(0, 32, 0x00FFFFFFu);        // committed but uniform
+  img.setPixel(64, 32, 0xFF00FF00u);      // the 1 x 1 corner block; its padding is transparent
+  img.setPixel(0, 32, 0x00FFFFFFu);       // committed but uniform
   ASSERT_EQ(img.getCommitBlockCount(), 3);
 
   std::unique_ptr<CBlockVMTC> mip(img.MakeMipmap());
@@ -130,11 +134,12 @@ TEST(VMTCSmallen, PartSamplesBoxesOntoTheWholeDestination) {
   for (Integer y = 0; y < 40; ++y)
     for (Integer x = 0; x < 20; ++x) src.setPixel(x, y, posColor(x, y));
   struct Case {
-    Integer dw, dh;            // destination size
+    Integer dw, dh;  // destination size
     Integer sx, sy, simgW, simgH;
-    Integer px, py;            // destination pixel checked
+    Integer px, py;  // destination pixel checked
     Cardinal expected;
   };
+  // clang-format off
   const Case cases[] = {
       // Source smaller than dst: one sample each, (sx + x / 2, sy + y / 2).
       {20, 20, 10, 5, 10, 10, 7, 9, posColor(13, 9)},
@@ -144,6 +149,7 @@ TEST(VMTCSmallen, PartSamplesBoxesOntoTheWholeDestination) {
       // At the right edge the box is clamped: (18 + 19 + 19) / 3 = 18.
       {10, 10, 0, 0, 20, 20, 9, 0, posColor(18, 1)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TMTC dst(c.dw, c.dh);
     dst.fillAll(0x12345678u);
@@ -195,6 +201,7 @@ TEST(VMTCFlip, MirrorsOnlyTheBoxAndGivesUniformBlocksBack) {
     // Where the pixel now at (x, y) came from, for (x, y) inside the box.
     TPoint (*from)(const sBox&, Integer, Integer);
   };
+  // clang-format off
   const Case cases[] = {
       {"flipLR", &CBlockVMTC::flipLR, {0, 0, 32, H},
        [](const sBox& b, Integer x, Integer y) { return TPoint{2 * b.x + b.w - 1 - x, y}; }},
@@ -205,6 +212,7 @@ TEST(VMTCFlip, MirrorsOnlyTheBoxAndGivesUniformBlocksBack) {
          return TPoint{2 * b.x + b.w - 1 - x, 2 * b.y + b.h - 1 - y};
        }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     CBlockVMTC work(W, H, 16);
     work.copyArea(&img);
@@ -215,8 +223,8 @@ TEST(VMTCFlip, MirrorsOnlyTheBoxAndGivesUniformBlocksBack) {
     ASSERT_TRUE((work.*c.fn)(&box)) << c.name;
     for (Integer y = 0; y < H; ++y)
       for (Integer x = 0; x < W; ++x) {
-        const bool in = x >= c.box.x && x < c.box.x + c.box.w && y >= c.box.y &&
-                        y < c.box.y + c.box.h;
+        const bool in =
+            x >= c.box.x && x < c.box.x + c.box.w && y >= c.box.y && y < c.box.y + c.box.h;
         const TPoint f = in ? c.from(c.box, x, y) : TPoint{x, y};
         ASSERT_EQ(work.getColor(x, y), before[std::size_t(f.y) * W + f.x])
             << c.name << " at " << x << "," << y;
@@ -233,10 +241,9 @@ TEST(VMTCFlip, MirrorsOnlyTheBoxAndGivesUniformBlocksBack) {
 
 class VMTCDump : public ::testing::Test {
  protected:
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("vg_vtcdump_" + std::to_string(::getpid()) + "_" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("vg_vtcdump_" + std::to_string(::getpid()) + "_" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   static std::vector<unsigned char> readAll(const std::filesystem::path& p) {

@@ -27,9 +27,12 @@ constexpr Integer kW = 100, kH = 70;  // 4 x 3 blocks of 32, edge blocks 4 and 6
 Cardinal randomColor(std::mt19937& rng) {
   const Cardinal c = rng() & 0x00FFFFFFu;
   switch (rng() % 4) {
-    case 0: return c;                 // transparent, with a colour
-    case 1: return c | 0xFF000000u;   // opaque
-    default: return c | (rng() << 24);
+    case 0:
+      return c;  // transparent, with a colour
+    case 1:
+      return c | 0xFF000000u;  // opaque
+    default:
+      return c | (rng() << 24);
   }
 }
 
@@ -41,8 +44,12 @@ void randomizeLayer(CBlockVMTC& L, std::mt19937& rng) {
       psBlockPack p = L.seekBlockBP(bx, by, false);
       const sBox b = p->box;
       switch (rng() % 4) {
-        case 0: p->bgCol.setWord(0x00FFFFFFu); break;
-        case 1: p->bgCol.setWord(randomColor(rng)); break;
+        case 0:
+          p->bgCol.setWord(0x00FFFFFFu);
+          break;
+        case 1:
+          p->bgCol.setWord(randomColor(rng));
+          break;
         case 2:
           for (Integer y = b.y; y < b.y + b.h; ++y)
             for (Integer x = b.x; x < b.x + b.w; ++x) L.setPixel(x, y, randomColor(rng));
@@ -439,8 +446,8 @@ TEST(VtcTransferProperty, MixToExMatchesFlatMixExAndCommitsNothing) {
     bsMixTypeFlag flags;
     if (f.rng() % 2) flags.include(mtfInitSrc);
     if (f.rng() % 2) flags.include(mtfNopSrcTP);
-    const sTCMixParam mix{sBGRA::fromWord(randomColor(f.rng)), flags,
-                          T[f.rng() % T.size()].fnPut, T[f.rng() % T.size()].fnPut};
+    const sTCMixParam mix{sBGRA::fromWord(randomColor(f.rng)), flags, T[f.rng() % T.size()].fnPut,
+                          T[f.rng() % T.size()].fnPut};
     const auto Fp = flatten(f.L);
     TMTC D(&f.flat);
     const std::vector<bool> before = commitMap(f.L);
@@ -535,8 +542,8 @@ TEST(VtcTransfer, BltToChannelUniformAlphaUnionAndBefore5504Replace) {
     bool before5504;
     Byte start, expect;
   };
-  for (const Case c : {Case{false, 0, 128}, Case{false, 128, 192}, Case{true, 0, 128},
-                       Case{true, 128, 128}}) {
+  for (const Case c :
+       {Case{false, 0, 128}, Case{false, 128, 192}, Case{true, 0, 128}, Case{true, 128, 128}}) {
     TChannel ch(64, 64);
     ch.PixelFill(c.start);
     TPoint dp{0, 0};

@@ -82,7 +82,8 @@ TEST(VMTCFills, WholeImageFills) {
   img.setPixel(65, 35, 0xFF000000u);
   EXPECT_TRUE(img.PixelFill(0x80808080u));
   EXPECT_EQ(img.getCommitBlockCount(), 2);  // commitment unchanged
-  for (auto [x, y] : {std::pair{0, 0}, {1, 1}, {40, 10}, {69, 39}}) EXPECT_EQ(img.getColor(x, y), 0x80808080u);
+  for (auto [x, y] : {std::pair{0, 0}, {1, 1}, {40, 10}, {69, 39}})
+    EXPECT_EQ(img.getColor(x, y), 0x80808080u);
   img.ClearAll();
   EXPECT_EQ(img.getCommitBlockCount(), 2);
   EXPECT_EQ(img.getColor(1, 1), 0x00FFFFFFu);
@@ -137,7 +138,8 @@ TEST(VMTCProperty, AreaOperationsMatchAFlatModel) {
   struct Shape {
     int w, h, e;
   };
-  for (const Shape s : {Shape{100, 40, 32}, Shape{70, 70, 16}, Shape{33, 17, 8}, Shape{64, 64, 32}}) {
+  for (const Shape s :
+       {Shape{100, 40, 32}, Shape{70, 70, 16}, Shape{33, 17, 8}, Shape{64, 64, 32}}) {
     for (int round = 0; round < 12; ++round) {
       CBlockVMTC img(s.w, s.h, s.e);
       ASSERT_TRUE(img.isEnable());
@@ -241,6 +243,7 @@ TEST(VMTCShrink, UniformAndTransparentBlocks) {
     int released;
     Cardinal bg;
   };
+  // clang-format off
   const Case cases[] = {
       {"uniform white, plain", 0x00FFFFFFu, 0x00FFFFFFu, false, 1, 0x00FFFFFFu},
       {"transparent two colours, plain", 0x00FFFFFFu, 0x00000000u, false, 0, 0},
@@ -251,6 +254,7 @@ TEST(VMTCShrink, UniformAndTransparentBlocks) {
       {"first clear, one alpha 5, flag", 0x00000000u, 0x05000000u, true, 0, 0},
       {"uniform opaque red, flag", 0xFFFF0000u, 0xFFFF0000u, true, 1, 0xFFFF0000u},
   };
+  // clang-format on
   for (const Case& c : cases) {
     CBlockVMTC img(64, 32);
     psBlockPack p = img.seekBlockBP(0, 0, false);
@@ -266,15 +270,15 @@ TEST(VMTCShrink, UniformAndTransparentBlocks) {
 }
 
 TEST(VMTCShrink, PaddingTakesPartAndRectSelectsBlocks) {
-  CBlockVMTC img(40, 40);  // edge blocks padded to 32 x 32
+  CBlockVMTC img(40, 40);   // edge blocks padded to 32 x 32
   sBox part{32, 0, 8, 32};  // the whole valid area of block (1, 0), committed by a half piece
   img.seekBlockBP(1, 0, true);
   img.fillImage(&part, 0x00000000u);
   EXPECT_EQ(img.shrinkMemory(false), 0);  // padding still white
   EXPECT_EQ(img.shrinkMemory(true), 1);   // all transparent
 
-  img.setPixel(1, 1, 0x00FFFFFFu);   // block (0, 0): uniform
-  img.setPixel(35, 35, 0x00FFFFFFu); // block (1, 1): uniform
+  img.setPixel(1, 1, 0x00FFFFFFu);    // block (0, 0): uniform
+  img.setPixel(35, 35, 0x00FFFFFFu);  // block (1, 1): uniform
   sRect r{33, 33, 34, 34};
   img.shrinkMemory(&r, false);
   EXPECT_TRUE(img.seekBlockBP(0, 0, false)->commit);

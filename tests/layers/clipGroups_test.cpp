@@ -63,6 +63,7 @@ TEST(ClipGroups, MembersAndBases) {
     std::vector<Integer> members;  // countClipMember per entry
     std::vector<Integer> parent;   // getClipParent per entry
   };
+  // clang-format off
   const Case cases[] = {
       {"rccr", {2, 0, 0, 0}, {0, 0, 0, 3}},
       // A clipped set counts whole; the walk down jumps over it.
@@ -88,6 +89,7 @@ TEST(ClipGroups, MembersAndBases) {
     }
   }
 }
+// clang-format on
 
 TEST(ClipGroups, RealGroups) {
   CLayerMngr m(16, 32);

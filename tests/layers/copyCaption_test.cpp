@@ -18,6 +18,7 @@ TEST(CopyCaption, Numbering) {
     std::vector<std::string> captions;
     std::string copied, expect;
   };
+  // clang-format off
   const Case cases[] = {
       {{"Set"}, "Set", "Set" + kC},
       {{"Set", "Set" + kC, "Set" + kC + "(3)"}, "Set", "Set" + kC + "(2)"},
@@ -34,7 +35,9 @@ TEST(CopyCaption, Numbering) {
       // A number that does not fit 32 bits is not a free number's rival.
       {{"Set" + kC, "Set" + kC + "(99999999999999999999)"}, "Set", "Set" + kC + "(2)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(makeCopyCaption(c.copied, c.captions), c.expect) << c.copied;
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(makeCopyCaption(c.copied, c.captions), c.expect) << c.copied;
 }
 
 TEST(CopyCaption, EmptyCaption) {
@@ -45,9 +48,8 @@ TEST(CopyCaption, EmptyCaption) {
 // Captions come from documents: any regex metacharacter in them is literal.
 TEST(CopyCaption, MetacharactersAreLiteral) {
   const std::vector<std::string> names = {
-      "a.b",     "(x",  "x)",        "[a-z]+", "a|b", "^$",   "\\E(", "\\Q\\E*",
-      "a{2}",    "*",   "?",         "\\",     "x\\", "(?<layer>)", "\\1", "#a b",
-      "(?x) a",  "é.*", "a\\",       "+++",
+      "a.b", "(x", "x)",  "[a-z]+",     "a|b", "^$",   "\\E(",   "\\Q\\E*", "a{2}", "*",
+      "?",   "\\", "x\\", "(?<layer>)", "\\1", "#a b", "(?x) a", "é.*",     "a\\",  "+++",
   };
   for (const std::string& n : names) {
     EXPECT_EQ(makeCopyCaption(n, {n}), n + kC) << n;
@@ -76,9 +78,9 @@ TEST(CopyCaption, LongHostileCaptionsStayBounded) {
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(makeCopyCaption(longName, captions), longName + kC + "(2)");
   EXPECT_EQ(makeCopyCaption(longName + kC + "(7)", captions), longName + kC + "(2)");
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - t0)
-                      .count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+          .count();
   EXPECT_LT(ms, 5000);
 }
 

@@ -24,12 +24,14 @@ TEST(LayerBlendTable, BindingSwapsExactlyTheListedRoutines) {
     Cardinal version;
     Swaps expect;
   };
+  // clang-format off
   const Case cases[] = {
       {0x30003, {true, true, true}},  {0x70000, {true, true, true}},
       {0x70001, {false, true, true}}, {0xA0000, {false, true, true}},
       {0xA0001, {false, false, false}}, {0xC0000, {false, false, false}},
       {0xFFFFFFFF, {false, false, false}},
   };
+  // clang-format on
   const TLayerParamTable& def = defaultLayerParamTable();
   for (const Case& c : cases) {
     CLayerMngr m(24, 16);
@@ -116,8 +118,7 @@ TEST(LayerBlendTable, DefaultRecords) {
 TEST(LayerBlendTable, MaskImageWithModeColorKeepsAlpha) {
   TMTC img(3, 2);
   const Cardinal px[6] = {0x00123456, 0x80ABCDEF, 0xFF000000, 0x01FFFFFF, 0x7F7F7F7F, 0xFE010203};
-  for (int i = 0; i < 6; ++i)
-    static_cast<psBGRA>(img.seek(i % 3, i / 3))->setWord(px[i]);
+  for (int i = 0; i < 6; ++i) static_cast<psBGRA>(img.seek(i % 3, i / 3))->setWord(px[i]);
   struct Case {
     TLayerMode mode;
     Cardinal colour;

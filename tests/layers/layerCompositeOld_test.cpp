@@ -69,13 +69,16 @@ void forDrawnPixels(const CLayerData& ld, Integer w, Integer h, F f) {
     }
 }
 
-Byte lerpCh(Cardinal x, Cardinal y, Cardinal a) { return Byte((x * (255 - a) + y * a) * 32897u >> 23); }
+Byte lerpCh(Cardinal x, Cardinal y, Cardinal a) {
+  return Byte((x * (255 - a) + y * a) * 32897u >> 23);
+}
 
 TEST(OldMergeKernelTable, EntryCountFollowsTheVersionLowWord) {
   struct Case {
     TLayerMode dst, src;
     Cardinal low;
     fptrPixelPut4core want;
+    // clang-format off
   } cases[] = {
       {LM_MUL, LM_MUL, 0, mergePixelMul},   {LM_SUB, LM_SUB, 0, mergePixelAdd},
       {LM_STD, LM_MUL, 1, nullptr},         {LM_STD, LM_MUL, 2, mergePixelMul},
@@ -84,6 +87,7 @@ TEST(OldMergeKernelTable, EntryCountFollowsTheVersionLowWord) {
       {LM_ADD, LM_ADD, 2, nullptr},         {LM_ADD, LM_ADD, 9, mergePixelAdd},
       {LM_ADD, LM_SUB, 3, nullptr},         {LM_SCR, LM_SCR, 3, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(findOldMergeKernel(c.dst, c.src, c.low), c.want)
         << c.dst << "/" << c.src << " low " << c.low;
@@ -309,7 +313,8 @@ TEST(OldComposite, MipmapMixToExSkipsZeroParentAlpha) {
   EXPECT_TRUE(ld->mipmapMixToEx(&out, 1, 0x30003, 0));
   EXPECT_TRUE(sameImage(out, *base));
   EXPECT_TRUE(ld->mipmapMixToEx(&out, 1, 0x30003, 255));
-  EXPECT_FALSE(out.getColor(3, 3) == base->getColor(3, 3) && out.getColor(20, 9) == base->getColor(20, 9) &&
+  EXPECT_FALSE(out.getColor(3, 3) == base->getColor(3, 3) &&
+               out.getColor(20, 9) == base->getColor(20, 9) &&
                out.getColor(9, 30) == base->getColor(9, 30));
 }
 

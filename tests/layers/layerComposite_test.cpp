@@ -67,18 +67,20 @@ bool sameImage(const TMTC& a, const TMTC& b, Integer* firstX = nullptr, Integer*
   return true;
 }
 
-#define EXPECT_SAME_IMAGE(a, b)                                                          \
-  do {                                                                                   \
-    Integer fx = -1, fy = -1;                                                            \
-    EXPECT_TRUE(sameImage(a, b, &fx, &fy))                                               \
-        << "first difference at (" << fx << ", " << fy << "): " << std::hex              \
-        << (a).getColor(std::max(fx, 0), std::max(fy, 0)) << " vs "                     \
-        << (b).getColor(std::max(fx, 0), std::max(fy, 0));                               \
+#define EXPECT_SAME_IMAGE(a, b)                                             \
+  do {                                                                      \
+    Integer fx = -1, fy = -1;                                               \
+    EXPECT_TRUE(sameImage(a, b, &fx, &fy))                                  \
+        << "first difference at (" << fx << ", " << fy << "): " << std::hex \
+        << (a).getColor(std::max(fx, 0), std::max(fy, 0)) << " vs "         \
+        << (b).getColor(std::max(fx, 0), std::max(fy, 0));                  \
   } while (0)
 
 // ---- Independent kernel formulas (over an opaque destination) ----
 
-Byte lerpCh(Cardinal d, Cardinal s, Cardinal w) { return Byte((s * w + d * (255 - w)) * 32897u >> 23); }
+Byte lerpCh(Cardinal d, Cardinal s, Cardinal w) {
+  return Byte((s * w + d * (255 - w)) * 32897u >> 23);
+}
 
 void refBltStd(psBGRA d, Cardinal c, Cardinal w) {
   w &= 0xFF;
@@ -97,7 +99,9 @@ void refBltMul(psBGRA d, Cardinal c, Cardinal w) {
 
 void refBltScr(psBGRA d, Cardinal c, Cardinal w) {
   w &= 0xFF;
-  auto scr = [](Cardinal dv, Cardinal s) { return ((65025u - (255 - dv) * (255 - s)) * 32897u) >> 23; };
+  auto scr = [](Cardinal dv, Cardinal s) {
+    return ((65025u - (255 - dv) * (255 - s)) * 32897u) >> 23;
+  };
   auto ch = [&](Byte& v, Cardinal s) { v = lerpCh(v, scr(v, s), w); };
   ch(d->b, c & 0xFF);
   ch(d->g, (c >> 8) & 0xFF);
@@ -501,7 +505,8 @@ TEST(LayerComposite, MixLayerImageOfPassThroughUsesBlendDriverAndClipsTheBox) {
   TMTC ref(dst.get());
   TPoint dp{-4, 2};
   sBox box{0, 0, 40, 40};
-  EXPECT_TRUE(mixLayerImage(dst.get(), src.get(), ld.get(), &dp, &box, 0, kNewVersion, 255, nullptr));
+  EXPECT_TRUE(
+      mixLayerImage(dst.get(), src.get(), ld.get(), &dp, &box, 0, kNewVersion, 255, nullptr));
   EXPECT_EQ(dp, (TPoint{0, 2}));
   EXPECT_EQ(box, (sBox{4, 0, 30, 28}));
   for (Integer y = 2; y < 30; ++y)
@@ -541,8 +546,11 @@ TEST(LayerComposite, BlockMaskProceduresEqualTheChannelFormsOverACopiedMask) {
   struct Case {
     TLayerMode mode;
     bool tone, mix;
-  } cases[] = {{LM_STD, false, false}, {LM_MUL, true, false}, {LM_STD, false, true},
-               {LM_SCR, true, true},   {LM_PASSTHROUGH, false, true}};
+  } cases[] = {{LM_STD, false, false},
+               {LM_MUL, true, false},
+               {LM_STD, false, true},
+               {LM_SCR, true, true},
+               {LM_PASSTHROUGH, false, true}};
   for (const Case& c : cases) {
     auto ld = makeLayer(32, 32, c.mode, 44);
     attachMask(*ld, def, {0, 0}, 45);
@@ -567,15 +575,15 @@ TEST(LayerComposite, BlockMaskProceduresEqualTheChannelFormsOverACopiedMask) {
     if (c.mix) {
       EXPECT_TRUE(mixLayerImageWithMask(&got, src.get(), mask.get(), ld.get(), &dp, &box, &mp, 0,
                                         kNewVersion, 250, &pat));
-      EXPECT_TRUE(mixLayerImageWithChannel(&want, src.get(), &stage, ld.get(), &cdp, &cbox, &at,
-                                           0, kNewVersion, 250, &cpat));
+      EXPECT_TRUE(mixLayerImageWithChannel(&want, src.get(), &stage, ld.get(), &cdp, &cbox, &at, 0,
+                                           kNewVersion, 250, &cpat));
       EXPECT_EQ(dp, cdp);  // the mix procedures clip the caller's records
       EXPECT_EQ(mp, cmp);
     } else {
       bltLayerImageWithMask(&got, src.get(), mask.get(), &dp, &box, &mp, ld.get(), 0, kNewVersion,
                             250, false, &pat);
-      bltLayerImageWithChannel(&want, src.get(), &stage, &cdp, &cbox, &at, ld.get(), 0,
-                               kNewVersion, 250, false, &cpat);
+      bltLayerImageWithChannel(&want, src.get(), &stage, &cdp, &cbox, &at, ld.get(), 0, kNewVersion,
+                               250, false, &cpat);
     }
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " tone " << c.tone << " mix " << c.mix);
     EXPECT_SAME_IMAGE(got, want);

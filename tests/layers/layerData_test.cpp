@@ -119,7 +119,7 @@ TEST(LayerOrigins, RoundAwayFromZeroPerLevel) {
   struct Row {
     Integer v, k, want;
   };
-  const Row rows[] = {{-5, 2, -2}, {3, 2, 1},  {5, 2, 2},   {-3, 2, -1}, {0, 4, 0},
+  const Row rows[] = {{-5, 2, -2}, {3, 2, 1},   {5, 2, 2},  {-3, 2, -1}, {0, 4, 0},
                       {37, 4, 3},  {-1, 1, -1}, {1, 1, 1},  {16, 4, 1},  {-16, 4, -1},
                       {17, 4, 2},  {7, 9, 1},   {7, -2, 7}, {-33, 5, -3}};
   for (const Row& r : rows) EXPECT_EQ(mipmapOrigin(r.v, r.k), r.want) << r.v << " k=" << r.k;
@@ -482,7 +482,8 @@ TEST(LayerCopy, CopyTakesAttributesPixelsAndMask) {
   EXPECT_EQ(dst.ViewPos, (TPoint{3, 4}));
   EXPECT_EQ(dst.DitherState().seed, 1234u);
   for (Integer k = 0; k < 5; ++k)
-    EXPECT_EQ(dst.Images(k)->getColor(40 >> k, 20 >> k), src->Images(k)->getColor(40 >> k, 20 >> k));
+    EXPECT_EQ(dst.Images(k)->getColor(40 >> k, 20 >> k),
+              src->Images(k)->getColor(40 >> k, 20 >> k));
   ASSERT_TRUE(dst.HasLayerMask());
   EXPECT_NE(dst.LayerMask(), src->LayerMask());
   EXPECT_EQ(dst.LayerMask()->getColor(5, 5), 17u);
@@ -527,12 +528,14 @@ TEST(LayerCopy, TextLayerCopiesNeverShareTheCharacterList) {
     eLayerType dstType;  // the destination's type before the copy
     int expectTag;       // -1: no list
   };
+  // clang-format off
   const Case cases[] = {
       {nullptr, true, ltText, -1},         // nothing can copy it: the stale list goes
       {&fakeCopier, true, ltText, 107},    // a list of its own, copied
       {&failingCopier, true, ltText, -1},  // a failed copy leaves no half-made list
       {&fakeCopier, false, ltText, 3},     // not asked: its own list stays
   };
+  // clang-format on
   for (const Case& c : cases) {
     const fptrCopyTextList old = setTextListCopier(c.copier);
     auto dst = makeLayer(30, 20);

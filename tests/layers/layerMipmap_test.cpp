@@ -158,7 +158,8 @@ TEST(LayerBounds, FindRectAgreesWithThePlainSearch) {
     SCOPED_TRACE(round);
     auto ld = makeLayer(200 + round, 90);
     for (Integer i = Integer(rng() % 4); i > 0; --i)
-      ld->Image()->setPixel(Integer(rng() % 220), Integer(rng() % 90), 0x01000000u | (rng() & 0xFFFFFFu));
+      ld->Image()->setPixel(Integer(rng() % 220), Integer(rng() % 90),
+                            0x01000000u | (rng() & 0xFFFFFFu));
     ld->updateMipmapCaches(true);
     TRect fast, plain;
     const bool a = ld->findRect(&fast);

@@ -183,12 +183,14 @@ TEST(LayerMngr, ActiveBeginEntryMovesToItsEnd) {
     Integer active, removed, expected;
   };
   // Removing entries below or inside the set shifts the end entry: it is found by position.
+  // clang-format off
   const Case cases[] = {
       {"(r)r", 0, 3, 2},
       {"(r)r", 0, 1, 1},
       {"r(r)r", 1, 4, 3},
       {"(rr)r", 0, 1, 2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     for (bool useRemove : {false, true}) {
       CLayerMngr m(24, 16);

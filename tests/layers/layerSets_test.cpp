@@ -162,6 +162,7 @@ TEST(LayerSets, MoveCarriesTheBlockWhole) {
     bool ok;
     std::vector<Integer> order;  // former positions in the new order
   };
+  // clang-format off
   const Case cases[] = {
       {"r(r)rr", 3, 4, true, {0, 4, 1, 2, 3, 5}},   // up: the end entry lands at the target
       {"r(r)rr", 3, 5, true, {0, 4, 5, 1, 2, 3}},   // up to the top
@@ -174,6 +175,7 @@ TEST(LayerSets, MoveCarriesTheBlockWhole) {
       {"r(r)rr", 3, 6, false, {0, 1, 2, 3, 4, 5}},  // no entry to land on
       {"r(r)rr", 3, -1, false, {0, 1, 2, 3, 4, 5}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.spec) + " " + std::to_string(c.end) + "->" +
                  std::to_string(c.target));
@@ -210,6 +212,7 @@ TEST(LayerSets, NestLevelsAgreeOnBothHalves) {
     const char* spec;
     std::vector<Integer> levels;
   };
+  // clang-format off
   const Case cases[] = {
       {"r(r(r))", {0, 0, 1, 1, 2, 1, 0}},
       // The same shape lower and higher in a longer list moves it across the half boundary.
@@ -218,6 +221,7 @@ TEST(LayerSets, NestLevelsAgreeOnBothHalves) {
       {"()()", {0, 0, 0, 0}},
       {"((()))", {0, 1, 2, 2, 1, 0}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec);
     CLayerMngr m(32, 32);
@@ -262,7 +266,9 @@ TEST(LayerSets, AreaIsThePaperWidenedByTheMembers) {
   // ( r r ( t ) r ) with a clipped layer on the last member.
   const auto e = build(m, "(r(t)rr)");
   for (CLayerData* ld : e) ld->viewSize = {64, 48};
-  auto swap = [&](Integer i, std::unique_ptr<CLayerData> ld) { m.__replaceLayerData(i, std::move(ld)); };
+  auto swap = [&](Integer i, std::unique_ptr<CLayerData> ld) {
+    m.__replaceLayerData(i, std::move(ld));
+  };
 
   m.getLayer(3)->setTextBox({5, 5, 10, 10});
   swap(1, rasterOf(64, 48, {0, 0}));
@@ -302,6 +308,7 @@ TEST(LayerSets, DragAndDropTests) {
     Integer dst, src;
     bool move, drop;
   };
+  // clang-format off
   const Case cases[] = {
       {8, 7, true, false},   // past the top, for a set that ends at the top
       {8, 3, true, false},
@@ -321,6 +328,7 @@ TEST(LayerSets, DragAndDropTests) {
       {9, 3, false, false},
       {3, 8, false, false},  // source past the last entry
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.dst) + " <- " + std::to_string(c.src));
     EXPECT_EQ(m.CanMoveLayerset(c.dst, c.src), c.move);

@@ -14,7 +14,9 @@
 namespace vg::platform::qt {
 namespace {
 
-QColor fromGdi(Cardinal c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
+QColor fromGdi(Cardinal c) {
+  return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
+}
 
 // Paints the source, whose rows may run either way in memory, onto dst of the painter. The
 // source is shown as opaque (Format_RGB32 ignores the alpha byte), replacing what was there.
@@ -121,7 +123,8 @@ class QtDrawContext : public DrawContext {
       paint(p);
     }
     for (int y = 0; y < area.height(); ++y) {
-      std::memcpy(m_px.row(area.y() + y) + std::ptrdiff_t(area.x()) * 4, tmp.constScanLine(y), rowBytes);
+      std::memcpy(m_px.row(area.y() + y) + std::ptrdiff_t(area.x()) * 4, tmp.constScanLine(y),
+                  rowBytes);
     }
   }
 
