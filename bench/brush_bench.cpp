@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 #include "brush/shapeRenderer.h"
 #include "core/TrueCnvs.h"
 #include "core/channel.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 #include "brush/strokeManager.h"
 #include "core/TrueCnvs.h"
 #include "core/channel.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "brush/nibPattern.h"
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 #include "core/TrueCnvs.h"
 #include "core/blocks.h"
 #include "core/channel.h"

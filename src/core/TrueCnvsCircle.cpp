@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 #include "core/TrueCnvs.h"
 #include "core/channelDraw.h"
 #include "core/exUtils.h"

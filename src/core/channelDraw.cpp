@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 #include "core/exUtils.h"
 
 namespace vg {

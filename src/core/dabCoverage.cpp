@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "brush/airMap.h"
-#include "brush/penPixel.h"
-#include "brush/penTC.h"
+#include "core/airMap.h"
+#include "core/penPixel.h"
+#include "core/penTC.h"
 #include "core/exUtils.h"
 #include "core/gradationSource.h"
 #include "core/pixelPut.h"

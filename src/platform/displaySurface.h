@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/types.h"
+#include "base/types.h"
 
 namespace vg::platform {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 #include "core/pixelPut.h"
 
 namespace vg {

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 #include "brush/shapeRenderer.h"
 #include "core/TrueCnvs.h"
 #include "core/channel.h"

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 #include "core/TrueCnvs.h"
 #include "core/blocks.h"
 #include "core/channel.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
 

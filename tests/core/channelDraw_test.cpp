@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 
 using namespace vg;
 

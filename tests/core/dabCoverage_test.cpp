@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "brush/airMap.h"
-#include "brush/penPixel.h"
-#include "brush/penTC.h"
+#include "core/airMap.h"
+#include "core/penPixel.h"
+#include "core/penTC.h"
 #include "core/gradationSource.h"
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 #include "core/TrueCnvs.h"
 #include "core/pixelPut.h"
 

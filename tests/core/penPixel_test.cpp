@@ -1,4 +1,4 @@
-#include "brush/penPixel.h"
+#include "core/penPixel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "brush/airMap.h"
+#include "core/airMap.h"
 
 namespace vg {
 
