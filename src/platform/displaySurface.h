@@ -36,6 +36,7 @@ inline constexpr Cardinal kDtBottom = 0x8;
 inline constexpr Cardinal kDtWordBreak = 0x10;
 inline constexpr Cardinal kDtSingleLine = 0x20;
 inline constexpr Cardinal kDtNoClip = 0x100;
+inline constexpr Cardinal kDtCalcRect = 0x400;  // measure into the rectangle, draw nothing
 inline constexpr Cardinal kDtEndEllipsis = 0x8000;
 
 // A font as the callers describe it; nullptr in drawText means the context's default font.

@@ -1,5 +1,7 @@
 #include "platform/qt/qtDisplaySurface.h"
 
+#include "platform/qt/qtText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -84,24 +86,8 @@ class QtDrawContext : public DrawContext {
         f.setBold(font->bold);
         f.setItalic(font->italic);
       }
-      p.setFont(f);
       p.setPen(fromGdi(m_textColor));
-      if (clip) p.setClipRect(box);
-      int flags = (format & kDtCenter)  ? Qt::AlignHCenter
-                  : (format & kDtRight) ? Qt::AlignRight
-                                        : Qt::AlignLeft;
-      QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
-      if (format & kDtSingleLine) {
-        flags |= Qt::TextSingleLine;
-        flags |= (format & kDtVCenter)  ? Qt::AlignVCenter
-                 : (format & kDtBottom) ? Qt::AlignBottom
-                                        : Qt::AlignTop;
-      } else {
-        flags |= Qt::AlignTop;
-        if (format & kDtWordBreak) flags |= Qt::TextWordWrap;
-      }
-      if (format & kDtEndEllipsis) s = QFontMetrics(f).elidedText(s, Qt::ElideRight, box.width());
-      p.drawText(box, flags, s);
+      drawDtText(p, f, box, QString::fromUtf8(text.data(), qsizetype(text.size())), format);
     });
   }
 

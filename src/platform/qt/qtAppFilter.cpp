@@ -1,0 +1,106 @@
+#include "platform/qt/qtAppFilter.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace vg::platform::qt {
+namespace {
+
+struct KeyRow {
+  int qtKey;
+  int vk;
+};
+
+// clang-format off
+constexpr KeyRow kKeys[] = {
+  {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09}, {Qt::Key_Backtab, 0x09},
+  {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D}, {Qt::Key_Shift, kVkShift},
+  {Qt::Key_Control, kVkControl}, {Qt::Key_Alt, kVkMenu}, {Qt::Key_Pause, 0x13},
+  {Qt::Key_CapsLock, 0x14}, {Qt::Key_Escape, 0x1B}, {Qt::Key_Space, kVkSpace},
+  {Qt::Key_PageUp, 0x21}, {Qt::Key_PageDown, 0x22}, {Qt::Key_End, 0x23}, {Qt::Key_Home, 0x24},
+  {Qt::Key_Left, 0x25}, {Qt::Key_Up, 0x26}, {Qt::Key_Right, 0x27}, {Qt::Key_Down, 0x28},
+  {Qt::Key_Print, 0x2C}, {Qt::Key_Insert, 0x2D}, {Qt::Key_Delete, 0x2E},
+  {Qt::Key_Meta, 0x5B}, {Qt::Key_Menu, 0x5D},
+  {Qt::Key_NumLock, 0x90}, {Qt::Key_ScrollLock, 0x91},
+  {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Plus, 0xBB}, {Qt::Key_Equal, 0xBB}, {Qt::Key_Comma, 0xBC},
+  {Qt::Key_Minus, 0xBD}, {Qt::Key_Period, 0xBE}, {Qt::Key_Slash, 0xBF}, {Qt::Key_QuoteLeft, 0xC0},
+  {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_Backslash, 0xDC}, {Qt::Key_BracketRight, 0xDD},
+  {Qt::Key_Apostrophe, 0xDE},
+};
+// clang-format on
+
+}  // namespace
+
+int virtualKeyOf(int qtKey) {
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 0x41 + (qtKey - Qt::Key_A);
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 0x30 + (qtKey - Qt::Key_0);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
+  for (const KeyRow& row : kKeys) {
+    if (row.qtKey == qtKey) return row.vk;
+  }
+  return 0;
+}
+
+AppEventFilter& AppEventFilter::instance() {
+  static AppEventFilter* filter = nullptr;
+  if (filter == nullptr) {
+    QCoreApplication* app = QCoreApplication::instance();
+    filter = new AppEventFilter(app);
+    app->installEventFilter(filter);
+    QObject::connect(filter, &QObject::destroyed, [] { filter = nullptr; });
+  }
+  return *filter;
+}
+
+bool AppEventFilter::isTracked(int vk) const { return vk > 0 && vk < 256 && m_down[vk] != 0; }
+
+void AppEventFilter::track(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->isAutoRepeat()) return;
+      const int vk = virtualKeyOf(key->key());
+      if (vk > 0 && vk < 256) m_down[vk] = event->type() == QEvent::KeyPress ? 1 : 0;
+      return;
+    }
+    case QEvent::ApplicationDeactivate:
+      // Releases made while another program has the keyboard are never seen.
+      std::memset(m_down, 0, sizeof m_down);
+      return;
+    default:
+      return;
+  }
+}
+
+bool AppEventFilter::firstStop(QEvent* event) {
+  // An input event travels from the window to the widget and up the parent chain as one
+  // object; it is offered once, at its first stop.
+  if (!event->isInputEvent()) return true;
+  const auto* input = static_cast<const QInputEvent*>(event);
+  Seen seen{event, event->type(), input->timestamp(), 0};
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    seen.key = static_cast<const QKeyEvent*>(event)->key();
+  }
+  if (seen == m_last) return false;
+  m_last = seen;
+  return true;
+}
+
+bool AppEventFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (firstStop(event)) {
+    track(event);
+    if (m_message) {
+      bool handled = false;
+      m_message(AppMessage{watched, event}, handled);
+    }
+  }
+  return false;
+}
+
+}  // namespace vg::platform::qt

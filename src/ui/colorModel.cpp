@@ -1,0 +1,190 @@
+#include "ui/colorModel.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace vg::ui {
+namespace {
+
+constexpr Single kPiThird = Single(std::numbers::pi / 3);
+
+Byte toByte(Integer v) { return Byte(std::clamp(v, 0, 255)); }
+
+// Steps 3 and 4 of the HSV hue: the hue of the maximum channel, offset by the others.
+Single hueOf(Single r, Single g, Single b, Single mx, Single d) {
+  Single h;
+  if (r == mx) {
+    h = g - b;
+  } else if (g != mx) {
+    h = r - g - 2.0f * d;  // blue is the maximum
+  } else {
+    h = b - r + 2.0f * d;  // green is the maximum
+  }
+  return h * kPiThird / d;
+}
+
+}  // namespace
+
+Integer HueIndex(Single h) { return Integer(h * 244.46199258915124f); }
+
+Integer ReduceHueIndex(Integer idx) {
+  idx %= 1536;
+  return idx < 0 ? idx + 1536 : idx;
+}
+
+void RGBToHSVSingle(Single& h, Single& s, Single& v, Single r, Single g, Single b) {
+  if (r == g && g == b) {
+    h = 0;
+    s = 0;
+    v = b;
+    return;
+  }
+  v = std::max({r, g, b});
+  const Single d = v - std::min({r, g, b});
+  s = d / v;
+  h = hueOf(r, g, b, v, d);
+}
+
+void RGBToHSLSingle(Single& h, Single& s, Single& l, Single r, Single g, Single b) {
+  const Single mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  if (mx <= 0) {
+    h = s = l = 0;
+    return;
+  }
+  if (mn >= 1) {
+    h = s = 0;
+    l = 1;
+    return;
+  }
+  l = (mx + mn) / 2.0f;
+  const Single d = mx - mn;
+  s = l <= 0.5f ? d / (mx + mn) : d / (2.0f - (mx + mn));
+  h = d < 0.0001f ? 0.0f : hueOf(r, g, b, mx, d);
+}
+
+void HSVToRGBSingle(Single& r, Single& g, Single& b, Single h, Single s, Single v) {
+  v = std::clamp(v, 0.0f, 1.0f);
+  r = g = b = v;
+  if (s <= 0) return;
+  const Single c = std::min(s, 1.0f) * v;
+  const Integer idx = ReduceHueIndex(HueIndex(h));
+  switch (idx / 256) {
+    case 0:
+      g = v - c * Single(255 - idx) / 255.0f;
+      b = v - c;
+      break;
+    case 1:
+      r = v - c * Single(idx - 256) / 255.0f;
+      b = v - c;
+      break;
+    case 2:
+      r = v - c;
+      b = v - c * Single(767 - idx) / 255.0f;
+      break;
+    case 3:
+      r = v - c;
+      g = v - c * Single(idx - 768) / 255.0f;
+      break;
+    case 4:
+      r = v - c * Single(1279 - idx) / 255.0f;
+      g = v - c;
+      break;
+    default:
+      g = v - c;
+      b = v - c * Single(idx - 1280) / 255.0f;
+      break;
+  }
+}
+
+void HSVToRGBBytes(Byte& r, Byte& g, Byte& b, Single h, Single s, Single v) {
+  s = std::clamp(s, 0.0f, 1.0f);
+  v = std::clamp(v, 0.0f, 1.0f);
+  const Integer vb = Integer(v * 255.0f + 0.5f);
+  Integer ri = vb, gi = vb, bi = vb;
+  if (s > 0) {
+    const Single c = s * v;
+    const Integer cb = Integer(c * 255.0f + 0.5f);
+    const Integer idx = ReduceHueIndex(HueIndex(h));
+    switch (idx / 256) {
+      case 0:
+        gi = vb + Integer(c * Single(idx - 255) - 0.5f);
+        bi = vb - cb;
+        break;
+      case 1:
+        ri = vb - Integer(c * Single(idx - 256) + 0.5f);
+        bi = vb - cb;
+        break;
+      case 2:
+        ri = vb - cb;
+        bi = vb + Integer(c * Single(idx - 767) - 0.5f);
+        break;
+      case 3:
+        ri = vb - cb;
+        gi = vb - Integer(c * Single(idx - 768) + 0.5f);
+        break;
+      case 4:
+        ri = vb + Integer(c * Single(idx - 1279) - 0.5f);
+        gi = vb - cb;
+        break;
+      default:
+        gi = vb - cb;
+        bi = vb - Integer(c * Single(idx - 1280) + 0.5f);
+        break;
+    }
+  }
+  r = toByte(ri);
+  g = toByte(gi);
+  b = toByte(bi);
+}
+
+namespace {
+
+Single hslChannel(Single m1, Single m2, Integer h) {
+  h = ReduceHueIndex(h);
+  const Single f = Single(h) / 256.0f;
+  if (h < 256) return m1 + (m2 - m1) * f;
+  if (h < 768) return m2;
+  if (h < 1024) return m1 + (m2 - m1) * (4.0f - f);
+  return m1;
+}
+
+// m1 and m2 of the HSL model, and the unreduced hue index.
+void hslParams(Single& m1, Single& m2, Integer& idx, Single h, Single s, Single l) {
+  m2 = l <= 0.5f ? l * (s + 1.0f) : l + (1.0f - l) * s;
+  m1 = 2.0f * l - m2;
+  idx = HueIndex(h);
+}
+
+}  // namespace
+
+Single HSLChannelSingle(Single m1, Single m2, Integer h) {
+  return std::clamp(hslChannel(m1, m2, h), 0.0f, 1.0f);
+}
+
+Byte HSLChannelByte(Single m1, Single m2, Integer h) {
+  return toByte(Integer(hslChannel(m1, m2, h) * 255.0f + 0.5f));
+}
+
+void HSLToRGBSingle(Single& r, Single& g, Single& b, Single h, Single s, Single l) {
+  r = g = b = l;
+  if (s <= 0) return;
+  Single m1, m2;
+  Integer idx;
+  hslParams(m1, m2, idx, h, s, l);
+  r = HSLChannelSingle(m1, m2, idx + 512);
+  g = HSLChannelSingle(m1, m2, idx);
+  b = HSLChannelSingle(m1, m2, idx - 512);
+}
+
+void HSLToRGBBytes(Byte& r, Byte& g, Byte& b, Single h, Single s, Single l) {
+  r = g = b = toByte(Integer(l * 255.0f + 0.5f));
+  if (s <= 0) return;
+  Single m1, m2;
+  Integer idx;
+  hslParams(m1, m2, idx, h, s, l);
+  r = HSLChannelByte(m1, m2, idx + 512);
+  g = HSLChannelByte(m1, m2, idx);
+  b = HSLChannelByte(m1, m2, idx - 512);
+}
+
+}  // namespace vg::ui

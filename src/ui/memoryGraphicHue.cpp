@@ -1,0 +1,248 @@
+// Colour-picker fills of the surface: hue, saturation and value (or lightness) ramps, planes of
+// two of them, hue wheels and discs, and the hue ring. D is the density of the whole fill: the
+// colour goes on with weight D * coverage and the alpha byte is Trunc(D * 255 + 0.5).
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <numbers>
+
+#include "ui/colorModel.h"
+#include "ui/memoryGraphic.h"
+
+namespace vg::ui {
+namespace {
+
+constexpr Single kTurn = Single(2 * std::numbers::pi);
+
+bool reversed(TAppearanceDirection dir) { return dir == adBottomTop || dir == adRightLeft; }
+bool alongColumns(TAppearanceDirection dir) { return dir == adLeftRight || dir == adRightLeft; }
+
+TColor32 colorOf(Single h, Single s, Single v, bool hsv) {
+  TColor32 c;
+  if (hsv) {
+    HSVToRGBBytes(c.r, c.g, c.b, h, s, v);
+  } else {
+    HSLToRGBBytes(c.r, c.g, c.b, h, s, v);
+  }
+  return c;
+}
+
+void putDensity(PColor32 p, TColor32 c, Byte alpha, Single d, Single k, TBlendProc blendRGB,
+                TBlendProc blendA) {
+  const Single w = d * k;
+  p->r = blendRGB(p->r, c.r, w);
+  p->g = blendRGB(p->g, c.g, w);
+  p->b = blendRGB(p->b, c.b, w);
+  p->a = blendA(p->a, alpha, k);
+}
+
+Byte densityAlpha(Single d) { return Byte(Integer(d * 255.0f + 0.5f)); }
+
+// The hue at position p of an axis of n pixels: a full turn over n (not n - 1), so the last
+// pixel stops one step short of H again.
+Single hueAt(Single h, Integer p, Integer n, TAppearanceDirection dir) {
+  const Single step = kTurn / Single(n);
+  return h + Single(p) * (reversed(dir) ? -step : step);
+}
+
+// Saturation, value or lightness 0..1 over the axis, 1..0 when reversed; a one-pixel axis has
+// its start value.
+Single rampAt(Integer p, Integer n, TAppearanceDirection dir) {
+  const Single t = n < 2 ? 0.0f : Single(p) / Single(n - 1);
+  return reversed(dir) ? 1.0f - t : t;
+}
+
+}  // namespace
+
+template <class ColorAt>
+bool TMemoryGraphic::fillPlane(const TRect& r, Single d, TBlendProc blendRGB, TBlendProc blendA,
+                               ColorAt&& colorAt) {
+  Integer dx = 0, dy = 0, dw = 0, dh = 0;
+  if (!CalcDrawRect(dx, dy, dw, dh, r)) return false;
+  const Byte alpha = densityAlpha(d);
+  for (Integer i = 0; i < dh; ++i) {
+    PColor32 p = Seek(dx, dy + i);
+    for (Integer j = 0; j < dw; ++j) {
+      putDensity(p + j, colorAt(j, i, dw, dh), alpha, d, 1.0f, blendRGB, blendA);
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// A one-axis ramp: the colours of one row computed once when the ramp runs along the columns,
+// one colour per row otherwise.
+template <class ColorAtPos>
+bool fillRamp(TMemoryGraphic& g, const TRect& r, Single d, TAppearanceDirection dir,
+              TBlendProc blendRGB, TBlendProc blendA, ColorAtPos&& colorAt) {
+  Integer dx = 0, dy = 0, dw = 0, dh = 0;
+  if (!g.CalcDrawRect(dx, dy, dw, dh, r)) return false;
+  const Byte alpha = densityAlpha(d);
+  if (alongColumns(dir)) {
+    std::unique_ptr<TColor32[]> row(new (std::nothrow) TColor32[std::size_t(dw)]);
+    if (!row) return false;
+    for (Integer j = 0; j < dw; ++j) row[std::size_t(j)] = colorAt(j, dw);
+    for (Integer i = 0; i < dh; ++i) {
+      PColor32 p = g.Seek(dx, dy + i);
+      for (Integer j = 0; j < dw; ++j) {
+        putDensity(p + j, row[std::size_t(j)], alpha, d, 1.0f, blendRGB, blendA);
+      }
+    }
+    return true;
+  }
+  for (Integer i = 0; i < dh; ++i) {
+    const TColor32 c = colorAt(i, dh);
+    PColor32 p = g.Seek(dx, dy + i);
+    for (Integer j = 0; j < dw; ++j) putDensity(p + j, c, alpha, d, 1.0f, blendRGB, blendA);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TMemoryGraphic::FillHueRectangle(const TRect& r, Single h, Single s, Single v, Single d,
+                                      TAppearanceDirection dir, TBlendProc blendRGB,
+                                      TBlendProc blendA, bool hsv) {
+  return fillRamp(*this, r, d, dir, blendRGB, blendA,
+                  [&](Integer p, Integer n) { return colorOf(hueAt(h, p, n, dir), s, v, hsv); });
+}
+
+bool TMemoryGraphic::FillSaturationRectangle(const TRect& r, Single h, Single v, Single d,
+                                             TAppearanceDirection dir, TBlendProc blendRGB,
+                                             TBlendProc blendA, bool hsv) {
+  return fillRamp(*this, r, d, dir, blendRGB, blendA,
+                  [&](Integer p, Integer n) { return colorOf(h, rampAt(p, n, dir), v, hsv); });
+}
+
+bool TMemoryGraphic::FillValueRectangle(const TRect& r, Single h, Single s, Single d,
+                                        TAppearanceDirection dir, TBlendProc blendRGB,
+                                        TBlendProc blendA, bool hsv) {
+  return fillRamp(*this, r, d, dir, blendRGB, blendA,
+                  [&](Integer p, Integer n) { return colorOf(h, s, rampAt(p, n, dir), hsv); });
+}
+
+namespace {
+
+// The position along a parameter's own axis and that axis's length.
+struct AxisPos {
+  Integer p, n;
+};
+AxisPos axisOf(TAppearanceDirection dir, Integer j, Integer i, Integer dw, Integer dh) {
+  return alongColumns(dir) ? AxisPos{j, dw} : AxisPos{i, dh};
+}
+
+}  // namespace
+
+bool TMemoryGraphic::FillHueValueRectangle(const TRect& r, Single h, Single s, Single d,
+                                           TAppearanceDirection dirH, TAppearanceDirection dirV,
+                                           TBlendProc blendRGB, TBlendProc blendA, bool hsv) {
+  return fillPlane(r, d, blendRGB, blendA, [&](Integer j, Integer i, Integer dw, Integer dh) {
+    const AxisPos ah = axisOf(dirH, j, i, dw, dh), av = axisOf(dirV, j, i, dw, dh);
+    return colorOf(hueAt(h, ah.p, ah.n, dirH), s, rampAt(av.p, av.n, dirV), hsv);
+  });
+}
+
+bool TMemoryGraphic::FillHueSaturationRectangle(const TRect& r, Single h, Single v, Single d,
+                                                TAppearanceDirection dirH,
+                                                TAppearanceDirection dirS, TBlendProc blendRGB,
+                                                TBlendProc blendA, bool hsv) {
+  return fillPlane(r, d, blendRGB, blendA, [&](Integer j, Integer i, Integer dw, Integer dh) {
+    const AxisPos ah = axisOf(dirH, j, i, dw, dh), as = axisOf(dirS, j, i, dw, dh);
+    return colorOf(hueAt(h, ah.p, ah.n, dirH), rampAt(as.p, as.n, dirS), v, hsv);
+  });
+}
+
+bool TMemoryGraphic::FillSaturationValueRectangle(const TRect& r, Single h, Single d,
+                                                  TAppearanceDirection dirS,
+                                                  TAppearanceDirection dirV, TBlendProc blendRGB,
+                                                  TBlendProc blendA, bool hsv) {
+  return fillPlane(r, d, blendRGB, blendA, [&](Integer j, Integer i, Integer dw, Integer dh) {
+    const AxisPos as = axisOf(dirS, j, i, dw, dh), av = axisOf(dirV, j, i, dw, dh);
+    return colorOf(h, rampAt(as.p, as.n, dirS), rampAt(av.p, av.n, dirV), hsv);
+  });
+}
+
+template <class Coverage, class ColorAt>
+bool TMemoryGraphic::fillWheel(TPoint pos, Integer diameter, Single d, TBlendProc blendRGB,
+                               TBlendProc blendA, Coverage&& coverage, ColorAt&& colorAt) {
+  Integer dx = 0, dy = 0, n = 0;
+  if (!clipSquare(pos, diameter, dx, dy, n)) return false;
+  const Single r = Single(n - 1) / 2.0f;
+  const Single mid = Single(n) / 2.0f;
+  const Byte alpha = densityAlpha(d);
+  for (Integer y = 0; y < n; ++y) {
+    const Single py = Single(y) - r;
+    for (Integer x = 0; x < n; ++x) {
+      const Single px = Single(x) - r;
+      const Single dist = std::sqrt(px * px + py * py);
+      const Single k = coverage(dist, r);
+      if (k <= 0) continue;
+      const Single angle = std::atan2(mid - Single(y), Single(x) - mid);
+      putDensity(Seek(dx + x, dy + y), colorAt(angle, dist, r), alpha, d, std::min(k, 1.0f),
+                 blendRGB, blendA);
+    }
+  }
+  return true;
+}
+
+namespace {
+
+Single discCoverage(Single dist, Single r) { return r + 1.0f - dist; }
+
+}  // namespace
+
+bool TMemoryGraphic::FillHueCircle(TPoint pos, Integer diameter, Single h, Single s, Single v,
+                                   Single d, TBlendProc blendRGB, TBlendProc blendA, bool hsv) {
+  return fillWheel(pos, diameter, d, blendRGB, blendA, discCoverage,
+                   [&](Single angle, Single, Single) { return colorOf(h + angle, s, v, hsv); });
+}
+
+bool TMemoryGraphic::FillHueSaturationCircle(TPoint pos, Integer diameter, Single h, Single v,
+                                             Single d, TBlendProc blendRGB, TBlendProc blendA,
+                                             bool hsv) {
+  Integer dx = 0, dy = 0, dw = 0, dh = 0;
+  if (!CalcDrawRect(dx, dy, dw, dh, pos.x, pos.y, diameter, diameter) || dw <= 1 || dh <= 1) {
+    return false;
+  }
+  return fillWheel(pos, diameter, d, blendRGB, blendA, discCoverage,
+                   [&](Single angle, Single dist, Single r) {
+                     return colorOf(h + angle, std::clamp(dist / r, 0.0f, 1.0f), v, hsv);
+                   });
+}
+
+bool TMemoryGraphic::FillHueValueCircle(TPoint pos, Integer diameter, Single h, Single s, Single d,
+                                        TBlendProc blendRGB, TBlendProc blendA, bool hsv) {
+  Integer dx = 0, dy = 0, dw = 0, dh = 0;
+  if (!CalcDrawRect(dx, dy, dw, dh, pos.x, pos.y, diameter, diameter) || dw <= 1 || dh <= 1) {
+    return false;
+  }
+  return fillWheel(pos, diameter, d, blendRGB, blendA, discCoverage,
+                   [&](Single angle, Single dist, Single r) {
+                     return colorOf(h + angle, s, std::clamp(dist / r, 0.0f, 1.0f), hsv);
+                   });
+}
+
+bool TMemoryGraphic::DrawHueCircle(TPoint pos, Integer diameter, Integer edgeWidth, Single h,
+                                   Single s, Single v, Single d, TBlendProc blendRGB,
+                                   TBlendProc blendA, bool hsv) {
+  Integer dx = 0, dy = 0, n = 0;
+  if (!clipSquare(pos, diameter, dx, dy, n)) return false;
+  if (Single(n - 1) / 2.0f - Single(edgeWidth) <= 0) {
+    return FillHueCircle(pos, diameter, h, s, v, d, blendRGB, blendA, hsv);
+  }
+  return fillWheel(
+      pos, diameter, d, blendRGB, blendA,
+      [&](Single dist, Single r) {
+        const Single ki = dist - (r - Single(edgeWidth));
+        const Single ko = r + 1.0f - dist;
+        if (ki < 0) return 0.0f;  // the hole
+        if (ki > 1) return ko;
+        if (ko < 0) return 0.0f;
+        return ko > 1 ? ki : ko * ki;
+      },
+      [&](Single angle, Single, Single) { return colorOf(h + angle, s, v, hsv); });
+}
+
+}  // namespace vg::ui
