@@ -9,11 +9,8 @@
 #include "platform/qt/qtText.h"
 
 namespace vg::ui {
-namespace {
 
-// The clipping of every block transfer: destination origin and size, source origin, source and
-// destination sizes. False when nothing remains.
-bool clipBlock(Integer& dx, Integer& dy, Integer& w, Integer& h, Integer& sx, Integer& sy,
+bool ClipBlock(Integer& dx, Integer& dy, Integer& w, Integer& h, Integer& sx, Integer& sy,
                Integer srcW, Integer srcH, Integer dstW, Integer dstH) {
   if (dx < 0) {
     w += dx;
@@ -39,6 +36,8 @@ bool clipBlock(Integer& dx, Integer& dy, Integer& w, Integer& h, Integer& sx, In
   h = std::min({h, dstH - dy, srcH - sy});
   return w >= 1 && h >= 1;
 }
+
+namespace {
 
 // The blend of one source pixel: weight source alpha / 255 for the colour, 1 for alpha.
 inline void blendPixel(PColor32 d, TColor32 s, TBlendProc blendRGB, TBlendProc blendA) {
@@ -155,7 +154,7 @@ bool TMemoryGraphic::CalcDrawRect(Integer& dx, Integer& dy, Integer& dw, Integer
 bool TMemoryGraphic::Copy(Integer dx, Integer dy, Integer w, Integer h, const TColor32* src,
                           Integer sx, Integer sy, Integer sMaxW, Integer sMaxH) {
   if (!GetPrepared() || src == nullptr) return false;
-  if (!clipBlock(dx, dy, w, h, sx, sy, sMaxW, sMaxH, FWidth, FHeight)) return false;
+  if (!ClipBlock(dx, dy, w, h, sx, sy, sMaxW, sMaxH, FWidth, FHeight)) return false;
   for (Integer y = 0; y < h; ++y) {
     std::memcpy(Seek(dx, dy + y), src + sx + std::ptrdiff_t(sy + y) * sMaxW, std::size_t(w) * 4);
   }
@@ -165,7 +164,7 @@ bool TMemoryGraphic::Copy(Integer dx, Integer dy, Integer w, Integer h, const TC
 bool TMemoryGraphic::CopyTo(PColor32 dst, Integer dx, Integer dy, Integer w, Integer h,
                             Integer dMaxW, Integer dMaxH, Integer sx, Integer sy) const {
   if (!GetPrepared() || dst == nullptr) return false;
-  if (!clipBlock(dx, dy, w, h, sx, sy, FWidth, FHeight, dMaxW, dMaxH)) return false;
+  if (!ClipBlock(dx, dy, w, h, sx, sy, FWidth, FHeight, dMaxW, dMaxH)) return false;
   for (Integer y = 0; y < h; ++y) {
     std::memcpy(dst + dx + std::ptrdiff_t(dy + y) * dMaxW, Seek(sx, sy + y), std::size_t(w) * 4);
   }
@@ -176,7 +175,7 @@ bool TMemoryGraphic::blendBlock(Integer dx, Integer dy, Integer w, Integer h, co
                                 Integer sx, Integer sy, Integer sMaxW, Integer sMaxH,
                                 TBlendProc blendRGB, TBlendProc blendA) {
   if (!GetPrepared() || src == nullptr) return false;
-  if (!clipBlock(dx, dy, w, h, sx, sy, sMaxW, sMaxH, FWidth, FHeight)) return false;
+  if (!ClipBlock(dx, dy, w, h, sx, sy, sMaxW, sMaxH, FWidth, FHeight)) return false;
   blendRows(Seek(dx, dy), FWidth, src + sx + std::ptrdiff_t(sy) * sMaxW, sMaxW, w, h, blendRGB,
             blendA);
   return true;
@@ -199,7 +198,7 @@ bool TMemoryGraphic::Draw(QPainter& painter, Integer dx, Integer dy, Integer w, 
                           Integer sx, Integer sy) const {
   if (!GetPrepared() || !painter.isActive()) return false;
   // The painter's device is as large as the caller draws; only the source bounds clip here.
-  if (!clipBlock(dx, dy, w, h, sx, sy, FWidth, FHeight, 1 << 30, 1 << 30)) return false;
+  if (!ClipBlock(dx, dy, w, h, sx, sy, FWidth, FHeight, 1 << 30, 1 << 30)) return false;
   // Format_RGB32 ignores the alpha byte: the pixels show as stored.
   const QImage view(reinterpret_cast<const uchar*>(Seek(sx, sy)), w, h, qsizetype(FWidth) * 4,
                     QImage::Format_RGB32);
@@ -213,7 +212,7 @@ bool TMemoryGraphic::Draw(QPainter& painter, Integer dx, Integer dy, Integer w, 
 bool TMemoryGraphic::Draw(QPainter& painter, Integer dx, Integer dy, Integer w, Integer h,
                           Integer sx, Integer sy, TBlendProc, TBlendProc) const {
   if (!GetPrepared() || !painter.isActive()) return false;
-  if (!clipBlock(dx, dy, w, h, sx, sy, FWidth, FHeight, 1 << 30, 1 << 30)) return false;
+  if (!ClipBlock(dx, dy, w, h, sx, sy, FWidth, FHeight, 1 << 30, 1 << 30)) return false;
   const QImage view(reinterpret_cast<const uchar*>(Seek(sx, sy)), w, h, qsizetype(FWidth) * 4,
                     QImage::Format_ARGB32);
   painter.save();
@@ -227,7 +226,7 @@ bool TMemoryGraphic::Draw(QImage& target, Integer dx, Integer dy, Integer w, Int
                           Integer sy, TBlendProc blendRGB, TBlendProc blendA) const {
   if (!GetPrepared() || target.isNull() || target.format() != QImage::Format_ARGB32) return false;
   const Integer tw = target.width(), th = target.height();
-  if (!clipBlock(dx, dy, w, h, sx, sy, FWidth, FHeight, tw, th)) return false;
+  if (!ClipBlock(dx, dy, w, h, sx, sy, FWidth, FHeight, tw, th)) return false;
   const Integer stride = Integer(target.bytesPerLine() / 4);
   auto* base = reinterpret_cast<PColor32>(target.bits());
   blendRows(base + dx + std::ptrdiff_t(dy) * stride, stride, Seek(sx, sy), FWidth, w, h, blendRGB,

@@ -71,6 +71,13 @@ constexpr Cardinal Color32SwapKeepAlpha(Cardinal c) {
 }
 TColor32 LerpColor32(TColor32 c0, TColor32 c1, Single t);
 
+// The clipping of every block transfer: destination origin (dx, dy) and size (w, h), source
+// origin (sx, sy), source and destination sizes. A negative destination origin moves the
+// source origin and shrinks the block, and conversely; then the block is limited by both
+// sizes. False when nothing remains.
+bool ClipBlock(Integer& dx, Integer& dy, Integer& w, Integer& h, Integer& sx, Integer& sy,
+               Integer srcW, Integer srcH, Integer dstW, Integer dstH);
+
 // Shapes a ramp value T by Map: 1 at T = 0 or when Flat or Add reaches 1; Flat is the part that
 // stays at full density, Add a floor under the result.
 Single ApplyMapProc(TMapProc map, Single t, Single flat, Single add);

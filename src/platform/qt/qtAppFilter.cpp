@@ -93,12 +93,30 @@ bool AppEventFilter::firstStop(QEvent* event) {
 }
 
 bool AppEventFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Asked once per key, at the focus object, before any shortcut may fire.
+    if (m_shortCut && !event->isAccepted()) {
+      bool handled = false;
+      m_shortCut(static_cast<QKeyEvent*>(event), handled);
+      if (handled) event->accept();
+    }
+    return false;
+  }
   if (firstStop(event)) {
     track(event);
+    // Taken before the message handler runs, which may restore another one.
+    const DeactivateHandler deactivate =
+        event->type() == QEvent::ApplicationDeactivate && watched == QCoreApplication::instance()
+            ? m_deactivate
+            : DeactivateHandler();
     if (m_message) {
+      // A copy: the handler may replace itself while it runs.
+      const MessageHandler handler = m_message;
       bool handled = false;
-      m_message(AppMessage{watched, event}, handled);
+      handler(AppMessage{watched, event}, handled);
     }
+    // The application object hears of it first; the copies sent on to its windows do not count.
+    if (deactivate) deactivate(watched);
   }
   return false;
 }

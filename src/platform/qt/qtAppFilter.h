@@ -1,7 +1,8 @@
 // The application-wide event filter of the Qt layer. It sees every event before it is
-// dispatched, keeps track of which keys are held, and offers the event to one replaceable
-// message handler (the application's OnMessage). It never consumes an event: whatever the
-// handler answers, the event goes on to its receiver.
+// dispatched, keeps track of which keys are held, and offers events to three replaceable
+// handlers: messages (input on its way to a receiver), shortcut overrides and the application
+// turning inactive. It never consumes an event: whatever a handler answers, the event goes on
+// to its receiver.
 #pragma once
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <functional>
 
 class QEvent;
+class QKeyEvent;
 
 namespace vg::platform::qt {
 
@@ -21,6 +23,11 @@ struct AppMessage {
 // The message handler; Handled is offered for the handler chain's sake and never stops the
 // event.
 using MessageHandler = std::function<void(const AppMessage& msg, bool& handled)>;
+// The shortcut handler, asked before a key may trigger a shortcut; Handled keeps the key from
+// every shortcut (it then goes to the focus widget as an ordinary key).
+using ShortCutHandler = std::function<void(QKeyEvent* key, bool& handled)>;
+// The deactivate handler: the application is no longer the active one.
+using DeactivateHandler = std::function<void(QObject* sender)>;
 
 // The filter, installed on the application the first time it is asked for (a QCoreApplication
 // must exist by then). It lives until the application goes.
@@ -32,6 +39,10 @@ class AppEventFilter : public QObject {
   // handler keeps the previous one and puts it back when it is done.
   const MessageHandler& messageHandler() const { return m_message; }
   void setMessageHandler(MessageHandler handler) { m_message = std::move(handler); }
+  const ShortCutHandler& shortCutHandler() const { return m_shortCut; }
+  void setShortCutHandler(ShortCutHandler handler) { m_shortCut = std::move(handler); }
+  const DeactivateHandler& deactivateHandler() const { return m_deactivate; }
+  void setDeactivateHandler(DeactivateHandler handler) { m_deactivate = std::move(handler); }
 
   // True while the key with this virtual-key code is held, by the presses and releases seen.
   bool isTracked(int vk) const;
@@ -54,6 +65,8 @@ class AppEventFilter : public QObject {
   Seen m_last;
 
   MessageHandler m_message;
+  ShortCutHandler m_shortCut;
+  DeactivateHandler m_deactivate;
   unsigned char m_down[256] = {};
 };
 
