@@ -1,0 +1,295 @@
+// TFlowImage: binding to a layer, loading a layer mask, fitting the size, mipmaps and origins;
+// and the document's write-back of the flow image into its layer.
+#include "document/flowImage.h"
+
+#include <algorithm>
+
+#include "core/exUtils.h"
+#include "core/halfReduce.h"
+#include "document/paper.h"
+#include "layers/layerData.h"
+
+namespace vg {
+
+namespace {
+
+// The block extent of a block image: whole blocks across and down.
+sSize blockExtent(const CBlockImage* img) {
+  return {img->repSize.x * img->unitSize.x, img->repSize.y * img->unitSize.y};
+}
+
+}  // namespace
+
+TFlowImage::TFlowImage(TPaper* APaper) : m_paper(APaper) {
+  for (auto& m : m_mipmapCache) m = std::make_unique<TMTC>();
+  for (auto& a : m_alphaMipmapCache) a = std::make_unique<TChannel>();
+}
+
+TMTC* TFlowImage::getImage(Integer ALevel) const {
+  return m_mipmapCache[static_cast<std::size_t>(clampInt(ALevel, 0, kFlowLevels - 1))].get();
+}
+
+TChannel* TFlowImage::getMask(Integer ALevel) const {
+  return m_alphaMipmapCache[static_cast<std::size_t>(clampInt(ALevel, 0, kFlowLevels - 1))].get();
+}
+
+void TFlowImage::ClearFlowImage(Cardinal AColor) {
+  for (auto& m : m_mipmapCache) m->fillAll(AColor);
+}
+
+bool TFlowImage::resizeImageLevels(Integer AWidth, Integer AHeight) {
+  for (Integer n = 0; n < kFlowLevels; ++n) {
+    const sSize s = mipmapLevelSize({AWidth, AHeight}, n);
+    if (!m_mipmapCache[static_cast<std::size_t>(n)]->Resize(s.x, s.y)) return false;
+  }
+  return true;
+}
+
+bool TFlowImage::resizeAlphaMipmap(Integer AWidth, Integer AHeight) {
+  bool ok = true;
+  for (Integer n = 0; n < kFlowLevels; ++n) {
+    const sSize s = mipmapLevelSize({AWidth, AHeight}, n);
+    ok = m_alphaMipmapCache[static_cast<std::size_t>(n)]->Resize(s.x, s.y) && ok;
+  }
+  return ok;
+}
+
+void TFlowImage::copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage) {
+  const CLayerData* ld = m_paper->getLayer(AIndex);
+  for (Integer n = 0; n < kFlowLevels; ++n) {
+    const CBlockVMTC* src = n == 0 ? ALayerImage : (ld != nullptr ? ld->Images(n) : nullptr);
+    if (src == nullptr) continue;
+    TPoint at{0, 0};
+    sBox box{0, 0, src->Width(), src->Height()};
+    src->CopyToEx(getImage(n), &at, &box);
+  }
+}
+
+bool TFlowImage::SetFlow(Integer AIndex, CBlockVMTC* ALayerImage, bool AForce) {
+  if (ALayerImage == nullptr) return false;
+  CLayerData* ld = m_paper->getLayer(AIndex);
+  const bool maskEdit = m_paper->EditMode() == emLayerMask && ld != nullptr && ld->HasLayerMask();
+  const sSize ext = blockExtent(ALayerImage);
+  TMTC* img0 = getImage(0);
+  const sSize need{std::max(img0->Width(), ext.x), std::max(img0->Height(), ext.y)};
+  bool copied = false;
+  if (img0->Width() < need.x || img0->Height() < need.y) {
+    if (!resizeImageLevels(need.x, need.y)) return false;
+    copyLayerLevels(AIndex, ALayerImage);
+    if (maskEdit)
+      SetAlphaFlow(AIndex, ld->LayerMask());
+    else
+      resizeAlphaMipmap(need.x, need.y);
+    m_layerIdx = AIndex;
+    copied = true;
+  } else if (AForce || AIndex != m_layerIdx || m_imageType != fitActiveLayer) {
+    ALayerImage->shrinkMemory(false);
+    copyLayerLevels(AIndex, ALayerImage);
+    if (maskEdit) {
+      SetAlphaFlow(AIndex, ld->LayerMask());
+    } else {
+      for (auto& a : m_alphaMipmapCache) a->PixelFill(0);
+    }
+    m_layerIdx = AIndex;
+    copied = true;
+  }
+  if (copied) m_imageType = fitActiveLayer;
+  viewPos = ld != nullptr ? ld->ViewPos : TPoint{};
+  viewSize = m_paper->PaperSize();
+  if (TStroke* s = m_paper->ActiveStroke()) s->SetDrawLayer(AIndex);
+  return copied;
+}
+
+bool TFlowImage::SetAlphaFlow(Integer AIndex, CBlockVCH* AMaskImage) {
+  const CLayerData* ld = m_paper->getLayer(AIndex);
+  if (ld == nullptr || !ld->HasLayerMask() || AMaskImage == nullptr) return false;
+  const sSize ext = blockExtent(AMaskImage);
+  const TChannel* a0 = getMask(0);
+  const sSize need{std::max(a0->Width(), ext.x), std::max(a0->Height(), ext.y)};
+  for (Integer n = 0; n < kFlowLevels; ++n) {
+    TChannel* a = getMask(n);
+    const sSize s = mipmapLevelSize(need, n);
+    if ((a->Width() < s.x || a->Height() < s.y) && !a->Resize(s.x, s.y)) return false;
+  }
+  const Byte def = ld->DefaultMaskValue();
+  for (Integer n = 0; n < kFlowLevels; ++n) {
+    const CBlockVCH* m = n == 0 ? AMaskImage : ld->LayerMasks(n);
+    if (m == nullptr) continue;
+    TChannel* a = getMask(n);
+    a->fillBox(0, 0, m->Width(), m->Height(), def);
+    m->copyTo(a, 0, 0, false);
+  }
+  FMaskViewPos = ld->MaskViewPos();
+  return true;
+}
+
+bool TFlowImage::changeSize(bool AShrink) {
+  sSize s;
+  if (!m_paper->getMaxSize(s)) return false;
+  const sSize blk = activeBlockSize(false);
+  s.x = (s.x + blk.x - 1) / blk.x * blk.x;
+  s.y = (s.y + blk.y - 1) / blk.y * blk.y;
+  const TMTC* img0 = getImage(0);
+  if (!AShrink) {
+    s.x = std::max(s.x, img0->Width());
+    s.y = std::max(s.y, img0->Height());
+  }
+  if (s.x == img0->Width() && s.y == img0->Height()) return false;
+  m_imageType = fitEmpty;
+  resizeImageLevels(s.x, s.y);
+  getMask(0)->Resize(s.x, s.y);
+  viewPos = {0, 0};
+  viewSize = m_paper->PaperSize();
+  return true;
+}
+
+sSize TFlowImage::activeBlockSize(bool AMask) const {
+  const CLayerData* ld = m_paper->getLayer(m_paper->ActiveLayer());
+  const CBlockImage* img = nullptr;
+  if (ld != nullptr) img = AMask ? static_cast<const CBlockImage*>(ld->LayerMask()) : ld->Image();
+  if (img == nullptr || img->unitSize.x <= 0 || img->unitSize.y <= 0) return {1, 1};
+  return img->unitSize;
+}
+
+Integer TFlowImage::GetMipmapOriginX(Integer ALevel) const {
+  return mipmapOrigin(viewPos.x, ALevel);
+}
+Integer TFlowImage::GetMipmapOriginY(Integer ALevel) const {
+  return mipmapOrigin(viewPos.y, ALevel);
+}
+
+// ---------------------------------------------------------------------------------------
+// Mipmaps
+
+namespace {
+
+// Clips the rectangle to the size and widens it to the block grid (clamped to the size).
+bool alignToGrid(TRect& r, sSize size, sSize blk) {
+  if (!clipRectToSize(r, size)) return false;
+  r.x0 = r.x0 / blk.x * blk.x;
+  r.y0 = r.y0 / blk.y * blk.y;
+  r.x1 = std::min((r.x1 + blk.x - 1) / blk.x * blk.x, size.x);
+  r.y1 = std::min((r.y1 + blk.y - 1) / blk.y * blk.y, size.y);
+  return true;
+}
+
+}  // namespace
+
+void TFlowImage::updateMipmap() {
+  const CLayerData* ld = m_paper->getLayer(m_paper->ActiveLayer());
+  if (ld == nullptr || ld->Image() == nullptr) return;
+  updateMipmap(TRect{0, 0, ld->Image()->Width(), ld->Image()->Height()});
+}
+
+void TFlowImage::updateMipmap(Integer AX, Integer AY, Integer AWidth, Integer AHeight) {
+  updateMipmap(TRect{AX, AY, AX + AWidth, AY + AHeight});
+}
+
+void TFlowImage::updateMipmap(const TRect& ARect) {
+  TRect r = ARect;
+  if (!alignToGrid(r, {getImage(0)->Width(), getImage(0)->Height()}, activeBlockSize(false)))
+    return;
+  for (Integer n = 1; n < kFlowLevels; ++n) {
+    const TMTC* src = getImage(n - 1);
+    TMTC* dst = getImage(n);
+    const Integer sw = src->Width(), sh = src->Height();
+    for (Integer i = r.y0 / 2; i < r.y1 / 2; ++i) {
+      if (i >= dst->Height() || 2 * i + 1 >= sh) break;
+      for (Integer j = r.x0 / 2; j < r.x1 / 2; ++j) {
+        if (j >= dst->Width() || 2 * j + 1 >= sw) break;
+        average2x2Pixels(dst->seekPixel(j, i), src->seekPixel(2 * j, 2 * i),
+                         src->seekPixel(2 * j + 1, 2 * i), src->seekPixel(2 * j, 2 * i + 1),
+                         src->seekPixel(2 * j + 1, 2 * i + 1));
+      }
+    }
+    r = {r.x0 / 2, r.y0 / 2, r.x1 / 2, r.y1 / 2};
+  }
+}
+
+void TFlowImage::updateAlphaMipmap() {
+  const CLayerData* ld = m_paper->getLayer(m_paper->ActiveLayer());
+  if (ld == nullptr || ld->Image() == nullptr) return;
+  updateAlphaMipmap(TRect{0, 0, ld->Image()->Width(), ld->Image()->Height()});
+}
+
+void TFlowImage::updateAlphaMipmap(Integer AX, Integer AY, Integer AWidth, Integer AHeight) {
+  updateAlphaMipmap(TRect{AX, AY, AX + AWidth, AY + AHeight});
+}
+
+void TFlowImage::updateAlphaMipmap(const TRect& ARect) {
+  TRect r = ARect;
+  const TChannel* a0 = getMask(0);
+  if (!alignToGrid(r, {a0->Width(), a0->Height()}, activeBlockSize(true))) return;
+  for (Integer n = 1; n < kFlowLevels; ++n) {
+    const TChannel* src = getMask(n - 1);
+    TChannel* dst = getMask(n);
+    for (Integer i = r.y0 / 2; i < r.y1 / 2; ++i) {
+      if (i >= dst->Height() || 2 * i + 1 >= src->Height()) break;
+      for (Integer j = r.x0 / 2; j < r.x1 / 2; ++j) {
+        if (j >= dst->Width() || 2 * j + 1 >= src->Width()) break;
+        const Cardinal s = *src->at(2 * j, 2 * i) + *src->at(2 * j + 1, 2 * i) +
+                           *src->at(2 * j, 2 * i + 1) + *src->at(2 * j + 1, 2 * i + 1);
+        *dst->at(j, i) = static_cast<Byte>(s >> 2);
+      }
+    }
+    r = {r.x0 / 2, r.y0 / 2, r.x1 / 2, r.y1 / 2};
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Write-back
+
+void TPaper::RefreshFlow(TFlowImage* AFlow, Integer AIndex, const TRect& ARect, bool AFlowToLayer) {
+  CLayerData* ld = getLayer(AIndex);
+  if (AFlow == nullptr || ld == nullptr) return;
+  TMTC* img0 = AFlow->getImage(0);
+  sBox box = rectToBox(ARect);
+  if (clipBoxToSize(box, {img0->Width(), img0->Height()})) {
+    if (AFlowToLayer) {
+      bltToLayer(AIndex, img0, box.pos(), box, 255);
+      ld->Image()->shrinkMemory(false);
+    } else {
+      bltFromLayer(img0, AIndex, box.pos(), box, 255, false);
+      AFlow->setImageType(fitActiveLayer);
+    }
+    FFlowImage->updateMipmap(boxToRect(box));
+  }
+  if (FEditMode == emLayerImage) {
+    AFlow->getMask(0)->PixelFill(0);
+  } else if (FEditMode == emLayerMask && ld->HasLayerMask()) {
+    const TPoint mv = ld->MaskViewPos();
+    TRect r2{ARect.x0 - mv.x, ARect.y0 - mv.y, ARect.x1 - mv.x, ARect.y1 - mv.y};
+    if (!clipRectToSize(r2, m_paperSize)) r2 = {};
+    r2 = {r2.x0 + mv.x, r2.y0 + mv.y, r2.x1 + mv.x, r2.y1 + mv.y};
+    if (AFlowToLayer) {
+      sBox b2 = rectToBox(r2);
+      TPoint at = b2.pos();
+      ld->LayerMask()->copy(AFlow->getMask(0), &at, &b2);
+      ld->UpdateMaskPreview();
+    } else {
+      AFlow->SetAlphaFlow(AIndex, ld->LayerMask());
+    }
+    AFlow->updateAlphaMipmap(r2);
+  }
+}
+
+void TPaper::RefreshFlow(TFlowImage* AFlow, Integer AIndex, bool AFlowToLayer, bool AAlphaOnly) {
+  CLayerData* ld = getLayer(AIndex);
+  if (AFlow == nullptr || ld == nullptr) return;
+  if (!AAlphaOnly) {
+    if (AFlowToLayer)
+      bltToLayer(AIndex, AFlow->getImage(0), 0, 0, 255);
+    else
+      bltFromLayer(AFlow->getImage(0), AIndex, 0, 0, 255, false);
+  }
+  if (FEditMode == emLayerImage)
+    AFlow->getMask(0)->PixelFill(0);
+  else if (FEditMode == emLayerMask && ld->HasLayerMask())
+    AFlow->SetAlphaFlow(AIndex, ld->LayerMask());
+  if (!AAlphaOnly)
+    AFlow->updateMipmap();
+  else if (ld->HasLayerMask())
+    AFlow->updateAlphaMipmap();
+}
+
+}  // namespace vg

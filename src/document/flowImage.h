@@ -1,0 +1,97 @@
+// TFlowImage: a document's working buffer. It holds a full plain copy of one layer (the layer
+// it is bound to) with four reduced levels, and beside it an 8-bit alpha channel with four
+// reduced levels. Strokes, fills, filters and transforms draw here instead of into the layer's
+// sparse image; compositing shows the flow image in place of its layer while the document asks
+// for it, and the document writes the changed rectangle back into the layer at the end.
+//
+// Level n of both pyramids is the level-0 size halved n times, each halving rounded up. A
+// level-0 pixel of the image is the same pixel of the bound layer's level-0 image; paper pixel
+// p lies at image pixel p + origin, the origin of level n being GetMipmapOriginX/Y(n).
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "core/TrueCnvs.h"
+#include "core/channel.h"
+#include "core/types.h"
+#include "core/vch.h"
+#include "core/vtc.h"
+
+namespace vg {
+
+class TPaper;
+
+enum eFlowImageType : Byte { fitEmpty, fitActiveLayer, fitVramCache };
+
+inline constexpr Integer kFlowLevels = 5;
+
+class TFlowImage {
+ public:
+  // Five empty image and alpha levels, bound to no layer.
+  explicit TFlowImage(TPaper* APaper);
+  TFlowImage(const TFlowImage&) = delete;
+  TFlowImage& operator=(const TFlowImage&) = delete;
+
+  // Every image level filled with the colour.
+  void ClearFlowImage(Cardinal AColor);
+  // Binds the flow image to the layer; answers whether it copied the layer. Copies only when
+  // the size grows, when forced, when another layer is named or when the image holds nothing.
+  // In every case the view position and size are refreshed and the active stroke told the
+  // drawing layer.
+  bool SetFlow(Integer AIndex, CBlockVMTC* ALayerImage, bool AForce);
+  // Loads the layer's mask into the alpha levels; false when the layer has no mask or a
+  // channel cannot be grown.
+  bool SetAlphaFlow(Integer AIndex, CBlockVCH* AMaskImage);
+  // Fits the image to the document's largest layer (never smaller without AShrink); answers
+  // whether the size changed. The contents are not copied: the next SetFlow copies.
+  bool changeSize(bool AShrink);
+  // The five alpha levels to the size halved per level.
+  bool resizeAlphaMipmap(Integer AWidth, Integer AHeight);
+
+  TMTC* getImage(Integer ALevel) const;
+  TChannel* getMask(Integer ALevel) const;
+
+  // Rebuild image levels 1..4 over the rectangle (level-0 coordinates, right and bottom
+  // exclusive); the no-argument form covers the active layer's whole image.
+  void updateMipmap();
+  void updateMipmap(Integer AX, Integer AY, Integer AWidth, Integer AHeight);
+  void updateMipmap(const TRect& ARect);
+  void updateAlphaMipmap();
+  void updateAlphaMipmap(Integer AX, Integer AY, Integer AWidth, Integer AHeight);
+  void updateAlphaMipmap(const TRect& ARect);
+
+  // The origin of a level (clamped to 0..4): viewPos / 2^level rounded away from zero.
+  Integer GetMipmapOriginX(Integer ALevel) const;
+  Integer GetMipmapOriginY(Integer ALevel) const;
+
+  Integer LayerIndex() const { return m_layerIdx; }
+  eFlowImageType ImageType() const { return m_imageType; }
+  void setImageType(eFlowImageType AType) { m_imageType = AType; }
+  TPoint ViewPos() const { return viewPos; }
+  TPoint MaskViewPos() const { return FMaskViewPos; }
+  sSize ViewSize() const { return viewSize; }
+
+ private:
+  bool resizeImageLevels(Integer AWidth, Integer AHeight);
+  void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage);
+  // The block grid edge of the active layer's image (or of its mask); 1 when there is none.
+  sSize activeBlockSize(bool AMask) const;
+
+  TPaper* m_paper;
+  std::array<std::unique_ptr<TMTC>, kFlowLevels> m_mipmapCache;
+  std::array<std::unique_ptr<TChannel>, kFlowLevels> m_alphaMipmapCache;
+  Integer m_layerIdx = -1;
+  eFlowImageType m_imageType = fitEmpty;
+  TPoint viewPos;
+  TPoint FMaskViewPos;
+  sSize viewSize;
+};
+
+// The size halved n times, each halving rounded up.
+constexpr sSize mipmapLevelSize(sSize ASize, Integer ALevel) {
+  for (Integer i = 0; i < ALevel; ++i) ASize = {(ASize.x + 1) / 2, (ASize.y + 1) / 2};
+  return ASize;
+}
+
+}  // namespace vg

@@ -1,0 +1,507 @@
+// Compositing the layer stack into the merged images, current generation: layer sets (normal
+// and pass-through), clipping groups, layer masks, hidden entries, the flow image during an
+// edit, the band buffers, the stop flag, the eyedropper merge and the navigator preview.
+//
+// Sets and clipping groups are composited through buffers, piece by piece: a piece is as large
+// as the buffer (a band of 128 rows halved per level, or one pixel for the eyedropper) and
+// always sits at the buffer's origin. Between uses every buffer is transparent white.
+#include <algorithm>
+
+#include "core/dibCore.h"
+#include "core/exUtils.h"
+#include "core/pixelPut.h"
+#include "document/mergeWalk.h"
+#include "document/paper.h"
+#include "layers/layerComposite.h"
+
+namespace vg {
+
+// One composite of the current generation: the level, version and buffers it was given.
+class TMergeWalk : TMergeWalkBase {
+ public:
+  TMergeWalk(TPaper& APaper, Integer ALevel, TMTC* AClip, TMTC* ASet, bool AEyedropper)
+      : TMergeWalkBase(APaper, ALevel, AClip, ASet), eye(AEyedropper) {}
+
+  bool run(TMTC* dst, TPoint pos, const sBox& box);
+
+ private:
+  // The index the flow image is bound to for entry i (a set answers with its end entry).
+  bool flowRule(Integer i) const {
+    const Integer idx = isSetBegin(at(i)) ? endOf(i) : i;
+    return P.FUseFlowImage && !P.FMergeFlowImageLast && idx == flow->LayerIndex();
+  }
+  bool flowMaskEdit(Integer i) const {
+    const Integer idx = isSetBegin(at(i)) ? endOf(i) : i;
+    return P.FEditMode == emLayerMask && idx == flow->LayerIndex();
+  }
+  TPoint maskPos(const CLayerData* ld, const sBox& b) const {
+    return {b.x + ld->GetMaskMipmapOriginX(level), b.y + ld->GetMaskMipmapOriginY(level)};
+  }
+  const CBlockVCH* maskOf(const CLayerData* ld) const {
+    return ld->EnabledLayerMask() ? ld->LayerMasks(level) : nullptr;
+  }
+  TMTC* eyeSetBuffer(Integer i);
+
+  // A separate source put through a layer's attributes, by the blt or mix family, through the
+  // layer's own mask, or through the flow alpha when AFlowAlpha is set.
+  void putSource(TMTC* dst, TPoint pos, const TMTC* src, sBox srcBox, const CLayerData* ld,
+                 const sBox& paperBox, bool blt, bool AFlowAlpha);
+
+  void mergeLayerEntry(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt);
+  void mergeRasterLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt);
+  void mergeFlowLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt);
+  void mergeTextLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt);
+  void mergeFlowTextLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt);
+  void mergeLayerset(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt);
+  bool mergeLayersetMembers(Integer set, TMTC* buf, const TMTC* backdrop, TPoint backdropPos,
+                            const sBox& piece, bool prepass);
+  void mergeClippingGroup(TMTC* dst, TPoint pos, const sBox& box, Integer base, Integer c, bool blt,
+                          bool insideSet);
+  // Renders the members of a set into its cache: the begin entry's level image, or in
+  // eyedropper mode the set's one-pixel buffer.
+  void renderSetToCache(Integer set, const sBox& box);
+  // Composites a cached set (blt or mix family) at pos.
+  void putCachedSet(TMTC* dst, TPoint pos, const sBox& piece, Integer set, bool blt);
+  void copyBase(Integer base, const sBox& piece, bool insideSet);
+
+  bool eye;
+};
+
+TMTC* TMergeWalk::eyeSetBuffer(Integer i) {
+  auto& m = P.FEyedropperMergeBuffer[i];
+  if (m == nullptr) {
+    m = std::make_unique<TMTC>(1, 1);
+    m->fillAll(kClearPixel);
+  }
+  return m.get();
+}
+
+void TMergeWalk::putSource(TMTC* dst, TPoint pos, const TMTC* src, sBox srcBox,
+                           const CLayerData* ld, const sBox& paperBox, bool blt, bool AFlowAlpha) {
+  TPoint pat = paperBox.pos();
+  if (AFlowAlpha) {
+    const TChannel* ch = flow->getMask(level);
+    TPoint mp = maskPos(ld, paperBox);
+    if (blt)
+      bltLayerImageWithChannel(dst, src, ch, &pos, &srcBox, &mp, ld, level, ver, 255, false, &pat);
+    else
+      mixLayerImageWithChannel(dst, src, ch, ld, &pos, &srcBox, &mp, level, ver, 255, &pat);
+    return;
+  }
+  TPoint mp = maskPos(ld, paperBox);
+  if (blt)
+    bltLayerImageWithMask(dst, src, maskOf(ld), &pos, &srcBox, &mp, ld, level, ver, 255, false,
+                          &pat);
+  else
+    mixLayerImageWithMask(dst, src, maskOf(ld), ld, &pos, &srcBox, &mp, level, ver, 255, &pat);
+}
+
+void TMergeWalk::mergeRasterLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld,
+                                  bool blt) {
+  sBox sb = layerBox(ld, box);
+  TPoint pat = box.pos();
+  if (blt)
+    ld->bltToEx(dst, level, &pos, &sb, ver, 255, &pat);
+  else
+    ld->mixToEx(dst, level, &pos, &sb, ver, 255, &pat);
+}
+
+void TMergeWalk::mergeFlowLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt) {
+  if (P.FEditMode == emOther) return;
+  putSource(dst, pos, flow->getImage(level), flowBox(box), ld, box, blt,
+            P.FEditMode == emLayerMask);
+}
+
+void TMergeWalk::mergeTextLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt) {
+  if (const TMTC* t = ld->TextImages(level))
+    putSource(dst, pos, t, layerBox(ld, box), ld, box, blt, false);
+}
+
+void TMergeWalk::mergeFlowTextLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld,
+                                    bool blt) {
+  if (P.FEditMode == emLayerImage) {
+    putSource(dst, pos, flow->getImage(level), flowBox(box), ld, box, blt, false);
+  } else if (P.FEditMode == emLayerMask) {
+    if (const TMTC* t = ld->TextImages(level))
+      putSource(dst, pos, t, layerBox(ld, box), ld, box, blt, true);
+  }
+}
+
+void TMergeWalk::mergeLayerEntry(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt) {
+  CLayerData* ld = at(i);
+  switch (ld->LayerType()) {
+    case ltRaster:
+      if (flowRule(i))
+        mergeFlowLayer(dst, pos, box, ld, blt);
+      else
+        mergeRasterLayer(dst, pos, box, ld, blt);
+      break;
+    case ltText:
+      if (flowRule(i))
+        mergeFlowTextLayer(dst, pos, box, ld, blt);
+      else
+        mergeTextLayer(dst, pos, box, ld, blt);
+      break;
+    case ltSetBegin:
+      mergeLayerset(dst, pos, box, i, blt);
+      break;
+    default:
+      break;
+  }
+}
+
+void TMergeWalk::mergeLayerset(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt) {
+  CLayerData* ld = at(i);
+  TMTC* buf = eye ? eyeSetBuffer(i) : setBuf;
+  const bool pass = ld->mode() == LM_PASSTHROUGH;
+  forEachPiece(box, buf, [&](const sBox& piece, TPoint off) {
+    std::lock_guard<std::recursive_mutex> lock(P.FCompositeLock);
+    const TPoint dpos{pos.x + off.x, pos.y + off.y};
+    if (eye) clearPiece(buf, piece);
+    mergeLayersetMembers(i, buf, pass ? dst : nullptr, dpos, piece, true);
+    putSource(dst, dpos, buf, sBox{0, 0, piece.w, piece.h}, ld, piece, blt, flowMaskEdit(i));
+    clearPiece(buf, piece);
+  });
+}
+
+void TMergeWalk::renderSetToCache(Integer set, const sBox& box) {
+  if (eye) {
+    TMTC* buf = eyeSetBuffer(set);
+    clearPiece(buf, box);
+    mergeLayersetMembers(set, buf, nullptr, {}, box, true);
+    return;
+  }
+  CLayerData* ld = at(set);
+  CBlockVMTC* cache = ld->Images(level);
+  forEachPiece(box, setBuf, [&](const sBox& piece, TPoint) {
+    std::lock_guard<std::recursive_mutex> lock(P.FCompositeLock);
+    mergeLayersetMembers(set, setBuf, nullptr, {}, piece, true);
+    if (cache != nullptr) {
+      TPoint cp = layerBox(ld, piece).pos();
+      sBox sb{0, 0, piece.w, piece.h};
+      cache->bltFromEx(setBuf, &cp, &sb, 255, &putPixelCopy);
+    }
+    clearPiece(setBuf, piece);
+  });
+}
+
+void TMergeWalk::putCachedSet(TMTC* dst, TPoint pos, const sBox& piece, Integer set, bool blt) {
+  CLayerData* ld = at(set);
+  if (eye) {
+    const TMTC* src = eyeSetBuffer(set);
+    TPoint pat = piece.pos();
+    sBox sb{0, 0, 1, 1};
+    if (flowMaskEdit(set)) {
+      putSource(dst, pos, src, sb, ld, piece, blt, true);
+    } else if (blt) {
+      bltLayerImage(dst, src, &pos, &sb, ld, level, ver, 255, false, &pat);
+    } else {
+      mixLayerImage(dst, src, ld, &pos, &sb, level, ver, 255, &pat);
+    }
+    return;
+  }
+  sBox sb = layerBox(ld, piece);
+  TPoint pat = piece.pos();
+  if (flowMaskEdit(set)) {
+    const TChannel* ch = flow->getMask(level);
+    TPoint mp = maskPos(ld, piece);
+    if (blt)
+      ld->bltToExWithMask(dst, ch, level, &pos, &mp, &sb, ver, 255, &pat);
+    else
+      ld->mixToExWithMask(dst, ch, level, &pos, &mp, &sb, ver, 255, &pat);
+  } else if (blt) {
+    ld->bltToEx(dst, level, &pos, &sb, ver, 255, &pat);
+  } else {
+    ld->mixToEx(dst, level, &pos, &sb, ver, 255, &pat);
+  }
+}
+
+bool TMergeWalk::mergeLayersetMembers(Integer set, TMTC* buf, const TMTC* backdrop,
+                                      TPoint backdropPos, const sBox& piece, bool prepass) {
+  if (!isSetBegin(at(set))) return false;
+  const Integer end = endOf(set);
+  if (prepass) {
+    // Nested normal sets are composited once into their caches; pass-through sets are walked
+    // into, hidden sets skipped with their members.
+    for (Integer j = set + 1; j < end; ++j) {
+      CLayerData* m = at(j);
+      if (!isSetBegin(m)) continue;
+      if (!shown(m)) {
+        j = endOf(j);
+      } else if (m->mode() != LM_PASSTHROUGH) {
+        renderSetToCache(j, piece);
+        j = endOf(j);
+      }
+    }
+  }
+  const TPoint origin{0, 0};
+  const sBox local{0, 0, piece.w, piece.h};
+  if (backdrop != nullptr) {
+    sBox bb{backdropPos.x, backdropPos.y, piece.w, piece.h};
+    TPoint o = origin;
+    buf->copyArea(backdrop, &o, &bb);
+  }
+  for (Integer j = set + 1; j < end;) {
+    CLayerData* m = at(j);
+    if (P.StopMergeFlag()) break;
+    const Integer c = L.countClipMember(j);
+    const bool setBegin = isSetBegin(m);
+    if (!shown(m)) {
+      j = (setBegin ? endOf(j) : j) + c + 1;
+      continue;
+    }
+    if (setBegin && m->mode() == LM_PASSTHROUGH && m->Opacity() == 255 && !m->EnabledLayerMask()) {
+      ++j;  // its members follow as members of this set
+      continue;
+    }
+    if (c > 0) {
+      mergeClippingGroup(buf, origin, piece, j, c, false, true);
+      j = (setBegin ? endOf(j) : j) + c + 1;
+      continue;
+    }
+    if (!setBegin) {
+      if (m->LayerType() != ltSetEnd) mergeLayerEntry(buf, origin, piece, j, false);
+      ++j;
+      continue;
+    }
+    const Integer e = endOf(j);
+    if (m->mode() != LM_PASSTHROUGH) {
+      putCachedSet(buf, origin, piece, j, false);
+    } else {
+      // A pass-through set with a mask or below full opacity: between the backdrop without and
+      // with its members. The begin entry keeps the backdrop, the end entry the result.
+      CLayerData* endLd = at(e);
+      CBlockVMTC* keep = m->Images(level);
+      CBlockVMTC* result = endLd->Images(level);
+      TPoint kp = layerBox(m, piece).pos();
+      TPoint rp = layerBox(endLd, piece).pos();
+      sBox lb = local;
+      if (keep != nullptr) keep->bltFromEx(buf, &kp, &lb, 255, &putPixelCopy);
+      mergeLayersetMembers(j, buf, nullptr, {}, piece, false);
+      lb = local;
+      if (result != nullptr) result->bltFromEx(buf, &rp, &lb, 255, &putPixelCopy);
+      clearPiece(buf, piece);
+      if (keep != nullptr) {
+        sBox kb = layerBox(m, piece);
+        TPoint o = origin;
+        keep->CopyToEx(buf, &o, &kb);
+      }
+      sBox eb = layerBox(endLd, piece);
+      TPoint o = origin;
+      TPoint pat = piece.pos();
+      if (flowMaskEdit(e)) {
+        TPoint mp = maskPos(endLd, piece);
+        endLd->blendToExWithMask(buf, flow->getMask(level), level, &o, &mp, &eb, ver, 255, &pat);
+      } else {
+        endLd->mixToEx(buf, level, &o, &eb, ver, 255, &pat);
+      }
+    }
+    j = e + 1;
+  }
+  return true;
+}
+
+void TMergeWalk::copyBase(Integer base, const sBox& piece, bool insideSet) {
+  CLayerData* ld = at(base);
+  TPoint o{0, 0};
+  if (flowRule(base)) {
+    sBox fb = flowBox(piece);
+    clipBuf->copyArea(flow->getImage(level), &o, &fb);
+    return;
+  }
+  switch (ld->LayerType()) {
+    case ltText:
+      if (const TMTC* t = ld->TextImages(level)) {
+        sBox tb = layerBox(ld, piece);
+        clipBuf->copyArea(t, &o, &tb);
+      }
+      break;
+    case ltSetBegin: {
+      if (eye) {
+        if (!insideSet) renderSetToCache(base, piece);
+        sBox one{0, 0, 1, 1};
+        clipBuf->copyArea(eyeSetBuffer(base), &o, &one);
+      } else if (insideSet) {
+        // The enclosing set's pre-pass left this set's composite in its cache.
+        sBox cb = layerBox(ld, piece);
+        if (const CBlockVMTC* cache = ld->Images(level)) cache->CopyToEx(clipBuf, &o, &cb);
+      } else {
+        mergeLayersetMembers(base, setBuf, nullptr, {}, piece, true);
+        sBox sb{0, 0, piece.w, piece.h};
+        clipBuf->copyArea(setBuf, &o, &sb);
+        clearPiece(setBuf, piece);
+      }
+      break;
+    }
+    default:
+      if (const CBlockVMTC* img = ld->Images(level)) {
+        sBox lb = layerBox(ld, piece);
+        img->CopyToEx(clipBuf, &o, &lb);
+      }
+      break;
+  }
+}
+
+void TMergeWalk::mergeClippingGroup(TMTC* dst, TPoint pos, const sBox& box, Integer base, Integer c,
+                                    bool blt, bool insideSet) {
+  CLayerData* bl = at(base);
+  const Integer first = (isSetBegin(bl) ? endOf(base) : base) + 1;
+  const Integer last = first + c;  // exclusive
+  // Clipped sets are composited once into their caches (inside a set the enclosing set's
+  // pre-pass has done so already).
+  if (!insideSet) {
+    for (Integer k = first; k < last; ++k) {
+      if (!isSetBegin(at(k))) continue;
+      renderSetToCache(k, box);
+      k = endOf(k);
+    }
+  }
+  TMTC* cbuf = clipBuf;
+  forEachPiece(box, cbuf, [&](const sBox& piece, TPoint off) {
+    std::lock_guard<std::recursive_mutex> lock(P.FCompositeLock);
+    const TPoint dpos{pos.x + off.x, pos.y + off.y};
+    const TPoint o{0, 0};
+    copyBase(base, piece, insideSet);
+    for (Integer k = first; k < last; ++k) {
+      CLayerData* m = at(k);
+      const bool setBegin = isSetBegin(m);
+      if (shown(m)) {
+        if (setBegin)
+          putCachedSet(cbuf, o, piece, k, true);
+        else
+          mergeLayerEntry(cbuf, o, piece, k, true);
+      }
+      if (setBegin) k = endOf(k);
+    }
+    putSource(dst, dpos, cbuf, sBox{0, 0, piece.w, piece.h}, bl, piece, blt, flowMaskEdit(base));
+    clearPiece(cbuf, piece);
+  });
+}
+
+bool TMergeWalk::run(TMTC* dst, TPoint pos, const sBox& box) {
+  const Integer n = L.getLayerCount();
+  const bool blt = P.bVisCanvasCol;
+  for (Integer i = 0; i < n;) {
+    if (P.StopMergeFlag()) return false;
+    CLayerData* ld = at(i);
+    const Integer c = L.countClipMember(i);
+    const bool setBegin = isSetBegin(ld);
+    if (shown(ld)) {
+      if (setBegin && ld->mode() == LM_PASSTHROUGH && ld->Opacity() == 255 &&
+          !ld->EnabledLayerMask()) {
+        ++i;  // the members composite straight into the destination
+        continue;
+      }
+      if (c > 0) {
+        mergeClippingGroup(dst, pos, box, i, c, blt, false);
+      } else {
+        std::lock_guard<std::recursive_mutex> lock(P.FCompositeLock);
+        mergeLayerEntry(dst, pos, box, i, blt);
+      }
+    }
+    i = (setBegin ? endOf(i) : i) + c + 1;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// TPaper
+
+void TPaper::fillCanvasColor(TMTC* AImage, const sBox& ABox) const {
+  sBox b = ABox;
+  if (bVisCanvasCol) {
+    AImage->fillBox(&b, m_canvascolor, 255);
+    b = ABox;
+    AImage->setAlphaPart(&b, 255);
+  } else {
+    AImage->fillBox(&b, kClearPixel);
+  }
+}
+
+bool TPaper::MergeLayerEx(TMTC* ADst, Integer ALevel, TPoint ADstPos, sBox ABox, TMTC* AClipBuffer,
+                          TMTC* ASetBuffer, bool AEyedropper) {
+  if (ADst == nullptr) return false;
+  ALevel = clampInt(ALevel, 0, kMergedLevels - 1);
+  TPoint pos = ADstPos;
+  if (!clipBltBox(ADst->PSZ(), &m_paperSize, &pos, &ABox)) return false;
+  fillCanvasColor(ADst, sBox{pos.x, pos.y, ABox.w, ABox.h});
+  if (layerMngr == nullptr) return true;
+  TMTC* clip = AEyedropper ? FEyedropperClippingBuffer.get()
+                           : (AClipBuffer != nullptr ? AClipBuffer : ClipBuffer(ALevel));
+  TMTC* set = ASetBuffer != nullptr ? ASetBuffer : SetBuffer(ALevel);
+  TMergeWalk walk(*this, ALevel, clip, set, AEyedropper);
+  if (!walk.run(ADst, pos, ABox)) return false;
+  if (FMergeFlowImageLast && !AEyedropper && !StopMergeFlag()) {
+    const TFlowImage* f = FFlowImage.get();
+    sBox fb{ABox.x + f->GetMipmapOriginX(ALevel), ABox.y + f->GetMipmapOriginY(ALevel), ABox.w,
+            ABox.h};
+    TPoint dp = pos;
+    ADst->mixWith(f->getImage(ALevel), &dp, &fb, 255, 255, &blendPixelBySourceAlpha);
+  }
+  return true;
+}
+
+bool TPaper::MergeLayerLevel(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer,
+                             TMTC* ASetBuffer) {
+  return MergeLayerEx(MergedImage(ALevel), ALevel, ABox.pos(), ABox, AClipBuffer, ASetBuffer,
+                      false);
+}
+
+void TPaper::UpdateMergedImage(Integer ALevel, const sBox* ABox, TMTC* AClipBuffer,
+                               TMTC* ASetBuffer) {
+  ALevel = clampInt(ALevel, 0, kMergedLevels - 1);
+  TTC* m = MergedImage(ALevel);
+  sBox box = ABox != nullptr ? *ABox : sBox{0, 0, m->Width(), m->Height()};
+  if (!clipBoxToSize(box, {m->Width(), m->Height()})) return;
+  if (AClipBuffer == nullptr) AClipBuffer = ClipBuffer(ALevel);
+  if (ASetBuffer == nullptr) ASetBuffer = SetBuffer(ALevel);
+  (this->*FMergeLayerFunction)(ALevel, box, AClipBuffer, ASetBuffer);
+}
+
+void TPaper::UpdateMergedImages(const sBox* ABox) {
+  TRect r = ABox != nullptr ? boxToRect(*ABox) : sizeToRect(m_paperSize);
+  if (!clipRectToSize(r, m_paperSize)) return;
+  for (Integer n = 0; n < kMergedLevels; ++n) {
+    const sBox b = rectToBox(r);
+    UpdateMergedImage(n, &b, nullptr, nullptr);
+    r = {std::max(r.x0 - 1, 0) / 2, std::max(r.y0 - 1, 0) / 2, (r.x1 + 1) / 2, (r.y1 + 1) / 2};
+  }
+}
+
+void TPaper::makeMergedImage() {
+  for (Integer n = 0; n < kMergedLevels; ++n) makeMergedImage(n);
+}
+
+void TPaper::makeMergedImage(Integer ALevel) {
+  UpdateMergedImage(ALevel, nullptr, nullptr, nullptr);
+}
+
+void TPaper::FillMergeImage() {
+  for (const auto& m : FMergedImageList) fillCanvasColor(m.get(), {0, 0, m->Width(), m->Height()});
+}
+
+Cardinal TPaper::EyedropperPixel(Integer AX, Integer AY) {
+  TMTC one(1, 1);
+  std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
+  MergeLayerEx(&one, 0, {0, 0}, {AX, AY, 1, 1}, nullptr, nullptr, true);
+  return one.getColor(0, 0);
+}
+
+void TPaper::makePreviewImage(const sBox* ABox) {
+  if (m_preview == nullptr) return;
+  Integer n = kMergedLevels - 1;
+  while (n > 0 && MergedImage(n)->Width() < m_preview->Width()) --n;
+  MergedImage(n)->FilterSmallenHQ(m_preview.get());
+  if (bVisCanvasCol) return;
+  TRect r = sizeToRect({m_preview->Width(), m_preview->Height()});
+  if (ABox != nullptr && m_paperSize.x > 0 && m_paperSize.y > 0) {
+    const Integer pw = m_preview->Width(), ph = m_preview->Height();
+    r = {ABox->x * pw / m_paperSize.x, ABox->y * ph / m_paperSize.y,
+         ((ABox->x + ABox->w) * pw + m_paperSize.x - 1) / m_paperSize.x,
+         ((ABox->y + ABox->h) * ph + m_paperSize.y - 1) / m_paperSize.y};
+    if (!clipRectToSize(r, {pw, ph})) return;
+  }
+  mixInvBackground(m_preview.get(), r, {0, 0});
+}
+
+}  // namespace vg

@@ -1,0 +1,322 @@
+// TPaper: one open document. It owns its layer list, saved selections, rulers, the flow image
+// (the working buffer of an edit), the five merged images (the layers composited over the
+// canvas at full size and four halvings), the band buffers compositing uses, and the event
+// recorder or player. Every edit reaches the document through one of its methods.
+//
+// Edit methods: a method whose name begins with "event" or "Event" takes a record flag last.
+// With the flag set it checks its arguments (false and no change when they are bad), writes the
+// event, pushes its undo record, applies the change, leaves the changed paper rectangle in
+// LastUpdateRect, refreshes the flow image, mipmaps and previews and answers true. The player
+// calls the same methods with the flag clear: the same change, no event, no undo.
+//
+// Threads: everything runs on the user-interface thread except compositing, which the drawing
+// window's merge thread also runs with band buffers of its own. Each band is composited under
+// CompositeLock(), which the user-interface thread holds while it changes layers, masks or
+// merged sizes. ThreadUpdateEvent() is set by the merge thread when it finishes a pass;
+// StopMergeFlag ends running composites between entries.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "brush/strokeManager.h"
+#include "brush/xorShift.h"
+#include "core/TTC.h"
+#include "core/TrueCnvs.h"
+#include "core/modedef.h"
+#include "core/types.h"
+#include "document/flowImage.h"
+#include "document/paperGradation.h"
+#include "document/paperServices.h"
+#include "document/stroke.h"
+#include "document/threadEvent.h"
+#include "layers/layerMngr.h"
+
+namespace vg {
+
+inline constexpr Integer kMergedLevels = 5;
+// Band buffers are this many rows high at level 0, halved (rounded up) per level.
+inline constexpr Integer kMergeBandRows = 128;
+// A new document's compositing version; versions up to kOldMergeVersion composite with the
+// older generation.
+inline constexpr Cardinal kNewLayerBindVersion = 0xC0000;
+inline constexpr Cardinal kOldMergeVersion = 0x40000;
+// Accepted sides of the paper and of a layer image.
+inline constexpr Integer kMaxPaperSide = 10000;
+inline constexpr Integer kMaxLayerSide = 32767;
+// The transparent white that empty merged images and band buffers hold.
+inline constexpr Cardinal kClearPixel = 0x00FFFFFF;
+
+// Resource texts.
+inline constexpr std::u16string_view kExceptionFailText = u"例外発生のため実行できません";
+inline constexpr std::u16string_view kMemoryFailText = u"メモリ不足のため実行できませんでした";
+inline constexpr std::string_view kNetworkText = "ネットワーク";
+inline constexpr std::string_view kProtectedText = "保護";
+
+// One layer's entry in the older group-opacity table.
+struct SLyrGrpAttr {
+  Integer index = 0;
+  Integer group = 0;
+  Byte trans = 0;
+};
+using tblLyrGrpAttr = std::vector<SLyrGrpAttr>;
+
+// The program-wide generator recorded version-6 strokes draw their jitter seeds from; every new
+// document re-seeds it.
+TXorShift& strokeSeedGenerator();
+
+class TPaper {
+ public:
+  using TMergeLayerFunction = bool (TPaper::*)(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer,
+                                               TMTC* ASetBuffer);
+
+  // Builds an empty document: no layers, paper 0 x 0, white canvas shown, paint level kX6,
+  // bind version 0xC0000. Throws std::bad_alloc when the recorder or the ruler list cannot be
+  // made (a document without them is not built).
+  TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPreview,
+         CColorSlotGroup* AGradGroup, std::uint64_t AGradAttr,
+         const IPaperSettings* ASettings = nullptr);
+  ~TPaper();
+  TPaper(const TPaper&) = delete;
+  TPaper& operator=(const TPaper&) = delete;
+
+  // ---- Properties ----
+  TTC* MergedImage(Integer ALevel) const;
+  TTC* VRAM() const { return MergedImage(0); }
+  TMTC* ClipBuffer(Integer ALevel) const;
+  TMTC* SetBuffer(Integer ALevel) const;
+  sSize PaperSize() const { return m_paperSize; }
+  Integer PaperDPI() const { return m_paperDPI; }
+  void setPaperDPI(Integer v) { m_paperDPI = v; }
+  bool MergeFlowImageLast() const { return FMergeFlowImageLast; }
+  void setMergeFlowImageLast(bool v) { FMergeFlowImageLast = v; }
+  bool UseFlowImage() const { return FUseFlowImage; }
+  void setUseFlowImage(bool v) { FUseFlowImage = v; }
+  Cardinal LayerBindVersion() const { return FLayerBindVersion; }
+  void SetLayerBindVersion(Cardinal AValue);
+  TMergeLayerFunction MergeLayerFunction() const { return FMergeLayerFunction; }
+  TStroke* ActiveStroke() const { return FActiveStroke; }
+  void setActiveStroke(TStroke* AStroke) { FActiveStroke = AStroke; }
+  Cardinal GetShapeRendererVersion() const;
+  void SetShapeRendererVersion(Cardinal AValue);
+  Cardinal CanvasColor() const { return m_canvascolor; }
+  bool StopMergeFlag() const { return FStopMergeFlag.load(std::memory_order_relaxed); }
+  void SetStopMergeFlag(bool AFlag) { FStopMergeFlag.store(AFlag, std::memory_order_relaxed); }
+  bool isVisCanvasColor() const { return bVisCanvasCol; }
+  bool isVisBGPattern() const { return bVisBGPat; }
+  void setVisBGPattern(bool v) { bVisBGPat = v; }
+  TFlowImage* FlowImage() const { return FFlowImage.get(); }
+  TEditMode EditMode() const { return FEditMode; }
+  void SetEditMode(TEditMode AMode);
+  std::vector<Integer>& selectedLayerIndexList() { return FSelectedLayerIndexList; }
+  const sRect& LastUpdateRect() const { return FLastUpdateRect; }
+  // Stored clipped to the paper.
+  void SetLastUpdateRect(const sRect& ARect);
+  TPaperMode PaperMode() const { return m_paperMode; }
+  void setPaperMode(TPaperMode v) { m_paperMode = v; }
+  bool LockedMode() const { return m_lockedMode; }
+  void setLockedMode(bool v) { m_lockedMode = v; }
+  bool Ready() const { return m_ready; }
+  const std::string& Filename() const { return m_filename; }
+  void setFilename(const std::string& s) { m_filename = s; }
+  TMTC* Preview() const { return m_preview.get(); }
+  ePaintLevel getActPaintLevel() const { return actPaintLevel; }
+  ePaintLevel getMaxPaintLevel() const { return maxPaintLevel; }
+  void setPaintLevel(ePaintLevel ALevel) { actPaintLevel = ALevel; }
+  bool Modified() const { return FIsModified; }
+  void setModified(bool v) { FIsModified = v; }
+  bool NowUndoOrRedo() const { return FNowUndoOrRedo; }
+  IPaperOwner* getOwnerDW() const { return m_ownerDW; }
+  TStrokeManager* getStrokeMngr6() const { return strokeMngr6.get(); }
+  CLayerMngr* __getLayerMngr() const { return layerMngr.get(); }
+  IPaperRecorder* __getEventMngr() const { return eventRecorder.get(); }
+  IPaperPlayer* __getEventPlayer() const { return eventPlayer.get(); }
+  IRulerList* __getRulerMngr() const { return FRulerMngr.get(); }
+  bool isMaskVisible() const { return bVisMask; }
+  bool isMaskEnable() const { return bEnbMask; }
+  CGradation* Gradation() const { return m_grad.get(); }
+  TThreadEvent& ThreadUpdateEvent() const { return *FThreadUpdateEvent; }
+  std::recursive_mutex& CompositeLock() const { return FCompositeLock; }
+
+  // Installs (or with nil removes) the event player of a replay.
+  void attachEventPlayer(std::unique_ptr<IPaperPlayer> APlayer) {
+    eventPlayer = std::move(APlayer);
+  }
+  // A replay exists and is playing.
+  bool isEventPlaying() const;
+
+  // ---- Accessors over the layer list ----
+  void setOwner(IPaperOwner* AOwner) { m_ownerDW = AOwner; }
+  TFlowImage* getActiveFlow() const { return FFlowImage.get(); }
+  bool SetFlow(TFlowImage* AFlow, Integer AIndex, bool AForce);
+  Integer ActiveLayer() const;
+  Integer MaxLayerIndex() const { return getLayerCount() - 1; }
+  Integer getLayerCount() const;
+  Integer getListviewableLayerCount() const;
+  Integer ListviewIndex2LayerIndex(Integer ARow) const;
+  Integer LayerIndex2ListviewIndex(Integer AIndex) const;
+  bool isParentLayersetVisible(Integer AIndex) const;
+  bool isParentLayersetLocked(Integer AIndex) const;
+  TLayerSheetColorInfo GetParentLayersetSheetColorInfo(Integer AIndex) const;
+  bool isInsideActiveLayerset(Integer AIndex) const;
+  bool ActiveLayerIsLocked() const;
+  bool LayerHasExtendsize(Integer AIndex) const;
+  bool ActiveLayerHasExtendSize() const;
+  bool isClippedLayer(Integer AIndex) const;
+  bool isClippingGroup(Integer AIndex) const;
+  // False without layers (size untouched); else the largest layer image width and height.
+  bool getMaxSize(sSize& ASize) const;
+  CLayerData* getLayer(Integer AIndex) const;
+  bool bltToLayer(Integer AIndex, const TMTC* AImage, TPoint ADstPos, sBox ABox, Cardinal AAlpha);
+  bool bltToLayer(Integer AIndex, const TMTC* AImage, Integer AX, Integer AY, Cardinal AAlpha);
+  bool bltFromLayer(TMTC* AImage, Integer AIndex, TPoint ADstPos, sBox ABox, Cardinal AAlpha,
+                    bool AFast) const;
+  bool bltFromLayer(TMTC* AImage, Integer AIndex, Integer AX, Integer AY, Cardinal AAlpha,
+                    bool AFast) const;
+  void updatePreview(Integer AIndex);
+  void updatePreviewAll();
+  bool isLayerMaskProtected(Integer AIndex) const;
+  void setOldMaskMode(Integer AIndex, TLayerMode AMode);
+  bool chkOldMaskMode(Integer AIndex, TLayerMode AMode);
+  bool switchVisCanvasColor(bool AShowCanvas, bool AShowPattern, bool ARecomposite, bool ABusy);
+  bool mixInvBackground(TMTC* AImage, sRect ARect, TPoint APhase) const;
+  TStroke* getActiveStroke() const;
+  bool eventBeginRecording();
+  std::string GetCaption() const;
+  // The depth of the recorder's ring of event starts: undoMax + 34, at least 8.
+  Integer getEventUndoDepth() const;
+
+  // ---- Error reports of edit operations ----
+  static void err_stdHandler();
+  static void err_memHandler();
+
+  // ---- Flow write-back ----
+  void RefreshFlow(TFlowImage* AFlow, Integer AIndex, const TRect& ARect, bool AFlowToLayer);
+  void RefreshFlow(TFlowImage* AFlow, Integer AIndex, bool AFlowToLayer, bool AAlphaOnly);
+
+  // ---- Layer operations the document core needs ----
+  // A raster layer at the index (clamped to the top), taking the group level of the layer it
+  // is inserted at; answers the index or -1.
+  Integer CreateLayer(Integer AIndex, Integer AWidth, Integer AHeight, TLayerMode AMode,
+                      Integer ATrans, bool AVisible);
+  // Makes the layer active (an invalid index does nothing), keeps it as the only selected
+  // layer, sets the edit mode (emLayerMask only with a layer mask), tells the active stroke the
+  // transparency lock and binds the flow image with force.
+  void EventLayerActive(TFlowImage* AFlow, Integer AIndex, TEditMode AEditMode);
+  // The alpha of every level of the layer image becomes the value.
+  void fillLayerMask(Integer AIndex, Byte AValue);
+  bool EventLayerTrans(Integer AIndex, Byte AAlpha, bool AUndo);
+  bool eventLayerGroup(TFlowImage* AFlow, Integer AIndex, bool AIn, bool AUndo);
+
+  // ---- Gradation ----
+  void setGradation(TPoint AP0, TPoint AP1);
+  void setGradation(TPointF AP0, TPointF AP1);
+  void setGradationFX(TPoint AP0, TPoint AP1);
+  void getGradationFX(TPoint& AP0, TPoint& AP1) const;
+  SGradAttr getGradType() const;
+  void setGradType(Integer AType, Integer AMap, Integer ARep, Integer ACount);
+  void dispatchGradType(std::uint64_t AAttr);
+  void dispatchDefaultGradType();
+  CColorSlotGroup* getCurGradColorGroup() const;
+  Cardinal calcGradColor(TPoint APos) const;
+
+  // ---- New document, paper size, paper colour ----
+  // Sides outside 1..10000 (paper) or 1..32767 (layer) are refused before anything changes.
+  bool eventEditCreate(const std::string& AName, TFlowImage* AFlow, Integer AWidth, Integer AHeight,
+                       Integer ADpi, bool ACanvasTransparent, bool ALayerTransparent);
+  bool eventEditCreate(const std::string& AName, TFlowImage* AFlow, Integer APaperW,
+                       Integer APaperH, Integer ALayerW, Integer ALayerH, Integer ADpi,
+                       bool ACanvasTransparent, bool ALayerTransparent);
+  // Sets the paper size in every part of the document and waits for the merge thread; false
+  // (nothing changed) for a side outside 1..10000.
+  bool changePaperSize(TFlowImage* AFlow, Integer AWidth, Integer AHeight);
+  void changePaperColor(Cardinal AColor) { m_canvascolor = AColor; }
+  bool EventEditPC(Cardinal AColor, bool AUndo);
+
+  // ---- Compositing (mergedImages.cpp) ----
+  void UpdateMergedImage(Integer ALevel, const sBox* ABox, TMTC* AClipBuffer, TMTC* ASetBuffer);
+  void UpdateMergedImages(const sBox* ABox);
+  void makeMergedImage();
+  void makeMergedImage(Integer ALevel);
+  void UpdateVRAM(bool) { makeMergedImage(); }
+  void FillMergeImage();
+  void fillCanvasColor(TMTC* AImage, const sBox& ABox) const;
+  // The current generation into any destination; with AEyedropper every buffer is 1 x 1 and
+  // set composites are kept aside instead of in the set entries' images.
+  bool MergeLayerEx(TMTC* ADst, Integer ALevel, TPoint ADstPos, sBox ABox, TMTC* AClipBuffer,
+                    TMTC* ASetBuffer, bool AEyedropper);
+  bool MergeLayerLevel(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer, TMTC* ASetBuffer);
+  // The older generation (mergedImagesOld.cpp).
+  bool MergeLayerLevelOld(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer, TMTC* ASetBuffer);
+  // The composite colour of paper pixel (x, y) at level 0, one pixel composited.
+  Cardinal EyedropperPixel(Integer AX, Integer AY);
+  void makePreviewImage(const sBox* ABox);
+
+  // ---- Older layer groups (mergedImagesOld.cpp) ----
+  Byte updtGrpLyrTbl(Integer AIndex, tblLyrGrpAttr& ATable) const;
+  void ungroupAllLayers();
+
+ private:
+  friend class TMergeWalkBase;
+  friend class TMergeWalk;
+  friend class TMergeWalkOld;
+
+  // No undo manager in this library yet: a push answers false.
+  bool pushUndoPaperColor(Cardinal) { return false; }
+  bool paperSideOk(Integer AW, Integer AH) const;
+  bool flowRuleApplies(Integer AIndex) const;
+
+  // ---- Fields, in declared order ----
+  std::string m_filename;
+  ePaintLevel maxPaintLevel = PAINT_LEVEL_kX6;
+  ePaintLevel actPaintLevel = PAINT_LEVEL_kX6;
+  IPaperOwner* m_ownerDW = nullptr;
+  const IPaperSettings* FSettings;
+  bool bVisCanvasCol = true;
+  bool bVisBGPat = false;
+  Cardinal m_canvascolor = 0xFFFFFF;
+  TPaperMode m_paperMode = PM_NORMAL;
+  Integer m_paperDPI = 0;
+  sSize m_paperSize;
+  bool bVisMask = false;
+  bool bEnbMask = false;
+  bool m_lockedMode = false;
+  bool m_ready = false;
+  std::unique_ptr<TPaperGradation> m_grad;
+  std::array<std::unique_ptr<TTC>, kMergedLevels> FMergedImageList;
+  std::unique_ptr<TFlowImage> FFlowImage;
+  bool FUseFlowImage = false;
+  bool FMergeFlowImageLast = false;
+  sRect FLastUpdateRect;
+  std::unique_ptr<TMTC> m_preview;
+  std::unique_ptr<CLayerMngr> layerMngr;
+  std::vector<Integer> FSelectedLayerIndexList;
+  std::unique_ptr<IPaperRecorder> eventRecorder;
+  std::unique_ptr<IPaperPlayer> eventPlayer;
+  std::unique_ptr<TStrokeManager> strokeMngr6;
+  std::unique_ptr<IRulerList> FRulerMngr;
+  std::atomic<bool> FStopMergeFlag{false};
+  std::unique_ptr<TThreadEvent> FThreadUpdateEvent;
+  Cardinal FLayerBindVersion = 0;
+  bool FNowUndoOrRedo = false;
+  bool FIsModified = false;
+  TMergeLayerFunction FMergeLayerFunction = nullptr;
+  std::vector<Integer> FTemporaryOpacityList;
+  TEditMode FEditMode = emLayerImage;
+  TStroke* FActiveStroke = nullptr;
+  bool m_bDirW = false;
+  Integer m_bDirWold = -1;
+  TPointF m_lastPos;
+  std::array<std::unique_ptr<TMTC>, kMergedLevels> FTmpMergeImageList;
+  std::array<std::unique_ptr<TMTC>, kMergedLevels> FTmpClippingImageList;
+  std::map<Integer, std::unique_ptr<TMTC>> FEyedropperMergeBuffer;
+  std::unique_ptr<TMTC> FEyedropperClippingBuffer;
+  mutable std::recursive_mutex FCompositeLock;
+};
+
+}  // namespace vg

@@ -1,0 +1,55 @@
+#include "document/paperServices.h"
+
+namespace vg {
+
+namespace {
+
+class TDefaultSettings final : public IPaperSettings {
+ public:
+  Integer undoMax() const override { return 30; }
+  bool titleFullpath() const override { return false; }
+};
+
+class TSilentRecorder final : public IPaperRecorder {
+ public:
+  bool startRecording(TStroke*, Integer, Integer) override { return true; }
+  void pushEventBegin() override {}
+  void pushEventCreatePaperEx(Integer, Integer, Integer, Integer, Integer, bool, bool,
+                              Word) override {}
+  void pushEventPaperColor(Cardinal) override {}
+  void pushEventLayerTrans(Integer, Byte) override {}
+  void pushEventLayerGroup(Integer, bool) override {}
+};
+
+class TEmptyRulerList final : public IRulerList {
+ public:
+  Integer getCount() const override { return 0; }
+};
+
+std::unique_ptr<IPaperRecorder> makeSilentRecorder(TPaper&) {
+  return std::make_unique<TSilentRecorder>();
+}
+std::unique_ptr<IRulerList> makeEmptyRulerList() { return std::make_unique<TEmptyRulerList>(); }
+
+constexpr TPaperFactories kDefaultFactories{&makeSilentRecorder, &makeEmptyRulerList};
+TPaperFactories gFactories = kDefaultFactories;
+
+}  // namespace
+
+const IPaperSettings& defaultPaperSettings() {
+  static const TDefaultSettings settings;
+  return settings;
+}
+
+const TPaperFactories& defaultPaperFactories() { return kDefaultFactories; }
+
+void installPaperFactories(const TPaperFactories& AFactories) {
+  gFactories.makeRecorder =
+      AFactories.makeRecorder != nullptr ? AFactories.makeRecorder : kDefaultFactories.makeRecorder;
+  gFactories.makeRulerList = AFactories.makeRulerList != nullptr ? AFactories.makeRulerList
+                                                                 : kDefaultFactories.makeRulerList;
+}
+
+const TPaperFactories& paperFactories() { return gFactories; }
+
+}  // namespace vg

@@ -1,0 +1,94 @@
+// The services a document reaches above its own library: the preferences it reads, the drawing
+// window that owns it, the event recorder and player, and the ruler list. Each is a small
+// interface that a higher library implements (the application profile, the drawing window, the
+// event recorder, the ruler list); the document only calls them.
+//
+// The recorder and the ruler list are made through one table of factories, which the higher
+// libraries fill in at start-up. Until they do, the defaults give a recorder that records
+// nothing and an empty ruler list. A factory reports a failure by answering nil (or throwing
+// std::bad_alloc).
+#pragma once
+
+#include <memory>
+
+#include "core/modedef.h"
+#include "core/types.h"
+
+namespace vg {
+
+class TPaper;
+class TStroke;
+
+// Preferences the document reads.
+class IPaperSettings {
+ public:
+  virtual ~IPaperSettings() = default;
+  // The undo count the user chose.
+  virtual Integer undoMax() const = 0;
+  // Window captions show the full path of the file.
+  virtual bool titleFullpath() const = 0;
+};
+
+// The settings in force when no profile is installed: undoMax 30, file names without folders.
+const IPaperSettings& defaultPaperSettings();
+
+// The drawing window that owns a document, as far as the document looks at it.
+class IPaperOwner {
+ public:
+  virtual ~IPaperOwner() = default;
+  // The window is playing back an event file.
+  virtual bool isEventPlaying() const = 0;
+  // The kind of the event file being played.
+  virtual eEventType eventType() const = 0;
+  // The stroke of a legacy replay.
+  virtual TStroke* eventStroke() const = 0;
+  // The tool palette's stroke, which the user draws with.
+  virtual TStroke* toolStroke() const = 0;
+};
+
+// The event recorder as the document calls it. Every method writes one event.
+class IPaperRecorder {
+ public:
+  virtual ~IPaperRecorder() = default;
+  // Opens the stream: the stroke whose state the status packets follow, and the depths of the
+  // ring of event starts kept in step with undo and redo.
+  virtual bool startRecording(TStroke* AStroke, Integer AUndoDepth, Integer ARedoDepth) = 0;
+  // The basic status, the information packets and the begin-of-record packet.
+  virtual void pushEventBegin() = 0;
+  virtual void pushEventCreatePaperEx(Integer APaperW, Integer APaperH, Integer ALayerW,
+                                      Integer ALayerH, Integer ADpi, bool ACanvasTransparent,
+                                      bool ALayerTransparent, Word ARulerVersion) = 0;
+  virtual void pushEventPaperColor(Cardinal AColor) = 0;
+  virtual void pushEventLayerTrans(Integer AIndex, Byte AAlpha) = 0;
+  virtual void pushEventLayerGroup(Integer AIndex, bool AIn) = 0;
+};
+
+// The event player while a replay exists.
+class IPaperPlayer {
+ public:
+  virtual ~IPaperPlayer() = default;
+  virtual bool isPlaying() const = 0;
+  // The stroke of the packet being replayed; nil when there is none.
+  virtual TStroke* playStroke() const = 0;
+};
+
+// The document's ruler list.
+class IRulerList {
+ public:
+  virtual ~IRulerList() = default;
+  virtual Integer getCount() const = 0;
+};
+
+struct TPaperFactories {
+  std::unique_ptr<IPaperRecorder> (*makeRecorder)(TPaper& APaper);
+  std::unique_ptr<IRulerList> (*makeRulerList)();
+};
+
+// The defaults: a recorder that records nothing, an empty ruler list.
+const TPaperFactories& defaultPaperFactories();
+// Replaces the factories; a null member keeps the default. Installed once at start-up, before
+// documents exist, or by a test around the code it checks.
+void installPaperFactories(const TPaperFactories& AFactories);
+const TPaperFactories& paperFactories();
+
+}  // namespace vg
