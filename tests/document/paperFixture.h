@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../core/sparseImageFixture.h"
+#include "../layers/layerFixture.h"
 #include "document/paper.h"
 
 namespace vg {
@@ -19,6 +21,7 @@ inline std::vector<std::string>& recorderLog() {
 
 class SpyRecorder final : public IPaperRecorder {
  public:
+  explicit SpyRecorder(TPaper& p) : paper_(p) {}
   bool startRecording(TStroke*, Integer u, Integer r) override {
     put("start " + std::to_string(u) + " " + std::to_string(r));
     return true;
@@ -30,7 +33,10 @@ class SpyRecorder final : public IPaperRecorder {
         std::to_string(lh) + " " + std::to_string(dpi) + " " + std::to_string(ct) + " " +
         std::to_string(lt) + " " + std::to_string(rv));
   }
-  void pushEventPaperColor(Cardinal c) override { put("color " + std::to_string(c)); }
+  // With the colour the document holds while the event is written.
+  void pushEventPaperColor(Cardinal c) override {
+    put("color " + std::to_string(c) + " over " + std::to_string(paper_.CanvasColor()));
+  }
   void pushEventLayerTrans(Integer i, Byte a) override {
     put("trans " + std::to_string(i) + " " + std::to_string(a));
   }
@@ -40,6 +46,7 @@ class SpyRecorder final : public IPaperRecorder {
 
  private:
   static void put(std::string s) { recorderLog().push_back(std::move(s)); }
+  TPaper& paper_;
 };
 
 struct TestSettings final : IPaperSettings {
@@ -70,9 +77,10 @@ struct TestPlayer final : IPaperPlayer {
 struct SpyScope {
   SpyScope() {
     recorderLog().clear();
-    installPaperFactories(
-        {[](TPaper&) -> std::unique_ptr<IPaperRecorder> { return std::make_unique<SpyRecorder>(); },
-         nullptr});
+    installPaperFactories({[](TPaper& p) -> std::unique_ptr<IPaperRecorder> {
+                             return std::make_unique<SpyRecorder>(p);
+                           },
+                           nullptr});
   }
   ~SpyScope() { installPaperFactories(defaultPaperFactories()); }
 };
@@ -81,6 +89,96 @@ inline std::unique_ptr<TPaper> makePaper(const IPaperSettings* s = nullptr,
                                          IPaperOwner* owner = nullptr) {
   return std::make_unique<TPaper>(owner, 64, 64, nullptr, 0, s);
 }
+
+// Builds a document from the bottom up. Entries go on top of the stack, or on top of the
+// innermost open set; open() starts a set, close() ends the innermost one.
+class DocBuilder {
+ public:
+  DocBuilder(Integer w, Integer h, bool canvasHidden = false, unsigned seed = 1)
+      : paper(makePaper()), seed_(seed) {
+    paper->eventEditCreate("doc", paper->FlowImage(), w, h, 72, canvasHidden, false);
+    fill(0);
+  }
+
+  // A raster layer of random pixels; answers its index.
+  Integer raster(TLayerMode mode, Byte opacity = 255, bool clipped = false, bool visible = true) {
+    const Integer at = insertPoint();
+    const sSize s = paper->PaperSize();
+    const Integer i = paper->CreateLayer(at, s.x, s.y, mode, opacity, visible);
+    fill(i);
+    if (clipped) paper->getLayer(i)->ChangeUnderLyrClip(true);
+    return i;
+  }
+  // Starts a set; answers its begin index (its end entry, which carries the mask, is the next
+  // one until members arrive).
+  Integer open(TLayerMode mode, Byte opacity = 255, bool visible = true, bool clipped = false) {
+    CLayerMngr* lm = paper->__getLayerMngr();
+    const Integer end = lm->InsertLayerSet(insertPoint(), mode, "set", 255, visible);
+    CLayerData* e = lm->getLayer(end);
+    e->setOpacity(opacity);
+    if (clipped) e->ChangeUnderLyrClip(true);
+    open_.push_back(e);
+    return end - 1;
+  }
+  void close() { open_.pop_back(); }
+  CLayerData* at(Integer i) const { return paper->getLayer(i); }
+  // A layer mask over the whole layer: random values, the default outside.
+  void mask(Integer i, Byte def) {
+    CLayerData& ld = *at(i);
+    auto list = std::make_unique<TBlockVCHList>();
+    Integer w = ld.Image()->Width(), h = ld.Image()->Height();
+    Rng r{seed_ * 77 + static_cast<uint32_t>(i)};
+    for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+      auto m = std::make_unique<CBlockVCH>(w, h, 64 >> k, def);
+      for (Integer y = 0; y < h - 2; ++y)
+        for (Integer x = 0; x < w - 3; ++x) m->setPixel(x, y, r() & 0xFF);
+      list->push_back(std::move(m));
+      w = (w + 1) / 2;
+      h = (h + 1) / 2;
+    }
+    ld.FLayerMask.Masks = std::move(list);
+    ld.FLayerMask.Enabled = true;
+    ld.FLayerMask.DefaultValue = def;
+  }
+  // Random pixels; the n-th raster layer of two builders of one seed gets the same picture.
+  void fill(Integer i) {
+    CLayerData* ld = at(i);
+    const unsigned n = filled_++;
+    fillSparseLayer(*ld->Image(), seed_ * 31 + n, 3 + n % 4);
+    ld->updateMipmapCaches(false);
+  }
+
+  std::unique_ptr<TPaper> paper;
+
+ private:
+  Integer insertPoint() const {
+    return open_.empty() ? paper->getLayerCount() : open_.back()->getIndex();
+  }
+  unsigned seed_;
+  unsigned filled_ = 0;
+  std::vector<CLayerData*> open_;
+};
+
+inline bool sameImage(const TMTC& a, const TMTC& b, Integer* fx = nullptr, Integer* fy = nullptr) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (Integer y = 0; y < a.Height(); ++y)
+    for (Integer x = 0; x < a.Width(); ++x)
+      if (a.getColor(x, y) != b.getColor(x, y)) {
+        if (fx) *fx = x;
+        if (fy) *fy = y;
+        return false;
+      }
+  return true;
+}
+
+#define EXPECT_SAME_IMAGE(a, b)                                             \
+  do {                                                                      \
+    Integer fx = -1, fy = -1;                                               \
+    EXPECT_TRUE(::vg::test::sameImage(a, b, &fx, &fy))                      \
+        << "first difference at (" << fx << ", " << fy << "): " << std::hex \
+        << (a).getColor(std::max(fx, 0), std::max(fy, 0)) << " vs "         \
+        << (b).getColor(std::max(fx, 0), std::max(fy, 0));                  \
+  } while (0)
 
 }  // namespace test
 }  // namespace vg

@@ -1,0 +1,127 @@
+#include "document/flowImage.h"
+
+#include <gtest/gtest.h>
+
+#include "core/halfReduce.h"
+#include "document/paper.h"
+#include "paperFixture.h"
+
+namespace vg {
+namespace {
+
+// A new 40 x 30 document with a second raster layer of random pixels at index 1.
+std::unique_ptr<TPaper> makeDocument() {
+  auto p = test::makePaper();
+  EXPECT_TRUE(p->eventEditCreate("a", p->FlowImage(), 40, 30, 72, false, false));
+  EXPECT_EQ(p->CreateLayer(1, 40, 30, LM_STD, 255, true), 1);
+  CBlockVMTC* img = p->getLayer(1)->Image();
+  for (Integer y = 0; y < 30; ++y)
+    for (Integer x = 0; x < 40; ++x)
+      img->setPixel(x, y, 0xFF000000u | static_cast<Cardinal>(x * 5 + y * 1000));
+  p->getLayer(1)->updateMipmapCaches(false);
+  return p;
+}
+
+TEST(FlowImage, BindingCopiesOnlyWhenSomethingChanged) {
+  auto p = makeDocument();
+  TStroke stroke;
+  p->setActiveStroke(&stroke);
+  TFlowImage* f = p->FlowImage();
+  EXPECT_TRUE(p->SetFlow(f, 1, false));
+  EXPECT_EQ(f->getImage(0)->getColor(3, 2), p->getLayer(1)->Image()->getColor(3, 2));
+  EXPECT_EQ(f->getImage(1)->getColor(1, 1), p->getLayer(1)->Images(1)->getColor(1, 1));
+  // A mark in the flow image survives a second binding of the same layer, which still takes
+  // the layer's position, the paper size and tells the stroke.
+  f->getImage(0)->seekPixel(3, 2)->setWord(0x12345678);
+  p->getLayer(1)->ViewPos = {5, -3};
+  stroke.m_drawLayer = 7;
+  EXPECT_FALSE(p->SetFlow(f, 1, false));
+  EXPECT_EQ(f->getImage(0)->getColor(3, 2), 0x12345678u);
+  EXPECT_EQ(f->ViewPos(), (TPoint{5, -3}));
+  EXPECT_EQ(f->ViewSize(), (sSize{40, 30}));
+  EXPECT_EQ(stroke.m_drawLayer, 1);
+  // Forced, or another layer: copied.
+  EXPECT_TRUE(p->SetFlow(f, 1, true));
+  EXPECT_NE(f->getImage(0)->getColor(3, 2), 0x12345678u);
+  EXPECT_TRUE(p->SetFlow(f, 0, false));
+  EXPECT_EQ(f->LayerIndex(), 0);
+  EXPECT_EQ(stroke.m_drawLayer, 0);
+}
+
+TEST(FlowImage, AfterChangeSizeTheSameLayerIsCopiedAgain) {
+  auto p = makeDocument();
+  TFlowImage* f = p->FlowImage();
+  p->SetFlow(f, 1, false);
+  const sSize before{f->getImage(0)->Width(), f->getImage(0)->Height()};
+  EXPECT_EQ(before, (sSize{64, 32}));  // whole blocks of the layer image
+  EXPECT_FALSE(f->changeSize(false));  // already large enough
+  // A larger layer grows the flow image to whole blocks; it then holds nothing usable.
+  p->CreateLayer(2, 70, 33, LM_STD, 255, true);
+  EXPECT_TRUE(f->changeSize(false));
+  EXPECT_EQ(f->ImageType(), fitEmpty);
+  EXPECT_EQ(f->getImage(0)->Width(), 96);
+  EXPECT_EQ(f->getImage(0)->Height(), 64);
+  EXPECT_EQ(f->getImage(4)->Width(), 6);
+  EXPECT_EQ(f->getMask(0)->Width(), 96);
+  f->getImage(0)->seekPixel(3, 2)->setWord(0x12345678);
+  EXPECT_TRUE(p->SetFlow(f, 1, false));
+  EXPECT_EQ(f->getImage(0)->getColor(3, 2), p->getLayer(1)->Image()->getColor(3, 2));
+}
+
+TEST(FlowImage, ChangeSizeWithoutLayersAnswersFalse) {
+  auto p = test::makePaper();
+  EXPECT_FALSE(p->FlowImage()->changeSize(true));
+}
+
+TEST(FlowImage, MipmapOriginsRoundAwayFromZero) {
+  auto p = makeDocument();
+  TFlowImage* f = p->FlowImage();
+  struct Row {
+    TPoint view;
+    Integer level, x, y;
+  };
+  const Row rows[] = {{{-3, 3}, 1, -2, 2},   {{-3, 3}, 2, -1, 1},   {{-3, 3}, 0, -3, 3},
+                      {{-40, 17}, 7, -3, 2}, {{-40, 17}, 4, -3, 2}, {{-40, 17}, -1, -40, 17}};
+  for (const Row& r : rows) {
+    p->getLayer(1)->ViewPos = r.view;
+    p->SetFlow(f, 1, false);
+    EXPECT_EQ(f->GetMipmapOriginX(r.level), r.x) << r.view.x << " " << r.level;
+    EXPECT_EQ(f->GetMipmapOriginY(r.level), r.y) << r.view.y << " " << r.level;
+  }
+}
+
+TEST(FlowImage, SetAlphaFlowNeedsALayerMask) {
+  auto p = makeDocument();
+  TFlowImage* f = p->FlowImage();
+  p->SetFlow(f, 1, false);
+  f->getMask(0)->fillBox(0, 0, 4, 4, 9);
+  CBlockVCH stray(32, 32, 64, 255);
+  EXPECT_FALSE(f->SetAlphaFlow(1, &stray));
+  EXPECT_FALSE(f->SetAlphaFlow(5, &stray));
+  EXPECT_EQ(*f->getMask(0)->at(1, 1), 9);
+}
+
+TEST(FlowImage, MipmapUpdateAveragesOnlyTheBlocksOfTheRect) {
+  auto p = makeDocument();
+  TFlowImage* f = p->FlowImage();
+  p->EventLayerActive(f, 1, emLayerImage);
+  for (Integer n = 1; n < kFlowLevels; ++n) f->getImage(n)->fillAll(0x01020304);
+  // Outside the image: nothing.
+  f->updateMipmap(TRect{100, 100, 120, 120});
+  for (Integer n = 1; n < kFlowLevels; ++n) EXPECT_EQ(f->getImage(n)->getColor(0, 0), 0x01020304u);
+  // Pixel (40, 5) widens to the block (32..64, 0..32): level 1 columns 16..31, rows 0..15.
+  f->updateMipmap(TRect{40, 5, 41, 6});
+  const TMTC* l0 = f->getImage(0);
+  const TMTC* l1 = f->getImage(1);
+  EXPECT_EQ(l1->getColor(15, 0), 0x01020304u);
+  EXPECT_EQ(f->getImage(2)->getColor(7, 0), 0x01020304u);
+  sBGRA want;
+  want.setWord(0x01020304);
+  average2x2Pixels(&want, l0->seekPixel(34, 6), l0->seekPixel(35, 6), l0->seekPixel(34, 7),
+                   l0->seekPixel(35, 7));
+  EXPECT_EQ(l1->getColor(17, 3), want.word());
+  EXPECT_NE(f->getImage(2)->getColor(8, 0), 0x01020304u);
+}
+
+}  // namespace
+}  // namespace vg

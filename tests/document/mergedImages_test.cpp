@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "document/paper.h"
+#include "paperFixture.h"
+
+namespace vg {
+namespace {
+
+using test::DocBuilder;
+
+// A top-down copy of a merged level (whose rows are stored bottom-up).
+struct Snapshot : TMTC {
+  explicit Snapshot(const TTC* m) : TMTC(m->Width(), m->Height()) {
+    for (Integer y = 0; y < m->Height(); ++y)
+      for (Integer x = 0; x < m->Width(); ++x) seekPixel(x, y)->setWord(m->getColor(x, y));
+  }
+};
+Snapshot snapshot(const TPaper& p, Integer level = 0) { return Snapshot(p.MergedImage(level)); }
+
+// ---- Sets, clipping groups, hidden entries ----
+
+TEST(MergedImages, PassThroughSetAt255EqualsMembersAloneAndAt128LiesBetween) {
+  DocBuilder flat(48, 40), nested(48, 40);
+  flat.raster(LM_MUL);
+  flat.raster(LM_SCR);
+  nested.open(LM_PASSTHROUGH);
+  nested.raster(LM_MUL);
+  nested.raster(LM_SCR);
+  nested.close();
+  flat.paper->makeMergedImage();
+  nested.paper->makeMergedImage();
+  const auto members = snapshot(*flat.paper);
+  EXPECT_SAME_IMAGE(members, snapshot(*nested.paper));
+
+  CLayerData* setEnd = nested.at(4);
+  setEnd->setVisible(false);
+  nested.paper->makeMergedImage();
+  const auto backdrop = snapshot(*nested.paper);
+  setEnd->setVisible(true);
+  setEnd->setOpacity(128);
+  nested.paper->makeMergedImage();
+  const auto half = snapshot(*nested.paper);
+  Integer differ = 0;
+  for (Integer y = 0; y < 40; ++y)
+    for (Integer x = 0; x < 48; ++x) {
+      const sBGRA lo = *backdrop.seekPixel(x, y), hi = *members.seekPixel(x, y),
+                  m = *half.seekPixel(x, y);
+      for (int k = 0; k < 3; ++k) {
+        const int l = (&lo.b)[k], h = (&hi.b)[k], v = (&m.b)[k];
+        ASSERT_NEAR(v, l + (h - l) * 128 / 255.0, 1.01) << x << "," << y;
+        differ += l != h;
+      }
+    }
+  EXPECT_GT(differ, 100);
+}
+
+TEST(MergedImages, HiddenSetHidesMembersAndLayersClippedOntoThem) {
+  for (TLayerMode mode : {LM_STD, LM_PASSTHROUGH}) {
+    DocBuilder bare(40, 40), doc(40, 40);
+    doc.open(mode, 200, false);
+    doc.raster(LM_STD);
+    doc.raster(LM_MUL, 255, true);
+    doc.close();
+    bare.paper->makeMergedImage();
+    doc.paper->makeMergedImage();
+    EXPECT_SAME_IMAGE(snapshot(*bare.paper), snapshot(*doc.paper));
+  }
+}
+
+TEST(MergedImages, ClippedLayerShowsOnlyWhereTheBaseHasAlpha) {
+  // Onto a transparent base: nothing.
+  DocBuilder bare(40, 32), doc(40, 32);
+  const Integer base = doc.raster(LM_STD);
+  doc.at(base)->fillAlpha(0);
+  doc.raster(LM_STD, 255, true);
+  bare.paper->makeMergedImage();
+  doc.paper->makeMergedImage();
+  EXPECT_SAME_IMAGE(snapshot(*bare.paper), snapshot(*doc.paper));
+
+  // Onto a half-transparent base over a hidden canvas: the base's alpha stays.
+  DocBuilder half(40, 32, true);
+  half.at(0)->fillAlpha(0);
+  const Integer b = half.raster(LM_STD);
+  half.at(b)->fillAlpha(128);
+  half.raster(LM_STD, 255, true);
+  half.paper->makeMergedImage();
+  for (Integer y = 0; y < 32; ++y)
+    for (Integer x = 0; x < 40; ++x) ASSERT_EQ(half.paper->VRAM()->getColor(x, y) >> 24, 128u);
+}
+
+TEST(MergedImages, HiddenCanvasWithoutLayersIsTransparentWhite) {
+  auto p = test::makePaper();
+  p->changePaperSize(p->FlowImage(), 9, 7);
+  p->switchVisCanvasColor(false, true, true, false);
+  for (Integer n = 0; n < kMergedLevels; ++n) {
+    const TTC* m = p->MergedImage(n);
+    for (Integer y = 0; y < m->Height(); ++y)
+      for (Integer x = 0; x < m->Width(); ++x) ASSERT_EQ(m->getColor(x, y), kClearPixel);
+  }
+}
+
+TEST(MergedImages, StopFlagBeforeTheCompositeLeavesTheBackground) {
+  DocBuilder doc(32, 32);
+  doc.raster(LM_MUL);
+  doc.paper->changePaperColor(0x336699);
+  doc.paper->VRAM()->fillAll(0x01020304);
+  doc.paper->SetStopMergeFlag(true);
+  doc.paper->makeMergedImage(0);
+  for (Integer y = 0; y < 32; ++y)
+    for (Integer x = 0; x < 32; ++x) ASSERT_EQ(doc.paper->VRAM()->getColor(x, y), 0xFF336699u);
+  // The older generation stops before it even paints the background.
+  doc.paper->SetStopMergeFlag(false);
+  doc.paper->SetLayerBindVersion(0x40000);
+  doc.paper->VRAM()->fillAll(0x01020304);
+  doc.paper->SetStopMergeFlag(true);
+  doc.paper->makeMergedImage(0);
+  EXPECT_EQ(doc.paper->VRAM()->getColor(5, 5), 0x01020304u);
+}
+
+TEST(MergedImages, UpdateOfABoxCoversOneMoreSourcePixelPerLevel) {
+  DocBuilder doc(16, 16);
+  doc.at(0)->Image()->PixelFill(0xFF0000FF);
+  doc.at(0)->updateMipmapCaches(false);
+  for (Integer n = 0; n < kMergedLevels; ++n) doc.paper->MergedImage(n)->fillAll(0x12345678);
+  const sBox box{3, 3, 2, 2};
+  doc.paper->UpdateMergedImages(&box);
+  const TRect want[kMergedLevels] = {
+      {3, 3, 5, 5}, {1, 1, 3, 3}, {0, 0, 2, 2}, {0, 0, 1, 1}, {0, 0, 1, 1}};
+  for (Integer n = 0; n < kMergedLevels; ++n) {
+    const TTC* m = doc.paper->MergedImage(n);
+    for (Integer y = 0; y < m->Height(); ++y)
+      for (Integer x = 0; x < m->Width(); ++x) {
+        const bool inside = x >= want[n].x0 && x < want[n].x1 && y >= want[n].y0 && y < want[n].y1;
+        ASSERT_EQ(m->getColor(x, y) == 0x12345678u, !inside) << n << ": " << x << "," << y;
+      }
+  }
+}
+
+// ---- The flow image ----
+
+TEST(MergedImages, FlowImageStandsInForItsLayerWhileAnEditDraws) {
+  DocBuilder doc(40, 40);
+  const Integer i = doc.raster(LM_STD);
+  TPaper& p = *doc.paper;
+  p.EventLayerActive(p.FlowImage(), i, emLayerImage);
+  p.makeMergedImage();
+  const auto before = snapshot(p);
+  p.FlowImage()->getImage(0)->fillAll(0xFF00FF00);
+  p.makeMergedImage();
+  EXPECT_SAME_IMAGE(before, snapshot(p));  // not while no edit draws
+  p.setUseFlowImage(true);
+  p.makeMergedImage(0);
+  EXPECT_EQ(p.VRAM()->getColor(7, 9), 0xFF00FF00u);
+  // In emOther nothing of the layer is drawn.
+  p.SetEditMode(emOther);
+  p.makeMergedImage(0);
+  DocBuilder bare(40, 40);
+  bare.paper->makeMergedImage(0);
+  EXPECT_SAME_IMAGE(snapshot(*bare.paper), snapshot(p));
+}
+
+TEST(MergedImages, FlowImageMixedLastLandsAtItsOwnPositionOnEveryLevel) {
+  DocBuilder doc(64, 64);
+  TPaper& p = *doc.paper;
+  const Integer i = doc.raster(LM_STD);
+  doc.at(i)->Image()->PixelFill(0xFFFFFFFF);
+  doc.at(i)->updateMipmapCaches(false);
+  doc.at(i)->ViewPos = {-8, -4};  // the layer's image origin lies at paper (8, 4)
+  p.EventLayerActive(p.FlowImage(), i, emLayerImage);
+  TFlowImage* f = p.FlowImage();
+  for (Integer n = 0; n < kFlowLevels; ++n) {
+    f->getImage(n)->fillAll(0x00000000);
+    f->getImage(n)->seekPixel(0, 0)->setWord(0xFF000000);
+  }
+  p.setMergeFlowImageLast(true);
+  p.makeMergedImage();
+  for (Integer n = 0; n < kMergedLevels; ++n) {
+    const TTC* m = p.MergedImage(n);
+    const Integer fx = -f->GetMipmapOriginX(n), fy = -f->GetMipmapOriginY(n);
+    EXPECT_EQ(m->getColor(fx, fy), 0xFF000000u) << n;
+    EXPECT_EQ(m->getColor(fy, fx) == 0xFF000000u, fx == fy) << n;
+  }
+}
+
+// ---- Random documents ----
+
+// Three sets (one pass-through at 128 with a mask, one nested, one clipping base), clipping
+// groups at the top and inside sets, hidden entries and masks.
+std::unique_ptr<DocBuilder> randomDocument(unsigned seed, bool canvasHidden) {
+  test::Rng r{seed * 2654435761u + 1};
+  const TLayerMode modes[] = {LM_STD, LM_MUL, LM_SCR, LM_OVLY, LM_ADD, LM_DIF, LM_HUE, LM_DARK};
+  auto mode = [&] { return modes[r() % 8]; };
+  auto op = [&] { return static_cast<Byte>(r() % 3 == 0 ? 255 : 40 + r() % 200); };
+  auto d = std::make_unique<DocBuilder>(72, 56, canvasHidden, seed);
+  d->raster(mode(), op());
+  d->raster(mode(), op(), true);
+  d->open(LM_STD, op());
+  const Integer m = d->raster(mode(), op());
+  d->mask(m, 255);
+  d->raster(mode(), op(), true);
+  d->mask(d->open(LM_PASSTHROUGH, 128) + 1, 255);
+  d->raster(mode(), op());
+  d->raster(mode(), op(), false, r() % 2 == 0);
+  d->close();
+  d->mask(d->open(LM_PASSTHROUGH, 255) + 1, 0);
+  d->raster(mode(), op());
+  d->close();
+  d->open(LM_MUL, op());
+  d->raster(mode(), op());
+  d->close();
+  d->raster(mode(), op(), true);  // clipped onto the nested set
+  d->close();
+  d->open(LM_STD, op());
+  d->raster(mode(), op());
+  d->close();
+  d->raster(mode(), op(), true);  // clipped onto a top-level set
+  d->raster(mode(), op(), true);
+  d->raster(mode(), op(), false, false);
+  return d;
+}
+
+TEST(MergedImages, RandomDocumentsCompositeAlikeWholeInBoxesAndByEyedropper) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    auto d = randomDocument(seed, seed % 2 == 0);
+    TPaper& p = *d->paper;
+    for (Integer n = 0; n < kMergedLevels; ++n) {
+      p.makeMergedImage(n);
+      const auto whole = snapshot(p, n);
+      p.MergedImage(n)->fillAll(0x12345678);
+      const TTC* m = p.MergedImage(n);
+      for (Integer y = 0; y < m->Height(); y += 5)
+        for (Integer x = 0; x < m->Width(); x += 7) {
+          const sBox b{x, y, 7, 5};
+          p.UpdateMergedImage(n, &b, nullptr, nullptr);
+        }
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " level " << n);
+      EXPECT_SAME_IMAGE(whole, snapshot(p, n));
+      if (n != 0) continue;
+      for (Integer y = 0; y < m->Height(); y += 3)
+        for (Integer x = 0; x < m->Width(); x += 2)
+          ASSERT_EQ(p.EyedropperPixel(x, y), whole.getColor(x, y)) << seed << ": " << x << "," << y;
+    }
+  }
+}
+
+TEST(MergedImages, TwoThreadsCompositingDifferentLevelsMatchTheSequentialResult) {
+  auto d = randomDocument(9, false);
+  TPaper& p = *d->paper;
+  p.makeMergedImage();
+  const auto l0 = snapshot(p, 0);
+  const auto l1 = snapshot(p, 1);
+  p.MergedImage(0)->fillAll(0);
+  p.MergedImage(1)->fillAll(0);
+  // The merge thread brings band buffers of its own.
+  TMTC clip(p.MergedImage(1)->Width(), 64), set(p.MergedImage(1)->Width(), 64);
+  clip.fillAll(kClearPixel);
+  set.fillAll(kClearPixel);
+  std::thread t([&] {
+    for (int k = 0; k < 3; ++k) p.UpdateMergedImage(1, nullptr, &clip, &set);
+  });
+  for (int k = 0; k < 3; ++k) p.UpdateMergedImage(0, nullptr, nullptr, nullptr);
+  t.join();
+  EXPECT_SAME_IMAGE(l0, snapshot(p, 0));
+  EXPECT_SAME_IMAGE(l1, snapshot(p, 1));
+}
+
+// ---- Older generation ----
+
+TEST(MergedImagesOld, GroupLevelWeighsByTheLastVisibleLowerLevel) {
+  auto build = [](Byte opB, Integer groupB, bool visA) {
+    auto d = std::make_unique<DocBuilder>(40, 40);
+    d->paper->SetLayerBindVersion(0x40000);
+    d->raster(LM_STD, 128, false, visA);
+    const Integer b = d->raster(LM_MUL, opB);
+    d->at(b)->setGroupLevel(groupB);
+    d->paper->makeMergedImage(0);
+    return d;
+  };
+  auto grouped = build(255, 1, true);
+  auto plain = build(128, 0, true);
+  EXPECT_SAME_IMAGE(snapshot(*grouped->paper), snapshot(*plain->paper));
+  grouped->paper->ungroupAllLayers();
+  EXPECT_EQ(grouped->at(2)->Opacity(), 128);
+  EXPECT_EQ(grouped->at(2)->getGroupLevel(), 0);
+  EXPECT_EQ(grouped->at(1)->Opacity(), 128);
+  grouped->paper->makeMergedImage(0);
+  EXPECT_SAME_IMAGE(snapshot(*grouped->paper), snapshot(*plain->paper));
+
+  // Level 1 without a visible level-0 layer before it does not show.
+  auto orphan = build(255, 1, false);
+  orphan->at(0)->setVisible(false);
+  orphan->paper->makeMergedImage(0);
+  for (Integer y = 0; y < 40; ++y)
+    for (Integer x = 0; x < 40; ++x) ASSERT_EQ(orphan->paper->VRAM()->getColor(x, y), 0xFFFFFFFFu);
+}
+
+TEST(MergedImagesOld, GroupTableOfAHiddenLayerAnswers0ButKeepsItsOpacity) {
+  DocBuilder d(16, 16);
+  d.raster(LM_STD, 100);
+  const Integer b = d.raster(LM_STD, 200, false, false);
+  d.at(b)->setGroupLevel(1);
+  tblLyrGrpAttr t;
+  EXPECT_EQ(d.paper->updtGrpLyrTbl(1, t), 100);
+  EXPECT_EQ(d.paper->updtGrpLyrTbl(b, t), 0);
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[1].trans, 200);
+  d.at(b)->setVisible(true);
+  EXPECT_EQ(d.paper->updtGrpLyrTbl(b, t), mul255(200, 100));
+}
+
+TEST(MergedImagesOld, PassThroughSetWeighsItsMembersAndIgnoresItsMask) {
+  auto build = [](bool inSet) {
+    auto d = std::make_unique<DocBuilder>(40, 40);
+    d->paper->SetLayerBindVersion(0x40000);
+    if (inSet) {
+      d->mask(d->open(LM_PASSTHROUGH, 128) + 1, 0);
+      d->raster(LM_MUL);
+      d->close();
+    } else {
+      d->raster(LM_MUL, 128);
+    }
+    d->paper->makeMergedImage(0);
+    return d;
+  };
+  EXPECT_SAME_IMAGE(snapshot(*build(true)->paper), snapshot(*build(false)->paper));
+}
+
+}  // namespace
+}  // namespace vg

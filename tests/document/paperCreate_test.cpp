@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "document/paper.h"
+#include "paperFixture.h"
+
+namespace vg {
+namespace {
+
+using test::recorderLog;
+
+TEST(NewDocument, SizesLevelsBandsLayerAndEvents) {
+  test::SpyScope spy;
+  auto p = test::makePaper();
+  TStroke stroke;
+  p->setActiveStroke(&stroke);
+  recorderLog().clear();
+  ASSERT_TRUE(p->eventEditCreate("new", p->FlowImage(), 1000, 700, 350, false, false));
+  const sSize levels[] = {{1000, 700}, {500, 350}, {250, 175}, {125, 88}, {63, 44}};
+  const Integer bands[] = {128, 64, 32, 16, 8};
+  for (Integer n = 0; n < kMergedLevels; ++n) {
+    EXPECT_EQ(p->MergedImage(n)->Width(), levels[n].x);
+    EXPECT_EQ(p->MergedImage(n)->Height(), levels[n].y);
+    EXPECT_EQ(p->ClipBuffer(n)->Width(), levels[n].x);
+    EXPECT_EQ(p->ClipBuffer(n)->Height(), bands[n]);
+    EXPECT_EQ(p->SetBuffer(n)->Width(), levels[n].x);
+    EXPECT_EQ(p->SetBuffer(n)->Height(), bands[n]);
+  }
+  EXPECT_EQ(p->PaperSize(), (sSize{1000, 700}));
+  EXPECT_EQ(p->PaperDPI(), 350);
+  EXPECT_EQ(p->Filename(), "new");
+  EXPECT_TRUE(p->Ready());
+  ASSERT_EQ(p->getLayerCount(), 1);
+  const CLayerData* ld = p->getLayer(0);
+  EXPECT_EQ(ld->Caption(), "レイヤー1");
+  EXPECT_EQ(ld->mode(), LM_STD);
+  EXPECT_EQ(ld->Opacity(), 255);
+  EXPECT_TRUE(ld->Visible());
+  EXPECT_EQ(ld->Image()->getColor(500, 300) >> 24, 255u);
+  EXPECT_EQ(p->ActiveLayer(), 0);
+  EXPECT_EQ(p->FlowImage()->LayerIndex(), 0);
+  EXPECT_EQ(stroke.m_drawLayer, 0);
+  EXPECT_EQ(p->LastUpdateRect(), (sRect{0, 0, 1000, 700}));
+  EXPECT_EQ(p->VRAM()->getColor(999, 699), 0xFFFFFFFFu);
+  TPoint g0, g1;
+  p->getGradationFX(g0, g1);
+  EXPECT_EQ(g0, (TPoint{0, 0}));
+  EXPECT_EQ(g1, (TPoint{1000 * 65536, 0}));
+  const std::vector<std::string> events = {"create 1000x700 1000x700 350 0 0 1", "begin"};
+  EXPECT_EQ(recorderLog(), events);
+}
+
+TEST(NewDocument, TransparencyFlagsAndTheFirstGeneration) {
+  struct Row {
+    ePaintLevel level;
+    bool canvasT, layerT;
+    TLayerMode mode;
+    Cardinal alpha;
+    sSize layer;
+  };
+  const Row rows[] = {
+      {PAINT_LEVEL_kX6, false, true, LM_STD, 0, {24, 20}},
+      {PAINT_LEVEL_kX6, true, false, LM_STD, 255, {24, 20}},
+      {PAINT_LEVEL_kX5, false, false, LM_STD, 255, {24, 20}},
+      {PAINT_LEVEL_kX1, true, true, LM_MUL, 255, {16, 12}},  // the flag is ignored
+  };
+  for (const Row& r : rows) {
+    auto p = test::makePaper();
+    p->setPaintLevel(r.level);
+    ASSERT_TRUE(p->eventEditCreate("x", p->FlowImage(), 16, 12, 24, 20, 72, r.canvasT, r.layerT));
+    const CLayerData* ld = p->getLayer(0);
+    EXPECT_EQ(ld->mode(), r.mode);
+    EXPECT_EQ(ld->Image()->Width(), r.layer.x);
+    EXPECT_EQ(ld->Image()->Height(), r.layer.y);
+    EXPECT_EQ(ld->Image()->getColor(3, 3) >> 24, r.alpha);
+    EXPECT_EQ(ld->Images(2)->getColor(1, 1) >> 24, r.alpha);
+    EXPECT_EQ(p->isVisCanvasColor(), !r.canvasT);
+  }
+}
+
+TEST(NewDocument, NothingIsRecordedWhileAReplayPlays) {
+  test::SpyScope spy;
+  auto p = test::makePaper();
+  p->attachEventPlayer(std::make_unique<test::TestPlayer>());
+  recorderLog().clear();
+  ASSERT_TRUE(p->eventEditCreate("r", p->FlowImage(), 8, 8, 72, false, false));
+  EXPECT_TRUE(recorderLog().empty());
+  EXPECT_TRUE(p->Ready());
+}
+
+TEST(NewDocument, SidesOutOfRangeChangeNothing) {
+  struct Row {
+    Integer pw, ph, lw, lh;
+  };
+  const Row rows[] = {{0, 8, 8, 8}, {8, -1, 8, 8}, {10001, 8, 8, 8}, {8, 8, 32768, 8},
+                      {8, 8, 8, 0}, {8, 8, -1, 8}, {8, 10001, 8, 8}, {-1, 8, 8, 8}};
+  for (const Row& r : rows) {
+    test::SpyScope spy;
+    auto p = test::makePaper();
+    ASSERT_TRUE(p->eventEditCreate("a", p->FlowImage(), 20, 10, 72, false, false));
+    recorderLog().clear();
+    p->SetLastUpdateRect({1, 1, 2, 2});
+    EXPECT_FALSE(p->eventEditCreate("b", p->FlowImage(), r.pw, r.ph, r.lw, r.lh, 72, true, true));
+    const bool paperBad = r.pw < 1 || r.ph < 1 || r.pw > 10000 || r.ph > 10000;
+    if (paperBad) EXPECT_FALSE(p->changePaperSize(p->FlowImage(), r.pw, r.ph));
+    EXPECT_EQ(p->PaperSize(), (sSize{20, 10}));
+    EXPECT_EQ(p->__getLayerMngr()->PaperSize(), (sSize{20, 10}));
+    EXPECT_EQ(p->getLayerCount(), 1);
+    EXPECT_EQ(p->Filename(), "a");
+    EXPECT_TRUE(p->isVisCanvasColor());
+    EXPECT_EQ(p->MergedImage(0)->Width(), 20);
+    EXPECT_EQ(p->MergedImage(4)->Height(), 1);
+    EXPECT_EQ(p->ClipBuffer(0)->Width(), 20);
+    EXPECT_EQ(p->LastUpdateRect(), (sRect{1, 1, 2, 2}));
+    EXPECT_TRUE(recorderLog().empty());
+  }
+  // The limits themselves are accepted.
+  auto p = test::makePaper();
+  EXPECT_TRUE(p->changePaperSize(p->FlowImage(), 10000, 1));
+}
+
+TEST(PaperColor, RecordedChangeWritesTheEventBeforeTheColour) {
+  test::SpyScope spy;
+  auto p = test::makePaper();
+  p->changePaperSize(p->FlowImage(), 6, 5);
+  recorderLog().clear();
+  EXPECT_TRUE(p->EventEditPC(0x102030, false));
+  EXPECT_EQ(p->CanvasColor(), 0x102030u);
+  EXPECT_TRUE(recorderLog().empty());
+  EXPECT_EQ(p->LastUpdateRect(), (sRect{0, 0, 6, 5}));
+  EXPECT_TRUE(p->EventEditPC(0xABCDEF, true));
+  EXPECT_EQ(recorderLog(), std::vector<std::string>{"color 11259375 over 1056816"});
+  EXPECT_EQ(p->CanvasColor(), 0xABCDEFu);
+  // Setting the colour alone neither records nor recomposites.
+  p->VRAM()->fillAll(7);
+  p->changePaperColor(0x000001);
+  EXPECT_EQ(p->CanvasColor(), 1u);
+  EXPECT_EQ(p->VRAM()->getColor(0, 0), 7u);
+  EXPECT_EQ(recorderLog().size(), 1u);
+}
+
+TEST(PaperSize, WaitsForTheMergeThreadUnlessAReplayPlays) {
+  auto p = test::makePaper();
+  p->ThreadUpdateEvent().ResetEvent();
+  std::atomic<bool> set{false};
+  std::thread merge([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    set = true;
+    p->ThreadUpdateEvent().SetEvent();
+  });
+  EXPECT_TRUE(p->changePaperSize(p->FlowImage(), 30, 20));
+  EXPECT_TRUE(set.load());
+  merge.join();
+  EXPECT_EQ(p->MergedImage(1)->Width(), 15);
+  // During a replay there is no wait.
+  p->ThreadUpdateEvent().ResetEvent();
+  p->attachEventPlayer(std::make_unique<test::TestPlayer>());
+  EXPECT_TRUE(p->changePaperSize(p->FlowImage(), 31, 20));
+  EXPECT_EQ(p->MergedImage(0)->Width(), 31);
+}
+
+}  // namespace
+}  // namespace vg
