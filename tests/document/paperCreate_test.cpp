@@ -105,7 +105,9 @@ TEST(NewDocument, SidesOutOfRangeChangeNothing) {
     p->SetLastUpdateRect({1, 1, 2, 2});
     EXPECT_FALSE(p->eventEditCreate("b", p->FlowImage(), r.pw, r.ph, r.lw, r.lh, 72, true, true));
     const bool paperBad = r.pw < 1 || r.ph < 1 || r.pw > 10000 || r.ph > 10000;
-    if (paperBad) EXPECT_FALSE(p->changePaperSize(p->FlowImage(), r.pw, r.ph));
+    if (paperBad) {
+      EXPECT_FALSE(p->changePaperSize(p->FlowImage(), r.pw, r.ph));
+    }
     EXPECT_EQ(p->PaperSize(), (sSize{20, 10}));
     EXPECT_EQ(p->__getLayerMngr()->PaperSize(), (sSize{20, 10}));
     EXPECT_EQ(p->getLayerCount(), 1);
