@@ -49,7 +49,6 @@ TShapeRenderParam benchDab(Single diameter, Single hardness, std::int64_t i) {
 void runRenderer(benchmark::State& state, Byte renderMode) {
   const Single diameter = Single(state.range(0));
   const Single hardness = Single(state.range(1)) / 100.0f;
-  resetPenPixelSlots();
   TChannel ch(kCanvas, kCanvas);
   TMTC img(kCanvas, kCanvas);
   img.fillAll(0xFFFFFFFFu);

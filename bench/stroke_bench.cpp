@@ -58,7 +58,6 @@ void BM_Stroke(benchmark::State& state) {
   const Single diameter = Single(state.range(0));
   const Byte mode = Byte(state.range(1));
   Flow& f = flow();
-  resetPenPixelSlots();
   TStrokeManager m;
   TBrushParam bp;
   bp.Init();

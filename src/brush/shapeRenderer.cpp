@@ -484,10 +484,6 @@ struct Weights {
 // ---------------------------------------------------------------------------------------
 // The row driver: sub-row spans, coverage, edge, fall-off and core loops
 
-// Which kernels the driver uses: the fast ones, or the plain references (tests compare the
-// two dab for dab).
-bool gUseReference = false;
-
 template <bool kFast>
 Cardinal falloffOf(const DabSetup& d, Int64 U, Int64 V) {
   if constexpr (kFast) {
@@ -720,8 +716,8 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
 
 template <class Shape, class Density, class Putter>
 void drawRowsWith(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
-                  const MaskReader& mask, MixSampler* mix) {
-  if (gUseReference) {
+                  const MaskReader& mask, MixSampler* mix, bool useReference) {
+  if (useReference) {
     drawRows<false>(d, shape, dens, put, mask, mix);
   } else {
     drawRows<true>(d, shape, dens, put, mask, mix);
@@ -732,29 +728,31 @@ void drawRowsWith(const DabSetup& d, const Shape& shape, Density& dens, Putter& 
 template <class Shape, class Density>
 void dispatchPath(const DabSetup& d, const Shape& shape, Density& dens, bool a8Bit, bool erase,
                   TChannel* ch8, TMTC* img, T8BitBlendProc proc, Cardinal color,
-                  const MaskReader& mask, MixSampler* mix) {
+                  const MaskReader& mask, MixSampler* mix, const TPenSurface& surface,
+                  bool useReference) {
   const Byte c8 = static_cast<Byte>(color & 255u);
   if (a8Bit && proc == &Blend8Max) {
     Put8<true> p{ch8, c8};
-    drawRowsWith(d, shape, dens, p, mask, nullptr);
+    drawRowsWith(d, shape, dens, p, mask, nullptr, useReference);
   } else if (a8Bit && proc == &Blend8Mix) {
     Put8<false> p{ch8, c8};
-    drawRowsWith(d, shape, dens, p, mask, nullptr);
+    drawRowsWith(d, shape, dens, p, mask, nullptr, useReference);
   } else if (a8Bit) {
     Put8Any p{{}, ch8, proc, c8};
-    drawRowsWith(d, shape, dens, p, mask, nullptr);
+    drawRowsWith(d, shape, dens, p, mask, nullptr, useReference);
   } else if (erase) {
     Erase32 p{{}, img};
-    drawRowsWith(d, shape, dens, p, mask, nullptr);
-  } else if (penPixelSetter4 == &callSetPixel4 && penFinalPut4 == &putPixelStd && !gUseReference) {
+    drawRowsWith(d, shape, dens, p, mask, nullptr, useReference);
+  } else if (surface.setPixel4 == &callSetPixel4 && surface.finalPut4 == &putPixelStd &&
+             !useReference) {
     PutStd32 p{img, color};
-    drawRowsWith(d, shape, dens, p, mask, mix);
-  } else if (penPixelSetter4 == &callSetPixel4) {
-    PutFinal32 p{{}, img, penFinalPut4, color};
-    drawRowsWith(d, shape, dens, p, mask, mix);
+    drawRowsWith(d, shape, dens, p, mask, mix, useReference);
+  } else if (surface.setPixel4 == &callSetPixel4) {
+    PutFinal32 p{{}, img, surface.finalPut4, color};
+    drawRowsWith(d, shape, dens, p, mask, mix, useReference);
   } else {
-    Put32 p{{}, img, penPixelSetter4, color};
-    drawRowsWith(d, shape, dens, p, mask, mix);
+    Put32 p{{}, img, surface.setPixel4, color};
+    drawRowsWith(d, shape, dens, p, mask, mix, useReference);
   }
 }
 
@@ -1176,8 +1174,6 @@ void putPixelStdWeights(psBGRA dst, Cardinal col, const Byte* w, Integer n) {
   for (; k < n; ++k) putPixelStdInline(dst + k, col, w[k]);
 }
 
-void shapeRendererUseReference(bool AOn) { gUseReference = AOn; }
-
 // ---------------------------------------------------------------------------------------
 // Tables
 
@@ -1264,6 +1260,8 @@ void TShapeRenderer::Rendering(const TShapeRenderParam& AParam) {
   }
   if (a8Bit ? !isImageEnable(F8BitImage) : !isImageEnable(F32BitImage)) return;
 
+  // The stroke's setters forward to this surface's final puts while the dab is drawn.
+  const PenSurfaceScope surface(FSurface);
   if (FRenderParam.drawPattern) {
     renderPattern(a8Bit, erase);
   } else {
@@ -1320,7 +1318,7 @@ void TShapeRenderer::renderEllipse(bool a8Bit, bool erase) {
   const bool sampleMix = !a8Bit && !erase && p.mixColor;
   PlainDensity dens;
   dispatchPath(d, shape, dens, a8Bit, erase, F8BitImage, F32BitImage, F8BitBlendProc,
-               p.color.word(), mask, sampleMix ? &mix : nullptr);
+               p.color.word(), mask, sampleMix ? &mix : nullptr, FSurface, FUseReference);
 }
 
 void TShapeRenderer::renderPattern(bool a8Bit, bool erase) {
@@ -1375,7 +1373,7 @@ void TShapeRenderer::renderPattern(bool a8Bit, bool erase) {
   MixSampler mix{F32BitImage, &FMixColor, (d.rect.y0 + d.rect.y1) / 2};
   const bool sampleMix = !a8Bit && !erase && p.mixColor;
   dispatchPath(d, shape, dens, a8Bit, erase, F8BitImage, F32BitImage, F8BitBlendProc,
-               p.color.word(), mask, sampleMix ? &mix : nullptr);
+               p.color.word(), mask, sampleMix ? &mix : nullptr, FSurface, FUseReference);
 }
 
 sBGRA TShapeRenderer::FirstMixedColor(Integer AX, Integer AY, Integer AArea, sBGRA AColor) const {

@@ -13,6 +13,7 @@
 
 #include "brush/blendProc8.h"
 #include "brush/brushParam.h"
+#include "core/penPixel.h"
 #include "core/types.h"
 
 namespace vg {
@@ -126,10 +127,6 @@ void putPixelStdRun(psBGRA dst, Integer n, Cardinal col, Cardinal w);
 // putPixelStd written out here so that the dab loops inline it.
 void putPixelStdInline(psBGRA dst, Cardinal col, Cardinal w);
 
-// Draws every following dab with the plain reference kernels (table look-ups, one pixel at a
-// time) in place of the fast ones; for tests that hold the two to the same bytes.
-void shapeRendererUseReference(bool AOn);
-
 // ---- Renderer ----
 
 class TShapeRenderer {
@@ -183,10 +180,21 @@ class TShapeRenderer {
   TChannel* SmallRipmap() const { return FSmallRipmap; }
   Single RipmapRatio() const { return FRipmapRatio; }
 
+  // The stroke's pen surface: the setters the 32-bit path writes through and the final puts
+  // they forward to. The brush engine installs its setters here; the start values draw with
+  // the standard put.
+  TPenSurface& PenSurface() { return FSurface; }
+  const TPenSurface& PenSurface() const { return FSurface; }
+  // Draws every following dab with the plain reference kernels (table look-ups, one pixel at a
+  // time) in place of the fast ones; for tests that hold the two to the same bytes.
+  void UseReference(bool AOn) { FUseReference = AOn; }
+
  private:
   void renderEllipse(bool a8Bit, bool erase);
   void renderPattern(bool a8Bit, bool erase);
 
+  TPenSurface FSurface;
+  bool FUseReference = false;
   TChannel* F8BitImage = nullptr;
   TMTC* F32BitImage = nullptr;
   CBlockImage* FMaskImage = nullptr;

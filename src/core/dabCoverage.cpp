@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/airMap.h"
 #include "core/penPixel.h"
 #include "core/penTC.h"
 #include "core/exUtils.h"
@@ -29,15 +28,16 @@ namespace {
 
 // The weight of pixel (x, y): the air-map entry for the distance of its centre from (mx, my),
 // scaled by the density (dfix, 16.16). The precision of every step is part of the result.
-inline Cardinal profileWeight(Integer x, Integer y, Single mx, Single my, Single r, fixp dfix) {
+inline Cardinal profileWeight(const Integer* airMap, Integer x, Integer y, Single mx, Single my,
+                              Single r, fixp dfix) {
   const Single dx = static_cast<Single>(static_cast<double>(x) - mx + 0.5);
   const Single dy = static_cast<Single>(static_cast<double>(y) - my + 0.5);
   const Single sum = dx * dx + dy * dy;
   const Single d = static_cast<Single>(std::sqrt(static_cast<double>(sum)));
   fixp t = 0;
-  if (r > d) {
+  if (r > d && airMap != nullptr) {
     const Single q = (d * 2047.0f) / r;  // below 2047 up to rounding; the table has 2048 entries
-    t = airMapTable[std::min<Integer>(truncToInt(q), kAirMapSize - 1)];
+    t = airMap[std::min<Integer>(truncToInt(q), kAirMapSize - 1)];
   }
   return static_cast<Cardinal>(fixMul(t, dfix)) >> 16;
 }
@@ -47,10 +47,11 @@ template <class ColorAt>
 void profileDab(TMTC* img, Single mx, Single my, Single r, Cardinal color, Single density,
                 fptrSetPixelEx4 setter, const TRect& R, ColorAt colorAt) {
   const fixp dfix = floatToFix(density);
+  const Integer* airMap = currentPenSurface().airMap;
   for (Integer y = R.y0; y < R.y1; ++y) {
     psBGRA p = img->seekPixel(R.x0, y);
     for (Integer x = R.x0; x < R.x1; ++x, ++p)
-      setter(p, x, y, colorAt(x, y, color), profileWeight(x, y, mx, my, r, dfix));
+      setter(p, x, y, colorAt(x, y, color), profileWeight(airMap, x, y, mx, my, r, dfix));
   }
 }
 
@@ -68,7 +69,7 @@ void drawDabTMTCEx(TMTC* img, Single mx, Single my, Single r, Cardinal color, Si
   TRect R;
   TPoint off;
   if (density <= 0 || !dabRect(img, mx, my, r, R, off)) return;
-  profileDab(img, mx, my, r, color, density, penPixelSetter4, R,
+  profileDab(img, mx, my, r, color, density, currentPenSurface().setPixel4, R,
              [](Integer, Integer, Cardinal c) { return c; });
 }
 
@@ -81,7 +82,7 @@ void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color
   if (!pen->getOffset(ofs, r)) return;
   // Tip position of R's first pixel; the tip moves with R when clipping cut the dab.
   const Integer tx0 = ofs.x + off.x - R.x0, ty0 = ofs.y + off.y - R.y0;
-  profileDab(img, mx, my, r, color, density, penPixelSetter4, R,
+  profileDab(img, mx, my, r, color, density, currentPenSurface().setPixel4, R,
              [pen, tx0, ty0](Integer x, Integer y, Cardinal c) {
                const Integer tx = tx0 + x, ty = ty0 + y;
                // A dab that reaches past the tip image takes the plain colour there.
@@ -97,7 +98,7 @@ void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color
 bool fillCoverageBox(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardinal color,
                      Integer opacity, bool raiseAlpha, bool finalPut) {
   if (!clipBltBox(img->size(), ch->size(), *dpos, *box)) return false;
-  const fptrSetPixelEx4 setter = finalPut ? callSetPixel4 : penPixelSetter4;
+  const fptrSetPixelEx4 setter = finalPut ? callSetPixel4 : currentPenSurface().setPixel4;
   const Cardinal op = static_cast<Cardinal>(opacity);
   for (Integer i = 0; i < box->h; ++i) {
     const Byte* s = ch->at(box->x, box->y + i);
@@ -311,10 +312,10 @@ void dabSpanCol(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Singl
   spanDab<false>(ch, cx, cy, hw, value, density, callSetPixel1);
 }
 void fillDabSpanRow(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Single density) {
-  spanDab<true>(ch, cx, cy, hw, value, density, penPixelSetter1);
+  spanDab<true>(ch, cx, cy, hw, value, density, currentPenSurface().setPixel1);
 }
 void fillDabSpanCol(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Single density) {
-  spanDab<false>(ch, cx, cy, hw, value, density, penPixelSetter1);
+  spanDab<false>(ch, cx, cy, hw, value, density, currentPenSurface().setPixel1);
 }
 
 void drawDabChannelRows(TChannel* ch, Single cx, Single cy, Single r, Byte value, Single density) {

@@ -30,10 +30,11 @@ class CBlockVMTC;
 bool dabRect(const TMTC* img, Single mx, Single my, Single r, TRect& R, TPoint& off);
 // Through callSetPixel4.
 void drawDabTMTC(TMTC* img, Single mx, Single my, Single r, Cardinal color, Single density);
-// Through penPixelSetter4.
+// Through the current pen surface's setPixel4.
 void drawDabTMTCEx(TMTC* img, Single mx, Single my, Single r, Cardinal color, Single density);
-// Through penPixelSetter4; each pixel's colour is the pen-tip pixel at the matching place when
-// that is not transparent, otherwise color. Nothing when the dab does not fit the tip.
+// Through the current pen surface's setPixel4; each pixel's colour is the pen-tip pixel at the
+// matching place when that is not transparent, otherwise color. Nothing when the dab does not fit
+// the tip.
 void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color, const CPenTC* pen,
                        Single density);
 
@@ -41,9 +42,9 @@ void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color
 // For every coverage byte v of box (channel coordinates, clipped in place with dpos, the image
 // position of its first pixel): setter(pixel, box.x + column, box.y + row, color,
 // mul255(v, opacity)); the coordinates handed over are the channel's. The setter is
-// callSetPixel4 with finalPut, penPixelSetter4 otherwise. Without raiseAlpha every pixel is
-// handed over (weight 0 included); with it only bytes v != 0, after the pixel's alpha has been
-// raised to at least v. False when nothing is left after clipping.
+// callSetPixel4 with finalPut, the current pen surface's setPixel4 otherwise. Without raiseAlpha
+// every pixel is handed over (weight 0 included); with it only bytes v != 0, after the pixel's
+// alpha has been raised to at least v. False when nothing is left after clipping.
 bool fillCoverageBox(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardinal color,
                      Integer opacity, bool raiseAlpha, bool finalPut);
 // For every non-zero coverage byte v of box (channel coordinates, clipped in place with dpos,
@@ -74,7 +75,8 @@ void dabSpanCol(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Singl
 void fillDabSpanRow(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Single density);
 void fillDabSpanCol(TChannel* ch, Single cx, Single cy, Single hw, Byte value, Single density);
 // A round dab as one span per row (Cols: per column); the first and last rows are weighted by
-// their covered fraction. draw* go through callSetPixel1, fill* through penPixelSetter1.
+// their covered fraction. draw* go through callSetPixel1, fill* through the current pen surface's
+// setPixel1.
 void drawDabChannelRows(TChannel* ch, Single cx, Single cy, Single r, Byte value, Single density);
 void drawDabChannelCols(TChannel* ch, Single cx, Single cy, Single r, Byte value, Single density);
 void fillDabChannelRows(TChannel* ch, Single cx, Single cy, Single r, Byte value, Single density);

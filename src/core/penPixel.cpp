@@ -14,38 +14,43 @@ namespace vg {
 static_assert(std::is_same_v<decltype(&channelPixelCallback), fptrChannelDrawCallback>);
 static_assert(std::is_same_v<decltype(&imagePixelCallback), fptrCirclePixel>);
 
-fptrSetPixelEx1 penPixelSetter1 = callSetPixel1;
-fptrSetPixelEx4 penPixelSetter4 = callSetPixel4;
-fptrPixelPut1core penFinalPut1 = putChannelMax;
-fptrPixelPut4core penFinalPut4 = putPixelStd;
+TPenSurface::TPenSurface() : setPixel1(callSetPixel1), setPixel4(callSetPixel4) {}
 
-void resetPenPixelSlots() {
-  penPixelSetter1 = callSetPixel1;
-  penPixelSetter4 = callSetPixel4;
-  penFinalPut1 = putChannelMax;
-  penFinalPut4 = putPixelStd;
+namespace {
+
+const TPenSurface kStartSurface;
+thread_local const TPenSurface* tlsCurrent = &kStartSurface;
+
+}  // namespace
+
+const TPenSurface& currentPenSurface() { return *tlsCurrent; }
+
+PenSurfaceScope::PenSurfaceScope(const TPenSurface& surface) : saved_(tlsCurrent) {
+  tlsCurrent = &surface;
 }
 
+PenSurfaceScope::~PenSurfaceScope() { tlsCurrent = saved_; }
+
 void callSetPixel1(PByte dst, Integer, Integer, Cardinal value, Cardinal weight) {
-  penFinalPut1(dst, value, weight);
+  tlsCurrent->finalPut1(dst, value, weight);
 }
 
 void callSetPixel4(psBGRA dst, Integer, Integer, Cardinal col, Cardinal weight) {
-  penFinalPut4(dst, col, weight);
+  tlsCurrent->finalPut4(dst, col, weight);
 }
 
 bool channelPixelCallback(TChannel* channel, Integer x, Integer y, Cardinal value,
                           Cardinal weight) {
   const CDibCore& c = *channel;
   if (!isPointInSize(x, y, c.m_dwWidth, c.m_dwHeight)) return false;
-  penPixelSetter1(seekTCData8(c, x, y), x, y, value, weight);
+  tlsCurrent->setPixel1(seekTCData8(c, x, y), x, y, value, weight);
   return true;
 }
 
 void imagePixelCallback(TMTC* image, Integer x, Integer y, Cardinal col, Cardinal weight) {
   const CDibCore& c = *image;
   if (!isPointInSize(x, y, c.m_dwWidth, c.m_dwHeight)) return;
-  penPixelSetter4(seekTCData32(c, x, y), x, y, col, weight);
+  tlsCurrent->setPixel4(seekTCData32(c, x, y), x, y, col, weight);
 }
 
 Byte putChannelMax(PByte dst, Cardinal value, Cardinal w) {

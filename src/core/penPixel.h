@@ -1,7 +1,11 @@
-// Pen pixel slots: the process-wide chain of replaceable pixel setters through which
-// every pen generation and the image core's dab and circle drawers write their pixels,
-// and the single-pixel put kernels that the pens, compositing and merging share.
-// User-interface thread only; nothing here is synchronised.
+// The pen surface: the record of replaceable pixel setters (and the air-map table) through
+// which a stroke's pen and the image core's dab and circle drawers write their pixels, and the
+// single-pixel put kernels that the pens, compositing and merging share.
+//
+// A surface belongs to one stroke: the renderer that draws the stroke owns it and makes it the
+// drawing thread's current surface while it draws (PenSurfaceScope). The image core's drawers
+// read the current surface; with none current they use the start values below. One thread
+// never sees another thread's surface.
 #pragma once
 
 #include "core/pixelPut.h"
@@ -19,25 +23,48 @@ using fptrSetPixelEx4 = void (*)(psBGRA dst, Integer x, Integer y, Cardinal col,
 // lerpByteInPlace, so that it can be installed as it is.
 using fptrPixelPut1core = Byte (*)(PByte dst, Cardinal value, Cardinal weight);
 
-// The four slots. Start values: callSetPixel1, callSetPixel4, putChannelMax, putPixelStd.
-// Whoever installs a setter of its own for a while restores the previous one afterwards
-// (see PenSlotGuard below).
-extern fptrSetPixelEx1 penPixelSetter1;  // 8-bit position setter
-extern fptrSetPixelEx4 penPixelSetter4;  // 32-bit position setter
-extern fptrPixelPut1core penFinalPut1;   // final 8-bit put
-extern fptrPixelPut4core penFinalPut4;   // final 32-bit put
+Byte putChannelMax(PByte dst, Cardinal value, Cardinal w);
 
-// Puts every slot back to its start value.
-void resetPenPixelSlots();
+// Entries of an air-map table; entry i belongs to the distance i / (kAirMapSize - 1) of the
+// radius from the centre. Values are 16.16 weights from 0 to 0xFF0000 (255.0).
+inline constexpr Integer kAirMapSize = 2048;
 
-// Forwarding setters: hand (pointer, value/colour, weight) to the final put of their
-// width; the position is not used.
+struct TPenSurface {
+  fptrSetPixelEx1 setPixel1;                    // 8-bit position setter (penPixelSetter1)
+  fptrSetPixelEx4 setPixel4;                    // 32-bit position setter (penPixelSetter4)
+  fptrPixelPut1core finalPut1 = putChannelMax;  // final 8-bit put
+  fptrPixelPut4core finalPut4 = putPixelStd;    // final 32-bit put
+  // The radial density profile of the profile dabs, kAirMapSize entries; nullptr reads as all
+  // 0 (every pixel is handed over with weight 0).
+  const Integer* airMap = nullptr;
+
+  TPenSurface();
+};
+
+// The drawing thread's current surface; the start values when no scope is open.
+const TPenSurface& currentPenSurface();
+
+// Makes a surface the current one for the life of the scope and restores the previous one on
+// exit (also when an exception passes). The surface must outlive the scope.
+class PenSurfaceScope {
+ public:
+  explicit PenSurfaceScope(const TPenSurface& surface);
+  ~PenSurfaceScope();
+  PenSurfaceScope(const PenSurfaceScope&) = delete;
+  PenSurfaceScope& operator=(const PenSurfaceScope&) = delete;
+
+ private:
+  const TPenSurface* saved_;
+};
+
+// Forwarding setters (the start values of the position setters): hand (pointer, value/colour,
+// weight) to the current surface's final put of their width; the position is not used.
 void callSetPixel1(PByte dst, Integer x, Integer y, Cardinal value, Cardinal weight);
 void callSetPixel4(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal weight);
 
 // Pixel callbacks for the image core's channel-drawing and circle-drawing routines.
-// Positions outside the raster are ignored (false); otherwise the pixel goes to the
-// position setter of its width (true).
+// Positions outside the raster are ignored (false); otherwise the pixel goes to the current
+// surface's position setter of its width (true).
 bool channelPixelCallback(TChannel* channel, Integer x, Integer y, Cardinal value, Cardinal weight);
 void imagePixelCallback(TMTC* image, Integer x, Integer y, Cardinal col, Cardinal weight);
 // The names under which the image core knows the two callbacks.
@@ -46,28 +73,12 @@ inline constexpr auto penCirclePixel = &imagePixelCallback;
 
 // Single-pixel kernels (weight w 0..255).
 // (putPixelStd, lerpByteInPlace and blendPixelAlphaOver come from core/pixelPut.h.)
-// byte := max(byte, mul255(value, w)); answers the byte.
-Byte putChannelMax(PByte dst, Cardinal value, Cardinal w);
+// byte := max(byte, mul255(value, w)); answers the byte (declared above).
 // Alpha moves towards the colour's alpha by w; the colour is put at w when alpha stays non-zero.
 void blendPixelLerpAlpha(psBGRA dst, Cardinal col, Cardinal w);
 // Alpha loses mul255(alpha, w); the colour is kept.
 void erasePixelAlpha(psBGRA dst, Cardinal col, Cardinal w);
 // Alpha := (255 - w) * colour alpha / 255 when w != 0.
 void cutPixelAlpha(psBGRA dst, Cardinal col, Cardinal w);
-
-// Scoped replacement of one slot: stores the new value and restores the old one on exit,
-// also when an exception passes.
-template <class Fn>
-class PenSlotGuard {
- public:
-  PenSlotGuard(Fn& slot, Fn value) : slot_(slot), saved_(slot) { slot_ = value; }
-  ~PenSlotGuard() { slot_ = saved_; }
-  PenSlotGuard(const PenSlotGuard&) = delete;
-  PenSlotGuard& operator=(const PenSlotGuard&) = delete;
-
- private:
-  Fn& slot_;
-  Fn saved_;
-};
 
 }  // namespace vg

@@ -10,6 +10,7 @@
 
 #include "core/randomPut.h"
 #include "core/tone.h"
+#include "platform/platform.h"
 
 namespace vg {
 
@@ -24,13 +25,9 @@ Cardinal steadyClockMs() {
   return static_cast<Cardinal>(static_cast<std::uint64_t>(ms.count()));
 }
 
-std::atomic<fptrLayerDitherClock> g_ditherClock{&steadyClockMs};
-
-std::atomic<fptrCopyTextList> g_textListCopier{nullptr};
-
 // dst becomes a copy of src's list, or nothing: never src's own list, never a stale one.
 void copyTextList(std::shared_ptr<TFontList>& dst, const std::shared_ptr<TFontList>& src) {
-  const fptrCopyTextList copier = g_textListCopier.load();
+  const fptrCopyTextList copier = platform::hooks().copyTextList;
   if (src != nullptr && copier != nullptr && copier(dst, *src)) return;
   dst.reset();
 }
@@ -46,14 +43,9 @@ Integer levelExtent(Integer v, Integer k) { return (v + (Integer{1} << k) - 1) >
 
 }  // namespace
 
-Cardinal layerDitherClock() { return g_ditherClock.load()(); }
-
-fptrLayerDitherClock setLayerDitherClock(fptrLayerDitherClock clock) {
-  return g_ditherClock.exchange(clock != nullptr ? clock : &steadyClockMs);
-}
-
-fptrCopyTextList setTextListCopier(fptrCopyTextList copier) {
-  return g_textListCopier.exchange(copier);
+Cardinal layerDitherClock() {
+  const auto clock = platform::hooks().layerDitherClock;
+  return clock != nullptr ? clock() : steadyClockMs();
 }
 
 // ---------------------------------------------------------------------------------------

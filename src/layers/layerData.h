@@ -118,22 +118,14 @@ constexpr Integer mipmapOrigin(Integer v, Integer k) {
   return v >= 0 ? (v + d - 1) / d : (v - d + 1) / d;
 }
 
-// ---- The dithering seed clock ----
-
-// A millisecond count that seeds every new layer's dithering generator. The default reads a
-// monotonic clock; tests install a fixed one.
-using fptrLayerDitherClock = Cardinal (*)();
+// The millisecond count that seeds every new layer's dithering generator: the hook table's
+// layerDitherClock, else a monotonic clock.
 Cardinal layerDitherClock();
-// Installs the clock (nil restores the default) and answers the one it replaces.
-fptrLayerDitherClock setLayerDitherClock(fptrLayerDitherClock clock);
-
-// ---- Copying a text layer's characters ----
 
 // Makes dst (created when missing) a deep copy of src (TFontList::copyAll); false when the copy
-// cannot be made. Supplied by the text-data module, which owns the character list's type.
+// cannot be made. The text-data module, which owns the character list's type, fills the hook
+// table's copyTextList with it.
 using fptrCopyTextList = bool (*)(std::shared_ptr<TFontList>& dst, const TFontList& src);
-// Installs the copier (nil removes it) and answers the one it replaces.
-fptrCopyTextList setTextListCopier(fptrCopyTextList copier);
 
 class CLayerData : public ILayerAttr {
  public:

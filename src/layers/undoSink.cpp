@@ -1,13 +1,13 @@
 // The factory of undo managers and the built-in block-copy manager.
 #include "layers/undoSink.h"
 
-#include <atomic>
 #include <algorithm>
 #include <deque>
 #include <new>
 
 #include "core/exUtils.h"
 #include "core/vtc.h"
+#include "platform/platform.h"
 #include "platform/warning.h"
 
 namespace vg {
@@ -177,8 +177,6 @@ class CBlockUndoMngr final : public CUndoMngr {
   std::deque<std::unique_ptr<SImageStep>> undoList, redoList;
 };
 
-std::atomic<fptrCreateUndoMngr> g_factory{&createBlockUndoMngr};
-
 }  // namespace
 
 std::unique_ptr<CUndoMngr> createBlockUndoMngr(Integer undo, Integer redo) {
@@ -186,11 +184,8 @@ std::unique_ptr<CUndoMngr> createBlockUndoMngr(Integer undo, Integer redo) {
 }
 
 std::unique_ptr<CUndoMngr> createUndoMngr(Integer undo, Integer redo) {
-  return g_factory.load()(undo, redo);
-}
-
-fptrCreateUndoMngr setUndoMngrFactory(fptrCreateUndoMngr factory) {
-  return g_factory.exchange(factory != nullptr ? factory : &createBlockUndoMngr);
+  const fptrCreateUndoMngr f = platform::hooks().createUndoMngr;
+  return f != nullptr ? f(undo, redo) : createBlockUndoMngr(undo, redo);
 }
 
 }  // namespace vg

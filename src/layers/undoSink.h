@@ -2,8 +2,9 @@
 // (the first-generation per-layer undo). A step stores a box of every level of a layer's image
 // pyramid; undoing swaps the stored pixels back and moves the step to the redo list.
 //
-// The document core supplies the program's undo manager through setUndoMngrFactory; until it
-// does, createUndoMngr builds the plain block-copy manager of this module.
+// The document core supplies the program's undo manager through the hook table's
+// createUndoMngr; until it does, createUndoMngr builds the plain block-copy manager of this
+// module.
 #pragma once
 
 #include <memory>
@@ -45,8 +46,6 @@ class CUndoMngr {
 using fptrCreateUndoMngr = std::unique_ptr<CUndoMngr> (*)(Integer undo, Integer redo);
 
 std::unique_ptr<CUndoMngr> createUndoMngr(Integer undo, Integer redo);
-// Installs the factory (nil restores the built-in one) and answers the one it replaces.
-fptrCreateUndoMngr setUndoMngrFactory(fptrCreateUndoMngr factory);
 
 // The built-in manager: each record keeps block copies of the box at every level.
 std::unique_ptr<CUndoMngr> createBlockUndoMngr(Integer undo, Integer redo);

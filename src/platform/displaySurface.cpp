@@ -1,21 +1,11 @@
 #include "platform/displaySurface.h"
 
-#include <atomic>
+#include "platform/platform.h"
 
 namespace vg::platform {
-namespace {
-
-std::atomic<DrawContextFactory>& factorySlot() {
-  static std::atomic<DrawContextFactory> slot{nullptr};
-  return slot;
-}
-
-}  // namespace
-
-void installDrawContextFactory(DrawContextFactory factory) { factorySlot().store(factory); }
 
 std::unique_ptr<DrawContext> createDrawContext(const PixelRows& pixels) {
-  const DrawContextFactory f = factorySlot().load();
+  const DrawContextFactory f = hooks().createDrawContext;
   if (f == nullptr || pixels.empty()) return nullptr;
   return f(pixels);
 }

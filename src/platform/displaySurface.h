@@ -85,10 +85,9 @@ class ImageSource {
   virtual PixelRows pixels() const = 0;
 };
 
-// Makes the drawing context over an image's pixels; installed by the toolkit layer at start-up.
-// Without one, display images have no drawing context and their GDI drawing does nothing.
+// The drawing context over an image's pixels comes from the hook table's createDrawContext
+// (platform/platform.h), which the toolkit layer installs at start-up.
 using DrawContextFactory = std::unique_ptr<DrawContext> (*)(const PixelRows& pixels);
-void installDrawContextFactory(DrawContextFactory factory);
 // nullptr when no factory is installed or the factory declines.
 std::unique_ptr<DrawContext> createDrawContext(const PixelRows& pixels);
 

@@ -18,9 +18,15 @@ void defaultDebugOutput(std::string_view text) {
 bool defaultIsKeyDown(int) { return false; }
 CursorHandle defaultSetCursorById(int) { return 0; }
 CursorHandle defaultSetCursor(CursorHandle) { return 0; }
+void defaultShowWarning(std::u16string_view) {}
 
-constexpr Hooks kDefaults{defaultDebugOutput, defaultIsKeyDown, defaultSetCursorById,
-                          defaultSetCursor};
+constexpr Hooks kDefaults{
+    .debugOutput = defaultDebugOutput,
+    .isKeyDown = defaultIsKeyDown,
+    .setCursorById = defaultSetCursorById,
+    .setCursor = defaultSetCursor,
+    .showWarning = defaultShowWarning,
+};
 
 Hooks& current() {
   static Hooks h = kDefaults;
@@ -37,6 +43,7 @@ void installHooks(const Hooks& hooks) {
   if (!h.isKeyDown) h.isKeyDown = kDefaults.isKeyDown;
   if (!h.setCursorById) h.setCursorById = kDefaults.setCursorById;
   if (!h.setCursor) h.setCursor = kDefaults.setCursor;
+  if (!h.showWarning) h.showWarning = kDefaults.showWarning;
   current() = h;
 }
 

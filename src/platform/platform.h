@@ -1,13 +1,32 @@
-// Engine-facing platform hooks: debugger output, key state and the mouse cursor.
-// The engine calls these through one table of function pointers; the defaults do nothing
-// visible (debug text goes to stderr only when the environment variable VG_DEBUG_OUTPUT is
-// set). The Qt layer installs real implementations once at start-up, before other threads run.
+// The process-wide hook table: every service that a library gets from a library above it
+// (the window system, the user's message boxes, the document's undo, the text module) is one
+// function pointer here. The defaults do nothing visible (debug text goes to stderr only when
+// the environment variable VG_DEBUG_OUTPUT is set).
+//
+// Threading rule: the program installs the table once at start-up, before it starts any other
+// thread, and never changes it afterwards; from then on it is read-only and any thread may read
+// it without synchronisation. Tests change it only while no other engine thread runs.
+//
+// Adding a hook: add a member (a plain function pointer; types of libraries above this one are
+// declared, not included), give it a default in platform.cpp or let nullptr stand for the
+// caller's own fallback, and say here which it is.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
+#include "base/types.h"
+
+namespace vg {
+class CUndoMngr;  // layers: a layer's own undo lists
+class TFontList;  // text: the characters of a text layer
+}  // namespace vg
+
 namespace vg::platform {
+
+class DrawContext;  // platform/displaySurface.h
+struct PixelRows;
 
 // An opaque cursor handle; 0 means "no cursor / default". Whatever value setCursorById or
 // setCursor hands back can be given to setCursor again to restore that cursor.
@@ -31,21 +50,40 @@ inline constexpr int kVkMenu = 0x12;  // Alt
 inline constexpr int kVkSpace = 0x20;
 
 struct Hooks {
+  // ---- Window system (default: no effect) ----
   // Text for the debugger (UTF-8). Must be safe to call from any thread.
-  void (*debugOutput)(std::string_view text);
+  void (*debugOutput)(std::string_view text) = nullptr;
   // True while the virtual key (or mouse button) vk is held down.
-  bool (*isKeyDown)(int vk);
+  bool (*isKeyDown)(int vk) = nullptr;
   // Shows the system cursor with the given id; returns the cursor shown before.
-  CursorHandle (*setCursorById)(int id);
+  CursorHandle (*setCursorById)(int id) = nullptr;
   // Shows a cursor previously handed back; returns the cursor shown before.
-  CursorHandle (*setCursor)(CursorHandle cursor);
+  CursorHandle (*setCursor)(CursorHandle cursor) = nullptr;
+  // The user warning (UTF-16): memory faults in block images and similar conditions the user
+  // should see. Must not throw. Default: shows nothing.
+  void (*showWarning)(std::u16string_view text) = nullptr;
+  // Makes the drawing context over a display image's pixels. nullptr (the default): display
+  // images have no drawing context and their GDI drawing does nothing.
+  std::unique_ptr<DrawContext> (*createDrawContext)(const PixelRows& pixels) = nullptr;
+
+  // ---- Services of higher libraries (nullptr: the caller's own fallback) ----
+  // Makes the undo manager a layer keeps for itself, with at most undo undo and redo redo
+  // records. nullptr: the layers' built-in block-copy manager.
+  std::unique_ptr<CUndoMngr> (*createUndoMngr)(Integer undo, Integer redo) = nullptr;
+  // A millisecond count that seeds every new layer's dithering generator. nullptr: a
+  // monotonic clock.
+  Cardinal (*layerDitherClock)() = nullptr;
+  // Makes dst (created when missing) a deep copy of src; false when the copy cannot be made.
+  // nullptr: text lists cannot be copied (copies of a text layer get none).
+  bool (*copyTextList)(std::shared_ptr<TFontList>& dst, const TFontList& src) = nullptr;
 };
 
 // The defaults: no visible effect.
 const Hooks& defaultHooks();
-// Replaces the hooks; a null member keeps the default for that member.
+// Replaces the whole table; a null window-system member keeps its default. Start-up only (see
+// the threading rule above).
 void installHooks(const Hooks& hooks);
-// The hooks in force.
+// The table in force.
 const Hooks& hooks();
 
 }  // namespace vg::platform

@@ -1,22 +1,9 @@
 #include "platform/warning.h"
 
-#include <atomic>
+#include "platform/platform.h"
 
 namespace vg {
 
-namespace {
-
-void defaultShowWarning(std::u16string_view) {}
-
-std::atomic<fptrShowWarning> gShowWarning{defaultShowWarning};
-
-}  // namespace
-
-void showWarning(std::u16string_view text) { gShowWarning.load(std::memory_order_acquire)(text); }
-
-fptrShowWarning setShowWarningHook(fptrShowWarning hook) {
-  return gShowWarning.exchange(hook != nullptr ? hook : defaultShowWarning,
-                               std::memory_order_acq_rel);
-}
+void showWarning(std::u16string_view text) { platform::hooks().showWarning(text); }
 
 }  // namespace vg

@@ -86,11 +86,7 @@ class TestMask : public CBlockImage {
   }
 };
 
-class ShapeRendererTest : public ::testing::Test {
- protected:
-  void SetUp() override { resetPenPixelSlots(); }
-  void TearDown() override { resetPenPixelSlots(); }
-};
+class ShapeRendererTest : public ::testing::Test {};
 
 // ---------------------------------------------------------------------------------------
 // Tables
@@ -504,8 +500,8 @@ TEST_F(ShapeRendererTest, BrushDabGoesThroughThePenPixelSetterWithPositions) {
   TMTC img(40, 40);
   img.fillAll(0xFFFFFFFFu);
   setterLog = SetterLog{&img};
-  penPixelSetter4 = loggingSetter;
   TShapeRenderer r;
+  r.PenSurface().setPixel4 = loggingSetter;
   r.SetTarget(nullptr, &img);
   r.SetRenderMode(1);
   TShapeRenderParam p = dab(5.0f, 20.0f, 16, 0.5f, 180, 0.7f, 45.0f);
@@ -838,10 +834,9 @@ TEST_F(ShapeRendererTest, FastDabsMatchTheReferenceDabs) {
     }
     TRect rects[2];
     for (int pass = 0; pass < 2; ++pass) {
-      resetPenPixelSlots();
-      if (otherPut) penFinalPut4 = putPixelAdd;
-      shapeRendererUseReference(pass == 1);
       TShapeRenderer r;
+      if (otherPut) r.PenSurface().finalPut4 = putPixelAdd;
+      r.UseReference(pass == 1);
       r.SetVersion(0);
       r.SetVersion(version);
       r.SetTarget(&ch[pass], &img[pass]);
@@ -852,7 +847,6 @@ TEST_F(ShapeRendererTest, FastDabsMatchTheReferenceDabs) {
       r.Rendering(p);
       rects[pass] = r.DrawRect();
     }
-    shapeRendererUseReference(false);
     ASSERT_EQ(bytesOf(ch[0]), bytesOf(ch[1])) << n;
     for (Integer y = 0; y < kH; ++y)
       for (Integer x = 0; x < kW; ++x)

@@ -482,7 +482,6 @@ std::vector<TStrokePacket> recordedPackets() {
 }
 
 StrokeResult renderRecorded(Byte mode) {
-  resetPenPixelSlots();
   Canvas c;
   // Opaque diagonal stripes, so that colour pickup has something to mix.
   for (Integer y = 0; y < 128; ++y)

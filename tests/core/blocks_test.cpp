@@ -11,6 +11,7 @@
 #include "core/blocks.h"
 #include "core/vtc.h"
 #include "platform/warning.h"
+#include "support/hooks.h"
 
 namespace vg {
 namespace {
@@ -367,7 +368,7 @@ TEST(BlockImageCopy, CopyBlockBetweenEdgesStaysInsideBothBlocks) {
 
 TEST(BlockImageFailure, FailedCommitWarnsOncePerBlockAndWritesNothing) {
   gWarnings = 0;
-  auto prev = setShowWarningHook(countWarning);
+  test::ScopedHooks hooks([](platform::Hooks& h) { h.showWarning = countWarning; });
   {
     FailingVMTC img(100, 40);
     img.setPixel(1, 1, 0xFF0000FFu);  // block (0, 0) committed before memory runs out
@@ -402,11 +403,10 @@ TEST(BlockImageFailure, FailedCommitWarnsOncePerBlockAndWritesNothing) {
     EXPECT_EQ(img.seekPixelNC(40, 1), nullptr);  // a new failure after a success warns again
     EXPECT_EQ(gWarnings, 3);
   }
-  setShowWarningHook(prev);
 }
 
 TEST(BlockImageFailure, DefaultWarningHookIsSilent) {
-  setShowWarningHook(nullptr);
+  const test::ScopedHooks hooks([](platform::Hooks& h) { h.showWarning = nullptr; });
   FailingVMTC img(40, 40);
   img.fail = true;
   img.setPixel(0, 0, 1);  // must not crash or throw

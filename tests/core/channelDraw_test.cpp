@@ -124,7 +124,9 @@ TEST(ChannelCircle, AntialiasedMatchesSubsampleReference) {
 
 TEST(ChannelCircle, InteriorWeightAndUntouchedCorners) {
   TChannel c(24, 24);
-  PenSlotGuard<fptrPixelPut1core> g(penFinalPut1, countingPut);
+  TPenSurface counting;
+  counting.finalPut1 = countingPut;
+  const PenSurfaceScope scope(counting);
   g_putCount = 0;
   c.DrawCircle8(10.5f, 10.5f, 4, 255, 0.5f, true, false);
   EXPECT_EQ(c.getColor(10, 10), mul255(255, 127));  // interior: weight o = 127

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <tuple>
 #include <vector>
 
-#include "core/airMap.h"
 #include "core/penPixel.h"
 #include "core/penTC.h"
 #include "core/gradationSource.h"
@@ -66,18 +67,17 @@ class DabTest : public ::testing::Test {
     g_hits.clear();
     g_ch = &ch;
     g_img = &img;
-    std::fill(std::begin(airMapTable), std::end(airMapTable), 0);
-  }
-  void TearDown() override {
-    std::fill(std::begin(airMapTable), std::end(airMapTable), 0);
-    resetPenPixelSlots();
+    surface.finalPut1 = recordFinal1;
+    surface.setPixel1 = recordSetter1;
+    surface.setPixel4 = recordSetter4;
+    surface.finalPut4 = recordFinal4;
+    surface.airMap = airMap.data();
   }
   TChannel ch{12, 10};
   TMTC img{20, 16};
-  PenSlotGuard<fptrPixelPut1core> g1{penFinalPut1, recordFinal1};
-  PenSlotGuard<fptrSetPixelEx1> g2{penPixelSetter1, recordSetter1};
-  PenSlotGuard<fptrSetPixelEx4> g3{penPixelSetter4, recordSetter4};
-  PenSlotGuard<fptrPixelPut4core> g4{penFinalPut4, recordFinal4};
+  std::array<Integer, kAirMapSize> airMap{};
+  TPenSurface surface;
+  PenSurfaceScope scope{surface};
 };
 
 std::vector<Hit> take() {
@@ -203,7 +203,7 @@ TEST_F(DabTest, DabRectClipsAndReportsTheShift) {
 
 TEST_F(DabTest, ProfileDabWeightsComeFromTheAirMap) {
   // Small dab: the single pixel (10, 10), weight from entry 0.
-  airMapTable[0] = 0xFF0000;
+  airMap[0] = 0xFF0000;
   drawDabTMTC(&img, 10.5f, 10.5f, 0.4f, 0xFF112233u, 1.0f);
   EXPECT_EQ(take(), (std::vector<Hit>{{10, 10, 0xFF112233u, 255}}));
   drawDabTMTC(&img, 10.5f, 10.5f, 0.4f, 0xFF112233u, 0.5f);
@@ -213,8 +213,7 @@ TEST_F(DabTest, ProfileDabWeightsComeFromTheAirMap) {
   EXPECT_TRUE(take().empty());
 
   // A ramp: entry i holds i * 0x10000 * 255 / 2047 (weight grows with the distance).
-  for (Integer i = 0; i < kAirMapSize; ++i)
-    airMapTable[i] = Integer(std::int64_t(i) * 0xFF0000 / 2047);
+  for (Integer i = 0; i < kAirMapSize; ++i) airMap[i] = Integer(std::int64_t(i) * 0xFF0000 / 2047);
   drawDabTMTCEx(&img, 8.0f, 8.0f, 4.0f, 0x80FFFFFFu, 1.0f);
   const std::vector<Hit> hits = take();
   ASSERT_EQ(hits.size(), 64u);  // (4..11) x (4..11), every pixel handed over
@@ -225,9 +224,9 @@ TEST_F(DabTest, ProfileDabWeightsComeFromTheAirMap) {
     return 0u;
   };
   // (8, 8): centre (8.5, 8.5), d = sqrt(0.5) = 0.70710677, index Trunc(d * 2047 / 4) = 361.
-  EXPECT_EQ(at(8, 8), Cardinal(airMapTable[361]) >> 16);
+  EXPECT_EQ(at(8, 8), Cardinal(airMap[361]) >> 16);
   // (10, 8): d = sqrt(2.5^2 + 0.5^2) = 2.5495098, index 1304.
-  EXPECT_EQ(at(10, 8), Cardinal(airMapTable[1304]) >> 16);
+  EXPECT_EQ(at(10, 8), Cardinal(airMap[1304]) >> 16);
   EXPECT_EQ(at(4, 4), 0u);       // outside the radius: weight 0, still handed over
   EXPECT_EQ(hits.front().y, 4);  // rows from the top
   // The plain form goes to the final put.
@@ -242,7 +241,7 @@ TEST_F(DabTest, OffsetDabReadsThePenTipShiftedByClipping) {
   for (Integer y = 0; y < 16; ++y)
     for (Integer x = 0; x < 16; ++x) pen.seekPixel(x, y)->setWord(0xFF000000u | (x << 8) | y);
   pen.seekPixel(9, 7)->setWord(0x00ABCDEFu);  // transparent: the dab's own colour shows
-  for (Integer i = 0; i < kAirMapSize; ++i) airMapTable[i] = 0xFF0000;
+  for (Integer i = 0; i < kAirMapSize; ++i) airMap[i] = 0xFF0000;
 
   // r = 3: ofs = 8 - Ceil(3) = 5. Centre (1.5, 8.5): R = (-2, 5, 5, 12) clipped to x from 0, so
   // the tip is read 2 columns further right: image (x, y) <- tip (7 + x, y).
@@ -341,8 +340,8 @@ TEST_F(DabTest, FillCoverageBoxHandsOverChannelPositionsAndRaisesAlpha) {
   for (Integer y = 0; y < 3; ++y)
     for (Integer x = 0; x < 4; ++x) *cov.at(x, y) = bytes[y][x];
   img.PixelFill(0x32102030u);  // alpha 50
-  PenSlotGuard<fptrSetPixelEx4> s(penPixelSetter4, recordCovSetter);
-  PenSlotGuard<fptrPixelPut4core> f(penFinalPut4, recordCovFinal);
+  surface.setPixel4 = recordCovSetter;
+  surface.finalPut4 = recordCovFinal;
 
   // Without raiseAlpha: every pixel, weight 0 included, alpha left alone; the coordinates are
   // the channel's, the address the image pixel at dpos.
@@ -383,7 +382,7 @@ TEST_F(DabTest, FillCoverageBoxHandsOverChannelPositionsAndRaisesAlpha) {
 TEST_F(DabTest, FillCoverageBoxClipsInPlace) {
   TChannel cov(4, 3);
   cov.PixelFill(100);
-  PenSlotGuard<fptrSetPixelEx4> s(penPixelSetter4, recordCovSetter);
+  surface.setPixel4 = recordCovSetter;
   g_cov.clear();
   // One column left of the image and one row below it (height 16).
   TPoint dp{-1, 14};

@@ -567,8 +567,10 @@ TEST(ExUtilsPlatform, WrappersGoThroughInstalledHooks) {
   debugPrint("default sink");
   emptyTraceProc("ignored");
 
-  platform::installHooks({FakePlatform::debugOutput, FakePlatform::isKeyDown, FakePlatform::setById,
-                          FakePlatform::set});
+  platform::installHooks({.debugOutput = FakePlatform::debugOutput,
+                          .isKeyDown = FakePlatform::isKeyDown,
+                          .setCursorById = FakePlatform::setById,
+                          .setCursor = FakePlatform::set});
   debugPrint("TChannel::Resize: caught an exception!\\n");
   EXPECT_EQ(FakePlatform::lastText, "TChannel::Resize: caught an exception!\\n");
   EXPECT_TRUE(getKeyStateBits(platform::kVkShift));
@@ -581,7 +583,7 @@ TEST(ExUtilsPlatform, WrappersGoThroughInstalledHooks) {
   EXPECT_EQ(FakePlatform::shown, 1u);
 
   // A partial table keeps the defaults for the missing members.
-  platform::installHooks({nullptr, nullptr, nullptr, nullptr});
+  platform::installHooks(platform::Hooks{});
   EXPECT_FALSE(getKeyStateBits(platform::kVkShift));
   EXPECT_EQ(setWaitCursor(), 0u);
   platform::installHooks(platform::defaultHooks());

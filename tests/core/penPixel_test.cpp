@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "core/TrueCnvs.h"
@@ -10,11 +11,7 @@
 namespace vg {
 namespace {
 
-class PenPixel : public ::testing::Test {
- protected:
-  void SetUp() override { resetPenPixelSlots(); }
-  void TearDown() override { resetPenPixelSlots(); }
-};
+class PenPixel : public ::testing::Test {};
 
 // What a setter in the chain was last called with.
 struct Seen {
@@ -31,15 +28,20 @@ void recordSetter4(psBGRA p, Integer x, Integer y, Cardinal c, Cardinal w) {
   seen = {p, x, y, c, w, seen.calls + 1};
 }
 
-TEST_F(PenPixel, SlotsStartWithTheForwardersAndPlainPuts) {
-  EXPECT_EQ(penPixelSetter1, &callSetPixel1);
-  EXPECT_EQ(penPixelSetter4, &callSetPixel4);
-  EXPECT_EQ(penFinalPut1, &putChannelMax);
-  EXPECT_EQ(penFinalPut4, &putPixelStd);
+TEST_F(PenPixel, SurfaceStartsWithTheForwardersAndPlainPuts) {
+  const TPenSurface& s = currentPenSurface();
+  const TPenSurface fresh;
+  for (const TPenSurface* surface : {&s, &fresh}) {
+    EXPECT_EQ(surface->setPixel1, &callSetPixel1);
+    EXPECT_EQ(surface->setPixel4, &callSetPixel4);
+    EXPECT_EQ(surface->finalPut1, &putChannelMax);
+    EXPECT_EQ(surface->finalPut4, &putPixelStd);
+    EXPECT_EQ(surface->airMap, nullptr);
+  }
 
   // Default 32-bit chain: putPixelStd, which keeps the destination alpha.
   sBGRA px = sBGRA::fromWord(0x40102030);
-  penPixelSetter4(&px, 7, 9, 0xFFF0E0D0, 255);
+  s.setPixel4(&px, 7, 9, 0xFFF0E0D0, 255);
   EXPECT_EQ(px.word(), 0x40F0E0D0u);
   px = sBGRA::fromWord(0x40000000);
   callSetPixel4(&px, 0, 0, 0xFF0000FF, 128);
@@ -47,32 +49,41 @@ TEST_F(PenPixel, SlotsStartWithTheForwardersAndPlainPuts) {
 
   // Default 8-bit chain: maximum.
   Byte b = 100;
-  penPixelSetter1(&b, 0, 0, 255, 50);  // 50 < 100: unchanged
+  s.setPixel1(&b, 0, 0, 255, 50);  // 50 < 100: unchanged
   EXPECT_EQ(b, 100);
   callSetPixel1(&b, 0, 0, 255, 200);
   EXPECT_EQ(b, 200);
 }
 
-TEST_F(PenPixel, ForwardersUseWhateverFinalPutIsInstalled) {
-  PenSlotGuard<fptrPixelPut1core> g1(penFinalPut1, lerpByteInPlace);
+TEST_F(PenPixel, ForwardersUseTheCurrentSurfacesFinalPuts) {
+  TPenSurface surface;
+  surface.finalPut1 = lerpByteInPlace;
+  surface.finalPut4 = erasePixelAlpha;
+  const PenSurfaceScope scope(surface);
   Byte b = 200;
   callSetPixel1(&b, 0, 0, 0, 255);  // the lerp can lower a byte, the maximum cannot
   EXPECT_EQ(b, 0);
 
-  PenSlotGuard<fptrPixelPut4core> g4(penFinalPut4, erasePixelAlpha);
   sBGRA px = sBGRA::fromWord(0xFF112233);
   callSetPixel4(&px, 0, 0, 0, 255);
   EXPECT_EQ(px.word(), 0x00112233u);
 }
 
-TEST_F(PenPixel, SlotGuardRestoresAlsoOnException) {
-  try {
-    PenSlotGuard<fptrPixelPut4core> g(penFinalPut4, cutPixelAlpha);
-    EXPECT_EQ(penFinalPut4, &cutPixelAlpha);
-    throw std::runtime_error("dab failed");
-  } catch (const std::runtime_error&) {
+TEST_F(PenPixel, ScopesNestAndRestoreAlsoOnException) {
+  TPenSurface outer, inner;
+  outer.finalPut4 = erasePixelAlpha;
+  inner.finalPut4 = cutPixelAlpha;
+  {
+    const PenSurfaceScope a(outer);
+    try {
+      const PenSurfaceScope b(inner);
+      EXPECT_EQ(&currentPenSurface(), &inner);
+      throw std::runtime_error("dab failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(&currentPenSurface(), &outer);
   }
-  EXPECT_EQ(penFinalPut4, &putPixelStd);
+  EXPECT_EQ(currentPenSurface().finalPut4, &putPixelStd);
 }
 
 TEST_F(PenPixel, PutChannelMaxIsMaxOfByteAndProduct) {
@@ -148,7 +159,9 @@ TEST_F(PenPixel, EraseAndCutChangeOnlyAlpha) {
 TEST_F(PenPixel, ChannelCallbackClipsAndPassesTheByte) {
   TChannel ch(5, 4);
   ASSERT_TRUE(ch.isEnable());
-  penPixelSetter1 = recordSetter1;
+  TPenSurface surface;
+  surface.setPixel1 = recordSetter1;
+  auto scope = std::make_unique<PenSurfaceScope>(surface);
   seen = {};
   const TPoint outside[] = {{-1, 0}, {0, -1}, {5, 0}, {0, 4}, {-2147483647 - 1, 2}};
   for (TPoint p : outside) EXPECT_FALSE(channelPixelCallback(&ch, p.x, p.y, 9, 9));
@@ -163,7 +176,7 @@ TEST_F(PenPixel, ChannelCallbackClipsAndPassesTheByte) {
   EXPECT_EQ(seen.w, 77u);
 
   // Through the default chain the byte takes the maximum.
-  resetPenPixelSlots();
+  scope.reset();
   EXPECT_TRUE(penChannelPixel(&ch, 1, 2, 255, 255));
   EXPECT_EQ(ch.getColor(1, 2), 255u);
   EXPECT_EQ(ch.getColor(2, 1), 0u);
@@ -172,7 +185,9 @@ TEST_F(PenPixel, ChannelCallbackClipsAndPassesTheByte) {
 TEST_F(PenPixel, ImageCallbackClipsAndPassesThePixel) {
   TMTC img(3, 2);
   ASSERT_TRUE(img.isEnable());
-  penPixelSetter4 = recordSetter4;
+  TPenSurface surface;
+  surface.setPixel4 = recordSetter4;
+  auto scope = std::make_unique<PenSurfaceScope>(surface);
   seen = {};
   const TPoint outside[] = {{-1, 0}, {3, 0}, {0, 2}, {0, -1}};
   for (TPoint p : outside) imagePixelCallback(&img, p.x, p.y, 1, 1);
@@ -186,7 +201,7 @@ TEST_F(PenPixel, ImageCallbackClipsAndPassesThePixel) {
   EXPECT_EQ(seen.v, 0x80FF00FFu);
   EXPECT_EQ(seen.w, 33u);
 
-  resetPenPixelSlots();
+  scope.reset();
   penCirclePixel(&img, 0, 0, 0xFF0000FF, 255);
   EXPECT_EQ(img.getColor(0, 0), 0x000000FFu);  // colour written, alpha kept
 }

@@ -452,7 +452,9 @@ TEST(TMTCDab, ThreeOutletsAgree) {
   // Through the brush engine's final put, only inside the image.
   TMTC img(4, 4);
   {
-    PenSlotGuard<fptrPixelPut4core> guard(penFinalPut4, recordPut);
+    TPenSurface recording;
+    recording.finalPut4 = recordPut;
+    const PenSurfaceScope scope(recording);
     Recording rec(img);
     img.drawCircle(2.3f, 1.7f, 1.9f, 0, 0.6f, true, false);
   }
@@ -481,7 +483,9 @@ TEST(TMTCDab, DefaultCallbackIsThePensAndNullRestoresIt) {
   setCirclePixelCallback(nullptr);
   TMTC img(4, 4);
   {
-    PenSlotGuard<fptrPixelPut4core> guard(penFinalPut4, recordPut);
+    TPenSurface recording;
+    recording.finalPut4 = recordPut;
+    const PenSurfaceScope scope(recording);
     Recording rec(img);
     img.exDrawCircle(2.3f, 1.7f, 1.9f, 0, 0.6f, true, false);
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "support/hooks.h"
 
 namespace vg {
 namespace {
@@ -66,11 +67,10 @@ struct WordSource : platform::ImageSource {
 class TTCTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::installDrawContextFactory(&makeRecorder);
     Recorder::log.clear();
     Recorder::made = 0;
   }
-  void TearDown() override { platform::installDrawContextFactory(nullptr); }
+  test::ScopedHooks hooks{[](platform::Hooks& h) { h.createDrawContext = &makeRecorder; }};
 };
 
 TEST_F(TTCTest, RowsAreStoredBottomUp) {

@@ -19,6 +19,7 @@
 #include "core/vchCompose.h"
 #include "core/vtc.h"
 #include "platform/warning.h"
+#include "support/hooks.h"
 
 namespace vg {
 namespace {
@@ -776,7 +777,7 @@ int gWarnings = 0;
 void countWarning(std::u16string_view) { ++gWarnings; }
 
 TEST(BlockVCH, FailedCommitsSkipAndWarnOncePerBlock) {
-  const auto old = setShowWarningHook(countWarning);
+  test::ScopedHooks hooks([](platform::Hooks& h) { h.showWarning = countWarning; });
   gWarnings = 0;
   FailingVCH c(130, 70);
   c.fail = true;
@@ -801,7 +802,6 @@ TEST(BlockVCH, FailedCommitsSkipAndWarnOncePerBlock) {
   const Byte row[4] = {1, 2, 3, 4};
   EXPECT_EQ(c.copyLine(0, 0, row, 4), 4);
   EXPECT_EQ(c.getCommitBlockCount(), 0);
-  setShowWarningHook(old);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "core/vtc.h"
 #include "platform/warning.h"
+#include "support/hooks.h"
 
 namespace vg {
 namespace {
@@ -131,7 +132,7 @@ TEST(VMTCAlpha, DoubleSwapRoundTrips) {
 
 TEST(VMTCAlpha, SwapSkipsBlocksThatCannotBeCommitted) {
   gWarnings = 0;
-  auto prev = setShowWarningHook(countWarning);
+  test::ScopedHooks hooks([](platform::Hooks& h) { h.showWarning = countWarning; });
   {
     FailingVMTC img(70, 40);
     img.setPixel(0, 0, 0x80000000u);  // block (0, 0) has memory
@@ -147,7 +148,6 @@ TEST(VMTCAlpha, SwapSkipsBlocksThatCannotBeCommitted) {
     EXPECT_EQ(buf.data[5 * 70 + 40], 0x33);
     freeByteImage(buf);
   }
-  setShowWarningHook(prev);
 }
 
 }  // namespace

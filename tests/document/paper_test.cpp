@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <new>
 
 #include "paperFixture.h"
 #include "platform/warning.h"
+#include "support/hooks.h"
 
 namespace vg {
 namespace {
@@ -146,15 +149,16 @@ TEST(Paper, CreateStartsRecordingWithTheUndoDepth) {
 std::vector<std::u16string> gWarnings;
 
 TEST(Paper, ErrorHandlersWarnAndNameTheException) {
-  const fptrShowWarning old =
-      setShowWarningHook([](std::u16string_view t) { gWarnings.emplace_back(t); });
+  auto capture = std::make_unique<test::ScopedHooks>([](platform::Hooks& h) {
+    h.showWarning = [](std::u16string_view t) { gWarnings.emplace_back(t); };
+  });
   TPaper::err_memHandler();
   try {
     throw std::runtime_error("boom");
   } catch (...) {
     TPaper::err_stdHandler();
   }
-  setShowWarningHook(old);
+  capture.reset();
   ASSERT_EQ(gWarnings.size(), 3u);
   EXPECT_EQ(gWarnings[0], kMemoryFailText);
   EXPECT_EQ(gWarnings[1], kExceptionFailText);

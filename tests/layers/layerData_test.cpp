@@ -8,6 +8,7 @@
 #include "core/blendTable.h"
 #include "core/exUtils.h"
 #include "layers/layerData.h"
+#include "support/hooks.h"
 
 namespace vg {
 namespace {
@@ -341,9 +342,10 @@ std::vector<Cardinal> putRow(fptrPixelPut4core fn, Integer n, Cardinal col, Card
 }
 
 TEST(LayerDither, SeededFromTheClockAndRepeatable) {
-  const fptrLayerDitherClock prev = setLayerDitherClock(&fixedClock);
+  auto clock = std::make_unique<test::ScopedHooks>(
+      [](platform::Hooks& h) { h.layerDitherClock = &fixedClock; });
   CLayerData ld(0, false);
-  setLayerDitherClock(prev);
+  clock.reset();
   EXPECT_EQ(ld.DitherState().seed, 0x2468ACE1u);
   EXPECT_EQ(ld.DitherState().val, 0x2468ACE1u);
   EXPECT_EQ(ld.DitherState().range, (sRange{0, 255}));
@@ -376,9 +378,10 @@ TEST(LayerDither, SeededFromTheClockAndRepeatable) {
 }
 
 TEST(LayerDither, EachThreadRepeatsTheSamePattern) {
-  const fptrLayerDitherClock prev = setLayerDitherClock(&fixedClock);
+  auto clock = std::make_unique<test::ScopedHooks>(
+      [](platform::Hooks& h) { h.layerDitherClock = &fixedClock; });
   CLayerData ld(0, false);
-  setLayerDitherClock(prev);
+  clock.reset();
   ld.setMode(LM_STD);
   ld.ditherEnable = true;
   ld.Dither = 128;
@@ -537,25 +540,23 @@ TEST(LayerCopy, TextLayerCopiesNeverShareTheCharacterList) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    const fptrCopyTextList old = setTextListCopier(c.copier);
+    const test::ScopedHooks copier([&](platform::Hooks& h) { h.copyTextList = c.copier; });
     auto dst = makeLayer(30, 20);
     dst->setLayerType(c.dstType);
     dst->setTextList(fakeTextList(3));
     dst->copyAttr(src.get(), c.copyText);
-    setTextListCopier(old);
     EXPECT_EQ(fakeTag(dst->textList()), c.expectTag);
     EXPECT_NE(dst->textList(), src->textList());
     EXPECT_EQ(fakeTag(src->textList()), 7);
   }
 
   // A raster entry that dropped its text images takes a text layer's copy whole.
-  const fptrCopyTextList old = setTextListCopier(&fakeCopier);
+  const test::ScopedHooks copier([](platform::Hooks& h) { h.copyTextList = &fakeCopier; });
   auto dst = makeLayer(30, 20);
   dst->setLayerType(ltText);
   dst->setLayerType(ltRaster);
   ASSERT_EQ(dst->TextImages(0), nullptr);
   EXPECT_TRUE(dst->copy(src.get()));
-  setTextListCopier(old);
   EXPECT_EQ(dst->LayerType(), ltText);
   EXPECT_EQ(fakeTag(dst->textList()), 107);
   ASSERT_NE(dst->TextImages(2), nullptr);

@@ -7,16 +7,13 @@
 
 #include "layers/layerMngr.h"
 #include "platform/warning.h"
+#include "support/hooks.h"
 
 namespace vg {
 namespace {
 
-std::vector<std::u16string>& warnings() {
-  static std::vector<std::u16string> w;
-  return w;
-}
-void captureWarning(std::u16string_view t) { warnings().emplace_back(t); }
-
+using test::WarningCapture;
+const std::vector<std::u16string>& warnings() { return WarningCapture::warnings(); }
 // A stand-in for the document's undo manager: stacks of steps, each naming a layer by id.
 struct FakeStep {
   Integer layerID;
@@ -76,15 +73,12 @@ class FakeUndo : public CLayerListUndoSink {
 class LayerListUndo : public ::testing::Test {
  protected:
   void SetUp() override {
-    warnings().clear();
-    old_ = setShowWarningHook(&captureWarning);
     for (int i = 0; i < 3; ++i) m.insertAt(i, std::make_unique<CLayerData>(0, i == 1));
     m.renumberIndex();
   }
-  void TearDown() override { setShowWarningHook(old_); }
+  WarningCapture capture;
   CLayerMngr m{24, 16};
   FakeUndo um;
-  fptrShowWarning old_ = nullptr;
 };
 
 TEST_F(LayerListUndo, StepIsAppliedToTheLayerItNames) {

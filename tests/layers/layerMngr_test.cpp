@@ -6,27 +6,13 @@
 #include <vector>
 
 #include "platform/warning.h"
+#include "support/hooks.h"
 
 namespace vg {
 namespace {
 
-std::vector<std::u16string>& warnings() {
-  static std::vector<std::u16string> w;
-  return w;
-}
-void captureWarning(std::u16string_view t) { warnings().emplace_back(t); }
-
-class WarningCapture {
- public:
-  WarningCapture() {
-    warnings().clear();
-    old_ = setShowWarningHook(&captureWarning);
-  }
-  ~WarningCapture() { setShowWarningHook(old_); }
-
- private:
-  fptrShowWarning old_;
-};
+using test::WarningCapture;
+const std::vector<std::u16string>& warnings() { return WarningCapture::warnings(); }
 
 // Entries without images: enough for the list's structure.
 std::unique_ptr<CLayerData> bare(eLayerType t = ltRaster, const std::string& caption = "") {

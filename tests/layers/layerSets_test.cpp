@@ -5,27 +5,13 @@
 
 #include "layers/layerMngr.h"
 #include "platform/warning.h"
+#include "support/hooks.h"
 
 namespace vg {
 namespace {
 
-std::vector<std::u16string>& warnings() {
-  static std::vector<std::u16string> w;
-  return w;
-}
-void captureWarning(std::u16string_view t) { warnings().emplace_back(t); }
-
-class WarningCapture {
- public:
-  WarningCapture() {
-    warnings().clear();
-    old_ = setShowWarningHook(&captureWarning);
-  }
-  ~WarningCapture() { setShowWarningHook(old_); }
-
- private:
-  fptrShowWarning old_;
-};
+using test::WarningCapture;
+const std::vector<std::u16string>& warnings() { return WarningCapture::warnings(); }
 
 // Builds a list from a type string: r raster, t text, ( set begin, ) set end (paired by
 // nesting). The entries have no images, which is enough for the list's structure.
@@ -123,7 +109,7 @@ TEST(LayerSets, InsertFailuresLeaveTheListAlone) {
   EXPECT_EQ(m.getLayerCount(), 2);
   EXPECT_EQ(m.TotalLayerSet(), 0);
 
-  warnings().clear();
+  WarningCapture::clear();
   paperList(m, 8, 8);
   EXPECT_EQ(m.InsertLayerSet(-1, LM_PASSTHROUGH, "S", 255, true), -1);
   EXPECT_TRUE(warnings().empty());

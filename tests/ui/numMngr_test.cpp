@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/warning.h"
+#include "support/hooks.h"
 
 namespace vg::ui {
 namespace {
@@ -192,12 +194,13 @@ TEST(NumMngr, TextConversion) {
     EXPECT_FLOAT_EQ(v, c.ok ? c.value : -1);
   }
   // A minus before the separator is reported and converts nothing.
-  const fptrShowWarning old = setShowWarningHook(captureWarning);
+  auto capture = std::make_unique<test::ScopedHooks>(
+      [](platform::Hooks& h) { h.showWarning = captureWarning; });
   Single v = -1;
   EXPECT_FALSE(strToNumber(v, u"-.5", true, 10, u'.'));
   EXPECT_EQ(v, -1);
   EXPECT_EQ(lastWarning.substr(0, 14), u"EConvertError:");
-  setShowWarningHook(old);
+  capture.reset();
 
   TNumMngr m;
   m.SetValue(7);

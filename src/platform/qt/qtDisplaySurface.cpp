@@ -1,5 +1,6 @@
 #include "platform/qt/qtDisplaySurface.h"
 
+#include "platform/platform.h"
 #include "platform/qt/qtText.h"
 
 #include <QColor>
@@ -125,7 +126,11 @@ std::unique_ptr<DrawContext> makeQtDrawContext(const PixelRows& pixels) {
   return std::make_unique<QtDrawContext>(pixels);
 }
 
-void installQtDisplaySurface() { installDrawContextFactory(&makeQtDrawContext); }
+void installQtDisplaySurface() {
+  Hooks h = hooks();
+  h.createDrawContext = &makeQtDrawContext;
+  installHooks(h);
+}
 
 QImage toQImage(const PixelRows& pixels) {
   if (pixels.empty()) return QImage();

@@ -9,7 +9,8 @@
 
 namespace vg::platform::qt {
 
-// Installs the Qt drawing context factory (needs a QGuiApplication for text).
+// Puts the Qt drawing context into the hook table (needs a QGuiApplication for text); at
+// start-up, like every hook.
 void installQtDisplaySurface();
 // The drawing context over pixels; what the installed factory makes.
 std::unique_ptr<DrawContext> makeQtDrawContext(const PixelRows& pixels);

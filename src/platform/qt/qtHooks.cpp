@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/qt/qtAppFilter.h"
+#include "platform/qt/qtDisplaySurface.h"
 
 namespace vg::platform::qt {
 namespace {
@@ -91,6 +92,12 @@ CursorHandle setCursorHandle(CursorHandle cursor) {
 
 }  // namespace
 
-Hooks qtHooks() { return Hooks{debugToStderr, keyDown, showCursorById, setCursorHandle}; }
+Hooks qtHooks() {
+  return Hooks{.debugOutput = debugToStderr,
+               .isKeyDown = keyDown,
+               .setCursorById = showCursorById,
+               .setCursor = setCursorHandle,
+               .createDrawContext = &makeQtDrawContext};
+}
 
 }  // namespace vg::platform::qt

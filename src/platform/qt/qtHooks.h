@@ -1,6 +1,7 @@
 // The Qt implementation of the engine's platform hooks: key state from the application event
 // filter and Qt's modifier and button state, cursors as application override cursors, debugger
-// output to stderr. The program installs them at start-up with installHooks.
+// output to stderr, and the Qt drawing context of display images. The program installs them at
+// start-up with installHooks.
 #pragma once
 
 #include "platform/platform.h"

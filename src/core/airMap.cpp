@@ -1,7 +1,0 @@
-#include "core/airMap.h"
-
-namespace vg {
-
-Integer airMapTable[kAirMapSize] = {};
-
-}  // namespace vg
