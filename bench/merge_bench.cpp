@@ -66,9 +66,9 @@ void addMask(CLayerData* ld) {
     w = (w + 1) / 2;
     h = (h + 1) / 2;
   }
-  ld->FLayerMask.Masks = std::move(list);
-  ld->FLayerMask.Enabled = true;
-  ld->FLayerMask.DefaultValue = 255;
+  ld->LayerMaskData()->Masks = std::move(list);
+  ld->LayerMaskData()->Enabled = true;
+  ld->LayerMaskData()->DefaultValue = 255;
 }
 
 struct Doc {

@@ -94,7 +94,7 @@ bool TFlowImage::SetFlow(Integer AIndex, CBlockVMTC* ALayerImage, bool AForce) {
     copied = true;
   }
   if (copied) m_imageType = fitActiveLayer;
-  viewPos = ld != nullptr ? ld->ViewPos : TPoint{};
+  viewPos = ld != nullptr ? ld->ViewPos() : TPoint{};
   viewSize = m_paper->PaperSize();
   if (TStroke* s = m_paper->ActiveStroke()) s->SetDrawLayer(AIndex);
   return copied;

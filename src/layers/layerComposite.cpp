@@ -74,9 +74,9 @@ void drawLevel(CLayerData* ld, TMTC* ADstImage, const TChannel* AMask, Integer l
   const CBlockVMTC* img = ld->Images(level);
   if (img == nullptr || ADstImage == nullptr) return;
   // Dithering takes precedence: the blt driver, no mask, no tone.
-  if (ld->ditherEnable) {
+  if (ld->ditherEnable()) {
     img->bltToEx(ADstImage, ADstPos, ASrcBox, AAlpha,
-                 ditherKernel(kernel, ld->DitherState(), ld->Dither));
+                 ditherKernel(kernel, ld->DitherState(), ld->Dither()));
     return;
   }
   const bool pass = ld->mode() == LM_PASSTHROUGH;
@@ -182,14 +182,14 @@ bool mergeLayerInto(CLayerData* dst, CLayerData* src, psPos ADstPos, psBox ASrcB
   const fptrPixelPut4core kernel = mix ? src->GetMixFuncPtr() : src->GetBltFuncPtr();
   const bool blend = mix && src->mode() == LM_PASSTHROUGH;
   const Cardinal op = src->Opacity();
-  if (AVersion > kDitherMergeVersion && src->ditherEnable) {
+  if (AVersion > kDitherMergeVersion && src->ditherEnable()) {
     // The destination layer's generator with the source's level, as merges always did.
-    const fptrPixelPut4core fn = ditherKernel(kernel, dst->DitherState(), src->Dither);
+    const fptrPixelPut4core fn = ditherKernel(kernel, dst->DitherState(), src->Dither());
     return blend ? image->blendWithEx(sImage, ADstPos, ASrcBox, op, fn)
                  : image->bltWithEx(sImage, ADstPos, ASrcBox, op, fn);
   }
   const CPat8* tone = activeTone(src);
-  const TPoint vp = src->ViewPos;
+  const TPoint vp = src->ViewPos();
   const TPoint pp{ASrcBox->x - vp.x, ASrcBox->y - vp.y};
   if (const CBlockVCH* mask = activeMask(src, 0)) {
     const TPoint mvp = src->MaskViewPos();
@@ -301,11 +301,11 @@ fptrPixelPut4core tableKernel(const CLayerData* ld, bool old) {
 
 // The generator of a dithered put of a separate source: the layer's own, or a fresh one.
 fptrPixelPut4core unitDither(const CLayerData* ld, fptrPixelPut4core fn, bool fresh) {
-  if (!ld->ditherEnable) return fn;
-  if (!fresh) return ditherKernel(fn, ld->DitherState(), ld->Dither);
+  if (!ld->ditherEnable()) return fn;
+  if (!fresh) return ditherKernel(fn, ld->DitherState(), ld->Dither());
   SRand r;
   initRand(r, static_cast<Integer>(layerDitherClock()), 0, 255);
-  return ditherKernel(fn, r, ld->Dither);
+  return ditherKernel(fn, r, ld->Dither());
 }
 
 // Clips a copy of position and box against both images; the mask position follows the box.

@@ -59,8 +59,8 @@ CLayerData::CLayerData(Integer idx, bool undo) {
   FOpacity = 255;
   setMode(LM_MUL);
   groupLevel = 0;
-  ditherEnable = false;
-  Dither = 255;
+  FDitherEnable = false;
+  FDither = 255;
   setDitherState(layerDitherClock());
   initTextParam(false);
   if (undo) undoMngr = createUndoMngr(kLayerUndoSteps, kLayerUndoSteps);
@@ -80,8 +80,8 @@ bool CLayerData::createLayer(Integer AWidth, Integer AHeight, Integer AMaxPrevie
   try {
     auto level0 = std::make_unique<CBlockVMTC>(AWidth, AHeight, kLayerBlockUnit);
     if (!level0->isEnable()) return false;
-    ViewPos = {0, 0};
-    viewSize = {AWidth, AHeight};
+    FViewPos = {0, 0};
+    FViewSize = {AWidth, AHeight};
     setVisible(true);
     setMaskProtected(false);
     FOpacity = 255;
@@ -152,8 +152,8 @@ void CLayerData::copyAttr(CLayerData* src, bool ACopyTextData) {
   FLockEdit = src->FLockEdit;
   FLayerParam = src->FLayerParam;
   groupLevel = src->groupLevel;
-  Dither = src->Dither;
-  ditherEnable = src->ditherEnable;
+  FDither = src->FDither;
+  FDitherEnable = src->FDitherEnable;
   dizRand = src->dizRand;
   FClipped = src->FClipped;
   linkIndex = src->linkIndex;
@@ -201,8 +201,8 @@ bool CLayerData::copyMaskLevels(const CLayerData* src) {
 
 bool CLayerData::copy(CLayerData* src) {
   copyAttr(src, true);
-  ViewPos = src->ViewPos;
-  viewSize = src->viewSize;
+  FViewPos = src->FViewPos;
+  FViewSize = src->FViewSize;
   bool res = true;
   switch (FLayerType) {
     case ltRaster:
@@ -256,8 +256,8 @@ std::unique_ptr<CLayerData> CLayerData::createResizeLayer(const sSize* size, con
     const Integer maxPreview =
         previewTC != nullptr ? std::max(previewTC->Width(), previewTC->Height()) : 0;
     if (!ld->createLayer(size->x, size->y, maxPreview, mode(), ltRaster)) return nullptr;
-    ld->ViewPos = {pos->x + ViewPos.x, pos->y + ViewPos.y};
-    ld->viewSize = viewSize;
+    ld->FViewPos = {pos->x + FViewPos.x, pos->y + FViewPos.y};
+    ld->FViewSize = FViewSize;
     if (imageTC != nullptr) {
       TPoint p = *pos;
       sBox b = sizeToBox(imageTC->imageSize);
@@ -275,7 +275,7 @@ std::unique_ptr<CLayerData> CLayerData::createResizeLayer(const sSize* size, con
 void CLayerData::getLayerRect(psRect r) const {
   const Integer w = imageTC != nullptr ? imageTC->Width() : 0;
   const Integer h = imageTC != nullptr ? imageTC->Height() : 0;
-  *r = {-ViewPos.x, -ViewPos.y, w - ViewPos.x, h - ViewPos.y};
+  *r = {-FViewPos.x, -FViewPos.y, w - FViewPos.x, h - FViewPos.y};
 }
 
 namespace {
@@ -292,14 +292,14 @@ bool checkCoord(Integer& v, Integer upper, bool correct) {
 bool CLayerData::checkViewPos(bool correct) {
   const Integer w = imageTC != nullptr ? imageTC->Width() : 0;
   const Integer h = imageTC != nullptr ? imageTC->Height() : 0;
-  const bool okX = checkCoord(ViewPos.x, w - viewSize.x, correct);
-  const bool okY = checkCoord(ViewPos.y, h - viewSize.y, correct);
+  const bool okX = checkCoord(FViewPos.x, w - FViewSize.x, correct);
+  const bool okY = checkCoord(FViewPos.y, h - FViewSize.y, correct);
   return okX && okY;
 }
 
 bool CLayerData::moveParallel(const TPoint* ofs) {
-  ViewPos.x -= ofs->x;
-  ViewPos.y -= ofs->y;
+  FViewPos.x -= ofs->x;
+  FViewPos.y -= ofs->y;
   updatePreview();
   if (FLayerMask.Masks != nullptr && LinkMask()) {
     FLayerMask.ViewPos.x -= ofs->x;
@@ -312,11 +312,11 @@ bool CLayerData::moveParallel(const TPoint* ofs) {
 }
 
 bool CLayerData::hasExtendSize() const {
-  if (imageTC != nullptr && (imageTC->Width() > viewSize.x || imageTC->Height() > viewSize.y))
+  if (imageTC != nullptr && (imageTC->Width() > FViewSize.x || imageTC->Height() > FViewSize.y))
     return true;
   if (FLayerType != ltSetBegin && FLayerMask.Masks != nullptr && !FLayerMask.Masks->empty()) {
     const CBlockVCH* m = (*FLayerMask.Masks)[0].get();
-    if (m->Width() > viewSize.x || m->Height() > viewSize.y) return true;
+    if (m->Width() > FViewSize.x || m->Height() > FViewSize.y) return true;
   }
   return false;
 }
@@ -354,11 +354,11 @@ std::unique_ptr<CBlockVMTC> CLayerData::replaceImage(std::unique_ptr<CBlockVMTC>
 }
 
 Integer CLayerData::GetMipmapOriginX(Integer AMipmapIndex) const {
-  return mipmapOrigin(FLayerType == ltText ? -FTextBox.x : ViewPos.x, AMipmapIndex);
+  return mipmapOrigin(FLayerType == ltText ? -FTextBox.x : FViewPos.x, AMipmapIndex);
 }
 
 Integer CLayerData::GetMipmapOriginY(Integer AMipmapIndex) const {
-  return mipmapOrigin(FLayerType == ltText ? -FTextBox.y : ViewPos.y, AMipmapIndex);
+  return mipmapOrigin(FLayerType == ltText ? -FTextBox.y : FViewPos.y, AMipmapIndex);
 }
 
 TPoint CLayerData::GetMipmapOriginPos(Integer AMipmapIndex) const {
@@ -370,9 +370,9 @@ TPoint CLayerData::GetMipmapOriginPos(Integer AMipmapIndex) const {
 
 bool CLayerData::resizePreview(Integer w, Integer h) {
   // Products in 64 bits; an empty paper divides by 1 instead of 0 (its side then becomes 1).
-  const std::int64_t vx = viewSize.x, vy = viewSize.y;
+  const std::int64_t vx = FViewSize.x, vy = FViewSize.y;
   Integer pw, ph;
-  if (viewSize.x > viewSize.y) {
+  if (FViewSize.x > FViewSize.y) {
     pw = w;
     ph = static_cast<Integer>(vy * w / std::max<std::int64_t>(vx, 1));
   } else {
@@ -412,11 +412,11 @@ void CLayerData::initPreview(bool tp) {
 
 void CLayerData::updatePreview() {
   if (previewTC == nullptr || !previewTC->isEnable() || FImages.empty()) return;
-  const Integer k = previewLevel(viewSize.x, previewTC->Width());
+  const Integer k = previewLevel(FViewSize.x, previewTC->Width());
   const CBlockVMTC* lv = Images(k);
   lv->FilterSmallenPart(previewTC.get(), 0, 0, previewTC->Width(), previewTC->Height(),
-                        GetMipmapOriginX(k), GetMipmapOriginY(k), levelExtent(viewSize.x, k),
-                        levelExtent(viewSize.y, k));
+                        GetMipmapOriginX(k), GetMipmapOriginY(k), levelExtent(FViewSize.x, k),
+                        levelExtent(FViewSize.y, k));
 }
 
 void CLayerData::UpdateMaskPreview() {
@@ -424,12 +424,12 @@ void CLayerData::UpdateMaskPreview() {
   TMTC* pv = FLayerMask.Preview.get();
   if (FLayerMask.Masks == nullptr || FLayerMask.Masks->empty() || pv == nullptr || !pv->isEnable())
     return;
-  const Integer k = previewLevel(viewSize.x, pv->Width());
+  const Integer k = previewLevel(FViewSize.x, pv->Width());
   const Integer last = static_cast<Integer>(FLayerMask.Masks->size()) - 1;
   const CBlockVCH* lv = (*FLayerMask.Masks)[std::min(k, last)].get();
   lv->FilterSmallenPart(pv, 0, 0, pv->Width(), pv->Height(), mipmapOrigin(FLayerMask.ViewPos.x, k),
-                        mipmapOrigin(FLayerMask.ViewPos.y, k), levelExtent(viewSize.x, k),
-                        levelExtent(viewSize.y, k), FLayerMask.DefaultValue);
+                        mipmapOrigin(FLayerMask.ViewPos.y, k), levelExtent(FViewSize.x, k),
+                        levelExtent(FViewSize.y, k), FLayerMask.DefaultValue);
 }
 
 void CLayerData::DrawTonePreview() {
@@ -476,7 +476,7 @@ void CLayerData::copyTo(TMTC* dst, const sBox* box) const {
 
 Cardinal CLayerData::GetMaskedColor(Integer AViewX, Integer AViewY) const {
   if (imageTC == nullptr) return 0;
-  sBGRA c = sBGRA::fromWord(imageTC->getColor(AViewX + ViewPos.x, AViewY + ViewPos.y));
+  sBGRA c = sBGRA::fromWord(imageTC->getColor(AViewX + FViewPos.x, AViewY + FViewPos.y));
   if (c.a != 0 && EnabledLayerMask()) {
     const TPoint mp = MaskViewPos();
     const Cardinal m = LayerMask()->getColor(AViewX + mp.x, AViewY + mp.y);
@@ -493,9 +493,9 @@ Cardinal CLayerData::calcMemSize() const {
 }
 
 fptrPixelPut4core CLayerData::GetPutAFuncPtr(bool) const {
-  if (!ditherEnable) return FLayerParam.fnPutA;
+  if (!FDitherEnable) return FLayerParam.fnPutA;
   // The generator is copied, never advanced: each set-up restarts the same sequence.
-  setRandomPut(FLayerParam.fnPutA, dizRand, Dither);
+  setRandomPut(FLayerParam.fnPutA, dizRand, FDither);
   return &putPixelRandom;
 }
 
@@ -629,8 +629,8 @@ TPoint CLayerData::MaskViewPos() const { return maskOwner()->FLayerMask.ViewPos;
 bool CLayerData::checkMaskViewPos(bool correct) {
   if (FLayerMask.Masks == nullptr || FLayerMask.Masks->empty()) return true;
   const CBlockVCH* m = (*FLayerMask.Masks)[0].get();
-  const bool okX = checkCoord(FLayerMask.ViewPos.x, m->Width() - viewSize.x, correct);
-  const bool okY = checkCoord(FLayerMask.ViewPos.y, m->Height() - viewSize.y, correct);
+  const bool okX = checkCoord(FLayerMask.ViewPos.x, m->Width() - FViewSize.x, correct);
+  const bool okY = checkCoord(FLayerMask.ViewPos.y, m->Height() - FViewSize.y, correct);
   return okX && okY;
 }
 

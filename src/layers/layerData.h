@@ -385,14 +385,35 @@ class CLayerData : public ILayerAttr {
   bool mipmapMixToEx(TMTC* dst, Integer mipmapIndex, Cardinal ver, Cardinal parentAlpha);
   // ---- end of compositing ----
 
+  // ---- Placement and dithering (plain fields of the layer) ----
+  // The paper origin inside the level-0 image.
+  TPoint ViewPos() const { return FViewPos; }
+  void setViewPos(TPoint p) { FViewPos = p; }
+  // The paper size the layer belongs to.
+  sSize viewSize() const { return FViewSize; }
+  void setViewSize(sSize s) { FViewSize = s; }
+  bool ditherEnable() const { return FDitherEnable; }
+  void setDitherEnable(bool on) { FDitherEnable = on; }
+  // Dithering density 0..255.
+  Byte Dither() const { return FDither; }
+  void setDither(Byte density) { FDither = density; }
+  // The layer list's own bookkeeping: the clipping flag as the list computes it, without the
+  // pair rule of ChangeUnderLyrClip.
+  void __setClipped(bool clip) { FClipped = clip; }
+
+ private:
+  // The pair's record for mask and tone reads of a begin entry, else this layer.
+  const CLayerData* maskOwner() const;
+  bool copyMaskLevels(const CLayerData* src);
+
   // ---- Fields, in stored order ----
   Integer index = 0;
   Integer uniqueID = 0;
   std::string title;
-  TPoint ViewPos;
-  sSize viewSize;
-  bool ditherEnable = false;
-  Byte Dither = 255;
+  TPoint FViewPos;
+  sSize FViewSize;
+  bool FDitherEnable = false;
+  Byte FDither = 255;
   TBlockVMTCList FImages;  // levels 0..4; level 0 is also imageTC
   TLayerMaskData FLayerMask;
   SLayerParam FLayerParam{};
@@ -420,11 +441,6 @@ class CLayerData : public ILayerAttr {
   bool FEffectTone = false;
   std::unique_ptr<CPat8> FTone;
   std::unique_ptr<TMTC> FTonePreview;
-
- private:
-  // The pair's record for mask and tone reads of a begin entry, else this layer.
-  const CLayerData* maskOwner() const;
-  bool copyMaskLevels(const CLayerData* src);
 };
 
 }  // namespace vg

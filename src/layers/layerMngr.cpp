@@ -106,11 +106,11 @@ Integer CLayerMngr::insertNewLayer(Integer idx, Integer w, Integer h, TLayerMode
     pos = insertAt(idx, std::move(ld));
     placed->setOpacity(AOpacity);
     placed->setVisible(vis);
-    placed->viewSize = wholeSize;
+    placed->setViewSize(wholeSize);
     if (fromNeighbours) {
       // Both look at idx, not at pos: a layer appended past the end keeps its default record.
       SetLayerMode(idx, lm);
-      placed->FClipped = isClippingOfUpperLayer(idx);
+      placed->__setClipped(isClippingOfUpperLayer(idx));
     }
     if (FActiveIndex == -1) FActiveIndex = 0;
     renumberIndex();

@@ -183,7 +183,7 @@ sBox CLayerMngr::calcLayersetArea(Integer ABeginIndex) const {
   if (!chkIndex(ABeginIndex)) return {};
   const CLayerData* begin = getLayer(ABeginIndex);
   if (begin->LayerType() != ltSetBegin) return {};
-  sBox area{0, 0, begin->viewSize.x, begin->viewSize.y};
+  sBox area{0, 0, begin->viewSize().x, begin->viewSize().y};
   const Integer e = pairIndex(ABeginIndex);
   if (e <= ABeginIndex) return area;
   Integer i = ABeginIndex + 1;
@@ -192,7 +192,7 @@ sBox CLayerMngr::calcLayersetArea(Integer ABeginIndex) const {
     switch (ld->LayerType()) {
       case ltRaster:
         if (const CBlockVMTC* img = ld->Image(); img != nullptr)
-          unionBox(area, {-ld->ViewPos.x, -ld->ViewPos.y, img->Width(), img->Height()});
+          unionBox(area, {-ld->ViewPos().x, -ld->ViewPos().y, img->Width(), img->Height()});
         break;
       case ltText:
         unionBox(area, ld->textBox());

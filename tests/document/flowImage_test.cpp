@@ -33,7 +33,7 @@ TEST(FlowImage, BindingCopiesOnlyWhenSomethingChanged) {
   // A mark in the flow image survives a second binding of the same layer, which still takes
   // the layer's position, the paper size and tells the stroke.
   f->getImage(0)->seekPixel(3, 2)->setWord(0x12345678);
-  p->getLayer(1)->ViewPos = {5, -3};
+  p->getLayer(1)->setViewPos({5, -3});
   stroke.m_drawLayer = 7;
   EXPECT_FALSE(p->SetFlow(f, 1, false));
   EXPECT_EQ(f->getImage(0)->getColor(3, 2), 0x12345678u);
@@ -83,7 +83,7 @@ TEST(FlowImage, MipmapOriginsRoundAwayFromZero) {
   const Row rows[] = {{{-3, 3}, 1, -2, 2},   {{-3, 3}, 2, -1, 1},   {{-3, 3}, 0, -3, 3},
                       {{-40, 17}, 7, -3, 2}, {{-40, 17}, 4, -3, 2}, {{-40, 17}, -1, -40, 17}};
   for (const Row& r : rows) {
-    p->getLayer(1)->ViewPos = r.view;
+    p->getLayer(1)->setViewPos(r.view);
     p->SetFlow(f, 1, false);
     EXPECT_EQ(f->GetMipmapOriginX(r.level), r.x) << r.view.x << " " << r.level;
     EXPECT_EQ(f->GetMipmapOriginY(r.level), r.y) << r.view.y << " " << r.level;

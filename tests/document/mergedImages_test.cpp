@@ -167,7 +167,7 @@ TEST(MergedImages, FlowImageMixedLastLandsAtItsOwnPositionOnEveryLevel) {
   const Integer i = doc.raster(LM_STD);
   doc.at(i)->Image()->PixelFill(0xFFFFFFFF);
   doc.at(i)->updateMipmapCaches(false);
-  doc.at(i)->ViewPos = {-8, -4};  // the layer's image origin lies at paper (8, 4)
+  doc.at(i)->setViewPos({-8, -4});  // the layer's image origin lies at paper (8, 4)
   p.EventLayerActive(p.FlowImage(), i, emLayerImage);
   TFlowImage* f = p.FlowImage();
   for (Integer n = 0; n < kFlowLevels; ++n) {

@@ -136,9 +136,9 @@ class DocBuilder {
       w = (w + 1) / 2;
       h = (h + 1) / 2;
     }
-    ld.FLayerMask.Masks = std::move(list);
-    ld.FLayerMask.Enabled = true;
-    ld.FLayerMask.DefaultValue = def;
+    ld.LayerMaskData()->Masks = std::move(list);
+    ld.LayerMaskData()->Enabled = true;
+    ld.LayerMaskData()->DefaultValue = def;
   }
   // Random pixels; the n-th raster layer of two builders of one seed gets the same picture.
   void fill(Integer i) {

@@ -20,8 +20,8 @@ std::vector<CLayerData*> build(CLayerMngr& m, const std::string& spec) {
     const bool begin = c == '(' || c == '[' || c == '{';
     p->setLayerType(begin ? ltSetBegin : c == ')' ? ltSetEnd : ltRaster);
     p->setMode(c == 'p' || c == '{' ? LM_PASSTHROUGH : LM_STD);
-    p->FClipped = c == 'c' || c == '[' || c == '{';
-    p->FVisible = true;
+    p->__setClipped(c == 'c' || c == '[' || c == '{');
+    p->setVisible(true);
     m.insertAt(m.getLayerCount(), std::move(ld));
     all.push_back(p);
     if (begin) open.push_back(p);
@@ -29,7 +29,7 @@ std::vector<CLayerData*> build(CLayerMngr& m, const std::string& spec) {
       CLayerData* b = open.back();
       open.pop_back();
       p->setMode(b->mode());
-      p->FClipped = b->FClipped;
+      p->__setClipped(b->isClipped());
       p->setLayerSetPair(b);
       b->setLayerSetPair(p);
     }
@@ -45,7 +45,8 @@ std::string clipString(const CLayerMngr& m) {
 }
 
 void setLinks(CLayerMngr& m, const std::vector<Integer>& v) {
-  for (std::size_t i = 0; i < v.size(); ++i) m.getLayer(static_cast<Integer>(i))->linkIndex = v[i];
+  for (std::size_t i = 0; i < v.size(); ++i)
+    m.getLayer(static_cast<Integer>(i))->setLinkIndex(v[i]);
 }
 
 std::vector<Integer> links(const CLayerMngr& m) {
@@ -222,7 +223,7 @@ CLayerMngr::TLayerList pasted(const std::vector<Integer>& numbers) {
   CLayerMngr::TLayerList list;
   for (Integer v : numbers) {
     list.push_back(std::make_unique<CLayerData>(0, false));
-    list.back()->linkIndex = v;
+    list.back()->setLinkIndex(v);
   }
   return list;
 }
@@ -251,7 +252,7 @@ TEST(Links, PastedGroupsKeepTogetherUnderFreeNumbers) {
 
   std::vector<CLayerData*> raw{two[0].get(), two[1].get(), two[4].get()};
   setLinks(m, {1, 2, 4});
-  raw[2]->linkIndex = 8;
+  raw[2]->setLinkIndex(8);
   m.renumberLinkIndex(&raw);
   EXPECT_EQ(raw[0]->getLinkIndex(), 3);
   EXPECT_EQ(raw[1]->getLinkIndex(), 3);

@@ -13,7 +13,7 @@ void build(CLayerMngr& m, const std::vector<Integer>& levels) {
   for (Integer lv : levels) {
     auto ld = std::make_unique<CLayerData>(0, false);
     ld->setGroupLevel(lv);
-    ld->FVisible = true;
+    ld->setVisible(true);
     m.insertAt(m.getLayerCount(), std::move(ld));
   }
   m.renumberIndex();
@@ -46,7 +46,7 @@ TEST(GroupLevels, CountsAndParents) {
   EXPECT_EQ(m.findGroupParent(4, nullptr, false), -1);
 
   // Visible parents: hide 1, so 2's nearest visible parent is 0.
-  m.getLayer(1)->FVisible = false;
+  m.getLayer(1)->setVisible(false);
   EXPECT_EQ(m.findGroupVisibleParent(2, true), 0);
   EXPECT_FALSE(m.isTopParentVis(2, true));
   EXPECT_TRUE(m.isTopParentVis(3, true));

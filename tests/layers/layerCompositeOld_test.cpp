@@ -210,8 +210,8 @@ TEST(OldComposite, BltToExUsesPutAOverTheBlockWalk) {
 
 TEST(OldComposite, DitheredOldLayerPutsWherePatternFallsAndRepeats) {
   auto ld = makeLayer(64, 64, LM_STD, 8, false);
-  ld->ditherEnable = true;
-  ld->Dither = 160;
+  ld->setDitherEnable(true);
+  ld->setDither(160);
   auto base = makeDest(64, 64, 9, true);
   TMTC a(base.get()), b(base.get());
   for (TMTC* t : {&a, &b}) {

@@ -148,11 +148,11 @@ TEST_P(StackComposite, MatchesPlainLoopOverKernelFormulas) {
   const Integer W = 150, H = 97;  // the paper; layers are larger and offset
   auto std128 = makeLayer(W + 20, H + 9, LM_STD, 11);
   std128->setOpacity(128);
-  std128->ViewPos = {7, 3};
+  std128->setViewPos({7, 3});
   auto mul = makeLayer(W + 3, H + 40, LM_MUL, 22);
-  mul->ViewPos = {0, 21};
+  mul->setViewPos({0, 21});
   auto scr = makeLayer(W + 33, H + 33, LM_SCR, 33, UniformKind::Binary);
-  scr->ViewPos = {13, 5};
+  scr->setViewPos({13, 5});
   scr->setOpacity(200);
   scr->SetEffectTone(true);
   ASSERT_NE(scr->Tone(), nullptr);
@@ -243,15 +243,15 @@ void attachMask(CLayerData& ld, Byte def, TPoint viewPos, uint32_t seed) {
     w = (w + 1) / 2;
     h = (h + 1) / 2;
   }
-  ld.FLayerMask.Masks = std::move(list);
-  ld.FLayerMask.Enabled = true;
-  ld.FLayerMask.DefaultValue = def;
-  ld.FLayerMask.ViewPos = viewPos;
+  ld.LayerMaskData()->Masks = std::move(list);
+  ld.LayerMaskData()->Enabled = true;
+  ld.LayerMaskData()->DefaultValue = def;
+  ld.LayerMaskData()->ViewPos = viewPos;
 }
 
 TEST(LayerComposite, LayerMaskWeighsLastAndDefaultValueFillsOutside) {
   auto ld = makeLayer(80, 60, LM_STD, 51);
-  ld->ViewPos = {4, 2};
+  ld->setViewPos({4, 2});
   attachMask(*ld, 77, {1, 6}, 9);
   auto base = makeDest(76, 58, 10, true);
   TMTC out(base.get()), ref(base.get());
@@ -312,8 +312,8 @@ TEST(LayerComposite, DitheredLayerRepeatsItsPatternAndSkipsMaskAndTone) {
   auto ld = makeLayer(96, 64, LM_STD, 71, UniformKind::None);
   attachMask(*ld, 0, {0, 0}, 5);
   ld->SetEffectTone(true);
-  ld->ditherEnable = true;
-  ld->Dither = 200;
+  ld->setDitherEnable(true);
+  ld->setDither(200);
   auto base = makeDest(96, 64, 12, true);
   auto once = [&](TMTC& dst, bool mix) {
     TPoint dp{0, 0};
@@ -370,8 +370,8 @@ TEST(LayerComposite, MixWithLeavesOpacity255AndSubtractLayersMergeByAdding) {
 // layer's own generator.
 TEST(LayerComposite, MixWithExDithersTheSourceOnlyAbove0x50000) {
   auto src = makeLayer(64, 64, LM_STD, 91, UniformKind::None);
-  src->ditherEnable = true;
-  src->Dither = 128;
+  src->setDitherEnable(true);
+  src->setDither(128);
   src->setOpacity(255);
   auto merged = [&](Cardinal ver) {
     auto dst = makeLayer(64, 64, LM_STD, 92, UniformKind::None);
@@ -414,7 +414,7 @@ TEST(LayerComposite, MixWithExDithersTheSourceOnlyAbove0x50000) {
 TEST(LayerComposite, MergeIntoLayerPlacesMaskAndToneOfTheSource) {
   for (TLayerMode m : {LM_MUL, LM_PASSTHROUGH}) {
     auto src = makeLayer(80, 70, m, 131);
-    src->ViewPos = {3, 2};
+    src->setViewPos({3, 2});
     attachMask(*src, 90, {9, 1}, 21);
     src->SetEffectTone(true);
     src->setOpacity(222);

@@ -51,8 +51,8 @@ TEST(LayerCreate, DefaultsOfConstructionAndCreateLayer) {
   EXPECT_FALSE(ld.Visible());
   EXPECT_EQ(ld.Opacity(), 255);
   EXPECT_EQ(ld.mode(), LM_MUL);
-  EXPECT_EQ(ld.Dither, 255);
-  EXPECT_FALSE(ld.ditherEnable);
+  EXPECT_EQ(ld.Dither(), 255);
+  EXPECT_FALSE(ld.ditherEnable());
   EXPECT_TRUE(ld.IsExpand());
   EXPECT_EQ(ld.Image(), nullptr);
   EXPECT_EQ(ld.Tone(), nullptr);
@@ -64,7 +64,7 @@ TEST(LayerCreate, DefaultsOfConstructionAndCreateLayer) {
   EXPECT_EQ(ld.ImageList().size(), 5u);
   EXPECT_EQ(ld.Image(), ld.Images(0));
   EXPECT_EQ(ld.Image()->getColor(10, 10), getModeFillColor(LM_ADD));
-  EXPECT_EQ(ld.viewSize, (sSize{60, 30}));
+  EXPECT_EQ(ld.viewSize(), (sSize{60, 30}));
   EXPECT_FALSE(ld.HasLayerMask());
   ASSERT_NE(ld.Tone(), nullptr);
   EXPECT_FALSE(ld.EffectTone());
@@ -126,9 +126,9 @@ TEST(LayerOrigins, RoundAwayFromZeroPerLevel) {
   for (const Row& r : rows) EXPECT_EQ(mipmapOrigin(r.v, r.k), r.want) << r.v << " k=" << r.k;
 
   auto ld = makeLayer(50, 50);
-  ld->ViewPos = {-5, 3};
+  ld->setViewPos({-5, 3});
   EXPECT_EQ(ld->GetMipmapOriginPos(2), (TPoint{-2, 1}));
-  ld->ViewPos = {5, -3};
+  ld->setViewPos({5, -3});
   EXPECT_EQ(ld->GetMipmapOriginPos(2), (TPoint{2, -1}));
   // A text layer takes minus its text box position.
   ld->setLayerType(ltText);
@@ -138,29 +138,29 @@ TEST(LayerOrigins, RoundAwayFromZeroPerLevel) {
 
 TEST(LayerGeometry, LayerRectViewPosChecksAndExtendSize) {
   auto ld = makeLayer(120, 100);
-  ld->viewSize = {100, 100};
-  ld->ViewPos = {20, 0};
+  ld->setViewSize({100, 100});
+  ld->setViewPos({20, 0});
   TRect r;
   ld->getLayerRect(&r);
   EXPECT_EQ(r, (TRect{-20, 0, 100, 100}));
   EXPECT_TRUE(ld->checkViewPos(false));
   EXPECT_TRUE(ld->hasExtendSize());
-  ld->ViewPos = {25, -4};
+  ld->setViewPos({25, -4});
   EXPECT_FALSE(ld->checkViewPos(false));
-  EXPECT_EQ(ld->ViewPos, (TPoint{25, -4}));
+  EXPECT_EQ(ld->ViewPos(), (TPoint{25, -4}));
   EXPECT_FALSE(ld->checkViewPos(true));
-  EXPECT_EQ(ld->ViewPos, (TPoint{20, 0}));
+  EXPECT_EQ(ld->ViewPos(), (TPoint{20, 0}));
   // A negative upper bound wins over 0.
-  ld->viewSize = {130, 100};
-  ld->ViewPos = {3, 0};
+  ld->setViewSize({130, 100});
+  ld->setViewPos({3, 0});
   ld->checkViewPos(true);
-  EXPECT_EQ(ld->ViewPos.x, -10);
+  EXPECT_EQ(ld->ViewPos().x, -10);
 
   const TPoint ofs{5, -2};
-  ld->viewSize = {100, 100};
-  ld->ViewPos = {10, 0};
+  ld->setViewSize({100, 100});
+  ld->setViewPos({10, 0});
   EXPECT_FALSE(ld->moveParallel(&ofs));
-  EXPECT_EQ(ld->ViewPos, (TPoint{5, 2}));
+  EXPECT_EQ(ld->ViewPos(), (TPoint{5, 2}));
 }
 
 TEST(LayerPreview, SizesFollowThePaperAspect) {
@@ -176,7 +176,7 @@ TEST(LayerPreview, SizesFollowThePaperAspect) {
                       {{0, 0}, 48, 48, {1, 48}}};
   for (const Row& r : rows) {
     CLayerData ld(0, false);
-    ld.viewSize = r.paper;
+    ld.setViewSize(r.paper);
     EXPECT_TRUE(ld.resizePreview(r.w, r.h));
     EXPECT_EQ(ld.Preview()->size(), r.want) << r.paper.x << "x" << r.paper.y;
     EXPECT_EQ(ld.Preview()->getColor(0, 0), 0x00FFFFFFu);
@@ -221,7 +221,7 @@ TEST(LayerAttributes, GroupLevelLinkSheetColourAndDrawable) {
   const bool drawable[] = {true, false, false, false};
   for (Integer t = ltRaster; t <= ltSetEnd; ++t) {
     ld.setTextLayer(false);
-    ld.FLayerType = eLayerType(t);
+    ld.setLayerType(eLayerType(t));
     ld.setLocked(false);
     EXPECT_EQ(ld.isDrawable(), drawable[t]) << t;
     ld.setLocked(true);
@@ -295,11 +295,11 @@ TEST_F(LayerSetPair, SharedWritesPassToThePair) {
 }
 
 TEST_F(LayerSetPair, BeginEntryReadsMaskAndToneThroughThePair) {
-  end.FLayerMask.Masks = makeMask(40, 30, 200);
-  end.FLayerMask.ViewPos = {37, 0};
-  end.FLayerMask.Enabled = true;
-  end.FLayerMask.Link = true;
-  end.FLayerMask.DefaultValue = 9;
+  end.LayerMaskData()->Masks = makeMask(40, 30, 200);
+  end.LayerMaskData()->ViewPos = {37, 0};
+  end.LayerMaskData()->Enabled = true;
+  end.LayerMaskData()->Link = true;
+  end.LayerMaskData()->DefaultValue = 9;
   end.SetEffectTone(true);
   EXPECT_TRUE(begin.HasLayerMask());
   EXPECT_TRUE(begin.EnabledLayerMask());
@@ -316,10 +316,10 @@ TEST_F(LayerSetPair, BeginEntryReadsMaskAndToneThroughThePair) {
 
 TEST(LayerSetPairLife, DestroyingAnEntryUnpairsTheOther) {
   CLayerData end(1, false);
-  end.FLayerType = ltSetEnd;
+  end.setLayerType(ltSetEnd);
   {
     CLayerData begin(0, false);
-    begin.FLayerType = ltSetBegin;
+    begin.setLayerType(ltSetBegin);
     begin.setLayerSetPair(&end);
     end.setLayerSetPair(&begin);
   }
@@ -353,8 +353,8 @@ TEST(LayerDither, SeededFromTheClockAndRepeatable) {
 
   ld.setMode(LM_STD);
   EXPECT_EQ(ld.GetPutAFuncPtr(false), ld.LayerParam().fnPutA);
-  ld.ditherEnable = true;
-  ld.Dither = 180;
+  ld.setDitherEnable(true);
+  ld.setDither(180);
   const Cardinal col = 0xC0FF0000u;
   const auto first = putRow(ld.GetPutAFuncPtr(false), 400, col, 255);
   const auto second = putRow(ld.GetPutAFuncPtr(true), 400, col, 255);
@@ -383,8 +383,8 @@ TEST(LayerDither, EachThreadRepeatsTheSamePattern) {
   CLayerData ld(0, false);
   clock.reset();
   ld.setMode(LM_STD);
-  ld.ditherEnable = true;
-  ld.Dither = 128;
+  ld.setDitherEnable(true);
+  ld.setDither(128);
   const auto want = putRow(ld.GetPutAFuncPtr(false), 2000, 0xFF00FF00u, 255);
   std::vector<Cardinal> a, b;
   std::thread ta([&] {
@@ -405,16 +405,16 @@ TEST(LayerDither, EachThreadRepeatsTheSamePattern) {
 
 TEST(LayerPixels, MaskedColourScalesAlphaOnly) {
   auto ld = makeLayer(100, 100);
-  ld->ViewPos = {4, 0};
+  ld->setViewPos({4, 0});
   ld->Image()->setPixel(14, 10, 0x80112233u);  // paper (10, 10)
-  ld->FLayerMask.Masks = makeMask(100, 100, 0);
-  ld->FLayerMask.ViewPos = {0, 2};
-  ld->FLayerMask.Enabled = true;
+  ld->LayerMaskData()->Masks = makeMask(100, 100, 0);
+  ld->LayerMaskData()->ViewPos = {0, 2};
+  ld->LayerMaskData()->Enabled = true;
   ld->LayerMask()->setPixel(10, 12, 100);
   EXPECT_EQ(ld->GetMaskedColor(10, 10), ((mul255(100, 0x80)) << 24) | 0x112233u);
   // A fully transparent pixel comes back unchanged even where the mask is 0.
   EXPECT_EQ(ld->GetMaskedColor(30, 30), getModeFillColor(LM_STD));
-  ld->FLayerMask.Enabled = false;
+  ld->LayerMaskData()->Enabled = false;
   EXPECT_EQ(ld->GetMaskedColor(10, 10), 0x80112233u);
 }
 
@@ -445,7 +445,7 @@ TEST(LayerCopy, ResizeLayerTakesCreateDefaults) {
   auto ld = makeLayer(50, 40, LM_SCR);
   ld->setOpacity(10);
   ld->setLocked(true);
-  ld->ViewPos = {2, 3};
+  ld->setViewPos({2, 3});
   ld->Image()->setPixel(0, 0, 0xFF445566u);
   const sSize size{80, 70};
   const TPoint pos{10, 5};
@@ -457,7 +457,7 @@ TEST(LayerCopy, ResizeLayerTakesCreateDefaults) {
   EXPECT_EQ(r->mode(), LM_SCR);
   EXPECT_FALSE(r->HasLayerMask());
   EXPECT_NE(r->Tone(), nullptr);
-  EXPECT_EQ(r->ViewPos, (TPoint{12, 8}));
+  EXPECT_EQ(r->ViewPos(), (TPoint{12, 8}));
   EXPECT_EQ(r->Image()->imageSize, size);
   EXPECT_EQ(r->Image()->getColor(10, 5), 0xFF445566u);
 }
@@ -466,23 +466,23 @@ TEST(LayerCopy, CopyTakesAttributesPixelsAndMask) {
   auto src = makeLayer(70, 50, LM_STD);
   src->setCaption("ink");
   src->setOpacity(99);
-  src->ViewPos = {3, 4};
-  src->ditherEnable = true;
+  src->setViewPos({3, 4});
+  src->setDitherEnable(true);
   src->setDitherState(1234);
   src->Image()->setPixel(40, 20, 0xFF00AA00u);
   src->updateMipmapCaches(false);
-  src->FLayerMask.Masks = makeMask(70, 50, 255);
-  src->FLayerMask.Preview = std::make_unique<TMTC>(48, 34);
-  src->FLayerMask.Enabled = true;
-  src->FLayerMask.Link = true;
-  src->FLayerMask.ViewPos = {1, 1};
+  src->LayerMaskData()->Masks = makeMask(70, 50, 255);
+  src->LayerMaskData()->Preview = std::make_unique<TMTC>(48, 34);
+  src->LayerMaskData()->Enabled = true;
+  src->LayerMaskData()->Link = true;
+  src->LayerMaskData()->ViewPos = {1, 1};
   src->LayerMask()->setPixel(5, 5, 17);
 
   CLayerData dst(0, false);
   ASSERT_TRUE(dst.createLayer(src.get()));
   EXPECT_EQ(dst.Caption(), "ink");
   EXPECT_EQ(dst.Opacity(), 99);
-  EXPECT_EQ(dst.ViewPos, (TPoint{3, 4}));
+  EXPECT_EQ(dst.ViewPos(), (TPoint{3, 4}));
   EXPECT_EQ(dst.DitherState().seed, 1234u);
   for (Integer k = 0; k < 5; ++k)
     EXPECT_EQ(dst.Images(k)->getColor(40 >> k, 20 >> k),

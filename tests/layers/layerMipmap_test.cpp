@@ -177,8 +177,8 @@ TEST(LayerBounds, FindMaskRectAgainstTheDefaultValue) {
   EXPECT_FALSE(ld->findMaskRect(&r));  // no mask
   auto masks = std::make_unique<TBlockVCHList>();
   masks->push_back(std::make_unique<CBlockVCH>(100, 100, 64, 255));
-  ld->FLayerMask.Masks = std::move(masks);
-  ld->FLayerMask.DefaultValue = 255;
+  ld->LayerMaskData()->Masks = std::move(masks);
+  ld->LayerMaskData()->DefaultValue = 255;
   EXPECT_FALSE(ld->findMaskRect(&r));
   EXPECT_FALSE(ld->findMaskRect(nullptr));
   ld->LayerMask()->setPixel(70, 8, 0);

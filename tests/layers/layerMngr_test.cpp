@@ -47,7 +47,7 @@ std::string visString(const CLayerMngr& m) {
 }
 
 void setVis(CLayerMngr& m, const std::string& v) {
-  for (Integer i = 0; i < m.getLayerCount(); ++i) m.getLayer(i)->FVisible = v[i] == '1';
+  for (Integer i = 0; i < m.getLayerCount(); ++i) m.getLayer(i)->setVisible(v[i] == '1');
 }
 
 TEST(LayerMngr, EmptyList) {
@@ -103,14 +103,14 @@ TEST(LayerMngr, InsertNewRasterLayers) {
   EXPECT_TRUE(l0->Visible());
   EXPECT_FALSE(l1->Visible());
   EXPECT_TRUE(l1->hasUndo());
-  EXPECT_EQ(l0->viewSize.x, 40);
-  EXPECT_EQ(l0->viewSize.y, 30);
+  EXPECT_EQ(l0->viewSize().x, 40);
+  EXPECT_EQ(l0->viewSize().y, 30);
   EXPECT_EQ(l0->mode(), LM_STD);
   EXPECT_EQ(l1->getIndex(), 1);
   EXPECT_TRUE(warnings().empty());
 
   // A layer inserted under a clipped layer joins its clipping group.
-  l1->FClipped = true;
+  l1->__setClipped(true);
   EXPECT_EQ(m.insertLayer(1, 40, 30, LM_STD, false, 255, true), 1);
   EXPECT_TRUE(m.getLayer(1)->isClipped());
   EXPECT_EQ(m.getLayer(2), l1);
@@ -315,8 +315,8 @@ TEST(LayerMngr, VisFlipNestedSets) {
   // 0 r, 1 (, 2 r, 3 (, 4 r, 5 ), 6 ( , 7 r, 8 ), 9 ), 10 r
   build(m, "r(r(r)(r))r");
   setVis(m, "11111100010");  // inner set at 6..8 hidden, 7 hidden
-  m.getLayer(6)->FVisible = false;
-  m.getLayer(8)->FVisible = false;
+  m.getLayer(6)->setVisible(false);
+  m.getLayer(8)->setVisible(false);
   EXPECT_TRUE(m.visFlip());
   // outer set visible: member 2 inverted; nested visible set 3..5 keeps its flag, member
   // inverted; nested hidden set 6..8 shown, its member left; top layer 10 inverted.
@@ -367,8 +367,8 @@ TEST(LayerMngr, VisibilityCountsAndBackup) {
   CLayerMngr m(24, 16);
   build(m, "r(rt)r");
   setVis(m, "101111");
-  m.getLayer(1)->FVisible = false;
-  m.getLayer(4)->FVisible = false;
+  m.getLayer(1)->setVisible(false);
+  m.getLayer(4)->setVisible(false);
   EXPECT_EQ(m.getVisibleCount(), 4);
   EXPECT_EQ(m.getVisibleCountEx(), 2);  // the hidden set's members are skipped
   std::unique_ptr<Byte[]> buf;
@@ -397,7 +397,7 @@ TEST(LayerMngr, HasExtendSizeWalksSets) {
   m.insertAt(m.getLayerCount(), std::move(e));
   m.renumberIndex();
   EXPECT_FALSE(m.hasExtendSize(4));
-  m.getLayer(3)->viewSize = {16, 16};  // the image reaches past the paper
+  m.getLayer(3)->setViewSize({16, 16});  // the image reaches past the paper
   EXPECT_TRUE(m.hasExtendSize(3));
   EXPECT_TRUE(m.hasExtendSize(4));
   EXPECT_FALSE(m.hasExtendSize(1));

@@ -22,7 +22,7 @@ std::vector<CLayerData*> build(CLayerMngr& m, const std::string& spec) {
     const eLayerType t = c == 't' ? ltText : c == '(' ? ltSetBegin : c == ')' ? ltSetEnd : ltRaster;
     auto ld = std::make_unique<CLayerData>(0, false);
     ld->setLayerType(t);
-    ld->FVisible = true;
+    ld->setVisible(true);
     CLayerData* p = ld.get();
     m.insertAt(m.getLayerCount(), std::move(ld));
     all.push_back(p);
@@ -85,8 +85,8 @@ TEST(LayerSets, InsertPlacesPairedEntriesAboveTheIndex) {
     EXPECT_EQ(ld->Opacity(), 255);
     EXPECT_EQ(ld->mode(), LM_PASSTHROUGH);
     EXPECT_EQ(ld->LayerParam().fnPut, m.LayerParamTable()[LM_PASSTHROUGH].fnPut);
-    EXPECT_EQ(ld->viewSize.x, 40);
-    EXPECT_EQ(ld->viewSize.y, 30);
+    EXPECT_EQ(ld->viewSize().x, 40);
+    EXPECT_EQ(ld->viewSize().y, 30);
   }
   EXPECT_EQ(m.TotalLayerSet(), 1);
 
@@ -243,7 +243,7 @@ TEST(LayerSets, ParentSetIsTheInnermostEnclosingEnd) {
 std::unique_ptr<CLayerData> rasterOf(Integer w, Integer h, TPoint viewPos) {
   auto ld = std::make_unique<CLayerData>(0, false);
   EXPECT_TRUE(ld->createLayer(w, h, 8, LM_STD, ltRaster));
-  ld->ViewPos = viewPos;
+  ld->setViewPos(viewPos);
   return ld;
 }
 
@@ -251,7 +251,7 @@ TEST(LayerSets, AreaIsThePaperWidenedByTheMembers) {
   CLayerMngr m(16, 32);
   // ( r r ( t ) r ) with a clipped layer on the last member.
   const auto e = build(m, "(r(t)rr)");
-  for (CLayerData* ld : e) ld->viewSize = {64, 48};
+  for (CLayerData* ld : e) ld->setViewSize({64, 48});
   auto swap = [&](Integer i, std::unique_ptr<CLayerData> ld) {
     m.__replaceLayerData(i, std::move(ld));
   };
@@ -262,7 +262,7 @@ TEST(LayerSets, AreaIsThePaperWidenedByTheMembers) {
 
   // Moved 10 pixels left of the paper, and hidden: it still counts.
   swap(1, rasterOf(64, 48, {10, 0}));
-  m.getLayer(1)->FVisible = false;
+  m.getLayer(1)->setVisible(false);
   EXPECT_EQ(m.calcLayersetArea(0), (sBox{-10, 0, 74, 48}));
 
   // The nested set's text box reaches below the paper.
@@ -273,9 +273,9 @@ TEST(LayerSets, AreaIsThePaperWidenedByTheMembers) {
   // A layer clipped onto a base never draws outside it and is left out.
   swap(5, rasterOf(64, 48, {0, 0}));
   swap(6, rasterOf(200, 200, {0, 0}));
-  m.getLayer(6)->FClipped = true;
+  m.getLayer(6)->__setClipped(true);
   EXPECT_EQ(m.calcLayersetArea(0), (sBox{-10, 0, 74, 60}));
-  m.getLayer(6)->FClipped = false;
+  m.getLayer(6)->__setClipped(false);
   EXPECT_EQ(m.calcLayersetArea(0), (sBox{-10, 0, 210, 200}));
 
   EXPECT_EQ(m.calcLayersetArea(7), sBox{});  // an end entry
@@ -365,14 +365,14 @@ TEST(LayerSets, HiddenSetHidesItsMembers) {
 TEST(LayerSets, ClippedLayerFollowsItsBase) {
   CLayerMngr m(16, 32);
   build(m, "rrr");
-  m.getLayer(1)->FClipped = true;
-  m.getLayer(2)->FClipped = true;
-  m.getLayer(0)->FVisible = false;
+  m.getLayer(1)->__setClipped(true);
+  m.getLayer(2)->__setClipped(true);
+  m.getLayer(0)->setVisible(false);
   EXPECT_FALSE(m.isLayerVisible(0));
   EXPECT_FALSE(m.isLayerVisible(1));
   EXPECT_FALSE(m.isLayerVisible(2));
-  m.getLayer(0)->FVisible = true;
-  m.getLayer(1)->FVisible = false;
+  m.getLayer(0)->setVisible(true);
+  m.getLayer(1)->setVisible(false);
   EXPECT_TRUE(m.isLayerVisible(2));  // the base, not the layer below, decides
   EXPECT_FALSE(m.isLayerVisible(1));
 }
