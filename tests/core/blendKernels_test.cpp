@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "core/blendTable.h"
 #include "core/colorConv.h"
@@ -30,6 +33,45 @@ bool mergeKeepsPixelAtWeightZero(TLayerMode m) {
   return m == LM_MUL || m == LM_ADD || m == LM_SUB || m == LM_STD || m == LM_PASSTHROUGH ||
          m == LM_SCR || m == LM_DIF || m == LM_LIGHT;
 }
+
+// Test names of the modes, in TLayerMode order.
+const char* const kModeNames[] = {
+    "Multiply",
+    "Add",
+    "Subtract",
+    "Normal",
+    "Screen",
+    "Overlay",
+    "HardLight",
+    "SoftLight",
+    "Difference",
+    "Exclusion",
+    "Darken",
+    "Lighten",
+    "Burn",
+    "Dodge",
+    "Hue",
+    "Saturation",
+    "Color",
+    "Luminosity",
+    "SubtractNegative",
+    "LinearLight",
+    "VividLight",
+    "PinLight",
+    "PassThrough",
+};
+static_assert(std::size(kModeNames) == LM_MAX_NUM);
+
+// The modes for which pred holds, as test parameters.
+template <class Pred>
+std::vector<int> modesWhere(Pred pred) {
+  std::vector<int> out;
+  for (int m = 0; m < int(LM_MAX_NUM); ++m)
+    if (pred(TLayerMode(m))) out.push_back(m);
+  return out;
+}
+
+std::string modeName(const ::testing::TestParamInfo<int>& info) { return kModeNames[info.param]; }
 
 class EveryMode : public ::testing::TestWithParam<int> {
  protected:
@@ -70,8 +112,10 @@ TEST_P(EveryMode, BlitsAndPutsKeepTheDestinationAlpha) {
   }
 }
 
-TEST_P(EveryMode, BlendingBlitsLerpTowardsTheFullWeightResult) {
-  if (mode() == LM_MUL || mode() == LM_ADD || mode() == LM_SUB || mode() == LM_SUBNEG) GTEST_SKIP();
+// Every mode but the arithmetic ones blends its full-weight result in with the normal put.
+class BlendingMode : public EveryMode {};
+
+TEST_P(BlendingMode, BlitsLerpTowardsTheFullWeightResult) {
   const SLayerParam& r = row();
   for (int i = 0; i < 20000; ++i) {
     const Cardinal d = rng() | 0xFF000000u, c = rng(), a = rng() & 0xFF;
@@ -96,19 +140,25 @@ TEST_P(EveryMode, MixHonoursTheDestinationAlpha) {
   }
 }
 
-TEST_P(EveryMode, MergeWritesTheUnionAlpha) {
-  if (mode() == LM_ADD || mode() == LM_SUB || mode() == LM_STD || mode() == LM_PASSTHROUGH)
-    GTEST_SKIP();
+// The merges other than add, subtract, normal and pass-through write the union alpha.
+class UnionAlphaMerge : public EveryMode {};
+
+TEST_P(UnionAlphaMerge, WritesTheUnionAlpha) {
   for (int i = 0; i < 20000; ++i) {
     const Cardinal d = rng(), c = rng(), a = rng() & 0xFF;
     ASSERT_EQ(alphaOf(applied(merge(), d, c, a)), unionAlpha(alphaOf(d), mul255(alphaOf(c), a)));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, EveryMode, ::testing::Range(0, int(LM_MAX_NUM)),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, EveryMode, ::testing::Range(0, int(LM_MAX_NUM)), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, BlendingMode, ::testing::ValuesIn(modesWhere([](TLayerMode m) {
+                           return m != LM_MUL && m != LM_ADD && m != LM_SUB && m != LM_SUBNEG;
+                         })),
+                         modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, UnionAlphaMerge, ::testing::ValuesIn(modesWhere([](TLayerMode m) {
+                           return m != LM_ADD && m != LM_SUB && m != LM_STD && m != LM_PASSTHROUGH;
+                         })),
+                         modeName);
 
 TEST(BlendKernels, GoldenPixels) {
   struct Case {

@@ -32,6 +32,10 @@ TEST(CopyCaption, Numbering) {
       {{"SetSet" + kC, "XSet" + kC + "(2)"}, "Set", "Set" + kC + "(2)"},
       // (0…) and (01) are not copy numbers.
       {{"Set" + kC + "(0)", "Set" + kC + "(01)"}, "Set", "Set" + kC},
+      // The plain suffix counts as copy 1, and so does an explicit (1) beside it.
+      {{"Set", "Set" + kC, "Set" + kC + "(1)"}, "Set", "Set" + kC + "(2)"},
+      {{"Set", "Set" + kC + "(1)"}, "Set", "Set" + kC + "(2)"},
+      {{"Set", "Set" + kC + "(1)", "Set" + kC + "(2)"}, "Set", "Set" + kC + "(3)"},
       // A number that does not fit 32 bits is not a free number's rival.
       {{"Set" + kC, "Set" + kC + "(99999999999999999999)"}, "Set", "Set" + kC + "(2)"},
   };
