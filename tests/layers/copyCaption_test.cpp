@@ -36,6 +36,7 @@ TEST(CopyCaption, Numbering) {
       {{"Set", "Set" + kC, "Set" + kC + "(1)"}, "Set", "Set" + kC + "(2)"},
       {{"Set", "Set" + kC + "(1)"}, "Set", "Set" + kC + "(2)"},
       {{"Set", "Set" + kC + "(1)", "Set" + kC + "(2)"}, "Set", "Set" + kC + "(3)"},
+      {{"Set", "Set" + kC, "Set" + kC + "(1)", "Set" + kC + "(2)"}, "Set", "Set" + kC + "(3)"},
       // A number that does not fit 32 bits is not a free number's rival.
       {{"Set" + kC, "Set" + kC + "(99999999999999999999)"}, "Set", "Set" + kC + "(2)"},
   };
