@@ -1,0 +1,138 @@
+#include "app/mainSequence.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QStringList>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include "app/appProfile.h"
+#include "app/commandLine.h"
+#include "app/mainWindowLink.h"
+#include "app/messageBoxes.h"
+#include "app/plainFrame.h"
+#include "app/singleInstance.h"
+#include "platform/platform.h"
+#include "platform/qt/qtAppFilter.h"
+#include "platform/qt/qtDisplaySurface.h"
+#include "platform/qt/qtHooks.h"
+#include "platform/warning.h"
+
+namespace vg::app {
+namespace {
+
+int gQuitPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+  const char b = 1;
+  [[maybe_unused]] const auto n = ::write(gQuitPipe[1], &b, 1);
+}
+
+// SIGINT and SIGTERM close the program's windows as a user would, so that a normal exit
+// (profile save) follows.
+class QuitOnSignal {
+ public:
+  QuitOnSignal() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gQuitPipe) != 0) return;
+    m_notifier = new QSocketNotifier(gQuitPipe[0], QSocketNotifier::Read);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [] {
+      char b;
+      [[maybe_unused]] const auto n = ::read(gQuitPipe[0], &b, 1);
+      QApplication::closeAllWindows();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  }
+  ~QuitOnSignal() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    delete m_notifier;
+    for (int& fd : gQuitPipe) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  }
+
+ private:
+  QSocketNotifier* m_notifier = nullptr;
+};
+
+struct AppMutexRelease {
+  ~AppMutexRelease() { releaseAppMutex(); }
+};
+
+int run(int& argc, char** argv) {
+  // The application object exists before the command line is read: a warning can show there.
+  QApplication app(argc, argv);
+  platform::qt::installQtDisplaySurface();
+  platform::installHooks(platform::qt::qtHooks());
+  platform::qt::AppEventFilter::instance();  // key state is tracked from the first event on
+  setShowWarningHook(&showEngineWarning);
+  // From here a quit request waits for the message loop, which then closes the windows.
+  QuitOnSignal quit;
+
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  if (checkCommandLine(args) > 0) return 0;
+
+  AppMutexRelease release;
+  if (!initApplication()) return 0;
+  {
+    PlainFrame frame;
+    frame.addFiles(fileArguments(args));
+    frame.show();
+    app.exec();
+    exitApplication();
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool initApplication() {
+  appProfile().loadProfile();
+  return true;
+}
+
+bool exitApplication() {
+  CAppProfile& p = appProfile();
+  if (MainWindowLink* main = mainWindow()) {
+    if (DrawWindowLink* dw = main->activeDrawWindow(); dw != nullptr && dw->isNormalState()) {
+      const QRect b = dw->bounds();
+      p.FLastWindowPos = {b.x(), b.y()};
+      p.FLastWindowWidth = b.width();
+      p.FLastWindowHeight = b.height();
+    }
+  }
+  p.saveProfile();
+  return true;
+}
+
+int runApplication(int& argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "verdigrain: start-up failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "verdigrain: start-up failed\n");
+  }
+  return 1;
+}
+
+}  // namespace vg::app
