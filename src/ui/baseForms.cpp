@@ -53,7 +53,6 @@ TDialogBaseForm::TDialogBaseForm(QWidget* parent)
   ButtonCancel->setGeometry(216, 40, 88, 20);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-  SetDialogMode(dmOKCancel);
 }
 
 void TDialogBaseForm::SetDialogMode(TDialogMode value) {

@@ -50,7 +50,7 @@ class TDialogBaseForm : public QDialog, public IFormPlacement {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  TDialogMode FDialogMode = TDialogMode(-1);
+  TDialogMode FDialogMode = dmOKCancel;
 };
 
 class TPopupBaseForm : public TBaseForm {
