@@ -81,9 +81,12 @@ int run(int& argc, char** argv) {
   // The application object exists before the command line is read: a warning can show there.
   QApplication app(argc, argv);
   platform::qt::installQtDisplaySurface();
-  platform::installHooks(platform::qt::qtHooks());
+  // One table, installed before any other thread starts: the Qt window-system hooks and the
+  // engine's warnings shown as message boxes.
+  platform::Hooks hooks = platform::qt::qtHooks();
+  hooks.showWarning = &showEngineWarning;
+  platform::installHooks(hooks);
   platform::qt::AppEventFilter::instance();  // key state is tracked from the first event on
-  setShowWarningHook(&showEngineWarning);
   // From here a quit request waits for the message loop, which then closes the windows.
   QuitOnSignal quit;
 
