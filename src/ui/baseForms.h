@@ -28,7 +28,7 @@ class TBaseForm : public QWidget, public IFormPlacement {
 // True while a modal dialog is up.
 bool isAnyFormModal();
 
-enum TDialogMode { dmOK, dmOKCancel };
+enum TDialogMode : Integer { dmOK, dmOKCancel };
 
 class TDialogBaseForm : public QDialog, public IFormPlacement {
  public:
