@@ -176,22 +176,12 @@ void TPopupBaseForm::AppMessage(const platform::qt::AppMessage& msg, bool&) {
     }
     case QEvent::KeyPress: {
       if (FInModal) return;
-      switch (static_cast<QKeyEvent*>(e)->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-          FPopupResult = 1;
-          ClosePopUp();
-          return;
-        case Qt::Key_Escape:
-          FPopupResult = 2;
-          ClosePopUp();
-          return;
-        default:
-          return;
+      const Integer result = KeyCloseResult(static_cast<QKeyEvent*>(e)->key());
+      if (result != 0) {
+        FPopupResult = result;
+        ClosePopUp();
       }
+      return;
     }
     case QEvent::MouseButtonRelease: {
       if (FInModal || static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return;
@@ -219,6 +209,21 @@ void TPopupBaseForm::AppDeactivate(QObject* sender) {
 }
 
 void TPopupBaseForm::AppShortCut(QKeyEvent*, bool& handled) { handled = !FInModal; }
+
+Integer KeyCloseResult(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      return 1;
+    case Qt::Key_Escape:
+      return 2;
+    default:
+      return 0;
+  }
+}
 
 namespace {
 constexpr char kNoStdEvents[] = "vgNoStdEvents";

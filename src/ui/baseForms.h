@@ -102,6 +102,10 @@ class TPopupBaseForm : public TBaseForm {
   Notify FOnPopupClose;
 };
 
+// The result a key closes a popup or an in-place editor with: 1 for Tab, Enter and Space, 2
+// for Esc, 0 for any other key.
+Integer KeyCloseResult(int qtKey);
+
 // Hover tests: only one control of a parent shows a hover state at a time. A control with the
 // no-standard-events flag reacts to neither hover nor presses.
 void SetNoStdEvents(QWidget* control, bool on);

@@ -85,21 +85,10 @@ void TCaptureEdit::AppMessage(const platform::qt::AppMessage& msg, bool&) {
     return;
   }
   if (e->type() != QEvent::KeyPress) return;
-  switch (static_cast<QKeyEvent*>(e)->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-      FEditResult = 1;
-      DoExit();
-      return;
-    case Qt::Key_Escape:
-      FEditResult = 2;
-      DoExit();
-      return;
-    default:
-      return;
+  const Integer result = KeyCloseResult(static_cast<QKeyEvent*>(e)->key());
+  if (result != 0) {
+    FEditResult = result;
+    DoExit();
   }
 }
 
