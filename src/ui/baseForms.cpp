@@ -31,6 +31,33 @@ void applyUIFont(QWidget* w) {
 
 }  // namespace
 
+void TAppHandlers::TakeOver(platform::qt::MessageHandler message,
+                            platform::qt::ShortCutHandler shortCut,
+                            platform::qt::DeactivateHandler deactivate) {
+  auto& filter = platform::qt::AppEventFilter::instance();
+  if (!FTaken) {
+    FOldMessage = filter.messageHandler();
+    FOldShortCut = filter.shortCutHandler();
+    FOldDeactivate = filter.deactivateHandler();
+    FTaken = true;
+  }
+  filter.setMessageHandler(std::move(message));
+  filter.setShortCutHandler(std::move(shortCut));
+  filter.setDeactivateHandler(std::move(deactivate));
+}
+
+void TAppHandlers::Restore() {
+  if (!FTaken) return;
+  FTaken = false;
+  auto& filter = platform::qt::AppEventFilter::instance();
+  filter.setMessageHandler(std::move(FOldMessage));
+  filter.setShortCutHandler(std::move(FOldShortCut));
+  filter.setDeactivateHandler(std::move(FOldDeactivate));
+  FOldMessage = nullptr;
+  FOldShortCut = nullptr;
+  FOldDeactivate = nullptr;
+}
+
 TBaseForm::TBaseForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
   applyUIFont(this);
 }
@@ -95,12 +122,7 @@ TPopupBaseForm::TPopupBaseForm(QWidget* parent)
 
 TPopupBaseForm::~TPopupBaseForm() {
   // A popup freed while shown leaves no handler of its own behind.
-  if (FDown) {
-    auto& filter = platform::qt::AppEventFilter::instance();
-    filter.setMessageHandler(FOldMessage);
-    filter.setShortCutHandler(FOldShortCut);
-    filter.setDeactivateHandler(FOldDeactivate);
-  }
+  FHandlers.Restore();
   FDown = false;
 }
 
@@ -122,14 +144,10 @@ void TPopupBaseForm::ShowPopUp(Integer x, Integer y, const TRect* exclude) {
   DoPopupOpen();
   FDown = true;
   FPopupResult = 0;
-  auto& filter = platform::qt::AppEventFilter::instance();
-  FOldMessage = filter.messageHandler();
-  FOldShortCut = filter.shortCutHandler();
-  FOldDeactivate = filter.deactivateHandler();
-  filter.setMessageHandler(
-      [this](const platform::qt::AppMessage& msg, bool& handled) { AppMessage(msg, handled); });
-  filter.setDeactivateHandler([this](QObject* sender) { AppDeactivate(sender); });
-  filter.setShortCutHandler([this](QKeyEvent* key, bool& handled) { AppShortCut(key, handled); });
+  FHandlers.TakeOver(
+      [this](const platform::qt::AppMessage& msg, bool& handled) { AppMessage(msg, handled); },
+      [this](QKeyEvent* key, bool& handled) { AppShortCut(key, handled); },
+      [this](QObject* sender) { AppDeactivate(sender); });
   LoadSettings();
   TRect r{x, y, x + width(), y + height()};
   const QPoint cursor = QCursor::pos();
@@ -148,13 +166,7 @@ void TPopupBaseForm::ShowPopUp(Integer x, Integer y, const TRect* exclude) {
 void TPopupBaseForm::ClosePopUp() {
   // Not shown: the saved handlers are empty and must not replace the application's.
   if (!FDown) return;
-  auto& filter = platform::qt::AppEventFilter::instance();
-  filter.setMessageHandler(FOldMessage);
-  filter.setShortCutHandler(FOldShortCut);
-  filter.setDeactivateHandler(FOldDeactivate);
-  FOldMessage = nullptr;
-  FOldShortCut = nullptr;
-  FOldDeactivate = nullptr;
+  FHandlers.Restore();
   hide();
   FDown = false;
   DoPopupClose();

@@ -16,6 +16,23 @@
 
 namespace vg::ui {
 
+// The application's three handlers as a popup or an in-place editor takes them over: the ones in
+// force are kept and the owner's installed; Restore puts the kept ones back (a stack of one).
+class TAppHandlers {
+ public:
+  void TakeOver(platform::qt::MessageHandler message, platform::qt::ShortCutHandler shortCut,
+                platform::qt::DeactivateHandler deactivate);
+  // Nothing when nothing was taken over.
+  void Restore();
+  bool Taken() const { return FTaken; }
+
+ private:
+  bool FTaken = false;
+  platform::qt::MessageHandler FOldMessage;
+  platform::qt::ShortCutHandler FOldShortCut;
+  platform::qt::DeactivateHandler FOldDeactivate;
+};
+
 // A form with the program's user-interface font.
 class TBaseForm : public QWidget, public IFormPlacement {
  public:
@@ -95,9 +112,7 @@ class TPopupBaseForm : public TBaseForm {
   Cardinal FLastTime = 0xFFFFFFFFu;
 
  private:
-  platform::qt::DeactivateHandler FOldDeactivate;
-  platform::qt::MessageHandler FOldMessage;
-  platform::qt::ShortCutHandler FOldShortCut;
+  TAppHandlers FHandlers;
   Notify FOnPopupOpen;
   Notify FOnPopupClose;
 };

@@ -41,14 +41,10 @@ void TCaptureEdit::DoEnter() {
   FDown = true;
   // A new edit has no result yet: a plain focus loss must not report the previous one.
   FEditResult = 0;
-  auto& filter = platform::qt::AppEventFilter::instance();
-  FOldMessage = filter.messageHandler();
-  FOldShortCut = filter.shortCutHandler();
-  FOldDeactivate = filter.deactivateHandler();
-  filter.setMessageHandler(
-      [this](const platform::qt::AppMessage& msg, bool& handled) { AppMessage(msg, handled); });
-  filter.setShortCutHandler([this](QKeyEvent* key, bool& handled) { AppShortCut(key, handled); });
-  filter.setDeactivateHandler([this](QObject* sender) { AppDeactivate(sender); });
+  FHandlers.TakeOver(
+      [this](const platform::qt::AppMessage& msg, bool& handled) { AppMessage(msg, handled); },
+      [this](QKeyEvent* key, bool& handled) { AppShortCut(key, handled); },
+      [this](QObject* sender) { AppDeactivate(sender); });
 }
 
 void TCaptureEdit::DoExit() {
@@ -57,13 +53,7 @@ void TCaptureEdit::DoExit() {
   // A copy: the notification may replace or clear the handler while it runs.
   const auto onExit = FOnExit;
   if (onExit) onExit(this);
-  auto& filter = platform::qt::AppEventFilter::instance();
-  filter.setMessageHandler(FOldMessage);
-  filter.setShortCutHandler(FOldShortCut);
-  filter.setDeactivateHandler(FOldDeactivate);
-  FOldMessage = nullptr;
-  FOldShortCut = nullptr;
-  FOldDeactivate = nullptr;
+  FHandlers.Restore();
   if (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
 }
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "base/types.h"
-#include "platform/qt/qtAppFilter.h"
+#include "ui/baseForms.h"
 
 namespace vg::ui {
 
@@ -37,9 +37,7 @@ class TCaptureEdit : public QLineEdit {
  private:
   Integer FEditResult = 0;
   bool FDown = false;
-  platform::qt::MessageHandler FOldMessage;
-  platform::qt::ShortCutHandler FOldShortCut;
-  platform::qt::DeactivateHandler FOldDeactivate;
+  TAppHandlers FHandlers;
   std::function<void(TCaptureEdit*)> FOnExit;
 };
 
