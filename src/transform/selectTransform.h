@@ -1,0 +1,256 @@
+// TSelectTransform: one free transform of a layer image, a layer mask or the selection. The
+// artist drags ten markers of a quadrilateral that starts as the bounding rectangle of what is
+// transformed; the object keeps the quadrilateral, the command a drag performs, the numeric
+// parameters shown in the tool palette, and the per-pixel mapping the resampling reads.
+//
+// Threads: the user-interface thread changes the points; the merge thread maps from a snapshot.
+// Writers of the view points and the perspective ratio, SnapViewPoints and the mappings' reads of
+// the snapshot meet under one small lock, so every snapshot is a frame that was set. FStopMergeFlag
+// is atomic and makes a running apply mapping return early.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/types.h"
+#include "transform/inverseMapping.h"
+#include "transform/transformTypes.h"
+
+namespace vg {
+
+class CBlockVCH;
+class CBlockVMTC;
+class CLayerData;
+class CLayerMngr;
+class CMaskData;
+class CMaskMngr;
+class ITransformSettings;
+class TChannel;
+class TMTC;
+
+// A per-pixel array of one layout with the rectangle it covers.
+template <class T>
+struct TMappingArray {
+  std::unique_ptr<T[]> data;
+  std::size_t size = 0;
+  sRect rect;  // the pixels (or grid points) covered; the paper for the paper layouts
+  // Makes room for n entries (keeping a larger array); false when that cannot be allocated.
+  bool reserve(std::size_t n);
+  void clear() {
+    data.reset();
+    size = 0;
+    rect = {};
+  }
+};
+
+class TSelectTransform {
+ public:
+  TSelectTransform(CLayerMngr* ALayerMngr, CMaskMngr* AMaskMngr, Integer AActiveLayerIndex,
+                   const ITransformSettings* ASettings = nullptr);
+  ~TSelectTransform();
+  TSelectTransform(const TSelectTransform&) = delete;
+  TSelectTransform& operator=(const TSelectTransform&) = delete;
+
+  // ---- Life cycle ----
+  // Starts the geometry on the rectangle. False (nothing changed) for an enumeration byte out of
+  // range or when the per-pixel arrays cannot be allocated.
+  bool setFirstParam(const sRect& ATransformRect, Byte ATransformTarget, sSize APaperSize,
+                     Byte AMappingType);
+  void SnapViewPoints();
+  void SnapViewPoints(bool& IsChanged);
+  void setTransformPoints(TPointF topLeft, TPointF topRight, TPointF bottomRight,
+                          TPointF bottomLeft);
+  void setTransformPoints(const TPointF* APointArray, Integer APointCount);
+  void transformApply(bool undo);
+  void transformCancel();
+
+  // ---- Boxes ----
+  sBox getTransformBox() const;
+  sBox getUpdateBox() const { return FLastUdtBox; }
+  static sBox getUpdateBox(const sBox& nowBox, const sBox& lastBox);
+  void getAllUpdateRect(sRect& ARect) const;
+  bool setLastUdtBox();
+  void setLastUpdateBox();
+
+  // ---- Properties ----
+  eMappingMethod MappingType() const { return FMappingType; }
+  bool setMappingType(Byte v);
+  Word PerspectiveRatio() const;
+  void setPerspectiveRatio(Word v);
+  eTransformMode TransformMode() const { return FTransformMode; }
+  bool setTransformMode(Byte v);
+  eTransformMethod TransformMethod() const { return FTransformMethod; }
+  bool setTransformMethod(Byte v);
+  bool ForceScaleProportionally() const { return FForceScaleProportionally; }
+  void setForceScaleProportionally(bool v) { FForceScaleProportionally = v; }
+  Cardinal TransformProcVersion() const { return FTransformProcVersion; }
+  void setTransformProcVersion(Cardinal v) { FTransformProcVersion = v; }
+  bool isNewTransformProc() const { return FTransformProcVersion > 2; }
+  bool isSetFirstParam() const { return FIsSetFirstParam; }
+  bool isTransformSelect() const { return FIsTransformSelect; }
+  eTransformTarget Target() const { return FTransformTarget; }
+  eMarkerType markerTypeNow() const { return FMarkerTypeNow; }
+  eTransformCommand transformCommand() const { return FTransformCommand; }
+  bool modifyOriginal() const { return FModify; }
+  bool isSimpleMove() const { return FIsSimpleTrans; }
+  TPointF LastDragPos() const { return FLastDragPos; }
+  Single scaleW() const { return FScaleW; }
+  Single scaleH() const { return FScaleH; }
+  Single frameAngle() const { return FFrameAngle; }
+  Single lastOptAngle() const { return FLastOptAngle; }
+  Single distortionH() const { return FDistortionH; }
+  Single distortionV() const { return FDistortionV; }
+  void setDistortionH(Single v) { FDistortionH = v; }
+  void setDistortionV(Single v) { FDistortionV = v; }
+  bool StopMergeFlag() const { return FStopMergeFlag.load(); }
+  void setStopMergeFlag(bool v) { FStopMergeFlag.store(v); }
+  const std::atomic<bool>& stopMergeFlagRef() const { return FStopMergeFlag; }
+
+  // ---- Point sets ----
+  TStdTransformPoints ViewMarkerPoints() const { return FViewPoints; }
+  const TStdTransformPoints& FirstMarkerPoints() const { return FFirstPoints; }
+  const TStdTransformPoints& TransformPoints() const { return FTransPoints; }
+  TStdTransformPoints snapViewPoints() const;
+  Word snapPerspectiveRatio() const;
+  TPointF getViewMarkerPoint(eMarkerType t) const { return FViewPoints[t]; }
+  TPointF getFirstMarkerPoint(eMarkerType t) const { return FFirstPoints[t]; }
+  TPointF getTransformMarkerPoint(eMarkerType t) const { return FTransPoints[t]; }
+  TPointF getDragStartMarkerPoint(eMarkerType t) const { return FDragStartTransPoints[t]; }
+
+  // ---- Markers and commands (marker hit tests and the command table) ----
+  TPointF getMarkerPoints(eMarkerType markerType) const;
+  void setMarkerTypeInPos(TPointF pos, Single ADistance);
+  bool isInsideQuad(TPointF pos) const;
+  bool getAngle(Single& angle, TPointF pos) const;
+  static bool getAngle(Single& angle, TPointF pos1, TPointF pos2);
+  bool getCurAngle(eMarkerType markerType1, eMarkerType markerType2, Single& angle) const;
+  eTransformCommand GetTransformCommand(Byte ACommandShift) const;
+  void SetTransformCommand(Byte ACommandShift);
+  void MoveAnchor(TPointF pos);
+
+  // ---- Drags, numeric edits, key moves and flips ----
+  void dragStart(TPointF pos);
+  void transform(TPointF pos);
+  void transform();
+  void dragEnd();
+  void saveTransStartPoints();
+  void calcTransformParam();
+  void changeTransformParam(eTransformCommand activeType, Single dx, Single dy, Single angle);
+  void setTransformOfs(TPoint ofs);
+  void flipHorizontal();
+  void flipVertical();
+
+  // ---- Mapping ----
+  bool transformPointsIsConvex() const;
+  bool calcHomographyParam(Integer AImageIndex, HomographyParam& p) const;
+  void CalcTransformPos(Integer AImageIndex);
+  void CalcAllTransformPos(Integer AImageIndex);
+  void calcInversePos(Integer AImageIndex, bool inPaperUnits);
+  // The paper layout (clamped to the paper), polling FStopMergeFlag.
+  void calcTransformInfoApply(Integer& AMaxXLevel, Integer& AMaxYLevel);
+  // The rectangle layout over the whole transformed rectangle.
+  void calcTransformInfoPreview(Integer& AMaxXLevel, Integer& AMaxYLevel);
+  // What the mappings read, taken under the lock; the blend weight from the snapped ratio when
+  // snappedBlend, else from the current one.
+  MappingInput mappingInput(bool snappedBlend) const;
+
+  // ---- The older pixel transfer ----
+  void setupBilinearColorProc();
+  void transformImage(bool aa);
+  bool simpleMoveImage(CBlockVMTC& dst, const TMTC& src) const;
+  bool transformImage(CBlockVMTC& dst, const TMTC& src, bool aa) const;
+
+  // ---- Data read and filled by the resampling ----
+  TCalcBilinearColorProc FCalcBilinearColorProc = nullptr;
+  // Paper layouts: records indexed y * paper width + x; grid points y * (width + 1) + x.
+  TMappingArray<TTransformInfo> FTransformInfoArray;
+  TMappingArray<TPointF> FCalcPosArray;
+  // Rectangle layouts over the transformed rectangle (rect), row-major from its top-left.
+  TMappingArray<TTransformInfo> FAllTransformInfoArray;
+  TMappingArray<TPointF> FAllCalcPosArray;
+  sRect FPrevCalcRect;
+  bool FPosCalculated = false, FAllPosCalculated = false;
+  Integer FCalcPosIndex = 0;
+  Integer FMaxXRipmapLevel = 0, FMaxYRipmapLevel = 0;
+  std::vector<std::unique_ptr<CBlockVMTC>> FRipmapArray;
+  std::vector<std::unique_ptr<CBlockVCH>> FRipmapMaskArray, FRipmapSelectionArray;
+  Integer FXRipmapCount = 0, FYRipmapCount = 0;
+  Integer FFirstWidth = 0, FFirstHeight = 0;
+  sSize FPaperSize;
+  sBox FLastUdtBox;
+
+  // The attached target (owned unless noted).
+  bool FIsTransformSelect = false, FIsTransformImage = false;
+  bool FModify = false;
+  bool FIsSimpleTrans = true;
+  std::unique_ptr<TChannel> FBaseSelection, FSplitSelection;
+  std::unique_ptr<TChannel> FTrnsSelection, FTrnsResultSelection;
+  sRect FBeforeMaskRect, FTrnsMaskRect;
+  TPoint FTrnsMaskPos, FTrnsMaskViewPos;
+  std::unique_ptr<TMTC> FBaseImage;
+  std::unique_ptr<TMTC> FTrnsImage;
+  TPoint FTrnsImagePos, FTrnsImageViewPos;
+  std::unique_ptr<CLayerData> FBaseLayer, FDelLayer;
+  Integer FLyrTrans = 0;
+  Integer FActiveLayerIndex = 0;
+  CLayerMngr* FLayerMngr = nullptr;  // not owned
+  CMaskMngr* FMaskMngr = nullptr;    // not owned
+
+ private:
+  // Point writers hold FPointsLock while they change FViewPoints or FPerspectiveRatio.
+  using Guard = std::lock_guard<std::mutex>;
+  void setViewPoints(const TStdTransformPoints& p);
+
+  // Markers and commands.
+  void snapAnchorToMarker(TPointF pos, Single distance);
+  void calcVanishingPoints();
+  void addMoveDelta(TPointF d);
+  void runCommand(TPointF pos);
+  void applyTransPoints();
+  void moveCornerPoint(eMarkerType m, eMarkerType o, Single dx, Single dy, bool free);
+  void moveEdgePoint(eMarkerType m, eMarkerType o, Single dx, Single dy, bool free);
+  void calcAnchoredDelta(Single dx, Single dy, Single& ox, Single& oy, bool flagA, bool flagB);
+  void scaleCornersAbout(const TStdTransformPoints& q, Single a, Single b, TPointF c);
+  void calcProportionalDelta(Single& dx, Single& dy, bool anchored);
+  bool calcSkewDelta(Single& dx, Single& dy);
+  TPointF frameAnchor() const;
+  void updateRotateAngle(TPointF pos);
+  void finishCommand();
+  void applyDistortion();
+  void clearMapping();
+
+  mutable std::mutex FPointsLock;
+  TStdTransformPoints FViewPoints{};
+  TStdTransformPoints FSnapViewPoints{};
+  Word FPerspectiveRatio = 100;
+  Word FSnapPerspectiveRatio = 0;
+  std::atomic<bool> FStopMergeFlag{false};
+
+  TStdTransformPoints FTransPoints{};
+  TStdTransformPoints FFirstPoints{};
+  TStdTransformPoints FDragStartTransPoints{};
+  eTransformCommand FTransformCommand = tcDoNothing;
+  Single FScaleW = 100.0f, FScaleH = 100.0f;
+  Single FDistortionH = 0, FDistortionV = 0;
+  eMarkerType FMarkerTypeNow = mtNone;
+  Single FFrameAngle = 0, FLastAngle = 0, FLastOptAngle = 0, FRotateAngle = 0;
+  bool FIsMovedAnchor = false;
+  Single FMoveDx = 0, FMoveDy = 0;
+  TPointF FVanishingPoint1, FVanishingPoint2;
+  bool FHasVanishingPoint1 = false, FHasVanishingPoint2 = false;
+  eMarkerType FMarkerTypeOnAnchor = mtCenter;
+  TPointF FDatumPos, FLastDatumPos;
+  TPointF FDragStartPos, FLastDragPos;
+  eTransformTarget FTransformTarget = ttLayerImage;
+  eTransformMethod FTransformMethod = tmMesh;
+  eMappingMethod FMappingType = mmAnisotropic;
+  Cardinal FTransformProcVersion = 3;
+  eTransformMode FTransformMode = tmScale;
+  bool FIsSetFirstParam = false;
+  bool FForceScaleProportionally = false;
+  const ITransformSettings* FSettings = nullptr;
+};
+
+}  // namespace vg
