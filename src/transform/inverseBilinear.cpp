@@ -1,5 +1,7 @@
 #include "transform/inverseBilinear.h"
 
+#include "transform/transformGeometry.h"
+
 namespace vg {
 
 bool solveInverseBilinear(TPointF a, TPointF b, TPointF c, TPointF q, TPointF e, TPointF f,
@@ -29,6 +31,23 @@ bool solveInverseBilinear(TPointF a, TPointF b, TPointF c, TPointF q, TPointF e,
     v2 = out(r.v2);
   }
   return true;
+}
+
+RoundedBilinear roundedBilinear(TPointF TL, TPointF TR, TPointF BR, TPointF BL, TPointF pos) {
+  auto rnd = [](Single x, Single y) {
+    return TPointF{static_cast<Single>(roundHalfAway(x)), static_cast<Single>(roundHalfAway(y))};
+  };
+  return {rnd(((BR.x - TR.x) - BL.x) + TL.x, ((BR.y - TR.y) - BL.y) + TL.y),
+          rnd(BL.x - TL.x, BL.y - TL.y),
+          rnd(TR.x - TL.x, TR.y - TL.y),
+          rnd(pos.x - TL.x, pos.y - TL.y),
+          rnd(BR.x - TR.x, BR.y - TR.y),
+          rnd(BR.x - BL.x, BR.y - BL.y)};
+}
+
+bool solveInverseBilinear(const RoundedBilinear& k, Single& u1, Single& v1, Single& u2,
+                          Single& v2) {
+  return solveInverseBilinear(k.a, k.b, k.c, k.q, k.e, k.f, u1, v1, u2, v2);
 }
 
 Integer solveInverseBilinear2(TPointF TL, TPointF TR, TPointF BR, TPointF BL, TPointF q, Single& u1,

@@ -132,6 +132,15 @@ inline bool chooseRoot(const BilinearRoots<Single>& r, Single& u, Single& v) {
   return true;
 }
 
+// The coefficient vectors of the corners TL, TR, BR, BL and the point q = pos - TL, each
+// component rounded half away from zero, as solveInverseBilinear takes them.
+struct RoundedBilinear {
+  TPointF a, b, c, q, e, f;
+};
+RoundedBilinear roundedBilinear(TPointF TL, TPointF TR, TPointF BR, TPointF BL, TPointF pos);
+// solveInverseBilinear of the rounded form.
+bool solveInverseBilinear(const RoundedBilinear& k, Single& u1, Single& v1, Single& u2, Single& v2);
+
 // Both solutions from coefficient vectors already rounded half away from zero, with A, B and C
 // kept exact; -1 for a missing u or v (also for a v whose two denominators are 0). False
 // without a solution.

@@ -49,14 +49,6 @@ bool fullTransfer(CBlockVMTC& dst, const TMTC& src, bool aa, const TStdTransform
   const Integer x1 = std::min(b.x1, dst.Width()), y1 = std::min(b.y1, dst.Height());
   if (x1 <= x0 || y1 <= y0 || src.Width() < 3 || src.Height() < 3) return false;
   const TPointF TL = v[mtTopLeft], TR = v[mtTopRight], BR = v[mtBottomRight], BL = v[mtBottomLeft];
-  auto rnd = [](Single x, Single y) {
-    return TPointF{static_cast<Single>(roundHalfAway(x)), static_cast<Single>(roundHalfAway(y))};
-  };
-  const TPointF a = rnd(((BR.x - TR.x) - BL.x) + TL.x, ((BR.y - TR.y) - BL.y) + TL.y);
-  const TPointF bb = rnd(BL.x - TL.x, BL.y - TL.y);
-  const TPointF c = rnd(TR.x - TL.x, TR.y - TL.y);
-  const TPointF e = rnd(BR.x - TR.x, BR.y - TR.y);
-  const TPointF f = rnd(BR.x - BL.x, BR.y - BL.y);
   const Single s = aa ? 0.0f : 1.0f;
   const Single sw = static_cast<Single>(src.Width() - 1) - s;
   const Single sh = static_cast<Single>(src.Height() - 1) - s;
@@ -72,8 +64,9 @@ bool fullTransfer(CBlockVMTC& dst, const TMTC& src, bool aa, const TStdTransform
   for (Integer y = y0; y < y1; ++y) {
     for (Integer x = x0; x < x1; ++x) {
       Single u1, v1, u2, v2, u, w;
-      const TPointF q = rnd(static_cast<Single>(x) - TL.x, static_cast<Single>(y) - TL.y);
-      if (!solveInverseBilinear(a, bb, c, q, e, f, u1, v1, u2, v2)) continue;
+      const RoundedBilinear k =
+          roundedBilinear(TL, TR, BR, BL, {static_cast<Single>(x), static_cast<Single>(y)});
+      if (!solveInverseBilinear(k, u1, v1, u2, v2)) continue;
       if (inUnit(u1, v1)) {
         u = u1, w = v1;
       } else if (inUnit(u2, v2)) {

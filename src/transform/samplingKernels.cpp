@@ -116,6 +116,17 @@ inline void alphaWeightedFromTaps(sBGRA& out, const Cardinal t[4], const Cardina
   out.r = static_cast<Byte>(sr / sa);
 }
 
+// The plain forms' first tap (unclamped) and the 6-bit weights of it, written out.
+inline void refTaps(TPoint p, Integer& x0, Integer& y0, Integer& wx, Integer& wy) {
+  x0 = (p.x - 32) >> 6;
+  y0 = (p.y - 32) >> 6;
+  Integer lx = p.x & 63, ly = p.y & 63;
+  if (lx >= 32) lx -= 64;
+  if (ly >= 32) ly -= 64;
+  wx = 32 - lx;
+  wy = 32 - ly;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -143,13 +154,11 @@ void getBilinearChannelValue(Byte& value, const CBlockVCH& channel, TPoint p) {
 }
 
 void getBilinearChannelValueRef(Byte& value, const CBlockVCH& channel, TPoint p) {
+  Integer x0, y0, wx, wy;
+  refTaps(p, x0, y0, wx, wy);
   const Integer w = channel.Width() - 1, h = channel.Height() - 1;
-  const Integer x0 = std::clamp((p.x - 32) >> 6, 0, w), y0 = std::clamp((p.y - 32) >> 6, 0, h);
+  x0 = std::clamp(x0, 0, w), y0 = std::clamp(y0, 0, h);
   const Integer x1 = std::clamp(x0 + 1, 0, w), y1 = std::clamp(y0 + 1, 0, h);
-  Integer lx = p.x & 63, ly = p.y & 63;
-  if (lx >= 32) lx -= 64;
-  if (ly >= 32) ly -= 64;
-  const Integer wx = 32 - lx, wy = 32 - ly;
   const Integer v = wx * wy * Integer(channel.getColor(x0, y0)) +
                     (64 - wx) * wy * Integer(channel.getColor(x1, y0)) +
                     wx * (64 - wy) * Integer(channel.getColor(x0, y1)) +
@@ -167,13 +176,11 @@ void bilinearColorPlain(sBGRA& out, const CBlockVMTC& image, TPoint p) {
 }
 
 void bilinearColorPlainRef(sBGRA& out, const CBlockVMTC& image, TPoint p) {
+  Integer x0, y0, wx, wy;
+  refTaps(p, x0, y0, wx, wy);
   const Integer w = image.Width() - 1, h = image.Height() - 1;
-  const Integer x0 = std::clamp((p.x - 32) >> 6, 0, w), y0 = std::clamp((p.y - 32) >> 6, 0, h);
+  x0 = std::clamp(x0, 0, w), y0 = std::clamp(y0, 0, h);
   const Integer x1 = std::clamp(x0 + 1, 0, w), y1 = std::clamp(y0 + 1, 0, h);
-  Integer lx = p.x & 63, ly = p.y & 63;
-  if (lx >= 32) lx -= 64;
-  if (ly >= 32) ly -= 64;
-  const Integer wx = 32 - lx, wy = 32 - ly;
   const sBGRA c00 = sBGRA::fromWord(image.getColor(x0, y0));
   const sBGRA c10 = sBGRA::fromWord(image.getColor(x1, y0));
   const sBGRA c01 = sBGRA::fromWord(image.getColor(x0, y1));
@@ -203,11 +210,8 @@ void bilinearColorAlphaWeighted(sBGRA& out, const CBlockVMTC& image, TPoint p) {
 }
 
 void bilinearColorAlphaWeightedRef(sBGRA& out, const CBlockVMTC& image, TPoint p) {
-  const Integer x0 = (p.x - 32) >> 6, y0 = (p.y - 32) >> 6;
-  Integer lx = p.x & 63, ly = p.y & 63;
-  if (lx >= 32) lx -= 64;
-  if (ly >= 32) ly -= 64;
-  const Integer wx = 32 - lx, wy = 32 - ly;
+  Integer x0, y0, wx, wy;
+  refTaps(p, x0, y0, wx, wy);
   const Integer wt[4] = {wx * wy, (64 - wx) * wy, wx * (64 - wy), (64 - wx) * (64 - wy)};
   const Integer xs[4] = {x0, x0 + 1, x0, x0 + 1}, ys[4] = {y0, y0, y0 + 1, y0 + 1};
   Cardinal sa = 0, sb = 0, sg = 0, sr = 0;

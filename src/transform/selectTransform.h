@@ -219,6 +219,8 @@ class TSelectTransform {
   void updateRotateAngle(TPointF pos);
   void finishCommand();
   void applyDistortion();
+  // Mirrors the view corners about the anchor (horizontally or vertically).
+  void flip(bool horizontal);
   void clearMapping();
 
   mutable std::mutex FPointsLock;

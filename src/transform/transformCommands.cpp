@@ -509,20 +509,18 @@ void TSelectTransform::setTransformOfs(TPoint ofs) {
   FModify = true;
 }
 
-void TSelectTransform::flipHorizontal() {
-  TStdTransformPoints V = FViewPoints;
-  for (Integer k = 0; k < 4; ++k) V[k].x = 2 * V[mtAnchor].x - V[k].x;
-  updateDerivedPoints(V);
-  setViewPoints(V);
-  turnCorners(FTransPoints, V, -FFrameAngle, FDatumPos);
-  updateDerivedPoints(FTransPoints);
-  FPosCalculated = false;
-  FModify = true;
-}
+void TSelectTransform::flipHorizontal() { flip(true); }
+void TSelectTransform::flipVertical() { flip(false); }
 
-void TSelectTransform::flipVertical() {
+void TSelectTransform::flip(bool horizontal) {
   TStdTransformPoints V = FViewPoints;
-  for (Integer k = 0; k < 4; ++k) V[k].y = 2 * V[mtAnchor].y - V[k].y;
+  for (Integer k = 0; k < 4; ++k) {
+    if (horizontal) {
+      V[k].x = 2 * V[mtAnchor].x - V[k].x;
+    } else {
+      V[k].y = 2 * V[mtAnchor].y - V[k].y;
+    }
+  }
   updateDerivedPoints(V);
   setViewPoints(V);
   turnCorners(FTransPoints, V, -FFrameAngle, FDatumPos);

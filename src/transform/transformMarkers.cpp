@@ -29,19 +29,11 @@ void TSelectTransform::setMarkerTypeInPos(TPointF pos, Single ADistance) {
 }
 
 bool TSelectTransform::isInsideQuad(TPointF pos) const {
-  const TPointF TL = FViewPoints[mtTopLeft], TR = FViewPoints[mtTopRight];
-  const TPointF BR = FViewPoints[mtBottomRight], BL = FViewPoints[mtBottomLeft];
-  auto rnd = [](Single x, Single y) {
-    return TPointF{static_cast<Single>(roundHalfAway(x)), static_cast<Single>(roundHalfAway(y))};
-  };
-  const TPointF a = rnd(((BR.x - TR.x) - BL.x) + TL.x, ((BR.y - TR.y) - BL.y) + TL.y);
-  const TPointF b = rnd(BL.x - TL.x, BL.y - TL.y);
-  const TPointF c = rnd(TR.x - TL.x, TR.y - TL.y);
-  const TPointF q = rnd(pos.x - TL.x, pos.y - TL.y);
-  const TPointF e = rnd(BR.x - TR.x, BR.y - TR.y);
-  const TPointF f = rnd(BR.x - BL.x, BR.y - BL.y);
+  const RoundedBilinear k =
+      roundedBilinear(FViewPoints[mtTopLeft], FViewPoints[mtTopRight], FViewPoints[mtBottomRight],
+                      FViewPoints[mtBottomLeft], pos);
   Single u1, v1, u2, v2;
-  if (!solveInverseBilinear(a, b, c, q, e, f, u1, v1, u2, v2)) return false;
+  if (!solveInverseBilinear(k, u1, v1, u2, v2)) return false;
   return inUnit(u1, v1) || inUnit(u2, v2);
 }
 
