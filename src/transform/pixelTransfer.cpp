@@ -126,7 +126,7 @@ void TSelectTransform::transformImage(bool aa) {
     im->copyArea(FDelLayer->Image(), &pos, &restore);
   }
   ld->setOpacity(static_cast<Byte>(std::clamp(FLyrTrans, 0, 255)));
-  const TStdTransformPoints v = shifted(FViewPoints, ld->ViewPos);
+  const TStdTransformPoints v = shifted(FViewPoints, ld->ViewPos());
   if (aa && FIsSimpleTrans) {
     simpleMove(*im, *FTrnsImage, v);
   } else {

@@ -196,7 +196,7 @@ void TSelectTransform::transformApply(bool undo) {
   (void)undo;
   if (FIsTransformImage && FLayerMngr != nullptr && FLayerMngr->chkIndex(FActiveLayerIndex)) {
     CLayerData* ld = FLayerMngr->getLayer(FActiveLayerIndex);
-    ld->ViewPos = FTrnsImageViewPos;
+    ld->setViewPos(FTrnsImageViewPos);
     transformImage(true);
     if (ld->Image() != nullptr) ld->Image()->shrinkMemory(false);
     ld->updateMipmapCaches(true);
