@@ -34,11 +34,13 @@
 #include "core/types.h"
 #include "core/vch.h"
 #include "core/vtc.h"
+#include "layers/maskLevels.h"
 #include "layers/undoSink.h"
 
 namespace vg {
 
 class TFontList;  // the characters of a text layer (text-layer data)
+class CMaskData;  // a saved selection
 
 // ---- Shared records and tables ----
 
@@ -75,7 +77,6 @@ inline constexpr std::array<Byte, ltMax + 1> layerTypeDrawableTable = {1, 0, 0, 
 // Indexed by eLayerType (ltMax included): 1 when the type is shown as a row of the layer list.
 inline constexpr std::array<Byte, ltMax + 1> layerTypeListRowTable = {1, 1, 0, 1, 0};
 
-using TBlockVCHList = std::vector<std::unique_ptr<CBlockVCH>>;
 using TMTCList = std::vector<std::unique_ptr<TMTC>>;
 
 enum TLayerMaskCreateType : Byte { lmReveal, lmHide };
@@ -304,6 +305,43 @@ class CLayerData : public ILayerAttr {
   // Redraws the mask preview from the level whose paper width first fits the preview.
   void UpdateMaskPreview();
 
+  // ---- Layer mask changes (layerMask.cpp) ----
+  // False without a mask; else the paper rectangle of level 0.
+  bool getLayerMaskRect(psRect ARect) const;
+  void SetLayerMaskEnabled(bool AValue) { FLayerMask.Enabled = AValue; }
+  // ViewPos -= (AX, AY), then the preview is redrawn.
+  void OffsetLayerMask(Integer AX, Integer AY);
+  // Frees the levels and the preview; position, flags and default value stay.
+  void DeleteLayerMask();
+  // Moves the whole record into *ALayerMaskData (the caller owns the levels and preview then).
+  void DetachLayerMask(PLayerMaskData ALayerMaskData);
+  // Takes the whole record over; the layer must have no mask of its own.
+  void AttachLayerMask(PLayerMaskData ALayerMaskData);
+  // ANewMask becomes level 0, the old one comes back; the reduced levels are laid out for its
+  // size and rebuilt. Nil in (or no mask): nil out, nothing changed.
+  std::unique_ptr<CBlockVCH> ReplaceLayerMask(std::unique_ptr<CBlockVCH> ANewMask);
+  // The same exchange without rebuilding the reduced levels (the caller does it).
+  std::unique_ptr<CBlockVCH> replaceMask(std::unique_ptr<CBlockVCH> AMask);
+  // Rebuild the reduced mask levels over level 0 (whole, box or rectangle).
+  void UpdateMaskMipmapCaches();
+  void UpdateMaskMipmapCaches(const sBox& ABox);
+  void UpdateMaskMipmapCaches(const sRect& ARect);
+  // The creation forms (the layer must have no mask); false when memory runs out, leaving the
+  // layer without a mask. Every mask made from a source covers the whole paper.
+  bool CreateLayerMask(TLayerMaskCreateType AType);
+  bool CreateLayerMask(const CMaskData* ASrc, TLayerMaskCreateType AType);
+  bool CreateLayerMask(const TLayerMaskData* ASrc, Integer ADX, Integer ADY);
+  bool CreateLayerMask(const TChannel* ASrc, Integer ADX, Integer ADY, Cardinal AInitAlpha);
+  bool CreateLayerMask(Integer AX, Integer AY, Cardinal AInitAlpha);
+  bool CreateLayerMaskFromTransparency();
+  // This layer becomes a copy of ASrcLayer with ASrcLayer's mask applied to its alpha and no
+  // mask of its own.
+  bool CreateLayerApplyMask(CLayerData* ASrcLayer);
+  // Multiplies level 0's alpha by ASrcLayer's enabled mask (the reduced levels are left to the
+  // caller). Inside the mask image every pixel is weighted, so a hole stays hidden whatever
+  // the default value; outside it a default of 0 hides.
+  bool applyLayerMask(const CLayerData* ASrcLayer);
+
   // ---- Tone reads (through the pair on a begin entry) and writes ----
   bool EffectTone() const;
   void SetEffectTone(bool AEffect) { FEffectTone = AEffect; }
@@ -405,6 +443,11 @@ class CLayerData : public ILayerAttr {
   // The pair's record for mask and tone reads of a begin entry, else this layer.
   const CLayerData* maskOwner() const;
   bool copyMaskLevels(const CLayerData* src);
+  // Installs a new mask over the paper rectangle rect (levels from makeMaskLevels), lets fill
+  // write level 0, then preview, reduced levels and flags.
+  template <class Fill>
+  bool buildLayerMask(const sRect& rect, Integer edge0, Integer levels, Byte init, bool setViewPos,
+                      bool link, bool enabled, Fill fill);
 
   // ---- Fields, in stored order ----
   Integer index = 0;

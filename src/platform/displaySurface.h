@@ -56,6 +56,10 @@ class DrawContext {
   virtual void frameRect(const sRect& r, Cardinal gdiColor) = 0;
   // A polygon filled (alternate rule) and outlined with a one-pixel pen, both in gdiColor.
   virtual void polygon(const TPoint* pts, int count, Cardinal gdiColor) = 0;
+  // One pixel (clipped). Contexts that draw no single pixels keep the empty default.
+  virtual void setPixel(Integer /*x*/, Integer /*y*/, Cardinal /*gdiColor*/) {}
+  // A one-pixel line from a up to, not including, b (clipped), as a GDI pen draws it.
+  virtual void line(TPoint /*a*/, TPoint /*b*/, Cardinal /*gdiColor*/) {}
   // The colour text is drawn in; black until set.
   virtual void setTextColor(Cardinal gdiColor) = 0;
   // UTF-8 text laid out in r by the kDt* bits, on a transparent background.

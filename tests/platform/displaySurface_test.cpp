@@ -109,6 +109,20 @@ TEST_F(QtDisplay, FrameIsDrawnJustInsideTheRectangle) {
   EXPECT_EQ(img.getColor(3, 3), 0x11223344u);
 }
 
+TEST_F(QtDisplay, SetPixelAndOnePixelLinesStopBeforeTheirEnd) {
+  TTC img(8, 8, true);
+  img.fillAll(0);
+  ASSERT_NE(img.DC(), nullptr);
+  img.DC()->setPixel(2, 3, 0x0000FF);   // GDI red
+  img.DC()->setPixel(-1, 9, 0x0000FF);  // clipped
+  EXPECT_EQ(img.getColor(2, 3), 0xFFFF0000u);
+  img.DC()->line({0, 6}, {5, 6}, 0xFFFFFF);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(img.getColor(x, 6), x < 5 ? 0xFFFFFFFFu : 0u) << x;
+  img.DC()->line({7, 0}, {7, 3}, 0x00FF00);
+  EXPECT_EQ(img.getColor(7, 2), 0xFF00FF00u);
+  EXPECT_EQ(img.getColor(7, 3), 0u);
+}
+
 TEST_F(QtDisplay, TriangleIsFilledInItsColour) {
   TTC img(12, 12, true);
   img.fillAll(0);

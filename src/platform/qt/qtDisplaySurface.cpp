@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -69,6 +70,34 @@ class QtDrawContext : public DrawContext {
       p.setBrush(c);
       p.drawPolygon(poly, Qt::OddEvenFill);
     });
+  }
+
+  void setPixel(Integer x, Integer y, Cardinal gdiColor) override {
+    if (x < 0 || y < 0 || x >= m_px.width || y >= m_px.height) return;
+    Byte* p = m_px.row(y) + std::ptrdiff_t(x) * 4;
+    p[0] = Byte(gdiColor >> 16);
+    p[1] = Byte(gdiColor >> 8);
+    p[2] = Byte(gdiColor);
+    p[3] = 255;
+  }
+
+  void line(TPoint a, TPoint b, Cardinal gdiColor) override {
+    // Bresenham from a; the end point itself is not drawn.
+    const Integer dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    const Integer sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    Integer err = dx + dy;
+    for (TPoint p = a; p.x != b.x || p.y != b.y;) {
+      setPixel(p.x, p.y, gdiColor);
+      const Integer e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        p.x += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        p.y += sy;
+      }
+    }
   }
 
   void setTextColor(Cardinal gdiColor) override { m_textColor = gdiColor; }
