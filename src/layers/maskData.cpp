@@ -142,44 +142,41 @@ bool CMaskData::effectTo(TMTC* tc) const {
   return true;
 }
 
-void CMaskData::flipLRFrom(const CMaskData* source, TChannel* strip, const sRect& rect) {
+// Mirrors whole block rows (byColumns false) or block columns of source across rect into
+// this mask through the strip, one block band at a time.
+void CMaskData::flipFrom(const CMaskData* source, TChannel* strip, const sRect& rect,
+                         bool byColumns) {
   const CBlockVCH* S = source->maskTC;
   if (S == nullptr || maskTC == nullptr) return;
   const Integer B = S->BLOCK_UNIT;
-  const Integer first = std::max(0, rect.y0 + source->m_viewPos.y) / B;
-  const Integer last = std::max(0, rect.y1 + source->m_viewPos.y - 1) / B;
-  const Integer w = rect.x1 - rect.x0;
-  for (Integer r = first; r <= last; ++r) {
+  const Integer lo = byColumns ? rect.x0 + source->m_viewPos.x : rect.y0 + source->m_viewPos.y;
+  const Integer hi = byColumns ? rect.x1 + source->m_viewPos.x : rect.y1 + source->m_viewPos.y;
+  const Integer first = std::max(0, lo) / B, last = std::max(0, hi - 1) / B;
+  for (Integer band = first; band <= last; ++band) {
+    const sBox area =
+        byColumns ? sBox{band * B, rect.y0 + m_viewPos.y, strip->Width(), rect.y1 - rect.y0}
+                  : sBox{rect.x0 + m_viewPos.x, band * B, rect.x1 - rect.x0, strip->Height()};
     strip->PixelFill(0);
     TPoint dp{0, 0};
-    sBox sb{rect.x0 + m_viewPos.x, r * B, w, strip->Height()};
+    sBox sb = area;
     S->copyTo(strip, &dp, &sb, false);
-    strip->flipLR();
-    TPoint mp{rect.x0 + m_viewPos.x, r * B};
-    sBox wb{0, 0, w, strip->Height()};
+    if (byColumns)
+      strip->flipTB();
+    else
+      strip->flipLR();
+    TPoint mp{area.x, area.y};
+    sBox wb{0, 0, area.w, area.h};
     maskTC->copy(strip, &mp, &wb);
   }
   maskTC->shrinkMemory();
 }
 
+void CMaskData::flipLRFrom(const CMaskData* source, TChannel* strip, const sRect& rect) {
+  flipFrom(source, strip, rect, false);
+}
+
 void CMaskData::flipTBFrom(const CMaskData* source, TChannel* strip, const sRect& rect) {
-  const CBlockVCH* S = source->maskTC;
-  if (S == nullptr || maskTC == nullptr) return;
-  const Integer B = S->BLOCK_UNIT;
-  const Integer first = std::max(0, rect.x0 + source->m_viewPos.x) / B;
-  const Integer last = std::max(0, rect.x1 + source->m_viewPos.x - 1) / B;
-  const Integer h = rect.y1 - rect.y0;
-  for (Integer c = first; c <= last; ++c) {
-    strip->PixelFill(0);
-    TPoint dp{0, 0};
-    sBox sb{c * B, rect.y0 + m_viewPos.y, strip->Width(), h};
-    S->copyTo(strip, &dp, &sb, false);
-    strip->flipTB();
-    TPoint mp{c * B, rect.y0 + m_viewPos.y};
-    sBox wb{0, 0, strip->Width(), h};
-    maskTC->copy(strip, &mp, &wb);
-  }
-  maskTC->shrinkMemory();
+  flipFrom(source, strip, rect, true);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -116,6 +116,7 @@ class CMaskData {
  private:
   bool fromImage(Integer w, Integer h, auto convert);
   void adoptLevels(TBlockVCHList levels);
+  void flipFrom(const CMaskData* source, TChannel* strip, const sRect& rect, bool byColumns);
 
   Integer index = 0;
   Integer uniqueID = 0;

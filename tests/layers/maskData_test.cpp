@@ -175,3 +175,33 @@ TEST(MaskDataFromImage, TransparencyAndValues) {
 
 }  // namespace
 }  // namespace vg
+
+namespace vg {
+namespace {
+
+TEST(MaskDataFlip, MirroredCopiesOfTheNonEmptyRectangle) {
+  CMaskData src(0, 130, 70);
+  src.setViewPos({3, -2});
+  src.Image()->setPixel(13, 3, 50);  // paper (10, 5)
+  src.Image()->setPixel(23, 3, 90);  // paper (20, 5)
+  src.Image()->setPixel(16, 60, 7);  // paper (13, 62)
+  sRect r;
+  ASSERT_TRUE(src.getMaskEnbRect(&r));
+  EXPECT_EQ(r, (sRect{10, 5, 21, 63}));
+  CMaskData lr(0, 130, 70), tb(0, 130, 70);
+  lr.setViewPos({3, -2});
+  tb.setViewPos({3, -2});
+  TChannel rowStrip(r.x1 - r.x0, 64), colStrip(64, r.y1 - r.y0);
+  lr.flipLRFrom(&src, &rowStrip, r);
+  tb.flipTBFrom(&src, &colStrip, r);
+  EXPECT_EQ(lr.getMaskValue(20, 5), 50u);
+  EXPECT_EQ(lr.getMaskValue(10, 5), 90u);
+  EXPECT_EQ(lr.getMaskValue(17, 62), 7u);
+  EXPECT_EQ(tb.getMaskValue(10, 62), 50u);
+  EXPECT_EQ(tb.getMaskValue(20, 62), 90u);
+  EXPECT_EQ(tb.getMaskValue(13, 5), 7u);
+  EXPECT_EQ(tb.getMaskValue(10, 5), 0u);
+}
+
+}  // namespace
+}  // namespace vg

@@ -5,18 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "layerFixture.h"
+
 namespace vg {
 namespace {
 
-struct Rng {
-  uint32_t s;
-  uint32_t operator()() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-};
+using test::Rng;
 
 // A saved selection covering the paper rectangle (x0, y0, w, h) filled with v.
 PMaskData filledMask(Integer idx, Integer x0, Integer y0, Integer w, Integer h, Cardinal v) {
