@@ -13,7 +13,7 @@ rank_of() {
     base) echo 0 ;;
     platform) echo 1 ;;
     core) echo 2 ;;
-    brush) echo 3 ;;
+    brush | files/codec) echo 3 ;;
     layers) echo 4 ;;
     document) echo 5 ;;
     events) echo 6 ;;
@@ -25,12 +25,13 @@ rank_of() {
   esac
 }
 # Engine folders, present and future: plain C++, no UI toolkit.
-engine_folders="base platform core brush layers document events files rulers transform filters text"
+engine_folders="base platform core brush files/codec layers document events files rulers transform filters text"
 
 # The folder a path under src/ belongs to ("platform/qt" is a folder of its own).
 folder_of() {
   case "$1" in
     platform/qt/*) echo platform/qt ;;
+    files/codec/*) echo files/codec ;;
     */*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac

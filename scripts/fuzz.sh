@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (in build-fuzz/) and runs the BMP reader target, then
-# the single-instance request parser for 20 seconds.
-#   scripts/fuzz.sh [seconds]     default 60
-# Skips (exit 0) when clang++ is not installed. New inputs found go to build-fuzz/corpus-bmp;
-# the seeds in fuzz/corpus/bmp stay as they are. A crash ends with a non-zero exit status.
+# Builds the libFuzzer targets with clang (in build-fuzz/) and runs every target in turn.
+#   scripts/fuzz.sh [seconds]     seconds per target, default 60
+# Skips (exit 0) when clang++ is not installed. New inputs found go to build-fuzz/corpus-<name>;
+# the seeds in fuzz/corpus/<name> stay as they are. A crash ends with a non-zero exit status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs="${1:-60}"
@@ -14,14 +13,23 @@ fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
-cmake --build build-fuzz --target bmp_reader_fuzz instance_request_fuzz
-mkdir -p build-fuzz/corpus-bmp
-# The sanitizers' own limits stay low: inputs are small and the reader allocates by input size.
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
-  build-fuzz/bmp_reader_fuzz -max_total_time="$secs" -rss_limit_mb=2048 -max_len=4096 \
-  -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/corpus-bmp fuzz/corpus/bmp
-
-# The single-instance request parser: small inputs, a short run.
-mkdir -p build-fuzz/corpus-instance
-build-fuzz/instance_request_fuzz -max_total_time=20 -max_len=512 -print_final_stats=1 \
-  -artifact_prefix=build-fuzz/ build-fuzz/corpus-instance fuzz/corpus/instance
+# target name, seed folder under fuzz/corpus, largest input
+targets=(
+  "bmp_reader_fuzz bmp 4096"
+  "instance_request_fuzz instance 512"
+  "mask_record_fuzz mask_record 65536"
+  "image_chunk_fuzz image_chunk 65536"
+  "lh5_fuzz lh5 65536"
+)
+names=()
+for t in "${targets[@]}"; do names+=("${t%% *}"); done
+cmake --build build-fuzz --target "${names[@]}"
+for t in "${targets[@]}"; do
+  read -r name seeds maxlen <<<"$t"
+  mkdir -p "build-fuzz/corpus-$seeds"
+  echo "fuzz: $name for ${secs}s"
+  # The sanitizers' own limits stay low: inputs are small and the readers allocate by input size.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
+    "build-fuzz/$name" -max_total_time="$secs" -rss_limit_mb=2048 -max_len="$maxlen" \
+    -print_final_stats=1 -artifact_prefix=build-fuzz/ "build-fuzz/corpus-$seeds" "fuzz/corpus/$seeds"
+done

@@ -1,0 +1,25 @@
+// libFuzzer target: the LH5 decoder on arbitrary bytes (the first two give the unpacked size),
+// and encode-then-decode of the input, which must give it back exactly.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "files/codec/lh5.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t outSize = std::size_t(data[0]) << 8 | data[1];
+  std::vector<vg::Byte> out(outSize);
+  vg::lh5Decompress(data + 2, size - 2, out.data(), out.size());
+
+  vg::TMemoryStream packed;
+  std::vector<vg::Byte> work(4096);
+  const vg::Cardinal n = vg::lh5CompressToStream(data, size, work.data(), work.size(), packed);
+  if (n == 0 || n != packed.bytes().size()) std::abort();
+  std::vector<vg::Byte> back(size);
+  if (vg::lh5Decompress(packed.bytes().data(), n, back.data(), size) != 0) std::abort();
+  if (std::memcmp(back.data(), data, size) != 0) std::abort();
+  return 0;
+}

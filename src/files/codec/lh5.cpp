@@ -1,0 +1,691 @@
+#include "files/codec/lh5.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace vg {
+
+namespace {
+
+constexpr Integer NC = kLh5NC, NP = kLh5NP, NT = kLh5NT;
+constexpr Integer NPT = NT;  // the larger of NT and NP
+constexpr Integer kTreeLinks = 2 * NC - 1;
+
+struct Lh5Error {};
+
+// ---------------------------------------------------------------------------------------
+// Decoder
+
+class Decoder {
+ public:
+  Decoder(const Byte* src, std::size_t n) : m_src(src), m_end(src + n) {}
+
+  void run(Byte* dst, std::size_t size) {
+    std::fill(std::begin(m_text), std::end(m_text), kLh5WindowFill);
+    fillbuf(16);
+    std::size_t out = 0;
+    Integer wpos = 0;
+    while (out < size) {
+      const Integer c = decodeC();
+      if (c < 256) {
+        dst[out++] = static_cast<Byte>(c);
+        m_text[wpos] = static_cast<Byte>(c);
+        wpos = (wpos + 1) & (kLh5DicSize - 1);
+        continue;
+      }
+      const std::size_t len = static_cast<std::size_t>(c - 256 + kLh5Threshold);
+      if (len > size - out) throw Lh5Error{};
+      Integer from = (wpos - decodeP() - 1) & (kLh5DicSize - 1);
+      for (std::size_t k = 0; k < len; ++k) {
+        const Byte b = m_text[from];
+        from = (from + 1) & (kLh5DicSize - 1);
+        dst[out++] = b;
+        m_text[wpos] = b;
+        wpos = (wpos + 1) & (kLh5DicSize - 1);
+      }
+    }
+  }
+
+ private:
+  // Shifts n bits out of the look-ahead and n new bits in. Reading past the packed bytes
+  // fails, except for the look-ahead's own slack of up to three bytes of zeros.
+  void fillbuf(Integer n) {
+    m_bitbuf = static_cast<Word>(m_bitbuf << n);
+    while (n > m_bitcount) {
+      n -= m_bitcount;
+      m_bitbuf = static_cast<Word>(m_bitbuf | (m_subbitbuf << n));
+      if (m_src < m_end) {
+        m_subbitbuf = *m_src++;
+      } else {
+        if (++m_overrun > 3) throw Lh5Error{};
+        m_subbitbuf = 0;
+      }
+      m_bitcount = 8;
+    }
+    m_bitcount -= n;
+    m_bitbuf = static_cast<Word>(m_bitbuf | (m_subbitbuf >> m_bitcount));
+  }
+
+  Cardinal getbits(Integer n) {
+    const Cardinal x = static_cast<Cardinal>(m_bitbuf >> (16 - n));
+    fillbuf(n);
+    return x;
+  }
+
+  // Canonical table over the lengths; throws unless the lengths fill the code space exactly.
+  void makeTable(Integer nchar, const Byte* bitlen, Integer tablebits, Word* table) {
+    std::array<Cardinal, 17> count{};
+    std::array<Cardinal, 18> start{};
+    std::array<Cardinal, 17> weight{};
+    for (Integer i = 0; i < nchar; ++i) {
+      if (bitlen[i] > 16) throw Lh5Error{};
+      count[bitlen[i]]++;
+    }
+    start[1] = 0;
+    for (Integer i = 1; i <= 16; ++i) start[i + 1] = start[i] + (count[i] << (16 - i));
+    if (start[17] != (1u << 16)) throw Lh5Error{};
+    const Integer jutbits = 16 - tablebits;
+    for (Integer i = 1; i <= tablebits; ++i) {
+      start[i] >>= jutbits;
+      weight[i] = 1u << (tablebits - i);
+    }
+    for (Integer i = tablebits + 1; i <= 16; ++i) weight[i] = 1u << (16 - i);
+    Cardinal i = start[tablebits + 1] >> jutbits;
+    const Cardinal k = 1u << tablebits;
+    while (i < k) table[i++] = 0;
+    Integer avail = nchar;
+    const Cardinal mask = 1u << (15 - tablebits);
+    for (Integer ch = 0; ch < nchar; ++ch) {
+      const Integer len = bitlen[ch];
+      if (len == 0) continue;
+      const Cardinal nextcode = start[len] + weight[len];
+      if (len <= tablebits) {
+        for (Cardinal j = start[len]; j < nextcode; ++j) table[j] = static_cast<Word>(ch);
+      } else {
+        Cardinal kk = start[len];
+        Word* p = &table[kk >> jutbits];
+        for (Integer n = len - tablebits; n != 0; --n) {
+          if (*p == 0) {
+            if (avail >= kTreeLinks) throw Lh5Error{};
+            m_right[avail] = m_left[avail] = 0;
+            *p = static_cast<Word>(avail++);
+          }
+          p = (kk & mask) != 0 ? &m_right[*p] : &m_left[*p];
+          kk <<= 1;
+        }
+        *p = static_cast<Word>(ch);
+      }
+      start[len] = nextcode;
+    }
+  }
+
+  // Walks the tree below a table entry; j >= n names an inner node.
+  Integer walk(Integer j, Integer n, Cardinal mask) {
+    while (j >= n) {
+      if (mask == 0 || j >= kTreeLinks) throw Lh5Error{};
+      j = (m_bitbuf & mask) != 0 ? m_right[j] : m_left[j];
+      mask >>= 1;
+    }
+    return j;
+  }
+
+  void readPtLen(Integer nn, Integer nbit, Integer special) {
+    const Integer n = static_cast<Integer>(getbits(nbit));
+    if (n == 0) {
+      const Integer c = static_cast<Integer>(getbits(nbit));
+      if (c >= nn) throw Lh5Error{};
+      std::fill(m_ptLen, m_ptLen + NPT, Byte{0});
+      std::fill(std::begin(m_ptTable), std::end(m_ptTable), static_cast<Word>(c));
+      return;
+    }
+    if (n > nn) throw Lh5Error{};
+    Integer i = 0;
+    while (i < n) {
+      Integer c = m_bitbuf >> 13;
+      if (c == 7) {
+        Cardinal mask = 1u << 12;
+        while ((mask & m_bitbuf) != 0) {
+          mask >>= 1;
+          if (++c > 16) throw Lh5Error{};
+        }
+      }
+      fillbuf(c < 7 ? 3 : c - 3);
+      m_ptLen[i++] = static_cast<Byte>(c);
+      if (i == special) {
+        Integer z = static_cast<Integer>(getbits(2));
+        if (i + z > nn) throw Lh5Error{};
+        while (--z >= 0) m_ptLen[i++] = 0;
+      }
+    }
+    while (i < nn) m_ptLen[i++] = 0;
+    makeTable(nn, m_ptLen, 8, m_ptTable);
+  }
+
+  void readCLen() {
+    const Integer n = static_cast<Integer>(getbits(kLh5CBit));
+    if (n == 0) {
+      const Integer c = static_cast<Integer>(getbits(kLh5CBit));
+      if (c >= NC) throw Lh5Error{};
+      std::fill(m_cLen, m_cLen + NC, Byte{0});
+      std::fill(std::begin(m_cTable), std::end(m_cTable), static_cast<Word>(c));
+      return;
+    }
+    if (n > NC) throw Lh5Error{};
+    Integer i = 0;
+    while (i < n) {
+      Integer c = walk(m_ptTable[m_bitbuf >> 8], NT, 1u << 7);
+      fillbuf(m_ptLen[c]);
+      if (c <= 2) {
+        if (c == 0)
+          c = 1;
+        else if (c == 1)
+          c = static_cast<Integer>(getbits(4)) + 3;
+        else
+          c = static_cast<Integer>(getbits(kLh5CBit)) + 20;
+        if (i + c > NC) throw Lh5Error{};
+        while (--c >= 0) m_cLen[i++] = 0;
+      } else {
+        m_cLen[i++] = static_cast<Byte>(c - 2);
+      }
+    }
+    while (i < NC) m_cLen[i++] = 0;
+    makeTable(NC, m_cLen, 12, m_cTable);
+  }
+
+  Integer decodeC() {
+    if (m_blocksize == 0) {
+      m_blocksize = getbits(16);
+      if (m_blocksize == 0) throw Lh5Error{};
+      readPtLen(NT, kLh5TBit, 3);
+      readCLen();
+      readPtLen(NP, kLh5PBit, -1);
+    }
+    --m_blocksize;
+    const Integer j = walk(m_cTable[m_bitbuf >> 4], NC, 1u << 3);
+    fillbuf(m_cLen[j]);
+    return j;
+  }
+
+  Integer decodeP() {
+    Integer j = walk(m_ptTable[m_bitbuf >> 8], NP, 1u << 7);
+    fillbuf(m_ptLen[j]);
+    if (j != 0) j = (1 << (j - 1)) + static_cast<Integer>(getbits(j - 1));
+    return j;
+  }
+
+  const Byte* m_src;
+  const Byte* m_end;
+  Integer m_overrun = 0;
+  Byte m_text[kLh5DicSize];
+  Byte m_cLen[NC] = {};
+  Byte m_ptLen[NPT] = {};
+  Word m_left[kTreeLinks] = {};
+  Word m_right[kTreeLinks] = {};
+  Word m_cTable[4096] = {};
+  Word m_ptTable[256] = {};
+  Byte m_subbitbuf = 0;
+  Integer m_bitcount = 0;
+  Cardinal m_blocksize = 0;
+  Word m_bitbuf = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Encoder
+
+constexpr Integer kStageSize = 8192;
+constexpr Integer kHashSize = 1 << 15;
+
+// The reference Huffman tree builder: leaves leave the heap in an order that gives the
+// first ones the longest codes; lengths above 16 are folded back.
+class TreeBuilder {
+ public:
+  // freq has room for 2n - 1 entries. Answers the root (a symbol when fewer than two are used).
+  Integer make(Integer n, Word* freq, Byte* len, Word* code) {
+    m_n = n;
+    m_freq = freq;
+    m_len = len;
+    Integer avail = n;
+    m_heapsize = 0;
+    m_heap[1] = 0;
+    for (Integer i = 0; i < n; ++i) {
+      len[i] = 0;
+      if (freq[i] != 0) m_heap[++m_heapsize] = static_cast<Word>(i);
+    }
+    if (m_heapsize < 2) {
+      code[m_heap[1]] = 0;
+      return m_heap[1];
+    }
+    for (Integer i = m_heapsize / 2; i >= 1; --i) downheap(i);
+    m_sort.clear();
+    Integer k = 0;
+    do {
+      const Integer i = m_heap[1];
+      if (i < n) m_sort.push_back(static_cast<Word>(i));
+      m_heap[1] = m_heap[m_heapsize--];
+      downheap(1);
+      const Integer j = m_heap[1];
+      if (j < n) m_sort.push_back(static_cast<Word>(j));
+      k = avail++;
+      freq[k] = static_cast<Word>(freq[i] + freq[j]);
+      m_heap[1] = static_cast<Word>(k);
+      downheap(1);
+      m_left[k] = static_cast<Word>(i);
+      m_right[k] = static_cast<Word>(j);
+    } while (m_heapsize > 1);
+    makeLen(k);
+    std::array<Word, 18> start{};
+    for (Integer i = 1; i <= 16; ++i) start[i + 1] = static_cast<Word>((start[i] + m_lenCnt[i]) << 1);
+    for (Integer i = 0; i < n; ++i) code[i] = start[len[i]]++;
+    return k;
+  }
+
+ private:
+  void downheap(Integer i) {
+    const Word k = m_heap[i];
+    Integer j;
+    while ((j = 2 * i) <= m_heapsize) {
+      if (j < m_heapsize && m_freq[m_heap[j]] > m_freq[m_heap[j + 1]]) ++j;
+      if (m_freq[k] <= m_freq[m_heap[j]]) break;
+      m_heap[i] = m_heap[j];
+      i = j;
+    }
+    m_heap[i] = k;
+  }
+
+  void countLen(Integer i, Integer depth) {
+    if (i < m_n) {
+      m_lenCnt[std::min(depth, 16)]++;
+      return;
+    }
+    countLen(m_left[i], depth + 1);
+    countLen(m_right[i], depth + 1);
+  }
+
+  void makeLen(Integer root) {
+    m_lenCnt.fill(0);
+    countLen(root, 0);
+    Cardinal cum = 0;
+    for (Integer i = 16; i > 0; --i) cum += static_cast<Cardinal>(m_lenCnt[i]) << (16 - i);
+    while (cum != (1u << 16)) {
+      m_lenCnt[16]--;
+      for (Integer i = 15; i > 0; --i) {
+        if (m_lenCnt[i] != 0) {
+          m_lenCnt[i]--;
+          m_lenCnt[i + 1] += 2;
+          break;
+        }
+      }
+      --cum;
+    }
+    std::size_t s = 0;
+    for (Integer i = 16; i > 0; --i)
+      for (Integer k = m_lenCnt[i]; k > 0; --k) m_len[m_sort[s++]] = static_cast<Byte>(i);
+  }
+
+  Integer m_n = 0;
+  Word* m_freq = nullptr;
+  Byte* m_len = nullptr;
+  Integer m_heapsize = 0;
+  Word m_heap[NC + 1] = {};
+  Word m_left[kTreeLinks] = {};
+  Word m_right[kTreeLinks] = {};
+  std::array<Integer, 17> m_lenCnt{};
+  std::vector<Word> m_sort;
+};
+
+class Encoder {
+ public:
+  Encoder(Byte** dst, std::size_t* bufSize, TStream* stream)
+      : m_dst(dst), m_bufSize(bufSize), m_stream(stream) {}
+
+  void run(const Byte* src, std::size_t n) {
+    m_src = src;
+    m_n = n;
+    m_head.assign(kHashSize, -1);
+    m_prev.assign(kLh5DicSize, -1);
+    m_stage[0] = 0;
+    std::size_t pos = 0;
+    Integer matchlen = 0, matchpos = 0;
+    insert(pos, matchlen, matchpos);
+    std::size_t remainder = n;
+    if (static_cast<std::size_t>(matchlen) > remainder) matchlen = static_cast<Integer>(remainder);
+    while (remainder > 0) {
+      Integer lastlen = matchlen;
+      const Integer lastpos = matchpos;
+      ++pos;
+      --remainder;
+      insert(pos, matchlen, matchpos);
+      if (static_cast<std::size_t>(matchlen) > remainder) matchlen = static_cast<Integer>(remainder);
+      if (matchlen > lastlen || lastlen < kLh5Threshold) {
+        output(src[pos - 1], 0);
+      } else {
+        output(static_cast<Cardinal>(lastlen + 256 - kLh5Threshold),
+               static_cast<Cardinal>(static_cast<Integer>(pos) - lastpos - 2) & (kLh5DicSize - 1));
+        while (--lastlen > 0) {
+          ++pos;
+          --remainder;
+          insert(pos, matchlen, matchpos);
+        }
+        if (static_cast<std::size_t>(matchlen) > remainder) matchlen = static_cast<Integer>(remainder);
+      }
+    }
+    sendBlock();
+    putbits(16, 0);
+    finish();
+  }
+
+  std::size_t written() const { return m_total; }
+
+ private:
+  static Cardinal hash3(const Byte* p) {
+    return ((Cardinal(p[0]) << 10) ^ (Cardinal(p[1]) << 5) ^ p[2]) & (kHashSize - 1);
+  }
+
+  // Inserts position pos and answers the longest earlier match (the most recent of equally
+  // long ones) within the window; lengths below 3 are reported as 0.
+  void insert(std::size_t pos, Integer& len, Integer& mpos) {
+    len = 0;
+    if (pos + kLh5Threshold > m_n) return;
+    const Cardinal h = hash3(m_src + pos);
+    const Integer maxLen = static_cast<Integer>(std::min<std::size_t>(kLh5MaxMatch, m_n - pos));
+    const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(pos) - (kLh5DicSize - 1);
+    for (std::ptrdiff_t c = m_head[h]; c >= 0 && c >= oldest; c = m_prev[static_cast<std::size_t>(c) & (kLh5DicSize - 1)]) {
+      const Byte* a = m_src + c;
+      const Byte* b = m_src + pos;
+      if (a[len] != b[len] && len > 0) continue;
+      Integer k = 0;
+      while (k < maxLen && a[k] == b[k]) ++k;
+      if (k > len) {
+        len = k;
+        mpos = static_cast<Integer>(c);
+        if (k == maxLen) break;
+      }
+    }
+    if (len < kLh5Threshold) len = 0;
+    m_prev[pos & (kLh5DicSize - 1)] = m_head[h];
+    m_head[h] = static_cast<std::ptrdiff_t>(pos);
+  }
+
+  void output(Cardinal c, Cardinal p) {
+    if ((m_outputMask >>= 1) == 0) {
+      m_outputMask = 0x80;
+      if (m_outputPos >= kStageSize - 24) {
+        sendBlock();
+        m_outputPos = 0;
+      }
+      m_cpos = m_outputPos++;
+      m_stage[m_cpos] = 0;
+    }
+    m_stage[m_outputPos++] = static_cast<Byte>(c);
+    m_cFreq[c]++;
+    if (c >= 256) {
+      m_stage[m_cpos] = static_cast<Byte>(m_stage[m_cpos] | m_outputMask);
+      m_stage[m_outputPos++] = static_cast<Byte>(p >> 8);
+      m_stage[m_outputPos++] = static_cast<Byte>(p);
+      Integer bits = 0;
+      while (p != 0) {
+        p >>= 1;
+        ++bits;
+      }
+      m_pFreq[bits]++;
+    }
+  }
+
+  void countTFreq() {
+    std::fill(std::begin(m_tFreq), std::end(m_tFreq), Word{0});
+    Integer n = NC;
+    while (n > 0 && m_cLen[n - 1] == 0) --n;
+    Integer i = 0;
+    while (i < n) {
+      const Integer k = m_cLen[i++];
+      if (k == 0) {
+        Integer count = 1;
+        while (i < n && m_cLen[i] == 0) {
+          ++i;
+          ++count;
+        }
+        if (count <= 2)
+          m_tFreq[0] = static_cast<Word>(m_tFreq[0] + count);
+        else if (count <= 18)
+          m_tFreq[1]++;
+        else if (count == 19) {
+          m_tFreq[0]++;
+          m_tFreq[1]++;
+        } else
+          m_tFreq[2]++;
+      } else {
+        m_tFreq[k + 2]++;
+      }
+    }
+  }
+
+  void writePtLen(Integer n, Integer nbit, Integer special) {
+    while (n > 0 && m_ptLen[n - 1] == 0) --n;
+    putbits(nbit, static_cast<Cardinal>(n));
+    Integer i = 0;
+    while (i < n) {
+      const Integer k = m_ptLen[i++];
+      if (k <= 6)
+        putbits(3, static_cast<Cardinal>(k));
+      else
+        putbits(k - 3, (1u << (k - 3)) - 2);
+      if (i == special) {
+        while (i < 6 && m_ptLen[i] == 0) ++i;
+        putbits(2, static_cast<Cardinal>(i - 3) & 3);
+      }
+    }
+  }
+
+  void writeCLen() {
+    Integer n = NC;
+    while (n > 0 && m_cLen[n - 1] == 0) --n;
+    putbits(kLh5CBit, static_cast<Cardinal>(n));
+    Integer i = 0;
+    while (i < n) {
+      const Integer k = m_cLen[i++];
+      if (k == 0) {
+        Integer count = 1;
+        while (i < n && m_cLen[i] == 0) {
+          ++i;
+          ++count;
+        }
+        if (count <= 2) {
+          for (Integer j = 0; j < count; ++j) putbits(m_ptLen[0], m_ptCode[0]);
+        } else if (count <= 18) {
+          putbits(m_ptLen[1], m_ptCode[1]);
+          putbits(4, static_cast<Cardinal>(count - 3));
+        } else if (count == 19) {
+          putbits(m_ptLen[0], m_ptCode[0]);
+          putbits(m_ptLen[1], m_ptCode[1]);
+          putbits(4, 15);
+        } else {
+          putbits(m_ptLen[2], m_ptCode[2]);
+          putbits(kLh5CBit, static_cast<Cardinal>(count - 20));
+        }
+      } else {
+        putbits(m_ptLen[k + 2], m_ptCode[k + 2]);
+      }
+    }
+  }
+
+  void encodeP(Cardinal p) {
+    Cardinal c = 0;
+    for (Cardinal q = p; q != 0; q >>= 1) ++c;
+    putbits(m_ptLen[c], m_ptCode[c]);
+    if (c > 1) putbits(static_cast<Integer>(c - 1), p & (0xFFFFu >> (17 - c)));
+  }
+
+  void sendBlock() {
+    Integer root = m_tree.make(NC, m_cFreq, m_cLen, m_cCode);
+    const Cardinal size = m_cFreq[root];
+    putbits(16, size);
+    if (root >= NC) {
+      countTFreq();
+      root = m_tree.make(NT, m_tFreq, m_ptLen, m_ptCode);
+      if (root >= NT) {
+        writePtLen(NT, kLh5TBit, 3);
+      } else {
+        putbits(kLh5TBit, 0);
+        putbits(kLh5TBit, static_cast<Cardinal>(root));
+      }
+      writeCLen();
+    } else {
+      putbits(kLh5TBit, 0);
+      putbits(kLh5TBit, 0);
+      putbits(kLh5CBit, 0);
+      putbits(kLh5CBit, static_cast<Cardinal>(root));
+    }
+    root = m_tree.make(NP, m_pFreq, m_ptLen, m_ptCode);
+    if (root >= NP) {
+      writePtLen(NP, kLh5PBit, -1);
+    } else {
+      putbits(kLh5PBit, 0);
+      putbits(kLh5PBit, static_cast<Cardinal>(root));
+    }
+    Integer pos = 0;
+    Cardinal flags = 0;
+    for (Cardinal i = 0; i < size; ++i) {
+      if (i % 8 == 0)
+        flags = m_stage[pos++];
+      else
+        flags <<= 1;
+      if ((flags & 0x80) != 0) {
+        const Cardinal c = m_stage[pos++] + 256u;
+        putbits(m_cLen[c], m_cCode[c]);
+        Cardinal k = Cardinal(m_stage[pos++]) << 8;
+        k += m_stage[pos++];
+        encodeP(k);
+      } else {
+        const Cardinal c = m_stage[pos++];
+        putbits(m_cLen[c], m_cCode[c]);
+      }
+    }
+    std::fill(std::begin(m_cFreq), std::end(m_cFreq), Word{0});
+    std::fill(std::begin(m_pFreq), std::end(m_pFreq), Word{0});
+  }
+
+  // The rightmost n bits of x, most significant first.
+  void putbits(Integer n, Cardinal x) {
+    for (Integer i = n - 1; i >= 0; --i) {
+      m_acc = static_cast<Byte>((m_acc << 1) | ((x >> i) & 1u));
+      if (++m_accBits == 8) {
+        putByte(m_acc);
+        m_acc = 0;
+        m_accBits = 0;
+      }
+    }
+  }
+
+  void putByte(Byte b) {
+    if (m_count == *m_bufSize) flushFull();
+    (*m_dst)[m_count++] = b;
+    ++m_total;
+  }
+
+  void flushFull() {
+    if (m_stream != nullptr) {
+      if (m_stream->write(*m_dst, m_count) != m_count) throw Lh5Error{};
+      m_count = 0;
+    } else {
+      grow();
+    }
+  }
+
+  void grow() {
+    const std::size_t n = *m_bufSize + 4096;
+    void* p = std::realloc(*m_dst, n);
+    if (p == nullptr) throw std::bad_alloc();
+    *m_dst = static_cast<Byte*>(p);
+    *m_bufSize = n;
+  }
+
+  // A partial last byte is dropped.
+  void finish() {
+    if (m_count == 0) return;
+    if (m_stream != nullptr) {
+      if (m_stream->write(*m_dst, m_count) != m_count) throw Lh5Error{};
+      m_count = 0;
+    } else {
+      grow();
+    }
+  }
+
+  Byte** m_dst;
+  std::size_t* m_bufSize;
+  TStream* m_stream;
+  std::size_t m_count = 0;
+  std::size_t m_total = 0;
+  Byte m_acc = 0;
+  Integer m_accBits = 0;
+
+  const Byte* m_src = nullptr;
+  std::size_t m_n = 0;
+  std::vector<std::ptrdiff_t> m_head, m_prev;
+
+  Byte m_stage[kStageSize] = {};
+  Integer m_outputPos = 0;
+  Cardinal m_outputMask = 0;
+  Integer m_cpos = 0;
+  Word m_cFreq[2 * NC - 1] = {};
+  Word m_pFreq[2 * NP - 1] = {};
+  Word m_tFreq[2 * NT - 1] = {};
+  Byte m_cLen[NC] = {};
+  Byte m_ptLen[NPT] = {};
+  Word m_cCode[NC] = {};
+  Word m_ptCode[NPT] = {};
+  TreeBuilder m_tree;
+};
+
+}  // namespace
+
+Integer TLh5Decoder::decode(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t dstSize) {
+  if (dstSize == 0) return 0;
+  if (src == nullptr || dst == nullptr) return -1;
+  try {
+    auto d = std::make_unique<Decoder>(src, srcSize);
+    d->run(dst, dstSize);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+Integer TLh5Encoder::encode(const Byte* src, std::size_t srcSize, Byte** dst, std::size_t* bufSize,
+                            TStream* stream) {
+  if (dst == nullptr || bufSize == nullptr || (srcSize > 0 && src == nullptr)) return -1;
+  try {
+    if (*dst == nullptr || *bufSize == 0) {
+      if (stream != nullptr) return -1;
+      *bufSize = 0;
+    }
+    auto e = std::make_unique<Encoder>(dst, bufSize, stream);
+    e->run(src, srcSize);
+    const std::size_t n = e->written();
+    return n > 0x7FFFFFFF ? -1 : static_cast<Integer>(n);
+  } catch (...) {
+    return -1;
+  }
+}
+
+Byte lh5Decompress(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t dstSize) {
+  return TLh5Decoder().decode(src, srcSize, dst, dstSize) == 0 ? 0 : 255;
+}
+
+Cardinal lh5Compress(const Byte* src, std::size_t srcSize, Byte** buf, std::size_t* bufSize) {
+  const Integer n = TLh5Encoder().encode(src, srcSize, buf, bufSize, nullptr);
+  return n < 0 ? 0 : static_cast<Cardinal>(n);
+}
+
+Cardinal lh5CompressToStream(const Byte* src, std::size_t srcSize, Byte* work,
+                             std::size_t workSize, TStream& stream) {
+  Byte* p = work;
+  std::size_t size = workSize;
+  const Integer n = TLh5Encoder().encode(src, srcSize, &p, &size, &stream);
+  return n < 0 ? 0 : static_cast<Cardinal>(n);
+}
+
+}  // namespace vg

@@ -1,0 +1,121 @@
+#include "files/codec/stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vg {
+
+bool TStream::writeZeros(std::size_t n) {
+  static constexpr Byte kZeros[16] = {};
+  while (n > 0) {
+    const std::size_t k = std::min(n, sizeof(kZeros));
+    if (write(kZeros, k) != k) return false;
+    n -= k;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// TMemoryStream
+
+std::size_t TMemoryStream::read(void* p, std::size_t n) {
+  const std::size_t k = m_pos < m_data.size() ? std::min(n, m_data.size() - m_pos) : 0;
+  if (k > 0) std::memcpy(p, m_data.data() + m_pos, k);
+  m_pos += k;
+  return k;
+}
+
+std::size_t TMemoryStream::write(const void* p, std::size_t n) {
+  const std::size_t room = m_pos < m_limit ? m_limit - m_pos : 0;
+  const std::size_t k = std::min(n, room);
+  if (k == 0) return 0;
+  if (m_pos + k > m_data.size()) m_data.resize(m_pos + k);
+  std::memcpy(m_data.data() + m_pos, p, k);
+  m_pos += k;
+  return k;
+}
+
+bool TMemoryStream::seek(std::int64_t pos) {
+  if (pos < 0) return false;
+  m_pos = static_cast<std::size_t>(pos);
+  return true;
+}
+
+bool TMemoryStream::truncate(std::int64_t n) {
+  if (n < 0) return false;
+  if (static_cast<std::size_t>(n) < m_data.size()) m_data.resize(static_cast<std::size_t>(n));
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// TFixedMemoryStream
+
+std::size_t TFixedMemoryStream::read(void* p, std::size_t n) {
+  const std::size_t k = m_pos < m_size ? std::min(n, m_size - m_pos) : 0;
+  if (k > 0) std::memcpy(p, m_base + m_pos, k);
+  m_pos += k;
+  return k;
+}
+
+std::size_t TFixedMemoryStream::write(const void* p, std::size_t n) {
+  const std::size_t k = m_pos < m_size ? std::min(n, m_size - m_pos) : 0;
+  if (k > 0) std::memcpy(m_base + m_pos, p, k);
+  m_pos += k;
+  return k;
+}
+
+bool TFixedMemoryStream::seek(std::int64_t pos) {
+  if (pos < 0 || static_cast<std::uint64_t>(pos) > m_size) return false;
+  m_pos = static_cast<std::size_t>(pos);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// TFileStream
+
+TFileStream::~TFileStream() { close(); }
+
+bool TFileStream::open(const std::string& path, Mode mode) {
+  close();
+  m_file = std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "w+b");
+  return m_file != nullptr;
+}
+
+void TFileStream::close() {
+  if (m_file != nullptr) std::fclose(m_file);
+  m_file = nullptr;
+}
+
+std::size_t TFileStream::read(void* p, std::size_t n) {
+  return m_file != nullptr ? std::fread(p, 1, n, m_file) : 0;
+}
+
+std::size_t TFileStream::write(const void* p, std::size_t n) {
+  return m_file != nullptr ? std::fwrite(p, 1, n, m_file) : 0;
+}
+
+bool TFileStream::seek(std::int64_t pos) {
+  return m_file != nullptr && pos >= 0 && fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) == 0;
+}
+
+std::int64_t TFileStream::position() const {
+  return m_file != nullptr ? static_cast<std::int64_t>(ftello(m_file)) : 0;
+}
+
+std::int64_t TFileStream::size() const {
+  if (m_file == nullptr) return 0;
+  std::fflush(m_file);
+  struct stat st {};
+  return fstat(fileno(m_file), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+}
+
+bool TFileStream::truncate(std::int64_t n) {
+  if (m_file == nullptr || n < 0) return false;
+  std::fflush(m_file);
+  return ftruncate(fileno(m_file), static_cast<off_t>(n)) == 0;
+}
+
+}  // namespace vg

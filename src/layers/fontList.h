@@ -1,0 +1,231 @@
+// The data of a text layer: one entry per character (TEditTextData) with its own font and
+// metrics (TFontData), style, rendered coverage mask and flattened glyph outline, and the
+// ordered list of those entries (TFontList) with the text's alignment and writing direction.
+// Also the containers of glyph outlines the text tool builds, the rendering of stored outlines
+// back into masks, and the glyph tests, all through a glyph interface the text tool installs
+// (without one nothing is rendered and the tests answer false).
+//
+// Fonts are a portable descriptor; the Windows metric records are kept as their packed 60- and
+// 20-byte forms because documents and recordings store them byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/channel.h"
+#include "core/types.h"
+
+namespace vg {
+
+// ---- Fonts and metrics ----
+
+enum TFontStyleBits : Byte { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+// A font as the platform's class library describes it.
+struct TFont {
+  std::string name;  // face name (UTF-8)
+  Integer charset = 1;
+  Cardinal color = 0;
+  Integer height = 0;
+  Integer size = 0;
+  Byte style = 0;  // TFontStyleBits
+  Integer pitch = 0;
+  Integer orientation = 0;
+  Integer quality = 0;
+  Integer pixelsPerInch = 96;
+  friend bool operator==(const TFont&, const TFont&) = default;
+};
+
+// The Windows TEXTMETRICW record (60 bytes, natural alignment as the system lays it out).
+struct TEXTMETRICW {
+  std::int32_t tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading;
+  std::int32_t tmAveCharWidth, tmMaxCharWidth, tmWeight, tmOverhang;
+  std::int32_t tmDigitizedAspectX, tmDigitizedAspectY;
+  char16_t tmFirstChar, tmLastChar, tmDefaultChar, tmBreakChar;
+  Byte tmItalic, tmUnderlined, tmStruckOut, tmPitchAndFamily, tmCharSet;
+  Byte pad[3];
+  friend bool operator==(const TEXTMETRICW&, const TEXTMETRICW&) = default;
+};
+static_assert(sizeof(TEXTMETRICW) == 60);
+
+// The Windows GLYPHMETRICS record (20 bytes).
+struct GLYPHMETRICS {
+  Cardinal gmBlackBoxX, gmBlackBoxY;
+  TPoint gmptGlyphOrigin;
+  std::int16_t gmCellIncX, gmCellIncY;
+  friend bool operator==(const GLYPHMETRICS&, const GLYPHMETRICS&) = default;
+};
+static_assert(sizeof(GLYPHMETRICS) == 20);
+
+class TFontData {
+ public:
+  TFontData() = default;
+  // Its own font copied from f; metrics zero.
+  explicit TFontData(const TFont& f) : FFont(std::make_unique<TFont>(f)) {}
+  // Font (made when missing) and both metric records.
+  void copy(const TFontData& src);
+  // Drops italic, bold, underline and strike-out.
+  void initFontStyle();
+
+  std::unique_ptr<TFont> FFont;
+  TEXTMETRICW FTextInfo{};
+  GLYPHMETRICS FGlyphInfo{};
+};
+
+// ---- Characters ----
+
+#pragma pack(push, 1)
+struct SStyleData {
+  Integer kerning = 0;  // extra advance after the character
+  Integer leading = 0;  // extra line gap (read from the line-break character)
+  sBGRA color{};
+  bool border = false, outline = false, antialias = false;
+};
+#pragma pack(pop)
+static_assert(sizeof(SStyleData) == 15);
+
+struct SApproximateCurve {
+  TPointF startPoint, endPoint;
+};
+static_assert(sizeof(SApproximateCurve) == 16);
+using TApproximateOutLine = std::vector<SApproximateCurve>;
+
+class TEditTextData {
+ public:
+  TEditTextData() = default;
+  // A deep copy; a source without a mask of positive size leaves this mask as it is.
+  void copy(const TEditTextData& src);
+
+  std::unique_ptr<TFontData> FFontData;
+  SStyleData FStyleData;
+  char16_t FCharacter = 0;
+  bool FIsSelect = false;
+  std::unique_ptr<TChannel> FMask;
+  TApproximateOutLine outline;
+};
+
+enum TTextAlignType : Byte { taLeft, taCenter, taRight };
+
+class TFontList {
+ public:
+  TFontList() = default;
+  TFontList(const TFontList&) = delete;
+  TFontList& operator=(const TFontList&) = delete;
+
+  Integer count() const { return static_cast<Integer>(m_items.size()); }
+  TEditTextData* get(Integer index) const { return m_items.at(static_cast<std::size_t>(index)).get(); }
+  // Frees the entry it replaces.
+  void put(Integer index, std::unique_ptr<TEditTextData> entry);
+  void add(std::unique_ptr<TEditTextData> entry) { m_items.push_back(std::move(entry)); }
+  void clear() { m_items.clear(); }
+  // Nil does nothing; otherwise every entry becomes a deep copy of the source's, and the
+  // alignment, direction and mask flag are copied.
+  void copyAll(const TFontList* src);
+  // A deep copy of the entry at index is handed back; entry takes its place.
+  std::unique_ptr<TEditTextData> replaceData(Integer index, std::unique_ptr<TEditTextData> entry);
+  Cardinal calcMemSize() const { return 8 * static_cast<Cardinal>(m_items.size()); }
+  // Every character in order without carriage returns and line feeds.
+  std::u16string getText() const;
+  // (max char width, ascent) horizontally, (max char width, em height) vertically; (0, 0)
+  // outside the list.
+  sSize getFontSize(Integer index) const;
+
+  TTextAlignType FAlign = taLeft;
+  bool FVert = false;
+  bool FMask = false;
+
+ private:
+  std::vector<std::unique_ptr<TEditTextData>> m_items;
+};
+
+// The copier a layer uses for its character list: dst (made when missing) becomes a deep copy.
+bool copyFontList(std::shared_ptr<TFontList>& dst, const TFontList& src);
+
+// ---- Outlines ----
+
+struct TCubicBezierCurve {
+  TPointF startPoint, controlPointS, controlPointE, endPoint;
+};
+// One closed contour.
+struct TBezierHeader {
+  std::vector<std::unique_ptr<TCubicBezierCurve>> curves;
+  TCubicBezierCurve* get(Integer i) const { return curves.at(std::size_t(i)).get(); }
+  void put(Integer i, std::unique_ptr<TCubicBezierCurve> c) { curves.at(std::size_t(i)) = std::move(c); }
+};
+// The contours of one glyph.
+struct TOutLine {
+  std::vector<std::unique_ptr<TBezierHeader>> contours;
+  TBezierHeader* get(Integer i) const { return contours.at(std::size_t(i)).get(); }
+  void put(Integer i, std::unique_ptr<TBezierHeader> h) { contours.at(std::size_t(i)) = std::move(h); }
+  // Both coordinates of every point times factor (as Single).
+  void extendPoints(Integer factor);
+  // x -= dx, y += dy for every point.
+  void addOffset(Single dx, Single dy);
+};
+struct TApproximateCurve {
+  TPointF startPoint, endPoint;
+};
+struct TApproximateCurveList {
+  std::vector<std::unique_ptr<TApproximateCurve>> items;
+  TApproximateCurve* get(Integer i) const { return items.at(std::size_t(i)).get(); }
+  void put(Integer i, std::unique_ptr<TApproximateCurve> c) { items.at(std::size_t(i)) = std::move(c); }
+};
+
+struct SOutlineEdge {
+  TPoint pos;
+  Integer status = 0;
+};
+static_assert(sizeof(SOutlineEdge) == 12);
+
+// The font engine's 16.16 value and point.
+struct FIXED {
+  std::uint16_t fract;
+  std::int16_t value;
+};
+struct POINTFX {
+  FIXED x, y;
+};
+// dst (or, with nil, a new point the caller owns) := the value + fraction / 65536 per axis.
+TPointF* pointFXToPointF(const POINTFX& p, TPointF* dst);
+// Bubble sort of the first count edges by pos.x; equal keys keep their order.
+void sortOutlineEdges(SOutlineEdge* edges, Integer count, bool ascending);
+// 1 when a > b, -1 when a < b, else 0.
+void compareSingle(Integer& result, Single a, Single b);
+
+// ---- The glyph interface of the text tool ----
+
+// One glyph to render from stored data.
+struct SGlyphJob {
+  const TFont* font = nullptr;
+  GLYPHMETRICS glyphInfo{};
+  bool vert = false;
+  sBGRA color{};
+  const TApproximateOutLine* outline = nullptr;  // reuse this stored outline
+  TChannel* target = nullptr;                     // receives the coverage
+  bool mask = false;
+};
+
+class IGlyphEngine {
+ public:
+  virtual ~IGlyphEngine() = default;
+  virtual bool renderCharGlyph(const SGlyphJob& job) = 0;
+  // Reads the character's metrics for the entry's font in the given direction.
+  virtual bool readMetrics(TEditTextData& entry, bool vert) = 0;
+  virtual bool isBlankGlyph(char16_t c) = 0;
+  virtual bool hasVisibleGlyph(const TFont& font, char16_t c) = 0;
+};
+// Installs the engine (nil removes it) and answers the one it replaces.
+IGlyphEngine* setGlyphEngine(IGlyphEngine* engine);
+
+// Renders every entry from its stored outline and metrics into a new mask; stops at the first
+// failure. Nothing is rendered without an engine.
+void renderStoredGlyphs(TFontList& list, bool maskFlag);
+// Rescales every font size by the ratio further from 1 (capped at 999), re-reads the metrics
+// and, with halve, halves kerning and leading.
+void scaleTextSize(TFontList& list, Single ratioX, Single ratioY, bool halve);
+bool isBlankGlyph(char16_t c);
+bool hasVisibleGlyph(const TFont& font, char16_t c);
+
+}  // namespace vg
