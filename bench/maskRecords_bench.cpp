@@ -39,7 +39,8 @@ std::vector<Byte> sample(int kind) {
     v.resize(1u << 20);
   } else if (kind == 1) {  // a thumbnail: smooth gradients with a little noise, opaque
     for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 256; ++x) v.insert(v.end(), {Byte(x + rnd() % 3), Byte(y), Byte(x ^ y), 255});
+      for (int x = 0; x < 256; ++x)
+        v.insert(v.end(), {Byte(x + rnd() % 3), Byte(y), Byte(x ^ y), 255});
   } else {  // repeats
     const char* text = "the quick brown fox jumps over the lazy dog; ";
     while (v.size() < (1u << 20)) v.insert(v.end(), text, text + std::strlen(text));
@@ -53,7 +54,8 @@ void BM_Lh5Encode(benchmark::State& st) {
   std::vector<Byte> work(16384);
   for (auto _ : st) {
     vg::TMemoryStream out;
-    benchmark::DoNotOptimize(vg::lh5CompressToStream(in.data(), in.size(), work.data(), work.size(), out));
+    benchmark::DoNotOptimize(
+        vg::lh5CompressToStream(in.data(), in.size(), work.data(), work.size(), out));
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(in.size()));
 }
@@ -75,7 +77,8 @@ void BM_Lh5Decode(benchmark::State& st) {
   vg::lh5CompressToStream(in.data(), in.size(), work.data(), work.size(), packed);
   std::vector<Byte> out(in.size());
   for (auto _ : st)
-    benchmark::DoNotOptimize(vg::lh5Decompress(packed.bytes().data(), packed.bytes().size(), out.data(), out.size()));
+    benchmark::DoNotOptimize(
+        vg::lh5Decompress(packed.bytes().data(), packed.bytes().size(), out.data(), out.size()));
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(in.size()));
   st.counters["ratio%"] = 100.0 * double(packed.bytes().size()) / double(in.size());
 }
@@ -127,7 +130,8 @@ void BM_ZlibLevel1SameBytes(benchmark::State& st) {
   std::vector<Byte> all;
   for (vg::Integer i = 0; i < m.getBlockCount(); ++i) {
     const vg::SBlockPack* p = m.getBlockBase() + i;
-    if (p->commit) all.insert(all.end(), static_cast<Byte*>(p->vAddr), static_cast<Byte*>(p->vAddr) + 4096);
+    if (p->commit)
+      all.insert(all.end(), static_cast<Byte*>(p->vAddr), static_cast<Byte*>(p->vAddr) + 4096);
   }
   std::vector<Byte> out(compressBound(uLong(all.size())));
   for (auto _ : st) {

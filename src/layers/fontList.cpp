@@ -71,7 +71,8 @@ sSize TFontList::getFontSize(Integer index) const {
   const TFontData* f = m_items[static_cast<std::size_t>(index)]->FFontData.get();
   if (f == nullptr) return {0, 0};
   const TEXTMETRICW& tm = f->FTextInfo;
-  return {tm.tmMaxCharWidth, FVert ? tm.tmAscent + tm.tmDescent - tm.tmInternalLeading : tm.tmAscent};
+  return {tm.tmMaxCharWidth,
+          FVert ? tm.tmAscent + tm.tmDescent - tm.tmInternalLeading : tm.tmAscent};
 }
 
 bool copyFontList(std::shared_ptr<TFontList>& dst, const TFontList& src) {
@@ -126,8 +127,8 @@ TPointF* pointFXToPointF(const POINTFX& p, TPointF* dst) {
 void sortOutlineEdges(SOutlineEdge* edges, Integer count, bool ascending) {
   for (Integer i = 0; i < count; ++i)
     for (Integer j = count - 1; j > i; --j) {
-      const bool swap = ascending ? edges[j].pos.x < edges[j - 1].pos.x
-                                  : edges[j - 1].pos.x < edges[j].pos.x;
+      const bool swap =
+          ascending ? edges[j].pos.x < edges[j - 1].pos.x : edges[j - 1].pos.x < edges[j].pos.x;
       if (swap) std::swap(edges[j - 1], edges[j]);
     }
 }

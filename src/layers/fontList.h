@@ -115,7 +115,9 @@ class TFontList {
   TFontList& operator=(const TFontList&) = delete;
 
   Integer count() const { return static_cast<Integer>(m_items.size()); }
-  TEditTextData* get(Integer index) const { return m_items.at(static_cast<std::size_t>(index)).get(); }
+  TEditTextData* get(Integer index) const {
+    return m_items.at(static_cast<std::size_t>(index)).get();
+  }
   // Frees the entry it replaces.
   void put(Integer index, std::unique_ptr<TEditTextData> entry);
   void add(std::unique_ptr<TEditTextData> entry) { m_items.push_back(std::move(entry)); }
@@ -152,13 +154,17 @@ struct TCubicBezierCurve {
 struct TBezierHeader {
   std::vector<std::unique_ptr<TCubicBezierCurve>> curves;
   TCubicBezierCurve* get(Integer i) const { return curves.at(std::size_t(i)).get(); }
-  void put(Integer i, std::unique_ptr<TCubicBezierCurve> c) { curves.at(std::size_t(i)) = std::move(c); }
+  void put(Integer i, std::unique_ptr<TCubicBezierCurve> c) {
+    curves.at(std::size_t(i)) = std::move(c);
+  }
 };
 // The contours of one glyph.
 struct TOutLine {
   std::vector<std::unique_ptr<TBezierHeader>> contours;
   TBezierHeader* get(Integer i) const { return contours.at(std::size_t(i)).get(); }
-  void put(Integer i, std::unique_ptr<TBezierHeader> h) { contours.at(std::size_t(i)) = std::move(h); }
+  void put(Integer i, std::unique_ptr<TBezierHeader> h) {
+    contours.at(std::size_t(i)) = std::move(h);
+  }
   // Both coordinates of every point times factor (as Single).
   void extendPoints(Integer factor);
   // x -= dx, y += dy for every point.
@@ -170,7 +176,9 @@ struct TApproximateCurve {
 struct TApproximateCurveList {
   std::vector<std::unique_ptr<TApproximateCurve>> items;
   TApproximateCurve* get(Integer i) const { return items.at(std::size_t(i)).get(); }
-  void put(Integer i, std::unique_ptr<TApproximateCurve> c) { items.at(std::size_t(i)) = std::move(c); }
+  void put(Integer i, std::unique_ptr<TApproximateCurve> c) {
+    items.at(std::size_t(i)) = std::move(c);
+  }
 };
 
 struct SOutlineEdge {
@@ -203,7 +211,7 @@ struct SGlyphJob {
   bool vert = false;
   sBGRA color{};
   const TApproximateOutLine* outline = nullptr;  // reuse this stored outline
-  TChannel* target = nullptr;                     // receives the coverage
+  TChannel* target = nullptr;                    // receives the coverage
   bool mask = false;
 };
 

@@ -94,7 +94,8 @@ Byte scrambleChunkData(TStream& stream, std::int64_t start, const SScrambleParam
     left -= static_cast<std::int64_t>(piece);
   }
   if (!stream.seek(E)) return 8;
-  if (scramble && prm.tail > 0 && !stream.writeAll(prm.work, std::min<Cardinal>(prm.tail, prm.workSize)))
+  if (scramble && prm.tail > 0 &&
+      !stream.writeAll(prm.work, std::min<Cardinal>(prm.tail, prm.workSize)))
     return 8;
   return 0;
 }
@@ -121,8 +122,8 @@ Byte writeImageChunk(TStream& stream, SImageChunkDesc desc, const Byte* data) {
   Cardinal packed = lh5CompressToStream(data, desc.rawSize, work.data(), work.size(), stream);
   if (packed == 0) return 8;
   if (scrambled) {
-    const SScrambleParams prm{packed, work.data(), kImageChunkWork, desc.group, desc.key, desc.stride,
-                              desc.tail};
+    const SScrambleParams prm{packed,   work.data(), kImageChunkWork, desc.group,
+                              desc.key, desc.stride, desc.tail};
     if (Byte c = scrambleChunkData(stream, D, prm, true); c != 0) return c;
     packed += desc.tail;
   }
@@ -183,7 +184,8 @@ Byte readImageChunk(TStream& stream, SImageChunkDesc& desc, std::unique_ptr<Byte
       std::int64_t(d.packedSize) > stream.size() - stream.position())
     return 9;
   if (mode == 2 && d.tail > d.packedSize) return 9;
-  std::unique_ptr<Byte[]> out(new (std::nothrow) Byte[std::max<Cardinal>(d.rawSize, kImageChunkWork)]());
+  std::unique_ptr<Byte[]> out(new (std::nothrow)
+                                  Byte[std::max<Cardinal>(d.rawSize, kImageChunkWork)]());
   std::unique_ptr<Byte[]> packed(new (std::nothrow) Byte[std::max<Cardinal>(d.packedSize, 1)]);
   if (out == nullptr || packed == nullptr) return 1;
   if (!stream.readAll(packed.get(), d.packedSize)) return 9;
@@ -193,8 +195,8 @@ Byte readImageChunk(TStream& stream, SImageChunkDesc& desc, std::unique_ptr<Byte
   std::size_t packedBytes = d.packedSize;
   if (mode == 2) {
     TFixedMemoryStream mem(packed.get(), d.packedSize);
-    const SScrambleParams prm{d.packedSize, out.get(), kImageChunkWork, d.group, d.key, d.stride,
-                              d.tail};
+    const SScrambleParams prm{d.packedSize, out.get(), kImageChunkWork, d.group,
+                              d.key,        d.stride,  d.tail};
     if (Byte c = scrambleChunkData(mem, 0, prm, false); c != 0) return c;
     packedBytes -= d.tail;
   }
@@ -236,7 +238,8 @@ Byte loadImageChunkChannel(TStream& stream, SImageChunkDesc& desc,
 sSize thumbnailSize(sSize paper) {
   const Integer T = kThumbnailSide;
   if (paper.x == paper.y) return {T, T};
-  if (paper.x > paper.y) return {T, std::max(1, static_cast<Integer>(std::int64_t(T) * paper.y / paper.x))};
+  if (paper.x > paper.y)
+    return {T, std::max(1, static_cast<Integer>(std::int64_t(T) * paper.y / paper.x))};
   return {std::max(1, static_cast<Integer>(std::int64_t(T) * paper.x / paper.y)), T};
 }
 

@@ -74,7 +74,6 @@ Integer thumbnailSourceLevel(sSize paper, sSize thumb, const sSize levels[5]);
 Byte saveThumbnail(TStream& stream, IPaperHost& paper, bool scrambled);
 // The first thumbnail chunk from the position on; 0 and no image when there is none.
 Byte loadThumbnail(TStream& stream, std::unique_ptr<TMTC>& image);
-Byte loadThumbnailFromFile(const std::string& path, std::unique_ptr<TMTC>& image,
-                           sSize* paperSize);
+Byte loadThumbnailFromFile(const std::string& path, std::unique_ptr<TMTC>& image, sSize* paperSize);
 
 }  // namespace vg

@@ -266,6 +266,7 @@ bool CMaskData::updateMipmap() {
 }
 
 bool CMaskData::resizePreview(Integer pw, Integer ph, Integer w, Integer h) {
+  if (pw <= 0 || ph <= 0) return false;  // no paper to fit
   Integer x, y;
   if (pw > ph) {
     x = w;

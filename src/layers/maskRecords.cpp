@@ -149,10 +149,12 @@ psBlockPack pieceBlock(CBlockImage& image, Integer bx, Integer by, bool commit, 
   const std::int64_t px = std::int64_t(bx) * kMaskRunEdge, py = std::int64_t(by) * kMaskRunEdge;
   if (px >= image.Width() || py >= image.Height()) return nullptr;
   const Integer sh = image.BLOCK_SHIFT;
-  psBlockPack p = image.seekBlockBP(static_cast<Integer>(px >> sh), static_cast<Integer>(py >> sh), false);
+  psBlockPack p =
+      image.seekBlockBP(static_cast<Integer>(px >> sh), static_cast<Integer>(py >> sh), false);
   if (p == nullptr) return nullptr;
   if (commit && !image.commitBlock(p)) return nullptr;
-  ofs = {static_cast<Integer>(px & image.BLOCK_UNIT_MASK), static_cast<Integer>(py & image.BLOCK_UNIT_MASK)};
+  ofs = {static_cast<Integer>(px & image.BLOCK_UNIT_MASK),
+         static_cast<Integer>(py & image.BLOCK_UNIT_MASK)};
   return p;
 }
 
@@ -242,8 +244,8 @@ Byte saveMaskBlocks(TStream& stream, const CBlockVCH& image) {
     return c;
   };
   for (std::int64_t b = 0; b < total; ++b) {
-    const SBlockPack* p = image.seekBlockBP(static_cast<Integer>(b % grid.x),
-                                            static_cast<Integer>(b / grid.x));
+    const SBlockPack* p =
+        image.seekBlockBP(static_cast<Integer>(b % grid.x), static_cast<Integer>(b / grid.x));
     const bool committed = p->commit;
     if (runLen > 0 && (committed != runCommitted || (committed && runLen == kMaskRunMaxPacked)))
       if (Byte c = flush(); c != 0) return c;
@@ -339,10 +341,12 @@ Byte readMaskBlockRun(TStream& stream, CBlockImage& image, Integer across, TPoin
     } catch (const std::bad_alloc&) {
       return 1;
     }
-    if (4 * count > stream.size() - stream.position() || !stream.readAll(words.data(), words.size()))
+    if (4 * count > stream.size() - stream.position() ||
+        !stream.readAll(words.data(), words.size()))
       return 9;
     if (!skip(stream, L - 4 * count)) return 9;
-    if (Byte c = placeUniform(image, across, first, static_cast<Integer>(count), words.data()); c != 0)
+    if (Byte c = placeUniform(image, across, first, static_cast<Integer>(count), words.data());
+        c != 0)
       return c;
     n = static_cast<Integer>(count);
     return 0;
@@ -392,12 +396,13 @@ Byte loadMask(TStream& stream, IPaperHost& paper, Cardinal length, const SPaperR
     if (area > stream.size() - stream.position()) return 9;
     std::vector<Byte> title(static_cast<std::size_t>(area));
     if (!stream.readAll(title.data(), title.size())) return 9;
-    const std::u16string caption = ctx.version > 1
-                                       ? decodeWideText(title.data(), title.size())
-                                       : decodeLegacyText(title.data(), title.size(), ctx.legacyCodePage);
+    const std::u16string caption =
+        ctx.version > 1 ? decodeWideText(title.data(), title.size())
+                        : decodeLegacyText(title.data(), title.size(), ctx.legacyCodePage);
     const Integer index = static_cast<Integer>(getLE32(h + 8));
     const bool hasImage = (getLE16(h + 12) & 1) != 0;
-    const Integer w = static_cast<Integer>(getLE32(h + 32)), ht = static_cast<Integer>(getLE32(h + 36));
+    const Integer w = static_cast<Integer>(getLE32(h + 32)),
+                  ht = static_cast<Integer>(getLE32(h + 36));
     std::unique_ptr<CMaskData> md;
     if (hasImage) {
       if (w <= 0 || ht <= 0 || w > kMaskRecordMaxSide || ht > kMaskRecordMaxSide) return 29;
@@ -410,7 +415,8 @@ Byte loadMask(TStream& stream, IPaperHost& paper, Cardinal length, const SPaperR
     md->setCaption(caption);
     progressSetMsg2(dlg, formatCode(kLoadingFmt, caption, {}, 0));
     if (hasImage) {
-      const sSize grid{static_cast<Integer>(getLE32(h + 24)), static_cast<Integer>(getLE32(h + 28))};
+      const sSize grid{static_cast<Integer>(getLE32(h + 24)),
+                       static_cast<Integer>(getLE32(h + 28))};
       if (Byte c = loadMaskBlocks(stream, *md->Image(), grid); c != 0) return c;
       md->Image()->shrinkMemory();
       md->updateMipmap();

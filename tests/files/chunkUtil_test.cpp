@@ -25,8 +25,9 @@ TEST(ChunkUtil, TagsAndPaperHeaders) {
     Byte code;
     Integer version;  // remembered version afterwards
   } cases[] = {
-      {8, 640, 0, 1},      {0, 0x4D49505Au + 1, 16, 3}, {4, 40, 17, 3},      {16, 4, 12, 3},
-      {8, 10001, 13, 1},   {12, 10001, 13, 1},          {8, 0xFFFFFFF6u, 0, 1},  // a negative width passes
+      {8, 640, 0, 1},    {0, 0x4D49505Au + 1, 16, 3}, {4, 40, 17, 3},         {16, 4, 12, 3},
+      {8, 10001, 13, 1}, {12, 10001, 13, 1},          {8, 0xFFFFFFF6u, 0, 1},  // a negative width
+                                                                               // passes
   };
   for (const Case& c : cases) {
     Byte b[56];
@@ -45,16 +46,16 @@ TEST(ChunkUtil, TagsAndPaperHeaders) {
 }
 
 TEST(ChunkUtil, PackingRunsOfBlocks) {
-  CBlockVCH img(200, 70);  // 4 x 2 blocks
-  img.setPixel(70, 1, 5);      // block (1, 0)
-  img.setPixel(130, 1, 6);     // block (2, 0)
+  CBlockVCH img(200, 70);   // 4 x 2 blocks
+  img.setPixel(70, 1, 5);   // block (1, 0)
+  img.setPixel(130, 1, 6);  // block (2, 0)
   sBox b{0, 64, 64, 6};
   img.fillArea(&b, 0);
   img.seekBlockBP(3, 0, false)->bgCol.setWord(77);
   std::unique_ptr<Byte[]> out;
   ASSERT_EQ(packBlockImages(out, img, img.repSize, {1, 0}, 2), 2);
-  EXPECT_EQ(out[6], 5);
-  EXPECT_EQ(out[4096 + 2], 6);
+  EXPECT_EQ(out[64 + 6], 5);
+  EXPECT_EQ(out[4096 + 64 + 2], 6);
   EXPECT_EQ(packBlockImages(out, img, img.repSize, {0, 0}, 2), 0);  // block 0 is uniform
   EXPECT_EQ(packBlockImages(out, img, img.repSize, {3, 1}, 2), 0);  // past the grid
   ASSERT_EQ(packBlockBgColors(out, img, img.repSize, {3, 0}, 2), 2);

@@ -30,8 +30,10 @@ std::vector<Byte> pack(const std::vector<Byte>& in) {
 std::vector<Byte> unpack(const std::vector<Byte>& packed, std::size_t size, bool* ok = nullptr) {
   std::vector<Byte> out(size);
   const Byte r = lh5Decompress(packed.data(), packed.size(), out.data(), size);
-  if (ok != nullptr) *ok = r == 0;
-  else EXPECT_EQ(r, 0);
+  if (ok != nullptr)
+    *ok = r == 0;
+  else
+    EXPECT_EQ(r, 0);
   return out;
 }
 
@@ -73,10 +75,18 @@ TEST(Lh5, RandomRoundTripsOfManyShapes) {
       std::vector<Byte> in(n);
       for (std::size_t i = 0; i < n; ++i) {
         switch (kind) {
-          case 0: in[i] = Byte(rng()); break;                              // incompressible
-          case 1: in[i] = Byte(rng() % 4); break;                          // few symbols
-          case 2: in[i] = i >= 300 && rng() % 8 ? in[i - 300 + rng() % 3] : Byte(rng()); break;
-          default: in[i] = Byte((i / 7) % 13); break;                       // long repeats
+          case 0:
+            in[i] = Byte(rng());
+            break;  // incompressible
+          case 1:
+            in[i] = Byte(rng() % 4);
+            break;  // few symbols
+          case 2:
+            in[i] = i >= 300 && rng() % 8 ? in[i - 300 + rng() % 3] : Byte(rng());
+            break;
+          default:
+            in[i] = Byte((i / 7) % 13);
+            break;  // long repeats
         }
       }
       ASSERT_EQ(unpack(pack(in), n), in) << n << " kind " << kind;
@@ -105,7 +115,8 @@ TEST(Lh5, MalformedStreamsFail) {
   const std::vector<Byte> p = pack(in);
   bool ok = true;
   // Truncated anywhere: never a read past the packed bytes, always a failure.
-  for (std::size_t cut : {std::size_t(0), std::size_t(1), std::size_t(2), p.size() / 2, p.size() - 8}) {
+  for (std::size_t cut :
+       {std::size_t(0), std::size_t(1), std::size_t(2), p.size() / 2, p.size() - 8}) {
     std::vector<Byte> t(p.begin(), p.begin() + std::ptrdiff_t(cut));
     unpack(t, in.size(), &ok);
     EXPECT_FALSE(ok) << cut;

@@ -67,8 +67,11 @@ TEST(FontList, ScalingTakesTheRatioFurtherFromOne) {
   struct Case {
     Single rx, ry;
     Integer size, want;
-  } cases[] = {{2.0f, 1.0f, 12, 24}, {0.9f, 1.5f, 12, 18}, {2.0f, 1.0f, 700, 999},
-               {1.25f, 1.0f, 10, 13}, {-2.0f, 1.0f, 12, 12}};
+  } cases[] = {{2.0f, 1.0f, 12, 24},
+               {0.9f, 1.5f, 12, 18},
+               {2.0f, 1.0f, 700, 999},
+               {1.25f, 1.0f, 10, 13},
+               {-2.0f, 1.0f, 12, 12}};
   for (const Case& c : cases) {
     TFontList list;
     list.add(entry(u'a', c.size));
@@ -105,8 +108,8 @@ TEST(FontList, OutlineHelpers) {
 
   TOutLine o;
   o.contours.push_back(std::make_unique<TBezierHeader>());
-  o.contours[0]->curves.push_back(std::make_unique<TCubicBezierCurve>(
-      TCubicBezierCurve{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+  o.contours[0]->curves.push_back(
+      std::make_unique<TCubicBezierCurve>(TCubicBezierCurve{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
   o.extendPoints(3);
   o.addOffset(1, 1);
   EXPECT_EQ(o.get(0)->get(0)->endPoint.x, 11.0f);

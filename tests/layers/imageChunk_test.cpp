@@ -25,8 +25,9 @@ TEST(Scrambler, RoundTripsOverATableOfParameters) {
   struct Case {
     Byte group, key, stride, tail;
     Cardinal n, work;
-  } cases[] = {{0, 0, 0, 0, 100, 16384}, {1, 0, 3, 2, 100, 16384},  {7, 0x5A, 2, 4, 40000, 16384},
-               {3, 0xFF, 0, 9, 5, 16384}, {16, 1, 255, 1, 33000, 1000}, {255, 0x80, 7, 255, 70000, 16384}};
+  } cases[] = {{0, 0, 0, 0, 100, 16384},      {1, 0, 3, 2, 100, 16384},
+               {7, 0x5A, 2, 4, 40000, 16384}, {3, 0xFF, 0, 9, 5, 16384},
+               {16, 1, 255, 1, 33000, 1000},  {255, 0x80, 7, 255, 70000, 16384}};
   for (const Case& c : cases) {
     const std::vector<Byte> plain = randomBytes(c.n, c.n + c.group);
     TMemoryStream s(plain);
@@ -35,8 +36,9 @@ TEST(Scrambler, RoundTripsOverATableOfParameters) {
     SScrambleParams p{c.n, work.data(), c.work, c.group, c.key, c.stride, c.tail};
     ASSERT_EQ(scrambleChunkData(s, 0, p, true), 0);
     ASSERT_EQ(s.bytes().size(), plain.size() + c.tail);
-    if (c.group <= 1 && c.key == 0)
+    if (c.group <= 1 && c.key == 0) {
       EXPECT_TRUE(std::equal(plain.begin(), plain.end(), s.bytes().begin()));
+    }
     SScrambleParams q = p;
     q.n = c.n + c.tail;
     s.seek(0);
@@ -130,14 +132,18 @@ TEST(ImageChunk, EveryReaderCheckHasItsCode) {
       {"negative height", [](auto& b) { putLE32(&b[28], 0xFFFFFFFF); }, 13},
       {"raw size above the image", [](auto& b) { putLE32(&b[36], 20 * 10 * 4 + 1); }, 13},
       {"packed above the length", [](auto& b) { putLE32(&b[32], getLE32(&b[4]) - 39); }, 9},
-      {"packed above the stream", [](auto& b) {
+      {"packed above the stream",
+       [](auto& b) {
          putLE32(&b[4], 0x7FFFFFF0);
          putLE32(&b[32], 0x7FFFFF00);
-       }, 9},
-      {"tail above packed", [](auto& b) {
+       },
+       9},
+      {"tail above packed",
+       [](auto& b) {
          b[15] = 200;
          putLE32(&b[32], 100);
-       }, 9},
+       },
+       9},
       {"short header", [](auto& b) { b.resize(30); }, 9},
       {"packed bytes cut short", [](auto& b) { putLE32(&b[32], 6); }, 9},
   };

@@ -49,19 +49,19 @@ class Channel256 : public CBlockImage {
   }
 };
 
-struct Run {
+struct RunHead {
   Cardinal kind;
   Integer count;
   Cardinal length, packed, raw;
   std::int64_t at;
 };
 
-std::vector<Run> runsOf(const std::vector<Byte>& b, std::size_t from) {
-  std::vector<Run> runs;
+std::vector<RunHead> runsOf(const std::vector<Byte>& b, std::size_t from) {
+  std::vector<RunHead> runs;
   for (std::size_t p = from; p + 40 <= b.size();) {
     EXPECT_EQ(std::memcmp(&b[p], "ZBMK", 4), 0);
-    Run r{getLE32(&b[p + 16]), Integer(getLE32(&b[p + 20])), getLE32(&b[p + 4]), getLE32(&b[p + 24]),
-          getLE32(&b[p + 28]), std::int64_t(p)};
+    RunHead r{getLE32(&b[p + 16]), Integer(getLE32(&b[p + 20])), getLE32(&b[p + 4]),
+              getLE32(&b[p + 24]), getLE32(&b[p + 28]),          std::int64_t(p)};
     runs.push_back(r);
     p += 8 + r.length;
   }
@@ -113,7 +113,7 @@ TEST(MaskRecords, RunsFollowTheCommittedStateAndSplitAfterSixteen) {
   md.Image()->setPixel(70, 5, 9);
   TMemoryStream s;
   ASSERT_EQ(saveMaskRecord(s, {130, 70}, &md), 0);
-  std::vector<Run> runs = runsOf(s.bytes(), 84);
+  std::vector<RunHead> runs = runsOf(s.bytes(), 84);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].kind, 2u);
   EXPECT_EQ(runs[0].count, 1);
@@ -147,7 +147,8 @@ std::unique_ptr<CMaskData> randomMask(Rng& rng, Integer w, Integer h) {
       sBox b{bx * 64, by * 64, 64, 64};
       m->fillArea(&b, rng() & 0xFF);
       if (k == 3)
-        for (int i = 0; i < 20; ++i) m->setPixel(bx * 64 + Integer(rng() % 64), by * 64 + Integer(rng() % 64), rng() & 0xFF);
+        for (int i = 0; i < 20; ++i)
+          m->setPixel(bx * 64 + Integer(rng() % 64), by * 64 + Integer(rng() % 64), rng() & 0xFF);
     }
   m->shrinkMemory();
   md->updateMipmap();
@@ -221,12 +222,15 @@ TEST(MaskRecords, EveryReaderCheckHasItsCode) {
       {"run count 0", [](auto& b, auto r) { putLE32(&b[r + 20], 0); }, 31},
       {"run count negative", [](auto& b, auto r) { putLE32(&b[r + 20], 0x80000000u); }, 31},
       {"raw size", [](auto& b, auto r) { putLE32(&b[r + 28], 4095); }, 33},
-      {"packed beyond length", [](auto& b, auto r) { putLE32(&b[r + 24], getLE32(&b[r + 4]) - 31); }, 33},
+      {"packed beyond length",
+       [](auto& b, auto r) { putLE32(&b[r + 24], getLE32(&b[r + 4]) - 31); }, 33},
       {"length below 32", [](auto& b, auto r) { putLE32(&b[r + 4], 8); }, 33},
-      {"count past the blocks left", [](auto& b, auto r) {
+      {"count past the blocks left",
+       [](auto& b, auto r) {
          putLE32(&b[r + 20], 6);
          putLE32(&b[r + 28], 6 * 4096);
-       }, 34},
+       },
+       34},
       {"corrupt zlib byte", [](auto& b, auto r) { b[r + 40 + 3] ^= 0x5A; }, 33},
       {"truncated", [](auto& b, auto r) { b.resize(r + 50); }, 9},
   };
@@ -290,8 +294,7 @@ TEST(MaskRecords, RunsPastTheGridAndCorruptLh5Runs) {
     EXPECT_TRUE(c == 0 || c == 33) << at;  // either still a valid stream or refused
   }
   std::vector<Byte> cut = chunk;
-  cut[40] ^= 0xFF;
-  cut[41] ^= 0xFF;
+  putLE32(&cut[24], 2);  // the packed stream cut short: the decoder runs out
   TMemoryStream s(cut);
   CBlockVCH img(64, 64);
   EXPECT_EQ(readMaskBlockRun(s, img, 1, {0, 0}, 1, n), 33);

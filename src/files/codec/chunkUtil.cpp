@@ -22,8 +22,8 @@ Integer forEachBlock(const CBlockImage& image, sSize blocks, TPoint start, Integ
   for (Integer i = 0; i < count; ++i) {
     const std::int64_t b = first + i;
     if (b < 0) return 0;
-    const SBlockPack* p = image.seekBlockBP(static_cast<Integer>(b % blocks.x),
-                                            static_cast<Integer>(b / blocks.x));
+    const SBlockPack* p =
+        image.seekBlockBP(static_cast<Integer>(b % blocks.x), static_cast<Integer>(b / blocks.x));
     if (p == nullptr || !f(i, *p)) return 0;
   }
   return count;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -278,7 +279,8 @@ class TreeBuilder {
     } while (m_heapsize > 1);
     makeLen(k);
     std::array<Word, 18> start{};
-    for (Integer i = 1; i <= 16; ++i) start[i + 1] = static_cast<Word>((start[i] + m_lenCnt[i]) << 1);
+    for (Integer i = 1; i <= 16; ++i)
+      start[i + 1] = static_cast<Word>((start[i] + m_lenCnt[i]) << 1);
     for (Integer i = 0; i < n; ++i) code[i] = start[len[i]]++;
     return k;
   }
@@ -359,7 +361,8 @@ class Encoder {
       ++pos;
       --remainder;
       insert(pos, matchlen, matchpos);
-      if (static_cast<std::size_t>(matchlen) > remainder) matchlen = static_cast<Integer>(remainder);
+      if (static_cast<std::size_t>(matchlen) > remainder)
+        matchlen = static_cast<Integer>(remainder);
       if (matchlen > lastlen || lastlen < kLh5Threshold) {
         output(src[pos - 1], 0);
       } else {
@@ -370,7 +373,8 @@ class Encoder {
           --remainder;
           insert(pos, matchlen, matchpos);
         }
-        if (static_cast<std::size_t>(matchlen) > remainder) matchlen = static_cast<Integer>(remainder);
+        if (static_cast<std::size_t>(matchlen) > remainder)
+          matchlen = static_cast<Integer>(remainder);
       }
     }
     sendBlock();
@@ -393,7 +397,8 @@ class Encoder {
     const Cardinal h = hash3(m_src + pos);
     const Integer maxLen = static_cast<Integer>(std::min<std::size_t>(kLh5MaxMatch, m_n - pos));
     const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(pos) - (kLh5DicSize - 1);
-    for (std::ptrdiff_t c = m_head[h]; c >= 0 && c >= oldest; c = m_prev[static_cast<std::size_t>(c) & (kLh5DicSize - 1)]) {
+    for (std::ptrdiff_t c = m_head[h]; c >= 0 && c >= oldest;
+         c = m_prev[static_cast<std::size_t>(c) & (kLh5DicSize - 1)]) {
       const Byte* a = m_src + c;
       const Byte* b = m_src + pos;
       if (a[len] != b[len] && len > 0) continue;
@@ -680,8 +685,8 @@ Cardinal lh5Compress(const Byte* src, std::size_t srcSize, Byte** buf, std::size
   return n < 0 ? 0 : static_cast<Cardinal>(n);
 }
 
-Cardinal lh5CompressToStream(const Byte* src, std::size_t srcSize, Byte* work,
-                             std::size_t workSize, TStream& stream) {
+Cardinal lh5CompressToStream(const Byte* src, std::size_t srcSize, Byte* work, std::size_t workSize,
+                             TStream& stream) {
   Byte* p = work;
   std::size_t size = workSize;
   const Integer n = TLh5Encoder().encode(src, srcSize, &p, &size, &stream);

@@ -21,8 +21,8 @@ inline constexpr Integer kLh5DicSize = 1 << kLh5DicBits;  // 2048
 inline constexpr Integer kLh5MaxMatch = 255;
 inline constexpr Integer kLh5Threshold = 3;
 inline constexpr Integer kLh5NC = 255 + kLh5MaxMatch + 2 - kLh5Threshold;  // 509
-inline constexpr Integer kLh5NP = kLh5DicBits + 1;                          // 12
-inline constexpr Integer kLh5NT = 16 + 3;                                   // 19
+inline constexpr Integer kLh5NP = kLh5DicBits + 1;                         // 12
+inline constexpr Integer kLh5NT = 16 + 3;                                  // 19
 inline constexpr Integer kLh5PBit = 4;
 inline constexpr Integer kLh5TBit = 5;
 inline constexpr Integer kLh5CBit = 9;
@@ -51,7 +51,7 @@ Byte lh5Decompress(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t 
 // The packed size, 0 on failure; *buf is a std::malloc block that may be replaced.
 Cardinal lh5Compress(const Byte* src, std::size_t srcSize, Byte** buf, std::size_t* bufSize);
 // The packed size written to the stream through the work buffer, 0 on failure.
-Cardinal lh5CompressToStream(const Byte* src, std::size_t srcSize, Byte* work,
-                             std::size_t workSize, TStream& stream);
+Cardinal lh5CompressToStream(const Byte* src, std::size_t srcSize, Byte* work, std::size_t workSize,
+                             TStream& stream);
 
 }  // namespace vg
