@@ -127,13 +127,13 @@ bool CLayerData::buildLayerMask(const sRect& rect, Integer edge0, Integer levels
 
 bool CLayerData::CreateLayerMask(TLayerMaskCreateType AType) {
   const Byte init = AType == lmHide ? 0 : 255;
-  return buildLayerMask({0, 0, viewSize.x, viewSize.y}, kDefaultVCHBlockUnit, kMaskLevels, init,
+  return buildLayerMask({0, 0, FViewSize.x, FViewSize.y}, kDefaultVCHBlockUnit, kMaskLevels, init,
                         false, true, true, [](CBlockVCH*) { return true; });
 }
 
 bool CLayerData::CreateLayerMask(const CMaskData* ASrc, TLayerMaskCreateType AType) {
   if (!maskHasImage(ASrc)) return false;
-  sRect rect{0, 0, viewSize.x, viewSize.y};
+  sRect rect{0, 0, FViewSize.x, FViewSize.y};
   sRect used;
   if (ASrc->getMaskEnbRect(&used)) rect = rectUnion(rect, used);
   const bool hide = AType == lmHide;
@@ -150,7 +150,7 @@ bool CLayerData::CreateLayerMask(const TLayerMaskData* ASrc, Integer ADX, Intege
   if (ASrc == nullptr || ASrc->Masks == nullptr || ASrc->Masks->empty()) return false;
   const CBlockVCH* s = (*ASrc->Masks)[0].get();
   const TPoint at{ADX - ASrc->ViewPos.x, ADY - ASrc->ViewPos.y};
-  const sRect rect = rectUnion({0, 0, viewSize.x, viewSize.y},
+  const sRect rect = rectUnion({0, 0, FViewSize.x, FViewSize.y},
                                {at.x, at.y, at.x + s->Width(), at.y + s->Height()});
   return buildLayerMask(rect, s->BLOCK_UNIT, static_cast<Integer>(ASrc->Masks->size()),
                         ASrc->DefaultValue, true, ASrc->Link, ASrc->Enabled, [&](CBlockVCH* m) {
@@ -162,7 +162,7 @@ bool CLayerData::CreateLayerMask(const TLayerMaskData* ASrc, Integer ADX, Intege
 bool CLayerData::CreateLayerMask(const TChannel* ASrc, Integer ADX, Integer ADY,
                                  Cardinal AInitAlpha) {
   if (ASrc == nullptr) return false;
-  const sRect rect = rectUnion({0, 0, viewSize.x, viewSize.y},
+  const sRect rect = rectUnion({0, 0, FViewSize.x, FViewSize.y},
                                {ADX, ADY, ADX + ASrc->Width(), ADY + ASrc->Height()});
   return buildLayerMask(rect, kDefaultVCHBlockUnit, kMaskLevels,
                         static_cast<Byte>(std::min<Cardinal>(AInitAlpha, 255)), true, true, true,
@@ -184,15 +184,15 @@ bool CLayerData::CreateLayerMaskFromTransparency() {
     const TMTC* text = TextImages(0);
     if (text == nullptr) return false;
     const sRect box{FTextBox.x, FTextBox.y, FTextBox.x + FTextBox.w, FTextBox.y + FTextBox.h};
-    const sRect rect = rectUnion({0, 0, viewSize.x, viewSize.y}, box);
+    const sRect rect = rectUnion({0, 0, FViewSize.x, FViewSize.y}, box);
     return buildLayerMask(rect, kDefaultVCHBlockUnit, kMaskLevels, 0, true, true, true,
                           [&](CBlockVCH* m) {
                             return m->makeFromMask(text, {box.x0 - rect.x0, box.y0 - rect.y0});
                           });
   }
   if (imageTC == nullptr) return false;
-  const sRect rect{-ViewPos.x, -ViewPos.y, imageTC->Width() - ViewPos.x,
-                   imageTC->Height() - ViewPos.y};
+  const sRect rect{-FViewPos.x, -FViewPos.y, imageTC->Width() - FViewPos.x,
+                   imageTC->Height() - FViewPos.y};
   return buildLayerMask(rect, kDefaultVCHBlockUnit, kMaskLevels, 0, true, true, true,
                         [&](CBlockVCH* m) {
                           const bool ok = m->makeFromMask(imageTC);
@@ -215,7 +215,7 @@ bool CLayerData::applyLayerMask(const CLayerData* src) {
     return true;
   }
   const TPoint sv = src->MaskViewPos();
-  const TPoint shift{ViewPos.x - sv.x, ViewPos.y - sv.y};
+  const TPoint shift{FViewPos.x - sv.x, FViewPos.y - sv.y};
   // The whole mask image: a zero hole outside the non-zero rectangle still hides.
   const TPoint at = shift;
   const sBox whole{0, 0, mask->Width(), mask->Height()};
