@@ -10,6 +10,7 @@
 #include "files/codec/lh5.h"
 #include "layerFixture.h"
 #include "layers/maskMngr.h"
+#include "platform/platform.h"
 #include "platform/warning.h"
 
 namespace vg {
@@ -313,9 +314,12 @@ TEST(MaskRecords, AFailedRecordIsCutBackWarnedAndSkipped) {
   paper.list.insertAt(1, std::make_unique<CMaskData>(1, 10, 10));
   TMemoryStream s;
   s.writeZeros(12);
-  const fptrShowWarning old = setShowWarningHook(catchWarning);
+  const platform::Hooks saved = platform::hooks();
+  platform::Hooks h = saved;
+  h.showWarning = catchWarning;
+  platform::installHooks(h);
   EXPECT_EQ(saveMasks(s, paper, nullptr), 1);
-  setShowWarningHook(old);
+  platform::installHooks(saved);
   EXPECT_EQ(g_warned, u"選択範囲 (\"odd\") の保存に失敗しました (err=30)");
   ASSERT_GE(s.bytes().size(), 12u + 84u);
   EXPECT_EQ(std::memcmp(&s.bytes()[12], "ZMSK", 4), 0);
