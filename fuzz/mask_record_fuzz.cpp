@@ -23,6 +23,10 @@ struct Paper : vg::IPaperHost {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 8) return 0;
+  // A mask's side may be as large as the reader's limit; its blocks then take far more memory
+  // than the fuzzer allows, so records whose mask is larger than 2048x2048 are skipped.
+  if (size >= 40 && std::uint64_t(vg::getLE32(data + 32)) * vg::getLE32(data + 36) > 2048u * 2048u)
+    return 0;
   std::vector<vg::Byte> bytes(data, data + size);
   {
     vg::TMemoryStream s(bytes);

@@ -27,9 +27,11 @@ cmake --build build-fuzz --target "${names[@]}"
 for t in "${targets[@]}"; do
   read -r name seeds maxlen <<<"$t"
   mkdir -p "build-fuzz/corpus-$seeds"
+  dirs=("build-fuzz/corpus-$seeds")
+  [ -d "fuzz/corpus/$seeds" ] && dirs+=("fuzz/corpus/$seeds")
   echo "fuzz: $name for ${secs}s"
   # The sanitizers' own limits stay low: inputs are small and the readers allocate by input size.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
     "build-fuzz/$name" -max_total_time="$secs" -rss_limit_mb=2048 -max_len="$maxlen" \
-    -print_final_stats=1 -artifact_prefix=build-fuzz/ "build-fuzz/corpus-$seeds" "fuzz/corpus/$seeds"
+    -print_final_stats=1 -artifact_prefix=build-fuzz/ "${dirs[@]}"
 done
