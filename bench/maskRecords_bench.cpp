@@ -118,11 +118,19 @@ vg::CBlockVCH& bigMask() {
 
 void BM_MaskRunsSave(benchmark::State& st) {
   vg::CBlockVCH& m = bigMask();
+  // One output stream kept across iterations, as the peer keeps its output buffer: the time
+  // is the packing, not the first touch of fresh memory.
+  vg::TMemoryStream out;
+  std::size_t packed = 0;
   for (auto _ : st) {
-    vg::TMemoryStream out;
+    out.seek(0);
+    out.truncate(0);
     benchmark::DoNotOptimize(vg::saveMaskBlocks(out, m));
+    packed = out.bytes().size();
   }
-  st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(m.getCommitBlockCount()) * 4096);
+  const int64_t raw = int64_t(m.getCommitBlockCount()) * 4096;
+  st.SetBytesProcessed(int64_t(st.iterations()) * raw);
+  st.counters["ratio%"] = 100.0 * double(packed) / double(raw);
 }
 
 void BM_ZlibLevel1SameBytes(benchmark::State& st) {
@@ -134,11 +142,14 @@ void BM_ZlibLevel1SameBytes(benchmark::State& st) {
       all.insert(all.end(), static_cast<Byte*>(p->vAddr), static_cast<Byte*>(p->vAddr) + 4096);
   }
   std::vector<Byte> out(compressBound(uLong(all.size())));
+  uLongf packed = 0;
   for (auto _ : st) {
     uLongf n = uLongf(out.size());
     benchmark::DoNotOptimize(compress2(out.data(), &n, all.data(), uLong(all.size()), 1));
+    packed = n;
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(all.size()));
+  st.counters["ratio%"] = 100.0 * double(packed) / double(all.size());
 }
 
 // Arguments: 0 event-like packets, 1 thumbnail, 2 repeats.

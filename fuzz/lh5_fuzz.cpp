@@ -1,5 +1,6 @@
 // libFuzzer target: the LH5 decoder on arbitrary bytes (the first two give the unpacked size),
-// and encode-then-decode of the input, which must give it back exactly.
+// checked against the plain decoder, and encode-then-decode of the input, which must give it
+// back exactly (the packed bytes also equal the plain encoder's).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +12,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::size_t outSize = std::size_t(data[0]) << 8 | data[1];
-  std::vector<vg::Byte> out(outSize);
-  vg::lh5Decompress(data + 2, size - 2, out.data(), out.size());
+  std::vector<vg::Byte> out(outSize), plain(outSize);
+  const vg::Byte r = vg::lh5Decompress(data + 2, size - 2, out.data(), out.size());
+  // The fast decoder gives the plain one's verdict and, on success, its bytes.
+  if (vg::lh5DecompressPlain(data + 2, size - 2, plain.data(), plain.size()) != r) std::abort();
+  if (r == 0 && out != plain) std::abort();
 
   vg::TMemoryStream packed;
   std::vector<vg::Byte> work(4096);
@@ -21,5 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<vg::Byte> back(size);
   if (vg::lh5Decompress(packed.bytes().data(), n, back.data(), size) != 0) std::abort();
   if (std::memcmp(back.data(), data, size) != 0) std::abort();
+  vg::Byte* ref = nullptr;
+  std::size_t refSize = 0;
+  const vg::Cardinal m = vg::lh5CompressPlain(data, size, &ref, &refSize);
+  const bool same = m == n && std::memcmp(ref, packed.bytes().data(), n) == 0;
+  std::free(ref);
+  if (!same) std::abort();
   return 0;
 }

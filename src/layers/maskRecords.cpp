@@ -82,31 +82,46 @@ void runHeader(Byte* h, Cardinal kind, Integer count, Cardinal length, Cardinal 
   putLE32(h + 28, raw);
 }
 
-// zlib level 1 of n bytes straight into the stream; answers the bytes written or -1.
-std::int64_t deflateInto(TStream& s, const Byte* data, std::size_t n) {
-  z_stream z{};
-  if (deflateInit(&z, 1) != Z_OK) return -1;
-  Byte out[16384];
-  z.next_in = const_cast<Byte*>(data);
-  z.avail_in = static_cast<uInt>(n);
-  std::int64_t total = 0;
-  int r = Z_OK;
-  do {
-    z.next_out = out;
-    z.avail_out = sizeof(out);
-    r = deflate(&z, Z_FINISH);
-    const std::size_t got = sizeof(out) - z.avail_out;
-    if (r == Z_STREAM_ERROR || s.write(out, got) != got) {
-      deflateEnd(&z);
-      return -1;
-    }
-    total += static_cast<std::int64_t>(got);
-  } while (r != Z_STREAM_END);
-  deflateEnd(&z);
-  return total;
-}
+// One zlib level-1 compression stream for all the runs of a save: each run is a complete
+// zlib stream of its own, begun by a reset, which gives the same bytes as a fresh stream
+// without allocating and clearing the compressor's tables for every run.
+class RunDeflater {
+ public:
+  RunDeflater() { m_ok = deflateInit(&m_z, 1) == Z_OK; }
+  ~RunDeflater() {
+    if (m_ok) deflateEnd(&m_z);
+  }
+  RunDeflater(const RunDeflater&) = delete;
+  RunDeflater& operator=(const RunDeflater&) = delete;
 
-Byte writePackedRun(TStream& s, const CBlockVCH& image, TPoint start, Integer count) {
+  // n bytes straight into the stream; answers the bytes written or -1.
+  std::int64_t into(TStream& s, const Byte* data, std::size_t n) {
+    if (!m_ok || (m_used && deflateReset(&m_z) != Z_OK)) return -1;
+    m_used = true;
+    m_z.next_in = const_cast<Byte*>(data);
+    m_z.avail_in = static_cast<uInt>(n);
+    std::int64_t total = 0;
+    int r = Z_OK;
+    do {
+      m_z.next_out = m_out;
+      m_z.avail_out = sizeof(m_out);
+      r = deflate(&m_z, Z_FINISH);
+      const std::size_t got = sizeof(m_out) - m_z.avail_out;
+      if (r == Z_STREAM_ERROR || s.write(m_out, got) != got) return -1;
+      total += static_cast<std::int64_t>(got);
+    } while (r != Z_STREAM_END);
+    return total;
+  }
+
+ private:
+  z_stream m_z{};
+  bool m_ok = false;
+  bool m_used = false;
+  Byte m_out[16384];
+};
+
+Byte writePackedRun(TStream& s, RunDeflater& z, const CBlockVCH& image, TPoint start,
+                    Integer count) {
   std::unique_ptr<Byte[]> data;
   if (packBlockImages(data, image, image.repSize, start, count) != count) return 1;
   const std::int64_t h = s.position();
@@ -114,7 +129,7 @@ Byte writePackedRun(TStream& s, const CBlockVCH& image, TPoint start, Integer co
   const Cardinal raw = static_cast<Cardinal>(count) * kBlockBytes;
   runHeader(hdr, 3, count, 32, 0, raw);
   if (!s.writeAll(hdr, sizeof(hdr))) return 8;
-  const std::int64_t packed = deflateInto(s, data.get(), raw);
+  const std::int64_t packed = z.into(s, data.get(), raw);
   if (packed < 0) return 8;
   const std::int64_t before = s.position();
   if (Byte c = padTo4(s); c != 0) return c;
@@ -233,11 +248,12 @@ Byte saveMaskBlocks(TStream& stream, const CBlockVCH& image) {
   std::int64_t runStart = 0;
   Integer runLen = 0;
   bool runCommitted = false;
+  RunDeflater z;
   auto flush = [&]() -> Byte {
     if (runLen == 0) return 0;
     const TPoint start{static_cast<Integer>(runStart % grid.x),
                        static_cast<Integer>(runStart / grid.x)};
-    const Byte c = runCommitted ? writePackedRun(stream, image, start, runLen)
+    const Byte c = runCommitted ? writePackedRun(stream, z, image, start, runLen)
                                 : writeUniformRun(stream, image, start, runLen);
     runStart += runLen;
     runLen = 0;

@@ -150,6 +150,99 @@ TEST(Lh5, MalformedStreamsFail) {
   }
 }
 
+// The fast encoder and decoder against their plain forms: the same packed bytes for every
+// input shape, and the same verdict and output for every stream, valid or damaged.
+TEST(Lh5, FastFormsAgreeWithThePlainOnes) {
+  Rng rng{2024};
+  const std::size_t sizes[] = {0, 1, 3, 8, 9, 255, 258, 2047, 2049, 4100, 33000, 200000};
+  for (std::size_t n : sizes) {
+    for (int kind = 0; kind < 5; ++kind) {
+      std::vector<Byte> in(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        switch (kind) {
+          case 0:
+            in[i] = Byte(rng());
+            break;
+          case 1:
+            in[i] = Byte(rng() % 3);
+            break;
+          case 2:  // copies from up to the whole window back, lengths around 8 and 255
+            in[i] = i >= 2048 && rng() % 16 ? in[i - 1 - rng() % (i % 3 ? 2048 : 7)] : Byte(rng());
+            break;
+          case 3:  // one byte run, then a short period
+            in[i] = i < n / 2 ? Byte(7) : Byte("abcab"[i % 5]);
+            break;
+          default:  // long repeats of a 45-byte text with rare changes
+            in[i] = i % 997 == 0 ? Byte(rng())
+                                 : Byte("the quick brown fox jumps over the lazy dog; "[i % 45]);
+            break;
+        }
+      }
+      Byte* a = nullptr;
+      Byte* b = nullptr;
+      std::size_t sa = 0, sb = 0;
+      const Cardinal na = lh5Compress(in.data(), in.size(), &a, &sa);
+      const Cardinal nb = lh5CompressPlain(in.data(), in.size(), &b, &sb);
+      ASSERT_GT(na, 0u);
+      ASSERT_EQ(na, nb) << n << " kind " << kind;
+      ASSERT_EQ(std::memcmp(a, b, na), 0) << n << " kind " << kind;
+      const std::vector<Byte> packed(a, a + na);
+      std::free(a);
+      std::free(b);
+      // Valid, then damaged: a flipped byte, a cut, a wrong unpacked size.
+      for (int variant = 0; variant < 8; ++variant) {
+        std::vector<Byte> q = packed;
+        std::size_t outSize = n;
+        if (variant >= 1 && variant <= 4) q[rng() % q.size()] ^= Byte(1 + rng() % 255);
+        if (variant == 5) q.resize(q.size() - std::min<std::size_t>(q.size(), 1 + rng() % 4));
+        if (variant == 6) outSize = n + 1 + rng() % 3000;
+        if (variant == 7) outSize = n / 2;
+        std::vector<Byte> fa(outSize, 0xEE), fb(outSize, 0xEE);
+        const Byte ra = lh5Decompress(q.data(), q.size(), fa.data(), outSize);
+        const Byte rb = lh5DecompressPlain(q.data(), q.size(), fb.data(), outSize);
+        ASSERT_EQ(ra, rb) << n << " kind " << kind << " variant " << variant;
+        if (ra == 0) {
+          ASSERT_EQ(fa, fb) << n << " kind " << kind << " variant " << variant;
+        }
+        if (variant == 0) {
+          EXPECT_TRUE(ra == 0 && fa == in) << n << " kind " << kind;
+        }
+      }
+    }
+  }
+}
+
+// Streams ending right at the look-ahead's slack: the packed bytes with up to four bytes cut
+// or zero bytes added, decoded with the fast and the plain decoder alike.
+TEST(Lh5, LookAheadSlackIsTheSameForBothDecoders) {
+  for (std::size_t n : {std::size_t(1), std::size_t(40), std::size_t(5000)}) {
+    std::vector<Byte> in(n);
+    for (std::size_t i = 0; i < n; ++i) in[i] = Byte((i * 7) ^ (i >> 3));
+    const std::vector<Byte> p = pack(in);
+    for (int d = -6; d <= 3; ++d) {
+      std::vector<Byte> q = p;
+      if (d < 0)
+        q.resize(q.size() - std::min<std::size_t>(q.size(), std::size_t(-d)));
+      else
+        q.resize(q.size() + std::size_t(d), 0);
+      std::vector<Byte> fa(n), fb(n);
+      const Byte ra = lh5Decompress(q.data(), q.size(), fa.data(), n);
+      const Byte rb = lh5DecompressPlain(q.data(), q.size(), fb.data(), n);
+      EXPECT_EQ(ra, rb) << n << " " << d;
+      // A cut stream may still decode within the slack, to other bytes; both alike.
+      if (ra == 0) {
+        EXPECT_EQ(fa, fb) << n << " " << d;
+        if (d >= 0) {
+          EXPECT_EQ(fa, in) << n << " " << d;
+        }
+      }
+      if (d >= 0) {
+        EXPECT_EQ(ra, 0) << n << " " << d;
+      }
+    }
+  }
+}
+
 TEST(Lh5, AShortWriteFailsTheStreamEncoder) {
   std::vector<Byte> in(100000);
   Rng rng{3};

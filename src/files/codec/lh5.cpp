@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,13 +23,115 @@ struct Lh5Error {};
 // ---------------------------------------------------------------------------------------
 // Decoder
 
+// The plain bit reader: a 16-bit look-ahead refilled a byte at a time. Reading past the
+// packed bytes fails, except for the look-ahead's own slack of up to three bytes of zeros.
+class PlainBits {
+ public:
+  PlainBits(const Byte* src, std::size_t n) : m_src(src), m_end(src + n) {}
+
+  void start() { fillbuf(16); }
+  Cardinal peek16() const { return m_bitbuf; }
+  // Shifts n bits (0..16) out of the look-ahead and n new bits in.
+  void fillbuf(Integer n) {
+    m_bitbuf = static_cast<Word>(m_bitbuf << n);
+    while (n > m_bitcount) {
+      n -= m_bitcount;
+      m_bitbuf = static_cast<Word>(m_bitbuf | (m_subbitbuf << n));
+      if (m_src < m_end) {
+        m_subbitbuf = *m_src++;
+      } else {
+        if (++m_overrun > 3) throw Lh5Error{};
+        m_subbitbuf = 0;
+      }
+      m_bitcount = 8;
+    }
+    m_bitcount -= n;
+    m_bitbuf = static_cast<Word>(m_bitbuf | (m_subbitbuf >> m_bitcount));
+  }
+  void finish() const {}
+
+ private:
+  const Byte* m_src;
+  const Byte* m_end;
+  Integer m_overrun = 0;
+  Byte m_subbitbuf = 0;
+  Integer m_bitcount = 0;
+  Word m_bitbuf = 0;
+};
+
+// The fast bit reader: 32 to 63 bits ahead in a 64-bit word, refilled eight bytes at a time.
+// It accepts exactly the streams the plain one does: the plain reader has fetched
+// ceil((used + 16) / 8) bytes after using `used` bits, so it fails once more than
+// 8 * size + 8 bits are used.
+class FastBits {
+ public:
+  FastBits(const Byte* src, std::size_t n)
+      : m_src(src), m_end(src + n), m_limit(8 * std::uint64_t(n) + 8) {}
+
+  void start() { refill(); }
+  Cardinal peek16() const { return static_cast<Cardinal>(m_bits >> 48); }
+  void fillbuf(Integer n) {
+    m_bits <<= n;
+    m_count -= n;
+    if (m_count < 32) refill();
+  }
+  void finish() const {
+    if (used() > m_limit) throw Lh5Error{};
+  }
+
+ private:
+  std::uint64_t used() const { return 8 * m_fetched - std::uint64_t(m_count); }
+
+  // Tops the word up to at least 56 bits. The bits below the count are always either the
+  // stream's next bits or zeros past its end, so overlapping loads agree.
+  void refill() {
+    if (m_end - m_src >= 8) {
+      std::uint64_t w = 0;
+      for (Integer i = 0; i < 8; ++i) w = w << 8 | m_src[i];
+      m_bits |= w >> m_count;
+      const Integer take = (63 - m_count) >> 3;
+      m_src += take;
+      m_fetched += std::uint64_t(take);
+      m_count += 8 * take;
+      return;
+    }
+    while (m_count <= 56) {
+      const Byte b = m_src < m_end ? *m_src++ : Byte{0};
+      m_bits |= std::uint64_t(b) << (56 - m_count);
+      m_count += 8;
+      ++m_fetched;
+    }
+    if (used() > m_limit) throw Lh5Error{};
+  }
+
+  const Byte* m_src;
+  const Byte* m_end;
+  std::uint64_t m_limit;
+  std::uint64_t m_fetched = 0;
+  std::uint64_t m_bits = 0;
+  Integer m_count = 0;
+};
+
+// The block heads and code tables, over either bit reader. The fast form copies matches
+// straight inside the destination (whose last 2048 bytes are the window); the plain form
+// keeps the window apart, as the stream format describes it.
+template <class Bits, bool kFast>
 class Decoder {
  public:
-  Decoder(const Byte* src, std::size_t n) : m_src(src), m_end(src + n) {}
+  Decoder(const Byte* src, std::size_t n) : m_in(src, n) {}
 
   void run(Byte* dst, std::size_t size) {
+    m_in.start();
+    if constexpr (kFast)
+      runFast(dst, size);
+    else
+      runPlain(dst, size);
+    m_in.finish();
+  }
+
+ private:
+  void runPlain(Byte* dst, std::size_t size) {
     std::fill(std::begin(m_text), std::end(m_text), kLh5WindowFill);
-    fillbuf(16);
     std::size_t out = 0;
     Integer wpos = 0;
     while (out < size) {
@@ -51,29 +155,47 @@ class Decoder {
     }
   }
 
- private:
-  // Shifts n bits out of the look-ahead and n new bits in. Reading past the packed bytes
-  // fails, except for the look-ahead's own slack of up to three bytes of zeros.
-  void fillbuf(Integer n) {
-    m_bitbuf = static_cast<Word>(m_bitbuf << n);
-    while (n > m_bitcount) {
-      n -= m_bitcount;
-      m_bitbuf = static_cast<Word>(m_bitbuf | (m_subbitbuf << n));
-      if (m_src < m_end) {
-        m_subbitbuf = *m_src++;
-      } else {
-        if (++m_overrun > 3) throw Lh5Error{};
-        m_subbitbuf = 0;
+  // Works a block at a time on a local copy of the bit reader, which the compiler can keep in
+  // registers across the stores into the destination.
+  void runFast(Byte* dst, std::size_t size) {
+    std::size_t out = 0;
+    while (out < size) {
+      if (m_blocksize == 0) readBlockHead();
+      Bits in = m_in;
+      Cardinal left = m_blocksize;
+      while (left > 0 && out < size) {
+        --left;
+        const Integer c = decodeC(in);
+        if (c < 256) {
+          dst[out++] = static_cast<Byte>(c);
+          continue;
+        }
+        const std::size_t len = static_cast<std::size_t>(c - 256 + kLh5Threshold);
+        if (len > size - out) throw Lh5Error{};
+        const std::size_t dist = static_cast<std::size_t>(decodeP(in)) + 1;  // 1..2048
+        Byte* o = dst + out;
+        if (dist > out) {
+          // Reaches back before the first output byte, into the window's initial fill.
+          for (std::size_t k = 0; k < len; ++k)
+            o[k] = out + k >= dist ? dst[out + k - dist] : kLh5WindowFill;
+        } else if (dist >= 8 && len + 8 <= size - out) {
+          // Eight bytes at a time: each chunk reads only bytes already written.
+          const Byte* from = o - dist;
+          for (std::size_t k = 0; k < len; k += 8) std::memcpy(o + k, from + k, 8);
+        } else {
+          const Byte* from = o - dist;
+          for (std::size_t k = 0; k < len; ++k) o[k] = from[k];
+        }
+        out += len;
       }
-      m_bitcount = 8;
+      m_blocksize = left;
+      m_in = in;
     }
-    m_bitcount -= n;
-    m_bitbuf = static_cast<Word>(m_bitbuf | (m_subbitbuf >> m_bitcount));
   }
 
   Cardinal getbits(Integer n) {
-    const Cardinal x = static_cast<Cardinal>(m_bitbuf >> (16 - n));
-    fillbuf(n);
+    const Cardinal x = m_in.peek16() >> (16 - n);
+    m_in.fillbuf(n);
     return x;
   }
 
@@ -125,10 +247,10 @@ class Decoder {
   }
 
   // Walks the tree below a table entry; j >= n names an inner node.
-  Integer walk(Integer j, Integer n, Cardinal mask) {
+  Integer walk(Integer j, Integer n, Cardinal mask, Cardinal bits) {
     while (j >= n) {
       if (mask == 0 || j >= kTreeLinks) throw Lh5Error{};
-      j = (m_bitbuf & mask) != 0 ? m_right[j] : m_left[j];
+      j = (bits & mask) != 0 ? m_right[j] : m_left[j];
       mask >>= 1;
     }
     return j;
@@ -146,15 +268,16 @@ class Decoder {
     if (n > nn) throw Lh5Error{};
     Integer i = 0;
     while (i < n) {
-      Integer c = m_bitbuf >> 13;
+      const Cardinal bits = m_in.peek16();
+      Integer c = static_cast<Integer>(bits >> 13);
       if (c == 7) {
         Cardinal mask = 1u << 12;
-        while ((mask & m_bitbuf) != 0) {
+        while ((mask & bits) != 0) {
           mask >>= 1;
           if (++c > 16) throw Lh5Error{};
         }
       }
-      fillbuf(c < 7 ? 3 : c - 3);
+      m_in.fillbuf(c < 7 ? 3 : c - 3);
       m_ptLen[i++] = static_cast<Byte>(c);
       if (i == special) {
         Integer z = static_cast<Integer>(getbits(2));
@@ -178,8 +301,9 @@ class Decoder {
     if (n > NC) throw Lh5Error{};
     Integer i = 0;
     while (i < n) {
-      Integer c = walk(m_ptTable[m_bitbuf >> 8], NT, 1u << 7);
-      fillbuf(m_ptLen[c]);
+      const Cardinal bits = m_in.peek16();
+      Integer c = walk(m_ptTable[bits >> 8], NT, 1u << 7, bits);
+      m_in.fillbuf(m_ptLen[c]);
       if (c <= 2) {
         if (c == 0)
           c = 1;
@@ -197,42 +321,67 @@ class Decoder {
     makeTable(NC, m_cLen, 12, m_cTable);
   }
 
+  void readBlockHead() {
+    m_blocksize = getbits(16);
+    if (m_blocksize == 0) throw Lh5Error{};
+    readPtLen(NT, kLh5TBit, 3);
+    readCLen();
+    readPtLen(NP, kLh5PBit, -1);
+  }
+
   Integer decodeC() {
-    if (m_blocksize == 0) {
-      m_blocksize = getbits(16);
-      if (m_blocksize == 0) throw Lh5Error{};
-      readPtLen(NT, kLh5TBit, 3);
-      readCLen();
-      readPtLen(NP, kLh5PBit, -1);
-    }
+    if (m_blocksize == 0) readBlockHead();
     --m_blocksize;
-    const Integer j = walk(m_cTable[m_bitbuf >> 4], NC, 1u << 3);
-    fillbuf(m_cLen[j]);
+    return decodeC(m_in);
+  }
+
+  // One literal/length code from a bit reader (the decoder's own or a local copy of it).
+  Integer decodeC(Bits& in) {
+    const Cardinal bits = in.peek16();
+    Integer j = m_cTable[bits >> 4];
+    if (j >= NC) j = walk(j, NC, 1u << 3, bits);
+    in.fillbuf(m_cLen[j]);
     return j;
   }
 
-  Integer decodeP() {
-    Integer j = walk(m_ptTable[m_bitbuf >> 8], NP, 1u << 7);
-    fillbuf(m_ptLen[j]);
-    if (j != 0) j = (1 << (j - 1)) + static_cast<Integer>(getbits(j - 1));
+  Integer decodeP() { return decodeP(m_in); }
+
+  Integer decodeP(Bits& in) {
+    const Cardinal bits = in.peek16();
+    Integer j = m_ptTable[bits >> 8];
+    if (j >= NP) j = walk(j, NP, 1u << 7, bits);
+    in.fillbuf(m_ptLen[j]);
+    if (j > 1) {
+      const Integer extra = j - 1;
+      j = (1 << extra) + static_cast<Integer>(in.peek16() >> (16 - extra));
+      in.fillbuf(extra);
+    }
     return j;
   }
 
-  const Byte* m_src;
-  const Byte* m_end;
-  Integer m_overrun = 0;
-  Byte m_text[kLh5DicSize];
+  Bits m_in;
+  Byte m_text[kFast ? 1 : kLh5DicSize];
   Byte m_cLen[NC] = {};
   Byte m_ptLen[NPT] = {};
   Word m_left[kTreeLinks] = {};
   Word m_right[kTreeLinks] = {};
   Word m_cTable[4096] = {};
   Word m_ptTable[256] = {};
-  Byte m_subbitbuf = 0;
-  Integer m_bitcount = 0;
   Cardinal m_blocksize = 0;
-  Word m_bitbuf = 0;
 };
+
+template <class Bits, bool kFast>
+Integer decodeWith(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t dstSize) {
+  if (dstSize == 0) return 0;
+  if (src == nullptr || dst == nullptr) return -1;
+  try {
+    auto d = std::make_unique<Decoder<Bits, kFast>>(src, srcSize);
+    d->run(dst, dstSize);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
 
 // ---------------------------------------------------------------------------------------
 // Encoder
@@ -339,6 +488,11 @@ class TreeBuilder {
   std::vector<Word> m_sort;
 };
 
+// The fast form searches only where a match is looked at (the positions passed inside a match
+// are entered without a search, their results being unused), compares eight bytes at a time
+// and writes bits through a word; the plain form searches at every position and writes a bit
+// at a time. Both give the same bytes.
+template <bool kFast>
 class Encoder {
  public:
   Encoder(Byte** dst, std::size_t* bufSize, TStream* stream)
@@ -371,7 +525,10 @@ class Encoder {
         while (--lastlen > 0) {
           ++pos;
           --remainder;
-          insert(pos, matchlen, matchpos);
+          if (kFast && lastlen > 1)
+            enter(pos);
+          else
+            insert(pos, matchlen, matchpos);
         }
         if (static_cast<std::size_t>(matchlen) > remainder)
           matchlen = static_cast<Integer>(remainder);
@@ -389,6 +546,35 @@ class Encoder {
     return ((Cardinal(p[0]) << 10) ^ (Cardinal(p[1]) << 5) ^ p[2]) & (kHashSize - 1);
   }
 
+  // Enters position pos into the hash chains without a search.
+  void enter(std::size_t pos) {
+    if (pos + kLh5Threshold > m_n) return;
+    const Cardinal h = hash3(m_src + pos);
+    m_prev[pos & (kLh5DicSize - 1)] = m_head[h];
+    m_head[h] = static_cast<std::ptrdiff_t>(pos);
+  }
+
+  // The number of equal leading bytes of a and b, at most maxLen.
+  static Integer matchLength(const Byte* a, const Byte* b, Integer maxLen) {
+    Integer k = 0;
+    if constexpr (kFast) {
+      for (; k + 8 <= maxLen; k += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&y, b + k, 8);
+        if (x != y) {
+          // Little-endian words: the lowest differing byte is the first one.
+          if constexpr (std::endian::native == std::endian::little)
+            return k + std::countr_zero(x ^ y) / 8;
+          else
+            break;
+        }
+      }
+    }
+    while (k < maxLen && a[k] == b[k]) ++k;
+    return k;
+  }
+
   // Inserts position pos and answers the longest earlier match (the most recent of equally
   // long ones) within the window; lengths below 3 are reported as 0.
   void insert(std::size_t pos, Integer& len, Integer& mpos) {
@@ -402,8 +588,7 @@ class Encoder {
       const Byte* a = m_src + c;
       const Byte* b = m_src + pos;
       if (a[len] != b[len] && len > 0) continue;
-      Integer k = 0;
-      while (k < maxLen && a[k] == b[k]) ++k;
+      const Integer k = matchLength(a, b, maxLen);
       if (k > len) {
         len = k;
         mpos = static_cast<Integer>(c);
@@ -573,14 +758,23 @@ class Encoder {
     std::fill(std::begin(m_pFreq), std::end(m_pFreq), Word{0});
   }
 
-  // The rightmost n bits of x, most significant first.
+  // The rightmost n bits (0..16) of x, most significant first.
   void putbits(Integer n, Cardinal x) {
-    for (Integer i = n - 1; i >= 0; --i) {
-      m_acc = static_cast<Byte>((m_acc << 1) | ((x >> i) & 1u));
-      if (++m_accBits == 8) {
-        putByte(m_acc);
-        m_acc = 0;
-        m_accBits = 0;
+    if constexpr (kFast) {
+      m_acc = (m_acc << n) | (x & ((1u << n) - 1));
+      m_accBits += n;
+      while (m_accBits >= 8) {
+        m_accBits -= 8;
+        putByte(static_cast<Byte>(m_acc >> m_accBits));
+      }
+    } else {
+      for (Integer i = n - 1; i >= 0; --i) {
+        m_acc = static_cast<Byte>((m_acc << 1) | ((x >> i) & 1u));
+        if (++m_accBits == 8) {
+          putByte(static_cast<Byte>(m_acc));
+          m_acc = 0;
+          m_accBits = 0;
+        }
       }
     }
   }
@@ -624,7 +818,8 @@ class Encoder {
   TStream* m_stream;
   std::size_t m_count = 0;
   std::size_t m_total = 0;
-  Byte m_acc = 0;
+  // Bits not yet output: the low m_accBits bits of m_acc (a bit at a time in the plain form).
+  std::uint64_t m_acc = 0;
   Integer m_accBits = 0;
 
   const Byte* m_src = nullptr;
@@ -645,35 +840,33 @@ class Encoder {
   TreeBuilder m_tree;
 };
 
-}  // namespace
-
-Integer TLh5Decoder::decode(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t dstSize) {
-  if (dstSize == 0) return 0;
-  if (src == nullptr || dst == nullptr) return -1;
-  try {
-    auto d = std::make_unique<Decoder>(src, srcSize);
-    d->run(dst, dstSize);
-    return 0;
-  } catch (...) {
-    return -1;
-  }
-}
-
-Integer TLh5Encoder::encode(const Byte* src, std::size_t srcSize, Byte** dst, std::size_t* bufSize,
-                            TStream* stream) {
+template <bool kFast>
+Integer encodeWith(const Byte* src, std::size_t srcSize, Byte** dst, std::size_t* bufSize,
+                   TStream* stream) {
   if (dst == nullptr || bufSize == nullptr || (srcSize > 0 && src == nullptr)) return -1;
   try {
     if (*dst == nullptr || *bufSize == 0) {
       if (stream != nullptr) return -1;
       *bufSize = 0;
     }
-    auto e = std::make_unique<Encoder>(dst, bufSize, stream);
+    auto e = std::make_unique<Encoder<kFast>>(dst, bufSize, stream);
     e->run(src, srcSize);
     const std::size_t n = e->written();
     return n > 0x7FFFFFFF ? -1 : static_cast<Integer>(n);
   } catch (...) {
     return -1;
   }
+}
+
+}  // namespace
+
+Integer TLh5Decoder::decode(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t dstSize) {
+  return decodeWith<FastBits, true>(src, srcSize, dst, dstSize);
+}
+
+Integer TLh5Encoder::encode(const Byte* src, std::size_t srcSize, Byte** dst, std::size_t* bufSize,
+                            TStream* stream) {
+  return encodeWith<true>(src, srcSize, dst, bufSize, stream);
 }
 
 Byte lh5Decompress(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t dstSize) {
@@ -690,6 +883,19 @@ Cardinal lh5CompressToStream(const Byte* src, std::size_t srcSize, Byte* work, s
   Byte* p = work;
   std::size_t size = workSize;
   const Integer n = TLh5Encoder().encode(src, srcSize, &p, &size, &stream);
+  return n < 0 ? 0 : static_cast<Cardinal>(n);
+}
+
+}  // namespace vg
+
+namespace vg {
+
+Byte lh5DecompressPlain(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t dstSize) {
+  return decodeWith<PlainBits, false>(src, srcSize, dst, dstSize) == 0 ? 0 : 255;
+}
+
+Cardinal lh5CompressPlain(const Byte* src, std::size_t srcSize, Byte** buf, std::size_t* bufSize) {
+  const Integer n = encodeWith<false>(src, srcSize, buf, bufSize, nullptr);
   return n < 0 ? 0 : static_cast<Cardinal>(n);
 }
 

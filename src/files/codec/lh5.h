@@ -54,4 +54,10 @@ Cardinal lh5Compress(const Byte* src, std::size_t srcSize, Byte** buf, std::size
 Cardinal lh5CompressToStream(const Byte* src, std::size_t srcSize, Byte* work, std::size_t workSize,
                              TStream& stream);
 
+// The plain forms of the codec, kept beside the fast ones above as their reference: the decoder
+// with a separate window and a byte-at-a-time bit reader, the encoder searching at every
+// position and writing a bit at a time. They accept and produce exactly the same bytes.
+Byte lh5DecompressPlain(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t dstSize);
+Cardinal lh5CompressPlain(const Byte* src, std::size_t srcSize, Byte** buf, std::size_t* bufSize);
+
 }  // namespace vg

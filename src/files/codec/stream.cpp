@@ -32,8 +32,14 @@ std::size_t TMemoryStream::write(const void* p, std::size_t n) {
   const std::size_t room = m_pos < m_limit ? m_limit - m_pos : 0;
   const std::size_t k = std::min(n, room);
   if (k == 0) return 0;
-  if (m_pos + k > m_data.size()) m_data.resize(m_pos + k);
-  std::memcpy(m_data.data() + m_pos, p, k);
+  const Byte* b = static_cast<const Byte*>(p);
+  if (m_pos == m_data.size()) {
+    // Appending: no zero fill before the copy.
+    m_data.insert(m_data.end(), b, b + k);
+  } else {
+    if (m_pos + k > m_data.size()) m_data.resize(m_pos + k);
+    std::memcpy(m_data.data() + m_pos, b, k);
+  }
   m_pos += k;
   return k;
 }
