@@ -48,6 +48,13 @@ Cardinal layerDitherClock() {
   return clock != nullptr ? clock() : steadyClockMs();
 }
 
+bool cloneTextList(std::shared_ptr<TFontList>& dst, const TFontList& src) {
+  const fptrCopyTextList copier = platform::hooks().copyTextList;
+  if (copier != nullptr && copier(dst, src)) return true;
+  dst.reset();
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------
 // Construction and rebuilding
 
@@ -245,7 +252,7 @@ bool CLayerData::copy(CLayerData* src) {
   }
   if (src->undoMngr != nullptr) {
     if (undoMngr == nullptr) undoMngr = createUndoMngr(kLayerUndoSteps, kLayerUndoSteps);
-    undoMngr->copy(src->undoMngr.get());
+    if (undoMngr != nullptr) undoMngr->copy(src->undoMngr.get());
   }
   return res;
 }
@@ -686,7 +693,7 @@ bool CLayerData::canUndo() const { return undoMngr != nullptr && undoMngr->canUn
 
 bool CLayerData::canRedo() const { return undoMngr != nullptr && undoMngr->canRedo(); }
 
-Cardinal CLayerData::calcUndoMemSize() const {
+std::uint64_t CLayerData::calcUndoMemSize() const {
   return undoMngr != nullptr ? undoMngr->getUsedMemSize() : 0;
 }
 
@@ -703,7 +710,7 @@ bool CLayerData::pushImagePart(const sBox* box) {
 
 namespace {
 
-bool restoreStep(CUndoMngr* mngr, bool redo, const TBlockVMTCList& levels, CBlockVMTC* level0,
+bool restoreStep(CLayerUndoSink* mngr, bool redo, const TBlockVMTCList& levels, CBlockVMTC* level0,
                  TMTC* view, TRect& r) {
   sBox box;
   const bool res = redo ? mngr->popRedo(levels, &box) : mngr->popUndo(levels, &box);

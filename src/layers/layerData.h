@@ -127,6 +127,8 @@ Cardinal layerDitherClock();
 // cannot be made. The text-data module, which owns the character list's type, fills the hook
 // table's copyTextList with it.
 using fptrCopyTextList = bool (*)(std::shared_ptr<TFontList>& dst, const TFontList& src);
+// dst := a deep copy of src through the hook table's copyTextList; false (dst nil) without one.
+bool cloneTextList(std::shared_ptr<TFontList>& dst, const TFontList& src);
 
 class CLayerData : public ILayerAttr {
  public:
@@ -357,12 +359,12 @@ class CLayerData : public ILayerAttr {
   void freeUndo() { undoMngr.reset(); }
   bool canUndo() const;
   bool canRedo() const;
-  Cardinal calcUndoMemSize() const;
+  std::uint64_t calcUndoMemSize() const;
   bool pushImageAll();
   bool pushImagePart(const sBox* box);
   bool doUndo(TMTC* view, TRect& r);
   bool doRedo(TMTC* view, TRect& r);
-  CUndoMngr* UndoMngr() const { return undoMngr.get(); }
+  CLayerUndoSink* UndoMngr() const { return undoMngr.get(); }
 
   // ---- Compositing (layerComposite.cpp; older generation in layerCompositeOld.cpp) ----
   // AVersion is the document's layer-bind version; up to 0x30003 the older generation runs.
@@ -470,7 +472,7 @@ class CLayerData : public ILayerAttr {
   Integer linkIndex = 0;
   CBlockVMTC* imageTC = nullptr;  // level 0 of FImages (not owned separately)
   std::unique_ptr<TMTC> previewTC;
-  std::unique_ptr<CUndoMngr> undoMngr;
+  std::unique_ptr<CLayerUndoSink> undoMngr;
   eLayerType FLayerType = ltRaster;
   bool FIsExpand = true;
   CLayerData* FLayerSetPair = nullptr;  // plain reference

@@ -52,8 +52,8 @@ void CLayerMngr::freeUndoMngrAll() {
   for (const auto& ld : Items()) ld->freeUndo();
 }
 
-Cardinal CLayerMngr::calcUndoMemSize() const {
-  Cardinal sum = 0;
+std::uint64_t CLayerMngr::calcUndoMemSize() const {
+  std::uint64_t sum = 0;
   for (const auto& ld : Items()) sum += ld->calcUndoMemSize();
   return sum;
 }

@@ -195,7 +195,7 @@ class CLayerMngr {
   bool doRedo(CLayerListUndoSink* um, Integer& idx, TRect& rect, Cardinal& ut);
   bool hasUndoMngr() const;
   void freeUndoMngrAll();
-  Cardinal calcUndoMemSize() const;
+  std::uint64_t calcUndoMemSize() const;
 
   // ---- Layer sets (layerSets.cpp) ----
   // A set occupies b..e: the begin entry at b, members b+1..e-1, the end entry at e. Whole-set

@@ -1,12 +1,13 @@
-// CUndoMngr: the bounded undo and redo lists of image steps that a layer may keep for itself
-// (the first-generation per-layer undo). A step stores a box of every level of a layer's image
-// pyramid; undoing swaps the stored pixels back and moves the step to the redo list.
+// CLayerUndoSink: what a layer needs of the undo manager it may keep for itself (the
+// first-generation per-layer undo): bounded undo and redo lists of image steps, each a box of
+// every level of the layer's image pyramid; undoing swaps the stored pixels back and moves the
+// step to the redo list.
 //
-// The document core supplies the program's undo manager through the hook table's
-// createUndoMngr; until it does, createUndoMngr builds the plain block-copy manager of this
-// module.
+// The document core supplies the manager through the hook table's createUndoMngr; until it
+// does, layers get none and their own undo answers false.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,18 +20,18 @@ class CBlockVMTC;
 // The levels of a layer's image, level 0 first; every level shares one block grid.
 using TBlockVMTCList = std::vector<std::unique_ptr<CBlockVMTC>>;
 
-class CUndoMngr {
+class CLayerUndoSink {
  public:
-  virtual ~CUndoMngr() = default;
+  virtual ~CLayerUndoSink() = default;
 
   // Frees every record of both lists.
   virtual void cleanAll() = 0;
   virtual bool canUndo() const = 0;
   virtual bool canRedo() const = 0;
   // Bytes held by both lists.
-  virtual Cardinal getUsedMemSize() const = 0;
+  virtual std::uint64_t getUsedMemSize() const = 0;
   // Replaces this manager's records by copies of src's; false when a copy cannot be made.
-  virtual bool copy(const CUndoMngr* src) = 0;
+  virtual bool copy(const CLayerUndoSink* src) = 0;
   // Stores box (level-0 coordinates) of every level as one undo record under the layer index
   // and id, and clears the redo list. On a failure it warns the user and answers false.
   virtual bool pushUndo(Integer idx, Integer id, const TBlockVMTCList& AMipmaps, const sBox* box,
@@ -42,12 +43,7 @@ class CUndoMngr {
   virtual bool popRedo(const TBlockVMTCList& AMipmaps, psBox box) = 0;
 };
 
-// Makes a manager keeping at most undo undo records and redo redo records.
-using fptrCreateUndoMngr = std::unique_ptr<CUndoMngr> (*)(Integer undo, Integer redo);
-
-std::unique_ptr<CUndoMngr> createUndoMngr(Integer undo, Integer redo);
-
-// The built-in manager: each record keeps block copies of the box at every level.
-std::unique_ptr<CUndoMngr> createBlockUndoMngr(Integer undo, Integer redo);
+// A manager from the hook table's createUndoMngr; nil while none is installed.
+std::unique_ptr<CLayerUndoSink> createUndoMngr(Integer undo, Integer redo);
 
 }  // namespace vg

@@ -19,7 +19,7 @@
 #include "base/types.h"
 
 namespace vg {
-class CUndoMngr;  // layers: a layer's own undo lists
+class CLayerUndoSink;  // layers: a layer's own undo lists
 class TFontList;  // text: the characters of a text layer
 }  // namespace vg
 
@@ -68,8 +68,8 @@ struct Hooks {
 
   // ---- Services of higher libraries (nullptr: the caller's own fallback) ----
   // Makes the undo manager a layer keeps for itself, with at most undo undo and redo redo
-  // records. nullptr: the layers' built-in block-copy manager.
-  std::unique_ptr<CUndoMngr> (*createUndoMngr)(Integer undo, Integer redo) = nullptr;
+  // records (the document library's CUndoMngr). nullptr: layers keep no undo of their own.
+  std::unique_ptr<CLayerUndoSink> (*createUndoMngr)(Integer undo, Integer redo) = nullptr;
   // A millisecond count that seeds every new layer's dithering generator. nullptr: a
   // monotonic clock.
   Cardinal (*layerDitherClock)() = nullptr;

@@ -588,53 +588,5 @@ TEST(LayerUndo, WithoutManagerEverythingAnswersFalse) {
   EXPECT_EQ(ld->calcUndoMemSize(), 0u);
 }
 
-TEST(LayerUndo, PartStepRestoresEveryLevelAndRedoes) {
-  auto ld = makeLayer(100, 70, LM_STD, 48, true);
-  ASSERT_TRUE(ld->hasUndo());
-  ld->Image()->setPixel(50, 40, 0xFF0000FFu);
-  ld->updateMipmapCaches(false);
-  const sBox box{40, 30, 30, 20};
-  ASSERT_TRUE(ld->pushImagePart(&box));
-  EXPECT_TRUE(ld->canUndo());
-  EXPECT_GT(ld->calcUndoMemSize(), 0u);
-
-  ld->Image()->setPixel(50, 40, 0xFFFF0000u);
-  ld->Image()->setPixel(60, 45, 0xFF00FF00u);
-  ld->updateMipmapCaches(false);
-  const Cardinal painted4 = ld->Images(4)->getColor(3, 2);
-
-  TMTC view(100, 70);
-  view.fillAll(0);
-  TRect r;
-  ASSERT_TRUE(ld->doUndo(&view, r));
-  EXPECT_EQ(r, (TRect{40, 30, 70, 50}));
-  EXPECT_EQ(ld->Image()->getColor(50, 40), 0xFF0000FFu);
-  EXPECT_EQ(ld->Image()->getColor(60, 45), 0x00FFFFFFu);
-  EXPECT_EQ(view.getColor(50, 40), 0xFF0000FFu);
-  EXPECT_EQ(view.getColor(10, 10), 0u);  // outside the box the view is untouched
-  EXPECT_FALSE(ld->canUndo());
-  EXPECT_TRUE(ld->canRedo());
-
-  ASSERT_TRUE(ld->doRedo(nullptr, r));
-  EXPECT_EQ(ld->Image()->getColor(50, 40), 0xFFFF0000u);
-  EXPECT_EQ(ld->Images(4)->getColor(3, 2), painted4);
-
-  // A new step clears the redo list; the lists keep at most 8 steps.
-  ASSERT_TRUE(ld->doUndo(nullptr, r));
-  for (Integer i = 0; i < 10; ++i) ASSERT_TRUE(ld->pushImageAll());
-  EXPECT_FALSE(ld->canRedo());
-  Integer n = 0;
-  while (ld->doUndo(nullptr, r)) ++n;
-  EXPECT_EQ(n, 8);
-
-  // A copy of the layer copies its steps.
-  ld->disposeUndo();
-  EXPECT_FALSE(ld->canRedo());
-  ASSERT_TRUE(ld->pushImageAll());
-  CLayerData copy(0, true);
-  ASSERT_TRUE(copy.createLayer(ld.get()));
-  EXPECT_TRUE(copy.canUndo());
-}
-
 }  // namespace
 }  // namespace vg

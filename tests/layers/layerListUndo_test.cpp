@@ -170,13 +170,5 @@ TEST_F(LayerListUndo, FailedUndoClearsHistoryFailedRedoDoesNot) {
   EXPECT_FALSE(m.doUndo(nullptr, idx, r, ut));
 }
 
-TEST_F(LayerListUndo, OwnUndoManagers) {
-  EXPECT_TRUE(m.hasUndoMngr());
-  m.calcUndoMemSize();
-  m.freeUndoMngrAll();
-  EXPECT_FALSE(m.hasUndoMngr());
-  EXPECT_EQ(m.calcUndoMemSize(), 0u);
-}
-
 }  // namespace
 }  // namespace vg
