@@ -89,8 +89,33 @@ TEST(LayerMngr, InsertAtAppendsPastTheEnd) {
   EXPECT_EQ(m.getLayer(5)->Caption(), "c");
 }
 
+// A layer's own undo manager comes from the document library; here a stand-in shows whether the
+// undo flag reached the layer.
+class StubUndoSink : public CLayerUndoSink {
+ public:
+  void cleanAll() override {}
+  bool canUndo() const override { return false; }
+  bool canRedo() const override { return false; }
+  std::uint64_t getUsedMemSize() const override { return 0; }
+  bool copy(const CLayerUndoSink*) override { return true; }
+  bool pushUndo(Integer, Integer, const TBlockVMTCList&, const sBox*, Integer) override {
+    return false;
+  }
+  bool popUndo(const TBlockVMTCList&, psBox) override { return false; }
+  bool popRedo(const TBlockVMTCList&, psBox) override { return false; }
+};
+
+struct StubUndoFactory {
+  static std::unique_ptr<CLayerUndoSink> make(Integer, Integer) {
+    return std::make_unique<StubUndoSink>();
+  }
+  fptrCreateUndoMngr old = setUndoMngrFactory(&make);
+  ~StubUndoFactory() { setUndoMngrFactory(old); }
+};
+
 TEST(LayerMngr, InsertNewRasterLayers) {
   WarningCapture wc;
+  StubUndoFactory undoFactory;
   CLayerMngr m(24, 16);
   m.setPaperSize(40, 30);
   m.SetLayerParamTable(0xC0000);
