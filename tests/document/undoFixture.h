@@ -14,6 +14,7 @@
 #include "document/undoPaper.h"
 #include "document/undoRulerList.h"
 #include "layers/layerMngr.h"
+#include "platform/platform.h"
 #include "platform/warning.h"
 
 namespace vg {
@@ -120,11 +121,13 @@ struct UndoDoc {
   CLayerMngr lm{64, 16};
   FakePaper paper;
   std::unique_ptr<CUndoMngrEx> um;
-  fptrShowWarning oldWarn = nullptr;
+  platform::Hooks oldHooks = platform::hooks();
 
   UndoDoc(Integer n, Integer w, Integer h, Integer undoMax = 10, std::uint32_t seed = 7) {
     warnings().clear();
-    oldWarn = setShowWarningHook(&captureWarning);
+    platform::Hooks withCapture = oldHooks;
+    withCapture.showWarning = &captureWarning;
+    platform::installHooks(withCapture);
     std::uint32_t s = seed;
     for (Integer i = 0; i < n; ++i) {
       auto ld = std::make_unique<CLayerData>(i, false);
@@ -144,7 +147,7 @@ struct UndoDoc {
     lm.setPaperSize(w, h);
     um = std::make_unique<CUndoMngrEx>(&paper, &lm, undoMax, undoMax, kUndoAutoExtend);
   }
-  ~UndoDoc() { setShowWarningHook(oldWarn); }
+  ~UndoDoc() { platform::installHooks(oldHooks); }
   CLayerData* layer(Integer i) { return lm.getLayer(i); }
 
   bool undo() {

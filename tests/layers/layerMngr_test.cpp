@@ -1,10 +1,12 @@
 #include "layers/layerMngr.h"
+#include "layers/undoSink.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/warning.h"
 #include "support/hooks.h"
 
@@ -109,8 +111,13 @@ struct StubUndoFactory {
   static std::unique_ptr<CLayerUndoSink> make(Integer, Integer) {
     return std::make_unique<StubUndoSink>();
   }
-  fptrCreateUndoMngr old = setUndoMngrFactory(&make);
-  ~StubUndoFactory() { setUndoMngrFactory(old); }
+  platform::Hooks old = platform::hooks();
+  StubUndoFactory() {
+    platform::Hooks h = old;
+    h.createUndoMngr = &make;
+    platform::installHooks(h);
+  }
+  ~StubUndoFactory() { platform::installHooks(old); }
 };
 
 TEST(LayerMngr, InsertNewRasterLayers) {
