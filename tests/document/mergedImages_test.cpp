@@ -123,18 +123,26 @@ TEST(MergedImages, UpdateOfABoxCoversOneMoreSourcePixelPerLevel) {
   DocBuilder doc(16, 16);
   doc.at(0)->Image()->PixelFill(0xFF0000FF);
   doc.at(0)->updateMipmapCaches(false);
-  for (Integer n = 0; n < kMergedLevels; ++n) doc.paper->MergedImage(n)->fillAll(0x12345678);
-  const sBox box{3, 3, 2, 2};
-  doc.paper->UpdateMergedImages(&box);
-  const TRect want[kMergedLevels] = {
-      {3, 3, 5, 5}, {1, 1, 3, 3}, {0, 0, 2, 2}, {0, 0, 1, 1}, {0, 0, 1, 1}};
-  for (Integer n = 0; n < kMergedLevels; ++n) {
-    const TTC* m = doc.paper->MergedImage(n);
-    for (Integer y = 0; y < m->Height(); ++y)
-      for (Integer x = 0; x < m->Width(); ++x) {
-        const bool inside = x >= want[n].x0 && x < want[n].x1 && y >= want[n].y0 && y < want[n].y1;
-        ASSERT_EQ(m->getColor(x, y) == 0x12345678u, !inside) << n << ": " << x << "," << y;
-      }
+  struct Row {
+    sBox box;
+    TRect want[kMergedLevels];
+  };
+  const Row rows[] = {
+      {{3, 3, 2, 2}, {{3, 3, 5, 5}, {1, 1, 3, 3}, {0, 0, 2, 2}, {0, 0, 1, 1}, {0, 0, 1, 1}}},
+      {{4, 6, 2, 2}, {{4, 6, 6, 8}, {1, 2, 3, 4}, {0, 0, 2, 2}, {0, 0, 1, 1}, {0, 0, 1, 1}}},
+  };
+  for (const Row& r : rows) {
+    for (Integer n = 0; n < kMergedLevels; ++n) doc.paper->MergedImage(n)->fillAll(0x12345678);
+    doc.paper->UpdateMergedImages(&r.box);
+    for (Integer n = 0; n < kMergedLevels; ++n) {
+      const TTC* m = doc.paper->MergedImage(n);
+      const TRect& w = r.want[n];
+      for (Integer y = 0; y < m->Height(); ++y)
+        for (Integer x = 0; x < m->Width(); ++x) {
+          const bool inside = x >= w.x0 && x < w.x1 && y >= w.y0 && y < w.y1;
+          ASSERT_EQ(m->getColor(x, y) == 0x12345678u, !inside) << n << ": " << x << "," << y;
+        }
+    }
   }
 }
 
