@@ -1,0 +1,360 @@
+#include "drawwindow/viewBlitters.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "core/pixelPut.h"
+
+namespace vg {
+
+namespace {
+
+using i64 = std::int64_t;
+
+// The merged level: its pixels and its extent in Q15.
+struct SLevel {
+  explicit SLevel(const TMTC& s)
+      : img(&s), mw(s.Width()), mh(s.Height()), W15(i64{mw} << 15), H15(i64{mh} << 15) {}
+  Cardinal px(i64 x, i64 y) const {
+    return img->seekPixel(static_cast<Integer>(x), static_cast<Integer>(y))->word();
+  }
+  bool inside(i64 x, i64 y) const { return x >= 0 && y >= 0 && x < mw && y < mh; }
+  const TMTC* img;
+  Integer mw, mh;
+  i64 W15, H15;
+};
+
+// The pixel painted over a checker colour with the standard put (the checker's alpha stays).
+Cardinal overChecker(Cardinal p, Cardinal checker) {
+  sBGRA t = sBGRA::fromWord(checker);
+  putPixelStd(&t, p, p >> 24);
+  return t.word();
+}
+
+Cardinal chan(Cardinal w, int k) { return (w >> (8 * k)) & 0xFF; }
+
+// B, G and R of the view pixel; its alpha byte stays.
+void putRGB(psBGRA d, const Cardinal (&v)[3]) {
+  d->b = static_cast<Byte>(v[0]);
+  d->g = static_cast<Byte>(v[1]);
+  d->r = static_cast<Byte>(v[2]);
+}
+
+// ---- Nearest ----
+struct KSimple {
+  KSimple(const SLevel& l, const SBlitView& v, const SBlitColors& c, bool copy)
+      : L(l), C(c), copy(copy), o(v.step / 2) {}
+  bool inOuter(i64 X, i64 Y) const { return X >= 0 && X <= L.W15 - 1 && Y >= 0 && Y <= L.H15 - 1; }
+  bool inInner(i64, i64) const { return true; }
+  void interior(psBGRA d, i64 X, i64 Y) const {
+    const Cardinal p = L.px(X >> 15, Y >> 15);
+    d->setWord(copy ? p : overChecker(p, C.checker[((X >> 18) + (Y >> 18)) & 1]));
+  }
+  void edge(psBGRA d, i64 X, i64 Y) const { interior(d, X, Y); }
+  const SLevel& L;
+  const SBlitColors& C;
+  bool copy;
+  i64 o;
+};
+
+// ---- Bilinear ----
+struct KBilinear {
+  KBilinear(const SLevel& l, const SBlitView& v, const SBlitColors& c, bool checker)
+      : L(l), C(c), checker(checker), o(v.step / 2) {}
+  bool inOuter(i64 X, i64 Y) const {
+    return X >= -16383 && X < L.W15 + 16384 && Y >= -16383 && Y < L.H15 + 16384;
+  }
+  bool inInner(i64 X, i64 Y) const {
+    return X >= 16384 && X < L.W15 - 16384 && Y >= 16384 && Y < L.H15 - 16384;
+  }
+  // The four neighbours in the order (x0, y0), (x1, y0), (x0, y1), (x1, y1).
+  void mix(psBGRA d, i64 X, i64 Y, const Cardinal (&n)[4]) const {
+    const Cardinal wx = static_cast<Cardinal>((32768 - ((X - 16384) & 32767)) >> 11);
+    const Cardinal wy = static_cast<Cardinal>((32768 - ((Y - 16384) & 32767)) >> 11);
+    Cardinal v[3];
+    for (int k = 0; k < 3; ++k)
+      v[k] = (wy * (chan(n[0], k) * wx + chan(n[1], k) * (16 - wx)) +
+              (chan(n[2], k) * wx + chan(n[3], k) * (16 - wx)) * (16 - wy)) >>
+             8;
+    putRGB(d, v);
+  }
+  void neighbours(i64 X, i64 Y, bool bounded, Cardinal (&n)[4]) const {
+    const i64 x0 = (X - 16384) >> 15, y0 = (Y - 16384) >> 15;
+    // Checker parities: left and upper from the low corner, right and lower from the high one.
+    const i64 pl = (X - 16384) >> 18, pu = (Y - 16384) >> 18;
+    const i64 pr = (X + 16383) >> 18, pd = (Y + 16383) >> 18;
+    const i64 xs[4] = {x0, x0 + 1, x0, x0 + 1}, ys[4] = {y0, y0, y0 + 1, y0 + 1};
+    const i64 px[4] = {pl, pr, pl, pr}, py[4] = {pu, pu, pd, pd};
+    for (int k = 0; k < 4; ++k) {
+      if (bounded && !L.inside(xs[k], ys[k])) {
+        n[k] = C.background;
+        continue;
+      }
+      const Cardinal p = L.px(xs[k], ys[k]);
+      n[k] = checker ? overChecker(p, C.checker[(px[k] + py[k]) & 1]) : p;
+    }
+  }
+  void interior(psBGRA d, i64 X, i64 Y) const {
+    Cardinal n[4];
+    neighbours(X, Y, false, n);
+    mix(d, X, Y, n);
+  }
+  void edge(psBGRA d, i64 X, i64 Y) const {
+    Cardinal n[4];
+    neighbours(X, Y, true, n);
+    mix(d, X, Y, n);
+  }
+  const SLevel& L;
+  const SBlitColors& C;
+  bool checker;
+  i64 o;
+};
+
+// ---- Area ----
+struct KArea {
+  KArea(const SLevel& l, const SBlitView& v, const SBlitColors& c, bool checker)
+      : L(l), C(c), checker(checker), o(0), step(v.step) {
+    s = 1;
+    while ((step >> s) >= 9) ++s;
+    w = static_cast<Cardinal>(step >> s);
+    rec = calcReciprocal(static_cast<Cardinal>(static_cast<std::uint16_t>(w * w)));
+  }
+  bool inOuter(i64 X, i64 Y) const {
+    return X >= 1 - step && X < L.W15 && Y >= 1 - step && Y < L.H15;
+  }
+  bool inInner(i64 X, i64 Y) const {
+    return X >= 0 && X < L.W15 - step && Y >= 0 && Y < L.H15 - step;
+  }
+  Cardinal fetch(i64 x, i64 y, bool bounded) const {
+    if (bounded && !L.inside(x, y)) return C.background;
+    const Cardinal p = L.px(x, y);
+    return checker ? overChecker(p, C.checker[((x >> 3) + (y >> 3)) & 1]) : p;
+  }
+  void sample(psBGRA d, i64 X, i64 Y, bool bounded) const {
+    const i64 x0 = X >> 15, x1 = (X + step - 1) >> 15;
+    const i64 y0 = Y >> 15, y1 = (Y + step - 1) >> 15;
+    if (x1 == x0 && y1 == y0) {
+      d->setWord(fetch(x0, y0, bounded));
+      return;
+    }
+    const Cardinal wx = x1 > x0 ? static_cast<Cardinal>(((x1 << 15) - X) >> s) : w;
+    const Cardinal wy = y1 > y0 ? static_cast<Cardinal>(((y1 << 15) - Y) >> s) : w;
+    const Cardinal n[4] = {fetch(x0, y0, bounded), fetch(x1, y0, bounded), fetch(x0, y1, bounded),
+                           fetch(x1, y1, bounded)};
+    const Cardinal a00 = wx * wy, a10 = (w - wx) * wy, a01 = wx * (w - wy),
+                   a11 = (w - wx) * (w - wy);
+    Cardinal v[3];
+    for (int k = 0; k < 3; ++k) {
+      const std::uint64_t sum =
+          a00 * chan(n[0], k) + a10 * chan(n[1], k) + a01 * chan(n[2], k) + a11 * chan(n[3], k);
+      v[k] = static_cast<Cardinal>(((sum + rec.c) * rec.R) >> rec.S) & 0xFF;
+    }
+    putRGB(d, v);
+  }
+  void interior(psBGRA d, i64 X, i64 Y) const { sample(d, X, Y, false); }
+  void edge(psBGRA d, i64 X, i64 Y) const { sample(d, X, Y, true); }
+  const SLevel& L;
+  const SBlitColors& C;
+  bool checker;
+  i64 o, step;
+  Integer s = 1;
+  Cardinal w = 8;
+  SReciprocal rec;
+};
+
+// The fast walk: one setup per row, then (dcx, dsx) per pixel.
+template <class K>
+void walk(TMTC& dst, const K& k, const sBox& box, const SBlitView& v, Cardinal bg) {
+  const Integer hw = v.viewport.x / 2, hh = v.viewport.y / 2;
+  const Integer xs = v.flip ? box.x + box.w - 1 : box.x;
+  const int dir = v.flip ? -1 : 1;
+  i64 dx = xs - hw;
+  if (v.flip) dx = -dx;
+  for (Integer y = box.y; y < box.y + box.h; ++y) {
+    const i64 dy = y - hh;
+    i64 X = v.center.x + k.o + dx * v.dcx - dy * v.dsx;
+    i64 Y = v.center.y + k.o + dx * v.dsx + dy * v.dcx;
+    psBGRA d = dst.seekPixel(xs, y);
+    for (Integer n = 0; n < box.w; ++n, d += dir, X += v.dcx, Y += v.dsx) {
+      if (!k.inOuter(X, Y))
+        d->setWord(bg);
+      else if (k.inInner(X, Y))
+        k.interior(d, X, Y);
+      else
+        k.edge(d, X, Y);
+    }
+  }
+}
+
+template <class Run>
+void dispatchKind(EViewBlit AKind, const TMTC& src, const SBlitView& v, const SBlitColors& c,
+                  Run run) {
+  const SLevel L(src);
+  switch (AKind) {
+    case EViewBlit::SimpleCopy:
+    case EViewBlit::SimpleChecker:
+      run(KSimple(L, v, c, AKind == EViewBlit::SimpleCopy));
+      break;
+    case EViewBlit::Bilinear:
+    case EViewBlit::BilinearChecker:
+      run(KBilinear(L, v, c, AKind == EViewBlit::BilinearChecker));
+      break;
+    case EViewBlit::Area:
+    case EViewBlit::AreaChecker:
+      run(KArea(L, v, c, AKind == EViewBlit::AreaChecker));
+      break;
+  }
+}
+
+// ---- References: every pixel from the formulas, straight from its view position ----
+
+void refPixel(EViewBlit AKind, psBGRA d, const SLevel& L, const SBlitView& v, const SBlitColors& c,
+              i64 X, i64 Y) {
+  const bool checker = AKind == EViewBlit::SimpleChecker || AKind == EViewBlit::BilinearChecker ||
+                       AKind == EViewBlit::AreaChecker;
+  auto over = [&](i64 x, i64 y, Cardinal checkerColor) {
+    if (!L.inside(x, y)) return c.background;
+    const Cardinal p = L.px(x, y);
+    return checker ? overChecker(p, checkerColor) : p;
+  };
+  switch (AKind) {
+    case EViewBlit::SimpleCopy:
+    case EViewBlit::SimpleChecker: {
+      if (X < 0 || Y < 0 || X > L.W15 - 1 || Y > L.H15 - 1) {
+        d->setWord(c.background);
+        return;
+      }
+      d->setWord(over(X / 32768, Y / 32768, c.checker[(X / 262144 + Y / 262144) % 2]));
+      return;
+    }
+    case EViewBlit::Bilinear:
+    case EViewBlit::BilinearChecker: {
+      if (X < -16383 || Y < -16383 || X >= L.W15 + 16384 || Y >= L.H15 + 16384) {
+        d->setWord(c.background);
+        return;
+      }
+      const i64 fx = X - 16384, fy = Y - 16384;
+      const i64 x0 = static_cast<i64>(std::floor(fx / 32768.0));
+      const i64 y0 = static_cast<i64>(std::floor(fy / 32768.0));
+      const i64 wx = (32768 - (fx - x0 * 32768)) / 2048;
+      const i64 wy = (32768 - (fy - y0 * 32768)) / 2048;
+      auto par = [](i64 q) { return static_cast<i64>(std::floor(q / 262144.0)); };
+      const i64 pl = par(X - 16384), pr = par(X + 16383), pu = par(Y - 16384), pd = par(Y + 16383);
+      const Cardinal p00 = over(x0, y0, c.checker[((pl + pu) % 2 + 2) % 2]);
+      const Cardinal p10 = over(x0 + 1, y0, c.checker[((pr + pu) % 2 + 2) % 2]);
+      const Cardinal p01 = over(x0, y0 + 1, c.checker[((pl + pd) % 2 + 2) % 2]);
+      const Cardinal p11 = over(x0 + 1, y0 + 1, c.checker[((pr + pd) % 2 + 2) % 2]);
+      for (int k = 0; k < 3; ++k) {
+        const i64 top = chan(p00, k) * wx + chan(p10, k) * (16 - wx);
+        const i64 bottom = chan(p01, k) * wx + chan(p11, k) * (16 - wx);
+        reinterpret_cast<Byte*>(d)[k] = static_cast<Byte>((wy * top + bottom * (16 - wy)) / 256);
+      }
+      return;
+    }
+    case EViewBlit::Area:
+    case EViewBlit::AreaChecker: {
+      const i64 step = v.step;
+      if (X < 1 - step || Y < 1 - step || X >= L.W15 || Y >= L.H15) {
+        d->setWord(c.background);
+        return;
+      }
+      Integer s = 1;
+      while ((step >> s) >= 9) ++s;
+      const i64 w = step >> s;
+      const SReciprocal r = calcReciprocal(static_cast<Cardinal>(w * w));
+      auto fl = [](i64 q) { return static_cast<i64>(std::floor(q / 32768.0)); };
+      const i64 x0 = fl(X), x1 = fl(X + step - 1), y0 = fl(Y), y1 = fl(Y + step - 1);
+      auto chk = [&](i64 x, i64 y) {
+        return c.checker
+            [((static_cast<i64>(std::floor(x / 8.0)) + static_cast<i64>(std::floor(y / 8.0))) % 2 +
+              2) %
+             2];
+      };
+      if (x0 == x1 && y0 == y1) {
+        d->setWord(over(x0, y0, chk(x0, y0)));
+        return;
+      }
+      const i64 wx = x1 > x0 ? (x1 * 32768 - X) / (i64{1} << s) : w;
+      const i64 wy = y1 > y0 ? (y1 * 32768 - Y) / (i64{1} << s) : w;
+      const Cardinal p00 = over(x0, y0, chk(x0, y0)), p10 = over(x1, y0, chk(x1, y0));
+      const Cardinal p01 = over(x0, y1, chk(x0, y1)), p11 = over(x1, y1, chk(x1, y1));
+      for (int k = 0; k < 3; ++k) {
+        const i64 sum = wx * wy * chan(p00, k) + (w - wx) * wy * chan(p10, k) +
+                        wx * (w - wy) * chan(p01, k) + (w - wx) * (w - wy) * chan(p11, k);
+        reinterpret_cast<Byte*>(d)[k] = static_cast<Byte>(((sum + r.c) * r.R) / (i64{1} << r.S));
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+SReciprocal calcReciprocal(Cardinal A) {
+  SReciprocal r;
+  if (A == 0) return r;
+  r.S = 16 + static_cast<Cardinal>(std::bit_width(A) - 1);
+  const float q = static_cast<float>(1u << r.S) / static_cast<float>(A);
+  r.R = static_cast<Cardinal>(std::nearbyint(q));
+  r.c = q >= static_cast<float>(r.R) ? 1 : 0;
+  return r;
+}
+
+void blitView(EViewBlit AKind, TMTC& dst, const TMTC& src, const sBox& box, const SBlitView& v,
+              const SBlitColors& c) {
+  if (box.w <= 0 || box.h <= 0) return;
+  dispatchKind(AKind, src, v, c, [&](const auto& k) { walk(dst, k, box, v, c.background); });
+}
+
+void blitViewReference(EViewBlit AKind, TMTC& dst, const TMTC& src, const sBox& box,
+                       const SBlitView& v, const SBlitColors& c) {
+  const SLevel L(src);
+  const bool simple = AKind == EViewBlit::SimpleCopy || AKind == EViewBlit::SimpleChecker;
+  const bool bilinear = AKind == EViewBlit::Bilinear || AKind == EViewBlit::BilinearChecker;
+  const i64 o = simple || bilinear ? v.step / 2 : 0;
+  for (Integer y = box.y; y < box.y + box.h; ++y)
+    for (Integer x = box.x; x < box.x + box.w; ++x) {
+      i64 dx = x - v.viewport.x / 2;
+      if (v.flip) dx = -dx;
+      const i64 dy = y - v.viewport.y / 2;
+      const i64 X = v.center.x + o + dx * v.dcx - dy * v.dsx;
+      const i64 Y = v.center.y + o + dx * v.dsx + dy * v.dcx;
+      refPixel(AKind, dst.seekPixel(x, y), L, v, c, X, Y);
+    }
+}
+
+void SimpleZoomRot(TMTC& dst, const TMTC& src, const sBox& box, const SBlitView& v,
+                   const SBlitColors& c, bool ACanvasVisible) {
+  blitView(ACanvasVisible ? EViewBlit::SimpleCopy : EViewBlit::SimpleChecker, dst, src, box, v, c);
+}
+
+void BilinearZoomRot(TMTC& dst, const TMTC& src, const sBox& box, const SBlitView& v,
+                     const SBlitColors& c) {
+  blitView(EViewBlit::Bilinear, dst, src, box, v, c);
+}
+
+void BilinearZoomRotChecker(TMTC& dst, const TMTC& src, const sBox& box, const SBlitView& v,
+                            const SBlitColors& c) {
+  blitView(EViewBlit::BilinearChecker, dst, src, box, v, c);
+}
+
+void AreaZoomRot(TMTC& dst, const TMTC& src, const sBox& box, const SBlitView& v,
+                 const SBlitColors& c) {
+  blitView(EViewBlit::Area, dst, src, box, v, c);
+}
+
+void AreaZoomRotChecker(TMTC& dst, const TMTC& src, const sBox& box, const SBlitView& v,
+                        const SBlitColors& c) {
+  blitView(EViewBlit::AreaChecker, dst, src, box, v, c);
+}
+
+EViewBlit chooseViewBlit(bool ASmooth, bool AAntiAliasing, bool ASimpleScale, bool AAxisAligned,
+                         Integer AStep, bool ACanvasVisible) {
+  if (!ASmooth || !AAntiAliasing || (ASimpleScale && AAxisAligned))
+    return ACanvasVisible ? EViewBlit::SimpleCopy : EViewBlit::SimpleChecker;
+  if (AStep < 32769) return ACanvasVisible ? EViewBlit::Area : EViewBlit::AreaChecker;
+  return ACanvasVisible ? EViewBlit::Bilinear : EViewBlit::BilinearChecker;
+}
+
+}  // namespace vg
