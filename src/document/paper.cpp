@@ -47,6 +47,7 @@ TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPr
   FThreadUpdateEvent = std::make_unique<TThreadEvent>(true);
   layerMngr = std::make_unique<CLayerMngr>(24, AMaxLayerPreview);
   SetLayerBindVersion(kNewLayerBindVersion);
+  createUndoMngr();
 
   // A document that cannot record or keep rulers is not built: the caller reports the lack of
   // memory.
@@ -72,6 +73,7 @@ TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPr
 TPaper::~TPaper() {
   m_ready = false;
   // Selections and undo go before the layers they describe; the recorder and the rulers last.
+  freeUndoMngr();
   layerMngr.reset();
   eventRecorder.reset();
   eventPlayer.reset();

@@ -35,6 +35,7 @@
 #include "document/paperServices.h"
 #include "document/stroke.h"
 #include "document/threadEvent.h"
+#include "document/undoMngrEx.h"
 #include "layers/layerMngr.h"
 
 namespace vg {
@@ -70,7 +71,7 @@ using tblLyrGrpAttr = std::vector<SLyrGrpAttr>;
 // document re-seeds it.
 TXorShift& strokeSeedGenerator();
 
-class TPaper {
+class TPaper : public CUndoPaper {
  public:
   using TMergeLayerFunction = bool (TPaper::*)(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer,
                                                TMTC* ASetBuffer);
@@ -81,7 +82,7 @@ class TPaper {
   TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPreview,
          CColorSlotGroup* AGradGroup, std::uint64_t AGradAttr,
          const IPaperSettings* ASettings = nullptr);
-  ~TPaper();
+  ~TPaper() override;
   TPaper(const TPaper&) = delete;
   TPaper& operator=(const TPaper&) = delete;
 
@@ -261,13 +262,79 @@ class TPaper {
   Byte updtGrpLyrTbl(Integer AIndex, tblLyrGrpAttr& ATable) const;
   void ungroupAllLayers();
 
+  // ---- Undo (paperUndo.cpp) ----
+  // The document's manager holds every kind of step; without it (paint level kX1) each layer
+  // keeps its own image steps. Pushes answer false when the step was not stored.
+  CUndoMngrEx* getUndoMngr() const { return undoMngrEx.get(); }
+  // Makes the document's manager (limits undoMax, undoMax, 32) and frees the layers' own
+  // managers; false (and the per-layer undo) when it cannot be made.
+  bool createUndoMngr();
+  void freeUndoMngr() { undoMngrEx.reset(); }
+  bool isUsingNewUndo() const { return undoMngrEx != nullptr; }
+  bool isUndoEnable() const;
+  bool CanLayerUndo(Integer AIndex) const;
+  bool canLayerRedo(Integer AIndex) const;
+  CLayerData* getLayerData(Integer AIndex) const { return getLayer(AIndex); }
+  CLayerData* getActiveLayerData() const { return getLayer(ActiveLayer()); }
+  bool UndoStock(Integer AIndex, udCmdName ACmd);
+  bool undoStockPart(Integer AIndex, const sBox& ABox, udCmdName ACmd);
+  bool undoStockPart(Integer AIndex, Integer AX, Integer AY, Integer AW, Integer AH,
+                     udCmdName ACmd);
+  bool undoStockMaskPart(Integer AIndex, const sBox& ABox, udCmdName ACmd);
+  void orgUndoStock(Integer AIndex) { UndoStock(AIndex, udcnImageBox); }
+  void orgUndoStockPart(Integer AIndex, Integer AX, Integer AY, Integer AW, Integer AH) {
+    undoStockPart(AIndex, AX, AY, AW, AH, udcnImageBox);
+  }
+  bool pushUndo(Integer AIndex, udCmdName ACmd);
+  bool pushUndo(CLayerData* ALayer, udCmdName ACmd);
+  bool pushUndo(CLayerData* ALayer, const sBox& ABox, udCmdName ACmd);
+  // Both values are pointer-wide (callers may pass the addresses of caption strings).
+  bool pushUndo(CLayerData* ALayer, Int64 AValue1, Int64 AValue2, udCmdName ACmd);
+  // A negative edit mode stands for the document's current one.
+  bool pushUndo(TUndoObject AObject, udCmdName ACmd, Int64 AParam0, Int64 AParam1, Int64 AParam2,
+                Int64 AParam3, TUndoObject AData, Integer AUndoEditMode = -1,
+                Integer ARedoEditMode = -1);
+  bool pushUndo(TUndoObject AObject, udCmdName ACmd, Int64 AParam0, Int64 AParam1, Int64 AParam2,
+                Int64 AParam3, const sBox& AUpdateBox, TUndoObject AData,
+                Integer AUndoEditMode = -1, Integer ARedoEditMode = -1);
+  // Empties the redo list (both lists) and, while recording, the recorder's redo (undo) events.
+  void disposeRedo();
+  void disposeUndoAll();
+  // Every layer discards its own steps; then disposeUndoAll.
+  void EventEditUndoDispose();
+  std::uint64_t UndoBufferSize(Integer AIndex) const;
+  // Applies a changed undoMax to the recorder's ring and the manager's limits; false (limits
+  // kept, warning shown) when the ring cannot be resized.
+  bool dispatchUndoCount();
+  // One undo (redo) step, kept in step with the recorder. AIndex receives the layer of the
+  // step, ARect the changed rectangle, AUpdateType its update flags.
+  bool eventLayerUndo(TFlowImage* AFlow, Integer& AIndex, TRect& ARect, udUpdateType& AUpdateType);
+  bool eventLayerRedo(TFlowImage* AFlow, Integer& AIndex, TRect& ARect, udUpdateType& AUpdateType);
+  // The per-layer undo step of first-generation replay.
+  bool orgEventLayerUndo(TFlowImage* AFlow, Integer AIndex, const TRect& ARect);
+  // After a canvas change: the flow image takes the paper size and layer AIndex again.
+  void dispatchCanvasSize(TFlowImage* AFlow, Integer AIndex, bool ARepos = false);
+
+  // ---- CUndoPaper ----
+  CUndoRulerList* undoRulerList() override;
+  TUndoObject replaceRulerList(TUndoObject ARulers) override;
+  Cardinal canvasColor() const override { return m_canvascolor; }
+  void setCanvasColor(Cardinal AColor) override { m_canvascolor = AColor; }
+  bool selectionVisible() const override { return bVisMask; }
+  bool selectionEnabled() const override { return bEnbMask; }
+  void setSelectionVisible(bool AValue) override { bVisMask = AValue; }
+  void setSelectionEnabled(bool AValue) override { bEnbMask = AValue; }
+  sSize paperSize() const override { return m_paperSize; }
+  CMaskMngr* undoMaskMngr() override;
+
  private:
   friend class TMergeWalkBase;
   friend class TMergeWalk;
   friend class TMergeWalkOld;
 
-  // No undo manager in this library yet: a push answers false.
-  bool pushUndoPaperColor(Cardinal) { return false; }
+  bool pushUndoPaperColor(Cardinal AColor);
+  bool undoRedoStep(bool ARedo, TFlowImage* AFlow, Integer& AIndex, TRect& ARect,
+                    udUpdateType& AUpdateType);
   bool paperSideOk(Integer AW, Integer AH) const;
   bool flowRuleApplies(Integer AIndex) const;
 
@@ -295,6 +362,7 @@ class TPaper {
   sRect FLastUpdateRect;
   std::unique_ptr<TMTC> m_preview;
   std::unique_ptr<CLayerMngr> layerMngr;
+  std::unique_ptr<CUndoMngrEx> undoMngrEx;
   std::vector<Integer> FSelectedLayerIndexList;
   std::unique_ptr<IPaperRecorder> eventRecorder;
   std::unique_ptr<IPaperPlayer> eventPlayer;

@@ -40,7 +40,10 @@ void TPaper::fillLayerMask(Integer AIndex, Byte AValue) {
 bool TPaper::EventLayerTrans(Integer AIndex, Byte AAlpha, bool AUndo) {
   CLayerData* ld = getLayer(AIndex);
   if (ld == nullptr) return false;
-  if (AUndo && eventRecorder != nullptr) eventRecorder->pushEventLayerTrans(AIndex, AAlpha);
+  if (AUndo) {
+    if (eventRecorder != nullptr) eventRecorder->pushEventLayerTrans(AIndex, AAlpha);
+    pushUndo(ld, AAlpha, 0, udcnValueLayerTrans);
+  }
   ld->setOpacity(AAlpha);
   FLastUpdateRect = sizeToRect(m_paperSize);
   return true;

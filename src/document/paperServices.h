@@ -61,6 +61,21 @@ class IPaperRecorder {
   virtual void pushEventPaperColor(Cardinal AColor) = 0;
   virtual void pushEventLayerTrans(Integer AIndex, Byte AAlpha) = 0;
   virtual void pushEventLayerGroup(Integer AIndex, bool AIn) = 0;
+
+  // ---- Kept in step with undo (a recorder that records nothing answers as the defaults) ----
+  virtual bool isRecording() const { return false; }
+  // Events that can be taken back, and taken-back events that can be redone.
+  virtual Integer undoCount() const { return 0; }
+  virtual Integer redoCount() const { return 0; }
+  // Takes the newest event back / redoes the newest taken-back event.
+  virtual bool undoEvent() { return true; }
+  virtual bool redoEvent() { return true; }
+  // Forgets which status packets were written, so the next ones are written again.
+  virtual void disableEnbStat() {}
+  // The ring of event starts holds ABack events to take back and AFore to redo.
+  virtual bool resizeUndoRing(Integer, Integer) { return true; }
+  virtual void clearUndoEvents() {}
+  virtual void clearRedoEvents() {}
 };
 
 // The event player while a replay exists.

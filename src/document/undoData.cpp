@@ -9,6 +9,7 @@
 #include "core/exUtils.h"
 #include "core/exUtils2.h"
 #include "layers/layerMngr.h"
+#include "layers/maskMngr.h"
 #include "platform/warning.h"
 
 namespace vg {
@@ -108,6 +109,19 @@ char* undoStrDup(std::string_view s) {
   return p;
 }
 
+char* undoStrDup16(std::u16string_view s) {
+  auto* p = static_cast<char16_t*>(std::malloc((s.size() + 1) * sizeof(char16_t)));
+  if (p == nullptr) throw std::bad_alloc();
+  std::copy(s.begin(), s.end(), p);
+  p[s.size()] = 0;
+  return reinterpret_cast<char*>(p);
+}
+
+std::u16string_view undoSlotString16(const LDATA64& v) {
+  const auto* p = static_cast<const char16_t*>(slotPtr(v));
+  return p != nullptr ? std::u16string_view(p) : std::u16string_view();
+}
+
 std::string_view undoSlotString(const LDATA64& v) {
   const char* p = static_cast<const char*>(slotPtr(v));
   return p != nullptr ? std::string_view(p) : std::string_view();
@@ -152,7 +166,9 @@ CUndoData::CUndoData(const CUndoData* src) {
       if ((owned >> k & 1) != 0) slotSetPtr(*slot(k), nullptr);
     for (Integer k = 0; k < 4; ++k)
       if ((owned >> k & 1) != 0 && slotPtr(src->slotAt(k)) != nullptr)
-        slotSetPtr(*slot(k), undoStrDup(undoSlotString(src->slotAt(k))));
+        slotSetPtr(*slot(k), cmdName == udcnMaskName
+                                 ? undoStrDup16(undoSlotString16(src->slotAt(k)))
+                                 : undoStrDup(undoSlotString(src->slotAt(k))));
     FUndoEditMode = src->FUndoEditMode;
     FRedoEditMode = src->FRedoEditMode;
     FLayerIDs = src->FLayerIDs;
@@ -519,10 +535,9 @@ bool CUndoData::doCmd(CBlockVMTC* tc) {
   return applyLayerCmd(dataObj.as<CLayerData>(), cmdName, tc, getBox());
 }
 
-bool CUndoData::doCmd(CLayerMngr* lm) {
+bool CUndoData::doCmd(CLayerMngr* lm, CMaskMngr* mm, sSize paperSize) {
   if (dataType != uddtCmd) return false;
-  if (lm == nullptr) return true;
-  for (Integer i = 0; i < lm->getLayerCount(); ++i) {
+  for (Integer i = 0; lm != nullptr && i < lm->getLayerCount(); ++i) {
     CLayerData* ld = lm->getLayer(i);
     if (!FLayerIDs.empty() &&
         std::find(FLayerIDs.begin(), FLayerIDs.end(), ld->getUniqueID()) == FLayerIDs.end())
@@ -532,6 +547,8 @@ bool CUndoData::doCmd(CLayerMngr* lm) {
     applyLayerCmd(ld, cmdName, img, whole);
     ld->updatePreview();
   }
+  for (Integer i = 0; mm != nullptr && i < mm->getMaskCount(); ++i)
+    applyMaskCmd(mm->getMask(i), cmdName, paperSize);
   return true;
 }
 

@@ -31,6 +31,8 @@
 namespace vg {
 
 class CLayerMngr;
+class CMaskData;
+class CMaskMngr;
 
 // A value slot (LDATA64) may hold an address in `all`.
 inline void* slotPtr(const LDATA64& v) {
@@ -50,6 +52,9 @@ inline LDATA64 slotOf(Int64 v) {
 char* undoStrDup(std::string_view s);
 // The string a slot points to ("" for none).
 std::string_view undoSlotString(const LDATA64& v);
+// The same for the UTF-16 captions of saved selections (udcnMaskName).
+char* undoStrDup16(std::u16string_view s);
+std::u16string_view undoSlotString16(const LDATA64& v);
 
 // A list of layers a record keeps; whether it owns them is the record's payload rule.
 using TUndoLayerList = std::vector<CLayerData*>;
@@ -120,9 +125,9 @@ class CUndoData {
   bool doAlpha(CBlockVMTC* tc);
   // The single-layer command on the layer in dataObj over the record's box.
   bool doCmd(CBlockVMTC* tc);
-  // The command on every layer of the list (or on the layers the record names); answers
-  // whether the record was a command record. The saved selections are the caller's.
-  bool doCmd(CLayerMngr* lm);
+  // The command on every layer of the list (or on the layers the record names), then on every
+  // saved selection of mm (may be nil); answers whether the record was a command record.
+  bool doCmd(CLayerMngr* lm, CMaskMngr* mm = nullptr, sSize paperSize = {});
 
   // Bytes held; 0 for a disabled record.
   std::uint64_t getUsedMemSize() const;
@@ -172,6 +177,11 @@ inline sBox wholeLayerBox(const CLayerData* ld) {
 // the Vis and WithRuler commands act as their plain forms, the All forms also turn the layer
 // mask. Answers whether something changed.
 bool applyLayerCmd(CLayerData* layer, udCmdName cn, CBlockVMTC* image, const sBox& box);
+
+// The whole-canvas commands (udcnCmdFlipLRAll, …FlipTBAll, …Rot180All) on one saved
+// selection: the mask is mirrored, its view position mirrored about the paper, its levels and
+// preview redrawn. Other commands and selections without an image are left; always true.
+bool applyMaskCmd(CMaskData* mask, udCmdName cn, sSize paperSize);
 
 // Inverts the colour of a text layer's characters; false when it cannot. The text data installs
 // the inverter (setTextColorInverter); without one text layers are left alone.

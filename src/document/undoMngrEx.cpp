@@ -203,6 +203,9 @@ bool CUndoMngrEx::pushAny(TUndoObject obj, udCmdName cn, const Int64 (&p)[4], co
       case uddtRuler:
         rec = makeRulerData(obj, cn, p[0], p[1], p[2], p[3]);
         break;
+      case uddtMask:
+        rec = makeMaskData(obj, cn, p[0], p[1], p[2], p[3]);
+        break;
       default:
         return false;
     }
@@ -256,7 +259,7 @@ bool CUndoMngrEx::dispatch(bool redo, Integer& idx, CLayerData* obj, sBox& box) 
     case uddtRuler:
       return restoreRuler(redo, idx, obj);
     case uddtMask:
-      return false;
+      return restoreMask(redo, idx, obj, box);
     case uddtNothing:
       break;
   }
@@ -280,7 +283,10 @@ bool CUndoMngrEx::restoreCmd(bool redo, CLayerData* obj, sBox& box) {
       if (obj != nullptr) applyLayerCmd(obj, rec->cmdName, obj->Image(), box);
       break;
     default:
-      rec->doCmd(ownerObj);
+      if (ownerPaper != nullptr)
+        rec->doCmd(ownerObj, ownerPaper->undoMaskMngr(), ownerPaper->paperSize());
+      else
+        rec->doCmd(ownerObj);
       if (rec->cmdName >= udcnCmdVisFlipLRWithRuler && rec->cmdName <= udcnCmdRot180All &&
           rec->dataObj && ownerPaper != nullptr)
         rec->dataObj = ownerPaper->replaceRulerList(rec->dataObj);

@@ -80,6 +80,9 @@ class CUndoMngrEx : public CUndoMngr, public CLayerListUndoSink {
   PUndoData makeValueData(TUndoObject obj, udCmdName cn, Int64 p0, Int64 p1, Int64 p2, Int64 p3,
                           TUndoObject ptr);
   PUndoData makeRulerData(TUndoObject obj, udCmdName cn, Int64 p0, Int64 p1, Int64 p2, Int64 p3);
+  // A selection-list record; p0 is a layer index, the object a saved selection (CMaskData) and
+  // the name strings zero-terminated UTF-16.
+  PUndoData makeMaskData(TUndoObject obj, udCmdName cn, Int64 p0, Int64 p1, Int64 p2, Int64 p3);
 
   // ---- Restores of the newest record of one family ----
   bool undoValueData(CLayerData* layer, sBox& box) { return restoreValue(false, layer, box); }
@@ -95,6 +98,15 @@ class CUndoMngrEx : public CUndoMngr, public CLayerListUndoSink {
   // The handler of a complex record: sets next to the record that goes to the other list.
   bool dispatchComplexData(Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
   bool dispatchRulerData(Integer& idx, CUndoData* rec, CUndoData*& next);
+  bool undoMaskData(Integer& idx, CLayerData* layer, sBox& box) {
+    return restoreMask(false, idx, layer, box);
+  }
+  bool redoMaskData(Integer& idx, CLayerData* layer, sBox& box) {
+    return restoreMask(true, idx, layer, box);
+  }
+  bool dispatchMaskData(Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+  // The restore of udcnValueLayerSelectPos: the layer and the saved selection move together.
+  bool moveLayerSelectPos(CUndoData* rec, CLayerData* layer);
 
   CUndoPaper* ownerPaper = nullptr;
   CLayerMngr* ownerObj = nullptr;
@@ -112,6 +124,7 @@ class CUndoMngrEx : public CUndoMngr, public CLayerListUndoSink {
   bool applyValue(CUndoData* rec, CLayerData* layer);
   bool restoreComplex(bool redo, Integer& idx, CLayerData* obj, sBox& box);
   bool restoreRuler(bool redo, Integer& idx, CLayerData* layer);
+  bool restoreMask(bool redo, Integer& idx, CLayerData* layer, sBox& box);
   // Takes the newest record of the list the step reads from, and puts a record on the other.
   PUndoData take(bool redo) { return redo ? takeRedo() : takeUndo(); }
   void putOther(bool redo, PUndoData rec) {

@@ -6,6 +6,7 @@
 
 #include "document/undoMngrEx.h"
 #include "layers/layerMngr.h"
+#include "layers/maskMngr.h"
 
 namespace vg {
 
@@ -136,6 +137,21 @@ PUndoData CUndoMngrEx::makeValueData(TUndoObject obj, udCmdName cn, Int64 p0, In
     case udcnValueLayerPos:
       v0.all = ld->getIndex();
       break;
+    case udcnValueLayerSelectPos: {
+      // Indices and ids in 16 bits as the record has always kept them, and both ids whole in
+      // the upper halves, which the restore checks.
+      CMaskMngr* mm = ownerPaper != nullptr ? ownerPaper->undoMaskMngr() : nullptr;
+      const Integer si = mm != nullptr ? mm->getCurIndex() : -1;
+      const CMaskData* md = mm != nullptr ? mm->getMask(si) : nullptr;
+      const Integer sid = md != nullptr ? md->getUniqueID() : -1;
+      v0.w0 = static_cast<Word>(ld->getIndex());
+      v0.w1 = static_cast<Word>(ld->getUniqueID());
+      v0.i1 = ld->getUniqueID();
+      v3.w0 = static_cast<Word>(si);
+      v3.w1 = static_cast<Word>(sid);
+      v3.i1 = sid;
+      break;
+    }
     case udcnValueLayerName:
       rec->setValue(ld->getUniqueID(), cn, v0, v1, v2, v3);  // slots owned from here on
       slotSetPtr(rec->dataVal0, undoStrDup(asString(p0) != nullptr ? asString(p0) : ""));
@@ -206,6 +222,10 @@ bool CUndoMngrEx::applyValue(CUndoData* rec, CLayerData* ld) {
       exchange = false;
       break;
     }
+    case udcnValueLayerSelectPos:
+      if (!moveLayerSelectPos(rec, ld)) return false;
+      exchange = false;
+      break;
     case udcnValueLayerName:
       ld->setCaption(std::string(undoSlotString(rec->dataVal0)));
       break;
@@ -248,6 +268,22 @@ bool CUndoMngrEx::applyValue(CUndoData* rec, CLayerData* ld) {
       return false;
   }
   if (exchange) rec->swapValue01();
+  return true;
+}
+
+bool CUndoMngrEx::moveLayerSelectPos(CUndoData* rec, CLayerData* layer) {
+  CMaskMngr* mm = ownerPaper != nullptr ? ownerPaper->undoMaskMngr() : nullptr;
+  if (mm == nullptr || layer == nullptr || layer->getUniqueID() != rec->dataVal0.i1) return false;
+  CMaskData* md = mm->getMask(rec->dataVal3.w0);
+  if (md == nullptr || md->getUniqueID() != rec->dataVal3.i1) return false;
+  const Integer sign = rec->bNowRedo ? -1 : 1;
+  const Integer dx = sign * static_cast<Integer>(rec->dataVal1.all);
+  const Integer dy = sign * static_cast<Integer>(rec->dataVal2.all);
+  const TPoint lp = layer->ViewPos();
+  layer->setViewPos({lp.x + dx, lp.y + dy});
+  const TPoint sp = md->viewPos();
+  md->setViewPos({sp.x + dx, sp.y + dy});
+  mm->updatePreview(md);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "document/undoPaper.h"
 #include "document/undoRulerList.h"
 #include "layers/layerMngr.h"
+#include "layers/maskMngr.h"
 #include "platform/platform.h"
 #include "platform/warning.h"
 
@@ -114,6 +115,8 @@ class FakePaper : public CUndoPaper {
   void setSelectionVisible(bool v) override { selVisible = v; }
   void setSelectionEnabled(bool v) override { selEnabled = v; }
   sSize paperSize() const override { return size; }
+  CMaskMngr* undoMaskMngr() override { return masks.get(); }
+  std::unique_ptr<CMaskMngr> masks = std::make_unique<CMaskMngr>(16);
 };
 
 // A document of n raster layers of w x h with random pixels, and its manager.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "layers/maskMngr.h"
 #include "undoFixture.h"
 
 namespace vg {
@@ -385,13 +386,41 @@ TEST(UndoRoundTrip, RandomStepsUndoAndRedoBitForBit) {
       all.push_back(d.layer(i)->Opacity());
       all.push_back(d.layer(i)->Visible());
     }
+    const CMaskMngr& mm = *d.paper.masks;
+    all.push_back(static_cast<Cardinal>(mm.getCurIndex()));
+    for (Integer i = 0; i < mm.getMaskCount(); ++i) {
+      all.push_back(static_cast<Cardinal>(mm.getMask(i)->getUniqueID()));
+      all.push_back(static_cast<Cardinal>(mm.getMask(i)->viewPos().x));
+      all.push_back(static_cast<Cardinal>(mm.getMask(i)->viewPos().y));
+    }
     return all;
   };
   std::vector<std::vector<Cardinal>> states{state()};
   for (int step = 0; step < 40; ++step) {
     const Integer li = rnd(3);
     CLayerData* ld = d.layer(li);
-    switch (rnd(3)) {
+    CMaskMngr& mm = *d.paper.masks;
+    switch (rnd(5)) {
+      case 3: {  // a selection inserted and made current
+        const Integer was = mm.getCurIndex();
+        const Integer at = mm.insertMask(rnd(mm.getMaskCount() + 1));
+        ASSERT_GE(at, 0);
+        LDATA64 cur{};
+        cur.w0 = static_cast<Word>(was);
+        cur.w1 = static_cast<Word>(at);
+        mm.setCurIndex(at);
+        ASSERT_TRUE(d.um->pushUndo(TUndoObject(), udcnMaskInsert, li, at,
+                                   mm.getMask(at)->getUniqueID(), cur.all, 0, {}));
+        break;
+      }
+      case 4: {  // a selection moved
+        const Integer mi = rnd(mm.getMaskCount());
+        const Integer dx = rnd(9) - 4, dy = rnd(9) - 4;
+        CMaskData* md = mm.getMask(mi);
+        md->setViewPos({md->viewPos().x + dx, md->viewPos().y + dy});
+        ASSERT_TRUE(d.um->pushUndo(TUndoObject(), udcnMaskMovePos, li, mi, -dx, -dy, 0, {}));
+        break;
+      }
       case 0: {  // a stroke box
         const sBox b{rnd(80), rnd(60), 1 + rnd(30), 1 + rnd(30)};
         ASSERT_TRUE(d.um->pushUndo(ld, b, udcnImageStroke, 0));
