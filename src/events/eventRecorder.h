@@ -1,0 +1,113 @@
+// CEventRecorder: the event manager a document records into. Every document operation calls
+// one of its writers before it changes anything: the status packets it depends on go first as
+// inner packets, written only when their value changed since the last packet of that kind,
+// then the operation's own closing packet. Undo and redo of the document step the ring of
+// event starts with undoEvent and redoEvent, so the stream always holds exactly the events of
+// the document's history.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "events/eventMngr.h"
+
+namespace vg {
+
+class CPat8;
+class TFontList;
+class TEditTextData;
+
+// A run of text outline segments as the text packets carry them.
+struct SEvTextOutLineData {
+  TPointF startPoint;
+  TPointF endPoint;
+};
+static_assert(sizeof(SEvTextOutLineData) == 16);
+
+class CEventRecorder : public CEventMngr {
+ public:
+  using CEventMngr::CEventMngr;
+
+  bool isRecording() const { return isActive() && canRecord(); }
+  bool changeBufSize(Integer bk, Integer fr) { return evTopTable->realloc(bk, fr); }
+  Cardinal getDataSegCount() const;
+  // Writes count stream bytes from offset to the stream, segment by segment; the bytes written.
+  Cardinal saveData(std::ostream& stream, Cardinal offset, Cardinal count) const;
+  // The closed events only.
+  Cardinal saveDataAll(std::ostream& stream) const { return saveData(stream, 0, topEventPos); }
+
+  Integer getUndoCnt() const { return evTopTable->backCnt; }
+  Integer getRedoCnt() const { return evTopTable->foreCnt >= 2 ? evTopTable->foreCnt - 1 : 0; }
+  bool undoEvent();
+  bool redoEvent();
+  bool clearUndo() { return evTopTable->clearForeCnt() > 0; }
+  bool clearRedo() { return evTopTable->clearForeCnt() > 0; }
+  // Clears the target-object flag (the one its caller, the document's undo, passes) and
+  // answers the flag set as it was.
+  bEvEnbF disableEnbStat(const bEvEnbF& flags);
+
+  // ---- basic status ----
+  bool writeControlStatus();
+  bool writeBasicStatus();
+  bool writePenStatus();
+  bool writeAllStatus();
+  bool writeInfo(Byte code, Cardinal length, const void* data);
+  // Each: 1 written, 0 unchanged, 2 failed.
+  int writePaperStat();
+  int writePaperColor();
+  int writeBgColor();
+  int writeGradPos();
+  int writeGradType();
+  int writeMaskColor();
+  int writeTrgtObj();
+  int writeEvFlags();
+  int writePenFlags();
+  int writePenAttr();
+  int writePenSize();
+  int writePenEffect();
+
+  // ---- recording marks ----
+  // The end-of-recording event {2, 255}; the recorder then stays in esEnd.
+  bool pushEventFin();
+
+  // ---- strokes ----
+  bool pushEventStrokeBegin(Single x, Single y, Single p);
+  bool pushEventStrokeAdd(Single x, Single y, Single p);
+  bool pushEventStrokeEnd();
+  bool addStrokePoint(Single x, Single y, Single p, bool close);
+  bool writeStrokePoints(Cardinal n, bool close);
+
+  // ---- pen and brush status of the three stroke generations; 0, 1 or 2 ----
+  int writePen4Status();
+  int writePen5Status();
+  int writeBrush6Status();
+  int writePen4Shape();
+  int writePen5Shape();
+  int writeBrush6Shape();
+  int writePen4ShapeObj(const CPenShapeObj& obj);
+  int writePen5ShapeObj(const CPenShapeObj& obj);
+  int writeBrush6ShapeObj(const CPenShapeObj& obj);
+
+  // ---- tone and gradient status; 0, 1 or 2 ----
+  int writeToneStatus();
+  int writeToneObj(const CPat8& pat);
+  bool writeToneObjEvent(const CPat8& pat);
+  int writeGradGroup(bool force);
+
+  // ---- layer-group packets (group 5) ----
+  bool pushEventGroupIn(Integer idx, bool in, Integer cnt, const std::vector<Byte>& tbl0,
+                        const std::vector<Byte>& tbl1);
+  bool pushEventGroupData2(Byte code, Integer idx, Word d0, Cardinal d1, Cardinal d2);
+  bool pushEventGroupMovePos(Byte code, Integer idx, Integer midx, const TPoint& ofs, Cardinal d0,
+                             Cardinal d1);
+
+ private:
+  int writeShapeStatus(Byte shortCode, Byte longCode, eEvEnb paramFlag, SEvPenShapeID& shortCache);
+  int writeShapeObj(Byte longCode, const CPenShapeObj& obj, SEvPenShapeID& shortCache);
+  int writePenRenderStatus(ePaintLevel level);
+  // Builds the pattern packet (codes 36 and 38); false for an unknown pattern kind.
+  bool makePatternPacket(const CPat8& pat, std::vector<Byte>& fixed, std::vector<Byte>& image);
+};
+
+}  // namespace vg

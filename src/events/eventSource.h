@@ -1,0 +1,159 @@
+// What the event recorder reads of the program around it, behind small interfaces: the
+// document (IEventPaper), the stroke settings of the tool in use (SEvStrokeFields), the
+// settings of the version-4 and version-5 pen renderers and stroke managers, the tone
+// manager's current pattern and the tool palette's nib and gradient (IEventTools). The
+// document and the tool palette implement them; tests fill them with plain values.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/types.h"
+#include "events/eventTypes.h"
+
+namespace vg {
+
+class CPatObj;
+class TStrokeManager;
+class TFontList;
+
+// Gradient attributes as the main window's gradient keeps them.
+struct SGradAttr {
+  bool enbAttr = false;
+  Byte gradType = 0;  // linear, radial, …
+  Byte gradMap = 0;
+  Byte gradRep = 0;
+  Integer gradRepCnt = 1;
+};
+
+// The colour slots of one gradient. Each slot is 24 bytes as it travels in a stream.
+class CColorSlotGroup {
+ public:
+  static constexpr int kSlotBytes = 24;
+  using Slot = std::array<Byte, kSlotBytes>;
+
+  explicit CColorSlotGroup(Integer step = 16) : slots(step > 0 ? step : 16) {}
+  bool compare(const CColorSlotGroup& other) const { return slots == other.slots; }
+  void CopyAll(CColorSlotGroup& target) const { target.slots = slots; }
+  // The slots as one byte block.
+  std::vector<Byte> getSlotImage() const;
+
+  std::vector<Slot> slots;
+};
+
+// Settings of a version-4 or version-5 pen renderer and its stroke manager.
+struct SGradeMapParam {
+  Byte mapType = 0;
+  Integer flatRate = 0;
+  Integer addRate = 0;
+};
+struct SPenParam {
+  Integer radius = 0, flatRate = 0, degree = 0, radiusMin = 0;
+};
+struct SPenAttr {
+  Integer antiOff = 0;
+};
+struct SPenRenderAttr {
+  Byte renderType = 0, renderMode = 0, subRenderMode = 0, shapeMode = 0;
+  Cardinal param1 = 0, param2 = 0, param3 = 0;
+};
+struct SPenColor {
+  Cardinal fg = 0, bg = 0;
+};
+struct SStrokeParam {
+  bool enbPrsRadius = false;
+  bool enbPrsOpaque = false;
+  Integer opaque = 0, strokeVersion = 0, prsGamma = 0, spacing = 0, everyFreqR = 0,
+          highDensityR = 0;
+  Byte smooth = 0;
+  Byte interpolateType = 0;
+};
+struct SPenRenderState {
+  SGradeMapParam grade;
+  SPenParam pen;
+  SPenAttr attr;
+  SPenRenderAttr render;
+  SPenColor color;  // version 5 only
+};
+
+enum ePenShapeType : Byte { pstRound = 0, pstImage = 1 };
+
+// A nib shape as the nib packets read it.
+struct CPenShapeObj {
+  bool enable = false;
+  ePenShapeType shapeType = pstRound;
+  Integer Fid = 0;
+  Integer zoomMin = 0, zoomMax = 0;  // zoomRng
+  Integer zoomRate = 100;
+  Integer width = 0, height = 0;  // of the image channel
+  std::vector<Byte> pixels;       // width x height bytes, the bottom row first
+  bool hasImage() const { return width > 0 && height > 0 && !pixels.empty(); }
+};
+
+// The stroke settings of the tool in use (the fields of the stroke state the recorder reads).
+struct SEvStrokeFields {
+  Integer m_drawLayer = 0;
+  Cardinal m_drawColor = 0;  // 0x00RRGGBB
+  Cardinal m_bgCol = 0xFFFFFF;
+  Cardinal m_MaskFGValue = 0;
+  Cardinal m_MaskBGValue = 0;
+  Byte m_drawMode = 0;
+  bool m_bUseTone = false;
+  bool m_bUseGradation = false;
+  bool m_bDrawShape = false;
+  bool m_penIfSize = false, m_penIfTrans = false, m_penIfEdge = false;
+  Single m_penWidth = 1, m_penMin = 0, m_penEffect = 0, m_penEnv = 0, m_penSpeed = 0,
+         m_penGamma = 1;
+  Byte m_abMap = 0;
+  Single opaque = 1;         // getOpaque
+  Single penSpacing = 0.1f;  // getPenSpacing
+  bool bVisCanvasCol = true;
+  bool bVisBGPat = false;
+};
+
+// The document, as the recorder reads it.
+class IEventPaper {
+ public:
+  virtual ~IEventPaper() = default;
+  virtual Cardinal getLayerBindVersion() const = 0;
+  virtual Cardinal getShapeRendererVersion() const = 0;
+  virtual Cardinal getCanvasColor() const = 0;
+  virtual void getGradationFX(TPoint& p0, TPoint& p1) const = 0;
+  virtual SGradAttr getGradType() const = 0;
+  virtual Integer getActiveLayerIndex() const = 0;
+  virtual Integer getActiveMaskIndex() const = 0;
+  virtual Byte getEditMode() const = 0;
+  virtual bool isMaskEnabled() const = 0;  // the selection limits editing
+  virtual ePaintLevel getPaintLevel() const = 0;
+  virtual sSize getPaperSize() const = 0;
+  // The version-6 stroke manager (brush parameters and the seed of the next stroke).
+  virtual const TStrokeManager* getStrokeMngr6() const = 0;
+  // The active version-4 (level kX4) or version-5 (kX5) renderer's settings; nil when none.
+  virtual const SPenRenderState* getPenRender(ePaintLevel level) const = 0;
+  // The stroke-manager parameters of that level; the document may switch its paint level to
+  // read them and switch back.
+  virtual SStrokeParam getStrokeParam(ePaintLevel level) = 0;
+  // Drops the document's redo history (the recorder drops its own redo entries itself).
+  virtual void disposeRedo() = 0;
+  // Text layers, for the text packets that precede a resolution change.
+  virtual Integer getLayerCount() const = 0;
+  virtual const TFontList* getTextList(Integer layer) const = 0;  // nil: not a text layer
+};
+
+// The tone manager's current pattern.
+class IEventToneSource {
+ public:
+  virtual ~IEventToneSource() = default;
+  virtual const CPatObj* curPat() const = 0;
+};
+
+// The tool palette and the main window: the selected nib and the current gradient.
+class IEventTools {
+ public:
+  virtual ~IEventTools() = default;
+  virtual const CPenShapeObj* getSelectPenNib() const { return nullptr; }
+  virtual const CColorSlotGroup* getGradGroup() const { return nullptr; }
+  virtual SGradAttr getGradAttr() const { return {}; }
+};
+
+}  // namespace vg
