@@ -20,6 +20,7 @@ targets=(
   "mask_record_fuzz mask_record 65536"
   "image_chunk_fuzz image_chunk 65536"
   "lh5_fuzz lh5 65536"
+  "event_data_fuzz events 65536"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

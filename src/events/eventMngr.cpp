@@ -431,6 +431,27 @@ void CEventMngr::CopyData(CEventMngr& src) {
   strokeList = src.strokeList;
 }
 
+Cardinal CEventMngr::loadData(TMyMemory& stream, Cardinal length, Cardinal eventCount) {
+  if (!restart()) return 0;
+  Cardinal loaded = 0;
+  while (loaded < length) {
+    const Cardinal piece = std::min(length - loaded, unitLen);
+    if (stream.ReadRemain() < Integer(piece)) break;
+    const Cardinal n = writeDataEx(stream.PositionBuffer(), piece);
+    stream.Seek(Integer(n));
+    loaded += n;
+    if (n < piece) break;
+  }
+  if (loaded == length) setupPlayPos(length, eventCount);
+  return loaded;
+}
+
+void CEventMngr::setupPlayPos(Cardinal length, Cardinal eventCount) {
+  curLength = topEventPos = std::min(length, curLength);
+  eventCnt = eventCount;
+  playTopPos = playEventTop = playEventCnt = 0;
+}
+
 void CEventMngr::makeToneID(SEvToneID& rec, const CPatObj& obj) {
   rec = SEvToneID{};
   rec.serial = Cardinal(obj.Fid);

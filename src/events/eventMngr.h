@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brush/brushParam.h"
+#include "core/MyStream.h"
 #include "core/exUtils2.h"
 #include "events/eventSource.h"
 #include "events/eventTypes.h"
@@ -167,6 +168,12 @@ class CEventMngr {
   bool changeEvFlags(bool sw, bool& query, Word mask);
   bool setEventProtect(bool sw, bool& query) { return changeEvFlags(sw, query, 0x8000); }
   void CopyData(CEventMngr& src);
+
+  // The player's loading: restart, append length bytes read from the stream, then
+  // setupPlayPos; answers the bytes appended.
+  Cardinal loadData(TMyMemory& stream, Cardinal length, Cardinal eventCount);
+  // The whole stream is closed events to be played from the start.
+  void setupPlayPos(Cardinal length, Cardinal eventCount);
 
   static void makeToneID(SEvToneID& rec, const CPatObj& obj);
   static void makePenShapeID(SEvPenShapeID& rec, const CPenShapeObj& obj);

@@ -19,16 +19,24 @@ Cardinal CEventRecorder::getDataSegCount() const {
   return unitLen ? Cardinal((std::uint64_t(topEventPos) + unitLen - 1) / unitLen) : 0;
 }
 
-Cardinal CEventRecorder::saveData(std::ostream& stream, Cardinal offset, Cardinal count) const {
+Cardinal CEventRecorder::saveData(TMyMemory& stream, Cardinal offset, Cardinal count) const {
   Cardinal total = 0;
+  try {
+    stream.AllocateBuffer(Integer(std::min<Cardinal>(count, 0x7FFFFFFF)));
+  } catch (...) {
+    return 0;
+  }
   while (count > 0) {
     pumpMessages();
     Cardinal seg, inner;
     getSegPos(offset, seg, inner);
     if (seg >= segments.size()) break;
     const Cardinal n = std::min(unitLen - inner, count);
-    stream.write(reinterpret_cast<const char*>(segments[seg]->buffer.get() + inner), n);
-    if (!stream) break;
+    try {
+      if (!stream.WriteFromBuffer(segments[seg]->buffer.get() + inner, Integer(n))) break;
+    } catch (...) {
+      break;
+    }
     total += n;
     offset += n;
     count -= n;

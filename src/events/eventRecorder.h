@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <vector>
 
+#include "core/MyStream.h"
 #include "events/eventMngr.h"
 
 namespace vg {
@@ -33,9 +33,9 @@ class CEventRecorder : public CEventMngr {
   bool changeBufSize(Integer bk, Integer fr) { return evTopTable->realloc(bk, fr); }
   Cardinal getDataSegCount() const;
   // Writes count stream bytes from offset to the stream, segment by segment; the bytes written.
-  Cardinal saveData(std::ostream& stream, Cardinal offset, Cardinal count) const;
+  Cardinal saveData(TMyMemory& stream, Cardinal offset, Cardinal count) const;
   // The closed events only.
-  Cardinal saveDataAll(std::ostream& stream) const { return saveData(stream, 0, topEventPos); }
+  Cardinal saveDataAll(TMyMemory& stream) const { return saveData(stream, 0, topEventPos); }
 
   Integer getUndoCnt() const { return evTopTable->backCnt; }
   Integer getRedoCnt() const { return evTopTable->foreCnt >= 2 ? evTopTable->foreCnt - 1 : 0; }

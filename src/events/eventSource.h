@@ -16,6 +16,7 @@ namespace vg {
 class CPatObj;
 class TStrokeManager;
 class TFontList;
+class TMyMemory;
 
 // Gradient attributes as the main window's gradient keeps them.
 struct SGradAttr {
@@ -138,6 +139,8 @@ class IEventPaper {
   // Text layers, for the text packets that precede a resolution change.
   virtual Integer getLayerCount() const = 0;
   virtual const TFontList* getTextList(Integer layer) const = 0;  // nil: not a text layer
+  // Appends the document thumbnail chunk; 0 on success. Without one: nonzero.
+  virtual Byte saveThumbnail(TMyMemory& /*out*/, bool /*flag*/) const { return 1; }
 };
 
 // The tone manager's current pattern.

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "eventFixtures.h"
 
 namespace vg {
@@ -141,9 +139,9 @@ TEST(EventRecorder, SaveDataAllStopsAtTheLastClosedEvent) {
   ASSERT_TRUE(f.rec.pushEvent(2, 4, nullptr, 0));
   const Cardinal closed = f.rec.topEventPos;
   ASSERT_TRUE(f.rec.writeBasicStatus());  // an open event
-  std::ostringstream out;
+  TMyMemory out(1024);
   EXPECT_EQ(f.rec.saveDataAll(out), closed);
-  EXPECT_EQ(out.str().size(), closed);
+  EXPECT_EQ(Cardinal(out.Writed()), closed);
 }
 
 TEST(EventRecorder, FinEndsRecordingUntilRemoved) {

@@ -1,0 +1,328 @@
+// The event-data container and event files: layouts, round trips and hostile input.
+#include "events/eventData.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+
+#include "eventFixtures.h"
+
+namespace vg {
+namespace {
+
+using test::RecorderFixture;
+
+// Closes one event of n payload bytes (an info packet) so the stream grows to a chosen size.
+void addInfoEvent(CEventRecorder& rec, Cardinal n, Byte fill = 0x5A) {
+  std::vector<Byte> data(n);
+  Cardinal seed = fill;  // pseudo-random bytes: they do not compress
+  for (Cardinal i = 0; i < n; ++i) data[i] = Byte((seed = seed * 1103515245u + 12345u) >> 16);
+  ASSERT_TRUE(rec.pushEvent(1, 9, &n, 4, data.data(), n));
+}
+
+// A player as the document starts it.
+struct Player {
+  Player() { EXPECT_TRUE(m.start(nullptr, nullptr, 8, 8)); }
+  CEventMngr m{nullptr};
+};
+
+std::vector<Byte> streamBytes(const CEventMngr& m, Cardinal len) {
+  std::vector<Byte> b(len);
+  EXPECT_EQ(m.readDataEx(0, b.data(), len), len);
+  return b;
+}
+
+template <class T>
+T at(const TMyMemory& mem, Integer off) {
+  T v;
+  std::memcpy(&v, mem.BeginBuffer() + off, sizeof v);
+  return v;
+}
+
+TEST(EventData, OneChunkPerSegment) {
+  for (Cardinal total : {65536u, 65537u}) {
+    RecorderFixture f;
+    addInfoEvent(f.rec, total - 14 - 6);
+    ASSERT_EQ(f.rec.topEventPos, total);
+    TMyMemory out(1024);
+    ASSERT_EQ(writeEventData(out, f.rec, -1, -1, nullptr), kEvdOk);
+    // The header, byte by byte.
+    const Byte head[] = {'Z', 'E', 'V',  'P', 48, 0, 0, 0, 0x80, 2, 0, 0, 0xE0, 1,
+                         0,   0,   0x54, 0,   0,  0, 6, 0, 0xC7, 2, 1, 0, 0,    0};
+    EXPECT_EQ(std::vector<Byte>(out.BeginBuffer(), out.BeginBuffer() + 28),
+              std::vector<Byte>(head, head + 28));
+    EXPECT_EQ(at<Cardinal>(out, 28), total);
+    const Cardinal chunks = total == 65536 ? 1 : 2;
+    EXPECT_EQ(at<Cardinal>(out, 40), chunks);
+    EXPECT_EQ(at<Cardinal>(out, 44), 65536u);
+    // The chunks: tag, size, offset, lengths, method 1, padding to 4.
+    Integer pos = 56;
+    Cardinal offset = 0;
+    for (Cardinal i = 0; i < chunks; ++i) {
+      EXPECT_EQ(std::memcmp(out.BeginBuffer() + pos, "ZBEV", 4), 0);
+      const Cardinal size = at<Cardinal>(out, pos + 4);
+      const Cardinal clen = at<Cardinal>(out, pos + 16);
+      EXPECT_EQ(size, ((clen + 3) & ~3u) + 20);
+      EXPECT_EQ(at<Cardinal>(out, pos + 8), offset);
+      EXPECT_EQ(at<Cardinal>(out, pos + 12), i == 0 ? 65536u : 1u);
+      EXPECT_EQ(out.BeginBuffer()[pos + 20], 1);
+      offset += at<Cardinal>(out, pos + 12);
+      pos += 8 + Integer(size);
+    }
+    EXPECT_EQ(pos, out.Writed());
+    // And back, byte for byte.
+    Player p;
+    ASSERT_EQ(readEventData(out, &p.m, nullptr, true), kEvdOk);
+    EXPECT_EQ(p.m.curLength, total);
+    EXPECT_EQ(p.m.topEventPos, total);
+    EXPECT_EQ(p.m.eventCnt, 1u);
+    EXPECT_EQ(streamBytes(p.m, total), streamBytes(f.rec, total));
+  }
+}
+
+TEST(EventData, RawFormRoundTripAndShortSize) {
+  RecorderFixture f;
+  addInfoEvent(f.rec, 37);
+  TMyMemory out(64);
+  ASSERT_EQ(writeEventDataRaw(out, f.rec), kEvdOk);
+  const Cardinal len = f.rec.topEventPos;
+  EXPECT_EQ(out.Writed(), Integer(40 + ((len + 3) & ~3u)));
+  EXPECT_EQ(at<Cardinal>(out, 4), 32 + ((len + 3) & ~3u));
+  Player p;
+  ASSERT_EQ(readEventData(out, &p.m, nullptr, true), kEvdOk);
+  EXPECT_EQ(out.ReadRemain(), 0) << "the padding is skipped";
+  EXPECT_EQ(streamBytes(p.m, len), streamBytes(f.rec, len));
+  // A size that cannot hold the data.
+  const Cardinal small = 32 + len - 1;
+  std::memcpy(out.BeginBuffer() + 4, &small, 4);
+  out.First();
+  EXPECT_EQ(readEventData(out, &p.m, nullptr, true), kEvdSize);
+  // Flags are not allowed in the raw form.
+  const Cardinal ok = 32 + len;
+  std::memcpy(out.BeginBuffer() + 4, &ok, 4);
+  out.BeginBuffer()[18] = 1;
+  out.First();
+  EXPECT_EQ(readEventData(out, &p.m, nullptr, true), kEvdFlags);
+}
+
+TEST(EventData, VersionCheckOfFilesOnly) {
+  RecorderFixture f;
+  addInfoEvent(f.rec, 10);
+  TMyMemory out(64);
+  ASSERT_EQ(writeEventData(out, f.rec, 0x35, -1, nullptr), kEvdOk);
+  EXPECT_EQ(at<Word>(out, 16), 0x35);
+  const auto path = std::filesystem::temp_directory_path() / "vg_events_version.zv6";
+  ASSERT_TRUE(out.SaveToFile(path.string()));
+  Player p;
+  EXPECT_EQ(loadEventFile(path.string(), &p.m), kEvdVersion);
+  out.First();
+  EXPECT_EQ(readDocEventData(out, &p.m, nullptr), kEvdOk);
+  EXPECT_EQ(p.m.fileVersion, 0x35);
+  Word v85 = 0x55;
+  std::memcpy(out.BeginBuffer() + 16, &v85, 2);
+  out.First();
+  EXPECT_EQ(readEventData(out, &p.m, nullptr, true), kEvdVersion);
+  std::filesystem::remove(path);
+  EXPECT_EQ(loadEventFile(path.string(), &p.m), kEvdNoFile);
+  CEventMngr unstarted(nullptr);
+  out.First();
+  EXPECT_EQ(readDocEventData(out, nullptr, nullptr), kEvdNoPlayer);
+  EXPECT_EQ(readDocEventData(out, &unstarted, nullptr), kEvdNoPlayer);
+  EXPECT_EQ(out.Position(), 0) << "a failed document read leaves the position at the block";
+}
+
+TEST(EventData, NothingToWrite) {
+  CEventRecorder rec(nullptr);
+  TMyMemory out(64);
+  out.WriteDWORD(0xDEADBEEF);
+  EXPECT_EQ(writeDocEventData(out, rec, nullptr), kEvdNothing);
+  EXPECT_EQ(out.Writed(), 4) << "the document keeps what it wrote before the block";
+}
+
+// A container of one chunk whose fields the cases then spoil.
+struct Crafted {
+  Crafted() {
+    addInfoEvent(f.rec, 300);
+    EXPECT_EQ(writeEventData(mem, f.rec, -1, -1, nullptr), kEvdOk);
+  }
+  Byte read() {
+    mem.First();
+    return readEventData(mem, &p.m, nullptr, true);
+  }
+  void put32(Integer off, Cardinal v) { std::memcpy(mem.BeginBuffer() + off, &v, 4); }
+  RecorderFixture f;
+  TMyMemory mem{1024};
+  Player p;
+};
+
+TEST(EventData, HostileContainersAreRefused) {
+  struct Case {
+    const char* what;
+    void (*spoil)(Crafted&);
+    Byte status;
+  };
+  const Case cases[] = {
+      {"intact", [](Crafted&) {}, kEvdOk},
+      {"header tag", [](Crafted& c) { c.mem.BeginBuffer()[3] = 'X'; }, kEvdTag},
+      {"header size", [](Crafted& c) { c.put32(4, 49); }, kEvdSize},
+      {"no chunks", [](Crafted& c) { c.put32(40, 0); }, kEvdNothing},
+      {"segment size", [](Crafted& c) { c.put32(44, 4096); }, kEvdSegmentSize},
+      {"chunk tag", [](Crafted& c) { c.mem.BeginBuffer()[56] = 'X'; }, kEvdTag},
+      {"chunk size below 20", [](Crafted& c) { c.put32(60, 19); }, kEvdSize},
+      {"chunk size past the end", [](Crafted& c) { c.put32(60, 1u << 30); }, kEvdReadShort},
+      {"length 0", [](Crafted& c) { c.put32(68, 0); }, kEvdSegmentSize},
+      {"length above the segment", [](Crafted& c) { c.put32(68, 65537); }, kEvdSegmentSize},
+      {"length above the data", [](Crafted& c) { c.put32(68, c.f.rec.topEventPos + 1); },
+       kEvdSegmentSize},
+      {"method 2", [](Crafted& c) { c.mem.BeginBuffer()[76] = 2; }, kEvdBadMethod},
+      {"corrupt data", [](Crafted& c) { c.mem.BeginBuffer()[84] ^= 0xFF; }, kEvdSegmentShort},
+      {"truncated chunk",
+       [](Crafted& c) {
+         // The chunk's zlib stream holds fewer bytes than it announces.
+         std::vector<Byte> part(100, 1);
+         uLongf n = compressBound(100);
+         std::vector<Byte> z(n);
+         compress2(z.data(), &n, part.data(), 100, 1);
+         std::memcpy(c.mem.BeginBuffer() + 84, z.data(), n);
+         c.put32(60, Cardinal(20 + ((n + 3) & ~3u)));
+         c.put32(72, Cardinal(n));
+       },
+       kEvdSegmentShort},
+      {"data length past the chunks", [](Crafted& c) { c.put32(28, c.f.rec.topEventPos + 5); },
+       kEvdReadShort},
+  };
+  for (const Case& k : cases) {
+    Crafted c;
+    k.spoil(c);
+    EXPECT_EQ(c.read(), k.status) << k.what;
+    EXPECT_LE(c.p.m.curLength, c.f.rec.topEventPos) << k.what;
+  }
+}
+
+TEST(EventData, ThumbnailChunkIsSkippedAndCheckedFirst) {
+  RecorderFixture f;
+  addInfoEvent(f.rec, 20);
+  TMyMemory mem(256);
+  const Byte ztnl[8] = {'Z', 'T', 'N', 'L', 40, 0, 0, 0};
+  mem.WriteFromBuffer(ztnl, 8);
+  const std::vector<Byte> body(40, 0x11);
+  mem.WriteFromBuffer(body.data(), 40);
+  ASSERT_EQ(writeEventData(mem, f.rec, -1, -1, nullptr), kEvdOk);
+  Player p;
+  mem.First();
+  EXPECT_EQ(readEventData(mem, &p.m, nullptr, true), kEvdOk);
+  const Cardinal tiny = 31;
+  std::memcpy(mem.BeginBuffer() + 4, &tiny, 4);
+  mem.First();
+  EXPECT_EQ(readEventData(mem, &p.m, nullptr, true), kEvdSize);
+}
+
+std::string tempPath(const char* name) {
+  return (std::filesystem::temp_directory_path() / name).string();
+}
+
+std::vector<char> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(EventFile, SaveThenLoadGivesTheSameStream) {
+  for (bool compressed : {true, false}) {
+    RecorderFixture f;
+    ASSERT_TRUE(f.rec.writeBasicStatus());
+    addInfoEvent(f.rec, 70000);
+    ASSERT_TRUE(f.rec.pushEvent(2, 4, nullptr, 0));
+    ASSERT_TRUE(f.rec.undoEvent());  // redo history is dropped by the save
+    const Cardinal live = f.rec.curLength;
+    const Cardinal events = f.rec.eventCnt;
+    const std::string path = tempPath(compressed ? "vg_events_rt.zv6" : "vg_events_rt.zvs");
+    ASSERT_TRUE(saveEventFile(path, f.rec, true, compressed, -1, -1));
+    EXPECT_EQ(f.paper.redoDisposed, 1);
+    EXPECT_EQ(f.rec.getRedoCnt(), 0);
+    EXPECT_TRUE(f.rec.isRecording());
+    EXPECT_EQ(f.rec.curLength, live) << "the end mark is gone from the live stream";
+    EXPECT_EQ(f.rec.eventCnt, events);
+    Player p;
+    ASSERT_EQ(loadEventFile(path, &p.m), kEvdOk);
+    EXPECT_EQ(p.m.curLength, live + 2) << "the file holds the end mark";
+    EXPECT_EQ(p.m.eventCnt, events + 1);
+    auto saved = streamBytes(p.m, p.m.curLength);
+    EXPECT_EQ(saved[live], 2);
+    EXPECT_EQ(saved[live + 1], 255);
+    saved.resize(live);
+    EXPECT_EQ(saved, streamBytes(f.rec, live));
+    // Recording goes on after the save.
+    EXPECT_TRUE(f.rec.pushEvent(2, 5, nullptr, 0));
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(EventFile, FailedSaveLeavesTheOldFileWhole) {
+  RecorderFixture f;
+  addInfoEvent(f.rec, 200000);  // compresses to more than the limit below
+  const std::string path = tempPath("vg_events_keep.zv6");
+  {
+    std::ofstream old(path, std::ios::binary);
+    old << "an older recording";
+  }
+  const auto before = fileBytes(path);
+  const Cardinal live = f.rec.curLength;
+  // Writes past 4 KiB fail with EFBIG from here on.
+  rlimit old{}, lim{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  lim = old;
+  lim.rlim_cur = 4096;
+  auto prevSig = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+  const bool saved = saveEventFile(path, f.rec, false, true, -1, -1);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, prevSig);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(fileBytes(path), before);
+  EXPECT_TRUE(f.rec.isRecording());
+  EXPECT_EQ(f.rec.curLength, live);
+  EXPECT_TRUE(f.rec.pushEvent(2, 4, nullptr, 0));
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    EXPECT_EQ(e.path().string().find(path + ".~"), std::string::npos) << "no temporary file left";
+  std::filesystem::remove(path);
+}
+
+TEST(EventFile, OnlyARecordingIsSaved) {
+  RecorderFixture f;
+  addInfoEvent(f.rec, 10);
+  ASSERT_TRUE(f.rec.pushEventFin());
+  EXPECT_FALSE(saveEventFile(tempPath("vg_events_none.zv6"), f.rec, false, true, -1, -1));
+  EXPECT_FALSE(std::filesystem::exists(tempPath("vg_events_none.zv6")));
+}
+
+}  // namespace
+}  // namespace vg
+
+namespace vg {
+namespace {
+
+// The fuzzing seeds are event files built independently of this writer.
+TEST(EventFile, SeedFilesLoadAndWalk) {
+  const std::string dir =
+      (std::filesystem::path(VG_TEST_DATA_DIR).parent_path().parent_path().parent_path() /
+       "fuzz/corpus/events/")
+          .string();
+  for (const char* name : {"compressed.zv6", "raw.zvs", "thumb.zv6"}) {
+    Player p;
+    ASSERT_EQ(loadEventFile(dir + name, &p.m), kEvdOk) << name;
+    EXPECT_EQ(p.m.curLength, 486u) << name;
+    EXPECT_EQ(p.m.eventCnt, 4u) << name;
+    const auto ps = test::walk(p.m, 0, p.m.curLength);
+    ASSERT_EQ(ps.size(), 11u) << name;
+    EXPECT_EQ(ps.back().hdr, (SEventHdr{2, 255})) << name;
+    EXPECT_EQ(ps[9].payload.size(), 54u) << "a filter packet with four bytes of data";
+  }
+}
+
+}  // namespace
+}  // namespace vg
