@@ -6,7 +6,9 @@
 #include <numeric>
 
 #include "eventFixtures.h"
+#include "platform/platform.h"
 #include "platform/warning.h"
+#include "support/hooks.h"
 
 namespace vg {
 namespace {
@@ -89,10 +91,12 @@ TEST(EventStream, WalksStopAtAnInvalidPacket) {
     std::u16string warned;
     static std::u16string* sink;
     sink = &warned;
-    auto old = setShowWarningHook([](std::u16string_view t) { *sink = t; });
     bool query = true;
-    EXPECT_FALSE(r.m.setEventProtect(true, query)) << bad;
-    setShowWarningHook(old);
+    {
+      const test::ScopedHooks hooks(
+          [](platform::Hooks& h) { h.showWarning = [](std::u16string_view t) { *sink = t; }; });
+      EXPECT_FALSE(r.m.setEventProtect(true, query)) << bad;
+    }
     EXPECT_NE(warned.find(u"unknown packet at 0x"), std::u16string::npos);
     EXPECT_FALSE(r.m.invalidateStatus(16, r.m.curLength - 16)) << bad;
     EXPECT_EQ(walk(r.m, 0, r.m.curLength).size(), 2u);
