@@ -238,6 +238,10 @@ void TMyMemory::LoadFromFile(const std::string& filename) {
 }
 
 bool TMyMemory::SaveToFile(const std::string& filename) const {
+  return replaceFileContents(filename, m_buffer, m_writed > 0 ? std::size_t(m_writed) : 0);
+}
+
+bool replaceFileContents(const std::string& filename, const void* data, std::size_t size) {
   static std::atomic<unsigned> serial{0};
   std::string tmp;
   int fd = -1;
@@ -253,7 +257,7 @@ bool TMyMemory::SaveToFile(const std::string& filename) const {
   struct stat st;
   if (::stat(filename.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
 
-  bool ok = writeAll(fd, m_buffer, m_writed > 0 ? m_writed : 0) && ::fsync(fd) == 0;
+  bool ok = writeAll(fd, data, std::int64_t(size)) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   ok = ok && ::rename(tmp.c_str(), filename.c_str()) == 0;
   if (!ok) ::unlink(tmp.c_str());

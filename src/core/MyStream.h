@@ -180,6 +180,10 @@ class CFixedMemStream : public std::iostream {
 // ---------------------------------------------------------------------------------------
 // Helpers
 
+// Writes size bytes to a temporary file beside the target and renames it over the target, so a
+// failed save leaves the old file whole; the replacement keeps the old file's permissions. False
+// on any failure (the temporary file is removed).
+bool replaceFileContents(const std::string& filename, const void* data, std::size_t size);
 // The size of a file in bytes; throws EInOutError when it cannot be opened or measured.
 std::int64_t fileSizeOf(const std::string& filename);
 // Allocates size bytes with std::malloc (free with std::free); false and nil when that fails
