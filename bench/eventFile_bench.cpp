@@ -98,9 +98,9 @@ BENCHMARK(BM_RecordPoint);
 void BM_SaveEventData(benchmark::State& state) {
   Recording& r = bigRecording();
   for (auto _ : state) {
-    TMyMemory out(1 << 20);
+    TMemoryStream out;
     if (writeEventData(out, r.rec, -1, -1, nullptr) != kEvdOk) state.SkipWithError("save failed");
-    benchmark::DoNotOptimize(out.BeginBuffer());
+    benchmark::DoNotOptimize(out.bytes().data());
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * r.rec.topEventPos);
 }
@@ -121,9 +121,9 @@ void BM_ZlibCompress2(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibCompress2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-TMyMemory& savedBig() {
-  static TMyMemory* m = [] {
-    auto* out = new TMyMemory(1 << 20);
+TMemoryStream& savedBig() {
+  static TMemoryStream* m = [] {
+    auto* out = new TMemoryStream;
     writeEventData(*out, bigRecording().rec, -1, -1, nullptr);
     return out;
   }();
@@ -131,11 +131,11 @@ TMyMemory& savedBig() {
 }
 
 void BM_LoadEventData(benchmark::State& state) {
-  TMyMemory& in = savedBig();
+  TMemoryStream& in = savedBig();
   CEventMngr player(nullptr);
   player.start(nullptr, nullptr, 8, 8);
   for (auto _ : state) {
-    in.First();
+    in.seek(0);
     if (readEventData(in, &player, nullptr, true) != kEvdOk) state.SkipWithError("load failed");
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * bigRecording().rec.topEventPos);
@@ -143,16 +143,16 @@ void BM_LoadEventData(benchmark::State& state) {
 BENCHMARK(BM_LoadEventData)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZlibUncompress(benchmark::State& state) {
-  TMyMemory& in = savedBig();
+  TMemoryStream& in = savedBig();
   std::vector<Byte> seg(65536);
   for (auto _ : state) {
     Integer pos = kZevpHeaderBytes;
-    while (pos < in.Writed()) {
+    while (pos < in.size()) {
       Cardinal size, ulen;
-      std::memcpy(&size, in.BeginBuffer() + pos + 4, 4);
-      std::memcpy(&ulen, in.BeginBuffer() + pos + 12, 4);
+      std::memcpy(&size, in.bytes().data() + pos + 4, 4);
+      std::memcpy(&ulen, in.bytes().data() + pos + 12, 4);
       uLongf n = ulen;
-      uncompress(seg.data(), &n, in.BeginBuffer() + pos + kZbevHeaderBytes, size - 20);
+      uncompress(seg.data(), &n, in.bytes().data() + pos + kZbevHeaderBytes, size - 20);
       benchmark::DoNotOptimize(seg.data());
       pos += 8 + Integer(size);
     }

@@ -10,9 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 24)) return 0;
-  vg::TMyMemory mem(16);
-  mem.SetStreamSize(vg::Integer(size));
-  if (size) std::memcpy(mem.BeginBuffer(), data, size);
+  vg::TFixedMemoryStream mem(const_cast<std::uint8_t*>(data), size);
   vg::CEventMngr player(nullptr);
   if (!player.start(nullptr, nullptr, 8, 8)) std::abort();
   const vg::Byte r = vg::readEventData(mem, &player, nullptr, false);

@@ -8,7 +8,11 @@
 #include <memory>
 #include <new>
 
+#include "core/MyStream.h"
+#include "files/codec/lh5.h"
+#include "layers/imageChunk.h"
 #include "platform/platform.h"
+#include "platform/progress.h"
 #include "platform/warning.h"
 
 namespace vg {
@@ -60,19 +64,15 @@ static_assert(sizeof(SZbevHeader) == kZbevHeaderBytes);
 bool sameTag(const Byte* a, const Byte (&tag)[4]) { return std::memcmp(a, tag, 4) == 0; }
 constexpr std::uint64_t round4(std::uint64_t n) { return (n + 3) & ~std::uint64_t(3); }
 
-// Progress of a long transfer; the dialog and the message pump belong to the user interface.
-void pumpMessages() {}
-void progressStep(TProgressDlg*) {}
-
 bool versionRefused(Word version) { return version > kEvFileVersion || version == 0x35; }
 
 template <class T>
-bool readRecord(TMyMemory& in, T& rec) {
-  return in.ReadToBuffer(&rec, Integer(sizeof rec));
+bool readRecord(TStream& in, T& rec) {
+  return in.readAll(&rec, sizeof rec);
 }
 
-bool append(TMyMemory& out, const void* p, std::size_t n) {
-  return out.WriteFromBuffer(p, Integer(n));
+std::int64_t remaining(const TStream& s) {
+  return std::max<std::int64_t>(0, s.size() - s.position());
 }
 
 sSize paperSizeOf(const CEventRecorder& rec) {
@@ -96,11 +96,15 @@ bool inflateExactly(const Byte* src, std::size_t srcLen, Byte* dst, Cardinal wan
   return ok;
 }
 
+std::u16string fileNameOf(const std::string& path) {
+  return utf8ToUtf16(std::filesystem::path(path).filename().string());
+}
+
 }  // namespace
 
 // ---- writers ----
 
-Byte writeEventData(TMyMemory& out, const CEventRecorder& rec, Integer version, Integer flags,
+Byte writeEventData(TStream& out, const CEventRecorder& rec, Integer version, Integer flags,
                     TProgressDlg* dlg) {
   if (rec.topEventPos == 0) return kEvdNothing;
   SZevpHeader h{};
@@ -118,49 +122,38 @@ Byte writeEventData(TMyMemory& out, const CEventRecorder& rec, Integer version, 
   h.dataLen = rec.topEventPos;
   h.chunkCount = rec.getDataSegCount();
   h.segSize = rec.unitLen;
-  try {
-    if (!append(out, &h, sizeof h)) return kEvdWriteShort;
-  } catch (...) {
-    return kEvdWriteShort;
-  }
+  if (!out.writeAll(&h, sizeof h)) return kEvdWriteShort;
   return writeEventSegments(out, rec, dlg);
 }
 
-Byte writeEventSegments(TMyMemory& out, const CEventRecorder& rec, TProgressDlg* dlg) {
+Byte writeEventSegments(TStream& out, const CEventRecorder& rec, TProgressDlg* dlg) {
   const Cardinal chunks = rec.getDataSegCount();
   Cardinal remain = rec.topEventPos;
   if (chunks == 0 || remain == 0) return kEvdNothing;
   try {
-    // One allocation for the whole block: chunk headers plus zlib's bound for every segment.
-    const std::uint64_t bound =
-        std::uint64_t(chunks) * (kZbevHeaderBytes + 4 + compressBound(rec.unitLen));
-    if (std::uint64_t(out.Writed()) + bound > 0x7FFFFFFF) return kEvdNoMemory;
-    out.AllocateBuffer(Integer(bound));
+    std::unique_ptr<Byte[]> work(new Byte[compressBound(rec.unitLen)]);
     Cardinal offset = 0;
     for (Cardinal i = 0; i < chunks && remain > 0; ++i) {
-      pumpMessages();
+      processPendingMessages();
       const CMemSeg& seg = rec.segment(i);
       const Cardinal n = std::min(remain, seg.length);
       if (n > rec.unitLen) return kEvdSegmentSize;
       if (!seg.isValid()) return kEvdSegmentShort;
-      const Integer p0 = out.Writed();
       SZbevHeader h{};
       std::memcpy(h.tag, kTagZBEV, 4);
       h.offset = offset;
       h.uncompressed = n;
       h.method = kMethodZlib;
-      if (!append(out, &h, sizeof h)) return kEvdWriteShort;
       uLongf c = compressBound(n);
-      out.AllocateBuffer(Integer(c + 4));
-      if (compress2(out.WritedBuffer(), &c, seg.buffer.get(), n, 1) != Z_OK) return kEvdWriteShort;
+      if (compress2(work.get(), &c, seg.buffer.get(), n, 1) != Z_OK) return kEvdWriteShort;
       h.compressed = Cardinal(c);
       h.size = Cardinal(round4(c)) + 20;
-      std::memcpy(out.BeginBuffer() + p0, &h, sizeof h);
-      const Byte zero[4] = {};
-      if (!out.WritedSeek(Integer(c)) || !append(out, zero, round4(c) - c)) return kEvdWriteShort;
+      if (!out.writeAll(&h, sizeof h) || !out.writeAll(work.get(), c) ||
+          !out.writeZeros(std::size_t(round4(c) - c)))
+        return kEvdWriteShort;
       offset += n;
       remain -= n;
-      progressStep(dlg);
+      progressIncStep(dlg, 1);
     }
   } catch (const std::bad_alloc&) {
     return kEvdNoMemory;
@@ -170,7 +163,7 @@ Byte writeEventSegments(TMyMemory& out, const CEventRecorder& rec, TProgressDlg*
   return kEvdOk;
 }
 
-Byte writeEventDataRaw(TMyMemory& out, const CEventRecorder& rec) {
+Byte writeEventDataRaw(TStream& out, const CEventRecorder& rec) {
   SZevsHeader h{};
   std::memcpy(h.tag, kTagZEVS, 4);
   h.size = Cardinal(32 + round4(rec.topEventPos));
@@ -182,50 +175,49 @@ Byte writeEventDataRaw(TMyMemory& out, const CEventRecorder& rec) {
   h.verMinor = kEvVerMinor;
   h.eventCnt = rec.eventCnt;
   h.dataLen = rec.topEventPos;
-  try {
-    if (!append(out, &h, sizeof h)) return kEvdWriteShort;
-    if (rec.saveDataAll(out) != rec.topEventPos) return kEvdWriteShort;
-    const Byte zero[4] = {};
-    if (!append(out, zero, round4(rec.topEventPos) - rec.topEventPos)) return kEvdWriteShort;
-  } catch (...) {
+  if (!out.writeAll(&h, sizeof h)) return kEvdWriteShort;
+  if (rec.saveDataAll(out) != rec.topEventPos) return kEvdWriteShort;
+  if (!out.writeZeros(std::size_t(round4(rec.topEventPos) - rec.topEventPos)))
     return kEvdWriteShort;
-  }
   return kEvdOk;
 }
 
-Byte writeDocEventData(TMyMemory& out, const CEventRecorder& rec, TProgressDlg* dlg) {
-  const Integer start = out.Writed();
+Byte writeDocEventData(TStream& out, const CEventRecorder& rec, TProgressDlg* dlg) {
+  const std::int64_t start = out.position();
   Byte r;
   try {
     r = writeEventData(out, rec, -1, -1, dlg);
   } catch (...) {
     r = kEvdException;
   }
-  if (r != kEvdOk) out.SetWrited(start);
+  if (r != kEvdOk) {
+    out.seek(start);
+    out.truncate(start);
+  }
   return r;
 }
 
 // ---- readers ----
 
-Byte readEventHeader(TMyMemory& in, Byte (&hdr)[40]) {
-  if (!in.ReadToBuffer(hdr, 40)) return kEvdReadShort;
+Byte readEventHeader(TStream& in, Byte (&hdr)[40]) {
+  if (!in.readAll(hdr, 40)) return kEvdReadShort;
   if (sameTag(hdr, kTagZTNL)) {
     Cardinal size;
     std::memcpy(&size, hdr + 4, 4);
     if (size < 32) return kEvdSize;
-    if (std::uint64_t(size) - 32 > std::uint64_t(in.ReadRemain())) return kEvdReadShort;
-    in.Seek(Integer(size - 32));
-    if (!in.ReadToBuffer(hdr, 40)) return kEvdReadShort;
+    if (std::int64_t(size) - 32 > remaining(in)) return kEvdReadShort;
+    in.seek(in.position() + (size - 32));
+    if (!in.readAll(hdr, 40)) return kEvdReadShort;
   }
   if (!sameTag(hdr, kTagZEVP) && !sameTag(hdr, kTagZEVS)) return kEvdTag;
   return kEvdOk;
 }
 
-Byte readEventData(TMyMemory& in, CEventMngr* player, TProgressDlg* dlg, bool checkVersion) {
+Byte readEventData(TStream& in, CEventMngr* player, TProgressDlg* dlg, bool checkVersion) {
   Byte raw[40];
   if (const Byte r = readEventHeader(in, raw)) return r;
   if (sameTag(raw, kTagZEVP)) {
-    in.Seek(-40);
+    in.seek(in.position() - 40);
     return readEventDataZ(in, player, dlg, checkVersion);
   }
   SZevsHeader h;
@@ -238,11 +230,11 @@ Byte readEventData(TMyMemory& in, CEventMngr* player, TProgressDlg* dlg, bool ch
   if (player->loadData(in, h.dataLen, h.eventCnt) != h.dataLen) return kEvdRawIncomplete;
   player->fileVersion = Byte(h.version);
   player->fileExtFlags = h.flags;
-  in.Seek(Integer(std::min<std::int64_t>(padding, in.ReadRemain())));
+  in.seek(in.position() + std::min<std::int64_t>(padding, remaining(in)));
   return kEvdOk;
 }
 
-Byte readEventDataZ(TMyMemory& in, CEventMngr* player, TProgressDlg* dlg, bool checkVersion) {
+Byte readEventDataZ(TStream& in, CEventMngr* player, TProgressDlg* dlg, bool checkVersion) {
   SZevpHeader h;
   if (!readRecord(in, h)) return kEvdReadShort;
   if (!sameTag(h.tag, kTagZEVP)) return kEvdTag;
@@ -262,25 +254,25 @@ Byte readEventDataZ(TMyMemory& in, CEventMngr* player, TProgressDlg* dlg, bool c
   return r;
 }
 
-Byte readEventChunks(TMyMemory& in, CEventMngr& player, Cardinal toRead, Cardinal& bytesRead,
+Byte readEventChunks(TStream& in, CEventMngr& player, Cardinal toRead, Cardinal& bytesRead,
                      TProgressDlg* dlg) {
   bytesRead = 0;
   while (toRead > 0) {
-    pumpMessages();
-    const Integer pos = in.Position();
+    processPendingMessages();
+    const std::int64_t pos = in.position();
     Cardinal appended = 0;
     if (const Byte r = readEventChunk(in, player, toRead, appended)) {
-      in.SetPosition(pos);
+      in.seek(pos);
       return r;
     }
     bytesRead += appended;
     toRead -= appended;
-    progressStep(dlg);
+    progressIncStep(dlg, 1);
   }
   return kEvdOk;
 }
 
-Byte readEventChunk(TMyMemory& in, CEventMngr& player, Cardinal remain, Cardinal& appended) {
+Byte readEventChunk(TStream& in, CEventMngr& player, Cardinal remain, Cardinal& appended) {
   appended = 0;
   SZbevHeader h;
   if (!readRecord(in, h)) return kEvdReadShort;
@@ -292,13 +284,16 @@ Byte readEventChunk(TMyMemory& in, CEventMngr& player, Cardinal remain, Cardinal
     return kEvdSegmentSize;
   if (h.method != kMethodZlib && h.method != kMethodLh5) return kEvdBadMethod;
   const std::uint64_t stored = std::uint64_t(h.size) - 20;
-  if (stored > std::uint64_t(in.ReadRemain())) return kEvdReadShort;
-  const Byte* src = in.PositionBuffer();
+  if (stored > std::uint64_t(remaining(in))) return kEvdReadShort;
+  std::unique_ptr<Byte[]> src(new (std::nothrow) Byte[stored ? std::size_t(stored) : 1]);
   std::unique_ptr<Byte[]> out(new (std::nothrow) Byte[h.uncompressed]);
-  if (!out) return kEvdNoMemory;
-  if (h.method == kMethodLh5) return kEvdBadMethod;  // the block codec is not in this build yet
-  if (!inflateExactly(src, std::size_t(stored), out.get(), h.uncompressed)) return kEvdSegmentShort;
-  in.Seek(Integer(stored));
+  if (!src || !out) return kEvdNoMemory;
+  if (!in.readAll(src.get(), std::size_t(stored))) return kEvdReadShort;
+  const bool decoded =
+      h.method == kMethodLh5
+          ? lh5Decompress(src.get(), std::size_t(stored), out.get(), h.uncompressed) == 0
+          : inflateExactly(src.get(), std::size_t(stored), out.get(), h.uncompressed);
+  if (!decoded) return kEvdSegmentShort;
   try {
     if (player.writeDataEx(out.get(), h.uncompressed) != h.uncompressed) return kEvdNotAppended;
   } catch (...) {
@@ -308,15 +303,28 @@ Byte readEventChunk(TMyMemory& in, CEventMngr& player, Cardinal remain, Cardinal
   return kEvdOk;
 }
 
-Byte readDocEventData(TMyMemory& in, CEventMngr* player, TProgressDlg* dlg) {
-  const Integer start = in.Position();
+Byte readDocEventData(TStream& in, CEventMngr* player, TProgressDlg* dlg) {
+  const std::int64_t start = in.position();
   Byte r;
   try {
     r = readEventData(in, player, dlg, false);
   } catch (...) {
     r = kEvdException;
   }
-  if (r != kEvdOk) in.SetPosition(start);
+  // Inside a document, a block the container refuses by its format is an invalid event block.
+  switch (r) {
+    case kEvdFlags:
+    case kEvdTag:
+    case kEvdSize:
+    case kEvdBadMethod:
+    case kEvdNothing:
+    case kEvdSegmentSize:
+      r = kEvdInvalidBlock;
+      break;
+    default:
+      break;
+  }
+  if (r != kEvdOk) in.seek(start);
   return r;
 }
 
@@ -330,19 +338,31 @@ bool saveEventFile(const std::string& path, CEventRecorder& rec, bool withThumbn
   if (!rec.pushEventFin()) return false;
   const auto& hooks = platform::hooks();
   const platform::CursorHandle oldCursor = hooks.setCursorById(platform::kCursorWait);
+  IPaperHost* host = rec.ownerPaper ? rec.ownerPaper->paperHost() : nullptr;
+  const bool thumbnail = withThumbnail && host;
+  TProgressDlg* dlg = showProgressDlg(Integer(rec.getDataSegCount()) + (thumbnail ? 1 : 0),
+                                      u"イベント保存中 (" + fileNameOf(path) + u")", u"");
   bool ok = false;
   try {
-    TMyMemory file(1 << 16);
-    if (withThumbnail && rec.ownerPaper) {
-      const Integer mark = file.Writed();
-      if (rec.ownerPaper->saveThumbnail(file, version > 15) != 0) file.SetWrited(mark);
+    TMemoryStream file;
+    if (thumbnail) {
+      progressSetMsg2(dlg, u"サムネイルを保存しています...");
+      const std::int64_t mark = file.position();
+      // A failed thumbnail leaves nothing behind and does not fail the save.
+      if (saveThumbnail(file, *host, version > 15) != 0) {
+        file.seek(mark);
+        file.truncate(mark);
+      }
+      progressIncStep(dlg, 1);
     }
-    const Byte r = compressed ? writeEventData(file, rec, version, flags, nullptr)
-                              : writeEventDataRaw(file, rec);
-    ok = r == kEvdOk && file.SaveToFile(path);
+    progressSetMsg2(dlg, u"イベントデータを保存しています...");
+    const Byte r =
+        compressed ? writeEventData(file, rec, version, flags, dlg) : writeEventDataRaw(file, rec);
+    ok = r == kEvdOk && replaceFileContents(path, file.bytes().data(), file.bytes().size());
   } catch (...) {
     ok = false;
   }
+  closeProgressDlg(dlg);
   if (!rec.removeEventFin()) showWarning(u"Alert: failed to remove EventFin!");
   hooks.setCursor(oldCursor);
   return ok;
@@ -352,14 +372,35 @@ Byte loadEventFile(const std::string& path, CEventMngr* player) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return kEvdNoFile;
   if (!player || !player->isInitOK()) return kEvdNoPlayer;
+  TProgressDlg* dlg = nullptr;
+  Byte r;
   try {
-    TMyMemory file(1 << 16);
-    try {
-      file.LoadFromFile(path);
-    } catch (const EInOutError&) {
-      return kEvdCannotOpen;
+    dlg = showProgressDlg(0, u"イベントロード中 (" + fileNameOf(path) + u")",
+                          u"イベントデータをロードしています...");
+    TFileStream file;
+    r = file.open(path, TFileStream::Mode::Read) ? readEventData(file, player, dlg, true)
+                                                 : Byte(kEvdCannotOpen);
+  } catch (...) {
+    r = kEvdException;
+  }
+  closeProgressDlg(dlg);
+  return r;
+}
+
+Byte readEventFilePreview(const std::string& path, std::unique_ptr<TMTC>& image, sSize* paperSize) {
+  try {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return kEvdNoFile;
+    TFileStream file;
+    if (!file.open(path, TFileStream::Mode::Read)) return kEvdCannotOpen;
+    Byte hdr[40];
+    if (const Byte r = readEventHeader(file, hdr)) return r;
+    if (paperSize) {
+      std::memcpy(&paperSize->x, hdr + 8, 4);
+      std::memcpy(&paperSize->y, hdr + 12, 4);
     }
-    return readEventData(file, player, nullptr, true);
+    if (!file.seek(0)) return kEvdReadShort;
+    return loadThumbnail(file, image);
   } catch (...) {
     return kEvdException;
   }

@@ -431,16 +431,16 @@ void CEventMngr::CopyData(CEventMngr& src) {
   strokeList = src.strokeList;
 }
 
-Cardinal CEventMngr::loadData(TMyMemory& stream, Cardinal length, Cardinal eventCount) {
+Cardinal CEventMngr::loadData(TStream& stream, Cardinal length, Cardinal eventCount) {
   if (!restart()) return 0;
   Cardinal loaded = 0;
+  std::vector<Byte> piece(std::min(length, unitLen));
   while (loaded < length) {
-    const Cardinal piece = std::min(length - loaded, unitLen);
-    if (stream.ReadRemain() < Integer(piece)) break;
-    const Cardinal n = writeDataEx(stream.PositionBuffer(), piece);
-    stream.Seek(Integer(n));
+    const Cardinal want = std::min(length - loaded, unitLen);
+    if (!stream.readAll(piece.data(), want)) break;
+    const Cardinal n = writeDataEx(piece.data(), want);
     loaded += n;
-    if (n < piece) break;
+    if (n < want) break;
   }
   if (loaded == length) setupPlayPos(length, eventCount);
   return loaded;

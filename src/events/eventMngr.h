@@ -14,6 +14,7 @@
 
 #include "brush/brushParam.h"
 #include "core/MyStream.h"
+#include "files/codec/stream.h"
 #include "core/exUtils2.h"
 #include "events/eventSource.h"
 #include "events/eventTypes.h"
@@ -171,7 +172,7 @@ class CEventMngr {
 
   // The player's loading: restart, append length bytes read from the stream, then
   // setupPlayPos; answers the bytes appended.
-  Cardinal loadData(TMyMemory& stream, Cardinal length, Cardinal eventCount);
+  Cardinal loadData(TStream& stream, Cardinal length, Cardinal eventCount);
   // The whole stream is closed events to be played from the start.
   void setupPlayPos(Cardinal length, Cardinal eventCount);
 

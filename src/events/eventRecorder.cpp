@@ -4,14 +4,12 @@
 
 #include "core/MyStream.h"
 #include "events/eventCode.h"
+#include "platform/progress.h"
 
 namespace vg {
 namespace {
 
 sBGR toBGR(Cardinal c) { return {Byte(c), Byte(c >> 8), Byte(c >> 16)}; }
-
-// Lets the user interface repaint between segments of a long write.
-void pumpMessages() {}
 
 }  // namespace
 
@@ -19,21 +17,16 @@ Cardinal CEventRecorder::getDataSegCount() const {
   return unitLen ? Cardinal((std::uint64_t(topEventPos) + unitLen - 1) / unitLen) : 0;
 }
 
-Cardinal CEventRecorder::saveData(TMyMemory& stream, Cardinal offset, Cardinal count) const {
+Cardinal CEventRecorder::saveData(TStream& stream, Cardinal offset, Cardinal count) const {
   Cardinal total = 0;
-  try {
-    stream.AllocateBuffer(Integer(std::min<Cardinal>(count, 0x7FFFFFFF)));
-  } catch (...) {
-    return 0;
-  }
   while (count > 0) {
-    pumpMessages();
+    processPendingMessages();
     Cardinal seg, inner;
     getSegPos(offset, seg, inner);
     if (seg >= segments.size()) break;
     const Cardinal n = std::min(unitLen - inner, count);
     try {
-      if (!stream.WriteFromBuffer(segments[seg]->buffer.get() + inner, Integer(n))) break;
+      if (!stream.writeAll(segments[seg]->buffer.get() + inner, n)) break;
     } catch (...) {
       break;
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/MyStream.h"
@@ -33,9 +34,9 @@ class CEventRecorder : public CEventMngr {
   bool changeBufSize(Integer bk, Integer fr) { return evTopTable->realloc(bk, fr); }
   Cardinal getDataSegCount() const;
   // Writes count stream bytes from offset to the stream, segment by segment; the bytes written.
-  Cardinal saveData(TMyMemory& stream, Cardinal offset, Cardinal count) const;
+  Cardinal saveData(TStream& stream, Cardinal offset, Cardinal count) const;
   // The closed events only.
-  Cardinal saveDataAll(TMyMemory& stream) const { return saveData(stream, 0, topEventPos); }
+  Cardinal saveDataAll(TStream& stream) const { return saveData(stream, 0, topEventPos); }
 
   Integer getUndoCnt() const { return evTopTable->backCnt; }
   Integer getRedoCnt() const { return evTopTable->foreCnt >= 2 ? evTopTable->foreCnt - 1 : 0; }
@@ -95,6 +96,27 @@ class CEventRecorder : public CEventMngr {
   bool writeToneObjEvent(const CPat8& pat);
   int writeGradGroup(bool force);
 
+  // ---- text layers ----
+  // Packet 35; enbTextLayer is set while it is written.
+  bool writeCreateTextLayer(Integer idx, Integer w, Integer h, Byte lm, Byte trn);
+  // Packets 34 and 33, written every time; they refresh their caches.
+  bool writeFontAttr(const SEvLogFontW* lf, Word spac, Word lead);
+  bool writeFontText(const char16_t* text);
+  // Packet 46, from values or from a character list.
+  bool writeFontAttr2(Word idx, Word length, Byte align, Byte vert, Byte mask);
+  bool writeFontAttr2(Word idx, const TFontList& list, Byte initVer);
+  static void makeFontAttr2(SEvTextData& rec, Word idx, const TFontList& list, Byte initVer);
+  // Packet 47 (or code 96 for the characters of pasted layers): the 234-byte character record
+  // and its outline. False when the outline's byte count does not fit its 16-bit field.
+  bool writeFontText2(const TEditTextData& obj, Integer code = 47);
+  static bool makeFontText2(std::vector<Byte>& dyn, const TEditTextData& data,
+                            const std::string& codePage);
+  // 234 + 16 per outline segment; 0 for nil.
+  static Integer getFontText2DataLength(const TEditTextData* data);
+
+  // The code page of the 8-bit font names in character records.
+  std::string legacyCodePage = "CP932";
+
   // ---- layer-group packets (group 5) ----
   bool pushEventGroupIn(Integer idx, bool in, Integer cnt, const std::vector<Byte>& tbl0,
                         const std::vector<Byte>& tbl1);
@@ -106,6 +128,9 @@ class CEventRecorder : public CEventMngr {
   int writeShapeStatus(Byte shortCode, Byte longCode, eEvEnb paramFlag, SEvPenShapeID& shortCache);
   int writeShapeObj(Byte longCode, const CPenShapeObj& obj, SEvPenShapeID& shortCache);
   int writePenRenderStatus(ePaintLevel level);
+  // LH5-packs an 8-bit image for the nib and pattern packets: out receives the packed bytes and
+  // a pad byte when their count is odd; packed the count without the pad. False on failure.
+  static bool packImage(const Byte* src, std::size_t n, std::vector<Byte>& out, Cardinal& packed);
   // Builds the pattern packet (codes 36 and 38); false for an unknown pattern kind.
   bool makePatternPacket(const CPat8& pat, std::vector<Byte>& fixed, std::vector<Byte>& image);
 };

@@ -245,11 +245,37 @@ int CEventRecorder::writeBrush6ShapeObj(const CPenShapeObj& obj) {
   return writeShapeObj(179, obj, cache.FBrush6ShapeId);
 }
 
-// The long form of a nib needs the block codec for its image, which this build does not have
-// yet: such a nib cannot be recorded.
-int CEventRecorder::writeShapeObj(Byte, const CPenShapeObj& obj, SEvPenShapeID&) {
-  (void)obj;
-  return 2;
+// The long form: the nib's record and its LH5-packed image. Only an image nib has one.
+int CEventRecorder::writeShapeObj(Byte longCode, const CPenShapeObj& obj,
+                                  SEvPenShapeID& shortCache) {
+  if (obj.shapeType != pstImage || !obj.hasImage()) return 2;
+  const std::size_t raw = std::size_t(obj.width) * std::size_t(obj.height);
+  if (obj.pixels.size() < raw) return 2;
+  std::vector<Byte> image;
+  Cardinal packed = 0;
+  if (!packImage(obj.pixels.data(), raw, image, packed)) return 2;
+  Byte fixed[40] = {};
+  const Word zoom = Word(obj.zoomRate), zMin = Word(obj.zoomMin), zMax = Word(obj.zoomMax);
+  const Cardinal rawBytes = Cardinal(raw), varLen = Cardinal(image.size());
+  std::memcpy(fixed, &obj.Fid, 4);
+  std::memcpy(fixed + 4, &zoom, 2);
+  std::memcpy(fixed + 8, &zMin, 2);
+  std::memcpy(fixed + 10, &zMax, 2);
+  std::memcpy(fixed + 20, &obj.width, 4);
+  std::memcpy(fixed + 24, &obj.height, 4);
+  std::memcpy(fixed + 28, &rawBytes, 4);
+  std::memcpy(fixed + 32, &packed, 4);
+  std::memcpy(fixed + 36, &varLen, 4);
+  const eEvEnb flag = longCode == 44 ? enbPen4ShapeID
+                      : longCode == 74 ? enbPen5ShapeID
+                                       : enbBrush6ShapeID;
+  const Cardinal start = curLength;
+  evEnbStat.clear(flag);
+  if (!pushPacket(0, longCode, fixed, sizeof fixed, image.data(), varLen)) return 2;
+  mapPenShapeObj[Cardinal(obj.Fid)] = start;
+  makePenShapeID(shortCache, obj);
+  evEnbStat.set(flag);
+  return 1;
 }
 
 // ---- version-4 and version-5 pens ----

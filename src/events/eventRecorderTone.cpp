@@ -1,9 +1,14 @@
 // Tone, pattern and gradient status packets.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "core/channel.h"
 #include "core/patternHeader.h"
 #include "events/eventCode.h"
 #include "events/eventRecorder.h"
+#include "events/eventSource.h"
+#include "files/codec/lh5.h"
 
 namespace vg {
 namespace {
@@ -14,34 +19,10 @@ constexpr Cardinal kPatternNameArea = 64;
 // The name as UTF-16LE code units, at most kPatternNameArea bytes, never ending inside a
 // surrogate pair.
 std::u16string patternName16(const std::string& utf8) {
-  std::u16string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char c = utf8[i];
-    char32_t cp;
-    int n;
-    if (c < 0x80)
-      cp = c, n = 1;
-    else if ((c >> 5) == 6)
-      cp = c & 0x1F, n = 2;
-    else if ((c >> 4) == 14)
-      cp = c & 0x0F, n = 3;
-    else if ((c >> 3) == 30)
-      cp = c & 0x07, n = 4;
-    else
-      cp = 0xFFFD, n = 1;
-    if (i + n > utf8.size()) cp = 0xFFFD, n = 1;
-    for (int k = 1; k < n && cp != 0xFFFD; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-    i += n;
-    if (cp >= 0x10000) {
-      if (out.size() + 2 > kPatternNameArea / 2) break;
-      cp -= 0x10000;
-      out.push_back(char16_t(0xD800 + (cp >> 10)));
-      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-      if (out.size() + 1 > kPatternNameArea / 2) break;
-      out.push_back(char16_t(cp));
-    }
-  }
+  std::u16string out = utf8ToUtf16(utf8);
+  std::size_t n = std::min<std::size_t>(out.size(), kPatternNameArea / 2);
+  if (n > 0 && n < out.size() && out[n - 1] >= 0xD800 && out[n - 1] < 0xDC00) --n;
+  out.resize(n);
   return out;
 }
 
@@ -50,6 +31,7 @@ std::u16string patternName16(const std::string& utf8) {
 bool CEventRecorder::makePatternPacket(const CPat8& pat, std::vector<Byte>& fixed,
                                        std::vector<Byte>& image) {
   SPatternHeader hdr;
+  Cardinal raw = 0, packed = 0;
   if (pat.objType == potTone) {
     const auto* tone = dynamic_cast<const CPat8Tone*>(&pat);
     if (!tone) return false;
@@ -57,9 +39,10 @@ bool CEventRecorder::makePatternPacket(const CPat8& pat, std::vector<Byte>& fixe
     image.clear();  // a tone is regenerated from its attributes
   } else if (pat.objType == potStd) {
     initPatternHeader(hdr, pat);
-    // The pixels of a plain pattern travel compressed with the block codec, which this build
-    // does not have yet: such a pattern cannot be recorded.
-    return false;
+    const TChannel* ch = pat.FPattern;
+    if (!ch || !ch->isEnable()) return false;
+    raw = ch->getImageDataBytes();
+    if (!packImage(ch->Buffer(), raw, image, packed)) return false;
   } else {
     return false;
   }
@@ -73,7 +56,30 @@ bool CEventRecorder::makePatternPacket(const CPat8& pat, std::vector<Byte>& fixe
     fixed[84 + 2 * i] = Byte(name[i]);
     fixed[84 + 2 * i + 1] = Byte(name[i] >> 8);
   }
+  const Cardinal varLen = Cardinal(image.size());
+  std::memcpy(fixed.data() + 148, &raw, 4);
+  std::memcpy(fixed.data() + 152, &packed, 4);
+  std::memcpy(fixed.data() + 156, &varLen, 4);
   return true;
+}
+
+bool CEventRecorder::packImage(const Byte* src, std::size_t n, std::vector<Byte>& out,
+                               Cardinal& packed) {
+  std::size_t bufSize = 65536;
+  Byte* buf = static_cast<Byte*>(std::malloc(bufSize));
+  if (!buf) return false;
+  packed = n > 0 ? lh5Compress(src, n, &buf, &bufSize) : 0;
+  bool ok = packed > 0;
+  if (ok) {
+    try {
+      out.assign(buf, buf + packed);
+      if (packed & 1) out.push_back(0);
+    } catch (...) {
+      ok = false;
+    }
+  }
+  std::free(buf);
+  return ok;
 }
 
 int CEventRecorder::writeToneStatus() {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/gradationSource.h"
 #include "core/types.h"
 #include "events/eventTypes.h"
 
@@ -16,16 +18,10 @@ namespace vg {
 class CPatObj;
 class TStrokeManager;
 class TFontList;
-class TMyMemory;
+class IPaperHost;
 
-// Gradient attributes as the main window's gradient keeps them.
-struct SGradAttr {
-  bool enbAttr = false;
-  Byte gradType = 0;  // linear, radial, …
-  Byte gradMap = 0;
-  Byte gradRep = 0;
-  Integer gradRepCnt = 1;
-};
+// UTF-8 text as UTF-16; broken sequences become U+FFFD.
+std::u16string utf8ToUtf16(const std::string& utf8);
 
 // The colour slots of one gradient. Each slot is 24 bytes as it travels in a stream.
 class CColorSlotGroup {
@@ -140,7 +136,7 @@ class IEventPaper {
   virtual Integer getLayerCount() const = 0;
   virtual const TFontList* getTextList(Integer layer) const = 0;  // nil: not a text layer
   // Appends the document thumbnail chunk; 0 on success. Without one: nonzero.
-  virtual Byte saveThumbnail(TMyMemory& /*out*/, bool /*flag*/) const { return 1; }
+  virtual IPaperHost* paperHost() { return nullptr; }
 };
 
 // The tone manager's current pattern.

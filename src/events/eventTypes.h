@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 
+#include "core/colorConv.h"
 #include "core/types.h"
 
 namespace vg {
@@ -16,10 +17,6 @@ struct SEventHdr {
   Byte group = 0;
   Byte code = 0;
   friend bool operator==(const SEventHdr&, const SEventHdr&) = default;
-};
-
-struct sBGR {
-  Byte b = 0, g = 0, r = 0;
 };
 
 struct SEvAppStat {  // {0, 0}
@@ -173,8 +170,23 @@ struct SEvTextData {  // {0, 46}
   Word resv1;
   Byte resv2;
 };
+// The Windows LOGFONTW record, as the older text tool's font packet carries it.
+struct SEvLogFontW {
+  Integer lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
+  Byte lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality,
+      lfPitchAndFamily;
+  char16_t lfFaceName[32];
+};
+struct SEvFontAttr {  // {0, 34}
+  SEvLogFontW lfont;
+  Word spacing;
+  Word leading;
+  Word resv0;
+  Word resv1;
+};
 #pragma pack(pop)
 
+static_assert(sizeof(SEvLogFontW) == 92 && sizeof(SEvFontAttr) == 100);
 static_assert(sizeof(SEventHdr) == 2);
 static_assert(sizeof(SEvAppStat) == 12 && sizeof(SEvPaperStat) == 16);
 static_assert(sizeof(SEvPaperColor) == 4 && sizeof(SEvBgColor) == 4);

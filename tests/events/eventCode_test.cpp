@@ -63,9 +63,9 @@ TEST(EventCode, SharedRecordBuilders) {
   EXPECT_EQ(h.select, 0xFFFF);
   EXPECT_EQ(h.allLen, Word(90000 & 0xFFFF)) << "the product wraps at 16 bits";
   SGradAttr a;
-  a.gradType = 2;
-  a.gradMap = 1;
-  a.gradRep = 1;
+  a.gradType = gtRect;
+  a.gradMap = gmReverse;
+  a.gradRep = grLoop;
   a.gradRepCnt = 0x12345;
   SEvGradType g;
   initGradTypeStatus(g, a, 48);

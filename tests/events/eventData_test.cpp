@@ -10,7 +10,10 @@
 #include <fstream>
 #include <sys/resource.h>
 
+#include "core/MyStream.h"
 #include "eventFixtures.h"
+#include "files/codec/lh5.h"
+#include "layers/imageChunk.h"
 
 namespace vg {
 namespace {
@@ -38,9 +41,9 @@ std::vector<Byte> streamBytes(const CEventMngr& m, Cardinal len) {
 }
 
 template <class T>
-T at(const TMyMemory& mem, Integer off) {
+T at(const TMemoryStream& mem, Integer off) {
   T v;
-  std::memcpy(&v, mem.BeginBuffer() + off, sizeof v);
+  std::memcpy(&v, mem.bytes().data() + off, sizeof v);
   return v;
 }
 
@@ -49,12 +52,12 @@ TEST(EventData, OneChunkPerSegment) {
     RecorderFixture f;
     addInfoEvent(f.rec, total - 14 - 6);
     ASSERT_EQ(f.rec.topEventPos, total);
-    TMyMemory out(1024);
+    TMemoryStream out;
     ASSERT_EQ(writeEventData(out, f.rec, -1, -1, nullptr), kEvdOk);
     // The header, byte by byte.
     const Byte head[] = {'Z', 'E', 'V',  'P', 48, 0, 0, 0, 0x80, 2, 0, 0, 0xE0, 1,
                          0,   0,   0x54, 0,   0,  0, 6, 0, 0xC7, 2, 1, 0, 0,    0};
-    EXPECT_EQ(std::vector<Byte>(out.BeginBuffer(), out.BeginBuffer() + 28),
+    EXPECT_EQ(std::vector<Byte>(out.bytes().data(), out.bytes().data() + 28),
               std::vector<Byte>(head, head + 28));
     EXPECT_EQ(at<Cardinal>(out, 28), total);
     const Cardinal chunks = total == 65536 ? 1 : 2;
@@ -64,19 +67,20 @@ TEST(EventData, OneChunkPerSegment) {
     Integer pos = 56;
     Cardinal offset = 0;
     for (Cardinal i = 0; i < chunks; ++i) {
-      EXPECT_EQ(std::memcmp(out.BeginBuffer() + pos, "ZBEV", 4), 0);
+      EXPECT_EQ(std::memcmp(out.bytes().data() + pos, "ZBEV", 4), 0);
       const Cardinal size = at<Cardinal>(out, pos + 4);
       const Cardinal clen = at<Cardinal>(out, pos + 16);
       EXPECT_EQ(size, ((clen + 3) & ~3u) + 20);
       EXPECT_EQ(at<Cardinal>(out, pos + 8), offset);
       EXPECT_EQ(at<Cardinal>(out, pos + 12), i == 0 ? 65536u : 1u);
-      EXPECT_EQ(out.BeginBuffer()[pos + 20], 1);
+      EXPECT_EQ(out.bytes().data()[pos + 20], 1);
       offset += at<Cardinal>(out, pos + 12);
       pos += 8 + Integer(size);
     }
-    EXPECT_EQ(pos, out.Writed());
+    EXPECT_EQ(pos, out.size());
     // And back, byte for byte.
     Player p;
+    out.seek(0);
     ASSERT_EQ(readEventData(out, &p.m, nullptr, true), kEvdOk);
     EXPECT_EQ(p.m.curLength, total);
     EXPECT_EQ(p.m.topEventPos, total);
@@ -88,60 +92,62 @@ TEST(EventData, OneChunkPerSegment) {
 TEST(EventData, RawFormRoundTripAndShortSize) {
   RecorderFixture f;
   addInfoEvent(f.rec, 37);
-  TMyMemory out(64);
+  TMemoryStream out;
   ASSERT_EQ(writeEventDataRaw(out, f.rec), kEvdOk);
   const Cardinal len = f.rec.topEventPos;
-  EXPECT_EQ(out.Writed(), Integer(40 + ((len + 3) & ~3u)));
+  EXPECT_EQ(out.size(), Integer(40 + ((len + 3) & ~3u)));
   EXPECT_EQ(at<Cardinal>(out, 4), 32 + ((len + 3) & ~3u));
   Player p;
+  out.seek(0);
   ASSERT_EQ(readEventData(out, &p.m, nullptr, true), kEvdOk);
-  EXPECT_EQ(out.ReadRemain(), 0) << "the padding is skipped";
+  EXPECT_EQ(out.position(), out.size()) << "the padding is skipped";
   EXPECT_EQ(streamBytes(p.m, len), streamBytes(f.rec, len));
   // A size that cannot hold the data.
   const Cardinal small = 32 + len - 1;
-  std::memcpy(out.BeginBuffer() + 4, &small, 4);
-  out.First();
+  std::memcpy(out.bytes().data() + 4, &small, 4);
+  out.seek(0);
   EXPECT_EQ(readEventData(out, &p.m, nullptr, true), kEvdSize);
   // Flags are not allowed in the raw form.
   const Cardinal ok = 32 + len;
-  std::memcpy(out.BeginBuffer() + 4, &ok, 4);
-  out.BeginBuffer()[18] = 1;
-  out.First();
+  std::memcpy(out.bytes().data() + 4, &ok, 4);
+  out.bytes().data()[18] = 1;
+  out.seek(0);
   EXPECT_EQ(readEventData(out, &p.m, nullptr, true), kEvdFlags);
 }
 
 TEST(EventData, VersionCheckOfFilesOnly) {
   RecorderFixture f;
   addInfoEvent(f.rec, 10);
-  TMyMemory out(64);
+  TMemoryStream out;
   ASSERT_EQ(writeEventData(out, f.rec, 0x35, -1, nullptr), kEvdOk);
   EXPECT_EQ(at<Word>(out, 16), 0x35);
   const auto path = std::filesystem::temp_directory_path() / "vg_events_version.zv6";
-  ASSERT_TRUE(out.SaveToFile(path.string()));
+  ASSERT_TRUE(replaceFileContents(path.string(), out.bytes().data(), out.bytes().size()));
   Player p;
   EXPECT_EQ(loadEventFile(path.string(), &p.m), kEvdVersion);
-  out.First();
+  out.seek(0);
   EXPECT_EQ(readDocEventData(out, &p.m, nullptr), kEvdOk);
   EXPECT_EQ(p.m.fileVersion, 0x35);
   Word v85 = 0x55;
-  std::memcpy(out.BeginBuffer() + 16, &v85, 2);
-  out.First();
+  std::memcpy(out.bytes().data() + 16, &v85, 2);
+  out.seek(0);
   EXPECT_EQ(readEventData(out, &p.m, nullptr, true), kEvdVersion);
   std::filesystem::remove(path);
   EXPECT_EQ(loadEventFile(path.string(), &p.m), kEvdNoFile);
   CEventMngr unstarted(nullptr);
-  out.First();
+  out.seek(0);
   EXPECT_EQ(readDocEventData(out, nullptr, nullptr), kEvdNoPlayer);
   EXPECT_EQ(readDocEventData(out, &unstarted, nullptr), kEvdNoPlayer);
-  EXPECT_EQ(out.Position(), 0) << "a failed document read leaves the position at the block";
+  EXPECT_EQ(out.position(), 0) << "a failed document read leaves the position at the block";
 }
 
 TEST(EventData, NothingToWrite) {
   CEventRecorder rec(nullptr);
-  TMyMemory out(64);
-  out.WriteDWORD(0xDEADBEEF);
+  TMemoryStream out;
+  const Cardinal word = 0xDEADBEEF;
+  out.writeAll(&word, 4);
   EXPECT_EQ(writeDocEventData(out, rec, nullptr), kEvdNothing);
-  EXPECT_EQ(out.Writed(), 4) << "the document keeps what it wrote before the block";
+  EXPECT_EQ(out.size(), 4) << "the document keeps what it wrote before the block";
 }
 
 // A container of one chunk whose fields the cases then spoil.
@@ -151,12 +157,12 @@ struct Crafted {
     EXPECT_EQ(writeEventData(mem, f.rec, -1, -1, nullptr), kEvdOk);
   }
   Byte read() {
-    mem.First();
+    mem.seek(0);
     return readEventData(mem, &p.m, nullptr, true);
   }
-  void put32(Integer off, Cardinal v) { std::memcpy(mem.BeginBuffer() + off, &v, 4); }
+  void put32(Integer off, Cardinal v) { std::memcpy(mem.bytes().data() + off, &v, 4); }
   RecorderFixture f;
-  TMyMemory mem{1024};
+  TMemoryStream mem;
   Player p;
 };
 
@@ -168,19 +174,19 @@ TEST(EventData, HostileContainersAreRefused) {
   };
   const Case cases[] = {
       {"intact", [](Crafted&) {}, kEvdOk},
-      {"header tag", [](Crafted& c) { c.mem.BeginBuffer()[3] = 'X'; }, kEvdTag},
+      {"header tag", [](Crafted& c) { c.mem.bytes().data()[3] = 'X'; }, kEvdTag},
       {"header size", [](Crafted& c) { c.put32(4, 49); }, kEvdSize},
       {"no chunks", [](Crafted& c) { c.put32(40, 0); }, kEvdNothing},
       {"segment size", [](Crafted& c) { c.put32(44, 4096); }, kEvdSegmentSize},
-      {"chunk tag", [](Crafted& c) { c.mem.BeginBuffer()[56] = 'X'; }, kEvdTag},
+      {"chunk tag", [](Crafted& c) { c.mem.bytes().data()[56] = 'X'; }, kEvdTag},
       {"chunk size below 20", [](Crafted& c) { c.put32(60, 19); }, kEvdSize},
       {"chunk size past the end", [](Crafted& c) { c.put32(60, 1u << 30); }, kEvdReadShort},
       {"length 0", [](Crafted& c) { c.put32(68, 0); }, kEvdSegmentSize},
       {"length above the segment", [](Crafted& c) { c.put32(68, 65537); }, kEvdSegmentSize},
       {"length above the data", [](Crafted& c) { c.put32(68, c.f.rec.topEventPos + 1); },
        kEvdSegmentSize},
-      {"method 2", [](Crafted& c) { c.mem.BeginBuffer()[76] = 2; }, kEvdBadMethod},
-      {"corrupt data", [](Crafted& c) { c.mem.BeginBuffer()[84] ^= 0xFF; }, kEvdSegmentShort},
+      {"method 2", [](Crafted& c) { c.mem.bytes().data()[76] = 2; }, kEvdBadMethod},
+      {"corrupt data", [](Crafted& c) { c.mem.bytes().data()[84] ^= 0xFF; }, kEvdSegmentShort},
       {"truncated chunk",
        [](Crafted& c) {
          // The chunk's zlib stream holds fewer bytes than it announces.
@@ -188,7 +194,7 @@ TEST(EventData, HostileContainersAreRefused) {
          uLongf n = compressBound(100);
          std::vector<Byte> z(n);
          compress2(z.data(), &n, part.data(), 100, 1);
-         std::memcpy(c.mem.BeginBuffer() + 84, z.data(), n);
+         std::memcpy(c.mem.bytes().data() + 84, z.data(), n);
          c.put32(60, Cardinal(20 + ((n + 3) & ~3u)));
          c.put32(72, Cardinal(n));
        },
@@ -207,18 +213,18 @@ TEST(EventData, HostileContainersAreRefused) {
 TEST(EventData, ThumbnailChunkIsSkippedAndCheckedFirst) {
   RecorderFixture f;
   addInfoEvent(f.rec, 20);
-  TMyMemory mem(256);
+  TMemoryStream mem;
   const Byte ztnl[8] = {'Z', 'T', 'N', 'L', 40, 0, 0, 0};
-  mem.WriteFromBuffer(ztnl, 8);
+  mem.writeAll(ztnl, 8);
   const std::vector<Byte> body(40, 0x11);
-  mem.WriteFromBuffer(body.data(), 40);
+  mem.writeAll(body.data(), 40);
   ASSERT_EQ(writeEventData(mem, f.rec, -1, -1, nullptr), kEvdOk);
   Player p;
-  mem.First();
+  mem.seek(0);
   EXPECT_EQ(readEventData(mem, &p.m, nullptr, true), kEvdOk);
   const Cardinal tiny = 31;
-  std::memcpy(mem.BeginBuffer() + 4, &tiny, 4);
-  mem.First();
+  std::memcpy(mem.bytes().data() + 4, &tiny, 4);
+  mem.seek(0);
   EXPECT_EQ(readEventData(mem, &p.m, nullptr, true), kEvdSize);
 }
 
@@ -322,6 +328,102 @@ TEST(EventFile, SeedFilesLoadAndWalk) {
     EXPECT_EQ(ps.back().hdr, (SEventHdr{2, 255})) << name;
     EXPECT_EQ(ps[9].payload.size(), 54u) << "a filter packet with four bytes of data";
   }
+}
+
+}  // namespace
+}  // namespace vg
+
+namespace vg {
+namespace {
+
+TEST(EventData, BlockCodecChunksRead) {
+  RecorderFixture f;
+  addInfoEvent(f.rec, 3000);
+  const Cardinal len = f.rec.topEventPos;
+  const auto bytes = streamBytes(f.rec, len);
+  std::size_t bufSize = 65536;
+  Byte* buf = static_cast<Byte*>(std::malloc(bufSize));
+  const Cardinal packed = lh5Compress(bytes.data(), len, &buf, &bufSize);
+  ASSERT_GT(packed, 0u);
+  TMemoryStream mem;
+  ASSERT_EQ(writeEventData(mem, f.rec, -1, -1, nullptr), kEvdOk);
+  // Replace the one zlib chunk by an LH5 one (method 0), of a size not padded to 4.
+  mem.truncate(kZevpHeaderBytes);
+  mem.seek(kZevpHeaderBytes);
+  Byte head[28] = {'Z', 'B', 'E', 'V'};
+  const Cardinal size = 20 + packed, zero = 0;
+  std::memcpy(head + 4, &size, 4);
+  std::memcpy(head + 8, &zero, 4);
+  std::memcpy(head + 12, &len, 4);
+  std::memcpy(head + 16, &packed, 4);
+  ASSERT_TRUE(mem.writeAll(head, 28) && mem.writeAll(buf, packed));
+  std::free(buf);
+  Player p;
+  mem.seek(0);
+  ASSERT_EQ(readEventData(mem, &p.m, nullptr, true), kEvdOk);
+  EXPECT_EQ(streamBytes(p.m, len), bytes);
+  // An LH5 chunk cut short fails like a short zlib one.
+  const Cardinal half = 20 + packed / 2;
+  std::memcpy(mem.bytes().data() + kZevpHeaderBytes + 4, &half, 4);
+  mem.truncate(kZevpHeaderBytes + 28 + packed / 2);
+  mem.seek(0);
+  EXPECT_EQ(readEventData(mem, &p.m, nullptr, true), kEvdSegmentShort);
+}
+
+TEST(EventData, DocumentNamesFormatRefusalsAnInvalidBlock) {
+  Crafted c;
+  c.put32(40, 0);  // no chunks: 42
+  c.mem.seek(0);
+  EXPECT_EQ(readDocEventData(c.mem, &c.p.m, nullptr), kEvdInvalidBlock);
+  EXPECT_EQ(c.mem.position(), 0);
+}
+
+// The merged image a thumbnail is made from.
+class FakeHost : public IPaperHost {
+ public:
+  sSize paperSize() const override { return {64, 32}; }
+  CMaskMngr* maskMngr() override { return nullptr; }
+  const TMTC* GetMergedImage(Integer level) override {
+    if (!levels[level]) {
+      levels[level] = std::make_unique<TMTC>(std::max(1, 64 >> level), std::max(1, 32 >> level));
+      levels[level]->PixelFill(0xFF204080);
+    }
+    return levels[level].get();
+  }
+  std::unique_ptr<TMTC> levels[5];
+};
+
+class PaperWithHost : public test::FakePaper {
+ public:
+  IPaperHost* paperHost() override { return &host; }
+  FakeHost host;
+};
+
+TEST(EventFile, PreviewGivesThePaperSizeWithOrWithoutThumbnail) {
+  for (bool thumb : {false, true}) {
+    PaperWithHost paper;
+    CEventRecorder rec(&paper);
+    SEvStrokeFields stroke;
+    ASSERT_TRUE(rec.startRecording(&stroke, nullptr, 8, 8));
+    addInfoEvent(rec, 50);
+    const std::string path = tempPath(thumb ? "vg_prev_t.zv6" : "vg_prev.zv6");
+    ASSERT_TRUE(saveEventFile(path, rec, thumb, true, -1, -1));
+    std::unique_ptr<TMTC> img;
+    sSize size{};
+    EXPECT_EQ(readEventFilePreview(path, img, &size), 0);
+    EXPECT_EQ(size.x, 640);
+    EXPECT_EQ(size.y, 480);
+    EXPECT_EQ(img != nullptr, thumb);
+    if (thumb) {
+      EXPECT_EQ(img->Width(), 256);
+      EXPECT_EQ(img->Height(), 128);
+    }
+    Player p;
+    EXPECT_EQ(loadEventFile(path, &p.m), kEvdOk);
+    std::filesystem::remove(path);
+  }
+  std::unique_ptr<TMTC> img;
+  EXPECT_EQ(readEventFilePreview(tempPath("vg_prev_missing.zv6"), img, nullptr), kEvdNoFile);
 }
 
 }  // namespace

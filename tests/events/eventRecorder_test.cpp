@@ -139,9 +139,9 @@ TEST(EventRecorder, SaveDataAllStopsAtTheLastClosedEvent) {
   ASSERT_TRUE(f.rec.pushEvent(2, 4, nullptr, 0));
   const Cardinal closed = f.rec.topEventPos;
   ASSERT_TRUE(f.rec.writeBasicStatus());  // an open event
-  TMyMemory out(1024);
+  TMemoryStream out;
   EXPECT_EQ(f.rec.saveDataAll(out), closed);
-  EXPECT_EQ(Cardinal(out.Writed()), closed);
+  EXPECT_EQ(Cardinal(out.size()), closed);
 }
 
 TEST(EventRecorder, FinEndsRecordingUntilRemoved) {
