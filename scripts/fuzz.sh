@@ -21,6 +21,7 @@ targets=(
   "image_chunk_fuzz image_chunk 65536"
   "lh5_fuzz lh5 65536"
   "event_data_fuzz events 65536"
+  "image_file_fuzz image_file 65536"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -1,0 +1,817 @@
+#include "files/imageFile.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "core/MyStream.h"
+#include "core/bmpFile.h"
+#include "core/exUtils.h"
+
+namespace vg {
+namespace {
+
+std::int64_t g_pictureByteLimit = kMaxImageBytes;
+
+Cardinal le32(const Byte* p) {
+  return Cardinal(p[0]) | Cardinal(p[1]) << 8 | Cardinal(p[2]) << 16 | Cardinal(p[3]) << 24;
+}
+Word le16(const Byte* p) { return Word(p[0] | p[1] << 8); }
+
+// The bytes of a 32-bit image of w x h pixels, or -1 when a side is not positive or the image
+// would pass the size limit.
+std::int64_t imageBytes(std::int64_t w, std::int64_t h) {
+  if (w <= 0 || h <= 0) return -1;
+  const std::int64_t n = w * h * 4;
+  return n > g_pictureByteLimit ? -1 : n;
+}
+
+std::unique_ptr<Byte[]> allocZeroed(std::size_t n) {
+  return std::unique_ptr<Byte[]>(new (std::nothrow) Byte[n ? n : 1]());
+}
+
+// The whole file; 16 when it does not exist, 1 when it cannot be read.
+Byte readWholeFile(const std::string& path, std::vector<Byte>& bytes) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return kImgNoFile;
+  try {
+    const std::int64_t size = fileSizeOf(path);
+    if (size > INT32_MAX) return kImgCannotOpen;
+    TMyFile f;
+    if (!f.OpenRead(path)) return kImgCannotOpen;
+    bytes.resize(std::size_t(size));
+    if (size > 0 && !f.Read(bytes.data(), Integer(size))) return kImgReadFailed;
+  } catch (const std::bad_alloc&) {
+    return kImgNoMemory;
+  } catch (...) {
+    return kImgCannotOpen;
+  }
+  return kImgOk;
+}
+
+// Replaces the file with the bytes; createFailed when the folder cannot take the file.
+Byte writeWholeFile(const std::string& path, const void* data, std::size_t n, Byte createFailed) {
+  if (replaceFileContents(path, data, n)) return kImgOk;
+  const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  const std::string folder = dir.empty() ? std::string(".") : dir.string();
+  return ::access(folder.c_str(), W_OK) != 0 ? createFailed : kImgWriteFailed;
+}
+
+Byte newHeaderBlock(SDibBlocks& out, std::size_t n) {
+  out.header = allocZeroed(n);
+  out.headerBytes = out.header ? n : 0;
+  return out.header ? kImgOk : kImgNoMemory;
+}
+
+Byte newPixelBlock(SDibBlocks& out, std::size_t n) {
+  out.pixels = allocZeroed(n);
+  out.pixelBytes = out.pixels ? n : 0;
+  return out.pixels ? kImgOk : kImgNoMemory;
+}
+
+// ---- conversion ----
+
+inline void putBGRA(sBGRA* d, Byte b, Byte g, Byte r, Byte a) {
+  d->b = b;
+  d->g = g;
+  d->r = r;
+  d->a = a;
+}
+
+inline void putEntry(sBGRA* d, const Byte* table, unsigned index) {
+  const Byte* e = table + 4 * index;
+  putBGRA(d, e[0], e[1], e[2], 255);
+}
+
+struct SMaskShift {
+  Cardinal mask;
+  Integer shift;
+  Cardinal range;  // mask >> shift
+};
+
+SMaskShift maskShift(Cardinal mask) {
+  const Integer s = mask ? lowestBitIndex(Integer(mask)) : 0;
+  return {mask, s, mask >> s};
+}
+
+}  // namespace
+
+std::int64_t dibRowBytes(Integer width, Integer bits) {
+  if (width < 0 || bits <= 0) return -1;
+  const std::int64_t n = (std::int64_t(width) * bits + 31) / 32 * 4;
+  return n > INT32_MAX ? -1 : n;
+}
+
+Byte convertDibPixels(const SDibBlocks& dib, TMTC& target) {
+  if (dib.headerBytes < sizeof(BITMAPINFOHEADER)) return kImgFormat;
+  const BITMAPINFOHEADER& bi = dib.info();
+  const Integer bits = bi.biBitCount;
+  const Cardinal comp = bi.biCompression;
+  if ((bits == 4 && comp == 2) || (bits == 8 && comp == 1)) return kImgFormat;
+  if (bi.biWidth <= 0 || bi.biHeight == 0 || bi.biHeight == INT32_MIN) return kImgUnsupported;
+  const std::int64_t height = bi.biHeight < 0 ? -std::int64_t(bi.biHeight) : bi.biHeight;
+  const Integer w = std::min(bi.biWidth, target.Width());
+  const Integer rows = Integer(std::min<std::int64_t>(height, target.Height()));
+  const std::int64_t rowLen = dibRowBytes(bi.biWidth, bits);
+  if (rowLen < 0) return kImgUnsupported;
+  const bool bottomUp = bi.biHeight >= 0;
+  const std::int64_t need = (bottomUp ? height : rows) * rowLen;
+  if (need > std::int64_t(dib.pixelBytes)) return kImgUnsupported;
+
+  const Byte* table = dib.header.get() + sizeof(BITMAPINFOHEADER);
+  const std::size_t tableRoom = dib.headerBytes - sizeof(BITMAPINFOHEADER);
+  if (bits <= 8 && tableRoom < (std::size_t(4) << bits)) return kImgUnsupported;
+  SMaskShift masks[3] = {};
+  if (comp == 3 && (bits == 16 || bits == 32)) {
+    if (tableRoom < 12) return kImgUnsupported;
+    for (int i = 0; i < 3; ++i) masks[i] = maskShift(le32(table + 4 * i));
+    // A 16-bit channel is scaled by its mask's range: a zero mask gives no scale.
+    if (bits == 16 && (masks[0].mask == 0 || masks[1].mask == 0 || masks[2].mask == 0))
+      return kImgUnsupported;
+  }
+
+  using RowFn = void (*)(const Byte*, sBGRA*, Integer, const Byte*, const SMaskShift*);
+  RowFn fn = nullptr;
+  switch (bits) {
+    case 1:
+      if (comp != 0) return kImgUnsupported;
+      fn = [](const Byte* s, sBGRA* d, Integer n, const Byte* t, const SMaskShift*) {
+        for (Integer x = 0; x < n; ++x) putEntry(d + x, t, (s[x >> 3] >> (7 - (x & 7))) & 1);
+      };
+      break;
+    case 4:
+      if (comp != 0) return kImgUnsupported;
+      fn = [](const Byte* s, sBGRA* d, Integer n, const Byte* t, const SMaskShift*) {
+        for (Integer x = 0; x < n; ++x)
+          putEntry(d + x, t, (x & 1) ? s[x >> 1] & 15 : s[x >> 1] >> 4);
+      };
+      break;
+    case 8:
+      if (comp != 0) return kImgUnsupported;
+      fn = [](const Byte* s, sBGRA* d, Integer n, const Byte* t, const SMaskShift*) {
+        for (Integer x = 0; x < n; ++x) putEntry(d + x, t, s[x]);
+      };
+      break;
+    case 16:
+      if (comp == 0) {
+        fn = [](const Byte* s, sBGRA* d, Integer n, const Byte*, const SMaskShift*) {
+          for (Integer x = 0; x < n; ++x) {
+            const unsigned v = le16(s + 2 * x);
+            putBGRA(d + x, Byte((v & 31) * 255 / 31), Byte(((v >> 5) & 31) * 255 / 31),
+                    Byte(((v >> 10) & 31) * 255 / 31), 255);
+          }
+        };
+      } else if (comp == 3) {
+        fn = [](const Byte* s, sBGRA* d, Integer n, const Byte*, const SMaskShift* m) {
+          for (Integer x = 0; x < n; ++x) {
+            const Cardinal v = le16(s + 2 * x);
+            auto ch = [v](const SMaskShift& k) {
+              return Byte(((v & k.mask) >> k.shift) * 255 / k.range);
+            };
+            putBGRA(d + x, ch(m[2]), ch(m[1]), ch(m[0]), 255);
+          }
+        };
+      } else {
+        return kImgUnsupported;
+      }
+      break;
+    case 24:
+      fn = [](const Byte* s, sBGRA* d, Integer n, const Byte*, const SMaskShift*) {
+        for (Integer x = 0; x < n; ++x) putBGRA(d + x, s[3 * x], s[3 * x + 1], s[3 * x + 2], 255);
+      };
+      break;
+    case 32:
+      if (comp == 0) {
+        fn = [](const Byte* s, sBGRA* d, Integer n, const Byte*, const SMaskShift*) {
+          std::memcpy(d, s, std::size_t(n) * 4);
+        };
+      } else if (comp == 3) {
+        fn = [](const Byte* s, sBGRA* d, Integer n, const Byte*, const SMaskShift* m) {
+          for (Integer x = 0; x < n; ++x) {
+            const Cardinal v = le32(s + 4 * x);
+            auto ch = [v](const SMaskShift& k) { return Byte((v & k.mask) >> (k.shift & 31)); };
+            putBGRA(d + x, ch(m[2]), ch(m[1]), ch(m[0]), 255);
+          }
+        };
+      } else {
+        return kImgUnsupported;
+      }
+      break;
+    default:
+      return kImgUnsupported;
+  }
+  for (Integer y = 0; y < rows; ++y) {
+    const std::int64_t srcRow = bottomUp ? height - 1 - y : y;
+    fn(dib.pixels.get() + srcRow * rowLen, target.seekPixel(0, y), w, table, masks);
+  }
+  return kImgOk;
+}
+
+std::unique_ptr<TMTC> createImageFromDib(const SDibBlocks& dib) {
+  if (dib.headerBytes < sizeof(BITMAPINFOHEADER)) return nullptr;
+  const BITMAPINFOHEADER& bi = dib.info();
+  if (bi.biHeight == INT32_MIN) return nullptr;
+  const Integer h = bi.biHeight < 0 ? -bi.biHeight : bi.biHeight;
+  if (imageBytes(bi.biWidth, h) < 0) return nullptr;
+  auto img = std::make_unique<TMTC>(bi.biWidth, h);
+  if (!img->isEnable()) return nullptr;
+  if (convertDibPixels(dib, *img) != kImgOk) return nullptr;
+  return img;
+}
+
+// ---- BMP ----
+
+Byte readBmpData(const Byte* d, std::size_t n, SDibBlocks& out) {
+  if (n < 14 || d[0] != 'B' || d[1] != 'M') return kImgFormat;
+  std::size_t pos = 14;
+  if (const Byte r = newHeaderBlock(out, kDibHeaderBlockBytes)) return r;
+  BITMAPINFOHEADER& bi = out.info();
+  Byte* table = out.header.get() + sizeof(BITMAPINFOHEADER);
+  if (n - pos < 4) return kImgFormat;
+  const Cardinal hs = le32(d + pos);
+  const bool core = hs == 12;
+  if (core) {
+    if (n - pos < 12) return kImgFormat;
+    bi.biSize = 40;
+    bi.biWidth = le16(d + pos + 4);
+    bi.biHeight = le16(d + pos + 6);
+    bi.biPlanes = le16(d + pos + 8);
+    bi.biBitCount = le16(d + pos + 10);
+    bi.biCompression = 0;
+    if (bi.biBitCount != 24) {
+      if (bi.biBitCount > 8) return kImgUnsupported;  // 2^bits colours would not fit the table
+      bi.biClrUsed = Cardinal(1) << bi.biBitCount;
+    }
+    pos += 12;
+  } else if (hs == 40 || hs == 108 || hs == 124) {
+    if (n - pos < hs) return kImgFormat;
+    std::memcpy(&bi, d + pos, sizeof bi);
+    bi.biSize = hs;
+  } else {
+    return kImgFormat;
+  }
+  const Byte* fullHeader = d + pos;
+  if (!core) pos += hs;
+
+  const Integer bits = bi.biBitCount;
+  if (bi.biClrUsed == 0 && bits > 8 && bi.biCompression == 3) {
+    if (bits != 16 && bits != 32) return kImgFormat;
+    if (hs == 40) {
+      if (n - pos < 12) return kImgFormat;
+      std::memcpy(table, d + pos, 12);
+      pos += 12;
+    } else {
+      std::memcpy(table, fullHeader + 40, 12);
+    }
+  } else if (core) {
+    // The old header's table has 3-byte entries (blue, green, red).
+    if (bits <= 8) {
+      const std::size_t count = std::size_t(1) << bits;
+      if (n - pos < 3 * count) return kImgFormat;
+      for (std::size_t i = 0; i < count; ++i) std::memcpy(table + 4 * i, d + pos + 3 * i, 3);
+      pos += 3 * count;
+    }
+  } else {
+    std::uint64_t count = bi.biClrUsed;
+    if (count == 0 && bits <= 8) count = std::uint64_t(1) << bits;
+    // A table that would not fit the header block, or one with more colours than the depth
+    // can index, is refused before anything is read into the block.
+    if (count > kDibMaxColors || (bits <= 8 && count > (std::uint64_t(1) << bits)))
+      return kImgUnsupported;
+    if (n - pos < 4 * count) return kImgFormat;
+    std::memcpy(table, d + pos, std::size_t(4 * count));
+    pos += std::size_t(4 * count);
+  }
+
+  if (const Byte r = newPixelBlock(out, n - pos)) return r;
+  std::memcpy(out.pixels.get(), d + pos, n - pos);
+  // Rows the pixel data does not hold are never read.
+  const bool runLength =
+      (bits == 4 && bi.biCompression == 2) || (bits == 8 && bi.biCompression == 1);
+  if (!runLength) {
+    const std::int64_t rowLen = dibRowBytes(bi.biWidth, bits);
+    if (bi.biWidth <= 0 || bi.biHeight == 0 || bi.biHeight == INT32_MIN || rowLen < 0)
+      return kImgUnsupported;
+    const std::int64_t h = bi.biHeight < 0 ? -std::int64_t(bi.biHeight) : bi.biHeight;
+    if (rowLen * h > std::int64_t(out.pixelBytes)) return kImgReadFailed;
+  }
+  return kImgOk;
+}
+
+Byte readBmpFile(const std::string& path, SDibBlocks& out) {
+  std::vector<Byte> bytes;
+  if (const Byte r = readWholeFile(path, bytes)) return r;
+  return readBmpData(bytes.data(), bytes.size(), out);
+}
+
+Byte saveBmpFile(const std::string& path, const BITMAPINFOHEADER* header, const Byte* pixels) {
+  if (!header) return kImgFormat;
+  const Integer bits = header->biBitCount;
+  std::int64_t rowLen;
+  if (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24)
+    rowLen = dibRowBytes(header->biWidth, bits);
+  else if (bits == 32)
+    rowLen = header->biWidth >= 0 ? std::int64_t(header->biWidth) * 4 : -1;
+  else
+    return kImgFormat;
+  if (rowLen < 0 || header->biHeight == INT32_MIN) return kImgFormat;
+  std::int64_t tableBytes = 0;
+  if (bits <= 8)
+    tableBytes = std::int64_t(4) << bits;
+  else if (header->biClrUsed != 0)
+    tableBytes = std::int64_t(4) * std::min<Cardinal>(header->biClrUsed, kDibMaxColors);
+  const std::int64_t h = header->biHeight < 0 ? -std::int64_t(header->biHeight) : header->biHeight;
+  const std::int64_t offBits = 14 + 40 + tableBytes;
+  const std::int64_t total = offBits + h * rowLen;
+  if (total > INT32_MAX) return kImgFormat;
+  std::vector<Byte> file;
+  try {
+    file.resize(std::size_t(total));
+  } catch (const std::bad_alloc&) {
+    return kImgNoMemory;
+  }
+  Byte* p = file.data();
+  p[0] = 'B';
+  p[1] = 'M';
+  const Cardinal size32 = Cardinal(total), off32 = Cardinal(offBits);
+  std::memcpy(p + 2, &size32, 4);
+  std::memcpy(p + 10, &off32, 4);
+  std::memcpy(p + 14, header, 40);
+  std::memcpy(p + 54, reinterpret_cast<const Byte*>(header) + 40, std::size_t(tableBytes));
+  if (h * rowLen > 0) std::memcpy(p + offBits, pixels, std::size_t(h * rowLen));
+  return writeWholeFile(path, file.data(), file.size(), kImgCannotOpen);
+}
+
+// ---- PNG ----
+
+namespace {
+
+struct SPngJob {
+  const Byte* data = nullptr;
+  std::size_t size = 0, pos = 0;
+  Byte status = kImgReadFailed;
+  std::vector<Byte>* output = nullptr;
+};
+
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngRead(png_structp png, png_bytep dst, png_size_t n) {
+  auto* job = static_cast<SPngJob*>(png_get_io_ptr(png));
+  if (job->size - job->pos < n) png_error(png, "short read");
+  std::memcpy(dst, job->data + job->pos, n);
+  job->pos += n;
+}
+
+void pngWrite(png_structp png, png_bytep src, png_size_t n) {
+  auto* job = static_cast<SPngJob*>(png_get_io_ptr(png));
+  bool ok = true;
+  try {
+    job->output->insert(job->output->end(), src, src + n);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) {
+    job->status = kImgNoMemory;
+    png_error(png, "out of memory");
+  }
+}
+void pngFlush(png_structp) {}
+
+// The decoded rows of one image; everything the decoder touches after setjmp lives in job and
+// out, outside this frame's locals.
+Byte decodePng(SPngJob& job, SDibBlocks& out, Byte*& rows) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
+  if (!png) return kImgNoMemory;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return kImgNoMemory;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return job.status;
+  }
+  png_set_read_fn(png, &job, pngRead);
+  png_read_info(png, info);
+  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
+  if (imageBytes(w, h) < 0) {
+    job.status = kImgNoMemory;
+    png_error(png, "too large");
+  }
+  if (depth == 16) png_set_strip_16(png);
+  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (type == PNG_COLOR_TYPE_PALETTE && depth < 8) png_set_packing(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  const std::size_t channels = png_get_channels(png, info);
+  if (rowBytes != w * channels) {
+    job.status = kImgFormat;
+    png_error(png, "unexpected layout");
+  }
+
+  // Palette and its transparency: only a tRNS holding exactly one entry below 255 is used.
+  Byte palette[256 * 3] = {};
+  Byte alpha[256];
+  std::memset(alpha, 255, sizeof alpha);
+  if (type == PNG_COLOR_TYPE_PALETTE) {
+    png_colorp pal = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &pal, &count) && pal) {
+      for (int i = 0; i < count && i < 256; ++i) {
+        palette[3 * i] = pal[i].red;
+        palette[3 * i + 1] = pal[i].green;
+        palette[3 * i + 2] = pal[i].blue;
+      }
+    }
+    png_bytep trans = nullptr;
+    int nTrans = 0;
+    png_color_16p transColor = nullptr;
+    if (png_get_tRNS(png, info, &trans, &nTrans, &transColor) && trans) {
+      int below = 0;
+      for (int i = 0; i < nTrans && i < 256; ++i) below += trans[i] != 255;
+      if (below == 1)
+        for (int i = 0; i < nTrans && i < 256; ++i) alpha[i] = trans[i];
+    }
+  }
+
+  rows = static_cast<Byte*>(std::malloc(rowBytes * h != 0 ? rowBytes * h : 1));
+  if (!rows) {
+    job.status = kImgNoMemory;
+    png_error(png, "no memory");
+  }
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, rows + y * rowBytes, nullptr);
+
+  png_uint_32 ppmX = 0, ppmY = 0;
+  int unit = 0;
+  const bool phys = png_get_pHYs(png, info, &ppmX, &ppmY, &unit) && unit == PNG_RESOLUTION_METER;
+  png_destroy_read_struct(&png, &info, nullptr);
+
+  if (newHeaderBlock(out, sizeof(BITMAPINFOHEADER))) return kImgNoMemory;
+  BITMAPINFOHEADER& bi = out.info();
+  bi.biSize = 40;
+  bi.biWidth = Integer(w);
+  bi.biHeight = -Integer(h);
+  bi.biPlanes = 1;
+  bi.biBitCount = 32;
+  bi.biSizeImage = w * h * 4;
+  bi.biXPelsPerMeter = phys ? Integer(ppmX) : 2835;
+  bi.biYPelsPerMeter = phys ? Integer(ppmY) : 2835;
+  if (newPixelBlock(out, std::size_t(w) * h * 4)) return kImgNoMemory;
+  for (png_uint_32 y = 0; y < h; ++y) {
+    const Byte* s = rows + y * rowBytes;
+    auto* d = reinterpret_cast<sBGRA*>(out.pixels.get() + std::size_t(y) * w * 4);
+    for (png_uint_32 x = 0; x < w; ++x) {
+      switch (type) {
+        case PNG_COLOR_TYPE_GRAY:
+          putBGRA(d + x, s[x], s[x], s[x], 255);
+          break;
+        case PNG_COLOR_TYPE_RGB:
+          putBGRA(d + x, s[3 * x + 2], s[3 * x + 1], s[3 * x], 255);
+          break;
+        case PNG_COLOR_TYPE_PALETTE: {
+          const Byte* e = palette + 3 * s[x];
+          putBGRA(d + x, e[2], e[1], e[0], alpha[s[x]]);
+          break;
+        }
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+          putBGRA(d + x, s[2 * x], s[2 * x], s[2 * x], s[2 * x + 1]);
+          break;
+        default:
+          putBGRA(d + x, s[4 * x + 2], s[4 * x + 1], s[4 * x], s[4 * x + 3]);
+          break;
+      }
+    }
+  }
+  return kImgOk;
+}
+
+Byte encodePng(SPngJob& job, const BITMAPINFOHEADER& bi, const Byte* pixels, bool interlace,
+               Byte* row) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
+  if (!png) return kImgNoMemory;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return kImgNoMemory;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return job.status;
+  }
+  const Integer w = bi.biWidth, h = bi.biHeight < 0 ? -bi.biHeight : bi.biHeight;
+  const bool alpha = bi.biBitCount == 32;
+  const std::size_t stride = alpha ? std::size_t(w) * 4 : (std::size_t(w) * 3 + 3) / 4 * 4;
+  png_set_write_fn(png, &job, pngWrite, pngFlush);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8,
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_pHYs(png, info, png_uint_32(bi.biXPelsPerMeter), png_uint_32(bi.biYPelsPerMeter),
+               PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  const Integer ch = alpha ? 4 : 3;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (Integer y = 0; y < h; ++y) {
+      const Byte* s = pixels + std::size_t(bi.biHeight < 0 ? y : h - 1 - y) * stride;
+      for (Integer x = 0; x < w; ++x) {
+        row[ch * x] = s[ch * x + 2];
+        row[ch * x + 1] = s[ch * x + 1];
+        row[ch * x + 2] = s[ch * x];
+        if (alpha) row[4 * x + 3] = s[4 * x + 3];
+      }
+      png_write_row(png, row);
+    }
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return kImgOk;
+}
+
+}  // namespace
+
+Byte readPngData(const Byte* data, std::size_t size, SDibBlocks& out) {
+  SPngJob job;
+  job.data = data;
+  job.size = size;
+  Byte* rows = nullptr;
+  const Byte r = decodePng(job, out, rows);
+  std::free(rows);
+  return r;
+}
+
+Byte readPngFile(const std::string& path, SDibBlocks& out) {
+  std::vector<Byte> bytes;
+  if (const Byte r = readWholeFile(path, bytes)) return r == kImgCannotOpen ? kImgReadFailed : r;
+  return readPngData(bytes.data(), bytes.size(), out);
+}
+
+Byte savePngFile(const std::string& path, const BITMAPINFOHEADER* header, const Byte* pixels,
+                 Integer interlace) {
+  if (!header || (header->biBitCount != 24 && header->biBitCount != 32)) return kImgFormat;
+  if (header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN)
+    return kImgFormat;
+  std::vector<Byte> file;
+  SPngJob job;
+  job.status = kImgWriteFailed;
+  job.output = &file;
+  Byte* row = static_cast<Byte*>(std::malloc(std::size_t(header->biWidth) * 4));
+  if (!row) return kImgNoMemory;
+  const Byte r = encodePng(job, *header, pixels, interlace != 0, row);
+  std::free(row);
+  if (r != kImgOk) return r;
+  return writeWholeFile(path, file.data(), file.size(), kImgWriteFailed);
+}
+
+// ---- JPEG ----
+
+namespace {
+
+struct SJpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  Byte status;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+  auto* e = reinterpret_cast<SJpegError*>(cinfo->err);
+  std::longjmp(e->jump, 1);
+}
+void jpegSilent(j_common_ptr) {}
+
+// The DPI fields of a JFIF segment that comes first: the byte at 13 and the big-endian words at
+// 14 and 16.
+bool hasLeadingJfif(const Byte* d, std::size_t n) {
+  return n >= 18 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF && d[3] == 0xE0 &&
+         std::memcmp(d + 6, "JFIF\0", 5) == 0;
+}
+
+Byte decodeJpeg(const Byte* data, std::size_t size, SDibBlocks& out, jpeg_decompress_struct& cinfo,
+                SJpegError& err) {
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpegErrorExit;
+  err.mgr.output_message = jpegSilent;
+  err.status = kImgReadFailed;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return err.status;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  if (imageBytes(cinfo.image_width, cinfo.image_height) < 0) {
+    err.status = kImgNoMemory;
+    std::longjmp(err.jump, 1);
+  }
+  cinfo.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 3) std::longjmp(err.jump, 1);
+  const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
+  const std::size_t stride = (std::size_t(w) * 3 + 3) / 4 * 4;
+  if (newHeaderBlock(out, kDibHeaderBlockBytes) || newPixelBlock(out, stride * h)) {
+    err.status = kImgNoMemory;
+    std::longjmp(err.jump, 1);
+  }
+  while (cinfo.output_scanline < h) {
+    JSAMPROW row = out.pixels.get() + stride * (h - 1 - cinfo.output_scanline);
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  BITMAPINFOHEADER& bi = out.info();
+  bi.biSize = 40;
+  bi.biWidth = Integer(w);
+  bi.biHeight = Integer(h);
+  bi.biPlanes = 1;
+  bi.biBitCount = 24;
+  return kImgOk;
+}
+
+Byte encodeJpeg(const BITMAPINFOHEADER& bi, const Byte* pixels, const SJpegSaveOptions& opt,
+                jpeg_compress_struct& cinfo, SJpegError& err, unsigned char*& buf,
+                unsigned long& bufSize) {
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpegErrorExit;
+  err.mgr.output_message = jpegSilent;
+  err.status = kImgWriteFailed;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return err.status;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &buf, &bufSize);
+  const Integer h = bi.biHeight < 0 ? -bi.biHeight : bi.biHeight;
+  const bool four = bi.biBitCount == 32;
+  const std::size_t stride =
+      four ? std::size_t(bi.biWidth) * 4 : (std::size_t(bi.biWidth) * 3 + 3) / 4 * 4;
+  cinfo.image_width = JDIMENSION(bi.biWidth);
+  cinfo.image_height = JDIMENSION(h);
+  cinfo.input_components = four ? 4 : 3;
+  cinfo.in_color_space = four ? JCS_EXT_BGRX : JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, std::clamp<Integer>(opt.quality, 1, 100), TRUE);
+  if (opt.grayscale) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+  if (opt.progressive) jpeg_simple_progression(&cinfo);
+  cinfo.write_JFIF_header = TRUE;
+  jpeg_start_compress(&cinfo, TRUE);
+  // The first stored row is the bottom of the picture.
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<Byte*>(pixels) + stride * (h - 1 - cinfo.next_scanline);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return kImgOk;
+}
+
+Word jfifDensity(Integer ppm) {
+  const double d = std::nearbyint(double(ppm) * 254.0 / 10000.0);
+  return Word(std::clamp(d, 0.0, 65535.0));
+}
+
+}  // namespace
+
+void readJpegDensity(const Byte* d, std::size_t n, BITMAPINFOHEADER& bi) {
+  if (!hasLeadingJfif(d, n)) {
+    bi.biXPelsPerMeter = bi.biYPelsPerMeter = 2835;
+    return;
+  }
+  const Byte unit = d[13];
+  const Integer dx = d[14] << 8 | d[15], dy = d[16] << 8 | d[17];
+  auto ppm = [unit](Integer v) -> Integer {
+    if (unit == 1) return Integer(std::nearbyint(double(v) / 2.54 * 100.0));
+    if (unit == 2) return v * 100;
+    return v;
+  };
+  bi.biXPelsPerMeter = ppm(dx);
+  bi.biYPelsPerMeter = ppm(dy);
+}
+
+Byte readJpegData(const Byte* data, std::size_t size, SDibBlocks& out) {
+  jpeg_decompress_struct cinfo{};
+  SJpegError err{};
+  const Byte r = decodeJpeg(data, size, out, cinfo, err);
+  if (r != kImgOk) return r;
+  readJpegDensity(data, size, out.info());
+  return kImgOk;
+}
+
+Byte readJpegFile(const std::string& path, SDibBlocks& out) {
+  std::vector<Byte> bytes;
+  if (const Byte r = readWholeFile(path, bytes)) return r == kImgNoFile ? kImgReadFailed : r;
+  return readJpegData(bytes.data(), bytes.size(), out);
+}
+
+Byte saveJpegFile(const std::string& path, const BITMAPINFOHEADER* header, const Byte* pixels,
+                  const SJpegSaveOptions& options) {
+  if (!header || (header->biBitCount != 24 && header->biBitCount != 32)) return kImgWriteFailed;
+  if (header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN)
+    return kImgWriteFailed;
+  jpeg_compress_struct cinfo{};
+  SJpegError err{};
+  unsigned char* buf = nullptr;
+  unsigned long bufSize = 0;
+  Byte r = encodeJpeg(*header, pixels, options, cinfo, err, buf, bufSize);
+  if (r == kImgOk) {
+    if (hasLeadingJfif(buf, bufSize)) {
+      const Word dx = jfifDensity(header->biXPelsPerMeter),
+                 dy = jfifDensity(header->biYPelsPerMeter);
+      buf[13] = 1;
+      buf[14] = Byte(dx >> 8);
+      buf[15] = Byte(dx);
+      buf[16] = Byte(dy >> 8);
+      buf[17] = Byte(dy);
+    }
+    r = writeWholeFile(path, buf, bufSize, kImgWriteFailed);
+  }
+  std::free(buf);
+  return r;
+}
+
+// ---- choosing the reader ----
+
+namespace {
+
+enum class EPicture { None, Bmp, Jpeg, Png, Psd };
+
+EPicture pictureKind(const std::string& name) {
+  const std::size_t dot = name.find_last_of("./");
+  if (dot == std::string::npos || name[dot] != '.') return EPicture::None;
+  std::string ext = name.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  if (ext == ".bmp") return EPicture::Bmp;
+  for (const char* e : {".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi"})
+    if (ext == e) return EPicture::Jpeg;
+  if (ext == ".png") return EPicture::Png;
+  if (ext == ".psd") return EPicture::Psd;
+  return EPicture::None;
+}
+
+std::unique_ptr<TMTC> finishImage(Byte status, const SDibBlocks& dib, Integer* dpi) {
+  if (status != kImgOk) return nullptr;
+  auto img = createImageFromDib(dib);
+  if (img && dpi) *dpi = getBitmapHeaderDpi(dib.info());
+  return img;
+}
+
+}  // namespace
+
+std::unique_ptr<TMTC> loadImageFromMemory(const std::string& name, const Byte* data,
+                                          std::size_t size, Integer* dpi) {
+  SDibBlocks dib;
+  Byte r;
+  switch (pictureKind(name)) {
+    case EPicture::Bmp:
+      r = readBmpData(data, size, dib);
+      break;
+    case EPicture::Jpeg:
+      r = readJpegData(data, size, dib);
+      break;
+    case EPicture::Png:
+      r = readPngData(data, size, dib);
+      break;
+    default:
+      return nullptr;  // the layered PSD reader is not part of this build
+  }
+  return finishImage(r, dib, dpi);
+}
+
+std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi) {
+  SDibBlocks dib;
+  Byte r;
+  switch (pictureKind(path)) {
+    case EPicture::Bmp:
+      r = readBmpFile(path, dib);
+      break;
+    case EPicture::Jpeg:
+      r = readJpegFile(path, dib);
+      break;
+    case EPicture::Png:
+      r = readPngFile(path, dib);
+      break;
+    default:
+      return nullptr;
+  }
+  return finishImage(r, dib, dpi);
+}
+
+void setPictureByteLimit(std::int64_t bytes) {
+  g_pictureByteLimit = std::clamp<std::int64_t>(bytes, 0, kMaxImageBytes);
+}
+
+}  // namespace vg
