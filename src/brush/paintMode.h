@@ -12,41 +12,13 @@
 
 #include "brush/gradeMap.h"
 #include "brush/penParam.h"
+#include "core/mode.h"
 #include "core/modedef.h"
 #include "core/types.h"
 
 namespace vg {
 
-enum TPaintMode : Byte {
-  pmBlur1,
-  pmPencil3,
-  pmEraser3,
-  pmWaterColor3,
-  pmAirBrush3,
-  pmBlur3,
-  pmFingerTip3,
-  pmBurn3,
-  pmDodge3,
-  pmPencil4,
-  pmEraser4,
-  pmWaterColor4,
-  pmAirBrush4,
-  pmBlur4,
-  pmFingerTip4,
-  pmSpread4,
-  pmBurn4,
-  pmDodge4,
-  pmPencil5,
-  pmEraser5,
-  pmWaterColor5,
-  pmAirBrush5,
-  pmPencil6,
-  pmEraser6,
-  pmWaterColor6,
-  pmAirBrush6,
-};
-constexpr int kPaintModeCount = pmAirBrush6 + 1;
-
+// TPaintMode, the 26 pen methods, comes from core/mode.h.
 enum TPaintLevel : Byte { pl1, pl2, pl4, pl5, pl6 };
 
 enum TPenMethodType : Byte {

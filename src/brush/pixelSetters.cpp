@@ -6,16 +6,161 @@
 namespace vg {
 
 namespace {
+
 IPaintWindow* g_window = nullptr;
+IPaintSelection* g_selection = nullptr;
+IPaintTone* g_tone = nullptr;
+TPoint g_offset;
 bool g_locked = false;
+
+TPenSurface& surface() {
+  static TPenSurface s;
+  return s;
+}
+
+void refreshSelectionState() {
+  g_tone = g_window ? g_window->toneMngr() : nullptr;
+  g_selection = g_window ? g_window->enabledSelection() : nullptr;
+  if (!g_selection) return;
+  if (!g_selection->hasMask()) {
+    g_offset = {};
+    return;
+  }
+  const TPoint s = g_selection->viewPos();
+  switch (g_window->editMode()) {
+    case emLayerImage: {
+      const TPoint l = g_window->layerViewPos();
+      g_offset = {s.x - l.x, s.y - l.y};
+      break;
+    }
+    case emLayerMask: {
+      const TPoint l = g_window->layerMaskViewPos();
+      g_offset = {s.x - l.x, s.y - l.y};
+      break;
+    }
+    default:
+      break;  // kept as it was
+  }
+}
+
+Cardinal masked(Integer x, Integer y, Cardinal w) {
+  return g_selection ? g_selection->effectMask(x + g_offset.x, y + g_offset.y, w) : w;
+}
+Cardinal toned(Integer x, Integer y, Cardinal w) {
+  return g_tone ? g_tone->effectScreenTone(x, y, w) : w;
+}
+// The gradation colour with red and blue exchanged: 0xAARRGGBB.
+Cardinal gradColour(Integer x, Integer y) {
+  const Cardinal c = g_window ? g_window->calcGradColor(x, y) : 0;
+  return (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
+}
+const TPenSurface& cur() { return currentPenSurface(); }
+
+struct SetterRow {
+  bool tone, gradation, mask;
+  fptrSetPixelEx1 set1;
+  fptrSetPixelEx4 set4;
+};
+
+// clang-format off
+constexpr SetterRow kSetters[] = {
+  // tone   grad   mask
+  {false, false, false, callSetPixel1,        callSetPixel4},
+  {false, false, true,  setPixel1Masked,      setPixel4Masked},
+  {false, true,  false, callSetPixel1,        setPixel4Gradation},
+  {false, true,  true,  setPixel1Masked,      setPixel4MaskedGradation},
+  {true,  false, false, setPixel1Toned,       setPixel4Toned},
+  {true,  false, true,  setPixel1MaskedToned, setPixel4MaskedToned},
+  {true,  true,  false, setPixel1Toned,       setPixel4TonedGradation},
+  {true,  true,  true,  setPixel1MaskedToned, setPixel4MaskedTonedGradation},
+};
+// clang-format on
+constexpr bool settersInOrder() {
+  for (int i = 0; i < 8; ++i)
+    if (kSetters[i].tone != ((i & 4) != 0) || kSetters[i].gradation != ((i & 2) != 0) ||
+        kSetters[i].mask != ((i & 1) != 0))
+      return false;
+  return true;
+}
+static_assert(settersInOrder());
+
 }  // namespace
 
-void setActiveDrawWindow(IPaintWindow* window) { g_window = window; }
+void setActiveDrawWindow(IPaintWindow* window) {
+  g_window = window;
+  refreshSelectionState();
+}
 IPaintWindow* activeDrawWindow() { return g_window; }
+IPaintSelection* currentSelection() { return g_selection; }
+TPoint selectionOffset() { return g_offset; }
 
 void setPixelSettersLock(bool locked) { g_locked = locked; }
 bool pixelSettersLocked() { return g_locked; }
 
-void selectPixelSetters(TStroke& stroke) { switchAirMap(&stroke.m_abMap, stroke.m_abMap, false); }
+TPenSurface& strokePenSurface() { return surface(); }
+
+void selectPixelSetters(TStroke& stroke) {
+  refreshSelectionState();
+  switchAirMap(&stroke.m_abMap, stroke.m_abMap, false);
+  if (g_locked) return;
+  const bool mask = g_selection && g_selection->hasMask();
+  const SetterRow& r = kSetters[(stroke.isScreenToneON() ? 4 : 0) +
+                                (stroke.isGradationON() ? 2 : 0) + (mask ? 1 : 0)];
+  TPenSurface& s = surface();
+  s.setPixel1 = r.set1;
+  s.setPixel4 = r.set4;
+  s.finalPut4 = stroke.isMaskProtected() ? putPixelStd : blendPixelAlphaOver;
+  s.airMap = airMapTable();
+}
+
+void setPixel1Masked(PByte dst, Integer x, Integer y, Cardinal value, Cardinal w) {
+  w = masked(x, y, w);
+  if (w) cur().finalPut1(dst, value, w);
+}
+void setPixel1Toned(PByte dst, Integer x, Integer y, Cardinal value, Cardinal w) {
+  w = toned(x, y, w);
+  if (w) cur().finalPut1(dst, value, w);
+}
+void setPixel1MaskedToned(PByte dst, Integer x, Integer y, Cardinal value, Cardinal w) {
+  w = masked(x, y, w);
+  if (w) setPixel1Toned(dst, x, y, value, w);
+}
+void setPixel4Masked(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal w) {
+  w = masked(x, y, w);
+  if (w) cur().finalPut4(dst, col, w);
+}
+void setPixel4Toned(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal w) {
+  w = toned(x, y, w);
+  if (w) cur().finalPut4(dst, col, w);
+}
+void setPixel4MaskedToned(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal w) {
+  w = masked(x, y, w);
+  if (w) setPixel4Toned(dst, x, y, col, w);
+}
+void setPixel4Gradation(psBGRA dst, Integer x, Integer y, Cardinal /*col*/, Cardinal w) {
+  const Cardinal g = gradColour(x, y);
+  w = mul255(w, g >> 24);
+  if (w) cur().finalPut4(dst, g, w);
+}
+void setPixel4MaskedGradation(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal w) {
+  w = masked(x, y, w);
+  if (w) setPixel4Gradation(dst, x, y, col, w);
+}
+void setPixel4TonedGradation(psBGRA dst, Integer x, Integer y, Cardinal /*col*/, Cardinal w) {
+  w = toned(x, y, w);
+  if (w) cur().finalPut4(dst, gradColour(x, y), w);
+}
+void setPixel4MaskedTonedGradation(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal w) {
+  w = masked(x, y, w);
+  if (w) setPixel4TonedGradation(dst, x, y, col, w);
+}
+
+void erasePixelMasked(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal w) {
+  w = masked(x, y, w);
+  if (!w) return;
+  const Byte before = dst->a;
+  cur().finalPut4(dst, col, w);
+  dst->a = before ? static_cast<Byte>(mul255(dst->a, 255 - w)) : 0;
+}
 
 }  // namespace vg

@@ -6,16 +6,13 @@
 
 #include <array>
 
+#include "brush/strokeParam.h"
 #include "core/colorConv.h"
 #include "core/modedef.h"
 #include "core/penTC.h"
 #include "core/types.h"
 
 namespace vg {
-
-struct SStrokeData {
-  Single x = 0, y = 0, p = 0;
-};
 
 // Empty when x0 = y0 = 65535 and x1 = y1 = −65535.
 struct SUpdateRange {

@@ -8,6 +8,11 @@
 
 namespace vg {
 
+// One pen sample.
+struct SStrokeData {
+  Single x = 0, y = 0, p = 0;
+};
+
 enum eInterpolateType : Byte { iptLinear, iptBSpline };
 
 #pragma pack(push, 1)

@@ -296,7 +296,7 @@ int CEventRecorder::writePenRenderStatus(ePaintLevel level) {
   const SEvPenMap map{Word(r->grade.mapType), Word(r->grade.flatRate), Word(r->grade.addRate), 0};
   if (!step(writeStatusRec(base, map, v5 ? cache.pen5Map : cache.pen4Map))) return 2;
   if (v5) {
-    const SEvPen5Color col{r->color.fg, r->color.bg};
+    const SEvPen5Color col{r->color.fgCol.word(), r->color.bgCol.word()};
     if (!step(writeStatusRec(65, col, cache.pen5Color))) return 2;
   }
   const CPenShapeObj* nib = ownerTools ? ownerTools->getSelectPenNib() : nullptr;
@@ -313,7 +313,7 @@ int CEventRecorder::writePenRenderStatus(ePaintLevel level) {
   if (!step(writeStatusRec(Byte(v5 ? 67 : 53), attr, v5 ? cache.pen5Attr : cache.pen4Attr)))
     return 2;
   if (!step(v5 ? writePen5Shape() : writePen4Shape())) return 2;
-  const SEvPenRenderMode mode{r->render.renderType,
+  const SEvPenRenderMode mode{r->render.renderVersion,
                               r->render.renderMode,
                               r->render.subRenderMode,
                               r->render.shapeMode,
@@ -322,7 +322,8 @@ int CEventRecorder::writePenRenderStatus(ePaintLevel level) {
   if (!step(writeStatusRec(Byte(v5 ? 68 : 56), mode,
                            v5 ? cache.pen5RenderMode : cache.pen4RenderMode)))
     return 2;
-  const SEvPenRenderParam rp{r->render.param1, r->render.param2, r->render.param3, 0};
+  const SEvPenRenderParam rp{Cardinal(r->render.param1.all), Cardinal(r->render.param2.all),
+                             Cardinal(r->render.param3.all), 0};
   if (!step(writeStatusRec(Byte(v5 ? 69 : 57), rp,
                            v5 ? cache.pen5RenderParam : cache.pen4RenderParam)))
     return 2;
@@ -341,7 +342,7 @@ int CEventRecorder::writePenRenderStatus(ePaintLevel level) {
                                  Word(sp.spacing),
                                  Word(sp.everyFreqR),
                                  Word(sp.highDensityR),
-                                 sp.smooth,
+                                 Byte(sp.smooth),
                                  sp.interpolateType,
                                  0,
                                  0,

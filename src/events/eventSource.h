@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "brush/gradeMap.h"
+#include "brush/penParam.h"
+#include "brush/strokeParam.h"
 #include "core/gradationSource.h"
 #include "core/types.h"
 #include "events/eventTypes.h"
@@ -38,39 +41,14 @@ class CColorSlotGroup {
   std::vector<Slot> slots;
 };
 
-// Settings of a version-4 or version-5 pen renderer and its stroke manager.
-struct SGradeMapParam {
-  Byte mapType = 0;
-  Integer flatRate = 0;
-  Integer addRate = 0;
-};
-struct SPenParam {
-  Integer radius = 0, flatRate = 0, degree = 0, radiusMin = 0;
-};
-struct SPenAttr {
-  Integer antiOff = 0;
-};
-struct SPenRenderAttr {
-  Byte renderType = 0, renderMode = 0, subRenderMode = 0, shapeMode = 0;
-  Cardinal param1 = 0, param2 = 0, param3 = 0;
-};
-struct SPenColor {
-  Cardinal fg = 0, bg = 0;
-};
-struct SStrokeParam {
-  bool enbPrsRadius = false;
-  bool enbPrsOpaque = false;
-  Integer opaque = 0, strokeVersion = 0, prsGamma = 0, spacing = 0, everyFreqR = 0,
-          highDensityR = 0;
-  Byte smooth = 0;
-  Byte interpolateType = 0;
-};
+// Settings of a version-4 or version-5 pen renderer and its stroke manager (records of the
+// brush engine).
 struct SPenRenderState {
-  SGradeMapParam grade;
-  SPenParam pen;
-  SPenAttr attr;
-  SPenRenderAttr render;
-  SPenColor color;  // version 5 only
+  SGradeMapParam grade{};
+  SPenParam pen{};
+  SPenAttr attr{};
+  SPenRenderAttr render{};
+  SPenColor color{};  // version 5 only
 };
 
 enum ePenShapeType : Byte { pstRound = 0, pstImage = 1 };

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 
+#include "brush/strokeParam.h"  // SStrokeData: one point of groups 17 and 18
+#include "core/modedef.h"
 #include "core/colorConv.h"
 #include "core/types.h"
 
@@ -143,9 +145,6 @@ struct SEvStrokeTarget {  // stroke-begin payload
   Word layer;
   Word select;
 };
-struct SStrokeData {  // one point of groups 17 and 18
-  Single x, y, p;
-};
 // Header of a group-38 filter packet.
 struct SEvFilterComplex {
   Word layer;
@@ -203,14 +202,6 @@ static_assert(sizeof(SEvFilterComplex) == 50 && sizeof(SEvInfoSysTime) == 16);
 static_assert(sizeof(SEvTextData) == 12);
 
 enum eEvStat : Byte { esNothing, esRecording, esPlaying, esEnd };
-
-enum ePaintLevel : Byte {
-  PAINT_LEVEL_kX1 = 0,
-  PAINT_LEVEL_kX2 = 1,
-  PAINT_LEVEL_kX4 = 2,
-  PAINT_LEVEL_kX5 = 3,
-  PAINT_LEVEL_kX6 = 4,
-};
 
 // The flag set: one valid flag per status cache, then the run-time flags.
 enum eEvEnb : Byte {

@@ -147,7 +147,9 @@ TEST(PaintMode, AirMaps) {
   for (TPaintAirMap p : {pamLinear, pamCircle, pamRoundTop, pamPinTop})
     EXPECT_EQ(airMapToPaintAirMap(paintAirMapToAirMap(p)), p);
   for (int p = pamLinear; p <= pamNo; ++p) {
-    if (p != pamFlat) EXPECT_EQ(gradeMapToPaintAirMap(paintAirMapToGradeMap(TPaintAirMap(p))), p);
+    if (p != pamFlat) {
+      EXPECT_EQ(gradeMapToPaintAirMap(paintAirMapToGradeMap(TPaintAirMap(p))), p);
+    }
   }
   EXPECT_EQ(airMapToPaintAirMap(ABMAP_FLAT90), pamFlat);
   EXPECT_EQ(airMapToPaintAirMap(ABMAP_MAX_NUM), pamNo);
