@@ -23,16 +23,16 @@ SGradeMapParam param(Byte type, Integer flat, Integer add) {
 TEST(GradeMapParam, DefaultsAndClampedSetters) {
   SGradeMapParam p;
   initGradeMapParam(p);
-  EXPECT_EQ(p.mapType, GMAP_LINEAR);
-  EXPECT_EQ(p.flatRate, 0);
-  EXPECT_EQ(p.addRate, 0);
+  EXPECT_EQ(+p.mapType, GMAP_LINEAR);
+  EXPECT_EQ(+p.flatRate, 0);
+  EXPECT_EQ(+p.addRate, 0);
   setGradeMapParamFlatRate(p, 1.5f);
-  EXPECT_EQ(p.flatRate, 1000);
+  EXPECT_EQ(+p.flatRate, 1000);
   EXPECT_FLOAT_EQ(setGradeMapParamAddRate(p, 0.2504f), 0.0f);
-  EXPECT_EQ(p.addRate, 250);
+  EXPECT_EQ(+p.addRate, 250);
   EXPECT_EQ(getGradeMapParamAddPercent(p), 25);
   setGradeMapParamAddRate(p, -3);
-  EXPECT_EQ(p.addRate, 0);
+  EXPECT_EQ(+p.addRate, 0);
 }
 
 TEST(GradeMapObj, Tables) {

@@ -41,50 +41,50 @@ TEST(PaintParam, Records) {
   SStrokeParam sp;
   p.FSpace = 0.123f;
   p.Write(sp);
-  EXPECT_EQ(sp.spacing, 120);
+  EXPECT_EQ(+sp.spacing, 120);
   EXPECT_FLOAT_EQ(getStrokeParamSpacing(sp), 0.12f);
 
   SPenParam pen;
   p.FRotation = -90;
   p.FAspect = 1.2f;
   p.Write(pen);
-  EXPECT_EQ(pen.degree, 2701);  // Trunc(-900 + 0.5) = -899, plus 3600
-  EXPECT_EQ(pen.flatRate, 1000);
+  EXPECT_EQ(+pen.degree, 2701);  // Trunc(-900 + 0.5) = -899, plus 3600
+  EXPECT_EQ(+pen.flatRate, 1000);
 
   TBrushParam b;
   TPaintParam wc(pmWaterColor6);
   wc.Write(b);
-  EXPECT_EQ(b.mixColor, -1);
-  EXPECT_FLOAT_EQ(b.colorMixIntensity, 0.3f);
-  EXPECT_FLOAT_EQ(b.colorMixInfluence, 0.4f);
-  EXPECT_EQ(b.mode, 1);
+  EXPECT_EQ(+b.mixColor, -1);
+  EXPECT_FLOAT_EQ(+b.colorMixIntensity, 0.3f);
+  EXPECT_FLOAT_EQ(+b.colorMixInfluence, 0.4f);
+  EXPECT_EQ(+b.mode, 1);
   TPaintParam ab(pmAirBrush6);
   ab.FSprayJitter = 50;
   ab.Write(b);
-  EXPECT_EQ(b.mixColor, 0);
-  EXPECT_EQ(b.mode, 1);
-  EXPECT_FLOAT_EQ(b.sprayJitter, 0.5f);
-  EXPECT_EQ(b.colorMixIntensity, 0);
+  EXPECT_EQ(+b.mixColor, 0);
+  EXPECT_EQ(+b.mode, 1);
+  EXPECT_FLOAT_EQ(+b.sprayJitter, 0.5f);
+  EXPECT_EQ(+b.colorMixIntensity, 0);
   TPaintParam er(pmEraser6);
   er.Write(b);
-  EXPECT_EQ(b.mode, 2);
+  EXPECT_EQ(+b.mode, 2);
 
   SGradeMapParam g;
   TPaintParam e3(pmEraser3);
   EXPECT_FALSE(e3.Write(g));
-  EXPECT_EQ(g.mapType, GMAP_LINEAR);
-  EXPECT_EQ(g.flatRate, 900);
+  EXPECT_EQ(+g.mapType, GMAP_LINEAR);
+  EXPECT_EQ(+g.flatRate, 900);
   e3.FSmoothEdge = true;
   EXPECT_FALSE(e3.Write(g));
-  EXPECT_EQ(g.mapType, GMAP_CIRCLE);
+  EXPECT_EQ(+g.mapType, GMAP_CIRCLE);
   TPaintParam a3(pmAirBrush3);
   a3.FAirMap = pamNo;
   EXPECT_FALSE(a3.Write(g));
-  EXPECT_EQ(g.mapType, 255);
+  EXPECT_EQ(+g.mapType, 255);
   TPaintParam p4(pmPencil4);
   p4.FAirMap = pamGamma;
   EXPECT_TRUE(p4.Write(g));
-  EXPECT_EQ(g.mapType, GMAP_GAMMA);
+  EXPECT_EQ(+g.mapType, GMAP_GAMMA);
 }
 
 TEST(PaintParam, ImageNibSizes) {
@@ -166,13 +166,13 @@ TEST(PaintParam, StrokeRecordSurvivesReadThenWrite) {
     in.opaque = v;
     ASSERT_TRUE(p.Read(attr, in, g, pen, pa));
     p.Write(out);
-    ASSERT_EQ(out.opaque, v);
+    ASSERT_EQ(+out.opaque, v);
   }
   for (Integer v = 1; v <= 600; ++v) {
     in.prsGamma = v;
     ASSERT_TRUE(p.Read(attr, in, g, pen, pa));
     p.Write(out);
-    ASSERT_EQ(out.prsGamma, v);
+    ASSERT_EQ(+out.prsGamma, v);
   }
 }
 

@@ -12,12 +12,12 @@ TEST(PenParam, InitRoundsTheRadiusHalvesToEven) {
   SPenParam p;
   std::memset(&p, 0x5A, sizeof p);
   initPenParam(p, 10);
-  EXPECT_EQ(p.radius, 1000);
-  EXPECT_EQ(p.flatRate, 1000);
-  EXPECT_EQ(p.degree, 0);
-  EXPECT_EQ(p.radiusMin, 1000);
+  EXPECT_EQ(+p.radius, 1000);
+  EXPECT_EQ(+p.flatRate, 1000);
+  EXPECT_EQ(+p.degree, 0);
+  EXPECT_EQ(+p.radiusMin, 1000);
   initPenParam(p, 0.125f);
-  EXPECT_EQ(p.radius, 12);
+  EXPECT_EQ(+p.radius, 12);
 }
 
 TEST(PenParam, SettersStoreScaledValues) {
@@ -29,20 +29,20 @@ TEST(PenParam, SettersStoreScaledValues) {
   initPenParam(p, 1);
   for (const Case& c : degrees) {
     setPenParamDegree(p, c.angle);
-    EXPECT_EQ(p.degree, c.degree) << c.angle;
+    EXPECT_EQ(+p.degree, c.degree) << c.angle;
   }
   EXPECT_FLOAT_EQ(setPenParamDegree(p, 10), 354.8f);  // the previous angle
 
   setPenParamFlatRate(p, 1.5f);
-  EXPECT_EQ(p.flatRate, 1000);
+  EXPECT_EQ(+p.flatRate, 1000);
   setPenParamFlatRate(p, -0.2f);
-  EXPECT_EQ(p.flatRate, 0);
+  EXPECT_EQ(+p.flatRate, 0);
   setPenParamRadiusMin(p, 1.5f);
-  EXPECT_EQ(p.radiusMin, 1500);  // not clamped
+  EXPECT_EQ(+p.radiusMin, 1500);  // not clamped
   EXPECT_EQ(getPenParamRadiusMinPercent(p), 150);
 
   EXPECT_FLOAT_EQ(setPenParamDiameter(p, 7), 1.0f);  // the previous radius, not diameter
-  EXPECT_EQ(p.radius, 350);
+  EXPECT_EQ(+p.radius, 350);
   EXPECT_FLOAT_EQ(getPenParamDiameter(p), 7.0f);
   EXPECT_EQ(getPenParamRadiusInt(p), 3);
   EXPECT_EQ(setPenParamRadiusX100(p, 1234), 350);
@@ -50,17 +50,17 @@ TEST(PenParam, SettersStoreScaledValues) {
 
   // Non-finite input never reaches a float-to-integer conversion unguarded.
   setPenParamRadius(p, std::numeric_limits<Single>::quiet_NaN());
-  EXPECT_EQ(p.radius, 0);
+  EXPECT_EQ(+p.radius, 0);
   setPenParamDegree(p, std::numeric_limits<Single>::infinity());
-  EXPECT_GE(p.degree, 0);
-  EXPECT_LT(p.degree, 3600);
+  EXPECT_GE(+p.degree, 0);
+  EXPECT_LT(+p.degree, 3600);
 }
 
 TEST(PenParam, AttributesAndColours) {
   SPenAttr a{5};
   EXPECT_TRUE(isPenAttrAntiOff(a));
   EXPECT_TRUE(setPenAttrAntiOff(a, true));
-  EXPECT_EQ(a.antiOff, 1);
+  EXPECT_EQ(+a.antiOff, 1);
   clearPenAttr(a);
   EXPECT_FALSE(isPenAttrAntiOff(a));
   EXPECT_TRUE(isSamePenAttr(a, SPenAttr{0}));
