@@ -20,7 +20,15 @@ class TStroke {
     return true;
   }
 
+  // The stroke opacity (1.0 opaque) and as a byte (Trunc(opacity * 255)).
+  Single getOpaque() const { return m_opaque; }
+  virtual void setOpaque(Single AValue) { m_opaque = AValue; }
+  Cardinal OpaqueDWORD() const { return static_cast<Cardinal>(m_opaque * 255.0f); }
+
   Integer m_drawLayer = -1;
+  Single m_opaque = 1.0f;
+  // Paint with the document's gradation instead of m_drawColor.
+  bool m_bUseGradation = false;
   Cardinal m_drawColor = 0;
   Cardinal m_bgCol = 0xFFFFFF;
   Cardinal m_MaskFGValue = 255;
