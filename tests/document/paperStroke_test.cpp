@@ -177,7 +177,7 @@ TEST(PaperStroke, RecordedStrokeWritesTheLayerWithOneRecord) {
     for (std::size_t i = 1; i < v.size(); ++i) d.paper->eventStrokeAdd6(&d.stroke, v[i], true);
     ASSERT_TRUE(d.paper->UseFlowImage());
     // Caller's packets came back in flow coordinates.
-    EXPECT_EQ(v[3].x, 13.5f + static_cast<Single>(row.viewPos.x));
+    EXPECT_EQ(Single(v[3].x), 13.5f + static_cast<Single>(row.viewPos.x));
     sBox last;
     d.paper->getLastUpdateBox(&d.stroke, last);
     const sBox flowBox = rectToBox(d.paper->getStrokeMngr6()->StrokeRect());
@@ -281,7 +281,7 @@ TEST(PaperStroke, OtherModeWaterColourAndEmptyParts) {
   d.paper->SetEditMode(emOther);
   auto v = packets(10, 10);
   d.paper->eventStrokeBegin6(&d.stroke, v[0], false);
-  EXPECT_EQ(v[0].x, 10.0f);
+  EXPECT_EQ(Single(v[0].x), 10.0f);
   sBox box;
   d.paper->eventStrokeEnd6(&d.stroke, box, false);
 
