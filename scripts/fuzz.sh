@@ -22,6 +22,7 @@ targets=(
   "lh5_fuzz lh5 65536"
   "event_data_fuzz events 65536"
   "image_file_fuzz image_file 65536"
+  "ruler_record_fuzz ruler_record 8192"
   "pen_records_fuzz pen_records 256"
 )
 names=()

@@ -24,6 +24,8 @@
 #include "platform/qt/qtDisplaySurface.h"
 #include "platform/qt/qtHooks.h"
 #include "platform/warning.h"
+#include "rulers/rulerMngr.h"
+#include "ui/progressDlg.h"
 
 namespace vg::app {
 namespace {
@@ -86,6 +88,9 @@ int run(int& argc, char** argv) {
   platform::Hooks hooks = platform::qt::qtHooks();
   hooks.showWarning = &showEngineWarning;
   platform::installHooks(hooks);
+  // The progress dialog of long file operations, and every document's ruler list.
+  ui::installProgressHooks();
+  installRulerListFactory();
   platform::qt::AppEventFilter::instance();  // key state is tracked from the first event on
   // From here a quit request waits for the message loop, which then closes the windows.
   QuitOnSignal quit;
@@ -98,6 +103,7 @@ int run(int& argc, char** argv) {
   if (!initApplication()) return 0;
   {
     PlainFrame frame;
+    ui::setProgressMainWindow(&frame);
     frame.addFiles(fileArguments(args));
     frame.show();
     app.exec();

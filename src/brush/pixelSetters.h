@@ -66,6 +66,13 @@ TPenSurface& strokePenSurface();
 // the selection holds a mask, and the final 32-bit put by its mask protection.
 void selectPixelSetters(TStroke& stroke);
 
+// The plain setters for a stroke that does (not) protect the destination alpha.
+void selectPixelSetters(TPenSurface& ASurface, bool AProtect);
+// selectPixelSetters; then with AKeepPut false the final 32-bit put becomes putPixelStd;
+// AChannelPut 0 makes the final 8-bit put putChannelMax, 1 lerpByteInPlace, any other value
+// leaves it.
+void preparePixelSetters(TPenSurface& ASurface, bool AProtect, bool AKeepPut, Integer AChannelPut);
+
 // Position setters (pixel address, x, y, value or colour, weight).
 void setPixel1Masked(PByte dst, Integer x, Integer y, Cardinal value, Cardinal w);
 void setPixel1Toned(PByte dst, Integer x, Integer y, Cardinal value, Cardinal w);

@@ -66,6 +66,8 @@ class TStrokeManager {
   void AddStrokePacket(TStrokePacket& APacket);
 
   const TShapeRenderer& ShapeRenderer() const { return FShapeRenderer; }
+  // The pen surface the stroke's dabs are drawn through.
+  TPenSurface& PenSurface() { return FShapeRenderer.PenSurface(); }
   const TStrokeRenderer& StrokeRenderer() const { return FStrokeRenderer; }
   sBGRA DrawColor() const { return FDrawColor; }
 

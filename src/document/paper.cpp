@@ -78,7 +78,7 @@ TPaper::~TPaper() {
   eventRecorder.reset();
   eventPlayer.reset();
   FRulerMngr.reset();
-  strokeMngr6.reset();
+  closePaintMode();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/pixelSetters.h"
 #include "brush/strokeManager.h"
 #include "brush/xorShift.h"
 #include "core/TTC.h"
@@ -31,6 +32,7 @@
 #include "core/modedef.h"
 #include "core/types.h"
 #include "document/flowImage.h"
+#include "document/olderStrokeMngr.h"
 #include "document/paperGradation.h"
 #include "document/paperServices.h"
 #include "document/stroke.h"
@@ -315,6 +317,63 @@ class TPaper : public CUndoPaper {
   // After a canvas change: the flow image takes the paper size and layer AIndex again.
   void dispatchCanvasSize(TFlowImage* AFlow, Integer AIndex, bool ARepos = false);
 
+  // ---- Paint levels and stroke managers (paperPaint.cpp) ----
+  // Makes the missing stroke managers, switches to the settings' paint level, binds the older
+  // managers to the active stroke, edits the layer image and marks the document ready; true
+  // at once (nothing else done) when all managers exist. Answers whether all exist.
+  bool startPaintMode();
+  // Frees the managers; the document falls back to kX2 at most.
+  void closePaintMode();
+  // False (nothing changed) above maxPaintLevel or outside the levels; kX1 drops the
+  // document's undo manager.
+  bool switchPaintLevel(Integer ALevel);
+  // A first-generation document becomes kX2: a new undo manager, every layer and the flow
+  // image opaque, the paint mode started.
+  void changePaintModeKX1toKX2();
+  bool isPaintLevelkX1() const { return actPaintLevel == PAINT_LEVEL_kX1; }
+  void dispatchStrokeMngr(bool AAct);
+  void syncStroke();
+  void setActiveObject();
+  void resetStrokeManagers();
+  CPenRender* getActivePenRender() const;
+  CPenRender5* getActivePenRender5() const;
+  void SetInfluenceOpaqueStroke4(bool AInfluence);
+  IOlderStrokeMngr* getStrokeMngr() const { return strokeMngr; }
+  IOlderStrokeMngr* getStrokeMngr4() const { return strokeMngr4.get(); }
+  IOlderStrokeMngr* getStrokeMngr5() const { return strokeMngr5.get(); }
+
+  // ---- Coordinate maps ----
+  TLayerMode getStrokeLM(const TStroke* AStroke) const;
+  void getLayerOfs(Integer AIndex, TPoint& APos) const;
+  void LayerPosToPaperPos(Integer AIndex, sBox& ABox) const;
+  void PaperPosToLayerPos(Integer AIndex, TPoint& APos) const;
+  void PaperPosToLayerPos(Integer AIndex, Single& AX, Single& AY) const;
+  void PaperPosToLayerMaskPos(Integer AIndex, TPoint& APos) const;
+
+  // ---- Event player entry points ----
+  bool CreateEventPlayer();
+  eEvStartStat StartEventPlaying(const std::string& APath);
+  void DestroyeventPlayer() { eventPlayer.reset(); }
+
+  // ---- Version-6 strokes (paperStroke.cpp) ----
+  // APacket comes in paper coordinates and goes back in flow coordinates. With AUndo the
+  // begin draws a new jitter seed and every step is recorded; the end pushes one undo record.
+  void eventStrokeBegin6(TStroke* AStroke, TStrokePacket& APacket, bool AUndo);
+  void eventStrokeAdd6(TStroke* AStroke, TStrokePacket& APacket, bool AUndo);
+  // Writes the stroke into the layer (or its layer mask) and answers the changed paper box;
+  // an end without a begun stroke changes nothing and answers an empty box.
+  void eventStrokeEnd6(TStroke* AStroke, sBox& AUpdateBox, bool AUndo);
+  // The paper box the last packet changed.
+  void getLastUpdateBox(const TStroke* AStroke, sBox& ABox) const;
+  void SetBrushParam(const TBrushParam& AParam);
+  void SetBrushColor(sBGRA AColor, sBGRA ABGColor);
+  TStrokeInterpolateMode SetInterpolateMode(TStrokeInterpolateMode AMode);
+  bool isUsingAlphaPaint(const TStroke* AStroke) const;
+  bool effectAlphaPaint(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
+  bool flowBltAlphaStd(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
+  // The active saved selection; nil without one.
+  CMaskData* getActiveMaskData() const;
+
   // ---- CUndoPaper ----
   CUndoRulerList* undoRulerList() override;
   TUndoObject replaceRulerList(TUndoObject ARulers) override;
@@ -333,6 +392,8 @@ class TPaper : public CUndoPaper {
   friend class TMergeWalkOld;
 
   bool pushUndoPaperColor(Cardinal AColor);
+  bool updateFlowBox(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
+  void updateFlowAfterPacket(TStroke* AStroke);
   bool undoRedoStep(bool ARedo, TFlowImage* AFlow, Integer& AIndex, TRect& ARect,
                     udUpdateType& AUpdateType);
   bool paperSideOk(Integer AW, Integer AH) const;
@@ -367,6 +428,11 @@ class TPaper : public CUndoPaper {
   std::unique_ptr<IPaperRecorder> eventRecorder;
   std::unique_ptr<IPaperPlayer> eventPlayer;
   std::unique_ptr<TStrokeManager> strokeMngr6;
+  std::unique_ptr<IOlderStrokeMngr> strokeMngr4;
+  std::unique_ptr<IOlderStrokeMngr> strokeMngr5;
+  IOlderStrokeMngr* strokeMngr = nullptr;
+  // A version-6 stroke has begun and not ended.
+  bool FStroking6 = false;
   std::unique_ptr<IRulerList> FRulerMngr;
   std::atomic<bool> FStopMergeFlag{false};
   std::unique_ptr<TThreadEvent> FThreadUpdateEvent;

@@ -48,6 +48,7 @@ void installPaperFactories(const TPaperFactories& AFactories) {
       AFactories.makeRecorder != nullptr ? AFactories.makeRecorder : kDefaultFactories.makeRecorder;
   gFactories.makeRulerList = AFactories.makeRulerList != nullptr ? AFactories.makeRulerList
                                                                  : kDefaultFactories.makeRulerList;
+  gFactories.makePlayer = AFactories.makePlayer;
 }
 
 const TPaperFactories& paperFactories() { return gFactories; }

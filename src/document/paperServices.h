@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/modedef.h"
 #include "core/types.h"
@@ -18,6 +19,19 @@ namespace vg {
 
 class TPaper;
 class TStroke;
+class CPenRender;
+class CPenRender5;
+class IOlderStrokeMngr;
+
+// The result of starting an event-file playback.
+enum eEvStartStat : Byte {
+  ersOK,
+  ersErrOther,
+  ersErrFile,
+  ersErrQuery,
+  ersErrVersion,
+  ersErrProtected,
+};
 
 // Preferences the document reads.
 class IPaperSettings {
@@ -27,6 +41,8 @@ class IPaperSettings {
   virtual Integer undoMax() const = 0;
   // Window captions show the full path of the file.
   virtual bool titleFullpath() const = 0;
+  // The paint level new paint modes start at.
+  virtual ePaintLevel paintLevel() const { return PAINT_LEVEL_kX6; }
 };
 
 // The settings in force when no profile is installed: undoMax 30, file names without folders.
@@ -44,6 +60,9 @@ class IPaperOwner {
   virtual TStroke* eventStroke() const = 0;
   // The tool palette's stroke, which the user draws with.
   virtual TStroke* toolStroke() const = 0;
+  // The tool palette's pen renderers of the older engines (nil until they exist).
+  virtual CPenRender* penRender() const { return nullptr; }
+  virtual CPenRender5* penRender5() const { return nullptr; }
 };
 
 // The event recorder as the document calls it. Every method writes one event.
@@ -76,6 +95,13 @@ class IPaperRecorder {
   virtual bool resizeUndoRing(Integer, Integer) { return true; }
   virtual void clearUndoEvents() {}
   virtual void clearRedoEvents() {}
+
+  // ---- Version-6 strokes (x, y in paper coordinates, p the pressure 0..1) ----
+  virtual void pushEventStrokeBegin(Single, Single, Single) {}
+  virtual void pushEventStrokeAdd(Single, Single, Single) {}
+  virtual void pushEventStrokeEnd() {}
+  // The stroke manager current for the stream.
+  virtual void updateStrokeMngr(IOlderStrokeMngr*) {}
 };
 
 // The event player while a replay exists.
@@ -85,6 +111,17 @@ class IPaperPlayer {
   virtual bool isPlaying() const = 0;
   // The stroke of the packet being replayed; nil when there is none.
   virtual TStroke* playStroke() const = 0;
+  virtual CPenRender* playPenRender() const { return nullptr; }
+  virtual CPenRender5* playPenRender5() const { return nullptr; }
+  // Opens the player's stream as a recorder's would be opened.
+  virtual bool startRecording(TStroke*, Integer, Integer) { return true; }
+  // Loads an event file; 0 on success, else the file status (12: the file is too new).
+  virtual Integer loadEventFile(const std::string&) { return 1; }
+  virtual eEvStartStat startPlaying() { return ersErrOther; }
+  // The loaded file is protected.
+  virtual bool fileProtected() const { return false; }
+  // The stroke manager current for the stream.
+  virtual void updateStrokeMngr(IOlderStrokeMngr*) {}
 };
 
 // The document's ruler list.
@@ -97,6 +134,8 @@ class IRulerList {
 struct TPaperFactories {
   std::unique_ptr<IPaperRecorder> (*makeRecorder)(TPaper& APaper);
   std::unique_ptr<IRulerList> (*makeRulerList)();
+  // The event player of a replay; nil (the default) when there is none to make.
+  std::unique_ptr<IPaperPlayer> (*makePlayer)(TPaper& APaper) = nullptr;
 };
 
 // The defaults: a recorder that records nothing, an empty ruler list.

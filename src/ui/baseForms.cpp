@@ -131,7 +131,9 @@ void TPopupBaseForm::DoPopupOpen() {
 }
 
 void TPopupBaseForm::DoPopupClose() {
-  if (FOnPopupClose) FOnPopupClose(this);
+  // A copy: the owner may clear the notification, or schedule the popup's end, while it runs.
+  const Notify notify = FOnPopupClose;
+  if (notify) notify(this);
 }
 
 void TPopupBaseForm::ShowPopUp(Integer x, Integer y, const TRect* exclude) {

@@ -4,6 +4,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <string_view>
+
+#include "platform/progress.h"
 
 namespace vg::ui {
 namespace {
@@ -109,6 +112,35 @@ TProgressDlg* showProgressDlg(QWidget* owner, Integer steps, const QString& msg1
     return nullptr;
   }
   return dlg;
+}
+
+namespace {
+
+// The engine's opaque dialog handle is this dialog.
+TProgressDlg* dialogOf(vg::TProgressDlg* d) { return reinterpret_cast<TProgressDlg*>(d); }
+
+QString fromU16(std::u16string_view t) { return QString::fromUtf16(t.data(), qsizetype(t.size())); }
+
+vg::TProgressDlg* hookShow(Integer steps, std::u16string_view msg1, std::u16string_view msg2) {
+  return reinterpret_cast<vg::TProgressDlg*>(
+      showProgressDlg(mainWindow(), steps, fromU16(msg1), fromU16(msg2), false));
+}
+
+void hookClose(vg::TProgressDlg* d) { delete dialogOf(d); }
+
+void hookSetMsg2(vg::TProgressDlg* d, std::u16string_view text) {
+  TProgressDlg::setMsg2(dialogOf(d), fromU16(text));
+}
+
+void hookIncStep(vg::TProgressDlg* d, Integer n) { TProgressDlg::incStep(dialogOf(d), n); }
+
+// Repaints and window-system work only: no click or key reaches the program meanwhile.
+void hookPump() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace
+
+void installProgressHooks() {
+  setProgressHooks({hookShow, hookClose, hookSetMsg2, hookIncStep, hookPump});
 }
 
 }  // namespace vg::ui

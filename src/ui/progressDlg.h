@@ -45,6 +45,10 @@ class TProgressDlg : public TBaseForm {
 // The main window whose caption an empty dialog caption shows; set by the program's start-up.
 void setProgressMainWindow(QWidget* mainWindow);
 
+// Makes this dialog the progress hook of the engine's file operations (start-up): the dialog
+// over the main window, and a pump that repaints without delivering user input.
+void installProgressHooks();
+
 // Creates, captions and starts the dialog; nullptr when that fails. The caller frees it.
 TProgressDlg* showProgressDlg(QWidget* owner, Integer steps, const QString& msg1,
                               const QString& msg2, bool showTop);

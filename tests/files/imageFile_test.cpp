@@ -42,7 +42,7 @@ std::vector<Byte> makeBmp(Integer w, Integer h, Word bits, Cardinal comp, Cardin
   put32(f, 38, Cardinal(ppm));
   put32(f, 42, Cardinal(ppm));
   put32(f, 46, clrUsed);
-  std::memcpy(f.data() + 54, table.data(), table.size());
+  if (!table.empty()) std::memcpy(f.data() + 54, table.data(), table.size());
   f.insert(f.end(), rows.begin(), rows.end());
   return f;
 }

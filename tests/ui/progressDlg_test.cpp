@@ -6,15 +6,44 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 
 #include <cstring>
 
+#include "platform/progress.h"
 #include "ui/memoryGraphic.h"
 #include "ui/windowFunctions.h"
 #include "uiTestApp.h"
 
 namespace vg::ui {
 namespace {
+
+// The engine's file operations reach the dialog through the progress hook.
+TEST(ProgressDlg, ServesTheEngineProgressHook) {
+  test::uiApp();
+  const ProgressHooks saved = setProgressHooks({});
+  installProgressHooks();
+  QWidget mainWindow;
+  mainWindow.setWindowTitle("Verdigrain - b.kxi");
+  setProgressMainWindow(&mainWindow);
+  vg::TProgressDlg* handle = vg::showProgressDlg(4, u"保存", u"layer");
+  ASSERT_NE(handle, nullptr);
+  auto* dlg = reinterpret_cast<TProgressDlg*>(handle);
+  EXPECT_EQ(dlg->windowTitle(), mainWindow.windowTitle());
+  EXPECT_EQ(dlg->Label1->text(), QString::fromUtf8("保存"));
+  progressSetMsg2(handle, u"mask 2");
+  EXPECT_EQ(dlg->Label2->text(), "mask 2");
+  progressIncStep(handle, 1);
+  progressIncStep(handle, 2);
+  EXPECT_EQ(dlg->getPercent(), 75);
+  processPendingMessages();
+  QPointer<TProgressDlg> watch(dlg);
+  closeProgressDlg(handle);
+  EXPECT_TRUE(watch.isNull());
+  progressSetMsg2(nullptr, u"x");  // a missing dialog is accepted
+  setProgressHooks(saved);
+  setProgressMainWindow(nullptr);
+}
 
 TEST(ProgressDlg, PercentsAndCaption) {
   test::uiApp();

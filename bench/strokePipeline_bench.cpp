@@ -1,0 +1,131 @@
+// A recorded stroke through the document (begin, 2000 moves, end) on a 4000 x 3000 layer at
+// diameters 20 and 200, pencil and water colour: packets per second with the worst packet as a
+// counter, beside the brush engine alone on the same packets (the document's share is the
+// difference); and the end of a stroke whose box is 1000 x 1000.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "document/paper.h"
+
+namespace {
+
+using vg::Integer;
+using vg::Single;
+
+vg::TBrushParam brush(Single diameter, vg::Byte mode) {
+  vg::TBrushParam bp;
+  bp.Init();
+  bp.mode = mode;
+  bp.diameter = diameter;
+  bp.hardness = 0.8f;
+  bp.opacity = 100.0f;
+  return bp;
+}
+
+std::vector<vg::TStrokePacket> line(Integer n, Single x0, Single y0, Single dx, Single dy) {
+  std::vector<vg::TStrokePacket> v(static_cast<std::size_t>(n));
+  for (Integer i = 0; i < n; ++i) {
+    auto& p = v[static_cast<std::size_t>(i)];
+    p.info = i == 0 ? vg::siBeginStroke : i == n - 1 ? vg::siEndStroke : vg::siStroking;
+    p.x = x0 + dx * static_cast<Single>(i);
+    p.y = y0 + dy * static_cast<Single>(i) + static_cast<Single>((i * 13) % 7);
+    p.pressure = 0.4f + static_cast<Single>(i % 6) * 0.1f;
+  }
+  return v;
+}
+
+struct Doc {
+  std::unique_ptr<vg::TPaper> paper;
+  vg::TStroke stroke;
+  Doc(Integer w, Integer h) {
+    paper = std::make_unique<vg::TPaper>(nullptr, 64, 64, nullptr, 0);
+    paper->startPaintMode();
+    paper->eventEditCreate("bench", paper->FlowImage(), w, h, 72, false, false);
+    paper->setActiveStroke(&stroke);
+    stroke.m_drawLayer = 0;
+    stroke.m_drawColor = 0xFF3060A0u;
+  }
+};
+
+void BM_DocumentStroke(benchmark::State& state) {
+  const Single diameter = static_cast<Single>(state.range(0));
+  const auto mode = static_cast<vg::Byte>(state.range(1));
+  Doc d(4000, 3000);
+  d.paper->SetBrushParam(brush(diameter, mode));
+  const auto packets = line(2000, 100, 200, 1.7f, 1.1f);
+  double worst = 0, begin = 0;
+  for (auto _ : state) {
+    auto v = packets;
+    vg::sBox box;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if (i == 0)
+        d.paper->eventStrokeBegin6(&d.stroke, v[i], false);
+      else
+        d.paper->eventStrokeAdd6(&d.stroke, v[i], false);
+      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (i == 0)
+        begin = std::max(begin, t);
+      else
+        worst = std::max(worst, t);
+    }
+    d.paper->eventStrokeEnd6(&d.stroke, box, false);
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+  state.counters["worst_move_ms"] = worst * 1e3;
+  state.counters["begin_ms"] = begin * 1e3;
+}
+BENCHMARK(BM_DocumentStroke)
+    ->Args({20, 0})
+    ->Args({200, 0})
+    ->Args({20, 1})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The brush engine alone on the same packets into planes of the same size.
+void BM_EngineStroke(benchmark::State& state) {
+  const Single diameter = static_cast<Single>(state.range(0));
+  const auto mode = static_cast<vg::Byte>(state.range(1));
+  vg::TChannel ch(4000, 3000);
+  vg::TMTC img(4000, 3000);
+  vg::TStrokeManager m;
+  m.SetBrushParam(brush(diameter, mode));
+  m.SetStrokeTarget(&ch, &img, nullptr, vg::TPoint{}, false);
+  const auto packets = line(2000, 100, 200, 1.7f, 1.1f);
+  for (auto _ : state) {
+    auto v = packets;
+    m.InitStroke(false);
+    for (auto& p : v) m.AddStrokePacket(p);
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_EngineStroke)
+    ->Args({20, 0})
+    ->Args({200, 0})
+    ->Args({20, 1})
+    ->Args({200, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The end of a stroke whose box is 1000 x 1000 (with its undo record).
+void BM_StrokeEnd1000(benchmark::State& state) {
+  Doc d(2000, 2000);
+  d.paper->SetBrushParam(brush(40, 0));
+  const auto packets = line(60, 100, 100, 16.5f, 16.5f);
+  for (auto _ : state) {
+    state.PauseTiming();
+    d.paper->disposeUndoAll();
+    auto v = packets;
+    d.paper->eventStrokeBegin6(&d.stroke, v[0], false);
+    for (std::size_t i = 1; i < v.size(); ++i) d.paper->eventStrokeAdd6(&d.stroke, v[i], false);
+    state.ResumeTiming();
+    vg::sBox box;
+    d.paper->eventStrokeEnd6(&d.stroke, box, true);
+  }
+}
+BENCHMARK(BM_StrokeEnd1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

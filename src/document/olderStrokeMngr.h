@@ -1,0 +1,58 @@
+// IOlderStrokeMngr: what the document asks of the version-4 and version-5 stroke managers (and
+// how it hands them their pen renderers and stroke). Until the older engines exist the
+// document keeps a holder that stores what it is given and paints nothing, so paint levels
+// switch as they will with the real managers.
+#pragma once
+
+#include "core/types.h"
+
+namespace vg {
+
+class TStroke;
+class CPenRender;   // the version-4 pen renderer (the older engines define it)
+class CPenRender5;  // the version-5 pen renderer
+
+class IOlderStrokeMngr {
+ public:
+  virtual ~IOlderStrokeMngr() = default;
+  // 4 (CStrokeMngr, also used at kX1 and kX2) or 5 (CStrokeMngr5).
+  virtual Integer version() const = 0;
+  // The stroke whose settings the manager draws with.
+  virtual void setObject(TStroke* AStroke, bool AFlag) = 0;
+  // The renderer of the manager's generation (the other one is ignored).
+  virtual void setPenRender(CPenRender* ARender) = 0;
+  virtual void setPenRender5(CPenRender5* ARender) = 0;
+  // Copies the stroke's opacity and colour into the engine.
+  virtual void syncStroke() = 0;
+  // Whether the opacity influences version-4 strokes.
+  virtual void setInfluenceOpaque(bool AValue) = 0;
+};
+
+class TOlderStrokeMngrHolder final : public IOlderStrokeMngr {
+ public:
+  TOlderStrokeMngrHolder(Integer AVersion, TStroke* AStroke, CPenRender* ARender,
+                         CPenRender5* ARender5)
+      : FVersion(AVersion), FStroke(AStroke), FRender(ARender), FRender5(ARender5) {}
+  Integer version() const override { return FVersion; }
+  void setObject(TStroke* AStroke, bool) override { FStroke = AStroke; }
+  void setPenRender(CPenRender* ARender) override { FRender = ARender; }
+  void setPenRender5(CPenRender5* ARender) override { FRender5 = ARender; }
+  void syncStroke() override { ++FSyncCount; }
+  void setInfluenceOpaque(bool AValue) override { FInfluenceOpaque = AValue; }
+
+  TStroke* stroke() const { return FStroke; }
+  CPenRender* penRender() const { return FRender; }
+  CPenRender5* penRender5() const { return FRender5; }
+  Integer syncCount() const { return FSyncCount; }
+  bool influenceOpaque() const { return FInfluenceOpaque; }
+
+ private:
+  Integer FVersion;
+  TStroke* FStroke;
+  CPenRender* FRender;
+  CPenRender5* FRender5;
+  Integer FSyncCount = 0;
+  bool FInfluenceOpaque = false;
+};
+
+}  // namespace vg
