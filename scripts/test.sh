@@ -2,18 +2,28 @@
 # Installs what is missing, builds everything and runs the whole test suite.
 #   scripts/test.sh            plain release build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UBSan build in build-asan/
+#   scripts/test.sh --tsan      the merge-thread stress test alone under ThreadSanitizer in
+#                               build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 dir=build
 args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+targets=()
+filter=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   args=(-DCMAKE_BUILD_TYPE=Debug -DVG_SANITIZE=ON -DVG_BENCH=OFF)
+elif [ "${1:-}" = "--tsan" ]; then
+  dir=build-tsan
+  args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVG_TSAN=ON -DVG_BENCH=OFF)
+  targets=(--target drawwindow_mergeStress_test drawwindow_mergeThread_test)
+  filter=(-R "MergeStress|MergeThread")
 fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$dir" -G Ninja "${args[@]}" "${launcher[@]}"
-cmake --build "$dir"
+cmake --build "$dir" "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "${filter[@]}"

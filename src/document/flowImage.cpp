@@ -265,6 +265,7 @@ void TPaper::RefreshFlow(TFlowImage* AFlow, Integer AIndex, const TRect& ARect, 
       sBox b2 = rectToBox(r2);
       TPoint at = b2.pos();
       ld->LayerMask()->copy(AFlow->getMask(0), &at, &b2);
+      ld->UpdateMaskMipmapCaches(b2);
       ld->UpdateMaskPreview();
     } else {
       AFlow->SetAlphaFlow(AIndex, ld->LayerMask());

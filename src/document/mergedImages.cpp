@@ -451,11 +451,24 @@ void TPaper::UpdateMergedImage(Integer ALevel, const sBox* ABox, TMTC* AClipBuff
                                TMTC* ASetBuffer) {
   ALevel = clampInt(ALevel, 0, kMergedLevels - 1);
   TTC* m = MergedImage(ALevel);
-  sBox box = ABox != nullptr ? *ABox : sBox{0, 0, m->Width(), m->Height()};
-  if (!clipBoxToSize(box, {m->Width(), m->Height()})) return;
+  sBox box;
+  {
+    std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
+    box = ABox != nullptr ? *ABox : sBox{0, 0, m->Width(), m->Height()};
+    if (!clipBoxToSize(box, {m->Width(), m->Height()})) return;
+  }
   if (AClipBuffer == nullptr) AClipBuffer = ClipBuffer(ALevel);
   if (ASetBuffer == nullptr) ASetBuffer = SetBuffer(ALevel);
-  (this->*FMergeLayerFunction)(ALevel, box, AClipBuffer, ASetBuffer);
+  // One band at a time under the lock: between bands the user-interface thread may change the
+  // layers or the merged sizes, so each band is clipped again to the image as it is then.
+  const Integer rows = mipmapLevelSize({0, kMergeBandRows}, ALevel).y;
+  for (Integer y = box.y; y < box.y + box.h; y += rows) {
+    std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
+    sBox band{box.x, y, box.w, std::min(rows, box.y + box.h - y)};
+    if (!clipBoxToSize(band, {m->Width(), m->Height()})) continue;
+    if (!(this->*FMergeLayerFunction)(ALevel, band, AClipBuffer, ASetBuffer) && StopMergeFlag())
+      return;
+  }
 }
 
 void TPaper::UpdateMergedImages(const sBox* ABox) {

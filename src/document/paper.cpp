@@ -34,7 +34,6 @@ TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPr
                CColorSlotGroup* AGradGroup, std::uint64_t AGradAttr,
                const IPaperSettings* ASettings)
     : m_ownerDW(AOwner), FSettings(ASettings != nullptr ? ASettings : &defaultPaperSettings()) {
-  (void)AMaxMaskPreview;
   m_grad = std::make_unique<TPaperGradation>(AGradGroup);
   dispatchGradType(AGradAttr);
   m_preview = std::make_unique<TMTC>();
@@ -44,23 +43,31 @@ TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPr
   FEyedropperClippingBuffer = std::make_unique<TMTC>(1, 1);
   FEyedropperClippingBuffer->fillAll(kClearPixel);
   for (auto& b : FTmpMergeImageList) b = std::make_unique<TMTC>();
-  FThreadUpdateEvent = std::make_unique<TThreadEvent>(true);
+  FThreadUpdateEvent = std::make_shared<TThreadEvent>(true);
   layerMngr = std::make_unique<CLayerMngr>(24, AMaxLayerPreview);
   SetLayerBindVersion(kNewLayerBindVersion);
-  createUndoMngr();
 
-  // A document that cannot record or keep rulers is not built: the caller reports the lack of
-  // memory.
-  eventRecorder = paperFactories().makeRecorder(*this);
+  // A document without its mask list, recorder or ruler list is not built: the caller reports
+  // the lack of memory.
+  const platform::Hooks& h = platform::hooks();
+  FMaskMngr = h.createMaskMngr != nullptr ? h.createMaskMngr(16) : std::make_unique<CMaskMngr>(16);
+  if (FMaskMngr == nullptr) {
+    h.debugOutput("failed to create maskMngr!\n");
+    throw std::bad_alloc();
+  }
+  FMaskMngr->setMaxPreviewSize({AMaxMaskPreview, AMaxMaskPreview});
+  createUndoMngr();
+  eventRecorder = h.createPaperRecorder != nullptr ? h.createPaperRecorder(*this)
+                                                   : makeSilentRecorder();
   if (eventRecorder == nullptr) {
-    platform::hooks().debugOutput("failed to create eventMngr!\n");
+    h.debugOutput("failed to create eventMngr!\n");
     throw std::bad_alloc();
   }
   const Integer d = getEventUndoDepth();
   eventRecorder->startRecording(getActiveStroke(), d, d);
-  FRulerMngr = paperFactories().makeRulerList();
+  FRulerMngr = h.createRulerList != nullptr ? h.createRulerList() : makeEmptyRulerList();
   if (FRulerMngr == nullptr) {
-    platform::hooks().debugOutput("failed to create FPersMngr!\n");
+    h.debugOutput("failed to create FPersMngr!\n");
     throw std::bad_alloc();
   }
 
@@ -73,7 +80,9 @@ TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPr
 TPaper::~TPaper() {
   m_ready = false;
   // Selections and undo go before the layers they describe; the recorder and the rulers last.
+  m_select.reset();
   freeUndoMngr();
+  FMaskMngr.reset();
   layerMngr.reset();
   eventRecorder.reset();
   eventPlayer.reset();

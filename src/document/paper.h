@@ -10,9 +10,10 @@
 // calls the same methods with the flag clear: the same change, no event, no undo.
 //
 // Threads: everything runs on the user-interface thread except compositing, which the drawing
-// window's merge thread also runs with band buffers of its own. Each band is composited under
-// CompositeLock(), which the user-interface thread holds while it changes layers, masks or
-// merged sizes. ThreadUpdateEvent() is set by the merge thread when it finishes a pass;
+// window's merge thread also runs with band buffers of its own. Each band (a strip of the
+// band-buffer height) is composited under CompositeLock(), clipped anew to the merged image
+// there; the user-interface thread holds the lock while it changes layers, masks or merged
+// sizes. ThreadUpdateEvent() is set by the merge thread when it finishes a pass;
 // StopMergeFlag ends running composites between entries.
 #pragma once
 
@@ -39,6 +40,9 @@
 #include "document/threadEvent.h"
 #include "document/undoMngrEx.h"
 #include "layers/layerMngr.h"
+#include "layers/maskMngr.h"
+#include "layers/paperHost.h"
+#include "layers/selectMng.h"
 
 namespace vg {
 
@@ -73,14 +77,14 @@ using tblLyrGrpAttr = std::vector<SLyrGrpAttr>;
 // document re-seeds it.
 TXorShift& strokeSeedGenerator();
 
-class TPaper : public CUndoPaper {
+class TPaper : public CUndoPaper, public IPaperHost {
  public:
   using TMergeLayerFunction = bool (TPaper::*)(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer,
                                                TMTC* ASetBuffer);
 
   // Builds an empty document: no layers, paper 0 x 0, white canvas shown, paint level kX6,
-  // bind version 0xC0000. Throws std::bad_alloc when the recorder or the ruler list cannot be
-  // made (a document without them is not built).
+  // bind version 0xC0000. Throws std::bad_alloc when the mask list, the recorder or the ruler
+  // list cannot be made (a document without them is not built).
   TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPreview,
          CColorSlotGroup* AGradGroup, std::uint64_t AGradAttr,
          const IPaperSettings* ASettings = nullptr);
@@ -137,6 +141,9 @@ class TPaper : public CUndoPaper {
   IPaperOwner* getOwnerDW() const { return m_ownerDW; }
   TStrokeManager* getStrokeMngr6() const { return strokeMngr6.get(); }
   CLayerMngr* __getLayerMngr() const { return layerMngr.get(); }
+  CMaskMngr* __getMaskMngr() const { return FMaskMngr.get(); }
+  // The first-generation working selections; nil unless LayerCreate made them.
+  TSelectMng* Select() const { return m_select.get(); }
   IPaperRecorder* __getEventMngr() const { return eventRecorder.get(); }
   IPaperPlayer* __getEventPlayer() const { return eventPlayer.get(); }
   IRulerList* __getRulerMngr() const { return FRulerMngr.get(); }
@@ -144,6 +151,15 @@ class TPaper : public CUndoPaper {
   bool isMaskEnable() const { return bEnbMask; }
   CGradation* Gradation() const { return m_grad.get(); }
   TThreadEvent& ThreadUpdateEvent() const { return *FThreadUpdateEvent; }
+  // The drawing window shares its merge thread's update event with the document (until then
+  // the document has one of its own, set).
+  void setThreadUpdateEvent(std::shared_ptr<TThreadEvent> AEvent) {
+    if (AEvent != nullptr) FThreadUpdateEvent = std::move(AEvent);
+  }
+
+  // ---- What the mask records and the thumbnail read (IPaperHost; paperSize below) ----
+  CMaskMngr* maskMngr() override { return FMaskMngr.get(); }
+  const TMTC* GetMergedImage(Integer ALevel) override { return MergedImage(ALevel); }
   std::recursive_mutex& CompositeLock() const { return FCompositeLock; }
 
   // Installs (or with nil removes) the event player of a replay.
@@ -214,6 +230,10 @@ class TPaper : public CUndoPaper {
   // The alpha of every level of the layer image becomes the value.
   void fillLayerMask(Integer AIndex, Byte AValue);
   bool EventLayerTrans(Integer AIndex, Byte AAlpha, bool AUndo);
+  // The first-generation new document: its working selections of the paper size, then
+  // eventEditCreate.
+  bool LayerCreate(const std::string& AName, TFlowImage* AFlow, Integer AWidth, Integer AHeight,
+                   Integer ADpi, bool ACanvasTransparent, bool ALayerTransparent);
   bool eventLayerGroup(TFlowImage* AFlow, Integer AIndex, bool AIn, bool AUndo);
 
   // ---- Gradation ----
@@ -423,8 +443,11 @@ class TPaper : public CUndoPaper {
   sRect FLastUpdateRect;
   std::unique_ptr<TMTC> m_preview;
   std::unique_ptr<CLayerMngr> layerMngr;
+  // Named apart from the maskMngr() the mask records read.
+  std::unique_ptr<CMaskMngr> FMaskMngr;
   std::unique_ptr<CUndoMngrEx> undoMngrEx;
   std::vector<Integer> FSelectedLayerIndexList;
+  std::unique_ptr<TSelectMng> m_select;
   std::unique_ptr<IPaperRecorder> eventRecorder;
   std::unique_ptr<IPaperPlayer> eventPlayer;
   std::unique_ptr<TStrokeManager> strokeMngr6;
@@ -435,7 +458,7 @@ class TPaper : public CUndoPaper {
   bool FStroking6 = false;
   std::unique_ptr<IRulerList> FRulerMngr;
   std::atomic<bool> FStopMergeFlag{false};
-  std::unique_ptr<TThreadEvent> FThreadUpdateEvent;
+  std::shared_ptr<TThreadEvent> FThreadUpdateEvent;
   Cardinal FLayerBindVersion = 0;
   bool FNowUndoOrRedo = false;
   bool FIsModified = false;

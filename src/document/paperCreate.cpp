@@ -2,6 +2,7 @@
 #include "core/exUtils.h"
 #include "document/paper.h"
 #include "platform/platform.h"
+#include "platform/progress.h"
 
 namespace vg {
 
@@ -39,12 +40,19 @@ bool TPaper::changePaperSize(TFlowImage* AFlow, Integer AWidth, Integer AHeight)
     std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
     m_paperSize = {AWidth, AHeight};
     if (layerMngr != nullptr) layerMngr->setPaperSize(AWidth, AHeight);
+    if (m_select != nullptr) m_select->Resize(AWidth, AHeight);
+    // Every saved selection's preview is redrawn for the new paper (setPaperSize redraws them
+    // itself when the size changes).
+    if (FMaskMngr->PaperSize() != m_paperSize)
+      FMaskMngr->setPaperSize(m_paperSize);
+    else
+      FMaskMngr->updatePreviewAll();
     if (AFlow != nullptr) AFlow->changeSize(false);
   }
-  // The merge thread writes the merged images: let it finish its pass first.
+  // The merge thread writes the merged images: let it finish its pass first, keeping the
+  // window painted meanwhile (the pump delivers no user input).
   if (!isEventPlaying()) {
-    while (!FThreadUpdateEvent->WaitFor(50)) {
-    }
+    while (!FThreadUpdateEvent->WaitFor(50)) processPendingMessages();
   }
   std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
   for (Integer n = 0; n < kMergedLevels; ++n) {
@@ -100,6 +108,15 @@ bool TPaper::eventEditCreate(const std::string& AName, TFlowImage* AFlow, Intege
   }
   m_ready = true;
   return true;
+}
+
+bool TPaper::LayerCreate(const std::string& AName, TFlowImage* AFlow, Integer AWidth,
+                         Integer AHeight, Integer ADpi, bool ACanvasTransparent,
+                         bool ALayerTransparent) {
+  if (!paperSideOk(AWidth, AHeight)) return false;
+  m_select = std::make_unique<TSelectMng>(AWidth, AHeight);
+  return eventEditCreate(AName, AFlow, AWidth, AHeight, ADpi, ACanvasTransparent,
+                         ALayerTransparent);
 }
 
 bool TPaper::EventEditPC(Cardinal AColor, bool AUndo) {

@@ -159,7 +159,7 @@ void TPaper::PaperPosToLayerMaskPos(Integer AIndex, TPoint& APos) const {
 
 bool TPaper::CreateEventPlayer() {
   try {
-    const auto make = paperFactories().makePlayer;
+    const auto make = platform::hooks().createPaperPlayer;
     eventPlayer = make != nullptr ? make(*this) : nullptr;
   } catch (const std::bad_alloc&) {
     eventPlayer.reset();

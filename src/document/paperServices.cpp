@@ -26,14 +26,6 @@ class TEmptyRulerList final : public IRulerList {
   Integer getCount() const override { return 0; }
 };
 
-std::unique_ptr<IPaperRecorder> makeSilentRecorder(TPaper&) {
-  return std::make_unique<TSilentRecorder>();
-}
-std::unique_ptr<IRulerList> makeEmptyRulerList() { return std::make_unique<TEmptyRulerList>(); }
-
-constexpr TPaperFactories kDefaultFactories{&makeSilentRecorder, &makeEmptyRulerList};
-TPaperFactories gFactories = kDefaultFactories;
-
 }  // namespace
 
 const IPaperSettings& defaultPaperSettings() {
@@ -41,16 +33,8 @@ const IPaperSettings& defaultPaperSettings() {
   return settings;
 }
 
-const TPaperFactories& defaultPaperFactories() { return kDefaultFactories; }
+std::unique_ptr<IPaperRecorder> makeSilentRecorder() { return std::make_unique<TSilentRecorder>(); }
 
-void installPaperFactories(const TPaperFactories& AFactories) {
-  gFactories.makeRecorder =
-      AFactories.makeRecorder != nullptr ? AFactories.makeRecorder : kDefaultFactories.makeRecorder;
-  gFactories.makeRulerList = AFactories.makeRulerList != nullptr ? AFactories.makeRulerList
-                                                                 : kDefaultFactories.makeRulerList;
-  gFactories.makePlayer = AFactories.makePlayer;
-}
-
-const TPaperFactories& paperFactories() { return gFactories; }
+std::unique_ptr<IRulerList> makeEmptyRulerList() { return std::make_unique<TEmptyRulerList>(); }
 
 }  // namespace vg

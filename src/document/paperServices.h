@@ -3,10 +3,10 @@
 // interface that a higher library implements (the application profile, the drawing window, the
 // event recorder, the ruler list); the document only calls them.
 //
-// The recorder and the ruler list are made through one table of factories, which the higher
-// libraries fill in at start-up. Until they do, the defaults give a recorder that records
-// nothing and an empty ruler list. A factory reports a failure by answering nil (or throwing
-// std::bad_alloc).
+// The recorder and the ruler list are made through the start-up hook table
+// (platform::Hooks::createPaperRecorder, createRulerList), which the higher libraries fill in.
+// Until they do, the document makes the defaults below: a recorder that records nothing and an
+// empty ruler list.
 #pragma once
 
 #include <memory>
@@ -131,18 +131,8 @@ class IRulerList {
   virtual Integer getCount() const = 0;
 };
 
-struct TPaperFactories {
-  std::unique_ptr<IPaperRecorder> (*makeRecorder)(TPaper& APaper);
-  std::unique_ptr<IRulerList> (*makeRulerList)();
-  // The event player of a replay; nil (the default) when there is none to make.
-  std::unique_ptr<IPaperPlayer> (*makePlayer)(TPaper& APaper) = nullptr;
-};
-
-// The defaults: a recorder that records nothing, an empty ruler list.
-const TPaperFactories& defaultPaperFactories();
-// Replaces the factories; a null member keeps the default. Installed once at start-up, before
-// documents exist, or by a test around the code it checks.
-void installPaperFactories(const TPaperFactories& AFactories);
-const TPaperFactories& paperFactories();
+// The defaults the document makes when no hook is installed.
+std::unique_ptr<IPaperRecorder> makeSilentRecorder();
+std::unique_ptr<IRulerList> makeEmptyRulerList();
 
 }  // namespace vg

@@ -51,7 +51,7 @@ TUndoObject TPaper::replaceRulerList(TUndoObject ARulers) {
 
 // The document keeps no saved selections of its own yet; selection-list steps fail until it
 // does.
-CMaskMngr* TPaper::undoMaskMngr() { return nullptr; }
+CMaskMngr* TPaper::undoMaskMngr() { return FMaskMngr.get(); }
 
 // ---- Schemes ----
 

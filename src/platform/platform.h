@@ -20,7 +20,12 @@
 
 namespace vg {
 class CLayerUndoSink;  // layers: a layer's own undo lists
-class TFontList;  // text: the characters of a text layer
+class TFontList;       // text: the characters of a text layer
+class CMaskMngr;       // layers: a document's saved selections
+class TPaper;          // document: one open document
+class IPaperRecorder;  // document: the event recorder as the document calls it
+class IRulerList;      // document: the ruler list as the document keeps it
+class IPaperPlayer;    // document: the event player as the document calls it
 }  // namespace vg
 
 namespace vg::platform {
@@ -76,6 +81,16 @@ struct Hooks {
   // Makes dst (created when missing) a deep copy of src; false when the copy cannot be made.
   // nullptr: text lists cannot be copied (copies of a text layer get none).
   bool (*copyTextList)(std::shared_ptr<TFontList>& dst, const TFontList& src) = nullptr;
+  // A new document's parts, made while the document is built. Each answers nil (or throws
+  // std::bad_alloc) when it cannot be made; the document is then not built.
+  // The event recorder (events library). nullptr: a recorder that records nothing.
+  std::unique_ptr<IPaperRecorder> (*createPaperRecorder)(TPaper& paper) = nullptr;
+  // The ruler list (rulers library). nullptr: an empty list.
+  std::unique_ptr<IRulerList> (*createRulerList)() = nullptr;
+  // The event player of a replay (events library). nullptr: no player can be made.
+  std::unique_ptr<IPaperPlayer> (*createPaperPlayer)(TPaper& paper) = nullptr;
+  // The mask list with room for capacity entries. nullptr: the layers' own CMaskMngr.
+  std::unique_ptr<CMaskMngr> (*createMaskMngr)(Integer capacity) = nullptr;
 };
 
 // The defaults: no visible effect.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
+
 #include "rulers/circleRuler.h"
 #include "rulers/parallelRuler.h"
 #include "rulers/perspectiveRuler.h"
@@ -192,9 +194,11 @@ std::unique_ptr<TRulerMngr> TRulerMngr::FlipVerticalAll(TPointF centre, bool cop
 TRulerMngr* rulerMngrOf(IRulerList* list) { return dynamic_cast<TRulerMngr*>(list); }
 
 void installRulerListFactory() {
-  TPaperFactories f = paperFactories();  // the recorder's factory stays
-  f.makeRulerList = []() -> std::unique_ptr<IRulerList> { return std::make_unique<TRulerMngr>(); };
-  installPaperFactories(f);
+  platform::Hooks h = platform::hooks();  // the other hooks stay
+  h.createRulerList = []() -> std::unique_ptr<IRulerList> {
+    return std::make_unique<TRulerMngr>();
+  };
+  platform::installHooks(h);
 }
 
 }  // namespace vg

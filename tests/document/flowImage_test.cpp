@@ -123,5 +123,26 @@ TEST(FlowImage, MipmapUpdateAveragesOnlyTheBlocksOfTheRect) {
   EXPECT_NE(f->getImage(2)->getColor(8, 0), 0x01020304u);
 }
 
+TEST(FlowImage, MaskWriteBackRebuildsTheReducedMaskLevels) {
+  auto p = test::makePaper();
+  ASSERT_TRUE(p->eventEditCreate("m", p->FlowImage(), 64, 64, 72, false, false));
+  CLayerData* ld = p->getLayer(0);
+  ASSERT_TRUE(ld->CreateLayerMask(lmReveal));
+  p->SetEditMode(emLayerMask);
+  TFlowImage* f = p->FlowImage();
+  ASSERT_EQ(*f->getMask(0)->at(3, 3), 255);
+  f->getMask(0)->fillBox(0, 0, 8, 8, 0);
+  p->RefreshFlow(f, 0, TRect{0, 0, 8, 8}, true);
+  EXPECT_EQ(ld->LayerMask()->getColor(3, 3), 0u);
+  // Levels 1 to 3 halve the hidden square; level 4 averages it with three revealed pixels.
+  EXPECT_EQ(ld->LayerMasks(1)->getColor(3, 3), 0u);
+  EXPECT_EQ(ld->LayerMasks(1)->getColor(4, 0), 255u);
+  EXPECT_EQ(ld->LayerMasks(3)->getColor(0, 0), 0u);
+  EXPECT_EQ(ld->LayerMasks(3)->getColor(1, 0), 255u);
+  EXPECT_EQ(ld->LayerMasks(4)->getColor(0, 0), 191u);
+  // The flow's own alpha levels follow.
+  EXPECT_EQ(*f->getMask(1)->at(3, 3), 0);
+}
+
 }  // namespace
 }  // namespace vg

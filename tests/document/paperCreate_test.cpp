@@ -6,6 +6,7 @@
 
 #include "document/paper.h"
 #include "paperFixture.h"
+#include "platform/progress.h"
 
 namespace vg {
 namespace {
@@ -144,8 +145,27 @@ TEST(PaperColor, RecordedChangeWritesTheEventBeforeTheColour) {
   EXPECT_EQ(recorderLog().size(), 1u);
 }
 
-TEST(PaperSize, WaitsForTheMergeThreadUnlessAReplayPlays) {
+// Counts the pump calls of the progress hook while it lives.
+struct PumpCounter {
+  PumpCounter() {
+    count() = 0;
+    ProgressHooks h{};
+    h.pump = [] { ++count(); };
+    saved = setProgressHooks(h);
+  }
+  ~PumpCounter() { setProgressHooks(saved); }
+  static std::atomic<int>& count() {
+    static std::atomic<int> n{0};
+    return n;
+  }
+  ProgressHooks saved{};
+};
+
+TEST(PaperSize, WaitsForTheMergeThreadPumpingUnlessAReplayPlays) {
+  PumpCounter pump;
   auto p = test::makePaper();
+  EXPECT_TRUE(p->changePaperSize(p->FlowImage(), 8, 8));  // idle thread: no wait, no pump
+  EXPECT_EQ(PumpCounter::count(), 0);
   p->ThreadUpdateEvent().ResetEvent();
   std::atomic<bool> set{false};
   std::thread merge([&] {
@@ -156,12 +176,45 @@ TEST(PaperSize, WaitsForTheMergeThreadUnlessAReplayPlays) {
   EXPECT_TRUE(p->changePaperSize(p->FlowImage(), 30, 20));
   EXPECT_TRUE(set.load());
   merge.join();
+  EXPECT_GE(PumpCounter::count(), 2);  // 120 ms of 50 ms waits
   EXPECT_EQ(p->MergedImage(1)->Width(), 15);
   // During a replay there is no wait.
   p->ThreadUpdateEvent().ResetEvent();
   p->attachEventPlayer(std::make_unique<test::TestPlayer>());
+  const int pumped = PumpCounter::count();
   EXPECT_TRUE(p->changePaperSize(p->FlowImage(), 31, 20));
   EXPECT_EQ(p->MergedImage(0)->Width(), 31);
+  EXPECT_EQ(PumpCounter::count(), pumped);
+}
+
+TEST(PaperSize, ResizesWorkingAndSavedSelections) {
+  auto p = test::makePaper();
+  // Only the first-generation new document has working selections.
+  ASSERT_TRUE(p->eventEditCreate("a", p->FlowImage(), 20, 10, 72, false, false));
+  EXPECT_EQ(p->Select(), nullptr);
+  p = test::makePaper();
+  ASSERT_TRUE(p->LayerCreate("a", p->FlowImage(), 20, 10, 72, false, false));
+  ASSERT_NE(p->Select(), nullptr);
+  EXPECT_EQ(p->Select()->width(), 20);
+  CMaskMngr* masks = p->__getMaskMngr();
+  EXPECT_EQ(masks->PaperSize(), (sSize{20, 10}));
+  ASSERT_TRUE(p->Select()->EventSelectAll(0));
+  EXPECT_TRUE(p->Select()->SelectOn(3, 3));
+  const Integer previewW = masks->getMask(0)->Preview()->Width();
+
+  EXPECT_TRUE(p->changePaperSize(p->FlowImage(), 10, 40));
+  EXPECT_EQ(p->Select()->width(), 10);
+  EXPECT_EQ(p->Select()->height(), 40);
+  EXPECT_FALSE(p->Select()->SelectOn(3, 3));  // the active selection starts anew
+  EXPECT_EQ(masks->PaperSize(), (sSize{10, 40}));
+  // Every saved selection's preview is drawn for the new paper.
+  EXPECT_LT(masks->getMask(0)->Preview()->Width(), previewW);
+  EXPECT_GT(masks->getMask(0)->Preview()->Height(), masks->getMask(0)->Preview()->Width());
+
+  // A refused size reaches neither.
+  EXPECT_FALSE(p->changePaperSize(p->FlowImage(), 0, 40));
+  EXPECT_EQ(p->Select()->width(), 10);
+  EXPECT_EQ(masks->PaperSize(), (sSize{10, 40}));
 }
 
 }  // namespace

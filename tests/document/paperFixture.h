@@ -8,6 +8,7 @@
 
 #include "../core/sparseImageFixture.h"
 #include "../layers/layerFixture.h"
+#include "../support/hooks.h"
 #include "document/paper.h"
 
 namespace vg {
@@ -75,14 +76,12 @@ struct TestPlayer final : IPaperPlayer {
 
 // Installs the spy recorder for the lifetime of the object and clears the log.
 struct SpyScope {
-  SpyScope() {
-    recorderLog().clear();
-    installPaperFactories({[](TPaper& p) -> std::unique_ptr<IPaperRecorder> {
-                             return std::make_unique<SpyRecorder>(p);
-                           },
-                           nullptr});
-  }
-  ~SpyScope() { installPaperFactories(defaultPaperFactories()); }
+  SpyScope() { recorderLog().clear(); }
+  ScopedHooks hooks{[](platform::Hooks& h) {
+    h.createPaperRecorder = [](TPaper& p) -> std::unique_ptr<IPaperRecorder> {
+      return std::make_unique<SpyRecorder>(p);
+    };
+  }};
 };
 
 inline std::unique_ptr<TPaper> makePaper(const IPaperSettings* s = nullptr,

@@ -93,11 +93,10 @@ struct StrokeDoc {
   explicit StrokeDoc(Integer w = 96, Integer h = 80) {
     platform::Hooks hk = oldHooks;
     hk.showWarning = [](std::u16string_view) {};
+    hk.createPaperRecorder = [](TPaper& p) -> std::unique_ptr<IPaperRecorder> {
+      return std::make_unique<StrokeRecorder>(p);
+    };
     platform::installHooks(hk);
-    installPaperFactories({[](TPaper& p) -> std::unique_ptr<IPaperRecorder> {
-                             return std::make_unique<StrokeRecorder>(p);
-                           },
-                           nullptr});
     paper = test::makePaper(&settings);
     EXPECT_TRUE(paper->startPaintMode());
     paper->eventEditCreate("doc", paper->FlowImage(), w, h, 72, false, false);
@@ -108,7 +107,6 @@ struct StrokeDoc {
   }
   ~StrokeDoc() {
     paper.reset();
-    installPaperFactories(defaultPaperFactories());
     platform::installHooks(oldHooks);
   }
   StrokeRecorder& rec() { return *StrokeRecorder::last; }
@@ -383,9 +381,13 @@ struct FakePlayer final : IPaperPlayer {
 TEST(PaintLevels, EventPlayerEntryPointsAndMaps) {
   StrokeDoc d;
   EXPECT_EQ(d.paper->StartEventPlaying("x.zv6"), ersErrOther);  // no player to make
-  installPaperFactories({nullptr, nullptr, [](TPaper&) -> std::unique_ptr<IPaperPlayer> {
-                           return std::make_unique<FakePlayer>();
-                         }});
+  {
+    platform::Hooks h = platform::hooks();  // put back by the document's holder
+    h.createPaperPlayer = [](TPaper&) -> std::unique_ptr<IPaperPlayer> {
+      return std::make_unique<FakePlayer>();
+    };
+    platform::installHooks(h);
+  }
   struct Row {
     Integer status;
     bool prot;

@@ -87,11 +87,10 @@ struct UndoPaperDoc {
     warnings().clear();
     platform::Hooks h = oldHooks;
     h.showWarning = [](std::u16string_view t) { warnings().emplace_back(t); };
+    h.createPaperRecorder = [](TPaper& p) -> std::unique_ptr<IPaperRecorder> {
+      return std::make_unique<CountingRecorder>(p);
+    };
     platform::installHooks(h);
-    installPaperFactories({[](TPaper& p) -> std::unique_ptr<IPaperRecorder> {
-                             return std::make_unique<CountingRecorder>(p);
-                           },
-                           nullptr});
     settings.undo = undoMax;
     paper = test::makePaper(&settings);
     paper->eventEditCreate("doc", paper->FlowImage(), 16, 16, 72, false, false);
@@ -99,7 +98,6 @@ struct UndoPaperDoc {
   }
   ~UndoPaperDoc() {
     paper.reset();
-    installPaperFactories(defaultPaperFactories());
     platform::installHooks(oldHooks);
   }
   CountingRecorder& rec() { return *CountingRecorder::last; }

@@ -120,21 +120,38 @@ TEST(Paper, ActiveStrokeFollowsThePlayback) {
   EXPECT_EQ(p->getActiveStroke(), &owner.legacy);
 }
 
-TEST(Paper, CreateWithoutRecorderOrRulerListBuildsNoDocument) {
-  using Factory = TPaperFactories;
-  const Factory failing[] = {
-      {[](TPaper&) -> std::unique_ptr<IPaperRecorder> { return nullptr; }, nullptr},
-      {nullptr, []() -> std::unique_ptr<IRulerList> { return nullptr; }},
-      {[](TPaper&) -> std::unique_ptr<IPaperRecorder> { throw std::bad_alloc(); }, nullptr},
+TEST(Paper, CreateWithoutMaskListRecorderOrRulerListBuildsNoDocument) {
+  using Change = void (*)(platform::Hooks&);
+  const Change failing[] = {
+      [](platform::Hooks& h) {
+        h.createMaskMngr = [](Integer) -> std::unique_ptr<CMaskMngr> { return nullptr; };
+      },
+      [](platform::Hooks& h) {
+        h.createMaskMngr = [](Integer) -> std::unique_ptr<CMaskMngr> { throw std::bad_alloc(); };
+      },
+      [](platform::Hooks& h) {
+        h.createPaperRecorder = [](TPaper&) -> std::unique_ptr<IPaperRecorder> { return nullptr; };
+      },
+      [](platform::Hooks& h) {
+        h.createPaperRecorder = [](TPaper&) -> std::unique_ptr<IPaperRecorder> {
+          throw std::bad_alloc();
+        };
+      },
+      [](platform::Hooks& h) {
+        h.createRulerList = []() -> std::unique_ptr<IRulerList> { return nullptr; };
+      },
   };
-  for (const Factory& f : failing) {
-    installPaperFactories(f);
+  for (Change change : failing) {
+    test::ScopedHooks hooks(change);
     std::unique_ptr<TPaper> p;
     EXPECT_THROW(p = makePaper(), std::bad_alloc);
     EXPECT_EQ(p, nullptr);
   }
-  installPaperFactories(defaultPaperFactories());
-  EXPECT_NE(makePaper(), nullptr);
+  const auto p = makePaper();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->__getMaskMngr(), nullptr);
+  EXPECT_EQ(p->maskMngr(), p->__getMaskMngr());
+  EXPECT_EQ(p->__getMaskMngr()->MaxPreviewSize(), (sSize{64, 64}));
 }
 
 TEST(Paper, CreateStartsRecordingWithTheUndoDepth) {

@@ -1,0 +1,221 @@
+// TDrawWindow: the MDI child window of one open document. It owns the document, the merge
+// thread that recomposites it in the background, and the view (zoom, rotation, mirror,
+// scrolling) through which the canvas widget shows it; it sizes its frame, keeps its caption
+// (name, modified mark, number among windows of the same name) and decides whether it may
+// close.
+//
+// Threads: everything here runs on the user-interface thread. The merge thread only composites
+// and queues calls back to this window (which Qt drops once the window is gone); edits of the
+// document from this thread hold the document's composite lock (editLock) while they change
+// what the thread reads.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/TTC.h"
+#include "document/paper.h"
+#include "drawwindow/drawWindowServices.h"
+#include "drawwindow/mergeThread.h"
+#include "drawwindow/paperView.h"
+
+namespace vg {
+
+// The window's state set (one bit per member, in this order).
+enum TDrawWindowStateItem : Byte {
+  stLBtn,
+  stRBtn,
+  stMBtn,
+  stFirst,
+  stDirty,
+  stIgnore,
+  stMultiSelect,
+  stMoveObject,
+  stEventExecute,
+  stForceEnd,
+  stHookSysMode,
+  stShowGlyph,
+  stRotate,
+  stZoom,
+  stSnap,
+  stSnapFigure,
+  stTouch,
+};
+using TDrawWindowState = Cardinal;
+constexpr TDrawWindowState stateBit(TDrawWindowStateItem s) { return 1u << s; }
+
+// The free-transform modes the popup menu chooses (the actions' tags).
+enum eTransformMode : Byte { tmScale, tmRotate, tmSkew, tmPerspective, tmDistort, tmFreeTransform };
+
+struct SDrawWindowLinks {
+  IToolPalette* palette = nullptr;
+  IMainWindow* mainWindow = nullptr;
+  IDrawWindowTools* tools = nullptr;
+  const IPaperSettings* settings = nullptr;
+  SDrawWindowProfile profile;
+};
+
+class TDrawCanvas;
+
+class TDrawWindow : public QMdiSubWindow {
+ public:
+  explicit TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent = nullptr);
+  ~TDrawWindow() override;
+
+  // ---- The document ----
+  TPaper* Paper() const { return FPaper.get(); }
+  // A document owned by this window and its merge thread; true when both exist.
+  bool CreateEmptyPaper();
+  // A new document of that size, announced to the tool palette.
+  bool CreateNewPaper(const std::string& AFileName, Integer AWidth, Integer AHeight, Integer ADPI,
+                      bool ACanvasTransparent, bool ALayerTransparent);
+  // Takes over a document (a loaded file) in place of the current one.
+  void AttachPaper(std::unique_ptr<TPaper> APaper);
+  // After a document was created or opened: merged, centred, fitted, captioned.
+  void UpdateFirstView();
+  // Drops the document and its merge thread.
+  bool DeletePaper();
+  // Holds the document's composite lock: the merge thread reads nothing meanwhile.
+  std::unique_lock<std::recursive_mutex> editLock() const;
+
+  // ---- Merge thread ----
+  void StartMergeThread(const sRect* AUpdatePaperRect, bool AUpdateList, bool AForceUpdate);
+  void StopMergeThread();
+  void SetThreadViewIndex();
+  void SetThreadUpdateMode(TThreadUpdateMode AMode);
+  void setDoneMerge(Integer AIndex, bool AValue);
+  void SetAllDoneMerge(bool AValue);
+  bool getDoneMerge(Integer AIndex) const;
+  Integer GetImageIndex() const { return FView.geometry().GetImageIndex(); }
+  TUpdateMergedImageThread* mergeThread() const { return FMergeThread.get(); }
+  std::shared_ptr<TThreadEvent> threadUpdateEvent() const { return FThreadUpdateEvent; }
+
+  // ---- View ----
+  TPaperView& view() { return FView; }
+  TViewGeometry& geometry() { return FView.geometry(); }
+  void ZoomIn(bool alt, Integer cx, Integer cy);
+  void ZoomOut(bool alt, Integer cx, Integer cy);
+  void ZoomReset(bool alt);
+  bool ZoomAuto(bool alt, bool zin, bool AUpdateView);
+  bool CanZoomAuto() const;
+  bool CheckZoomAuto() const;
+  void ChangeZoom(Integer AScale, bool alt, bool AUpdateView = true);
+  void SetViewDegree(Single ADegree);
+  void SetViewFlipHorizontal(bool AValue);
+  void MoveToCenter();
+  void BeginZoom();
+  void EndZoom();
+  void BeginRotate();
+  void EndRotate();
+  bool switchSmoothZoom(bool sw);
+  bool restoreSmoothZoom();
+  void disableSmoothZoom();
+  // Viewport and scroll bars for the client area.
+  void updateViewport();
+  void initScrollPos();
+  void FormResize();
+
+  // ---- Painting ----
+  void BltPaperView(const sBox* AViewBox);
+  void UpdatePaperView(const sBox* AViewBox);
+  void UpdateAll();
+  void UpdateView();
+  void ShiftPaperView(Integer AShiftX, Integer AShiftY);
+  void displayClientView(QPainter& APainter, const sBox& ABox);
+  TTC& vramImage() { return *FVRAMImage; }
+  void changePaperColor(Cardinal cc);
+
+  // ---- Commands' frame ----
+  bool canAcceptEditCmd() const;
+  void fullRefresh();
+  void viewRefresh();
+  void areaRefresh();
+  bool setModified(bool sw);
+  void updateCaption(bool clr);
+  std::string caption() const { return FCaption; }
+  bool setupPosList(Integer n);
+  TPoint* getPosList() { return FPosList.data(); }
+  Integer posCapacity() const { return static_cast<Integer>(FPosList.size()); }
+  void PaperChangeReadyState(bool AValue);
+
+  // Forwarding queries.
+  bool ActiveLayerIsLocked() const;
+  bool ActiveLayerIsLayerset() const;
+  bool ActiveLayerIsRasterLayer() const;
+  bool ActiveLayerIsTextLayer() const;
+  bool ActiveLayerHasLayerMask() const;
+  bool ActiveLayerMaskEnabled() const;
+  bool EditTargetIsLayerImage() const;
+  bool EdittargetIsLayerMask() const;
+
+  // ---- Life cycle ----
+  // Whether the window may close now (questions asked, transform and text edit settled, the
+  // merge thread stopped when it may).
+  bool FormCloseQuery();
+  QMenu& PopupTransformMenu() { return *FPopupTransformMenu; }
+  // Enables the items while a free transform is open and checks the current mode.
+  void PopupTransformMenuPopup(Integer ACurrentMode);
+
+  // ---- State the replay and the tools set ----
+  TDrawWindowState FDrawWindowState = 0;
+  std::atomic<bool> m_eventPlaying{false};
+  bool _insideEventPlay = false;
+  bool FCloseAfterLastEventPlaying = false;
+  bool FStroking = false;
+  bool FSavingToFile = false;
+  bool FLoadingFromFile = false;
+  bool FThroughWMPaint = false;
+  bool FCalcFormSize = false;
+  Integer m_repaints = 0;  // repaints asked for (tests count them)
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class TDrawCanvas;
+  void applyViewChange(bool alt, bool update);
+  void levelReady(Integer ALevel, bool AViewPass);
+  void Repaint();
+  void scrolled(bool AHorizontal, Integer APos);
+  bool canChangeView() const { return !FSavingToFile && !FLoadingFromFile; }
+
+  SDrawWindowLinks FLinks;
+  IToolPalette FNoPalette;
+  IMainWindow FNoMainWindow;
+  IDrawWindowTools FNoTools;
+  IToolPalette& palette() const {
+    return FLinks.palette ? *FLinks.palette : const_cast<IToolPalette&>(FNoPalette);
+  }
+  IMainWindow& mainWindow() const {
+    return FLinks.mainWindow ? *FLinks.mainWindow : const_cast<IMainWindow&>(FNoMainWindow);
+  }
+  IDrawWindowTools& tools() const {
+    return FLinks.tools ? *FLinks.tools : const_cast<IDrawWindowTools&>(FNoTools);
+  }
+
+  std::unique_ptr<TPaper> FPaper;
+  TPaperView FView;
+  std::unique_ptr<TTC> FVRAMImage;
+  std::shared_ptr<TThreadEvent> FThreadUpdateEvent;
+  std::unique_ptr<TUpdateMergedImageThread> FMergeThread;
+  std::vector<TPoint> FPosList;
+  Integer posNum = 0;
+  std::string FCaption;
+  SViewportSetup FViewportSetup;
+  bool FInScrollUpdate = false;
+
+  TDrawCanvas* FCanvas = nullptr;
+  QScrollBar* HorzScrollBar = nullptr;
+  QScrollBar* VertScrollBar = nullptr;
+  QSizeGrip* FSizeGrip = nullptr;
+  QMenu* FPopupTransformMenu = nullptr;
+};
+
+}  // namespace vg

@@ -1,0 +1,198 @@
+#include "drawwindow/drawWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <thread>
+
+#include "ui/uiTestApp.h"
+
+namespace vg {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct FakeMainWindow final : IMainWindow {
+  std::vector<TDrawWindow*> windows;
+  Single zoom = 0, rot = 0;
+  std::vector<TDrawWindow*> drawWindows() const override { return windows; }
+  void outputStatusZoom(Single z) override { zoom = z; }
+  void outputStatusRot(Single r) override { rot = r; }
+};
+
+struct FakeTools final : IDrawWindowTools {
+  bool transformOpen = false;
+  Integer transformAnswer = 7, saveAnswer = 7;
+  int transformAsked = 0, saveAsked = 0, transformEnded = 0;
+  bool isFreeTransform() const override { return transformOpen; }
+  Integer showTransformEndDialog() override {
+    ++transformAsked;
+    return transformAnswer;
+  }
+  void transformEnd(bool) override {
+    ++transformEnded;
+    transformOpen = false;
+  }
+  Integer askSaveChanges(const std::string&) override {
+    ++saveAsked;
+    return saveAnswer;
+  }
+};
+
+struct FakePalette final : IToolPalette {
+  TDrawWindow* current = nullptr;
+  TDrawWindow* window() const override { return current; }
+  void SetWindow(TDrawWindow* w) override { current = w; }
+};
+
+void pump() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+std::unique_ptr<TDrawWindow> newWindow(FakeMainWindow& main, FakeTools* tools = nullptr,
+                                       FakePalette* palette = nullptr) {
+  test::uiApp();
+  SDrawWindowLinks links;
+  links.mainWindow = &main;
+  links.tools = tools;
+  links.palette = palette;
+  auto w = std::make_unique<TDrawWindow>(links);
+  w->resize(300, 240);
+  w->show();
+  main.windows.push_back(w.get());
+  return w;
+}
+
+TEST(DrawWindow, WindowsOfOneNameAreNumbered) {
+  FakeMainWindow main;
+  auto a = newWindow(main);
+  auto b = newWindow(main);
+  ASSERT_TRUE(a->CreateNewPaper("a", 40, 30, 72, false, false));
+  ASSERT_TRUE(b->CreateNewPaper("a", 40, 30, 72, false, false));
+  a->updateCaption(false);
+  EXPECT_EQ(a->caption(), "a (1)");
+  EXPECT_EQ(b->caption(), "a (2)");
+  b->Paper()->setModified(true);
+  a->updateCaption(false);
+  EXPECT_EQ(b->caption(), "a * (2)");
+  EXPECT_EQ(a->windowTitle().toStdString(), "a (1)");
+  // The status bar shows zoom and angle.
+  a->SetViewDegree(30);
+  a->ChangeZoom(72000, false);
+  EXPECT_FLOAT_EQ(main.zoom, 200.0f);
+  EXPECT_FLOAT_EQ(main.rot, 30.0f);
+  // Alone, the name stands bare.
+  auto c = newWindow(main);
+  ASSERT_TRUE(c->CreateNewPaper("c", 10, 10, 72, false, false));
+  c->updateCaption(false);
+  EXPECT_EQ(c->caption(), "c");
+}
+
+TEST(DrawWindow, ANewDocumentIsCompositedInTheBackgroundAndShown) {
+  FakeMainWindow main;
+  FakePalette palette;
+  auto w = newWindow(main, nullptr, &palette);
+  ASSERT_TRUE(w->CreateNewPaper("n", 64, 48, 72, false, false));
+  EXPECT_EQ(palette.current, w.get());
+  w->UpdateFirstView();
+  pump();
+  CBlockVMTC* img = w->Paper()->getLayer(0)->Image();
+  {
+    auto lock = w->editLock();
+    img->setPixel(10, 10, 0xFF00FF00u);
+    w->Paper()->getLayer(0)->updateMipmapCaches(false);
+  }
+  const sRect r{10, 10, 11, 11};
+  w->geometry().ChangeZoom(9000);  // 25 %: level 2 on screen
+  w->geometry().MoveToCenter();
+  w->Paper()->UpdateMergedImage(2, nullptr, nullptr, nullptr);
+  w->StartMergeThread(&r, false, false);
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (!(w->getDoneMerge(0) && w->getDoneMerge(4)) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(w->getDoneMerge(0));
+  EXPECT_EQ(w->Paper()->MergedImage(0)->getColor(10, 10), 0xFF00FF00u);
+  // The window asked nothing of the view: closing now waits for no one.
+  EXPECT_TRUE(w->FormCloseQuery());
+  w->DeletePaper();
+  EXPECT_EQ(palette.current, nullptr);
+}
+
+TEST(DrawWindow, ClosingFollowsReplayTransformAndLock) {
+  FakeMainWindow main;
+  FakeTools tools;
+  auto w = newWindow(main, &tools);
+  ASSERT_TRUE(w->CreateNewPaper("x", 20, 20, 72, false, false));
+  // Inside a replay step the close waits for the replay's end.
+  w->m_eventPlaying = true;
+  w->_insideEventPlay = true;
+  EXPECT_FALSE(w->FormCloseQuery());
+  EXPECT_TRUE(w->FCloseAfterLastEventPlaying);
+  w->m_eventPlaying = false;
+  w->_insideEventPlay = false;
+  // Modified with an open transform: Cancel keeps the window, unasked about saving.
+  w->Paper()->setModified(true);
+  tools.transformOpen = true;
+  tools.transformAnswer = 2;
+  EXPECT_FALSE(w->FormCloseQuery());
+  EXPECT_EQ(tools.transformAsked, 1);
+  EXPECT_EQ(tools.saveAsked, 0);
+  // Discard the transform, then Cancel in the save question.
+  tools.transformAnswer = 7;
+  tools.saveAnswer = 2;
+  EXPECT_FALSE(w->FormCloseQuery());
+  EXPECT_EQ(tools.transformEnded, 1);
+  EXPECT_EQ(tools.saveAsked, 1);
+  // A failed save keeps it too; No closes.
+  tools.saveAnswer = 6;
+  EXPECT_FALSE(w->FormCloseQuery());
+  tools.saveAnswer = 7;
+  EXPECT_TRUE(w->FormCloseQuery());
+  // A locked document closes without a question.
+  tools.saveAsked = 0;
+  w->Paper()->setLockedMode(true);
+  EXPECT_TRUE(w->FormCloseQuery());
+  EXPECT_EQ(tools.saveAsked, 0);
+}
+
+TEST(DrawWindow, TransformMenuIsEnabledOnlyWhileATransformIsOpen) {
+  FakeMainWindow main;
+  FakeTools tools;
+  auto w = newWindow(main, &tools);
+  ASSERT_EQ(w->PopupTransformMenu().actions().size(), 6);
+  w->PopupTransformMenuPopup(tmSkew);
+  for (QAction* a : w->PopupTransformMenu().actions()) EXPECT_FALSE(a->isEnabled());
+  tools.transformOpen = true;
+  w->PopupTransformMenuPopup(tmSkew);
+  for (QAction* a : w->PopupTransformMenu().actions()) {
+    EXPECT_TRUE(a->isEnabled());
+    EXPECT_EQ(a->isChecked(), a->data().toInt() == tmSkew);
+  }
+  EXPECT_EQ(w->PopupTransformMenu().actions()[2]->text().toStdString(), "斜め");
+}
+
+TEST(DrawWindow, EventsBelongToTheirWindow) {
+  FakeMainWindow main;
+  auto a = newWindow(main);
+  auto b = newWindow(main);
+  ASSERT_TRUE(a->CreateEmptyPaper());
+  ASSERT_TRUE(b->CreateEmptyPaper());
+  EXPECT_NE(a->threadUpdateEvent(), b->threadUpdateEvent());
+  EXPECT_EQ(&a->Paper()->ThreadUpdateEvent(), a->threadUpdateEvent().get());
+  a->threadUpdateEvent()->ResetEvent();
+  EXPECT_TRUE(b->threadUpdateEvent()->isSet());
+  a->threadUpdateEvent()->SetEvent();
+}
+
+TEST(DrawWindow, PosListKeepsRoomForFourAtLeast) {
+  FakeMainWindow main;
+  auto w = newWindow(main);
+  EXPECT_TRUE(w->setupPosList(1));
+  EXPECT_EQ(w->posCapacity(), 4);
+  EXPECT_TRUE(w->setupPosList(10));
+  EXPECT_EQ(w->posCapacity(), 10);
+}
+
+}  // namespace
+}  // namespace vg
