@@ -292,7 +292,8 @@ void TCircleRulerData::drawRuler(TMTC& img, Single viewRad, Single viewScale, bo
   const SControlPoint* tmp[] = {&FTmpRulerData.ctrlTop, &FTmpRulerData.ctrlBottom,
                                 &FTmpRulerData.ctrlRight, &FTmpRulerData.ctrlLeft};
   for (int i = 0; i < 4; ++i) {
-    if (!std::isfinite(view[i]->pos.x) || !std::isfinite(view[i]->pos.y)) continue;
+    // A handle far off the view (or not a number) has nothing to draw.
+    if (!(std::fabs(view[i]->pos.x) < 1e7f && std::fabs(view[i]->pos.y) < 1e7f)) continue;
     const TPoint p = handleToInt(view[i]->pos);
     const bool on = tmp[i]->isActive;
     const Integer fillR = on ? 5 : 4, lineR = on ? 6 : 5;
