@@ -11,6 +11,8 @@
 #include "core/vtc.h"
 #include "layers/layerData.h"
 #include "layers/layerMngr.h"
+#include "layers/maskData.h"
+#include "layers/maskMngr.h"
 #include "transform/transformGeometry.h"
 #include "transform/transformSettings.h"
 
@@ -29,6 +31,18 @@ bool TMappingArray<T>::reserve(std::size_t n) {
 }
 template struct TMappingArray<TTransformInfo>;
 template struct TMappingArray<TPointF>;
+
+namespace {
+
+// A zero-filled plane of w x h; nil when it cannot be allocated.
+template <class T>
+std::unique_ptr<T> newPlane(Integer w, Integer h) {
+  auto p = std::make_unique<T>();
+  if (!p->Resize(w, h)) return nullptr;
+  return p;
+}
+
+}  // namespace
 
 TSelectTransform::TSelectTransform(CLayerMngr* ALayerMngr, CMaskMngr* AMaskMngr,
                                    Integer AActiveLayerIndex, const ITransformSettings* ASettings)
@@ -57,11 +71,19 @@ bool TSelectTransform::setFirstParam(const sRect& ATransformRect, Byte ATransfor
                  static_cast<Single>(ATransformRect.x1), static_cast<Single>(ATransformRect.y1));
   first[mtAnchor] = FFirstPoints[mtAnchor];
 
+  // A layer transformed together with the selection starts on the selected part of the base
+  // mask, in paper coordinates (the integration and anisotropic mappings).
+  const bool withSelection =
+      target == ttLayerImageWithSelection || target == ttLayerMaskWithSelection;
+  sRect selRect;
+  const bool fromSelection = withSelection && mapping != mmNearestNeighbor &&
+                             FBaseMask != nullptr && FBaseMask->getMaskEnbRect(&selRect);
+
   // Everything that can fail first; nothing is changed until it all stands.
   TMappingArray<TTransformInfo> info;
   TMappingArray<TPointF> calcPos;
   std::unique_ptr<TMTC> baseImage;
-  std::unique_ptr<TChannel> baseSelection;
+  std::unique_ptr<TChannel> baseSelection, splitSelection;
   std::vector<std::unique_ptr<CBlockVMTC>> ripmaps;
   std::vector<std::unique_ptr<CBlockVCH>> ripmapMasks, ripmapSelections;
   Integer xCount = 0, yCount = 0;
@@ -69,15 +91,27 @@ bool TSelectTransform::setFirstParam(const sRect& ATransformRect, Byte ATransfor
   const Integer rh = ATransformRect.y1 - ATransformRect.y0;
   if (mapping == mmIntegration) {
     if (target == ttSelection) {
-      baseSelection = std::make_unique<TChannel>(rw, rh);
+      if (!(baseSelection = newPlane<TChannel>(rw, rh))) return false;
     } else {
-      baseImage = std::make_unique<TMTC>(rw, rh);
+      if (!(baseImage = newPlane<TMTC>(rw, rh))) return false;
+    }
+    if (withSelection) {
+      if (!(splitSelection = newPlane<TChannel>(rw, rh))) return false;
+      if (fromSelection &&
+          !(baseSelection = newPlane<TChannel>(selRect.x1 - selRect.x0, selRect.y1 - selRect.y0)))
+        return false;
     }
     if (!calcPos.reserve((W + 1) * (H + 1))) return false;
     calcPos.rect = {0, 0, APaperSize.x, APaperSize.y};
   } else {
     if (!info.reserve(W * H)) return false;
     info.rect = {0, 0, APaperSize.x, APaperSize.y};
+  }
+  if (fromSelection) {
+    const TPointF anchor = first[mtAnchor];
+    first = rectPoints(static_cast<Single>(selRect.x0), static_cast<Single>(selRect.y0),
+                       static_cast<Single>(selRect.x1), static_cast<Single>(selRect.y1));
+    first[mtAnchor] = anchor;
   }
   if (mapping == mmAnisotropic) {
     const Integer w0 = static_cast<Integer>(std::trunc(first[mtRight].x - first[mtLeft].x));
@@ -109,6 +143,7 @@ bool TSelectTransform::setFirstParam(const sRect& ATransformRect, Byte ATransfor
   FPrevCalcRect = {};
   FBaseImage = std::move(baseImage);
   FBaseSelection = std::move(baseSelection);
+  FSplitSelection = std::move(splitSelection);
   FRipmapArray = std::move(ripmaps);
   FRipmapMaskArray = std::move(ripmapMasks);
   FRipmapSelectionArray = std::move(ripmapSelections);
@@ -192,6 +227,42 @@ void TSelectTransform::setTransformPoints(const TPointF* APointArray, Integer AP
   FPosCalculated = FAllPosCalculated = false;
 }
 
+void TSelectTransform::setSrcMask(CMaskData* AMaskData, Integer APaperWidth, Integer APaperHeight) {
+  (void)APaperWidth;
+  (void)APaperHeight;
+  sRect r;
+  if (AMaskData == nullptr || !AMaskData->getMaskEnbRect(&r)) return;
+  FModify = false;
+  FBaseMask = std::make_unique<CMaskData>(AMaskData);
+  AMaskData->setViewPos({0, 0});
+  FIsTransformSelect = true;
+}
+
+void TSelectTransform::setTransMask(CMaskData* AMaskData) {
+  if (AMaskData == nullptr) return;
+  FModify = false;
+  FTrnsMaskViewPos = AMaskData->viewPos();
+  FBaseMask = std::make_unique<CMaskData>(AMaskData);
+  AMaskData->setViewPos({0, 0});
+  // With the view position at (0, 0) the selected rectangle is the same in the mask's image
+  // and on the paper.
+  sRect r;
+  if (!AMaskData->getMaskEnbRect(&r)) return;
+  const CBlockVCH* channel = AMaskData->Image();
+  auto cut = newPlane<TChannel>(r.x1 - r.x0, r.y1 - r.y0);
+  auto result = newPlane<TChannel>(channel->Width(), channel->Height());
+  if (!cut || !result) return;
+  TPoint at{0, 0};
+  sBox box{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+  channel->copyTo(cut.get(), &at, &box, false);
+  FBeforeMaskRect = r;
+  FTrnsMaskRect = {0, 0, r.x1 - r.x0, r.y1 - r.y0};
+  FTrnsSelection = std::move(cut);
+  FTrnsResultSelection = std::move(result);
+  FTrnsMaskPos = {r.x0, r.y0};
+  FIsTransformSelect = true;
+}
+
 void TSelectTransform::transformApply(bool undo) {
   (void)undo;
   if (FIsTransformImage && FLayerMngr != nullptr && FLayerMngr->chkIndex(FActiveLayerIndex)) {
@@ -206,12 +277,23 @@ void TSelectTransform::transformApply(bool undo) {
   FIsTransformImage = false;
   FTrnsSelection.reset();
   FTrnsResultSelection.reset();
+  FBaseMask.reset();
   FTrnsImage.reset();
   FBaseLayer.reset();
   FDelLayer.reset();
 }
 
 void TSelectTransform::transformCancel() {
+  CMaskData* active = FMaskMngr != nullptr ? FMaskMngr->getActiveMask() : nullptr;
+  if (FIsTransformSelect && active != nullptr && FBaseMask != nullptr &&
+      FBaseMask->Image() != nullptr) {
+    // The selection as it was: its pixels, its reduced levels and preview, its placement.
+    active->Replace(std::make_unique<CBlockVCH>(FBaseMask->Image()));
+    active->updateMipmap();
+    const sSize paper = FMaskMngr->PaperSize();
+    active->updatePreview(paper.x, paper.y);
+    active->setViewPos(FBaseMask->viewPos());
+  }
   FIsTransformSelect = false;
   FIsTransformImage = false;
 }

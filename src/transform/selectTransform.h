@@ -58,6 +58,11 @@ class TSelectTransform {
   // range or when the per-pixel arrays cannot be allocated.
   bool setFirstParam(const sRect& ATransformRect, Byte ATransformTarget, sSize APaperSize,
                      Byte AMappingType);
+  // Attach the selection: a copy of the mask is kept as the base mask and the mask's view
+  // position becomes (0, 0). Nothing happens for a mask without an image or with nothing
+  // selected. setTransMask (the replay form) also cuts the selected rectangle out.
+  void setSrcMask(CMaskData* AMaskData, Integer APaperWidth, Integer APaperHeight);
+  void setTransMask(CMaskData* AMaskData);
   void SnapViewPoints();
   void SnapViewPoints(bool& IsChanged);
   void setTransformPoints(TPointF topLeft, TPointF topRight, TPointF bottomRight,
@@ -90,6 +95,8 @@ class TSelectTransform {
   bool isNewTransformProc() const { return FTransformProcVersion > 2; }
   bool isSetFirstParam() const { return FIsSetFirstParam; }
   bool isTransformSelect() const { return FIsTransformSelect; }
+  const CMaskData* baseMask() const { return FBaseMask.get(); }
+  sRect beforeMaskRect() const { return FBeforeMaskRect; }
   eTransformTarget Target() const { return FTransformTarget; }
   eMarkerType markerTypeNow() const { return FMarkerTypeNow; }
   eTransformCommand transformCommand() const { return FTransformCommand; }
@@ -187,6 +194,7 @@ class TSelectTransform {
   bool FIsSimpleTrans = true;
   std::unique_ptr<TChannel> FBaseSelection, FSplitSelection;
   std::unique_ptr<TChannel> FTrnsSelection, FTrnsResultSelection;
+  std::unique_ptr<CMaskData> FBaseMask;
   sRect FBeforeMaskRect, FTrnsMaskRect;
   TPoint FTrnsMaskPos, FTrnsMaskViewPos;
   std::unique_ptr<TMTC> FBaseImage;
