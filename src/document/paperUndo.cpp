@@ -49,8 +49,7 @@ TUndoObject TPaper::replaceRulerList(TUndoObject ARulers) {
   return TUndoObject::of(old);
 }
 
-// The document keeps no saved selections of its own yet; selection-list steps fail until it
-// does.
+// Selection-list steps work on the document's own list of saved selections.
 CMaskMngr* TPaper::undoMaskMngr() { return FMaskMngr.get(); }
 
 // ---- Schemes ----
