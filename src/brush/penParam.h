@@ -66,11 +66,12 @@ struct SPenParamKX2 {
   Single effect;
   Single env;
   Single speed;
-  bool ifSize;
-  bool ifTrans;
-  bool ifEdge;
-  bool useTone;
-  bool useGrad;
+  // Switches as stored: a byte, any value other than 0 is on.
+  Byte ifSize;
+  Byte ifTrans;
+  Byte ifEdge;
+  Byte useTone;
+  Byte useGrad;
   Single Opaque;
   Single spacing;
   Integer AirMap;  // eAirMap
@@ -78,7 +79,7 @@ struct SPenParamKX2 {
 
 struct TkX2PenAttr {
   eAirMap AirMapType;
-  bool SmoothEdge;
+  Byte SmoothEdge;  // as stored: any value other than 0 is on
 };
 #pragma pack(pop)
 
