@@ -17,10 +17,10 @@ enum eInterpolateType : Byte { iptLinear, iptBSpline };
 
 #pragma pack(push, 1)
 struct SStrokeParam {
-  bool enbPrsRadius;     // pressure changes the radius
-  bool enbPrsOpaque;     // pressure changes the opacity
-  bool autoSpace;        // carried for the brush settings
-  bool angleDirection;   // carried for the brush settings
+  Byte enbPrsRadius;     // pressure changes the radius (as stored: non-zero is on)
+  Byte enbPrsOpaque;     // pressure changes the opacity (as stored: non-zero is on)
+  Byte autoSpace;        // carried for the brush settings (non-zero is on)
+  Byte angleDirection;   // carried for the brush settings (non-zero is on)
   Integer opaque;        // thousandths
   Integer prsGamma;      // hundredths, 100 linear
   Integer spacing;       // thousandths of the radius, steps of 10
