@@ -71,7 +71,7 @@ TEST(UndoData, ImageRecordsWidenToBlocksAndHalveTheirLevels) {
       w /= 2, h /= 2, e /= 2;
     }
   }
-  // The colour levels of the spec's example: 32, 16, 8, 4, 2 pixels.
+  // Five halving colour levels from a 32-pixel box: 32, 16, 8, 4, 2 pixels.
   CUndoData r(1, {5, 7, 10, 10}, udcnImageBox, false);
   EXPECT_EQ(r.mipmaps[4]->Width(), 2);
 }
