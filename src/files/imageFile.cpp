@@ -30,9 +30,8 @@ Word le16(const Byte* p) { return Word(p[0] | p[1] << 8); }
 // The bytes of a 32-bit image of w x h pixels, or -1 when a side is not positive or the image
 // would pass the size limit.
 std::int64_t imageBytes(std::int64_t w, std::int64_t h) {
-  if (w <= 0 || h <= 0) return -1;
-  const std::int64_t n = w * h * 4;
-  return n > g_pictureByteLimit ? -1 : n;
+  if (w <= 0 || h <= 0 || w > g_pictureByteLimit / 4 / h) return -1;
+  return w * h * 4;
 }
 
 std::unique_ptr<Byte[]> allocZeroed(std::size_t n) {
@@ -320,7 +319,9 @@ Byte saveBmpFile(const std::string& path, const BITMAPINFOHEADER* header, const 
   if (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24)
     rowLen = dibRowBytes(header->biWidth, bits);
   else if (bits == 32)
-    rowLen = header->biWidth >= 0 ? std::int64_t(header->biWidth) * 4 : -1;
+    rowLen = header->biWidth >= 0 && header->biWidth <= INT32_MAX / 4
+                 ? std::int64_t(header->biWidth) * 4
+                 : -1;
   else
     return kImgFormat;
   if (rowLen < 0 || header->biHeight == INT32_MIN) return kImgFormat;

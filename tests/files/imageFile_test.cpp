@@ -234,6 +234,12 @@ TEST(BmpReader, RefusedLayoutsAndHostileSizes) {
     }
     EXPECT_FALSE(loadImageFromMemory("a.bmp", c.file.data(), c.file.size(), nullptr));
   }
+  // Sides whose byte count passes 63 bits are refused, not multiplied into an overflow.
+  for (Integer h : {Integer(-964727150), Integer(964727150), INT32_MAX}) {
+    SCOPED_TRACE(h);
+    const std::vector<Byte> huge = makeBmp(0x7F000104, h, 8, 0, 0, grayTable(256), {0, 0, 0, 0});
+    EXPECT_FALSE(loadImageFromMemory("a.bmp", huge.data(), huge.size(), nullptr));
+  }
 }
 
 TEST(BmpReader, CoreHeaderReadsWithoutResolution) {
