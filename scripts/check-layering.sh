@@ -7,79 +7,60 @@ set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root/src"
 
-# The stack, lowest first. Folders of one rank are siblings and may include each other.
-rank_of() {
-  case "$1" in
-    base) echo 0 ;;
-    platform) echo 1 ;;
-    core) echo 2 ;;
-    brush | files/codec) echo 3 ;;
-    layers) echo 4 ;;
-    document) echo 5 ;;
-    events) echo 6 ;;
-    files | rulers | transform | filters | text) echo 7 ;;
-    platform/qt | ui) echo 8 ;;
-    drawwindow) echo 9 ;;
-    app) echo 10 ;;
-    *) echo "" ;;
-  esac
-}
-# Engine folders, present and future: plain C++, no UI toolkit.
-engine_folders="base platform core brush files/codec layers document events files rulers transform filters text"
-
-# The folder a path under src/ belongs to ("platform/qt" is a folder of its own).
-folder_of() {
-  case "$1" in
-    platform/qt/*) echo platform/qt ;;
-    files/codec/*) echo files/codec ;;
-    */*) echo "${1%%/*}" ;;
-    *) echo "" ;;
-  esac
-}
-
-is_engine() {
-  local f
-  for f in $engine_folders; do [ "$1" = "$f" ] && return 0; done
-  return 1
-}
-
-status=0
-report() {
-  echo "$1"
-  status=1
-}
-
-while IFS= read -r -d '' file; do
-  file="${file#./}"
-  from="$(folder_of "$file")"
-  [ -n "$from" ] || continue
-  from_rank="$(rank_of "$from")"
-  if [ -z "$from_rank" ]; then
-    report "src/$file: folder '$from' has no place in the stack (add it to scripts/check-layering.sh)"
-    continue
-  fi
-  while IFS=: read -r line text; do
-    target="$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]*)[>"].*/\1\2/' <<<"$text")"
-    kind="${target:0:1}"
-    path="${target:1}"
-    if is_engine "$from" && [[ "$path" =~ ^(Qt[A-Za-z]*/|Q[A-Z][A-Za-z]*(\.h)?$|qt[a-z]*\.h$) ]]; then
-      report "src/$file:$line: Qt header <$path> in the engine folder $from"
-      continue
-    fi
-    [ "$kind" = '"' ] || continue
-    if [[ "$path" == *..* ]]; then
-      report "src/$file:$line: relative include \"$path\" (name headers as folder/file.h)"
-      continue
-    fi
-    to="$(folder_of "$path")"
-    [ -n "$to" ] || continue
-    to_rank="$(rank_of "$to")"
-    [ -n "$to_rank" ] || continue
-    if [ "$to_rank" -gt "$from_rank" ]; then
-      report "src/$file:$line: $from includes \"$path\" from $to, which sits above it"
-    fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)
-done < <(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' -o -name '*.cc' \) -print0)
-
-if [ "$status" -eq 0 ]; then echo "layering: ok"; fi
-exit "$status"
+# One awk pass over every source file. The stack, lowest first; folders of one rank are
+# siblings and may include each other. Engine folders (present and future) are plain C++.
+found="$(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' -o -name '*.cc' \) -print0 |
+  sort -z | xargs -0 awk '
+  BEGIN {
+    n = split("base:0 platform:1 core:2 brush:3 files/codec:3 layers:4 document:5 events:6 " \
+              "files:7 rulers:7 transform:7 filters:7 text:7 platform/qt:8 ui:8 drawwindow:9 " \
+              "app:10", rows, " ")
+    for (i = 1; i <= n; i++) { split(rows[i], kv, ":"); rank[kv[1]] = kv[2] }
+    n = split("base platform core brush files/codec layers document events files rulers " \
+              "transform filters text", eng, " ")
+    for (i = 1; i <= n; i++) engine[eng[i]] = 1
+  }
+  # The folder a path under src/ belongs to ("platform/qt" and "files/codec" are folders).
+  function folder_of(p) {
+    if (p ~ /^platform\/qt\//) return "platform/qt"
+    if (p ~ /^files\/codec\//) return "files/codec"
+    if (p ~ /\//) { sub(/\/.*/, "", p); return p }
+    return ""
+  }
+  function report(msg) { print msg }
+  FNR == 1 {
+    file = FILENAME; sub(/^\.\//, "", file)
+    from = folder_of(file)
+    skip = (from == "")
+    if (!skip && !(from in rank)) {
+      report("src/" file ": folder \x27" from "\x27 has no place in the stack (add it to scripts/check-layering.sh)")
+      skip = 1
+    }
+  }
+  skip { next }
+  /^[[:space:]]*#[[:space:]]*include/ {
+    t = $0
+    sub(/^[[:space:]]*#[[:space:]]*include[[:space:]]*/, "", t)
+    kind = substr(t, 1, 1)
+    if (kind != "<" && kind != "\"") next
+    p = substr(t, 2); sub(/[>"].*/, "", p)
+    if ((from in engine) && p ~ /^(Qt[A-Za-z]*\/|Q[A-Z][A-Za-z]*(\.h)?$|qt[a-z]*\.h$)/) {
+      report("src/" file ":" FNR ": Qt header <" p "> in the engine folder " from)
+      next
+    }
+    if (kind != "\"") next
+    if (index(p, "..")) {
+      report("src/" file ":" FNR ": relative include \"" p "\" (name headers as folder/file.h)")
+      next
+    }
+    to = folder_of(p)
+    if (to == "" || !(to in rank)) next
+    if (rank[to] + 0 > rank[from] + 0)
+      report("src/" file ":" FNR ": " from " includes \"" p "\" from " to ", which sits above it")
+  }
+')"
+if [ -n "$found" ]; then
+  echo "$found"
+  exit 1
+fi
+echo "layering: ok"
