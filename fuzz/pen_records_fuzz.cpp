@@ -1,7 +1,9 @@
 // libFuzzer target: the pen-method records of a preset or a recorded stroke (render attributes,
 // stroke parameters, grade map, pen parameters and pen attributes, byte for byte) read into
 // brush settings and written back; the classic per-tool record likewise. Reading the records
-// written from settings gives the same render attributes and grade map again.
+// written from settings gives the same render attributes and grade map again. The rest of the
+// input is a brush preset (method data, nib records, a small nib image) read into settings
+// and written into another preset.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include <cstring>
 
 #include "brush/paintParam.h"
+#include "brush/penMethod.h"
+#include "core/channel.h"
 
 namespace {
 template <typename T>
@@ -74,5 +78,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Stroke parameters of absurd size lose digits through the Single settings; the render
   // attributes and the grade map always come back.
   if (!same(r1, r2) || !same(g1, g2)) std::abort();
+
+  // A brush preset: method data, nib records, zoom, image side bytes and the image.
+  const std::size_t used = static_cast<std::size_t>(p + 1 - data);
+  std::size_t rest = size - used;
+  const std::uint8_t* q = p + 1;
+  SPenShapeData shapeData;
+  constexpr std::size_t kPreset = sizeof(SPenMethodData) + sizeof shapeData + 4;
+  if (rest < kPreset) return 0;
+  CPenMethodObj preset;
+  SPenMethodData md;
+  q = take(md, q);
+  q = take(shapeData, q);
+  preset.setData(&md.renderAttr, &md.renderOpt, &md.strokeParam);
+  preset.shapeObj->setData(&shapeData.map, &shapeData.param, &shapeData.attr);
+  preset.shapeObj->zoomRng = {1, 500};
+  preset.shapeObj->zoomRate = 1 + q[0] * 2;
+  preset.shapeObj->Fid = q[1];
+  const Integer w = q[2] % 33, h = q[3] % 33;
+  q += 4;
+  rest -= kPreset;
+  if (w > 0 && h > 0 && rest >= static_cast<std::size_t>(w * h)) {
+    TChannel image(w, h);
+    for (Integer y = 0; y < h; ++y)
+      for (Integer x = 0; x < w; ++x) *image.at(x, y) = q[y * w + x];
+    preset.shapeObj->setImage(&image, false);
+  }
+  bool ok = false;
+  TPaintParam fromPreset(&preset, ok);
+  CPenMethodObj out;
+  if (fromPreset.Write(&out) && ok) {
+    TPaintParam back(&out, ok);
+    if (!ok || back.mode() != fromPreset.mode() ||
+        back.hasShapeImage() != fromPreset.hasShapeImage())
+      std::abort();
+  }
+  TShapeImageParam sp;
+  initShapeImageParam(sp);
+  getNibShapeImageParam(sp, preset.shapeObj.get());
+  freeShapeImageParam(sp);
   return 0;
 }

@@ -23,7 +23,7 @@ targets=(
   "event_data_fuzz events 65536"
   "image_file_fuzz image_file 65536"
   "ruler_record_fuzz ruler_record 8192"
-  "pen_records_fuzz pen_records 256"
+  "pen_records_fuzz pen_records 2048"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

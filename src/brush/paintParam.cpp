@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
+#include "brush/penMethod.h"
+#include "brush/penShape.h"
 #include "brush/stroke.h"
+#include "core/TrueCnvs.h"
+#include "core/channel.h"
 
 namespace vg {
 
@@ -91,6 +96,7 @@ void TPaintParam::SetDefaultParam(TPaintMode mode) {
   FSupportParams = getSupportParams(mode);
   FSupportAirMaps = getPaintAirMapType(mode);
   FUserIcon = false;
+  FIconImage.reset();
   dropShapeImage();
   const PaintDefaultsRow& r = kDefaults[mode];
   FDensity = r.density;
@@ -133,6 +139,132 @@ void TPaintParam::SetShapeImage(const Byte* packed, sSize size) {
   FShapeImage.assign(packed, packed + static_cast<std::size_t>(size.x) * size.y);
   FShapeImageSize = size;
   FUseShapeImage = true;
+}
+
+void TPaintParam::SetShapeImage(const TChannel* image) {
+  dropShapeImage();
+  if (!image || !image->isEnable() || image->Width() <= 0 || image->Height() <= 0) return;
+  const Integer w = image->Width(), h = image->Height();
+  FShapeImage.resize(static_cast<std::size_t>(w) * h);
+  for (Integer y = 0; y < h; ++y) {
+    const Byte* src = image->at(0, y);
+    Byte* dst = FShapeImage.data() + static_cast<std::size_t>(y) * w;
+    for (Integer x = 0; x < w; ++x) dst[x] = static_cast<Byte>(255 - src[x]);
+  }
+  FShapeImageSize = {w, h};
+  FUseShapeImage = true;
+}
+
+std::unique_ptr<TChannel> TPaintParam::ShapeImageChannel() const {
+  if (!FUseShapeImage) return nullptr;
+  const Integer w = FShapeImageSize.x, h = FShapeImageSize.y;
+  auto ch = std::make_unique<TChannel>(w, h);
+  if (!ch->isEnable() || ch->Width() != w || ch->Height() != h) return nullptr;
+  for (Integer y = 0; y < h; ++y) {
+    const Byte* src = FShapeImage.data() + static_cast<std::size_t>(y) * w;
+    Byte* dst = ch->at(0, y);
+    for (Integer x = 0; x < w; ++x) dst[x] = static_cast<Byte>(255 - src[x]);
+  }
+  return ch;
+}
+
+void TPaintParam::setPyramid(const TNibRipmap* pyramid, bool reference) {
+  FOwnRipmaps.reset();
+  FShapeRipmaps = nullptr;
+  FRefRipmaps = reference;
+  if (reference) {
+    FShapeRipmaps = pyramid;
+    return;
+  }
+  if (!pyramid) return;
+  auto copy = std::make_shared<TNibRipmapStore>();
+  if (!copy->assignCopy(*pyramid)) return;
+  FShapeRipmaps = &copy->levels();
+  FOwnRipmaps = std::move(copy);
+}
+
+TShapeImageParam TPaintParam::GetShapeImageParam() const {
+  TShapeImageParam p;
+  initShapeImageParam(p);
+  p.Radius = FDiameter * 0.5f;
+  p.MinRadius = FMinRadius;
+  p.Aspect = FAspect;
+  p.Rotation = FRotation;
+  p.AirMap = FAirMap;
+  p.Flat = FFlat;
+  p.Add = FAdd;
+  p.UseShapeImage = FUseShapeImage;
+  p.ShapeImage = FUseShapeImage ? FShapeImage.data() : nullptr;
+  p.ShapeImageSize = FShapeImageSize;
+  p.ShapeImageScale = FShapeImageScale;
+  p.Digitize = FDigitize;
+  return p;
+}
+
+void TPaintParam::SetIconImage(const TMTC* image) {
+  FIconImage.reset();
+  if (image && image->isEnable() && image->Width() > 0 && image->Height() > 0) {
+    auto copy = std::make_shared<TMTC>(image);
+    if (copy->isEnable() && copy->Width() == image->Width()) FIconImage = std::move(copy);
+  }
+  FUserIcon = FIconImage != nullptr;
+}
+
+const TMTC* TPaintParam::GetIconImage() const {
+  return FUserIcon && FIconImage ? FIconImage.get() : getPenMethodIcon(FMode);
+}
+
+void initShapeImageParam(TShapeImageParam& p) {
+  p.Radius = 1;
+  p.MinRadius = 1;
+  p.Aspect = 1;
+  p.Rotation = 0;
+  p.AirMap = pamLinear;
+  p.Flat = 0;
+  p.Add = 0;
+  p.UseShapeImage = false;
+  p.ShapeImage = nullptr;
+  p.ShapeImageSize = {};
+  p.ShapeImageScale = 1;
+  p.Digitize = false;
+}
+
+void getNibShapeImageParam(TShapeImageParam& p, const CPenShapeObj* nib) {
+  if (!nib) return;
+  p.Radius = nib->GetRealRadius();
+  p.MinRadius = getPenParamRadiusMin(nib->penParam);
+  p.Aspect = getPenParamFlatRate(nib->penParam);
+  p.Rotation = getPenParamDegree(nib->penParam);
+  p.AirMap = gradeMapToPaintAirMap(nib->gradMap.mapType);
+  p.Flat = getGradeMapParamFlatRate(nib->gradMap);
+  p.Add = getGradeMapParamAddRate(nib->gradMap);
+  p.Digitize = nib->isAntiOff();
+  p.UseShapeImage = false;
+  p.ShapeImage = nullptr;
+  p.ShapeImageSize = {};
+  p.ShapeImageScale = 1;
+  if (!nib->hasImage()) return;
+  const TChannel& ch = *nib->shapeCH;
+  const Integer w = ch.Width(), h = ch.Height();
+  auto* packed = new (std::nothrow) Byte[static_cast<std::size_t>(w) * h];
+  if (!packed) return;
+  for (Integer y = 0; y < h; ++y) {
+    const Byte* src = ch.at(0, y);
+    for (Integer x = 0; x < w; ++x)
+      packed[static_cast<std::size_t>(y) * w + x] = static_cast<Byte>(255 - src[x]);
+  }
+  p.ShapeImage = packed;
+  p.UseShapeImage = true;
+  p.ShapeImageSize = {w, h};
+  p.ShapeImageScale = nib->getImageScale();
+}
+
+void freeShapeImageParam(TShapeImageParam& p) {
+  delete[] p.ShapeImage;
+  p.ShapeImage = nullptr;
+  p.UseShapeImage = false;
+  p.ShapeImageScale = 1;
+  p.ShapeImageSize = {};
 }
 
 void TPaintParam::SetOpacityJitter(Single v) {
@@ -258,7 +390,11 @@ bool TPaintParam::Read(const TPaintParam* o) {
   FDigitize = o->FDigitize;
   FSmoothLevel = o->FSmoothLevel;
   FInterpolateType = o->FInterpolateType;
-  FUserIcon = o->FUserIcon;
+  FIconImage = o->FIconImage;
+  FUserIcon = o->FUserIcon && FIconImage != nullptr;
+  FShapeRipmaps = o->FShapeRipmaps;
+  FRefRipmaps = o->FRefRipmaps;
+  FOwnRipmaps = o->FOwnRipmaps;
   if (o->FUseShapeImage) {
     SetShapeImage(o->FShapeImage.data(), o->FShapeImageSize);
     FShapeImageScale = o->FShapeImageScale;
@@ -352,31 +488,101 @@ void TPaintParam::readEffects(const SPenRenderAttr& attr) {
 
 bool TPaintParam::Read(const SPenRenderAttr& attr, const SStrokeParam& stroke,
                        const SGradeMapParam& grade, const SPenParam& pen, const SPenAttr& penAttr) {
+  CPenShapeObj shape;
+  shape.setData(&grade, &pen, &penAttr);
+  return readRecorded(attr, stroke, grade, shape);
+}
+
+bool TPaintParam::Read(const CGradeMapObj* grade, CPenShapeObj* shape, const SPenRenderAttr& attr,
+                       const SStrokeParam& stroke) {
+  if (!grade || !shape) return false;
+  return readRecorded(attr, stroke, grade->param(), *shape);
+}
+
+bool TPaintParam::readRecorded(const SPenRenderAttr& attr, const SStrokeParam& stroke,
+                               const SGradeMapParam& grade, CPenShapeObj& shape) {
   TPaintMode m;
   if (!renderAttrToPaintMode(m, attr)) return false;
   SetDefaultParam(m);
   readStrokeFields(stroke);
   readEffects(attr);
   FUserIcon = false;
-  // The round nib.
-  FDigitize = isPenAttrAntiOff(penAttr);
-  FMinRadius = getPenParamRadiusMin(pen);
-  FAspect = getPenParamFlatRate(pen);
-  FRotation = getPenParamDegree(pen);
-  FSmoothEdge = false;
+  FIconImage.reset();
+  const bool ok = Read(&shape, false);
+  FAirMap = gradeMapToPaintAirMap(grade.mapType);
+  FFlat = getGradeMapParamFlatRate(grade);
+  FAdd = getGradeMapParamAddRate(grade);
+  return ok;
+}
+
+bool TPaintParam::Read(CPenShapeObj* shape, bool refRipmaps) {
+  if (!shape) return false;
+  FDigitize = shape->isAntiOff();
+  FMinRadius = getPenParamRadiusMin(shape->penParam);
+  FAspect = getPenParamFlatRate(shape->penParam);
+  FRotation = getPenParamDegree(shape->penParam);
   if (isClassicPaintLevel(FPaintLevel)) {
+    TkX2PenAttr former;
+    shape->getFormerData(former);
+    FAirMap = airMapToPaintAirMap(former.AirMapType);
+  } else if (FPaintLevel == pl4 || FPaintLevel == pl5) {
+    FAirMap = gradeMapToPaintAirMap(shape->gradMap.mapType);
+  }
+  FFlat = getGradeMapParamFlatRate(shape->gradMap);
+  FAdd = getGradeMapParamAddRate(shape->gradMap);
+  FSmoothEdge = false;
+  const bool classic = isClassicPaintLevel(FPaintLevel);
+  if (classic) {
     FAspect = 1;
     FRotation = 0;
     FFlat = 0;
     FAdd = 0;
     FDigitize = true;
   }
-  FDiameter = getPenParamDiameter(pen);
-  FShapeImageScale = 1;
-  FAirMap = gradeMapToPaintAirMap(grade.mapType);
-  FFlat = getGradeMapParamFlatRate(grade);
-  FAdd = getGradeMapParamAddRate(grade);
+  if (shape->hasImage()) {
+    const sSize size = shape->imageSize();
+    if (classic) {
+      FDiameter = static_cast<Single>(std::max(size.x, size.y)) *
+                  static_cast<Single>(shape->zoomRate) / 100.0f;
+      dropShapeImage();
+    } else {
+      SetShapeImage(shape->shapeCH.get());
+      setPyramid(shape->GetImageRipmap(), refRipmaps);
+      FShapeImageScale = shape->getImageScale();
+      FShapeScale = FShapeImageScale;
+      FDiameter = static_cast<Single>(size.x) * FShapeScale;
+    }
+  } else {
+    FDiameter = getPenParamDiameter(shape->penParam);
+    dropShapeImage();
+  }
+  FShapeId = shape->Fid;
   return true;
+}
+
+bool TPaintParam::Read(CPenMethodObj* preset, bool refRipmaps) {
+  TPaintMode m;
+  if (!getPenMethodPaintMode(m, preset)) return false;
+  SetDefaultParam(m);
+  FItemName = preset->methodName;
+  SPenMethodData d;
+  if (preset->getData(d)) {
+    FUseGradient = d.renderOpt.enbGrad != 0;
+    FUseTone = d.renderOpt.enbTone != 0;
+    readStrokeFields(d.strokeParam);
+    FSmoothLevel = d.strokeParam.smooth;
+    FInterpolateType = d.strokeParam.interpolateType == iptBSpline ? itBSpline : itLinear;
+    readEffects(d.renderAttr);
+  }
+  SetIconImage(preset->hasIcon() ? preset->orgIconTC.get() : nullptr);
+  return Read(preset->shapeObj.get(), refRipmaps);
+}
+
+TPaintParam::TPaintParam(CPenMethodObj* preset, bool& ok) {
+  TPaintMode m = pmPencil6;
+  ok = getPenMethodPaintMode(m, preset);
+  SetDefaultParam(m);
+  if (ok) ok = Read(preset, false);
 }
 
 // Writing ---------------------------------------------------------------------------------
@@ -556,6 +762,59 @@ std::string TPaintParam::GetEffectNameLong(Integer index) const {
 }
 std::string TPaintParam::GetEffectHint(Integer index) const {
   return getPaintModeEffectHint(FMode, index);
+}
+
+bool TPaintParam::Write(CPenShapeObj* shape, bool detachRipmaps, bool refRipmaps) {
+  if (!shape) return false;
+  // Every record and the picture first: a failure leaves the nib as it was.
+  SPenParam pen;
+  SPenAttr attr;
+  TkX2PenAttr former{};
+  SGradeMapParam grade;
+  const bool classic = isClassicPaintLevel(FPaintLevel);
+  if (!Write(pen) || !Write(attr)) return false;
+  if (!(classic ? Write(former) : Write(grade))) return false;
+  const bool attach = FUseShapeImage && FRefRipmaps && FShapeRipmaps != nullptr;
+  std::unique_ptr<TChannel> picture;
+  if (FUseShapeImage && !attach) {
+    picture = ShapeImageChannel();
+    if (!picture) return false;
+  }
+  if (!FUseShapeImage) shape->clearImage();
+  if (classic)
+    shape->setData(former, &pen, &attr);
+  else
+    shape->setData(&grade, &pen, &attr);
+  if (FUseShapeImage) {
+    const bool done = attach ? shape->attachRipmap(FShapeRipmaps, false, refRipmaps)
+                             : shape->setImage(picture.get(), false);
+    if (!done) return false;
+    if (detachRipmaps) {
+      FShapeRipmaps = nullptr;
+      FRefRipmaps = false;
+      FOwnRipmaps.reset();
+    }
+    const Single zoom = FShapeScale * 100.0f + 0.5f;
+    shape->changeZoom(std::isfinite(zoom) ? static_cast<Integer>(std::clamp(zoom, -1e9f, 1e9f))
+                                          : 0);
+  }
+  shape->FreeIcon();
+  shape->__setID(FShapeId);
+  return true;
+}
+
+bool TPaintParam::Write(CPenMethodObj* preset) {
+  if (!preset) return false;
+  SPenRenderAttr attr;
+  SStrokeParam stroke;
+  if (!Write(preset->shapeObj.get(), true, false) || !Write(attr) || !Write(stroke)) return false;
+  const SPenRenderOpt opt{static_cast<Byte>(FUseGradient), static_cast<Byte>(FUseTone)};
+  const bool ok = preset->setData(&attr, &opt, &stroke);
+  if (ok) {
+    preset->setIcon(FUserIcon ? FIconImage.get() : nullptr);
+    preset->methodName = FItemName;
+  }
+  return ok;
 }
 
 }  // namespace vg

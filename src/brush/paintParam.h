@@ -3,11 +3,13 @@
 // engine generation's records, and reads all of them back.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "brush/brushParam.h"
 #include "brush/gradeMap.h"
+#include "brush/nibRipmap.h"
 #include "brush/paintMode.h"
 #include "brush/penParam.h"
 #include "brush/strokeParam.h"
@@ -16,10 +18,43 @@
 namespace vg {
 
 class TStroke;
+class TChannel;
+class TMTC;
+class CPenShapeObj;
+class CPenMethodObj;
+
+#pragma pack(push, 1)
+// A nib as the previews draw it. ShapeImage is a packed inverted image (see TPaintParam).
+struct TShapeImageParam {
+  Single Radius;
+  Single MinRadius;
+  Single Aspect;
+  Single Rotation;  // degrees
+  TPaintAirMap AirMap;
+  Single Flat;
+  Single Add;
+  bool UseShapeImage;
+  const Byte* ShapeImage;
+  sSize ShapeImageSize;
+  Single ShapeImageScale;
+  bool Digitize;
+};
+#pragma pack(pop)
+static_assert(sizeof(TShapeImageParam) == 47);
+
+// Radius, minimum radius and aspect 1; no image, scale 1; the rest zero.
+void initShapeImageParam(TShapeImageParam& p);
+// The preview description of a nib preset; an image nib gets its own packed copy of the
+// picture (free it with freeShapeImageParam). Nothing for a nil nib.
+void getNibShapeImageParam(TShapeImageParam& p, const CPenShapeObj* nib);
+// Frees the picture copy of getNibShapeImageParam: no image, scale 1, size 0 × 0.
+void freeShapeImageParam(TShapeImageParam& p);
 
 class TPaintParam {
  public:
   explicit TPaintParam(TPaintMode mode = pmPencil6);
+  // The preset's settings; ok tells whether the preset had a paint mode and its nib was read.
+  TPaintParam(CPenMethodObj* preset, bool& ok);
 
   // Every value of the mode's default row; the nib pyramid, nib id, shape width and scale,
   // auto space, angle direction and the jitters keep what they hold.
@@ -42,7 +77,23 @@ class TPaintParam {
   // ---- Image nib: width × height bytes, each 255 minus the source byte. A side of 0 is no
   // image nib.
   void SetShapeImage(const Byte* packed, sSize size);
+  // An inverted packed copy of the channel; nil or an empty channel drops the image nib. The
+  // pyramid is not touched.
+  void SetShapeImage(const TChannel* image);
   bool hasShapeImage() const { return FUseShapeImage; }
+  // The packed image back as a channel (nil without an image nib).
+  std::unique_ptr<TChannel> ShapeImageChannel() const;
+  // The nib's pyramid: a nib preset's, referenced, when RefRipmaps, else the settings' own copy;
+  // nil when none.
+  const TNibRipmap* ShapeRipmaps() const { return FShapeRipmaps; }
+  bool RefRipmaps() const { return FRefRipmaps; }
+  // The description of this nib for the previews (the image shared, not copied).
+  TShapeImageParam GetShapeImageParam() const;
+
+  // ---- Icon: an owned copy, or the pen method's built-in icon.
+  void SetIconImage(const TMTC* image);
+  const TMTC* GetIconImage() const;
+  bool UserIcon() const { return FUserIcon; }
 
   // ---- Reading (true on success)
   bool Read(const TPaintParam* other);
@@ -53,6 +104,14 @@ class TPaintParam {
   // changed, when the render attributes name no paint mode.
   bool Read(const SPenRenderAttr& attr, const SStrokeParam& stroke, const SGradeMapParam& grade,
             const SPenParam& pen, const SPenAttr& penAttr);
+  // The recorded engine state of a version-4/5 stroke: its grade map, nib, render attributes
+  // and stroke parameters. False unless both objects are given and the attributes name a mode.
+  bool Read(const CGradeMapObj* grade, CPenShapeObj* shape, const SPenRenderAttr& attr,
+            const SStrokeParam& stroke);
+  // A nib preset; with refRipmaps an image nib's pyramid is referenced, else copied.
+  bool Read(CPenShapeObj* shape, bool refRipmaps);
+  // A brush preset with its nib.
+  bool Read(CPenMethodObj* preset, bool refRipmaps);
 
   // ---- Writing
   bool Write(TStroke* stroke, bool updateExPaint) const;
@@ -65,6 +124,14 @@ class TPaintParam {
   bool Write(TkX2PenAttr& p) const;
   bool Write(TBrushParam& p) const;
   bool Write(SPenParamKX2& p) const;
+  // Stores the nib. The records are built first; the nib is touched only when all of them
+  // succeed (an air map without profile at the newer levels leaves it unchanged). An image
+  // nib attaches the settings' pyramid when they reference one, else a copy of the picture;
+  // with detachRipmaps the settings then forget the pyramid.
+  bool Write(CPenShapeObj* shape, bool detachRipmaps, bool refRipmaps);
+  // The nib (detached, copied), the render attributes and the stroke parameters, then the
+  // preset's records, icon and name.
+  bool Write(CPenMethodObj* preset);
 
   // Effect captions of this mode.
   std::string GetEffectName(Integer index) const;
@@ -114,7 +181,10 @@ class TPaintParam {
  private:
   void readStrokeFields(const SStrokeParam& p);
   void readEffects(const SPenRenderAttr& attr);
+  bool readRecorded(const SPenRenderAttr& attr, const SStrokeParam& stroke,
+                    const SGradeMapParam& grade, CPenShapeObj& shape);
   void dropShapeImage();
+  void setPyramid(const TNibRipmap* pyramid, bool reference);
 
   TPaintMode FMode = pmPencil6;
   TPaintLevel FPaintLevel = pl6;
@@ -125,6 +195,11 @@ class TPaintParam {
   std::vector<Byte> FShapeImage;
   sSize FShapeImageSize;
   Single FShapeImageScale = 1;
+  std::shared_ptr<const TMTC> FIconImage;
+  const TNibRipmap* FShapeRipmaps = nullptr;
+  bool FRefRipmaps = false;
+  // The settings' own pyramid copy (shared by settings read from these).
+  std::shared_ptr<const TNibRipmapStore> FOwnRipmaps;
 };
 
 // The range of image-nib scales for an image of size: never under 4 pixels on the shorter side

@@ -169,13 +169,30 @@ void selectPixelSetters(TPenSurface& ASurface, bool AProtect) {
   ASurface.finalPut4 = AProtect ? &putPixelStd : &blendPixelAlphaOver;
 }
 
-void preparePixelSetters(TPenSurface& ASurface, bool AProtect, bool AKeepPut, Integer AChannelPut) {
-  selectPixelSetters(ASurface, AProtect);
+namespace {
+void applyFinalPuts(TPenSurface& ASurface, bool AKeepPut, Integer AChannelPut) {
   if (!AKeepPut) ASurface.finalPut4 = &putPixelStd;
   if (AChannelPut == 0)
     ASurface.finalPut1 = &putChannelMax;
   else if (AChannelPut == 1)
     ASurface.finalPut1 = &lerpByteInPlace;
+}
+}  // namespace
+
+void preparePixelSetters(TPenSurface& ASurface, bool AProtect, bool AKeepPut, Integer AChannelPut) {
+  selectPixelSetters(ASurface, AProtect);
+  applyFinalPuts(ASurface, AKeepPut, AChannelPut);
+}
+
+void preparePixelSetters(TStroke& AStroke, bool AProtect, bool AKeepPut, Integer AChannelPut) {
+  selectPixelSetters(AStroke);
+  AStroke.switchMaskProtection(AProtect, true);
+  applyFinalPuts(surface(), AKeepPut, AChannelPut);
+}
+
+void resetPixelSetters(TStroke& AStroke) {
+  switchAirMap(&AStroke.m_abMap, AStroke.m_abMap, true);
+  preparePixelSetters(AStroke, false, true, 0);
 }
 
 }  // namespace vg

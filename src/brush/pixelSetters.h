@@ -66,6 +66,15 @@ TPenSurface& strokePenSurface();
 // the selection holds a mask, and the final 32-bit put by its mask protection.
 void selectPixelSetters(TStroke& stroke);
 
+// selectPixelSetters; then the stroke's mask protection := AProtect (which selects again); with
+// AKeepPut false the final 32-bit put becomes putPixelStd; AChannelPut 0 makes the final 8-bit
+// put putChannelMax, 1 lerpByteInPlace, any other value leaves it. The document calls it at the
+// start of every stroke, the drawing window on activation, undo, redo and new layers.
+void preparePixelSetters(TStroke& AStroke, bool AProtect, bool AKeepPut, Integer AChannelPut);
+// Rebuilds the stroke's air map (forced), then prepares the setters unprotected, keeping the
+// final 32-bit put, with putChannelMax as the final 8-bit put.
+void resetPixelSetters(TStroke& AStroke);
+
 // The plain setters for a stroke that does (not) protect the destination alpha.
 void selectPixelSetters(TPenSurface& ASurface, bool AProtect);
 // selectPixelSetters; then with AKeepPut false the final 32-bit put becomes putPixelStd;

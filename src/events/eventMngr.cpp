@@ -468,7 +468,7 @@ void CEventMngr::makeToneID(SEvToneID& rec, const CPatObj& obj) {
 }
 
 void CEventMngr::makePenShapeID(SEvPenShapeID& rec, const CPenShapeObj& obj) {
-  makePenShapeID(rec, Cardinal(obj.Fid), obj.zoomRate, {obj.width, obj.height});
+  makePenShapeID(rec, Cardinal(obj.Fid), obj.zoomRate, obj.imageSize());
 }
 
 void CEventMngr::makePenShapeID(SEvPenShapeID& rec, Cardinal serial, Integer zoom, sSize imgSize) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brush/strokeManager.h"
+#include "core/channel.h"
 #include "core/MyStream.h"
 #include "events/eventRecorder.h"
 
@@ -249,20 +250,22 @@ int CEventRecorder::writeBrush6ShapeObj(const CPenShapeObj& obj) {
 int CEventRecorder::writeShapeObj(Byte longCode, const CPenShapeObj& obj,
                                   SEvPenShapeID& shortCache) {
   if (obj.shapeType != pstImage || !obj.hasImage()) return 2;
-  const std::size_t raw = std::size_t(obj.width) * std::size_t(obj.height);
-  if (obj.pixels.size() < raw) return 2;
+  const sSize size = obj.imageSize();
+  const std::size_t raw = std::size_t(size.x) * std::size_t(size.y);
   std::vector<Byte> image;
   Cardinal packed = 0;
-  if (!packImage(obj.pixels.data(), raw, image, packed)) return 2;
+  // The channel's rows lie bottom row first, as the stream carries them.
+  if (!packImage(obj.shapeCH->Buffer(), raw, image, packed)) return 2;
   Byte fixed[40] = {};
-  const Word zoom = Word(obj.zoomRate), zMin = Word(obj.zoomMin), zMax = Word(obj.zoomMax);
+  const Word zoom = Word(obj.zoomRate), zMin = Word(obj.zoomRng.min),
+             zMax = Word(obj.zoomRng.max);
   const Cardinal rawBytes = Cardinal(raw), varLen = Cardinal(image.size());
   std::memcpy(fixed, &obj.Fid, 4);
   std::memcpy(fixed + 4, &zoom, 2);
   std::memcpy(fixed + 8, &zMin, 2);
   std::memcpy(fixed + 10, &zMax, 2);
-  std::memcpy(fixed + 20, &obj.width, 4);
-  std::memcpy(fixed + 24, &obj.height, 4);
+  std::memcpy(fixed + 20, &size.x, 4);
+  std::memcpy(fixed + 24, &size.y, 4);
   std::memcpy(fixed + 28, &rawBytes, 4);
   std::memcpy(fixed + 32, &packed, 4);
   std::memcpy(fixed + 36, &varLen, 4);

@@ -11,6 +11,7 @@
 
 #include "brush/gradeMap.h"
 #include "brush/penParam.h"
+#include "brush/penShape.h"
 #include "brush/strokeParam.h"
 #include "core/gradationSource.h"
 #include "core/types.h"
@@ -49,20 +50,6 @@ struct SPenRenderState {
   SPenAttr attr{};
   SPenRenderAttr render{};
   SPenColor color{};  // version 5 only
-};
-
-enum ePenShapeType : Byte { pstRound = 0, pstImage = 1 };
-
-// A nib shape as the nib packets read it.
-struct CPenShapeObj {
-  bool enable = false;
-  ePenShapeType shapeType = pstRound;
-  Integer Fid = 0;
-  Integer zoomMin = 0, zoomMax = 0;  // zoomRng
-  Integer zoomRate = 100;
-  Integer width = 0, height = 0;  // of the image channel
-  std::vector<Byte> pixels;       // width x height bytes, the bottom row first
-  bool hasImage() const { return width > 0 && height > 0 && !pixels.empty(); }
 };
 
 // The stroke settings of the tool in use (the fields of the stroke state the recorder reads).

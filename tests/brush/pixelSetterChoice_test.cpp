@@ -139,6 +139,34 @@ TEST_F(PixelSettersTest, ProtectionLockAndAirMap) {
   EXPECT_EQ(strokePenSurface().setPixel4, setPixel4Toned);
 }
 
+TEST_F(PixelSettersTest, PrepareAndReset) {
+  TStroke s;
+  s.switchGradation(true, false);
+  s.m_abMap = ABMAP_CIRCLE;
+  // Protected, keeping the put: the stroke's choice with putPixelStd; channel put 1.
+  preparePixelSetters(s, true, true, 1);
+  EXPECT_TRUE(s.isMaskProtected());
+  EXPECT_EQ(strokePenSurface().setPixel4, setPixel4MaskedGradation);
+  EXPECT_EQ(strokePenSurface().finalPut4, putPixelStd);
+  EXPECT_EQ(strokePenSurface().finalPut1, lerpByteInPlace);
+  EXPECT_EQ(airMapTableKind(), ABMAP_CIRCLE);
+  // Unprotected: blendPixelAlphaOver unless the put is not kept; other channel values leave it.
+  preparePixelSetters(s, false, true, 7);
+  EXPECT_EQ(strokePenSurface().finalPut4, blendPixelAlphaOver);
+  EXPECT_EQ(strokePenSurface().finalPut1, lerpByteInPlace);
+  preparePixelSetters(s, false, false, 0);
+  EXPECT_EQ(strokePenSurface().finalPut4, putPixelStd);
+  EXPECT_EQ(strokePenSurface().finalPut1, putChannelMax);
+  // Reset: the air map rebuilt although unchanged, unprotected, the put kept.
+  s.switchMaskProtection(true, false);
+  const Cardinal builds = airMapBuildCount();
+  resetPixelSetters(s);
+  EXPECT_EQ(airMapBuildCount(), builds + 1);
+  EXPECT_FALSE(s.isMaskProtected());
+  EXPECT_EQ(strokePenSurface().finalPut4, blendPixelAlphaOver);
+  EXPECT_EQ(strokePenSurface().finalPut1, putChannelMax);
+}
+
 TEST_F(PixelSettersTest, ErasePixelMasked) {
   TPenSurface surf;
   surf.finalPut4 = putPixelStd;

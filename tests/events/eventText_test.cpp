@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/channel.h"
 #include "core/patObj.h"
 #include "eventFixtures.h"
 #include "files/codec/lh5.h"
@@ -122,11 +123,9 @@ CPenShapeObj imageNib(Integer id, Byte fill) {
   nib.shapeType = pstImage;
   nib.Fid = id;
   nib.zoomRate = 150;
-  nib.zoomMin = 10;
-  nib.zoomMax = 400;
-  nib.width = 9;
-  nib.height = 7;
-  for (int i = 0; i < 63; ++i) nib.pixels.push_back(Byte(fill + i * 3));
+  nib.zoomRng = {10, 400};
+  nib.shapeCH = std::make_unique<TChannel>(9, 7);
+  for (int i = 0; i < 63; ++i) nib.shapeCH->Buffer()[i] = Byte(fill + i * 3);
   return nib;
 }
 
@@ -161,7 +160,7 @@ TEST(EventNib, LongOnceThenNothingThenShortWhenSwitchedBack) {
   EXPECT_EQ(longForm.payload.size(), 40u + var);
   std::vector<Byte> unpacked(63);
   ASSERT_EQ(lh5Decompress(longForm.payload.data() + 40, packed, unpacked.data(), 63), 0);
-  EXPECT_EQ(unpacked, a.pixels);
+  EXPECT_EQ(unpacked, std::vector<Byte>(a.shapeCH->Buffer(), a.shapeCH->Buffer() + 63));
   EXPECT_EQ(longForm.payload[4], 150);
 
   ps = strokeOf(f);
@@ -175,7 +174,7 @@ TEST(EventNib, LongOnceThenNothingThenShortWhenSwitchedBack) {
   EXPECT_EQ(countOf(ps, {0, 180}), 1);
   // A round nib has no long form.
   CPenShapeObj round = imageNib(13, 0);
-  round.shapeType = pstRound;
+  round.shapeType = pstStd;
   EXPECT_EQ(f.rec.writeBrush6ShapeObj(round), 2);
 }
 

@@ -1,0 +1,349 @@
+#include "brush/penShape.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "brush/nibRipmap.h"
+#include "brush/paintParam.h"
+#include "brush/penMethod.h"
+#include "core/TrueCnvs.h"
+#include "core/channel.h"
+
+namespace vg {
+namespace {
+
+std::unique_ptr<TChannel> ramp(Integer w, Integer h) {
+  auto ch = std::make_unique<TChannel>(w, h);
+  for (Integer y = 0; y < h; ++y)
+    for (Integer x = 0; x < w; ++x) *ch->at(x, y) = static_cast<Byte>((x * 7 + y * 31) % 256);
+  return ch;
+}
+
+TEST(NibRipmap, LevelSizesAndAverages) {
+  const auto img = ramp(5, 3);
+  const auto store = MakeRipmap(*img);
+  ASSERT_TRUE(store);
+  const TNibRipmap& p = store->levels();
+  // Outer: 5x3, 3x2, 2x1, 1x1; inner lists halve the height down to 1.
+  struct Want {
+    Integer w, h, inner;
+  };
+  const Want want[] = {{5, 3, 3}, {3, 2, 2}, {2, 1, 1}, {1, 1, 1}};
+  ASSERT_EQ(p.size(), std::size(want));
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    EXPECT_EQ(p[i][0]->Width(), want[i].w) << i;
+    EXPECT_EQ(p[i][0]->Height(), want[i].h) << i;
+    EXPECT_EQ(static_cast<Integer>(p[i].size()), want[i].inner) << i;
+    EXPECT_EQ(p[i].back()->Height(), 1) << i;
+    EXPECT_EQ(p[i].back()->Width(), want[i].w) << i;
+  }
+  // Level 1, pixel (2, 1): the box holds source (4, 2) and three blanks beyond the image.
+  EXPECT_EQ(*p[1][0]->at(2, 1), (*img->at(4, 2) + 3 * 255 + 2) / 4);
+  // Level 1, pixel (0, 0): a full box.
+  const Integer sum = *img->at(0, 0) + *img->at(1, 0) + *img->at(0, 1) + *img->at(1, 1);
+  EXPECT_EQ(*p[1][0]->at(0, 0), (sum + 2) / 4);
+  // The deep copy holds equal levels in channels of its own.
+  TNibRipmapStore copy;
+  ASSERT_TRUE(copy.assignCopy(p));
+  ASSERT_EQ(copy.levels().size(), p.size());
+  EXPECT_NE(copy.levels()[0][0], p[0][0]);
+  EXPECT_EQ(*copy.levels()[1][0]->at(2, 1), *p[1][0]->at(2, 1));
+  // No pyramid of an empty channel.
+  TChannel empty;
+  EXPECT_FALSE(MakeRipmap(empty));
+}
+
+TEST(PenShape, ZoomImageAndRipmaps) {
+  CPenShapeObj nib;
+  EXPECT_FALSE(nib.hasImage());
+  EXPECT_EQ(nib.GetRealRadius(), 10.0f);
+  EXPECT_FALSE(nib.changeZoom(150));  // a round nib has no zoom
+  const auto img = ramp(40, 20);
+  ASSERT_TRUE(nib.setImage(img.get(), true));
+  EXPECT_TRUE(nib.hasImage());
+  nib.zoomRng = {10, 400};
+  EXPECT_TRUE(nib.changeZoom(150));
+  EXPECT_EQ(nib.penParam.radius, 15000);
+  EXPECT_FALSE(nib.changeZoom(150));  // unchanged
+  EXPECT_FALSE(nib.changeZoom(401));  // outside the range
+  EXPECT_EQ(nib.zoomRate, 150);
+  EXPECT_FLOAT_EQ(nib.GetRealRadius(), 30.0f);
+  const TNibRipmap* own = nib.GetImageRipmap();
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(nib.GetImageRipmap(), own);  // built once
+  // Another nib referencing this pyramid, and one copying it.
+  CPenShapeObj ref, copied;
+  ASSERT_TRUE(ref.attachRipmap(own, true, true));
+  EXPECT_EQ(ref.GetImageRipmap(), own);
+  ASSERT_TRUE(copied.attachRipmap(own, false, false));
+  EXPECT_NE(copied.GetImageRipmap(), own);
+  EXPECT_EQ(copied.imageSize(), (sSize{40, 20}));
+  TNibRipmap empty;
+  EXPECT_FALSE(copied.attachRipmap(&empty, false, false));
+  nib.clearImage();
+  EXPECT_FALSE(nib.hasImage());
+  EXPECT_EQ(nib.GetImageRipmap(), nullptr);
+  EXPECT_EQ(nib.GetRealRadius(), 10.0f);
+}
+
+// A level-4 nib preset with a 40 × 20 image at zoom 50.
+std::unique_ptr<CPenShapeObj> imageNib(const TChannel& img) {
+  auto nib = std::make_unique<CPenShapeObj>();
+  SGradeMapParam g;
+  initGradeMapParam(g);
+  g.mapType = GMAP_SQUARE;
+  setGradeMapParamFlatRate(g, 0.25f);
+  SPenParam pen;
+  initPenParam(pen, 10);
+  setPenParamDegree(pen, 45);
+  setPenParamFlatRate(pen, 0.5f);
+  SPenAttr a;
+  clearPenAttr(a);
+  nib->setData(&g, &pen, &a);
+  nib->zoomRng = {10, 400};
+  nib->setImage(&img, true);
+  nib->changeZoom(50);
+  nib->Fid = 77;
+  return nib;
+}
+
+TEST(PaintParamNib, ReadImageNibReferencedOrCopied) {
+  const auto img = ramp(40, 20);
+  auto nib = imageNib(*img);
+  TPaintParam p(pmPencil4);
+  ASSERT_TRUE(p.Read(nib.get(), true));
+  EXPECT_TRUE(p.hasShapeImage());
+  EXPECT_EQ(p.ShapeImageSize(), (sSize{40, 20}));
+  EXPECT_EQ(p.ShapeImage()[0], 255 - *img->at(0, 0));  // packed top row first, inverted
+  EXPECT_EQ(p.ShapeImage()[40 * 19 + 3], 255 - *img->at(3, 19));
+  EXPECT_FLOAT_EQ(p.FShapeScale, 0.5f);
+  EXPECT_FLOAT_EQ(p.GetDiameter(), 20.0f);
+  EXPECT_FLOAT_EQ(p.FRotation, 45.0f);
+  EXPECT_FLOAT_EQ(p.FAspect, 0.5f);
+  EXPECT_EQ(p.FAirMap, pamSquare);
+  EXPECT_FLOAT_EQ(p.FFlat, 0.25f);
+  EXPECT_EQ(p.FShapeId, 77);
+  EXPECT_TRUE(p.RefRipmaps());
+  EXPECT_EQ(p.ShapeRipmaps(), nib->GetImageRipmap());
+  // A copy survives the nib.
+  TPaintParam c(pmPencil4);
+  ASSERT_TRUE(c.Read(nib.get(), false));
+  EXPECT_FALSE(c.RefRipmaps());
+  ASSERT_NE(c.ShapeRipmaps(), nullptr);
+  EXPECT_NE(c.ShapeRipmaps(), nib->GetImageRipmap());
+  TPaintParam shared(pmPencil4);
+  shared.Read(&c);
+  nib.reset();
+  EXPECT_EQ(shared.ShapeRipmaps(), c.ShapeRipmaps());
+  EXPECT_EQ((*shared.ShapeRipmaps())[0][0]->Width(), 40);
+  // A classic mode takes the size and drops the image.
+  auto nib2 = imageNib(*img);
+  TPaintParam k(pmBlur3);
+  ASSERT_TRUE(k.Read(nib2.get(), false));
+  EXPECT_FALSE(k.hasShapeImage());
+  EXPECT_FLOAT_EQ(k.FDiameter, 20.0f);
+  EXPECT_EQ(k.FAspect, 1);
+  EXPECT_TRUE(k.FDigitize);
+  EXPECT_FALSE(TPaintParam(pmPencil4).Read(static_cast<CPenShapeObj*>(nullptr), false));
+}
+
+TEST(PaintParamNib, WriteRoundTripsAndKeepsTheNibOnFailure) {
+  const auto img = ramp(40, 20);
+  // Image settings into a round nib, and read back.
+  auto src = imageNib(*img);
+  TPaintParam p(pmPencil5);
+  ASSERT_TRUE(p.Read(src.get(), false));
+  p.SetShapeImageScale(2.0f);
+  CPenShapeObj nib;
+  nib.zoomRng = {10, 400};
+  ASSERT_TRUE(p.Write(&nib, true, false));
+  EXPECT_TRUE(nib.enable);
+  ASSERT_TRUE(nib.hasImage());
+  EXPECT_EQ(*nib.shapeCH->at(5, 7), *img->at(5, 7));
+  EXPECT_EQ(nib.zoomRate, 200);
+  EXPECT_EQ(nib.Fid, 77);
+  EXPECT_EQ(nib.gradMap.mapType, GMAP_SQUARE);
+  EXPECT_EQ(p.ShapeRipmaps(), nullptr);  // detached
+  TPaintParam back(pmPencil5);
+  ASSERT_TRUE(back.Read(&nib, false));
+  EXPECT_FLOAT_EQ(back.GetDiameter(), 80.0f);
+  EXPECT_EQ(back.ShapeImage(), p.ShapeImage());
+
+  // Round settings at level 4 with no air-map profile: False, the image nib kept.
+  TPaintParam round(pmPencil4);
+  round.FAirMap = pamNo;
+  const Integer icons = nib.iconGeneration();
+  EXPECT_FALSE(round.Write(&nib, false, false));
+  EXPECT_TRUE(nib.hasImage());
+  EXPECT_EQ(nib.zoomRate, 200);
+  EXPECT_EQ(nib.iconGeneration(), icons);
+  // With a profile the nib becomes round.
+  round.FAirMap = pamLinear;
+  ASSERT_TRUE(round.Write(&nib, false, false));
+  EXPECT_FALSE(nib.hasImage());
+  EXPECT_FLOAT_EQ(getPenParamDiameter(nib.penParam), 2.0f);
+  EXPECT_EQ(nib.iconGeneration(), icons + 1);
+
+  // Referenced pyramid: the nib attaches it without copying.
+  auto owner = imageNib(*img);
+  TPaintParam r(pmPencil6);
+  ASSERT_TRUE(r.Read(owner.get(), true));
+  CPenShapeObj user;
+  ASSERT_TRUE(r.Write(&user, false, true));
+  EXPECT_EQ(user.GetImageRipmap(), owner->GetImageRipmap());
+  EXPECT_EQ(r.ShapeRipmaps(), owner->GetImageRipmap());  // not detached
+
+  // Classic settings write the version-2 pair.
+  TPaintParam e(pmEraser3);
+  e.FSmoothEdge = true;
+  CPenShapeObj classic;
+  ASSERT_TRUE(e.Write(&classic, false, false));
+  TkX2PenAttr former;
+  ASSERT_TRUE(classic.getFormerData(former));
+  EXPECT_EQ(former.AirMapType, ABMAP_CIRCLE);
+  EXPECT_FALSE(e.Write(static_cast<CPenShapeObj*>(nullptr), false, false));
+}
+
+struct FixedIcons : IBuiltinIconStore {
+  TMTC pens[9];
+  TMTC spread;
+  FixedIcons() {
+    for (auto& t : pens) t.Resize(32, 32);
+    spread.Resize(32, 32);
+  }
+  const TMTC* penIcon(Integer i) const override { return &pens[i]; }
+  const TMTC* icon(Integer i) const override { return i == 0 ? &spread : nullptr; }
+};
+
+TEST(PenMethod, IconsAndTypes) {
+  EXPECT_EQ(getPenMethodIcon(pmPencil6), nullptr);  // no icon store
+  FixedIcons icons;
+  setBuiltinIconStore(&icons);
+  struct Row {
+    TPaintMode mode;
+    const TMTC* icon;
+  };
+  const Row rows[] = {{pmPencil3, &icons.pens[0]},
+                      {pmWaterColor6, &icons.pens[1]},
+                      {pmBlur1, &icons.pens[2]},
+                      {pmEraser4, &icons.pens[3]},
+                      {pmAirBrush5, &icons.pens[5]},
+                      {pmFingerTip4, &icons.pens[6]},
+                      {pmBurn3, &icons.pens[7]},
+                      {pmDodge4, &icons.pens[8]},
+                      {pmSpread4, &icons.spread},
+                      {static_cast<TPaintMode>(26), nullptr},
+                      {static_cast<TPaintMode>(255), nullptr}};
+  for (const Row& r : rows) EXPECT_EQ(getPenMethodIcon(r.mode), r.icon) << int(r.mode);
+  EXPECT_EQ(getBuiltinPenIcon(9), nullptr);
+  // Own icon or the built-in one.
+  TPaintParam p(pmEraser6);
+  EXPECT_EQ(p.GetIconImage(), &icons.pens[3]);
+  TMTC own(16, 16);
+  own.fillAll(0xFF112233);
+  p.SetIconImage(&own);
+  EXPECT_TRUE(p.UserIcon());
+  ASSERT_NE(p.GetIconImage(), &own);
+  EXPECT_EQ(p.GetIconImage()->getColor(3, 3), 0xFF112233u);
+  p.SetIconImage(nullptr);
+  EXPECT_FALSE(p.UserIcon());
+  EXPECT_EQ(p.GetIconImage(), &icons.pens[3]);
+  setBuiltinIconStore(nullptr);
+
+  CPenMethodObj preset;
+  EXPECT_EQ(getPenMethodTypeOf(&preset), pmtAirBrush);  // zeroed: version 2, standard, 32-bit
+  preset.methodData.renderAttr.renderVersion = static_cast<TPenRenderVersion>(0x7F);
+  EXPECT_EQ(getPenMethodTypeOf(&preset), 255);  // no paint mode
+  EXPECT_EQ(getPenMethodTypeOf(nullptr), 255);
+  SPenRenderAttr a;
+  paintModeToRenderAttr(a, pmSpread4);
+  preset.setData(&a, nullptr, nullptr);
+  TPaintMode m = pmPencil6;
+  ASSERT_TRUE(getPenMethodPaintMode(m, &preset));
+  EXPECT_EQ(m, pmSpread4);
+  EXPECT_EQ(getPenMethodTypeOf(&preset), pmtSpread4);
+}
+
+TEST(PenMethod, PresetWriteThenRead) {
+  const auto img = ramp(40, 20);
+  TPaintParam p(pmWaterColor5);
+  {
+    auto nib = imageNib(*img);
+    ASSERT_TRUE(p.Read(nib.get(), false));
+  }
+  p.FItemName = "wash";
+  p.FDensity = 0.42f;
+  p.FEffect2 = 33;
+  p.FUseTone = true;
+  p.FSmoothLevel = 5;
+  p.FInterpolateType = itLinear;
+  TMTC own(64, 48);
+  own.fillAll(0xFF445566);
+  p.SetIconImage(&own);
+  CPenMethodObj preset;
+  preset.shapeObj->zoomRng = {10, 400};
+  ASSERT_TRUE(p.Write(&preset));
+  EXPECT_EQ(preset.methodName, "wash");
+  ASSERT_TRUE(preset.hasIcon());
+  EXPECT_EQ(preset.orgIconTC->Width(), kPenIconSide);  // scaled to the standard size
+  EXPECT_EQ(getPenMethodTypeOf(&preset), pmtWaterColor5);
+  bool ok = false;
+  TPaintParam q(&preset, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(q.mode(), pmWaterColor5);
+  EXPECT_EQ(q.FItemName, "wash");
+  EXPECT_FLOAT_EQ(q.FDensity, 0.42f);
+  EXPECT_FLOAT_EQ(q.FEffect2, 33.0f);
+  EXPECT_TRUE(q.FUseTone);
+  EXPECT_FALSE(q.FUseGradient);
+  EXPECT_EQ(q.FSmoothLevel, 5);
+  EXPECT_EQ(q.FInterpolateType, itLinear);
+  EXPECT_TRUE(q.UserIcon());
+  EXPECT_EQ(q.ShapeImage(), p.ShapeImage());
+  EXPECT_TRUE(q.isSameParameters(p));
+  // A preset without a paint mode.
+  CPenMethodObj blank;
+  blank.methodData.renderAttr.renderVersion = static_cast<TPenRenderVersion>(0x7F);
+  TPaintParam r(&blank, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(r.Read(&blank, false));
+  EXPECT_FALSE(r.Write(static_cast<CPenMethodObj*>(nullptr)));
+}
+
+TEST(PaintParamNib, ShapeImageParams) {
+  const auto img = ramp(40, 20);
+  auto nib = imageNib(*img);
+  TShapeImageParam p;
+  initShapeImageParam(p);
+  getNibShapeImageParam(p, nib.get());
+  EXPECT_TRUE(p.UseShapeImage);
+  ASSERT_NE(p.ShapeImage, nullptr);
+  EXPECT_EQ(p.ShapeImage[41], 255 - *img->at(1, 1));
+  EXPECT_FLOAT_EQ(p.ShapeImageScale, 0.5f);
+  EXPECT_FLOAT_EQ(p.Radius, 10.0f);
+  EXPECT_EQ(p.AirMap, pamSquare);
+  EXPECT_FLOAT_EQ(p.Rotation, 45.0f);
+  freeShapeImageParam(p);
+  EXPECT_EQ(p.ShapeImage, nullptr);
+  EXPECT_EQ(p.ShapeImageSize, (sSize{}));
+  getNibShapeImageParam(p, nullptr);  // nothing
+  EXPECT_FLOAT_EQ(p.Radius, 10.0f);
+
+  TPaintParam s(pmPencil6);
+  s.SetShapeImage(img.get());
+  const TShapeImageParam q = s.GetShapeImageParam();
+  EXPECT_EQ(q.ShapeImage, s.ShapeImage().data());  // shared
+  EXPECT_EQ(q.ShapeImageSize, (sSize{40, 20}));
+  const auto back = s.ShapeImageChannel();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back->at(39, 19), *img->at(39, 19));
+  // Empty channels are no image nib.
+  TChannel none;
+  s.SetShapeImage(&none);
+  EXPECT_FALSE(s.hasShapeImage());
+  EXPECT_EQ(s.ShapeImageChannel(), nullptr);
+}
+
+}  // namespace
+}  // namespace vg
