@@ -1,0 +1,105 @@
+// The nib maps of the version-4 renderer: for every sample position of the current nib, its
+// normalised distance from the nib's centre (radius map), the share of a pixel placed there
+// inside the nib's outline (area map) and the ink density through the nib's profile (data
+// map). Round, flattened and turned, and image nibs; rebuilt only when size, shape or angle
+// change. Samples are finer than pixels (rate 1 to 5 per pixel) so fractional dabs stay
+// smooth. Positions, lengths and cells are 16.16.
+#pragma once
+
+#include "brush/gradeMap.h"
+#include "core/dynArray.h"
+#include "core/exUtils.h"
+#include "core/types.h"
+
+namespace vg {
+
+class CPenShapeObj;
+
+// A radius 10 px and more rounded down to 1/2 px, 3 px and more to 1/4 px, else to 1/8 px,
+// at least 1/16 px.
+fixp quantizeRadius(fixp r);
+// Samples per pixel for a map whose larger side is m pixels.
+Integer chooseNibMapRate(Integer m);
+// Share (16.16) of the box of half sizes hw, hh centred at (x, y) inside the circle of radius R
+// about the origin, the rim taken as the straight line at distance R across the direction of
+// (x, y); d is the distance of (x, y) from the origin.
+Integer pixelCoverage(fixp x, fixp y, fixp d, fixp hw, fixp hh, fixp R);
+
+// The largest nib radius the maps take.
+inline constexpr fixp kMaxNibMapRadius = 512 * 65536;
+
+class CPenShape {
+ public:
+  // Maps of a round nib of raw radius 10 (1/16 px after quantisation); map is not owned.
+  explicit CPenShape(const CGradeMapObj* map);
+  ~CPenShape();
+  CPenShape(const CPenShape&) = delete;
+  CPenShape& operator=(const CPenShape&) = delete;
+
+  bool switchAreaMap(bool sw);
+  bool switchRadiusMap(bool sw);
+  bool switchGradeMap(bool sw);
+  // The data map again from the radius and area maps (after the profile changed).
+  void updateGradeMap();
+  // False for a radius over 512 px (the previous maps stay) or when the maps cannot be had.
+  bool buildRound(fixp r);
+  bool buildEllipse(fixp r, Integer flt, Integer deg);
+  // A round or elliptic nib at the sub-pixel position (x, y), one cell per pixel.
+  bool makeCircleMap(fixp x, fixp y, fixp r, bool dirX);
+  bool makeEllipseMap(fixp x, fixp y, fixp r, Integer flt, Integer deg, bool dirX);
+  // An image nib at its zoom, flattening and angle.
+  bool buildImage(const CPenShapeObj* nib, bool force);
+  // The density of the pixel whose centre lies (dx, dy) from the nib's centre; 0 off the map.
+  Integer getValueCenter(fixp dx, fixp dy) const;
+
+  bool isEnable() const { return enable; }
+  bool isEnbRadiusMap() const { return enbRadiusMap; }
+  bool isEnbAreaMap() const { return enbAreaMap; }
+  bool isEnbGradeMap() const { return enbGradeMap; }
+  sSize ShapeSize() const { return szR; }
+  Integer getRate() const { return rate; }
+  sSize mapPixels() const { return isize; }
+  sSize mapCells() const { return zsize; }
+  TPoint getCenter() const { return center; }
+  fixp getRadius() const { return radius; }
+  const Integer* radiusCells() const { return static_cast<const Integer*>(shapeAry.ptr); }
+  const Integer* areaCells() const { return static_cast<const Integer*>(areaAry.ptr); }
+  const Integer* dataCells() const { return static_cast<const Integer*>(dataAry.ptr); }
+
+ private:
+  bool setupSize(fixp hx, fixp hy, bool turned);
+  bool isMapReady() const;
+  void setAngle(Integer deg);
+  bool setupEllipse(fixp r, Integer flt, Integer deg);
+  void buildRoundMaps();
+  void buildEllipseMaps();
+  bool buildImageMaps();
+  bool buildDataMap();
+  void resetRadiusMap();
+  void resetAreaMap();
+  bool makeShapeMap(fixp x, fixp y, fixp r, bool dirX, bool ellipse);
+  fixp cellOffsetX(Integer j) const;
+  fixp cellOffsetY(Integer i) const;
+
+  bool enable = false;
+  bool enbRadiusMap = true;
+  bool enbAreaMap = false;
+  bool enbGradeMap = true;
+  fixp radius = 0;
+  Integer flatrate = 100;
+  Integer degree = 0;
+  Single radian = 0;
+  fixp fsin = 0, fcos = 65536;
+  sSize szR, szRreq;
+  TPoint center;
+  sRect penRect;
+  const CGradeMapObj* mapObj;
+  const CPenShapeObj* shapeObj = nullptr;
+  Integer shapeId = 0;
+  SDynArray2D shapeAry, areaAry, dataAry;
+  Integer rate = 1;
+  sSize isize, zsize;
+  SEllipseParam elps{};
+};
+
+}  // namespace vg
