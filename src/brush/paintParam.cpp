@@ -195,7 +195,7 @@ TShapeImageParam TPaintParam::GetShapeImageParam() const {
   p.Add = FAdd;
   p.UseShapeImage = FUseShapeImage;
   p.ShapeImage = FUseShapeImage ? FShapeImage.data() : nullptr;
-  p.ShapeImageSize = FShapeImageSize;
+  p.ShapeImageSize = {FShapeImageSize.x, FShapeImageSize.y};
   p.ShapeImageScale = FShapeImageScale;
   p.Digitize = FDigitize;
   return p;

@@ -24,6 +24,10 @@ class CPenShapeObj;
 class CPenMethodObj;
 
 #pragma pack(push, 1)
+// Width and height without default values, so the packed record below stays trivial.
+struct TShapeImageSize {
+  Integer cx, cy;
+};
 // A nib as the previews draw it. ShapeImage is a packed inverted image (see TPaintParam).
 struct TShapeImageParam {
   Single Radius;
@@ -35,7 +39,7 @@ struct TShapeImageParam {
   Single Add;
   bool UseShapeImage;
   const Byte* ShapeImage;
-  sSize ShapeImageSize;
+  TShapeImageSize ShapeImageSize;
   Single ShapeImageScale;
   bool Digitize;
 };

@@ -25,7 +25,7 @@ bool drawNibShape(TMemoryGraphic& surface, const TShapeImageParam& p, TColor32 h
     return surface.FillEllipse(centre, {rx, ry}, p.MinRadius, angle, heavy, light, blend,
                                BlendKeep);
   }
-  const sSize size = p.ShapeImageSize;
+  const sSize size{p.ShapeImageSize.cx, p.ShapeImageSize.cy};
   const Single s = p.ShapeImageScale * scale;
   if (!p.Digitize) {
     const Single rx = std::numbers::sqrt2_v<Single> * (static_cast<Single>(size.x) / 2) * s;

@@ -64,7 +64,8 @@ TEST(PenShape, ZoomImageAndRipmaps) {
   EXPECT_TRUE(nib.hasImage());
   nib.zoomRng = {10, 400};
   EXPECT_TRUE(nib.changeZoom(150));
-  EXPECT_EQ(nib.penParam.radius, 15000);
+  const Integer raw = nib.penParam.radius;  // packed field: read by value
+  EXPECT_EQ(raw, 15000);
   EXPECT_FALSE(nib.changeZoom(150));  // unchanged
   EXPECT_FALSE(nib.changeZoom(401));  // outside the range
   EXPECT_EQ(nib.zoomRate, 150);
@@ -317,24 +318,40 @@ TEST(PaintParamNib, ShapeImageParams) {
   TShapeImageParam p;
   initShapeImageParam(p);
   getNibShapeImageParam(p, nib.get());
-  EXPECT_TRUE(p.UseShapeImage);
-  ASSERT_NE(p.ShapeImage, nullptr);
-  EXPECT_EQ(p.ShapeImage[41], 255 - *img->at(1, 1));
-  EXPECT_FLOAT_EQ(p.ShapeImageScale, 0.5f);
-  EXPECT_FLOAT_EQ(p.Radius, 10.0f);
-  EXPECT_EQ(p.AirMap, pamSquare);
-  EXPECT_FLOAT_EQ(p.Rotation, 45.0f);
+  // The record is packed: its fields are read by value.
+  {
+    const bool use = p.UseShapeImage;
+    const Byte* packed = p.ShapeImage;
+    const Single scale = p.ShapeImageScale, radius = p.Radius, rotation = p.Rotation;
+    const TPaintAirMap air = p.AirMap;
+    EXPECT_TRUE(use);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(packed[41], 255 - *img->at(1, 1));
+    EXPECT_FLOAT_EQ(scale, 0.5f);
+    EXPECT_FLOAT_EQ(radius, 10.0f);
+    EXPECT_EQ(air, pamSquare);
+    EXPECT_FLOAT_EQ(rotation, 45.0f);
+  }
   freeShapeImageParam(p);
-  EXPECT_EQ(p.ShapeImage, nullptr);
-  EXPECT_EQ(p.ShapeImageSize, (sSize{}));
+  {
+    const Byte* packed = p.ShapeImage;
+    const Integer cx = p.ShapeImageSize.cx, cy = p.ShapeImageSize.cy;
+    EXPECT_EQ(packed, nullptr);
+    EXPECT_EQ(cx, 0);
+    EXPECT_EQ(cy, 0);
+  }
   getNibShapeImageParam(p, nullptr);  // nothing
-  EXPECT_FLOAT_EQ(p.Radius, 10.0f);
+  const Single unchanged = p.Radius;
+  EXPECT_FLOAT_EQ(unchanged, 10.0f);
 
   TPaintParam s(pmPencil6);
   s.SetShapeImage(img.get());
   const TShapeImageParam q = s.GetShapeImageParam();
-  EXPECT_EQ(q.ShapeImage, s.ShapeImage().data());  // shared
-  EXPECT_EQ(q.ShapeImageSize, (sSize{40, 20}));
+  const Byte* shared = q.ShapeImage;
+  const Integer qx = q.ShapeImageSize.cx, qy = q.ShapeImageSize.cy;
+  EXPECT_EQ(shared, s.ShapeImage().data());  // shared
+  EXPECT_EQ(qx, 40);
+  EXPECT_EQ(qy, 20);
   const auto back = s.ShapeImageChannel();
   ASSERT_TRUE(back);
   EXPECT_EQ(*back->at(39, 19), *img->at(39, 19));

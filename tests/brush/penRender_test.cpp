@@ -1,0 +1,186 @@
+#include "brush/penRender.h"
+
+#include <gtest/gtest.h>
+
+#include "brush/stroke.h"
+#include "core/TrueCnvs.h"
+#include "core/channel.h"
+#include "core/penPixel.h"
+#include "core/vtc.h"
+#include "support/hooks.h"
+
+namespace vg {
+namespace {
+
+// Mostly the colour (red 0xFF): the profile leaves the centre a little under full weight.
+bool mostlyRed(Cardinal c) { return (c >> 16 & 0xFF) == 0xFF && (c & 0xFF) < 0x20; }
+
+// A surface that counts the 8-bit puts and otherwise forwards.
+int g_puts1 = 0;
+void countPut1(PByte dst, Integer x, Integer y, Cardinal v, Cardinal w) {
+  ++g_puts1;
+  callSetPixel1(dst, x, y, v, w);
+}
+
+struct RenderTest : ::testing::Test {
+  TStroke stroke;
+  CPenRender pen{&stroke, false};
+  TPenSurface surface;
+  RenderTest() {
+    SGradeMapParam g;
+    initGradeMapParam(g);
+    g.mapType = GMAP_CIRCLE;
+    pen.changeGradeParam(g);
+  }
+};
+
+TEST_F(RenderTest, StandardDabAndTinyRadius) {
+  const PenSurfaceScope scope(surface);
+  TMTC img(20, 20);
+  img.fillAll(0x00FFFFFF);
+  ASSERT_TRUE(pen.render(&img, {10, 10, 1}, 3, 0xFFFF0000));
+  EXPECT_TRUE(mostlyRed(img.getColor(10, 10)));  // centre in the colour
+  EXPECT_EQ(img.getColor(2, 2), 0x00FFFFFFu);    // outside untouched
+  // Zero pressure or a dab wholly outside: nothing.
+  EXPECT_FALSE(pen.render(&img, {10, 10, 0}, 3, 0xFF0000FF));
+  EXPECT_FALSE(pen.render(&img, {-50, 10, 1}, 3, 0xFF0000FF));
+  // A radius of 0.05 is drawn as 0.1.
+  ASSERT_TRUE(pen.render(&img, {5.5f, 5.5f, 1}, 0.05f, 0xFF00FF00));
+  EXPECT_EQ(pen.dab().sizeR.x, floatToFix(0.1f));
+}
+
+TEST_F(RenderTest, AntiAliasOffGivesFullDensity) {
+  const PenSurfaceScope scope(surface);
+  SPenAttr a;
+  clearPenAttr(a);
+  a.antiOff = 1;
+  pen.changePenAttr(a);
+  TMTC img(20, 20);
+  img.fillAll(0xFFFFFFFF);
+  ASSERT_TRUE(pen.render(&img, {10, 10, 0.5f}, 4, 0xFF000000));
+  // Every touched pixel is half-way: weight 255 × 0.5.
+  for (Integer y = 0; y < 20; ++y)
+    for (Integer x = 0; x < 20; ++x) {
+      const Cardinal b = img.getColor(x, y) & 0xFF;
+      EXPECT_TRUE(b == 255 || (b >= 127 && b <= 129)) << x << "," << y << " " << b;
+    }
+}
+
+TEST_F(RenderTest, PencilPasses) {
+  surface.setPixel1 = countPut1;
+  const PenSurfaceScope scope(surface);
+  TChannel ch(20, 20);
+  struct Case {
+    Single r;
+    bool two;
+  } const cases[] = {{2, true}, {3, false}, {0.4f, false}};
+  for (const Case& c : cases) {
+    g_puts1 = 0;
+    pen.renderPen1(&ch, {10.3f, 10.6f, 1}, c.r, 255);
+    const int both = g_puts1;
+    // One pass of the same dab: real-time maps by columns.
+    pen.changeMode(255, PSMODE_RealTimeXY, -1, 0);
+    pen.SetShapeDirX(false);
+    g_puts1 = 0;
+    pen.render1(&ch, {10.3f, 10.6f, 1}, c.r, 255);
+    pen.changeMode(255, PSMODE_Std, -1, 0);
+    EXPECT_EQ(both > g_puts1, c.two) << c.r;
+    EXPECT_EQ(both >= g_puts1, true) << c.r;
+  }
+  SPenRenderAttr attr;
+  pen.getRenderAttr(attr);
+  EXPECT_EQ(attr.shapeMode, PSMODE_Std);
+}
+
+TEST_F(RenderTest, ChangeModeAndBlurLength) {
+  SPenRenderAttr before;
+  pen.getRenderAttr(before);
+  EXPECT_TRUE(pen.changeMode(255, 255, 1, 1));
+  SPenRenderAttr after;
+  pen.getRenderAttr(after);
+  EXPECT_EQ(after.renderMode, before.renderMode);
+  EXPECT_EQ(after.shapeMode, before.shapeMode);
+  EXPECT_EQ(after.subRenderMode, 1);
+  EXPECT_EQ(after.renderType, 1);
+  EXPECT_TRUE(pen.isEnbRender1());
+  EXPECT_FALSE(pen.changeMode(255, 255, -1, 1));
+  // Effect 1 sizes the blur window, at most 100 %.
+  SPenRenderAttr a = after;
+  setPenRenderEffect(a, 0, 65535);
+  pen.changeRenderParam(a, 1);
+  pen.setBlurParam(10, nullptr);
+  EXPECT_EQ(pen.blurLength(), 10);
+}
+
+TEST_F(RenderTest, BlurWithLengthZeroAveragesThreeByThree) {
+  pen.changeMode(PRMODE_Blur, 255, -1, 0);
+  stroke.switchMaskProtection(true, false);  // plain colour means, destination alpha kept
+  surface.finalPut4 = putPixelStd;
+  const PenSurfaceScope scope(surface);
+  CBlockVMTC src(20, 20);
+  for (Integer y = 0; y < 20; ++y)
+    for (Integer x = 0; x < 20; ++x) src.setPixel(x, y, 0xFF000000u | Cardinal(x * 10 + y));
+  TMTC img(20, 20);
+  img.fillAll(0xFF000000);
+  pen.setBlurParam(3, &src);  // effect 0: length 0 counts as 1
+  ASSERT_TRUE(pen.render(&img, {10.5f, 10.5f, 1}, 3, 0));
+  // The centre pixel at full weight: the 3 × 3 mean.
+  Cardinal s = 0;
+  for (Integer j = -1; j <= 1; ++j)
+    for (Integer i = -1; i <= 1; ++i) s += (10 + i) * 10 + (10 + j);
+  const Cardinal got = img.getColor(10, 10) & 0xFF;
+  EXPECT_NEAR(static_cast<int>(got), static_cast<int>(s / 9), 1);
+}
+
+TEST_F(RenderTest, WaterColourWithoutReturnDistance) {
+  pen.changeMode(PRMODE_WC, 255, -1, 0);
+  SPenRenderAttr a;
+  pen.getRenderAttr(a);
+  setPenRenderEffect(a, 0, 0);
+  setPenRenderEffect(a, 1, 0);  // no pick-up mixing
+  setPenRenderEffect(a, 2, 0);  // effect 3 = 0: E is full
+  pen.changeRenderParam(a, 7);
+  const PenSurfaceScope scope(surface);
+  TMTC img(20, 20);
+  img.fillAll(0xFFFFFFFF);
+  pen.startRender(&img, 10, 10, 1, 0);
+  ASSERT_TRUE(pen.render(&img, {10, 10, 1}, 3, 0xFF123456));
+  EXPECT_EQ(stroke.WCWork().blendCol[1].word() & 0xFFFFFF, 0x123456u);
+}
+
+TEST_F(RenderTest, HugeRadiusWarnsOnceAndDrawsTheRest) {
+  test::WarningCapture warnings;
+  const PenSurfaceScope scope(surface);
+  TMTC img(64, 64);
+  img.fillAll(0x00FFFFFF);
+  pen.startRender(&img, 10, 10, 1, 0);
+  EXPECT_FALSE(pen.render(&img, {10, 10, 1}, 600, 0xFF0000FF));
+  EXPECT_FALSE(pen.render(&img, {10, 10, 1}, 700, 0xFF0000FF));
+  EXPECT_TRUE(pen.render(&img, {10, 10, 1}, 4, 0xFFFF0000));
+  EXPECT_EQ(warnings.count(), 1);
+  EXPECT_TRUE(mostlyRed(img.getColor(10, 10)));
+}
+
+TEST_F(RenderTest, ImageNibZoomRestored) {
+  TChannel picture(8, 8);
+  picture.PixelFill(0);
+  CPenShapeObj nib;
+  nib.enable = true;
+  nib.zoomRng = {10, 400};
+  nib.setImage(&picture, true);
+  pen.setPenShapeObj(&nib, false, false, false);
+  EXPECT_EQ(pen.getPenRadius(), 0);  // before the stroke starts
+  const PenSurfaceScope scope(surface);
+  TMTC img(40, 40);
+  img.fillAll(0x00FFFFFF);
+  pen.startRender(&img, 20, 20, 1, 0);
+  EXPECT_EQ(pen.getPenRadius(), 100);
+  ASSERT_TRUE(pen.render(&img, {20, 20, 1}, 200, 0xFFFF0000));
+  EXPECT_EQ(nib.zoomRate, 200);
+  EXPECT_TRUE(mostlyRed(img.getColor(20, 20)));
+  pen.endRender();
+  EXPECT_EQ(nib.zoomRate, 100);
+}
+
+}  // namespace
+}  // namespace vg
