@@ -10,6 +10,7 @@
 #include "brush/stroke.h"
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
+#include "core/penTC.h"
 #include "core/penPixel.h"
 #include "core/pixelPut.h"
 #include "core/vtc.h"
@@ -201,6 +202,11 @@ void CPenRender::startRender(TMTC* tc, Single x, Single y, Single /*p*/, Cardina
     case PRMODE_WC:
       startWaterColour(tc, x, y);
       break;
+    case PRMODE_RubSingle:
+    case PRMODE_RubDouble:
+      if (Fstroke != nullptr)
+        Fstroke->initRubPen(tc, x, y, 0, static_cast<Single>(penParam.radius) / 100.0f);
+      break;
     default:
       break;
   }
@@ -298,7 +304,13 @@ bool CPenRender::render(TMTC* tc, const SPenLocus& locus, Single r, Cardinal col
     case PRMODE_GammaL:
       drawGammaDab(tc);
       break;
-    default:  // the rub pens need the stroke's tip images
+    case PRMODE_RubSingle:
+      drawSpreadDab(tc);
+      break;
+    case PRMODE_RubDouble:
+      drawFingerDab(tc);
+      break;
+    default:
       break;
   }
   return true;
@@ -517,6 +529,58 @@ void CPenRender::drawWaterColourDab(TMTC* tc) {
   d.pres = fixMul(p, 22937);
   d.color = wc.blendCol[1];
   drawStdDab(tc);
+}
+
+// ---- Rub pens: the dab takes the canvas captured around the previous position.
+
+void CPenRender::drawSpreadDab(TMTC* tc) {
+  if (Fstroke == nullptr) return;
+  {
+    TPenSurface s = currentPenSurface();
+    if (!Fstroke->isMaskProtected()) s.finalPut4 = &blendPixelLerpAlpha;
+    const PenSurfaceScope scope(s);
+    drawRubDab(tc, Fstroke->getPenTC(0));
+  }
+  const SPenRenderParam& d = renderParam;
+  Fstroke->nextSingleRubPen(tc, fixToFloat(d.pos.x), fixToFloat(d.pos.y), fixToFloat(d.sizeR.x));
+}
+
+void CPenRender::drawFingerDab(TMTC* tc) {
+  if (Fstroke == nullptr) return;
+  const SPenRenderParam& d = renderParam;
+  Fstroke->nextDoubleRubPen(tc, fixToFloat(d.pos.x), fixToFloat(d.pos.y), fixToFloat(d.sizeR.x));
+  const CPenTC* tip = Fstroke->getLastPenTC();
+  if (tip == nullptr) return;
+  TPenSurface s = currentPenSurface();
+  if (!Fstroke->isMaskProtected()) s.finalPut4 = &blendPixelLerpAlpha;
+  const PenSurfaceScope scope(s);
+  drawRubDab(tc, tip);
+}
+
+bool CPenRender::drawRubDab(TMTC* tc, const CPenTC* tip) {
+  const SPenRenderParam& d = renderParam;
+  sSize o;
+  if (d.pres <= 0 || tip == nullptr || !tip->isEnable() ||
+      !tip->getOffset(o, sSize{d.sizeR.x, d.sizeR.y}))
+    return false;
+  const TPoint s{o.x + d.ofs.x, o.y + d.ofs.y};
+  // An origin outside the tip is a fault of the capture: the dab is skipped with a warning.
+  if (s.x < 0 || s.y < 0 || s.x >= tip->Width() || s.y >= tip->Height()) {
+    warnOnce();
+    return false;
+  }
+  if (s.x + (d.rect.x1 - d.rect.x0) > tip->Width() || s.y + (d.rect.y1 - d.rect.y0) > tip->Height())
+    return false;
+  const fptrSetPixelEx4 setter = currentPenSurface().setPixel4;
+  const Cardinal own = d.color.word();
+  for (Integer y = d.rect.y0; y < d.rect.y1; ++y)
+    for (Integer x = d.rect.x0; x < d.rect.x1; ++x) {
+      const fixp t = weightAt(x, y);
+      const sBGRA& p = *tip->seekPixel(s.x + x - d.rect.x0, s.y + y - d.rect.y0);
+      const Cardinal col = p.a != 0 ? p.word() : own;
+      setter(tc->seekPixel(x, y), x, y, col, std::clamp<fixp>(t >> 16, 0, 255));
+    }
+  return true;
 }
 
 }  // namespace vg

@@ -22,6 +22,7 @@ class TStroke;
 class TMTC;
 class TChannel;
 class CBlockVMTC;
+class CPenTC;
 
 // A dab position and its pressure.
 struct SPenLocus {
@@ -106,6 +107,9 @@ class CPenRender {
   template <bool Weighted>
   void blurDab(TMTC* tc);
   void drawWaterColourDab(TMTC* tc);
+  void drawSpreadDab(TMTC* tc);
+  void drawFingerDab(TMTC* tc);
+  bool drawRubDab(TMTC* tc, const CPenTC* tip);
   void startWaterColour(TMTC* tc, Single x, Single y);
   void warnOnce();
 

@@ -1,5 +1,6 @@
 #include "brush/stroke.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "brush/airMap.h"
@@ -251,5 +252,56 @@ void TStroke::MinimumRectUpdate() {
 
 void TStroke::GetMinimumMoveRange(sBox& box) const { rangeToBox(updtRange, box); }
 void TStroke::GetMinimumStrokeRange(sBox& box) const { rangeToBox(updtRangeAll, box); }
+
+// Rub pen tips ----------------------------------------------------------------------------
+
+namespace {
+TPoint wholePosition(Single x, Single y) {
+  auto whole = [](Single v) {
+    return std::isfinite(v) ? static_cast<Integer>(std::clamp(v, -1.0e9f, 1.0e9f)) : 0;
+  };
+  return {whole(x), whole(y)};
+}
+}  // namespace
+
+void TStroke::initRubPen(const TMTC* dst, Single x, Single y, Single /*p*/, Single r) {
+  actPenTC = 0;
+  lastPos = wholePosition(x, y);
+  penTC[0].clear();
+  penTC[1].clear();
+  penTC[0].init(dst, x, y, r);
+}
+
+bool TStroke::nextSingleRubPen(const TMTC* dst, Single x, Single y, Single r) {
+  const TPoint pos = wholePosition(x, y);
+  if (pos.x == lastPos.x && pos.y == lastPos.y) return false;
+  lastPos = pos;
+  actPenTC = 1;
+  penTC[0].init(dst, x, y, r);
+  return true;
+}
+
+bool TStroke::nextDoubleRubPen(const TMTC* dst, Single x, Single y, Single r) {
+  const TPoint pos = wholePosition(x, y);
+  if (pos.x == lastPos.x && pos.y == lastPos.y) return false;
+  lastPos = pos;
+  const Integer k = std::max(actPenTC, 0);
+  actPenTC = k + 1;
+  penTC[1 - (k % 2)].init(dst, x, y, r);
+  return true;
+}
+
+bool TStroke::nextDoubleRubPen(const TMTC* dst, Single x, Single y) {
+  return nextDoubleRubPen(dst, x, y, m_penWidth);
+}
+
+CPenTC* TStroke::getPenTC(Integer idx) {
+  return idx >= 0 && idx <= 1 ? &penTC[static_cast<std::size_t>(idx)] : nullptr;
+}
+
+CPenTC* TStroke::getLastPenTC() {
+  if (actPenTC <= 0) return nullptr;
+  return &penTC[actPenTC % 2 == 1 ? 0 : 1];
+}
 
 }  // namespace vg

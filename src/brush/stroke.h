@@ -57,6 +57,18 @@ class TStroke {
   void SetPenWidth(Single width);  // then clamped to 0.1..500
   void SetPenGamma(Single gamma);  // clamped to 0.01..6
 
+  // ---- Rub pen tips: tip 0 captured at the start; the single rub pen recaptures tip 0 at
+  // every new whole-pixel position, the double one alternates between the two tips. Each
+  // next answers whether the position moved.
+  void initRubPen(const TMTC* dst, Single x, Single y, Single p, Single r);
+  bool nextSingleRubPen(const TMTC* dst, Single x, Single y, Single r);
+  bool nextDoubleRubPen(const TMTC* dst, Single x, Single y, Single r);
+  bool nextDoubleRubPen(const TMTC* dst, Single x, Single y);  // the stroke's width
+  // Nil outside 0..1.
+  CPenTC* getPenTC(Integer idx);
+  // The capture made one step before the newest; nil before the second capture.
+  CPenTC* getLastPenTC();
+
   // ---- Setters without the mark
   void SetMaskFGValue(Cardinal v) { m_MaskFGValue = v; }
   void SetMaskBGValue(Cardinal v) { m_MaskBGValue = v; }

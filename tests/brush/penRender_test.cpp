@@ -184,3 +184,65 @@ TEST_F(RenderTest, ImageNibZoomRestored) {
 
 }  // namespace
 }  // namespace vg
+
+namespace vg {
+namespace {
+
+TEST(RubTips, CaptureAndAlternation) {
+  TMTC canvas(4, 4);
+  for (Integer y = 0; y < 4; ++y)
+    for (Integer x = 0; x < 4; ++x) canvas.seekPixel(x, y)->setWord(0xFF000000u | (y * 4 + x));
+  TStroke s;
+  s.initRubPen(&canvas, 0.5f, 0.5f, 1, 2);
+  const CPenTC* tip = s.getPenTC(0);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->Width(), 11);
+  EXPECT_EQ(tip->Height(), 11);
+  // Box from (-5, -5): the outer rows and columns repeat the edge pixels.
+  EXPECT_EQ(tip->getColor(0, 0) & 0xFF, 0u);          // clamped to (0, 0)
+  EXPECT_EQ(tip->getColor(10, 0) & 0xFF, 3u);         // (5, -5) → (3, 0)
+  EXPECT_EQ(tip->getColor(10, 10) & 0xFF, 15u);       // (5, 5) → (3, 3)
+  EXPECT_EQ(tip->getColor(6, 7) & 0xFF, 2u * 4 + 1);  // (1, 2)
+  EXPECT_EQ(s.getPenTC(2), nullptr);
+  EXPECT_EQ(s.getLastPenTC(), nullptr);
+  EXPECT_FALSE(s.nextDoubleRubPen(&canvas, 0.9f, 0.2f, 2));  // same whole pixel
+  ASSERT_TRUE(s.nextDoubleRubPen(&canvas, 1.5f, 0.5f, 2));
+  EXPECT_EQ(s.getLastPenTC(), s.getPenTC(0));
+  ASSERT_TRUE(s.nextDoubleRubPen(&canvas, 2.5f, 0.5f, 2));
+  EXPECT_EQ(s.getLastPenTC(), s.getPenTC(1));
+  // Offsets: a dab of radius 2 starts Ceil(2 - 0.5) = 2 inside the 5-pixel half size.
+  sSize o;
+  ASSERT_TRUE(s.getPenTC(0)->getOffset(o, 2.0f));
+  EXPECT_EQ(o.x, 3);
+  ASSERT_TRUE(s.getPenTC(0)->getOffset(o, sSize{2 * 65536, 2 * 65536}));
+  EXPECT_EQ(o.x, 3);
+  EXPECT_FALSE(s.getPenTC(0)->getOffset(o, sSize{6 * 65536, 65536}));
+}
+
+TEST(RubTips, SpreadDragsTheCanvas) {
+  TStroke stroke;
+  stroke.switchMaskProtection(true, false);  // plain puts
+  CPenRender pen(&stroke, false);
+  pen.changeMode(PRMODE_RubSingle, 255, -1, 0);
+  TPenSurface surface;
+  const PenSurfaceScope scope(surface);
+  TMTC img(40, 20);
+  for (Integer y = 0; y < 20; ++y)
+    for (Integer x = 0; x < 40; ++x)
+      img.seekPixel(x, y)->setWord(x < 20 ? 0xFFFF0000u : 0xFF0000FFu);
+  pen.startRender(&img, 18, 10, 1, 0);
+  for (Integer x = 19; x <= 24; ++x) ASSERT_TRUE(pen.render(&img, {Single(x), 10, 1}, 3, 0));
+  // Red is dragged into the blue half.
+  EXPECT_GT(img.getColor(22, 10) >> 16 & 0xFF, 0x80u);
+  EXPECT_EQ(img.getColor(35, 10), 0xFF0000FFu);
+  // The finger tip draws nothing before its second capture.
+  pen.changeMode(PRMODE_RubDouble, 255, -1, 0);
+  TMTC plain(40, 20);
+  plain.fillAll(0xFF00FF00);
+  pen.startRender(&plain, 10, 10, 1, 0);
+  ASSERT_TRUE(pen.render(&plain, {11, 10, 1}, 3, 0));
+  EXPECT_EQ(plain.getColor(11, 10), 0xFF00FF00u);
+}
+
+}  // namespace
+}  // namespace vg
