@@ -271,23 +271,28 @@ fixp CPenRender::weightAt(Integer x, Integer y) const {
   return fixMul(applyAntiOff(shapeMap.getValueCenter(dx, dy)), d.pres);
 }
 
-bool CPenRender::render(TMTC* tc, const SPenLocus& locus, Single r, Cardinal col) {
-  if (tc == nullptr || !tc->isEnable()) return false;
-  const sSize size{tc->Width(), tc->Height()};
+// An image nib's maps first (their size is the dab's); a round nib's after the dab, whose
+// radius they read. Maps that cannot be built warn once per stroke.
+bool CPenRender::prepareShapedDab(sSize size, const SPenLocus& locus, Single r, Cardinal col) {
   if (bShapeImg && shapeObj != nullptr) {
     if (!updateShape(r)) {
       warnOnce();
       return false;
     }
     const sSize s = shapeMap.ShapeSize();
-    if (!prepareDab(size, locus, fixToFloat(s.x), fixToFloat(s.y), col)) return false;
-  } else {
-    if (!prepareDab(size, locus, r, r, col)) return false;
-    if (!updateShape(r)) {
-      warnOnce();
-      return false;
-    }
+    return prepareDab(size, locus, fixToFloat(s.x), fixToFloat(s.y), col);
   }
+  if (!prepareDab(size, locus, r, r, col)) return false;
+  if (!updateShape(r)) {
+    warnOnce();
+    return false;
+  }
+  return true;
+}
+
+bool CPenRender::render(TMTC* tc, const SPenLocus& locus, Single r, Cardinal col) {
+  if (tc == nullptr || !tc->isEnable()) return false;
+  if (!prepareShapedDab({tc->Width(), tc->Height()}, locus, r, col)) return false;
   switch (renderAttr.renderMode) {
     case PRMODE_Std:
       drawStdDab(tc);
@@ -318,21 +323,7 @@ bool CPenRender::render(TMTC* tc, const SPenLocus& locus, Single r, Cardinal col
 
 bool CPenRender::render1(TChannel* ch, const SPenLocus& locus, Single r, Cardinal col) {
   if (ch == nullptr || !ch->isEnable()) return false;
-  const sSize size{ch->Width(), ch->Height()};
-  if (bShapeImg && shapeObj != nullptr) {
-    if (!updateShape(r)) {
-      warnOnce();
-      return false;
-    }
-    const sSize s = shapeMap.ShapeSize();
-    if (!prepareDab(size, locus, fixToFloat(s.x), fixToFloat(s.y), col)) return false;
-  } else {
-    if (!prepareDab(size, locus, r, r, col)) return false;
-    if (!updateShape(r)) {
-      warnOnce();
-      return false;
-    }
-  }
+  if (!prepareShapedDab({ch->Width(), ch->Height()}, locus, r, col)) return false;
   drawStdDab1(ch);
   return true;
 }

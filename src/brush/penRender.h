@@ -95,6 +95,7 @@ class CPenRender {
 
  private:
   bool prepareDab(sSize target, const SPenLocus& locus, Single rx, Single ry, Cardinal col);
+  bool prepareShapedDab(sSize target, const SPenLocus& locus, Single r, Cardinal col);
   bool updateShape(Single r);
   bool buildShape();
   Integer applyAntiOff(Integer v) const;
