@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "brush/pixelSetters.h"
+#include "drawwindow/brushGhost.h"
+#include "drawwindow/paintWindowAdapter.h"
 #include "platform/qt/qtDisplaySurface.h"
 
 namespace vg {
@@ -59,8 +62,10 @@ TDrawWindow::TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent)
     : QMdiSubWindow(AParent),
       FLinks(ALinks),
       FVRAMImage(std::make_unique<TTC>()),
-      FThreadUpdateEvent(std::make_shared<TThreadEvent>(true)) {
+      FThreadUpdateEvent(std::make_shared<TThreadEvent>(true)),
+      FPaintWindow(std::make_unique<TPaperPaintWindow>(FPaper)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  setAcceptDrops(true);
   auto* client = new QWidget(this);
   setWidget(client);
   FCanvas = new TDrawCanvas(*this);
@@ -86,6 +91,9 @@ TDrawWindow::TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent)
   FView.m_bMasterSmoothZoom = FLinks.profile.useZoomAntialias;
   restoreSmoothZoom();
   setupPosList(10);
+  FCanvas->installEventFilter(this);
+  QObject::connect(this, &QMdiSubWindow::windowStateChanged, this,
+                   [this](Qt::WindowStates o, Qt::WindowStates n) { windowStateChanged(o, n); });
 }
 
 TDrawWindow::~TDrawWindow() {
@@ -100,6 +108,7 @@ TDrawWindow::~TDrawWindow() {
     mainWindow().UpdateEnable(false);
   }
   FMergeThread.reset();
+  if (activeDrawWindow() == FPaintWindow.get()) setActiveDrawWindow(nullptr);
 }
 
 std::unique_lock<std::recursive_mutex> TDrawWindow::editLock() const {
@@ -136,6 +145,7 @@ bool TDrawWindow::CreateNewPaper(const std::string& AFileName, Integer AWidth, I
   const bool ok = CreateEmptyPaper();
   if (!ok) return false;
   FPaper->setActiveStroke(palette().stroke());
+  FPaper->startPaintMode();
   FPaper->eventEditCreate(AFileName, FPaper->FlowImage(), AWidth, AHeight, ADPI, ACanvasTransparent,
                           ALayerTransparent);
   FView.setPaper(FPaper.get());
@@ -165,9 +175,22 @@ void TDrawWindow::UpdateFirstView() {
   MoveToCenter();
   updateCaption(false);
   updateViewport();
-  FCalcFormSize = true;
+  const sBox last = mainWindow().lastWindowBounds();
+  if (!normalState() || last.w <= 0 || last.h <= 0) {
+    formSizeCorrect(true, false);
+  } else {
+    sBox b = last;
+    if (mainWindow().mdiChildCount() > 1) {
+      b.x += 24;
+      b.y += 24;
+      mainWindow().storeLastWindowPos(b.pos());
+    }
+    setGeometry(b.x, b.y, b.w, b.h);
+    FCalcFormSize = true;
+  }
   ZoomAuto(false, false, true);
   initScrollPos();
+  FormActivate();
 }
 
 bool TDrawWindow::DeletePaper() {
@@ -260,7 +283,8 @@ void TDrawWindow::levelReady(Integer ALevel, bool AViewPass) {
 // ---------------------------------------------------------------------------------------
 // View
 
-void TDrawWindow::applyViewChange(bool, bool update) {
+void TDrawWindow::applyViewChange(bool alt, bool update) {
+  if (alt && normalState()) formSizeCorrect(false, false);
   if (!getDoneMerge(GetImageIndex()) && FMergeThread != nullptr) FMergeThread->SetUpdateViewFlag();
   TViewGeometry& g = FView.geometry();
   g.clampViewCenter();
@@ -269,11 +293,14 @@ void TDrawWindow::applyViewChange(bool, bool update) {
   palette().SetDisplayCenter(g.GetViewCenterPaperPos());
   palette().SetDisplayScale(g.GetZoomLevel());
   updateCaption(false);
+  const bool ghost = FGhostVis && FLinks.profile.BrushGhost;
+  FGhostVis = false;
   SetThreadViewIndex();
   if (update) {
     BltPaperView(nullptr);
     Repaint();
   }
+  if (ghost) DrawBrushGhost(FGhostCursor.x, FGhostCursor.y, false);
 }
 
 void TDrawWindow::ZoomIn(bool alt, Integer cx, Integer cy) {
@@ -432,6 +459,8 @@ void TDrawWindow::FormResize() {
 // ---------------------------------------------------------------------------------------
 // Painting
 
+QWidget* TDrawWindow::canvas() const { return FCanvas; }
+
 void TDrawWindow::Repaint() {
   ++m_repaints;
   FCanvas->update();
@@ -476,6 +505,9 @@ void TDrawWindow::displayClientView(QPainter& APainter, const sBox& ABox) {
   for (Integer y = std::max(ABox.y, 0); y < y1; ++y)
     for (Integer x = std::max(ABox.x, 0); x < x1; ++x)
       *FVRAMImage->seekPixel(x, y) = *src.seekPixel(x, y);
+  if (FGhostVis && FLinks.profile.BrushGhost)
+    xorEllipse(*FVRAMImage, FGhostRect, kGhostColor,
+               {ABox.x, ABox.y, ABox.x + ABox.w, ABox.y + ABox.h});
   platform::qt::QPainterTarget target(APainter, FCanvas->size());
   FVRAMImage->Flip2HWND(target, 0, 0, false);
 }

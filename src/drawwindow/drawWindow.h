@@ -63,6 +63,7 @@ struct SDrawWindowLinks {
 };
 
 class TDrawCanvas;
+class TPaperPaintWindow;
 
 class TDrawWindow : public QMdiSubWindow {
  public:
@@ -130,6 +131,8 @@ class TDrawWindow : public QMdiSubWindow {
   void ShiftPaperView(Integer AShiftX, Integer AShiftY);
   void displayClientView(QPainter& APainter, const sBox& ABox);
   TTC& vramImage() { return *FVRAMImage; }
+  // The client area the view is painted into.
+  QWidget* canvas() const;
   void changePaperColor(Cardinal cc);
 
   // ---- Commands' frame ----
@@ -163,6 +166,31 @@ class TDrawWindow : public QMdiSubWindow {
   // Enables the items while a free transform is open and checks the current mode.
   void PopupTransformMenuPopup(Integer ACurrentMode);
 
+  // ---- Activation ----
+  // Binds the tool palette, the brush engine and the tool procedures to this window (nothing
+  // without a ready document); the deactivation releases the stroke managers.
+  void FormActivate();
+  void FormDeactivate();
+  // Called before another window is activated; nothing to wait for.
+  void WaitStrokeEnd() {}
+
+  // ---- Brush outline (client coordinates) ----
+  void DrawBrushGhost(Integer X, Integer Y, bool AErase);
+  void EraseBrushGhost();
+  bool ghostVisible() const { return FGhostVis; }
+  TRect ghostRect() const { return FGhostRect; }
+  // The client area last shown again for the outline.
+  TRect ghostRefresh() const { return FGhostRefresh; }
+
+  // ---- Frame ----
+  // Fits the frame to the zoomed paper (mv: at the next cascade position).
+  void formSizeCorrect(bool mv, bool AForce);
+  void moveInsideWorkspace();
+
+  // ---- Drops from the tool palette's lists ----
+  bool FormDragOver(const QObject* ASource) const;
+  bool FormDragDrop(const QObject* ASource);
+
   // ---- State the replay and the tools set ----
   TDrawWindowState FDrawWindowState = 0;
   std::atomic<bool> m_eventPlaying{false};
@@ -173,10 +201,21 @@ class TDrawWindow : public QMdiSubWindow {
   bool FLoadingFromFile = false;
   bool FThroughWMPaint = false;
   bool FCalcFormSize = false;
+  bool FIsCurveMode = false;
+  // The window's cursor: a number of the program's cursor table (5 the selection arrow, 56 "no").
+  Integer FCursor = 5;
   Integer m_repaints = 0;  // repaints asked for (tests count them)
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The message table: the canvas's pointer messages (brush outline), moves and sizes (the
+  // profile's window bounds), drops and the window's state changes.
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+  void moveEvent(QMoveEvent* AEvent) override;
+  void resizeEvent(QResizeEvent* AEvent) override;
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dragMoveEvent(QDragMoveEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
 
  private:
   friend class TDrawCanvas;
@@ -184,6 +223,9 @@ class TDrawWindow : public QMdiSubWindow {
   void levelReady(Integer ALevel, bool AViewPass);
   void Repaint();
   void scrolled(bool AHorizontal, Integer APos);
+  void windowStateChanged(Qt::WindowStates AOld, Qt::WindowStates ANew);
+  void storeWindowBounds(bool ASize);
+  bool normalState() const { return !isMinimized() && !isMaximized(); }
   bool canChangeView() const { return !FSavingToFile && !FLoadingFromFile; }
 
   SDrawWindowLinks FLinks;
@@ -210,6 +252,11 @@ class TDrawWindow : public QMdiSubWindow {
   std::string FCaption;
   SViewportSetup FViewportSetup;
   bool FInScrollUpdate = false;
+  std::unique_ptr<TPaperPaintWindow> FPaintWindow;
+  bool FGhostVis = false;
+  TRect FGhostRect{};
+  TRect FGhostRefresh{};
+  TPoint FGhostCursor{};
 
   TDrawCanvas* FCanvas = nullptr;
   QScrollBar* HorzScrollBar = nullptr;

@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "core/mode.h"
+#include "core/modedef.h"
 #include "core/types.h"
+
+class QObject;
 
 namespace vg {
 
 class TDrawWindow;
 class TStroke;
+
+// Which of the palette's lists a drag comes from.
+enum eDropSource : Byte { dsNone, dsLayerList, dsMaskList, dsRulerList };
 
 // The tool palette as the window calls it.
 class IToolPalette {
@@ -34,6 +41,33 @@ class IToolPalette {
   // Largest preview sides of the layer and mask lists.
   virtual Integer layerPreviewMax() const { return 64; }
   virtual Integer maskPreviewMax() const { return 64; }
+  // The Execute buttons of the move frames follow a pending move.
+  virtual void setDragObjectMode(bool) {}
+  // The temporary tool the held keys select (true), with its sub-mode; false during a stroke.
+  virtual bool CheckSysMode(eSYSMODE&, Integer&, bool) const { return false; }
+  // Half width and height of the brush outline in view pixels.
+  virtual sSize ghostSize() const { return {0, 0}; }
+  // The information pane and the loupe lose the cursor.
+  virtual void clearInfomationView() {}
+  virtual void clearLoupe() {}
+  // Width of the palette docked at the main window's left (new windows cascade beside it).
+  virtual Integer width() const { return 0; }
+  // A drag source among the palette's lists, the window whose document that list shows, and
+  // whether the mask list's selected item holds a mask.
+  virtual eDropSource dropSourceKind(const QObject*) const { return dsNone; }
+  virtual TDrawWindow* dropSourceWindow(const QObject*) const { return nullptr; }
+  virtual bool selectedMaskExists() const { return false; }
+};
+
+// The main window's client area as a drawing window's frame is fitted into it: its size, the
+// status and control bars, and the edge of the MDI area.
+struct SMainFrameMetrics {
+  sSize client{0, 0};
+  bool statusBarVisible = false;
+  Integer statusBarTop = 0, statusBarHeight = 0;
+  bool controlBarVisible = false;
+  Integer controlBarHeight = 0;
+  Integer edgeX = 2, edgeY = 2;
 };
 
 // The main window as the window calls it.
@@ -47,6 +81,19 @@ class IMainWindow {
   virtual void outputStatusZoom(Single) {}
   virtual void outputStatusRot(Single) {}
   virtual void UpdateEnable(bool) {}
+  // The program's paint level (new strokes of the active window use it).
+  virtual ePaintLevel paintLevel() const { return PAINT_LEVEL_kX6; }
+  // The frame a window is fitted into (client coordinates of the main window's MDI area).
+  virtual SMainFrameMetrics frameMetrics() const { return {}; }
+  virtual Integer mdiChildCount() const { return 0; }
+  // Frame sizes of every drawing window that has none yet.
+  virtual void CalcMDIChildrenFormSize() {}
+  // The profile's remembered window bounds (FLastWindowPos, FLastWindowWidth,
+  // FLastWindowHeight; a size not positive: none yet) and maximised switch.
+  virtual sBox lastWindowBounds() const { return {}; }
+  virtual void storeLastWindowPos(TPoint) {}
+  virtual void storeLastWindowSize(Integer, Integer) {}
+  virtual void setChildWinMax(bool) {}
 };
 
 // The preferences the window reads.
@@ -57,6 +104,8 @@ struct SDrawWindowProfile {
   Cardinal EnbAutoSize = 1;
   // Render or viewer mode (command line): no questions when closing.
   bool renderOrViewerMode = false;
+  // The brush outline follows the cursor of the painting tools.
+  bool BrushGhost = false;
 };
 
 // The window's own tools and files, as the life cycle reaches them.
@@ -71,6 +120,26 @@ class IDrawWindowTools {
   // The save question for the quoted name: 6 yes, 7 no, 2 cancel.
   virtual Integer askSaveChanges(const std::string&) { return 7; }
   virtual bool doSaveAs() { return false; }
+  // A text is being edited in the canvas.
+  virtual bool hasTextEditor() const { return false; }
+  // The replayed file is protected (nothing may be taken out of its document).
+  virtual bool isEventProtected() const { return false; }
+  // Drops from the palette's lists: the selected layers, mask or ruler of the source window.
+  virtual void doPasteLayers(TDrawWindow*) {}
+  virtual void doPasteMask(TDrawWindow*) {}
+  virtual void doPasteRuler(TDrawWindow*) {}
+
+  // ---- Input dispatch ----
+  // Installs the procedures of the current tool (with a forced end of the old one).
+  virtual void updateEventProcs(bool) {}
+  // The preferences changed (or the window became active).
+  virtual void dispatchProfile(bool) {}
+  // The document takes the program's paint level unless a stroke or replay runs.
+  virtual bool switchPaintLevel(ePaintLevel) { return false; }
+  // Cursor and hover state of the current tool at the client position.
+  virtual void UpdateControls() {}
+  // The current tool's sub-mode (the window's own in the material window).
+  virtual TToolSubKind GetToolSubMode() const { return tskDrawLocus; }
 };
 
 }  // namespace vg

@@ -1,0 +1,44 @@
+// Activation of a drawing window: binding the tool palette, the brush engine and the tool
+// procedures to it, and releasing the stroke managers when another window takes over.
+#include "brush/pixelSetters.h"
+#include "brush/stroke.h"
+#include "drawwindow/drawWindow.h"
+#include "drawwindow/paintWindowAdapter.h"
+
+namespace vg {
+
+void TDrawWindow::FormActivate() {
+  if (FPaper == nullptr || !FPaper->Ready()) return;
+  TDrawWindow* other = palette().window();
+  if (other != nullptr && other != this) {
+    // Another window's open transform and text edit end before this one takes the tools.
+    if (other->tools().isFreeTransform()) other->tools().transformEnd(false);
+    if (other->tools().hasTextEditor()) other->tools().endTextEdit();
+    other->WaitStrokeEnd();
+  }
+  mainWindow().UpdateEnable(true);
+  palette().setDragObjectMode((FDrawWindowState & stateBit(stMoveObject)) != 0);
+  tools().updateEventProcs(true);
+  tools().dispatchProfile(false);
+  setActiveDrawWindow(FPaintWindow.get());
+  // The stroke's setters follow the active layer's transparency lock and, through the
+  // registered window, the document's paint level and edit mode.
+  if (TStroke* stroke = FPaper->getActiveStroke()) {
+    const CLayerData* layer = FPaper->getLayer(FPaper->ActiveLayer());
+    stroke->switchMaskProtection(layer != nullptr && layer->MaskProtected(), false);
+    selectPixelSetters(*stroke);
+  }
+  tools().switchPaintLevel(mainWindow().paintLevel());
+  FPaper->dispatchStrokeMngr(true);
+  if (palette().window() != this) PaperChangeReadyState(FPaper->Ready());
+  updateCaption(false);
+  tools().UpdateControls();
+}
+
+void TDrawWindow::FormDeactivate() {
+  if (FPaper != nullptr) FPaper->dispatchStrokeMngr(false);
+  EraseBrushGhost();
+  FIsCurveMode = false;
+}
+
+}  // namespace vg
