@@ -62,7 +62,13 @@ bool CBlockImage::Resize(Integer w, Integer h) {
   resetImage();
   initLayout(w, h, static_cast<Integer>(pixelBytes));
   enable = createBlocks();
+  if (!enable) refuseLayout();
   return enable;
+}
+
+void CBlockImage::refuseLayout() {
+  resetImage();
+  repSize = {0, 0};
 }
 
 void CBlockImage::resetImage() {
@@ -91,8 +97,9 @@ bool CBlockImage::buildBlockArray() {
   // The edge must be a power of two (block lookup is a shift and a mask) and small enough for
   // the block length to fit its field.
   if (BLOCK_UNIT <= 0 || BLOCK_UNIT > 8192 || (BLOCK_UNIT & (BLOCK_UNIT - 1)) != 0) return false;
+  if (imageSize.x > kMaxBlockImageSide || imageSize.y > kMaxBlockImageSide) return false;
   const std::int64_t count = std::int64_t(repSize.x) * repSize.y;
-  if (count <= 0 || count > 0x7FFFFFFF / Integer(sizeof(SBlockPack))) return false;
+  if (count <= 0 || count > kMaxImageBytes / std::int64_t(blockRecordBytes())) return false;
   if (!allocDynArray(blkArray, sizeof(SBlockPack), static_cast<Integer>(count))) return false;
   std::memset(blkArray.ptr, 0, dynArrayBytes(blkArray));
   psBlockPack p = getBlockBase();
@@ -126,8 +133,9 @@ bool CBlockImage::commitBlock(psBlockPack pack) {
   pack->vAddr = allocBlockMemory(pack->vLength);
   pack->commit = pack->vAddr != nullptr;
   if (!pack->commit) {
-    // One warning per failed block: callers that retry the same block stay quiet.
-    if (!pack->warned) showWarning(kBlockCommitFailedText);
+    // One warning per failed block and per operation: callers that retry the same block, and
+    // the later blocks of one operation, stay quiet.
+    if (BlockOperation::reportFailure(pack->warned)) showWarning(kBlockCommitFailedText);
     pack->warned = true;
     return false;
   }
@@ -268,6 +276,7 @@ bool CBlockImage::copyBlock(psBlockPack dst, const SBlockPack* src) {
 }
 
 bool CBlockImage::simpleCopy(CBlockImage* src) {
+  const BlockOperation operation;
   if (!isEnable() || !src->isEnable()) return false;
   const Integer rows = std::min(repSize.y, src->repSize.y);
   const Integer cols = std::min(repSize.x, src->repSize.x);
@@ -279,6 +288,7 @@ bool CBlockImage::simpleCopy(CBlockImage* src) {
 
 template <class Copy>
 bool CBlockImage::copyBlockRange(CBlockImage* src, psPos dpos, psBox box, Copy copy) {
+  const BlockOperation operation;
   if (!isEnable() || !src->isEnable()) return false;
   if (!clipBltBox(FPSZ, src->FPSZ, dpos, box)) return false;
   convToBlockBound(box);

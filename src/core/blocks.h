@@ -54,6 +54,47 @@ struct SBlockPiece {
   Integer sx, sy, dx, dy, w, h;
 };
 
+// The block-memory failures of one operation on block images (a walk over an area, a block
+// copy, a row): the first block that cannot be committed shows the warning, the later ones are
+// only counted. Scopes nest on a thread; the outermost one is the operation. Outside any
+// operation (single pixels) each block warns once until it is committed again.
+class BlockOperation {
+ public:
+  BlockOperation() {
+    State& s = state();
+    if (s.depth++ == 0) {
+      s.failures = 0;
+      s.shown = false;
+    }
+  }
+  ~BlockOperation() { --state().depth; }
+  BlockOperation(const BlockOperation&) = delete;
+  BlockOperation& operator=(const BlockOperation&) = delete;
+
+  // Blocks of this thread's running (or last) operation that could not be committed.
+  static Integer failures() { return state().failures; }
+  // Counts a failed commit; answers whether the warning is to be shown for it. blockWarned:
+  // the block's own failure was shown already.
+  static bool reportFailure(bool blockWarned) {
+    State& s = state();
+    ++s.failures;
+    if (blockWarned || (s.depth > 0 && s.shown)) return false;
+    if (s.depth > 0) s.shown = true;
+    return true;
+  }
+
+ private:
+  struct State {
+    Integer depth = 0;
+    Integer failures = 0;
+    bool shown = false;
+  };
+  static State& state() {
+    static thread_local State s;
+    return s;
+  }
+};
+
 // Walks box (source coordinates) placed at dpos in pieces that never cross a multiple of the
 // edge E (a power of two) of the source (onDst false) or of the destination (onDst true): bands
 // top to bottom, each left to right. Stops when fn answers false and answers false then.
@@ -61,6 +102,7 @@ struct SBlockPiece {
 // the per-pixel kernel calls of the callers (about 10% on the view composite).
 template <class F>
 inline bool walkBlockPieces(const sBox& box, const TPoint& dpos, Integer E, bool onDst, F fn) {
+  const BlockOperation operation;
   const Integer M = E - 1;
   Integer sy = box.y, dy = dpos.y;
   for (Integer H = box.h; H > 0;) {
@@ -91,6 +133,10 @@ inline bool walkBlockPieces2(const sBox& box, const TPoint& dpos, Integer Es, In
 // The two texts shown through showWarning when block memory fails.
 inline constexpr std::u16string_view kBlockCommitFailedText = u"メモリ不足により障害が発生しました";
 inline constexpr std::u16string_view kBlockFreeFailedText = u"メモリに重大な障害があります";
+
+// The largest side of a block image: layer images and masks never pass it (16.16 positions
+// reach +-32767 pixels). A larger image is refused.
+inline constexpr Integer kMaxBlockImageSide = 32767;
 
 // Rounds box outwards to whole blocks of the given edge (mask = edge - 1), in place.
 void alignBoxToBlocks(psBox box, Integer edge, Integer mask);
@@ -185,6 +231,12 @@ class CBlockImage {
   // Block memory comes from here; a test can fail it. Answers nil when none can be had.
   virtual void* allocBlockMemory(std::size_t bytes);
   virtual void freeBlockMemory(void* p);
+  // Bytes each block costs while it owns no memory: its record, plus whatever the subclass
+  // builds for every block with the table. Counted against the memory limit of the table.
+  virtual std::size_t blockRecordBytes() const { return sizeof(SBlockPack); }
+  // Ends a construction or resize that was refused: no blocks, and the size is 0 x 0, so that
+  // no operation walks the nominal size of an image that has no table.
+  void refuseLayout();
 
  private:
   bool buildBlockArray();

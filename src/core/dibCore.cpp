@@ -206,8 +206,12 @@ bool CDibCore::allocTable(Integer rows) {
 
 std::int64_t CDibCore::checkedImageBytes(Integer w, Integer h, Integer pixelBytes) {
   if (w < 0 || h < 0 || pixelBytes < 0) return -1;
-  const std::int64_t n = std::int64_t(w) * std::int64_t(h) * std::int64_t(pixelBytes);
-  return n > kMaxImageBytes ? -1 : n;
+  if (w == 0 || h == 0 || pixelBytes == 0) return 0;
+  // Each row costs its pixels and its entry in the row table. Divided before multiplying:
+  // INT_MAX x INT_MAX x 4 does not fit in 64 bits.
+  const std::int64_t rowCost = std::int64_t(w) * pixelBytes + std::int64_t(sizeof(Integer));
+  if (std::int64_t(h) > kMaxImageBytes / rowCost) return -1;
+  return std::int64_t(w) * std::int64_t(h) * std::int64_t(pixelBytes);
 }
 
 }  // namespace vg

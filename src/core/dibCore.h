@@ -126,7 +126,7 @@ class CDibCore : public TCDataStruct {
   // Row table of `rows` entries (contents uninitialised); false when it cannot be had.
   bool allocTable(Integer rows);
   // Byte size of a w x h raster of `pixelBytes` bytes per pixel, computed in 64 bits; -1 when
-  // w or h is negative or the size exceeds kMaxImageBytes.
+  // w or h is negative or the size with its row table (4 bytes a row) exceeds kMaxImageBytes.
   static std::int64_t checkedImageBytes(Integer w, Integer h, Integer pixelBytes);
 
  private:

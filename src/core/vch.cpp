@@ -85,11 +85,12 @@ CBlockVCH::CBlockVCH(const CBlockVCH* src)
 void CBlockVCH::construct(Integer blockSize) {
   initDynArray(ytblArray);
   // The view keeps its rows inline: a larger or odd edge would overrun it.
-  if (!isValidVCHEdge(blockSize)) return;
-  if (!allocDynArray(ytblArray, 4, blockSize)) return;
-  Integer* t = static_cast<Integer*>(ytblArray.ptr);
-  for (Integer i = 0; i < blockSize; ++i) t[i] = i * blockSize;
-  if (std::int64_t(imageSize.x) * imageSize.y > 0) enable = createBlocks();
+  if (isValidVCHEdge(blockSize) && allocDynArray(ytblArray, 4, blockSize)) {
+    Integer* t = static_cast<Integer*>(ytblArray.ptr);
+    for (Integer i = 0; i < blockSize; ++i) t[i] = i * blockSize;
+    if (std::int64_t(imageSize.x) * imageSize.y > 0) enable = createBlocks();
+  }
+  if (!enable) refuseLayout();
 }
 
 CBlockVCH::~CBlockVCH() {

@@ -180,6 +180,10 @@ class CBlockVCH : public CBlockImage {
   SDynArray ytblArray;  // row offsets r * edge, copied into every view
   Cardinal initAlpha = 0;
 
+ protected:
+  // Every block gets its view when the table is built.
+  std::size_t blockRecordBytes() const override { return sizeof(SBlockPack) + sizeof(TVChannel); }
+
  private:
   void construct(Integer blockSize);
   bool growCore(const CBlockVCH* src, const sRect& r, bool grow);

@@ -279,6 +279,7 @@ void reduceRegion(CBlockVCH* dst, const CBlockVCH* src, const sRect* region, Int
   Integer y0 = std::max(0, roundDown(region->y0, gy));
   const Integer x1 = roundUpPast(region->x1, gx, W);
   const Integer y1 = roundUpPast(region->y1, gy, H);
+  const BlockOperation operation;
   for (Integer gy0 = y0; gy0 < y1; gy0 += gy) {
     const Integer n = std::min(gy, y1 - gy0);  // source rows of the band
     for (Integer gx0 = x0; gx0 < x1; gx0 += gx) {

@@ -69,11 +69,12 @@ void CBlockVMTC::construct(Integer, Integer, Integer blockSize) {
   initColor.setWord(0x00FFFFFFu);
   initDynArray(ytblArray);
   // The view keeps its rows inline: a larger or odd edge would overrun it.
-  if (!isValidVMTCEdge(blockSize)) return;
-  if (!allocDynArray(ytblArray, 4, blockSize)) return;
-  Integer* t = static_cast<Integer*>(ytblArray.ptr);
-  for (Integer i = 0; i < blockSize; ++i) t[i] = i * blockSize * 4;
-  enable = createBlocks();
+  if (isValidVMTCEdge(blockSize) && allocDynArray(ytblArray, 4, blockSize)) {
+    Integer* t = static_cast<Integer*>(ytblArray.ptr);
+    for (Integer i = 0; i < blockSize; ++i) t[i] = i * blockSize * 4;
+    enable = createBlocks();
+  }
+  if (!enable) refuseLayout();
 }
 
 CBlockVMTC::~CBlockVMTC() {
@@ -100,7 +101,7 @@ bool CBlockVMTC::commitBlock(psBlockPack pack) {
   if (pack->obj == nullptr) {
     pack->obj = new (std::nothrow) TVMTC(pack, static_cast<const Integer*>(ytblArray.ptr));
     if (pack->obj == nullptr) {
-      if (!pack->warned) showWarning(kBlockCommitFailedText);
+      if (BlockOperation::reportFailure(pack->warned)) showWarning(kBlockCommitFailedText);
       pack->warned = true;
       return false;
     }
@@ -339,6 +340,7 @@ void CBlockVMTC::shrinkMemory(const sRect* ARect, bool AShrinkTransparent) {
 // Rows
 
 Integer CBlockVMTC::copyLine(Integer x, Integer y, Integer ch, const Byte* src, Integer len) {
+  const BlockOperation operation;
   if (ch < 0 || ch > 3 || y < 0 || y >= imageSize.y || x < 0) return 0;
   len = std::min(len, imageSize.x - x);
   Integer written = 0;
@@ -358,6 +360,7 @@ Integer CBlockVMTC::copyLine(Integer x, Integer y, Integer ch, const Byte* src, 
 }
 
 Integer CBlockVMTC::getLine(Integer x, Integer y, Integer ch, PByte dst, Integer len) {
+  const BlockOperation operation;
   if (ch < 0 || ch > 3 || y < 0 || y >= imageSize.y || x < 0) return 0;
   len = std::min(len, imageSize.x - x);
   Integer done = 0;
@@ -382,6 +385,7 @@ Integer CBlockVMTC::getLine(Integer x, Integer y, Integer ch, PByte dst, Integer
 }
 
 Integer CBlockVMTC::copyLine1(Integer x, Integer y, const Byte* src, Integer blen) {
+  const BlockOperation operation;
   if (y < 0 || y >= imageSize.y || x < 0 || BLOCK_UNIT < 8) return 0;
   x &= ~7;
   const Integer rowBytes = BLOCK_UNIT / 8;

@@ -33,6 +33,7 @@ CBlockVMTC* CBlockVMTC::MakeMipmap() const {
     delete mip;
     return nullptr;
   }
+  const BlockOperation operation;
   for (Integer by = 0; by < repSize.y; ++by) {
     for (Integer bx = 0; bx < repSize.x; ++bx) {
       const SBlockPack* s = seekBlockBP(bx, by);

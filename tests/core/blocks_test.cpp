@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/blocks.h"
+#include "core/vch.h"
 #include "core/vtc.h"
 #include "platform/warning.h"
 #include "support/hooks.h"
@@ -88,6 +89,51 @@ TEST(BlockImageLayout, ResizeRebuildsEmptyAndKeepsEdge) {
   EXPECT_EQ(img.getColor(1, 1), 0x00FFFFFFu);
   EXPECT_FALSE(img.Resize(0, 5));
   EXPECT_FALSE(img.isEnable());
+}
+
+// A refused image (a side past the cap, a table past the memory limit, a bad edge) has size
+// 0 x 0 and no blocks, so whole-image operations have nothing to walk.
+TEST(BlockImageLayout, RefusedImagesHaveNoSize) {
+  struct Case {
+    Integer w, h, edge;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {kMaxBlockImageSide + 1, 1, 32},
+      {1, kMaxBlockImageSide + 1, 32},
+      {0x7FFFFFFF, 1, 32},
+      {0x7FFFFFFF, 0x7FFFFFFF, 32},
+      {kMaxBlockImageSide, kMaxBlockImageSide, 2},  // 16384 x 16384 block records
+      {64, 64, 24},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " edge " << c.edge);
+    CBlockVMTC img(c.w, c.h, c.edge);
+    EXPECT_FALSE(img.isEnable());
+    EXPECT_EQ(img.Width(), 0);
+    EXPECT_EQ(img.Height(), 0);
+    EXPECT_EQ(img.repSize, (sSize{0, 0}));
+    EXPECT_EQ(img.getBlockCount(), 0);
+    EXPECT_FALSE(img.fillImageAll(0xFF000000u));
+    EXPECT_EQ(img.getColor(0, 0), 0u);
+
+    CBlockVCH ch(c.w, c.h, c.edge == 2 ? 4 : 64, 0);
+    if (c.edge == 24) continue;  // a mask edge
+    EXPECT_FALSE(ch.isEnable());
+    EXPECT_EQ(ch.Width(), 0);
+    EXPECT_EQ(ch.getBlockCount(), 0);
+  }
+  // The cap itself is taken, and a refused resize leaves no size either.
+  CBlockVMTC edge(kMaxBlockImageSide, 3);
+  EXPECT_TRUE(edge.isEnable());
+  EXPECT_FALSE(edge.Resize(kMaxBlockImageSide + 1, 3));
+  EXPECT_EQ(edge.Width(), 0);
+  EXPECT_EQ(edge.Height(), 0);
+  EXPECT_TRUE(edge.Resize(40, 40));
+  EXPECT_EQ(edge.Width(), 40);
+  CBlockVCH mask(3, kMaxBlockImageSide);
+  EXPECT_TRUE(mask.isEnable());
 }
 
 TEST(BlockImageGeometry, BlockBoundsAndWholeBlockPieces) {
@@ -403,6 +449,32 @@ TEST(BlockImageFailure, FailedCommitWarnsOncePerBlockAndWritesNothing) {
     EXPECT_EQ(img.seekPixelNC(40, 1), nullptr);  // a new failure after a success warns again
     EXPECT_EQ(gWarnings, 3);
   }
+}
+
+// Out of memory over a large area: one warning for the whole operation, every failed block
+// counted in it; the next operation warns again.
+TEST(BlockImageFailure, OneWarningPerOperation) {
+  gWarnings = 0;
+  test::ScopedHooks hooks([](platform::Hooks& h) { h.showWarning = countWarning; });
+  FailingVMTC img(1000, 1000);
+  img.fail = true;
+  sBox box{1, 1, 998, 998};  // the border blocks are partly covered and need memory
+  EXPECT_TRUE(img.fillImage(&box, 0xFF000000u));
+  EXPECT_EQ(gWarnings, 1);
+  EXPECT_EQ(BlockOperation::failures(), 32 + 32 + 30 + 30);
+  EXPECT_EQ(img.getColor(500, 500), 0x00000000u);  // whole blocks took the colour alone
+  EXPECT_EQ(img.getColor(1, 1), 0x00FFFFFFu);
+
+  // Block copies and rows are operations too; blocks that warned already stay quiet.
+  CBlockVMTC full(1000, 1000);
+  full.setPixel(500, 500, 0xFF0000FFu);
+  EXPECT_FALSE(img.simpleCopy(&full));  // stops at the block it cannot copy
+  EXPECT_EQ(gWarnings, 2);
+  EXPECT_EQ(BlockOperation::failures(), 1);
+  std::vector<Byte> row(1000, 7);
+  EXPECT_EQ(img.copyLine(0, 500, 0, row.data(), 1000), 0);
+  EXPECT_EQ(gWarnings, 3);
+  EXPECT_EQ(BlockOperation::failures(), 32);
 }
 
 TEST(BlockImageFailure, DefaultWarningHookIsSilent) {

@@ -83,6 +83,7 @@ TEST(TMTCResize, ImpossibleSizesFail) {
       {-1, 4},
       {4, -1},
       {-2, -2},  // positive product of negative sizes
+      {0x7FFFFFFF, 0x7FFFFFFF},  // the byte count itself overflows 64 bits
   };
   // clang-format on
   for (const Case& c : cases) {

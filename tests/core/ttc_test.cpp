@@ -136,6 +136,7 @@ TEST_F(TTCTest, ResizeWithoutPixelStoreAnswersFalse) {
   EXPECT_EQ(a.DC(), nullptr);
   EXPECT_FALSE(a.Resize(0x10000, 0x10000));  // same size, still nothing
   EXPECT_FALSE(a.makeDC(0x10000, 0x10000));
+  EXPECT_FALSE(a.Resize(0x7FFFFFFF, 0x7FFFFFFF));  // the byte count overflows 64 bits
   EXPECT_TRUE(a.makeDC(2, 2));
   EXPECT_TRUE(a.isEnable());
   FakeTarget t;
