@@ -134,11 +134,15 @@ struct DabSetup {
 };
 
 // Fills the setup's fall-off part: semi-axes R and Rr, hardness index and table steps.
-// False when the dab has no area.
+// False when the dab has no area, or when its geometry (centre, direction, axes or their
+// squares, which the row spans divide by) is not finite: such a dab draws nothing.
 bool setupFalloff(DabSetup& d, Single r, Single hardness, Single roundness) {
   d.R = r * (2.0f - hardness);
   d.Rr = d.R * roundness;
   if (!(d.R > 0.0f) || !(d.Rr > 0.0f)) return false;
+  if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.c) || !std::isfinite(d.s) ||
+      !std::isfinite(d.R * d.R) || !std::isfinite(d.Rr * d.Rr))
+    return false;
   Integer h;
   if (hardness >= 1.0f) {
     h = kShapeTableRim;

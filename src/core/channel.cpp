@@ -59,6 +59,8 @@ Byte TChannel::GetColorSafety(Integer AX, Integer AY, Byte ADefault) const {
 }
 
 Byte TChannel::GetBilinerValue(Single AX, Single AY, Byte ADefault) const {
+  // A position that is not finite lies outside every channel.
+  if (!std::isfinite(AX) || !std::isfinite(AY)) return ADefault;
   const Integer x0 = floorToInt(AX), x1 = ceilToInt(AX);
   const Integer y0 = floorToInt(AY), y1 = ceilToInt(AY);
   const double p00 = GetColorSafety(x0, y0, ADefault);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -163,13 +164,19 @@ constexpr Integer wrapNeg(Integer a) { return static_cast<Integer>(0u - static_c
 // Round half to even (default rounding mode), kept to the low 32 bits like a 64-bit round
 // narrowed to Integer.
 inline Integer roundToInt(double x) { return static_cast<Integer>(std::llrint(x)); }
-inline Integer truncToInt(double x) { return static_cast<Integer>(static_cast<Int64>(x)); }
-inline Integer floorToInt(double x) {
-  return static_cast<Integer>(static_cast<Int64>(std::floor(x)));
+
+// Toward zero, floor and ceiling as an Integer. Values beyond the range (also infinities) are
+// held at its ends and NaN gives 0, so that values from files and recordings convert defined.
+inline Integer truncToInt(double x) {
+  if (!(x == x)) return 0;
+  if (x <= static_cast<double>(std::numeric_limits<Integer>::min()))
+    return std::numeric_limits<Integer>::min();
+  if (x >= static_cast<double>(std::numeric_limits<Integer>::max()))
+    return std::numeric_limits<Integer>::max();
+  return static_cast<Integer>(x);
 }
-inline Integer ceilToInt(double x) {
-  return static_cast<Integer>(static_cast<Int64>(std::ceil(x)));
-}
+inline Integer floorToInt(double x) { return truncToInt(std::floor(x)); }
+inline Integer ceilToInt(double x) { return truncToInt(std::ceil(x)); }
 
 // ---------------------------------------------------------------------------------------
 // Ranges, clamps and tests

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -371,6 +372,12 @@ TEST_F(ShapeRendererTest, NewRendererAndVersionThresholds) {
 
 TEST_F(ShapeRendererTest, DabsWithoutAreaOrOutsideTheTargetDrawNothing) {
   const Single nan = std::numeric_limits<Single>::quiet_NaN();
+  const Single inf = std::numeric_limits<Single>::infinity();
+  const auto withDirection = [](TShapeRenderParam p, Single c, Single s) {
+    p.radcos = c;
+    p.radsin = s;
+    return p;
+  };
   struct Case {
     const char* what;
     TShapeRenderParam p;
@@ -386,6 +393,14 @@ TEST_F(ShapeRendererTest, DabsWithoutAreaOrOutsideTheTargetDrawNothing) {
       {"wholly below the target", dab(16, 60, 10)},
       {"NaN centre", dab(nan, 16, 10)},
       {"centre far away", dab(1e9f, -1e9f, 10)},
+      // Geometry that is not finite (a pressure of inf or 3.4e38 with size following it).
+      {"infinite diameter, soft", dab(16, 16, inf, 0.5f)},
+      {"infinite diameter, hard", dab(16, 16, inf, 1.0f)},
+      {"axes whose squares overflow", dab(16, 16, 3.4e38f, 0.0f)},
+      {"axes whose squares overflow, oval", dab(16, 16, 3.4e38f, 0.0f, 255, 0.5f, 33.0f)},
+      {"infinite centre", dab(inf, 16, 10)},
+      {"NaN direction", withDirection(dab(16, 16, 10, 1, 255, 0.5f), nan, nan)},
+      {"infinite direction", withDirection(dab(16, 16, 10, 1, 255, 0.5f), inf, 0.0f)},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -854,6 +869,57 @@ TEST_F(ShapeRendererTest, FastDabsMatchTheReferenceDabs) {
             << n << " " << x << "," << y;
     ASSERT_EQ(rects[0].x0, rects[1].x0);
     ASSERT_EQ(rects[0].y1, rects[1].y1);
+  }
+}
+
+// Dab records as a recording or a preset may bring them: every field random bits, an extreme
+// value or a sane one, on the ellipse and nib-pattern paths, fast and reference. Nothing may be
+// drawn outside the target (run under the sanitizers, nothing may be undefined either). A nib
+// pattern squeezed to a sub-normal roundness sends infinite and NaN positions to the sampler.
+TEST_F(ShapeRendererTest, HostileDabRecordsStayDefined) {
+  Lcg g{2024};
+  TChannel big(24, 16), small(12, 8);
+  for (Integer y = 0; y < 16; ++y)
+    for (Integer x = 0; x < 24; ++x) *big.at(x, y) = Byte(g.below(256));
+  for (Integer y = 0; y < 8; ++y)
+    for (Integer x = 0; x < 12; ++x) *small.at(x, y) = Byte(g.below(256));
+  using L = std::numeric_limits<Single>;
+  const Single extremes[] = {L::infinity(), -L::infinity(), L::quiet_NaN(), 3.4e38f,
+                             -3.4e38f,      1e19f,          1e-40f,         0.0f};
+  // A quarter random bits, a quarter extremes, the rest sane.
+  const auto field = [&](Single sane) {
+    const Integer k = g.below(4);
+    return k == 0 ? std::bit_cast<Single>(g.next()) : k == 1 ? extremes[g.below(8)] : sane;
+  };
+  constexpr Integer kW = 32, kH = 24;
+  for (int n = 0; n < 3000; ++n) {
+    TShapeRenderParam p = dab(16, 12, 10, 0.5f, 200, 0.5f, 33.0f);
+    if (n == 0) {
+      p.roundness = 1e-40f;  // the recorded case: a nib squeezed to nothing
+      p.drawPattern = true;
+    } else {
+      p.x = field(g.unit() * 40 - 4);
+      p.y = field(g.unit() * 30 - 3);
+      p.diameter = field(g.unit() * 30);
+      p.roundness = field(g.unit());
+      p.radsin = field(p.radsin);
+      p.radcos = field(p.radcos);
+      p.hardness = field(g.unit());
+      p.drawPattern = g.below(2) != 0;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      TChannel ch(kW, kH);
+      TMTC img(kW, kH);
+      TShapeRenderer r;
+      r.UseReference(pass == 1);
+      r.SetTarget(&ch, &img);
+      r.SetDrawMode(pdmBrush);
+      r.SetRenderMode(Byte(n % 3));
+      r.SetRipmap(&big, &small, 0.375f);
+      r.Rendering(p);
+      const TRect d = r.DrawRect();
+      ASSERT_TRUE(isEmpty(d) || (d.x0 >= 0 && d.y0 >= 0 && d.x1 <= kW && d.y1 <= kH)) << n;
+    }
   }
 }
 

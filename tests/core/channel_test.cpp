@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ TEST(ChannelResize, ImpossibleSizesFailCleanly) {
       {65536, 65537},    // wraps to 65536 in 32 bits
       {100000, 100000},  // no 32-bit offset reaches it
       {0x7FFFFFFF, 2},
+      {0x7FFFFFFF, 0x7FFFFFFF},  // the byte count itself overflows 64 bits
   };
   // clang-format on
   for (const Case& k : cases) {
@@ -114,6 +116,12 @@ TEST(ChannelRead, BilinearSample) {
   EXPECT_EQ(c.GetBilinerValue(0.25f, 0, 0), 64);  // 63.75
   // Left of the channel: columns -1 (default 200) and 0 (value 0), weighted by |x| = 0.25.
   EXPECT_EQ(c.GetBilinerValue(-0.25f, 0, 200), 150);
+  // Positions that are not finite or lie beyond the Integer range are outside.
+  const Single inf = std::numeric_limits<Single>::infinity();
+  const Single nan = std::numeric_limits<Single>::quiet_NaN();
+  const Single far[][2] = {{nan, 0},  {0, nan},     {inf, 0},    {-inf, 0},
+                           {0, -inf}, {3.4e38f, 0}, {0, -1e19f}, {4294967296.0f, 0}};
+  for (const auto& p : far) EXPECT_EQ(c.GetBilinerValue(p[0], p[1], 77), 77) << p[0] << "," << p[1];
 }
 
 TEST(ChannelWrite, SetColorLerpsTowardsTheValue) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -267,6 +268,39 @@ TEST(ExUtilsFixed, ArithmeticAndRounding) {
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
   EXPECT_EQ(fixToFloat(-0x18000), -1.5f);
   EXPECT_EQ(fixPosToFPos({0x8000, -0x10000}), (TPointF{0.5f, -1.0f}));
+}
+
+TEST(ExUtilsFixed, FloatToIntegerSaturatesAndMapsNaNToZero) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr Integer lo = std::numeric_limits<Integer>::min(),
+                    hi = std::numeric_limits<Integer>::max();
+  struct Case {
+    double x;
+    Integer trunc, floor, ceil;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {2.5, 2, 2, 3},
+      {-2.5, -2, -3, -2},
+      {-0.0, 0, 0, 0},
+      {2147483646.5, 2147483646, 2147483646, hi},
+      {-2147483648.5, lo, lo, lo},
+      {1e10, hi, hi, hi},
+      {-1e10, lo, lo, lo},
+      {3.4e38, hi, hi, hi},   // beyond 64 bits as well
+      {-3.4e38, lo, lo, lo},
+      {inf, hi, hi, hi},
+      {-inf, lo, lo, lo},
+      {nan, 0, 0, 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(truncToInt(c.x), c.trunc);
+    EXPECT_EQ(floorToInt(c.x), c.floor);
+    EXPECT_EQ(ceilToInt(c.x), c.ceil);
+  }
 }
 
 TEST(ExUtilsFixed, Bits) {
