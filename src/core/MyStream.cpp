@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "core/fileReplace.h"
 
 namespace vg {
 
@@ -27,19 +28,6 @@ std::int64_t readAll(int fd, void* p, std::int64_t n) {
     done += r;
   }
   return done;
-}
-
-// Writes all n bytes; false on the first error.
-bool writeAll(int fd, const void* p, std::int64_t n) {
-  const auto* b = static_cast<const char*>(p);
-  std::int64_t done = 0;
-  while (done < n) {
-    const ssize_t w = ::write(fd, b + done, std::size_t(n - done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    done += w;
-  }
-  return true;
 }
 
 }  // namespace
@@ -76,7 +64,7 @@ bool TMyFile::Read(void* p, Integer size) {
 }
 
 bool TMyFile::Write(const void* p, Integer size) {
-  const bool ok = m_handle >= 0 && size >= 0 && writeAll(m_handle, p, size);
+  const bool ok = m_handle >= 0 && size >= 0 && writeFully(m_handle, p, size);
   if (!ok) m_failed = true;
   return ok;
 }
@@ -242,26 +230,7 @@ bool TMyMemory::SaveToFile(const std::string& filename) const {
 }
 
 bool replaceFileContents(const std::string& filename, const void* data, std::size_t size) {
-  static std::atomic<unsigned> serial{0};
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = filename + ".~" + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp";
-    do fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  // The replacement keeps the permissions of the file it replaces.
-  struct stat st;
-  if (::stat(filename.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-
-  bool ok = writeAll(fd, data, std::int64_t(size)) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tmp.c_str(), filename.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  return replaceFile(filename, [&](int fd) { return writeFully(fd, data, std::int64_t(size)); });
 }
 
 Single TMyMemory::Progress() const {

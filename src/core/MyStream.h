@@ -125,7 +125,8 @@ class TMyMemory {
   PByte BeginBuffer() const { return m_buffer; }
   PByte PositionBuffer() const { return m_buffer + m_position; }
   PByte WritedBuffer() const { return m_buffer + m_writed; }
-  Integer ReadRemain() const { return m_writed - m_position; }
+  // Bytes readable at the position: none before the buffer start (after a negative Seek).
+  Integer ReadRemain() const { return m_position < 0 ? 0 : m_writed - m_position; }
 
   Integer Position() const { return m_position; }
   Integer Allocated() const { return m_allocated; }
@@ -180,9 +181,9 @@ class CFixedMemStream : public std::iostream {
 // ---------------------------------------------------------------------------------------
 // Helpers
 
-// Writes size bytes to a temporary file beside the target and renames it over the target, so a
-// failed save leaves the old file whole; the replacement keeps the old file's permissions. False
-// on any failure (the temporary file is removed).
+// Replaces the file with size bytes through replaceFile (core/fileReplace.h): a failed save
+// leaves the old file whole, the replacement keeps the old file's permissions, a symbolic link
+// is written through. False on any failure (the temporary file is removed).
 bool replaceFileContents(const std::string& filename, const void* data, std::size_t size);
 // The size of a file in bytes; throws EInOutError when it cannot be opened or measured.
 std::int64_t fileSizeOf(const std::string& filename);

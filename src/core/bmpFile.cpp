@@ -10,8 +10,10 @@
 #include <new>
 #include <streambuf>
 #include <system_error>
+#include <vector>
 
 #include "core/MyStream.h"
+#include "core/fileReplace.h"
 
 namespace vg {
 
@@ -27,25 +29,53 @@ constexpr Cardinal kBiBitFields = 3;
 
 Integer rowSize24(Integer w) { return (3 * w + 3) & ~3; }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+// Writes through a buffer of whole rows, so that a large image costs few system calls.
+class FileOut {
+ public:
+  explicit FileOut(int fd) : m_fd(fd) { m_buf.reserve(kBufferBytes); }
+  bool write(const void* p, std::size_t n) {
+    if (m_buf.size() + n > kBufferBytes && !flush()) return false;
+    if (n >= kBufferBytes) return writeFully(m_fd, p, std::int64_t(n));
+    const auto* b = static_cast<const Byte*>(p);
+    m_buf.insert(m_buf.end(), b, b + n);
+    return true;
+  }
+  bool flush() {
+    const bool ok = writeFully(m_fd, m_buf.data(), std::int64_t(m_buf.size()));
+    m_buf.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr std::size_t kBufferBytes = 1 << 18;
+  int m_fd;
+  std::vector<Byte> m_buf;
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-FilePtr createFile(const std::string& path) {
-  FilePtr f(std::fopen(path.c_str(), "wb"));
-  if (!f) throw std::system_error(errno, std::generic_category(), "cannot create " + path);
-  return f;
-}
-
-bool writeAll(std::FILE* f, const void* p, std::size_t n) { return std::fwrite(p, 1, n, f) == n; }
-
-bool writeHeaders(std::FILE* f, Cardinal rowBytes, const BITMAPINFOHEADER& info) {
+bool writeHeaders(FileOut& f, Cardinal rowBytes, const BITMAPINFOHEADER& info) {
   BITMAPFILEHEADER fh;
   fh.bfType = kBmpMagic;
   fh.bfSize = Cardinal(kFileHeaderBytes + kInfoHeaderBytes) + rowBytes * Cardinal(info.biHeight);
   fh.bfOffBits = Cardinal(kFileHeaderBytes + kInfoHeaderBytes);
-  return writeAll(f, &fh, sizeof fh) && writeAll(f, &info, sizeof info);
+  return f.write(&fh, sizeof fh) && f.write(&info, sizeof info);
+}
+
+// Replaces the file with what writeBody writes after the headers; throws when the file cannot
+// be created at all (a missing folder, no permission), as creating it always did.
+template <class Body>
+bool saveBmpFile(const std::string& path, Cardinal rowBytes, const BITMAPINFOHEADER& info,
+                 Body writeBody) {
+  int createError = 0;
+  const bool ok = replaceFile(
+      path,
+      [&](int fd) {
+        FileOut f(fd);
+        return writeHeaders(f, rowBytes, info) && writeBody(f) && f.flush();
+      },
+      &createError);
+  if (createError != 0)
+    throw std::system_error(createError, std::generic_category(), "cannot create " + path);
+  return ok;
 }
 
 // A read-only stream buffer over memory somebody else owns; seekable, so that the reader can
@@ -110,31 +140,30 @@ bool saveBitmap(const TMTC& img, const std::string& path, Integer dpi) {
   const Integer rowBytes = img.setupInfoHeader24(info, dpi);
   std::unique_ptr<Byte[]> row(new (std::nothrow) Byte[std::size_t(rowBytes)]());
   if (!row) return false;
-  FilePtr f = createFile(path);
-  if (!writeHeaders(f.get(), Cardinal(rowBytes), info)) return false;
-  for (Integer y = img.Height() - 1; y >= 0; --y) {
-    const sBGRA* s = img.seekPixel(0, y);
-    Byte* d = row.get();
-    for (Integer x = 0; x < img.Width(); ++x, ++s, d += 3) {
-      d[0] = s->b;
-      d[1] = s->g;
-      d[2] = s->r;
+  return saveBmpFile(path, Cardinal(rowBytes), info, [&](FileOut& f) {
+    for (Integer y = img.Height() - 1; y >= 0; --y) {
+      const sBGRA* s = img.seekPixel(0, y);
+      Byte* d = row.get();
+      for (Integer x = 0; x < img.Width(); ++x, ++s, d += 3) {
+        d[0] = s->b;
+        d[1] = s->g;
+        d[2] = s->r;
+      }
+      if (!f.write(row.get(), std::size_t(rowBytes))) return false;
     }
-    if (!writeAll(f.get(), row.get(), std::size_t(rowBytes))) return false;
-  }
-  return true;
+    return true;
+  });
 }
 
 bool saveBitmap32(const TMTC& img, const std::string& path, Integer dpi) {
   if (!img.isEnable()) return false;
   BITMAPINFOHEADER info;
   const Integer rowBytes = img.setupInfoHeader32(info, dpi);
-  FilePtr f = createFile(path);
-  if (!writeHeaders(f.get(), Cardinal(rowBytes), info)) return false;
-  for (Integer y = img.Height() - 1; y >= 0; --y) {
-    if (!writeAll(f.get(), img.seekPixel(0, y), std::size_t(rowBytes))) return false;
-  }
-  return true;
+  return saveBmpFile(path, Cardinal(rowBytes), info, [&](FileOut& f) {
+    for (Integer y = img.Height() - 1; y >= 0; --y)
+      if (!f.write(img.seekPixel(0, y), std::size_t(rowBytes))) return false;
+    return true;
+  });
 }
 
 bool makeBMP24(const TMTC& img, Integer dpi, BITMAPINFOHEADER& info, PByte& ptr) {

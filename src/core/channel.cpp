@@ -1,11 +1,11 @@
 #include "core/channel.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "core/MyStream.h"
 #include "core/exUtils.h"
 
 namespace vg {
@@ -232,10 +232,7 @@ bool saveGray8Bmp(const std::filesystem::path& path, Integer dpi, sSize size, co
   for (Integer y = 0; y < size.y; ++y, row += step)
     std::memcpy(&out[kHeaderBytes + std::size_t(y) * stride], row, std::size_t(size.x));
 
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return (std::fclose(f) == 0) && ok;
+  return replaceFileContents(path.string(), out.data(), out.size());
 }
 
 }  // namespace vg

@@ -1,8 +1,10 @@
 #include "core/bmpFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -141,6 +143,41 @@ TEST(BmpSave, UncreatableFileRaisesAndEmptyImageAnswersFalse) {
   EXPECT_THROW(saveBitmap32(img, "/nonexistent-dir/x.bmp", 72), std::system_error);
   TMTC empty;
   EXPECT_FALSE(saveBitmap(empty, tempPath("e.bmp").string(), 72));
+}
+
+// A save that cannot write every byte answers false and leaves the old file as it was: a full
+// device, and a file size limit hit in the headers, in the rows and at the very last byte.
+TEST(BmpSave, FailedWritesAnswerFalseAndKeepTheOldFile) {
+  TMTC img(100, 100);  // 24 bits: 54 + 300 x 100 = 30054 bytes; 32 bits: 40054
+  img.fillAll(0xFF336699u);
+  using Save = bool (*)(const TMTC&, const std::string&, Integer);
+  for (Save save : {Save(&saveBitmap), Save(&saveBitmap32)}) {
+    if (::access("/dev/full", W_OK) == 0) {
+      EXPECT_FALSE(save(img, "/dev/full", 72));
+    }
+    const fs::path dir = tempPath("limit");
+    fs::create_directory(dir);
+    const fs::path p = dir / "old.bmp";
+    for (rlim_t limit : {rlim_t(20), rlim_t(29000), rlim_t(30053)}) {
+      SCOPED_TRACE(limit);
+      std::ofstream(p, std::ios::binary) << "OLD";
+      struct rlimit old;
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+      auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit lim = old;
+      lim.rlim_cur = limit;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+      const bool saved = save(img, p.string(), 72);
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, oldHandler);
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(readFile(p), (Bytes{'O', 'L', 'D'}));
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
+    ASSERT_TRUE(save(img, p.string(), 72));
+    EXPECT_EQ(fs::file_size(p), save == Save(&saveBitmap) ? 30054u : 40054u);
+    fs::remove_all(dir);
+  }
 }
 
 TEST(BmpLoad, RowsArriveAsStoredAndAlphaAsSpecified) {

@@ -237,6 +237,14 @@ TEST(MyMemory, SeekProgressAndStreamSize) {
   m.Seek(-3);
   EXPECT_EQ(m.Position(), 97);
   EXPECT_EQ(m.Allocated(), alloc + 100);
+  EXPECT_EQ(m.ReadRemain(), 103);
+  // Before the buffer start nothing can be read: never more than the written length.
+  for (Integer back : {-98, -1000, -0x7FFFFFFF}) {
+    m.SetPosition(97);
+    m.Seek(back);
+    EXPECT_LT(m.Position(), 0);
+    EXPECT_EQ(m.ReadRemain(), 0);
+  }
   m.Last();
   EXPECT_EQ(m.Position(), 200);
   m.Clear();
