@@ -809,15 +809,19 @@ TEST_F(ShapeRendererTest, BrushDabSamplesTheCanvasBeforeDrawing) {
   for (const sBGRA& s : q.MixColor()) EXPECT_EQ(s.word(), 0u);
 }
 
+// Random bytes over a whole channel, row by row.
+void fillRandom(TChannel& ch, Lcg& g) {
+  for (Integer y = 0; y < ch.Height(); ++y)
+    for (Integer x = 0; x < ch.Width(); ++x) *ch.at(x, y) = Byte(g.below(256));
+}
+
 // The fast dab loops against the plain reference loops, dab for dab: ellipses and nib
 // patterns, every path, masked and not, aliased and not, wholly and partly on the target.
 TEST_F(ShapeRendererTest, FastDabsMatchTheReferenceDabs) {
   Lcg g{77};
   TChannel big(24, 16), small(12, 8);
-  for (Integer y = 0; y < 16; ++y)
-    for (Integer x = 0; x < 24; ++x) *big.at(x, y) = Byte(g.below(256));
-  for (Integer y = 0; y < 8; ++y)
-    for (Integer x = 0; x < 12; ++x) *small.at(x, y) = Byte(g.below(256));
+  fillRandom(big, g);
+  fillRandom(small, g);
   TestMask mask(72, 72, 8);
   mask.fillUniform(200);
   for (Integer y = 8; y < 40; ++y)
@@ -879,10 +883,8 @@ TEST_F(ShapeRendererTest, FastDabsMatchTheReferenceDabs) {
 TEST_F(ShapeRendererTest, HostileDabRecordsStayDefined) {
   Lcg g{2024};
   TChannel big(24, 16), small(12, 8);
-  for (Integer y = 0; y < 16; ++y)
-    for (Integer x = 0; x < 24; ++x) *big.at(x, y) = Byte(g.below(256));
-  for (Integer y = 0; y < 8; ++y)
-    for (Integer x = 0; x < 12; ++x) *small.at(x, y) = Byte(g.below(256));
+  fillRandom(big, g);
+  fillRandom(small, g);
   using L = std::numeric_limits<Single>;
   const Single extremes[] = {L::infinity(), -L::infinity(), L::quiet_NaN(), 3.4e38f,
                              -3.4e38f,      1e19f,          1e-40f,         0.0f};
