@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// The message codes (jpeglib.h does not include them).
+#include <jerror.h>
 #include <png.h>
 
 #include "core/bmpFile.h"
@@ -34,10 +36,15 @@ struct Picture {
   std::vector<Byte> bgra;
 };
 
+// Resources are the program's own glyphs and icons: a picture claiming more than the cap is
+// refused from its header, before anything is allocated or decoded.
+bool sizeAllowed(std::int64_t w, std::int64_t h) {
+  return w >= 1 && h >= 1 && w <= kMaxResourceSide && h <= kMaxResourceSide &&
+         w <= kMaxResourcePixels / h;
+}
+
 void checkSize(std::int64_t w, std::int64_t h) {
-  if (w < 1 || h < 1 || w > kMaxImageBytes / 4 / h) {
-    throw std::runtime_error("image resource: unsupported picture size");
-  }
+  if (!sizeAllowed(w, h)) throw std::runtime_error("image resource: unsupported picture size");
 }
 
 std::uint32_t readBE32(const Byte* p) {
@@ -113,6 +120,11 @@ void jpegErrorExit(j_common_ptr cinfo) {
   std::longjmp(e->jump, 1);
 }
 
+// The data ending before the picture does is an error, not grey padding.
+void jpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(cinfo);
+}
+
 // Plain C-style decoding: nothing with a destructor lives across the setjmp. Answers the
 // malloc'd RGB rows (the caller frees them) or nullptr with msg filled.
 Byte* decodeJpegRgb(const ResourceBytes& r, Integer& w, Integer& h, char* msg) {
@@ -121,6 +133,7 @@ Byte* decodeJpegRgb(const ResourceBytes& r, Integer& w, Integer& h, char* msg) {
   Byte* volatile pixels = nullptr;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = jpegErrorExit;
+  err.mgr.emit_message = jpegMessage;
   if (setjmp(err.jump)) {
     std::memcpy(msg, err.message, JMSG_LENGTH_MAX);
     jpeg_destroy_decompress(&cinfo);
@@ -130,10 +143,15 @@ Byte* decodeJpegRgb(const ResourceBytes& r, Integer& w, Integer& h, char* msg) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, r.data, static_cast<unsigned long>(r.size));
   jpeg_read_header(&cinfo, TRUE);
+  if (!sizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    std::snprintf(msg, JMSG_LENGTH_MAX, "unsupported picture size");
+    jpeg_destroy_decompress(&cinfo);
+    return nullptr;
+  }
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   const std::int64_t cw = cinfo.output_width, ch = cinfo.output_height;
-  if (cw < 1 || ch < 1 || cw > kMaxImageBytes / 4 / ch || cinfo.output_components != 3) {
+  if (!sizeAllowed(cw, ch) || cinfo.output_components != 3) {
     std::snprintf(msg, JMSG_LENGTH_MAX, "unsupported picture");
     jpeg_destroy_decompress(&cinfo);
     return nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@
 #include "core/types.h"
 
 namespace vg {
+
+// The largest resource picture decoded: each side, and the pixel count (64 MiB decoded), well
+// above the glyph strips and icons the program ships.
+inline constexpr Integer kMaxResourceSide = 8192;
+inline constexpr std::int64_t kMaxResourcePixels = std::int64_t(4096) * 4096;
 
 // The kind of a resource passed to loadFromResource.
 enum class TImageType { itBitmap, itJPEG, itPNG, itUnknown };
@@ -31,7 +37,8 @@ std::optional<ResourceBytes> findResource(std::string_view name);
 // partial transparency (an alpha channel, or palette transparency other than fully on or off)
 // keeps its straight alpha; every other picture gets alpha 0, as a bitmap without an alpha
 // channel does. False, img unchanged, when the name is unknown or the kind is itUnknown; a
-// resource that cannot be decoded raises std::runtime_error.
+// resource that cannot be decoded (also one past the size caps, checked from the header, or a
+// JPEG whose data ends early) raises std::runtime_error.
 bool loadFromResource(TMTC& img, std::string_view AResourceName, TImageType AImageType);
 
 }  // namespace vg

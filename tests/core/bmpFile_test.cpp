@@ -402,6 +402,43 @@ TEST(ImageResource, BitmapResourceStandsUpright) {
   unregisterResource("TEST_BMP");
 }
 
+// Pictures past the size caps are refused from their headers (a 74-byte PNG and a 678-byte
+// JPEG claiming 23170 x 23170 cost gigabytes and seconds when decoded); the caps themselves
+// load. A JPEG whose data ends early is refused, not padded with grey.
+TEST(ImageResource, OversizedAndTruncatedPicturesAreRefused) {
+  struct Case {
+    const char* file;
+    TImageType kind;
+    bool loads;
+    sSize size;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"resource_8192x1.png", TImageType::itPNG, true, {8192, 1}},
+      {"resource_8193x1.png", TImageType::itPNG, false, {}},
+      {"resource_bomb.png", TImageType::itPNG, false, {}},
+      {"resource_16x16.jpg", TImageType::itJPEG, true, {16, 16}},
+      {"resource_bomb.jpg", TImageType::itJPEG, false, {}},
+      {"resource_truncated.jpg", TImageType::itJPEG, false, {}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Bytes data = readFile(fs::path(VG_TEST_DATA_DIR) / c.file);
+    ASSERT_FALSE(data.empty());
+    registerResource("TEST_SIZE", data.data(), data.size());
+    TMTC img(2, 2);
+    if (c.loads) {
+      ASSERT_TRUE(loadFromResource(img, "TEST_SIZE", c.kind));
+      EXPECT_EQ(img.size(), c.size);
+    } else {
+      EXPECT_THROW(loadFromResource(img, "TEST_SIZE", c.kind), std::runtime_error);
+      EXPECT_EQ(img.size(), (sSize{2, 2}));
+    }
+    unregisterResource("TEST_SIZE");
+  }
+}
+
 TEST(ImageResource, MissingNamesAndUnknownKindsLeaveTheImage) {
   registerResource("TEST_RGB", kPngRgb, sizeof kPngRgb);
   TMTC img(3, 3);
