@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <type_traits>
 #include <typeinfo>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -396,16 +395,24 @@ void stageMask(const DrawJob& J, const SBlockPack* p) {
 // The unmasked normal blit, band by band (one block row at a time): a 32-row block strip
 // touches the destination in short pieces a whole row step apart, which streams and pages
 // badly; rows of a band are written left to right instead. Same pieces, same kernel calls per
-// pixel, so the same bytes as the block walk.
+// pixel, so the same bytes as the block walk. The segments of a band are gathered on the stack,
+// a chunk at a time (the segments never overlap, so a band drawn in chunks gives the same
+// bytes): the composite allocates nothing and cannot fail for want of memory.
 void walkStdBands(const DrawJob& J) {
+  constexpr Integer kChunk = 128;  // 4096 pixels of a band with 32-pixel blocks
   const Integer E = J.self->BLOCK_UNIT, umask = J.self->BLOCK_UNIT_MASK;
   const Integer ox = J.dp.x - J.box.x, oy = J.dp.y - J.box.y;
   const Cardinal A = J.alpha;
-  std::vector<vtcrows::StdBandSeg> segs;
-  segs.reserve(std::size_t(J.box.w / E + 2));
+  vtcrows::StdBandSeg segs[kChunk];
   for (Integer sy = J.box.y, H = J.box.h; H > 0;) {
     const Integer bh = std::min(H, E - (sy & umask));
-    segs.clear();
+    Integer n = 0;
+    const auto flush = [&] {
+      if (n > 0)
+        vtcrows::stdBandSrcAlpha(J.dst->seekPixel(J.box.x + ox, sy + oy), J.dstStep, segs, n, bh,
+                                 A);
+      n = 0;
+    };
     bool ended = false;
     for (Integer sx = J.box.x, W = J.box.w; W > 0;) {
       const Integer pw = std::min(W, E - (sx & umask));
@@ -416,16 +423,15 @@ void walkStdBands(const DrawJob& J) {
       }
       const Integer dx = sx - J.box.x;
       if (p->commit) {
-        segs.push_back({blockRow(p, sx, sy, umask), p->size.x, dx, pw, 0, 0});
-        vtcrows::prefetchBandStart(segs.back(), bh);
+        segs[n++] = {blockRow(p, sx, sy, umask), p->size.x, dx, pw, 0, 0};
+        vtcrows::prefetchBandStart(segs[n - 1], bh);
       } else if (p->bgCol.a != 0)
-        segs.push_back({nullptr, 0, dx, pw, p->bgCol.word(), mul255(A, p->bgCol.a)});
+        segs[n++] = {nullptr, 0, dx, pw, p->bgCol.word(), mul255(A, p->bgCol.a)};
+      if (n == kChunk) flush();
       sx += pw;
       W -= pw;
     }
-    if (!segs.empty())
-      vtcrows::stdBandSrcAlpha(J.dst->seekPixel(J.box.x + ox, sy + oy), J.dstStep, segs.data(),
-                               Integer(segs.size()), bh, A);
+    flush();
     if (ended) return;
     sy += bh;
     H -= bh;

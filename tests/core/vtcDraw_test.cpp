@@ -4,7 +4,9 @@
 // and independence of the block edge.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <typeinfo>
 #include <vector>
@@ -17,6 +19,19 @@
 #include "core/vtc.h"
 #include "core/vtcBlendRows.h"
 #include "sparseImageFixture.h"
+
+// While set, every allocation through operator new fails, as under exhausted memory.
+namespace {
+bool gRefuseAllocation = false;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (gRefuseAllocation) throw std::bad_alloc();
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vg {
 namespace {
@@ -549,6 +564,29 @@ TEST(VMTCDraw, BandWalkOfTheNormalBlitEqualsTheBlockWalk) {
       ASSERT_TRUE(samePixels(*a, *b)) << "case " << ci << " bottom-up " << bottomUp;
     }
   }
+}
+
+// The composite of a layer wider than the band walk's segment chunk allocates nothing: with
+// every allocation refused it still draws, and gives the bytes of the block walk.
+TEST(VMTCDraw, NormalBlitNeedsNoMemory) {
+  CBlockVMTC layer(4500, 40, 16);  // 282 blocks a band: three chunks
+  fillLayer(layer, 91);
+  TMTC a(4500, 40), b(4500, 40);
+  fillRandom(a, 5, false);
+  b.copyPixels(&a);
+  TPoint dpa{0, 0}, dpb{0, 0};
+  sBox boxa{0, 0, 4500, 40}, boxb = boxa;
+  gRefuseAllocation = true;
+  bool threw = false;
+  try {
+    layer.bltToEx(&a, &dpa, &boxa, 222, bltPixelStd);
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
+  gRefuseAllocation = false;
+  ASSERT_FALSE(threw);
+  layer.bltToEx(&b, &dpb, &boxb, 222, plainStd);
+  EXPECT_TRUE(samePixels(a, b));
 }
 
 // The packed band against its plain form: stored segments of odd widths (some wholly
