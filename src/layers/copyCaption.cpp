@@ -97,6 +97,46 @@ std::optional<int32_t> parseCopyNumber(std::string_view digits) {
   return static_cast<int32_t>(v);
 }
 
+// The caption "n - コピー" with the smallest positive number not in used ("(k)" from 2 on).
+std::string copyCaptionFor(const std::string& n, std::vector<int32_t>& used) {
+  std::sort(used.begin(), used.end());
+  int32_t k = 1;
+  for (int32_t v : used) {
+    if (v == k)
+      ++k;
+    else if (v > k)
+      break;
+  }
+  std::string result = n + " - " + std::string(kCopyCaptionWord);
+  if (k != 1) result += "(" + std::to_string(k) + ")";
+  return result;
+}
+
+// The places where an end-anchored match may close: the end of the text, and before a final
+// line feed (as the patterns' "$" does).
+template <class F>
+bool atEnd(std::string_view s, F matchesUpTo) {
+  return matchesUpTo(s) || (!s.empty() && s.back() == '\n' && matchesUpTo(s.substr(0, s.size() - 1)));
+}
+
+// Whether t ends with "(" value ")" right after head, value being [1-9][0-9]*: head is what
+// comes before the "(", the number goes to value (nothing when it does not fit 32 bits).
+bool endsWithCopyNumber(std::string_view t, std::string_view& head, std::optional<int32_t>& value) {
+  if (t.size() < 3 || t.back() != ')') return false;
+  std::size_t d0 = t.size() - 1;
+  while (d0 > 0 && t[d0 - 1] >= '0' && t[d0 - 1] <= '9') --d0;
+  if (d0 == t.size() - 1 || t[d0] == '0' || d0 == 0 || t[d0 - 1] != '(') return false;
+  head = t.substr(0, d0 - 1);
+  value = parseCopyNumber(t.substr(d0, t.size() - 1 - d0));
+  return true;
+}
+
+// The last line of a text (what a "." run reaches back to).
+std::string_view lastLine(std::string_view s) {
+  const std::size_t nl = s.rfind('\n');
+  return nl == std::string_view::npos ? s : s.substr(nl + 1);
+}
+
 }  // namespace
 
 std::string escapeRegexLiteral(std::string_view text) {
@@ -119,7 +159,8 @@ std::string escapeRegexLiteral(std::string_view text) {
   return out;
 }
 
-std::string makeCopyCaption(std::string_view caption, const std::vector<std::string>& captions) {
+std::string makeCopyCaptionRegex(std::string_view caption,
+                                 const std::vector<std::string>& captions) {
   const std::string w(kCopyCaptionWord);
   const std::string ew = escapeRegexLiteral(w);
 
@@ -155,19 +196,54 @@ std::string makeCopyCaption(std::string_view caption, const std::vector<std::str
     }
   }
 
-  // The smallest positive number not in use.
-  std::sort(used.begin(), used.end());
-  int32_t k = 1;
-  for (int32_t v : used) {
-    if (v == k)
-      ++k;
-    else if (v > k)
-      break;
+  return copyCaptionFor(n, used);
+}
+
+std::string makeCopyCaption(std::string_view caption, const std::vector<std::string>& captions) {
+  const std::string sfx = " - " + std::string(kCopyCaptionWord);
+
+  // Strip a copy suffix, with or without a number, from the caption being copied; the name is
+  // the part of the suffix's line before it.
+  std::string n(caption);
+  bool stripped = false;
+  atEnd(caption, [&](std::string_view t) {
+    if (!t.ends_with(sfx)) return false;
+    n = std::string(lastLine(t.substr(0, t.size() - sfx.size())));
+    return stripped = true;
+  });
+  if (!stripped) {
+    atEnd(caption, [&](std::string_view t) {
+      std::string_view head;
+      std::optional<int32_t> value;
+      if (!endsWithCopyNumber(t, head, value) || !head.ends_with(sfx)) return false;
+      n = std::string(lastLine(head.substr(0, head.size() - sfx.size())));
+      return true;
+    });
   }
 
-  std::string result = n + " - " + w;
-  if (k != 1) result += "(" + std::to_string(k) + ")";
-  return result;
+  // Collect the copy numbers in use: captions ending in the name and the suffix, anywhere
+  // after their start, plain (copy 1) or numbered.
+  const std::string named = n + sfx;
+  std::vector<int32_t> used;
+  bool plainSeen = false;
+  const std::size_t nFirst = firstCharLen(n);
+  for (const std::string& c : captions) {
+    if (c.size() < n.size()) continue;
+    if (!n.empty() && c.compare(0, nFirst, n, 0, nFirst) != 0) continue;
+    if (!plainSeen && atEnd(c, [&](std::string_view t) { return t.ends_with(named); })) {
+      plainSeen = true;
+      used.push_back(1);
+    }
+    std::optional<int32_t> value;
+    if (atEnd(c, [&](std::string_view t) {
+          std::string_view head;
+          return endsWithCopyNumber(t, head, value) && head.ends_with(named);
+        }) &&
+        value) {
+      used.push_back(*value);
+    }
+  }
+  return copyCaptionFor(n, used);
 }
 
 std::string CLayerMngr::GetCopyCaption(Integer AIndex) const {

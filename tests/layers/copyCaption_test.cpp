@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,46 @@ TEST(CopyCaption, LongHostileCaptionsStayBounded) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
           .count();
   EXPECT_LT(ms, 5000);
+}
+
+// The plain comparison gives the answers of the patterns on random captions built from the
+// pieces that matter: the suffix and its parts, digits, brackets, line breaks, NUL, bytes
+// that are not UTF-8 and multi-byte characters.
+TEST(CopyCaption, PlainTextEqualsThePatterns) {
+  const std::string pieces[] = {"a",    "b",    "\n",     "\r", std::string(1, '\0'),
+                                kC,     " - ",  "コピー", "(",  ")",
+                                "0",    "1",    "2",      "9",  "コ",
+                                "\xff", "\xe3", " ",      "-",  "a" + kC + "(12)"};
+  std::mt19937 g(33);
+  const auto text = [&] {
+    std::string t;
+    for (int k = int(g() % 7); k > 0; --k) t += pieces[g() % std::size(pieces)];
+    return t;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<std::string> captions;
+    for (int k = int(g() % 6); k > 0; --k) captions.push_back(text());
+    // Often a caption of the list built on the copied one, so that numbers are found.
+    const std::string copied =
+        captions.empty() || g() % 3 == 0 ? text() : captions[g() % captions.size()];
+    if (g() % 2 == 0)
+      captions.push_back(copied + kC + "(" + std::to_string(g() % 4) + ")" +
+                         (g() % 4 == 0 ? "\n" : ""));
+    ASSERT_EQ(makeCopyCaption(copied, captions), makeCopyCaptionRegex(copied, captions))
+        << testing::PrintToString(copied) << " in " << testing::PrintToString(captions);
+  }
+}
+
+// Captions of any length: a 1 MiB caption (past what a pattern takes) and many long captions.
+TEST(CopyCaption, LongCaptionsWork) {
+  const std::string big(1 << 20, 'x');
+  EXPECT_THROW(makeCopyCaptionRegex(big, {big}), std::runtime_error);
+  EXPECT_EQ(makeCopyCaption(big, {big}), big + kC);
+  EXPECT_EQ(makeCopyCaption(big + kC + "(4)", {big, big + kC}), big + kC + "(2)");
+  const std::string base(30000, 'b');
+  std::vector<std::string> captions(200, base + std::string(60000, 'b') + kC);
+  captions.push_back(base + kC + "(2)");
+  EXPECT_EQ(makeCopyCaption(base, captions), base + kC + "(3)");
 }
 
 TEST(CopyCaption, EscapeRegexLiteral) {
