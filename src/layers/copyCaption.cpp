@@ -97,8 +97,25 @@ std::optional<int32_t> parseCopyNumber(std::string_view digits) {
   return static_cast<int32_t>(v);
 }
 
-// The caption "n - コピー" with the smallest positive number not in used ("(k)" from 2 on).
-std::string copyCaptionFor(const std::string& n, std::vector<int32_t>& used) {
+// The caption "n - コピー" with the smallest positive number not used by a caption of the
+// list: isPlain tells a caption holding the plain suffix (copy 1), numberOf the number of a
+// numbered one. Only captions at least as long as n and starting with n's first character
+// are asked.
+template <class IsPlain, class NumberOf>
+std::string copyCaptionFor(const std::string& n, const std::vector<std::string>& captions,
+                           IsPlain isPlain, NumberOf numberOf) {
+  std::vector<int32_t> used;
+  bool plainSeen = false;
+  const std::size_t nFirst = firstCharLen(n);
+  for (const std::string& c : captions) {
+    if (c.size() < n.size()) continue;
+    if (!n.empty() && c.compare(0, nFirst, n, 0, nFirst) != 0) continue;
+    if (!plainSeen && isPlain(c)) {
+      plainSeen = true;
+      used.push_back(1);
+    }
+    if (const std::optional<int32_t> v = numberOf(c)) used.push_back(*v);
+  }
   std::sort(used.begin(), used.end());
   int32_t k = 1;
   for (int32_t v : used) {
@@ -180,23 +197,13 @@ std::string makeCopyCaptionRegex(std::string_view caption,
   const std::string en = escapeRegexLiteral(n);
   CRegex p3(en + " - " + ew + "$");
   CRegex p4(en + " - " + ew + R"((\((?<value>[1-9]\d*)\))$)");
-  std::vector<int32_t> used;
-  bool plainSeen = false;
-  const std::size_t nFirst = firstCharLen(n);
-  for (const std::string& c : captions) {
-    if (c.size() < n.size()) continue;
-    if (!n.empty() && c.compare(0, nFirst, n, 0, nFirst) != 0) continue;
-    if (!plainSeen && p3.match(c)) {
-      plainSeen = true;
-      used.push_back(1);
-    }
-    if (p4.match(c)) {
-      if (auto g = p4.group("value"))
-        if (auto v = parseCopyNumber(*g)) used.push_back(*v);
-    }
-  }
-
-  return copyCaptionFor(n, used);
+  return copyCaptionFor(
+      n, captions, [&](const std::string& c) { return p3.match(c); },
+      [&](const std::string& c) -> std::optional<int32_t> {
+        if (!p4.match(c)) return std::nullopt;
+        const auto g = p4.group("value");
+        return g ? parseCopyNumber(*g) : std::nullopt;
+      });
 }
 
 std::string makeCopyCaption(std::string_view caption, const std::vector<std::string>& captions) {
@@ -224,26 +231,19 @@ std::string makeCopyCaption(std::string_view caption, const std::vector<std::str
   // Collect the copy numbers in use: captions ending in the name and the suffix, anywhere
   // after their start, plain (copy 1) or numbered.
   const std::string named = n + sfx;
-  std::vector<int32_t> used;
-  bool plainSeen = false;
-  const std::size_t nFirst = firstCharLen(n);
-  for (const std::string& c : captions) {
-    if (c.size() < n.size()) continue;
-    if (!n.empty() && c.compare(0, nFirst, n, 0, nFirst) != 0) continue;
-    if (!plainSeen && atEnd(c, [&](std::string_view t) { return t.ends_with(named); })) {
-      plainSeen = true;
-      used.push_back(1);
-    }
-    std::optional<int32_t> value;
-    if (atEnd(c, [&](std::string_view t) {
+  return copyCaptionFor(
+      n, captions,
+      [&](const std::string& c) {
+        return atEnd(c, [&](std::string_view t) { return t.ends_with(named); });
+      },
+      [&](const std::string& c) {
+        std::optional<int32_t> value;
+        const bool found = atEnd(c, [&](std::string_view t) {
           std::string_view head;
           return endsWithCopyNumber(t, head, value) && head.ends_with(named);
-        }) &&
-        value) {
-      used.push_back(*value);
-    }
-  }
-  return copyCaptionFor(n, used);
+        });
+        return found ? value : std::nullopt;
+      });
 }
 
 std::string CLayerMngr::GetCopyCaption(Integer AIndex) const {
