@@ -25,13 +25,14 @@ namespace {
 bool gRefuseAllocation = false;
 }  // namespace
 
-void* operator new(std::size_t n) {
+// Out of line, so that the compiler does not pair new and free at the call sites.
+[[gnu::noinline]] void* operator new(std::size_t n) {
   if (gRefuseAllocation) throw std::bad_alloc();
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vg {
 namespace {
