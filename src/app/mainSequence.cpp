@@ -19,6 +19,7 @@
 #include "app/messageBoxes.h"
 #include "app/plainFrame.h"
 #include "app/singleInstance.h"
+#include "events/paperRecorder.h"
 #include "platform/platform.h"
 #include "platform/qt/qtAppFilter.h"
 #include "platform/qt/qtDisplaySurface.h"
@@ -88,9 +89,11 @@ int run(int& argc, char** argv) {
   platform::Hooks hooks = platform::qt::qtHooks();
   hooks.showWarning = &showEngineWarning;
   platform::installHooks(hooks);
-  // The progress dialog of long file operations, and every document's ruler list.
+  // The progress dialog of long file operations, and every document's ruler list, event
+  // recorder and event player.
   ui::installProgressHooks();
   installRulerListFactory();
+  installEventFactories();
   platform::qt::AppEventFilter::instance();  // key state is tracked from the first event on
   // From here a quit request waits for the message loop, which then closes the windows.
   QuitOnSignal quit;

@@ -199,13 +199,4 @@ int CEventRecorder::writePenEffect() {
   return writeStatusRec(18, v, cache.penEffect);
 }
 
-// ---- recording marks ----
-
-bool CEventRecorder::pushEventFin() {
-  if (!canRecord()) return false;
-  if (!pushEvent(kEvGroupPaper, kEvCodeFin, nullptr, 0)) return false;
-  curStatus = esEnd;
-  return true;
-}
-
 }  // namespace vg

@@ -68,9 +68,32 @@ class CEventRecorder : public CEventMngr {
   int writePenSize();
   int writePenEffect();
 
-  // ---- recording marks ----
+  // ---- information packets (group 1) ----
+  // Info 17: the UTC time of the moment of writing, also kept in cache.infoSysTime.
+  bool writeInfoSysTime();
+  bool writeInfoAll();
+
+  // ---- recording marks and paper events (group 2) ----
+  // Basic status, information packets, then {2, 254}. True when not recording.
+  bool pushEventBegin();
   // The end-of-recording event {2, 255}; the recorder then stays in esEnd.
   bool pushEventFin();
+  // New paper (codes 0 and 8), written after the control status. True when not recording.
+  bool pushEventCreatePaper(Integer pw, Integer ph, Integer lw, Integer lh);
+  bool pushEventCreatePaperEx(Integer pw, Integer ph, Integer lw, Integer lh, Integer dpi,
+                              bool ctp, bool ltp, Word verRuler);
+  // The remaining paper writers answer false when not recording.
+  bool pushEventPaperColor(Cardinal col);
+  bool pushEventResize(Integer w, Integer h, Byte place, Integer ver);
+  bool pushEventResolutionOld(Integer w, Integer h, Integer ver);
+  bool pushEventResolutionHQ(Integer w, Integer h, Integer ver);
+  bool pushEventResolutionHQ2(Integer w, Integer h, Integer ver);
+  bool pushEventGlobalCmd(Byte code);
+  bool pushEventGlobalData2(Byte code, Integer idx, Word d0, Cardinal d1, Cardinal d2);
+  // Clears the target-object flag afterwards, whether or not the write succeeded.
+  bool pushEventGlobalVis(Integer idx, Integer dt, Byte code);
+  bool pushEventCrop(Integer idx, const sBox& bx);
+  bool pushEventCropEx(Integer idx, const sBox& bx, Integer ver);
 
   // ---- strokes ----
   bool pushEventStrokeBegin(Single x, Single y, Single p);
@@ -128,6 +151,9 @@ class CEventRecorder : public CEventMngr {
   int writeShapeStatus(Byte shortCode, Byte longCode, eEvEnb paramFlag, SEvPenShapeID& shortCache);
   int writeShapeObj(Byte longCode, const CPenShapeObj& obj, SEvPenShapeID& shortCache);
   int writePenRenderStatus(ePaintLevel level);
+  // The body of the three resolution writers: basic status, the text of every text layer,
+  // then the packet of the code.
+  bool writeResolutionEvent(Integer w, Integer h, Integer ver, Byte code);
   // LH5-packs an 8-bit image for the nib and pattern packets: out receives the packed bytes and
   // a pad byte when their count is odd; packed the count without the pad. False on failure.
   static bool packImage(const Byte* src, std::size_t n, std::vector<Byte>& out, Cardinal& packed);

@@ -1,0 +1,288 @@
+// CEventPlayer: replays a recorded event stream into a document. The stream is loaded into the
+// player's segments (from an event file or a document's event data), started, and then played
+// one step per timer tick: each packet goes by its group to a handler that reads and checks
+// its whole payload and calls the same document method the recorder was fed from, with the
+// record flag clear. A whole event (a whole stroke, unless strokes play point by point) is
+// one step. When a replay ends or is stopped, the document's recorder takes the replayed
+// stream over and recording goes on after it (append mode).
+//
+// Entry points for the drawing window and the shell:
+//   TPaper::StartEventPlaying(path)       makes, loads and starts the player
+//   eventPlayerOf(paper)                  the running player
+//   playEventStep(paper)                  one step; stops and hand-overs asked for while a
+//                                         step runs take effect when it returns
+//   changeToEventAppendMode(paper, only)  ends the replay and records on after it
+//
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brush/penShape.h"
+#include "core/patObj.h"
+#include "document/paper.h"
+#include "events/eventMngr.h"
+
+namespace vg {
+
+// The result of one step.
+enum eEvPlayStat : Byte { epsContinue, epsWait, epsEnd, epsError };
+
+// What the drawing window refreshes after a step.
+enum eEvPlayUpdtFlag : Byte {
+  updtRefresh,
+  updtPreview,
+  updtCaption,
+  updtAnts,
+  updtLayerWin,
+  updtSelectWin,
+  updtRulerWin,
+  updtRulerImage,
+  updtPenMtdWin,
+  updtPenShpWin,
+  updtSize,
+  updtBG,
+};
+struct eEvPlayUpdt {
+  Word bits = 0;
+  bool has(eEvPlayUpdtFlag f) const { return (bits >> f) & 1; }
+  void set(eEvPlayUpdtFlag f) { bits = Word(bits | (1u << f)); }
+  bool empty() const { return bits == 0; }
+  void clear() { bits = 0; }
+};
+
+// The window a replay runs in.
+class IEventPlayHost {
+ public:
+  virtual ~IEventPlayHost() = default;
+  // Called before every replayed stroke point: the window processes its pending events (a
+  // stop or pause asked for there takes effect when the step returns).
+  virtual void processPlayEvents() {}
+  // Repaints a paper box of the view.
+  virtual void updateView(const sBox&) {}
+  // Debug trace of the step (unexpected packets, end of playback).
+  virtual void playTrace(std::string_view) {}
+};
+
+// Document operations of later parts of the program that replayed packets need. Each answers
+// false (the step ends with epsError) until the part that owns the operation installs its own
+// implementation with installReplayOperations.
+class IReplayOperations {
+ public:
+  virtual ~IReplayOperations() = default;
+  // Canvas size: code 2 (older) or 37; anchor and version from the packet. The resize and
+  // resolution operations answer whether they ran (an installed implementation: true).
+  virtual bool eventEditResize(TPaper&, Byte /*code*/, Integer /*w*/, Integer /*h*/,
+                               pgType /*place*/, Integer /*ver*/) {
+    return false;
+  }
+  // Resolution: codes 3, 9, 12, 38, 39.
+  virtual bool eventEditResolution(TPaper&, Byte /*code*/, Integer /*w*/, Integer /*h*/,
+                                   Integer /*ver*/) {
+    return false;
+  }
+  // Canvas rotation by 90 degrees: codes 4, 5, 43, 44, 48, 49.
+  virtual bool eventEditRotate(TPaper&, Byte /*code*/, bool /*right*/) { return false; }
+  // Whole-layer commands on the visible (16-19) or all layers (32-35, 40-42, 45-47).
+  virtual bool eventVisLayerCmd(TPaper&, udCmdName) { return false; }
+  virtual bool eventAllLayerCmd(TPaper&, udCmdName) { return false; }
+  // Merges: all layers (7, 10), the visible layers (13).
+  virtual bool eventBindLayerAll(TPaper&, Integer /*type*/, Integer /*ver*/) { return false; }
+  virtual bool eventAllVisibleLayerMerge(TPaper&, bool /*fill*/, Integer /*ver*/) { return false; }
+  // Visibility of layers: codes 24 to 27.
+  virtual bool eventLayerVis(TPaper&, Byte /*code*/, Integer /*idx*/, bool /*visible*/) {
+    return false;
+  }
+  // Crops: code 6 and 11 (crop), 36 (crop2).
+  virtual bool eventEditCrop(TPaper&, Byte /*code*/, Integer /*idx*/, const sBox&,
+                             Integer /*ver*/) {
+    return false;
+  }
+  // The initial rulers of a new paper; nothing until rulers are replayed.
+  virtual void setInitialRuler(TPaper&, Word /*ver*/) {}
+  // Text layers: creation (status 35), text parameters (46) and characters (47).
+  virtual bool eventTextLayerAdd(TPaper&, Integer /*idx*/, Integer /*w*/, Integer /*h*/,
+                                 Byte /*mode*/, Byte /*opacity*/) {
+    return false;
+  }
+  virtual bool textPacket(TPaper&, Byte /*code*/, const std::vector<Byte>& /*payload*/) {
+    return false;
+  }
+  // First-generation layer groups (group 5) other than the group switch.
+  virtual bool layerGroupPacket(TPaper&, Byte /*code*/, const std::vector<Byte>& /*payload*/) {
+    return false;
+  }
+  // Packet groups replayed elsewhere (layers, fills, layer sets and masks, selections, image
+  // data, seed fills and text, rulers, filters). The handler reads its payload at
+  // player.playTopPos and advances it.
+  virtual bool playGroup(class CEventPlayer&, SEventHdr) { return false; }
+};
+
+// Installs the operations every player uses (nil: the defaults, which refuse).
+void installReplayOperations(std::shared_ptr<IReplayOperations> ops);
+IReplayOperations& replayOperations();
+
+class CEventPlayer : public CEventMngr {
+ public:
+  CEventPlayer(TPaper& paper, IEventPaper* source, Cardinal mlen = kDefaultMemLen,
+               Cardinal usz = kDefaultUnitLen);
+  ~CEventPlayer() override;
+
+  // ---- state ----
+  bool isPlaying() const { return curStatus == esPlaying; }
+  bool isPlayPaused() const { return isPlaying() && evEnbStat.has(enbPlayPause); }
+  void setPlayPause(bool on) { on ? evEnbStat.set(enbPlayPause) : evEnbStat.clear(enbPlayPause); }
+  // Strokes play point by point (the profile's eventWait above 0).
+  void setPlayWait(bool on) { on ? evEnbStat.set(enbPlayWait) : evEnbStat.clear(enbPlayWait); }
+  // Events played, in percent of the stream's events (0 without events).
+  Single getPlayProgress() const;
+  // The stream's file-version byte and the event-file extension of its generation.
+  Byte getPlayFileVersion(std::string& ext) const;
+  // verMajor * 100 + verMinor of the last application status read, 200 without one.
+  Integer getAppVersion() const;
+  TPaper& getPaper() const { return m_paper; }
+  TFlowImage* getFlowImage() const { return m_paper.FlowImage(); }
+  // A step is running (stroke points call the host in between).
+  bool isStepRunning() const { return m_stepDepth > 0; }
+  static std::u16string_view getStartStatText(eEvStartStat stat);
+
+  // ---- lifetime of the replay objects ----
+  bool createPlayStroke();
+  void freePlayStroke() { playStroke.reset(); }
+  void resetReplayState();
+  bool createReplayResources();
+  void freeReplayResources();
+  bool shrinkBuffer();
+
+  // ---- playing ----
+  eEvStartStat startPlaying();
+  bool stopPlaying(bool loadedOnly);
+  eEvPlayStat playEventSingle();
+  eEvPlayStat playStrokeToEnd();
+  bool playPacket(SEventHdr& hdr);
+  bool playToEventPacket(SEventHdr& hdr);
+  eEvPlayStat playNextPacket(SEventHdr& hdr);
+  eEvPlayStat playStrokeStep();
+  bool commitPlayedEvent();
+
+  // ---- handlers ----
+  bool playStatusPacket(Byte code);
+  bool playInfoGroup(Byte code);
+  bool playPaperGroup(Byte code);
+  bool playGroupPacket(Byte code);
+  bool playStrokeBegin(Byte code, Integer version);
+  bool playStrokePoints(Cardinal n, bool closing);
+  Cardinal playStrokePointRange(Cardinal first, Cardinal count);
+  void playStrokeEnd();
+  bool isStrokeChanged() const { return playStroke && playStroke->Changed(); }
+  bool setStrokeChanged(bool sw);
+
+  // ---- replay resources ----
+  // The gradient colours; older recordings rebuild them from the stroke's colours.
+  CColorSlotGroup* getPlayGradGroup();
+  // The nib to draw with (the image nib when one is current and usable).
+  const CPenShapeObj* getPlayPenShapeObj() const;
+  // A tone object inside a layer event (header {0, 38}); nil on any failure.
+  std::unique_ptr<CPat8> readToneObject();
+  // The nib image pyramid handed to the version-6 engine; nil without an image nib.
+  const TNibRipmap* playNibRipmap() const;
+  // The replay's tones and patterns, in the order they arrived.
+  const std::vector<std::unique_ptr<CPat8>>& playTones() const { return m_tones; }
+  Integer curPlayTone() const { return m_curTone; }
+
+  // Reads a payload of n bytes at playTopPos and advances past it; false (position kept)
+  // when the stream holds fewer.
+  bool readPayload(void* dst, Cardinal n);
+  template <class T>
+  bool readRec(T& rec) {
+    return readPayload(&rec, sizeof rec);
+  }
+  // The image packets of the floor textures (codes 128, 129): 22-byte header, raw pixels.
+  std::unique_ptr<TMTC> readImagePacket();
+
+  std::unique_ptr<TStroke> playStroke;
+  Cardinal playStrokeCnt = 0;
+  std::uint64_t playLastTime = 0;
+  SEventHdr playEventHdr{};
+  eEvPlayUpdt playUpdt;
+  IEventPlayHost* host = nullptr;
+  // Kept for the floor filters and the colour range.
+  std::unique_ptr<TMTC> playTC0, playTC1;
+  std::vector<Byte> playColorRange;
+
+  // Stop and hand-over asked for while a step runs.
+  bool pendingStop = false;
+  bool pendingAppend = false;
+  bool pendingLoadedOnly = false;
+
+ private:
+  friend class TStepScope;
+  bool playTargetObject(const SEvTrgtObjEx& t, bool older);
+  bool playNibImage(Byte code);
+  bool playNibReference(Byte code);
+  // Builds (once per serial) the pyramid of the current image nib and hands it to the
+  // version-6 engine with the nib's width as the pattern width.
+  bool handNibToEngine();
+  // The 160-byte tone record at playTopPos and its decoded image; the position moves past
+  // both only on success.
+  bool readTonePayload(std::vector<Byte>& rec, std::vector<Byte>& pixels);
+  bool playToneObject();
+  bool playToneReference();
+  bool playGradGroup();
+  bool playOlderPenStatus(Byte code);
+  bool playBrush6Field(Byte code);
+  bool decodeImage8(Cardinal packed, Cardinal stored, Integer w, Integer h,
+                    std::vector<Byte>& pixels);
+  bool makeImageNib(Cardinal serial, Integer zoom, const TChannel& image);
+  void applyShapeStroke(Integer level);
+  bool guarded(bool (CEventPlayer::*fn)(Byte), Byte code);
+
+  TPaper& m_paper;
+  int m_stepDepth = 0;
+  // Replay resources.
+  std::unique_ptr<CPenShapeObj> m_penShapeObj;  // the parameter nib
+  std::unique_ptr<CPenShapeObj> m_penShapeImg;  // the current image nib
+  std::vector<std::unique_ptr<TChannel>> m_penShapeImages;  // decoded nib images, by arrival
+  std::map<Cardinal, Cardinal> m_nibIndex;                         // nib serial -> index
+  // One image nib per serial whose pyramid the version-6 engine references.
+  std::map<Cardinal, std::unique_ptr<CPenShapeObj>> m_nibObjs;
+  std::vector<std::unique_ptr<CPat8>> m_tones;
+  std::map<Cardinal, Cardinal> m_toneIndex;  // tone serial -> index
+  Integer m_curTone = -1;
+};
+
+// The document's player adapter: what TPaper calls of its player.
+class TPaperPlayer final : public IPaperPlayer {
+ public:
+  explicit TPaperPlayer(TPaper& paper);
+  ~TPaperPlayer() override;
+  bool isPlaying() const override { return m_player.isPlaying(); }
+  TStroke* playStroke() const override { return m_player.playStroke.get(); }
+  bool startRecording(TStroke* AStroke, Integer AUndoDepth, Integer ARedoDepth) override;
+  Integer loadEventFile(const std::string& APath) override;
+  eEvStartStat startPlaying() override { return m_player.startPlaying(); }
+  bool fileProtected() const override { return m_player.fileProtected; }
+  void updateStrokeMngr(IOlderStrokeMngr*) override { m_player.updateStrokeMngr(); }
+  CEventPlayer& player() { return m_player; }
+
+ private:
+  std::unique_ptr<IEventPaper> m_source;
+  CEventPlayer m_player;
+};
+
+// The document's running player; nil when it has none.
+CEventPlayer* eventPlayerOf(const TPaper& paper);
+// One playback step of the document's player (epsError without one). A stop or hand-over
+// asked for during the step runs when it returns.
+eEvPlayStat playEventStep(TPaper& paper);
+// Ends the replay and hands its stream to the document's recorder, which records on after
+// it; loadedOnly for a stream that was loaded and never played (a document's event data).
+// Asked for while a step runs, it is done when the step returns (answering true). False,
+// with a warning and the recorder stopped, when the stream cannot be handed over.
+bool changeToEventAppendMode(TPaper& paper, bool loadedOnly);
+
+}  // namespace vg

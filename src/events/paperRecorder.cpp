@@ -1,0 +1,116 @@
+#include "events/paperRecorder.h"
+
+#include "events/eventPlayer.h"
+#include "layers/layerData.h"
+#include "layers/maskMngr.h"
+#include "platform/platform.h"
+
+namespace vg {
+
+Integer TPaperEventSource::getActiveMaskIndex() const {
+  const CMaskMngr* mm = m_paper.__getMaskMngr();
+  return mm != nullptr ? mm->getCurIndex() : -1;
+}
+
+const TFontList* TPaperEventSource::getTextList(Integer layer) const {
+  const CLayerData* ld = m_paper.getLayer(layer);
+  return ld != nullptr && ld->isTextLayer() ? ld->textList().get() : nullptr;
+}
+
+const SEvStrokeFields* TPaperEventSource::refreshStroke() {
+  const TStroke* s = m_paper.getActiveStroke();
+  if (s == nullptr) s = startStroke;
+  SEvStrokeFields& f = m_fields;
+  if (s != nullptr) {
+    f.m_drawLayer = s->m_drawLayer;
+    f.m_drawColor = s->m_drawColor;
+    f.m_bgCol = s->m_bgCol;
+    f.m_MaskFGValue = s->m_MaskFGValue;
+    f.m_MaskBGValue = s->m_MaskBGValue;
+    f.m_drawMode = Byte(s->m_drawMode);
+    f.m_bUseTone = s->m_bUseTone;
+    f.m_bUseGradation = s->m_bUseGradation;
+    f.m_bDrawShape = s->m_bDrawShape;
+    f.m_penIfSize = s->m_penIfSize;
+    f.m_penIfTrans = s->m_penIfTrans;
+    f.m_penIfEdge = s->m_penIfEdge;
+    f.m_penWidth = s->m_penWidth;
+    f.m_penMin = s->m_penMin;
+    f.m_penEffect = s->m_penEffect;
+    f.m_penEnv = s->m_penEnv;
+    f.m_penSpeed = s->m_penSpeed;
+    f.m_penGamma = s->m_penGamma;
+    f.m_abMap = Byte(s->m_abMap);
+    f.opaque = s->getOpaque();
+    f.penSpacing = s->getPenSpacing();
+  } else {
+    f.m_drawLayer = m_paper.ActiveLayer();
+  }
+  f.bVisCanvasCol = m_paper.isVisCanvasColor();
+  f.bVisBGPat = m_paper.isVisBGPattern();
+  return &f;
+}
+
+TPaperRecorder::TPaperRecorder(TPaper& paper) : m_source(paper), m_rec(&m_source) {}
+
+bool TPaperRecorder::startRecording(TStroke* AStroke, Integer AUndoDepth, Integer ARedoDepth) {
+  m_source.startStroke = AStroke;
+  return m_rec.startRecording(m_source.refreshStroke(), nullptr, AUndoDepth, ARedoDepth);
+}
+
+void TPaperRecorder::pushEventBegin() {
+  sync();
+  m_rec.pushEventBegin();
+}
+
+void TPaperRecorder::pushEventCreatePaperEx(Integer APaperW, Integer APaperH, Integer ALayerW,
+                                            Integer ALayerH, Integer ADpi, bool ACanvasTransparent,
+                                            bool ALayerTransparent, Word ARulerVersion) {
+  sync();
+  m_rec.pushEventCreatePaperEx(APaperW, APaperH, ALayerW, ALayerH, ADpi, ACanvasTransparent,
+                               ALayerTransparent, ARulerVersion);
+}
+
+void TPaperRecorder::pushEventPaperColor(Cardinal AColor) {
+  sync();
+  m_rec.pushEventPaperColor(AColor);
+}
+
+void TPaperRecorder::disableEnbStat() {
+  bEvEnbF flags;
+  flags.set(enbTrgtObj);
+  m_rec.disableEnbStat(flags);
+}
+
+void TPaperRecorder::pushEventStrokeBegin(Single x, Single y, Single p) {
+  sync();
+  m_rec.pushEventStrokeBegin(x, y, p);
+}
+
+void TPaperRecorder::pushEventStrokeAdd(Single x, Single y, Single p) {
+  m_rec.pushEventStrokeAdd(x, y, p);
+}
+
+void TPaperRecorder::pushEventStrokeEnd() { m_rec.pushEventStrokeEnd(); }
+
+TPaperRecorder* paperRecorderOf(const TPaper& paper) {
+  return dynamic_cast<TPaperRecorder*>(paper.__getEventMngr());
+}
+
+CEventRecorder* eventRecorderOf(const TPaper& paper) {
+  TPaperRecorder* r = paperRecorderOf(paper);
+  return r != nullptr ? &r->recorder() : nullptr;
+}
+
+void installEventFactories() {
+  platform::Hooks h = platform::hooks();
+  h.createPaperRecorder = [](TPaper& p) -> std::unique_ptr<IPaperRecorder> {
+    return std::make_unique<TPaperRecorder>(p);
+  };
+  h.createPaperPlayer = [](TPaper& p) -> std::unique_ptr<IPaperPlayer> {
+    return std::make_unique<TPaperPlayer>(p);
+  };
+  platform::installHooks(h);
+}
+
+}  // namespace vg

@@ -1,0 +1,98 @@
+// The event recorder of a document: CEventRecorder fed from a TPaper. The document calls it
+// through IPaperRecorder; it reads the document (the recorder's IEventPaper) and the stroke the
+// document records with, and is made for every new document once installEventFactories has
+// run at start-up.
+#pragma once
+
+#include <memory>
+
+#include "document/paper.h"
+#include "events/eventRecorder.h"
+
+namespace vg {
+
+// The document as the recorder reads it.
+class TPaperEventSource final : public IEventPaper {
+ public:
+  explicit TPaperEventSource(TPaper& paper) : m_paper(paper) {}
+
+  Cardinal getLayerBindVersion() const override { return m_paper.LayerBindVersion(); }
+  Cardinal getShapeRendererVersion() const override { return m_paper.GetShapeRendererVersion(); }
+  Cardinal getCanvasColor() const override { return m_paper.CanvasColor(); }
+  void getGradationFX(TPoint& p0, TPoint& p1) const override { m_paper.getGradationFX(p0, p1); }
+  SGradAttr getGradType() const override { return m_paper.getGradType(); }
+  Integer getActiveLayerIndex() const override { return m_paper.ActiveLayer(); }
+  Integer getActiveMaskIndex() const override;
+  Byte getEditMode() const override { return Byte(m_paper.EditMode()); }
+  bool isMaskEnabled() const override { return m_paper.isMaskEnable(); }
+  ePaintLevel getPaintLevel() const override { return m_paper.getActPaintLevel(); }
+  sSize getPaperSize() const override { return m_paper.PaperSize(); }
+  const TStrokeManager* getStrokeMngr6() const override { return m_paper.getStrokeMngr6(); }
+  // The older renderers keep their settings out of reach until their engines exist.
+  const SPenRenderState* getPenRender(ePaintLevel) const override { return nullptr; }
+  SStrokeParam getStrokeParam(ePaintLevel) override { return {}; }
+  void disposeRedo() override { m_paper.disposeRedo(); }
+  Integer getLayerCount() const override { return m_paper.getLayerCount(); }
+  const TFontList* getTextList(Integer layer) const override;
+  IPaperHost* paperHost() override { return &m_paper; }
+
+  // The stroke fields of the stroke the document records with, read anew (the document's
+  // active stroke, else the one recording started with).
+  const SEvStrokeFields* refreshStroke();
+  TStroke* startStroke = nullptr;
+
+ private:
+  TPaper& m_paper;
+  SEvStrokeFields m_fields;
+};
+
+class TPaperRecorder final : public IPaperRecorder {
+ public:
+  explicit TPaperRecorder(TPaper& paper);
+
+  bool startRecording(TStroke* AStroke, Integer AUndoDepth, Integer ARedoDepth) override;
+  void pushEventBegin() override;
+  void pushEventCreatePaperEx(Integer APaperW, Integer APaperH, Integer ALayerW, Integer ALayerH,
+                              Integer ADpi, bool ACanvasTransparent, bool ALayerTransparent,
+                              Word ARulerVersion) override;
+  void pushEventPaperColor(Cardinal AColor) override;
+  void pushEventLayerTrans(Integer, Byte) override {}
+  void pushEventLayerGroup(Integer, bool) override {}
+
+  bool isRecording() const override { return m_rec.isRecording(); }
+  Integer undoCount() const override { return m_rec.getUndoCnt(); }
+  Integer redoCount() const override { return m_rec.getRedoCnt(); }
+  bool undoEvent() override { return m_rec.undoEvent(); }
+  bool redoEvent() override { return m_rec.redoEvent(); }
+  void disableEnbStat() override;
+  bool resizeUndoRing(Integer ABack, Integer AFore) override {
+    return m_rec.changeBufSize(ABack, AFore);
+  }
+  void clearUndoEvents() override { m_rec.clearUndo(); }
+  void clearRedoEvents() override { m_rec.clearRedo(); }
+
+  void pushEventStrokeBegin(Single x, Single y, Single p) override;
+  void pushEventStrokeAdd(Single x, Single y, Single p) override;
+  void pushEventStrokeEnd() override;
+  void updateStrokeMngr(IOlderStrokeMngr*) override { m_rec.updateStrokeMngr(); }
+
+  CEventRecorder& recorder() { return m_rec; }
+  TPaperEventSource& source() { return m_source; }
+
+ private:
+  // Brings the recorder's view of the stroke up to date before an event is written.
+  void sync() { m_rec.ownerStroke = m_source.refreshStroke(); }
+
+  TPaperEventSource m_source;
+  CEventRecorder m_rec;
+};
+
+// The recorder of a document; nil when its recorder is not one of these.
+TPaperRecorder* paperRecorderOf(const TPaper& paper);
+CEventRecorder* eventRecorderOf(const TPaper& paper);
+
+// Fills the start-up hook table: every new document gets a TPaperRecorder, and
+// TPaper::CreateEventPlayer a CEventPlayer. The other hooks stay.
+void installEventFactories();
+
+}  // namespace vg

@@ -1,0 +1,167 @@
+// Documents that record through the real recorder and replay through the real player, and a
+// small builder of hand-made streams.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/hooks.h"
+#include "brush/nibRipmap.h"
+#include "events/eventData.h"
+#include "events/eventPlayer.h"
+#include "events/paperRecorder.h"
+#include "files/codec/stream.h"
+
+namespace vg::test {
+
+// The event factories and a silent warning hook for the life of the object.
+struct EventHooks {
+  WarningCapture warnings;
+  ScopedHooks hooks{[](platform::Hooks& h) {
+    const platform::Hooks saved = platform::hooks();
+    platform::installHooks(h);
+    installEventFactories();
+    h = platform::hooks();
+    platform::installHooks(saved);
+  }};
+};
+
+struct NibTools : IEventTools {
+  const CPenShapeObj* getSelectPenNib() const override { return nib; }
+  const CPenShapeObj* nib = nullptr;
+};
+
+// A document in paint mode whose active stroke is its own.
+struct ReplayDoc {
+  explicit ReplayDoc(Integer w = 0, Integer h = 0) {
+    paper = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
+    paper->startPaintMode();
+    paper->setActiveStroke(&stroke);
+    if (w > 0) paper->eventEditCreate("doc", paper->FlowImage(), w, h, 72, false, false);
+    if (CEventRecorder* r = eventRecorderOf(*paper)) r->ownerTools = &tools;
+  }
+  CEventRecorder& rec() { return *eventRecorderOf(*paper); }
+  CEventPlayer* player() { return eventPlayerOf(*paper); }
+
+  // A recorded version-6 stroke of n points along a wave.
+  void draw(Single x0, Single y0, int n, Single pressure = 0.6f) {
+    for (int i = 0; i < n; ++i) {
+      TStrokePacket pk{};
+      pk.info = i == 0 ? siBeginStroke : siStroking;
+      pk.x = x0 + Single(i) * 1.75f;
+      pk.y = y0 + Single((i * 5) % 7);
+      pk.pressure = pressure + Single(i % 4) * 0.1f;
+      if (i == 0)
+        paper->eventStrokeBegin6(&stroke, pk, true);
+      else
+        paper->eventStrokeAdd6(&stroke, pk, true);
+    }
+    sBox box;
+    paper->eventStrokeEnd6(&stroke, box, true);
+  }
+  void brush(const TBrushParam& p) { paper->SetBrushParam(p); }
+
+  std::unique_ptr<TPaper> paper;
+  TStroke stroke;
+  NibTools tools;
+};
+
+inline TBrushParam brushOf(Byte mode, Single diameter) {
+  TBrushParam p;
+  p.Init();
+  p.mode = mode;
+  p.diameter = diameter;
+  p.hardness = 0.8f;
+  p.opacity = 100.0f;
+  p.smooth = 0;
+  p.mixColor = 0;
+  return p;
+}
+
+// Plays the document's replay to its end (at most limit steps); the last result.
+inline eEvPlayStat playToEnd(TPaper& paper, bool pointByPoint = false, int limit = 100000) {
+  eEvPlayStat r = epsError;
+  for (int i = 0; i < limit; ++i) {
+    if (CEventPlayer* p = eventPlayerOf(paper)) p->setPlayWait(pointByPoint);
+    r = playEventStep(paper);
+    if (r != epsContinue) break;
+  }
+  return r;
+}
+
+inline std::vector<Cardinal> layerPixels(const TPaper& p, Integer i) {
+  std::vector<Cardinal> v;
+  const CBlockVMTC* img = p.getLayer(i)->Image();
+  for (Integer y = 0; y < img->Height(); ++y)
+    for (Integer x = 0; x < img->Width(); ++x) v.push_back(img->getColor(x, y));
+  return v;
+}
+
+inline std::vector<Cardinal> mergedPixels(TPaper& p) {
+  p.UpdateMergedImages(nullptr);
+  std::vector<Cardinal> v;
+  const TMTC* m = p.VRAM();
+  for (Integer y = 0; y < m->Height(); ++y)
+    for (Integer x = 0; x < m->Width(); ++x) v.push_back(m->getColor(x, y));
+  return v;
+}
+
+// Every layer and merged level 0 equal.
+inline void expectSameDocument(TPaper& a, TPaper& b) {
+  ASSERT_EQ(a.getLayerCount(), b.getLayerCount());
+  for (Integer i = 0; i < a.getLayerCount(); ++i)
+    EXPECT_TRUE(layerPixels(a, i) == layerPixels(b, i)) << "layer " << i;
+  EXPECT_TRUE(mergedPixels(a) == mergedPixels(b)) << "merged level 0";
+  EXPECT_EQ(a.CanvasColor(), b.CanvasColor());
+}
+
+// A hand-made stream: packets appended one by one.
+struct StreamBuilder {
+  template <class... T>
+  StreamBuilder& pkt(Byte group, Byte code, const T&... fields) {
+    bytes.push_back(group);
+    bytes.push_back(code);
+    (raw(&fields, sizeof fields), ...);
+    return *this;
+  }
+  StreamBuilder& raw(const void* p, std::size_t n) {
+    const auto* b = static_cast<const Byte*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+    return *this;
+  }
+  // Application status 6/711 and a new 32 x 24 paper.
+  StreamBuilder& creation(Word major = 6, Word minor = 711, Integer w = 32, Integer h = 24) {
+    pkt(0, 0, SEvAppStat{major, minor, 0, 0, 0});
+    const Byte flags[2] = {255, 255};
+    const Word ruler = 1;
+    const Cardinal zero = 0;
+    pkt(2, 8, w, h, w, h, Integer(72));
+    raw(flags, 2);
+    raw(&ruler, 2);
+    raw(&zero, 4);
+    return *this;
+  }
+  std::vector<Byte> bytes;
+};
+
+// A fresh document with a player holding the bytes (not started).
+inline CEventPlayer* loadStream(ReplayDoc& d, const std::vector<Byte>& bytes, Cardinal events) {
+  if (!d.paper->CreateEventPlayer()) return nullptr;
+  CEventPlayer* p = d.player();
+  TMemoryStream s(bytes);
+  if (p->loadData(s, Cardinal(bytes.size()), events) != bytes.size()) return nullptr;
+  return p;
+}
+
+inline std::string tempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() /
+          ("vg_replay_" + std::to_string(::getpid()) + "_" + name))
+      .string();
+}
+
+}  // namespace vg::test
