@@ -24,6 +24,7 @@ targets=(
   "image_file_fuzz image_file 65536"
   "ruler_record_fuzz ruler_record 8192"
   "pen_records_fuzz pen_records 2048"
+  "replay_fuzz replay 8192"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -19,7 +19,7 @@
 #include "app/messageBoxes.h"
 #include "app/plainFrame.h"
 #include "app/singleInstance.h"
-#include "events/paperRecorder.h"
+#include "events/eventFactories.h"
 #include "platform/platform.h"
 #include "platform/qt/qtAppFilter.h"
 #include "platform/qt/qtDisplaySurface.h"

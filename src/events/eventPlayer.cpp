@@ -455,4 +455,17 @@ bool changeToEventAppendMode(TPaper& paper, bool loadedOnly) {
   return false;
 }
 
+Byte appendDocEventData(TPaper& paper, TStream& in, TProgressDlg* dlg) {
+  if (!paper.CreateEventPlayer()) {
+    paper.DestroyeventPlayer();
+    return kEvdNoPlayer;
+  }
+  const Byte r = readDocEventData(in, eventPlayerOf(paper), dlg);
+  if (r != kEvdOk) {
+    paper.DestroyeventPlayer();
+    return r;
+  }
+  return changeToEventAppendMode(paper, true) ? kEvdOk : kEvdNoPlayer;
+}
+
 }  // namespace vg

@@ -12,6 +12,7 @@
 //   playEventStep(paper)                  one step; stops and hand-overs asked for while a
 //                                         step runs take effect when it returns
 //   changeToEventAppendMode(paper, only)  ends the replay and records on after it
+//   appendDocEventData(paper, stream)     a loaded document's recording goes on after it
 //
 // User-interface thread only.
 #pragma once
@@ -28,6 +29,8 @@
 #include "events/eventMngr.h"
 
 namespace vg {
+
+class TProgressDlg;
 
 // The result of one step.
 enum eEvPlayStat : Byte { epsContinue, epsWait, epsEnd, epsError };
@@ -204,6 +207,12 @@ class CEventPlayer : public CEventMngr {
   // The image packets of the floor textures (codes 128, 129): 22-byte header, raw pixels.
   std::unique_ptr<TMTC> readImagePacket();
 
+  // Limits a host may lower (the fuzz target replays on a small document): the largest paper
+  // side a creation may ask for (layers: the same when lowered), and the largest |x| or |y|
+  // of a stroke point.
+  Integer sideLimit = kMaxPaperSide;
+  Single pointLimit = 65536.0f;
+
   std::unique_ptr<TStroke> playStroke;
   Cardinal playStrokeCnt = 0;
   std::uint64_t playLastTime = 0;
@@ -284,5 +293,10 @@ eEvPlayStat playEventStep(TPaper& paper);
 // Asked for while a step runs, it is done when the step returns (answering true). False,
 // with a warning and the recorder stopped, when the stream cannot be handed over.
 bool changeToEventAppendMode(TPaper& paper, bool loadedOnly);
+// The event data of a document file, read at the stream's read position, becomes the
+// document's recording, which goes on in append mode. The event-data status of the read
+// (0: done; 40 when no player can be made); on failure the document keeps its own recording
+// and the stream its position.
+Byte appendDocEventData(TPaper& paper, TStream& in, TProgressDlg* dlg);
 
 }  // namespace vg

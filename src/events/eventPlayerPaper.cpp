@@ -1,6 +1,7 @@
 // Replay of the information packets (group 1) and the paper packets (group 2): creation,
 // colour, size, resolution, rotation, crop, whole-canvas commands, merges and visibility of all
 // layers, and the marks where a recording begins and ends.
+#include <algorithm>
 #include <cstring>
 
 #include "events/eventPlayer.h"
@@ -88,10 +89,6 @@ udCmdName allLayerCommand(Byte code) {
 constexpr udCmdName kVisLayerCommands[] = {udcnCmdVisFlipLR, udcnCmdVisFlipTB, udcnCmdVisRot180,
                                            udcnCmdVisNot};
 
-bool paperSideOk(Integer w, Integer h) {
-  return w > 0 && h > 0 && w <= kMaxPaperSide && h <= kMaxPaperSide;
-}
-
 }  // namespace
 
 bool CEventPlayer::playInfoGroup(Byte code) {
@@ -112,6 +109,11 @@ bool CEventPlayer::playPaperGroup(Byte code) {
   Byte p[28] = {};
   if (bytes > 0 && readData(playTopPos, p, Cardinal(bytes)) != Cardinal(bytes)) return false;
   TFlowImage* flow = getFlowImage();
+  const Integer paperMax = std::min(sideLimit, kMaxPaperSide);
+  const Integer layerMax = sideLimit < kMaxPaperSide ? sideLimit : kMaxLayerSide;
+  auto paperSideOk = [&](Integer w, Integer h) {
+    return w > 0 && h > 0 && w <= paperMax && h <= paperMax;
+  };
   IReplayOperations& ops = replayOperations();
   auto refresh = [&](bool size) {
     playUpdt.set(updtRefresh);
@@ -125,7 +127,7 @@ bool CEventPlayer::playPaperGroup(Byte code) {
     case 8: {
       const Integer pw = field<Integer>(p, 0), ph = field<Integer>(p, 4);
       const Integer lw = field<Integer>(p, 8), lh = field<Integer>(p, 12);
-      if (!paperSideOk(pw, ph) || lw <= 0 || lh <= 0 || lw > kMaxLayerSide || lh > kMaxLayerSide)
+      if (!paperSideOk(pw, ph) || lw <= 0 || lh <= 0 || lw > layerMax || lh > layerMax)
         return false;
       const bool ctp = code == 8 && p[20] == 0, ltp = code == 0 || p[21] == 0;
       const Integer dpi = code == 8 ? field<Integer>(p, 16) : 0;

@@ -273,13 +273,13 @@ bool CEventPlayer::playGradGroup() {
   if (readData(playTopPos, &hdr, sizeof hdr) != sizeof hdr) return false;
   const Cardinal n = hdr.slotlen / CColorSlotGroup::kSlotBytes;
   if (hdr.slotlen == 0 || hdr.slotlen % CColorSlotGroup::kSlotBytes != 0) return false;
-  std::vector<CColorSlotGroup::Slot> slots(n);
+  std::vector<CColorSlotGroup::Slot> slotList(n);
   for (Cardinal i = 0; i < n; ++i)
-    if (readDataEx(playTopPos + sizeof hdr + i * CColorSlotGroup::kSlotBytes, slots[i].data(),
+    if (readDataEx(playTopPos + sizeof hdr + i * CColorSlotGroup::kSlotBytes, slotList[i].data(),
                    CColorSlotGroup::kSlotBytes) != CColorSlotGroup::kSlotBytes)
       return false;
   playTopPos += sizeof hdr + hdr.slotlen;
-  curGradGroup.slots = std::move(slots);
+  curGradGroup.slotList = std::move(slotList);
   evEnbStat.set(enbGradGroup);
   return true;
 }
@@ -300,8 +300,8 @@ CColorSlotGroup* CEventPlayer::getPlayGradGroup() {
       std::memcpy(s.data() + 12, &width, 4);
       return s;
     };
-    curGradGroup.slots = {slot(playStroke->m_bgCol, 0, 0x10000),
-                          slot(playStroke->m_drawColor, 1, 0x10000)};
+    curGradGroup.slotList = {slot(playStroke->m_bgCol, 0, 0x10000),
+                             slot(playStroke->m_drawColor, 1, 0x10000)};
   }
   return &curGradGroup;
 }

@@ -337,7 +337,8 @@ bool CEventPlayer::playStatusPacket(Byte code) {
 #pragma pack(pop)
       static_assert(sizeof v == 14);
       if (readData(playTopPos, &v, sizeof v) != sizeof v) return false;
-      if (v.w <= 0 || v.h <= 0 || v.w > kMaxLayerSide || v.h > kMaxLayerSide) return false;
+      const Integer most = sideLimit < kMaxPaperSide ? sideLimit : kMaxLayerSide;
+      if (v.w <= 0 || v.h <= 0 || v.w > most || v.h > most) return false;
       if (!replayOperations().eventTextLayerAdd(m_paper, v.idx, v.w, v.h, v.mode, v.opacity))
         return false;
       playTopPos += sizeof v;

@@ -35,9 +35,9 @@ std::u16string utf8ToUtf16(const std::string& utf8) {
 // ---- CColorSlotGroup ----
 
 std::vector<Byte> CColorSlotGroup::getSlotImage() const {
-  std::vector<Byte> img(slots.size() * kSlotBytes);
-  for (std::size_t i = 0; i < slots.size(); ++i)
-    std::memcpy(img.data() + i * kSlotBytes, slots[i].data(), kSlotBytes);
+  std::vector<Byte> img(slotList.size() * kSlotBytes);
+  for (std::size_t i = 0; i < slotList.size(); ++i)
+    std::memcpy(img.data() + i * kSlotBytes, slotList[i].data(), kSlotBytes);
   return img;
 }
 

@@ -33,13 +33,13 @@ class CColorSlotGroup {
   static constexpr int kSlotBytes = 24;
   using Slot = std::array<Byte, kSlotBytes>;
 
-  explicit CColorSlotGroup(Integer step = 16) : slots(step > 0 ? step : 16) {}
-  bool compare(const CColorSlotGroup& other) const { return slots == other.slots; }
-  void CopyAll(CColorSlotGroup& target) const { target.slots = slots; }
+  explicit CColorSlotGroup(Integer step = 16) : slotList(step > 0 ? step : 16) {}
+  bool compare(const CColorSlotGroup& other) const { return slotList == other.slotList; }
+  void CopyAll(CColorSlotGroup& target) const { target.slotList = slotList; }
   // The slots as one byte block.
   std::vector<Byte> getSlotImage() const;
 
-  std::vector<Slot> slots;
+  std::vector<Slot> slotList;
 };
 
 // Settings of a version-4 or version-5 pen renderer and its stroke manager (records of the

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "document/paper.h"
+#include "events/eventFactories.h"
 #include "events/eventRecorder.h"
 
 namespace vg {
@@ -90,9 +91,5 @@ class TPaperRecorder final : public IPaperRecorder {
 // The recorder of a document; nil when its recorder is not one of these.
 TPaperRecorder* paperRecorderOf(const TPaper& paper);
 CEventRecorder* eventRecorderOf(const TPaper& paper);
-
-// Fills the start-up hook table: every new document gets a TPaperRecorder, and
-// TPaper::CreateEventPlayer a CEventPlayer. The other hooks stay.
-void installEventFactories();
 
 }  // namespace vg

@@ -111,6 +111,16 @@ TEST(EventReplay, LivePaintingReplaysByteIdentical) {
     EXPECT_FLOAT_EQ(replay.player()->getPlayProgress(), 100.0f);
     expectSameDocument(*s.live.paper, *replay.paper);
     EXPECT_EQ(s.hooks.warnings.count(), 0);
+    // Handed over at the end, the recorder holds the live stream without its end mark.
+    ASSERT_TRUE(changeToEventAppendMode(*replay.paper, false));
+    const CEventRecorder& a = s.live.rec();
+    const CEventRecorder& b = replay.rec();
+    ASSERT_EQ(b.curLength, a.curLength);
+    EXPECT_EQ(b.eventCnt, a.eventCnt);
+    std::vector<Byte> x(a.curLength), y(b.curLength);
+    a.readDataEx(0, x.data(), a.curLength);
+    b.readDataEx(0, y.data(), b.curLength);
+    EXPECT_TRUE(x == y);
   }
   std::filesystem::remove(path);
 }

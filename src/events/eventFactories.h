@@ -1,0 +1,10 @@
+// Start-up of the event library: fills the hook table so that every new document gets the
+// event recorder, and TPaper::CreateEventPlayer the event player. The other hooks stay.
+// (A header of its own, free of engine types, so that the Qt shell can include it.)
+#pragma once
+
+namespace vg {
+
+void installEventFactories();
+
+}  // namespace vg
