@@ -253,10 +253,10 @@ class CEventPlayer : public CEventMngr {
   TPaper& m_paper;
   int m_stepDepth = 0;
   // Replay resources.
-  std::unique_ptr<CPenShapeObj> m_penShapeObj;  // the parameter nib
-  std::unique_ptr<CPenShapeObj> m_penShapeImg;  // the current image nib
+  std::unique_ptr<CPenShapeObj> m_penShapeObj;              // the parameter nib
+  std::unique_ptr<CPenShapeObj> m_penShapeImg;              // the current image nib
   std::vector<std::unique_ptr<TChannel>> m_penShapeImages;  // decoded nib images, by arrival
-  std::map<Cardinal, Cardinal> m_nibIndex;                         // nib serial -> index
+  std::map<Cardinal, Cardinal> m_nibIndex;                  // nib serial -> index
   // One image nib per serial whose pyramid the version-6 engine references.
   std::map<Cardinal, std::unique_ptr<CPenShapeObj>> m_nibObjs;
   std::vector<std::unique_ptr<CPat8>> m_tones;

@@ -321,7 +321,8 @@ TEST(EventPlayer, StatusAndResourceCases) {
   const TBrushParam before = p.doc.paper->getStrokeMngr6()->Parameter();
   ASSERT_TRUE(play(StreamBuilder{}.pkt(0, 148, Single(0.25f)).bytes));
   TBrushParam after = p.doc.paper->getStrokeMngr6()->Parameter();
-  EXPECT_FLOAT_EQ(after.hardness, 0.25f);
+  const Single hardness = after.hardness;
+  EXPECT_FLOAT_EQ(hardness, 0.25f);
   after.hardness = before.hardness;
   EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
   ASSERT_TRUE(play(StreamBuilder{}.pkt(0, 178, Integer(777)).bytes));
@@ -329,8 +330,11 @@ TEST(EventPlayer, StatusAndResourceCases) {
   // Nibs: a version-6 nib reaches the engine with its pyramid; a serial is sent once.
   ASSERT_TRUE(play(nibPacket(179, 31, 7, 5)));
   ASSERT_NE(pl.playNibRipmap(), nullptr);
-  EXPECT_EQ(p.doc.paper->getStrokeMngr6()->Parameter().nibPatternRipmap, pl.playNibRipmap());
-  EXPECT_FLOAT_EQ(p.doc.paper->getStrokeMngr6()->Parameter().nibPatternWidth, 7.0f);
+  // The brush record is packed: its fields are read by value.
+  const TNibRipmap* lent = p.doc.paper->getStrokeMngr6()->Parameter().nibPatternRipmap;
+  const Single patternWidth = p.doc.paper->getStrokeMngr6()->Parameter().nibPatternWidth;
+  EXPECT_EQ(lent, pl.playNibRipmap());
+  EXPECT_FLOAT_EQ(patternWidth, 7.0f);
   EXPECT_FALSE(play(nibPacket(179, 31, 7, 5)));
   ASSERT_TRUE(play(StreamBuilder{}.pkt(0, 180, SEvPenShapeID{31, 0, 100, 0, 0, 0, 7, 5}).bytes));
   // A version-4 image fills its nib-id cache, a version-5 one does not.
