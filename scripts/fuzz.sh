@@ -25,6 +25,7 @@ targets=(
   "ruler_record_fuzz ruler_record 8192"
   "pen_records_fuzz pen_records 2048"
   "replay_fuzz replay 8192"
+  "paper_file_fuzz paper_file 65536"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -76,5 +76,6 @@ IPaperEventLink* paperEventLink();
 // The largest paper, layer and mask side a load accepts; lowered by the fuzz target so that
 // arbitrary bytes cannot ask for huge images. 0 restores the defaults.
 void setPaperFileSideLimit(Integer side);
+Integer paperFileSideLimit();
 
 }  // namespace vg

@@ -27,9 +27,6 @@
 
 namespace vg {
 
-Integer paperFileSideLimit();
-bool fileExists(const std::string& path);
-
 namespace {
 
 // A top-level "ZLCC" is its 242 bytes plus the outline whose size sits at offset 235.
@@ -48,6 +45,7 @@ class PaperLoader {
   Byte readLayerMask();
   Byte readLayerTone();
   Byte readEventData(std::int64_t chunkStart);
+  Byte readSavedSelection(Cardinal length);
 
  private:
   TStream& m_s;
@@ -99,7 +97,7 @@ Byte PaperLoader::readChunks() {
       code = readLayerMask();
       what = kSelectionWord;
     } else if (isTag(h, "ZMSK")) {
-      code = loadMask(m_s, m_paper, length, m_ctx, m_dlg);
+      code = readSavedSelection(length);
       what = kSelectionWord;
     } else if (isTag(h, "ZRLR")) {
       std::int64_t resumeAt = end;
@@ -147,6 +145,20 @@ Byte PaperLoader::readChunks() {
     showWarning(formatText(kUnknownChunksFmt, {tag}, unknown));
   }
   return code;
+}
+
+Byte PaperLoader::readSavedSelection(Cardinal length) {
+  // The image size is checked against the load's limit before the record's reader allocates.
+  Byte r[72];
+  const std::int64_t at = m_s.position();
+  if (m_s.readAll(r, sizeof r) && (getLE16(r + 4) & 1) != 0) {
+    const Integer w = static_cast<Integer>(getLE32(r + 24)),
+                  h = static_cast<Integer>(getLE32(r + 28));
+    const Integer side = paperFileSideLimit();
+    if (w > side || h > side) return 29;
+  }
+  m_s.seek(at);
+  return loadMask(m_s, m_paper, length, m_ctx, m_dlg);
 }
 
 Byte PaperLoader::readLayerRecord(Cardinal length) {
@@ -288,7 +300,7 @@ Byte PaperLoader::readLayerTone() {
   if (isTag(b + 8, "ZPAT")) {
     const Cardinal L = getLE32(b + 12);
     if (std::int64_t(L) > remaining(m_s)) return 11;
-    code = readPatternRecord(m_s, L, pattern);
+    code = readPatternRecord(m_s, L, pattern, std::min(paperFileSideLimit(), kPatternMaxSide));
   }
   if (code != 0) pattern.reset();
   if (CLayerData* ld = m_paper.getLayer(index)) ld->SetTone(std::move(pattern));

@@ -53,5 +53,7 @@ inline std::u16string formatText(std::u16string_view fmt,
 
 // The file name without its folder, as UTF-16.
 std::u16string fileTitle(const std::string& path);
+// A regular file exists at the path.
+bool fileExists(const std::string& path);
 
 }  // namespace vg

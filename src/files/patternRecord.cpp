@@ -15,9 +15,6 @@ namespace vg {
 
 namespace {
 
-// The largest pattern image a record may ask for (pixels).
-constexpr std::int64_t kMaxPatternPixels = std::int64_t(4096) * 4096;
-
 Byte cutBack(TStream& s, std::int64_t at, Byte code) {
   if (code != 0) {
     s.seek(at);
@@ -69,7 +66,8 @@ Byte writePatternRecord(TStream& stream, const CPat8& pattern) {
   }
 }
 
-Byte readPatternRecord(TStream& stream, Cardinal length, std::unique_ptr<CPat8>& pattern) {
+Byte readPatternRecord(TStream& stream, Cardinal length, std::unique_ptr<CPat8>& pattern,
+                       Integer maxSide) {
   pattern.reset();
   const std::int64_t start = stream.position();
   auto fail = [&](Byte code) {
@@ -100,8 +98,7 @@ Byte readPatternRecord(TStream& stream, Cardinal length, std::unique_ptr<CPat8>&
     if (!stream.readAll(peek, sizeof peek)) return fail(9);
     stream.seek(at);
     const SImageChunkDesc pd = SImageChunkDesc::load(peek + 8);
-    if (pd.imgSize.x < 0 || pd.imgSize.y < 0 ||
-        std::int64_t(pd.imgSize.x) * pd.imgSize.y > kMaxPatternPixels ||
+    if (pd.imgSize.x < 0 || pd.imgSize.y < 0 || pd.imgSize.x > maxSide || pd.imgSize.y > maxSide ||
         std::int64_t(pd.rawSize) > std::int64_t(pd.imgSize.x) * pd.imgSize.y)
       return fail(13);
     SImageChunkDesc desc;

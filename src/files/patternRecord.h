@@ -14,6 +14,8 @@
 namespace vg {
 
 inline constexpr Integer kPatternChunkHead = 80;  // tag, length, header
+// The largest side of a pattern image a reader accepts by default.
+inline constexpr Integer kPatternMaxSide = 4096;
 
 // One record for a plain pattern or a tone: 0; 8 short write; 20 another kind; 3 an
 // exception. On failure the stream is cut back to where the record began.
@@ -25,6 +27,8 @@ Byte writePatternRecord(TStream& stream, const CPat8& pattern);
 // On failure the stream goes back to where it was and pattern stays nil. A record read whole
 // whose pattern could not be used (zoom not positive, an empty plain image, tone attributes
 // that lay out no cell) answers 0 with pattern nil: the pattern is dropped.
-Byte readPatternRecord(TStream& stream, Cardinal length, std::unique_ptr<CPat8>& pattern);
+// Images with a side above maxSide are refused with 13 before they are read.
+Byte readPatternRecord(TStream& stream, Cardinal length, std::unique_ptr<CPat8>& pattern,
+                       Integer maxSide = kPatternMaxSide);
 
 }  // namespace vg

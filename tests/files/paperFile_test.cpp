@@ -600,6 +600,61 @@ TEST(PaperFileLoad, BlockRunsOffTheGrid) {
   }
 }
 
+// A layer image of 128-pixel blocks (the file's blocks stay 32 pixels).
+class Block128 final : public CBlockImage {
+ public:
+  Block128(Integer w, Integer h) : CBlockImage(w, h, 4, 128) { enable = createBlocks(); }
+  bool initBlock(psBlockPack) override { return true; }
+  void* seekBlockPixel(Integer, Integer, bool) override { return nullptr; }
+  psBlockPack seekBlock(Integer, Integer, bool) override { return nullptr; }
+  Cardinal at(Integer x, Integer y) {
+    psBlockPack p = seekBlockBP(x / 128, y / 128, false);
+    return static_cast<const Cardinal*>(p->vAddr)[(y % 128) * 128 + x % 128];
+  }
+};
+
+TEST(PaperFileLoad, ColourRunOnLargeBlocksFillsOnlyItsSquare) {
+  Block128 img(200, 150);
+  ASSERT_TRUE(img.isEnable());
+  for (Integer by = 0; by < img.repSize.y; ++by)
+    for (Integer bx = 0; bx < img.repSize.x; ++bx) {
+      psBlockPack p = img.seekBlockBP(bx, by, false);
+      ASSERT_TRUE(img.commitBlock(p));
+      std::memset(p->vAddr, 0xAB, p->vLength);
+    }
+  // Two colour blocks at file blocks (0, 0) and (1, 0) of a grid 7 across.
+  std::vector<Byte> run(40 + 8, 0);
+  std::memcpy(run.data(), "ZBIM", 4);
+  putLE32(run.data() + 4, 32 + 8);
+  putLE32(run.data() + 8, 32);
+  putLE32(run.data() + 12, 32);
+  putLE32(run.data() + 16, 2);
+  putLE32(run.data() + 20, 2);
+  putLE32(run.data() + 28, 8);
+  putLE32(run.data() + 40, 0x11111111);
+  putLE32(run.data() + 44, 0x22222222);
+  TMemoryStream m(run);
+  Integer n = 0;
+  ASSERT_EQ(readBlockChunk(m, img, {7, 5}, 0, 35, n), 0);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(img.at(0, 0), 0x11111111u);
+  EXPECT_EQ(img.at(31, 31), 0x11111111u);
+  EXPECT_EQ(img.at(32, 0), 0x22222222u);
+  EXPECT_EQ(img.at(63, 31), 0x22222222u);
+  EXPECT_EQ(img.at(64, 0), 0xABABABABu);
+  EXPECT_EQ(img.at(0, 32), 0xABABABABu);
+  // A pixel run lands at its file block's offset inside the large block.
+  CBlockVMTC src(64, 64);
+  for (Integer y = 0; y < 64; ++y)
+    for (Integer x = 0; x < 64; ++x) src.setPixel(x, y, Cardinal(x + 1000 * y));
+  TMemoryStream runs;
+  ASSERT_EQ(writeBlockData(runs, src), 0);
+  runs.seek(0);
+  ASSERT_EQ(readBlockChunk(runs, img, {2, 2}, 0, 4, n), 0);
+  EXPECT_EQ(img.at(33, 40), Cardinal(33 + 1000 * 40));
+  EXPECT_EQ(img.at(64, 0), 0xABABABABu);
+}
+
 TEST(PaperFileLoad, TextLayerVersionTwoKeepsItsPixels) {
   DocBuilder doc(80, 60);
   CLayerData& t = *doc.at(0);
