@@ -10,6 +10,7 @@
 
 #include "document/paper.h"
 #include "events/eventSource.h"
+#include "files/codec/blockRuns.h"
 #include "files/codec/lh5.h"
 #include "layers/fontList.h"
 #include "layers/layerData.h"
@@ -29,79 +30,6 @@ std::int64_t remaining(const TStream& s) {
 
 bool skipTo(TStream& s, std::int64_t to) {
   return to <= s.size() && s.seek(to) && s.position() == to;
-}
-
-void blockHead(Byte* h, Cardinal kind, Integer count, Cardinal length, Cardinal packed,
-               Cardinal raw) {
-  std::memset(h, 0, kBlockChunkHeadSize);
-  std::memcpy(h, "ZBIM", 4);
-  putLE32(h + 4, length);
-  putLE32(h + 8, kFileBlockEdge);
-  putLE32(h + 12, kFileBlockEdge);
-  putLE32(h + 16, kind);
-  putLE32(h + 20, static_cast<Cardinal>(count));
-  putLE32(h + 24, packed);
-  putLE32(h + 28, raw);
-}
-
-// One deflate state for all runs of a save, reset for each run (the same bytes as a fresh
-// stream, without rebuilding the compressor's tables each time).
-class BlockDeflater {
- public:
-  BlockDeflater() { m_ok = deflateInit(&m_z, 1) == Z_OK; }
-  ~BlockDeflater() {
-    if (m_ok) deflateEnd(&m_z);
-  }
-  BlockDeflater(const BlockDeflater&) = delete;
-  BlockDeflater& operator=(const BlockDeflater&) = delete;
-
-  // The packed form of n bytes; nil when compression fails.
-  const std::vector<Byte>* pack(const Byte* data, std::size_t n) {
-    if (!m_ok || deflateReset(&m_z) != Z_OK) return nullptr;
-    m_out.resize(deflateBound(&m_z, static_cast<uLong>(n)));
-    m_z.next_in = const_cast<Byte*>(data);
-    m_z.avail_in = static_cast<uInt>(n);
-    m_z.next_out = m_out.data();
-    m_z.avail_out = static_cast<uInt>(m_out.size());
-    if (deflate(&m_z, Z_FINISH) != Z_STREAM_END) return nullptr;
-    m_out.resize(m_out.size() - m_z.avail_out);
-    return &m_out;
-  }
-
- private:
-  z_stream m_z{};
-  bool m_ok = false;
-  std::vector<Byte> m_out;
-};
-
-Byte writePackedRun(TStream& s, BlockDeflater& z, const CBlockVMTC& image, std::int64_t first,
-                    Integer count) {
-  std::unique_ptr<Byte[]> data;
-  const TPoint start{static_cast<Integer>(first % image.repSize.x),
-                     static_cast<Integer>(first / image.repSize.x)};
-  if (packBlockImages(data, image, image.repSize, start, count) != count) return 1;
-  const Cardinal raw = static_cast<Cardinal>(count) * kFileBlockBytes;
-  const std::vector<Byte>* packed = z.pack(data.get(), raw);
-  if (packed == nullptr) return 1;
-  const std::int64_t end = s.position() + kBlockChunkHeadSize + std::int64_t(packed->size());
-  const Cardinal pad = static_cast<Cardinal>((4 - (end & 3)) & 3);
-  Byte h[kBlockChunkHeadSize];
-  const Cardinal n = static_cast<Cardinal>(packed->size());
-  blockHead(h, 3, count, 32 + n + pad, n, raw);
-  if (!s.writeAll(h, sizeof h) || !s.writeAll(packed->data(), n) || !s.writeZeros(pad)) return 8;
-  return 0;
-}
-
-Byte writeColourRun(TStream& s, const CBlockVMTC& image, std::int64_t first, Integer count) {
-  std::unique_ptr<Byte[]> words;
-  const TPoint start{static_cast<Integer>(first % image.repSize.x),
-                     static_cast<Integer>(first / image.repSize.x)};
-  if (packBlockBgColors(words, image, image.repSize, start, count) != count) return 1;
-  const Cardinal bytes = 4 * static_cast<Cardinal>(count);
-  Byte h[kBlockChunkHeadSize];
-  blockHead(h, 2, count, 32 + bytes, 0, bytes);
-  if (!s.writeAll(h, sizeof h) || !s.writeAll(words.get(), bytes)) return 8;
-  return 0;
 }
 
 // The image block that holds file block (col, row) and the file block's offset inside it; nil
@@ -408,32 +336,7 @@ Byte writeTextLayerChunks(TStream& stream, const CLayerData& layer, const std::s
 
 Byte writeBlockData(TStream& stream, const CBlockVMTC& image) {
   if (image.BLOCK_UNIT != kFileBlockEdge) return 22;
-  const sSize grid = image.repSize;
-  const std::int64_t total = std::int64_t(grid.x) * grid.y;
-  std::int64_t runStart = 0;
-  Integer runLen = 0;
-  bool runCommitted = false;
-  BlockDeflater z;
-  auto flush = [&]() -> Byte {
-    if (runLen == 0) return 0;
-    const Byte c = runCommitted ? writePackedRun(stream, z, image, runStart, runLen)
-                                : writeColourRun(stream, image, runStart, runLen);
-    runStart += runLen;
-    runLen = 0;
-    return c;
-  };
-  for (std::int64_t b = 0; b < total; ++b) {
-    const SBlockPack* p =
-        image.seekBlockBP(static_cast<Integer>(b % grid.x), static_cast<Integer>(b / grid.x));
-    const bool committed = p->commit;
-    if (runLen > 0 && committed != runCommitted)
-      if (Byte c = flush(); c != 0) return c;
-    if (runLen == 0) runCommitted = committed;
-    ++runLen;
-    if (runCommitted && runLen == kMaxPackedRun)
-      if (Byte c = flush(); c != 0) return c;
-  }
-  return flush();
+  return writeBlockRuns(stream, image, "ZBIM", kFileBlockEdge);
 }
 
 Byte readBlockChunk(TStream& stream, CBlockImage& image, sSize grid, std::int64_t first,

@@ -30,7 +30,6 @@ inline constexpr Integer kTextHeadSize = 48;
 inline constexpr Integer kCharChunkSize = 242;
 inline constexpr Integer kCharChunkSizeV0 = 240;
 inline constexpr Integer kFileBlockEdge = 32;
-inline constexpr Integer kMaxPackedRun = 16;
 
 // 16 wrong tag, 17 wrong length (the u32 after the tag), else 0.
 Byte checkChunkHeader(const Byte* head, std::string_view tag, Cardinal length);

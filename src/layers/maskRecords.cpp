@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/codec/blockRuns.h"
 #include "files/codec/lh5.h"
 #include "layers/maskMngr.h"
 #include "platform/warning.h"
@@ -63,93 +64,6 @@ class CutBack {
   TStream& m_s;
   std::int64_t m_pos;
 };
-
-Byte padTo4(TStream& s) {
-  const std::int64_t pad = (4 - (s.position() & 3)) & 3;
-  return s.writeZeros(static_cast<std::size_t>(pad)) ? 0 : 8;
-}
-
-void runHeader(Byte* h, Cardinal kind, Integer count, Cardinal length, Cardinal packed,
-               Cardinal raw) {
-  std::memset(h, 0, kMaskBlockRunHeaderSize);
-  std::memcpy(h, "ZBMK", 4);
-  putLE32(h + 4, length);
-  putLE32(h + 8, kMaskRunEdge);
-  putLE32(h + 12, kMaskRunEdge);
-  putLE32(h + 16, kind);
-  putLE32(h + 20, static_cast<Cardinal>(count));
-  putLE32(h + 24, packed);
-  putLE32(h + 28, raw);
-}
-
-// One zlib level-1 compression stream for all the runs of a save: each run is a complete
-// zlib stream of its own, begun by a reset, which gives the same bytes as a fresh stream
-// without allocating and clearing the compressor's tables for every run.
-class RunDeflater {
- public:
-  RunDeflater() { m_ok = deflateInit(&m_z, 1) == Z_OK; }
-  ~RunDeflater() {
-    if (m_ok) deflateEnd(&m_z);
-  }
-  RunDeflater(const RunDeflater&) = delete;
-  RunDeflater& operator=(const RunDeflater&) = delete;
-
-  // n bytes straight into the stream; answers the bytes written or -1.
-  std::int64_t into(TStream& s, const Byte* data, std::size_t n) {
-    if (!m_ok || (m_used && deflateReset(&m_z) != Z_OK)) return -1;
-    m_used = true;
-    m_z.next_in = const_cast<Byte*>(data);
-    m_z.avail_in = static_cast<uInt>(n);
-    std::int64_t total = 0;
-    int r = Z_OK;
-    do {
-      m_z.next_out = m_out;
-      m_z.avail_out = sizeof(m_out);
-      r = deflate(&m_z, Z_FINISH);
-      const std::size_t got = sizeof(m_out) - m_z.avail_out;
-      if (r == Z_STREAM_ERROR || s.write(m_out, got) != got) return -1;
-      total += static_cast<std::int64_t>(got);
-    } while (r != Z_STREAM_END);
-    return total;
-  }
-
- private:
-  z_stream m_z{};
-  bool m_ok = false;
-  bool m_used = false;
-  Byte m_out[16384];
-};
-
-Byte writePackedRun(TStream& s, RunDeflater& z, const CBlockVCH& image, TPoint start,
-                    Integer count) {
-  std::unique_ptr<Byte[]> data;
-  if (packBlockImages(data, image, image.repSize, start, count) != count) return 1;
-  const std::int64_t h = s.position();
-  Byte hdr[kMaskBlockRunHeaderSize];
-  const Cardinal raw = static_cast<Cardinal>(count) * kBlockBytes;
-  runHeader(hdr, 3, count, 32, 0, raw);
-  if (!s.writeAll(hdr, sizeof(hdr))) return 8;
-  const std::int64_t packed = z.into(s, data.get(), raw);
-  if (packed < 0) return 8;
-  const std::int64_t before = s.position();
-  if (Byte c = padTo4(s); c != 0) return c;
-  const std::int64_t pad = s.position() - before;
-  const std::int64_t end = s.position();
-  runHeader(hdr, 3, count, static_cast<Cardinal>(32 + packed + pad), static_cast<Cardinal>(packed),
-            raw);
-  if (!s.seek(h) || !s.writeAll(hdr, sizeof(hdr)) || !s.seek(end)) return 8;
-  return 0;
-}
-
-Byte writeUniformRun(TStream& s, const CBlockVCH& image, TPoint start, Integer count) {
-  std::unique_ptr<Byte[]> words;
-  if (packBlockBgColors(words, image, image.repSize, start, count) != count) return 1;
-  Byte hdr[kMaskBlockRunHeaderSize];
-  const Cardinal bytes = 4 * static_cast<Cardinal>(count);
-  runHeader(hdr, 2, count, 32 + bytes, 0, bytes);
-  if (!s.writeAll(hdr, sizeof(hdr)) || !s.writeAll(words.get(), bytes)) return 8;
-  return 0;
-}
 
 // Skips n bytes of the stream; false when they are not there.
 bool skip(TStream& s, std::int64_t n) {
@@ -243,32 +157,7 @@ bool inflateExactly(const Byte* packed, std::size_t n, Byte* raw, std::size_t ra
 // Writing
 
 Byte saveMaskBlocks(TStream& stream, const CBlockVCH& image) {
-  const sSize grid = image.repSize;
-  const std::int64_t total = std::int64_t(grid.x) * grid.y;
-  std::int64_t runStart = 0;
-  Integer runLen = 0;
-  bool runCommitted = false;
-  RunDeflater z;
-  auto flush = [&]() -> Byte {
-    if (runLen == 0) return 0;
-    const TPoint start{static_cast<Integer>(runStart % grid.x),
-                       static_cast<Integer>(runStart / grid.x)};
-    const Byte c = runCommitted ? writePackedRun(stream, z, image, start, runLen)
-                                : writeUniformRun(stream, image, start, runLen);
-    runStart += runLen;
-    runLen = 0;
-    return c;
-  };
-  for (std::int64_t b = 0; b < total; ++b) {
-    const SBlockPack* p =
-        image.seekBlockBP(static_cast<Integer>(b % grid.x), static_cast<Integer>(b / grid.x));
-    const bool committed = p->commit;
-    if (runLen > 0 && (committed != runCommitted || (committed && runLen == kMaskRunMaxPacked)))
-      if (Byte c = flush(); c != 0) return c;
-    if (runLen == 0) runCommitted = committed;
-    ++runLen;
-  }
-  return flush();
+  return writeBlockRuns(stream, image, "ZBMK", kMaskRunEdge);
 }
 
 Byte saveMaskRecord(TStream& stream, sSize paperSize, const CMaskData* md) {

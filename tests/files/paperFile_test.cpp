@@ -132,11 +132,11 @@ std::vector<Byte> layerBytes(const CLayerData& ld) {
   return m.bytes();
 }
 
-std::vector<Byte> chunk(const char* tag, std::vector<Byte> body) {
-  std::vector<Byte> b(8);
+std::vector<Byte> chunk(const char* tag, const std::vector<Byte>& body) {
+  std::vector<Byte> b(8 + body.size());
   std::memcpy(b.data(), tag, 4);
   putLE32(b.data() + 4, static_cast<Cardinal>(body.size()));
-  b.insert(b.end(), body.begin(), body.end());
+  if (!body.empty()) std::memcpy(b.data() + 8, body.data(), body.size());
   return b;
 }
 
@@ -330,7 +330,9 @@ TEST(PaperFileGolden, BlockRuns) {
     const auto& b = s.bytes();
     while (at < b.size()) {
       const Cardinal len = getLE32(b.data() + at + 4);
-      if (getLE32(b.data() + at + 16) == 3) EXPECT_EQ((at + 8 + len) % 4, 0u) << shift;
+      if (getLE32(b.data() + at + 16) == 3) {
+        EXPECT_EQ((at + 8 + len) % 4, 0u) << shift;
+      }
       at += 8 + len;
     }
   }
