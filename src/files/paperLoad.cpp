@@ -119,7 +119,7 @@ Byte PaperLoader::readChunks() {
       code = 2;
       Byte rest[kCharChunkSize - 8];
       if (m_s.readAll(rest, sizeof rest))
-        end = start + kCharChunkSize + getLE16(rest + kCharOutlineSizeAt - 8);
+        end = start + kCharChunkSize + getLE16(rest + (kCharOutlineSizeAt - 8));
     } else if (isTag(h, "ZBIM") || isTag(h, "ZBMK") || isTag(h, "ZLTC")) {
       code = 2;
     } else if (isTag(h, "ZTNL")) {
