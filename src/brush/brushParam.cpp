@@ -13,79 +13,62 @@ namespace vg {
 static_assert(std::endian::native == std::endian::little,
               "the brush record's byte layout is little-endian");
 
-void TBrushParam::Init() {
-  std::memset(static_cast<void*>(this), 0, sizeof(*this));
-  constexpr Integer kTrue = -1;
-  mode = 0;
-  diameter = 1.0f;
-  roundness = 1.0f;
-  angle = 0;
-  hardness = 0;
-  minimumDiameter = 0;
-  opacity = 1.0f;
-  space = 10.0f;
-  smooth = 2;
-  antiAlias = kTrue;
-  pressureGamma = 1.0f;
-  color = sBGRA::fromWord(0);
-  bgcolor = sBGRA::fromWord(0xFFFFFFFFu);
-  mixColor = kTrue;
-  diameterChange = kTrue;
-  opacityChange = kTrue;
-  autoCalcSpace = kTrue;
-  angleDirection = 0;
-  sprayBiplane = kTrue;
-  drawPattern = 0;
-  nibPatternWidth = 1.0f;
-  nibPatternScale = 1.0f;
-  nibPatternRipmap = nullptr;
-}
-
 namespace {
 
 enum class FieldKind : Byte { ByteInt, Float, Int, LongBool, Colour, Ignored };
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kTrue = 1;  // LongBool default: stored as -1
+
+// A field of the record: where it lies, how values convert, what Init writes and, when
+// bounded, the range a written value is brought into (a NaN falls to the minimum). Only the
+// fields the renderer's tables and buffers index are bounded.
 struct FieldRow {
   std::size_t offset;
   FieldKind kind;
+  double def;
+  bool bounded = false;
+  double min = -kInf;
+  double max = kInf;
 };
 
 // One row per TBrushParamType, in its order.
 // clang-format off
 constexpr FieldRow kFields[kBrushParamTypeCount] = {
-    {offsetof(TBrushParam, mode), FieldKind::ByteInt},
-    {offsetof(TBrushParam, diameter), FieldKind::Float},
-    {offsetof(TBrushParam, roundness), FieldKind::Float},
-    {offsetof(TBrushParam, angle), FieldKind::Float},
-    {offsetof(TBrushParam, hardness), FieldKind::Float},
-    {offsetof(TBrushParam, minimumDiameter), FieldKind::Float},
-    {offsetof(TBrushParam, opacity), FieldKind::Float},
-    {offsetof(TBrushParam, space), FieldKind::Float},
-    {offsetof(TBrushParam, smooth), FieldKind::Int},
-    {offsetof(TBrushParam, antiAlias), FieldKind::LongBool},
-    {offsetof(TBrushParam, color), FieldKind::Colour},
-    {offsetof(TBrushParam, bgcolor), FieldKind::Colour},
-    {offsetof(TBrushParam, mixColor), FieldKind::LongBool},
-    {offsetof(TBrushParam, colorMixIntensity), FieldKind::Float},
-    {offsetof(TBrushParam, colorMixInfluence), FieldKind::Float},
-    {offsetof(TBrushParam, waterEdgeIntensity), FieldKind::Float},
-    {offsetof(TBrushParam, effectIntensity), FieldKind::Float},
-    {offsetof(TBrushParam, diameterChange), FieldKind::LongBool},
-    {offsetof(TBrushParam, opacityChange), FieldKind::LongBool},
-    {offsetof(TBrushParam, autoCalcSpace), FieldKind::LongBool},
-    {offsetof(TBrushParam, angleDirection), FieldKind::LongBool},
-    {offsetof(TBrushParam, sprayBiplane), FieldKind::LongBool},
-    {offsetof(TBrushParam, drawPattern), FieldKind::LongBool},
-    {offsetof(TBrushParam, nibPatternWidth), FieldKind::Float},
-    {offsetof(TBrushParam, nibPatternScale), FieldKind::Float},
-    {offsetof(TBrushParam, nibPatternRipmap), FieldKind::Ignored},
-    {offsetof(TBrushParam, diameterJitter), FieldKind::Float},
-    {offsetof(TBrushParam, opacityJitter), FieldKind::Float},
-    {offsetof(TBrushParam, roundnessJitter), FieldKind::Float},
-    {offsetof(TBrushParam, angleJitter), FieldKind::Float},
-    {offsetof(TBrushParam, sprayJitter), FieldKind::Float},
-    {offsetof(TBrushParam, hueJitter), FieldKind::Float},
-    {offsetof(TBrushParam, saturationJitter), FieldKind::Float},
+    //  field                                       kind                 default     bounded  min                 max
+    {offsetof(TBrushParam, mode),                   FieldKind::ByteInt,  0},
+    {offsetof(TBrushParam, diameter),               FieldKind::Float,    1.0},
+    {offsetof(TBrushParam, roundness),              FieldKind::Float,    1.0,        true,    kBrushMinRoundness, kInf},
+    {offsetof(TBrushParam, angle),                  FieldKind::Float,    0},
+    {offsetof(TBrushParam, hardness),               FieldKind::Float,    0,          true,    0.0,                1.0},
+    {offsetof(TBrushParam, minimumDiameter),        FieldKind::Float,    0},
+    {offsetof(TBrushParam, opacity),                FieldKind::Float,    1.0},
+    {offsetof(TBrushParam, space),                  FieldKind::Float,    10.0},
+    {offsetof(TBrushParam, smooth),                 FieldKind::Int,      2,          true,    0,                  kBrushMaxSmooth},
+    {offsetof(TBrushParam, antiAlias),              FieldKind::LongBool, kTrue},
+    {offsetof(TBrushParam, color),                  FieldKind::Colour,   0},
+    {offsetof(TBrushParam, bgcolor),                FieldKind::Colour,   0xFFFFFFFF},
+    {offsetof(TBrushParam, mixColor),               FieldKind::LongBool, kTrue},
+    {offsetof(TBrushParam, colorMixIntensity),      FieldKind::Float,    0},
+    {offsetof(TBrushParam, colorMixInfluence),      FieldKind::Float,    0},
+    {offsetof(TBrushParam, waterEdgeIntensity),     FieldKind::Float,    0},
+    {offsetof(TBrushParam, effectIntensity),        FieldKind::Float,    0},
+    {offsetof(TBrushParam, diameterChange),         FieldKind::LongBool, kTrue},
+    {offsetof(TBrushParam, opacityChange),          FieldKind::LongBool, kTrue},
+    {offsetof(TBrushParam, autoCalcSpace),          FieldKind::LongBool, kTrue},
+    {offsetof(TBrushParam, angleDirection),         FieldKind::LongBool, 0},
+    {offsetof(TBrushParam, sprayBiplane),           FieldKind::LongBool, kTrue},
+    {offsetof(TBrushParam, drawPattern),            FieldKind::LongBool, 0},
+    {offsetof(TBrushParam, nibPatternWidth),        FieldKind::Float,    1.0},
+    {offsetof(TBrushParam, nibPatternScale),        FieldKind::Float,    1.0},
+    {offsetof(TBrushParam, nibPatternRipmap),       FieldKind::Ignored,  0},
+    {offsetof(TBrushParam, diameterJitter),         FieldKind::Float,    0},
+    {offsetof(TBrushParam, opacityJitter),          FieldKind::Float,    0},
+    {offsetof(TBrushParam, roundnessJitter),        FieldKind::Float,    0},
+    {offsetof(TBrushParam, angleJitter),            FieldKind::Float,    0},
+    {offsetof(TBrushParam, sprayJitter),            FieldKind::Float,    0},
+    {offsetof(TBrushParam, hueJitter),              FieldKind::Float,    0},
+    {offsetof(TBrushParam, saturationJitter),       FieldKind::Float,    0},
 };
 // clang-format on
 
@@ -154,31 +137,60 @@ void store(TBrushParam& p, std::size_t offset, T value) {
   std::memcpy(reinterpret_cast<Byte*>(&p) + offset, &value, sizeof(T));
 }
 
-// Keeps hardness, roundness and smooth within what the tables and buffers take; other fields
-// are left alone. Written so that NaN falls to the safe end.
+template <class T>
+T load(const TBrushParam& p, std::size_t offset) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const Byte*>(&p) + offset, sizeof(T));
+  return v;
+}
+
+// Brings a bounded field within its row's range; other fields are left alone. Written so that
+// NaN falls to the minimum.
 void clampField(TBrushParam& p, TBrushParamType type) {
-  switch (type) {
-    case bptHardness: {
-      const Single h = p.hardness;
-      p.hardness = (h >= 0.0f) ? (h <= 1.0f ? h : 1.0f) : 0.0f;
+  const FieldRow& row = kFields[type];
+  if (!row.bounded) return;
+  if (row.kind == FieldKind::Float) {
+    const Single v = load<Single>(p, row.offset);
+    const Single lo = static_cast<Single>(row.min), hi = static_cast<Single>(row.max);
+    store(p, row.offset, (v >= lo) ? (v <= hi ? v : hi) : lo);
+  } else if (row.kind == FieldKind::Int) {
+    const Integer v = load<Integer>(p, row.offset);
+    const Integer lo = static_cast<Integer>(row.min), hi = static_cast<Integer>(row.max);
+    store(p, row.offset, v < lo ? lo : (v > hi ? hi : v));
+  }
+}
+
+// Writes a row's default in the field's own form.
+void storeDefault(TBrushParam& p, const FieldRow& row) {
+  switch (row.kind) {
+    case FieldKind::ByteInt:
+      store(p, row.offset, static_cast<Byte>(row.def));
       break;
-    }
-    case bptRoundness: {
-      const Single r = p.roundness;
-      if (!(r >= kBrushMinRoundness)) p.roundness = kBrushMinRoundness;
+    case FieldKind::Float:
+      store(p, row.offset, static_cast<Single>(row.def));
       break;
-    }
-    case bptSmooth: {
-      const Integer v = p.smooth;
-      p.smooth = v < 0 ? 0 : (v > kBrushMaxSmooth ? kBrushMaxSmooth : v);
+    case FieldKind::Int:
+      store(p, row.offset, static_cast<Integer>(row.def));
       break;
-    }
-    default:
+    case FieldKind::LongBool:
+      store(p, row.offset, static_cast<Integer>(row.def != 0 ? -1 : 0));
+      break;
+    case FieldKind::Colour:
+      store(p, row.offset, static_cast<Cardinal>(row.def));
+      break;
+    case FieldKind::Ignored:
       break;
   }
 }
 
 }  // namespace
+
+void TBrushParam::Init() {
+  std::memset(static_cast<void*>(this), 0, sizeof(*this));
+  for (const FieldRow& row : kFields) storeDefault(*this, row);
+  pressureGamma = 1.0f;  // the drawing window's own field, not a recorded one
+  nibPatternRipmap = nullptr;
+}
 
 bool TBrushParam::SetField(TBrushParamType type, const TBrushParamValue& value) {
   if (static_cast<int>(type) >= kBrushParamTypeCount) return false;
@@ -227,9 +239,7 @@ bool TBrushParam::SetField(TBrushParamType type, const TBrushParamValue& value) 
 }
 
 void TBrushParam::ClampToTables() {
-  clampField(*this, bptHardness);
-  clampField(*this, bptRoundness);
-  clampField(*this, bptSmooth);
+  for (int t = 0; t < kBrushParamTypeCount; ++t) clampField(*this, static_cast<TBrushParamType>(t));
 }
 
 TBrushParam::Bytes TBrushParam::Serialize() const {

@@ -11,6 +11,7 @@
 
 #include "brush/nibPattern.h"
 #include "core/penPixel.h"
+#include "core/vtcBlendRows.h"
 #include "core/TrueCnvs.h"
 #include "core/blocks.h"
 #include "core/channel.h"
@@ -1118,34 +1119,9 @@ void putPixelStdRunRef(psBGRA dst, Integer n, Cardinal col, Cardinal w) {
   for (Integer k = 0; k < n; ++k) putPixelStd(dst + k, col, w);
 }
 
+// The packed normal put lives with the image core's row kernels; these are its brush names.
 void putPixelStdRun(psBGRA dst, Integer n, Cardinal col, Cardinal w) {
-  if (w == 0) return;
-  Integer k = 0;
-  const __m128i alpha = _mm_set1_epi32(Integer(0xFF000000u));
-  if (w == 255) {
-    const __m128i c = _mm_set1_epi32(Integer(col & 0x00FFFFFFu));
-    for (; k + 4 <= n; k += 4) {
-      __m128i* p = reinterpret_cast<__m128i*>(dst + k);
-      _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(p), alpha), c));
-    }
-  } else if (w < 255) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i iw = _mm_set1_epi16(short(255 - w));
-    const __m128i cw = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), zero),
-                                       _mm_set1_epi16(short(w)));
-    for (; k + 4 <= n; k += 4) {
-      __m128i* p = reinterpret_cast<__m128i*>(dst + k);
-      const __m128i d = _mm_loadu_si128(p);
-      const __m128i lo =
-          div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iw), cw));
-      const __m128i hi =
-          div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iw), cw));
-      // Alpha is kept.
-      _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(alpha, _mm_packus_epi16(lo, hi)),
-                                       _mm_and_si128(d, alpha)));
-    }
-  }
-  for (; k < n; ++k) putPixelStdInline(dst + k, col, w);
+  vtcrows::stdRowConst(dst, col, n, w);
 }
 
 void putPixelStdWeightsRef(psBGRA dst, Cardinal col, const Byte* w, Integer n) {
@@ -1153,29 +1129,7 @@ void putPixelStdWeightsRef(psBGRA dst, Cardinal col, const Byte* w, Integer n) {
 }
 
 void putPixelStdWeights(psBGRA dst, Cardinal col, const Byte* w, Integer n) {
-  // The one lerp covers weights 0 and 255 too: (d * 255) / 255 by the 8-bit product is d,
-  // and (c * 255) / 255 is c.
-  const __m128i zero = _mm_setzero_si128(), v255 = _mm_set1_epi16(255);
-  const __m128i alpha = _mm_set1_epi32(Integer(0xFF000000u));
-  const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), zero);
-  Integer k = 0;
-  for (; k + 4 <= n; k += 4) {
-    Integer w4;
-    std::memcpy(&w4, w + k, 4);
-    const __m128i w16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(w4), zero);  // w0 w1 w2 w3 as words
-    const __m128i w2 = _mm_unpacklo_epi16(w16, w16);                     // w0 w0 w1 w1 ...
-    const __m128i wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
-    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
-    const __m128i d = _mm_loadu_si128(p);
-    auto half = [&](__m128i d16, __m128i ww) {
-      return div255Epu16(
-          _mm_add_epi16(_mm_mullo_epi16(c16, ww), _mm_mullo_epi16(d16, _mm_sub_epi16(v255, ww))));
-    };
-    const __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(d, zero), wlo),
-                                         half(_mm_unpackhi_epi8(d, zero), whi));
-    _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(alpha, out), _mm_and_si128(d, alpha)));
-  }
-  for (; k < n; ++k) putPixelStdInline(dst + k, col, w[k]);
+  vtcrows::stdRowConstWeights(dst, col, w, n);
 }
 
 // ---------------------------------------------------------------------------------------
