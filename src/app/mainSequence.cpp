@@ -20,6 +20,7 @@
 #include "app/plainFrame.h"
 #include "app/singleInstance.h"
 #include "events/eventFactories.h"
+#include "files/paperEventLink.h"
 #include "platform/platform.h"
 #include "platform/qt/qtAppFilter.h"
 #include "platform/qt/qtDisplaySurface.h"
@@ -90,10 +91,11 @@ int run(int& argc, char** argv) {
   hooks.showWarning = &showEngineWarning;
   platform::installHooks(hooks);
   // The progress dialog of long file operations, and every document's ruler list, event
-  // recorder and event player.
+  // recorder and event player; document files store and continue the recording.
   ui::installProgressHooks();
   installRulerListFactory();
   installEventFactories();
+  installPaperEventLink();
   platform::qt::AppEventFilter::instance();  // key state is tracked from the first event on
   // From here a quit request waits for the message loop, which then closes the windows.
   QuitOnSignal quit;

@@ -19,7 +19,7 @@ namespace vg {
 
 class TPaper;
 class CEventRecorder;
-class CEventMngr;
+class TProgressDlg;
 
 // Content flags of the header (offset 24). The caller of savePaperFile gives the first five;
 // the header writer adds the others from the document.
@@ -52,19 +52,18 @@ Byte loadPaperStream(TStream& stream, TPaper& paper, const std::string& name);
 // 4 no such file, 6 cannot be opened, 3 an exception, else readPaperHeader's code.
 Byte readPaperFileHeader(const std::string& path, SPaperHeader& header);
 
-// What the document file needs of a document's event recording. The library that joins the
-// recorder and the player to the document installs it at start-up; without one a save stores
-// no event data (the header does not claim any) and a load checks the stored events and drops
-// them.
+// What the document file needs of a document's event recording. The start-up installs the one
+// over the event library (installPaperEventLink); without one a save stores no event data (the
+// header does not claim any) and a load checks the stored events and drops them.
 class IPaperEventLink {
  public:
   virtual ~IPaperEventLink() = default;
   // The recorder whose closed events a save stores; nil when the document records none.
   virtual CEventRecorder* recorder(TPaper& paper) = 0;
-  // The player the stored events are read into; nil when none can be had.
-  virtual CEventMngr* player(TPaper& paper) = 0;
-  // The stored events were read into the player: recording goes on after them.
-  virtual void changeToEventAppendMode(TPaper& paper) = 0;
+  // Reads the event data at the stream's position (its chunk head) and makes it the document's
+  // recording, which goes on after it (append mode). 0, or the reader's code with the stream
+  // back at the chunk head.
+  virtual Byte appendEventData(TPaper& paper, TStream& stream, TProgressDlg* dlg) = 0;
   // The stored events could not be read: the document's recording stops.
   virtual void stopRecording(TPaper& paper) = 0;
 };

@@ -311,16 +311,16 @@ Byte PaperLoader::readEventData(std::int64_t chunkStart) {
   progressSetMsg2(m_dlg, formatText(kLoadingFmt, {kEventWord}));
   m_s.seek(chunkStart);
   IPaperEventLink* link = paperEventLink();
-  CEventMngr* player = link != nullptr ? link->player(m_paper) : nullptr;
-  if (link == nullptr) {
+  Byte code = 0;
+  if (link != nullptr) {
+    // The stored events become the document's recording, which goes on after them.
+    code = link->appendEventData(m_paper, m_s, m_dlg);
+  } else {
     m_discard = std::make_unique<CEventMngr>(nullptr);
-    if (m_discard->start(nullptr, nullptr, 8, 8)) player = m_discard.get();
+    CEventMngr* player = m_discard->start(nullptr, nullptr, 8, 8) ? m_discard.get() : nullptr;
+    code = readDocEventData(m_s, player, m_dlg);
   }
-  const Byte code = readDocEventData(m_s, player, m_dlg);
-  if (code == 0) {
-    if (link != nullptr) link->changeToEventAppendMode(m_paper);
-    return 0;
-  }
+  if (code == 0) return 0;
   m_s.seek(chunkStart + 8);
   if (code == kEvdInvalidBlock) {
     showWarning(kInvalidEventBlockText);

@@ -220,8 +220,11 @@ struct TestEventLink final : IPaperEventLink {
     return b;
   }
   CEventRecorder* recorder(TPaper&) override { return &rec; }
-  CEventMngr* player(TPaper&) override { return &play; }
-  void changeToEventAppendMode(TPaper&) override { ++appended; }
+  Byte appendEventData(TPaper&, TStream& s, TProgressDlg* dlg) override {
+    const Byte code = readDocEventData(s, &play, dlg);
+    if (code == 0) ++appended;
+    return code;
+  }
   void stopRecording(TPaper&) override { ++stopped; }
 
   CEventRecorder rec{nullptr};
