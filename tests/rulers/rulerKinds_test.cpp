@@ -329,6 +329,21 @@ TEST(CircleRuler, TurnsFlipsAndDamagedRadii) {
   EXPECT_TRUE(im.set(300, 200) && im.set(100, 200) && im.set(200, 300));
 }
 
+TEST(CircleRuler, HandlesFarOffTheViewAreNotDrawn) {
+  // View positions a damaged file or a huge zoom can give: near the ends of the integer range,
+  // beyond it, and not numbers. Those handles are left out; the others are drawn.
+  const Single nan = std::numeric_limits<Single>::quiet_NaN();
+  const TPointF far[] = {{-2147483520.0f, 100}, {100, 2147483520.0f}, {3e9f, -3e9f}, {nan, 50}};
+  for (const TPointF p : far) {
+    TCircleRulerData c = circle();
+    c.viewData().ctrlTop.pos = p;
+    Image im(400, 400);
+    c.drawRuler(im.img, 0, 1, false, false, true);
+    EXPECT_TRUE(im.set(200, 300 - 5));   // the bottom handle's outline
+    EXPECT_FALSE(im.set(200, 100 - 5));  // nothing at the top handle's place
+  }
+}
+
 TEST(PerspectiveRuler, OnePointLayout) {
   TPerspectiveData p(false);
   p.initOnePointParam({0, 0, 1000, 800});
