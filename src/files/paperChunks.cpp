@@ -398,7 +398,9 @@ Byte readBlockChunk(TStream& stream, CBlockImage& image, sSize grid, std::int64_
     } catch (const std::bad_alloc&) {
       return 1;
     }
-    lh5Decompress(in.data(), in.size(), out.data(), out.size());
+    // A stream that ends early or is damaged keeps what the decoder delivered and zeros after
+    // it, like a short inflate: the layer keeps every pixel that could be read.
+    (void)lh5Decompress(in.data(), in.size(), out.data(), out.size());
     for (std::int64_t i = 0; i < count; ++i)
       if (Byte c = placePixels(image, grid, first + i, out.data() + i * kFileBlockBytes); c != 0)
         return c;

@@ -25,6 +25,7 @@
 #include "core/patternHeader.h"
 #include "events/eventData.h"
 #include "events/eventRecorder.h"
+#include "files/codec/lh5.h"
 #include "files/patternRecord.h"
 #include "layers/fontList.h"
 #include "layers/layerData.h"
@@ -602,6 +603,60 @@ TEST(PaperFileLoad, BlockRunsOffTheGrid) {
     TMemoryStream m(b);
     EXPECT_EQ(readBlockData(m, dst, {2, 1}), 0);
     EXPECT_EQ(dst.getColor(1, 1), 0x11223344u);
+  }
+}
+
+TEST(PaperFileLoad, Lh5RunsAndDamagedOnes) {
+  // Older files pack pixel runs with LH5 (kind 1). A stream that ends early or is damaged keeps
+  // what the decoder delivered, zeros after it, and is no error (as a short inflate).
+  std::vector<Byte> raw(2 * 4096);
+  Cardinal h = 12345;
+  for (std::size_t i = 0; i < raw.size(); i += 4) {
+    h = h * 1103515245u + 12345u;
+    putLE32(raw.data() + i, h ^ (h >> 13));
+  }
+  std::size_t size = 0;
+  Byte* buf = nullptr;
+  const Cardinal n = lh5Compress(raw.data(), raw.size(), &buf, &size);
+  ASSERT_GT(n, 1000u);
+  const std::vector<Byte> packed(buf, buf + n);
+  std::free(buf);
+  const auto run = [](std::vector<Byte> data) {
+    std::vector<Byte> b(40, 0);
+    std::memcpy(b.data(), "ZBIM", 4);
+    putLE32(b.data() + 4, Cardinal(32 + data.size()));
+    putLE32(b.data() + 8, 32);
+    putLE32(b.data() + 12, 32);
+    putLE32(b.data() + 16, 1);
+    putLE32(b.data() + 20, 2);
+    putLE32(b.data() + 24, Cardinal(data.size()));
+    putLE32(b.data() + 28, 2 * 4096);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+  };
+  const auto pixel = [&](Integer x, Integer y) {
+    return getLE32(raw.data() + (x / 32) * 4096 + (y * 32 + x % 32) * 4);
+  };
+  struct Case {
+    const char* what;
+    std::vector<Byte> data;
+    bool whole;
+  };
+  std::vector<Byte> damaged = packed;
+  for (std::size_t i = 0; i < 4; ++i) damaged[i] = 0xFF;  // a table that cannot be a code
+  const Case cases[] = {{"whole", packed, true},
+                        {"cut in half", {packed.begin(), packed.begin() + n / 2}, false},
+                        {"damaged tables", damaged, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CBlockVMTC dst(64, 32);
+    TMemoryStream m(run(c.data));
+    ASSERT_EQ(readBlockData(m, dst, {2, 1}), 0);
+    EXPECT_EQ(m.position(), m.size());
+    EXPECT_EQ(dst.getColor(63, 31), c.whole ? pixel(63, 31) : 0u);
+    if (c.data.size() == n / 2) {
+      EXPECT_EQ(dst.getColor(5, 3), pixel(5, 3));
+    }
   }
 }
 
