@@ -47,6 +47,7 @@ std::unique_ptr<TSelectTransform> makeTransform(const Scene& s, Word ratio) {
 void BM_InversePos(benchmark::State& st) {
   const Scene s = scene(Integer(st.range(0)), Integer(st.range(1)));
   auto t = makeTransform(s, Word(st.range(2)));
+  t->calcInversePos(0, true);  // every form: one call outside the timing (first-touch pages)
   for (auto _ : st) {
     t->calcInversePos(0, true);
     benchmark::ClobberMemory();
@@ -58,6 +59,7 @@ void BM_TransformInfoApply(benchmark::State& st) {
   const Scene s = scene(Integer(st.range(0)), Integer(st.range(1)));
   auto t = makeTransform(s, Word(st.range(2)));
   Integer mx, my;
+  t->calcTransformInfoApply(mx, my);
   for (auto _ : st) {
     t->calcTransformInfoApply(mx, my);
     benchmark::ClobberMemory();
@@ -69,6 +71,7 @@ void BM_TransformInfoPreview(benchmark::State& st) {
   const Scene s = scene(Integer(st.range(0)), Integer(st.range(1)));
   auto t = makeTransform(s, Word(st.range(2)));
   Integer mx, my;
+  t->calcTransformInfoPreview(mx, my);  // allocates the rectangle layout
   for (auto _ : st) {
     t->calcTransformInfoPreview(mx, my);
     benchmark::ClobberMemory();
@@ -105,6 +108,7 @@ void BM_PixmanProjectiveNearest(benchmark::State& st) {
   pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, s.W, s.H, nullptr, 0);
   pixman_image_set_transform(src, &xf);
   pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, s.W, s.H);
   for (auto _ : st) {
     pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, s.W, s.H);
     benchmark::ClobberMemory();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "transform/inverseMappingDetail.h"
+#include "transform/mappingLanes.h"
 
 namespace vg {
 
@@ -129,12 +130,68 @@ namespace {
 
 enum class Ratio { Bilinear, Blend, Projective };
 
+// Pixels are taken in runs: the sums of a run are walked serially (each one rounded in the
+// written order), then divided and converted four lanes at a time.
+constexpr Integer kRun = 64;
+
+// The projective numerators and denominator along a row, advanced by a, d and g per pixel.
+struct ProjectiveWalk {
+  Single nx, ny, den;
+  Single a, d, g;
+  // The sums of the next m pixels; the walk moves past them.
+  void take(Integer m, Single* x, Single* y, Single* w) {
+    for (Integer i = 0; i < m; ++i) {
+      x[i] = nx;
+      y[i] = ny;
+      w[i] = den;
+      nx = nx + a;
+      ny = ny + d;
+      den = den + g;
+    }
+  }
+};
+
+// Centres of the next m (<= kRun) pixels of the walk: round((n * scale) / den) offset by off.
+void projectiveCentres(ProjectiveWalk& w, Single scale, TPoint off, Integer m, TTransformInfo* out) {
+  alignas(16) Single X[kRun], Y[kRun], D[kRun];
+  w.take(m, X, Y, D);
+  Integer i = 0;
+#ifdef VG_MAPPING_LANES
+  using namespace mapping_lanes;
+  const __m128 sc = _mm_set1_ps(scale);
+  for (; i + 4 <= m; i += 4) {
+    const __m128 d = _mm_load_ps(D + i);
+    const __m128i cx = roundPos4(_mm_div_ps(_mm_mul_ps(_mm_load_ps(X + i), sc), d));
+    const __m128i cy = roundPos4(_mm_div_ps(_mm_mul_ps(_mm_load_ps(Y + i), sc), d));
+    storeCentres4(out + i, offsetPos4(cx, off.x), offsetPos4(cy, off.y));
+  }
+#endif
+  for (; i < m; ++i)
+    out[i].tiTransformCenter = {offsetPos(roundPos((X[i] * scale) / D[i]), off.x),
+                                offsetPos(roundPos((Y[i] * scale) / D[i]), off.y)};
+}
+
+// Ratio 100: the projective centres (offsetPos by 0 changes nothing, so the older arithmetic
+// shares the path).
+void projectivePosRows(const LevelSetup& s, Single scale, TPoint off, const sRect& rect,
+                       TTransformInfo* out, std::ptrdiff_t stride) {
+  const HomographyParam& h = s.hom64;
+  const Single px0 = (static_cast<Single>(rect.x0) + 0.5f) - s.evalShift.x;
+  for (Integer y = rect.y0; y < rect.y1; ++y) {
+    TTransformInfo* row = out + y * stride;
+    const Single py = (static_cast<Single>(y) + 0.5f) - s.evalShift.y;
+    ProjectiveWalk w{(h.a * px0 + h.b * py) + h.c, (h.d * px0 + h.e * py) + h.f,
+                     (s.hom.g * px0 + s.hom.h * py) + 1.0f, h.a, h.d, s.hom.g};
+    for (Integer x = rect.x0; x < rect.x1; x += kRun)
+      projectiveCentres(w, scale, off, std::min(kRun, rect.x1 - x), row + x);
+  }
+}
+
+// Ratios below 100: the bilinear solution, blended with the projective position above 0.
 template <Ratio R, bool Newer>
 void inversePosRows(const LevelSetup& s, const MappingInput& in, Single scale, const sRect& rect,
                     TTransformInfo* out, std::ptrdiff_t stride) {
   const Single r = in.blend, r1 = 1.0f - r;
-  const Integer offX = Newer ? floorPos(s.F0.x) : 0, offY = Newer ? floorPos(s.F0.y) : 0;
-  const Integer off64X = offX * 64, off64Y = offY * 64;
   const Single F0x64 = s.F0.x * 64.0f, F0y64 = s.F0.y * 64.0f;
   const HomographyParam& h = s.hom64;
   const BilinearQuad<Single>& k = s.quad;
@@ -152,49 +209,36 @@ void inversePosRows(const LevelSetup& s, const MappingInput& in, Single scale, c
     const Single qYaX = qy * k.ax, qYbX = qy * k.bx;
     for (Integer x = rect.x0; x < rect.x1; ++x) {
       TPoint& dst = row[x].tiTransformCenter;
-      if constexpr (R == Ratio::Projective) {
-        dst.x = roundPos((nx * scale) / den);
-        dst.y = roundPos((ny * scale) / den);
-        if constexpr (Newer) {
-          dst.x = offsetPos(dst.x, off64X);
-          dst.y = offsetPos(dst.y, off64Y);
+      const BilinearRoots<Single> roots =
+          bilinearRoots<true>(k, (qXaY - qYaX) - k.kbc, qXbY - qYbX, qx, qy);
+      Single u, v;
+      chooseRoot(roots, u, v);
+      const Single bx = u * s.W1 * 64.0f + F0x64;
+      const Single by = v * s.H1 * 64.0f + F0y64;
+      if constexpr (R == Ratio::Bilinear) {
+        if (std::isfinite(u) && std::isfinite(v)) {
+          dst = {floorPos(bx), floorPos(by)};
+        } else {
+          dst = {kNoSource, kNoSource};
         }
       } else {
-        const BilinearRoots<Single> roots =
-            bilinearRoots<true>(k, (qXaY - qYaX) - k.kbc, qXbY - qYbX, qx, qy);
-        Single u, v;
-        chooseRoot(roots, u, v);
-        const Single bx = u * s.W1 * 64.0f + F0x64;
-        const Single by = v * s.H1 * 64.0f + F0y64;
-        if constexpr (R == Ratio::Bilinear) {
-          if (std::isfinite(u) && std::isfinite(v)) {
-            dst = {floorPos(bx), floorPos(by)};
-          } else {
-            dst = {kNoSource, kNoSource};
-          }
-        } else {
-          Single hx = (nx * scale) / den, hy = (ny * scale) / den;
-          if constexpr (Newer) {
-            hx = hx + F0x64;
-            hy = hy + F0y64;
-          }
-          if (std::isnan(u) || !inLooseUnit(u, v)) {
-            dst = {floorPos(hx), floorPos(hy)};
-          } else {
-            dst = {floorPos(hx * r + bx * r1), floorPos(hy * r + by * r1)};
-          }
+        Single hx = (nx * scale) / den, hy = (ny * scale) / den;
+        if constexpr (Newer) {
+          hx = hx + F0x64;
+          hy = hy + F0y64;
         }
-      }
-      if constexpr (R != Ratio::Bilinear) {
+        if (std::isnan(u) || !inLooseUnit(u, v)) {
+          dst = {floorPos(hx), floorPos(hy)};
+        } else {
+          dst = {floorPos(hx * r + bx * r1), floorPos(hy * r + by * r1)};
+        }
         nx = nx + h.a;
         ny = ny + h.d;
         den = den + s.hom.g;
       }
-      if constexpr (R != Ratio::Projective) {
-        qx = qx + 1.0f;
-        qXaY = qXaY + k.ay;
-        qXbY = qXbY + k.by;
-      }
+      qx = qx + 1.0f;
+      qXaY = qXaY + k.ay;
+      qXbY = qXbY + k.by;
     }
   }
 }
@@ -218,11 +262,8 @@ void mapInversePos(const MappingInput& in, Integer level, bool inPaperUnits, con
   }
   const Single scale = inPaperUnits ? s.o : 1.0f;
   if (in.ratio >= 100) {
-    if (in.newer) {
-      inversePosRows<Ratio::Projective, true>(s, in, scale, rect, out, stride);
-    } else {
-      inversePosRows<Ratio::Projective, false>(s, in, scale, rect, out, stride);
-    }
+    const Integer offX = in.newer ? floorPos(s.F0.x) : 0, offY = in.newer ? floorPos(s.F0.y) : 0;
+    projectivePosRows(s, scale, {offX * 64, offY * 64}, rect, out, stride);
   } else if (in.ratio == 0) {
     inversePosRows<Ratio::Bilinear, false>(s, in, scale, rect, out, stride);
   } else if (in.newer) {
@@ -237,39 +278,64 @@ void mapInversePos(const MappingInput& in, Integer level, bool inPaperUnits, con
 
 namespace {
 
-struct GridCell {
-  TPointF pos;
-  TPointF bil;
-  bool bilInRange;
+// One grid row: the positions the footprints measure (blend, projective or bilinear) and, for
+// the blend, the bilinear positions (NaN without a solution) and whether they lie within
+// -0.01 .. 1.01.
+struct GridRow {
+  std::vector<Single> px, py, bx, by;
+  std::vector<std::uint8_t> bilInRange;
+  GridRow(std::size_t n, bool blend)
+      : px(n), py(n), bx(blend ? n : 0), by(blend ? n : 0), bilInRange(blend ? n : 0) {}
 };
 
-// One grid row X = x0 .. x1 at Y into row.
+// Grid points X = x0 .. x1 of grid row Y into row.
 template <Ratio R>
 void gridRow(const MappingInput& in, const LevelSetup& s, Integer x0, Integer x1, Integer Y,
-             bool laterRow, GridCell* row) {
-  const Single r = in.blend, r1 = 1.0f - r;
+             bool laterRow, GridRow& row) {
   const HomographyParam& h = s.hom;
-  const BilinearQuad<Single>& k = s.quad;
   const Single px0 = static_cast<Single>(x0) - s.evalShift.x;
   const Single py = static_cast<Single>(Y) - s.evalShift.y;
-  Single nx = (h.a * px0 + h.b * py) + h.c;
-  Single ny = (h.d * px0 + h.e * py) + h.f;
-  Single den = (h.g * px0 + h.h * py) + 1.0f;
-  Single qx = static_cast<Single>(x0) - s.origin.x;
-  const Single qy = static_cast<Single>(Y) - s.origin.y;
-  Single qXaY = qx * k.ay, qXbY = qx * k.by;
-  const Single qYaX = qy * k.ax, qYbX = qy * k.bx;
-  const Single F0x = s.newer ? s.F0.x : 0.0f, F0y = s.newer ? s.F0.y : 0.0f;
+  ProjectiveWalk w{(h.a * px0 + h.b * py) + h.c, (h.d * px0 + h.e * py) + h.f,
+                   (h.g * px0 + h.h * py) + 1.0f, h.a, h.d, h.g};
   const Integer n = x1 - x0;
-  for (Integer i = 0; i <= n; ++i) {
-    GridCell& g = row[i];
-    if constexpr (R == Ratio::Projective) {
-      TPointF hom{nx / den, ny / den};
-      if (s.newer) hom = {hom.x + F0x, hom.y + F0y};
-      g.pos = hom;
-      g.bil = {kNaN, kNaN};
-      g.bilInRange = false;
-    } else {
+  if constexpr (R == Ratio::Projective) {
+    const bool shift = s.newer;
+    alignas(16) Single X[kRun], Yn[kRun], D[kRun];
+    for (Integer i0 = 0; i0 <= n; i0 += kRun) {
+      const Integer m = std::min(kRun, n + 1 - i0);
+      w.take(m, X, Yn, D);
+      Single* ox = row.px.data() + i0;
+      Single* oy = row.py.data() + i0;
+      Integer i = 0;
+#ifdef VG_MAPPING_LANES
+      const __m128 fx = _mm_set1_ps(s.F0.x), fy = _mm_set1_ps(s.F0.y);
+      for (; i + 4 <= m; i += 4) {
+        const __m128 d = _mm_load_ps(D + i);
+        __m128 hx = _mm_div_ps(_mm_load_ps(X + i), d), hy = _mm_div_ps(_mm_load_ps(Yn + i), d);
+        if (shift) {
+          hx = _mm_add_ps(hx, fx);
+          hy = _mm_add_ps(hy, fy);
+        }
+        _mm_storeu_ps(ox + i, hx);
+        _mm_storeu_ps(oy + i, hy);
+      }
+#endif
+      for (; i < m; ++i) {
+        TPointF hom{X[i] / D[i], Yn[i] / D[i]};
+        if (shift) hom = {hom.x + s.F0.x, hom.y + s.F0.y};
+        ox[i] = hom.x;
+        oy[i] = hom.y;
+      }
+    }
+  } else {
+    const Single r = in.blend, r1 = 1.0f - r;
+    const BilinearQuad<Single>& k = s.quad;
+    Single qx = static_cast<Single>(x0) - s.origin.x;
+    const Single qy = static_cast<Single>(Y) - s.origin.y;
+    Single qXaY = qx * k.ay, qXbY = qx * k.by;
+    const Single qYaX = qy * k.ax, qYbX = qy * k.bx;
+    const Single F0x = s.newer ? s.F0.x : 0.0f, F0y = s.newer ? s.F0.y : 0.0f;
+    for (Integer i = 0; i <= n; ++i) {
       const BilinearRoots<Single> roots =
           bilinearRoots<true>(k, (qXaY - qYaX) - k.kbc, qXbY - qYbX, qx, qy);
       Single u, v;
@@ -280,28 +346,116 @@ void gridRow(const MappingInput& in, const LevelSetup& s, Integer x0, Integer x1
       } else {
         chooseRoot(roots, u, v);
       }
-      if (std::isnan(u)) {
-        g.bil = {kNaN, kNaN};
-        g.bilInRange = false;
-      } else {
-        g.bil = bilinearPos(s, u, v);
-        g.bilInRange = inLooseUnit(u, v);
+      TPointF bil{kNaN, kNaN};
+      bool inRange = false;
+      if (!std::isnan(u)) {
+        bil = bilinearPos(s, u, v);
+        inRange = inLooseUnit(u, v);
       }
       if constexpr (R == Ratio::Bilinear) {
-        g.pos = g.bil;
+        row.px[i] = bil.x;
+        row.py[i] = bil.y;
       } else {
-        TPointF hom{nx / den, ny / den};
+        TPointF hom{w.nx / w.den, w.ny / w.den};
         if (s.newer) hom = {hom.x + F0x, hom.y + F0y};
-        g.pos =
-            std::isnan(g.bil.x) ? hom : TPointF{hom.x * r + g.bil.x * r1, hom.y * r + g.bil.y * r1};
+        const TPointF pos =
+            std::isnan(bil.x) ? hom : TPointF{hom.x * r + bil.x * r1, hom.y * r + bil.y * r1};
+        row.px[i] = pos.x;
+        row.py[i] = pos.y;
+        row.bx[i] = bil.x;
+        row.by[i] = bil.y;
+        row.bilInRange[i] = inRange;
+        w.nx = w.nx + h.a;
+        w.ny = w.ny + h.d;
+        w.den = w.den + h.g;
       }
       qx = qx + 1.0f;
       qXaY = qXaY + k.ay;
       qXbY = qXbY + k.by;
     }
-    nx = nx + h.a;
-    ny = ny + h.d;
-    den = den + h.g;
+  }
+}
+
+// The centres of pixels i0 .. i0 + m - 1 (grid points i and i + 1 of both rows) at ratios below
+// 100; the blend's projective centre comes from the walk.
+template <Ratio R>
+void gridCentres(const MappingInput& in, const LevelSetup& s, ProjectiveWalk& w, const GridRow& top,
+                 const GridRow& bottom, Integer i0, Integer m, TTransformInfo* out) {
+  if constexpr (R == Ratio::Bilinear) {
+    for (Integer j = 0; j < m; ++j) {
+      const Integer i = i0 + j;
+      const Single x00 = top.px[i], x10 = top.px[i + 1], x01 = bottom.px[i], x11 = bottom.px[i + 1];
+      if (std::isnan(x00) || std::isnan(x10) || std::isnan(x01) || std::isnan(x11)) {
+        out[j].tiTransformCenter = {kNoSource, kNoSource};
+      } else {
+        const Single y00 = top.py[i], y10 = top.py[i + 1], y01 = bottom.py[i],
+                     y11 = bottom.py[i + 1];
+        out[j].tiTransformCenter = {floorPos((((x00 + x10) + x01) + x11) * 16.0f),
+                                    floorPos((((y00 + y10) + y01) + y11) * 16.0f)};
+      }
+    }
+  } else {
+    const Single r = in.blend, r1 = 1.0f - r;
+    const Single F0x = s.newer ? s.F0.x : 0.0f, F0y = s.newer ? s.F0.y : 0.0f;
+    alignas(16) Single X[kRun], Y[kRun], D[kRun];
+    w.take(m, X, Y, D);
+    for (Integer j = 0; j < m; ++j) {
+      const Integer i = i0 + j;
+      const Single cx = X[j] / D[j] + F0x, cy = Y[j] / D[j] + F0y;
+      if (!bottom.bilInRange[i + 1] || std::isnan(top.bx[i]) || std::isnan(top.bx[i + 1]) ||
+          std::isnan(bottom.bx[i])) {
+        out[j].tiTransformCenter = {floorPos(cx * 64.0f), floorPos(cy * 64.0f)};
+      } else {
+        const Single ax = (((top.bx[i] + top.bx[i + 1]) + bottom.bx[i]) + bottom.bx[i + 1]) * 0.25f;
+        const Single ay = (((top.by[i] + top.by[i + 1]) + bottom.by[i]) + bottom.by[i + 1]) * 0.25f;
+        out[j].tiTransformCenter = {floorPos((ax * r1 + cx * r) * 64.0f),
+                                    floorPos((ay * r1 + cy * r) * 64.0f)};
+      }
+    }
+  }
+}
+
+// The ripmap levels and weights of pixels i0 .. i0 + m - 1 from the footprints top[i] ->
+// top[i + 1] (u) and top[i] -> bottom[i] (v); mu / mv raised to the levels written.
+void gridFootprints(const GridRow& top, const GridRow& bottom, Integer i0, Integer m,
+                    TTransformInfo* out, Integer& mu, Integer& mv) {
+  const Single* tx = top.px.data() + i0;
+  const Single* ty = top.py.data() + i0;
+  const Single* bx = bottom.px.data() + i0;
+  const Single* by = bottom.py.data() + i0;
+  Integer j = 0;
+#ifdef VG_MAPPING_LANES
+  using namespace mapping_lanes;
+  if (m >= 4) {
+    const __m128 bias = _mm_set1_ps(kFootprintBias);
+    __m128i vmu = _mm_set1_epi32(mu), vmv = _mm_set1_epi32(mv);
+    for (; j + 4 <= m; j += 4) {
+      const __m128 x0 = _mm_loadu_ps(tx + j), y0 = _mm_loadu_ps(ty + j);
+      const __m128 dxu = _mm_sub_ps(_mm_loadu_ps(tx + j + 1), x0);
+      const __m128 dyu = _mm_sub_ps(_mm_loadu_ps(ty + j + 1), y0);
+      const __m128 dxv = _mm_sub_ps(_mm_loadu_ps(bx + j), x0);
+      const __m128 dyv = _mm_sub_ps(_mm_loadu_ps(by + j), y0);
+      const __m128 lu = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dxu, dxu), _mm_mul_ps(dyu, dyu)), bias);
+      const __m128 lv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dxv, dxv), _mm_mul_ps(dyv, dyv)), bias);
+      __m128i uLevel, uWeight, vLevel, vWeight;
+      footprintLevel4(lu, uLevel, uWeight);
+      footprintLevel4(lv, vLevel, vWeight);
+      storeLevels4(out + j, uLevel, uWeight, vLevel, vWeight);
+      vmu = max4(vmu, uLevel);
+      vmv = max4(vmv, vLevel);
+    }
+    mu = hmax4(vmu);
+    mv = hmax4(vmv);
+  }
+#endif
+  for (; j < m; ++j) {
+    TTransformInfo& t = out[j];
+    const TPointF g00{tx[j], ty[j]};
+    footprintLevel(squaredLength(g00, {tx[j + 1], ty[j + 1]}), t.tiURipmapLevel,
+                   t.tiURipmapInterpolate);
+    footprintLevel(squaredLength(g00, {bx[j], by[j]}), t.tiVRipmapLevel, t.tiVRipmapInterpolate);
+    mu = std::max<Integer>(mu, t.tiURipmapLevel);
+    mv = std::max<Integer>(mv, t.tiVRipmapLevel);
   }
 }
 
@@ -309,60 +463,34 @@ template <Ratio R>
 bool transformInfoRows(const MappingInput& in, const LevelSetup& s, const sRect& rect,
                        TTransformInfo* out, std::ptrdiff_t stride, TPoint origin,
                        const std::atomic<bool>* stop, Integer& maxU, Integer& maxV) {
-  const Single r = in.blend, r1 = 1.0f - r;
   const Integer n = rect.x1 - rect.x0;
-  std::vector<GridCell> bufA(static_cast<std::size_t>(n + 1)), bufB(bufA.size());
-  GridCell* top = bufA.data();
-  GridCell* bottom = bufB.data();
-  gridRow<R>(in, s, rect.x0, rect.x1, rect.y0, false, top);
-  const Integer off64X = s.newer ? floorPos(s.F0.x) * 64 : 0;
-  const Integer off64Y = s.newer ? floorPos(s.F0.y) * 64 : 0;
-  const Single F0x = s.newer ? s.F0.x : 0.0f, F0y = s.newer ? s.F0.y : 0.0f;
+  GridRow rowA(static_cast<std::size_t>(n + 1), R == Ratio::Blend), rowB = rowA;
+  GridRow* top = &rowA;
+  GridRow* bottom = &rowB;
+  gridRow<R>(in, s, rect.x0, rect.x1, rect.y0, false, *top);
+  const TPoint off64{s.newer ? floorPos(s.F0.x) * 64 : 0, s.newer ? floorPos(s.F0.y) * 64 : 0};
   const Single px0 = (static_cast<Single>(rect.x0) + 0.5f) - s.evalShift.x;
+  const HomographyParam& hc = R == Ratio::Projective ? s.hom64 : s.hom;
   Integer mu = maxU, mv = maxV;
   bool completed = true;
+  // The stop flag is polled after the first pixel, then after every run.
+  Integer firstRun = 1;
   for (Integer y = rect.y0; y < rect.y1 && completed; ++y) {
-    gridRow<R>(in, s, rect.x0, rect.x1, y + 1, true, bottom);
-    TTransformInfo* row = out + (y - origin.y) * stride - origin.x;
+    gridRow<R>(in, s, rect.x0, rect.x1, y + 1, true, *bottom);
+    TTransformInfo* row = out + (y - origin.y) * stride - origin.x + rect.x0;
     const Single py = (static_cast<Single>(y) + 0.5f) - s.evalShift.y;
-    const HomographyParam& hc = R == Ratio::Projective ? s.hom64 : s.hom;
-    Single nx = (hc.a * px0 + hc.b * py) + hc.c;
-    Single ny = (hc.d * px0 + hc.e * py) + hc.f;
-    Single den = (s.hom.g * px0 + s.hom.h * py) + 1.0f;
-    for (Integer i = 0; i < n; ++i) {
-      const GridCell &g00 = top[i], &g10 = top[i + 1], &g01 = bottom[i], &g11 = bottom[i + 1];
-      TTransformInfo& t = row[rect.x0 + i];
+    ProjectiveWalk w{(hc.a * px0 + hc.b * py) + hc.c, (hc.d * px0 + hc.e * py) + hc.f,
+                     (s.hom.g * px0 + s.hom.h * py) + 1.0f, hc.a, hc.d, s.hom.g};
+    for (Integer i = 0; i < n;) {
+      const Integer m = std::min(firstRun > 0 ? firstRun : kRun, n - i);
+      firstRun = 0;
       if constexpr (R == Ratio::Projective) {
-        t.tiTransformCenter = {offsetPos(roundPos(nx / den), off64X),
-                               offsetPos(roundPos(ny / den), off64Y)};
-      } else if constexpr (R == Ratio::Bilinear) {
-        if (std::isnan(g00.pos.x) || std::isnan(g10.pos.x) || std::isnan(g01.pos.x) ||
-            std::isnan(g11.pos.x)) {
-          t.tiTransformCenter = {kNoSource, kNoSource};
-        } else {
-          t.tiTransformCenter = {
-              floorPos((((g00.pos.x + g10.pos.x) + g01.pos.x) + g11.pos.x) * 16.0f),
-              floorPos((((g00.pos.y + g10.pos.y) + g01.pos.y) + g11.pos.y) * 16.0f)};
-        }
+        projectiveCentres(w, 1.0f, off64, m, row + i);
       } else {
-        const Single cx = nx / den + F0x, cy = ny / den + F0y;
-        if (!g11.bilInRange || std::isnan(g00.bil.x) || std::isnan(g10.bil.x) ||
-            std::isnan(g01.bil.x)) {
-          t.tiTransformCenter = {floorPos(cx * 64.0f), floorPos(cy * 64.0f)};
-        } else {
-          const Single ax = (((g00.bil.x + g10.bil.x) + g01.bil.x) + g11.bil.x) * 0.25f;
-          const Single ay = (((g00.bil.y + g10.bil.y) + g01.bil.y) + g11.bil.y) * 0.25f;
-          t.tiTransformCenter = {floorPos((ax * r1 + cx * r) * 64.0f),
-                                 floorPos((ay * r1 + cy * r) * 64.0f)};
-        }
+        gridCentres<R>(in, s, w, *top, *bottom, i, m, row + i);
       }
-      footprintLevel(squaredLength(g00.pos, g10.pos), t.tiURipmapLevel, t.tiURipmapInterpolate);
-      footprintLevel(squaredLength(g00.pos, g01.pos), t.tiVRipmapLevel, t.tiVRipmapInterpolate);
-      mu = std::max<Integer>(mu, t.tiURipmapLevel);
-      mv = std::max<Integer>(mv, t.tiVRipmapLevel);
-      nx = nx + hc.a;
-      ny = ny + hc.d;
-      den = den + s.hom.g;
+      gridFootprints(*top, *bottom, i, m, row + i, mu, mv);
+      i += m;
       if (stop && stop->load(std::memory_order_relaxed)) {
         completed = false;
         break;

@@ -51,9 +51,10 @@ void mapInversePosPlain(const MappingInput& in, Integer level, bool inPaperUnits
                         TTransformInfo* out, std::ptrdiff_t stride);
 
 // Full records (centres, ripmap levels and weights) of the pixels of rect at level 0; record
-// (x, y) at (y - originY) * stride + (x - originX). stop (may be nil) is polled after every
-// pixel: a set flag ends the walk at once and the answer is false. maxU / maxV are raised to
-// the levels written (start them at 0).
+// (x, y) at (y - originY) * stride + (x - originX). stop (may be nil) is polled after the first
+// pixel and then after every run of at most 64 pixels of a row (the plain form: after every
+// pixel): a set flag ends the walk there and the answer is false. maxU / maxV are raised to the
+// levels written (start them at 0).
 bool mapTransformInfo(const MappingInput& in, const sRect& rect, TTransformInfo* out,
                       std::ptrdiff_t stride, TPoint origin, const std::atomic<bool>* stop,
                       Integer& maxU, Integer& maxV);
