@@ -25,6 +25,8 @@ class CStrokeMngr {
 
   void setObject(TStroke* stroke, bool inDraw);
   void setRender(CPenRender* render) { penRender = render; }
+  CPenRender* getRender() const { return penRender; }
+  TStroke* getObject() const { return Fstroke; }
   void setTarget(TMTC* image, TChannel* channel, const CBlockVMTC* srcImage);
   void setPenShapeObj(CPenShapeObj* shape);
   eCorrectType getCorrection() const { return correcter.getType(); }

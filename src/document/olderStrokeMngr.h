@@ -1,9 +1,10 @@
 // IOlderStrokeMngr: what the document asks of the version-4 and version-5 stroke managers (and
-// how it hands them their pen renderers and stroke). Until the older engines exist the
-// document keeps a holder that stores what it is given and paints nothing, so paint levels
-// switch as they will with the real managers.
+// how it hands them their pen renderers and stroke). The version-4 manager is the brush
+// engine's CStrokeMngr; a generation whose engine is missing keeps a holder that stores what
+// it is given and paints nothing, so paint levels switch as they will with the real managers.
 #pragma once
 
+#include "brush/strokeMngr4.h"
 #include "core/types.h"
 
 namespace vg {
@@ -26,6 +27,24 @@ class IOlderStrokeMngr {
   virtual void syncStroke() = 0;
   // Whether the opacity influences version-4 strokes.
   virtual void setInfluenceOpaque(bool AValue) = 0;
+  // The version-4 engine behind the manager; nil for other generations.
+  virtual CStrokeMngr* engine4() { return nullptr; }
+};
+
+// The version-4 stroke manager (also drawing the kX1 and kX2 levels' settings).
+class TOlderStrokeMngr4 final : public IOlderStrokeMngr {
+ public:
+  TOlderStrokeMngr4(TStroke* AStroke, CPenRender* ARender) : FMngr(AStroke, ARender) {}
+  Integer version() const override { return 4; }
+  void setObject(TStroke* AStroke, bool AFlag) override { FMngr.setObject(AStroke, AFlag); }
+  void setPenRender(CPenRender* ARender) override { FMngr.setRender(ARender); }
+  void setPenRender5(CPenRender5*) override {}
+  void syncStroke() override { FMngr.syncStroke(); }
+  void setInfluenceOpaque(bool AValue) override { FMngr.setInfluenceOpaque(AValue); }
+  CStrokeMngr* engine4() override { return &FMngr; }
+
+ private:
+  CStrokeMngr FMngr;
 };
 
 class TOlderStrokeMngrHolder final : public IOlderStrokeMngr {

@@ -391,6 +391,19 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool isUsingAlphaPaint(const TStroke* AStroke) const;
   bool effectAlphaPaint(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
   bool flowBltAlphaStd(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
+
+  // ---- Older stroke generations (paperOlderStroke.cpp) ----
+  // x, y in paper coordinates, p the pressure 0..1; with AUndo every step is recorded and the
+  // end pushes one undo record. A move or end without a begun stroke changes nothing.
+  void eventStrokeBegin4(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single p,
+                         bool AUndo);
+  void eventStrokeAdd4(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single p,
+                       bool AUndo);
+  void eventStrokeEnd4(TFlowImage* AFlow, TStroke* AStroke, sBox& ABox, bool AUndo);
+  void Draw4(TFlowImage* AFlow, TStroke* AStroke);
+  bool flowBltAlphaKX4(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
+  // The version-4 engine of the document; nil before the paint mode starts.
+  CStrokeMngr* strokeEngine4() const;
   // The active saved selection; nil without one.
   CMaskData* getActiveMaskData() const;
 
@@ -414,6 +427,13 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool pushUndoPaperColor(Cardinal AColor);
   bool updateFlowBox(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
   void updateFlowAfterPacket(TStroke* AStroke);
+  // The older generations' share of isUsingAlphaPaint and getLastUpdateBox (the box before
+  // the edit mode's shift).
+  bool isUsingAlphaPaintOlder(const TStroke* AStroke) const;
+  bool getLastUpdateBoxOlder(const TStroke* AStroke, sBox& ABox) const;
+  // Writes the whole-stroke box of an older-generation stroke into the layer or its mask.
+  void endOlderStroke(TFlowImage* AFlow, TStroke* AStroke, const sBox& AAllBox, sBox& ABox,
+                      bool AUndo);
   bool undoRedoStep(bool ARedo, TFlowImage* AFlow, Integer& AIndex, TRect& ARect,
                     udUpdateType& AUpdateType);
   bool paperSideOk(Integer AW, Integer AH) const;
@@ -456,6 +476,8 @@ class TPaper : public CUndoPaper, public IPaperHost {
   IOlderStrokeMngr* strokeMngr = nullptr;
   // A version-6 stroke has begun and not ended.
   bool FStroking6 = false;
+  // A stroke of an older generation has begun and not ended.
+  bool FStrokingOlder = false;
   std::unique_ptr<IRulerList> FRulerMngr;
   std::atomic<bool> FStopMergeFlag{false};
   std::shared_ptr<TThreadEvent> FThreadUpdateEvent;

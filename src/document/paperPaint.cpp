@@ -16,8 +16,7 @@ bool TPaper::startPaintMode() {
     strokeMngr5 =
         std::make_unique<TOlderStrokeMngrHolder>(5, stroke, nullptr, getActivePenRender5());
   if (strokeMngr4 == nullptr)
-    strokeMngr4 =
-        std::make_unique<TOlderStrokeMngrHolder>(4, stroke, getActivePenRender(), nullptr);
+    strokeMngr4 = std::make_unique<TOlderStrokeMngr4>(stroke, getActivePenRender());
   if (strokeMngr6 == nullptr) strokeMngr6 = std::make_unique<TStrokeManager>();
   const bool all = strokeMngr4 != nullptr && strokeMngr5 != nullptr && strokeMngr6 != nullptr;
   if (all) maxPaintLevel = PAINT_LEVEL_kX6;
@@ -102,14 +101,16 @@ void TPaper::resetStrokeManagers() {
   strokeMngr5->setObject(nullptr, false);
 }
 
+// A document without a drawing window (headless replay) takes the player's renderers while its
+// own player plays.
 CPenRender* TPaper::getActivePenRender() const {
-  if (m_ownerDW != nullptr && m_ownerDW->isEventPlaying())
+  if (m_ownerDW != nullptr ? m_ownerDW->isEventPlaying() : isEventPlaying())
     return eventPlayer != nullptr ? eventPlayer->playPenRender() : nullptr;
   return m_ownerDW != nullptr ? m_ownerDW->penRender() : nullptr;
 }
 
 CPenRender5* TPaper::getActivePenRender5() const {
-  if (m_ownerDW != nullptr && m_ownerDW->isEventPlaying())
+  if (m_ownerDW != nullptr ? m_ownerDW->isEventPlaying() : isEventPlaying())
     return eventPlayer != nullptr ? eventPlayer->playPenRender5() : nullptr;
   return m_ownerDW != nullptr ? m_ownerDW->penRender5() : nullptr;
 }

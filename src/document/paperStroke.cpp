@@ -30,8 +30,8 @@ CMaskData* TPaper::getActiveMaskData() const {
   return mm != nullptr ? mm->getActiveMask() : nullptr;
 }
 
-bool TPaper::isUsingAlphaPaint(const TStroke*) const {
-  if (actPaintLevel != PAINT_LEVEL_kX6) return false;
+bool TPaper::isUsingAlphaPaint(const TStroke* AStroke) const {
+  if (actPaintLevel != PAINT_LEVEL_kX6) return isUsingAlphaPaintOlder(AStroke);
   return strokeMngr6 != nullptr && strokeMngr6->Parameter().mode == 0;
 }
 
@@ -74,7 +74,8 @@ bool TPaper::effectAlphaPaint(TFlowImage* AFlow, TStroke* AStroke, const sBox& A
   const CLayerData* ld = getLayer(AStroke->m_drawLayer);
   if (ld != nullptr) offsetBox(box, ld->ViewPos().x, ld->ViewPos().y);
   const bool alpha = isUsingAlphaPaint(AStroke);
-  if (alpha) flowBltAlphaStd(AFlow, AStroke, box);
+  if (alpha && actPaintLevel == PAINT_LEVEL_kX4) flowBltAlphaKX4(AFlow, AStroke, box);
+  else if (alpha) flowBltAlphaStd(AFlow, AStroke, box);
   return alpha;
 }
 
@@ -196,8 +197,13 @@ void TPaper::eventStrokeEnd6(TStroke* AStroke, sBox& AUpdateBox, bool AUndo) {
   FUseFlowImage = false;
 }
 
-void TPaper::getLastUpdateBox(const TStroke*, sBox& ABox) const {
+void TPaper::getLastUpdateBox(const TStroke* AStroke, sBox& ABox) const {
   ABox = {};
+  if (actPaintLevel != PAINT_LEVEL_kX6 && getLastUpdateBoxOlder(AStroke, ABox)) {
+    const TPoint o = flowOrigin(FFlowImage.get(), FEditMode);
+    offsetBox(ABox, -o.x, -o.y);
+    return;
+  }
   if (actPaintLevel != PAINT_LEVEL_kX6 || strokeMngr6 == nullptr) return;
   TRect r = strokeMngr6->StrokePartRect();
   const TPoint o = FEditMode == emOther ? TPoint{0, 0} : flowOrigin(FFlowImage.get(), FEditMode);

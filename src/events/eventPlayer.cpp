@@ -250,7 +250,10 @@ void CEventPlayer::applyShapeStroke(Integer level) {
     playStroke->m_bDrawShape = true;
   }
   m_paper.switchPaintLevel(level);
-  if (m_paper.getActPaintLevel() == PAINT_LEVEL_kX6) m_paper.SetInterpolateMode(simRaw);
+  const ePaintLevel now = m_paper.getActPaintLevel();
+  if (now == PAINT_LEVEL_kX6) m_paper.SetInterpolateMode(simRaw);
+  if (now <= PAINT_LEVEL_kX4)
+    if (CStrokeMngr* m4 = m_paper.strokeEngine4()) m4->setCorrection(corRaw);
 }
 
 bool CEventPlayer::playToEventPacket(SEventHdr& hdr) {

@@ -191,6 +191,9 @@ class CEventPlayer : public CEventMngr {
   const CPenShapeObj* getPlayPenShapeObj() const;
   // A tone object inside a layer event (header {0, 38}); nil on any failure.
   std::unique_ptr<CPat8> readToneObject();
+  // The version-4 pen renderer of the replay (drawing with the play stroke); nil while no
+  // replay runs.
+  CPenRender* playPenRender() const { return m_playPenRender.get(); }
   // The nib image pyramid handed to the version-6 engine; nil without an image nib.
   const TNibRipmap* playNibRipmap() const;
   // The replay's tones and patterns, in the order they arrived.
@@ -243,6 +246,9 @@ class CEventPlayer : public CEventMngr {
   bool playToneReference();
   bool playGradGroup();
   bool playOlderPenStatus(Byte code);
+  // Applies a version-4 pen packet just read into its cache to the replay's renderer, nibs and
+  // the document's version-4 stroke manager.
+  void applyPen4Status(Byte code);
   bool playBrush6Field(Byte code);
   bool decodeImage8(Cardinal packed, Cardinal stored, Integer w, Integer h,
                     std::vector<Byte>& pixels);
@@ -255,6 +261,7 @@ class CEventPlayer : public CEventMngr {
   // Replay resources.
   std::unique_ptr<CPenShapeObj> m_penShapeObj;              // the parameter nib
   std::unique_ptr<CPenShapeObj> m_penShapeImg;              // the current image nib
+  std::unique_ptr<CPenRender> m_playPenRender;              // the version-4 renderer
   std::vector<std::unique_ptr<TChannel>> m_penShapeImages;  // decoded nib images, by arrival
   std::map<Cardinal, Cardinal> m_nibIndex;                  // nib serial -> index
   // One image nib per serial whose pyramid the version-6 engine references.
@@ -276,6 +283,7 @@ class TPaperPlayer final : public IPaperPlayer {
   eEvStartStat startPlaying() override { return m_player.startPlaying(); }
   bool fileProtected() const override { return m_player.fileProtected; }
   void updateStrokeMngr(IOlderStrokeMngr*) override { m_player.updateStrokeMngr(); }
+  CPenRender* playPenRender() const override { return m_player.playPenRender(); }
   CEventPlayer& player() { return m_player; }
 
  private:

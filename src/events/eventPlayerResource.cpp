@@ -3,6 +3,7 @@
 // older pen generations, the image packets of the floor textures, and the first-generation
 // layer groups.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "core/channel.h"
@@ -49,6 +50,7 @@ bool CEventPlayer::createReplayResources() {
   freeReplayResources();
   try {
     m_penShapeObj = defaultNib();
+    m_playPenRender = std::make_unique<CPenRender>(playStroke.get(), false);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -62,6 +64,10 @@ void CEventPlayer::freeReplayResources() {
       if (mngr->Parameter().nibPatternRipmap == nib->GetImageRipmap())
         mngr->SetBrushNibRipmap(nullptr);
   }
+  // Nor a manager a renderer the player frees.
+  if (CStrokeMngr* m4 = m_paper.strokeEngine4(); m4 && m4->getRender() == m_playPenRender.get())
+    m4->setRender(nullptr);
+  m_playPenRender.reset();
   m_penShapeImg.reset();
   m_penShapeImages.clear();
   m_nibIndex.clear();
@@ -219,13 +225,81 @@ const CPenShapeObj* CEventPlayer::getPlayPenShapeObj() const {
   return m_penShapeObj.get();
 }
 
-// ---- older pens: their settings are kept for their renderers ----
+// ---- older pens: their settings are kept and given to their renderers ----
+
+void CEventPlayer::applyPen4Status(Byte code) {
+  CPenRender* pen = m_playPenRender.get();
+  auto nibs = [&](auto&& fn) {
+    if (m_penShapeObj) fn(*m_penShapeObj);
+    if (m_penShapeImg) fn(*m_penShapeImg);
+  };
+  switch (code) {
+    case 48: {
+      const SGradeMapParam map{eGradeMap(Byte(cache.pen4Map.mapType)),
+                               Integer(cache.pen4Map.flatRate), Integer(cache.pen4Map.addRate)};
+      nibs([&](CPenShapeObj& n) { n.gradMap = map; });
+      if (pen) pen->changeGradeParam(map);
+      break;
+    }
+    case 52: {
+      const SPenParam prm{Integer(cache.pen4Param.radius), Integer(cache.pen4Param.flatRate),
+                          Integer(cache.pen4Param.degree), Integer(cache.pen4Param.radiusMin)};
+      nibs([&](CPenShapeObj& n) { n.penParam = prm; });
+      if (pen) pen->changePenParam(prm);
+      break;
+    }
+    case 53: {
+      const SPenAttr attr{cache.pen4Attr.antiOff};
+      nibs([&](CPenShapeObj& n) { n.penAttr = attr; });
+      if (pen) pen->changePenAttr(attr);
+      break;
+    }
+    case 56: {
+      SPenRenderAttr r;
+      initPenRenderAttr(r);
+      r.renderVersion = prVersion2;
+      r.renderMode = ePenRenderMode(cache.pen4RenderMode.renderMode);
+      r.subRenderMode = cache.pen4RenderMode.subRenderMode;
+      r.shapeMode = ePenShapeMode(cache.pen4RenderMode.shapeMode);
+      r.renderType = cache.pen4RenderMode.renderType;
+      if (pen) pen->changeRenderMode(r);
+      break;
+    }
+    case 57: {
+      SPenRenderAttr r;
+      initPenRenderAttr(r);
+      const Cardinal params[3] = {cache.pen4RenderParam.param1, cache.pen4RenderParam.param2,
+                                  cache.pen4RenderParam.param3};
+      std::memcpy(reinterpret_cast<Byte*>(&r) + offsetof(SPenRenderAttr, param1), params,
+                  sizeof params);
+      if (pen) pen->changeRenderParam(r, 7);
+      break;
+    }
+    case 60: {
+      const SEvPen4StrokeParam& rec = cache.pen4StrokeParam;
+      SStrokeParam sp{};
+      sp.enbPrsRadius = Byte(rec.flags & 1);
+      sp.enbPrsOpaque = Byte((rec.flags >> 1) & 1);
+      sp.opaque = rec.opaque;
+      sp.prsGamma = rec.prsGamma;
+      sp.spacing = rec.spacing;
+      sp.everyFreqR = rec.everyFreqR;
+      sp.highDensityR = rec.highDensityR;
+      // The document's version-4 manager, whatever level the document is at.
+      if (CStrokeMngr* m4 = m_paper.strokeEngine4()) m4->setParam(sp);
+      break;
+    }
+    default:
+      break;
+  }
+}
 
 bool CEventPlayer::playOlderPenStatus(Byte code) {
   auto keep = [&](auto& rec, eEvEnb flag, eEvPlayUpdtFlag updt) {
     if (!readRec(rec)) return false;
     evEnbStat.set(flag);
     playUpdt.set(updt);
+    if (code < 64) applyPen4Status(code);
     return true;
   };
   switch (code) {

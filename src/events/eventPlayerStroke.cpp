@@ -1,7 +1,7 @@
 // Stroke replay: a stroke-begin packet, packets of up to sixteen points, and the end the last
 // of them implies, turned back into the document's stroke methods of the recorded pen
-// generation. Version-6 strokes paint; the older generations keep their settings and points
-// until their engines exist.
+// generation. Version-6 and version-4 strokes paint; the other generations keep their
+// settings and points until their engines exist.
 #include <cmath>
 
 #include "events/eventPlayer.h"
@@ -75,6 +75,8 @@ Cardinal CEventPlayer::playStrokePointRange(Cardinal first, Cardinal count) {
         pk.y = sd.y;
         pk.pressure = sd.p;
         m_paper.eventStrokeAdd6(playStroke.get(), pk, false);
+      } else if (version == 4) {
+        m_paper.eventStrokeAdd4(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false);
       }
       m_paper.getLastUpdateBox(playStroke.get(), box);
       m_paper.SetLastUpdateRect(boxToRect(box));
@@ -88,11 +90,18 @@ Cardinal CEventPlayer::playStrokePointRange(Cardinal first, Cardinal count) {
         pk.y = sd.y;
         pk.pressure = sd.p;
         m_paper.eventStrokeBegin6(playStroke.get(), pk, false);
+      } else if (version == 4) {
+        m_paper.switchPaintLevel(PAINT_LEVEL_kX4);
+        // The replay's nib goes to its renderer, which the document's manager takes up.
+        if (m_playPenRender)
+          m_playPenRender->setPenShapeObj(const_cast<CPenShapeObj*>(getPlayPenShapeObj()), false,
+                                          false, false);
+        m_paper.SetInfluenceOpaqueStroke4(fileVersion > 0x21);
+        m_paper.eventStrokeBegin4(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false);
       } else {
-        // The older engines paint nothing yet; their level is still the stroke's.
-        m_paper.switchPaintLevel(version == 5   ? PAINT_LEVEL_kX5
-                                 : version == 4 ? PAINT_LEVEL_kX4
-                                                : PAINT_LEVEL_kX2);
+        // The engines of versions 0 to 3 and 5 paint nothing yet; their level is still the
+        // stroke's.
+        m_paper.switchPaintLevel(version == 5 ? PAINT_LEVEL_kX5 : PAINT_LEVEL_kX2);
       }
       m_paper.setUseFlowImage(true);
       evEnbStat.set(enbStroking);
@@ -118,6 +127,8 @@ void CEventPlayer::playStrokeEnd() {
       playStroke->m_bRawPoint = false;
       playStroke->m_bDrawShape = false;
     }
+    if (m_paper.getActPaintLevel() != PAINT_LEVEL_kX5)
+      if (CStrokeMngr* m4 = m_paper.strokeEngine4()) m4->setCorrection(corAvr);
   }
   if (m_paper.getActPaintLevel() == PAINT_LEVEL_kX6) m_paper.SetInterpolateMode(simBSpline);
   evEnbStat.clear(enbStroking);
@@ -127,6 +138,8 @@ void CEventPlayer::playStrokeEnd() {
   sBox box{};
   if (playStroke && playStroke->m_versionID >= 6)
     m_paper.eventStrokeEnd6(playStroke.get(), box, false);
+  else if (playStroke && playStroke->m_versionID == 4)
+    m_paper.eventStrokeEnd4(m_paper.FlowImage(), playStroke.get(), box, false);
   if (box.w > 0 && box.h > 0) m_paper.UpdateMergedImages(&box);
   m_paper.SetLastUpdateRect(boxToRect(box));
   playUpdt.set(updtRefresh);

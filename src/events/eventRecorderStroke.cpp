@@ -316,7 +316,8 @@ int CEventRecorder::writePenRenderStatus(ePaintLevel level) {
   if (!step(writeStatusRec(Byte(v5 ? 67 : 53), attr, v5 ? cache.pen5Attr : cache.pen4Attr)))
     return 2;
   if (!step(v5 ? writePen5Shape() : writePen4Shape())) return 2;
-  const SEvPenRenderMode mode{r->render.renderVersion,
+  // The first byte carries the render type (the flow-alpha switch of pencils).
+  const SEvPenRenderMode mode{r->render.renderType,
                               r->render.renderMode,
                               r->render.subRenderMode,
                               r->render.shapeMode,

@@ -48,7 +48,21 @@ const SEvStrokeFields* TPaperEventSource::refreshStroke() {
   }
   f.bVisCanvasCol = m_paper.isVisCanvasColor();
   f.bVisBGPat = m_paper.isVisBGPattern();
+  if (const CPenRender* pen = m_paper.getActivePenRender()) {
+    pen->getGradeParam(m_pen4.grade);
+    pen->getPenParam(m_pen4.pen);
+    pen->getPenAttr(m_pen4.attr);
+    pen->getRenderAttr(m_pen4.render);
+    pen->getPenColor(m_pen4.color);
+  }
   return &f;
+}
+
+SStrokeParam TPaperEventSource::getStrokeParam(ePaintLevel level) {
+  SStrokeParam sp{};
+  if (level == PAINT_LEVEL_kX4)
+    if (const CStrokeMngr* m = m_paper.strokeEngine4()) m->getParam(sp);
+  return sp;
 }
 
 TPaperRecorder::TPaperRecorder(TPaper& paper) : m_source(paper), m_rec(&m_source) {}

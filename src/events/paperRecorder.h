@@ -29,9 +29,12 @@ class TPaperEventSource final : public IEventPaper {
   ePaintLevel getPaintLevel() const override { return m_paper.getActPaintLevel(); }
   sSize getPaperSize() const override { return m_paper.PaperSize(); }
   const TStrokeManager* getStrokeMngr6() const override { return m_paper.getStrokeMngr6(); }
-  // The older renderers keep their settings out of reach until their engines exist.
-  const SPenRenderState* getPenRender(ePaintLevel) const override { return nullptr; }
-  SStrokeParam getStrokeParam(ePaintLevel) override { return {}; }
+  // The version-4 renderer's settings as last read (refreshStroke reads them anew); the
+  // version-5 engine keeps its settings out of reach until it exists.
+  const SPenRenderState* getPenRender(ePaintLevel level) const override {
+    return level == PAINT_LEVEL_kX4 ? &m_pen4 : nullptr;
+  }
+  SStrokeParam getStrokeParam(ePaintLevel level) override;
   void disposeRedo() override { m_paper.disposeRedo(); }
   Integer getLayerCount() const override { return m_paper.getLayerCount(); }
   const TFontList* getTextList(Integer layer) const override;
@@ -45,6 +48,7 @@ class TPaperEventSource final : public IEventPaper {
  private:
   TPaper& m_paper;
   SEvStrokeFields m_fields;
+  SPenRenderState m_pen4;
 };
 
 class TPaperRecorder final : public IPaperRecorder {

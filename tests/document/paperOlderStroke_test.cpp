@@ -1,0 +1,313 @@
+// Strokes of the version-4 engine through the document at paint level kX4: the layer ends up as
+// the engine draws on a copy of it, one undo record restores it, the flow channel of a pencil
+// is composed and cleared, the update boxes follow the edit mode, damaged input changes
+// nothing, and a radius past the nib-map limit warns once and draws the smaller dabs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brush/pixelSetters.h"
+#include "brush/stroke.h"
+#include "core/channel.h"
+#include "core/dabCoverage.h"
+#include "core/penPixel.h"
+#include "document/paper.h"
+#include "paperFixture.h"
+#include "support/hooks.h"
+
+namespace vg {
+namespace {
+
+class LogRecorder final : public IPaperRecorder {
+ public:
+  static inline LogRecorder* last = nullptr;
+  explicit LogRecorder(TPaper&) { last = this; }
+  ~LogRecorder() override {
+    if (last == this) last = nullptr;
+  }
+  bool startRecording(TStroke*, Integer, Integer) override { return true; }
+  void pushEventBegin() override {}
+  void pushEventCreatePaperEx(Integer, Integer, Integer, Integer, Integer, bool, bool,
+                              Word) override {}
+  void pushEventPaperColor(Cardinal) override {}
+  void pushEventLayerTrans(Integer, Byte) override {}
+  void pushEventLayerGroup(Integer, bool) override {}
+  bool isRecording() const override { return true; }
+  Integer undoCount() const override { return undoN; }
+  Integer redoCount() const override { return redoN; }
+  bool undoEvent() override { return undoN > 0 && (--undoN, ++redoN, true); }
+  bool redoEvent() override { return redoN > 0 && (--redoN, ++undoN, true); }
+  void pushEventStrokeBegin(Single x, Single y, Single) override {
+    log.push_back("begin " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+  }
+  void pushEventStrokeAdd(Single, Single, Single) override { log.push_back("add"); }
+  void pushEventStrokeEnd() override {
+    log.push_back("end");
+    ++undoN;
+  }
+  Integer undoN = 0, redoN = 0;
+  std::vector<std::string> log;
+};
+
+// The drawing window: its tool stroke and version-4 pen.
+struct Owner final : IPaperOwner {
+  TStroke stroke;
+  CPenRender pen{&stroke, false};
+  bool isEventPlaying() const override { return false; }
+  eEventType eventType() const override { return evtZVS; }
+  TStroke* eventStroke() const override { return const_cast<TStroke*>(&stroke); }
+  TStroke* toolStroke() const override { return const_cast<TStroke*>(&stroke); }
+  CPenRender* penRender() const override { return const_cast<CPenRender*>(&pen); }
+};
+
+enum PenKind { pkStandard, pkPencil, pkEraser, pkWaterColour, pkBlur };
+
+void setPen(CPenRender& pen, PenKind kind, Single radius, bool antiOff = false) {
+  SPenParam p;
+  initPenParam(p, radius);
+  pen.changePenParam(p);
+  SPenAttr a;
+  clearPenAttr(a);
+  a.antiOff = antiOff ? 1 : 0;
+  pen.changePenAttr(a);
+  SGradeMapParam g;
+  initGradeMapParam(g);
+  g.mapType = GMAP_CIRCLE;
+  pen.changeGradeParam(g);
+  constexpr ePenRenderMode kModes[] = {PRMODE_Std, PRMODE_Std, PRMODE_Erase, PRMODE_WC,
+                                       PRMODE_Blur};
+  pen.changeMode(kModes[kind], PSMODE_Std, 0, kind == pkPencil ? kRenderTypeFlowAlpha : 0);
+  SPenRenderAttr r;
+  pen.getRenderAttr(r);
+  setPenRenderEffect(r, 0, 60);
+  setPenRenderEffect(r, 1, 40);
+  pen.changeRenderParam(r, 1);
+}
+
+struct Kx4Doc {
+  test::ScopedHooks hooks{[](platform::Hooks& h) {
+    h.createPaperRecorder = [](TPaper& p) -> std::unique_ptr<IPaperRecorder> {
+      return std::make_unique<LogRecorder>(p);
+    };
+  }};
+  test::WarningCapture warnings;
+  test::TestSettings settings;
+  Owner owner;
+  std::unique_ptr<TPaper> paper;
+
+  explicit Kx4Doc(Integer w = 96, Integer h = 80) {
+    paper = std::make_unique<TPaper>(&owner, 64, 64, nullptr, 0, &settings);
+    EXPECT_TRUE(paper->startPaintMode());
+    paper->eventEditCreate("doc", paper->FlowImage(), w, h, 72, false, false);
+    EXPECT_TRUE(paper->switchPaintLevel(PAINT_LEVEL_kX4));
+    // A picture to paint over, so that blur and water colour have something to move.
+    CBlockVMTC* img = paper->getLayer(0)->Image();
+    for (Integer y = 0; y < img->Height(); ++y)
+      for (Integer x = 0; x < img->Width(); ++x)
+        img->setPixel(x, y,
+                      0xFF000000u | Cardinal((x * 7) & 0xFF) << 16 | Cardinal((y * 5) & 0xFF) << 8 |
+                          Cardinal((x + y) & 0xFF));
+    paper->getLayer(0)->updateMipmapCaches(false);
+    paper->SetFlow(paper->FlowImage(), 0, true);
+    owner.stroke.m_drawLayer = 0;
+    owner.stroke.m_drawColor = 0xFF2040C0u;
+    SStrokeParam sp;
+    initStrokeParam(sp);
+    sp.enbPrsRadius = 1;
+    engine().setParam(sp);
+  }
+  CStrokeMngr& engine() { return *paper->strokeEngine4(); }
+  CLayerData* layer() { return paper->getLayer(0); }
+  LogRecorder& rec() { return *LogRecorder::last; }
+  void draw(const std::vector<SStrokeData>& pts, bool undo, sBox& box) {
+    paper->eventStrokeBegin4(paper->FlowImage(), &owner.stroke, pts[0].x, pts[0].y, pts[0].p, undo);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+      paper->eventStrokeAdd4(paper->FlowImage(), &owner.stroke, pts[i].x, pts[i].y, pts[i].p, undo);
+    paper->eventStrokeEnd4(paper->FlowImage(), &owner.stroke, box, undo);
+  }
+};
+
+std::vector<SStrokeData> wave(Single x0, Single y0, int n = 24) {
+  std::vector<SStrokeData> v;
+  for (int i = 0; i < n; ++i)
+    v.push_back({x0 + Single(i) * 2.5f, y0 + Single((i * 7) % 9), 0.3f + Single(i % 6) * 0.1f});
+  return v;
+}
+
+std::vector<Cardinal> pixels(const CBlockVMTC* img) {
+  std::vector<Cardinal> v;
+  for (Integer y = 0; y < img->Height(); ++y)
+    for (Integer x = 0; x < img->Width(); ++x) v.push_back(img->getColor(x, y));
+  return v;
+}
+
+// Every pen kind: the stroke lands inside the reported box, the channel is clear afterwards,
+// one stroke record undoes and redoes it exactly, and the events came in order.
+TEST(PaperOlderStroke, Kx4StrokeLandsInTheBoxAndUndoes) {
+  for (const PenKind kind : {pkStandard, pkPencil, pkEraser, pkWaterColour, pkBlur}) {
+    SCOPED_TRACE(int(kind));
+    Kx4Doc d;
+    setPen(d.owner.pen, kind, 4);
+    const auto before = pixels(d.layer()->Image());
+    sBox box;
+    d.draw(wave(10, 20), true, box);
+    const auto after = pixels(d.layer()->Image());
+    ASSERT_NE(after, before);
+    EXPECT_FALSE(d.paper->UseFlowImage());
+    for (Integer y = 0; y < 80; ++y)
+      for (Integer x = 0; x < 96; ++x)
+        if (after[y * 96 + x] != before[y * 96 + x]) {
+          ASSERT_TRUE(x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h)
+              << x << "," << y;
+        }
+    TChannel* ch = d.paper->FlowImage()->getMask(0);
+    for (Integer y = 0; y < ch->Height(); ++y)
+      for (Integer x = 0; x < ch->Width(); ++x) ASSERT_EQ(*ch->at(x, y), 0) << x << "," << y;
+    ASSERT_EQ(d.rec().log.size(), 25u);
+    EXPECT_EQ(d.rec().log.front(), "begin 10,20");
+    EXPECT_EQ(d.rec().log.back(), "end");
+    CUndoMngrEx* um = d.paper->getUndoMngr();
+    ASSERT_EQ(um->getUndoCnt(), 1);
+    EXPECT_EQ(um->getTopUndo()->cmdName, udcnImageStroke);
+    Integer idx = 0;
+    TRect r{};
+    udUpdateType ut = 0;
+    ASSERT_TRUE(d.paper->eventLayerUndo(d.paper->FlowImage(), idx, r, ut));
+    EXPECT_EQ(pixels(d.layer()->Image()), before);
+    ASSERT_TRUE(d.paper->eventLayerRedo(d.paper->FlowImage(), idx, r, ut));
+    EXPECT_EQ(pixels(d.layer()->Image()), after);
+    EXPECT_EQ(d.warnings.count(), 0);
+  }
+}
+
+// The document adds nothing of its own: a standard stroke equals the engine's walk over a copy
+// of the layer image, and a pencil stroke equals the engine's coverage composed once over it,
+// on a layer shifted from the paper (points move by the view position).
+TEST(PaperOlderStroke, Kx4StrokeEqualsTheEngineOnTheLayer) {
+  for (const PenKind kind : {pkStandard, pkPencil}) {
+    SCOPED_TRACE(int(kind));
+    Kx4Doc d;
+    const TPoint vp{6, 4};
+    d.layer()->setViewPos(vp);
+    d.paper->EventLayerActive(d.paper->FlowImage(), 0, emLayerImage);
+    setPen(d.owner.pen, kind, 3.5f);
+    d.owner.stroke.setOpaque(0.75f);
+    const CBlockVMTC* src = d.layer()->Image();
+    TMTC expect(src->Width(), src->Height());
+    for (Integer y = 0; y < src->Height(); ++y)
+      for (Integer x = 0; x < src->Width(); ++x)
+        expect.seekPixel(x, y)->setWord(src->getColor(x, y));
+    const auto pts = wave(12, 18);
+
+    // The engine alone, in layer coordinates, with a pen and stroke set up alike.
+    TStroke stroke;
+    stroke.m_drawColor = d.owner.stroke.m_drawColor;
+    stroke.setOpaque(0.75f);
+    CPenRender pen(&stroke, false);
+    setPen(pen, kind, 3.5f);
+    CStrokeMngr mngr(&stroke, &pen);
+    SStrokeParam sp;
+    d.engine().getParam(sp);
+    mngr.setParam(sp);
+    TChannel ch(expect.Width(), expect.Height());
+    TPenSurface surface;
+    preparePixelSetters(surface, false, true, emLayerImage);
+    {
+      const PenSurfaceScope scope(surface);
+      auto at = [&](const SStrokeData& s) {
+        return SStrokeData{s.x + Single(vp.x), s.y + Single(vp.y), s.p};
+      };
+      mngr.reset(0, &expect, &ch, src, &stroke);
+      mngr.start(at(pts[0]), getModeFillColor(LM_STD));
+      for (std::size_t i = 1; i < pts.size(); ++i) {
+        mngr.add(at(pts[i]));
+        mngr.stroker();
+      }
+      if (kind == pkPencil) {
+        TPoint pos{0, 0};
+        sBox all{0, 0, expect.Width(), expect.Height()};
+        ASSERT_TRUE(fillCoverageBox(&expect, &ch, &pos, &all, stroke.m_drawColor,
+                                    stroke.OpaqueDWORD(), false, false));
+      }
+    }
+    sBox box;
+    d.draw(pts, false, box);
+    for (Integer y = 0; y < expect.Height(); ++y)
+      for (Integer x = 0; x < expect.Width(); ++x)
+        ASSERT_EQ(d.layer()->Image()->getColor(x, y), expect.getColor(x, y)) << x << "," << y;
+    sBox all;
+    mngr.getUpdateAllBox(all);
+    EXPECT_EQ(box.x, all.x - vp.x);
+    EXPECT_EQ(box.y, all.y - vp.y);
+    EXPECT_EQ(box.w, all.w);
+    // Unrecorded: no event, no record.
+    EXPECT_TRUE(d.rec().log.empty());
+    EXPECT_EQ(d.paper->getUndoMngr()->getUndoCnt(), 0);
+  }
+}
+
+// Which level paints into the flow channel, and the last segment's box in each edit mode.
+TEST(PaperOlderStroke, AlphaPaintAndLastBoxByLevel) {
+  Kx4Doc d;
+  setPen(d.owner.pen, pkPencil, 3);
+  d.paper->eventStrokeBegin4(d.paper->FlowImage(), &d.owner.stroke, 10, 10, 1, false);
+  EXPECT_TRUE(d.paper->isUsingAlphaPaint(&d.owner.stroke));
+  setPen(d.owner.pen, pkStandard, 3);
+  EXPECT_FALSE(d.paper->isUsingAlphaPaint(&d.owner.stroke));
+  setPen(d.owner.pen, pkPencil, 3);
+  d.paper->eventStrokeAdd4(d.paper->FlowImage(), &d.owner.stroke, 30, 14, 1, false);
+  sBox engineBox, last;
+  d.engine().getUpdateBox(engineBox);
+  d.paper->getLastUpdateBox(&d.owner.stroke, last);
+  EXPECT_EQ(last.x, engineBox.x);
+  EXPECT_GE(last.w, 20);
+  sBox end;
+  d.paper->eventStrokeEnd4(d.paper->FlowImage(), &d.owner.stroke, end, false);
+  // Other levels: kX1 an empty box; kX2 draws nothing into the channel with the version-4 pen.
+  ASSERT_TRUE(d.paper->switchPaintLevel(PAINT_LEVEL_kX1));
+  d.paper->getLastUpdateBox(&d.owner.stroke, last);
+  EXPECT_EQ(last.w, 0);
+  EXPECT_FALSE(d.paper->isUsingAlphaPaint(&d.owner.stroke));
+}
+
+// Moves and ends without a begun stroke, and points far off the paper, change nothing.
+TEST(PaperOlderStroke, DamagedInputChangesNothing) {
+  Kx4Doc d;
+  setPen(d.owner.pen, pkStandard, 4);
+  const auto before = pixels(d.layer()->Image());
+  d.paper->eventStrokeAdd4(d.paper->FlowImage(), &d.owner.stroke, 10, 10, 1, true);
+  sBox box{1, 2, 3, 4};
+  d.paper->eventStrokeEnd4(d.paper->FlowImage(), &d.owner.stroke, box, true);
+  EXPECT_EQ(box.w, 0);
+  EXPECT_TRUE(d.rec().log.empty());
+  d.draw({{10, 10, 1}, {1.0e9f, 0, 1}, {-1.0e9f, 5, 1}}, false, box);
+  EXPECT_EQ(pixels(d.layer()->Image()), before);
+  EXPECT_EQ(d.paper->getUndoMngr()->getUndoCnt(), 0);
+}
+
+// A radius growing past the nib-map limit: the smaller dabs land, one warning, no exception.
+TEST(PaperOlderStroke, RadiusPastTheLimitWarnsOnceAndDrawsTheRest) {
+  Kx4Doc d(120, 120);
+  setPen(d.owner.pen, pkStandard, 600);
+  SPenParam p;
+  d.owner.pen.getPenParam(p);
+  p.radiusMin = 10;  // 6 px at no pressure
+  d.owner.pen.changePenParam(p);
+  SStrokeParam sp;
+  d.engine().getParam(sp);
+  sp.everyFreqR = 1000;  // a dab at every step
+  d.engine().setParam(sp);
+  const auto before = pixels(d.layer()->Image());
+  std::vector<SStrokeData> pts;
+  for (int i = 0; i <= 20; ++i) pts.push_back({20.0f + Single(i) * 4, 60, Single(i) / 20});
+  sBox box;
+  EXPECT_NO_THROW(d.draw(pts, true, box));
+  EXPECT_NE(pixels(d.layer()->Image()), before);
+  EXPECT_EQ(d.warnings.count(), 1);
+  EXPECT_EQ(d.paper->getUndoMngr()->getUndoCnt(), 1);
+}
+
+}  // namespace
+}  // namespace vg

@@ -1,0 +1,136 @@
+// Strokes painted live at paint level kX4 through the document's recorder, saved as an event
+// file and replayed into a fresh document: the version-4 pen settings travel as status packets
+// and the replay paints the same bytes, whole and point by point.
+#include <gtest/gtest.h>
+
+#include "brush/stroke.h"
+#include "eventFixtures.h"
+#include "eventReplayFixture.h"
+
+namespace vg::test {
+namespace {
+
+// The drawing window of the live document: its tool stroke and version-4 pen.
+struct Owner final : IPaperOwner {
+  TStroke stroke;
+  CPenRender pen{&stroke, false};
+  bool isEventPlaying() const override { return false; }
+  eEventType eventType() const override { return evtZVS; }
+  TStroke* eventStroke() const override { return const_cast<TStroke*>(&stroke); }
+  TStroke* toolStroke() const override { return const_cast<TStroke*>(&stroke); }
+  CPenRender* penRender() const override { return const_cast<CPenRender*>(&pen); }
+};
+
+struct Pen4 {
+  ePenRenderMode mode;
+  Byte type;  // kRenderTypeFlowAlpha for pencils
+  Single radius;
+  Integer flat, degree, radiusMin;
+  Word effect1;
+  bool antiOff;
+  Byte prsRadius, prsOpaque;
+  Integer spacing;
+  Cardinal color;
+  Single opaque;
+};
+
+struct LiveKx4 {
+  EventHooks hooks;
+  Owner owner;
+  NibTools tools;
+  std::unique_ptr<TPaper> paper;
+
+  LiveKx4() {
+    paper = std::make_unique<TPaper>(&owner, 64, 64, nullptr, 0, nullptr);
+    paper->startPaintMode();
+    paper->eventEditCreate("doc", paper->FlowImage(), 80, 60, 72, false, false);
+    eventRecorderOf(*paper)->ownerTools = &tools;
+    paper->switchPaintLevel(PAINT_LEVEL_kX4);
+    owner.stroke.m_drawLayer = 0;
+  }
+  CEventRecorder& rec() { return *eventRecorderOf(*paper); }
+
+  void pen(const Pen4& p) {
+    SPenParam prm;
+    initPenParam(prm, p.radius);
+    prm.flatRate = p.flat;
+    prm.degree = p.degree;
+    prm.radiusMin = p.radiusMin;
+    owner.pen.changePenParam(prm);
+    SPenAttr a{p.antiOff ? 1 : 0};
+    owner.pen.changePenAttr(a);
+    SGradeMapParam g;
+    initGradeMapParam(g);
+    g.mapType = GMAP_CIRCLE;
+    g.flatRate = 300;
+    owner.pen.changeGradeParam(g);
+    owner.pen.changeMode(p.mode, PSMODE_Std, 0, p.type);
+    SPenRenderAttr r;
+    owner.pen.getRenderAttr(r);
+    setPenRenderEffect(r, 0, p.effect1);
+    owner.pen.changeRenderParam(r, 1);
+    SStrokeParam sp;
+    initStrokeParam(sp);
+    sp.enbPrsRadius = p.prsRadius;
+    sp.enbPrsOpaque = p.prsOpaque;
+    sp.spacing = p.spacing;
+    paper->strokeEngine4()->setParam(sp);
+    owner.stroke.SetDrawColor(p.color);
+    owner.stroke.setOpaque(p.opaque);
+  }
+  void draw(Single x0, Single y0, int n) {
+    TFlowImage* flow = paper->FlowImage();
+    for (int i = 0; i < n; ++i) {
+      const Single x = x0 + Single(i) * 2.25f, y = y0 + Single((i * 5) % 7);
+      const Single p = i == n - 1 ? 0.0f : 0.35f + Single(i % 5) * 0.15f;
+      if (i == 0)
+        paper->eventStrokeBegin4(flow, &owner.stroke, x, y, p, true);
+      else
+        paper->eventStrokeAdd4(flow, &owner.stroke, x, y, p, true);
+    }
+    sBox box;
+    paper->eventStrokeEnd4(flow, &owner.stroke, box, true);
+  }
+};
+
+// clang-format off
+constexpr Pen4 kPens[] = {
+  // mode        type                  radius flat  deg  min  eff anti   prs r/o spc  colour     opaque
+  {PRMODE_Std,   0,                    4.5f, 1000,    0, 300,  0, false, 1, 1, 100, 0x0030A0, 1.0f},
+  {PRMODE_Std,   kRenderTypeFlowAlpha, 2.0f, 1000,    0, 500,  0, true,  1, 0,  50, 0xC02010, 0.8f},
+  {PRMODE_Std,   0,                    6.0f,  400,  300, 1000, 0, false, 0, 1, 200, 0x10C040, 0.6f},
+  {PRMODE_WC,    0,                    5.0f, 1000,    0, 600, 50, false, 1, 1, 100, 0x8080F0, 1.0f},
+  {PRMODE_Blur,  0,                    4.0f, 1000,    0, 1000, 70, false, 0, 0, 100, 0, 1.0f},
+  {PRMODE_Erase, 0,                    3.0f, 1000,    0, 1000, 0, false, 1, 1, 100, 0, 0.9f},
+};
+// clang-format on
+
+TEST(EventOlderReplay, Kx4StrokesReplayByteIdentical) {
+  LiveKx4 live;
+  for (std::size_t i = 0; i < std::size(kPens); ++i) {
+    live.pen(kPens[i]);
+    live.draw(4.0f + Single(i % 3) * 24, 6.0f + Single(i / 3) * 24, 14);
+  }
+  // One more stroke, undone.
+  live.pen(kPens[0]);
+  live.draw(10, 50, 8);
+  Integer idx = 0;
+  TRect r;
+  udUpdateType ut = 0;
+  ASSERT_TRUE(live.paper->eventLayerUndo(live.paper->FlowImage(), idx, r, ut));
+  const std::vector<Cardinal> px = layerPixels(*live.paper, 0);
+  ASSERT_NE(std::count(px.begin(), px.end(), px[0]), std::ptrdiff_t(px.size()));
+  const std::string path = tempPath("kx4.zv6");
+  ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
+  for (const bool pointByPoint : {false, true}) {
+    SCOPED_TRACE(pointByPoint);
+    ReplayDoc replay;
+    ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+    ASSERT_EQ(playToEnd(*replay.paper, pointByPoint), epsEnd);
+    expectSameDocument(*live.paper, *replay.paper);
+    EXPECT_EQ(live.hooks.warnings.count(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace vg::test
