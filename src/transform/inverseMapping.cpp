@@ -152,7 +152,8 @@ struct ProjectiveWalk {
 };
 
 // Centres of the next m (<= kRun) pixels of the walk: round((n * scale) / den) offset by off.
-void projectiveCentres(ProjectiveWalk& w, Single scale, TPoint off, Integer m, TTransformInfo* out) {
+void projectiveCentres(ProjectiveWalk& w, Single scale, TPoint off, Integer m,
+                       TTransformInfo* out) {
   alignas(16) Single X[kRun], Y[kRun], D[kRun];
   w.take(m, X, Y, D);
   Integer i = 0;
@@ -180,8 +181,12 @@ void projectivePosRows(const LevelSetup& s, Single scale, TPoint off, const sRec
   for (Integer y = rect.y0; y < rect.y1; ++y) {
     TTransformInfo* row = out + y * stride;
     const Single py = (static_cast<Single>(y) + 0.5f) - s.evalShift.y;
-    ProjectiveWalk w{(h.a * px0 + h.b * py) + h.c, (h.d * px0 + h.e * py) + h.f,
-                     (s.hom.g * px0 + s.hom.h * py) + 1.0f, h.a, h.d, s.hom.g};
+    ProjectiveWalk w{(h.a * px0 + h.b * py) + h.c,
+                     (h.d * px0 + h.e * py) + h.f,
+                     (s.hom.g * px0 + s.hom.h * py) + 1.0f,
+                     h.a,
+                     h.d,
+                     s.hom.g};
     for (Integer x = rect.x0; x < rect.x1; x += kRun)
       projectiveCentres(w, scale, off, std::min(kRun, rect.x1 - x), row + x);
   }
@@ -189,59 +194,157 @@ void projectivePosRows(const LevelSetup& s, Single scale, TPoint off, const sRec
 
 // Ratios below 100: the bilinear solution, blended with the projective position above 0.
 template <Ratio R, bool Newer>
-void inversePosRows(const LevelSetup& s, const MappingInput& in, Single scale, const sRect& rect,
-                    TTransformInfo* out, std::ptrdiff_t stride) {
-  const Single r = in.blend, r1 = 1.0f - r;
-  const Single F0x64 = s.F0.x * 64.0f, F0y64 = s.F0.y * 64.0f;
-  const HomographyParam& h = s.hom64;
-  const BilinearQuad<Single>& k = s.quad;
-  const Single px0 = (static_cast<Single>(rect.x0) + 0.5f) - s.evalShift.x;
-  const Single qx0 = (static_cast<Single>(rect.x0) + 0.5f) - s.origin.x;
-  const Single qXaY0 = qx0 * k.ay, qXbY0 = qx0 * k.by;
-  for (Integer y = rect.y0; y < rect.y1; ++y) {
-    TTransformInfo* row = out + y * stride;
-    const Single py = (static_cast<Single>(y) + 0.5f) - s.evalShift.y;
-    Single nx = (h.a * px0 + h.b * py) + h.c;
-    Single ny = (h.d * px0 + h.e * py) + h.f;
-    Single den = (s.hom.g * px0 + s.hom.h * py) + 1.0f;
-    Single qx = qx0, qXaY = qXaY0, qXbY = qXbY0;
-    const Single qy = (static_cast<Single>(y) + 0.5f) - s.origin.y;
-    const Single qYaX = qy * k.ax, qYbX = qy * k.bx;
-    for (Integer x = rect.x0; x < rect.x1; ++x) {
-      TPoint& dst = row[x].tiTransformCenter;
-      const BilinearRoots<Single> roots =
-          bilinearRoots<true>(k, (qXaY - qYaX) - k.kbc, qXbY - qYbX, qx, qy);
-      Single u, v;
-      chooseRoot(roots, u, v);
-      const Single bx = u * s.W1 * 64.0f + F0x64;
-      const Single by = v * s.H1 * 64.0f + F0y64;
-      if constexpr (R == Ratio::Bilinear) {
-        if (std::isfinite(u) && std::isfinite(v)) {
-          dst = {floorPos(bx), floorPos(by)};
-        } else {
-          dst = {kNoSource, kNoSource};
-        }
-      } else {
-        Single hx = (nx * scale) / den, hy = (ny * scale) / den;
-        if constexpr (Newer) {
-          hx = hx + F0x64;
-          hy = hy + F0y64;
-        }
-        if (std::isnan(u) || !inLooseUnit(u, v)) {
-          dst = {floorPos(hx), floorPos(hy)};
-        } else {
-          dst = {floorPos(hx * r + bx * r1), floorPos(hy * r + by * r1)};
-        }
-        nx = nx + h.a;
-        ny = ny + h.d;
-        den = den + s.hom.g;
+struct BilinearCentres {
+  const LevelSetup& s;
+  Single scale, r, r1, F0x64, F0y64;
+
+  // One pixel: q its point relative to the bilinear origin with the row's stepped products,
+  // (nx, ny, den) its projective sums.
+  TPoint pixel(Single qx, Single qy, Single B, Single C, Single nx, Single ny, Single den) const {
+    const BilinearRoots<Single> roots = bilinearRoots<true>(s.quad, B, C, qx, qy);
+    Single u, v;
+    chooseRoot(roots, u, v);
+    const Single bx = u * s.W1 * 64.0f + F0x64;
+    const Single by = v * s.H1 * 64.0f + F0y64;
+    if constexpr (R == Ratio::Bilinear) {
+      if (std::isfinite(u) && std::isfinite(v)) return {floorPos(bx), floorPos(by)};
+      return {kNoSource, kNoSource};
+    } else {
+      Single hx = (nx * scale) / den, hy = (ny * scale) / den;
+      if constexpr (Newer) {
+        hx = hx + F0x64;
+        hy = hy + F0y64;
       }
-      qx = qx + 1.0f;
-      qXaY = qXaY + k.ay;
-      qXbY = qXbY + k.by;
+      if (std::isnan(u) || !inLooseUnit(u, v)) return {floorPos(hx), floorPos(hy)};
+      return {floorPos(hx * r + bx * r1), floorPos(hy * r + by * r1)};
     }
   }
-}
+
+#ifdef VG_MAPPING_LANES
+  // nearbyint of four values (sign of zero kept; 2^23 and beyond, infinities and NaN as they are).
+  static __m128 roundCoef4(__m128 v) {
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(sign, v), _mm_set1_ps(8388608.0f));
+    const __m128 r = _mm_or_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(v)), _mm_and_ps(sign, v));
+    return _mm_or_ps(_mm_and_ps(small, r), _mm_andnot_ps(small, v));
+  }
+  static __m128 select(__m128 m, __m128 a, __m128 b) {
+    return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
+  }
+  // v of the root u: from the first denominator a.X u + b.X unless it is 0.
+  __m128 vOf(__m128 u, __m128 qx, __m128 qy) const {
+    const BilinearQuad<Single>& k = s.quad;
+    const __m128 d1 = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(k.ax), u), _mm_set1_ps(k.bx));
+    const __m128 first = _mm_cmpneq_ps(d1, _mm_setzero_ps());
+    const __m128 n1 = _mm_sub_ps(qx, _mm_mul_ps(_mm_set1_ps(k.cx), u));
+    const __m128 n2 = _mm_sub_ps(qy, _mm_mul_ps(_mm_set1_ps(k.cy), u));
+    const __m128 d2 = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(k.ay), u), _mm_set1_ps(k.by));
+    return _mm_div_ps(select(first, n1, n2), select(first, d1, d2));
+  }
+  static __m128 within(__m128 u, __m128 v, __m128 lo, __m128 hi) {
+    return _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, lo), _mm_cmple_ps(u, hi)),
+                      _mm_and_ps(_mm_cmpge_ps(v, lo), _mm_cmple_ps(v, hi)));
+  }
+  // Four pixels of a quadrilateral whose rounded A is not 0 (the quadratic case).
+  void pixels4(Single A, __m128 qx, __m128 qy, __m128 B, __m128 C, __m128 nx, __m128 ny, __m128 den,
+               TTransformInfo* out) const {
+    using namespace mapping_lanes;
+    B = roundCoef4(B);
+    C = roundCoef4(C);
+    const __m128 D = _mm_sub_ps(_mm_mul_ps(B, B), _mm_mul_ps(_mm_set1_ps(4.0f * A), C));
+    const __m128 some = _mm_cmpge_ps(D, _mm_setzero_ps());
+    const __m128 one = _mm_cmpeq_ps(D, _mm_setzero_ps());
+    const __m128 twoA = _mm_set1_ps(2.0f * A);
+    const __m128 negB = _mm_xor_ps(B, _mm_set1_ps(-0.0f));
+    const __m128 sq = _mm_sqrt_ps(_mm_and_ps(some, D));
+    const __m128 u1 = _mm_div_ps(select(one, negB, _mm_add_ps(negB, sq)), twoA);
+    const __m128 v1 = vOf(u1, qx, qy);
+    const __m128 u2 = _mm_div_ps(_mm_sub_ps(negB, sq), twoA);
+    const __m128 v2 = vOf(u2, qx, qy);
+    const __m128 second =
+        _mm_andnot_ps(_mm_or_ps(one, within(u1, v1, _mm_setzero_ps(), _mm_set1_ps(1.0f))), some);
+    const __m128 none = _mm_andnot_ps(some, _mm_castsi128_ps(_mm_set1_epi32(-1)));
+    const __m128 u = _mm_or_ps(select(second, u2, u1), none);
+    const __m128 v = _mm_or_ps(select(second, v2, v1), none);
+    const __m128 bx = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(u, _mm_set1_ps(s.W1)), _mm_set1_ps(64.0f)),
+                                 _mm_set1_ps(F0x64));
+    const __m128 by = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(v, _mm_set1_ps(s.H1)), _mm_set1_ps(64.0f)),
+                                 _mm_set1_ps(F0y64));
+    __m128i cx, cy;
+    if constexpr (R == Ratio::Bilinear) {
+      const __m128 inf = _mm_set1_ps(std::numeric_limits<Single>::infinity());
+      const __m128 sign = _mm_set1_ps(-0.0f);
+      const __m128i finite = _mm_castps_si128(_mm_and_ps(
+          _mm_cmplt_ps(_mm_andnot_ps(sign, u), inf), _mm_cmplt_ps(_mm_andnot_ps(sign, v), inf)));
+      const __m128i noneI = _mm_set1_epi32(kNoSource);
+      cx = _mm_or_si128(_mm_and_si128(finite, floorPos4(bx)), _mm_andnot_si128(finite, noneI));
+      cy = _mm_or_si128(_mm_and_si128(finite, floorPos4(by)), _mm_andnot_si128(finite, noneI));
+    } else {
+      const __m128 sc = _mm_set1_ps(scale);
+      __m128 hx = _mm_div_ps(_mm_mul_ps(nx, sc), den), hy = _mm_div_ps(_mm_mul_ps(ny, sc), den);
+      if constexpr (Newer) {
+        hx = _mm_add_ps(hx, _mm_set1_ps(F0x64));
+        hy = _mm_add_ps(hy, _mm_set1_ps(F0y64));
+      }
+      const __m128 blend = within(u, v, _mm_set1_ps(-0.01f), _mm_set1_ps(1.01f));
+      const __m128 vr = _mm_set1_ps(r), vr1 = _mm_set1_ps(r1);
+      cx = floorPos4(select(blend, _mm_add_ps(_mm_mul_ps(hx, vr), _mm_mul_ps(bx, vr1)), hx));
+      cy = floorPos4(select(blend, _mm_add_ps(_mm_mul_ps(hy, vr), _mm_mul_ps(by, vr1)), hy));
+    }
+    storeCentres4(out, cx, cy);
+  }
+#endif
+
+  void rows(const MappingInput& in, const sRect& rect, TTransformInfo* out,
+            std::ptrdiff_t stride) const {
+    (void)in;
+    const HomographyParam& h = s.hom64;
+    const BilinearQuad<Single>& k = s.quad;
+    const Single px0 = (static_cast<Single>(rect.x0) + 0.5f) - s.evalShift.x;
+    const Single qx0 = (static_cast<Single>(rect.x0) + 0.5f) - s.origin.x;
+    const Single qXaY0 = qx0 * k.ay, qXbY0 = qx0 * k.by;
+#ifdef VG_MAPPING_LANES
+    const Single A = std::nearbyint(k.A);
+    const bool lanes = A != 0;
+#endif
+    alignas(16) Single Q[kRun], QA[kRun], QB[kRun], X[kRun] = {}, Y[kRun] = {}, D[kRun] = {};
+    for (Integer y = rect.y0; y < rect.y1; ++y) {
+      TTransformInfo* row = out + y * stride;
+      const Single py = (static_cast<Single>(y) + 0.5f) - s.evalShift.y;
+      ProjectiveWalk w{(h.a * px0 + h.b * py) + h.c,
+                       (h.d * px0 + h.e * py) + h.f,
+                       (s.hom.g * px0 + s.hom.h * py) + 1.0f,
+                       h.a,
+                       h.d,
+                       s.hom.g};
+      // q.X, q.X a.Y and q.X b.Y step like the projective sums.
+      ProjectiveWalk q{qx0, qXaY0, qXbY0, 1.0f, k.ay, k.by};
+      const Single qy = (static_cast<Single>(y) + 0.5f) - s.origin.y;
+      const Single qYaX = qy * k.ax, qYbX = qy * k.bx;
+      for (Integer x0 = rect.x0; x0 < rect.x1; x0 += kRun) {
+        const Integer m = std::min(kRun, rect.x1 - x0);
+        q.take(m, Q, QA, QB);
+        if constexpr (R == Ratio::Blend) w.take(m, X, Y, D);
+        Integer i = 0;
+#ifdef VG_MAPPING_LANES
+        if (lanes) {
+          const __m128 vqy = _mm_set1_ps(qy);
+          for (; i + 4 <= m; i += 4) {
+            const __m128 B =
+                _mm_sub_ps(_mm_sub_ps(_mm_load_ps(QA + i), _mm_set1_ps(qYaX)), _mm_set1_ps(k.kbc));
+            const __m128 C = _mm_sub_ps(_mm_load_ps(QB + i), _mm_set1_ps(qYbX));
+            pixels4(A, _mm_load_ps(Q + i), vqy, B, C, _mm_load_ps(X + i), _mm_load_ps(Y + i),
+                    _mm_load_ps(D + i), row + x0 + i);
+          }
+        }
+#endif
+        for (; i < m; ++i)
+          row[x0 + i].tiTransformCenter =
+              pixel(Q[i], qy, (QA[i] - qYaX) - k.kbc, QB[i] - qYbX, X[i], Y[i], D[i]);
+      }
+    }
+  }
+};
 
 void fillNoSource(const sRect& rect, TTransformInfo* out, std::ptrdiff_t stride, TPoint origin) {
   for (Integer y = rect.y0; y < rect.y1; ++y) {
@@ -265,11 +368,17 @@ void mapInversePos(const MappingInput& in, Integer level, bool inPaperUnits, con
     const Integer offX = in.newer ? floorPos(s.F0.x) : 0, offY = in.newer ? floorPos(s.F0.y) : 0;
     projectivePosRows(s, scale, {offX * 64, offY * 64}, rect, out, stride);
   } else if (in.ratio == 0) {
-    inversePosRows<Ratio::Bilinear, false>(s, in, scale, rect, out, stride);
+    BilinearCentres<Ratio::Bilinear, false>{
+        s, scale, in.blend, 1.0f - in.blend, s.F0.x * 64.0f, s.F0.y * 64.0f}
+        .rows(in, rect, out, stride);
   } else if (in.newer) {
-    inversePosRows<Ratio::Blend, true>(s, in, scale, rect, out, stride);
+    BilinearCentres<Ratio::Blend, true>{
+        s, scale, in.blend, 1.0f - in.blend, s.F0.x * 64.0f, s.F0.y * 64.0f}
+        .rows(in, rect, out, stride);
   } else {
-    inversePosRows<Ratio::Blend, false>(s, in, scale, rect, out, stride);
+    BilinearCentres<Ratio::Blend, false>{
+        s, scale, in.blend, 1.0f - in.blend, s.F0.x * 64.0f, s.F0.y * 64.0f}
+        .rows(in, rect, out, stride);
   }
 }
 
@@ -295,8 +404,12 @@ void gridRow(const MappingInput& in, const LevelSetup& s, Integer x0, Integer x1
   const HomographyParam& h = s.hom;
   const Single px0 = static_cast<Single>(x0) - s.evalShift.x;
   const Single py = static_cast<Single>(Y) - s.evalShift.y;
-  ProjectiveWalk w{(h.a * px0 + h.b * py) + h.c, (h.d * px0 + h.e * py) + h.f,
-                   (h.g * px0 + h.h * py) + 1.0f, h.a, h.d, h.g};
+  ProjectiveWalk w{(h.a * px0 + h.b * py) + h.c,
+                   (h.d * px0 + h.e * py) + h.f,
+                   (h.g * px0 + h.h * py) + 1.0f,
+                   h.a,
+                   h.d,
+                   h.g};
   const Integer n = x1 - x0;
   if constexpr (R == Ratio::Projective) {
     const bool shift = s.newer;
@@ -479,8 +592,12 @@ bool transformInfoRows(const MappingInput& in, const LevelSetup& s, const sRect&
     gridRow<R>(in, s, rect.x0, rect.x1, y + 1, true, *bottom);
     TTransformInfo* row = out + (y - origin.y) * stride - origin.x + rect.x0;
     const Single py = (static_cast<Single>(y) + 0.5f) - s.evalShift.y;
-    ProjectiveWalk w{(hc.a * px0 + hc.b * py) + hc.c, (hc.d * px0 + hc.e * py) + hc.f,
-                     (s.hom.g * px0 + s.hom.h * py) + 1.0f, hc.a, hc.d, s.hom.g};
+    ProjectiveWalk w{(hc.a * px0 + hc.b * py) + hc.c,
+                     (hc.d * px0 + hc.e * py) + hc.f,
+                     (s.hom.g * px0 + s.hom.h * py) + 1.0f,
+                     hc.a,
+                     hc.d,
+                     s.hom.g};
     for (Integer i = 0; i < n;) {
       const Integer m = std::min(firstRun > 0 ? firstRun : kRun, n - i);
       firstRun = 0;

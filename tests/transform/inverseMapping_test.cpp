@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "transform/homography.h"
@@ -262,6 +264,62 @@ TEST(InverseMapping, FastFormsEqualThePlainTranscriptions) {
     for (std::size_t i = 0; i < a.size(); ++i)
       ASSERT_TRUE(sameBits(a[i], b[i])) << "round " << round << " ratio " << in.ratio << " i " << i;
   }
+}
+
+// Quadrilaterals whose pixels reach the rare branches of the bilinear solve: pixels without a
+// solution and with a double root, a first denominator of 0 (vertical left and right sides),
+// and coefficients beyond 2^31 (a frame far larger than the paper).
+TEST(InverseMapping, FastFormsEqualThePlainOnesInTheRareBranches) {
+  struct Case {
+    TPointF TL, TR, BR, BL;
+  } cases[] = {{{38, 24}, {37, 2}, {82, 39}, {67, 48}},
+               {{0, 0}, {40, 10}, {40, 30}, {0, 40}},
+               {{-100000, -100000}, {200000, -90000}, {180000, 210000}, {-90000, 190000}}};
+  const sRect paper{0, 0, 96, 80};
+  const std::size_t n = 96 * 80;
+  std::vector<TTransformInfo> fast(n), plain(n);
+  Integer missing = 0;
+  for (const Case& c : cases) {
+    MappingInput in;
+    in.paper = {96, 80};
+    in.first = rectPoints(5, 7, 45, 37);
+    in.firstWidth = 40;
+    in.firstHeight = 30;
+    in.snap[mtTopLeft] = c.TL;
+    in.snap[mtTopRight] = c.TR;
+    in.snap[mtBottomRight] = c.BR;
+    in.snap[mtBottomLeft] = c.BL;
+    updateDerivedPoints(in.snap);
+    for (const auto& [ratio, blend] : {std::pair<Word, Single>{0, 0.0f}, {50, 0.5f}, {37, 0.81f}}) {
+      in.ratio = ratio;
+      in.blend = blend;
+      for (bool newer : {false, true}) {
+        in.newer = newer;
+        for (Integer level = 0; level < 2; ++level) {
+          for (bool paperUnits : {true, false}) {
+            std::fill(fast.begin(), fast.end(), kSentinel);
+            std::fill(plain.begin(), plain.end(), kSentinel);
+            mapInversePos(in, level, paperUnits, paper, fast.data(), 96);
+            mapInversePosPlain(in, level, paperUnits, paper, plain.data(), 96);
+            for (std::size_t i = 0; i < n; ++i) {
+              ASSERT_TRUE(sameBits(fast[i], plain[i])) << "ratio " << ratio << " i " << i;
+              missing += ratio == 0 && fast[i].tiTransformCenter.x == kNoSource;
+            }
+          }
+        }
+        Integer fu = 0, fv = 0, pu = 0, pv = 0;
+        std::fill(fast.begin(), fast.end(), kSentinel);
+        std::fill(plain.begin(), plain.end(), kSentinel);
+        mapTransformInfo(in, paper, fast.data(), 96, {0, 0}, nullptr, fu, fv);
+        mapTransformInfoPlain(in, paper, plain.data(), 96, {0, 0}, nullptr, pu, pv);
+        EXPECT_EQ(fu, pu);
+        EXPECT_EQ(fv, pv);
+        for (std::size_t i = 0; i < n; ++i)
+          ASSERT_TRUE(sameBits(fast[i], plain[i])) << "records, ratio " << ratio << " i " << i;
+      }
+    }
+  }
+  EXPECT_GT(missing, 0);  // the first frame leaves pixels without a solution
 }
 
 }  // namespace
