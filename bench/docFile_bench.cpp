@@ -94,10 +94,11 @@ const std::vector<std::vector<Byte>>& packedRuns() {
 constexpr int64_t kLayerBytes = int64_t(kSide) * kSide * 4 * kLayers;
 
 void BM_DocSave(benchmark::State& st) {
-  doc();
+  // The document and the size of its file are made before the timing starts.
+  const std::size_t reserve = savedFile().size() + (1 << 20);
   for (auto _ : st) {
     vg::TMemoryStream m;
-    m.bytes().reserve(savedFile().size() + (1 << 20));
+    m.bytes().reserve(reserve);
     vg::writePaperHeader(m, doc().paper, vg::kPaperFlagLayers);
     benchmark::DoNotOptimize(vg::writeLayers(m, doc().paper, nullptr));
   }
