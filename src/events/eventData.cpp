@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/MyStream.h"
+#include "files/codec/deflater.h"
 #include "files/codec/lh5.h"
 #include "layers/imageChunk.h"
 #include "platform/platform.h"
@@ -131,7 +132,9 @@ Byte writeEventSegments(TStream& out, const CEventRecorder& rec, TProgressDlg* d
   Cardinal remain = rec.topEventPos;
   if (chunks == 0 || remain == 0) return kEvdNothing;
   try {
-    std::unique_ptr<Byte[]> work(new Byte[compressBound(rec.unitLen)]);
+    TDeflater deflater;
+    // The packed stream is rarely much smaller than the events: make room for all of it once.
+    out.reserve(std::size_t(remain) + std::size_t(chunks) * (sizeof(SZbevHeader) + 64));
     Cardinal offset = 0;
     for (Cardinal i = 0; i < chunks && remain > 0; ++i) {
       processPendingMessages();
@@ -144,11 +147,12 @@ Byte writeEventSegments(TStream& out, const CEventRecorder& rec, TProgressDlg* d
       h.offset = offset;
       h.uncompressed = n;
       h.method = kMethodZlib;
-      uLongf c = compressBound(n);
-      if (compress2(work.get(), &c, seg.buffer.get(), n, 1) != Z_OK) return kEvdWriteShort;
+      const std::vector<Byte>* packed = deflater.pack(seg.buffer.get(), n);
+      if (packed == nullptr) return kEvdWriteShort;
+      const std::size_t c = packed->size();
       h.compressed = Cardinal(c);
       h.size = Cardinal(round4(c)) + 20;
-      if (!out.writeAll(&h, sizeof h) || !out.writeAll(work.get(), c) ||
+      if (!out.writeAll(&h, sizeof h) || !out.writeAll(packed->data(), c) ||
           !out.writeZeros(std::size_t(round4(c) - c)))
         return kEvdWriteShort;
       offset += n;

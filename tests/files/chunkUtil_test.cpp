@@ -80,6 +80,13 @@ TEST(Streams, MemoryFixedAndLimited) {
   EXPECT_EQ(m.write(data, 16), 10u);
   EXPECT_TRUE(m.truncate(4));
   EXPECT_EQ(m.size(), 4);
+  // Making room is only a hint: the size, the position and the limit stay as they were.
+  m.reserve(1000);
+  m.reserve(SIZE_MAX);
+  EXPECT_EQ(m.size(), 4);
+  EXPECT_EQ(m.position(), 10);
+  EXPECT_TRUE(m.seek(4));
+  EXPECT_EQ(m.write(data, 16), 6u);
   Byte buf[4] = {};
   TFixedMemoryStream f(buf, 4);
   EXPECT_EQ(f.write(data, 8), 4u);

@@ -1,12 +1,11 @@
 #include "files/codec/blockRuns.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "files/codec/chunkUtil.h"
+#include "files/codec/deflater.h"
 
 namespace vg {
 
@@ -25,41 +24,11 @@ void runHead(Byte* h, std::string_view tag, Integer edge, Cardinal kind, Integer
   putLE32(h + 28, raw);
 }
 
-// One deflate state for all runs of a save, reset for each run (the same bytes as a fresh
-// stream, without rebuilding the compressor's tables each time).
-class RunDeflater {
- public:
-  RunDeflater() { m_ok = deflateInit(&m_z, 1) == Z_OK; }
-  ~RunDeflater() {
-    if (m_ok) deflateEnd(&m_z);
-  }
-  RunDeflater(const RunDeflater&) = delete;
-  RunDeflater& operator=(const RunDeflater&) = delete;
-
-  // The packed form of n bytes; nil when compression fails.
-  const std::vector<Byte>* pack(const Byte* data, std::size_t n) {
-    if (!m_ok || deflateReset(&m_z) != Z_OK) return nullptr;
-    m_out.resize(deflateBound(&m_z, static_cast<uLong>(n)));
-    m_z.next_in = const_cast<Byte*>(data);
-    m_z.avail_in = static_cast<uInt>(n);
-    m_z.next_out = m_out.data();
-    m_z.avail_out = static_cast<uInt>(m_out.size());
-    if (deflate(&m_z, Z_FINISH) != Z_STREAM_END) return nullptr;
-    m_out.resize(m_out.size() - m_z.avail_out);
-    return &m_out;
-  }
-
- private:
-  z_stream m_z{};
-  bool m_ok = false;
-  std::vector<Byte> m_out;
-};
-
 TPoint blockAt(const CBlockImage& image, std::int64_t n) {
   return {static_cast<Integer>(n % image.repSize.x), static_cast<Integer>(n / image.repSize.x)};
 }
 
-Byte writePacked(TStream& s, RunDeflater& z, const CBlockImage& image, std::string_view tag,
+Byte writePacked(TStream& s, TDeflater& z, const CBlockImage& image, std::string_view tag,
                  Integer edge, std::int64_t first, Integer count) {
   std::unique_ptr<Byte[]> data;
   if (packBlockImages(data, image, image.repSize, blockAt(image, first), count) != count) return 1;
@@ -95,7 +64,7 @@ Byte writeBlockRuns(TStream& stream, const CBlockImage& image, std::string_view 
   std::int64_t runStart = 0;
   Integer runLen = 0;
   bool runCommitted = false;
-  RunDeflater z;
+  TDeflater z;
   auto flush = [&]() -> Byte {
     if (runLen == 0) return 0;
     const Byte c = runCommitted ? writePacked(stream, z, image, tag, edge, runStart, runLen)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +49,17 @@ bool TMemoryStream::seek(std::int64_t pos) {
   if (pos < 0) return false;
   m_pos = static_cast<std::size_t>(pos);
   return true;
+}
+
+void TMemoryStream::reserve(std::size_t n) {
+  const std::size_t end = std::max(m_pos, m_data.size());
+  const std::size_t want = std::min(m_limit, end + std::min(n, SIZE_MAX - end));
+  if (want <= m_data.capacity()) return;
+  try {
+    m_data.reserve(want);
+  } catch (const std::exception&) {
+    // Only a hint: the writes grow the stream as they go.
+  }
 }
 
 bool TMemoryStream::truncate(std::int64_t n) {

@@ -35,6 +35,9 @@ class TStream {
   bool writeAll(const void* p, std::size_t n) { return write(p, n) == n; }
   // Writes n zero bytes; false on a short write.
   bool writeZeros(std::size_t n);
+  // A hint that about n more bytes will be written: a stream that grows in memory makes room
+  // once instead of growing step by step. Never fails; nothing changes when it cannot.
+  virtual void reserve(std::size_t) {}
 };
 
 class TMemoryStream : public TStream {
@@ -49,6 +52,7 @@ class TMemoryStream : public TStream {
   std::int64_t position() const override { return static_cast<std::int64_t>(m_pos); }
   std::int64_t size() const override { return static_cast<std::int64_t>(m_data.size()); }
   bool truncate(std::int64_t n) override;
+  void reserve(std::size_t n) override;
 
   const std::vector<Byte>& bytes() const { return m_data; }
   std::vector<Byte>& bytes() { return m_data; }
