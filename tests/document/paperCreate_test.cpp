@@ -168,15 +168,19 @@ TEST(PaperSize, WaitsForTheMergeThreadPumpingUnlessAReplayPlays) {
   EXPECT_EQ(PumpCounter::count(), 0);
   p->ThreadUpdateEvent().ResetEvent();
   std::atomic<bool> set{false};
+  // The stand-in merge thread finishes only once the waiting side has pumped twice (or after
+  // ten seconds, when the count below fails): no assumption about how the threads are scheduled.
   std::thread merge([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (PumpCounter::count() < 2 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     set = true;
     p->ThreadUpdateEvent().SetEvent();
   });
   EXPECT_TRUE(p->changePaperSize(p->FlowImage(), 30, 20));
   EXPECT_TRUE(set.load());
   merge.join();
-  EXPECT_GE(PumpCounter::count(), 2);  // 120 ms of 50 ms waits
+  EXPECT_GE(PumpCounter::count(), 2);
   EXPECT_EQ(p->MergedImage(1)->Width(), 15);
   // During a replay there is no wait.
   p->ThreadUpdateEvent().ResetEvent();
