@@ -3,6 +3,13 @@
 // for a turned perspective quadrilateral filling the destination; beside pixman composing the
 // same destination through the same projective matrix with nearest sampling (when installed).
 // Compare items per second: the ratio to pixman is the figure of interest.
+//
+// Per destination pixel pixman (PIXMAN_OP_SRC) transforms the point in fixed point, reads one
+// 4-byte source pixel (transparent outside the source) and writes one 4-byte pixel. calcInversePos
+// writes the 8-byte centre of a 12-byte record (after clearing the previous call's rectangle,
+// here the same one: a second 8-byte write); the transform-info forms write the whole 12-byte
+// record (centre, both ripmap levels and weights) from one grid row per destination row. Every
+// form runs once before timing, so that no side pays for first-touch pages.
 #include <benchmark/benchmark.h>
 
 #include <memory>
