@@ -14,6 +14,9 @@
 
 namespace vg {
 
+class TChannel;
+class CBlockVMTC;
+
 // Empty when x0 = y0 = 65535 and x1 = y1 = −65535.
 struct SUpdateRange {
   Single x0 = 65535, x1 = -65535, y0 = 65535, y1 = -65535;
@@ -56,6 +59,28 @@ class TStroke {
   void SetPenSpeed(Single speed);
   void SetPenWidth(Single width);  // then clamped to 0.1..500
   void SetPenGamma(Single gamma);  // clamped to 0.01..6
+
+  // ---- Classic stroke start and dab line (strokeLine.cpp)
+  // Counters, progress and the whole-stroke range reset, every sample (x, y, 0), then the draw
+  // mode's start (water colour's first colour, the rub pen's first tip, the lightness curve).
+  void initBeginStroke(const TMTC* ADstImage, Single _x, Single _y, Single _p, Cardinal ABGColor);
+  // The first generation's start: the samples shifted by (AShiftX, AShiftY), the mode's start
+  // at the point as given.
+  void InitBeginStrokeOld(const TMTC* dst, Single _x, Single _y, Single _p, Cardinal ABGColor,
+                          Single AShiftX, Single AShiftY);
+  // The brush preview's start: a white layer background, the whole-stroke range kept.
+  void InitPreviewStroke(Single AX, Single AY, Single AP, const TMTC* ADstImage);
+  // Takes a sample; unless raw points are on, sample 1 becomes the midpoint of 0 and 2.
+  void AddStroke(Single x, Single y, Single p);
+  // Draws the segment from (x1, y1) to (x2, y2) in unit steps along its longer axis, a dab of
+  // the draw mode on every l-th step of the stroke, into the flow image and its 8-bit plane;
+  // the layer's level-0 image feeds the blur and its blend mode gives the erase colour. A
+  // segment with an end that is not finite or lies more than 65536 px outside the flow image
+  // draws nothing.
+  void DrawLine(Single x1, Single y1, Single p1, Single x2, Single y2, Single p2, TMTC* imageflow,
+                TChannel* alphaflow, const CBlockVMTC* layerImage, TLayerMode layerMode);
+  // The dab interval of a segment from pressure p1 to p2.
+  Integer dabInterval(Single p1, Single p2) const;
 
   // ---- Rub pen tips: tip 0 captured at the start; the single rub pen recaptures tip 0 at
   // every new whole-pixel position, the double one alternates between the two tips. Each
@@ -102,6 +127,11 @@ class TStroke {
   Single GetPenWidth(Single p) const;
 
   void initPenSetting(TDrawMode dm);
+  // The start step of the draw mode at (x, y) on the destination image.
+  void startDrawMode(const TMTC* dst, Single x, Single y, Single p);
+  // The water-colour dab of the classic line at (cx, cy): the colour run, the pick-up of the
+  // colours around the dab, and the circle.
+  void drawWaterColourDab(TMTC* img, Single cx, Single cy, Single p, bool trans);
 
   void getSD(SStrokeData& sd, Integer idx) const;
   void getLastSD(SStrokeData& sd) const { sd = strokeData[0]; }

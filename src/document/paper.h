@@ -402,6 +402,30 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void eventStrokeEnd4(TFlowImage* AFlow, TStroke* AStroke, sBox& ABox, bool AUndo);
   void Draw4(TFlowImage* AFlow, TStroke* AStroke);
   bool flowBltAlphaKX4(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
+  // The classic generations: kX1 (EventStrokeBegin, EventStrokeAdd, Draw: the stroke's dab
+  // line) and kX2 (eventStrokeBegin2, EventStrokeAdd2, Draw2: small dabs by draw mode); both
+  // end with EventStrokeEnd. The add methods answer the changed paper box when asked.
+  void EventStrokeBegin(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single p,
+                        bool AUndo);
+  void EventStrokeAdd(TFlowImage* AFlow, TStroke* AStroke, Single mx, Single my, Single Press,
+                      Integer handle, bool AUndo, sBox* AUpdateBox);
+  void eventStrokeBegin2(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single p,
+                         bool AUndo);
+  void EventStrokeAdd2(TFlowImage* AFlow, TStroke* AStroke, Single mx, Single my, Single Press,
+                       bool AUndo, sBox* AUpdateBox);
+  void EventStrokeEnd(TFlowImage* AFlow, TStroke* AStroke, sBox& ABox, bool AUndo);
+  void Draw(TFlowImage* AFlow, TStroke* AStroke);
+  void Draw2(TFlowImage* AFlow, TStroke* AStroke);
+  bool flowBltAlphaKX2(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
+  bool flowBltAlphaBlur2(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
+  // The seed fills' erase: the layer's box into the flow image, then the neutral colour of the
+  // layer's blend mode painted by the flow channel's coverage, erasing alpha unless the stroke
+  // protects it.
+  bool flowBltAlphaEraseMask(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
+  // The direction state of the last kX2 segment and dab.
+  bool lastDirW() const { return m_bDirW; }
+  Integer lastDirWold() const { return m_bDirWold; }
+  TPointF lastDabPos() const { return m_lastPos; }
   // The version-4 engine of the document; nil before the paint mode starts.
   CStrokeMngr* strokeEngine4() const;
   // The active saved selection; nil without one.
@@ -431,6 +455,12 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // the edit mode's shift).
   bool isUsingAlphaPaintOlder(const TStroke* AStroke) const;
   bool getLastUpdateBoxOlder(const TStroke* AStroke, sBox& ABox) const;
+  void beginClassicStroke(TStroke* AStroke);
+  void addClassicPoint(TFlowImage* AFlow, TStroke* AStroke, Single mx, Single my, Single Press,
+                       bool AUndo, sBox* AUpdateBox, bool ASecond);
+  void drawClassicDab(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single a,
+                      Single r);
+  void drawClassicWaterColour(TMTC* img, TStroke* AStroke, Single x, Single y, Single a, Single r);
   // Writes the whole-stroke box of an older-generation stroke into the layer or its mask.
   void endOlderStroke(TFlowImage* AFlow, TStroke* AStroke, const sBox& AAllBox, sBox& ABox,
                       bool AUndo);

@@ -29,8 +29,12 @@ CStrokeMngr* TPaper::strokeEngine4() const {
   return strokeMngr4 != nullptr ? strokeMngr4->engine4() : nullptr;
 }
 
-bool TPaper::isUsingAlphaPaintOlder(const TStroke*) const {
+bool TPaper::isUsingAlphaPaintOlder(const TStroke* AStroke) const {
   switch (actPaintLevel) {
+    case PAINT_LEVEL_kX1:
+    case PAINT_LEVEL_kX2:
+      return AStroke != nullptr &&
+             (AStroke->m_drawMode == DM_PEN || AStroke->m_drawMode == DM_BLUR2);
     case PAINT_LEVEL_kX4: {
       const CStrokeMngr* m = strokeEngine4();
       return m != nullptr && m->getRender() != nullptr && m->getRender()->isEnbRender1();
@@ -40,10 +44,13 @@ bool TPaper::isUsingAlphaPaintOlder(const TStroke*) const {
   }
 }
 
-bool TPaper::getLastUpdateBoxOlder(const TStroke*, sBox& ABox) const {
+bool TPaper::getLastUpdateBoxOlder(const TStroke* AStroke, sBox& ABox) const {
   switch (actPaintLevel) {
     case PAINT_LEVEL_kX1:
       ABox = {};
+      return true;
+    case PAINT_LEVEL_kX2:
+      if (AStroke != nullptr) AStroke->GetMinimumMoveRange(ABox);
       return true;
     case PAINT_LEVEL_kX4:
       if (const CStrokeMngr* m = strokeEngine4()) m->getUpdateBox(ABox);

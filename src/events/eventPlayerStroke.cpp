@@ -1,7 +1,7 @@
 // Stroke replay: a stroke-begin packet, packets of up to sixteen points, and the end the last
 // of them implies, turned back into the document's stroke methods of the recorded pen
-// generation. Version-6 and version-4 strokes paint; the other generations keep their
-// settings and points until their engines exist.
+// generation. Strokes of pen versions 0 to 4 and 6 paint; version 5 keeps its settings and
+// points until its engine exists.
 #include <cmath>
 
 #include "events/eventPlayer.h"
@@ -77,6 +77,9 @@ Cardinal CEventPlayer::playStrokePointRange(Cardinal first, Cardinal count) {
         m_paper.eventStrokeAdd6(playStroke.get(), pk, false);
       } else if (version == 4) {
         m_paper.eventStrokeAdd4(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false);
+      } else if (version < 4) {
+        m_paper.EventStrokeAdd2(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false,
+                                nullptr);
       }
       m_paper.getLastUpdateBox(playStroke.get(), box);
       m_paper.SetLastUpdateRect(boxToRect(box));
@@ -98,10 +101,19 @@ Cardinal CEventPlayer::playStrokePointRange(Cardinal first, Cardinal count) {
                                           false, false);
         m_paper.SetInfluenceOpaqueStroke4(fileVersion > 0x21);
         m_paper.eventStrokeBegin4(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false);
+      } else if (version < 4) {
+        // Pen versions 0 and 1, and recordings of application versions up to 2.22, begin as
+        // the first generation did.
+        m_paper.switchPaintLevel(PAINT_LEVEL_kX2);
+        if (version < 2 || getAppVersion() <= 222)
+          m_paper.EventStrokeBegin(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p,
+                                   false);
+        else
+          m_paper.eventStrokeBegin2(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p,
+                                    false);
       } else {
-        // The engines of versions 0 to 3 and 5 paint nothing yet; their level is still the
-        // stroke's.
-        m_paper.switchPaintLevel(version == 5 ? PAINT_LEVEL_kX5 : PAINT_LEVEL_kX2);
+        // The version-5 engine paints nothing yet; its level is still the stroke's.
+        m_paper.switchPaintLevel(PAINT_LEVEL_kX5);
       }
       m_paper.setUseFlowImage(true);
       evEnbStat.set(enbStroking);
@@ -140,6 +152,8 @@ void CEventPlayer::playStrokeEnd() {
     m_paper.eventStrokeEnd6(playStroke.get(), box, false);
   else if (playStroke && playStroke->m_versionID == 4)
     m_paper.eventStrokeEnd4(m_paper.FlowImage(), playStroke.get(), box, false);
+  else if (playStroke && playStroke->m_versionID < 4)
+    m_paper.EventStrokeEnd(m_paper.FlowImage(), playStroke.get(), box, false);
   if (box.w > 0 && box.h > 0) m_paper.UpdateMergedImages(&box);
   m_paper.SetLastUpdateRect(boxToRect(box));
   playUpdt.set(updtRefresh);

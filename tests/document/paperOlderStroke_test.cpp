@@ -265,11 +265,16 @@ TEST(PaperOlderStroke, AlphaPaintAndLastBoxByLevel) {
   EXPECT_GE(last.w, 20);
   sBox end;
   d.paper->eventStrokeEnd4(d.paper->FlowImage(), &d.owner.stroke, end, false);
-  // Other levels: kX1 an empty box; kX2 draws nothing into the channel with the version-4 pen.
+  // kX1: an empty box; the pencil's and the flow blur's strokes use the channel, others not.
   ASSERT_TRUE(d.paper->switchPaintLevel(PAINT_LEVEL_kX1));
   d.paper->getLastUpdateBox(&d.owner.stroke, last);
   EXPECT_EQ(last.w, 0);
+  EXPECT_TRUE(d.paper->isUsingAlphaPaint(&d.owner.stroke));
+  d.owner.stroke.SetDrawMode(DM_AIRBRUSH);
   EXPECT_FALSE(d.paper->isUsingAlphaPaint(&d.owner.stroke));
+  ASSERT_TRUE(d.paper->switchPaintLevel(PAINT_LEVEL_kX2));
+  d.owner.stroke.SetDrawMode(DM_BLUR2);
+  EXPECT_TRUE(d.paper->isUsingAlphaPaint(&d.owner.stroke));
 }
 
 // Moves and ends without a begun stroke, and points far off the paper, change nothing.
@@ -307,6 +312,123 @@ TEST(PaperOlderStroke, RadiusPastTheLimitWarnsOnceAndDrawsTheRest) {
   EXPECT_NE(pixels(d.layer()->Image()), before);
   EXPECT_EQ(d.warnings.count(), 1);
   EXPECT_EQ(d.paper->getUndoMngr()->getUndoCnt(), 1);
+}
+
+// ---- The classic generations ----
+
+struct Kx2Doc : Kx4Doc {
+  explicit Kx2Doc(TDrawMode mode, ePaintLevel level = PAINT_LEVEL_kX2) {
+    EXPECT_TRUE(paper->switchPaintLevel(level));
+    owner.stroke.initPenSetting(mode);
+    owner.stroke.SetDrawMode(mode);
+    owner.stroke.SetPenWidth(5);
+    owner.stroke.m_drawColor = 0xFF2040C0u;
+  }
+  void draw2(const std::vector<SStrokeData>& pts, bool undo, sBox& box) {
+    TFlowImage* flow = paper->FlowImage();
+    if (paper->getActPaintLevel() == PAINT_LEVEL_kX1)
+      paper->EventStrokeBegin(flow, &owner.stroke, pts[0].x, pts[0].y, pts[0].p, undo);
+    else
+      paper->eventStrokeBegin2(flow, &owner.stroke, pts[0].x, pts[0].y, pts[0].p, undo);
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+      if (paper->getActPaintLevel() == PAINT_LEVEL_kX1)
+        paper->EventStrokeAdd(flow, &owner.stroke, pts[i].x, pts[i].y, pts[i].p, 0, undo, nullptr);
+      else
+        paper->EventStrokeAdd2(flow, &owner.stroke, pts[i].x, pts[i].y, pts[i].p, undo, nullptr);
+    }
+    paper->EventStrokeEnd(flow, &owner.stroke, box, undo);
+  }
+};
+
+// Every draw mode at kX2 (and the first generation's line): the stroke lands inside the box,
+// one record undoes it exactly, the pencil's and the flow blur's channel is clear afterwards.
+TEST(PaperClassicStroke, EveryModeLandsInTheBoxAndUndoes) {
+  for (const TDrawMode mode : {DM_PEN, DM_WC, DM_BLUR, DM_ERASE, DM_BLUR2, DM_AIRBRUSH, DM_RUBPEN,
+                               DM_DARKEN, DM_LIGHTEN}) {
+    SCOPED_TRACE(int(mode));
+    Kx2Doc d(mode);
+    const auto before = pixels(d.layer()->Image());
+    sBox box;
+    d.draw2(wave(10, 20), true, box);
+    const auto after = pixels(d.layer()->Image());
+    if (mode != DM_BLUR2) {
+      ASSERT_NE(after, before);
+    }
+    for (Integer y = 0; y < 80; ++y)
+      for (Integer x = 0; x < 96; ++x)
+        if (after[y * 96 + x] != before[y * 96 + x]) {
+          ASSERT_TRUE(x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h)
+              << x << "," << y;
+        }
+    if (mode == DM_PEN || mode == DM_BLUR2) {
+      TChannel* ch = d.paper->FlowImage()->getMask(0);
+      for (Integer y = 0; y < ch->Height(); ++y)
+        for (Integer x = 0; x < ch->Width(); ++x) ASSERT_EQ(*ch->at(x, y), 0) << x << "," << y;
+    }
+    ASSERT_EQ(d.paper->getUndoMngr()->getUndoCnt(), 1);
+    Integer idx = 0;
+    TRect r{};
+    udUpdateType ut = 0;
+    ASSERT_TRUE(d.paper->eventLayerUndo(d.paper->FlowImage(), idx, r, ut));
+    EXPECT_EQ(pixels(d.layer()->Image()), before);
+  }
+  // The first generation draws its own line.
+  Kx2Doc d(DM_PEN, PAINT_LEVEL_kX1);
+  const auto before = pixels(d.layer()->Image());
+  sBox box;
+  d.draw2(wave(10, 20), false, box);
+  EXPECT_NE(pixels(d.layer()->Image()), before);
+  EXPECT_GT(box.w, 40);
+}
+
+// Coincident samples draw nothing and keep the direction; a segment under a pixel takes one
+// step with its undivided deltas; other modes leave the flow channel as it was.
+TEST(PaperClassicStroke, SegmentEdgeCases) {
+  Kx2Doc d(DM_AIRBRUSH);
+  d.owner.stroke.m_bRawPoint = true;
+  TFlowImage* flow = d.paper->FlowImage();
+  *flow->getMask(0)->at(50, 50) = 77;
+  d.paper->eventStrokeBegin2(flow, &d.owner.stroke, 10, 10, 1, false);
+  // The line lags one sample: each add draws the segment from sample 2 to sample 1.
+  d.paper->EventStrokeAdd2(flow, &d.owner.stroke, 10, 30, 1, false, nullptr);
+  EXPECT_EQ(d.owner.stroke.m_penCount, 0);
+  d.paper->EventStrokeAdd2(flow, &d.owner.stroke, 10, 30, 1, false, nullptr);  // y major
+  EXPECT_FALSE(d.paper->lastDirW());
+  const Integer count = d.owner.stroke.m_penCount;
+  EXPECT_EQ(count, 20);
+  const TPointF at = d.paper->lastDabPos();
+  d.paper->EventStrokeAdd2(flow, &d.owner.stroke, 10.5f, 30.25f, 1, false, nullptr);  // same
+  EXPECT_EQ(d.owner.stroke.m_penCount, count);
+  EXPECT_FALSE(d.paper->lastDirW());
+  d.paper->EventStrokeAdd2(flow, &d.owner.stroke, 20, 20, 1, false, nullptr);  // under a pixel
+  EXPECT_EQ(d.owner.stroke.m_penCount, count + 1);
+  EXPECT_TRUE(d.paper->lastDirW());
+  EXPECT_FLOAT_EQ(d.paper->lastDabPos().x, at.x + 0.5f);
+  EXPECT_FLOAT_EQ(d.paper->lastDabPos().y, at.y + 0.25f);
+  sBox box;
+  d.paper->EventStrokeEnd(flow, &d.owner.stroke, box, false);
+  EXPECT_EQ(*flow->getMask(0)->at(50, 50), 77);
+}
+
+// Darken and lighten put the same dab through the lightness curve their stroke start builds:
+// the same pixels change, one way each.
+TEST(PaperClassicStroke, DarkenAndLightenMoveTheLightnessBothWays) {
+  Kx2Doc dark(DM_DARKEN), light(DM_LIGHTEN);
+  const auto before = pixels(dark.layer()->Image());
+  sBox box;
+  dark.draw2(wave(10, 20), false, box);
+  light.draw2(wave(10, 20), false, box);
+  const auto a = pixels(dark.layer()->Image()), b = pixels(light.layer()->Image());
+  auto luma = [](Cardinal c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+  int darker = 0, lighter = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_LE(luma(a[i]), luma(before[i])) << i;
+    EXPECT_GE(luma(b[i]), luma(before[i])) << i;
+    darker += a[i] != before[i];
+    lighter += b[i] != before[i];
+  }
+  EXPECT_GT(darker, 50);
+  EXPECT_GT(lighter, 50);
 }
 
 }  // namespace

@@ -132,5 +132,45 @@ TEST(EventOlderReplay, Kx4StrokesReplayByteIdentical) {
   }
 }
 
+// The classic generation's draw modes, painted at kX2 with pressure and replayed.
+TEST(EventOlderReplay, Kx2StrokesReplayByteIdentical) {
+  LiveKx4 live;
+  ASSERT_TRUE(live.paper->switchPaintLevel(PAINT_LEVEL_kX2));
+  TStroke& st = live.owner.stroke;
+  TFlowImage* flow = live.paper->FlowImage();
+  const TDrawMode modes[] = {DM_PEN,    DM_AIRBRUSH, DM_WC,      DM_BLUR, DM_ERASE,
+                             DM_RUBPEN, DM_DARKEN,   DM_LIGHTEN, DM_PEN};
+  int i = 0;
+  for (const TDrawMode mode : modes) {
+    st.initPenSetting(mode);
+    st.SetDrawMode(mode);
+    st.SetPenWidth(3.0f + Single(i % 4));
+    st.SetDrawColor(i % 2 ? 0x2080C0u : 0xC04010u);
+    const Single x0 = 4.0f + Single(i % 3) * 24, y0 = 6.0f + Single(i / 3) * 18;
+    for (int k = 0; k < 12; ++k) {
+      const Single x = x0 + Single(k) * 1.75f, y = y0 + Single((k * 3) % 5);
+      const Single p = k == 11 ? 0.0f : 0.4f + Single(k % 4) * 0.15f;
+      if (k == 0)
+        live.paper->eventStrokeBegin2(flow, &st, x, y, p, true);
+      else
+        live.paper->EventStrokeAdd2(flow, &st, x, y, p, true, nullptr);
+    }
+    sBox box;
+    live.paper->EventStrokeEnd(flow, &st, box, true);
+    ++i;
+  }
+  const std::vector<Cardinal> px = layerPixels(*live.paper, 0);
+  ASSERT_NE(std::count(px.begin(), px.end(), px[0]), std::ptrdiff_t(px.size()));
+  const std::string path = tempPath("kx2.zv6");
+  ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
+  for (const bool pointByPoint : {false, true}) {
+    SCOPED_TRACE(pointByPoint);
+    ReplayDoc replay;
+    ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+    ASSERT_EQ(playToEnd(*replay.paper, pointByPoint), epsEnd);
+    expectSameDocument(*live.paper, *replay.paper);
+  }
+}
+
 }  // namespace
 }  // namespace vg::test
