@@ -98,7 +98,7 @@ void BM_DocSave(benchmark::State& st) {
   const std::size_t reserve = savedFile().size() + (1 << 20);
   for (auto _ : st) {
     vg::TMemoryStream m;
-    m.bytes().reserve(reserve);
+    m.reserve(reserve);
     vg::writePaperHeader(m, doc().paper, vg::kPaperFlagLayers);
     benchmark::DoNotOptimize(vg::writeLayers(m, doc().paper, nullptr));
   }

@@ -1,13 +1,35 @@
 #include "files/codec/stream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vg {
+
+namespace {
+
+// A buffer of many megabytes is written once from start to end: ask for large pages, so that
+// filling it takes a few hundred page faults instead of hundreds of thousands.
+void adviseLargePages(void* p, std::size_t n) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+  if (n < 4 * kLarge) return;
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t from = (a + kLarge - 1) & ~(kLarge - 1);
+  const std::uintptr_t to = (a + n) & ~(kLarge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
+}  // namespace
 
 bool TStream::writeZeros(std::size_t n) {
   static constexpr Byte kZeros[16] = {};
@@ -34,6 +56,7 @@ std::size_t TMemoryStream::write(const void* p, std::size_t n) {
   const std::size_t k = std::min(n, room);
   if (k == 0) return 0;
   const Byte* b = static_cast<const Byte*>(p);
+  if (m_pos + k > m_data.capacity()) grow(m_pos + k);
   if (m_pos == m_data.size()) {
     // Appending: no zero fill before the copy.
     m_data.insert(m_data.end(), b, b + k);
@@ -56,10 +79,15 @@ void TMemoryStream::reserve(std::size_t n) {
   const std::size_t want = std::min(m_limit, end + std::min(n, SIZE_MAX - end));
   if (want <= m_data.capacity()) return;
   try {
-    m_data.reserve(want);
+    grow(want);
   } catch (const std::exception&) {
     // Only a hint: the writes grow the stream as they go.
   }
+}
+
+void TMemoryStream::grow(std::size_t need) {
+  m_data.reserve(std::max(need, m_data.capacity() < SIZE_MAX / 2 ? m_data.capacity() * 2 : need));
+  adviseLargePages(m_data.data(), m_data.capacity());
 }
 
 bool TMemoryStream::truncate(std::int64_t n) {

@@ -59,6 +59,9 @@ class TMemoryStream : public TStream {
   void setLimit(std::size_t limit) { m_limit = limit; }
 
  private:
+  // Makes room for at least need bytes, doubling the room as a vector would.
+  void grow(std::size_t need);
+
   std::vector<Byte> m_data;
   std::size_t m_pos = 0;
   std::size_t m_limit = SIZE_MAX;
