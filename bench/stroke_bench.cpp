@@ -114,4 +114,58 @@ BENCHMARK(BM_Stroke)
     ->Args({200, 1})
     ->Unit(benchmark::kMillisecond);
 
+// A stroke from a damaged or hostile recording: five segments out to +-far and back through a
+// 512 x 512 canvas, dabs of 4 pixels at a spacing of 0.5. Arguments: far (pixels) and whether
+// every dab is walked (plain = 1, the reference) or dabs that draw nothing are stepped over
+// (plain = 0). Compare plain/far:100000 with plain 0 for the ratio; the plain walk of far 1e10
+// takes seconds per segment, so only the skipping walk runs there.
+void BM_FarStroke(benchmark::State& state) {
+  const Single far = Single(state.range(0));
+  TChannel alpha(512, 512);
+  TMTC image(512, 512);
+  TStrokeManager m;
+  TBrushParam bp;
+  bp.Init();
+  bp.mode = 0;
+  bp.diameter = 4;
+  bp.hardness = 0.5f;
+  bp.opacity = 80;
+  bp.autoCalcSpace = 0;
+  bp.space = 0.01f;
+  bp.smooth = 0;
+  bp.diameterChange = -1;
+  bp.opacityChange = -1;
+  bp.opacityJitter = 20;
+  bp.angleJitter = 10;
+  m.SetBrushParam(bp);
+  m.SetInterpolateMode(simRaw);
+  m.SetStrokeTarget(&alpha, &image, nullptr, TPoint{}, false);
+  m.UsePlainDabWalk(state.range(1) != 0);
+  const Single xy[][2] = {{100, 100},  {far, 200}, {-far, -far}, {256, 256},
+                          {-far, 300}, {far, far}, {400, 400}};
+  Integer seed = 1;
+  for (auto _ : state) {
+    m.SetJitterSeed(seed++);
+    m.InitStroke(false);
+    const int n = int(std::size(xy));
+    for (int i = 0; i < n; ++i) {
+      TStrokePacket p;
+      p.info = i == 0 ? siBeginStroke : (i == n - 1 ? siEndStroke : siStroking);
+      p.x = xy[i][0];
+      p.y = xy[i][1];
+      p.pressure = (i % 2) ? 1.0f : 0.4f;
+      p.tilt = 1.0f;
+      m.AddStrokePacket(p);
+    }
+    benchmark::DoNotOptimize(m.StrokeRect());
+  }
+}
+
+BENCHMARK(BM_FarStroke)
+    ->ArgNames({"far", "plain"})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Args({10000000000, 0})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

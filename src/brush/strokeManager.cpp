@@ -1,11 +1,16 @@
 #include "brush/strokeManager.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
 #include "brush/blendProc8.h"
 #include "brush/nibPattern.h"
+#include "core/TrueCnvs.h"
+#include "core/channel.h"
 
 namespace vg {
 
@@ -57,6 +62,100 @@ Single jitterDiameter(Single d, Single j, Single jitter, Single dmin) {
   return (v > dmin) ? static_cast<Single>(v) : dmin;
 }
 
+// ---- Runs of dabs that draw nothing ----
+//
+// Along a segment every dab advances the same Single accumulators (position, diameter,
+// opacity, distance travelled, stroke distance), each by a fixed amount while the spacing is
+// fixed. Within one binade such an accumulator adds the same representable step every time,
+// so a run of dabs can be applied as x + n * step, bit for bit what n single additions give.
+
+// Longest run applied at once; keeps n * step exact in double.
+constexpr std::uint64_t kMaxRun = std::uint64_t{1} << 26;
+
+bool sameBits(Single a, Single b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// x := x + c (rounded to Single) repeated with a fixed c. Answers how many such additions from
+// x on each add exactly `step` (kMaxRun when x never changes, 0 when the next addition must be
+// done on its own: near zero, across a binade, or on a tie from an odd x).
+std::uint64_t linearSteps(Single x, Single c, double& step) {
+  step = 0;
+  const Single next = x + c;
+  if (sameBits(next, x)) return kMaxRun;
+  if (!std::isfinite(x) || !std::isfinite(next)) return 0;
+  // Rounding is symmetric: a negative x walks as -x with -c.
+  const double sign = (x < 0.0f) ? -1.0 : 1.0;
+  const double xs = sign * x, cs = sign * c;
+  if (!(xs >= 0x1p-125)) return 0;  // the finer grid and signed zeros near 0
+  int e = 0;
+  std::frexp(xs, &e);  // xs in [2^(e-1), 2^e)
+  const double lo = std::ldexp(1.0, e - 1), hi = std::ldexp(1.0, e);
+  const double u = std::ldexp(1.0, e - 24);  // the spacing of Singles in that binade
+  const double q = cs / u;                   // exact: u is a power of two
+  const double m = std::floor(q);
+  double units;
+  if (q - m == 0.5) {
+    // A tie rounds to the even neighbour: from an even x the step is the even one of m, m + 1.
+    if (std::fmod(xs / u, 2.0) != 0.0) return 0;
+    units = (std::fmod(m, 2.0) == 0.0) ? m : m + 1;
+  } else {
+    units = std::nearbyint(q);
+  }
+  if (units == 0.0) return 0;
+  const double d = units * u;
+  // The sum x_k + c must stay in [lo, hi), where the Singles are the multiples of u.
+  auto inside = [&](std::uint64_t k) {
+    const double v = xs + double(k) * d + cs;
+    return v >= lo && v < hi;
+  };
+  const double bound = (d > 0) ? (hi - cs - xs) / d : (lo - cs - xs) / d;
+  std::uint64_t n = 0;
+  if (bound > 0) n = (bound >= double(kMaxRun)) ? kMaxRun : std::uint64_t(bound);
+  while (n > 0 && !inside(n - 1)) --n;
+  while (n < kMaxRun && inside(n)) ++n;
+  step = sign * d;
+  return n;
+}
+
+// The first k in [0, n] with p + k * d >= lim (strictly above when `above`), for d > 0; n if
+// none.
+std::uint64_t firstReaching(double p, double d, double lim, bool above, std::uint64_t n) {
+  auto reached = [&](std::uint64_t k) {
+    const double v = p + double(k) * d;
+    return above ? v > lim : v >= lim;
+  };
+  const double guess = std::ceil((lim - p) / d);
+  std::uint64_t k = 0;
+  if (guess > 0) k = (guess >= double(n)) ? n : std::uint64_t(guess);
+  while (k > 0 && reached(k - 1)) --k;
+  while (k < n && !reached(k)) ++k;
+  return k;
+}
+
+// The dabs k in [0, n) at p + k * d that lie within [lo, hi], as [first, end).
+void dabsWithin(double p, double d, double lo, double hi, std::uint64_t n, std::uint64_t& first,
+                std::uint64_t& end) {
+  if (d == 0.0) {
+    const bool in = p >= lo && p <= hi;
+    first = 0;
+    end = in ? n : 0;
+    return;
+  }
+  if (d < 0.0) {  // mirrored
+    p = -p;
+    d = -d;
+    std::swap(lo, hi);
+    lo = -lo;
+    hi = -hi;
+  }
+  first = firstReaching(p, d, lo, false, n);
+  end = firstReaching(p, d, hi, true, n);
+}
+
+// Leading room kept around the targets: the dab's box, spread by the rounding of far positions.
+constexpr double kFarSlack = 1.0 + 0x1p-20;
+
 }  // namespace
 
 TStrokeManager::TStrokeManager() {
@@ -99,6 +198,8 @@ void TStrokeManager::SetStrokeTarget(TChannel* A8BitImage, TMTC* A32BitImage,
                                      CBlockImage* AMaskImage, TPoint AMaskOffset,
                                      bool AMaskEnabled) {
   FShapeRenderer.SetTarget(A8BitImage, A32BitImage);
+  F8BitTarget = A8BitImage;
+  F32BitTarget = A32BitImage;
   FShapeRenderer.SetMask(AMaskImage, AMaskOffset, AMaskEnabled);
 }
 
@@ -336,32 +437,126 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
   rp.mixColor = TBrushParam::isTrue(bp.mixColor);
   rp.drawPattern = TBrushParam::isTrue(bp.drawPattern);
 
+  // Spray moves a dab at most |sprayJitter| * 10 diameters off the line. A spray that is not
+  // finite puts every centre at infinity or NaN, and such a dab draws nothing.
+  const bool sprayNowhere = !std::isfinite(bp.sprayJitter);
+  const Single sprayReach = sprayNowhere ? 0.0f : std::fabs(bp.sprayJitter) * 10.0f;
+  // Without diameter and roundness jitter (or with jitter that is NaN, which gives one value
+  // whatever the draw) the spacing depends on no random draw, and dabs that draw nothing can be
+  // stepped over in runs; their draws are skipped all at once before the next one is needed.
+  const bool drawFreeSpacing = (bp.diameterJitter == 0.0f || std::isnan(bp.diameterJitter)) &&
+                               (rj == 0.0f || std::isnan(rj));
+  std::uint64_t drawsOwed = 0;
+  auto payDraws = [&] {
+    if (drawsOwed == 0) return;
+    for (TXorShift* g : {&DiameterJitterGenerator, &SprayVJitterGenerator, &SprayUJitterGenerator,
+                         &OpacityJitterGenerator, &RoundnessJitterGenerator, &AngleJitterGenerator})
+      g->Skip(drawsOwed);
+    drawsOwed = 0;
+  };
+
+  // How many dabs from here on, of diameter dd and roundness q and the first known to draw
+  // nothing, can be applied at once (0: step the next one alone).
+  auto quietRun = [&](Single dd, Single q, Single s) -> std::uint64_t {
+    // The diameter used must stay as it is: a moving d only while it stays at or below dmin.
+    const Single cd = dstep * s;
+    const bool dMoves = !sameBits(d + cd, d) && !std::isnan(bp.diameterJitter);
+    if (dMoves && d > dmin) return 0;
+    double stepX, stepY, stepD, stepO, stepT, stepTotal;
+    std::uint64_t n = linearSteps(t, s, stepT);
+    if (stepT <= 0.0) return 0;  // t no longer grows: the single walk ends the segment
+    n = std::min(n, linearSteps(d, cd, stepD));
+    n = std::min(n, linearSteps(px, ux * s, stepX));
+    n = std::min(n, linearSteps(py, uy * s, stepY));
+    n = std::min(n, linearSteps(o, ostep * s, stepO));
+    n = std::min(n, linearSteps(FTotalDistance, s, stepTotal));
+    if (n == 0) return 0;
+    if (dMoves && stepD > 0.0) n = std::min(n, firstReaching(d, stepD, dmin, true, n));
+    // Dabs while the distance travelled is short of the segment.
+    n = std::min(n, firstReaching(t, stepT, L, false, n));
+    // The colour mixing must be at rest: the fade the same for the whole run and the colour
+    // mixed after a dab the colour it starts from.
+    if (rp.mixColor && n > 0) {
+      const Single total1 = Single(FTotalDistance + stepTotal);
+      const Byte fade = mixFade(total1);
+      if (mixedColor(FDrawColor, total1).word() != FDrawColor.word()) return 0;
+      std::uint64_t lo = 1, hi = n;  // the fade is monotone in the distance
+      while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo + 1) / 2;
+        if (mixFade(Single(FTotalDistance + double(mid) * stepTotal)) == fade)
+          lo = mid;
+        else
+          hi = mid - 1;
+      }
+      n = lo;
+    }
+    // Every dab of the run must stay clear of the targets (a centre that is not finite stays
+    // so, and draws nothing).
+    double lo, hiX, hiY;
+    if (!sprayNowhere && n > 0 && std::isfinite(px) && std::isfinite(py)) {
+      if (!dabWindow(dd, q, sprayReach * dd, lo, hiX, hiY)) return 0;
+      std::uint64_t fx, ex, fy, ey;
+      dabsWithin(px, stepX, lo, hiX, n, fx, ex);
+      dabsWithin(py, stepY, lo, hiY, n, fy, ey);
+      const std::uint64_t first = std::max(fx, fy), end = std::min(ex, ey);
+      if (first < end) n = std::min(n, first);
+    }
+    if (n == 0) return 0;
+    auto advance = [n](Single& v, double step) { v = Single(double(v) + double(n) * step); };
+    advance(px, stepX);
+    advance(py, stepY);
+    advance(d, stepD);
+    advance(o, stepO);
+    advance(t, stepT);
+    advance(FTotalDistance, stepTotal);
+    drawsOwed += n;
+    FDrawn = true;
+    return n;
+  };
+
   while (L > t) {
-    const Single dd = jitterDiameter(d, DiameterJitterGenerator.Next(), bp.diameterJitter, dmin);
-    const Single jv = SprayVJitterGenerator.Next();
-    const Single ju = SprayUJitterGenerator.Next();
-    const Single sv = (jv - 0.5f) * bp.sprayJitter;
-    const Single su = (ju - 0.5f) * bp.sprayJitter;
-    rp.x = px + (sv * pc + su * qc) * dd * 10;
-    rp.y = py + (sv * ps + su * qs) * dd * 10;
-    rp.diameter = dd;
+    Single dd, q, s = 0;
+    bool quiet = false;  // the dab draws nothing, whatever its draws
+    if (!FPlainDabWalk && drawFreeSpacing) {
+      dd = jitterDiameter(d, 0.0f, bp.diameterJitter, dmin);
+      q = bp.roundness - 0.0f * rj;
+      quiet = sprayNowhere || !dabMayTouch(px, py, dd, q, sprayReach * dd);
+      if (quiet) {
+        s = DabSpacing(dd, q, hardness);
+        if (quietRun(dd, q, s) > 0) continue;
+      }
+    }
+    if (quiet) {
+      ++drawsOwed;  // stepped alone, at a binade's edge
+    } else {
+      payDraws();
+      dd = jitterDiameter(d, DiameterJitterGenerator.Next(), bp.diameterJitter, dmin);
+      const Single jv = SprayVJitterGenerator.Next();
+      const Single ju = SprayUJitterGenerator.Next();
+      const Single sv = (jv - 0.5f) * bp.sprayJitter;
+      const Single su = (ju - 0.5f) * bp.sprayJitter;
+      rp.x = px + (sv * pc + su * qc) * dd * 10;
+      rp.y = py + (sv * ps + su * qs) * dd * 10;
+      rp.diameter = dd;
 
-    const Single jo = OpacityJitterGenerator.Next();
-    rp.opacity = floorToByte(std::floor(o * (1 - jo * bp.opacityJitter * 0.01) * 255 / 100 + 0.5));
+      const Single jo = OpacityJitterGenerator.Next();
+      const Single jr = RoundnessJitterGenerator.Next();
+      q = rp.roundness = bp.roundness - jr * rj;
+      const Single ja = AngleJitterGenerator.Next();
 
-    const Single jr = RoundnessJitterGenerator.Next();
-    rp.roundness = bp.roundness - jr * rj;
+      if (FPlainDabWalk || dabMayTouch(rp.x, rp.y, dd, q, 0.0f)) {
+        rp.opacity =
+            floorToByte(std::floor(o * (1 - jo * bp.opacityJitter * 0.01) * 255 / 100 + 0.5));
+        rp.radian = a0 + ja * aj;
+        rp.radsin = static_cast<Single>(std::sin(static_cast<double>(rp.radian)));
+        rp.radcos = static_cast<Single>(std::cos(static_cast<double>(rp.radian)));
+        if (rp.drawPattern) choosePattern(dd, q);
+        RenderDab(rp);
+        unionInto(FLineRect, FShapeRenderer.DrawRect());
+      }
+      s = DabSpacing(dd, q, hardness);
+    }
 
-    const Single ja = AngleJitterGenerator.Next();
-    rp.radian = a0 + ja * aj;
-    rp.radsin = static_cast<Single>(std::sin(static_cast<double>(rp.radian)));
-    rp.radcos = static_cast<Single>(std::cos(static_cast<double>(rp.radian)));
-
-    if (rp.drawPattern) choosePattern(dd, rp.roundness);
-    RenderDab(rp);
-    unionInto(FLineRect, FShapeRenderer.DrawRect());
-
-    const Single s = DabSpacing(dd, rp.roundness, hardness);
     px += ux * s;
     py += uy * s;
     d += dstep * s;
@@ -378,35 +573,71 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
     }
     t = tNext;
   }
+  payDraws();
   FLastDrawDistance = t - L;
 }
 
-void TStrokeManager::updateMixedColor() {
+bool TStrokeManager::dabWindow(Single D, Single q, Single AReach, double& lo, double& hiX,
+                               double& hiY) const {
+  // The ellipse's box lies within D of the centre (roundness at most 1), the pattern's within
+  // D * (1 + |q|) / 2; a percent and two pixels cover the rounding of the box, kFarSlack that of
+  // a far centre.
+  const double qa = std::isnan(q) ? 0.0 : std::fabs(double(q));
+  const double reach = (double(D) * (1.0 + qa) + double(AReach)) * 1.01 + 2.0;
+  if (!(reach < std::numeric_limits<double>::infinity())) return false;
+  const Integer W =
+      std::max(F8BitTarget ? F8BitTarget->Width() : 0, F32BitTarget ? F32BitTarget->Width() : 0);
+  const Integer H =
+      std::max(F8BitTarget ? F8BitTarget->Height() : 0, F32BitTarget ? F32BitTarget->Height() : 0);
+  lo = -reach * kFarSlack - 1.0;
+  hiX = (W + reach) * kFarSlack + 1.0;
+  hiY = (H + reach) * kFarSlack + 1.0;
+  return true;
+}
+
+bool TStrokeManager::dabMayTouch(Single x, Single y, Single D, Single q, Single AReach) const {
+  // A centre that is not finite draws nothing.
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  double lo, hiX, hiY;
+  if (!dabWindow(D, q, AReach, lo, hiX, hiY)) return true;
+  return x >= lo && y >= lo && x <= hiX && y <= hiY;
+}
+
+Byte TStrokeManager::mixFade(Single ATotal) const {
   const TBrushParam& bp = FBrushParam;
-  if (!TBrushParam::isTrue(bp.mixColor)) return;
-  sBGRA c = FFirstDrawColor;
   Single Lx = bp.diameter * 50 * bp.colorMixInfluence;
   if (!(Lx > bp.diameter)) Lx = bp.diameter;
-  Single e = (Lx - FTotalDistance) / Lx;
+  Single e = (Lx - ATotal) / Lx;
   if (!(e > 0.0f)) e = 0;
-  const Cardinal fade = static_cast<Cardinal>(floorToByte(static_cast<double>(e) * 255));
+  return floorToByte(static_cast<double>(e) * 255);
+}
+
+sBGRA TStrokeManager::mixedColor(sBGRA ADrawColor, Single ATotal) const {
+  const TBrushParam& bp = FBrushParam;
+  sBGRA c = FFirstDrawColor;
+  const Cardinal fade = mixFade(ATotal);
   MixRGB(c, bp.color, static_cast<Byte>((255u - fade) & 255u));
   if (bp.colorMixIntensity > 0) {
     const auto& mix = FShapeRenderer.MixColor();
     Cardinal sb = 0, sg = 0, sr = 0;
     for (const sBGRA& S : mix) {
       const Cardinal ia = 255u - S.a;
-      sb += (FDrawColor.b * ia + S.b * Cardinal(S.a)) / 255u;
-      sg += (FDrawColor.g * ia + S.g * Cardinal(S.a)) / 255u;
-      sr += (FDrawColor.r * ia + S.r * Cardinal(S.a)) / 255u;
+      sb += (ADrawColor.b * ia + S.b * Cardinal(S.a)) / 255u;
+      sg += (ADrawColor.g * ia + S.g * Cardinal(S.a)) / 255u;
+      sr += (ADrawColor.r * ia + S.r * Cardinal(S.a)) / 255u;
     }
-    sBGRA m = FDrawColor;
+    sBGRA m = ADrawColor;
     m.b = static_cast<Byte>(sb / 4);
     m.g = static_cast<Byte>(sg / 4);
     m.r = static_cast<Byte>(sr / 4);
     MixRGB(c, m, floorToByte(static_cast<double>(bp.colorMixIntensity) * 255));
   }
-  FDrawColor = c;
+  return c;
+}
+
+void TStrokeManager::updateMixedColor() {
+  if (!TBrushParam::isTrue(FBrushParam.mixColor)) return;
+  FDrawColor = mixedColor(FDrawColor, FTotalDistance);
 }
 
 }  // namespace vg

@@ -77,6 +77,12 @@ class TStrokeManager {
   // hardness; a quarter of a for small dabs.
   static Single CalcAutoSpace(Single a, Single h);
 
+  // Off by default: along a segment, dabs that cannot reach the targets are not rendered, and
+  // runs of them whose spacing needs no random draw are stepped over arithmetically (far or
+  // wild packets would otherwise walk millions of dabs off the canvas). On: every dab of a
+  // segment goes through RenderDab, the plain walk the skipping one is held to.
+  void UsePlainDabWalk(bool AOn) { FPlainDabWalk = AOn; }
+
  protected:
   // Draws one dab; DrawRect of the shape renderer then holds what it touched. Replaceable so
   // that a caller can watch the dabs of a stroke.
@@ -88,6 +94,16 @@ class TStrokeManager {
   void drawDabLine(const TStrokePacket& A, const TStrokePacket& B);
   void drawInterpolated();
   void updateMixedColor();
+  // The colour updateMixedColor makes from ADrawColor after a stroke distance ATotal.
+  sBGRA mixedColor(sBGRA ADrawColor, Single ATotal) const;
+  // The fade from the picked-up colour to the brush colour at stroke distance ATotal.
+  Byte mixFade(Single ATotal) const;
+  // The centres [lo, hiX] x [lo, hiY] outside which a dab of diameter D and roundness q,
+  // pushed up to AReach pixels further by spray, cannot touch either target; false when no
+  // such bound holds.
+  bool dabWindow(Single D, Single q, Single AReach, double& lo, double& hiX, double& hiY) const;
+  // False only when that dab centred at (x, y) cannot touch either target.
+  bool dabMayTouch(Single x, Single y, Single D, Single q, Single AReach) const;
   void choosePattern(Single D, Single q);
   sBGRA dabColor() const;
   bool eraseOnLockedAlpha() const;
@@ -105,6 +121,9 @@ class TStrokeManager {
   sBGRA FFirstDrawColor{}, FDrawColor{};
   Integer FSeed = 0;
   bool FProtectAlpha = false;
+  bool FPlainDabWalk = false;
+  TChannel* F8BitTarget = nullptr;
+  TMTC* F32BitTarget = nullptr;
   TXorShift DiameterJitterGenerator, OpacityJitterGenerator, RoundnessJitterGenerator,
       AngleJitterGenerator, SprayUJitterGenerator, SprayVJitterGenerator, HueJitterGenerator,
       SaturationJitterGenerator;

@@ -2,6 +2,8 @@
 // jitter from these so that a replayed stroke reproduces its dabs exactly.
 #pragma once
 
+#include <cstdint>
+
 #include "core/types.h"
 
 namespace vg {
@@ -18,6 +20,9 @@ struct TXorShift {
   Single Next();
   // One step, then w mod ARange. ARange 0 is a caller error; it answers w unchanged.
   Cardinal Next(Cardinal ARange);
+  // The state and step count after n steps, in time logarithmic in n: the step is linear over
+  // GF(2), so its powers of two are kept as 128 x 128 bit matrices and applied to the state.
+  void Skip(std::uint64_t n);
 
  private:
   void step();

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -447,6 +449,173 @@ TEST(StrokeManager, JitterDrawsFromItsOwnGenerators) {
   EXPECT_EQ(int(seg.opacity), int(std::floor(100 * (1 - o1 * 0.5) * 255 / 100 + 0.5)));
   EXPECT_NEAR(Single(seg.roundness), q1, 1e-6);
   EXPECT_NEAR(Single(seg.radian), a1 * 25 * 0.06283185307179587, 1e-5);
+}
+
+// ---- Dabs off the target ----
+
+// Keeps the dabs that touched the target (bytes of the parameters and the rectangle) and counts
+// every dab rendered.
+class TouchRecorder : public TStrokeManager {
+ public:
+  std::vector<std::array<Byte, sizeof(TShapeRenderParam)>> touched;
+  std::vector<TRect> rects;
+  std::size_t rendered = 0;
+
+ protected:
+  void RenderDab(const TShapeRenderParam& p) override {
+    ++rendered;
+    TStrokeManager::RenderDab(p);
+    if (isEmpty(ShapeRenderer().DrawRect())) return;
+    std::array<Byte, sizeof(TShapeRenderParam)> bytes;
+    std::memcpy(bytes.data(), &p, sizeof p);
+    touched.push_back(bytes);
+    rects.push_back(ShapeRenderer().DrawRect());
+  }
+};
+
+struct FarRun {
+  std::vector<std::array<Byte, sizeof(TShapeRenderParam)>> touched;
+  std::vector<TRect> rects, partRects;
+  std::size_t rendered = 0;
+  std::vector<Byte> bytes8;
+  std::vector<Cardinal> words32;
+  std::vector<Cardinal> drawColors;  // after each packet
+};
+
+struct FarPoint {
+  Single x, y, pressure;
+};
+
+FarRun runFar(const TBrushParam& bp, TStrokeInterpolateMode mode, const std::vector<FarPoint>& path,
+              bool plain, const TNibRipmap* nib = nullptr) {
+  Canvas c;
+  for (Integer y = 0; y < 128; ++y)
+    for (Integer x = 0; x < 128; ++x)
+      c.img.seekPixel(x, y)->setWord(((x / 8 + y / 8) % 2) ? 0xFF2080C0u : 0x80E0A030u);
+  TouchRecorder m;
+  m.UsePlainDabWalk(plain);
+  m.SetBrushNibRipmap(nib);
+  setup(m, c, bp, mode, 9091);
+  FarRun r;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const TStrokeInfo info =
+        i == 0 ? siBeginStroke : (i + 1 == path.size() ? siEndStroke : siStroking);
+    TStrokePacket p = pk(info, path[i].x, path[i].y, path[i].pressure);
+    m.AddStrokePacket(p);
+    r.partRects.push_back(m.StrokePartRect());
+    r.drawColors.push_back(m.DrawColor().word());
+  }
+  r.partRects.push_back(m.StrokeRect());
+  r.touched = m.touched;
+  r.rects = m.rects;
+  r.rendered = m.rendered;
+  for (Integer y = 0; y < 128; ++y) {
+    r.bytes8.insert(r.bytes8.end(), c.ch.at(0, y), c.ch.at(0, y) + 128);
+    for (Integer x = 0; x < 128; ++x) r.words32.push_back(c.img.getColor(x, y));
+  }
+  return r;
+}
+
+bool sameRect(const TRect& a, const TRect& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// Strokes that leave the canvas for tens of thousands of pixels and come back: skipping the
+// dabs out there must leave every dab on the canvas, every byte and the state the stroke goes
+// on with exactly as walking them one by one does.
+TEST(StrokeManager, DabsOffTheTargetLeaveTheStrokeAsTheyFound) {
+  TChannel black(16, 16);
+  const TNibRipmap pyramid{{&black}};
+  struct Case {
+    const char* name;
+    TBrushParam bp;
+    TStrokeInterpolateMode mode;
+  };
+  std::vector<Case> cases;
+  {
+    TBrushParam bp = plainBrush(6, 0.05f);  // spacing 0.5
+    cases.push_back({"pencil", bp, simRaw});
+    // Pressure moves diameter and opacity; colour pickup, automatic spacing, opacity and angle
+    // jitter and spray: the spacing still needs no draw.
+    bp = plainBrush(10, 0.1f);
+    bp.mode = 1;
+    bp.hardness = 0.4f;
+    bp.autoCalcSpace = -1;
+    bp.diameterChange = -1;
+    bp.minimumDiameter = 0.2f;
+    bp.opacityChange = -1;
+    bp.mixColor = -1;
+    bp.colorMixIntensity = 0.8f;
+    bp.colorMixInfluence = 300;  // the pickup fades over the first 150000 pixels
+    bp.opacityJitter = 40;
+    bp.angleJitter = 30;
+    bp.sprayJitter = 0.3f;
+    bp.color = sBGRA::fromWord(0xFF2040E0u);
+    cases.push_back({"colour", bp, simRaw});
+    cases.push_back({"colour smoothed", bp, simBSpline});
+    // Diameter and roundness jitter: every dab draws its spacing.
+    bp = plainBrush(8, 0.2f);
+    bp.diameterJitter = 50;
+    bp.roundnessJitter = 40;
+    bp.sprayJitter = 0.1f;
+    cases.push_back({"size jitter", bp, simRaw});
+    // Nib pattern, rounder than round.
+    bp = plainBrush(9, 0.1f);
+    bp.drawPattern = -1;
+    bp.nibPatternWidth = 16;
+    bp.roundness = 1.7f;
+    bp.nibPatternRipmap = &pyramid;
+    cases.push_back({"pattern", bp, simRaw});
+  }
+  // Out to the right, far up-left past zero, back through the canvas; pressures from a recording
+  // may lie outside 0..1 (the diameter then falls below its minimum and keeps moving).
+  const std::vector<FarPoint> path = {{60, 60, 0.5f},      {60040, 75, 1.0f}, {-20000, -9000, 0.1f},
+                                      {64, 64, -2.0f},     {100, 30, 0.8f},   {20, 110, 0.9f},
+                                      {-30000, 110, 0.3f}, {90, 100, 0.6f},   {95, 100, 1.0f}};
+  for (const Case& k : cases) {
+    const TNibRipmap* nib = k.bp.drawPattern ? &pyramid : nullptr;
+    const FarRun plain = runFar(k.bp, k.mode, path, true, nib);
+    const FarRun fast = runFar(k.bp, k.mode, path, false, nib);
+    SCOPED_TRACE(k.name);
+    ASSERT_GT(plain.touched.size(), 20u);
+    ASSERT_EQ(fast.touched.size(), plain.touched.size());
+    for (std::size_t i = 0; i < plain.touched.size(); ++i) {
+      ASSERT_EQ(fast.touched[i], plain.touched[i]) << "dab " << i;
+      ASSERT_TRUE(sameRect(fast.rects[i], plain.rects[i])) << "dab " << i;
+    }
+    ASSERT_EQ(fast.partRects.size(), plain.partRects.size());
+    for (std::size_t i = 0; i < plain.partRects.size(); ++i)
+      EXPECT_TRUE(sameRect(fast.partRects[i], plain.partRects[i])) << "packet " << i;
+    EXPECT_EQ(fast.bytes8, plain.bytes8);
+    EXPECT_EQ(fast.words32, plain.words32);
+    EXPECT_EQ(fast.drawColors, plain.drawColors);
+    // The plain walk renders hundreds of thousands of dabs out there; the skipping one only
+    // those near the canvas.
+    EXPECT_GT(plain.rendered, 100000u);
+    EXPECT_LT(fast.rendered, plain.touched.size() + 200);
+  }
+}
+
+// A stroke through +-1e10 (a damaged or hostile recording): each such segment walked up to 2^24
+// dabs off the canvas, seconds apiece. Out there only the dabs near the canvas are rendered.
+TEST(StrokeManager, FarPacketsRenderOnlyDabsNearTheTarget) {
+  TBrushParam bp = plainBrush(4, 0.01f);  // spacing 0.5
+  bp.diameterChange = -1;
+  bp.opacityChange = -1;
+  bp.opacityJitter = 20;
+  const std::vector<FarPoint> path = {
+      {10, 10, 1.0f}, {1e10f, 10, 1.0f},  {-1e10f, -1e10f, 0.5f}, {64, 64, 1.0f},
+      {70, 64, 1.0f}, {-1e10f, 64, 0.2f}, {1e10f, 1e10f, 1.0f}};
+  for (auto mode : {simRaw, simBSpline}) {
+    const FarRun fast = runFar(bp, mode, path, false);
+    EXPECT_GT(fast.touched.size(), 10u) << int(mode);
+    EXPECT_LT(fast.rendered, fast.touched.size() + 100) << int(mode);
+  }
+  // An infinite spray puts every segment dab at infinity or NaN: none is rendered, only the
+  // click dab.
+  bp.sprayJitter = std::numeric_limits<Single>::infinity();
+  const FarRun spray = runFar(bp, simRaw, path, false);
+  EXPECT_EQ(spray.rendered, 1u);
 }
 
 // ---- Recorded stroke against the checked-in fixture ----

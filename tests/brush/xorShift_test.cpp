@@ -93,5 +93,33 @@ TEST(XorShift, StrokeSeedingIsIndependentOfOtherDraws) {
     for (int k = 0; k < 20; ++k) ASSERT_EQ(first[i].Next(2147483647u), second[i].Next(2147483647u));
 }
 
+// Skipping n steps lands on the state and count of n single steps, from any state.
+TEST(XorShift, SkipEqualsSingleSteps) {
+  const std::uint64_t counts[] = {0,  1,   2,   3,    31,    32,       33,
+                                  64, 127, 128, 1000, 65537, 1u << 20, (1u << 22) + 12345};
+  for (Cardinal seed : {0u, 1u, 0xDEADBEEFu}) {
+    TXorShift start = TXorShift::Create(seed);
+    for (int i = 0; i < int(seed % 7); ++i) start.Next();
+    for (std::uint64_t n : counts) {
+      TXorShift walked = start, skipped = start;
+      for (std::uint64_t i = 0; i < n; ++i) walked.Next(0);
+      skipped.Skip(n);
+      EXPECT_EQ(skipped.x, walked.x) << seed << ' ' << n;
+      EXPECT_EQ(skipped.y, walked.y) << seed << ' ' << n;
+      EXPECT_EQ(skipped.z, walked.z) << seed << ' ' << n;
+      EXPECT_EQ(skipped.w, walked.w) << seed << ' ' << n;
+      EXPECT_EQ(skipped.times, walked.times) << seed << ' ' << n;
+      EXPECT_EQ(skipped.Next(), walked.Next()) << seed << ' ' << n;
+    }
+  }
+  // Counts past 2^32 use the high powers; the step count wraps like the 32-bit counter.
+  TXorShift a = TXorShift::Create(9), b = a;
+  a.Skip((std::uint64_t{1} << 40) + 5);
+  b.Skip(std::uint64_t{1} << 40);
+  b.Skip(5);
+  EXPECT_EQ(a.w, b.w);
+  EXPECT_EQ(a.times, 5u);
+}
+
 }  // namespace
 }  // namespace vg
