@@ -36,8 +36,11 @@ for t in "${targets[@]}"; do
   dirs=("build-fuzz/corpus-$seeds")
   [ -d "fuzz/corpus/$seeds" ] && dirs+=("fuzz/corpus/$seeds")
   echo "fuzz: $name for ${secs}s"
+  # A target may bring a dictionary of its format's tokens.
+  dict=()
+  [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
   # The sanitizers' own limits stay low: inputs are small and the readers allocate by input size.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
     "build-fuzz/$name" -max_total_time="$secs" -rss_limit_mb=2048 -max_len="$maxlen" \
-    -print_final_stats=1 -artifact_prefix=build-fuzz/ "${dirs[@]}"
+    -print_final_stats=1 -artifact_prefix=build-fuzz/ "${dict[@]}" "${dirs[@]}"
 done
