@@ -491,9 +491,9 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
       n = lo;
     }
     // Every dab of the run must stay clear of the targets (a centre that is not finite stays
-    // so, and draws nothing).
+    // so, and a dab without area draws nothing).
     double lo, hiX, hiY;
-    if (!sprayNowhere && n > 0 && std::isfinite(px) && std::isfinite(py)) {
+    if (!sprayNowhere && n > 0 && q > 0.0f && std::isfinite(px) && std::isfinite(py)) {
       if (!dabWindow(dd, q, sprayReach * dd, lo, hiX, hiY)) return 0;
       std::uint64_t fx, ex, fy, ey;
       dabsWithin(px, stepX, lo, hiX, n, fx, ex);
@@ -596,8 +596,8 @@ bool TStrokeManager::dabWindow(Single D, Single q, Single AReach, double& lo, do
 }
 
 bool TStrokeManager::dabMayTouch(Single x, Single y, Single D, Single q, Single AReach) const {
-  // A centre that is not finite draws nothing.
-  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  // A centre that is not finite, or a dab without area (roundness not above 0), draws nothing.
+  if (!std::isfinite(x) || !std::isfinite(y) || !(q > 0.0f)) return false;
   double lo, hiX, hiY;
   if (!dabWindow(D, q, AReach, lo, hiX, hiY)) return true;
   return x >= lo && y >= lo && x <= hiX && y <= hiY;

@@ -616,6 +616,12 @@ TEST(StrokeManager, FarPacketsRenderOnlyDabsNearTheTarget) {
   bp.sprayJitter = std::numeric_limits<Single>::infinity();
   const FarRun spray = runFar(bp, simRaw, path, false);
   EXPECT_EQ(spray.rendered, 1u);
+  // A huge dab without area (roundness 0) spaced at half a pixel: none is rendered either.
+  bp.sprayJitter = 0;
+  bp.diameter = 1e9f;
+  bp.roundness = 0;
+  const FarRun flat = runFar(bp, simRaw, path, false);
+  EXPECT_EQ(flat.rendered, 1u);
 }
 
 // ---- Recorded stroke against the checked-in fixture ----
