@@ -81,10 +81,11 @@ void setMarked(T& field, T value, bool& changed) {
   }
 }
 
-// Floor or Ceil of a range edge as an Integer, kept far inside the Integer range.
+// Floor or Ceil of a range edge as an Integer, kept far enough inside the Integer range that
+// the box's width (right - left, each edge up to 2^29 + 2 from 0) cannot overflow.
 Integer edgeInt(double v) {
   if (std::isnan(v)) return 0;
-  constexpr double kLimit = 1 << 30;
+  constexpr double kLimit = 1 << 29;
   return static_cast<Integer>(v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v));
 }
 Integer downToEven(Integer v) { return v & ~1; }

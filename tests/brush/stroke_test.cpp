@@ -212,6 +212,23 @@ TEST_F(StrokeTest, UpdateRanges) {
   SStrokeData sd;
   s.getSD(sd, 2);
   EXPECT_FLOAT_EQ(sd.x, -10);
+
+  // Ranges from wild recorded positions: the edges are held where the width still fits.
+  constexpr Integer kEdge = 1 << 29;
+  const struct {
+    SUpdateRange range;
+    sBox want;
+  } far[] = {
+      // x0, x1, y0, y1
+      {{-1e30f, 1e30f, -3e9f, 3e9f}, {-kEdge, -kEdge, 2 * kEdge, 2 * kEdge}},
+      {{-kInf, kInf, 0, 1}, {-kEdge, 0, 2 * kEdge, 2}},
+      {{std::nanf(""), 5e8f, -1, std::nanf("")}, {0, -2, 500000000, 2}},
+  };
+  for (const auto& f : far) {
+    s.updtRange = f.range;
+    s.GetMinimumMoveRange(b);
+    EXPECT_EQ(b, f.want);
+  }
 }
 
 }  // namespace
