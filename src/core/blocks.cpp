@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/MyStream.h"
+#include "core/blockMemory.h"
 #include "core/exUtils.h"
 #include "platform/warning.h"
 
@@ -121,12 +122,9 @@ bool CBlockImage::buildBlockArray() {
   return true;
 }
 
-void* CBlockImage::allocBlockMemory(std::size_t bytes) {
-  void* p = nullptr;
-  return tryGetMem(p, bytes) ? p : nullptr;
-}
+void* CBlockImage::allocBlockMemory(std::size_t bytes) { return blockMemoryAlloc(bytes); }
 
-void CBlockImage::freeBlockMemory(void* p) { std::free(p); }
+void CBlockImage::freeBlockMemory(void* p, std::size_t bytes) { blockMemoryFree(p, bytes); }
 
 bool CBlockImage::commitBlock(psBlockPack pack) {
   if (pack->commit) return true;
@@ -146,8 +144,9 @@ bool CBlockImage::commitBlock(psBlockPack pack) {
 bool CBlockImage::decommitBlock(psBlockPack pack) {
   if (pack->vAddr == nullptr || !pack->commit) return true;
   pack->commit = false;
-  // std::free does not raise, so the "serious fault" text of a failed release is never needed.
-  freeBlockMemory(pack->vAddr);
+  // Giving memory back never fails, so the "serious fault" text of a failed release is never
+  // needed.
+  freeBlockMemory(pack->vAddr, pack->vLength);
   pack->vAddr = nullptr;
   return true;
 }
@@ -265,7 +264,8 @@ bool CBlockImage::effectArea(CBlockImage* src, psPos dstPos, psBox srcBox, Nativ
 bool CBlockImage::copyBlock(psBlockPack dst, const SBlockPack* src) {
   bool res;
   if (src->commit) {
-    res = commitBlock(dst);
+    // The copy writes the whole destination block unless the source's is the shorter one.
+    res = src->vLength >= dst->vLength ? commitBlockForOverwrite(dst) : commitBlock(dst);
     // Blocks of different edges: never read past the source nor write past the destination.
     if (res) std::memcpy(dst->vAddr, src->vAddr, std::min<Cardinal>(dst->vLength, src->vLength));
   } else {

@@ -161,6 +161,10 @@ class CBlockImage {
   virtual void* seekBlockPixel(Integer x, Integer y, bool need) = 0;
   // The block holding pixel (x, y); nil outside the grid.
   virtual psBlockPack seekBlock(Integer x, Integer y, bool need) = 0;
+  // Commits the block without giving its memory the block's value, for a caller that writes
+  // every byte of it next (a whole-block copy or reduction). Where a subclass does not tell the
+  // two apart this is commitBlock.
+  virtual bool commitBlockForOverwrite(psBlockPack pack) { return commitBlock(pack); }
 
   // ---- Layout ----
   void setBlockUnit(Integer u);
@@ -230,7 +234,9 @@ class CBlockImage {
  protected:
   // Block memory comes from here; a test can fail it. Answers nil when none can be had.
   virtual void* allocBlockMemory(std::size_t bytes);
-  virtual void freeBlockMemory(void* p);
+  // bytes: what allocBlockMemory was asked for (the block's vLength, which travels with the
+  // memory on swaps).
+  virtual void freeBlockMemory(void* p, std::size_t bytes);
   // Bytes each block costs while it owns no memory: its record, plus whatever the subclass
   // builds for every block with the table. Counted against the memory limit of the table.
   virtual std::size_t blockRecordBytes() const { return sizeof(SBlockPack); }

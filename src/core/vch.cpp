@@ -123,11 +123,17 @@ bool CBlockVCH::initBlock(psBlockPack pack) {
 
 bool CBlockVCH::commitBlock(psBlockPack pack) {
   if (pack->commit) return true;
+  if (!commitBlockForOverwrite(pack)) return false;
+  // Committing never changes a value: the whole memory, padding included, takes the value.
+  std::memset(pack->vAddr, uniformValue(pack), pack->vLength);
+  return true;
+}
+
+bool CBlockVCH::commitBlockForOverwrite(psBlockPack pack) {
+  if (pack->commit) return true;
   if (pack->obj == nullptr && !initBlock(pack)) return false;
   if (!CBlockImage::commitBlock(pack)) return false;
   channelView(pack)->commit(pack->vAddr);
-  // Committing never changes a value: the whole memory, padding included, takes the value.
-  std::memset(pack->vAddr, uniformValue(pack), pack->vLength);
   return true;
 }
 

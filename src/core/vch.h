@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/blockMemory.h"
 #include "core/blocks.h"
 #include "core/channel.h"
 #include "core/dynArray.h"
@@ -32,7 +33,7 @@ inline constexpr Integer kDefaultVCHBlockUnit = 64;
 
 // A TChannel that owns nothing: width = height = edge, buffer = the block memory (nil while the
 // block is uncommitted), rows through the inline table, row step +edge.
-class TVChannel : public TChannel {
+class TVChannel : public TChannel, public BlockMemoryObject {
  public:
   // tbl holds at least pack->size.y row offsets.
   TVChannel(const SBlockPack* pack, const Integer* tbl);
@@ -76,6 +77,7 @@ class CBlockVCH : public CBlockImage {
   void initBlockUnit() override;
   bool createBlocks() override;
   bool commitBlock(psBlockPack pack) override;
+  bool commitBlockForOverwrite(psBlockPack pack) override;
   bool decommitBlock(psBlockPack pack) override;
   bool initBlock(psBlockPack pack) override;
   void* seekBlockPixel(Integer x, Integer y, bool need) override;

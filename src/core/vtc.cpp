@@ -97,6 +97,13 @@ bool CBlockVMTC::initBlock(psBlockPack pack) {
 
 bool CBlockVMTC::commitBlock(psBlockPack pack) {
   if (pack->commit) return true;
+  if (!commitBlockForOverwrite(pack)) return false;
+  blockView(pack)->PixelFill(pack->bgCol.word());
+  return true;
+}
+
+bool CBlockVMTC::commitBlockForOverwrite(psBlockPack pack) {
+  if (pack->commit) return true;
   if (ytblArray.ptr == nullptr) return false;  // not enabled: there is no row table for a view
   if (pack->obj == nullptr) {
     pack->obj = new (std::nothrow) TVMTC(pack, static_cast<const Integer*>(ytblArray.ptr));
@@ -106,13 +113,9 @@ bool CBlockVMTC::commitBlock(psBlockPack pack) {
       return false;
     }
   }
-  const bool res = CBlockImage::commitBlock(pack);
-  if (res) {
-    TVMTC* v = blockView(pack);
-    v->commit(pack->vAddr);
-    v->PixelFill(pack->bgCol.word());
-  }
-  return res;
+  if (!CBlockImage::commitBlock(pack)) return false;
+  blockView(pack)->commit(pack->vAddr);
+  return true;
 }
 
 bool CBlockVMTC::decommitBlock(psBlockPack pack) {

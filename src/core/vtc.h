@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/TrueCnvs.h"
+#include "core/blockMemory.h"
 #include "core/blocks.h"
 #include "core/dynArray.h"
 #include "core/exUtils2.h"
@@ -22,7 +23,7 @@ inline constexpr Integer kMaxVMTCBlockUnit = 32;
 
 // A TMTC that owns no pixels: the view of one block, buffer = the block memory (nil while the
 // block is uncommitted, so the view is not enabled then), rows through an inline table.
-class TVMTC : public TMTC {
+class TVMTC : public TMTC, public BlockMemoryObject {
  public:
   // tbl holds at least pack->size.y byte offsets of the rows.
   TVMTC(const SBlockPack* pack, const Integer* tbl);
@@ -62,6 +63,7 @@ class CBlockVMTC : public CBlockImage {
   // ---- Virtual operations of the base ----
   bool isEnable() const override;
   bool commitBlock(psBlockPack pack) override;
+  bool commitBlockForOverwrite(psBlockPack pack) override;
   bool decommitBlock(psBlockPack pack) override;
   bool initBlock(psBlockPack pack) override;
   void* seekBlockPixel(Integer x, Integer y, bool need) override;

@@ -1,0 +1,112 @@
+#include "core/blockMemory.h"
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VG_BLOCK_MEMORY_KEEPS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VG_BLOCK_MEMORY_KEEPS 0
+#endif
+#endif
+#ifndef VG_BLOCK_MEMORY_KEEPS
+#define VG_BLOCK_MEMORY_KEEPS 1
+#endif
+
+namespace vg {
+
+namespace {
+
+// Size classes are steps of 16 bytes up to the largest kept (the requests come in a handful of
+// sizes: powers of two for block memory, the sizes of the two view classes); a piece is
+// allocated with its class's size, so that any piece of a class serves any request of it.
+constexpr std::size_t kClassStep = 16;
+constexpr int kClassCount = int(kBlockMemoryLargestKept / kClassStep);
+
+// The class of a request (kClassCount: not kept) and the bytes its pieces have.
+int classOf(std::size_t bytes) noexcept {
+  if (bytes == 0 || bytes > kBlockMemoryLargestKept) return kClassCount;
+  return int((bytes + kClassStep - 1) / kClassStep) - 1;
+}
+constexpr std::size_t classBytes(int c) noexcept { return std::size_t(c + 1) * kClassStep; }
+
+// The pieces one thread keeps. The addresses are kept apart from the pieces, so that taking
+// one does not read the piece's memory.
+struct Kept {
+  std::array<std::vector<void*>, kClassCount> stacks;
+  std::size_t bytes = 0;
+
+  ~Kept() { release(); }
+  void release() noexcept {
+    for (auto& s : stacks) {
+      for (void* p : s) std::free(p);
+      s.clear();
+      s.shrink_to_fit();
+    }
+    bytes = 0;
+  }
+};
+
+Kept& kept() noexcept {
+  static thread_local Kept k;
+  return k;
+}
+
+}  // namespace
+
+void* blockMemoryAlloc(std::size_t bytes) noexcept {
+  if (bytes == 0) return nullptr;
+  const int c = classOf(bytes);
+  if (c == kClassCount) return std::malloc(bytes);
+  if (VG_BLOCK_MEMORY_KEEPS) {
+    Kept& k = kept();
+    auto& s = k.stacks[c];
+    if (!s.empty()) {
+      void* p = s.back();
+      s.pop_back();
+      k.bytes -= classBytes(c);
+      return p;
+    }
+  }
+  return std::malloc(classBytes(c));
+}
+
+void blockMemoryFree(void* p, std::size_t bytes) noexcept {
+  if (p == nullptr) return;
+  const int c = classOf(bytes);
+  if (VG_BLOCK_MEMORY_KEEPS && c != kClassCount) {
+    Kept& k = kept();
+    if (k.bytes + classBytes(c) <= kBlockMemoryKeepLimit) {
+      try {
+        k.stacks[c].push_back(p);
+        k.bytes += classBytes(c);
+        return;
+      } catch (...) {
+        // No room to file it: it goes back to the C library below.
+      }
+    }
+  }
+  std::free(p);
+}
+
+std::size_t blockMemoryKept() noexcept { return kept().bytes; }
+
+void blockMemoryRelease() noexcept { kept().release(); }
+
+void* BlockMemoryObject::operator new(std::size_t bytes) {
+  void* p = blockMemoryAlloc(bytes);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void* BlockMemoryObject::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  return blockMemoryAlloc(bytes);
+}
+
+void BlockMemoryObject::operator delete(void* p, std::size_t bytes) noexcept {
+  blockMemoryFree(p, bytes);
+}
+
+}  // namespace vg

@@ -1,0 +1,42 @@
+// Memory for the blocks of block images and for their views. Blocks are made and freed in great
+// numbers and of few sizes (an undo record of a 2048-pixel box holds 20480 of them, a stroke
+// commits and frees blocks on every packet), and the C library's allocator is slow for that:
+// a 4 KiB piece is past its per-thread cache and goes through its bins each time. Freed pieces
+// are kept here, on one stack per size class and thread, and handed out again newest first
+// (still in the cache) before the C library is asked.
+//
+// Any thread may call these (the merge thread commits blocks of merged images); a piece may be
+// freed on another thread than the one that had it, and is then kept by that one. What a
+// thread keeps is bounded (kBlockMemoryKeepLimit); past it a freed piece goes back to the C
+// library, and so does everything a thread keeps when it ends. Under AddressSanitizer nothing
+// is kept, so that a use after free is still caught.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace vg {
+
+// The most bytes a thread keeps for reuse, over every size class.
+inline constexpr std::size_t kBlockMemoryKeepLimit = std::size_t(128) << 20;
+// Larger pieces are not kept (they come and go through the C library directly).
+inline constexpr std::size_t kBlockMemoryLargestKept = 4096;
+
+// bytes of memory; nil when none can be had (or bytes is 0).
+void* blockMemoryAlloc(std::size_t bytes) noexcept;
+// Gives back p (nil allowed), which blockMemoryAlloc answered for the same bytes.
+void blockMemoryFree(void* p, std::size_t bytes) noexcept;
+// Bytes this thread keeps for reuse right now.
+std::size_t blockMemoryKept() noexcept;
+// Gives every piece this thread keeps back to the C library.
+void blockMemoryRelease() noexcept;
+
+// A base that gives the objects of a class their memory from here (the views of blocks, which
+// come and go with their blocks).
+struct BlockMemoryObject {
+  static void* operator new(std::size_t bytes);
+  static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p, std::size_t bytes) noexcept;
+};
+
+}  // namespace vg

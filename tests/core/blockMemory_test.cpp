@@ -1,0 +1,130 @@
+// The reuse of block memory: pieces of one size class come back newest first, large pieces and
+// anything past the limit go back to the C library, and each thread keeps its own.
+#include "core/blockMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "core/vtc.h"
+
+namespace vg {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeeps = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeeps = false;
+#else
+constexpr bool kKeeps = true;
+#endif
+#else
+constexpr bool kKeeps = true;
+#endif
+
+class BlockMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!kKeeps) GTEST_SKIP() << "nothing is kept under AddressSanitizer";
+    blockMemoryRelease();
+  }
+  void TearDown() override { blockMemoryRelease(); }
+};
+
+TEST_F(BlockMemory, PiecesOfAClassComeBackNewestFirst) {
+  // Requests of one 16-byte step share a class: a freed piece serves any of them.
+  struct Case {
+    std::size_t first, second;
+    bool same;
+  };
+  const Case cases[] = {{170, 176, true}, {161, 176, true},   {176, 177, false},
+                        {4, 16, true},    {4096, 4081, true}, {1024, 4096, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+    void* a = blockMemoryAlloc(c.first);
+    void* b = blockMemoryAlloc(c.first);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::memset(a, 0xA5, c.first);
+    blockMemoryFree(a, c.first);
+    blockMemoryFree(b, c.first);
+    EXPECT_GT(blockMemoryKept(), 0u);
+    void* q = blockMemoryAlloc(c.second);
+    ASSERT_NE(q, nullptr);
+    std::memset(q, 0x5A, c.second);  // the whole request is usable
+    EXPECT_EQ(q == b, c.same);
+    blockMemoryFree(q, c.second);
+    blockMemoryRelease();
+    EXPECT_EQ(blockMemoryKept(), 0u);
+  }
+}
+
+TEST_F(BlockMemory, LargePiecesAndZeroAreNotKept) {
+  EXPECT_EQ(blockMemoryAlloc(0), nullptr);
+  blockMemoryFree(nullptr, 64);
+  void* big = blockMemoryAlloc(kBlockMemoryLargestKept + 1);
+  ASSERT_NE(big, nullptr);
+  blockMemoryFree(big, kBlockMemoryLargestKept + 1);
+  EXPECT_EQ(blockMemoryKept(), 0u);
+}
+
+TEST_F(BlockMemory, KeepsNoMoreThanTheLimit) {
+  const std::size_t n = kBlockMemoryKeepLimit / 4096 + 16;
+  std::vector<void*> pieces;
+  pieces.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) pieces.push_back(blockMemoryAlloc(4096));
+  for (void* p : pieces) {
+    ASSERT_NE(p, nullptr);
+    blockMemoryFree(p, 4096);
+  }
+  EXPECT_EQ(blockMemoryKept(), kBlockMemoryKeepLimit);
+  // What is kept is handed out before anything new.
+  void* p = blockMemoryAlloc(4096);
+  EXPECT_EQ(p, pieces[kBlockMemoryKeepLimit / 4096 - 1]);
+  EXPECT_EQ(blockMemoryKept(), kBlockMemoryKeepLimit - 4096);
+  blockMemoryFree(p, 4096);
+}
+
+TEST_F(BlockMemory, EachThreadKeepsWhatItFrees) {
+  // Blocks made on one thread and freed on another (a merged image's blocks, an undo record
+  // freed elsewhere): the freeing thread keeps them and gives them back when it ends.
+  std::vector<void*> pieces;
+  for (int i = 0; i < 64; ++i) pieces.push_back(blockMemoryAlloc(1024));
+  std::size_t keptThere = 0;
+  std::thread t([&] {
+    for (void* p : pieces) blockMemoryFree(p, 1024);
+    keptThere = blockMemoryKept();
+  });
+  t.join();
+  EXPECT_EQ(keptThere, 64u * 1024u);
+  EXPECT_EQ(blockMemoryKept(), 0u);
+}
+
+TEST_F(BlockMemory, ImagesReuseTheirBlocksAndViews) {
+  // A layer image freed and made again takes its memory from what the first one left.
+  auto paint = [](CBlockVMTC& img) {
+    for (Integer y = 0; y < img.Height(); y += 32)
+      for (Integer x = 0; x < img.Width(); x += 32)
+        img.setPixel(x, y, 0xFF000000u | Cardinal(x + y));
+  };
+  {
+    CBlockVMTC a(256, 256);
+    paint(a);
+  }
+  const std::size_t kept = blockMemoryKept();
+  EXPECT_GE(kept, 64u * (4096u + sizeof(TVMTC)));
+  CBlockVMTC b(256, 256);
+  paint(b);
+  EXPECT_EQ(blockMemoryKept(), kept - 64u * (4096u + ((sizeof(TVMTC) + 15) / 16) * 16));
+  for (Integer y = 0; y < 256; y += 32)
+    for (Integer x = 0; x < 256; x += 32) {
+      EXPECT_EQ(b.getColor(x, y), 0xFF000000u | Cardinal(x + y));
+      EXPECT_EQ(b.getColor(x + 1, y), 0x00FFFFFFu);  // a reused block still takes the value
+    }
+}
+
+}  // namespace
+}  // namespace vg
