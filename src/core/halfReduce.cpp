@@ -3,6 +3,7 @@
 #include "core/halfReduce.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/vtc.h"
 
@@ -11,8 +12,49 @@ namespace vg {
 // ---------------------------------------------------------------------------------------
 // Pixel rules. Every input is read before dst is written, so dst may be one of them.
 
+namespace {
+
+// Division of a weighted colour sum x (at most 255 * 1020 < 2^18) by an alpha sum s (1..1020) as
+// (x * kRecip[s]) >> 32 with kRecip[s] = ceil(2^32 / s). Exact: with e = kRecip[s] * s - 2^32
+// (0 <= e < s) the product is x / s + x * e / (s * 2^32), and x * e < 2^18 * 2^10 keeps the
+// excess below 1 / s, so it never carries past the next multiple of s.
+constexpr Cardinal kMaxAlphaSum = 4 * 255;
+struct ReciprocalTable {
+  std::uint64_t v[kMaxAlphaSum + 1] = {};
+  constexpr ReciprocalTable() {
+    for (Cardinal d = 1; d <= kMaxAlphaSum; ++d) v[d] = ((std::uint64_t(1) << 32) + d - 1) / d;
+  }
+};
+constexpr ReciprocalTable kRecip;
+
+inline Cardinal divByAlphaSum(Cardinal x, Cardinal s) {
+  return static_cast<Cardinal>((std::uint64_t(x) * kRecip.v[s]) >> 32);
+}
+
+inline void average2x2PixelsInline(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
+                                   const sBGRA* p11) {
+  const Cardinal a0 = p00->a, a1 = p01->a, a2 = p10->a, a3 = p11->a;
+  const Cardinal s = a0 + a1 + a2 + a3;
+  if (s > 0) {
+    const Cardinal b = divByAlphaSum(p00->b * a0 + p01->b * a1 + p10->b * a2 + p11->b * a3, s);
+    const Cardinal g = divByAlphaSum(p00->g * a0 + p01->g * a1 + p10->g * a2 + p11->g * a3, s);
+    const Cardinal r = divByAlphaSum(p00->r * a0 + p01->r * a1 + p10->r * a2 + p11->r * a3, s);
+    dst->b = static_cast<Byte>(b);
+    dst->g = static_cast<Byte>(g);
+    dst->r = static_cast<Byte>(r);
+  }
+  dst->a = static_cast<Byte>((s + 3) >> 2);
+}
+
+}  // namespace
+
 void average2x2Pixels(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
                       const sBGRA* p11) {
+  average2x2PixelsInline(dst, p00, p01, p10, p11);
+}
+
+void average2x2PixelsRef(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
+                         const sBGRA* p11) {
   const Cardinal a0 = p00->a, a1 = p01->a, a2 = p10->a, a3 = p11->a;
   const Cardinal s = a0 + a1 + a2 + a3;
   if (s > 0) {
@@ -25,6 +67,18 @@ void average2x2Pixels(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGR
   }
   // Rounds up: one pixel of alpha 1 among three transparent ones keeps alpha 1.
   dst->a = static_cast<Byte>((s + 3) >> 2);
+}
+
+Cardinal divideByAlphaSum(Cardinal x, Cardinal s) { return divByAlphaSum(x, s); }
+
+void average2x2PixelsRow(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {
+  for (Integer j = 0; j < w; ++j, s0 += 2, s1 += 2)
+    average2x2PixelsInline(dst + j, s0, s0 + 1, s1, s1 + 1);
+}
+
+void average2x2PixelsRowRef(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {
+  for (Integer j = 0; j < w; ++j, s0 += 2, s1 += 2)
+    average2x2PixelsRef(dst + j, s0, s0 + 1, s1, s1 + 1);
 }
 
 void average2x2Colors(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
@@ -75,8 +129,7 @@ void reduceVMTCBlock2x2(psBlockPack dst, const SBlockPack* src) {
     psBGRA dp = d + std::ptrdiff_t(i) * ds;
     const sBGRA* s0 = s + std::ptrdiff_t(2 * i) * ss;
     const sBGRA* s1 = s0 + ss;
-    for (Integer j = 0; j < w; ++j, s0 += 2, s1 += 2)
-      average2x2Pixels(dp + j, s0, s0 + 1, s1, s1 + 1);
+    average2x2PixelsRow(dp, s0, s1, w);
   }
 }
 

@@ -24,8 +24,19 @@ using fptrAverage2x2 = void (*)(psBGRA dst, const sBGRA* p00, const sBGRA* p01, 
 
 // Mipmap rule: alpha := (sum of alphas + 3) >> 2 (always written, rounds up); colours := the
 // alpha-weighted mean, truncated. With all four alphas 0 the colours of dst are left as they were.
+// The mean divides by multiplying with a reciprocal from a table (exact for every sum the rule
+// can make); average2x2PixelsRef divides, and the tests hold the two equal.
 void average2x2Pixels(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
                       const sBGRA* p11);
+void average2x2PixelsRef(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
+                         const sBGRA* p11);
+// The mipmap rule along a row pair: dst[j] from s0[2j], s0[2j + 1], s1[2j], s1[2j + 1] for j in
+// 0..w-1. dst may not overlap the source rows.
+void average2x2PixelsRow(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w);
+void average2x2PixelsRowRef(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w);
+// floor(x / s) for a weighted colour sum x <= 255 * 1020 and an alpha sum s in 1..1020, as the
+// fast mipmap rule computes it.
+Cardinal divideByAlphaSum(Cardinal x, Cardinal s);
 // Plain rule: each colour := (sum of the four) >> 2; the alpha of dst is not written.
 void average2x2Colors(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGRA* p10,
                       const sBGRA* p11);

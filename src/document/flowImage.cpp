@@ -3,8 +3,13 @@
 #include "document/flowImage.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "brush/shapeRenderer.h"
+#include "core/dabCoverage.h"
 #include "core/exUtils.h"
+#include "core/penPixel.h"
+#include "core/pixelPut.h"
 #include "core/halfReduce.h"
 #include "document/paper.h"
 #include "layers/layerData.h"
@@ -193,14 +198,12 @@ void TFlowImage::updateMipmap(const TRect& ARect) {
     const TMTC* src = getImage(n - 1);
     TMTC* dst = getImage(n);
     const Integer sw = src->Width(), sh = src->Height();
-    for (Integer i = r.y0 / 2; i < r.y1 / 2; ++i) {
+    // Pixel j of a level takes columns 2j and 2j + 1 above: both must lie inside the source.
+    const Integer j0 = r.x0 / 2, j1 = std::min({r.x1 / 2, dst->Width(), sw / 2});
+    for (Integer i = r.y0 / 2; i < r.y1 / 2 && j0 < j1; ++i) {
       if (i >= dst->Height() || 2 * i + 1 >= sh) break;
-      for (Integer j = r.x0 / 2; j < r.x1 / 2; ++j) {
-        if (j >= dst->Width() || 2 * j + 1 >= sw) break;
-        average2x2Pixels(dst->seekPixel(j, i), src->seekPixel(2 * j, 2 * i),
-                         src->seekPixel(2 * j + 1, 2 * i), src->seekPixel(2 * j, 2 * i + 1),
-                         src->seekPixel(2 * j + 1, 2 * i + 1));
-      }
+      average2x2PixelsRow(dst->seekPixel(j0, i), src->seekPixel(2 * j0, 2 * i),
+                          src->seekPixel(2 * j0, 2 * i + 1), j1 - j0);
     }
     r = {r.x0 / 2, r.y0 / 2, r.x1 / 2, r.y1 / 2};
   }
@@ -234,6 +237,25 @@ void TFlowImage::updateAlphaMipmap(const TRect& ARect) {
     }
     r = {r.x0 / 2, r.y0 / 2, r.x1 / 2, r.y1 / 2};
   }
+}
+
+bool fillFlowCoverage(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardinal color,
+                      Integer opacity) {
+  const TPenSurface& ps = currentPenSurface();
+  if (ps.setPixel4 != callSetPixel4 || ps.finalPut4 != putPixelStd || opacity < 0 || opacity > 255)
+    return fillCoverageBox(img, ch, dpos, box, color, opacity, false, false);
+  if (!clipBltBox(img->size(), ch->size(), *dpos, *box)) return false;
+  // The weight fillCoverageBox hands over, mul255(v, opacity), for every coverage byte v.
+  const Cardinal op = static_cast<Cardinal>(opacity);
+  Byte weightOf[256];
+  for (Cardinal v = 0; v < 256; ++v) weightOf[v] = static_cast<Byte>((v * op * 32897u) >> 23);
+  std::vector<Byte> w(static_cast<std::size_t>(box->w));
+  for (Integer i = 0; i < box->h; ++i) {
+    const Byte* s = ch->at(box->x, box->y + i);
+    for (Integer j = 0; j < box->w; ++j) w[static_cast<std::size_t>(j)] = weightOf[s[j]];
+    putPixelStdWeights(img->seekPixel(dpos->x, dpos->y + i), color, w.data(), box->w);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -88,6 +88,13 @@ class TFlowImage {
   sSize viewSize;
 };
 
+// fillCoverageBox (core/dabCoverage.h, without raiseAlpha or finalPut) through the current pen
+// surface: where the surface is the plain chain ending in putPixelStd and the opacity is
+// 0..255, a row of weights at a time through the packed put; otherwise fillCoverageBox itself.
+// The pixels are the same either way.
+bool fillFlowCoverage(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardinal color,
+                      Integer opacity);
+
 // The size halved n times, each halving rounded up.
 constexpr sSize mipmapLevelSize(sSize ASize, Integer ALevel) {
   for (Integer i = 0; i < ALevel; ++i) ASize = {(ASize.x + 1) / 2, (ASize.y + 1) / 2};

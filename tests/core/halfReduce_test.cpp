@@ -54,6 +54,42 @@ TEST(HalfReducePixelRules, MipmapRuleTable) {
   }
 }
 
+TEST(HalfReducePixelRules, ReciprocalMeanMatchesDivision) {
+  // The multiply that stands for the division, at both ends of every quotient (a reciprocal too
+  // small fails at the low end, one too large at the high end) for every alpha sum.
+  for (Cardinal s = 1; s <= 1020; ++s)
+    for (Cardinal q = 0; q <= 255; ++q) {
+      ASSERT_EQ(divideByAlphaSum(q * s, s), q) << q * s << " / " << s;
+      if (q < 255) {
+        ASSERT_EQ(divideByAlphaSum(q * s + s - 1, s), q) << q * s + s - 1 << " / " << s;
+      }
+    }
+  // Whole pixels: random quads (alphas often 0 or 255, as in painted layers) and the row form,
+  // against the dividing reference; the destination's colours matter when every alpha is 0.
+  std::mt19937 rng(7);
+  auto pixel = [&] {
+    const Cardinal pick = rng() % 4;
+    const Cardinal a = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
+    return px((a << 24) | (rng() & 0xFFFFFF));
+  };
+  constexpr Integer W = 37;
+  std::vector<sBGRA> s0(2 * W), s1(2 * W), fast(W), ref(W);
+  for (int round = 0; round < 2000; ++round) {
+    for (Integer j = 0; j < 2 * W; ++j) {
+      s0[j] = pixel();
+      s1[j] = pixel();
+    }
+    for (Integer j = 0; j < W; ++j) fast[j] = ref[j] = pixel();
+    average2x2PixelsRow(fast.data(), s0.data(), s1.data(), W);
+    average2x2PixelsRowRef(ref.data(), s0.data(), s1.data(), W);
+    for (Integer j = 0; j < W; ++j) ASSERT_EQ(fast[j].word(), ref[j].word()) << round << ":" << j;
+    sBGRA one = ref[0], oneRef = ref[0];
+    average2x2Pixels(&one, &s0[2], &s0[3], &s1[2], &s1[3]);
+    average2x2PixelsRef(&oneRef, &s0[2], &s0[3], &s1[2], &s1[3]);
+    ASSERT_EQ(one.word(), oneRef.word());
+  }
+}
+
 TEST(HalfReducePixelRules, ColourRuleLeavesAlpha) {
   const sBGRA a = px(0x00FF0003u), b = px(0xFF010000u), c = px(0x80000001u), d = px(0x10000000u);
   sBGRA out = px(0x7F999999u);
