@@ -1,11 +1,14 @@
 // A recorded stroke through the document (begin, 2000 moves, end) on a 4000 x 3000 layer at
 // diameters 20 and 200, pencil and water colour: packets per second with the worst packet as a
-// counter, beside the brush engine alone on the same packets (the document's share is the
-// difference); and the end of a stroke whose box is 1000 x 1000.
+// counter, beside the brush engine alone on the same packets (the document's share of the moves
+// is moves_cpu_ms less the engine's time); and the end of a stroke whose box is 1000 x 1000.
+// On a shared machine the wall-clock worst packet mostly measures preemption: the _cpu counters
+// take the thread's own processor time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -38,6 +41,12 @@ std::vector<vg::TStrokePacket> line(Integer n, Single x0, Single y0, Single dx, 
   return v;
 }
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 struct Doc {
   std::unique_ptr<vg::TPaper> paper;
   vg::TStroke stroke;
@@ -57,26 +66,36 @@ void BM_DocumentStroke(benchmark::State& state) {
   Doc d(4000, 3000);
   d.paper->SetBrushParam(brush(diameter, mode));
   const auto packets = line(2000, 100, 200, 1.7f, 1.1f);
-  double worst = 0, begin = 0;
+  double worst = 0, begin = 0, worstCpu = 0, movesCpu = 0, endCpu = 0;
   for (auto _ : state) {
     auto v = packets;
     vg::sBox box;
     for (std::size_t i = 0; i < v.size(); ++i) {
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = threadSeconds();
       if (i == 0)
         d.paper->eventStrokeBegin6(&d.stroke, v[i], false);
       else
         d.paper->eventStrokeAdd6(&d.stroke, v[i], false);
+      const double c = threadSeconds() - c0;
       const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      if (i == 0)
+      movesCpu += c;
+      if (i == 0) {
         begin = std::max(begin, t);
-      else
+      } else {
         worst = std::max(worst, t);
+        worstCpu = std::max(worstCpu, c);
+      }
     }
+    const double c0 = threadSeconds();
     d.paper->eventStrokeEnd6(&d.stroke, box, false);
+    endCpu += threadSeconds() - c0;
   }
   state.SetItemsProcessed(state.iterations() * 2000);
   state.counters["worst_move_ms"] = worst * 1e3;
+  state.counters["worst_move_cpu_ms"] = worstCpu * 1e3;
+  state.counters["moves_cpu_ms"] = movesCpu * 1e3 / double(state.iterations());
+  state.counters["end_cpu_ms"] = endCpu * 1e3 / double(state.iterations());
   state.counters["begin_ms"] = begin * 1e3;
 }
 BENCHMARK(BM_DocumentStroke)

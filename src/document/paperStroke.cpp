@@ -66,7 +66,7 @@ bool TPaper::flowBltAlphaStd(TFlowImage* AFlow, TStroke* AStroke, const sBox& AB
   if (AStroke->m_bUseGradation && m_grad != nullptr)
     return flowBltAlphaGradation(img, ch, m_grad.get(), strokeMngr6->PenSurface().finalPut4, &pos,
                                  &box, opacity);
-  return fillCoverageBox(img, ch, &pos, &box, AStroke->m_drawColor, opacity, false, false);
+  return fillFlowCoverage(img, ch, &pos, &box, AStroke->m_drawColor, opacity);
 }
 
 bool TPaper::effectAlphaPaint(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "core/dabCoverage.h"
 #include "core/halfReduce.h"
+#include "core/penPixel.h"
+#include "core/pixelPut.h"
 #include "document/paper.h"
 #include "paperFixture.h"
 
@@ -121,6 +126,52 @@ TEST(FlowImage, MipmapUpdateAveragesOnlyTheBlocksOfTheRect) {
                    l0->seekPixel(35, 7));
   EXPECT_EQ(l1->getColor(17, 3), want.word());
   EXPECT_NE(f->getImage(2)->getColor(8, 0), 0x01020304u);
+}
+
+TEST(FlowImage, CoverageFillMatchesThePixelSetterPath) {
+  // The stroke's colour through a coverage channel onto the flow image, the row path against
+  // fillCoverageBox: with the plain chain (row path), another final put and an opacity past
+  // 255 (both handed on), at positions that clip on every side.
+  std::mt19937 rng(3);
+  TChannel ch(50, 40);
+  for (Integer y = 0; y < 40; ++y)
+    for (Integer x = 0; x < 50; ++x) {
+      const Cardinal pick = rng() % 3;
+      *ch.at(x, y) = static_cast<Byte>(pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF);
+    }
+  TMTC base(45, 35);
+  for (Integer y = 0; y < 35; ++y)
+    for (Integer x = 0; x < 45; ++x) base.seekPixel(x, y)->setWord(rng());
+  TPenSurface plain;
+  plain.setPixel4 = callSetPixel4;
+  plain.finalPut4 = putPixelStd;
+  TPenSurface over = plain;
+  over.finalPut4 = blendPixelAlphaOver;
+  struct Case {
+    const TPenSurface* surface;
+    Integer opacity;
+    TPoint pos;
+    sBox box;
+  };
+  const Case cases[] = {
+      {&plain, 255, {0, 0}, {0, 0, 50, 40}}, {&plain, 128, {3, 2}, {1, 1, 30, 20}},
+      {&plain, 0, {-4, -3}, {2, 2, 40, 30}}, {&plain, 1, {30, 20}, {5, 5, 40, 40}},
+      {&over, 200, {-2, 5}, {0, 0, 50, 40}}, {&plain, 300, {1, 1}, {0, 0, 20, 20}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "opacity " << c.opacity << " at " << c.pos.x << "," << c.pos.y);
+    const PenSurfaceScope scope(*c.surface);
+    TMTC fast(&base), ref(&base);
+    TPoint pf = c.pos, pr = c.pos;
+    sBox bf = c.box, br = c.box;
+    EXPECT_EQ(fillFlowCoverage(&fast, &ch, &pf, &bf, 0x80C04020u, c.opacity),
+              fillCoverageBox(&ref, &ch, &pr, &br, 0x80C04020u, c.opacity, false, false));
+    EXPECT_EQ(bf, br);
+    EXPECT_EQ(pf, pr);
+    for (Integer y = 0; y < 35; ++y)
+      for (Integer x = 0; x < 45; ++x)
+        ASSERT_EQ(fast.getColor(x, y), ref.getColor(x, y)) << x << "," << y;
+  }
 }
 
 TEST(FlowImage, MaskWriteBackRebuildsTheReducedMaskLevels) {
