@@ -315,7 +315,7 @@ bool CEventPlayer::playStatusPacket(Byte code) {
       std::u16string text(len / 2, u'\0');
       std::vector<Byte> bytes(len);
       if (readDataEx(playTopPos + 2, bytes.data(), len) != len) return false;
-      std::memcpy(text.data(), bytes.data(), text.size() * 2);
+      if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
       playTopPos += 2 + Cardinal(len);
       while (!text.empty() && text.back() == u'\0') text.pop_back();
       cache.fontText = std::move(text);
