@@ -151,6 +151,16 @@ struct ProjectiveWalk {
   }
 };
 
+// The sums at (px, py), stepping one pixel along x: numerators from n, the denominator from dn.
+ProjectiveWalk walkFrom(const HomographyParam& n, const HomographyParam& dn, Single px, Single py) {
+  return {(n.a * px + n.b * py) + n.c,
+          (n.d * px + n.e * py) + n.f,
+          (dn.g * px + dn.h * py) + 1.0f,
+          n.a,
+          n.d,
+          dn.g};
+}
+
 // Centres of the next m (<= kRun) pixels of the walk: round((n * scale) / den) offset by off.
 void projectiveCentres(ProjectiveWalk& w, Single scale, TPoint off, Integer m,
                        TTransformInfo* out) {
@@ -181,12 +191,7 @@ void projectivePosRows(const LevelSetup& s, Single scale, TPoint off, const sRec
   for (Integer y = rect.y0; y < rect.y1; ++y) {
     TTransformInfo* row = out + y * stride;
     const Single py = (static_cast<Single>(y) + 0.5f) - s.evalShift.y;
-    ProjectiveWalk w{(h.a * px0 + h.b * py) + h.c,
-                     (h.d * px0 + h.e * py) + h.f,
-                     (s.hom.g * px0 + s.hom.h * py) + 1.0f,
-                     h.a,
-                     h.d,
-                     s.hom.g};
+    ProjectiveWalk w = walkFrom(h, s.hom, px0, py);
     for (Integer x = rect.x0; x < rect.x1; x += kRun)
       projectiveCentres(w, scale, off, std::min(kRun, rect.x1 - x), row + x);
   }
@@ -311,12 +316,7 @@ struct BilinearCentres {
     for (Integer y = rect.y0; y < rect.y1; ++y) {
       TTransformInfo* row = out + y * stride;
       const Single py = (static_cast<Single>(y) + 0.5f) - s.evalShift.y;
-      ProjectiveWalk w{(h.a * px0 + h.b * py) + h.c,
-                       (h.d * px0 + h.e * py) + h.f,
-                       (s.hom.g * px0 + s.hom.h * py) + 1.0f,
-                       h.a,
-                       h.d,
-                       s.hom.g};
+      ProjectiveWalk w = walkFrom(h, s.hom, px0, py);
       // q.X, q.X a.Y and q.X b.Y step like the projective sums.
       ProjectiveWalk q{qx0, qXaY0, qXbY0, 1.0f, k.ay, k.by};
       const Single qy = (static_cast<Single>(y) + 0.5f) - s.origin.y;
@@ -404,12 +404,7 @@ void gridRow(const MappingInput& in, const LevelSetup& s, Integer x0, Integer x1
   const HomographyParam& h = s.hom;
   const Single px0 = static_cast<Single>(x0) - s.evalShift.x;
   const Single py = static_cast<Single>(Y) - s.evalShift.y;
-  ProjectiveWalk w{(h.a * px0 + h.b * py) + h.c,
-                   (h.d * px0 + h.e * py) + h.f,
-                   (h.g * px0 + h.h * py) + 1.0f,
-                   h.a,
-                   h.d,
-                   h.g};
+  ProjectiveWalk w = walkFrom(h, h, px0, py);
   const Integer n = x1 - x0;
   if constexpr (R == Ratio::Projective) {
     const bool shift = s.newer;
@@ -592,12 +587,7 @@ bool transformInfoRows(const MappingInput& in, const LevelSetup& s, const sRect&
     gridRow<R>(in, s, rect.x0, rect.x1, y + 1, true, *bottom);
     TTransformInfo* row = out + (y - origin.y) * stride - origin.x + rect.x0;
     const Single py = (static_cast<Single>(y) + 0.5f) - s.evalShift.y;
-    ProjectiveWalk w{(hc.a * px0 + hc.b * py) + hc.c,
-                     (hc.d * px0 + hc.e * py) + hc.f,
-                     (s.hom.g * px0 + s.hom.h * py) + 1.0f,
-                     hc.a,
-                     hc.d,
-                     s.hom.g};
+    ProjectiveWalk w = walkFrom(hc, s.hom, px0, py);
     for (Integer i = 0; i < n;) {
       const Integer m = std::min(firstRun > 0 ? firstRun : kRun, n - i);
       firstRun = 0;
