@@ -11,6 +11,7 @@
 #include "brush/pixelSetters.h"
 #include "drawwindow/brushGhost.h"
 #include "drawwindow/paintWindowAdapter.h"
+#include "drawwindow/drawInput.h"
 #include "platform/qt/qtDisplaySurface.h"
 
 namespace vg {
@@ -40,10 +41,16 @@ class TDrawCanvas final : public QWidget {
  public:
   explicit TDrawCanvas(TDrawWindow& w) : QWidget(&w), FWindow(w) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
   }
 
  protected:
+  bool event(QEvent* e) override {
+    if (FWindow.FInput != nullptr && FWindow.FInput->canvasEvent(e)) return true;
+    return QWidget::event(e);
+  }
   void paintEvent(QPaintEvent* e) override {
     if (FWindow.FThroughWMPaint) return;
     QPainter p(this);
@@ -94,9 +101,11 @@ TDrawWindow::TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent)
   FCanvas->installEventFilter(this);
   QObject::connect(this, &QMdiSubWindow::windowStateChanged, this,
                    [this](Qt::WindowStates o, Qt::WindowStates n) { windowStateChanged(o, n); });
+  FInput = std::make_unique<TDrawInput>(*this);
 }
 
 TDrawWindow::~TDrawWindow() {
+  FInput.reset();
   updateCaption(true);
   PaperChangeReadyState(false);
   if (FPaper != nullptr) {
@@ -110,6 +119,8 @@ TDrawWindow::~TDrawWindow() {
   FMergeThread.reset();
   if (activeDrawWindow() == FPaintWindow.get()) setActiveDrawWindow(nullptr);
 }
+
+QWidget* TDrawWindow::canvasWidget() const { return FCanvas; }
 
 std::unique_lock<std::recursive_mutex> TDrawWindow::editLock() const {
   static std::recursive_mutex none;

@@ -64,6 +64,7 @@ struct SDrawWindowLinks {
 
 class TDrawCanvas;
 class TPaperPaintWindow;
+class TDrawInput;
 
 class TDrawWindow : public QMdiSubWindow {
  public:
@@ -190,6 +191,10 @@ class TDrawWindow : public QMdiSubWindow {
   // ---- Drops from the tool palette's lists ----
   bool FormDragOver(const QObject* ASource) const;
   bool FormDragDrop(const QObject* ASource);
+  // ---- Input: mouse, keys, wheel, pen and the stroke road ----
+  TDrawInput& input() { return *FInput; }
+  // The canvas widget the view is painted into and input arrives at.
+  QWidget* canvasWidget() const;
 
   // ---- State the replay and the tools set ----
   TDrawWindowState FDrawWindowState = 0;
@@ -219,6 +224,7 @@ class TDrawWindow : public QMdiSubWindow {
 
  private:
   friend class TDrawCanvas;
+  friend struct TDrawWindowAccess;
   void applyViewChange(bool alt, bool update);
   void levelReady(Integer ALevel, bool AViewPass);
   void Repaint();
@@ -263,6 +269,7 @@ class TDrawWindow : public QMdiSubWindow {
   QScrollBar* VertScrollBar = nullptr;
   QSizeGrip* FSizeGrip = nullptr;
   QMenu* FPopupTransformMenu = nullptr;
+  std::unique_ptr<TDrawInput> FInput;
 };
 
 }  // namespace vg

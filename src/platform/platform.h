@@ -60,6 +60,8 @@ struct Hooks {
   void (*debugOutput)(std::string_view text) = nullptr;
   // True while the virtual key (or mouse button) vk is held down.
   bool (*isKeyDown)(int vk) = nullptr;
+  // True while Caps Lock is toggled on; nullptr (or a system without an answer): off.
+  bool (*isCapsLockOn)() = nullptr;
   // Shows the system cursor with the given id; returns the cursor shown before.
   CursorHandle (*setCursorById)(int id) = nullptr;
   // Shows a cursor previously handed back; returns the cursor shown before.

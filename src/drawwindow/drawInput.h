@@ -1,0 +1,175 @@
+// TDrawInput: the input side of one drawing window. It turns mouse buttons, moves, the wheel
+// and keys into calls of the current tool's procedure record (SEventProcs), hooks temporary
+// tools while keys or the middle button are held, runs the keyboard shortcuts the window serves
+// itself, and owns the stroke road (TStrokePackets) that mouse, pen and touch samples paint
+// through. The tool procedures take this object first and reach the window through window().
+//
+// Everything runs on the user-interface thread. Qt events reach it through canvasEvent (the
+// canvas widget forwards them); the tests call the handlers (FormMouseDown, …) directly.
+#pragma once
+
+#include <QObject>
+#include <deque>
+#include <memory>
+
+#include "core/mode.h"
+#include "core/modedef.h"
+#include "drawwindow/eventProcs.h"
+#include "drawwindow/inputServices.h"
+#include "drawwindow/strokePackets.h"
+#include "layers/maskMngr.h"
+
+class QEvent;
+
+namespace vg {
+
+class TDrawWindow;
+class TMTC;
+
+// One queued single click of the fill, erase or wand tools.
+struct SSingleDownInfo {
+  TPoint layerPos;
+  eMaskAddType maskAddType = matNew;
+};
+
+class TDrawInput {
+ public:
+  explicit TDrawInput(TDrawWindow& AWindow);
+  ~TDrawInput();
+  TDrawInput(const TDrawInput&) = delete;
+  TDrawInput& operator=(const TDrawInput&) = delete;
+
+  TDrawWindow& window() const { return FWindow; }
+
+  // ---- Links (the main window fills them in; defaults do nothing) ----
+  void setPalette(IInputPalette* APalette) { FPalette = APalette; }
+  void setMainWindow(IInputMainWindow* AMain) { FMain = AMain; }
+  void setTools(IInputTools* ATools) { FTools = ATools; }
+  SInputProfile& profile() { return FProfile; }
+  IInputPalette& palette() const { return FPalette ? *FPalette : FNoPalette; }
+  IInputMainWindow& mainWindow() const { return FMain ? *FMain : FNoMain; }
+  IInputTools& tools() const { return FTools ? *FTools : FNoTools; }
+  bool isMaterialWindow() const;
+
+  // ---- Qt events from the canvas; true when taken ----
+  bool canvasEvent(QEvent* AEvent);
+
+  // ---- Dispatch ----
+  void FormMouseDown(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y);
+  void FormMouseMove(TShiftState AShift, Integer X, Integer Y);
+  void FormMouseUp(TMouseButton AButton, TShiftState AShift, Integer X, Integer Y);
+  // Wheel delta as Windows counts it (120 per notch, positive away from the user); APos in
+  // client coordinates. Answers whether it was handled.
+  bool FormMouseWheel(TShiftState AShift, Integer AWheelDelta, TPoint APos);
+  // A key press (Windows virtual-key code, lParam bits: 30 repeat); ASys for Alt combinations.
+  void KeyDown(Word AVKey, Integer AKeyData, bool ASys);
+  void KeyUp(Word AVKey, Integer AKeyData, bool ASys);
+  void TimerAutoScrollTimer();
+
+  TToolSubKind GetToolSubMode() const;
+  void SetFixToolSubMode(TToolSubKind AMode, bool AFix);
+  void updateEventProcs(bool AForceEnd);
+  PSEventProcs eventProcs() const { return FEventProcs; }
+  // Installs a record directly (the replay's empty record; tests' logging records).
+  void setEventProcs(PSEventProcs AProcs) { FEventProcs = AProcs; }
+  void stopCurrentEvent();
+  void stopOnException();
+  void stopOnOutOfMemory();
+  bool canRefreshView() const;
+  bool checkKeyboardAccelarator(Word AVKey, Integer AData);
+  bool checkSysKeydownAccelarator(Word AVKey, Integer AData);
+  bool checkSysKeyupAccelarator(Word AVKey, Integer AData);
+
+  void endButton(TMouseButton AButton, TShiftState AShift, const TPoint* APos);
+  void cancelButton(TMouseButton AButton, TShiftState AShift, const TPoint* APos);
+  void cancelButtonLR(bool ALeft, const TPoint* APos);
+  bool hookSysMode(eSYSMODE ASysMode, Byte ASubMode);
+  void unhookSysMode(bool AForceEnd);
+  bool isHookSysMode() const;
+  void hookSysModeFromKeys(bool AAny, TShiftState AShift);
+  void hookMiddleButtonMode(Integer AValue);
+  bool canRunToolProcs() const;
+  bool checkSysMode(eSYSMODE& ASysMode, Byte& ASubMode, bool AKeyOnly) const;
+  void callForceEnd(TForceEndProc AProc, bool AWithPos);
+  bool callExeProc(const TPoint* A, const TPoint* B);
+  void warningBeep();
+
+  // ---- Gating (undo, redo, tools and cursors) ----
+  bool canUseTools(TShiftState AShift) const;
+  // The tool in effect: a temporary mode from the keys, else the window's own sub-mode.
+  TToolSubKind effectiveToolSubMode() const;
+  void UpdateControls();
+  void UpdateControls(Integer X, Integer Y);
+  // The window's cursor (the program's cursor numbers; -1 none).
+  void setCursor(Integer ACursor);
+  Integer cursor() const { return FCursor; }
+  bool capsLockOn() const;
+
+  // ---- Strokes ----
+  TStrokePackets& strokes();
+  // A document stand-in (tests); nil returns to the window's document.
+  void setStrokeDocument(IStrokeDocument* ADocument) { FStrokeDocumentOverride = ADocument; }
+  // The modifier keys that pick temporary tools (Shift, Space, Ctrl, Alt) are held.
+  bool modifierHeld() const;
+  bool keyDown(int AVKey) const;
+
+  // ---- The cursor and auto-scroll ----
+  void updateMousePos(const TPoint& APos);
+  void stopAutoScroll();
+  bool autoScrollEnabled() const { return FAutoScroll; }
+  void setAutoScroll(bool AOn) { FAutoScroll = AOn; }
+
+  // ---- State the tools share ----
+  TPoint FFirstPos;
+  TPoint FLastpos;
+  bool FDragging = false;
+  bool FMousePainting = false;
+  // A tablet pen is in proximity: the mouse procedures of the paint tool stand aside.
+  bool FIsTabletPenRecognized = false;
+  // The pen paints a stroke now; the pen's eraser end is in use.
+  bool FPenPainting = false;
+  bool FPenInverted = false;
+  // A stylus or finger paints (the touch road's device kind is not 0).
+  Integer FStylusDeviceKind = 0;
+  TPoint FViewCursorPos;
+  TPointF FPaperCursorPos;
+  TColorPickerSource FColorPickerSource = CPS_MERGEDIMAGE;
+  TColorPickerDst FColorPickerDst = CPD_FOREGROUND;
+  std::deque<SSingleDownInfo> FSingleDownList;
+  bool m_bAutoScrolled = false;
+  Single FBeginRotRad = 0;
+  Single FOrgRadius = 0;
+  bool bUnUpdateFlg = false;
+  TPoint tabletOfs;
+
+ private:
+  class TStrokeLink;
+  bool stateHas(Integer AItem) const;
+  void stateSet(Integer AItem, bool AOn);
+  TPoint cursorClientPos() const;
+  void paintScrollCorner();
+
+  TDrawWindow& FWindow;
+  IInputPalette* FPalette = nullptr;
+  IInputMainWindow* FMain = nullptr;
+  mutable IInputPalette FNoPalette;
+  mutable IInputMainWindow FNoMain;
+  IInputTools* FTools = nullptr;
+  mutable IInputTools FNoTools;
+  SInputProfile FProfile;
+
+  PSEventProcs FEventProcs = nullptr;
+  bool FFixToolSubMode = false;
+  TToolSubKind FToolSubMode = tskDrawLocus;
+  TToolSubKind FLastSubMode = tskDrawLocus;
+  bool FAutoScroll = false;
+  Integer FCursor = 0;
+
+  std::unique_ptr<TStrokeLink> FStrokeLink;
+  std::unique_ptr<TStrokePackets> FStrokes;
+  std::unique_ptr<IStrokeDocument> FPaperStrokes;
+  const TPaper* FPaperStrokesOf = nullptr;
+  IStrokeDocument* FStrokeDocumentOverride = nullptr;
+};
+
+}  // namespace vg

@@ -1,0 +1,95 @@
+#include "drawwindow/eventProcs.h"
+
+#include "drawwindow/drawInput.h"
+#include "drawwindow/drawWindow.h"
+
+namespace vg {
+
+void stdNone(TDrawInput&, TShiftState, const TPoint*) {}
+void stdKeyDown(TDrawInput&, Word, Integer) {}
+void stdShow(TDrawInput&, TTC&) {}
+bool stdExecute(TDrawInput&, const TPoint*, const TPoint*) { return false; }
+void stdNoForceEnd(TDrawInput&, const TPoint*) {}
+
+void stdForceEnd(TDrawInput& w, const TPoint* APos) {
+  TDrawWindow& win = w.window();
+  TDrawWindowState& st = win.FDrawWindowState;
+  PSEventProcs procs = w.eventProcs();
+  auto has = [&](TDrawWindowStateItem s) { return (st & stateBit(s)) != 0; };
+  if (has(stLBtn)) {
+    if (APos != nullptr && procs && procs->onLUp) procs->onLUp(w, ssLeft, APos);
+    st &= ~stateBit(stLBtn);
+  } else if (has(stRBtn)) {
+    if (APos != nullptr && procs && procs->onRUp) procs->onRUp(w, ssRight, APos);
+    st &= ~stateBit(stRBtn);
+  } else if (has(stMBtn)) {
+    if (APos != nullptr && procs && procs->onLUp) procs->onLUp(w, ssLeft, APos);
+    st &= ~stateBit(stMBtn);
+  }
+  const bool glyph = has(stShowGlyph);
+  w.unhookSysMode(false);
+  for (TDrawWindowStateItem s : {stFirst, stDirty, stIgnore, stMultiSelect, stShowGlyph})
+    st &= ~stateBit(s);
+  w.stopAutoScroll();
+  if (glyph) win.UpdateView();
+  if (APos != nullptr)
+    w.UpdateControls(APos->x, APos->y);
+  else
+    w.UpdateControls();
+}
+
+namespace {
+
+// clang-format off
+constexpr SEventProcs kStdRecord = {
+    stdNone, stdNone, stdNone, stdDblClk, stdNone, stdNone, stdNone, stdNone,
+    stdMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd};
+
+// One record per system mode, in the order of eSYSMODE. The drag, figure, selection, text
+// and ruler tools keep the std procedures until they are built.
+constexpr SEventProcs kRecords[SYSMODE_MAX_NUM] = {
+    // SYSMODE_PAINT
+    {paintLDown, paintLHold, paintLUp, stdDblClk, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
+     stdMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd},
+    // SYSMODE_ZOOM
+    {zoomLDown, stdNone, stdNone, zoomLDoubleClick, zoomLDown, stdNone, stdNone, zoomLDoubleClick,
+     stdMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd},
+    // SYSMODE_SPUIT
+    {spuitDown, spuitHold, spuitUp, stdDblClk, spuitDown, spuitHold, spuitUp, stdNone,
+     spuitMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd},
+    // SYSMODE_GRABBER
+    {grabberDown, grabberHold, grabberUp, grabberDblClk, grabberDown, grabberHold, grabberUp,
+     stdNone, stdMouseMove, grabberKeyDown, stdShow, stdExecute, stdForceEnd},
+    // SYSMODE_SINGLE
+    {singleLDown, stdNone, stdNone, stdDblClk, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
+     singleMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd},
+    // SYSMODE_DRAG
+    kStdRecord,
+    // SYSMODE_DRAW
+    kStdRecord,
+    // SYSMODE_FILL
+    kStdRecord,
+    // SYSMODE_SELECT
+    kStdRecord,
+    // SYSMODE_TEXT
+    {stdNone, stdNone, stdNone, stdNone, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
+     stdMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd},
+    // SYSMODE_RULER
+    {stdNone, stdNone, stdNone, stdNone, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
+     stdMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd},
+};
+
+constexpr SEventProcs kEmptyRecord = {
+    stdNone, stdNone, stdNone, stdNone, stdNone, stdNone, stdNone, stdNone,
+    stdNone, stdKeyDown, stdShow, stdExecute, stdNoForceEnd};
+// clang-format on
+
+}  // namespace
+
+PSEventProcs eventProcsOf(eSYSMODE AMode) {
+  return AMode < SYSMODE_MAX_NUM ? &kRecords[AMode] : &kRecords[SYSMODE_PAINT];
+}
+
+PSEventProcs emptyEventProcs() { return &kEmptyRecord; }
+
+}  // namespace vg

@@ -1,0 +1,143 @@
+// What the input side of a drawing window uses of the program around it: the tool palette's
+// tool state and colour cells, the main window's stroke, timers, shortcuts and window
+// switching, and the preferences that steer the mouse, pen and wheel. The defaults do nothing
+// (a window also runs alone, as the tests host it); the main window fills them in.
+#pragma once
+
+#include <string>
+
+#include "core/mode.h"
+#include "core/modedef.h"
+#include "core/types.h"
+
+namespace vg {
+
+class TStroke;
+
+// The tool palette as the input side calls it.
+class IInputPalette {
+ public:
+  virtual ~IInputPalette() = default;
+  // The palette's tool sub-mode.
+  virtual TToolSubKind toolSubMode() const { return tskDrawLocus; }
+  // A temporary mode from the held keys (keyOnly: keys alone, no button); false during a
+  // stroke or when the keys pick none.
+  virtual bool CheckSysMode(eSYSMODE&, Byte&, bool) const { return false; }
+  virtual void HookSysMode(eSYSMODE, Byte) {}
+  virtual void UnhookSysMode(bool) {}
+  virtual void HookMouse() {}
+  virtual void UnhookMouse() {}
+  // The colour cells (0xAARRGGBB) and their pick-up state.
+  virtual void SetForegroundColor(Cardinal) {}
+  virtual void SetBackgroundColor(Cardinal) {}
+  virtual void StartPickupForegroundColor() {}
+  virtual void StartPickupBackgroundColor() {}
+  virtual void EndPickupForegroundColor() {}
+  virtual void EndPickupBackgroundColor() {}
+  // The view angle (radians) for the palette's rotation controls; the pane of the colour and
+  // position under the cursor; the loupe (fix: it keeps its point).
+  virtual void SetDisplayRotation(Single) {}
+  virtual void UpdateInfomationView(Single, Single) {}
+  virtual bool loupeVisible() const { return false; }
+  virtual void UpdateLoupeView(TPoint, bool) {}
+  // The pen-size drag: the radius of the chosen nib, the span RealRadiusMax - RealRadiusMin of
+  // the current brush, the new radius, and the end of the drag (settings saved or dispatched,
+  // the brush preview updated).
+  virtual Single GetSelectNibRadius() const { return 0; }
+  virtual Single radiusSpan() const { return 1; }
+  virtual void SetPenRadius(Single) {}
+  virtual void penSizeDragEnd() {}
+  // The grabber control (a scale and rotation puck over the canvas).
+  virtual bool grabberControlVisible() const { return false; }
+  virtual void setGrabberScale(Single) {}
+  virtual void setGrabberReverse(bool) {}
+  // The cursor of a tool sub-mode and of a paint mode (the palette's cursor tables).
+  virtual Integer toolCursor(TToolSubKind) const { return 0; }
+  virtual Integer brushCursor() const { return 5; }
+  // The palette's tool is a painting tool; its paint mode blurs, smudges, spreads, burns or
+  // dodges (refused on a layer mask).
+  virtual bool toolIsPainting() const { return true; }
+  virtual bool toolSmudgesOrBlurs() const { return false; }
+};
+
+// The main window as the input side calls it.
+class IInputMainWindow {
+ public:
+  virtual ~IInputMainWindow() = default;
+  // The stroke the user draws with (TMainForm.GetStroke); nil for none.
+  virtual TStroke* stroke() const { return nullptr; }
+  // The timer of the marching ants and the caret.
+  virtual void enableAntsTimer(bool) {}
+  // The last stroke position and the time of the last stroke begin or end.
+  virtual void setCursorPos(TPoint) {}
+  virtual void markStrokeTime() {}
+  // The shortcut table: the command of a key with modifiers (Shift, Ctrl, Alt); 0 for none.
+  virtual Integer commandFromKey(Word, bool, bool, bool) const { return 0; }
+  virtual void repeatLastFilter() {}
+  virtual void activatePrevChild() {}
+  virtual void activateNextChild() {}
+  virtual void postClose() {}
+  virtual void warningBeep() {}
+  // Shows one of the program's cursors (its number; -1 none) over the canvas.
+  virtual void applyCursor(Integer) {}
+  // A pen's far end touched (an eraser) or its tip again: the palette switches the tool.
+  virtual void SetStylusSwitch(bool) {}
+  virtual void showWarning(const std::string&) {}
+};
+
+// The window's own tools and replay as the input side reaches them (transform, text edit, the
+// figure tools' open multi-click figure, the pending move, the document commands keys run).
+class IInputTools {
+ public:
+  virtual ~IInputTools() = default;
+  virtual eEventType eventType() const { return evtZVS; }
+  virtual bool isEventPlayPaused() const { return false; }
+  virtual void pauseEventPlay(bool) {}
+  virtual bool isFreeTransform() const { return false; }
+  virtual bool isTransformImage() const { return false; }
+  virtual void transformEnd(bool) {}
+  virtual void transformKeyDown(Word, Integer) {}
+  virtual void transformKeyUp(Word, Integer) {}
+  virtual void transformFormKeyUp(Word, Word) {}
+  virtual bool isTextEditing() const { return false; }
+  virtual void textKeyUp(Word, Word) {}
+  virtual bool isInTextDisplayRect(TPoint) const { return false; }
+  // The brush outline at the cursor: hidden before the view changes, drawn again after.
+  virtual void hideBrushOutline() {}
+  virtual void showBrushOutline() {}
+  // A multi-click figure is open.
+  virtual bool inMultiSelect() const { return false; }
+  // Commits a pending move of a layer or selection (dragMoveObjectExecute).
+  virtual void dragMoveObjectExecute() {}
+  // The fills of a single click at a point of the active layer (false: nothing done).
+  virtual bool floodFill(TPoint, bool /*erase*/, bool /*antiAlias*/) { return false; }
+  virtual bool magicWand(TPoint, Byte /*maskAddType*/, bool /*antiAlias*/) { return false; }
+  // How a new selection combines with the existing one now (eMaskAddType).
+  virtual Byte getMaskAddType() const { return 0; }
+  // A shortcut command the window's document commands serve (fills, delete, new layer);
+  // false when not run.
+  virtual bool windowCommand(Integer) { return false; }
+};
+
+// The preferences the input side reads.
+struct SInputProfile {
+  Integer mouseMBtnFunc = 0;  // 0..10, the middle button's temporary tool
+  bool UseGesture = false;    // touch gestures in place of touch painting
+  bool showScrollBar = true;
+  bool WheelZoomReverse = false;
+  Single RotateStepAngle = 15.0f;
+  bool UseRBtnPicker = true;
+  bool colorPickupWhileDragging = true;
+  Integer fillTarget = 0;  // 1: fills sample the composited image
+  bool fillAntiAlias = true;
+  bool wandAntiAlias = true;
+  Integer OtherToolCursor = 0;
+  bool UseOldShortCut = false;  // Ctrl subtracts (else Alt)
+  bool BrushGhost = false;
+  bool useAutoScroll = true;
+  bool actualPixelsWithHandDoubleClick = false;
+  bool ShowGhostCenter = false;
+  bool DrawToolMode = false;  // pen positions keep their fractions
+};
+
+}  // namespace vg
