@@ -6,6 +6,7 @@
 
 #include "brush/stroke.h"
 #include "drawwindow/drawWindow.h"
+#include "drawwindow/paperAntsSelection.h"
 #include "drawwindow/viewTools.h"
 #include "drawwindow/windowAccess.h"
 #include "platform/platform.h"
@@ -75,6 +76,11 @@ class TDrawInput::TStrokeLink final : public IStrokeWindow {
   void showBrushOutline() override {
     if (FIn.profile().BrushGhost) FIn.tools().showBrushOutline();
   }
+  bool canSnap() const override { return FIn.canSnapGrid() || FIn.tools().canSnapRuler(); }
+  bool gridSnapActive() const override { return FIn.canSnapGrid(); }
+  bool snapGrid(TPointF& P, TPoint V) override { return FIn.snapGridWhileStroking(P, V); }
+  bool isSnapping() const override { return FIn.FGridLock.isSnapping(); }
+  void setSnapEnd() override { FIn.FGridLock.end(); }
   TPointF firstPosView() const override {
     return {static_cast<Single>(FIn.FFirstPos.x), static_cast<Single>(FIn.FFirstPos.y)};
   }
@@ -120,6 +126,28 @@ bool TDrawInput::modifierHeld() const {
 TPoint TDrawInput::cursorClientPos() const {
   const QPoint p = FWindow.canvasWidget()->mapFromGlobal(QCursor::pos());
   return {p.x(), p.y()};
+}
+
+SGridSnapView TDrawInput::gridSnapView() const {
+  SGridSnapView g;
+  g.gridSize = FProfile.gridSize;
+  g.paper = FWindow.geometry().FPaperSize;
+  g.zoom = FWindow.geometry().GetZoomLevel();
+  return g;
+}
+
+bool TDrawInput::snapGridWhileStroking(TPointF& P, TPoint V) {
+  if (!FGridVisible) return false;
+  if (!FStrokes->isStrokingNow() && !FGridLock.isSnapping()) {
+    FFirstPos = V;
+    FGridLock.begin(V, P);
+  }
+  const TViewGeometry& g = FWindow.geometry();
+  const TPointF Q = g.ViewPos2PaperPos(V, 0);
+  const sBox vb = g.ViewBox2PaperBox({0, 0, g.FViewportSize.x, g.FViewportSize.y}, 0);
+  const bool visible =
+      vb.x < g.FPaperSize.x && vb.y < g.FPaperSize.y && vb.x + vb.w > 0 && vb.y + vb.h > 0;
+  return FGridLock.snap(P, Q, V, gridSnapView(), visible, g.FViewRad, g.FViewFlipHorizontal);
 }
 
 TStrokePackets& TDrawInput::strokes() {

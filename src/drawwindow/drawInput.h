@@ -15,6 +15,8 @@
 #include "core/mode.h"
 #include "core/modedef.h"
 #include "drawwindow/eventProcs.h"
+#include "drawwindow/gridSnap.h"
+#include "drawwindow/marchingAnts.h"
 #include "drawwindow/inputServices.h"
 #include "drawwindow/strokePackets.h"
 #include "layers/maskMngr.h"
@@ -25,6 +27,7 @@ namespace vg {
 
 class TDrawWindow;
 class TMTC;
+class TPaperAntsSelection;
 
 // One queued single click of the fill, erase or wand tools.
 struct SSingleDownInfo {
@@ -113,6 +116,30 @@ class TDrawInput {
   bool modifierHeld() const;
   bool keyDown(int AVKey) const;
 
+  // ---- Grid snapping ----
+  // The grid is shown (the grid display sets it) and strokes and figures snap to it.
+  bool FGridVisible = false;
+  bool FGridSnap = true;
+  bool canSnapGrid() const { return FGridVisible && FGridSnap; }
+  SGridSnapView gridSnapView() const;
+  // Locks the paper point P of a stroke sample at view position V to one grid line; false
+  // refuses the sample.
+  bool snapGridWhileStroking(TPointF& P, TPoint V);
+  TStrokeGridLock FGridLock;
+
+  // ---- Marching ants and the caret ----
+  TMarchingAnts& ants() { return FAnts; }
+  const IAntsSelection& antsSelection() const;
+  // Rebuilds the outline of a view box (nil: the whole view), displaced by (dx, dy) while the
+  // selected area is dragged.
+  void UpdateAnts(const sBox* AViewBox, Integer ADX = 0, Integer ADY = 0);
+  void DrawAnts(TMTC& ADst, const sBox& ABox);
+  void ShiftAnts(Integer AShiftX, Integer AShiftY);
+  void SwitchSelectionEdgeVisibility();
+  // The main window's 250 ms tick for the active window: the ants' phase and the caret.
+  void Timer1Timer();
+  TCaretBlink FCaret;
+
   // ---- The cursor and auto-scroll ----
   void updateMousePos(const TPoint& APos);
   void stopAutoScroll();
@@ -165,6 +192,8 @@ class TDrawInput {
   bool FAutoScroll = false;
   Integer FCursor = 0;
 
+  std::unique_ptr<TPaperAntsSelection> FAntsSelection;
+  TMarchingAnts FAnts;
   std::unique_ptr<TStrokeLink> FStrokeLink;
   std::unique_ptr<TStrokePackets> FStrokes;
   std::unique_ptr<IStrokeDocument> FPaperStrokes;

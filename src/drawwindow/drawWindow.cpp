@@ -477,9 +477,15 @@ void TDrawWindow::Repaint() {
   FCanvas->update();
 }
 
-void TDrawWindow::BltPaperView(const sBox* AViewBox) { FView.BltPaperView(AViewBox); }
+void TDrawWindow::BltPaperView(const sBox* AViewBox) {
+  FView.BltPaperView(AViewBox);
+  if (FInput != nullptr) FInput->UpdateAnts(AViewBox);
+}
 
-void TDrawWindow::UpdatePaperView(const sBox* AViewBox) { FView.UpdatePaperView(AViewBox); }
+void TDrawWindow::UpdatePaperView(const sBox* AViewBox) {
+  FView.UpdatePaperView(AViewBox);
+  if (FInput != nullptr) FInput->UpdateAnts(AViewBox);
+}
 
 void TDrawWindow::UpdateAll() {
   UpdatePaperView(nullptr);
@@ -503,6 +509,7 @@ void TDrawWindow::UpdateView() {
 void TDrawWindow::ShiftPaperView(Integer AShiftX, Integer AShiftY) {
   if (!getDoneMerge(GetImageIndex()) && FMergeThread != nullptr) FMergeThread->SetUpdateViewFlag();
   FView.ShiftPaperView(AShiftX, AShiftY);
+  if (FInput != nullptr) FInput->ShiftAnts(AShiftX, AShiftY);
 }
 
 void TDrawWindow::displayClientView(QPainter& APainter, const sBox& ABox) {
@@ -516,6 +523,7 @@ void TDrawWindow::displayClientView(QPainter& APainter, const sBox& ABox) {
   for (Integer y = std::max(ABox.y, 0); y < y1; ++y)
     for (Integer x = std::max(ABox.x, 0); x < x1; ++x)
       *FVRAMImage->seekPixel(x, y) = *src.seekPixel(x, y);
+  if (FInput != nullptr) FInput->DrawAnts(*FVRAMImage, ABox);
   if (FGhostVis && FLinks.profile.BrushGhost)
     xorEllipse(*FVRAMImage, FGhostRect, kGhostColor,
                {ABox.x, ABox.y, ABox.x + ABox.w, ABox.y + ABox.h});

@@ -2,6 +2,7 @@
 
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
+#include "drawwindow/figureFills.h"
 
 namespace vg {
 
@@ -67,8 +68,9 @@ constexpr SEventProcs kRecords[SYSMODE_MAX_NUM] = {
     kStdRecord,
     // SYSMODE_DRAW
     kStdRecord,
-    // SYSMODE_FILL
-    kStdRecord,
+    // SYSMODE_FILL (the figure procedures come with the fill tool; the executor is here)
+    {stdNone, stdNone, stdNone, stdDblClk, stdNone, stdNone, stdNone, stdNone,
+     stdMouseMove, stdKeyDown, stdShow, fillExecute, stdForceEnd},
     // SYSMODE_SELECT
     kStdRecord,
     // SYSMODE_TEXT

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/mode.h"
 #include "core/modedef.h"
@@ -51,6 +52,9 @@ class IInputPalette {
   virtual bool grabberControlVisible() const { return false; }
   virtual void setGrabberScale(Single) {}
   virtual void setGrabberReverse(bool) {}
+  // The palette's lists after an undo or redo step.
+  virtual void UpdateLayerView() {}
+  virtual void UpdateMaskView() {}
   // The cursor of a tool sub-mode and of a paint mode (the palette's cursor tables).
   virtual Integer toolCursor(TToolSubKind) const { return 0; }
   virtual Integer brushCursor() const { return 5; }
@@ -78,6 +82,10 @@ class IInputMainWindow {
   virtual void activateNextChild() {}
   virtual void postClose() {}
   virtual void warningBeep() {}
+  // A Yes/No question; true for Yes.
+  virtual bool askYesNo(const std::string&) { return false; }
+  // The rulers' image and the palette's ruler panes after the rulers changed.
+  virtual void rulersChanged() {}
   // Shows one of the program's cursors (its number; -1 none) over the canvas.
   virtual void applyCursor(Integer) {}
   // A pen's far end touched (an eraser) or its tip again: the palette switches the tool.
@@ -102,6 +110,12 @@ class IInputTools {
   virtual bool isTextEditing() const { return false; }
   virtual void textKeyUp(Word, Word) {}
   virtual bool isInTextDisplayRect(TPoint) const { return false; }
+  // The in-canvas text editor: open, a key held in it, its caret drawn.
+  virtual bool hasTextEditor() const { return false; }
+  virtual bool isKeyPressing() const { return false; }
+  virtual void drawCaret() {}
+  // The selection's outline visibility toggled as a recorded edit (false: not done here).
+  virtual bool eventMaskVisible(bool) { return false; }
   // The brush outline at the cursor: hidden before the view changes, drawn again after.
   virtual void hideBrushOutline() {}
   virtual void showBrushOutline() {}
@@ -112,6 +126,18 @@ class IInputTools {
   // The fills of a single click at a point of the active layer (false: nothing done).
   virtual bool floodFill(TPoint, bool /*erase*/, bool /*antiAlias*/) { return false; }
   virtual bool magicWand(TPoint, Byte /*maskAddType*/, bool /*antiAlias*/) { return false; }
+  // The fill tool's figures into the active layer (mask: into its layer mask); corners and
+  // points in layer pixels. False when nothing was filled.
+  virtual bool fillRect(TPoint, TPoint, bool /*mask*/) { return false; }
+  virtual bool fillEllipse(TPointF, TPointF, bool /*antiAlias*/, bool /*mask*/) { return false; }
+  virtual bool fillPolygon(const std::vector<TPointF>&, bool /*antiAlias*/, bool /*mask*/) {
+    return false;
+  }
+  // The fill tool's options: square corners, drawn from the centre.
+  virtual bool isFillAspectLock() const { return false; }
+  virtual bool isFillCenter() const { return false; }
+  // A ruler may snap the current tool.
+  virtual bool canSnapRuler() const { return false; }
   // How a new selection combines with the existing one now (eMaskAddType).
   virtual Byte getMaskAddType() const { return 0; }
   // A shortcut command the window's document commands serve (fills, delete, new layer);
@@ -137,7 +163,9 @@ struct SInputProfile {
   bool useAutoScroll = true;
   bool actualPixelsWithHandDoubleClick = false;
   bool ShowGhostCenter = false;
-  bool DrawToolMode = false;  // pen positions keep their fractions
+  bool DrawToolMode = false;
+  bool fillFigureAntiAlias = true;
+  sSize gridSize{16, 16};  // pen positions keep their fractions
 };
 
 }  // namespace vg

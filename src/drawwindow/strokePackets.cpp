@@ -200,7 +200,11 @@ void TStrokePackets::chkStrokeEnd(TStrokePacket& APacket, TStroke* AStroke, bool
                                   bool AAdd, bool AClientToPaper) {
   if (FDocument == nullptr || AStroke == nullptr) return;
   if (FWindow.isEventPlaying() && !AStroke->m_bDrawShape) return;
-  if (!FStroking) return;
+  if (!FStroking) {
+    // A snap that never began its stroke (released within the snap's dead zone) ends too.
+    FWindow.setSnapEnd();
+    return;
+  }
   if (AClientToPaper && !correctPosition(APacket.x, APacket.y, 0, ATabletToClient)) {
     FWindow.setSnapEnd();
     return;

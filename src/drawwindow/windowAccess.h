@@ -5,6 +5,7 @@
 
 #include <QScrollBar>
 #include <QWidget>
+#include <algorithm>
 
 #include "drawwindow/drawWindow.h"
 
@@ -15,6 +16,7 @@ struct TDrawWindowAccess {
   static bool canChangeView(const TDrawWindow& w) { return w.canChangeView(); }
   static IToolPalette& palette(const TDrawWindow& w) { return w.palette(); }
   static IMainWindow& mainWindow(const TDrawWindow& w) { return w.mainWindow(); }
+  static const SDrawWindowProfile& profile(const TDrawWindow& w) { return w.FLinks.profile; }
   static SViewportSetup& viewportSetup(TDrawWindow& w) { return w.FViewportSetup; }
   // Moves both bars to the settings' positions without scrolling the view again.
   static void syncScrollBars(TDrawWindow& w) {
@@ -22,6 +24,9 @@ struct TDrawWindowAccess {
     w.HorzScrollBar->setValue(w.FViewportSetup.horz.Position);
     w.VertScrollBar->setValue(w.FViewportSetup.vert.Position);
     w.FInScrollUpdate = false;
+  }
+  static Integer posNum(const TDrawWindow& w) {
+    return std::min(w.posNum, static_cast<Integer>(w.FPosList.size()));
   }
   // The figure tools' point list moved with the view.
   static void offsetPosList(TDrawWindow& w, Integer dx, Integer dy) {

@@ -19,119 +19,14 @@
 #include "drawwindow/penInput.h"
 #include "drawwindow/qtInput.h"
 #include "platform/platform.h"
+#include "inputFixture.h"
 #include "ui/uiTestApp.h"
 
 namespace vg {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The palette: the window is its current window; temporary modes switch its sub-mode and
-// reinstall the window's record as the real palette does.
-struct FakePalette final : IToolPalette, IInputPalette {
-  TDrawWindow* current = nullptr;
-  TToolSubKind sub = tskDrawLocus, saved = tskDrawLocus;
-  bool keyMode = false;  // the held keys pick a temporary mode
-  eSYSMODE keySys = SYSMODE_GRABBER;
-  Byte keySub = 0;
-  std::vector<std::string> log;
-  TDrawWindow* window() const override { return current; }
-  void SetWindow(TDrawWindow* w) override { current = w; }
-  TToolSubKind toolSubMode() const override { return sub; }
-  bool CheckSysMode(eSYSMODE& m, Byte& s, bool) const override {
-    if (!keyMode) return false;
-    m = keySys;
-    s = keySub;
-    return true;
-  }
-  void HookSysMode(eSYSMODE m, Byte s) override {
-    saved = sub;
-    sub = sysModeToToolSubKind(m, s);
-    log.push_back("hook");
-    if (current) current->input().updateEventProcs(false);
-  }
-  void UnhookSysMode(bool) override {
-    sub = saved;
-    log.push_back("unhook");
-    if (current) current->input().updateEventProcs(false);
-  }
-  void SetForegroundColor(Cardinal c) override { log.push_back("fg " + std::to_string(c)); }
-  void SetBackgroundColor(Cardinal c) override { log.push_back("bg " + std::to_string(c)); }
-};
-
-struct FakeMain final : IMainWindow, IInputMainWindow {
-  TStroke pen;
-  std::vector<TDrawWindow*> windows;
-  Integer command = 0;
-  std::vector<std::string> log;
-  std::vector<TDrawWindow*> drawWindows() const override { return windows; }
-  TStroke* stroke() const override { return const_cast<TStroke*>(&pen); }
-  Integer commandFromKey(Word, bool, bool, bool) const override { return command; }
-  void warningBeep() override { log.push_back("beep"); }
-  void SetStylusSwitch(bool e) override { log.push_back(e ? "eraser" : "tip"); }
-};
-
-TBrushParam pencil(Single diameter) {
-  TBrushParam bp;
-  bp.Init();
-  bp.mode = 0;
-  bp.diameter = diameter;
-  bp.hardness = 1.0f;
-  bp.opacity = 100.0f;
-  bp.smooth = 0;
-  bp.mixColor = 0;
-  return bp;
-}
-
-struct Window {
-  FakePalette palette;
-  FakeMain main;
-  std::unique_ptr<TDrawWindow> w;
-
-  explicit Window(Integer AW = 80, Integer AH = 60) {
-    test::uiApp();
-    SDrawWindowLinks links;
-    links.mainWindow = &main;
-    links.palette = &palette;
-    w = std::make_unique<TDrawWindow>(links);
-    w->resize(300, 240);
-    w->show();
-    main.windows.push_back(w.get());
-    TDrawInput& in = w->input();
-    in.setPalette(&palette);
-    in.setMainWindow(&main);
-    EXPECT_TRUE(w->CreateNewPaper("p", AW, AH, 72, false, false));
-    w->UpdateFirstView();
-    w->ChangeZoom(kZoom100, false);
-    w->geometry().MoveToCenter();
-    w->ChangeZoom(kZoom100, false);
-    in.updateEventProcs(false);
-    in.strokes().SetBrushParam(pencil(4));
-    in.strokes().SetBrushColor(sBGRA::fromWord(0xFF000000u), sBGRA::fromWord(0xFFFFFFFFu));
-  }
-  ~Window() {
-    if (w) w->StopMergeThread();
-  }
-  TDrawInput& in() { return w->input(); }
-  QWidget* canvas() { return w->canvasWidget(); }
-  // The client position of a paper pixel's centre.
-  TPoint at(Integer x, Integer y) {
-    const TPointF v = w->geometry().PaperPos2ViewPos(
-        TPointF{static_cast<Single>(x) + 0.5f, static_cast<Single>(y) + 0.5f}, 0);
-    return {static_cast<Integer>(v.x), static_cast<Integer>(v.y)};
-  }
-  Cardinal layerPixel(Integer x, Integer y) {
-    return w->Paper()->getLayer(w->Paper()->ActiveLayer())->Image()->getColor2(x, y);
-  }
-  void waitMerge() {
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (!w->getDoneMerge(0) && std::chrono::steady_clock::now() < until) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(1ms);
-    }
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
-};
+using test::Window;
 
 // A mouse event from the mouse, sent to the canvas.
 void mouse(QWidget* to, QEvent::Type type, TPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
