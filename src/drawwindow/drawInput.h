@@ -19,6 +19,7 @@
 #include "drawwindow/marchingAnts.h"
 #include "drawwindow/inputServices.h"
 #include "drawwindow/strokePackets.h"
+#include "drawwindow/touchGesture.h"
 #include "layers/maskMngr.h"
 
 class QEvent;
@@ -140,10 +141,23 @@ class TDrawInput {
   void Timer1Timer();
   TCaretBlink FCaret;
 
+  // ---- Touch ----
+  // A contact of a touch event (client pixels); phase 0 down, 1 move, 2 up.
+  void OnTouch(Integer APhase, Integer AId, Single AX, Single AY);
+  // The manipulation's step while contacts move, and its end.
+  void Gesture(const SManipulation& M);
+  void EndGesture();
+  void GestureMove(Integer AX, Integer AY);
+  void GestureZoom(Single AScale, Integer AX, Integer AY);
+  void GestureRotate(Single ARotation, Integer AX, Integer AY);
+  TGestureType FGestureType = gtNone;
+
   // ---- The cursor and auto-scroll ----
   void updateMousePos(const TPoint& APos);
   void stopAutoScroll();
   bool autoScrollEnabled() const { return FAutoScroll; }
+  // The scroll bars' positions.
+  TPoint scrollPosition() const;
   void setAutoScroll(bool AOn) { FAutoScroll = AOn; }
 
   // ---- State the tools share ----
@@ -190,6 +204,13 @@ class TDrawInput {
   TToolSubKind FToolSubMode = tskDrawLocus;
   TToolSubKind FLastSubMode = tskDrawLocus;
   bool FAutoScroll = false;
+  TManipulationProcessor FManip;
+  TPointF FGestureStartPos, FPrevGesturePos;
+  Single FGestureStartRad = 0;
+  Integer FGestureStartScale = 0;
+  Single FPrevCumulRotation = 0, FPrevCumulScale = 1;
+  bool FOnGestureExecute = false;
+  Integer FTouchPaintId = -1;
   Integer FCursor = 0;
 
   std::unique_ptr<TPaperAntsSelection> FAntsSelection;

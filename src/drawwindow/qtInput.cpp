@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabletEvent>
+#include <QTouchEvent>
 #include <QWheelEvent>
 
 #include "drawwindow/drawInput.h"
@@ -138,6 +139,27 @@ bool TDrawInput::canvasEvent(QEvent* AEvent) {
                               : AEvent->type() == QEvent::TabletMove ? ppMove
                                                                      : ppRelease;
       routePenPacket(*this, tabletPacket(*e, FProfile.DrawToolMode), phase);
+      e->accept();
+      return true;
+    }
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+      auto* e = static_cast<QTouchEvent*>(AEvent);
+      for (const QEventPoint& pt : e->points()) {
+        const Integer phase = pt.state() == QEventPoint::Pressed    ? 0
+                              : pt.state() == QEventPoint::Released ? 2
+                                                                    : 1;
+        if (AEvent->type() == QEvent::TouchCancel) {
+          OnTouch(2, pt.id(), static_cast<Single>(pt.position().x()),
+                  static_cast<Single>(pt.position().y()));
+          continue;
+        }
+        if (pt.state() == QEventPoint::Stationary) continue;
+        OnTouch(phase, pt.id(), static_cast<Single>(pt.position().x()),
+                static_cast<Single>(pt.position().y()));
+      }
       e->accept();
       return true;
     }

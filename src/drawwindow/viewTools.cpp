@@ -34,6 +34,11 @@ void TDrawInput::updateMousePos(const TPoint& APos) {
   }
 }
 
+TPoint TDrawInput::scrollPosition() const {
+  const SViewportSetup& s = TDrawWindowAccess::viewportSetup(FWindow);
+  return {s.horz.Position, s.vert.Position};
+}
+
 void stdMouseMove(TDrawInput& w, TShiftState, const TPoint* APos) {
   const TPaper* p = w.window().Paper();
   if (APos != nullptr && p != nullptr && p->Ready()) w.updateMousePos(*APos);

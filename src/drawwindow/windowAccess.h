@@ -18,6 +18,7 @@ struct TDrawWindowAccess {
   static IMainWindow& mainWindow(const TDrawWindow& w) { return w.mainWindow(); }
   static const SDrawWindowProfile& profile(const TDrawWindow& w) { return w.FLinks.profile; }
   static SViewportSetup& viewportSetup(TDrawWindow& w) { return w.FViewportSetup; }
+  static const SViewportSetup& viewportSetup(const TDrawWindow& w) { return w.FViewportSetup; }
   // Moves both bars to the settings' positions without scrolling the view again.
   static void syncScrollBars(TDrawWindow& w) {
     w.FInScrollUpdate = true;
