@@ -111,6 +111,9 @@ struct Window {
     in.setTools(&tools);
     EXPECT_TRUE(w->CreateNewPaper("p", AW, AH, 72, false, false));
     w->UpdateFirstView();
+    // The first view fits the frame to the main window's workspace (none here): size it again.
+    w->resize(300, 240);
+    w->updateViewport();
     w->ChangeZoom(kZoom100, false);
     w->geometry().MoveToCenter();
     w->ChangeZoom(kZoom100, false);
