@@ -11,6 +11,7 @@
 #include "document/paper.h"
 #include "paperFixture.h"
 #include "platform/platform.h"
+#include "support/pencilBrush.h"
 
 namespace vg {
 namespace {
@@ -58,17 +59,7 @@ class StrokeRecorder final : public IPaperRecorder {
   }
 };
 
-TBrushParam pencil(Single diameter, Byte mode = 0) {
-  TBrushParam bp;
-  bp.Init();
-  bp.mode = mode;
-  bp.diameter = diameter;
-  bp.hardness = 1.0f;
-  bp.opacity = 100.0f;
-  bp.smooth = 0;
-  bp.mixColor = 0;
-  return bp;
-}
+using test::pencil;
 
 // 40 packets of a wavy line in paper coordinates, the last one closing the stroke.
 std::vector<TStrokePacket> packets(Single x0, Single y0) {

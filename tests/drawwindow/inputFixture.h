@@ -13,6 +13,7 @@
 #include "brush/stroke.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
+#include "support/pencilBrush.h"
 #include "ui/uiTestApp.h"
 
 namespace vg::test {
@@ -77,18 +78,6 @@ struct FakeMain final : IMainWindow, IInputMainWindow {
     return yes;
   }
 };
-
-inline TBrushParam pencil(Single diameter) {
-  TBrushParam bp;
-  bp.Init();
-  bp.mode = 0;
-  bp.diameter = diameter;
-  bp.hardness = 1.0f;
-  bp.opacity = 100.0f;
-  bp.smooth = 0;
-  bp.mixColor = 0;
-  return bp;
-}
 
 struct Window {
   FakePalette palette;
