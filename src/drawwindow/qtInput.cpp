@@ -9,35 +9,11 @@
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/penInput.h"
+#include "platform/qt/qtAppFilter.h"
 
 namespace vg {
 
 namespace {
-
-struct SKeyRow {
-  int qtKey;
-  Word vk;
-};
-
-// Qt keys and their virtual-key codes (letters and digits map by their code point).
-// clang-format off
-constexpr SKeyRow kKeyTable[] = {
-    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},      {Qt::Key_Backtab, 0x09},
-    {Qt::Key_Return, 0x0D},    {Qt::Key_Enter, 0x0D},    {Qt::Key_Shift, 0x10},
-    {Qt::Key_Control, 0x11},   {Qt::Key_Alt, 0x12},      {Qt::Key_Pause, 0x13},
-    {Qt::Key_CapsLock, 0x14},  {Qt::Key_Escape, 0x1B},   {Qt::Key_Space, 0x20},
-    {Qt::Key_PageUp, 0x21},    {Qt::Key_PageDown, 0x22}, {Qt::Key_End, 0x23},
-    {Qt::Key_Home, 0x24},      {Qt::Key_Left, 0x25},     {Qt::Key_Up, 0x26},
-    {Qt::Key_Right, 0x27},     {Qt::Key_Down, 0x28},     {Qt::Key_Print, 0x2C},
-    {Qt::Key_Insert, 0x2D},    {Qt::Key_Delete, 0x2E},   {Qt::Key_Meta, 0x5B},
-    {Qt::Key_Menu, 0x5D},      {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, 0xBB},
-    {Qt::Key_Minus, 0xBD},     {Qt::Key_Comma, 0xBC},    {Qt::Key_Period, 0xBE},
-    {Qt::Key_Slash, 0xBF},     {Qt::Key_Semicolon, 0xBA},{Qt::Key_Equal, 0xBB},
-    {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_Backslash, 0xDC}, {Qt::Key_BracketRight, 0xDD},
-    {Qt::Key_Apostrophe, 0xDE}, {Qt::Key_QuoteLeft, 0xC0}, {Qt::Key_NumLock, 0x90},
-    {Qt::Key_ScrollLock, 0x91},
-};
-// clang-format on
 
 TMouseButton buttonOf(Qt::MouseButton b) {
   switch (b) {
@@ -71,15 +47,7 @@ TShiftState shiftFromQt(Qt::KeyboardModifiers AMods, Qt::MouseButtons AButtons, 
   return s;
 }
 
-Word vkFromQtKey(int AKey) {
-  if ((AKey >= Qt::Key_A && AKey <= Qt::Key_Z) || (AKey >= Qt::Key_0 && AKey <= Qt::Key_9))
-    return static_cast<Word>(AKey);
-  if (AKey >= Qt::Key_F1 && AKey <= Qt::Key_F24)
-    return static_cast<Word>(0x70 + (AKey - Qt::Key_F1));
-  for (const SKeyRow& r : kKeyTable)
-    if (r.qtKey == AKey) return r.vk;
-  return 0;
-}
+Word vkFromQtKey(int AKey) { return static_cast<Word>(platform::qt::virtualKeyOf(AKey)); }
 
 bool TDrawInput::canvasEvent(QEvent* AEvent) {
   switch (AEvent->type()) {

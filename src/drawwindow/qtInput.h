@@ -13,7 +13,7 @@ namespace vg {
 // from touch).
 TShiftState shiftFromQt(Qt::KeyboardModifiers AMods, Qt::MouseButtons AButtons, bool ADouble,
                         bool AFromTouch);
-// The virtual-key code of a Qt key; 0 for keys without one.
+// The virtual-key code of a Qt key (the platform's key table); 0 for keys without one.
 Word vkFromQtKey(int AKey);
 
 }  // namespace vg

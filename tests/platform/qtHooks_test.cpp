@@ -74,7 +74,8 @@ TEST_F(QtHooks, VirtualKeysOfQtKeys) {
   for (const Case& c :
        {Case{Qt::Key_Z, 0x5A}, Case{Qt::Key_0, 0x30}, Case{Qt::Key_Escape, 0x1B},
         Case{Qt::Key_Left, 0x25}, Case{Qt::Key_Shift, kVkShift}, Case{Qt::Key_Alt, kVkMenu},
-        Case{Qt::Key_F24, 0x87}, Case{Qt::Key_unknown, 0}}) {
+        Case{Qt::Key_F24, 0x87}, Case{Qt::Key_Colon, 0xBA}, Case{Qt::Key_QuoteDbl, 0xDE},
+        Case{Qt::Key_Asterisk, 0x6A}, Case{Qt::Key_unknown, 0}}) {
     EXPECT_EQ(virtualKeyOf(c.qtKey), c.vk) << c.qtKey;
   }
 }

@@ -27,10 +27,16 @@ constexpr KeyRow kKeys[] = {
   {Qt::Key_Print, 0x2C}, {Qt::Key_Insert, 0x2D}, {Qt::Key_Delete, 0x2E},
   {Qt::Key_Meta, 0x5B}, {Qt::Key_Menu, 0x5D},
   {Qt::Key_NumLock, 0x90}, {Qt::Key_ScrollLock, 0x91},
+  {Qt::Key_Asterisk, 0x6A},
   {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Plus, 0xBB}, {Qt::Key_Equal, 0xBB}, {Qt::Key_Comma, 0xBC},
   {Qt::Key_Minus, 0xBD}, {Qt::Key_Period, 0xBE}, {Qt::Key_Slash, 0xBF}, {Qt::Key_QuoteLeft, 0xC0},
   {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_Backslash, 0xDC}, {Qt::Key_BracketRight, 0xDD},
   {Qt::Key_Apostrophe, 0xDE},
+  // The shifted symbols of the same keys.
+  {Qt::Key_Colon, 0xBA}, {Qt::Key_Less, 0xBC}, {Qt::Key_Underscore, 0xBD},
+  {Qt::Key_Greater, 0xBE}, {Qt::Key_Question, 0xBF}, {Qt::Key_AsciiTilde, 0xC0},
+  {Qt::Key_BraceLeft, 0xDB}, {Qt::Key_Bar, 0xDC}, {Qt::Key_BraceRight, 0xDD},
+  {Qt::Key_QuoteDbl, 0xDE},
 };
 // clang-format on
 
