@@ -121,6 +121,15 @@ bool TStrokePackets::correctPosition(Single& X, Single& Y, Single, bool tablet) 
   return true;
 }
 
+bool TStrokePackets::correctPacket(TStrokePacket& APacket, Single prs, bool tablet) {
+  // The packet's fields are packed (unaligned): correct aligned copies and store them back.
+  Single x = APacket.x, y = APacket.y;
+  const bool ok = correctPosition(x, y, prs, tablet);
+  APacket.x = x;
+  APacket.y = y;
+  return ok;
+}
+
 void TStrokePackets::showLastUpdate(TStroke* AStroke) {
   sBox box;
   FDocument->lastUpdateBox(AStroke, box);
@@ -154,8 +163,7 @@ void TStrokePackets::doPaint(TStrokePacket& APacket, TStroke* AStroke, bool ATab
   }
   if (FWindow.canSnap() && !isStrokingNow() && !FWindow.isSnapping())
     FSnapBeginPressure = APacket.pressure;
-  if (AClientToPaper && !correctPosition(APacket.x, APacket.y, APacket.pressure, ATabletToClient))
-    return;
+  if (AClientToPaper && !correctPacket(APacket, APacket.pressure, ATabletToClient)) return;
   FWindow.setCursorPos({static_cast<Integer>(APacket.x), static_cast<Integer>(APacket.y)});
   FWindow.hideBrushOutline();
 
@@ -205,7 +213,7 @@ void TStrokePackets::chkStrokeEnd(TStrokePacket& APacket, TStroke* AStroke, bool
     FWindow.setSnapEnd();
     return;
   }
-  if (AClientToPaper && !correctPosition(APacket.x, APacket.y, 0, ATabletToClient)) {
+  if (AClientToPaper && !correctPacket(APacket, 0, ATabletToClient)) {
     FWindow.setSnapEnd();
     return;
   }

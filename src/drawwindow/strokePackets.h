@@ -126,6 +126,8 @@ class TStrokePackets {
                     bool AClientToPaper);
   // Moves a client (or screen, with tablet) position to paper pixels, snapped; false refuses.
   bool correctPosition(Single& X, Single& Y, Single prs, bool tablet);
+  // The same for a packet's position.
+  bool correctPacket(TStrokePacket& APacket, Single prs, bool tablet);
 
   bool isStrokingNow() const;
   Cardinal getStrokingCount() const;
