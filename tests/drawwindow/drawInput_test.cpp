@@ -66,8 +66,12 @@ struct PressureLog final : IStrokeDocument {
   void strokeBegin4(TStroke*, Single, Single, Single) override {}
   void strokeAdd4(TStroke*, Single, Single, Single) override {}
   void strokeEnd4(TStroke*, sBox&) override {}
-  void strokeBegin6(TStroke*, TStrokePacket& k) override { calls.push_back({"begin", k.pressure}); }
-  void strokeAdd6(TStroke*, TStrokePacket& k) override { calls.push_back({"add", k.pressure}); }
+  void strokeBegin6(TStroke*, TStrokePacket& k) override {
+    calls.push_back({"begin", Single{k.pressure}});
+  }
+  void strokeAdd6(TStroke*, TStrokePacket& k) override {
+    calls.push_back({"add", Single{k.pressure}});
+  }
   void strokeEnd6(TStroke*, sBox& b) override {
     calls.push_back({"end", 0});
     b = {};
