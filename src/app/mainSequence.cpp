@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,7 +18,8 @@
 #include "app/commandLine.h"
 #include "app/mainWindowLink.h"
 #include "app/messageBoxes.h"
-#include "app/plainFrame.h"
+#include "app/mainForm.h"
+#include "app/renderRun.h"
 #include "app/singleInstance.h"
 #include "events/eventFactories.h"
 #include "files/paperEventLink.h"
@@ -81,7 +83,7 @@ struct AppMutexRelease {
   ~AppMutexRelease() { releaseAppMutex(); }
 };
 
-int run(int& argc, char** argv) {
+int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted) {
   // The application object exists before the command line is read: a warning can show there.
   QApplication app(argc, argv);
   platform::qt::installQtDisplaySurface();
@@ -107,13 +109,18 @@ int run(int& argc, char** argv) {
   AppMutexRelease release;
   if (!initApplication()) return 0;
   {
-    PlainFrame frame;
+    TMainForm frame;
     ui::setProgressMainWindow(&frame);
-    frame.addFiles(fileArguments(args));
+    frame.setParamFiles(fileArguments(args));
     frame.show();
+    if (onStarted) QTimer::singleShot(0, &frame, [&frame, &onStarted] { onStarted(frame); });
     app.exec();
     exitApplication();
+    ui::setProgressMainWindow(nullptr);
   }
+  // An unattended run ends with its code.
+  const RenderSettings& rs = renderSettings();
+  if ((rs.renderMode || rs.viewerMode) && renderExitCode() >= 0) return renderExitCode();
   return 0;
 }
 
@@ -138,9 +145,9 @@ bool exitApplication() {
   return true;
 }
 
-int runApplication(int& argc, char** argv) {
+int runApplication(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted) {
   try {
-    return run(argc, argv);
+    return run(argc, argv, onStarted);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "verdigrain: start-up failed: %s\n", e.what());
   } catch (...) {

@@ -3,9 +3,13 @@
 // message loop, and the shut-down that stores the profile.
 #pragma once
 
+#include <functional>
+
 #include "base/types.h"
 
 namespace vg::app {
+
+class TMainForm;
 
 // Loads the profile; True when start-up may go on (always).
 bool initApplication();
@@ -13,8 +17,11 @@ bool initApplication();
 // profile. Always True.
 bool exitApplication();
 
-// The whole program; the process's exit status. An error that escapes start-up is written
-// to stderr and gives a non-zero status.
-int runApplication(int& argc, char** argv);
+// The whole program; the process's exit status (in render and viewer mode the run's code). An
+// error that escapes start-up is written to stderr and gives a non-zero status. onStarted,
+// when given, runs once the main window is shown and the message loop runs (tests drive the
+// program through it).
+int runApplication(int& argc, char** argv,
+                   const std::function<void(TMainForm&)>& onStarted = {});
 
 }  // namespace vg::app

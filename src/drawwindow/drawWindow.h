@@ -22,6 +22,7 @@
 
 #include "core/TTC.h"
 #include "document/paper.h"
+#include "drawwindow/documentFiles.h"
 #include "drawwindow/drawWindowServices.h"
 #include "drawwindow/mergeThread.h"
 #include "drawwindow/paperView.h"
@@ -60,6 +61,7 @@ struct SDrawWindowLinks {
   IDrawWindowTools* tools = nullptr;
   const IPaperSettings* settings = nullptr;
   SDrawWindowProfile profile;
+  IDocumentFiles* files = nullptr;
 };
 
 class TDrawCanvas;
@@ -196,6 +198,35 @@ class TDrawWindow : public QMdiSubWindow {
   // The canvas widget the view is painted into and input arrives at.
   QWidget* canvasWidget() const;
 
+  // ---- Document files (drawWindowFiles.cpp) ----
+  // The name of a new document: the date, or "untitled n" with a process-wide counter.
+  static std::string getUntitledName(bool AUseDate);
+  std::string getUntitledName() const;
+  bool hasFileName() const { return !filePath.empty(); }
+  bool canSave() const;
+  bool isEventRecording() const;
+  bool canSaveEvent() const;
+  bool saveNativePaper(const std::string& APath);
+  bool savePsdPaper(const std::string& APath);
+  // 0 written, 1 failed, 2 cancelled in the options dialog.
+  Integer savePaperPng(const std::string& APath, const TMTC& AImage);
+  Integer savePaperPngEx(const std::string& APath, const TMTC& AImage, bool ADialog);
+  Integer savePaperJpeg(const std::string& APath, const TMTC& AImage);
+  // The document in the format of the path's extension; ADlg reports the outcome in a box.
+  bool savePaper(const std::string& APath, bool ADlg);
+  bool doSaveAs();
+  bool saveLayer(Integer AIdx);
+  bool saveLayer(const std::string& APath, Integer AIdx);
+  bool saveLayer(const std::string& APath, const CLayerData* ALayer, frmtType AFrmt,
+                 std::string& AErrMsg);
+  bool saveAllLayers();
+  bool saveAllLayers(const SSaveAllLayerValue& AValue);
+  // A one-layer document from an image (a picture file or the clipboard).
+  void attachFile(const std::string& APath, const TMTC& ATc, Integer ADpi, bool ALyr, bool AClp,
+                  bool ASetTarget);
+  void afterLoadFile();
+  std::string filePath;
+
   // ---- State the replay and the tools set ----
   TDrawWindowState FDrawWindowState = 0;
   std::atomic<bool> m_eventPlaying{false};
@@ -243,6 +274,10 @@ class TDrawWindow : public QMdiSubWindow {
   }
   IMainWindow& mainWindow() const {
     return FLinks.mainWindow ? *FLinks.mainWindow : const_cast<IMainWindow&>(FNoMainWindow);
+  }
+  IDocumentFiles FNoFiles;
+  IDocumentFiles& files() const {
+    return FLinks.files ? *FLinks.files : const_cast<IDocumentFiles&>(FNoFiles);
   }
   IDrawWindowTools& tools() const {
     return FLinks.tools ? *FLinks.tools : const_cast<IDrawWindowTools&>(FNoTools);

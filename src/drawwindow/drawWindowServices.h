@@ -140,6 +140,9 @@ class IDrawWindowTools {
   virtual void UpdateControls() {}
   // The current tool's sub-mode (the window's own in the material window).
   virtual TToolSubKind GetToolSubMode() const { return tskDrawLocus; }
+
+  // Finishes a pending drag-move of a layer, selection or object.
+  virtual void dragMoveObjectExecute() {}
 };
 
 }  // namespace vg

@@ -1,0 +1,89 @@
+// What the main window reads files and asks dialogs through: the readers of every file kind
+// (the native document, pictures, PSD, the older layered file, event files), the new-document
+// and open dialogs, and the program's side of the drawing window's document files (dialogs,
+// boxes, recent list, writers). A reader that is not in place yet answers an error code; a
+// dialog that is not in place yet answers its defaults.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "core/TrueCnvs.h"
+#include "drawwindow/documentFiles.h"
+
+namespace vg {
+class TDrawWindow;
+class TPaper;
+}  // namespace vg
+
+namespace vg::app {
+
+class IFileReaders {
+ public:
+  virtual ~IFileReaders() = default;
+  // The native document into the window's empty document: 0 or an error code.
+  virtual Integer loadPaperFile(const std::string& path, TPaper& paper);
+  // A picture file as a 32-bit image with its resolution; nil on failure.
+  virtual std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi);
+  // A PSD file into the window's empty document: 0 or an error code.
+  virtual Integer loadPSD(const std::string& path, TDrawWindow& window, TPaper& paper);
+  // The older layered file into the document.
+  virtual bool importWpb2File(TPaper& paper, const std::string& path);
+  // The clipboard's image, nil when it holds none.
+  virtual std::unique_ptr<TMTC> clipboardImage();
+  virtual bool hasClipboardImage();
+};
+
+// Event files and their replay in a window, as the main window reaches them (filled by the
+// event playback; until then no event file opens).
+class IEventFiles {
+ public:
+  virtual ~IEventFiles() = default;
+  // An event file opened for replay in the window.
+  virtual bool openZVS(TDrawWindow&, const std::string&) { return false; }
+  // A legacy event file opened for replay.
+  virtual bool openDUD(TDrawWindow&, const std::string&, Integer) { return false; }
+  virtual bool isEventPlayPaused(const TDrawWindow&) { return false; }
+  virtual void pauseEventPlay(TDrawWindow&, bool) {}
+  // One step of the window's replay.
+  virtual void playEventStep(TDrawWindow&) {}
+  virtual bool isEventProtected(const TDrawWindow&) { return false; }
+  virtual void ReadEventExportSettings(TDrawWindow&) {}
+};
+
+struct SNewDocumentValues {
+  QString name;
+  Integer width = 1200;
+  Integer height = 900;
+  Integer dpi = 350;
+  bool transparent = false;
+};
+
+class IMainDialogs {
+ public:
+  virtual ~IMainDialogs() = default;
+  // The new-document dialog: false when cancelled.
+  virtual bool newDocumentDialog(SNewDocumentValues&) { return true; }
+  // The open dialog for every picture kind: false when cancelled.
+  virtual bool openFileDialog(QString& name, QString& folder);
+  // The open dialog for event files, with its "open paused" box.
+  virtual bool openEventDialog(QString& name, bool& paused, QString& folder);
+};
+
+// The program's side of the drawing window's files: Qt file dialogs, the shell's boxes, the
+// main window's recent-file list and the preference folders.
+class TProgramDocumentFiles : public IDocumentFiles {
+ public:
+  SFileIOSettings fileSettings() const override;
+  void storeFolder(bool savePath, const std::string& folder) override;
+  bool execFileDialog(std::string& name, eFileDialogKind kind, const std::string& proposed,
+                      std::string& folder) override;
+  void showInformation(const std::string& text) override;
+  void showWarning(const std::string& text) override;
+  void insertRecentFile(const std::string& path) override;
+  bool savePaperFile(const std::string& path, TPaper& paper, Cardinal flags) override;
+};
+
+}  // namespace vg::app

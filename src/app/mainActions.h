@@ -1,0 +1,76 @@
+// The main window's actions: one QAction per command with its command number in data(),
+// made from one table of rows (number, caption, category, menu, the form's own key, execute
+// and update handlers). Update handlers run from a 10 ms timer and before every execution; an
+// action executes only when it is then enabled. Keys reach actions through the shortcut table.
+#pragma once
+
+#include <QAction>
+#include <QObject>
+#include <QTimer>
+
+#include <vector>
+
+#include "app/actionGates.h"
+#include "app/shortCutMngr.h"
+
+namespace vg::app {
+
+class TMainForm;
+
+// The MDI window actions.
+inline constexpr Integer kCmdWindowCascade = 256;
+inline constexpr Integer kCmdWindowTileHorizontal = 257;
+inline constexpr Integer kCmdWindowTileVertical = 258;
+inline constexpr Integer kCmdWindowArrange = 259;
+inline constexpr Integer kCmdWindowMinimizeAll = 260;
+
+// The command number an action carries (0 for none).
+Integer commandOf(const QAction* action);
+
+// Windows virtual-key codes of the keys the shortcut path treats apart.
+inline constexpr Integer kVkBack = 8;
+inline constexpr Integer kVkReturn = 13;
+inline constexpr Integer kVkInsert = 45;
+inline constexpr Integer kVkDelete = 46;
+
+// Backspace, Enter, Insert and Delete count as shortcuts only with a modifier held.
+bool isShortCutKeyAllowed(Integer key, bool shift, bool ctrl, bool alt);
+
+// The caption with its key text: the text before the first tab, a tab, the key text and one
+// U+0000 character.
+QString captionWithKeyText(const QString& caption, const QString& keyText);
+
+class TActionTable : public QObject {
+ public:
+  explicit TActionTable(TMainForm& form);
+  ~TActionTable() override;
+
+  const std::vector<QAction*>& actions() const { return FActions; }
+  // The first action (in list order) carrying the command; nil for none.
+  QAction* actionOf(Integer cmd) const;
+  // Every update handler once.
+  void updateAll();
+  // Runs the action's update handler, then its execute handler when it is enabled; true when
+  // it executed.
+  bool execute(QAction* action);
+  // The shortcut of a system key-down: 1 when a command executed, else 0.
+  Integer executeShortCut(Integer key, bool shift, bool ctrl, bool alt);
+  // The shortcut of an ordinary key-down with the modifiers held now: the execution's result,
+  // 0 when nothing is bound.
+  Integer executeShortCutKey(Integer key, bool shift, bool ctrl, bool alt);
+  // Rewrites the actions' shortcuts and captions from the table.
+  void setShortCutKey();
+  CShortCutMngr& shortcuts() { return FShortCuts; }
+
+  // The gate snapshot of the active window, taken once per update pass.
+  SWindowGateState gateState() const;
+
+ private:
+  void build();
+  TMainForm& FForm;
+  std::vector<QAction*> FActions;
+  QTimer FUpdateTimer;
+  CShortCutMngr FShortCuts;
+};
+
+}  // namespace vg::app

@@ -1,0 +1,454 @@
+#include "app/mainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QInputDevice>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+
+#include "app/appProfile.h"
+#include "app/appStrings.h"
+#include "app/commandLine.h"
+#include "app/inputRouting.h"
+#include "app/mainActions.h"
+#include "app/messageBoxes.h"
+#include "app/recentLists.h"
+#include "app/renderRun.h"
+#include "app/singleInstance.h"
+#include "app/toolForm.h"
+#include "layers/maskMngr.h"
+
+namespace vg::app {
+
+namespace {
+
+Integer gDrawWindowSerial = 0;
+
+// The save question of a closing window: the quoted name, then whether to save.
+constexpr const char16_t* kStrAskSave = u"%1は変更されています。\r保存しますか？";  // 65018
+
+// The tool palette as the drawing windows reach it: the palette once it exists, nothing
+// before (the palette is made at the first activation).
+class TPaletteProxy : public IToolPalette {
+ public:
+  explicit TPaletteProxy(TMainForm& f) : FForm(f) {}
+  TDrawWindow* window() const override { return tool() ? tool()->window() : nullptr; }
+  void SetWindow(TDrawWindow* w) override {
+    if (tool()) tool()->SetWindow(w);
+  }
+  TStroke* stroke() const override { return tool() ? tool()->stroke() : nullptr; }
+
+ private:
+  TToolForm* tool() const { return FForm.toolForm(); }
+  TMainForm& FForm;
+};
+
+// A window's own tools as the main window provides them: the save question and Save As.
+class TWindowTools : public IDrawWindowTools {
+ public:
+  TDrawWindow* FWindow = nullptr;
+  Integer askSaveChanges(const std::string& quotedName) override {
+    return askYesNoCancel(QString::fromUtf16(kStrAskSave).arg(QString::fromStdString(quotedName)));
+  }
+  bool doSaveAs() override { return FWindow != nullptr && FWindow->doSaveAs(); }
+};
+
+// The active drawing window as the shell's start-up code, boxes and instance server see it.
+class TDrawWindowLinkOf : public DrawWindowLink {
+ public:
+  TDrawWindow* FWindow = nullptr;
+  bool eventPlaying() const override { return FWindow->m_eventPlaying; }
+  QString eventPath() const override { return QString::fromStdString(FWindow->filePath); }
+  void renderQuit(const QString& path, int code) override { app::renderQuit(path, code); }
+  bool isNormalState() const override { return !FWindow->isMinimized() && !FWindow->isMaximized(); }
+  QRect bounds() const override { return FWindow->QWidget::geometry(); }
+};
+
+TDrawWindowLinkOf gActiveLink;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Creation and destruction
+
+TMainForm::TMainForm(SMainFormServices services) {
+  FOwnReaders = std::make_unique<IFileReaders>();
+  FOwnEvents = std::make_unique<IEventFiles>();
+  FOwnDialogs = std::make_unique<IMainDialogs>();
+  FOwnDocumentFiles = std::make_unique<TProgramDocumentFiles>();
+  FReaders = services.readers ? services.readers : FOwnReaders.get();
+  FEvents = services.events ? services.events : FOwnEvents.get();
+  FDialogs = services.dialogs ? services.dialogs : FOwnDialogs.get();
+  FDocumentFiles = services.documentFiles ? services.documentFiles : FOwnDocumentFiles.get();
+  FPaletteProxy = std::make_unique<TPaletteProxy>(*this);
+
+  CAppProfile& p = appProfile();
+  setMainCaption(QString::fromUtf16(kProductName));
+  FMdiArea = new QMdiArea(this);
+  setCentralWidget(FMdiArea);
+  connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+    if (auto* w = AC(); w != nullptr && toolForm() != nullptr) toolForm()->SetWindow(w);
+    UpdateEnable(true);
+  });
+  FStatusBar = new TStatusBar(this);
+  setStatusBar(FStatusBar);
+  FStatusBar->onPanelClick = [this](Byte part, QPoint anchor) { StatusBarMouseDown(part, anchor); };
+
+  configureRecentList(FFileMRUList, RecentList::Files);
+  FFileMRUList.OnMRUItemClick = [this](QObject*, const QString& path) {
+    fileMRUListMRUItemClick(path);
+  };
+  configureRecentList(FWindowMRUList, RecentList::Windows);
+  FWindowMRUList.OnMRUItemClick = [this](QObject*, const QString& name) {
+    windowMRUListMRUItemClick(name);
+  };
+  FMoveControlBand = false;
+  FActions = std::make_unique<TActionTable>(*this);
+  buildMenus();
+  FFileMRUList.Loaded();
+  FInput = std::make_unique<TInputRouter>(*this);
+  eventCapTime = 0;
+  bMenuLoop = false;
+  p.appVerID = 40;
+  firstActivate = true;
+  setAcceptDrops(true);
+
+  if (p.mainWinPos.x >= 0 || p.mainWinPos.y >= 0) move(p.mainWinPos.x, p.mainWinPos.y);
+  if (!p.mainWinMax) {
+    resize(p.mainWinSize.x >= 0 ? p.mainWinSize.x : 1024,
+           p.mainWinSize.y >= 0 ? p.mainWinSize.y : 768);
+  }
+  if (p.mainWinMax) setWindowState(windowState() | Qt::WindowMaximized);
+
+  FStatusType = stSize;
+  FStroking = false;
+  outputStatusTabletType(p.tabletType);
+  outputStatusTabletMode(p.DrawToolMode);
+
+  Timer1.setInterval(250);
+  connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  Timer1.start();
+  FIdleTimer.setInterval(0);
+  connect(&FIdleTimer, &QTimer::timeout, this, [this] {
+    if (fastUpdt)
+      refreshFrame();
+    else
+      FIdleTimer.stop();
+  });
+  gDrawWindowSerial = 0;
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+    if (s == Qt::ApplicationActive) applicationActivate();
+    FIsActivated = s == Qt::ApplicationActive;
+  });
+  setMainWindow(this);
+}
+
+TMainForm::~TMainForm() {
+  FDestroying = true;
+  Timer1.stop();
+  FIdleTimer.stop();
+  if (mainWindow() == this) setMainWindow(nullptr);
+  // The drawing windows go first: they still call this window while they close.
+  for (QMdiSubWindow* w : FMdiArea->subWindowList()) delete w;
+  FWindowTools.clear();
+  FInput.reset();
+  FTool.reset();
+}
+
+void TMainForm::buildMenus() {
+  FFileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  FWindowMenu = menuBar()->addMenu(QStringLiteral("ウィンドウ(&W)"));
+  for (QAction* a : FActions->actions()) {
+    QMenu* m = a->property("vgMenu").toInt() == 2 ? FWindowMenu : FFileMenu;
+    m->addAction(a);
+    addAction(a);  // the form's own keys work without the menu open
+    // The recent-file list sits after the first separator of the File menu.
+    if (m == FFileMenu && a->isSeparator() && FFileMRUList.FileMenu() == nullptr)
+      FFileMRUList.setFileMenu(a);
+  }
+  FWindowMenu->addSeparator();
+  QAction* windowListAnchor = FWindowMenu->addSeparator();
+  FWindowMRUList.setFileMenu(windowListAnchor);
+  connect(FWindowMenu, &QMenu::aboutToShow, this, [this] { updateWindowMRU(); });
+  connect(menuBar(), &QMenuBar::hovered, this, [this](QAction*) { bMenuLoop = true; });
+  for (QMenu* m : {FFileMenu, FWindowMenu}) {
+    connect(m, &QMenu::aboutToShow, this, [this] { bMenuLoop = true; });
+    connect(m, &QMenu::aboutToHide, this, [this] { bMenuLoop = false; });
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// First activation
+
+void TMainForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (firstActivate) QTimer::singleShot(0, this, [this] { applicationActivate(); });
+}
+
+void TMainForm::applicationActivate() {
+  if (firstActivate) doFirstActivate();
+  UpdateEnable(true);
+}
+
+void TMainForm::doFirstActivate() {
+  if (!firstActivate) return;
+  firstActivate = false;
+  FTool = std::make_unique<TToolForm>(this);
+  FTool->hide();
+  if (!FActions->shortcuts().empty()) FActions->setShortCutKey();
+  paintLevel = PAINT_LEVEL_kX6;
+  FTool->InitFirstTime();
+  setMainCaption(QString::fromUtf16(kProductName));
+  OpenParamFile(FParamFiles);
+  activateWindow();
+}
+
+// ---------------------------------------------------------------------------------------
+// Accessors
+
+DrawWindowLink* TMainForm::activeDrawWindow() {
+  TDrawWindow* w = AC();
+  if (w == nullptr) return nullptr;
+  gActiveLink.FWindow = w;
+  return &gActiveLink;
+}
+
+Integer TMainForm::answerInstanceQuery(std::int64_t wParam, std::int64_t) {
+  return instanceAnswer(renderSettings(), wParam);
+}
+
+void TMainForm::restoreAndRaise() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+std::vector<TDrawWindow*> TMainForm::drawWindows() const {
+  std::vector<TDrawWindow*> list;
+  if (FMdiArea == nullptr) return list;
+  for (QMdiSubWindow* s : FMdiArea->subWindowList()) {
+    if (auto* w = dynamic_cast<TDrawWindow*>(s); w != nullptr && !w->isHidden()) list.push_back(w);
+  }
+  return list;
+}
+
+TDrawWindow* TMainForm::AC() const {
+  if (FMdiArea == nullptr || FDestroying) return nullptr;
+  QMdiSubWindow* s = FMdiArea->activeSubWindow();
+  if (s == nullptr) s = FMdiArea->currentSubWindow();
+  auto* w = dynamic_cast<TDrawWindow*>(s);
+  return w != nullptr && !w->isHidden() ? w : nullptr;
+}
+
+void TMainForm::WaitStrokeEnd() {
+  // The window's hook returns at once: nothing to wait for.
+}
+
+bool TMainForm::IsActiveCanvasOperation() const {
+  const TDrawWindow* w = AC();
+  return w != nullptr && (w->FDrawWindowState & stateBit(stMultiSelect)) != 0;
+}
+
+void TMainForm::setMainCaption(const QString& text) {
+  setWindowTitle(text);
+  QApplication::setApplicationDisplayName(text);
+}
+
+QString TMainForm::getVersionString() { return QString::asprintf("%d.%d.%2.2d", 6, 2, 11); }
+
+IToolPalette& TMainForm::palette() { return *FPaletteProxy; }
+
+Integer TMainForm::drawWindowSerial() { return gDrawWindowSerial; }
+
+// ---------------------------------------------------------------------------------------
+// Drawing windows
+
+TDrawWindow* TMainForm::CreateMDIChild(const QString& name) {
+  ++gDrawWindowSerial;
+  const CAppProfile& p = appProfile();
+  auto tools = std::make_unique<TWindowTools>();
+  SDrawWindowLinks links;
+  links.palette = FPaletteProxy.get();
+  links.mainWindow = this;
+  links.tools = tools.get();
+  links.files = FDocumentFiles;
+  links.profile.useZoomAntialias = p.useZoomAntialias;
+  links.profile.showScrollBar = p.showScrollBar;
+  links.profile.EnbAutoSize = p.EnbAutoSize;
+  links.profile.renderOrViewerMode = renderSettings().renderMode || renderSettings().viewerMode;
+  TDrawWindow* w = nullptr;
+  try {
+    w = new TDrawWindow(links);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  tools->FWindow = w;
+  FWindowTools[w] = std::move(tools);
+  connect(w, &QObject::destroyed, this, [this, w] {
+    if (!FDestroying) FWindowTools.erase(w);
+  });
+  w->setAttribute(Qt::WA_DeleteOnClose, true);
+  FMdiArea->addSubWindow(w);
+  const bool onlyChild = drawWindows().empty();
+  w->setWindowTitle(name);
+  if (onlyChild && p.childWinMax)
+    w->showMaximized();
+  else
+    w->show();
+  return w;
+}
+
+TDrawWindow* TMainForm::findDrawWindow(const QString& path) const {
+  for (TDrawWindow* w : drawWindows()) {
+    if (QString::fromStdString(w->filePath).compare(path, Qt::CaseInsensitive) == 0) return w;
+  }
+  return nullptr;
+}
+
+void TMainForm::CalcMDIChildrenFormSize() {
+  const CAppProfile& p = appProfile();
+  for (TDrawWindow* w : drawWindows()) {
+    if (w->FCalcFormSize) continue;
+    if (p.FLastWindowWidth > 0 && p.FLastWindowHeight > 0) {
+      w->setGeometry(p.FLastWindowPos.x, p.FLastWindowPos.y, p.FLastWindowWidth,
+                     p.FLastWindowHeight);
+      w->FCalcFormSize = true;
+    }
+  }
+}
+
+Integer TMainForm::doShowModal(QDialog& form) {
+  const Integer result = form.exec();
+  setGeometry(geometry());
+  repaint();
+  return result;
+}
+
+void TMainForm::switchPaintLevel(Integer level) {
+  if (level == paintLevel) return;
+  paintLevel = level;
+  if (TDrawWindow* w = AC(); w != nullptr && w->Paper() != nullptr)
+    w->Paper()->switchPaintLevel(level);
+}
+
+bool TMainForm::closeDrawWindow(TDrawWindow* window) {
+  if (window == nullptr) return false;
+  return window->close();
+}
+
+bool TMainForm::closeActiveWindow() {
+  TDrawWindow* w = AC();
+  if (w == nullptr) return false;
+  if ((w->FDrawWindowState & stateBit(stLBtn)) == 0) closeDrawWindow(w);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Refresh
+
+void TMainForm::UpdateEnable(bool) {
+  if (FDestroying) return;
+  if (!Timer1.isActive()) Timer1.start();
+  const TDrawWindow* w = AC();
+  fastUpdt = w != nullptr && w->Paper() != nullptr &&
+             (w->m_eventPlaying || w->Paper()->PaperMode() == PM_NETWORK);
+  if (fastUpdt && !FIdleTimer.isActive()) FIdleTimer.start();
+}
+
+bool TMainForm::updateEventPlayCaption(TDrawWindow*, Cardinal time, Integer, Integer) {
+  if (!(eventCapTime + 1000 < time)) return false;
+  // The palette's replay progress comes with the palette; the time is kept.
+  eventCapTime = time;
+  return true;
+}
+
+void TMainForm::refreshFrame() {
+  if (FDestroying) return;
+  TDrawWindow* w = AC();
+  if (w == nullptr || w->Paper() == nullptr) return;
+  const TPaper* p = w->Paper();
+  const CMaskMngr* masks = p->__getMaskMngr();
+  if (p->getLayerCount() == 0 || masks == nullptr || masks->getMaskCount() == 0) return;
+  if (w->m_eventPlaying && !FEvents->isEventPlayPaused(*w)) {
+    FEvents->playEventStep(*w);
+    QCoreApplication::processEvents();
+    w = AC();
+    if (w == nullptr) return;
+  }
+  outputStatus();
+  bool tablet = false;
+  for (const QInputDevice* d : QInputDevice::devices()) {
+    if (d->type() == QInputDevice::DeviceType::Stylus) tablet = true;
+  }
+  outputStatusText(tablet ? QStringLiteral("On") : QStringLiteral("Off"), stiTabletEnabled);
+}
+
+void TMainForm::Timer1Timer() {
+  if (FDestroying) return;
+  refreshFrame();
+}
+
+// ---------------------------------------------------------------------------------------
+// Closing
+
+bool TMainForm::FormCloseQuery() {
+  const RenderSettings& rs = renderSettings();
+  const bool ok = rs.renderMode || rs.viewerMode || FTool == nullptr || FTool->CanClose();
+  savePosition();
+  if (FTool != nullptr) FTool->SaveSettings();
+  return ok;
+}
+
+void TMainForm::savePosition() {
+  CAppProfile& p = appProfile();
+  p.mainWinMax = isMaximized();
+  const QRect g = isMaximized() ? normalGeometry() : geometry();
+  p.mainWinPos = {g.x(), g.y()};
+  p.mainWinSize = {g.width(), g.height()};
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  // Every drawing window asks its own question; one refusal keeps the program open.
+  for (TDrawWindow* w : drawWindows()) {
+    if (!w->close()) {
+      e->ignore();
+      return;
+    }
+  }
+  e->accept();
+}
+
+void TMainForm::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange) {
+    FIsActivated = isActiveWindow();
+    if (FIsActivated && firstActivate) applicationActivate();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Drops
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* e) {
+  QStringList paths;
+  for (const QUrl& u : e->mimeData()->urls()) {
+    if (u.isLocalFile()) paths << u.toLocalFile();
+  }
+  e->acceptProposedAction();
+  openDroppedFiles(paths);
+}
+
+}  // namespace vg::app

@@ -1,0 +1,97 @@
+// The main window's status outputs: zoom, rotation, document size or memory, hint and the
+// tablet panels, and the clicks on the panels.
+#include "app/appStrings.h"
+#include "app/mainForm.h"
+#include "app/toolForm.h"
+
+namespace vg::app {
+
+namespace {
+
+// The document's memory: the total, and the layer and undo parts.
+struct SMemoryUse {
+  Cardinal total = 0, layers = 0, undo = 0;
+};
+
+Cardinal clampBytes(std::uint64_t n) { return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : Cardinal(n); }
+
+SMemoryUse usedMemory(const TPaper& p) {
+  std::uint64_t undo = 0;
+  for (Integer i = 0; i < p.getLayerCount(); ++i) undo += p.UndoBufferSize(i);
+  SMemoryUse m;
+  m.undo = clampBytes(undo);
+  m.total = m.undo;
+  return m;
+}
+
+}  // namespace
+
+void TMainForm::outputStatusText(Integer item, const std::string& text) {
+  outputStatusText(QString::fromStdString(text), item);
+}
+
+void TMainForm::outputStatusText(const QString& text, Integer item) {
+  if (FStatusBar != nullptr) FStatusBar->outputStatusText(text, item);
+}
+
+void TMainForm::outputStatusZoom(Single zoom) { outputStatusText(zoomText(zoom), stiZoom); }
+
+void TMainForm::outputStatusRot(Single angle) { outputStatusText(rotationText(angle), stiRot); }
+
+void TMainForm::outputStatusReso(Integer width, Integer height) {
+  outputStatusText(resolutionText(width, height), stiReso);
+}
+
+void TMainForm::outputStatusAllMemory(Cardinal bytes) {
+  outputStatusText(memoryText(QString::fromUtf16(kStrMemoryUsed), bytes), stiReso);
+}
+
+void TMainForm::outputStatusUndoMemory(Cardinal bytes) {
+  outputStatusText(memoryText(QString::fromUtf16(kStrUndoMemory), bytes), stiReso);
+}
+
+void TMainForm::outputStatusLayerMemory(Cardinal bytes) {
+  outputStatusText(memoryText(QString::fromUtf16(kStrLayerMemory), bytes), stiReso);
+}
+
+void TMainForm::outputStatus() {
+  const TDrawWindow* w = AC();
+  if (w == nullptr || w->Paper() == nullptr) {
+    outputStatusText(QString(), stiReso);
+    return;
+  }
+  const TPaper& p = *w->Paper();
+  const SMemoryUse m = usedMemory(p);
+  switch (FStatusType) {
+    case stSize:
+      outputStatusReso(p.PaperSize().x, p.PaperSize().y);
+      break;
+    case stAll:
+      outputStatusAllMemory(m.total);
+      break;
+    case stLayer:
+      outputStatusLayerMemory(m.layers);
+      break;
+    case stUndo:
+      outputStatusUndoMemory(m.undo);
+      break;
+  }
+}
+
+void TMainForm::outputStatusTabletType(Integer type) {
+  outputStatusText(tabletTypeText(type), stiTabletType);
+}
+
+void TMainForm::outputStatusTabletMode(bool tabletCoordinates) {
+  outputStatusText(tabletModeText(tabletCoordinates), stiTabletMode);
+}
+
+void TMainForm::StatusBarMouseDown(Byte part, QPoint) {
+  // The zoom, rotation, resolution and tablet popups come with their commands; the tablet
+  // panel re-attaches the active window to the palette.
+  if (part == stiTabletEnabled) {
+    if (TDrawWindow* w = AC()) palette().SetWindow(w);
+  }
+}
+
+}  // namespace vg::app

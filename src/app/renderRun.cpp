@@ -1,0 +1,74 @@
+#include "app/renderRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+
+#include "app/commandLine.h"
+#include "app/mainWindowLink.h"
+
+namespace vg::app {
+namespace {
+
+Integer gExitCode = -1;
+bool gMarkerWritten = false;
+
+}  // namespace
+
+QString renderMarkerExtension(Integer code) {
+  switch (code) {
+    case 10:
+      return QStringLiteral(".bad");
+    case 11:
+      return QStringLiteral(".prt");
+    case 12:
+      return QStringLiteral(".him");
+    case 14:
+      return QStringLiteral(".ill");
+    default:
+      return {};
+  }
+}
+
+QString renderOutputFolder(const QString& eventPath) {
+  const QString out = renderSettings().renderOutputPath;
+  return out.isEmpty() ? QFileInfo(eventPath).absolutePath() : out;
+}
+
+void renderQuit(const QString& eventPath, Integer code) {
+  const QString ext = renderMarkerExtension(code);
+  if (!ext.isEmpty() && !gMarkerWritten) {
+    gMarkerWritten = true;
+    QFile marker(QDir(renderOutputFolder(eventPath))
+                     .filePath(QFileInfo(eventPath).completeBaseName() + ext));
+    marker.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  }
+  const std::int64_t fd = renderSettings().renderNotifyWindow;
+  if (code >= 0 && fd > 2 && fd <= 0x7FFFFFFF && ::fcntl(int(fd), F_GETFD) != -1) {
+    std::array<unsigned char, 8> b{};
+    for (int i = 0; i < 4; ++i)
+      b[std::size_t(i)] = static_cast<unsigned char>(Cardinal(code) >> (8 * i));
+    [[maybe_unused]] const auto n = ::write(int(fd), b.data(), b.size());
+  }
+  if (gExitCode < 0) gExitCode = code;
+  if (MainWindowLink* main = mainWindow()) {
+    QMetaObject::invokeMethod(main->widget(), &QWidget::close, Qt::QueuedConnection);
+  }
+}
+
+Integer renderExitCode() { return gExitCode; }
+
+void resetRenderRun() {
+  gExitCode = -1;
+  gMarkerWritten = false;
+}
+
+}  // namespace vg::app

@@ -1,0 +1,409 @@
+// The main window headless: drawing windows, file routing with fake readers, the window's
+// document files (native through a fake writer, pictures for real), and the mends.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <map>
+
+#include "app/appProfile.h"
+#include "app/commandLine.h"
+#include "app/mainForm.h"
+#include "app/renderRun.h"
+#include "appTestSupport.h"
+#include "files/imageFile.h"
+#include "layers/layerData.h"
+
+namespace vg::app {
+namespace {
+
+// The profile and recent lists of these tests live in a folder of their own.
+struct IsolatedStore {
+  QTemporaryDir dir;
+  IsolatedStore() { ::setenv("XDG_CONFIG_HOME", qPrintable(dir.path()), 1); }
+};
+IsolatedStore& store() {
+  static IsolatedStore s;
+  return s;
+}
+
+// Readers that record which one was reached and answer as told.
+class FakeReaders : public IFileReaders {
+ public:
+  std::vector<std::string> calls;
+  Integer paperError = 0;
+  Integer loadPaperFile(const std::string& path, TPaper& paper) override {
+    calls.push_back("kxi:" + path);
+    if (paperError != 0) return paperError;
+    paper.eventEditCreate("loaded", paper.FlowImage(), 64, 48, 72, false, true);
+    return 0;
+  }
+  std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi) override {
+    calls.push_back("image:" + path);
+    auto img = std::make_unique<TMTC>(40, 30);
+    img->fillAll(0xFF336699);
+    *dpi = 144;
+    return img;
+  }
+  Integer loadPSD(const std::string& path, TDrawWindow&, TPaper& paper) override {
+    calls.push_back("psd:" + path);
+    paper.eventEditCreate("psd", paper.FlowImage(), 32, 32, 72, false, true);
+    return 0;
+  }
+  bool importWpb2File(TPaper& paper, const std::string& path) override {
+    calls.push_back("wpb:" + path);
+    paper.eventEditCreate("wpb", paper.FlowImage(), 32, 32, 72, false, true);
+    return true;
+  }
+};
+
+class FakeEvents : public IEventFiles {
+ public:
+  std::vector<std::string> calls;
+  bool openZVS(TDrawWindow& w, const std::string& path) override {
+    calls.push_back("zvs:" + path);
+    w.CreateNewPaper("events", 32, 32, 72, false, true);
+    return true;
+  }
+  bool openDUD(TDrawWindow& w, const std::string& path, Integer) override {
+    calls.push_back("dud:" + path);
+    w.CreateNewPaper("dud", 32, 32, 72, false, true);
+    return true;
+  }
+};
+
+// The program's side of the window's files with dialogs answered by the test.
+class FakeFiles : public IDocumentFiles {
+ public:
+  std::string dialogAnswer;  // empty: cancel
+  bool pngDialogOk = true;
+  bool pngAlpha = true;
+  bool nativeOk = true;
+  std::vector<std::pair<std::string, Cardinal>> nativeSaves;
+  std::vector<std::string> infos, warnings, recent;
+  SSaveAllLayerValue allLayers;
+  SFileIOSettings fileSettings() const override { return {}; }
+  bool execFileDialog(std::string& name, eFileDialogKind, const std::string&,
+                      std::string&) override {
+    if (dialogAnswer.empty()) return false;
+    name = dialogAnswer;
+    return true;
+  }
+  bool showPngOptionDialog(bool& alpha) override {
+    alpha = pngAlpha;
+    return pngDialogOk;
+  }
+  bool showSaveAllLayerDialog(SSaveAllLayerValue& v) override {
+    v = allLayers;
+    return true;
+  }
+  void showInformation(const std::string& t) override { infos.push_back(t); }
+  void showWarning(const std::string& t) override { warnings.push_back(t); }
+  void insertRecentFile(const std::string& p) override { recent.push_back(p); }
+  bool savePaperFile(const std::string& path, TPaper&, Cardinal flags) override {
+    nativeSaves.emplace_back(path, flags);
+    return nativeOk;
+  }
+};
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store();
+    test::testApp();
+    renderSettings() = RenderSettings{};
+    resetRenderRun();
+    appProfile() = CAppProfile{};
+    appProfile().showScrollBar = true;
+    SMainFormServices s;
+    s.readers = &readers;
+    s.events = &events;
+    s.documentFiles = &files;
+    form = std::make_unique<TMainForm>(s);
+    form->resize(800, 600);
+    form->doFirstActivate();
+  }
+  void TearDown() override {
+    for (TDrawWindow* w : form->drawWindows()) {
+      if (w->Paper() != nullptr) w->Paper()->setModified(false);
+    }
+    form.reset();
+    renderSettings() = RenderSettings{};
+  }
+  QString touch(const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    return path;
+  }
+  void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  TDrawWindow* newDocument() {
+    EXPECT_TRUE(form->createNewDocument(64, 48, 96, false, true, QStringLiteral("doc")));
+    return form->drawWindows().empty() ? nullptr : form->drawWindows().back();
+  }
+  static QString text(const std::string& s) { return QString::fromStdString(s); }
+
+  QTemporaryDir dir;
+  FakeReaders readers;
+  FakeEvents events;
+  FakeFiles files;
+  test::RecordingPresenter boxes{mrNo};
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainFormTest, NewDocumentsGetUntitledNamesAndConsecutiveSerials) {
+  ASSERT_TRUE(form->newDocument());
+  const Integer first = TMainForm::drawWindowSerial();
+  ASSERT_TRUE(form->newDocument());
+  EXPECT_EQ(TMainForm::drawWindowSerial(), first + 1);
+  const auto list = form->drawWindows();
+  ASSERT_EQ(list.size(), 2u);
+  const QString a = QString::fromStdString(list[0]->Paper()->GetCaption());
+  const QString b = QString::fromStdString(list[1]->Paper()->GetCaption());
+  EXPECT_TRUE(a.startsWith(QStringLiteral("名称未設定 ")));
+  // The counter never goes back: the second name's number is the next one.
+  EXPECT_EQ(a.mid(6).toInt() + 1, b.mid(6).toInt());
+  EXPECT_EQ(list[1]->Paper()->getLayerCount(), 1);
+  EXPECT_EQ(form->AC(), list[1]);
+}
+
+TEST_F(MainFormTest, FirstWindowAloneStartsMaximisedWithChildWinMax) {
+  appProfile().childWinMax = true;
+  form->show();
+  TDrawWindow* a = newDocument();
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->isMaximized());
+  // With a window open (not maximised), a new one starts in its normal state.
+  a->showNormal();
+  TDrawWindow* b = newDocument();
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->isMaximized());
+}
+
+TEST_F(MainFormTest, ReplayProgressIsShownOnlyMoreThanASecondLater) {
+  form->eventCapTime = 5000;
+  EXPECT_FALSE(form->updateEventPlayCaption(nullptr, 6000, 0, 100));
+  EXPECT_TRUE(form->updateEventPlayCaption(nullptr, 6001, 0, 100));
+  EXPECT_EQ(form->eventCapTime, 6001u);
+}
+
+// ---- Routing ----
+
+struct RouteCase {
+  const char* file;
+  const char* call;  // the reader reached ("" for none)
+  bool setsFilePath;
+};
+
+TEST_F(MainFormTest, EachKindReachesItsOpener) {
+  const RouteCase cases[] = {
+      {"a.kxi", "kxi:", true},   {"b.png", "image:", true}, {"c.JPG", "image:", true},
+      {"d.bmp", "image:", true}, {"e.psd", "psd:", true},   {"f.wpb", "wpb:", false},
+      {"g.zv6", "zvs:", true},   {"h.zvs", "zvs:", true},   {"i.dud", "dud:", false},
+  };
+  for (const RouteCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString path = touch(QLatin1String(c.file));
+    readers.calls.clear();
+    events.calls.clear();
+    TDrawWindow* w = form->openFile(path);
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> all = readers.calls;
+    all.insert(all.end(), events.calls.begin(), events.calls.end());
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], std::string(c.call) + path.toStdString());
+    EXPECT_EQ(w->filePath == path.toStdString(), c.setsFilePath);
+    EXPECT_EQ(w->Paper()->Filename(), path.toStdString());
+    EXPECT_EQ(form->fileMRUList().Items().value(0), path);
+  }
+}
+
+TEST_F(MainFormTest, FailuresShowTheirMessageAndLeaveNoWindow) {
+  const QString missing = dir.filePath(QStringLiteral("missing.kxi"));
+  EXPECT_EQ(form->openFile(missing), nullptr);
+  const QString unsupported = touch(QStringLiteral("notes.txt"));
+  EXPECT_EQ(form->openFile(unsupported), nullptr);
+  readers.paperError = 16;
+  const QString bad = touch(QStringLiteral("bad.kxi"));
+  EXPECT_EQ(form->openFile(bad), nullptr);
+  flush();
+  EXPECT_TRUE(form->drawWindows().empty());
+  ASSERT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("ファイルが見つかりません")));
+  EXPECT_TRUE(boxes.boxes[0].text.contains(missing));
+  EXPECT_EQ(boxes.boxes[1].text, unsupported + QStringLiteral(" は未対応の形式です"));
+  EXPECT_EQ(boxes.boxes[2].text, bad + QStringLiteral("\rのオープンに失敗しました  (err=16)"));
+}
+
+TEST_F(MainFormTest, AnOpenPathReturnsItsWindow) {
+  const QString a = touch(QStringLiteral("a.png"));
+  const QString b = touch(QStringLiteral("b.png"));
+  TDrawWindow* wa = form->openFile(a);
+  ASSERT_NE(form->openFile(b), nullptr);
+  EXPECT_EQ(form->fileMRUList().Items().value(0), b);
+  readers.calls.clear();
+  // Unmodified: the same window, the path back on top, nothing read.
+  EXPECT_EQ(form->openFile(a.toUpper() == a ? a : a), wa);
+  EXPECT_TRUE(readers.calls.empty());
+  EXPECT_EQ(form->fileMRUList().Items().value(0), a);
+  // Modified and answered No: the changes stay.
+  wa->setModified(true);
+  EXPECT_EQ(form->openFile(a), wa);
+  EXPECT_TRUE(wa->Paper()->Modified());
+  EXPECT_TRUE(readers.calls.empty());
+  EXPECT_EQ(boxes.boxes.back().kind, BoxRequest::Kind::Confirmation);
+}
+
+TEST_F(MainFormTest, ViewerModeRefusesASecondFileWithoutEndingTheRun) {
+  renderSettings().viewerMode = true;
+  ASSERT_NE(form->openFile(touch(QStringLiteral("one.png"))), nullptr);
+  EXPECT_EQ(form->openFile(touch(QStringLiteral("two.png"))), nullptr);
+  EXPECT_EQ(form->drawWindows().size(), 1u);
+  EXPECT_EQ(renderExitCode(), -1);
+}
+
+TEST_F(MainFormTest, RenderRunWithAMissingEventFileEndsWithCodeTenAndItsMarker) {
+  QTemporaryDir out;
+  renderSettings().renderMode = true;
+  renderSettings().renderOutputPath = out.path();
+  EXPECT_EQ(form->openFile(dir.filePath(QStringLiteral("gone.zv6"))), nullptr);
+  EXPECT_EQ(renderExitCode(), 10);
+  EXPECT_TRUE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("gone.bad"))));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(MainFormTest, HandOverWithoutZeroIsCutAtTheBuffer) {
+  // 5000 characters and no terminating zero: the first 4096 name the file.
+  QString name = dir.path() + u'/';
+  name += QString(4096 - name.size() - 4, u'n') + QStringLiteral(".png");
+  QByteArray data;
+  for (QChar c : name + QString(904, u'z')) {
+    data.append(char(c.unicode() & 0xFF));
+    data.append(char(c.unicode() >> 8));
+  }
+  readers.calls.clear();
+  // The name is too long for the file system: the cut path is looked up and reported missing.
+  EXPECT_EQ(form->receiveHandOver(data), 1);
+  ASSERT_FALSE(boxes.boxes.empty());
+  EXPECT_TRUE(boxes.boxes.back().text.endsWith(name));
+  form->showMinimized();
+  const QString real = touch(QStringLiteral("handed.png"));
+  QByteArray ok;
+  for (QChar c : real) {
+    ok.append(char(c.unicode() & 0xFF));
+    ok.append(char(c.unicode() >> 8));
+  }
+  EXPECT_EQ(form->receiveHandOver(ok), 1);
+  EXPECT_FALSE(form->isMinimized());
+}
+
+// ---- The window's document files ----
+
+TEST_F(MainFormTest, NativeSaveGoesToTheWriterAndClearsTheModifiedFlag) {
+  TDrawWindow* w = newDocument();
+  w->setModified(true);
+  const std::string path = dir.filePath(QStringLiteral("n.kxi")).toStdString();
+  EXPECT_TRUE(w->savePaper(path, true));
+  ASSERT_EQ(files.nativeSaves.size(), 1u);
+  EXPECT_EQ(files.nativeSaves[0].first, path);
+  EXPECT_EQ(files.nativeSaves[0].second & 5u, 5u);  // layers and thumbnail
+  EXPECT_FALSE(w->Paper()->Modified());
+  EXPECT_EQ(files.recent, std::vector<std::string>{path});
+  // A failing writer never clears the flag.
+  files.nativeOk = false;
+  w->setModified(true);
+  EXPECT_FALSE(w->savePaper(path, true));
+  EXPECT_TRUE(w->Paper()->Modified());
+  EXPECT_EQ(files.warnings.back(), path + "\rの保存に失敗しました");
+}
+
+TEST_F(MainFormTest, PicturesByExtension) {
+  TDrawWindow* w = newDocument();
+  for (const char* ext : {"bmp", "png", "jpg"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = dir.filePath(QStringLiteral("p.") + QLatin1String(ext)).toStdString();
+    ASSERT_TRUE(w->savePaper(path, false));
+    Integer dpi = 0;
+    const auto img = vg::loadImageFile(path, &dpi);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->Width(), 64);
+    EXPECT_EQ(img->Height(), 48);
+  }
+  // Kinds a document cannot be saved in.
+  EXPECT_FALSE(w->savePaper(dir.filePath(QStringLiteral("x.wpb")).toStdString(), true));
+  EXPECT_EQ(files.warnings.back(), "この形式での保存はサポートしていません");
+  const std::string ev = dir.filePath(QStringLiteral("x.zv6")).toStdString();
+  EXPECT_FALSE(w->savePaper(ev, true));
+  EXPECT_EQ(files.warnings.back(), ev + " は未対応の形式です");
+}
+
+TEST_F(MainFormTest, PngWithAlphaChosenLeavesTheCanvasColourOut) {
+  TDrawWindow* w = newDocument();
+  ASSERT_TRUE(w->Paper()->isVisCanvasColor());
+  files.pngAlpha = true;
+  const std::string path = dir.filePath(QStringLiteral("alpha.png")).toStdString();
+  ASSERT_TRUE(w->savePaper(path, false));
+  EXPECT_TRUE(w->Paper()->isVisCanvasColor());  // shown again afterwards
+  Integer dpi = 0;
+  const auto img = vg::loadImageFile(path, &dpi);
+  ASSERT_NE(img, nullptr);
+  // The empty transparent layer without the white canvas: alpha 0.
+  EXPECT_EQ(img->seekPixel(10, 10)->a, 0);
+  files.pngAlpha = false;
+  ASSERT_TRUE(w->savePaper(path, false));
+  const auto flat = vg::loadImageFile(path, &dpi);
+  EXPECT_EQ(flat->seekPixel(10, 10)->a, 255);
+}
+
+TEST_F(MainFormTest, CancelledOptionsDialogInSaveAsKeepsTheOldName) {
+  TDrawWindow* w = newDocument();
+  w->filePath = "old.kxi";
+  w->setModified(true);
+  files.pngDialogOk = false;
+  files.dialogAnswer = dir.filePath(QStringLiteral("new.png")).toStdString();
+  EXPECT_FALSE(w->doSaveAs());
+  EXPECT_EQ(w->filePath, "old.kxi");
+  EXPECT_TRUE(files.infos.empty());
+  EXPECT_TRUE(files.warnings.empty());
+  EXPECT_TRUE(files.recent.empty());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(files.dialogAnswer)));
+  EXPECT_TRUE(w->Paper()->Modified());
+  // Saved: the window takes the name.
+  files.pngDialogOk = true;
+  EXPECT_TRUE(w->doSaveAs());
+  EXPECT_EQ(w->filePath, files.dialogAnswer);
+}
+
+TEST_F(MainFormTest, SaveAllLayersKeepsEveryFileInTheChosenFolder) {
+  TDrawWindow* w = newDocument();
+  w->Paper()->getLayer(0)->setCaption("../x/y");
+  files.allLayers.FolderPath = dir.filePath(QStringLiteral("layers")).toStdString();
+  QDir().mkpath(QString::fromStdString(files.allLayers.FolderPath));
+  files.allLayers.fileName = "doc";
+  ASSERT_TRUE(w->saveAllLayers());
+  const QStringList written = QDir(QString::fromStdString(files.allLayers.FolderPath))
+                                  .entryList(QDir::Files | QDir::NoDotAndDotDot);
+  ASSERT_EQ(written.size(), 1);
+  EXPECT_TRUE(written[0].startsWith(QStringLiteral("doc_0000_")));
+  EXPECT_FALSE(written[0].contains(u'/'));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x"))));
+}
+
+TEST_F(MainFormTest, APictureBecomesAOneLayerDocumentAtItsResolution) {
+  TDrawWindow* w = form->openFile(touch(QStringLiteral("pic.png")));
+  ASSERT_NE(w, nullptr);
+  const TPaper* p = w->Paper();
+  EXPECT_EQ(p->getLayerCount(), 1);
+  EXPECT_EQ(p->PaperSize().x, 40);
+  EXPECT_EQ(p->PaperSize().y, 30);
+  EXPECT_EQ(p->PaperDPI(), 144);
+  EXPECT_EQ(*reinterpret_cast<const Cardinal*>(p->VRAM()->seekPixel(5, 5)), 0xFF336699u);
+}
+
+}  // namespace
+}  // namespace vg::app
