@@ -1,18 +1,200 @@
 #include "app/inputRouting.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTabBar>
+#include <QTabWidget>
 
+#include "app/mainActions.h"
 #include "app/mainForm.h"
+#include "app/toolForm.h"
 
 namespace vg::app {
+
+namespace {
+
+struct SKeyCode {
+  int qt;
+  Integer vk;
+};
+
+// clang-format off
+constexpr SKeyCode kKeyCodes[] = {
+  {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09}, {Qt::Key_Backtab, 0x09},
+  {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D}, {Qt::Key_Shift, 0x10}, {Qt::Key_Control, 0x11},
+  {Qt::Key_Alt, 0x12}, {Qt::Key_Pause, 0x13}, {Qt::Key_CapsLock, 0x14}, {Qt::Key_Escape, 0x1B},
+  {Qt::Key_Space, 0x20}, {Qt::Key_PageUp, 0x21}, {Qt::Key_PageDown, 0x22}, {Qt::Key_End, 0x23},
+  {Qt::Key_Home, 0x24}, {Qt::Key_Left, 0x25}, {Qt::Key_Up, 0x26}, {Qt::Key_Right, 0x27},
+  {Qt::Key_Down, 0x28}, {Qt::Key_Insert, 0x2D}, {Qt::Key_Delete, 0x2E},
+  {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Colon, 0xBA}, {Qt::Key_Equal, 0xBB}, {Qt::Key_Plus, 0xBB},
+  {Qt::Key_Comma, 0xBC}, {Qt::Key_Less, 0xBC}, {Qt::Key_Minus, 0xBD}, {Qt::Key_Underscore, 0xBD},
+  {Qt::Key_Period, 0xBE}, {Qt::Key_Greater, 0xBE}, {Qt::Key_Slash, 0xBF}, {Qt::Key_Question, 0xBF},
+  {Qt::Key_QuoteLeft, 0xC0}, {Qt::Key_AsciiTilde, 0xC0}, {Qt::Key_BracketLeft, 0xDB},
+  {Qt::Key_BraceLeft, 0xDB}, {Qt::Key_Backslash, 0xDC}, {Qt::Key_Bar, 0xDC},
+  {Qt::Key_BracketRight, 0xDD}, {Qt::Key_BraceRight, 0xDD}, {Qt::Key_Apostrophe, 0xDE},
+  {Qt::Key_QuoteDbl, 0xDE},
+};
+// clang-format on
+
+bool isEdit(const QWidget* w) {
+  return qobject_cast<const QLineEdit*>(w) != nullptr ||
+         qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
+}
+
+bool isPageControl(const QWidget* w) {
+  return qobject_cast<const QTabWidget*>(w) != nullptr ||
+         qobject_cast<const QTabBar*>(w) != nullptr;
+}
+
+bool isWithin(const QWidget* w, const QWidget* ancestor) {
+  for (; w != nullptr; w = w->parentWidget()) {
+    if (w == ancestor) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Integer virtualKeyOf(const QKeyEvent& e) {
+  const int k = e.key();
+  if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z))
+    return (e.modifiers() & Qt::KeypadModifier) != 0 && k <= Qt::Key_9 ? 0x60 + (k - Qt::Key_0) : k;
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 0x70 + (k - Qt::Key_F1);
+  for (const SKeyCode& c : kKeyCodes) {
+    if (c.qt == k) return c.vk;
+  }
+  return 0;
+}
+
+SPenRoute routePenPacket(const SPenPacketState& s, bool& stroking) {
+  SPenRoute r;
+  if (s.pressed) {
+    if (s.bandMoving || !s.forWindow) return r;
+    r.stage = stroking ? 2 : 1;
+    stroking = true;
+    r.autoScroll = s.subMode != 0;
+    return r;
+  }
+  // A tool sub-mode keeps the stroke open across the lift.
+  if (s.subMode == 0) {
+    if (stroking) r.stage = 3;
+    stroking = false;
+  }
+  r.setStylus = true;
+  r.eraser = s.negativeAltitude && !s.replaying;
+  r.autoScroll = false;
+  return r;
+}
 
 TInputRouter::TInputRouter(TMainForm& form) : FForm(form) { qApp->installEventFilter(this); }
 
 TInputRouter::~TInputRouter() { qApp->removeEventFilter(this); }
 
+bool TInputRouter::isOwnInputWindow(const QWidget* w) const {
+  if (w == nullptr) return false;
+  if (w == &FForm || w == FForm.mdiArea() || w == FForm.mdiArea()->viewport()) return true;
+  const TDrawWindow* ac = FForm.AC();
+  return ac != nullptr && isWithin(w, ac);
+}
+
+bool TInputRouter::isPacketForWindow(const TDrawWindow* window, QPointF screen) const {
+  const TToolForm* tool = FForm.toolForm();
+  if (tool != nullptr && tool->FToolSubMode != 0) return false;
+  if (FForm.FStroking) return true;
+  if (window == nullptr) return false;
+  const QPoint p(int(std::floor(screen.x())), int(std::floor(screen.y())));
+  const QWidget* under = QApplication::widgetAt(p);
+  if (under == nullptr || !under->isEnabled() || !isWithin(under, window)) return false;
+  if (!isOwnInputWindow(under)) return false;
+  const QWidget* client = window->widget();
+  const QPoint local = client->mapFromGlobal(p);
+  return local.x() >= 0 && local.y() >= 0 && local.x() < client->width() &&
+         local.y() < client->height();
+}
+
+void TInputRouter::refreshAfterKey(bool own, bool repeat) {
+  // The window's controls follow when it has them.
+  (void)own;
+  (void)repeat;
+}
+
+bool TInputRouter::handleKeyDown(QWidget* target, Integer key, bool repeat,
+                                 Qt::KeyboardModifiers mods) {
+  if (FForm.IsActiveCanvasOperation()) return true;
+  TToolForm* tool = FForm.toolForm();
+  if (tool != nullptr) tool->HookKey(key);
+  const TDrawWindow* ac = FForm.AC();
+  if (ac != nullptr && ac->FStroking) return false;
+  const bool own = isOwnInputWindow(target);
+  if (!own && (tool == nullptr || !tool->HasWindow(target))) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  // A focused edit takes its keys, held ones too: a held key there never fires a shortcut.
+  if (isEdit(focus)) return false;
+  if (!repeat && isPageControl(focus) && (mods & Qt::ControlModifier) != 0 && key == 0x09)
+    return false;
+  const bool shift = (mods & Qt::ShiftModifier) != 0;
+  const bool ctrl = (mods & Qt::ControlModifier) != 0;
+  const bool alt = (mods & Qt::AltModifier) != 0;
+  TActionTable& actions = FForm.actions();
+  if (actions.actionOf(actions.shortcuts().getCommandFromKey(key, shift, ctrl, alt)) != nullptr)
+    return actions.executeShortCutKey(key, shift, ctrl, alt) != 0;
+  bool consumed = false;
+  if (tool != nullptr) consumed = tool->ProcessKey(key, Cardinal(mods));
+  refreshAfterKey(own, repeat);
+  return consumed;
+}
+
+bool TInputRouter::handleSysKeyDown(QWidget* target, Integer key, bool repeat,
+                                    Qt::KeyboardModifiers mods) {
+  refreshAfterKey(isOwnInputWindow(target), repeat);
+  TActionTable& actions = FForm.actions();
+  if (actions.executeShortCut(key, (mods & Qt::ShiftModifier) != 0,
+                              (mods & Qt::ControlModifier) != 0,
+                              (mods & Qt::AltModifier) != 0) != 0)
+    return true;
+  if (actions.shortcuts().active) return true;
+  TToolForm* tool = FForm.toolForm();
+  return tool != nullptr && tool->ProcessKey(key, Cardinal(mods));
+}
+
+bool TInputRouter::handleKeyUp(Integer key) {
+  if (TToolForm* tool = FForm.toolForm()) tool->UnhookKey(key);
+  return false;
+}
+
+bool TInputRouter::handleMouseWheel() {
+  const QWidget* focus = QApplication::focusWidget();
+  // A turn over a focused edit or page control changes nothing.
+  return isEdit(focus) || isPageControl(focus);
+}
+
 bool TInputRouter::eventFilter(QObject* watched, QEvent* event) {
-  return QObject::eventFilter(watched, event);
+  return routeEvent(watched, event) || QObject::eventFilter(watched, event);
+}
+
+bool TInputRouter::routeEvent(QObject* watched, QEvent* event) {
+  const QEvent::Type t = event->type();
+  if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::Wheel) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (w == nullptr) return false;
+  QWidget* focus = QApplication::focusWidget();
+  if (t == QEvent::Wheel) return handleMouseWheel();
+  // A key goes to the focus widget first, then up its parents: it is routed once, there.
+  if (focus != nullptr ? w != focus : !w->isWindow()) return false;
+  auto* k = static_cast<QKeyEvent*>(event);
+  const Integer vk = virtualKeyOf(*k);
+  if (t == QEvent::KeyRelease) {
+    if (k->isAutoRepeat()) return false;
+    return handleKeyUp(vk);
+  }
+  if (vk == 0) return false;
+  // Keys with Alt are the system keys.
+  if ((k->modifiers() & Qt::AltModifier) != 0)
+    return handleSysKeyDown(w, vk, k->isAutoRepeat(), k->modifiers());
+  return handleKeyDown(w, vk, k->isAutoRepeat(), k->modifiers());
 }
 
 }  // namespace vg::app

@@ -14,6 +14,7 @@
 #include "app/appProfile.h"
 #include "app/appStrings.h"
 #include "app/commandLine.h"
+#include "app/cursorTable.h"
 #include "app/inputRouting.h"
 #include "app/mainActions.h"
 #include "app/messageBoxes.h"
@@ -108,6 +109,7 @@ TMainForm::TMainForm(SMainFormServices services) {
     windowMRUListMRUItemClick(name);
   };
   FMoveControlBand = false;
+  loadCursors();
   FActions = std::make_unique<TActionTable>(*this);
   buildMenus();
   FFileMRUList.Loaded();

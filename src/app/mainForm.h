@@ -100,6 +100,7 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   TActionTable& actions() { return *FActions; }
   IFileReaders& readers() { return *FReaders; }
   IEventFiles& events() { return *FEvents; }
+  TInputRouter& input() { return *FInput; }
   IMainDialogs& dialogs() { return *FDialogs; }
 
   bool firstActivate = true;

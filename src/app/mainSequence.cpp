@@ -16,6 +16,7 @@
 
 #include "app/appProfile.h"
 #include "app/commandLine.h"
+#include "app/cursorTable.h"
 #include "app/mainWindowLink.h"
 #include "app/messageBoxes.h"
 #include "app/mainForm.h"
@@ -98,6 +99,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   installRulerListFactory();
   installEventFactories();
   installPaperEventLink();
+  loadDragCopyCursor();
   platform::qt::AppEventFilter::instance();  // key state is tracked from the first event on
   // From here a quit request waits for the message loop, which then closes the windows.
   QuitOnSignal quit;

@@ -12,6 +12,7 @@
 
 #include "app/appProfile.h"
 #include "app/commandLine.h"
+#include "app/cursorTable.h"
 #include "app/mainForm.h"
 #include "app/renderRun.h"
 #include "appTestSupport.h"
@@ -183,6 +184,22 @@ TEST_F(MainFormTest, FirstWindowAloneStartsMaximisedWithChildWinMax) {
   TDrawWindow* b = newDocument();
   ASSERT_NE(b, nullptr);
   EXPECT_FALSE(b->isMaximized());
+}
+
+TEST_F(MainFormTest, CursorsAreRegisteredUnderTheirIds) {
+  std::size_t n = 0;
+  const SCursorRow* rows = cursorRows(&n);
+  EXPECT_EQ(n, 51u);
+  std::map<Integer, int> ids;
+  for (std::size_t i = 0; i < n; ++i) ++ids[rows[i].id];
+  for (const auto& [id, count] : ids) EXPECT_EQ(count, 1) << id;
+  for (Integer unused : {9, 38, 54}) EXPECT_EQ(ids.count(unused), 0u);
+  EXPECT_EQ(findCursor("CR_DRAG")->id, -12);
+  EXPECT_EQ(findCursor("CR_NO")->id, 56);
+  EXPECT_EQ(screenCursor(31).shape(), Qt::OpenHandCursor);  // registered by the main window
+  loadDragCopyCursor();
+  EXPECT_EQ(findCursor("CAT_DRAG_COPY")->id, -23);
+  EXPECT_EQ(screenCursor(-23).shape(), Qt::DragCopyCursor);
 }
 
 TEST_F(MainFormTest, ReplayProgressIsShownOnlyMoreThanASecondLater) {

@@ -1,0 +1,157 @@
+// The main window's input hook: keys in focused edits and page controls, shortcuts from the
+// table, the wheel over a focused edit, and the pen packet rules.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cstdlib>
+
+#include "app/appProfile.h"
+#include "app/inputRouting.h"
+#include "app/mainActions.h"
+#include "app/mainForm.h"
+#include "app/toolForm.h"
+#include "appTestSupport.h"
+#include "ui/numEdit.h"
+
+namespace vg::app {
+namespace {
+
+class InputRoutingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_CONFIG_HOME", qPrintable(cfg.path()), 1);
+    test::testApp();
+    appProfile() = CAppProfile{};
+    form = std::make_unique<TMainForm>();
+    form->doFirstActivate();
+    form->show();
+    tool = form->toolForm();
+    auto* layout = new QVBoxLayout(tool);
+    edit = new QLineEdit(tool);
+    num = new ui::TNumEdit(tool);
+    tabs = new QTabWidget(tool);
+    tabs->addTab(new QWidget, QStringLiteral("a"));
+    tabs->addTab(new QWidget, QStringLiteral("b"));
+    layout->addWidget(edit);
+    layout->addWidget(num);
+    layout->addWidget(tabs);
+    tool->show();
+    // The key 'N' runs File > New.
+    form->actions().shortcuts().add({16, 'N', false, false, false});
+    form->actions().setShortCutKey();
+  }
+  void TearDown() override { form.reset(); }
+  void focus(QWidget* w) {
+    QApplication::setActiveWindow(w->window());
+    w->setFocus();
+    QCoreApplication::processEvents();
+  }
+  // Sends a key press to the focus widget as the platform would; true when the hook consumed
+  // it before it reached the widget.
+  bool press(int key, bool repeat, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, key, mods, QString(), repeat);
+    return form->input().routeEvent(QApplication::focusWidget(), &e);
+  }
+  std::size_t documents() const { return form->drawWindows().size(); }
+
+  QTemporaryDir cfg;
+  test::RecordingPresenter boxes;
+  std::unique_ptr<TMainForm> form;
+  TToolForm* tool = nullptr;
+  QLineEdit* edit = nullptr;
+  ui::TNumEdit* num = nullptr;
+  QTabWidget* tabs = nullptr;
+};
+
+TEST_F(InputRoutingTest, AFocusedEditTakesItsKeysHeldOrNot) {
+  focus(edit);
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  EXPECT_FALSE(press(Qt::Key_N, false));
+  // Held: still the edit's (a held key there never fires the shortcut).
+  EXPECT_FALSE(press(Qt::Key_N, true));
+  EXPECT_EQ(documents(), 0u);
+}
+
+TEST_F(InputRoutingTest, ABoundKeyElsewhereRunsItsCommand) {
+  focus(form.get());
+  EXPECT_TRUE(press(Qt::Key_N, false));
+  EXPECT_EQ(documents(), 1u);
+  // An unbound key is not consumed.
+  EXPECT_FALSE(press(Qt::Key_M, false));
+}
+
+TEST_F(InputRoutingTest, CtrlTabReachesAFocusedPageControl) {
+  form->actions().shortcuts().add({16, 0x09, false, true, false});
+  focus(tabs);
+  ASSERT_TRUE(QApplication::focusWidget() == tabs ||
+              tabs->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_FALSE(press(Qt::Key_Tab, false, Qt::ControlModifier));
+  EXPECT_EQ(documents(), 0u);
+}
+
+TEST_F(InputRoutingTest, TheWheelOverAFocusedNumericEditDoesNothing) {
+  focus(num);
+  QWheelEvent e(QPointF(2, 2), num->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, 120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  EXPECT_TRUE(form->input().routeEvent(num, &e));
+  focus(form.get());
+  EXPECT_FALSE(form->input().routeEvent(form.get(), &e));
+}
+
+TEST(PenRouting, PacketRules) {
+  bool stroking = false;
+  SPenPacketState s;
+  // Pressed over the palette with no stroke: nothing.
+  s.pressed = true;
+  s.forWindow = false;
+  EXPECT_EQ(routePenPacket(s, stroking).stage, 0);
+  EXPECT_FALSE(stroking);
+  // On the canvas: down, then moves; over the palette the stroke goes on (the window test
+  // answers true while stroking).
+  s.forWindow = true;
+  EXPECT_EQ(routePenPacket(s, stroking).stage, 1);
+  EXPECT_EQ(routePenPacket(s, stroking).stage, 2);
+  // A band being dragged drops pressed packets.
+  s.bandMoving = true;
+  EXPECT_EQ(routePenPacket(s, stroking).stage, 0);
+  s.bandMoving = false;
+  // A tool sub-mode keeps the stroke open across the lift and runs the auto-scroll.
+  s.subMode = 1;
+  EXPECT_TRUE(routePenPacket(s, stroking).autoScroll);
+  s.pressed = false;
+  EXPECT_EQ(routePenPacket(s, stroking).stage, 0);
+  EXPECT_TRUE(stroking);
+  s.subMode = 0;
+  const SPenRoute up = routePenPacket(s, stroking);
+  EXPECT_EQ(up.stage, 3);
+  EXPECT_FALSE(stroking);
+  EXPECT_FALSE(up.autoScroll);
+  // The eraser end only outside a replay.
+  s.negativeAltitude = true;
+  EXPECT_TRUE(routePenPacket(s, stroking).eraser);
+  s.replaying = true;
+  EXPECT_FALSE(routePenPacket(s, stroking).eraser);
+  EXPECT_EQ(routePenPacket(s, stroking).stage, 0);
+}
+
+TEST_F(InputRoutingTest, PacketsOverThePaletteAreNotTheWindows) {
+  ASSERT_TRUE(form->createNewDocument(64, 48, 72, false, true, QStringLiteral("d")));
+  TDrawWindow* w = form->AC();
+  ASSERT_NE(w, nullptr);
+  const QPointF overTool = tool->mapToGlobal(QPointF(5, 5));
+  EXPECT_FALSE(form->input().isPacketForWindow(w, overTool));
+  form->FStroking = true;
+  EXPECT_TRUE(form->input().isPacketForWindow(w, overTool));
+  form->FStroking = false;
+  tool->FToolSubMode = 1;
+  EXPECT_FALSE(form->input().isPacketForWindow(w, overTool));
+}
+
+}  // namespace
+}  // namespace vg::app
