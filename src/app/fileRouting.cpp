@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "app/appProfile.h"
 #include "app/commandLine.h"
@@ -183,7 +184,11 @@ Integer TMainForm::receiveHandOver(const QByteArray& data) {
     if (c == 0) break;
     path += QChar(c);
   }
-  if (openFile(path) != nullptr) restoreAndRaise();
+  // The second start is answered at once; the file opens from the event loop, so a box shown
+  // while it opens never keeps the other process waiting.
+  QTimer::singleShot(0, this, [this, path] {
+    if (openFile(path) != nullptr) restoreAndRaise();
+  });
   return 1;
 }
 

@@ -56,7 +56,9 @@ class InputRoutingTest : public ::testing::Test {
   // it before it reached the widget.
   bool press(int key, bool repeat, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent e(QEvent::KeyPress, key, mods, QString(), repeat);
-    return form->input().routeEvent(QApplication::focusWidget(), &e);
+    // The platform sends it to the focus widget, or to the active window when none has focus.
+    QWidget* target = QApplication::focusWidget();
+    return form->input().routeEvent(target != nullptr ? target : form.get(), &e);
   }
   std::size_t documents() const { return form->drawWindows().size(); }
 
@@ -79,7 +81,11 @@ TEST_F(InputRoutingTest, AFocusedEditTakesItsKeysHeldOrNot) {
 }
 
 TEST_F(InputRoutingTest, ABoundKeyElsewhereRunsItsCommand) {
-  focus(form.get());
+  // Keys in the main window (the palette with its focused edit out of the way).
+  tool->hide();
+  form->mdiArea()->setFocusPolicy(Qt::StrongFocus);
+  focus(form->mdiArea());
+  if (QApplication::focusWidget() == edit) edit->clearFocus();
   EXPECT_TRUE(press(Qt::Key_N, false));
   EXPECT_EQ(documents(), 1u);
   // An unbound key is not consumed.

@@ -152,8 +152,14 @@ TEST_F(InstanceFixture, RenderAndViewerNeverConnect) {
   for (const char* mode : {"-render", "-viewer"}) {
     SCOPED_TRACE(mode);
     QDir(tmp.filePath("home")).removeRecursively();
-    auto p = start({mode, "replay.vge"});
+    auto p = start({mode});
     stillRunningThenQuit(*p);
+    // A file that cannot be opened ends the unattended run with code 10 and its marker.
+    QFile::remove(tmp.filePath("work/replay.bad"));
+    auto q = start({mode, "replay.vge"});
+    ASSERT_TRUE(waitFinished(*q, kWaitMs));
+    EXPECT_EQ(q->exitCode(), 10);
+    EXPECT_TRUE(QFile::exists(tmp.filePath("work/replay.bad")));
   }
   EXPECT_TRUE(played.events.empty());
 }

@@ -306,6 +306,7 @@ TEST_F(MainFormTest, HandOverWithoutZeroIsCutAtTheBuffer) {
   readers.calls.clear();
   // The name is too long for the file system: the cut path is looked up and reported missing.
   EXPECT_EQ(form->receiveHandOver(data), 1);
+  QCoreApplication::processEvents();
   ASSERT_FALSE(boxes.boxes.empty());
   EXPECT_TRUE(boxes.boxes.back().text.endsWith(name));
   form->showMinimized();
@@ -316,6 +317,8 @@ TEST_F(MainFormTest, HandOverWithoutZeroIsCutAtTheBuffer) {
     ok.append(char(c.unicode() >> 8));
   }
   EXPECT_EQ(form->receiveHandOver(ok), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(readers.calls, std::vector<std::string>{"image:" + real.toStdString()});
   EXPECT_FALSE(form->isMinimized());
 }
 
