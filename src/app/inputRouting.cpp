@@ -11,33 +11,11 @@
 #include "app/mainActions.h"
 #include "app/mainForm.h"
 #include "app/toolForm.h"
+#include "platform/qt/qtAppFilter.h"
 
 namespace vg::app {
 
 namespace {
-
-struct SKeyCode {
-  int qt;
-  Integer vk;
-};
-
-// clang-format off
-constexpr SKeyCode kKeyCodes[] = {
-  {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09}, {Qt::Key_Backtab, 0x09},
-  {Qt::Key_Return, 0x0D}, {Qt::Key_Enter, 0x0D}, {Qt::Key_Shift, 0x10}, {Qt::Key_Control, 0x11},
-  {Qt::Key_Alt, 0x12}, {Qt::Key_Pause, 0x13}, {Qt::Key_CapsLock, 0x14}, {Qt::Key_Escape, 0x1B},
-  {Qt::Key_Space, 0x20}, {Qt::Key_PageUp, 0x21}, {Qt::Key_PageDown, 0x22}, {Qt::Key_End, 0x23},
-  {Qt::Key_Home, 0x24}, {Qt::Key_Left, 0x25}, {Qt::Key_Up, 0x26}, {Qt::Key_Right, 0x27},
-  {Qt::Key_Down, 0x28}, {Qt::Key_Insert, 0x2D}, {Qt::Key_Delete, 0x2E},
-  {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Colon, 0xBA}, {Qt::Key_Equal, 0xBB}, {Qt::Key_Plus, 0xBB},
-  {Qt::Key_Comma, 0xBC}, {Qt::Key_Less, 0xBC}, {Qt::Key_Minus, 0xBD}, {Qt::Key_Underscore, 0xBD},
-  {Qt::Key_Period, 0xBE}, {Qt::Key_Greater, 0xBE}, {Qt::Key_Slash, 0xBF}, {Qt::Key_Question, 0xBF},
-  {Qt::Key_QuoteLeft, 0xC0}, {Qt::Key_AsciiTilde, 0xC0}, {Qt::Key_BracketLeft, 0xDB},
-  {Qt::Key_BraceLeft, 0xDB}, {Qt::Key_Backslash, 0xDC}, {Qt::Key_Bar, 0xDC},
-  {Qt::Key_BracketRight, 0xDD}, {Qt::Key_BraceRight, 0xDD}, {Qt::Key_Apostrophe, 0xDE},
-  {Qt::Key_QuoteDbl, 0xDE},
-};
-// clang-format on
 
 bool isEdit(const QWidget* w) {
   return qobject_cast<const QLineEdit*>(w) != nullptr ||
@@ -60,13 +38,10 @@ bool isWithin(const QWidget* w, const QWidget* ancestor) {
 
 Integer virtualKeyOf(const QKeyEvent& e) {
   const int k = e.key();
-  if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z))
-    return (e.modifiers() & Qt::KeypadModifier) != 0 && k <= Qt::Key_9 ? 0x60 + (k - Qt::Key_0) : k;
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 0x70 + (k - Qt::Key_F1);
-  for (const SKeyCode& c : kKeyCodes) {
-    if (c.qt == k) return c.vk;
-  }
-  return 0;
+  // Digits of the keypad have codes of their own.
+  if (k >= Qt::Key_0 && k <= Qt::Key_9 && (e.modifiers() & Qt::KeypadModifier) != 0)
+    return 0x60 + (k - Qt::Key_0);
+  return platform::qt::virtualKeyOf(k);
 }
 
 SPenRoute routePenPacket(const SPenPacketState& s, bool& stroking) {
