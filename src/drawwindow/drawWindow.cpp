@@ -105,6 +105,8 @@ TDrawWindow::TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent)
 }
 
 TDrawWindow::~TDrawWindow() {
+  // The subwindow's own destructor still reports a state change; this object is gone by then.
+  QObject::disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
   FInput.reset();
   updateCaption(true);
   PaperChangeReadyState(false);
