@@ -10,6 +10,7 @@
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"
 #include "files/imageFile.h"
+#include "files/paperFile.h"
 
 namespace vg::app {
 
@@ -26,7 +27,9 @@ QString imageFilter() {
 
 }  // namespace
 
-Integer IFileReaders::loadPaperFile(const std::string&, TPaper&) { return kNotReadable; }
+Integer IFileReaders::loadPaperFile(const std::string& path, TPaper& paper) {
+  return vg::loadPaperFile(path, paper);
+}
 
 std::unique_ptr<TMTC> IFileReaders::loadImageFile(const std::string& path, Integer* dpi) {
   return vg::loadImageFile(path, dpi);
@@ -114,6 +117,8 @@ void TProgramDocumentFiles::insertRecentFile(const std::string& path) {
     main->fileMRUList().InsertItem(0, QString::fromStdString(path));
 }
 
-bool TProgramDocumentFiles::savePaperFile(const std::string&, TPaper&, Cardinal) { return false; }
+bool TProgramDocumentFiles::savePaperFile(const std::string& path, TPaper& paper, Cardinal flags) {
+  return vg::savePaperFile(path, paper, flags);
+}
 
 }  // namespace vg::app

@@ -1,8 +1,9 @@
 // What the main window reads files and asks dialogs through: the readers of every file kind
 // (the native document, pictures, PSD, the older layered file, event files), the new-document
 // and open dialogs, and the program's side of the drawing window's document files (dialogs,
-// boxes, recent list, writers). A reader that is not in place yet answers an error code; a
-// dialog that is not in place yet answers its defaults.
+// boxes, recent list, writers). The native document goes through the document file's reader
+// and writer; a reader that is not in place yet answers an error code; a dialog that is not in
+// place yet answers its defaults.
 #pragma once
 
 #include <QString>

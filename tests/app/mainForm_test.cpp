@@ -1,5 +1,6 @@
 // The main window headless: drawing windows, file routing with fake readers, the window's
-// document files (native through a fake writer, pictures for real), and the mends.
+// document files (native through a fake writer, pictures for real), and the mends; last, the
+// program's own native reader and writer.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -423,6 +424,69 @@ TEST_F(MainFormTest, APictureBecomesAOneLayerDocumentAtItsResolution) {
   EXPECT_EQ(p->PaperSize().y, 30);
   EXPECT_EQ(p->PaperDPI(), 144);
   EXPECT_EQ(*reinterpret_cast<const Cardinal*>(p->VRAM()->seekPixel(5, 5)), 0xFF336699u);
+}
+
+// ---- The program's own native reader and writer ----
+
+// A main window with the program's readers and writer (no fakes): what the window's save path
+// writes, the opener reads back; a file that is no document is refused with the reader's code.
+TEST(MainFormNativeDocument, ASavedDocumentOpensAgainThroughTheOpener) {
+  store();
+  test::testApp();
+  renderSettings() = RenderSettings{};
+  appProfile() = CAppProfile{};
+  test::RecordingPresenter boxes{mrNo};
+  QTemporaryDir dir;
+  TMainForm form;
+  form.resize(800, 600);
+  form.doFirstActivate();
+  ASSERT_TRUE(form.createNewDocument(64, 48, 96, false, true, QStringLiteral("doc")));
+  TDrawWindow* w = form.drawWindows().back();
+  CLayerData* ink = w->Paper()->getLayer(0);
+  ink->setCaption("ink");
+  ink->Image()->setPixel(5, 7, 0xFF336699u);
+  ink->Image()->setPixel(63, 47, 0x80102030u);
+  w->setModified(true);
+
+  const QString saved = dir.filePath(QStringLiteral("saved.kxi"));
+  ASSERT_TRUE(w->savePaper(saved.toStdString(), true));
+  EXPECT_FALSE(w->Paper()->Modified());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, saved + QStringLiteral(" として保存しました"));
+  boxes.boxes.clear();
+  // A copy, so the opener makes a new window instead of returning the saving one.
+  const QString copy = dir.filePath(QStringLiteral("copy.kxi"));
+  ASSERT_TRUE(QFile::copy(saved, copy));
+  TDrawWindow* back = form.openFile(copy);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back, w);
+  const TPaper* p = back->Paper();
+  EXPECT_EQ(p->PaperSize().x, 64);
+  EXPECT_EQ(p->PaperSize().y, 48);
+  EXPECT_EQ(p->PaperDPI(), 96);
+  ASSERT_EQ(p->getLayerCount(), w->Paper()->getLayerCount());
+  const CLayerData* read = p->getLayer(0);
+  EXPECT_EQ(read->Caption(), "ink");
+  EXPECT_EQ(read->Image()->getColor(5, 7), 0xFF336699u);
+  EXPECT_EQ(read->Image()->getColor(63, 47), 0x80102030u);
+  EXPECT_EQ(read->Image()->getColor(6, 7), w->Paper()->getLayer(0)->Image()->getColor(6, 7));
+  EXPECT_EQ(back->filePath, copy.toStdString());
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // One byte is no document: the reader's code (9, the header cannot be read), no window.
+  const QString junk = dir.filePath(QStringLiteral("junk.kxi"));
+  QFile f(junk);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+  f.close();
+  const std::size_t windows = form.drawWindows().size();
+  EXPECT_EQ(form.openFile(junk), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(form.drawWindows().size(), windows);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, junk + QStringLiteral("\rのオープンに失敗しました  (err=9)"));
+  for (TDrawWindow* d : form.drawWindows())
+    if (d->Paper() != nullptr) d->Paper()->setModified(false);
 }
 
 }  // namespace
