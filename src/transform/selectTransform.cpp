@@ -113,7 +113,8 @@ bool TSelectTransform::setFirstParam(const sRect& ATransformRect, Byte ATransfor
                        static_cast<Single>(selRect.x1), static_cast<Single>(selRect.y1));
     first[mtAnchor] = anchor;
   }
-  if (mapping == mmAnisotropic) {
+  // The ripmap pyramids; the integration mapping needs them too, for a layer mask.
+  if (mapping != mmNearestNeighbor) {
     const Integer w0 = static_cast<Integer>(std::trunc(first[mtRight].x - first[mtLeft].x));
     const Integer h0 = static_cast<Integer>(std::trunc(first[mtBottom].y - first[mtTop].y));
     xCount = highestBitIndex(static_cast<Cardinal>(std::max(w0, 0))) + 1;

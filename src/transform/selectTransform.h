@@ -155,6 +155,8 @@ class TSelectTransform {
   void CalcTransformPos(Integer AImageIndex);
   void CalcAllTransformPos(Integer AImageIndex);
   void calcInversePos(Integer AImageIndex, bool inPaperUnits);
+  // The paper-layout corner grid of level AImageIndex (the area-average mapping's).
+  void calcPaperGrid(Integer AImageIndex);
   // The paper layout (clamped to the paper), polling FStopMergeFlag.
   void calcTransformInfoApply(Integer& AMaxXLevel, Integer& AMaxYLevel);
   // The rectangle layout over the whole transformed rectangle.
@@ -162,6 +164,59 @@ class TSelectTransform {
   // What the mappings read, taken under the lock; the blend weight from the snapped ratio when
   // snappedBlend, else from the current one.
   MappingInput mappingInput(bool snappedBlend) const;
+
+  // ---- Resampling into layer images, masks and the selection (the apply) ----
+  // The transformed rectangle of the view points at level 0 (floor / ceiling of the corners).
+  void calcTransformRect(sRect& ATransformRect) const;
+  // The source rectangle: floor of the first top-left, ceiling of the first bottom-right.
+  void calcFirstRect(sRect& ARect) const;
+  // The bounding rectangle at level L of the source rectangle ASrcRect (level L) mapped
+  // forward through the transform; left as it was when the projective map has no solution.
+  void calcTransformedBoundRect(const sRect& ASrcRect, sRect& AResult, Integer L) const;
+  // The layer image transformed into ADstImage (box ADstBox; pixel (0, 0) at the level-L paper
+  // position (AShiftX, AShiftY)); pixels without a source keep what the caller put there.
+  void CopyTransformImage(TMTC* ADstImage, CLayerData* ASrcLayer, const sBox* ADstBox,
+                          Integer AShiftX, Integer AShiftY, Integer AImageIndex);
+  // The layer mask likewise (the caller fills the destination with the mask's default).
+  void CopyTransformMask(TChannel* ADstImage, CLayerData* ASrcLayer, const sBox* ADstBox,
+                         Integer AShiftX, Integer AShiftY, Integer AImageIndex);
+  // The base selection for the apply (ADstBox nil: the whole channel).
+  void CopyTransformSelection(TChannel* ADstChannel, const sBox* ADstBox, Integer AShiftX,
+                              Integer AShiftY, Integer AImageIndex);
+  // The base selection at level AImageIndex, nearest, for the marching ants (paper coordinates
+  // of the level). Takes the paper-layout lock.
+  void CopyTransformSelection(TChannel* ADstChannel, const sBox* ADstBox, Integer AImageIndex);
+  // Rest and moved part of a layer (or its mask) under the base selection.
+  void CopyTransformImageWithSelection(TMTC* ADstImage, CLayerData* ASrcLayer, const sBox* ADstBox,
+                                       Integer AShiftX, Integer AShiftY, Integer AImageIndex);
+  void CopyTransformMaskWithSelection(TChannel* ADstImage, CLayerData* ASrcLayer,
+                                      const sBox* ADstBox, Integer AShiftX, Integer AShiftY,
+                                      Integer AImageIndex);
+  // The oldest event kind: the layer split into its moving part and the rest, and the
+  // selection mapped nearest through the inverse bilinear map.
+  bool setTransImage(CLayerData* ALayerData);
+  bool transformMask();
+
+  // ---- Ripmap pyramids ----
+  // Level (0, 0) is prepared by the caller, r its content region; every level (u, v) with
+  // u <= nx and v <= ny is rebuilt from its finer neighbour, image levels cleared first, mask
+  // levels filled with def first, selection levels as they are.
+  enum eRipmapKind : Byte { rkImage, rkMask, rkSelection };
+  bool hasRipmaps(eRipmapKind k) const;
+  // One past the largest levels the records use, limited to the pyramid.
+  void ripmapLevels(Integer& nx, Integer& ny) const;
+  void buildImageRipmaps(Integer nx, Integer ny, const sRect& r);
+  void buildMaskRipmaps(Integer nx, Integer ny, const sRect& r, Byte def);
+  void buildSelectionRipmaps(Integer nx, Integer ny, const sRect& r);
+  CBlockVMTC* imageRipmap(Integer u, Integer v) const {
+    return FRipmapArray[static_cast<std::size_t>(v * FXRipmapCount + u)].get();
+  }
+  CBlockVCH* maskRipmap(Integer u, Integer v) const {
+    return FRipmapMaskArray[static_cast<std::size_t>(v * FXRipmapCount + u)].get();
+  }
+  CBlockVCH* selectionRipmap(Integer u, Integer v) const {
+    return FRipmapSelectionArray[static_cast<std::size_t>(v * FXRipmapCount + u)].get();
+  }
 
   // ---- The older pixel transfer ----
   void setupBilinearColorProc();
@@ -178,7 +233,32 @@ class TSelectTransform {
   TMappingArray<TTransformInfo> FAllTransformInfoArray;
   TMappingArray<TPointF> FAllCalcPosArray;
   sRect FPrevCalcRect;
-  bool FPosCalculated = false, FAllPosCalculated = false;
+  // What each position array holds: kind and level (and the ripmap levels the records use).
+  // The two arrays of each layout are kept apart, so every loop reads an array computed for it.
+  enum eArrayKind : Byte { akNone, akCentres, akRecords, akGrid };
+  struct TArrayState {
+    eArrayKind kind = akNone;
+    Integer level = 0;
+    Integer maxU = 0, maxV = 0;
+    bool holds(eArrayKind k, Integer l) const { return kind == k && level == l; }
+  };
+  TArrayState FPaperInfoState, FPaperGridState, FRectInfoState, FRectGridState;
+  // The paper layout is shared by the view composite (merge thread) and the marching ants (user
+  // interface thread): each holds this lock while it computes or reads that layout.
+  std::mutex FPaperLayoutLock;
+  // The arrays a loop reads, computed unless they already hold that kind and level; false when
+  // they could not be (not convex, no memory, stopped).
+  bool ensurePaperCentres(Integer AImageIndex);
+  bool ensurePaperRecords();
+  bool ensurePaperGrid();
+  bool ensureRectRecords();
+  bool ensureRectGrid(Integer AImageIndex);
+  // The paper-layout records at level 0 (centres, ripmap levels and weights) and the
+  // rectangle-layout ones; both store the largest levels used in FMaxX/YRipmapLevel.
+  void calcTransformInfo(Integer& AMaxXLevel, Integer& AMaxYLevel);
+  void calcAllTransformInfo(Integer& AMaxXLevel, Integer& AMaxYLevel);
+  // False once the geometry changed: every array of that layout is computed afresh.
+  std::atomic<bool> FPosCalculated{false}, FAllPosCalculated{false};
   Integer FCalcPosIndex = 0;
   Integer FMaxXRipmapLevel = 0, FMaxYRipmapLevel = 0;
   std::vector<std::unique_ptr<CBlockVMTC>> FRipmapArray;
