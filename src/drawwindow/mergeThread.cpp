@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/exUtils.h"
+#include "transform/selectTransform.h"
+
 namespace vg {
 
 namespace {
@@ -134,10 +137,15 @@ void TUpdateMergedImageThread::Execute() {
       SetAllDoneMerge(false);
       const TThreadUpdateMode mode = FUpdateMode;
       bool done = true;
-      if (mode == umViewOnly || mode == umAll) viewPass(M, L);
-      // The transform preview comes with the free transform; until then it runs as the
-      // out-of-view pass.
-      if (mode != umViewOnly && !interrupted()) done = outOfViewPass(U, M, L);
+      TSelectTransform* transformer = FFreeTransformer;
+      if (mode == umTransform && transformer != nullptr) {
+        transformPass(*transformer, U);
+        done = false;  // the transform pass refreshes the navigator itself
+      } else {
+        // Without a free transformer the transform mode runs as the out-of-view pass.
+        if (mode == umViewOnly || mode == umAll) viewPass(M, L);
+        if (mode != umViewOnly && !interrupted()) done = outOfViewPass(U, M, L);
+      }
       if (done && !FPaper->StopMergeFlag())
         postGuarded([this] {
           if (FLink.passDone) FLink.passDone();
@@ -204,6 +212,66 @@ bool TUpdateMergedImageThread::outOfViewPass(const sRect& Upaper, const sBox& Mb
       if (FLink.levelReady) FLink.levelReady(-1, false);
     });
   return true;
+}
+
+void TUpdateMergedImageThread::transformPass(TSelectTransform& t, const sRect& Upaper) {
+  bool changed = false;
+  t.SnapViewPoints(changed);
+  if (changed) t.FPosCalculated = t.FAllPosCalculated = false;
+  const sSize paper = FPaper->paperSize();
+  sRect onPaper = Upaper;
+  const bool any = intersectRect(onPaper, {0, 0, paper.x, paper.y});
+  const Integer Lv = std::clamp<Integer>(FViewMipmapIndex, 0, kMergeLevels - 1);
+  auto buffers = [this](Integer level, TMTC*& clip, TMTC*& set) {
+    clip = FClippingMergeImageList[static_cast<std::size_t>(level)].get();
+    set = FLayersetMergeImageList[static_cast<std::size_t>(level)].get();
+  };
+  auto show = [this](Integer level) {
+    FUpdateView = false;
+    postGuarded([this, level] {
+      if (FLink.levelReady) FLink.levelReady(level, true);
+    });
+  };
+  TMTC *clip = nullptr, *set = nullptr;
+  // The preview at the view's level, nearest.
+  if (any) {
+    const sRect B = levelRect(onPaper, Lv);
+    buffers(Lv, clip, set);
+    t.setForceNearest(true);
+    FPaper->UpdateMergedImage(Lv, {B.x0, B.y0, B.x1 - B.x0, B.y1 - B.y0}, clip, set);
+    t.setForceNearest(false);
+    postGuarded([this, Lv] {
+      if (FLink.levelReady) FLink.levelReady(Lv, true);
+    });
+  }
+  if (FFreeTransformDrag || interrupted()) return;
+  // Full quality at level 0, then the reduced levels from it.
+  auto navigator = [this] {
+    postGuarded([this] {
+      if (FLink.passDone) FLink.passDone();
+    });
+  };
+  if (any) {
+    buffers(0, clip, set);
+    FPaper->UpdateMergedImage(
+        0, {onPaper.x0, onPaper.y0, onPaper.x1 - onPaper.x0, onPaper.y1 - onPaper.y0}, clip, set);
+  }
+  setDoneMerge(0, true);
+  if (interrupted() || FFreeTransformDrag) return navigator();
+  if (Lv == 0) show(0);
+  if (!any) {
+    if (FUpdateView) show(-1);
+    return navigator();
+  }
+  sRect R{onPaper.x0 >> 1, onPaper.y0 >> 1, (onPaper.x1 + 1) >> 1, (onPaper.y1 + 1) >> 1};
+  for (Integer i = 1; i < kMergeLevels; ++i) {
+    FPaper->ReduceMergedLevel(i, R);
+    if (interrupted() || FFreeTransformDrag) return navigator();
+    if (Lv == i) show(i);
+    setDoneMerge(i, true);
+    R = {R.x0 >> 1, R.y0 >> 1, (R.x1 + 1) >> 1, (R.y1 + 1) >> 1};
+  }
+  navigator();
 }
 
 }  // namespace vg

@@ -30,6 +30,7 @@
 namespace vg {
 
 class TPaper;
+class TSelectTransform;
 
 enum TThreadUpdateMode : Byte { umViewOnly, umOutOfView, umTransform, umAll };
 
@@ -45,6 +46,12 @@ class IMergeDocument {
                                  TMTC* ASetBuffer) = 0;
   virtual bool StopMergeFlag() const = 0;
   virtual void SetStopMergeFlag(bool AFlag) = 0;
+  // Level ALevel (1..4) of the merged images reduced from the level above over ARect (in
+  // ALevel's pixels) for display.
+  virtual void ReduceMergedLevel(Integer ALevel, const sRect& ARect) {
+    (void)ALevel;
+    (void)ARect;
+  }
 };
 
 // TPaper as the thread sees it.
@@ -100,6 +107,12 @@ class TUpdateMergedImageThread {
   void SetAllDoneMerge(bool AValue);
   bool getDoneMerge(Integer AIndex) const;
 
+  // The free transform being previewed (nil when none); set while the thread is idle. The
+  // transform tool raises the drag flag while a handle moves (preview quality only).
+  void SetFreeTransformer(TSelectTransform* ATransformer) { FFreeTransformer = ATransformer; }
+  void SetFreeTransformDrag(bool AValue) { FFreeTransformDrag = AValue; }
+  bool FreeTransformDrag() const { return FFreeTransformDrag; }
+
   TThreadEvent& updateEvent() { return *FUpdateEvent; }
   TThreadEvent& startEvent() { return FStartMergeEvent; }
 
@@ -108,6 +121,9 @@ class TUpdateMergedImageThread {
   bool interrupted() const;
   void viewPass(const sBox& M, Integer L);
   bool outOfViewPass(const sRect& U, const sBox& M, Integer L);
+  // The preview of a free transform: nearest at the view's level, then (no drag) level 0 with
+  // the transform's own mapping and the reduced levels from it.
+  void transformPass(TSelectTransform& t, const sRect& U);
   // Queues fn for the user-interface thread, guarded by the job number.
   void postGuarded(std::function<void()> fn);
 
@@ -123,6 +139,8 @@ class TUpdateMergedImageThread {
   std::atomic<Integer> FViewMipmapIndex{0};
   std::atomic<TThreadUpdateMode> FUpdateMode{umOutOfView};
   std::atomic<bool> FUpdateView{false};
+  std::atomic<TSelectTransform*> FFreeTransformer{nullptr};
+  std::atomic<bool> FFreeTransformDrag{false};
   std::array<std::atomic<bool>, kMergeLevels> FDoneMerge{};
 
   // The band buffers of each level: 10000 pixels wide, 128 rows halved per level.

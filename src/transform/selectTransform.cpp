@@ -266,6 +266,7 @@ void TSelectTransform::setTransMask(CMaskData* AMaskData) {
 
 void TSelectTransform::transformApply(bool undo) {
   (void)undo;
+  if (FIsTransformSelect) transformMask();
   if (FIsTransformImage && FLayerMngr != nullptr && FLayerMngr->chkIndex(FActiveLayerIndex)) {
     CLayerData* ld = FLayerMngr->getLayer(FActiveLayerIndex);
     ld->setViewPos(FTrnsImageViewPos);

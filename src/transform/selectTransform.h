@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -197,6 +198,82 @@ class TSelectTransform {
   bool setTransImage(CLayerData* ALayerData);
   bool transformMask();
 
+  // ---- The view composite (merge thread) ----
+  // The transformed layer drawn into a composite of level AImageIndex: APaperBox (pixels of
+  // that level) lands at ADstPos. Blt: the layer's blt kernel; Mix: its mix kernel; Copy: the
+  // plain copy (the base of a clipping group, the caller tests convexity). Nothing is drawn
+  // while the corners do not form a convex quadrilateral.
+  void BltTransformImage(TMTC* ADstImage, CLayerData* ASrcLayer, const TPoint* ADstPos,
+                         const sBox* APaperBox, Integer AImageIndex, Cardinal AOpacity);
+  void MixTransformImage(TMTC* ADstImage, CLayerData* ASrcLayer, const TPoint* ADstPos,
+                         const sBox* APaperBox, Integer AImageIndex, Cardinal AMixVersion,
+                         Cardinal AOpacity);
+  void CopyTransformImage(TMTC* ADstImage, CLayerData* ASrcLayer, const TPoint* ADstPos,
+                          const sBox* APaperBox, Integer AImageIndex, Cardinal AOpacity);
+  // A layer set (ASrcImage: its merged band) or a layer inside it under the transformed mask.
+  void BlendTransformMask(TMTC* ADstImage, const TMTC* ASrcImage, CLayerData* ASrcLayer,
+                          const TPoint* ADstPos, const sBox* APaperBox, Integer AImageIndex,
+                          Cardinal AOpacity);
+  // The renderers of the four targets.
+  void TransformLayer(TMTC* ADstImage, CLayerData* ASrcLayer, const TPoint* ADstPos,
+                      const sBox* APaperBox, Integer AImageIndex, Cardinal AOpacity,
+                      fptrPixelPut4core ABltFunction);
+  void TransformLayerMask(TMTC* ADstImage, CLayerData* ASrcLayer, const TPoint* ADstPos,
+                          const sBox* APaperBox, Integer AImageIndex, Cardinal AOpacity,
+                          fptrPixelPut4core ABltFunction);
+  void TransformLayerMask(TMTC* ADstImage, const TMTC* ASrcImage, CLayerData* ASrcLayer,
+                          const TPoint* ADstPos, const sBox* ASrcBox, Integer AImageIndex,
+                          Cardinal AOpacity, fptrPixelPut4core ABltFunction);
+  void TransformLayerWithSelection(TMTC* ADstImage, CLayerData* ASrcLayer, const TPoint* ADstPos,
+                                   const sBox* APaperBox, Integer AImageIndex, Cardinal AOpacity,
+                                   fptrPixelPut4core ABltFunction);
+  void TransformLayerMaskWithSelection(TMTC* ADstImage, CLayerData* ASrcLayer,
+                                       const TPoint* ADstPos, const sBox* APaperBox,
+                                       Integer AImageIndex, Cardinal AOpacity,
+                                       fptrPixelPut4core ABltFunction);
+  void TransformLayerMaskWithSelection(TMTC* ADstImage, const TMTC* ASrcImage,
+                                       CLayerData* ASrcLayer, const TPoint* ADstPos,
+                                       const sBox* ASrcBox, Integer AImageIndex, Cardinal AOpacity,
+                                       fptrPixelPut4core ABltFunction);
+  // The merge thread's transform pass forces the nearest mapping while a drag is under way.
+  void setForceNearest(bool v) { FForceNearest.store(v); }
+  eMappingMethod viewMappingType() const {
+    return FForceNearest.load() ? mmNearestNeighbor : FMappingType;
+  }
+
+  // Pieces of the renderers.
+  void renderTarget(TMTC* ADstImage, CLayerData* ASrcLayer, const TPoint* ADstPos,
+                    const sBox* APaperBox, Integer AImageIndex, Cardinal AOpacity,
+                    fptrPixelPut4core f);
+  void renderLayerRipmap(TMTC* ADstImage, CLayerData* ASrcLayer, TPoint pos, const sBox& box,
+                         const sRect& content, Cardinal w0, fptrPixelPut4core f);
+  // The pixels a mask renderer weights: from the layer (overload 1) or a given image
+  // (overload 2); paperX/Y: the paper position of the box's top-left at the level.
+  struct TMaskSource {
+    Integer paperX = 0, paperY = 0;
+    bool wholeMask = false;  // the region is the whole mask image (overload 2)
+    // (x, y in the source box, paper x, y of the level, level) -> the pixel
+    std::function<sBGRA(Integer, Integer, Integer, Integer, Integer)> pixel;
+  };
+  void renderMaskTarget(TMTC* ADstImage, const TMaskSource& src, CLayerData* ld, TPoint pos,
+                        const sBox& box, Integer L, Cardinal w0, fptrPixelPut4core f);
+  void renderMaskWithSelection(TMTC* ADstImage, const TMaskSource& src, CLayerData* ld,
+                               TPoint pos, const sBox& box, Integer L, Cardinal w0,
+                               fptrPixelPut4core f);
+  // The first generation of the image-with-selection apply (processing version 0).
+  void copyWithSelectionFirstGeneration(TMTC* ADstImage, CLayerData* ASrcLayer,
+                                        const sBox* ADstBox, Integer AShiftX, Integer AShiftY,
+                                        Integer L);
+  // The pyramids of a with-selection transform from the source rectangle: the colour cut to
+  // the selection (image), the layer mask cut to it and the selection itself (mask).
+  void buildSelectionPyramids(const CLayerData* ld, bool image, bool mask);
+  // FRipmapMaskArray from the layer's mask over region (mask coordinates); false without one.
+  bool buildMaskRipmapsOf(const CLayerData* ld, const sRect& region);
+  // FBaseImage (grown when smaller) := the content rectangle of the image at (0, 0).
+  bool fillBaseImage(const CBlockVMTC* image, const sRect& content);
+  // The average under a footprint in 1/64 pixel: one pixel, a column, a row or a box.
+  static void averageFootprint(sBGRA& c, const TMTC& image, Integer skip, const TRect& b);
+
   // ---- Ripmap pyramids ----
   // Level (0, 0) is prepared by the caller, r its content region; every level (u, v) with
   // u <= nx and v <= ny is rebuilt from its finer neighbour, image levels cleared first, mask
@@ -317,6 +394,7 @@ class TSelectTransform {
   Word FPerspectiveRatio = 100;
   Word FSnapPerspectiveRatio = 0;
   std::atomic<bool> FStopMergeFlag{false};
+  std::atomic<bool> FForceNearest{false};
 
   TStdTransformPoints FTransPoints{};
   TStdTransformPoints FFirstPoints{};

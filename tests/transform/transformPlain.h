@@ -249,3 +249,86 @@ inline void copyTransformMask(TSelectTransform& t, TChannel* dst, CLayerData* la
 }
 
 }  // namespace vg::plain
+
+namespace vg::plain {
+
+// The plain form of the plain-layer renderer (TransformLayer) with the copy kernel, box already
+// inside the destination, the paper and the content's transformed bounds: the nearest mapping
+// at level L, the ripmap one at level 0 (pyramids as the renderer left them).
+inline void transformLayerCopy(TSelectTransform& t, TMTC* dst, CLayerData* layer, TPoint pos,
+                               const sBox& box, Integer L, bool ripmap) {
+  sRect content;
+  if (!layer->findRect(&content)) return;
+  const TPoint vp = layer->ViewPos();
+  const Cardinal w0 = mul255(layer->Opacity(), 255);
+  (void)w0;
+  const CBlockVCH* mask = layer->HasLayerMask() ? layer->LayerMask() : nullptr;
+  const bool enabled = mask != nullptr && layer->EnabledLayerMask();
+  const TPoint mvp = layer->MaskViewPos();
+  auto maskAt = [&](Integer px, Integer py) -> Cardinal {
+    const Integer mx = px + mvp.x, my = py + mvp.y;
+    if (mx < 0 || my < 0 || mx >= mask->Width() || my >= mask->Height())
+      return layer->DefaultMaskValue();
+    return mask->getColor(mx, my);
+  };
+  const CPat8* tone = layer->EffectTone() ? layer->Tone() : nullptr;
+  const TStdTransformPoints F = t.FirstMarkerPoints();
+  const TPoint f64{static_cast<Integer>(std::floor(F[mtTopLeft].x)) * 64,
+                   static_cast<Integer>(std::floor(F[mtTopLeft].y)) * 64};
+  for (Integer j = 0; j < box.h; ++j)
+    for (Integer i = 0; i < box.w; ++i) {
+      const Integer x = box.x + i, y = box.y + j;
+      const TTransformInfo& rec = t.FTransformInfoArray.data[std::size_t(y) * t.FPaperSize.x + x];
+      sBGRA c;
+      TPoint s{rec.tiTransformCenter.x >> 6, rec.tiTransformCenter.y >> 6};
+      if (!ripmap) {
+        const TPoint ip{s.x + vp.x, s.y + vp.y};
+        if (ip.x < content.x0 || ip.x >= content.x1 || ip.y < content.y0 || ip.y >= content.y1)
+          continue;
+        c = sBGRA::fromWord(layer->Image()->getColor(ip.x, ip.y));
+      } else {
+        if (rec.tiTransformCenter.x == kNoSource || rec.tiTransformCenter.y == kNoSource) continue;
+        const Integer cx = rec.tiTransformCenter.x + vp.x * 64,
+                      cy = rec.tiTransformCenter.y + vp.y * 64;
+        if (cx < content.x0 * 64 || cx >= content.x1 * 64 || cy < content.y0 * 64 ||
+            cy >= content.y1 * 64)
+          continue;
+        const Pick p = pick(rec, t.FXRipmapCount, t.FYRipmapCount);
+        auto smp = [&](Integer a, Integer b) {
+          sBGRA o{0, 0, 0, 0};
+          if (t.TransformProcVersion() > 2)
+            bilinearColorAlphaWeightedRef(o, *t.imageRipmap(a, b),
+                                          at(rec.tiTransformCenter, f64, a, b));
+          else
+            bilinearColorPlainRef(o, *t.imageRipmap(a, b), at(rec.tiTransformCenter, f64, a, b));
+          return o;
+        };
+        c = smp(p.u, p.v);
+        const Cardinal tU = rec.tiURipmapInterpolate, tV = rec.tiVRipmapInterpolate;
+        if (p.bu && p.bv) {
+          sBGRA r0, r1;
+          mixColorWeighted(r0, smp(p.u, p.v), smp(p.u + 1, p.v), 255 - tU, tU);
+          mixColorWeighted(r1, smp(p.u, p.v + 1), smp(p.u + 1, p.v + 1), 255 - tU, tU);
+          mixColorWeighted(c, r0, r1, 255 - tV, tV);
+        } else if (p.bu) {
+          mixColorWeighted(c, smp(p.u, p.v), smp(p.u + 1, p.v), 255 - tU, tU);
+        } else if (p.bv) {
+          mixColorWeighted(c, smp(p.u, p.v), smp(p.u, p.v + 1), 255 - tV, tV);
+        }
+      }
+      Cardinal a = c.a;
+      if (tone != nullptr) a = mul255(a, tone->getValue(x, y, L));
+      if (enabled) {
+        if (layer->LinkMask()) {
+          if (!ripmap) a = mul255(a, maskAt(s.x, s.y));
+        } else {
+          a = mul255(a, maskAt(x << L, y << L));
+        }
+      }
+      if (a == 0) continue;
+      c.a = static_cast<Byte>(a);
+      *dst->seekPixel(pos.x + i, pos.y + j) = c;
+    }
+}
+
+}  // namespace vg::plain
