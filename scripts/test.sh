@@ -2,8 +2,8 @@
 # Installs what is missing, builds everything and runs the whole test suite.
 #   scripts/test.sh            plain release build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UBSan build in build-asan/
-#   scripts/test.sh --tsan      the merge-thread stress test alone under ThreadSanitizer in
-#                               build-tsan/
+#   scripts/test.sh --tsan      the merge-thread stress test and the transform's two-thread
+#                               test alone under ThreadSanitizer in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,8 +17,9 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan
   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVG_TSAN=ON -DVG_BENCH=OFF)
-  targets=(--target drawwindow_mergeStress_test drawwindow_mergeThread_test)
-  filter=(-R "MergeStress|MergeThread")
+  targets=(--target drawwindow_mergeStress_test drawwindow_mergeThread_test
+           transform_transformView_test)
+  filter=(-R "MergeStress|MergeThread|BothThreadsAtOnce")
 fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

@@ -332,3 +332,60 @@ inline void transformLayerCopy(TSelectTransform& t, TMTC* dst, CLayerData* layer
 }
 
 }  // namespace vg::plain
+
+namespace vg::plain {
+
+// The plain form of the layer-mask renderer (overload 1) with the copy kernel over the whole
+// paper box at level L (nearest) or 0 (ripmap; the mask pyramid as the renderer left it).
+inline void transformLayerMaskCopy(TSelectTransform& t, TMTC* dst, CLayerData* layer, Integer L,
+                                   bool ripmap) {
+  const CBlockVCH* mask = layer->LayerMask();
+  const Byte def = layer->DefaultMaskValue();
+  const TPoint mvp = layer->MaskViewPos(), vp = layer->ViewPos();
+  sRect region;
+  const bool has = mask->findRect(&region, def);
+  const TStdTransformPoints F = t.FirstMarkerPoints();
+  const TPoint f64{static_cast<Integer>(std::floor(F[mtTopLeft].x)) * 64,
+                   static_cast<Integer>(std::floor(F[mtTopLeft].y)) * 64};
+  auto mix = [](Byte p, Byte q, Cardinal w) {
+    return static_cast<Byte>(((p * (255 - w) + q * w) * 32897u) >> 23);
+  };
+  for (Integer y = 0; y < dst->Height(); ++y)
+    for (Integer x = 0; x < dst->Width(); ++x) {
+      sBGRA c = sBGRA::fromWord(layer->Image()->getColor((x << L) + vp.x, (y << L) + vp.y));
+      const TTransformInfo& rec = t.FTransformInfoArray.data[std::size_t(y) * t.FPaperSize.x + x];
+      Byte m = def;
+      const TPoint ctr = rec.tiTransformCenter;
+      if (has && ctr.x != kNoSource && ctr.y != kNoSource) {
+        if (!ripmap) {
+          const Integer mx = (ctr.x >> 6) + mvp.x, my = (ctr.y >> 6) + mvp.y;
+          if (mx >= region.x0 && mx < region.x1 && my >= region.y0 && my < region.y1)
+            m = static_cast<Byte>(mask->getColor(mx, my));
+        } else {
+          const Integer cx = ctr.x + mvp.x * 64, cy = ctr.y + mvp.y * 64;
+          if (cx >= region.x0 * 64 && cx < region.x1 * 64 && cy >= region.y0 * 64 &&
+              cy < region.y1 * 64) {
+            const Pick p = pick(rec, t.FXRipmapCount, t.FYRipmapCount);
+            auto s = [&](Integer a, Integer b) {
+              Byte v = def;
+              getBilinearChannelValueRef(v, *t.maskRipmap(a, b), at(ctr, f64, a, b));
+              return v;
+            };
+            const Cardinal tU = rec.tiURipmapInterpolate, tV = rec.tiVRipmapInterpolate;
+            m = s(p.u, p.v);
+            if (p.bu && p.bv)
+              m = mix(mix(s(p.u, p.v), s(p.u + 1, p.v), tU),
+                      mix(s(p.u, p.v + 1), s(p.u + 1, p.v + 1), tU), tV);
+            else if (p.bu)
+              m = mix(s(p.u, p.v), s(p.u + 1, p.v), tU);
+            else if (p.bv)
+              m = mix(s(p.u, p.v), s(p.u, p.v + 1), tV);
+          }
+        }
+      }
+      c.a = static_cast<Byte>(mul255(c.a, m));
+      *dst->seekPixel(x, y) = c;
+    }
+}
+
+}  // namespace vg::plain

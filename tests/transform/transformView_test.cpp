@@ -216,6 +216,33 @@ TEST(ViewComposite, MaskRendererDefaultsAndEveryPixel) {
   }
 }
 
+TEST(ViewComposite, RandomFramesMatchThePlainMaskRenderer) {
+  std::mt19937 rng(31);
+  for (Integer n = 0; n < 12; ++n) {
+    SCOPED_TRACE(n);
+    const bool ripmap = n % 2;
+    const Integer level = ripmap ? 0 : n % 3;
+    const TPoint vp{Integer(rng() % 5) - 2, Integer(rng() % 5) - 2};
+    auto layer = plain::randomLayer(64, 64, {0, 0, 64, 64}, vp, rng);
+    plain::addRandomMask(*layer, {10, 12, 50, 44}, n % 3 ? 255 : 0, true, rng);
+    sRect region;
+    ASSERT_TRUE(layer->LayerMask()->findRect(&region, layer->DefaultMaskValue()));
+    const TPoint mvp = layer->MaskViewPos();
+    const sRect src{region.x0 - mvp.x, region.y0 - mvp.y, region.x1 - mvp.x, region.y1 - mvp.y};
+    TPointF q[4];
+    plain::randomFrame(rng, src, n % 4 >= 2, q);
+    View v(src, ttLayerMask, ripmap ? mmAnisotropic : mmNearestNeighbor, q);
+    Image got = backdrop(level), want = backdrop(level);
+    const sBox box{0, 0, 64 >> level, 64 >> level};
+    const TPoint pos{0, 0};
+    v.t->CopyTransformImage(got.get(), layer.get(), &pos, &box, level, 255);
+    plain::transformLayerMaskCopy(*v.t, want.get(), layer.get(), level, ripmap);
+    for (Integer y = 0; y < got->Height(); ++y)
+      for (Integer x = 0; x < got->Width(); ++x)
+        ASSERT_EQ(got->getColor(x, y), want->getColor(x, y)) << x << "," << y;
+  }
+}
+
 // ---- With the selection ----
 
 struct SelectionView : ::testing::Test {
