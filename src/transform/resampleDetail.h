@@ -12,8 +12,8 @@
 
 namespace vg::resample {
 
-// (Floor(min X / s), Floor(min Y / s), Ceil(max X / s), Ceil(max Y / s)) of the four corners.
-inline sRect cornerRect(const TStdTransformPoints& p, Integer level) {
+// The smallest and largest corner coordinates, limited to the paper when one is given.
+inline sRect cornerBounds(const TStdTransformPoints& p, Integer level, const sSize* paper) {
   const Single s = static_cast<Single>(1 << level);
   Single x0 = p[0].x, y0 = p[0].y, x1 = x0, y1 = y0;
   for (Integer k = 1; k < 4; ++k) {
@@ -21,27 +21,23 @@ inline sRect cornerRect(const TStdTransformPoints& p, Integer level) {
     y0 = std::fmin(y0, p[k].y);
     x1 = std::fmax(x1, p[k].x);
     y1 = std::fmax(y1, p[k].y);
+  }
+  if (paper != nullptr) {
+    x0 = std::fmax(x0, 0.0f);
+    y0 = std::fmax(y0, 0.0f);
+    x1 = std::fmin(x1, static_cast<Single>(paper->x));
+    y1 = std::fmin(y1, static_cast<Single>(paper->y));
   }
   return {floorPos(x0 / s), floorPos(y0 / s), positionToInt(std::ceil(x1 / s)),
           positionToInt(std::ceil(y1 / s))};
 }
-
+// (Floor(min X / s), Floor(min Y / s), Ceil(max X / s), Ceil(max Y / s)) of the four corners.
+inline sRect cornerRect(const TStdTransformPoints& p, Integer level) {
+  return cornerBounds(p, level, nullptr);
+}
 // The same with the corners first limited to the paper (0 .. paper size).
 inline sRect cornerRectOnPaper(const TStdTransformPoints& p, sSize paper, Integer level) {
-  const Single s = static_cast<Single>(1 << level);
-  Single x0 = p[0].x, y0 = p[0].y, x1 = x0, y1 = y0;
-  for (Integer k = 1; k < 4; ++k) {
-    x0 = std::fmin(x0, p[k].x);
-    y0 = std::fmin(y0, p[k].y);
-    x1 = std::fmax(x1, p[k].x);
-    y1 = std::fmax(y1, p[k].y);
-  }
-  x0 = std::fmax(x0, 0.0f);
-  y0 = std::fmax(y0, 0.0f);
-  x1 = std::fmin(x1, static_cast<Single>(paper.x));
-  y1 = std::fmin(y1, static_cast<Single>(paper.y));
-  return {floorPos(x0 / s), floorPos(y0 / s), positionToInt(std::ceil(x1 / s)),
-          positionToInt(std::ceil(y1 / s))};
+  return cornerBounds(p, level, &paper);
 }
 
 // The source rectangle of the first points: floor of the top-left, ceiling of the bottom-right.
@@ -98,6 +94,15 @@ inline bool gridCorners(const TPointF* grid, const sRect& r, std::ptrdiff_t stri
   bl = p[stride];
   br = p[stride + 1];
   return true;
+}
+
+// The footprint of pixel (x, y) of a corner grid (laid out from its rectangle's top-left) against
+// src, as footprint(); false also when the pixel's corners are not in the grid.
+inline bool gridFootprint(const TMappingArray<TPointF>& G, Integer x, Integer y, const sFRect& src,
+                          sFRect& F, Single& A0, Single& A1) {
+  TPointF tl, tr, bl, br;
+  return gridCorners(G.data.get(), G.rect, G.rect.x1 - G.rect.x0 + 1, x, y, tl, tr, bl, br) &&
+         footprint(tl, tr, bl, br, src, F, A0, A1);
 }
 
 // The rectangle-layout record of paper pixel (x, y); nil outside the array.

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "core/types.h"
+#include "transform/blockReader.h"
 #include "transform/inverseMapping.h"
+#include "transform/ripmapSample.h"
 #include "transform/transformTypes.h"
 
 namespace vg {
@@ -257,6 +259,11 @@ class TSelectTransform {
   };
   void renderMaskTarget(TMTC* ADstImage, const TMaskSource& src, CLayerData* ld, TPoint pos,
                         const sBox& box, Integer L, Cardinal w0, fptrPixelPut4core f);
+  // The pixels of a layer's own image (overload 1) or of a given image (overload 2).
+  static TMaskSource layerPixels(const CLayerData* ld, const sBox& box, TImageReader& reader);
+  static TMaskSource imagePixels(const TMTC* image, TPoint pos);
+  // The moved layer mask (mask) or selection from their pyramids, bilinear.
+  Byte movedMask(const TRipmapChoice& ch, TPoint centre, TPoint first64, bool mask) const;
   void renderMaskWithSelection(TMTC* ADstImage, const TMaskSource& src, CLayerData* ld,
                                TPoint pos, const sBox& box, Integer L, Cardinal w0,
                                fptrPixelPut4core f);

@@ -152,17 +152,12 @@ void TSelectTransform::CopyTransformImage(TMTC* ADstImage, CLayerData* ASrcLayer
     image->CopyToEx(FBaseImage.get(), &at, &fb);
     if (!ensureRectGrid(0)) return;
     const TMappingArray<TPointF>& G = FAllCalcPosArray;
-    const std::ptrdiff_t stride = G.rect.x1 - G.rect.x0 + 1;
     for (Integer dy = box.y; dy < box.y + box.h; ++dy) {
       psBGRA out = ADstImage->seekPixel(box.x, dy);
       for (Integer dx = box.x; dx < box.x + box.w; ++dx, ++out) {
-        TPointF tl, tr, bl, br;
         sFRect F;
         Single A0 = 0, A1 = 0;
-        if (!gridCorners(G.data.get(), G.rect, stride, dx + AShiftX, dy + AShiftY, tl, tr, bl,
-                         br) ||
-            !footprint(tl, tr, bl, br, src, F, A0, A1))
-          continue;
+        if (!gridFootprint(G, dx + AShiftX, dy + AShiftY, src, F, A0, A1)) continue;
         const TRect b = footprint64(F, src.x0, src.y0);
         sBGRA c{0, 0, 0, 0};
         averageTMTCBox64(&c, FBaseImage.get(), &b);
@@ -298,17 +293,12 @@ void TSelectTransform::CopyTransformSelection(TChannel* ADstChannel, const sBox*
       const sFRect src{static_cast<Single>(paperSrc.x0), static_cast<Single>(paperSrc.y0),
                        static_cast<Single>(paperSrc.x1), static_cast<Single>(paperSrc.y1)};
       const TMappingArray<TPointF>& G = FAllCalcPosArray;
-      const std::ptrdiff_t stride = G.rect.x1 - G.rect.x0 + 1;
       for (Integer dy = box.y; dy < box.y + box.h; ++dy) {
         PByte out = ADstChannel->at(box.x, dy);
         for (Integer dx = box.x; dx < box.x + box.w; ++dx, ++out) {
-          TPointF tl, tr, bl, br;
           sFRect F;
           Single A0 = 0, A1 = 0;
-          if (!gridCorners(G.data.get(), G.rect, stride, dx + AShiftX, dy + AShiftY, tl, tr, bl,
-                           br) ||
-              !footprint(tl, tr, bl, br, src, F, A0, A1))
-            continue;
+          if (!gridFootprint(G, dx + AShiftX, dy + AShiftY, src, F, A0, A1)) continue;
           const TRect b = footprint64(F, src.x0, src.y0);
           Byte v = 0;
           averageChannelBox64(&v, FBaseSelection.get(), &b);

@@ -110,17 +110,13 @@ void TSelectTransform::CopyTransformImageWithSelection(TMTC* ADstImage, CLayerDa
     const sFRect src{FFirstPoints[mtTopLeft].x / s, FFirstPoints[mtTopLeft].y / s,
                      FFirstPoints[mtBottomRight].x / s, FFirstPoints[mtBottomRight].y / s};
     const TMappingArray<TPointF>& G = FAllCalcPosArray;
-    const std::ptrdiff_t gs = G.rect.x1 - G.rect.x0 + 1;
     if (!intersectRect(R, sizeToRect(ADstImage->size()))) return;
     for (Integer y = R.y0; y < R.y1; ++y) {
       psBGRA out = ADstImage->seekPixel(R.x0, y);
       for (Integer x = R.x0; x < R.x1; ++x, ++out) {
-        TPointF tl, tr, bl, br;
         sFRect F;
         Single A0 = 0, A1 = 0;
-        if (!gridCorners(G.data.get(), G.rect, gs, x + AShiftX, y + AShiftY, tl, tr, bl, br) ||
-            !footprint(tl, tr, bl, br, src, F, A0, A1))
-          continue;
+        if (!gridFootprint(G, x + AShiftX, y + AShiftY, src, F, A0, A1)) continue;
         const TRect b = footprint64(F, static_cast<Single>(AShiftX), static_cast<Single>(AShiftY));
         if (!footprintInside(b, FBaseImage->size())) continue;
         sBGRA c{0, 0, 0, 0};
@@ -204,7 +200,6 @@ void TSelectTransform::copyWithSelectionFirstGeneration(TMTC* ADstImage, CLayerD
   if (!ensureRectGrid(L)) return;
   if (FMappingType != mmIntegration || L != 0) return;
   const TMappingArray<TPointF>& G = FAllCalcPosArray;
-  const std::ptrdiff_t gs = G.rect.x1 - G.rect.x0 + 1;
   // The pass starts at the destination's first pixel; only the box's size counts.
   for (Integer y = 0; y < box.h; ++y) {
     psBGRA out = ADstImage->seekPixel(0, y);
@@ -217,12 +212,10 @@ void TSelectTransform::copyWithSelectionFirstGeneration(TMTC* ADstImage, CLayerD
         px = *FBaseImage->seekPixel(bx, by);
         px.a = restAlpha(px.a, *FSplitSelection->at(bx, by));
       }
-      TPointF tl, tr, bl, br;
       sFRect F;
       Single A0 = 0, A1 = 0;
       if (any && isPointInRect(R, {x, y}) &&
-          gridCorners(G.data.get(), G.rect, gs, x + AShiftX, y + AShiftY, tl, tr, bl, br) &&
-          footprint(tl, tr, bl, br, src, F, A0, A1)) {
+          gridFootprint(G, x + AShiftX, y + AShiftY, src, F, A0, A1)) {
         const TRect b = footprint64(F, src.x0, src.y0);
         if (footprintInside(b, FBaseImage->size())) {
           sBGRA c{0, 0, 0, 0};

@@ -188,20 +188,14 @@ void TSelectTransform::TransformLayer(TMTC* ADstImage, CLayerData* ASrcLayer, co
             p->a = static_cast<Byte>(mul255(p->a, mask.atPaper(x - vp.x, y - vp.y)));
         }
       }
-      const TPointF* grid = FCalcPosArray.data.get();
-      const sRect gr{0, 0, FPaperSize.x, FPaperSize.y};
-      const std::ptrdiff_t gs = FPaperSize.x + 1;
       const Integer skip = FBaseImage->getSkipLineSize();
       psBGRA row = ADstImage->seekPixel(pos.x, pos.y);
       for (Integer y = box.y; y < box.y + box.h; ++y, row += stride) {
         psBGRA d = row;
         for (Integer x = box.x; x < box.x + box.w; ++x, ++d) {
-          TPointF tl, tr, bl, br;
           sFRect F;
           Single A0 = 0, A1 = 0;
-          if (!gridCorners(grid, gr, gs, x, y, tl, tr, bl, br) ||
-              !footprint(tl, tr, bl, br, R, F, A0, A1))
-            continue;
+          if (!gridFootprint(FCalcPosArray, x, y, R, F, A0, A1)) continue;
           const TRect b = footprint64(F, R.x0, R.y0);
           sBGRA c{0, 0, 0, 0};
           averageFootprint(c, *FBaseImage, skip, b);

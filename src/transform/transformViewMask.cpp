@@ -116,13 +116,7 @@ void TSelectTransform::TransformLayerMask(TMTC* ADstImage, CLayerData* ASrcLayer
   if (w0 == 0 || ASrcLayer->LayerMask() == nullptr || ASrcLayer->Image() == nullptr) return;
   std::lock_guard<std::mutex> lock(FPaperLayoutLock);
   TImageReader pixels(ASrcLayer->Image());
-  const TPoint vp = ASrcLayer->ViewPos();
-  TMaskSource src;
-  src.paperX = box.x;
-  src.paperY = box.y;
-  src.pixel = [&](Integer, Integer, Integer x, Integer y, Integer L) {
-    return sBGRA::fromWord(pixels.get((x << L) + vp.x, (y << L) + vp.y));
-  };
+  const TMaskSource src = layerPixels(ASrcLayer, box, pixels);
   renderMaskTarget(ADstImage, src, ASrcLayer, pos, box, AImageIndex, w0, ABltFunction);
   FStopMergeFlag = false;
 }
@@ -137,13 +131,7 @@ void TSelectTransform::TransformLayerMask(TMTC* ADstImage, const TMTC* ASrcImage
   const Cardinal w0 = opacityWeight(ASrcLayer, AOpacity);
   if (w0 == 0 || ASrcLayer->LayerMask() == nullptr) return;
   std::lock_guard<std::mutex> lock(FPaperLayoutLock);
-  TMaskSource src;
-  src.paperX = pos.x;
-  src.paperY = pos.y;
-  src.wholeMask = true;
-  src.pixel = [&](Integer sx, Integer sy, Integer, Integer, Integer) {
-    return *ASrcImage->seekPixel(sx, sy);
-  };
+  const TMaskSource src = imagePixels(ASrcImage, pos);
   renderMaskTarget(ADstImage, src, ASrcLayer, pos, box, AImageIndex, w0, ABltFunction);
   FStopMergeFlag = false;
 }

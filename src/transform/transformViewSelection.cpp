@@ -112,6 +112,37 @@ void TSelectTransform::buildSelectionPyramids(const CLayerData* ld, bool image, 
   }
 }
 
+Byte TSelectTransform::movedMask(const TRipmapChoice& ch, TPoint centre, TPoint first64,
+                                 bool mask) const {
+  return sampleRipmapByte(
+      ch, centre, first64, 0, [this, mask](Byte& o, Integer a, Integer b, TPoint p) {
+        getBilinearChannelValue(o, mask ? *maskRipmap(a, b) : *selectionRipmap(a, b), p);
+      });
+}
+
+TSelectTransform::TMaskSource TSelectTransform::layerPixels(const CLayerData* ld, const sBox& box,
+                                                            TImageReader& reader) {
+  TMaskSource src;
+  src.paperX = box.x;
+  src.paperY = box.y;
+  const TPoint vp = ld->ViewPos();
+  src.pixel = [&reader, vp](Integer, Integer, Integer x, Integer y, Integer L) {
+    return sBGRA::fromWord(reader.get((x << L) + vp.x, (y << L) + vp.y));
+  };
+  return src;
+}
+
+TSelectTransform::TMaskSource TSelectTransform::imagePixels(const TMTC* image, TPoint pos) {
+  TMaskSource src;
+  src.paperX = pos.x;
+  src.paperY = pos.y;
+  src.wholeMask = true;
+  src.pixel = [image](Integer sx, Integer sy, Integer, Integer, Integer) {
+    return *image->seekPixel(sx, sy);
+  };
+  return src;
+}
+
 // ---------------------------------------------------------------------------------------
 // A layer with the selection
 
@@ -200,9 +231,6 @@ void TSelectTransform::TransformLayerWithSelection(TMTC* ADstImage, CLayerData* 
         FBaseMask->Image()->copyTo(FSplitSelection.get(), &at, &sb, false);
       }
     }
-    const TPointF* grid = FCalcPosArray.data.get();
-    const sRect gr{0, 0, FPaperSize.x, FPaperSize.y};
-    const std::ptrdiff_t gs = FPaperSize.x + 1;
     const sRect Ri{content.x0 - vp.x, content.y0 - vp.y, content.x1 - vp.x, content.y1 - vp.y};
     psBGRA row = ADstImage->seekPixel(pos.x, pos.y);
     for (Integer y = box.y; y < box.y + box.h; ++y, row += stride) {
@@ -220,11 +248,9 @@ void TSelectTransform::TransformLayerWithSelection(TMTC* ADstImage, CLayerData* 
           if (B.a > 0) finish(d, B, f, x, y);
           continue;
         }
-        TPointF tl, tr, bl, br;
         sFRect F;
         Single A0 = 0, A1 = 0;
-        if (hasContent && gridCorners(grid, gr, gs, x, y, tl, tr, bl, br) &&
-            footprint(tl, tr, bl, br, R, F, A0, A1)) {
+        if (hasContent && gridFootprint(FCalcPosArray, x, y, R, F, A0, A1)) {
           const TRect b = footprint64(F, R.x0, R.y0);
           sBGRA M{0, 0, 0, 0};
           averageBoxWithMask64(&M, FBaseImage.get(), FSplitSelection.get(), &b);
@@ -277,15 +303,7 @@ void TSelectTransform::TransformLayerWithSelection(TMTC* ADstImage, CLayerData* 
               });
           mixPixelStd(&B, M.word(), M.a);
           if (movesMask && hasRipmaps(rkMask) && hasRipmaps(rkSelection)) {
-            const Byte mm =
-                sampleRipmapByte(ch, c, f64, 0, [this](Byte& o, Integer a, Integer b, TPoint p) {
-                  getBilinearChannelValue(o, *maskRipmap(a, b), p);
-                });
-            const Byte ms =
-                sampleRipmapByte(ch, c, f64, 0, [this](Byte& o, Integer a, Integer b, TPoint p) {
-                  getBilinearChannelValue(o, *selectionRipmap(a, b), p);
-                });
-            f = mixMoved(f, mm, ms);
+            f = mixMoved(f, movedMask(ch, c, f64, true), movedMask(ch, c, f64, false));
           }
         }
         finish(d, B, f, x, y);
@@ -351,15 +369,7 @@ void TSelectTransform::renderMaskWithSelection(TMTC* ADstImage, const TMaskSourc
             fac = mixMoved(fac, mask.atPaper(q.x, q.y), sel.at(q.x, q.y));
           } else if (pyramids) {
             const TRipmapChoice ch = chooseRipmap(*t, FXRipmapCount, FYRipmapCount);
-            const Byte mm =
-                sampleRipmapByte(ch, ctr, f64, 0, [this](Byte& o, Integer a, Integer b, TPoint q) {
-                  getBilinearChannelValue(o, *maskRipmap(a, b), q);
-                });
-            const Byte ms =
-                sampleRipmapByte(ch, ctr, f64, 0, [this](Byte& o, Integer a, Integer b, TPoint q) {
-                  getBilinearChannelValue(o, *selectionRipmap(a, b), q);
-                });
-            fac = mixMoved(fac, mm, ms);
+            fac = mixMoved(fac, movedMask(ch, ctr, f64, true), movedMask(ch, ctr, f64, false));
           }
         }
       }
@@ -380,13 +390,7 @@ void TSelectTransform::TransformLayerMaskWithSelection(TMTC* ADstImage, CLayerDa
   if (w0 == 0 || ASrcLayer->Image() == nullptr) return;
   std::lock_guard<std::mutex> lock(FPaperLayoutLock);
   TImageReader pixels(ASrcLayer->Image());
-  const TPoint vp = ASrcLayer->ViewPos();
-  TMaskSource src;
-  src.paperX = box.x;
-  src.paperY = box.y;
-  src.pixel = [&](Integer, Integer, Integer x, Integer y, Integer L) {
-    return sBGRA::fromWord(pixels.get((x << L) + vp.x, (y << L) + vp.y));
-  };
+  const TMaskSource src = layerPixels(ASrcLayer, box, pixels);
   renderMaskWithSelection(ADstImage, src, ASrcLayer, pos, box, AImageIndex, w0, ABltFunction);
   FStopMergeFlag = false;
 }
@@ -402,13 +406,7 @@ void TSelectTransform::TransformLayerMaskWithSelection(TMTC* ADstImage, const TM
   const Cardinal w0 = opacityWeight(ASrcLayer, AOpacity);
   if (w0 == 0) return;
   std::lock_guard<std::mutex> lock(FPaperLayoutLock);
-  TMaskSource src;
-  src.paperX = pos.x;
-  src.paperY = pos.y;
-  src.wholeMask = true;
-  src.pixel = [&](Integer sx, Integer sy, Integer, Integer, Integer) {
-    return *ASrcImage->seekPixel(sx, sy);
-  };
+  const TMaskSource src = imagePixels(ASrcImage, pos);
   renderMaskWithSelection(ADstImage, src, ASrcLayer, pos, box, AImageIndex, w0, ABltFunction);
   FStopMergeFlag = false;
 }
