@@ -71,6 +71,8 @@ class IMainDialogs {
   virtual bool openFileDialog(QString& name, QString& folder);
   // The open dialog for event files, with its "open paused" box.
   virtual bool openEventDialog(QString& name, bool& paused, QString& folder);
+  // The replay export's settings dialog (it edits the profile's export settings).
+  virtual void eventExportDialog() {}
 };
 
 // The program's side of the drawing window's files: Qt file dialogs, the shell's boxes, the

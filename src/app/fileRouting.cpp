@@ -155,9 +155,17 @@ TDrawWindow* TMainForm::openFile(const QString& path) {
 
 void TMainForm::OpenParamFile(const QStringList& args) {
   // Switches begin with "-" only: a "/" begins a path here.
+  QString first;
   for (const QString& a : args) {
     if (a.isEmpty() || isSwitchParam(a)) continue;
+    if (first.isEmpty()) first = a;
     openFile(a);
+  }
+  // An unattended run that starts no replay has nothing to wait for: it ends with 10.
+  if (isUnattended() && renderExitCode() < 0) {
+    bool playing = false;
+    for (const TDrawWindow* w : drawWindows()) playing = playing || w->m_eventPlaying;
+    if (!playing) renderQuit(first, 10);
   }
 }
 
@@ -331,6 +339,8 @@ TDrawWindow* TMainForm::openEventFile(const QString& path, bool paused) {
   if (FEvents->isEventProtected(*w)) {
     if (prof.ExportSerialImages || prof.ExportGIFAnimation) showWarning(str(kStrProtected));
   } else {
+    // An unattended run never waits for a dialog.
+    if (prof.ShowDialogOnOpenEvent && !isUnattended()) FDialogs->eventExportDialog();
     FEvents->ReadEventExportSettings(*w);
   }
   FEvents->pauseEventPlay(*w, false);

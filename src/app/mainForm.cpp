@@ -15,6 +15,7 @@
 #include "app/appStrings.h"
 #include "app/commandLine.h"
 #include "app/cursorTable.h"
+#include "app/eventFiles.h"
 #include "app/inputRouting.h"
 #include "app/mainActions.h"
 #include "app/messageBoxes.h"
@@ -79,7 +80,7 @@ TDrawWindowLinkOf gActiveLink;
 
 TMainForm::TMainForm(SMainFormServices services) {
   FOwnReaders = std::make_unique<IFileReaders>();
-  FOwnEvents = std::make_unique<IEventFiles>();
+  FOwnEvents = std::make_unique<TProgramEventFiles>(this);
   FOwnDialogs = std::make_unique<IMainDialogs>();
   FOwnDocumentFiles = std::make_unique<TProgramDocumentFiles>();
   FReaders = services.readers ? services.readers : FOwnReaders.get();

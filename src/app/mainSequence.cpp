@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "app/appProfile.h"
@@ -84,7 +85,25 @@ struct AppMutexRelease {
   ~AppMutexRelease() { releaseAppMutex(); }
 };
 
+// An unattended run (render or viewer switch) without a display draws offscreen: the platform
+// is chosen before the application object exists.
+void chooseOffscreenForUnattendedRun(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") != nullptr) return;
+  const char* d = std::getenv("DISPLAY");
+  const char* wd = std::getenv("WAYLAND_DISPLAY");
+  if ((d != nullptr && *d != 0) || (wd != nullptr && *wd != 0)) return;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == nullptr || argv[i][0] != '-') continue;
+    const QString sw = QString::fromLocal8Bit(argv[i] + 1).toLower();
+    if (sw == QLatin1String("render") || sw == QLatin1String("viewer")) {
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      return;
+    }
+  }
+}
+
 int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted) {
+  chooseOffscreenForUnattendedRun(argc, argv);
   // The application object exists before the command line is read: a warning can show there.
   QApplication app(argc, argv);
   platform::qt::installQtDisplaySurface();

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 
 #include "app/commandLine.h"
@@ -45,12 +47,15 @@ QString renderOutputFolder(const QString& eventPath) {
 
 void renderQuit(const QString& eventPath, Integer code) {
   const QString ext = renderMarkerExtension(code);
-  if (!ext.isEmpty() && !gMarkerWritten) {
+  if (!ext.isEmpty() && !gMarkerWritten && !eventPath.isEmpty()) {
     gMarkerWritten = true;
     QFile marker(QDir(renderOutputFolder(eventPath))
                      .filePath(QFileInfo(eventPath).completeBaseName() + ext));
     marker.open(QIODevice::WriteOnly | QIODevice::Truncate);
   }
+  // Viewer mode keeps the result on screen for a while; nothing is processed meanwhile.
+  if (renderSettings().viewerMode && renderSettings().renderWaitSeconds > 0)
+    std::this_thread::sleep_for(std::chrono::seconds(renderSettings().renderWaitSeconds));
   const std::int64_t fd = renderSettings().renderNotifyWindow;
   if (code >= 0 && fd > 2 && fd <= 0x7FFFFFFF && ::fcntl(int(fd), F_GETFD) != -1) {
     std::array<unsigned char, 8> b{};

@@ -31,6 +31,7 @@ enum eEvStartStat : Byte {
   ersErrQuery,
   ersErrVersion,
   ersErrProtected,
+  ersErrHasImage,
 };
 
 // Preferences the document reads.

@@ -1,0 +1,47 @@
+// The program's event files: the main window's replay opener and play step over the drawing
+// window's replay, and what that replay needs of the program (the command line's render
+// settings, the preferences, the boxes, the end of an unattended run, the progress dialog).
+#pragma once
+
+#include "app/fileReaders.h"
+#include "drawwindow/eventPlayback.h"
+#include "ui/progressDlg.h"
+
+namespace vg::app {
+
+class TMainForm;
+
+class TProgramEventFiles : public IEventFiles, public IReplayHost {
+ public:
+  explicit TProgramEventFiles(TMainForm* main = nullptr) : FMain(main) {}
+
+  // ---- IEventFiles ----
+  bool openZVS(TDrawWindow& w, const std::string& path) override;
+  bool openDUD(TDrawWindow& w, const std::string& path, Integer) override;
+  bool isEventPlayPaused(const TDrawWindow& w) override;
+  void pauseEventPlay(TDrawWindow& w, bool sw) override;
+  void playEventStep(TDrawWindow& w) override;
+  bool isEventProtected(const TDrawWindow& w) override;
+  void ReadEventExportSettings(TDrawWindow& w) override;
+
+  // ---- IReplayHost ----
+  SReplaySettings replaySettings() const override;
+  SEventExportSettings exportSettings() const override;
+  void renderQuit(const std::string& eventPath, Integer code) override;
+  void showWarning(const std::string& text) override;
+  void showInformation(const std::string& text) override;
+  bool askStopReplay() override;
+  bool askStopRecording() override;
+  bool askSaveEvents() override;
+  void updateEventPlayCaption(TDrawWindow* w, Cardinal time, Integer pos, Integer count) override;
+  void showExportFolder(const std::string& folder) override;
+  SEventSaveFolders eventSaveFolders() const override;
+  void storeEventFolder(const std::string& folder) override;
+  void gifProgress(Integer i, Integer n, const std::string& file) override;
+
+ private:
+  TMainForm* FMain;
+  std::unique_ptr<ui::TProgressDlg> FGifDlg;
+};
+
+}  // namespace vg::app

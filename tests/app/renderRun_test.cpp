@@ -1,0 +1,160 @@
+// Render and viewer mode as the program runs them: the program is started without a display
+// on a small recording and its exit code, result files, markers and the code written to the
+// "w" descriptor are checked.
+#include "app/renderRun.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "events/eventReplayFixture.h"
+
+extern char** environ;
+
+namespace vg::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<Byte> fileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+struct RenderRun : ::testing::Test {
+  test::EventHooks hooks;
+  std::string dir;
+  void SetUp() override {
+    dir = test::tempPath("render_run");
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/home");
+    fs::create_directories(dir + "/rt");
+    fs::permissions(dir + "/rt", fs::perms::owner_all);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // A recording of two strokes on 48 x 32.
+  std::string record(const std::string& name) {
+    test::ReplayDoc d(48, 32);
+    d.brush(test::brushOf(0, 5.0f));
+    d.draw(4, 6, 16);
+    d.draw(10, 18, 16);
+    const std::string path = dir + "/" + name;
+    EXPECT_TRUE(saveEventFile(path, d.rec(), true, true, -1, -1));
+    return path;
+  }
+
+  // Runs the program with no display; its exit code (-1 when it did not end in time).
+  int run(const std::vector<std::string>& args, int keepFd = -1) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string v = *e;
+      if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+          v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("HOME=", 0) == 0 ||
+          v.rfind("XDG_", 0) == 0)
+        continue;
+      env.push_back(v);
+    }
+    env.push_back("HOME=" + dir + "/home");
+    env.push_back("XDG_CONFIG_HOME=" + dir + "/home/cfg");
+    env.push_back("XDG_RUNTIME_DIR=" + dir + "/rt");
+    std::vector<char*> envp, argv;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string prog = VG_PROGRAM_PATH;
+    argv.push_back(prog.data());
+    std::vector<std::string> a = args;
+    for (std::string& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    (void)keepFd;  // inherited: opened without close-on-exec
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+  }
+};
+
+TEST_F(RenderRun, HeadlessRenderWritesResultsAndNotifiesThePipe) {
+  const std::string rec = record("paint.zv6");
+  const std::string out = dir + "/out";
+  fs::create_directory(out);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const int code = run({"-render", "-bmp", "-jpg:90", "-png", "-txt", "-o:" + out,
+                        "-w:" + std::to_string(fds[1]), rec},
+                       fds[1]);
+  ::close(fds[1]);
+  EXPECT_EQ(code, 8);
+  for (const char* ext : {".bmp", ".jpg", ".png", ".txt", ".zv6"})
+    EXPECT_TRUE(fs::exists(out + "/paint" + ext)) << ext;
+  unsigned char b[8] = {};
+  ASSERT_EQ(::read(fds[0], b, 8), 8);
+  ::close(fds[0]);
+  EXPECT_EQ(b[0], 8);
+  for (int i = 1; i < 8; ++i) EXPECT_EQ(b[i], 0) << i;
+}
+
+TEST_F(RenderRun, FailuresLeaveOneMarkerBesideTheRecording) {
+  // A missing file: 10 and its ".bad" marker beside it.
+  EXPECT_EQ(run({"-render", "-png", dir + "/missing.zv6"}), 10);
+  EXPECT_TRUE(fs::exists(dir + "/missing.bad"));
+  // Not an event file, and a second file that fails too: one marker only.
+  { std::ofstream(dir + "/junk.zv6") << "not a recording"; }
+  EXPECT_EQ(run({"-render", dir + "/junk.zv6", dir + "/other.zv6"}), 10);
+  EXPECT_TRUE(fs::exists(dir + "/junk.bad"));
+  EXPECT_FALSE(fs::exists(dir + "/other.bad"));
+}
+
+TEST_F(RenderRun, WithoutOutputFolderResultsSitBesideTheUnchangedInput) {
+  const std::string rec = record("scene.zv6");
+  const std::vector<Byte> before = fileBytes(rec);
+  EXPECT_EQ(run({"-render", "-png", "-txt", rec}), 8);
+  EXPECT_TRUE(fs::exists(dir + "/scene.png"));
+  EXPECT_TRUE(fs::exists(dir + "/scene.txt"));
+  EXPECT_TRUE(fileBytes(rec) == before);
+}
+
+TEST_F(RenderRun, ViewerWaitsAndSavesNoCopy) {
+  const std::string rec = record("view.zv6");
+  const std::string out = dir + "/out";
+  fs::create_directory(out);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(run({"-viewer", "-t:1", "-o:" + out, rec}), 8);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  EXPECT_FALSE(fs::exists(out + "/view.zv6"));
+}
+
+TEST_F(RenderRun, ExportDialogPreferenceDoesNotStopARender) {
+  const std::string rec = record("dialog.zv6");
+  // The preference is on by default (a fresh profile).
+  EXPECT_EQ(run({"-render", "-png", rec}), 8);
+  // A render run that starts no replay ends with 10.
+  EXPECT_EQ(run({"-render", "-png"}), 10);
+}
+
+}  // namespace
+}  // namespace vg::app
