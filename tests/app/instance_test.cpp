@@ -152,8 +152,10 @@ TEST_F(InstanceFixture, RenderAndViewerNeverConnect) {
   for (const char* mode : {"-render", "-viewer"}) {
     SCOPED_TRACE(mode);
     QDir(tmp.filePath("home")).removeRecursively();
+    // Without a file no replay starts: the run ends with 10 at once.
     auto p = start({mode});
-    stillRunningThenQuit(*p);
+    ASSERT_TRUE(waitFinished(*p, kWaitMs));
+    EXPECT_EQ(p->exitCode(), 10);
     // A file that cannot be opened ends the unattended run with code 10 and its marker.
     QFile::remove(tmp.filePath("work/replay.bad"));
     auto q = start({mode, "replay.vge"});
