@@ -407,6 +407,47 @@ TEST_F(EventPlaybackTest, CloseDuringAStepClosesAfterIt) {
   EXPECT_TRUE(r2.window->close()) << "between steps the window closes at once";
 }
 
+TEST_F(EventPlaybackTest, PausedReplayStepsOneEventAtATime) {
+  TempDir dir("pause");
+  Recording rec(dir.file("scene.zv6"), 3);
+  FakeHost host;
+  Replay r(host);
+  ASSERT_TRUE(r.open(rec.file));
+  r.playback->pauseEventPlay(true);
+  EXPECT_TRUE(r.playback->isEventPlayPaused());
+  const Cardinal before = r.player()->playEventCnt;
+  EXPECT_EQ(r.playback->playEventZVS(), epsWait);
+  EXPECT_EQ(r.player()->playEventCnt, before) << "a paused replay plays nothing";
+  EXPECT_EQ(r.playback->stepEventPlay(), epsContinue);
+  EXPECT_EQ(r.player()->playEventCnt, before + 1);
+  EXPECT_TRUE(r.playback->isEventPlayPaused()) << "paused again after the single step";
+  r.playback->pauseEventPlay(false);
+  r.playAll();
+  EXPECT_EQ(host.report.Reason, rrEnd);
+}
+
+TEST_F(EventPlaybackTest, StoppingRecordingAsksAndStopsForGood) {
+  test::uiApp();
+  struct AskHost : FakeHost {
+    bool okToStop = false;
+    int asked = 0;
+    bool askStopRecording() override {
+      ++asked;
+      return okToStop;
+    }
+  } host;
+  TDrawWindow w{SDrawWindowLinks{}};
+  ASSERT_TRUE(w.CreateNewPaper("doc", 32, 24, 72, false, false));
+  TEventPlayback& p = TEventPlayback::attach(w, host);
+  EXPECT_FALSE(p.eventStopRecording(true));
+  EXPECT_TRUE(eventRecorderOf(*w.Paper())->canRecord()) << "Cancel changes nothing";
+  host.okToStop = true;
+  EXPECT_TRUE(p.eventStopRecording(true));
+  EXPECT_FALSE(eventRecorderOf(*w.Paper())->canRecord());
+  EXPECT_TRUE(p.eventStopRecording(true)) << "nothing records: true at once";
+  EXPECT_EQ(host.asked, 2);
+}
+
 TEST(EventPlaybackSlots, IndexSlotsAndThumbnailSizes) {
   // 5 events: positions 1..4 give slots 3, 5, 7, 9.
   const Integer expect[] = {3, 5, 7, 9};
