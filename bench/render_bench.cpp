@@ -53,15 +53,10 @@ std::string recordingFile(int strokes) {
   const std::string path = dir + "/synthetic.zv6";
   if (fs::exists(path)) return path;
   const std::vector<Byte> bytes = recording(strokes);
-  TPaper paper(nullptr, 64, 64, nullptr, 0, nullptr);
-  TStroke tool;
-  paper.setActiveStroke(&tool);
-  paper.startPaintMode();
-  paper.CreateEventPlayer();
-  TMemoryStream in(bytes);
-  eventPlayerOf(paper)->loadData(in, Cardinal(bytes.size()), Cardinal(1 + strokes));
-  changeToEventAppendMode(paper, true);
-  saveEventFile(path, *eventRecorderOf(paper), false, true, -1, -1);
+  ReplayPaper doc;
+  loadRecording(doc, bytes, strokes);
+  changeToEventAppendMode(doc.paper, true);
+  saveEventFile(path, *eventRecorderOf(doc.paper), false, true, -1, -1);
   return path;
 }
 
@@ -84,13 +79,10 @@ void BM_BarePlayer(benchmark::State& state) {
   const std::string path = recordingFile(kStrokes);
   for (auto _ : state) {
     state.PauseTiming();
-    TPaper paper(nullptr, 64, 64, nullptr, 0, nullptr);
-    TStroke tool;
-    paper.setActiveStroke(&tool);
-    paper.startPaintMode();
+    ReplayPaper doc;
     state.ResumeTiming();
-    if (paper.StartEventPlaying(path) != ersOK) state.SkipWithError("start failed");
-    while (playEventStep(paper) == epsContinue) {
+    if (doc.paper.StartEventPlaying(path) != ersOK) state.SkipWithError("start failed");
+    while (playEventStep(doc.paper) == epsContinue) {
     }
   }
   setCounters(state, kStrokes);

@@ -23,17 +23,11 @@ void BM_ReplayStrokes(benchmark::State& state) {
   const std::vector<Byte> bytes = recording(strokes);
   for (auto _ : state) {
     state.PauseTiming();
-    TPaper paper(nullptr, 64, 64, nullptr, 0, nullptr);
-    TStroke tool;
-    paper.setActiveStroke(&tool);
-    paper.startPaintMode();
-    paper.CreateEventPlayer();
-    CEventPlayer* player = eventPlayerOf(paper);
-    TMemoryStream in(bytes);
-    player->loadData(in, Cardinal(bytes.size()), Cardinal(1 + strokes));
+    ReplayPaper doc;
+    CEventPlayer* player = loadRecording(doc, bytes, strokes);
     state.ResumeTiming();
     if (player->startPlaying() != ersOK) state.SkipWithError("start failed");
-    while (playEventStep(paper) == epsContinue) {
+    while (playEventStep(doc.paper) == epsContinue) {
     }
   }
   const double perIteration = double(strokes);

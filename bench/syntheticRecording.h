@@ -58,4 +58,23 @@ inline std::vector<Byte> recording(int strokes) {
   return b.bytes;
 }
 
+// A document in paint mode with a tool stroke of its own, ready to replay into.
+struct ReplayPaper {
+  ReplayPaper() {
+    paper.setActiveStroke(&tool);
+    paper.startPaintMode();
+  }
+  TPaper paper{nullptr, 64, 64, nullptr, 0, nullptr};
+  TStroke tool;
+};
+
+// A document whose player holds the stream of `strokes` strokes (loaded, not started).
+inline CEventPlayer* loadRecording(ReplayPaper& doc, const std::vector<Byte>& bytes, int strokes) {
+  doc.paper.CreateEventPlayer();
+  CEventPlayer* player = eventPlayerOf(doc.paper);
+  TMemoryStream in(bytes);
+  player->loadData(in, Cardinal(bytes.size()), Cardinal(1 + strokes));
+  return player;
+}
+
 }  // namespace vg::bench
