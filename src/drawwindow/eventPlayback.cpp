@@ -96,12 +96,9 @@ TEventPlayback::TEventPlayback(TDrawWindow& window, IReplayHost& host)
   setObjectName(QStringLiteral("vgEventPlayback"));
 }
 
-TEventPlayback::~TEventPlayback() {
-  if (FWindow.Paper() != nullptr)
-    if (CEventPlayer* p = eventPlayerOf(*FWindow.Paper());
-        p != nullptr && p->host == FPlayerHost.get())
-      p->host = nullptr;
-}
+// The window is being destroyed when its children go: nothing of it is touched here (its
+// document, and with it the player holding our host, is gone already).
+TEventPlayback::~TEventPlayback() = default;
 
 TEventPlayback* TEventPlayback::of(const TDrawWindow& window) {
   return window.findChild<TEventPlayback*>(QStringLiteral("vgEventPlayback"),
