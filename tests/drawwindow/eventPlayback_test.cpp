@@ -448,6 +448,22 @@ TEST_F(EventPlaybackTest, StoppingRecordingAsksAndStopsForGood) {
   EXPECT_EQ(host.asked, 2);
 }
 
+TEST_F(EventPlaybackTest, FiveEventReplayFillsOnlyTheSlotsOfItsContinuingSteps) {
+  TempDir dir("slots");
+  // Creation (played by the start), begin mark, two strokes, end mark: 5 events.
+  Recording rec(dir.file("scene.zv6"), 2);
+  FakeHost host;
+  Replay r(host);
+  ASSERT_TRUE(r.open(rec.file));
+  ASSERT_EQ(r.player()->eventCnt, 5u);
+  ASSERT_EQ(r.player()->playEventCnt, 1u);
+  r.playAll();
+  // Steps end at positions 2, 3, 4 (slots 5, 7, 9); the step reaching 5 ends the replay.
+  for (Integer i = 0; i < 10; ++i)
+    EXPECT_EQ(r.playback->FIndexImages[std::size_t(i)] != nullptr, i == 5 || i == 7 || i == 9)
+        << "slot " << i;
+}
+
 TEST(EventPlaybackSlots, IndexSlotsAndThumbnailSizes) {
   // 5 events: positions 1..4 give slots 3, 5, 7, 9.
   const Integer expect[] = {3, 5, 7, 9};
