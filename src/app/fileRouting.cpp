@@ -15,6 +15,7 @@
 #include "app/toolForm.h"
 #include "core/modedef.h"
 #include "drawwindow/waitCursor.h"
+#include "files/paperFile.h"
 
 namespace vg::app {
 
@@ -231,7 +232,7 @@ void TMainForm::windowMRUListMRUItemClick(const QString& name) {
 void TMainForm::attachToPalette(TDrawWindow* w) { palette().SetWindow(w); }
 
 // A window whose document a reader filled: merged, fitted, ready to paint, attached.
-void TMainForm::finishLoadedWindow(TDrawWindow* w) {
+void TMainForm::finishLoadedWindow(TDrawWindow* w, bool beginRecording) {
   {
     const auto lock = w->editLock();
     w->Paper()->makeMergedImage();
@@ -239,6 +240,7 @@ void TMainForm::finishLoadedWindow(TDrawWindow* w) {
   w->afterLoadFile();
   w->Paper()->setActiveStroke(palette().stroke());
   w->Paper()->startPaintMode();
+  if (beginRecording) w->Paper()->eventBeginRecording();
   attachToPalette(w);
 }
 
@@ -250,6 +252,8 @@ TDrawWindow* TMainForm::openDocumentFile(const QString& path) {
     discardWindow(w);
     return nullptr;
   }
+  // The document's own recording stops; the file's events become its recording again.
+  if (IPaperEventLink* link = paperEventLink()) link->stopRecording(*w->Paper());
   const Integer err = FReaders->loadPaperFile(path.toStdString(), *w->Paper());
   if (err != 0) {
     showError(str(kStrOpenFailed).arg(path).arg(err));
@@ -262,7 +266,7 @@ TDrawWindow* TMainForm::openDocumentFile(const QString& path) {
     w->Paper()->ungroupAllLayers();
     w->Paper()->disposeUndoAll();
   }
-  finishLoadedWindow(w);
+  finishLoadedWindow(w, true);
   return w;
 }
 

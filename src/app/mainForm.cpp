@@ -23,6 +23,8 @@
 #include "app/renderRun.h"
 #include "app/singleInstance.h"
 #include "app/toolForm.h"
+#include "app/windowLinks.h"
+#include "drawwindow/drawInput.h"
 #include "layers/maskMngr.h"
 
 namespace vg::app {
@@ -58,6 +60,15 @@ class TWindowTools : public IDrawWindowTools {
     return askYesNoCancel(QString::fromUtf16(kStrAskSave).arg(QString::fromStdString(quotedName)));
   }
   bool doSaveAs() override { return FWindow != nullptr && FWindow->doSaveAs(); }
+  // The preferences taken again from the profile (on activation too).
+  void dispatchProfile(bool mk) override {
+    if (FWindow == nullptr) return;
+    const RenderSettings& rs = renderSettings();
+    FWindow->setProfile(drawWindowProfile(appProfile(), rs.renderMode || rs.viewerMode));
+    FWindow->input().profile() = inputProfile(appProfile());
+    FWindow->dispatchProfile(mk);
+  }
+  std::unique_ptr<TWindowInputLink> FInputLink;
 };
 
 // The active drawing window as the shell's start-up code, boxes and instance server see it.
@@ -280,10 +291,7 @@ TDrawWindow* TMainForm::CreateMDIChild(const QString& name) {
   links.mainWindow = this;
   links.tools = tools.get();
   links.files = FDocumentFiles;
-  links.profile.useZoomAntialias = p.useZoomAntialias;
-  links.profile.showScrollBar = p.showScrollBar;
-  links.profile.EnbAutoSize = p.EnbAutoSize;
-  links.profile.renderOrViewerMode = renderSettings().renderMode || renderSettings().viewerMode;
+  links.profile = drawWindowProfile(p, renderSettings().renderMode || renderSettings().viewerMode);
   TDrawWindow* w = nullptr;
   try {
     w = new TDrawWindow(links);
@@ -291,6 +299,9 @@ TDrawWindow* TMainForm::CreateMDIChild(const QString& name) {
     return nullptr;
   }
   tools->FWindow = w;
+  tools->FInputLink = std::make_unique<TWindowInputLink>(*this, *w);
+  w->input().setMainWindow(tools->FInputLink.get());
+  w->input().profile() = inputProfile(p);
   FWindowTools[w] = std::move(tools);
   connect(w, &QObject::destroyed, this, [this, w] {
     if (!FDestroying) FWindowTools.erase(w);
@@ -394,6 +405,7 @@ void TMainForm::refreshFrame() {
 void TMainForm::Timer1Timer() {
   if (FDestroying) return;
   refreshFrame();
+  if (TDrawWindow* w = AC()) w->input().Timer1Timer();
 }
 
 // ---------------------------------------------------------------------------------------

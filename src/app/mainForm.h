@@ -158,7 +158,9 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   TDrawWindow* openEventFile(const QString& path, bool paused);
   TDrawWindow* openDUDFile(const QString& path);
   void attachToPalette(TDrawWindow* w);
-  void finishLoadedWindow(TDrawWindow* w);
+  // Merged, fitted and attached to the palette; with beginRecording the document's recording
+  // goes on with a begin packet.
+  void finishLoadedWindow(TDrawWindow* w, bool beginRecording = false);
   void buildMenus();
   void applicationActivate();
 

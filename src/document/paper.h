@@ -236,6 +236,21 @@ class TPaper : public CUndoPaper, public IPaperHost {
                    Integer ADpi, bool ACanvasTransparent, bool ALayerTransparent);
   bool eventLayerGroup(TFlowImage* AFlow, Integer AIndex, bool AIn, bool AUndo);
 
+  // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
+  // More than one layer is selected.
+  bool SelectedMultipleLayers() const { return FSelectedLayerIndexList.size() > 1; }
+  // Every selected layer is a raster layer (true for none).
+  bool CanSelectedLayersMaskProtect() const;
+  // The transparency lock of the first selected layer (false for none).
+  bool SelectedLayersIsProtectedMask() const;
+  // Locks (AValue > 0), unlocks (0) or toggles (< 0) the transparency of one layer (negative
+  // AIndex: the active one), recorded and undoable with AUndo; the active stroke follows.
+  bool eventLayerMaskProtected(Integer AIndex, Integer AValue, bool AUndo);
+  // Locks or unlocks the transparency of the selected raster layers.
+  bool ProtectLayers(bool AProtect, bool AUndo);
+  bool EventMultipleLayersMaskProtect(const std::vector<Integer>& AIndexList, bool AProtect,
+                                      bool AUndo);
+
   // ---- Gradation ----
   void setGradation(TPoint AP0, TPoint AP1);
   void setGradation(TPointF AP0, TPointF AP1);

@@ -81,6 +81,7 @@ class IPaperRecorder {
   virtual void pushEventPaperColor(Cardinal AColor) = 0;
   virtual void pushEventLayerTrans(Integer AIndex, Byte AAlpha) = 0;
   virtual void pushEventLayerGroup(Integer AIndex, bool AIn) = 0;
+  virtual void pushEventLayerMaskProtected(Integer, bool) {}
 
   // ---- Kept in step with undo (a recorder that records nothing answers as the defaults) ----
   virtual bool isRecording() const { return false; }

@@ -104,6 +104,9 @@ class TDrawInput {
   TToolSubKind effectiveToolSubMode() const;
   void UpdateControls();
   void UpdateControls(Integer X, Integer Y);
+  // Shows the palette's grabber control for the grabber tool (centred in the view, or on the
+  // cursor when a held key picked the tool) and hides it for every other tool.
+  void updateGrabberControl(TToolSubKind ATool, Integer X, Integer Y);
   // The window's cursor (the program's cursor numbers; -1 none).
   void setCursor(Integer ACursor);
   Integer cursor() const { return FCursor; }

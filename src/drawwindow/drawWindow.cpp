@@ -62,6 +62,21 @@ class TDrawCanvas final : public QWidget {
   TDrawWindow& FWindow;
 };
 
+// The client area under the canvas and the scroll bars: it paints the corner between them.
+class TDrawClient final : public QWidget {
+ public:
+  explicit TDrawClient(TDrawWindow& w) : QWidget(&w), FWindow(w) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    FWindow.paintScrollCorner(p);
+  }
+
+ private:
+  TDrawWindow& FWindow;
+};
+
 // ---------------------------------------------------------------------------------------
 // Creation and destruction
 
@@ -73,7 +88,7 @@ TDrawWindow::TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent)
       FPaintWindow(std::make_unique<TPaperPaintWindow>(FPaper)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAcceptDrops(true);
-  auto* client = new QWidget(this);
+  auto* client = new TDrawClient(*this);
   setWidget(client);
   FCanvas = new TDrawCanvas(*this);
   FCanvas->setParent(client);

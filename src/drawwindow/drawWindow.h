@@ -189,6 +189,12 @@ class TDrawWindow : public QMdiSubWindow {
   // Fits the frame to the zoomed paper (mv: at the next cascade position).
   void formSizeCorrect(bool mv, bool AForce);
   void moveInsideWorkspace();
+  // The preferences taken again: the undo count, the viewport and scroll bars (the view is
+  // rebuilt when the horizontal bar came or went).
+  void setProfile(const SDrawWindowProfile& AProfile);
+  void dispatchProfile(bool mk);
+  // Fills the corner between the two scroll bars with the button face colour.
+  void paintScrollCorner(QPainter& APainter);
 
   // ---- Drops from the tool palette's lists ----
   bool FormDragOver(const QObject* ASource) const;

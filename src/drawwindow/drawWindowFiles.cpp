@@ -460,6 +460,7 @@ void TDrawWindow::attachFile(const std::string& APath, const TMTC& ATc, Integer 
 void TDrawWindow::afterLoadFile() {
   updateCaption(false);
   MoveToCenter();
+  if (!isMaximized()) formSizeCorrect(true, false);
   updateViewport();
   initScrollPos();
   ZoomAuto(false, false, true);

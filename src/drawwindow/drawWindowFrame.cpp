@@ -1,4 +1,8 @@
-// Sizing a drawing window's frame to its zoomed paper and keeping it inside the workspace.
+// Sizing a drawing window's frame to its zoomed paper and keeping it inside the workspace;
+// the preferences taken again, and the corner between the scroll bars.
+#include <QPainter>
+
+#include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/frameSize.h"
 
@@ -39,6 +43,27 @@ void TDrawWindow::moveInsideWorkspace() {
   const sBox b =
       vg::moveInsideWorkspace({x(), y(), width(), height()}, mainWindow().frameMetrics());
   if (b.x != x() || b.y != y()) move(b.x, b.y);
+}
+
+void TDrawWindow::setProfile(const SDrawWindowProfile& AProfile) { FLinks.profile = AProfile; }
+
+void TDrawWindow::dispatchProfile(bool) {
+  // A document that records nothing has no ring of event starts to resize.
+  if (FPaper != nullptr && FPaper->__getEventMngr() != nullptr) FPaper->dispatchUndoCount();
+  const bool hBar = HorzScrollBar->isVisibleTo(widget());
+  updateViewport();
+  if (FPaper == nullptr || HorzScrollBar->isVisibleTo(widget()) == hBar) return;
+  SetThreadViewIndex();
+  BltPaperView(nullptr);
+  FInput->UpdateAnts(nullptr);
+  Repaint();
+}
+
+void TDrawWindow::paintScrollCorner(QPainter& APainter) {
+  if (!FLinks.profile.showScrollBar) return;
+  const sSize vp = FViewportSetup.viewport;
+  APainter.fillRect(vp.x, vp.y, VertScrollBar->width(), HorzScrollBar->height(),
+                    widget()->palette().color(QPalette::Button));
 }
 
 }  // namespace vg

@@ -50,6 +50,9 @@ class IInputPalette {
   virtual void penSizeDragEnd() {}
   // The grabber control (a scale and rotation puck over the canvas).
   virtual bool grabberControlVisible() const { return false; }
+  virtual void setGrabberControlVisible(bool) {}
+  // Centres the control on a point of the window's client area.
+  virtual void centerGrabberControl(TPoint) {}
   virtual void setGrabberScale(Single) {}
   virtual void setGrabberReverse(bool) {}
   // The palette's lists after an undo or redo step.
@@ -64,10 +67,21 @@ class IInputPalette {
   virtual bool toolSmudgesOrBlurs() const { return false; }
 };
 
+// What the main window's pen rules make of one sample of the paint tool.
+struct SPenRouteResult {
+  Byte stage = 0;           // 0 nothing, 1 pen down, 2 move, 3 pen up
+  bool setStylus = false;   // the palette's pen or eraser end is set ...
+  bool eraser = false;      // ... to this
+  bool autoScroll = false;  // the auto-scroll timer runs after the sample
+};
+
 // The main window as the input side calls it.
 class IInputMainWindow {
  public:
   virtual ~IInputMainWindow() = default;
+  // The main window's rules for a sample of the paint tool (pressed: pressure above 0; the
+  // eraser end; the screen position); false when it has none and the window's own apply.
+  virtual bool routePen(bool, bool, TPointF, SPenRouteResult&) { return false; }
   // The stroke the user draws with (TMainForm.GetStroke); nil for none.
   virtual TStroke* stroke() const { return nullptr; }
   // The timer of the marching ants and the caret.
@@ -153,6 +167,7 @@ struct SInputProfile {
   bool WheelZoomReverse = false;
   Single RotateStepAngle = 15.0f;
   bool UseRBtnPicker = true;
+  bool UseGrabCtrl = false;  // the grabber tool shows its control over the canvas
   bool colorPickupWhileDragging = true;
   Integer fillTarget = 0;  // 1: fills sample the composited image
   bool fillAntiAlias = true;

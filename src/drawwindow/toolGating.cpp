@@ -63,6 +63,27 @@ void TDrawInput::UpdateControls(Integer X, Integer Y) {
     setCursor(palette().brushCursor());
   }
   if (tool == tskMagicWand) wandCursorHover(*this);
+  updateGrabberControl(tool, X, Y);
+}
+
+void TDrawInput::updateGrabberControl(TToolSubKind ATool, Integer X, Integer Y) {
+  if (isMaterialWindow()) return;
+  const bool show = ATool == tskGrabberPosition && FProfile.UseGrabCtrl && !stateHas(stMBtn) &&
+                    !FWindow.m_eventPlaying;
+  IInputPalette& pal = palette();
+  if (show == pal.grabberControlVisible()) return;
+  if (!show) {
+    pal.setGrabberControlVisible(false);
+    TDrawWindowAccess::clearGhostVisible(FWindow);
+    return;
+  }
+  if (pal.toolSubMode() == tskGrabberPosition) {
+    const sSize c = FWindow.geometry().FViewportSize;
+    pal.centerGrabberControl({c.x / 2, c.y / 2});
+  } else if (ATool != GetToolSubMode()) {
+    pal.centerGrabberControl({X, Y});
+  }
+  pal.setGrabberControlVisible(true);
 }
 
 void TDrawInput::setCursor(Integer ACursor) {

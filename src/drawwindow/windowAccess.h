@@ -13,6 +13,7 @@ namespace vg {
 
 struct TDrawWindowAccess {
   static void Repaint(TDrawWindow& w) { w.Repaint(); }
+  static void clearGhostVisible(TDrawWindow& w) { w.FGhostVis = false; }
   static bool canChangeView(const TDrawWindow& w) { return w.canChangeView(); }
   static IToolPalette& palette(const TDrawWindow& w) { return w.palette(); }
   static IMainWindow& mainWindow(const TDrawWindow& w) { return w.mainWindow(); }

@@ -125,4 +125,37 @@ bool canEditActiveLayerAlpha(TDrawWindow& w) {
          !p->ActiveLayerIsLocked();
 }
 
+bool isMaskEnable(TDrawWindow& w, Integer AMaskIndex) {
+  TPaper* p = w.Paper();
+  if (p == nullptr || !p->isMaskEnable()) return false;
+  const CMaskMngr* mm = p->__getMaskMngr();
+  if (mm == nullptr) return false;
+  return maskHasImage(mm->getMask(AMaskIndex < 0 ? mm->getCurIndex() : AMaskIndex));
+}
+
+bool canMaskProtect(TDrawWindow& w) {
+  const TPaper* p = w.Paper();
+  return p != nullptr && p->CanSelectedLayersMaskProtect();
+}
+
+bool SelectedLayersIsProtectedMask(TDrawWindow& w) {
+  const TPaper* p = w.Paper();
+  return p != nullptr && p->SelectedLayersIsProtectedMask();
+}
+
+bool doSelectedLayersProtectMask(TDrawWindow& w) {
+  TPaper* p = w.Paper();
+  if (p == nullptr) return false;
+  TDrawInput& in = w.input();
+  if (has(w, stMoveObject)) in.tools().dragMoveObjectExecute();
+  bool done;
+  {
+    const auto lock = w.editLock();
+    done = p->SelectedMultipleLayers() ? p->ProtectLayers(!p->SelectedLayersIsProtectedMask(), true)
+                                       : p->eventLayerMaskProtected(-1, -1, true);
+  }
+  in.palette().UpdateLayerView();
+  return done;
+}
+
 }  // namespace vg

@@ -20,5 +20,14 @@ bool Redo(TDrawWindow& w, udUpdateType& ut);
 bool disposeUndoAll(TDrawWindow& w);
 // The active layer is a raster layer whose transparency and edits are not locked.
 bool canEditActiveLayerAlpha(TDrawWindow& w);
+// Selections are enabled in the document and the saved selection AMaskIndex (negative: the
+// active one) holds a selected area.
+bool isMaskEnable(TDrawWindow& w, Integer AMaskIndex = -1);
+// Every selected layer may have its transparency locked; the first selected one has it.
+bool canMaskProtect(TDrawWindow& w);
+bool SelectedLayersIsProtectedMask(TDrawWindow& w);
+// Commits a pending move, then toggles the transparency lock of the active layer, or with
+// several layers selected locks them all unless the first one is locked (then unlocks them).
+bool doSelectedLayersProtectMask(TDrawWindow& w);
 
 }  // namespace vg

@@ -16,6 +16,8 @@
 #include "app/cursorTable.h"
 #include "app/mainForm.h"
 #include "app/renderRun.h"
+#include "app/toolForm.h"
+#include "drawwindow/drawInput.h"
 #include "appTestSupport.h"
 #include "files/imageFile.h"
 #include "layers/layerData.h"
@@ -201,6 +203,41 @@ TEST_F(MainFormTest, CursorsAreRegisteredUnderTheirIds) {
   loadDragCopyCursor();
   EXPECT_EQ(findCursor("CAT_DRAG_COPY")->id, -23);
   EXPECT_EQ(screenCursor(-23).shape(), Qt::DragCopyCursor);
+}
+
+// A drawing window reaches the main window's stroke, cursors, preferences and pen rules.
+TEST_F(MainFormTest, DrawingWindowsAreLinkedToTheMainWindow) {
+  appProfile().UseGrabCtrl = true;
+  TDrawWindow* w = newDocument();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(form->AC(), w);
+  IInputMainWindow& m = w->input().mainWindow();
+  EXPECT_EQ(m.stroke(), form->toolForm()->stroke());
+  EXPECT_TRUE(w->input().profile().UseGrabCtrl);
+  m.applyCursor(31);
+  EXPECT_EQ(w->canvasWidget()->cursor().shape(), Qt::OpenHandCursor);
+  m.applyCursor(-1);
+  EXPECT_EQ(w->canvasWidget()->cursor().shape(), Qt::BlankCursor);
+  // The pen rules: a tool sub-mode sends no pen-down; a lifted eraser end switches the palette
+  // outside a replay only.
+  SPenRouteResult r;
+  form->toolForm()->FToolSubMode = 1;
+  EXPECT_TRUE(m.routePen(true, false, {0, 0}, r));
+  EXPECT_EQ(r.stage, 0);
+  form->toolForm()->FToolSubMode = 0;
+  EXPECT_TRUE(m.routePen(false, true, {0, 0}, r));
+  EXPECT_TRUE(r.setStylus);
+  EXPECT_TRUE(r.eraser);
+  m.SetStylusSwitch(true);
+  EXPECT_TRUE(form->toolForm()->StylusSwitch);
+  w->m_eventPlaying = true;
+  EXPECT_TRUE(m.routePen(false, true, {0, 0}, r));
+  EXPECT_FALSE(r.eraser);
+  w->m_eventPlaying = false;
+  // The preferences are taken again when the window is activated.
+  appProfile().showScrollBar = false;
+  w->FormActivate();
+  EXPECT_EQ(w->canvasWidget()->width(), w->widget()->width());
 }
 
 TEST_F(MainFormTest, ReplayProgressIsShownOnlyMoreThanASecondLater) {

@@ -160,6 +160,38 @@ TEST(PenInput, EraserEndAndADeviceWithoutPressure) {
   t.in().setStrokeDocument(nullptr);
 }
 
+// With the main window's pen rules the window paints what they decide: a refused pen-down
+// paints nothing, a lift under a tool sub-mode keeps the stroke open, the eraser end comes from
+// the rules.
+TEST(PenInput, TheMainWindowsRulesDecideTheStroke) {
+  Window t;
+  PressureLog doc;
+  t.in().setStrokeDocument(&doc);
+  t.main.rules = true;
+  Tablet pen(QPointingDevice::PointerType::Pen, kPenCaps);
+  pen.send(t.canvas(), QEvent::TabletPress, {40, 40}, 0.5);  // over the palette: refused
+  EXPECT_TRUE(doc.calls.empty());
+  t.main.route = {1, false, false, false};
+  pen.send(t.canvas(), QEvent::TabletMove, {41, 40}, 0.5);
+  t.main.route = {2, false, false, true};
+  pen.send(t.canvas(), QEvent::TabletMove, {43, 40}, 0.5);
+  EXPECT_TRUE(t.in().autoScrollEnabled());
+  t.main.route = {0, true, false, false};  // a sub-mode keeps the stroke open
+  pen.send(t.canvas(), QEvent::TabletRelease, {43, 40}, 0.0);
+  EXPECT_TRUE(t.in().strokes().isStrokingNow());
+  EXPECT_FALSE(t.in().autoScrollEnabled());
+  t.main.route = {3, true, true, false};
+  pen.send(t.canvas(), QEvent::TabletRelease, {43, 40}, 0.0);
+  EXPECT_FALSE(t.in().strokes().isStrokingNow());
+  ASSERT_EQ(doc.calls.size(), 4u);
+  EXPECT_EQ(doc.calls[0].first, "begin");
+  EXPECT_EQ(doc.calls[1].first, "add");
+  EXPECT_EQ(doc.calls[3].first, "end");
+  EXPECT_EQ(t.main.pressed, (std::vector<bool>{true, true, true, false, false}));
+  EXPECT_EQ(t.main.log, (std::vector<std::string>{"eraser"}));
+  t.in().setStrokeDocument(nullptr);
+}
+
 TEST(PenInput, TiltsGiveAzimuthAndAltitude) {
   Single az = -1, alt = -1;
   tiltToOrientation(0, 0, az, alt);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <chrono>
 #include <thread>
 
@@ -42,8 +43,10 @@ struct FakeTools final : IDrawWindowTools {
 
 struct FakePalette final : IToolPalette {
   TDrawWindow* current = nullptr;
+  TDrawWindow* material = nullptr;
   TDrawWindow* window() const override { return current; }
   void SetWindow(TDrawWindow* w) override { current = w; }
+  TDrawWindow* materialWindow() const override { return material; }
 };
 
 void pump() {
@@ -192,6 +195,53 @@ TEST(DrawWindow, PosListKeepsRoomForFourAtLeast) {
   EXPECT_EQ(w->posCapacity(), 4);
   EXPECT_TRUE(w->setupPosList(10));
   EXPECT_EQ(w->posCapacity(), 10);
+}
+
+TEST(DrawWindow, TakingTheScrollBarPreferenceAgainRebuildsTheView) {
+  FakeMainWindow main;
+  auto w = newWindow(main);
+  ASSERT_TRUE(w->CreateNewPaper("p", 64, 48, 72, false, false));
+  w->UpdateFirstView();
+  w->resize(300, 240);
+  w->updateViewport();
+  const Integer withBars = w->canvasWidget()->width();
+  SDrawWindowProfile profile;
+  profile.showScrollBar = false;
+  w->setProfile(profile);
+  const Integer repaints = w->m_repaints;
+  w->dispatchProfile(false);
+  EXPECT_EQ(w->canvasWidget()->width(), w->widget()->width());
+  EXPECT_GT(w->canvasWidget()->width(), withBars);
+  EXPECT_GT(w->m_repaints, repaints);
+  // Nothing changed: the view is not rebuilt.
+  const Integer again = w->m_repaints;
+  w->dispatchProfile(false);
+  EXPECT_EQ(w->m_repaints, again);
+  pump();
+}
+
+// In the palette's material window no size grip covers the corner between the bars: the corner
+// is painted in the button face colour.
+TEST(DrawWindow, TheCornerBetweenTheScrollBarsIsFilled) {
+  FakeMainWindow main;
+  FakePalette palette;
+  auto w = newWindow(main, nullptr, &palette);
+  palette.material = w.get();
+  ASSERT_TRUE(w->CreateNewPaper("p", 64, 48, 72, false, false));
+  w->UpdateFirstView();
+  w->resize(300, 240);
+  w->updateViewport();
+  const QWidget* client = w->widget();
+  const QPoint corner(w->canvasWidget()->width() + 8, w->canvasWidget()->height() + 8);
+  ASSERT_LT(corner.x(), client->width());
+  ASSERT_LT(corner.y(), client->height());
+  const QColor face = client->palette().color(QPalette::Button);
+  w->widget()->setAutoFillBackground(false);
+  QImage shot(client->size(), QImage::Format_ARGB32);
+  shot.fill(face.rgb() ^ 0x00FFFFFFu);
+  w->widget()->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+  EXPECT_EQ(shot.pixel(corner) & 0x00FFFFFFu, face.rgb() & 0x00FFFFFFu);
+  pump();
 }
 
 }  // namespace

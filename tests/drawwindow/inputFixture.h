@@ -53,6 +53,16 @@ struct FakePalette final : IToolPalette, IInputPalette {
   void SetBackgroundColor(Cardinal c) override { log.push_back("bg " + std::to_string(c)); }
   bool smudge = false;
   bool toolSmudgesOrBlurs() const override { return smudge; }
+  TDrawWindow* material = nullptr;
+  TDrawWindow* materialWindow() const override { return material; }
+  // The grabber control: its visibility and the points it was centred on.
+  bool grabber = false;
+  std::vector<TPoint> grabberCentres;
+  bool grabberControlVisible() const override { return grabber; }
+  void setGrabberControlVisible(bool v) override { grabber = v; }
+  void centerGrabberControl(TPoint p) override { grabberCentres.push_back(p); }
+  int layerViews = 0;
+  void UpdateLayerView() override { ++layerViews; }
 };
 
 struct FakeTools final : IInputTools {
@@ -72,6 +82,16 @@ struct FakeMain final : IMainWindow, IInputMainWindow {
   Integer commandFromKey(Word, bool, bool, bool) const override { return command; }
   void warningBeep() override { log.push_back("beep"); }
   void SetStylusSwitch(bool e) override { log.push_back(e ? "eraser" : "tip"); }
+  // Pen rules of their own when set: every sample gets `route`; the pressed flags are logged.
+  bool rules = false;
+  SPenRouteResult route;
+  std::vector<bool> pressed;
+  bool routePen(bool p, bool, TPointF, SPenRouteResult& r) override {
+    if (!rules) return false;
+    pressed.push_back(p);
+    r = route;
+    return true;
+  }
   bool yes = false;
   bool askYesNo(const std::string&) override {
     log.push_back("ask");
