@@ -160,6 +160,44 @@ TEST_F(WithSelection, GenerationZeroAndTheStopFlag) {
   }
 }
 
+// Random frames of a feathered selection over a layer, both with view positions: the ripmap
+// path equals its plain form.
+TEST(WithSelectionRandom, RipmapFramesMatchThePlainLoop) {
+  std::mt19937 rng(8);
+  for (Integer n = 0; n < 12; ++n) {
+    SCOPED_TRACE(n);
+    const TPoint vp{Integer(rng() % 7) - 3, Integer(rng() % 7) - 3};
+    auto layer = plain::randomLayer(64, 64, {0, 0, 64, 64}, vp, rng);
+    CMaskData sel(0, 64, 64);
+    const sRect area{8 + Integer(rng() % 6), 6 + Integer(rng() % 6), 40 + Integer(rng() % 16),
+                     36 + Integer(rng() % 16)};
+    for (Integer y = area.y0; y < area.y1; ++y)
+      for (Integer x = area.x0; x < area.x1; ++x)
+        sel.Image()->setPixel(x, y, n % 2 ? 255 : 1 + rng() % 255);
+    sel.updateMipmap();
+    auto t = std::make_unique<TSelectTransform>(nullptr, nullptr, 0);
+    t->setSrcMask(&sel, 64, 64);
+    t->setTransformProcVersion(3);
+    ASSERT_TRUE(t->setFirstParam(area, ttLayerImageWithSelection, {64, 64}, mmAnisotropic));
+    TPointF q[4];
+    plain::randomFrame(rng, area, n % 4 >= 2, q);
+    t->setTransformPoints(q[0], q[1], q[2], q[3]);
+    t->SnapViewPoints();
+    sRect r;
+    t->calcTransformRect(r);
+    const sRect u{std::min(0, r.x0), std::min(0, r.y0), std::max(64, r.x1), std::max(64, r.y1)};
+    TMTC got(u.x1 - u.x0, u.y1 - u.y0), want(u.x1 - u.x0, u.y1 - u.y0);
+    got.fillAll(kFill);
+    want.fillAll(kFill);
+    const sBox box{0, 0, got.Width(), got.Height()};
+    t->CopyTransformImageWithSelection(&got, layer.get(), &box, u.x0, u.y0, 0);
+    plain::copyTransformImageWithSelectionRipmap(*t, &want, layer.get(), box, u.x0, u.y0);
+    for (Integer y = 0; y < got.Height(); ++y)
+      for (Integer x = 0; x < got.Width(); ++x)
+        ASSERT_EQ(got.getColor(x, y), want.getColor(x, y)) << x << "," << y;
+  }
+}
+
 // ---- The first generation ----
 
 struct FirstGeneration : ::testing::Test {

@@ -400,5 +400,56 @@ TEST_F(SelectionCase, AntsAreZeroOutsideTheRectangleAndBeyondThePaper) {
   }
 }
 
+// Random frames of a selection with a view position: the apply under both mappings and the
+// marching ants at levels 0 to 2 equal their plain forms.
+TEST(ApplySelection, RandomFramesMatchThePlainLoops) {
+  std::mt19937 rng(31);
+  for (Integer n = 0; n < 16; ++n) {
+    SCOPED_TRACE(n);
+    const eMappingMethod m = n % 2 ? mmIntegration : mmAnisotropic;
+    const TPoint view{Integer(rng() % 7) - 3, Integer(rng() % 7) - 3};
+    CMaskData mask(0, 64, 56);
+    for (Integer y = 4; y < 50; ++y)
+      for (Integer x = 3; x < 60; ++x) mask.Image()->setPixel(x, y, rng() % 256);
+    mask.setViewPos(view);
+    mask.updateMipmap();
+    const sRect src{6 - view.x, 5 - view.y, 58 - view.x, 48 - view.y};
+    TPointF q[4];
+    plain::randomFrame(rng, src, n % 4 >= 2, q);
+    auto t = std::make_unique<TSelectTransform>(nullptr, nullptr, 0);
+    CMaskData working(&mask);
+    t->setTransMask(&working);
+    ASSERT_TRUE(t->setFirstParam(src, ttSelection, {70, 60}, m));
+    t->setTransformPoints(q[0], q[1], q[2], q[3]);
+    t->SnapViewPoints();
+    sRect r;
+    t->calcTransformRect(r);
+    const sRect u{std::min({0, r.x0, src.x0}), std::min({0, r.y0, src.y0}),
+                  std::max({70, r.x1, src.x1}), std::max({60, r.y1, src.y1})};
+    TChannel got(u.x1 - u.x0, u.y1 - u.y0), want(u.x1 - u.x0, u.y1 - u.y0);
+    got.PixelFill(0);
+    want.PixelFill(0);
+    const sBox box{u.x0, u.y0, u.x1 - u.x0, u.y1 - u.y0};
+    t->CopyTransformSelection(&got, &box, u.x0, u.y0, 0);
+    plain::copyTransformSelection(*t, &want, &box, u.x0, u.y0);
+    Integer moved = 0;
+    for (Integer y = 0; y < got.Height(); ++y)
+      for (Integer x = 0; x < got.Width(); ++x) {
+        ASSERT_EQ(*got.at(x, y), *want.at(x, y)) << x << "," << y;
+        moved += *got.at(x, y) != 0;
+      }
+    EXPECT_GT(moved, 0);
+    for (Integer level = 0; level <= 2; ++level) {
+      TChannel ants(70 >> level, 60 >> level), plainAnts(70 >> level, 60 >> level);
+      ants.PixelFill(9);
+      t->CopyTransformSelection(&ants, nullptr, level);
+      plain::selectionAnts(*t, &plainAnts, level);
+      for (Integer y = 0; y < ants.Height(); ++y)
+        for (Integer x = 0; x < ants.Width(); ++x)
+          ASSERT_EQ(*ants.at(x, y), *plainAnts.at(x, y)) << level << ": " << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vg

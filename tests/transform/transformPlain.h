@@ -13,6 +13,7 @@
 #include "layers/layerData.h"
 #include "transform/selectTransform.h"
 
+#include "core/blendKernels.h"
 #include "core/boxAverage.h"
 #include "core/vch.h"
 #include "core/vtc.h"
@@ -385,6 +386,380 @@ inline void transformLayerMaskCopy(TSelectTransform& t, TMTC* dst, CLayerData* l
       }
       c.a = static_cast<Byte>(mul255(c.a, m));
       *dst->seekPixel(x, y) = c;
+    }
+}
+
+}  // namespace vg::plain
+
+namespace vg::plain {
+
+// The selection's source rectangle in paper coordinates at level L (Floor of the top-left and
+// Ceil of the bottom-right first point, divided by 2^L).
+inline sRect selectionSource(const TSelectTransform& t, Integer L) {
+  const TStdTransformPoints F = t.FirstMarkerPoints();
+  const Single s = static_cast<Single>(1 << L);
+  return {static_cast<Integer>(std::floor(F[mtTopLeft].x / s)),
+          static_cast<Integer>(std::floor(F[mtTopLeft].y / s)),
+          static_cast<Integer>(std::ceil(F[mtBottomRight].x / s)),
+          static_cast<Integer>(std::ceil(F[mtBottomRight].y / s))};
+}
+
+inline Byte selectionByte(const CBlockVCH* sel, Integer x, Integer y) {
+  if (x < 0 || y < 0 || x >= sel->Width() || y >= sel->Height()) return 0;
+  return static_cast<Byte>(sel->getColor(x, y));
+}
+
+// The plain form of the selection apply (five arguments) at level 0: the area average over the
+// corner grid or the ripmap samples over the records, as the transform left them.
+inline void copyTransformSelection(TSelectTransform& t, TChannel* dst, const sBox* box0, Integer sx,
+                                   Integer sy) {
+  sBox bx = box0 != nullptr ? *box0 : sBox{0, 0, dst->Width(), dst->Height()};
+  if (t.TransformProcVersion() >= 2) bx.x -= sx, bx.y -= sy;
+  const sRect T = corners(t.snapViewPoints());
+  const sRect b{std::max({bx.x, 0, T.x0 - sx}), std::max({bx.y, 0, T.y0 - sy}),
+                std::min({bx.x + bx.w, dst->Width(), T.x1 - sx}),
+                std::min({bx.y + bx.h, dst->Height(), T.y1 - sy})};
+  if (b.x0 >= b.x1 || b.y0 >= b.y1) return;
+  const CMaskData* m = t.baseMask();
+  const CBlockVCH* sel = m->Image();
+  const TPoint v = m->viewPos();
+  const sRect P = selectionSource(t, 0);
+  const sRect S{P.x0 + v.x, P.y0 + v.y, P.x1 + v.x, P.y1 + v.y};
+  if (t.MappingType() == mmIntegration) {
+    dst->PixelFill(0);
+    TChannel base(S.x1 - S.x0, S.y1 - S.y0);
+    for (Integer y = S.y0; y < S.y1; ++y)
+      for (Integer x = S.x0; x < S.x1; ++x) *base.at(x - S.x0, y - S.y0) = selectionByte(sel, x, y);
+    const Single l = static_cast<Single>(P.x0), tp = static_cast<Single>(P.y0);
+    const Single r = static_cast<Single>(P.x1), bt = static_cast<Single>(P.y1);
+    const auto& G = t.FAllCalcPosArray;
+    const Integer gw = G.rect.x1 - G.rect.x0 + 1;
+    auto corner = [&](Integer x, Integer y) {
+      return G.data[std::size_t(y - G.rect.y0) * gw + (x - G.rect.x0)];
+    };
+    auto in = [&](TPointF p) { return l <= p.x && p.x < r && tp <= p.y && p.y < bt; };
+    for (Integer y = b.y0; y < b.y1; ++y)
+      for (Integer x = b.x0; x < b.x1; ++x) {
+        const Integer px = x + sx, py = y + sy;
+        if (px < G.rect.x0 || py < G.rect.y0 || px >= G.rect.x1 || py >= G.rect.y1) continue;
+        const TPointF TL = corner(px, py), TR = corner(px + 1, py), BL = corner(px, py + 1),
+                      BR = corner(px + 1, py + 1);
+        if (std::isnan(TL.x) || std::isnan(BL.x) || std::isnan(TR.x) || std::isnan(BR.x)) continue;
+        if (!in(TL) && !in(TR) && !in(BL) && !in(BR)) continue;
+        Single x0 = std::fmin(std::fmin(TL.x, TR.x), std::fmin(BL.x, BR.x));
+        Single x1 = std::fmax(std::fmax(TL.x, TR.x), std::fmax(BL.x, BR.x));
+        Single y0 = std::fmin(std::fmin(TL.y, TR.y), std::fmin(BL.y, BR.y));
+        Single y1 = std::fmax(std::fmax(TL.y, TR.y), std::fmax(BL.y, BR.y));
+        const Single A0 = (x1 - x0) * (y1 - y0);
+        x0 = std::fmax(x0, l), y0 = std::fmax(y0, tp), x1 = std::fmin(x1, r),
+        y1 = std::fmin(y1, bt);
+        if (!(x1 > x0 && y1 > y0)) continue;
+        const Single A1 = (x1 - x0) * (y1 - y0);
+        const TRect fb{static_cast<Integer>(std::floor((x0 - l) * 64)),
+                       static_cast<Integer>(std::floor((y0 - tp) * 64)),
+                       static_cast<Integer>(std::floor((x1 - l) * 64)),
+                       static_cast<Integer>(std::floor((y1 - tp) * 64))};
+        Byte value = 0;
+        averageChannelBox64(&value, &base, &fb);
+        if (A0 > A1) value = static_cast<Byte>(roundHalfAway(static_cast<Single>(value) * A1 / A0));
+        *dst->at(x, y) = value;
+      }
+    return;
+  }
+  if (t.MappingType() != mmAnisotropic) return;
+  const TStdTransformPoints F = t.FirstMarkerPoints();
+  const TPoint f64{static_cast<Integer>(std::floor(F[mtTopLeft].x)) * 64,
+                   static_cast<Integer>(std::floor(F[mtTopLeft].y)) * 64};
+  auto mix = [](Byte p, Byte q, Cardinal w) {
+    return static_cast<Byte>(((p * (255 - w) + q * w) * 32897u) >> 23);
+  };
+  for (Integer y = b.y0; y < b.y1; ++y)
+    for (Integer x = b.x0; x < b.x1; ++x) {
+      const TTransformInfo* rec = record(t, x + sx, y + sy);
+      if (rec == nullptr || rec->tiTransformCenter.x == kNoSource ||
+          rec->tiTransformCenter.y == kNoSource)
+        continue;
+      const TPoint c = rec->tiTransformCenter;
+      const Integer cx = c.x + v.x * 64, cy = c.y + v.y * 64;
+      if (cx < S.x0 * 64 || cx >= S.x1 * 64 || cy < S.y0 * 64 || cy >= S.y1 * 64) continue;
+      const Pick p = pick(*rec, t.FXRipmapCount, t.FYRipmapCount);
+      auto smp = [&](Integer a, Integer bb) {
+        Byte o = 0;
+        getChannelValue4x4Ref(o, *t.selectionRipmap(a, bb), at(c, f64, a, bb), 0);
+        return o;
+      };
+      const Cardinal tU = rec->tiURipmapInterpolate, tV = rec->tiVRipmapInterpolate;
+      Byte res = smp(p.u, p.v);
+      if (p.bu && p.bv)
+        res = mix(mix(smp(p.u, p.v), smp(p.u + 1, p.v), tU),
+                  mix(smp(p.u, p.v + 1), smp(p.u + 1, p.v + 1), tU), tV);
+      else if (p.bu)
+        res = mix(smp(p.u, p.v), smp(p.u + 1, p.v), tU);
+      else if (p.bv)
+        res = mix(smp(p.u, p.v), smp(p.u, p.v + 1), tV);
+      *dst->at(x, y) = res;
+    }
+}
+
+// The plain form of the marching ants' selection (three arguments) over the whole channel at
+// level L: nearest samples through the paper-layout records.
+inline void selectionAnts(TSelectTransform& t, TChannel* dst, Integer L) {
+  dst->PixelFill(0);
+  const TStdTransformPoints V = t.snapViewPoints();
+  Single x0 = V[0].x, y0 = V[0].y, x1 = x0, y1 = y0;
+  for (Integer k = 1; k < 4; ++k) {
+    x0 = std::fmin(x0, V[k].x), y0 = std::fmin(y0, V[k].y);
+    x1 = std::fmax(x1, V[k].x), y1 = std::fmax(y1, V[k].y);
+  }
+  const Single s = static_cast<Single>(1 << L);
+  const Integer left = static_cast<Integer>(std::floor(std::fmax(x0, 0) / s));
+  const Integer top = static_cast<Integer>(std::floor(std::fmax(y0, 0) / s));
+  const Integer right =
+      static_cast<Integer>(std::ceil(std::fmin(x1, static_cast<Single>(t.FPaperSize.x)) / s));
+  const Integer bottom =
+      static_cast<Integer>(std::ceil(std::fmin(y1, static_cast<Single>(t.FPaperSize.y)) / s));
+  const CMaskData* m = t.baseMask();
+  const CBlockVCH* sel = m->getMaskImage(L);
+  const TPoint v{m->getViewX(L), m->getViewY(L)};
+  const sRect P = selectionSource(t, L);
+  const sRect S{P.x0 + v.x, P.y0 + v.y, P.x1 + v.x, P.y1 + v.y};
+  for (Integer y = std::max(top, 0); y < std::min(bottom, dst->Height()); ++y)
+    for (Integer x = std::max(left, 0); x < std::min(right, dst->Width()); ++x) {
+      const TTransformInfo& rec = t.FTransformInfoArray.data[std::size_t(y) * t.FPaperSize.x + x];
+      const Integer px = (rec.tiTransformCenter.x >> (6 + L)) + v.x;
+      const Integer py = (rec.tiTransformCenter.y >> (6 + L)) + v.y;
+      if (px < S.x0 || px >= S.x1 || py < S.y0 || py >= S.y1) continue;
+      *dst->at(x, y) = selectionByte(sel, px, py);
+    }
+}
+
+}  // namespace vg::plain
+
+namespace vg::plain {
+
+// The plain form of the plain-layer renderer's area-average mapping (level 0, copy kernel): the
+// corner grid of the paper layout as the renderer left it; a linked mask weights the content
+// before the average, the tone and an unlinked mask apply where the pixel lands.
+inline void transformLayerAreaCopy(TSelectTransform& t, TMTC* dst, CLayerData* layer, TPoint pos,
+                                   const sBox& box) {
+  sRect content;
+  if (!layer->findRect(&content)) return;
+  const TPoint vp = layer->ViewPos(), mvp = layer->MaskViewPos();
+  const CBlockVCH* mask = layer->HasLayerMask() ? layer->LayerMask() : nullptr;
+  const bool enabled = mask != nullptr && layer->EnabledLayerMask();
+  auto maskAt = [&](Integer px, Integer py) -> Cardinal {
+    const Integer mx = px + mvp.x, my = py + mvp.y;
+    if (mx < 0 || my < 0 || mx >= mask->Width() || my >= mask->Height())
+      return layer->DefaultMaskValue();
+    return mask->getColor(mx, my);
+  };
+  const CPat8* tone = layer->EffectTone() ? layer->Tone() : nullptr;
+  TMTC base(content.x1 - content.x0, content.y1 - content.y0);
+  for (Integer y = content.y0; y < content.y1; ++y)
+    for (Integer x = content.x0; x < content.x1; ++x) {
+      sBGRA c = sBGRA::fromWord(layer->Image()->getColor(x, y));
+      if (enabled && layer->LinkMask())
+        c.a = static_cast<Byte>(mul255(c.a, maskAt(x - vp.x, y - vp.y)));
+      *base.seekPixel(x - content.x0, y - content.y0) = c;
+    }
+  const Single l = static_cast<Single>(content.x0 - vp.x),
+               tp = static_cast<Single>(content.y0 - vp.y);
+  const Single r = static_cast<Single>(content.x1 - vp.x),
+               bt = static_cast<Single>(content.y1 - vp.y);
+  const Integer gw = t.FPaperSize.x + 1;
+  auto corner = [&](Integer x, Integer y) { return t.FCalcPosArray.data[std::size_t(y) * gw + x]; };
+  auto in = [&](TPointF p) { return l <= p.x && p.x < r && tp <= p.y && p.y < bt; };
+  for (Integer j = 0; j < box.h; ++j)
+    for (Integer i = 0; i < box.w; ++i) {
+      const Integer x = box.x + i, y = box.y + j;
+      const TPointF TL = corner(x, y), TR = corner(x + 1, y), BL = corner(x, y + 1),
+                    BR = corner(x + 1, y + 1);
+      if (std::isnan(TL.x) || std::isnan(TR.x) || std::isnan(BL.x) || std::isnan(BR.x)) continue;
+      if (!in(TL) && !in(TR) && !in(BL) && !in(BR)) continue;
+      Single x0 = std::fmin(std::fmin(TL.x, TR.x), std::fmin(BL.x, BR.x));
+      Single x1 = std::fmax(std::fmax(TL.x, TR.x), std::fmax(BL.x, BR.x));
+      Single y0 = std::fmin(std::fmin(TL.y, TR.y), std::fmin(BL.y, BR.y));
+      Single y1 = std::fmax(std::fmax(TL.y, TR.y), std::fmax(BL.y, BR.y));
+      const Single A0 = (x1 - x0) * (y1 - y0);
+      x0 = std::fmax(x0, l), y0 = std::fmax(y0, tp), x1 = std::fmin(x1, r), y1 = std::fmin(y1, bt);
+      if (!(x1 > x0 && y1 > y0)) continue;
+      const Single A1 = (x1 - x0) * (y1 - y0);
+      const TRect fb{static_cast<Integer>(std::floor((x0 - l) * 64)),
+                     static_cast<Integer>(std::floor((y0 - tp) * 64)),
+                     static_cast<Integer>(std::floor((x1 - l) * 64)),
+                     static_cast<Integer>(std::floor((y1 - tp) * 64))};
+      const Integer px = fb.x0 >> 6, py = fb.y0 >> 6;
+      const sBGRA* p = base.seekPixel(px, py);
+      sBGRA c{0, 0, 0, 0};
+      if (px == fb.x1 >> 6 && py == fb.y1 >> 6)
+        c = *p;
+      else if (px == fb.x1 >> 6)
+        averageColumn64(&c, p, base.getSkipLineSize(), &fb);
+      else if (py == fb.y1 >> 6)
+        averageRow64(&c, p, &fb);
+      else
+        averageBox64(&c, p, base.getSkipLineSize(), &fb);
+      if (A0 > A1) c.a = static_cast<Byte>(roundHalfAway(static_cast<Single>(c.a) * A1 / A0));
+      if (c.a == 0) continue;
+      Cardinal a = c.a;
+      if (tone != nullptr) a = mul255(a, tone->getValue(x, y, 0));
+      if (enabled && !layer->LinkMask()) a = mul255(a, maskAt(x, y));
+      if (a == 0) continue;
+      c.a = static_cast<Byte>(a);
+      *dst->seekPixel(pos.x + i, pos.y + j) = c;
+    }
+}
+
+}  // namespace vg::plain
+
+namespace vg::plain {
+
+// The plain form of the layer apply with a selection under the ripmap mapping: the rest of the
+// layer cut by the selection everywhere, the moved part sampled from the pyramid (as the
+// transform left it) and laid over the rest inside the transformed rectangle.
+inline void copyTransformImageWithSelectionRipmap(TSelectTransform& t, TMTC* dst, CLayerData* layer,
+                                                  const sBox& box0, Integer sx, Integer sy) {
+  const sRect b{std::max(box0.x, 0), std::max(box0.y, 0), std::min(box0.x + box0.w, dst->Width()),
+                std::min(box0.y + box0.h, dst->Height())};
+  const sRect R = corners(t.snapViewPoints());
+  const CBlockVMTC* img = layer->Image();
+  const TPoint vp = layer->ViewPos();
+  const CBlockVCH* sel = t.baseMask()->Image();
+  const TPoint sv = t.baseMask()->viewPos();
+  const TStdTransformPoints F = t.FirstMarkerPoints();
+  const TPoint f64{static_cast<Integer>(std::floor(F[mtTopLeft].x)) * 64,
+                   static_cast<Integer>(std::floor(F[mtTopLeft].y)) * 64};
+  const sRect src64{f64.x, f64.y, static_cast<Integer>(std::ceil(F[mtBottomRight].x)) * 64,
+                    static_cast<Integer>(std::ceil(F[mtBottomRight].y)) * 64};
+  auto layerAt = [&](Integer x, Integer y, sBGRA& p) {
+    const Integer ix = x + vp.x, iy = y + vp.y;
+    if (ix < 0 || iy < 0 || ix >= img->Width() || iy >= img->Height()) return false;
+    p = sBGRA::fromWord(img->getColor(ix, iy));
+    return true;
+  };
+  auto cut = [&](sBGRA& p, Integer x, Integer y) {
+    const Integer qx = x + sv.x, qy = y + sv.y;
+    if (qx < 0 || qy < 0 || qx >= sel->Width() || qy >= sel->Height()) return;
+    p.a = static_cast<Byte>((p.a * (255 - sel->getColor(qx, qy)) * 32897u) >> 23);
+  };
+  for (Integer dy = b.y0; dy < b.y1; ++dy)
+    for (Integer dx = b.x0; dx < b.x1; ++dx) {
+      const Integer x = dx + sx, y = dy + sy;
+      sBGRA rest = sBGRA::fromWord(0x00FFFFFFu);
+      const bool hasLayer = layerAt(x, y, rest);
+      if (x < R.x0 || x >= R.x1 || y < R.y0 || y >= R.y1) {
+        if (!hasLayer) continue;
+        cut(rest, x, y);
+        *dst->seekPixel(dx, dy) = rest;
+        continue;
+      }
+      cut(rest, x, y);
+      const TTransformInfo* rec = record(t, x, y);
+      if (rec == nullptr || rec->tiTransformCenter.x == kNoSource ||
+          rec->tiTransformCenter.y == kNoSource || rec->tiTransformCenter.x < src64.x0 ||
+          rec->tiTransformCenter.x >= src64.x1 || rec->tiTransformCenter.y < src64.y0 ||
+          rec->tiTransformCenter.y >= src64.y1) {
+        *dst->seekPixel(dx, dy) = rest;
+        continue;
+      }
+      const TPoint c = rec->tiTransformCenter;
+      const Pick p = pick(*rec, t.FXRipmapCount, t.FYRipmapCount);
+      auto smp = [&](Integer a, Integer bb) {
+        sBGRA o{0, 0, 0, 0};
+        getColor4x4Ref(o, *t.imageRipmap(a, bb), at(c, f64, a, bb));
+        return o;
+      };
+      sBGRA moved = smp(p.u, p.v);
+      const Cardinal tU = rec->tiURipmapInterpolate, tV = rec->tiVRipmapInterpolate;
+      if (p.bu && p.bv) {
+        sBGRA r0, r1;
+        mixColorWeighted(r0, smp(p.u, p.v), smp(p.u + 1, p.v), 255 - tU, tU);
+        mixColorWeighted(r1, smp(p.u, p.v + 1), smp(p.u + 1, p.v + 1), 255 - tU, tU);
+        mixColorWeighted(moved, r0, r1, 255 - tV, tV);
+      } else if (p.bu) {
+        mixColorWeighted(moved, smp(p.u, p.v), smp(p.u + 1, p.v), 255 - tU, tU);
+      } else if (p.bv) {
+        mixColorWeighted(moved, smp(p.u, p.v), smp(p.u, p.v + 1), 255 - tV, tV);
+      }
+      mixPixelStd(&rest, moved.word(), moved.a);
+      *dst->seekPixel(dx, dy) = rest;
+    }
+}
+
+}  // namespace vg::plain
+
+namespace vg::plain {
+
+// The plain form of the with-selection renderer's nearest mapping at level L with the copy
+// kernel (every pixel of the box is written; the box inside the destination and the paper,
+// the destination at the box's top-left): the kept part cut by the base selection, and inside
+// the quadrilateral's bounds the moved part over it; the layer mask's factor as the selection
+// splits it (a linked mask moves, an unlinked one stays). No screen tone.
+inline void transformLayerWithSelectionNearestCopy(TSelectTransform& t, TMTC* dst,
+                                                   CLayerData* layer, const sBox& box, Integer L) {
+  sRect content{};
+  const bool hasContent = layer->findRect(&content);
+  const TPoint vp = layer->ViewPos(), mvp = layer->MaskViewPos();
+  const CBlockVMTC* img = layer->Image();
+  const CBlockVCH* mask = layer->HasLayerMask() ? layer->LayerMask() : nullptr;
+  const bool enabled = mask != nullptr && layer->EnabledLayerMask();
+  const bool linked = enabled && layer->LinkMask();
+  const Cardinal def = layer->DefaultMaskValue();
+  const CBlockVCH* sel = t.baseMask()->Image();
+  const TPoint sv = t.baseMask()->viewPos();
+  auto pixel = [&](Integer x, Integer y) {
+    if (x < 0 || y < 0 || x >= img->Width() || y >= img->Height()) return sBGRA{0, 0, 0, 0};
+    return sBGRA::fromWord(img->getColor(x, y));
+  };
+  auto maskAt = [&](Integer px, Integer py) -> Cardinal {
+    const Integer mx = px + mvp.x, my = py + mvp.y;
+    if (mx < 0 || my < 0 || mx >= mask->Width() || my >= mask->Height()) return def;
+    return mask->getColor(mx, my);
+  };
+  auto selAt = [&](Integer px, Integer py, bool& inGrid) -> Cardinal {
+    const Integer qx = px + sv.x, qy = py + sv.y;
+    inGrid = qx >= 0 && qy >= 0 && qx < sel->Width() && qy < sel->Height();
+    return inGrid ? sel->getColor(qx, qy) : 0;
+  };
+  const TStdTransformPoints V = t.snapViewPoints();
+  Single x0 = V[0].x, y0 = V[0].y, x1 = x0, y1 = y0;
+  for (Integer k = 1; k < 4; ++k) {
+    x0 = std::fmin(x0, V[k].x), y0 = std::fmin(y0, V[k].y);
+    x1 = std::fmax(x1, V[k].x), y1 = std::fmax(y1, V[k].y);
+  }
+  const Single s = static_cast<Single>(1 << L);
+  const Single W = static_cast<Single>(t.FPaperSize.x), H = static_cast<Single>(t.FPaperSize.y);
+  const sRect view{static_cast<Integer>(std::floor(std::fmin(std::fmax(x0, 0), W) / s)),
+                   static_cast<Integer>(std::floor(std::fmin(std::fmax(y0, 0), H) / s)),
+                   static_cast<Integer>(std::ceil(std::fmin(std::fmax(x1, 0), W) / s)),
+                   static_cast<Integer>(std::ceil(std::fmin(std::fmax(y1, 0), H) / s))};
+  for (Integer y = box.y; y < box.y + box.h; ++y)
+    for (Integer x = box.x; x < box.x + box.w; ++x) {
+      const Integer px = x << L, py = y << L;
+      sBGRA B = pixel(px + vp.x, py + vp.y);
+      bool inGrid = false;
+      const Cardinal sv0 = selAt(px, py, inGrid);
+      if (inGrid) B.a = static_cast<Byte>(mul255(B.a, 255 - sv0));
+      Cardinal f = 255;
+      if (enabled) {
+        f = maskAt(px, py);
+        if (linked && inGrid) f = ((f * (255 - sv0) + def * sv0) * 32897u) >> 23;
+      }
+      if (x >= view.x0 && x < view.x1 && y >= view.y0 && y < view.y1) {
+        const TTransformInfo& rec = t.FTransformInfoArray.data[std::size_t(y) * t.FPaperSize.x + x];
+        const Integer qx = rec.tiTransformCenter.x >> 6, qy = rec.tiTransformCenter.y >> 6;
+        if (hasContent && qx + vp.x >= content.x0 && qx + vp.x < content.x1 &&
+            qy + vp.y >= content.y0 && qy + vp.y < content.y1) {
+          sBGRA C = pixel(qx + vp.x, qy + vp.y);
+          bool g = false;
+          const Cardinal e = selAt(qx, qy, g);
+          C.a = static_cast<Byte>(mul255(C.a, e));
+          mixPixelStd(&B, C.word(), C.a);
+          if (linked) f = ((f * (255 - e) + maskAt(qx, qy) * e) * 32897u) >> 23;
+        }
+      }
+      B.a = static_cast<Byte>(mul255(B.a, f));
+      *dst->seekPixel(x - box.x, y - box.y) = B;
     }
 }
 

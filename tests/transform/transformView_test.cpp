@@ -182,6 +182,35 @@ TEST(ViewComposite, RandomFramesMatchThePlainRenderer) {
   }
 }
 
+// The area-average mapping on random frames: no mask, a linked and an unlinked one.
+TEST(ViewComposite, RandomFramesMatchThePlainAreaAverage) {
+  std::mt19937 rng(123);
+  for (Integer n = 0; n < 15; ++n) {
+    SCOPED_TRACE(n);
+    const TPoint vp{Integer(rng() % 5) - 2, Integer(rng() % 5) - 2};
+    auto layer = plain::randomLayer(64, 64, {4, 4, 60, 60}, vp, rng);
+    if (n % 3 != 0) plain::addRandomMask(*layer, {0, 0, 64, 64}, 255, n % 3 == 1, rng);
+    sRect found;
+    ASSERT_TRUE(layer->findRect(&found));
+    const sRect src{found.x0 - vp.x, found.y0 - vp.y, found.x1 - vp.x, found.y1 - vp.y};
+    TPointF q[4];
+    plain::randomFrame(rng, src, n % 2 == 0, q);
+    View v(src, ttLayerImage, mmIntegration, q);
+    Image got = backdrop(), want = backdrop();
+    const sBox box{0, 0, 64, 64};
+    const TPoint pos{0, 0};
+    v.t->CopyTransformImage(got.get(), layer.get(), &pos, &box, 0, 255);
+    plain::transformLayerAreaCopy(*v.t, want.get(), layer.get(), pos, box);
+    Integer drawn = 0;
+    for (Integer y = 0; y < got->Height(); ++y)
+      for (Integer x = 0; x < got->Width(); ++x) {
+        ASSERT_EQ(got->getColor(x, y), want->getColor(x, y)) << x << "," << y;
+        drawn += got->getColor(x, y) != kBack;
+      }
+    EXPECT_GT(drawn, 0);
+  }
+}
+
 // ---- Through a transformed layer mask ----
 
 TEST(ViewComposite, MaskRendererDefaultsAndEveryPixel) {
@@ -286,6 +315,37 @@ TEST_F(SelectionView, LayerWithSelectionKeptAndMoved) {
   }
   // A half-selected source (35, 15) arrives at (55, 15) with about half its alpha.
   EXPECT_NEAR(int(sBGRA::fromWord(d->getColor(55, 15)).a), 128, 1);
+}
+
+// The nearest mapping on random frames at levels 0 to 2, the layer and the selection with view
+// positions; without a mask, with a linked and with an unlinked one.
+TEST(SelectionViewRandom, NearestFramesMatchThePlainRenderer) {
+  std::mt19937 rng(5);
+  for (Integer n = 0; n < 18; ++n) {
+    SCOPED_TRACE(n);
+    const Integer level = n % 3;
+    const TPoint vp{Integer(rng() % 5) - 2, Integer(rng() % 5) - 2};
+    auto layer = plain::randomLayer(64, 64, {2, 3, 60, 58}, vp, rng);
+    if ((n / 3) % 3 != 0) plain::addRandomMask(*layer, {0, 0, 64, 64}, 255, (n / 3) % 3 == 1, rng);
+    CMaskData sel(0, 64, 64);
+    const sRect area{6 + Integer(rng() % 8), 5 + Integer(rng() % 8), 36 + Integer(rng() % 20),
+                     34 + Integer(rng() % 20)};
+    for (Integer y = area.y0; y < area.y1; ++y)
+      for (Integer x = area.x0; x < area.x1; ++x) sel.Image()->setPixel(x, y, 1 + rng() % 255);
+    sel.setViewPos({Integer(rng() % 3) - 1, Integer(rng() % 3) - 1});
+    sel.updateMipmap();
+    TPointF q[4];
+    plain::randomFrame(rng, area, n % 2 == 0, q);
+    View v(area, ttLayerImageWithSelection, mmNearestNeighbor, q, &sel);
+    Image got = backdrop(level), want = backdrop(level);
+    const sBox box{0, 0, 64 >> level, 64 >> level};
+    const TPoint pos{0, 0};
+    v.t->CopyTransformImage(got.get(), layer.get(), &pos, &box, level, 255);
+    plain::transformLayerWithSelectionNearestCopy(*v.t, want.get(), layer.get(), box, level);
+    for (Integer y = 0; y < got->Height(); ++y)
+      for (Integer x = 0; x < got->Width(); ++x)
+        ASSERT_EQ(got->getColor(x, y), want->getColor(x, y)) << x << "," << y;
+  }
 }
 
 TEST_F(SelectionView, MaskWithSelectionFallsBackToTheDefault) {
