@@ -105,6 +105,29 @@ inline Pick pick(const TTransformInfo& t, Integer nx, Integer ny) {
   p.bv = t.tiVRipmapLevel >= 0 && t.tiVRipmapLevel < ny - 1 && t.tiVRipmapInterpolate > 64;
   return p;
 }
+// The footprint of a pixel from its four grid corners against the source rectangle
+// [l, r) x [tp, bt): false for a corner without source, no corner inside or nothing left after
+// the clip; else the clipped footprint in 1/64 pixel from (l, tp), the bounding area A0 and the
+// clipped area A1.
+inline bool footprint(TPointF TL, TPointF TR, TPointF BL, TPointF BR, Single l, Single tp, Single r,
+                      Single bt, TRect& fb, Single& A0, Single& A1) {
+  auto in = [&](TPointF p) { return l <= p.x && p.x < r && tp <= p.y && p.y < bt; };
+  if (std::isnan(TL.x) || std::isnan(BL.x) || std::isnan(TR.x) || std::isnan(BR.x)) return false;
+  if (!in(TL) && !in(TR) && !in(BL) && !in(BR)) return false;
+  Single x0 = std::fmin(std::fmin(TL.x, TR.x), std::fmin(BL.x, BR.x));
+  Single x1 = std::fmax(std::fmax(TL.x, TR.x), std::fmax(BL.x, BR.x));
+  Single y0 = std::fmin(std::fmin(TL.y, TR.y), std::fmin(BL.y, BR.y));
+  Single y1 = std::fmax(std::fmax(TL.y, TR.y), std::fmax(BL.y, BR.y));
+  A0 = (x1 - x0) * (y1 - y0);
+  x0 = std::fmax(x0, l), y0 = std::fmax(y0, tp), x1 = std::fmin(x1, r), y1 = std::fmin(y1, bt);
+  if (!(x1 > x0 && y1 > y0)) return false;
+  A1 = (x1 - x0) * (y1 - y0);
+  fb = {static_cast<Integer>(std::floor((x0 - l) * 64)),
+        static_cast<Integer>(std::floor((y0 - tp) * 64)),
+        static_cast<Integer>(std::floor((x1 - l) * 64)),
+        static_cast<Integer>(std::floor((y1 - tp) * 64))};
+  return true;
+}
 inline TPoint at(TPoint c, TPoint f, Integer a, Integer b) {
   return {static_cast<Integer>((static_cast<Cardinal>(c.x) - static_cast<Cardinal>(f.x)) >> a),
           static_cast<Integer>((static_cast<Cardinal>(c.y) - static_cast<Cardinal>(f.y)) >> b)};
@@ -136,28 +159,15 @@ inline void copyTransformImage(TSelectTransform& t, TMTC* dst, CLayerData* layer
     auto corner = [&](Integer x, Integer y) {
       return G.data[std::size_t(y - G.rect.y0) * gw + (x - G.rect.x0)];
     };
-    auto in = [&](TPointF p) { return l <= p.x && p.x < r && tp <= p.y && p.y < bt; };
     for (Integer y = b.y0; y < b.y1; ++y)
       for (Integer x = b.x0; x < b.x1; ++x) {
         const Integer px = x + sx, py = y + sy;
         if (px < G.rect.x0 || py < G.rect.y0 || px >= G.rect.x1 || py >= G.rect.y1) continue;
-        const TPointF TL = corner(px, py), TR = corner(px + 1, py), BL = corner(px, py + 1),
-                      BR = corner(px + 1, py + 1);
-        if (std::isnan(TL.x) || std::isnan(BL.x) || std::isnan(TR.x) || std::isnan(BR.x)) continue;
-        if (!in(TL) && !in(TR) && !in(BL) && !in(BR)) continue;
-        Single x0 = std::fmin(std::fmin(TL.x, TR.x), std::fmin(BL.x, BR.x));
-        Single x1 = std::fmax(std::fmax(TL.x, TR.x), std::fmax(BL.x, BR.x));
-        Single y0 = std::fmin(std::fmin(TL.y, TR.y), std::fmin(BL.y, BR.y));
-        Single y1 = std::fmax(std::fmax(TL.y, TR.y), std::fmax(BL.y, BR.y));
-        const Single A0 = (x1 - x0) * (y1 - y0);
-        x0 = std::fmax(x0, l), y0 = std::fmax(y0, tp), x1 = std::fmin(x1, r),
-        y1 = std::fmin(y1, bt);
-        if (!(x1 > x0 && y1 > y0)) continue;
-        const Single A1 = (x1 - x0) * (y1 - y0);
-        const TRect fb{static_cast<Integer>(std::floor((x0 - l) * 64)),
-                       static_cast<Integer>(std::floor((y0 - tp) * 64)),
-                       static_cast<Integer>(std::floor((x1 - l) * 64)),
-                       static_cast<Integer>(std::floor((y1 - tp) * 64))};
+        TRect fb;
+        Single A0 = 0, A1 = 0;
+        if (!footprint(corner(px, py), corner(px + 1, py), corner(px, py + 1),
+                       corner(px + 1, py + 1), l, tp, r, bt, fb, A0, A1))
+          continue;
         sBGRA c{0, 0, 0, 0};
         averageTMTCBox64(&c, &base, &fb);
         if (A0 > A1) c.a = static_cast<Byte>(roundHalfAway(static_cast<Single>(c.a) * A1 / A0));
@@ -437,28 +447,15 @@ inline void copyTransformSelection(TSelectTransform& t, TChannel* dst, const sBo
     auto corner = [&](Integer x, Integer y) {
       return G.data[std::size_t(y - G.rect.y0) * gw + (x - G.rect.x0)];
     };
-    auto in = [&](TPointF p) { return l <= p.x && p.x < r && tp <= p.y && p.y < bt; };
     for (Integer y = b.y0; y < b.y1; ++y)
       for (Integer x = b.x0; x < b.x1; ++x) {
         const Integer px = x + sx, py = y + sy;
         if (px < G.rect.x0 || py < G.rect.y0 || px >= G.rect.x1 || py >= G.rect.y1) continue;
-        const TPointF TL = corner(px, py), TR = corner(px + 1, py), BL = corner(px, py + 1),
-                      BR = corner(px + 1, py + 1);
-        if (std::isnan(TL.x) || std::isnan(BL.x) || std::isnan(TR.x) || std::isnan(BR.x)) continue;
-        if (!in(TL) && !in(TR) && !in(BL) && !in(BR)) continue;
-        Single x0 = std::fmin(std::fmin(TL.x, TR.x), std::fmin(BL.x, BR.x));
-        Single x1 = std::fmax(std::fmax(TL.x, TR.x), std::fmax(BL.x, BR.x));
-        Single y0 = std::fmin(std::fmin(TL.y, TR.y), std::fmin(BL.y, BR.y));
-        Single y1 = std::fmax(std::fmax(TL.y, TR.y), std::fmax(BL.y, BR.y));
-        const Single A0 = (x1 - x0) * (y1 - y0);
-        x0 = std::fmax(x0, l), y0 = std::fmax(y0, tp), x1 = std::fmin(x1, r),
-        y1 = std::fmin(y1, bt);
-        if (!(x1 > x0 && y1 > y0)) continue;
-        const Single A1 = (x1 - x0) * (y1 - y0);
-        const TRect fb{static_cast<Integer>(std::floor((x0 - l) * 64)),
-                       static_cast<Integer>(std::floor((y0 - tp) * 64)),
-                       static_cast<Integer>(std::floor((x1 - l) * 64)),
-                       static_cast<Integer>(std::floor((y1 - tp) * 64))};
+        TRect fb;
+        Single A0 = 0, A1 = 0;
+        if (!footprint(corner(px, py), corner(px + 1, py), corner(px, py + 1),
+                       corner(px + 1, py + 1), l, tp, r, bt, fb, A0, A1))
+          continue;
         Byte value = 0;
         averageChannelBox64(&value, &base, &fb);
         if (A0 > A1) value = static_cast<Byte>(roundHalfAway(static_cast<Single>(value) * A1 / A0));
@@ -568,26 +565,14 @@ inline void transformLayerAreaCopy(TSelectTransform& t, TMTC* dst, CLayerData* l
                bt = static_cast<Single>(content.y1 - vp.y);
   const Integer gw = t.FPaperSize.x + 1;
   auto corner = [&](Integer x, Integer y) { return t.FCalcPosArray.data[std::size_t(y) * gw + x]; };
-  auto in = [&](TPointF p) { return l <= p.x && p.x < r && tp <= p.y && p.y < bt; };
   for (Integer j = 0; j < box.h; ++j)
     for (Integer i = 0; i < box.w; ++i) {
       const Integer x = box.x + i, y = box.y + j;
-      const TPointF TL = corner(x, y), TR = corner(x + 1, y), BL = corner(x, y + 1),
-                    BR = corner(x + 1, y + 1);
-      if (std::isnan(TL.x) || std::isnan(TR.x) || std::isnan(BL.x) || std::isnan(BR.x)) continue;
-      if (!in(TL) && !in(TR) && !in(BL) && !in(BR)) continue;
-      Single x0 = std::fmin(std::fmin(TL.x, TR.x), std::fmin(BL.x, BR.x));
-      Single x1 = std::fmax(std::fmax(TL.x, TR.x), std::fmax(BL.x, BR.x));
-      Single y0 = std::fmin(std::fmin(TL.y, TR.y), std::fmin(BL.y, BR.y));
-      Single y1 = std::fmax(std::fmax(TL.y, TR.y), std::fmax(BL.y, BR.y));
-      const Single A0 = (x1 - x0) * (y1 - y0);
-      x0 = std::fmax(x0, l), y0 = std::fmax(y0, tp), x1 = std::fmin(x1, r), y1 = std::fmin(y1, bt);
-      if (!(x1 > x0 && y1 > y0)) continue;
-      const Single A1 = (x1 - x0) * (y1 - y0);
-      const TRect fb{static_cast<Integer>(std::floor((x0 - l) * 64)),
-                     static_cast<Integer>(std::floor((y0 - tp) * 64)),
-                     static_cast<Integer>(std::floor((x1 - l) * 64)),
-                     static_cast<Integer>(std::floor((y1 - tp) * 64))};
+      TRect fb;
+      Single A0 = 0, A1 = 0;
+      if (!footprint(corner(x, y), corner(x + 1, y), corner(x, y + 1), corner(x + 1, y + 1), l, tp,
+                     r, bt, fb, A0, A1))
+        continue;
       const Integer px = fb.x0 >> 6, py = fb.y0 >> 6;
       const sBGRA* p = base.seekPixel(px, py);
       sBGRA c{0, 0, 0, 0};
