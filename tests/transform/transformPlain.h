@@ -133,6 +133,50 @@ inline TPoint at(TPoint c, TPoint f, Integer a, Integer b) {
           static_cast<Integer>((static_cast<Cardinal>(c.y) - static_cast<Cardinal>(f.y)) >> b)};
 }
 
+// The value of a record from its pyramid: the sample at the record's levels, blended toward the
+// next U and V levels where the record's weights ask for it (smp(u, v) takes one sample).
+// The footprint of pixel (px, py) of the rectangle-layout corner grid.
+inline bool rectFootprint(const TMappingArray<TPointF>& G, Integer px, Integer py, Single l,
+                          Single tp, Single r, Single bt, TRect& fb, Single& A0, Single& A1) {
+  if (px < G.rect.x0 || py < G.rect.y0 || px >= G.rect.x1 || py >= G.rect.y1) return false;
+  const Integer gw = G.rect.x1 - G.rect.x0 + 1;
+  auto corner = [&](Integer x, Integer y) {
+    return G.data[std::size_t(y - G.rect.y0) * gw + (x - G.rect.x0)];
+  };
+  return footprint(corner(px, py), corner(px + 1, py), corner(px, py + 1), corner(px + 1, py + 1),
+                   l, tp, r, bt, fb, A0, A1);
+}
+
+template <class S>
+sBGRA blendColor(const TTransformInfo& rec, const Pick& p, S smp) {
+  sBGRA res = smp(p.u, p.v);
+  const Cardinal tU = rec.tiURipmapInterpolate, tV = rec.tiVRipmapInterpolate;
+  if (p.bu && p.bv) {
+    sBGRA r0, r1;
+    mixColorWeighted(r0, smp(p.u, p.v), smp(p.u + 1, p.v), 255 - tU, tU);
+    mixColorWeighted(r1, smp(p.u, p.v + 1), smp(p.u + 1, p.v + 1), 255 - tU, tU);
+    mixColorWeighted(res, r0, r1, 255 - tV, tV);
+  } else if (p.bu) {
+    mixColorWeighted(res, smp(p.u, p.v), smp(p.u + 1, p.v), 255 - tU, tU);
+  } else if (p.bv) {
+    mixColorWeighted(res, smp(p.u, p.v), smp(p.u, p.v + 1), 255 - tV, tV);
+  }
+  return res;
+}
+template <class S>
+Byte blendByte(const TTransformInfo& rec, const Pick& p, S smp) {
+  auto mix = [](Byte a, Byte b, Cardinal w) {
+    return static_cast<Byte>(((a * (255 - w) + b * w) * 32897u) >> 23);
+  };
+  const Cardinal tU = rec.tiURipmapInterpolate, tV = rec.tiVRipmapInterpolate;
+  if (p.bu && p.bv)
+    return mix(mix(smp(p.u, p.v), smp(p.u + 1, p.v), tU),
+               mix(smp(p.u, p.v + 1), smp(p.u + 1, p.v + 1), tU), tV);
+  if (p.bu) return mix(smp(p.u, p.v), smp(p.u + 1, p.v), tU);
+  if (p.bv) return mix(smp(p.u, p.v), smp(p.u, p.v + 1), tV);
+  return smp(p.u, p.v);
+}
+
 }  // namespace detail
 using namespace detail;
 
@@ -154,20 +198,11 @@ inline void copyTransformImage(TSelectTransform& t, TMTC* dst, CLayerData* layer
     for (Integer y = found.y0; y < found.y1; ++y)
       for (Integer x = found.x0; x < found.x1; ++x)
         base.seekPixel(x - found.x0, y - found.y0)->setWord(layer->Image()->getColor(x, y));
-    const auto& G = t.FAllCalcPosArray;
-    const Integer gw = G.rect.x1 - G.rect.x0 + 1;
-    auto corner = [&](Integer x, Integer y) {
-      return G.data[std::size_t(y - G.rect.y0) * gw + (x - G.rect.x0)];
-    };
     for (Integer y = b.y0; y < b.y1; ++y)
       for (Integer x = b.x0; x < b.x1; ++x) {
-        const Integer px = x + sx, py = y + sy;
-        if (px < G.rect.x0 || py < G.rect.y0 || px >= G.rect.x1 || py >= G.rect.y1) continue;
         TRect fb;
         Single A0 = 0, A1 = 0;
-        if (!footprint(corner(px, py), corner(px + 1, py), corner(px, py + 1),
-                       corner(px + 1, py + 1), l, tp, r, bt, fb, A0, A1))
-          continue;
+        if (!rectFootprint(t.FAllCalcPosArray, x + sx, y + sy, l, tp, r, bt, fb, A0, A1)) continue;
         sBGRA c{0, 0, 0, 0};
         averageTMTCBox64(&c, &base, &fb);
         if (A0 > A1) c.a = static_cast<Byte>(roundHalfAway(static_cast<Single>(c.a) * A1 / A0));
@@ -195,18 +230,7 @@ inline void copyTransformImage(TSelectTransform& t, TMTC* dst, CLayerData* layer
         getColor4x4Ref(o2, *t.imageRipmap(a, bb), at(c, f64, a, bb));
         return o2;
       };
-      sBGRA res = s(p.u, p.v);
-      const Cardinal tU = rec->tiURipmapInterpolate, tV = rec->tiVRipmapInterpolate;
-      if (p.bu && p.bv) {
-        sBGRA r0, r1;
-        mixColorWeighted(r0, s(p.u, p.v), s(p.u + 1, p.v), 255 - tU, tU);
-        mixColorWeighted(r1, s(p.u, p.v + 1), s(p.u + 1, p.v + 1), 255 - tU, tU);
-        mixColorWeighted(res, r0, r1, 255 - tV, tV);
-      } else if (p.bu) {
-        mixColorWeighted(res, s(p.u, p.v), s(p.u + 1, p.v), 255 - tU, tU);
-      } else if (p.bv) {
-        mixColorWeighted(res, s(p.u, p.v), s(p.u, p.v + 1), 255 - tV, tV);
-      }
+      sBGRA res = blendColor(*rec, p, s);
       *dst->seekPixel(x, y) = res;
     }
 }
@@ -227,9 +251,6 @@ inline void copyTransformMask(TSelectTransform& t, TChannel* dst, CLayerData* la
   const TPoint f64{static_cast<Integer>(std::floor(F[mtTopLeft].x)) * 64,
                    static_cast<Integer>(std::floor(F[mtTopLeft].y)) * 64};
   const Integer nx = t.FXRipmapCount, ny = t.FYRipmapCount;
-  auto mix = [](Byte p, Byte q, Cardinal w) {
-    return static_cast<Byte>(((p * (255 - w) + q * w) * 32897u) >> 23);
-  };
   for (Integer y = b.y0; y < b.y1; ++y)
     for (Integer x = b.x0; x < b.x1; ++x) {
       const TTransformInfo* rec = record(t, x + sx, y + sy);
@@ -246,15 +267,7 @@ inline void copyTransformMask(TSelectTransform& t, TChannel* dst, CLayerData* la
         getChannelValue4x4Ref(v, *t.maskRipmap(a, bb), at(c, f64, a, bb), def);
         return v;
       };
-      const Cardinal tU = rec->tiURipmapInterpolate, tV = rec->tiVRipmapInterpolate;
-      Byte res = s(p.u, p.v);
-      if (p.bu && p.bv)
-        res = mix(mix(s(p.u, p.v), s(p.u + 1, p.v), tU),
-                  mix(s(p.u, p.v + 1), s(p.u + 1, p.v + 1), tU), tV);
-      else if (p.bu)
-        res = mix(s(p.u, p.v), s(p.u + 1, p.v), tU);
-      else if (p.bv)
-        res = mix(s(p.u, p.v), s(p.u, p.v + 1), tV);
+      Byte res = blendByte(*rec, p, s);
       *dst->at(x, y) = res;
     }
 }
@@ -314,18 +327,7 @@ inline void transformLayerCopy(TSelectTransform& t, TMTC* dst, CLayerData* layer
             bilinearColorPlainRef(o, *t.imageRipmap(a, b), at(rec.tiTransformCenter, f64, a, b));
           return o;
         };
-        c = smp(p.u, p.v);
-        const Cardinal tU = rec.tiURipmapInterpolate, tV = rec.tiVRipmapInterpolate;
-        if (p.bu && p.bv) {
-          sBGRA r0, r1;
-          mixColorWeighted(r0, smp(p.u, p.v), smp(p.u + 1, p.v), 255 - tU, tU);
-          mixColorWeighted(r1, smp(p.u, p.v + 1), smp(p.u + 1, p.v + 1), 255 - tU, tU);
-          mixColorWeighted(c, r0, r1, 255 - tV, tV);
-        } else if (p.bu) {
-          mixColorWeighted(c, smp(p.u, p.v), smp(p.u + 1, p.v), 255 - tU, tU);
-        } else if (p.bv) {
-          mixColorWeighted(c, smp(p.u, p.v), smp(p.u, p.v + 1), 255 - tV, tV);
-        }
+        c = blendColor(rec, p, smp);
       }
       Cardinal a = c.a;
       if (tone != nullptr) a = mul255(a, tone->getValue(x, y, L));
@@ -358,9 +360,6 @@ inline void transformLayerMaskCopy(TSelectTransform& t, TMTC* dst, CLayerData* l
   const TStdTransformPoints F = t.FirstMarkerPoints();
   const TPoint f64{static_cast<Integer>(std::floor(F[mtTopLeft].x)) * 64,
                    static_cast<Integer>(std::floor(F[mtTopLeft].y)) * 64};
-  auto mix = [](Byte p, Byte q, Cardinal w) {
-    return static_cast<Byte>(((p * (255 - w) + q * w) * 32897u) >> 23);
-  };
   for (Integer y = 0; y < dst->Height(); ++y)
     for (Integer x = 0; x < dst->Width(); ++x) {
       sBGRA c = sBGRA::fromWord(layer->Image()->getColor((x << L) + vp.x, (y << L) + vp.y));
@@ -382,15 +381,7 @@ inline void transformLayerMaskCopy(TSelectTransform& t, TMTC* dst, CLayerData* l
               getBilinearChannelValueRef(v, *t.maskRipmap(a, b), at(ctr, f64, a, b));
               return v;
             };
-            const Cardinal tU = rec.tiURipmapInterpolate, tV = rec.tiVRipmapInterpolate;
-            m = s(p.u, p.v);
-            if (p.bu && p.bv)
-              m = mix(mix(s(p.u, p.v), s(p.u + 1, p.v), tU),
-                      mix(s(p.u, p.v + 1), s(p.u + 1, p.v + 1), tU), tV);
-            else if (p.bu)
-              m = mix(s(p.u, p.v), s(p.u + 1, p.v), tU);
-            else if (p.bv)
-              m = mix(s(p.u, p.v), s(p.u, p.v + 1), tV);
+            m = blendByte(rec, p, s);
           }
         }
       }
@@ -442,20 +433,11 @@ inline void copyTransformSelection(TSelectTransform& t, TChannel* dst, const sBo
       for (Integer x = S.x0; x < S.x1; ++x) *base.at(x - S.x0, y - S.y0) = selectionByte(sel, x, y);
     const Single l = static_cast<Single>(P.x0), tp = static_cast<Single>(P.y0);
     const Single r = static_cast<Single>(P.x1), bt = static_cast<Single>(P.y1);
-    const auto& G = t.FAllCalcPosArray;
-    const Integer gw = G.rect.x1 - G.rect.x0 + 1;
-    auto corner = [&](Integer x, Integer y) {
-      return G.data[std::size_t(y - G.rect.y0) * gw + (x - G.rect.x0)];
-    };
     for (Integer y = b.y0; y < b.y1; ++y)
       for (Integer x = b.x0; x < b.x1; ++x) {
-        const Integer px = x + sx, py = y + sy;
-        if (px < G.rect.x0 || py < G.rect.y0 || px >= G.rect.x1 || py >= G.rect.y1) continue;
         TRect fb;
         Single A0 = 0, A1 = 0;
-        if (!footprint(corner(px, py), corner(px + 1, py), corner(px, py + 1),
-                       corner(px + 1, py + 1), l, tp, r, bt, fb, A0, A1))
-          continue;
+        if (!rectFootprint(t.FAllCalcPosArray, x + sx, y + sy, l, tp, r, bt, fb, A0, A1)) continue;
         Byte value = 0;
         averageChannelBox64(&value, &base, &fb);
         if (A0 > A1) value = static_cast<Byte>(roundHalfAway(static_cast<Single>(value) * A1 / A0));
@@ -467,9 +449,6 @@ inline void copyTransformSelection(TSelectTransform& t, TChannel* dst, const sBo
   const TStdTransformPoints F = t.FirstMarkerPoints();
   const TPoint f64{static_cast<Integer>(std::floor(F[mtTopLeft].x)) * 64,
                    static_cast<Integer>(std::floor(F[mtTopLeft].y)) * 64};
-  auto mix = [](Byte p, Byte q, Cardinal w) {
-    return static_cast<Byte>(((p * (255 - w) + q * w) * 32897u) >> 23);
-  };
   for (Integer y = b.y0; y < b.y1; ++y)
     for (Integer x = b.x0; x < b.x1; ++x) {
       const TTransformInfo* rec = record(t, x + sx, y + sy);
@@ -485,15 +464,7 @@ inline void copyTransformSelection(TSelectTransform& t, TChannel* dst, const sBo
         getChannelValue4x4Ref(o, *t.selectionRipmap(a, bb), at(c, f64, a, bb), 0);
         return o;
       };
-      const Cardinal tU = rec->tiURipmapInterpolate, tV = rec->tiVRipmapInterpolate;
-      Byte res = smp(p.u, p.v);
-      if (p.bu && p.bv)
-        res = mix(mix(smp(p.u, p.v), smp(p.u + 1, p.v), tU),
-                  mix(smp(p.u, p.v + 1), smp(p.u + 1, p.v + 1), tU), tV);
-      else if (p.bu)
-        res = mix(smp(p.u, p.v), smp(p.u + 1, p.v), tU);
-      else if (p.bv)
-        res = mix(smp(p.u, p.v), smp(p.u, p.v + 1), tV);
+      Byte res = blendByte(*rec, p, smp);
       *dst->at(x, y) = res;
     }
 }
@@ -654,18 +625,7 @@ inline void copyTransformImageWithSelectionRipmap(TSelectTransform& t, TMTC* dst
         getColor4x4Ref(o, *t.imageRipmap(a, bb), at(c, f64, a, bb));
         return o;
       };
-      sBGRA moved = smp(p.u, p.v);
-      const Cardinal tU = rec->tiURipmapInterpolate, tV = rec->tiVRipmapInterpolate;
-      if (p.bu && p.bv) {
-        sBGRA r0, r1;
-        mixColorWeighted(r0, smp(p.u, p.v), smp(p.u + 1, p.v), 255 - tU, tU);
-        mixColorWeighted(r1, smp(p.u, p.v + 1), smp(p.u + 1, p.v + 1), 255 - tU, tU);
-        mixColorWeighted(moved, r0, r1, 255 - tV, tV);
-      } else if (p.bu) {
-        mixColorWeighted(moved, smp(p.u, p.v), smp(p.u + 1, p.v), 255 - tU, tU);
-      } else if (p.bv) {
-        mixColorWeighted(moved, smp(p.u, p.v), smp(p.u, p.v + 1), 255 - tV, tV);
-      }
+      sBGRA moved = blendColor(*rec, p, smp);
       mixPixelStd(&rest, moved.word(), moved.a);
       *dst->seekPixel(dx, dy) = rest;
     }
