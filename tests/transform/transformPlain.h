@@ -405,6 +405,22 @@ inline sRect selectionSource(const TSelectTransform& t, Integer L) {
           static_cast<Integer>(std::ceil(F[mtBottomRight].y / s))};
 }
 
+// The bounds of the transformed quadrilateral at level L, limited to the paper.
+inline sRect quadBounds(const TSelectTransform& t, Integer L) {
+  const TStdTransformPoints V = t.snapViewPoints();
+  Single x0 = V[0].x, y0 = V[0].y, x1 = x0, y1 = y0;
+  for (Integer k = 1; k < 4; ++k) {
+    x0 = std::fmin(x0, V[k].x), y0 = std::fmin(y0, V[k].y);
+    x1 = std::fmax(x1, V[k].x), y1 = std::fmax(y1, V[k].y);
+  }
+  const Single s = static_cast<Single>(1 << L);
+  const Single W = static_cast<Single>(t.FPaperSize.x), H = static_cast<Single>(t.FPaperSize.y);
+  return {static_cast<Integer>(std::floor(std::fmin(std::fmax(x0, 0), W) / s)),
+          static_cast<Integer>(std::floor(std::fmin(std::fmax(y0, 0), H) / s)),
+          static_cast<Integer>(std::ceil(std::fmin(std::fmax(x1, 0), W) / s)),
+          static_cast<Integer>(std::ceil(std::fmin(std::fmax(y1, 0), H) / s))};
+}
+
 inline Byte selectionByte(const CBlockVCH* sel, Integer x, Integer y) {
   if (x < 0 || y < 0 || x >= sel->Width() || y >= sel->Height()) return 0;
   return static_cast<Byte>(sel->getColor(x, y));
@@ -666,18 +682,7 @@ inline void transformLayerWithSelectionNearestCopy(TSelectTransform& t, TMTC* ds
     inGrid = qx >= 0 && qy >= 0 && qx < sel->Width() && qy < sel->Height();
     return inGrid ? sel->getColor(qx, qy) : 0;
   };
-  const TStdTransformPoints V = t.snapViewPoints();
-  Single x0 = V[0].x, y0 = V[0].y, x1 = x0, y1 = y0;
-  for (Integer k = 1; k < 4; ++k) {
-    x0 = std::fmin(x0, V[k].x), y0 = std::fmin(y0, V[k].y);
-    x1 = std::fmax(x1, V[k].x), y1 = std::fmax(y1, V[k].y);
-  }
-  const Single s = static_cast<Single>(1 << L);
-  const Single W = static_cast<Single>(t.FPaperSize.x), H = static_cast<Single>(t.FPaperSize.y);
-  const sRect view{static_cast<Integer>(std::floor(std::fmin(std::fmax(x0, 0), W) / s)),
-                   static_cast<Integer>(std::floor(std::fmin(std::fmax(y0, 0), H) / s)),
-                   static_cast<Integer>(std::ceil(std::fmin(std::fmax(x1, 0), W) / s)),
-                   static_cast<Integer>(std::ceil(std::fmin(std::fmax(y1, 0), H) / s))};
+  const sRect view = quadBounds(t, L);
   for (Integer y = box.y; y < box.y + box.h; ++y)
     for (Integer x = box.x; x < box.x + box.w; ++x) {
       const Integer px = x << L, py = y << L;
@@ -705,6 +710,63 @@ inline void transformLayerWithSelectionNearestCopy(TSelectTransform& t, TMTC* ds
       }
       B.a = static_cast<Byte>(mul255(B.a, f));
       *dst->seekPixel(x - box.x, y - box.y) = B;
+    }
+}
+
+}  // namespace vg::plain
+
+namespace vg::plain {
+
+// The plain form of the mask-with-selection renderer's nearest mapping at level L with the copy
+// kernel (every pixel of the box written, the destination at the box's top-left): the layer in
+// place, its alpha weighted by the kept mask (the selected part fallen back to the default) and,
+// inside the quadrilateral's bounds, the moved mask from sources inside the source rectangle.
+inline void transformMaskWithSelectionNearestCopy(TSelectTransform& t, TMTC* dst, CLayerData* layer,
+                                                  const sBox& box, Integer L) {
+  const TPoint vp = layer->ViewPos(), mvp = layer->MaskViewPos();
+  const CBlockVMTC* img = layer->Image();
+  const CBlockVCH* mask = layer->LayerMask();
+  const bool enabled = mask != nullptr && layer->EnabledLayerMask();
+  const Cardinal def = layer->DefaultMaskValue();
+  const CBlockVCH* sel = t.baseMask()->Image();
+  const TPoint sv = t.baseMask()->viewPos();
+  auto maskAt = [&](Integer px, Integer py) -> Cardinal {
+    const Integer mx = px + mvp.x, my = py + mvp.y;
+    if (mx < 0 || my < 0 || mx >= mask->Width() || my >= mask->Height()) return def;
+    return mask->getColor(mx, my);
+  };
+  auto selAt = [&](Integer px, Integer py, bool& inGrid) -> Cardinal {
+    const Integer qx = px + sv.x, qy = py + sv.y;
+    inGrid = qx >= 0 && qy >= 0 && qx < sel->Width() && qy < sel->Height();
+    return inGrid ? sel->getColor(qx, qy) : 0;
+  };
+  const sRect view = quadBounds(t, L);
+  const sRect src = selectionSource(t, 0);
+  for (Integer y = box.y; y < box.y + box.h; ++y)
+    for (Integer x = box.x; x < box.x + box.w; ++x) {
+      const Integer px = x << L, py = y << L;
+      sBGRA c{0, 0, 0, 0};
+      if (px + vp.x >= 0 && py + vp.y >= 0 && px + vp.x < img->Width() && py + vp.y < img->Height())
+        c = sBGRA::fromWord(img->getColor(px + vp.x, py + vp.y));
+      Cardinal f = 255;
+      if (enabled) {
+        bool inGrid = false;
+        const Cardinal s = selAt(px, py, inGrid);
+        f = maskAt(px, py);
+        if (inGrid) f = ((f * (255 - s) + def * s) * 32897u) >> 23;
+        if (x >= view.x0 && x < view.x1 && y >= view.y0 && y < view.y1) {
+          const TTransformInfo& rec =
+              t.FTransformInfoArray.data[std::size_t(y) * t.FPaperSize.x + x];
+          const Integer qx = rec.tiTransformCenter.x >> 6, qy = rec.tiTransformCenter.y >> 6;
+          if (qx >= src.x0 && qx < src.x1 && qy >= src.y0 && qy < src.y1) {
+            bool g = false;
+            const Cardinal e = selAt(qx, qy, g);
+            f = ((f * (255 - e) + maskAt(qx, qy) * e) * 32897u) >> 23;
+          }
+        }
+      }
+      c.a = static_cast<Byte>(mul255(c.a, f));
+      *dst->seekPixel(x - box.x, y - box.y) = c;
     }
 }
 

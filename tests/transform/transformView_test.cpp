@@ -317,16 +317,19 @@ TEST_F(SelectionView, LayerWithSelectionKeptAndMoved) {
   EXPECT_NEAR(int(sBGRA::fromWord(d->getColor(55, 15)).a), 128, 1);
 }
 
-// The nearest mapping on random frames at levels 0 to 2, the layer and the selection with view
-// positions; without a mask, with a linked and with an unlinked one.
-TEST(SelectionViewRandom, NearestFramesMatchThePlainRenderer) {
+// The nearest mapping of both with-selection targets on random frames at levels 0 to 2, the
+// layer and the selection with view positions; without a mask, with a linked and with an
+// unlinked one (the mask target always with one).
+TEST(SelectionViewRandom, NearestFramesMatchThePlainRenderers) {
   std::mt19937 rng(5);
-  for (Integer n = 0; n < 18; ++n) {
+  for (Integer n = 0; n < 36; ++n) {
     SCOPED_TRACE(n);
+    const bool maskTarget = n >= 18;
     const Integer level = n % 3;
     const TPoint vp{Integer(rng() % 5) - 2, Integer(rng() % 5) - 2};
     auto layer = plain::randomLayer(64, 64, {2, 3, 60, 58}, vp, rng);
-    if ((n / 3) % 3 != 0) plain::addRandomMask(*layer, {0, 0, 64, 64}, 255, (n / 3) % 3 == 1, rng);
+    if (maskTarget || (n / 3) % 3 != 0)
+      plain::addRandomMask(*layer, {0, 0, 64, 64}, n % 2 ? 255 : 0, (n / 3) % 3 == 1, rng);
     CMaskData sel(0, 64, 64);
     const sRect area{6 + Integer(rng() % 8), 5 + Integer(rng() % 8), 36 + Integer(rng() % 20),
                      34 + Integer(rng() % 20)};
@@ -336,12 +339,16 @@ TEST(SelectionViewRandom, NearestFramesMatchThePlainRenderer) {
     sel.updateMipmap();
     TPointF q[4];
     plain::randomFrame(rng, area, n % 2 == 0, q);
-    View v(area, ttLayerImageWithSelection, mmNearestNeighbor, q, &sel);
+    View v(area, maskTarget ? ttLayerMaskWithSelection : ttLayerImageWithSelection,
+           mmNearestNeighbor, q, &sel);
     Image got = backdrop(level), want = backdrop(level);
     const sBox box{0, 0, 64 >> level, 64 >> level};
     const TPoint pos{0, 0};
     v.t->CopyTransformImage(got.get(), layer.get(), &pos, &box, level, 255);
-    plain::transformLayerWithSelectionNearestCopy(*v.t, want.get(), layer.get(), box, level);
+    if (maskTarget)
+      plain::transformMaskWithSelectionNearestCopy(*v.t, want.get(), layer.get(), box, level);
+    else
+      plain::transformLayerWithSelectionNearestCopy(*v.t, want.get(), layer.get(), box, level);
     for (Integer y = 0; y < got->Height(); ++y)
       for (Integer x = 0; x < got->Width(); ++x)
         ASSERT_EQ(got->getColor(x, y), want->getColor(x, y)) << x << "," << y;
