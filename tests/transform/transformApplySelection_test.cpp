@@ -198,6 +198,44 @@ TEST(WithSelectionRandom, RipmapFramesMatchThePlainLoop) {
   }
 }
 
+// The layer mask's apply with a selection on random frames, under both full mappings.
+TEST(WithSelectionRandom, MaskFramesMatchThePlainLoop) {
+  std::mt19937 rng(13);
+  for (Integer n = 0; n < 12; ++n) {
+    SCOPED_TRACE(n);
+    const TPoint vp{Integer(rng() % 7) - 3, Integer(rng() % 7) - 3};
+    auto layer = plain::randomLayer(64, 64, {0, 0, 64, 64}, vp, rng);
+    plain::addRandomMask(*layer, {2, 2, 62, 62}, n % 3 ? 255 : 0, true, rng);
+    CMaskData sel(0, 64, 64);
+    const sRect area{8 + Integer(rng() % 6), 6 + Integer(rng() % 6), 40 + Integer(rng() % 16),
+                     36 + Integer(rng() % 16)};
+    for (Integer y = area.y0; y < area.y1; ++y)
+      for (Integer x = area.x0; x < area.x1; ++x)
+        sel.Image()->setPixel(x, y, n % 2 ? 255 : 1 + rng() % 255);
+    sel.updateMipmap();
+    auto t = std::make_unique<TSelectTransform>(nullptr, nullptr, 0);
+    t->setSrcMask(&sel, 64, 64);
+    const eMappingMethod m = n % 4 >= 2 ? mmIntegration : mmAnisotropic;
+    ASSERT_TRUE(t->setFirstParam(area, ttLayerMaskWithSelection, {64, 64}, m));
+    TPointF q[4];
+    plain::randomFrame(rng, area, n % 2 == 0, q);
+    t->setTransformPoints(q[0], q[1], q[2], q[3]);
+    t->SnapViewPoints();
+    sRect r;
+    t->calcTransformRect(r);
+    const sRect u{std::min(0, r.x0), std::min(0, r.y0), std::max(64, r.x1), std::max(64, r.y1)};
+    TChannel got(u.x1 - u.x0, u.y1 - u.y0), want(u.x1 - u.x0, u.y1 - u.y0);
+    got.PixelFill(layer->DefaultMaskValue());
+    want.PixelFill(layer->DefaultMaskValue());
+    const sBox box{0, 0, got.Width(), got.Height()};
+    t->CopyTransformMaskWithSelection(&got, layer.get(), &box, u.x0, u.y0, 0);
+    plain::copyTransformMaskWithSelection(*t, &want, layer.get(), box, u.x0, u.y0);
+    for (Integer y = 0; y < got.Height(); ++y)
+      for (Integer x = 0; x < got.Width(); ++x)
+        ASSERT_EQ(*got.at(x, y), *want.at(x, y)) << x << "," << y;
+  }
+}
+
 // ---- The first generation ----
 
 struct FirstGeneration : ::testing::Test {

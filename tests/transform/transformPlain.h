@@ -771,3 +771,63 @@ inline void transformMaskWithSelectionNearestCopy(TSelectTransform& t, TMTC* dst
 }
 
 }  // namespace vg::plain
+
+namespace vg::plain {
+
+// The plain form of the layer-mask apply with a selection (level 0, either full mapping): the
+// rest of the mask (its selected part fallen back to the default) everywhere the mask has
+// pixels, and inside the transformed rectangle the moved mask blended in by the moved
+// selection, both sampled from the pyramids as the transform left them.
+inline void copyTransformMaskWithSelection(TSelectTransform& t, TChannel* dst, CLayerData* layer,
+                                           const sBox& box0, Integer sx, Integer sy) {
+  if (!layer->HasLayerMask()) return;
+  const CBlockVCH* mask = layer->LayerMask();
+  const Cardinal def = layer->DefaultMaskValue();
+  sRect region;
+  if (!mask->findRect(&region, static_cast<Byte>(def))) return;
+  const sRect b{std::max(box0.x, 0), std::max(box0.y, 0), std::min(box0.x + box0.w, dst->Width()),
+                std::min(box0.y + box0.h, dst->Height())};
+  const sRect R = corners(t.snapViewPoints());
+  const CBlockVCH* sel = t.baseMask()->Image();
+  const TPoint mvp = layer->MaskViewPos(), sv = t.baseMask()->viewPos();
+  const TStdTransformPoints F = t.FirstMarkerPoints();
+  const TPoint f64{static_cast<Integer>(std::floor(F[mtTopLeft].x)) * 64,
+                   static_cast<Integer>(std::floor(F[mtTopLeft].y)) * 64};
+  const sRect src64{f64.x, f64.y, static_cast<Integer>(std::ceil(F[mtBottomRight].x)) * 64,
+                    static_cast<Integer>(std::ceil(F[mtBottomRight].y)) * 64};
+  for (Integer dy = b.y0; dy < b.y1; ++dy)
+    for (Integer dx = b.x0; dx < b.x1; ++dx) {
+      const Integer x = dx + sx, y = dy + sy;
+      const Integer mx = x + mvp.x, my = y + mvp.y;
+      if (mx < 0 || my < 0 || mx >= mask->Width() || my >= mask->Height()) continue;
+      Cardinal rest = mask->getColor(mx, my);
+      const Integer qx = x + sv.x, qy = y + sv.y;
+      if (qx >= 0 && qy >= 0 && qx < sel->Width() && qy < sel->Height()) {
+        const Cardinal s = sel->getColor(qx, qy);
+        rest = ((rest * (255 - s) + def * s) * 32897u) >> 23;
+      }
+      const TTransformInfo* rec = record(t, x, y);
+      if (x < R.x0 || x >= R.x1 || y < R.y0 || y >= R.y1 || rec == nullptr ||
+          rec->tiTransformCenter.x == kNoSource || rec->tiTransformCenter.y == kNoSource ||
+          rec->tiTransformCenter.x < src64.x0 || rec->tiTransformCenter.x >= src64.x1 ||
+          rec->tiTransformCenter.y < src64.y0 || rec->tiTransformCenter.y >= src64.y1) {
+        *dst->at(dx, dy) = static_cast<Byte>(rest);
+        continue;
+      }
+      const TPoint c = rec->tiTransformCenter;
+      const Pick p = pick(*rec, t.FXRipmapCount, t.FYRipmapCount);
+      const Cardinal mv = blendByte(*rec, p, [&](Integer a, Integer bb) {
+        Byte o = 0;
+        getChannelValue4x4Ref(o, *t.maskRipmap(a, bb), at(c, f64, a, bb), static_cast<Byte>(def));
+        return o;
+      });
+      const Cardinal cs = blendByte(*rec, p, [&](Integer a, Integer bb) {
+        Byte o = 0;
+        getChannelValue4x4Ref(o, *t.selectionRipmap(a, bb), at(c, f64, a, bb), 0);
+        return o;
+      });
+      *dst->at(dx, dy) = static_cast<Byte>(((rest * (255 - cs) + mv * cs) * 32897u) >> 23);
+    }
+}
+
+}  // namespace vg::plain
