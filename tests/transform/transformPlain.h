@@ -405,6 +405,44 @@ inline sRect selectionSource(const TSelectTransform& t, Integer L) {
           static_cast<Integer>(std::ceil(F[mtBottomRight].y / s))};
 }
 
+// The view composite's ripmap helpers: whether a record's centre lies in the source rectangle
+// (x 64), the rectangle's top-left in 1/64 pixel, the bilinear colour sampler of the transform's
+// generation, a byte of the moved mask (or selection) from its pyramid and the byte blend.
+inline TPoint firstTopLeft64(const TSelectTransform& t) {
+  const TStdTransformPoints F = t.FirstMarkerPoints();
+  return {static_cast<Integer>(std::floor(F[mtTopLeft].x)) * 64,
+          static_cast<Integer>(std::floor(F[mtTopLeft].y)) * 64};
+}
+inline bool movedFromSource(const TSelectTransform& t, const TTransformInfo& rec) {
+  const TPoint c = rec.tiTransformCenter;
+  if (c.x == kNoSource || c.y == kNoSource) return false;
+  const TStdTransformPoints F = t.FirstMarkerPoints();
+  const TPoint f64 = firstTopLeft64(t);
+  return c.x >= f64.x && c.y >= f64.y &&
+         c.x < static_cast<Integer>(std::ceil(F[mtBottomRight].x)) * 64 &&
+         c.y < static_cast<Integer>(std::ceil(F[mtBottomRight].y)) * 64;
+}
+inline sBGRA bilinearColor(const TSelectTransform& t, const CBlockVMTC& level, TPoint p) {
+  sBGRA o{0, 0, 0, 0};
+  if (t.TransformProcVersion() > 2)
+    bilinearColorAlphaWeightedRef(o, level, p);
+  else
+    bilinearColorPlainRef(o, level, p);
+  return o;
+}
+inline Cardinal movedByte(const TSelectTransform& t, const TTransformInfo& rec, bool mask) {
+  const Pick pk = pick(rec, t.FXRipmapCount, t.FYRipmapCount);
+  return blendByte(rec, pk, [&](Integer a, Integer b) {
+    Byte o = 0;
+    getBilinearChannelValueRef(o, mask ? *t.maskRipmap(a, b) : *t.selectionRipmap(a, b),
+                               at(rec.tiTransformCenter, firstTopLeft64(t), a, b));
+    return o;
+  });
+}
+inline Cardinal mixMovedByte(Cardinal f, Cardinal moved, Cardinal w) {
+  return ((f * (255 - w) + moved * w) * 32897u) >> 23;
+}
+
 // The bounds of the transformed quadrilateral at level L, limited to the paper.
 inline sRect quadBounds(const TSelectTransform& t, Integer L) {
   const TStdTransformPoints V = t.snapViewPoints();
@@ -651,13 +689,13 @@ inline void copyTransformImageWithSelectionRipmap(TSelectTransform& t, TMTC* dst
 
 namespace vg::plain {
 
-// The plain form of the with-selection renderer's nearest mapping at level L with the copy
+// The plain form of the with-selection renderer (nearest at level L, ripmap at 0) with the copy
 // kernel (every pixel of the box is written; the box inside the destination and the paper,
 // the destination at the box's top-left): the kept part cut by the base selection, and inside
 // the quadrilateral's bounds the moved part over it; the layer mask's factor as the selection
 // splits it (a linked mask moves, an unlinked one stays). No screen tone.
-inline void transformLayerWithSelectionNearestCopy(TSelectTransform& t, TMTC* dst,
-                                                   CLayerData* layer, const sBox& box, Integer L) {
+inline void transformLayerWithSelectionCopy(TSelectTransform& t, TMTC* dst, CLayerData* layer,
+                                            const sBox& box, Integer L, bool ripmap) {
   sRect content{};
   const bool hasContent = layer->findRect(&content);
   const TPoint vp = layer->ViewPos(), mvp = layer->MaskViewPos();
@@ -695,8 +733,17 @@ inline void transformLayerWithSelectionNearestCopy(TSelectTransform& t, TMTC* ds
         f = maskAt(px, py);
         if (linked && inGrid) f = ((f * (255 - sv0) + def * sv0) * 32897u) >> 23;
       }
-      if (x >= view.x0 && x < view.x1 && y >= view.y0 && y < view.y1) {
-        const TTransformInfo& rec = t.FTransformInfoArray.data[std::size_t(y) * t.FPaperSize.x + x];
+      const TTransformInfo& rec = t.FTransformInfoArray.data[std::size_t(y) * t.FPaperSize.x + x];
+      const bool inView = x >= view.x0 && x < view.x1 && y >= view.y0 && y < view.y1;
+      if (ripmap && inView && movedFromSource(t, rec)) {
+        const Pick pk = pick(rec, t.FXRipmapCount, t.FYRipmapCount);
+        const TPoint c = rec.tiTransformCenter;
+        const sBGRA M = blendColor(rec, pk, [&](Integer a, Integer bb) {
+          return bilinearColor(t, *t.imageRipmap(a, bb), at(c, firstTopLeft64(t), a, bb));
+        });
+        mixPixelStd(&B, M.word(), M.a);
+        if (linked) f = mixMovedByte(f, movedByte(t, rec, true), movedByte(t, rec, false));
+      } else if (!ripmap && inView) {
         const Integer qx = rec.tiTransformCenter.x >> 6, qy = rec.tiTransformCenter.y >> 6;
         if (hasContent && qx + vp.x >= content.x0 && qx + vp.x < content.x1 &&
             qy + vp.y >= content.y0 && qy + vp.y < content.y1) {
@@ -717,12 +764,12 @@ inline void transformLayerWithSelectionNearestCopy(TSelectTransform& t, TMTC* ds
 
 namespace vg::plain {
 
-// The plain form of the mask-with-selection renderer's nearest mapping at level L with the copy
-// kernel (every pixel of the box written, the destination at the box's top-left): the layer in
+// The plain form of the mask-with-selection renderer (nearest at level L, ripmap at 0) with the
+// copy kernel (every pixel of the box written, the destination at the box's top-left): the layer in
 // place, its alpha weighted by the kept mask (the selected part fallen back to the default) and,
 // inside the quadrilateral's bounds, the moved mask from sources inside the source rectangle.
-inline void transformMaskWithSelectionNearestCopy(TSelectTransform& t, TMTC* dst, CLayerData* layer,
-                                                  const sBox& box, Integer L) {
+inline void transformMaskWithSelectionCopy(TSelectTransform& t, TMTC* dst, CLayerData* layer,
+                                           const sBox& box, Integer L, bool ripmap) {
   const TPoint vp = layer->ViewPos(), mvp = layer->MaskViewPos();
   const CBlockVMTC* img = layer->Image();
   const CBlockVCH* mask = layer->LayerMask();
@@ -758,7 +805,10 @@ inline void transformMaskWithSelectionNearestCopy(TSelectTransform& t, TMTC* dst
           const TTransformInfo& rec =
               t.FTransformInfoArray.data[std::size_t(y) * t.FPaperSize.x + x];
           const Integer qx = rec.tiTransformCenter.x >> 6, qy = rec.tiTransformCenter.y >> 6;
-          if (qx >= src.x0 && qx < src.x1 && qy >= src.y0 && qy < src.y1) {
+          if (ripmap) {
+            if (movedFromSource(t, rec))
+              f = mixMovedByte(f, movedByte(t, rec, true), movedByte(t, rec, false));
+          } else if (qx >= src.x0 && qx < src.x1 && qy >= src.y0 && qy < src.y1) {
             bool g = false;
             const Cardinal e = selAt(qx, qy, g);
             f = ((f * (255 - e) + maskAt(qx, qy) * e) * 32897u) >> 23;

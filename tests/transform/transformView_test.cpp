@@ -317,15 +317,16 @@ TEST_F(SelectionView, LayerWithSelectionKeptAndMoved) {
   EXPECT_NEAR(int(sBGRA::fromWord(d->getColor(55, 15)).a), 128, 1);
 }
 
-// The nearest mapping of both with-selection targets on random frames at levels 0 to 2, the
-// layer and the selection with view positions; without a mask, with a linked and with an
-// unlinked one (the mask target always with one).
-TEST(SelectionViewRandom, NearestFramesMatchThePlainRenderers) {
+// Both with-selection targets on random frames, the nearest mapping at levels 0 to 2 and the
+// ripmap one at level 0, the layer and the selection with view positions; without a mask, with
+// a linked and with an unlinked one (the mask target always with one).
+TEST(SelectionViewRandom, FramesMatchThePlainRenderers) {
   std::mt19937 rng(5);
-  for (Integer n = 0; n < 36; ++n) {
+  for (Integer n = 0; n < 72; ++n) {
     SCOPED_TRACE(n);
-    const bool maskTarget = n >= 18;
-    const Integer level = n % 3;
+    const bool maskTarget = (n / 18) % 2 == 1;
+    const bool ripmap = n >= 36;
+    const Integer level = ripmap ? 0 : n % 3;
     const TPoint vp{Integer(rng() % 5) - 2, Integer(rng() % 5) - 2};
     auto layer = plain::randomLayer(64, 64, {2, 3, 60, 58}, vp, rng);
     if (maskTarget || (n / 3) % 3 != 0)
@@ -340,15 +341,15 @@ TEST(SelectionViewRandom, NearestFramesMatchThePlainRenderers) {
     TPointF q[4];
     plain::randomFrame(rng, area, n % 2 == 0, q);
     View v(area, maskTarget ? ttLayerMaskWithSelection : ttLayerImageWithSelection,
-           mmNearestNeighbor, q, &sel);
+           ripmap ? mmAnisotropic : mmNearestNeighbor, q, &sel);
     Image got = backdrop(level), want = backdrop(level);
     const sBox box{0, 0, 64 >> level, 64 >> level};
     const TPoint pos{0, 0};
     v.t->CopyTransformImage(got.get(), layer.get(), &pos, &box, level, 255);
     if (maskTarget)
-      plain::transformMaskWithSelectionNearestCopy(*v.t, want.get(), layer.get(), box, level);
+      plain::transformMaskWithSelectionCopy(*v.t, want.get(), layer.get(), box, level, ripmap);
     else
-      plain::transformLayerWithSelectionNearestCopy(*v.t, want.get(), layer.get(), box, level);
+      plain::transformLayerWithSelectionCopy(*v.t, want.get(), layer.get(), box, level, ripmap);
     for (Integer y = 0; y < got->Height(); ++y)
       for (Integer x = 0; x < got->Width(); ++x)
         ASSERT_EQ(got->getColor(x, y), want->getColor(x, y)) << x << "," << y;
