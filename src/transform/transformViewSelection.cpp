@@ -224,10 +224,10 @@ void TSelectTransform::TransformLayerWithSelection(TMTC* ADstImage, CLayerData* 
       FSplitSelection->PixelFill(0);
       if (FBaseMask != nullptr && FBaseMask->Image() != nullptr) {
         const TPoint v = FBaseMask->viewPos();
+        // The copy moves the destination with a box that starts left of or above the
+        // selection's image, so its rows and columns stay aligned with the content's.
         TPoint at{0, 0};
         sBox sb{content.x0 - vp.x + v.x, content.y0 - vp.y + v.y, need.x, need.y};
-        if (sb.x < 0) at.x = -sb.x;
-        if (sb.y < 0) at.y = -sb.y;
         FBaseMask->Image()->copyTo(FSplitSelection.get(), &at, &sb, false);
       }
     }

@@ -110,7 +110,7 @@ inline Pick pick(const TTransformInfo& t, Integer nx, Integer ny) {
 // the clip; else the clipped footprint in 1/64 pixel from (l, tp), the bounding area A0 and the
 // clipped area A1.
 inline bool footprint(TPointF TL, TPointF TR, TPointF BL, TPointF BR, Single l, Single tp, Single r,
-                      Single bt, TRect& fb, Single& A0, Single& A1) {
+                      Single bt, TRect& fb, Single& A0, Single& A1, TPointF* centre = nullptr) {
   auto in = [&](TPointF p) { return l <= p.x && p.x < r && tp <= p.y && p.y < bt; };
   if (std::isnan(TL.x) || std::isnan(BL.x) || std::isnan(TR.x) || std::isnan(BR.x)) return false;
   if (!in(TL) && !in(TR) && !in(BL) && !in(BR)) return false;
@@ -122,6 +122,7 @@ inline bool footprint(TPointF TL, TPointF TR, TPointF BL, TPointF BR, Single l, 
   x0 = std::fmax(x0, l), y0 = std::fmax(y0, tp), x1 = std::fmin(x1, r), y1 = std::fmin(y1, bt);
   if (!(x1 > x0 && y1 > y0)) return false;
   A1 = (x1 - x0) * (y1 - y0);
+  if (centre != nullptr) *centre = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
   fb = {static_cast<Integer>(std::floor((x0 - l) * 64)),
         static_cast<Integer>(std::floor((y0 - tp) * 64)),
         static_cast<Integer>(std::floor((x1 - l) * 64)),
@@ -877,6 +878,90 @@ inline void copyTransformMaskWithSelection(TSelectTransform& t, TChannel* dst, C
         return o;
       });
       *dst->at(dx, dy) = static_cast<Byte>(((rest * (255 - cs) + mv * cs) * 32897u) >> 23);
+    }
+}
+
+}  // namespace vg::plain
+
+namespace vg::plain {
+
+// The plain form of the with-selection renderer's area-average mapping (level 0, copy kernel;
+// the destination at the box's top-left): the kept part from the content cut by the selection
+// at its own place, and inside the quadrilateral's bounds the footprint's average of the
+// selected content over it; a linked mask moves with the value at the footprint's centre.
+inline void transformLayerWithSelectionAreaCopy(TSelectTransform& t, TMTC* dst, CLayerData* layer,
+                                                const sBox& box) {
+  sRect content{};
+  const bool hasContent = layer->findRect(&content);
+  const TPoint vp = layer->ViewPos(), mvp = layer->MaskViewPos();
+  const CBlockVCH* mask = layer->HasLayerMask() ? layer->LayerMask() : nullptr;
+  const bool enabled = mask != nullptr && layer->EnabledLayerMask();
+  const bool linked = enabled && layer->LinkMask();
+  const Cardinal def = layer->DefaultMaskValue();
+  const CBlockVCH* sel = t.baseMask()->Image();
+  const TPoint sv = t.baseMask()->viewPos();
+  auto maskAt = [&](Integer px, Integer py) -> Cardinal {
+    const Integer mx = px + mvp.x, my = py + mvp.y;
+    if (mx < 0 || my < 0 || mx >= mask->Width() || my >= mask->Height()) return def;
+    return mask->getColor(mx, my);
+  };
+  auto selAt = [&](Integer px, Integer py, bool& inGrid) -> Cardinal {
+    const Integer qx = px + sv.x, qy = py + sv.y;
+    inGrid = qx >= 0 && qy >= 0 && qx < sel->Width() && qy < sel->Height();
+    return inGrid ? sel->getColor(qx, qy) : 0;
+  };
+  const sRect Ri{content.x0 - vp.x, content.y0 - vp.y, content.x1 - vp.x, content.y1 - vp.y};
+  TMTC base(std::max(Ri.x1 - Ri.x0, 1), std::max(Ri.y1 - Ri.y0, 1));
+  TChannel split(base.Width(), base.Height());
+  split.PixelFill(0);
+  if (hasContent)
+    for (Integer y = Ri.y0; y < Ri.y1; ++y)
+      for (Integer x = Ri.x0; x < Ri.x1; ++x) {
+        bool g = false;
+        *base.seekPixel(x - Ri.x0, y - Ri.y0) =
+            sBGRA::fromWord(layer->Image()->getColor(x + vp.x, y + vp.y));
+        *split.at(x - Ri.x0, y - Ri.y0) = static_cast<Byte>(selAt(x, y, g));
+      }
+  const Single l = static_cast<Single>(Ri.x0), tp = static_cast<Single>(Ri.y0);
+  const Single r = static_cast<Single>(Ri.x1), bt = static_cast<Single>(Ri.y1);
+  const Integer gw = t.FPaperSize.x + 1;
+  auto corner = [&](Integer x, Integer y) { return t.FCalcPosArray.data[std::size_t(y) * gw + x]; };
+  const sRect view = quadBounds(t, 0);
+  for (Integer y = box.y; y < box.y + box.h; ++y)
+    for (Integer x = box.x; x < box.x + box.w; ++x) {
+      sBGRA B = sBGRA::fromWord(0x00FFFFFFu);
+      if (hasContent && x >= Ri.x0 && x < Ri.x1 && y >= Ri.y0 && y < Ri.y1) {
+        B = *base.seekPixel(x - Ri.x0, y - Ri.y0);
+        B.a = static_cast<Byte>(mul255(B.a, 255 - *split.at(x - Ri.x0, y - Ri.y0)));
+      }
+      bool inGrid = false;
+      const Cardinal s = selAt(x, y, inGrid);
+      Cardinal f = 255;
+      if (enabled) {
+        f = maskAt(x, y);
+        if (linked && inGrid) f = mixMovedByte(f, def, s);
+      }
+      const bool inView = x >= view.x0 && x < view.x1 && y >= view.y0 && y < view.y1;
+      if (!inView && B.a == 0) continue;
+      TRect fb;
+      Single A0 = 0, A1 = 0;
+      TPointF mid{};
+      if (inView && hasContent &&
+          footprint(corner(x, y), corner(x + 1, y), corner(x, y + 1), corner(x + 1, y + 1), l, tp,
+                    r, bt, fb, A0, A1, &mid)) {
+        sBGRA M{0, 0, 0, 0};
+        averageBoxWithMask64(&M, &base, &split, &fb);
+        if (A0 > A1) M.a = static_cast<Byte>(roundHalfAway(static_cast<Single>(M.a) * A1 / A0));
+        mixPixelStd(&B, M.word(), M.a);
+        if (linked) {
+          const Integer qx = static_cast<Integer>(std::floor(mid.x));
+          const Integer qy = static_cast<Integer>(std::floor(mid.y));
+          bool g = false;
+          f = mixMovedByte(f, maskAt(qx, qy), selAt(qx, qy, g));
+        }
+      }
+      B.a = static_cast<Byte>(mul255(B.a, f));
+      *dst->seekPixel(x - box.x, y - box.y) = B;
     }
 }
 

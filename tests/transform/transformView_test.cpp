@@ -356,6 +356,42 @@ TEST(SelectionViewRandom, FramesMatchThePlainRenderers) {
   }
 }
 
+// The with-selection layer renderer's area-average mapping on random frames: no mask, a linked
+// and an unlinked one.
+TEST(SelectionViewRandom, AreaAverageFramesMatchThePlainRenderer) {
+  std::mt19937 rng(17);
+  for (Integer n = 0; n < 15; ++n) {
+    SCOPED_TRACE(n);
+    // Every fifth frame: content from the paper's corner and the selection moved up and left,
+    // so the selection's copy starts outside its image.
+    const bool corner = n % 5 == 0;
+    const TPoint vp =
+        corner ? TPoint{0, 0} : TPoint{Integer(rng() % 5) - 2, Integer(rng() % 5) - 2};
+    auto layer =
+        plain::randomLayer(64, 64, corner ? sRect{0, 0, 60, 58} : sRect{2, 3, 60, 58}, vp, rng);
+    if (n % 3 != 0) plain::addRandomMask(*layer, {0, 0, 64, 64}, 255, n % 3 == 1, rng);
+    CMaskData sel(0, 64, 64);
+    const sRect area{6 + Integer(rng() % 8), 5 + Integer(rng() % 8), 36 + Integer(rng() % 20),
+                     34 + Integer(rng() % 20)};
+    for (Integer y = area.y0; y < area.y1; ++y)
+      for (Integer x = area.x0; x < area.x1; ++x) sel.Image()->setPixel(x, y, 1 + rng() % 255);
+    sel.setViewPos(corner ? TPoint{-1, -2}
+                          : TPoint{Integer(rng() % 3) - 1, Integer(rng() % 3) - 1});
+    sel.updateMipmap();
+    TPointF q[4];
+    plain::randomFrame(rng, area, n % 2 == 0, q);
+    View v(area, ttLayerImageWithSelection, mmIntegration, q, &sel);
+    Image got = backdrop(), want = backdrop();
+    const sBox box{0, 0, 64, 64};
+    const TPoint pos{0, 0};
+    v.t->CopyTransformImage(got.get(), layer.get(), &pos, &box, 0, 255);
+    plain::transformLayerWithSelectionAreaCopy(*v.t, want.get(), layer.get(), box);
+    for (Integer y = 0; y < got->Height(); ++y)
+      for (Integer x = 0; x < got->Width(); ++x)
+        ASSERT_EQ(got->getColor(x, y), want->getColor(x, y)) << x << "," << y;
+  }
+}
+
 TEST_F(SelectionView, MaskWithSelectionFallsBackToTheDefault) {
   for (Byte def : {Byte(0), Byte(255)}) {
     SCOPED_TRACE(int(def));
