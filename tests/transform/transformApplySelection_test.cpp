@@ -161,10 +161,10 @@ TEST_F(WithSelection, GenerationZeroAndTheStopFlag) {
 }
 
 // Random frames of a feathered selection over a layer, both with view positions: the ripmap
-// path equals its plain form.
-TEST(WithSelectionRandom, RipmapFramesMatchThePlainLoop) {
+// and the area-average paths equal their plain forms.
+TEST(WithSelectionRandom, FramesMatchThePlainLoops) {
   std::mt19937 rng(8);
-  for (Integer n = 0; n < 12; ++n) {
+  for (Integer n = 0; n < 24; ++n) {
     SCOPED_TRACE(n);
     const TPoint vp{Integer(rng() % 7) - 3, Integer(rng() % 7) - 3};
     auto layer = plain::randomLayer(64, 64, {0, 0, 64, 64}, vp, rng);
@@ -178,7 +178,9 @@ TEST(WithSelectionRandom, RipmapFramesMatchThePlainLoop) {
     auto t = std::make_unique<TSelectTransform>(nullptr, nullptr, 0);
     t->setSrcMask(&sel, 64, 64);
     t->setTransformProcVersion(3);
-    ASSERT_TRUE(t->setFirstParam(area, ttLayerImageWithSelection, {64, 64}, mmAnisotropic));
+    const bool average = n >= 12;
+    ASSERT_TRUE(t->setFirstParam(area, ttLayerImageWithSelection, {64, 64},
+                                 average ? mmIntegration : mmAnisotropic));
     TPointF q[4];
     plain::randomFrame(rng, area, n % 4 >= 2, q);
     t->setTransformPoints(q[0], q[1], q[2], q[3]);
@@ -191,7 +193,10 @@ TEST(WithSelectionRandom, RipmapFramesMatchThePlainLoop) {
     want.fillAll(kFill);
     const sBox box{0, 0, got.Width(), got.Height()};
     t->CopyTransformImageWithSelection(&got, layer.get(), &box, u.x0, u.y0, 0);
-    plain::copyTransformImageWithSelectionRipmap(*t, &want, layer.get(), box, u.x0, u.y0);
+    if (average)
+      plain::copyTransformImageWithSelectionArea(*t, &want, layer.get(), box, u.x0, u.y0);
+    else
+      plain::copyTransformImageWithSelectionRipmap(*t, &want, layer.get(), box, u.x0, u.y0);
     for (Integer y = 0; y < got.Height(); ++y)
       for (Integer x = 0; x < got.Width(); ++x)
         ASSERT_EQ(got.getColor(x, y), want.getColor(x, y)) << x << "," << y;

@@ -110,7 +110,8 @@ inline Pick pick(const TTransformInfo& t, Integer nx, Integer ny) {
 // the clip; else the clipped footprint in 1/64 pixel from (l, tp), the bounding area A0 and the
 // clipped area A1.
 inline bool footprint(TPointF TL, TPointF TR, TPointF BL, TPointF BR, Single l, Single tp, Single r,
-                      Single bt, TRect& fb, Single& A0, Single& A1, TPointF* centre = nullptr) {
+                      Single bt, TRect& fb, Single& A0, Single& A1, TPointF* centre = nullptr,
+                      const TPointF* origin = nullptr) {
   auto in = [&](TPointF p) { return l <= p.x && p.x < r && tp <= p.y && p.y < bt; };
   if (std::isnan(TL.x) || std::isnan(BL.x) || std::isnan(TR.x) || std::isnan(BR.x)) return false;
   if (!in(TL) && !in(TR) && !in(BL) && !in(BR)) return false;
@@ -123,10 +124,11 @@ inline bool footprint(TPointF TL, TPointF TR, TPointF BL, TPointF BR, Single l, 
   if (!(x1 > x0 && y1 > y0)) return false;
   A1 = (x1 - x0) * (y1 - y0);
   if (centre != nullptr) *centre = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
-  fb = {static_cast<Integer>(std::floor((x0 - l) * 64)),
-        static_cast<Integer>(std::floor((y0 - tp) * 64)),
-        static_cast<Integer>(std::floor((x1 - l) * 64)),
-        static_cast<Integer>(std::floor((y1 - tp) * 64))};
+  const Single ox = origin != nullptr ? origin->x : l, oy = origin != nullptr ? origin->y : tp;
+  fb = {static_cast<Integer>(std::floor((x0 - ox) * 64)),
+        static_cast<Integer>(std::floor((y0 - oy) * 64)),
+        static_cast<Integer>(std::floor((x1 - ox) * 64)),
+        static_cast<Integer>(std::floor((y1 - oy) * 64))};
   return true;
 }
 inline TPoint at(TPoint c, TPoint f, Integer a, Integer b) {
@@ -138,14 +140,15 @@ inline TPoint at(TPoint c, TPoint f, Integer a, Integer b) {
 // next U and V levels where the record's weights ask for it (smp(u, v) takes one sample).
 // The footprint of pixel (px, py) of the rectangle-layout corner grid.
 inline bool rectFootprint(const TMappingArray<TPointF>& G, Integer px, Integer py, Single l,
-                          Single tp, Single r, Single bt, TRect& fb, Single& A0, Single& A1) {
+                          Single tp, Single r, Single bt, TRect& fb, Single& A0, Single& A1,
+                          const TPointF* origin = nullptr) {
   if (px < G.rect.x0 || py < G.rect.y0 || px >= G.rect.x1 || py >= G.rect.y1) return false;
   const Integer gw = G.rect.x1 - G.rect.x0 + 1;
   auto corner = [&](Integer x, Integer y) {
     return G.data[std::size_t(y - G.rect.y0) * gw + (x - G.rect.x0)];
   };
   return footprint(corner(px, py), corner(px + 1, py), corner(px, py + 1), corner(px + 1, py + 1),
-                   l, tp, r, bt, fb, A0, A1);
+                   l, tp, r, bt, fb, A0, A1, nullptr, origin);
 }
 
 template <class S>
@@ -962,6 +965,76 @@ inline void transformLayerWithSelectionAreaCopy(TSelectTransform& t, TMTC* dst, 
       }
       B.a = static_cast<Byte>(mul255(B.a, f));
       *dst->seekPixel(x - box.x, y - box.y) = B;
+    }
+}
+
+}  // namespace vg::plain
+
+namespace vg::plain {
+
+// The plain form of the layer apply with a selection under the area average at level 0: the
+// rest (the layer with its alpha cut by the selection over the source rectangle), and over it
+// inside the transformed rectangle the footprint's average of the layer weighted by the
+// selection, both taken in destination coordinates. The layer image fills its blocks.
+inline void copyTransformImageWithSelectionArea(TSelectTransform& t, TMTC* dst, CLayerData* layer,
+                                                const sBox& box0, Integer sx, Integer sy) {
+  const sRect b{std::max(box0.x, 0), std::max(box0.y, 0), std::min(box0.x + box0.w, dst->Width()),
+                std::min(box0.y + box0.h, dst->Height())};
+  const CBlockVMTC* img = layer->Image();
+  const CBlockVCH* sel = t.baseMask()->Image();
+  const TPoint o{layer->GetMipmapOriginX(0), layer->GetMipmapOriginY(0)};
+  const TPoint v = t.baseMask()->viewPos();
+  auto layerAt = [&](Integer dx, Integer dy, sBGRA& p) {
+    const Integer ix = dx + sx + o.x, iy = dy + sy + o.y;
+    if (ix < 0 || iy < 0 || ix >= img->Width() || iy >= img->Height()) return false;
+    p = sBGRA::fromWord(img->getColor(ix, iy));
+    return true;
+  };
+  auto selAt = [&](Integer dx, Integer dy, bool& in) -> Cardinal {
+    const Integer qx = dx + sx + v.x, qy = dy + sy + v.y;
+    in = qx >= 0 && qy >= 0 && qx < sel->Width() && qy < sel->Height();
+    return in ? sel->getColor(qx, qy) : 0;
+  };
+  const sRect P = selectionSource(t, 0);
+  const sRect src{P.x0 - sx, P.y0 - sy, P.x1 - sx, P.y1 - sy};
+  for (Integer y = b.y0; y < b.y1; ++y)
+    for (Integer x = b.x0; x < b.x1; ++x) {
+      sBGRA p;
+      if (!layerAt(x, y, p)) continue;
+      bool in = false;
+      const Cardinal m = selAt(x, y, in);
+      if (in && x >= src.x0 && x < src.x1 && y >= src.y0 && y < src.y1)
+        p.a = static_cast<Byte>(mul255(p.a, 255 - m));
+      *dst->seekPixel(x, y) = p;
+    }
+  TMTC base(dst->Width(), dst->Height());
+  TChannel split(dst->Width(), dst->Height());
+  base.fillAll(0);
+  split.PixelFill(0);
+  for (Integer y = 0; y < dst->Height(); ++y)
+    for (Integer x = 0; x < dst->Width(); ++x) {
+      sBGRA p;
+      if (layerAt(x, y, p)) *base.seekPixel(x, y) = p;
+      bool in = false;
+      *split.at(x, y) = static_cast<Byte>(selAt(x, y, in));
+    }
+  const TStdTransformPoints F = t.FirstMarkerPoints();
+  const Single l = F[mtTopLeft].x, tp = F[mtTopLeft].y, r = F[mtBottomRight].x,
+               bt = F[mtBottomRight].y;
+  const TPointF origin{static_cast<Single>(sx), static_cast<Single>(sy)};
+  const sRect T = corners(t.ViewMarkerPoints());
+  for (Integer y = std::max(T.y0 - sy, 0); y < std::min(T.y1 - sy, dst->Height()); ++y)
+    for (Integer x = std::max(T.x0 - sx, 0); x < std::min(T.x1 - sx, dst->Width()); ++x) {
+      TRect fb;
+      Single A0 = 0, A1 = 0;
+      if (!rectFootprint(t.FAllCalcPosArray, x + sx, y + sy, l, tp, r, bt, fb, A0, A1, &origin))
+        continue;
+      if (fb.x0 < 0 || fb.y0 < 0 || fb.x1 > dst->Width() * 64 || fb.y1 > dst->Height() * 64)
+        continue;
+      sBGRA c{0, 0, 0, 0};
+      averageBoxWithMask64(&c, &base, &split, &fb);
+      if (A0 > A1) c.a = static_cast<Byte>(roundHalfAway(static_cast<Single>(c.a) * A1 / A0));
+      mixPixelStd(dst->seekPixel(x, y), c.word(), c.a);
     }
 }
 
