@@ -161,10 +161,10 @@ TEST_F(WithSelection, GenerationZeroAndTheStopFlag) {
 }
 
 // Random frames of a feathered selection over a layer, both with view positions: the ripmap
-// and the area-average paths equal their plain forms.
+// and the area-average paths and the first generation equal their plain forms.
 TEST(WithSelectionRandom, FramesMatchThePlainLoops) {
   std::mt19937 rng(8);
-  for (Integer n = 0; n < 24; ++n) {
+  for (Integer n = 0; n < 36; ++n) {
     SCOPED_TRACE(n);
     const TPoint vp{Integer(rng() % 7) - 3, Integer(rng() % 7) - 3};
     auto layer = plain::randomLayer(64, 64, {0, 0, 64, 64}, vp, rng);
@@ -177,7 +177,8 @@ TEST(WithSelectionRandom, FramesMatchThePlainLoops) {
     sel.updateMipmap();
     auto t = std::make_unique<TSelectTransform>(nullptr, nullptr, 0);
     t->setSrcMask(&sel, 64, 64);
-    t->setTransformProcVersion(3);
+    const bool first = n >= 24;
+    t->setTransformProcVersion(first ? 0 : 3);
     const bool average = n >= 12;
     ASSERT_TRUE(t->setFirstParam(area, ttLayerImageWithSelection, {64, 64},
                                  average ? mmIntegration : mmAnisotropic));
@@ -193,7 +194,9 @@ TEST(WithSelectionRandom, FramesMatchThePlainLoops) {
     want.fillAll(kFill);
     const sBox box{0, 0, got.Width(), got.Height()};
     t->CopyTransformImageWithSelection(&got, layer.get(), &box, u.x0, u.y0, 0);
-    if (average)
+    if (first)
+      plain::copyTransformImageWithSelectionFirst(*t, &want, layer.get(), box, u.x0, u.y0);
+    else if (average)
       plain::copyTransformImageWithSelectionArea(*t, &want, layer.get(), box, u.x0, u.y0);
     else
       plain::copyTransformImageWithSelectionRipmap(*t, &want, layer.get(), box, u.x0, u.y0);

@@ -1039,3 +1039,57 @@ inline void copyTransformImageWithSelectionArea(TSelectTransform& t, TMTC* dst, 
 }
 
 }  // namespace vg::plain
+
+namespace vg::plain {
+
+// The plain form of the first generation of the layer apply with a selection (level 0, the
+// area average): from the destination's first pixel over the box's size, every pixel the rest
+// of the layer (transparent white outside the content) with the moved part laid over it inside
+// the transformed rectangle; layer and selection taken over the content's rectangle.
+inline void copyTransformImageWithSelectionFirst(TSelectTransform& t, TMTC* dst, CLayerData* layer,
+                                                 const sBox& box0, Integer sx, Integer sy) {
+  const Integer w = std::min(box0.x + box0.w, dst->Width()) - std::max(box0.x, 0);
+  const Integer h = std::min(box0.y + box0.h, dst->Height()) - std::max(box0.y, 0);
+  sRect found;
+  if (w <= 0 || h <= 0 || !layer->findRect(&found)) return;
+  const TPoint o{layer->GetMipmapOriginX(0), layer->GetMipmapOriginY(0)};
+  const TPoint v = t.baseMask()->viewPos();
+  const CBlockVCH* sel = t.baseMask()->Image();
+  TMTC base(found.x1 - found.x0, found.y1 - found.y0);
+  TChannel split(base.Width(), base.Height());
+  for (Integer j = 0; j < base.Height(); ++j)
+    for (Integer i = 0; i < base.Width(); ++i) {
+      *base.seekPixel(i, j) = sBGRA::fromWord(layer->Image()->getColor(found.x0 + i, found.y0 + j));
+      const Integer kx = i + found.x0 - o.x + v.x, ky = j + found.y0 - o.y + v.y;
+      const bool copied = kx >= found.x0 && kx < found.x1 && ky >= found.y0 && ky < found.y1 &&
+                          kx >= 0 && ky >= 0 && kx < sel->Width() && ky < sel->Height();
+      *split.at(i, j) = copied ? static_cast<Byte>(sel->getColor(kx, ky)) : 0;
+    }
+  const Single l = static_cast<Single>(found.x0 - o.x), tp = static_cast<Single>(found.y0 - o.y);
+  const Single r = static_cast<Single>(found.x1 - o.x), bt = static_cast<Single>(found.y1 - o.y);
+  const sRect T = corners(t.ViewMarkerPoints());
+  for (Integer y = 0; y < h; ++y)
+    for (Integer x = 0; x < w; ++x) {
+      sBGRA px = sBGRA::fromWord(0x00FFFFFFu);
+      const Single fx = static_cast<Single>(x + sx), fy = static_cast<Single>(y + sy);
+      if (l <= fx && fx < r && tp <= fy && fy < bt) {
+        const Integer bx = static_cast<Integer>(std::floor(static_cast<Single>(x) - l + sx));
+        const Integer by = static_cast<Integer>(std::floor(static_cast<Single>(y) - tp + sy));
+        px = *base.seekPixel(bx, by);
+        px.a = static_cast<Byte>(mul255(px.a, 255 - *split.at(bx, by)));
+      }
+      TRect fb;
+      Single A0 = 0, A1 = 0;
+      if (x >= T.x0 - sx && x < T.x1 - sx && y >= T.y0 - sy && y < T.y1 - sy &&
+          rectFootprint(t.FAllCalcPosArray, x + sx, y + sy, l, tp, r, bt, fb, A0, A1) &&
+          fb.x0 >= 0 && fb.y0 >= 0 && fb.x1 <= base.Width() * 64 && fb.y1 <= base.Height() * 64) {
+        sBGRA c{0, 0, 0, 0};
+        averageBoxWithMask64(&c, &base, &split, &fb);
+        if (A0 > A1) c.a = static_cast<Byte>(roundHalfAway(static_cast<Single>(c.a) * A1 / A0));
+        mixPixelStd(&px, c.word(), c.a);
+      }
+      *dst->seekPixel(x, y) = px;
+    }
+}
+
+}  // namespace vg::plain
