@@ -17,18 +17,16 @@
 #include <thread>
 
 #include "events/eventReplayFixture.h"
+#include "support/tempFiles.h"
 
 extern char** environ;
 
 namespace vg::app {
 namespace {
 
-namespace fs = std::filesystem;
+using test::fileBytes;
 
-std::vector<Byte> fileBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
+namespace fs = std::filesystem;
 
 struct RenderRun : ::testing::Test {
   test::EventHooks hooks;

@@ -15,9 +15,13 @@
 #include "events/eventReplayFixture.h"
 #include "files/imageFile.h"
 #include "ui/uiTestApp.h"
+#include "support/tempFiles.h"
 
 namespace vg {
 namespace {
+
+using test::TempDir;
+using test::fileBytes;
 
 namespace fs = std::filesystem;
 
@@ -48,25 +52,6 @@ struct FakeHost : IReplayHost {
   void updateEventPlayCaption(TDrawWindow*, Cardinal, Integer, Integer) override {
     if (onCaption) onCaption();
   }
-};
-
-std::vector<Byte> fileBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-// A folder of its own per test, removed afterwards.
-struct TempDir {
-  explicit TempDir(const std::string& name) : path(test::tempPath(name)) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string file(const std::string& n) const { return (fs::path(path) / n).string(); }
-  std::string path;
 };
 
 // A live recording of a 64 x 48 document with `strokes` strokes saved as an event file; the

@@ -13,29 +13,15 @@
 #include "events/eventReplayFixture.h"
 #include "files/imageFile.h"
 #include "ui/uiTestApp.h"
+#include "support/tempFiles.h"
 
 namespace vg {
 namespace {
 
+using test::TempDir;
+using test::fileBytes;
+
 namespace fs = std::filesystem;
-
-std::vector<Byte> fileBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-struct TempDir {
-  explicit TempDir(const std::string& name) : path(test::tempPath(name)) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string file(const std::string& n) const { return (fs::path(path) / n).string(); }
-  std::string path;
-};
 
 // ---------------------------------------------------------------------------------------
 // Frame schedule and layout

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "core/MyStream.h"
 #include "eventFixtures.h"
@@ -228,8 +229,10 @@ TEST(EventData, ThumbnailChunkIsSkippedAndCheckedFirst) {
   EXPECT_EQ(readEventData(mem, &p.m, nullptr, true), kEvdSize);
 }
 
+// Named per process: test runs of other build trees share the temporary folder.
 std::string tempPath(const char* name) {
-  return (std::filesystem::temp_directory_path() / name).string();
+  return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_" + name))
+      .string();
 }
 
 std::vector<char> fileBytes(const std::string& path) {

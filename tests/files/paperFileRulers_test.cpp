@@ -19,9 +19,12 @@
 #include "rulers/radiantRuler.h"
 #include "rulers/rulerMngr.h"
 #include "rulers/rulerRecords.h"
+#include "support/tempFiles.h"
 
 namespace vg::test {
 namespace {
+
+using test::fileBytes;
 
 constexpr Cardinal kFlags = kPaperFlagLayers | kPaperFlagRulers;
 
@@ -39,11 +42,6 @@ std::string tempFile(const std::string& name) {
   return (std::filesystem::temp_directory_path() /
           ("vg_rulers_" + std::to_string(::getpid()) + "_" + name))
       .string();
-}
-
-std::vector<Byte> fileBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 // The kind record a ruler is stored with.

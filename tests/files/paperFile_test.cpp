@@ -30,33 +30,17 @@
 #include "layers/fontList.h"
 #include "layers/layerData.h"
 #include "layers/maskMngr.h"
+#include "support/tempFiles.h"
 
 namespace vg {
 namespace {
 
 using test::DocBuilder;
+using test::fileBytes;
+using test::TempDir;
 using test::WarningCapture;
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  TempDir() {
-    char tmpl[] = "/tmp/vg-paperfile-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
-
-std::vector<Byte> readBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 void writeBytes(const std::string& path, const std::vector<Byte>& b) {
   std::ofstream f(path, std::ios::binary);
@@ -894,7 +878,7 @@ TEST(PaperFile, WholeDocumentRoundTrip) {
 
   const std::string path = dir.file("whole.kxi");
   ASSERT_TRUE(savePaperFile(path, src, kBasic | kPaperFlagMasks | kPaperFlagEvents));
-  const auto bytes = readBytes(path);
+  const auto bytes = fileBytes(path);
   EXPECT_EQ(getLE32(bytes.data() + 24), 0x105u | 0x2 | 0x200 | 0x10 | 0x40 | 0x80 | 0x8);
 
   auto dst = load(path);
@@ -966,7 +950,7 @@ TEST(PaperFile, WholeDocumentRoundTrip) {
   // Saved again, the file is the same byte for byte.
   const std::string again = dir.file("again.kxi");
   ASSERT_TRUE(savePaperFile(again, p, kBasic | kPaperFlagMasks | kPaperFlagEvents));
-  const auto bytes2 = readBytes(again);
+  const auto bytes2 = fileBytes(again);
   const auto ca = chunksOf(bytes), cb = chunksOf(bytes2);
   ASSERT_EQ(ca.size(), cb.size());
   for (std::size_t i = 0; i < ca.size(); ++i) EXPECT_EQ(ca[i].tag, cb[i].tag);
@@ -990,7 +974,7 @@ TEST(PaperFileSave, FailuresLeaveTheOldFileWhole) {
     auto prev = doc.at(0)->replaceImage(std::move(odd));
     WarningCapture warnings;
     EXPECT_FALSE(savePaperFile(path, *doc.paper, kBasic | kPaperFlagEvents));
-    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(fileBytes(path), old);
     ASSERT_EQ(warnings.count(), 1);
     EXPECT_EQ(warnings.warnings()[0].substr(0, 5), u"レイヤー ");
     doc.at(0)->replaceImage(std::move(prev));
@@ -1007,17 +991,17 @@ TEST(PaperFileSave, FailuresLeaveTheOldFileWhole) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(fileBytes(path), old);
   }
   if (::geteuid() != 0) {
     // A folder that cannot take the file.
     fs::permissions(dir.path, fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_FALSE(savePaperFile(path, *doc.paper, kBasic));
     fs::permissions(dir.path, fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(fileBytes(path), old);
   }
   EXPECT_TRUE(savePaperFile(path, *doc.paper, kBasic | kPaperFlagEvents));
-  EXPECT_NE(readBytes(path), old);
+  EXPECT_NE(fileBytes(path), old);
 }
 
 }  // namespace
