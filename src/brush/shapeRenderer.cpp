@@ -102,8 +102,6 @@ Int64 roundFix(Single v) {
   return static_cast<Int64>(std::llrint(x));  // ties to even
 }
 
-constexpr Cardinal div255(Cardinal x) { return (x * 32897u) >> 23; }
-
 // ---------------------------------------------------------------------------------------
 // Per-dab set-up shared by both shapes
 
@@ -404,21 +402,22 @@ struct PutFinal32 : PerPixelCore<PutFinal32> {
   void put(Integer col, Cardinal w) { fin(row + col, color, w); }
 };
 
-// 32-bit with the start-up slots (forwarding setter, standard put): the put inlined, and the
-// core as one run.
+// 32-bit with the forwarding setter and a final put that has packed rows (the normal put of
+// the start-up slots): the put inlined, the core and the fall-off as runs.
 struct PutStd32 {
   static constexpr bool kRuns = true;
   static constexpr bool k8Bit = false;
   TMTC* img;
   Cardinal color;
+  const vtcrows::SRowKernel* rows;
   psBGRA row = nullptr;
   void beginRow(Integer r) { row = img->seekPixel(0, r); }
   void put(Integer col, Cardinal w) { putPixelStdInline(row + col, color, w); }
   void coreRun(Integer c0, Integer c1, Cardinal w) {
-    putPixelStdRun(row + c0, c1 - c0 + 1, color, w);
+    rows->rowConst(row + c0, color, c1 - c0 + 1, w);
   }
   void weightRun(Integer c0, const Byte* w, Integer n) {
-    putPixelStdWeights(row + c0, color, w, n);
+    rows->rowConstWeights(row + c0, color, w, n);
   }
 };
 
@@ -748,9 +747,9 @@ void dispatchPath(const DabSetup& d, const Shape& shape, Density& dens, bool a8B
   } else if (erase) {
     Erase32 p{{}, img};
     drawRowsWith(d, shape, dens, p, mask, nullptr, useReference);
-  } else if (surface.setPixel4 == &callSetPixel4 && surface.finalPut4 == &putPixelStd &&
-             !useReference) {
-    PutStd32 p{img, color};
+  } else if (const vtcrows::SRowKernel* rows = vtcrows::rowKernelOf(surface.finalPut4);
+             surface.setPixel4 == &callSetPixel4 && rows != nullptr && !useReference) {
+    PutStd32 p{img, color, rows};
     drawRowsWith(d, shape, dens, p, mask, mix, useReference);
   } else if (surface.setPixel4 == &callSetPixel4) {
     PutFinal32 p{{}, img, surface.finalPut4, color};
@@ -1101,18 +1100,6 @@ void blend8MixRun(PByte dst, Integer n, Byte v, Byte w) {
     _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
   }
   for (; k < n; ++k) Blend8Mix(dst + k, v, w);
-}
-
-void putPixelStdInline(psBGRA dst, Cardinal col, Cardinal a) {
-  if (a == 0) return;
-  if (a == 255) {
-    dst->setWord((col & 0x00FFFFFFu) | (dst->word() & 0xFF000000u));
-    return;
-  }
-  const Cardinal ia = 255u - a;
-  dst->b = Byte(((Cardinal(col & 0xFF) * a + Cardinal(dst->b) * ia) * 32897u) >> 23);
-  dst->g = Byte(((Cardinal((col >> 8) & 0xFF) * a + Cardinal(dst->g) * ia) * 32897u) >> 23);
-  dst->r = Byte(((Cardinal((col >> 16) & 0xFF) * a + Cardinal(dst->r) * ia) * 32897u) >> 23);
 }
 
 void putPixelStdRunRef(psBGRA dst, Integer n, Cardinal col, Cardinal w) {

@@ -124,8 +124,6 @@ void blend8MixRun(PByte dst, Integer n, Byte v, Byte w);
 // putPixelStd of the n pixels at dst with colour col and weight w (0..255).
 void putPixelStdRunRef(psBGRA dst, Integer n, Cardinal col, Cardinal w);
 void putPixelStdRun(psBGRA dst, Integer n, Cardinal col, Cardinal w);
-// putPixelStd written out here so that the dab loops inline it.
-void putPixelStdInline(psBGRA dst, Cardinal col, Cardinal w);
 
 // ---- Renderer ----
 

@@ -48,9 +48,4 @@ inline void mixShape(psBGRA dst, Cardinal col, Cardinal a) {
   dst->a = Byte(outA);
 }
 
-// Weight of the alpha puts: a * col alpha / 255 in 32-bit unsigned arithmetic.
-inline Cardinal srcAlphaWeight(Cardinal a, Cardinal col) {
-  return (a * (col >> 24) * 32897u) >> 23;
-}
-
 }  // namespace vg::blend_detail

@@ -1,8 +1,6 @@
 #include "core/pixelPut.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "core/vtcBlendRows.h"
 
 namespace vg {
 
@@ -25,35 +23,6 @@ constexpr SByteTable256 makeMulFactorTable() {
 constexpr Cardinal kColourMask = 0x00FFFFFFu;
 constexpr Cardinal kAlphaMask = 0xFF000000u;
 
-// Weight of the alpha-aware puts: a * col alpha / 255 in 32-bit unsigned arithmetic.
-inline Cardinal srcAlphaWeight(Cardinal a, Cardinal col) {
-  return (a * (col >> 24) * 32897u) >> 23;
-}
-
-// The packed lerp for 0 < w < 255; keeps the destination alpha.
-inline void packedLerp(psBGRA dst, Cardinal col, Cardinal w) {
-  const Cardinal d = dst->word();
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i vd = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Integer(d)), zero);
-  const __m128i vc = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Integer(col)), zero);
-  // c*w + d*(255-w) <= 65025 fits an unsigned 16-bit lane; mulhi by 0x8081 then >>7 is
-  // (x*32897)>>23.
-  const __m128i x = _mm_add_epi16(_mm_mullo_epi16(vc, _mm_set1_epi16(SmallInt(w))),
-                                  _mm_mullo_epi16(vd, _mm_set1_epi16(SmallInt(255 - w))));
-  const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(SmallInt(0x8081))), 7);
-  const Cardinal r = Cardinal(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
-#else
-  // Without SSE2: B and R share one 32-bit word as two 16-bit lanes, G goes alone.
-  const Cardinal iw = 255 - w;
-  const Cardinal br = (col & 0x00FF00FFu) * w + (d & 0x00FF00FFu) * iw;
-  const Cardinal g = ((col >> 8) & 0xFFu) * w + ((d >> 8) & 0xFFu) * iw;
-  const Cardinal r = (((br & 0xFFFFu) * 32897u) >> 23) | (((g * 32897u) >> 23) << 8) |
-                     ((((br >> 16) * 32897u) >> 23) << 16);
-#endif
-  dst->setWord((r & kColourMask) | (d & kAlphaMask));
-}
-
 inline void storeColour(psBGRA dst, Cardinal col) {
   dst->setWord((col & kColourMask) | (dst->word() & kAlphaMask));
 }
@@ -66,21 +35,11 @@ constexpr SByteTable256 mulFactorTable = makeMulFactorTable();
 void buildPutTables() {}
 
 Byte lerpByteInPlace(PByte p, Cardinal v, Cardinal w) {
-  *p = Byte(((v * w + Cardinal(*p) * (255u - w)) * 32897u) >> 23);
+  *p = Byte(lerp255(v, *p, w));
   return *p;
 }
 
-void putPixelStd(psBGRA dst, Cardinal col, Cardinal a) {
-  if (a == 0) return;
-  if (a == 255) {
-    storeColour(dst, col);
-    return;
-  }
-  const Cardinal ia = 255u - a;
-  dst->b = Byte(((Cardinal(col & 0xFF) * a + Cardinal(dst->b) * ia) * 32897u) >> 23);
-  dst->g = Byte(((Cardinal((col >> 8) & 0xFF) * a + Cardinal(dst->g) * ia) * 32897u) >> 23);
-  dst->r = Byte(((Cardinal((col >> 16) & 0xFF) * a + Cardinal(dst->r) * ia) * 32897u) >> 23);
-}
+void putPixelStd(psBGRA dst, Cardinal col, Cardinal a) { putPixelStdInline(dst, col, a); }
 
 void putPixelStdSSE(psBGRA dst, Cardinal col, Cardinal a) {
   const Cardinal w = a & 0xFFu;
@@ -89,7 +48,7 @@ void putPixelStdSSE(psBGRA dst, Cardinal col, Cardinal a) {
     storeColour(dst, col);
     return;
   }
-  packedLerp(dst, col, w);
+  vtcrows::stdPixel(dst, col, w);
 }
 
 void putPixelStdAlphaSSE(psBGRA dst, Cardinal col, Cardinal a) {
@@ -99,7 +58,7 @@ void putPixelStdAlphaSSE(psBGRA dst, Cardinal col, Cardinal a) {
     storeColour(dst, col);
     return;
   }
-  packedLerp(dst, col, (Cardinal(w) * 32897u) >> 23);
+  vtcrows::stdPixel(dst, col, div255(Cardinal(w)));
 }
 
 void putPixelCopy(psBGRA dst, Cardinal col, Cardinal) { dst->setWord(col); }
@@ -154,7 +113,7 @@ void blendPixelAlphaOver(psBGRA dst, Cardinal col, Cardinal b) {
   const Cardinal da = dst->a;
   if (da < 255) {
     // The union alpha never falls below b, so the weight stays within 0..255.
-    const Cardinal na = da + (((255u - da) * b * 32897u) >> 23);
+    const Cardinal na = da + mul255(255u - da, b);
     dst->a = Byte(na);
     putPixelStd(dst, col, b * 255u / na);
   } else {

@@ -6,10 +6,18 @@
 
 namespace vg {
 
+// The fixed-point division (x*32897) >> 23 in 32-bit unsigned arithmetic (the product wraps,
+// as in mul255); equals x/255 for x up to 65535, rounded down.
+constexpr Cardinal div255(Cardinal x) { return (x * 32897u) >> 23; }
+
 // a weighted w/255 against b.
 constexpr Cardinal lerp255(Cardinal a, Cardinal b, Cardinal w) {
-  return ((a * w + b * (255u - w)) * 32897u) >> 23;
+  return div255(a * w + b * (255u - w));
 }
+
+// Weight of the alpha-aware puts: a * col alpha / 255 in 32-bit unsigned arithmetic (a is not
+// masked to a byte).
+constexpr Cardinal srcAlphaWeight(Cardinal a, Cardinal col) { return div255(a * (col >> 24)); }
 
 // Stores and returns the byte at p moved towards v by w/255.
 Byte lerpByteInPlace(PByte p, Cardinal v, Cardinal w);
@@ -30,6 +38,17 @@ void buildPutTables();
 
 // Normal put, scalar reference: the whole weight is compared with 0 and 255.
 void putPixelStd(psBGRA dst, Cardinal col, Cardinal a);
+// putPixelStd written out here, for loops that inline it.
+inline void putPixelStdInline(psBGRA dst, Cardinal col, Cardinal a) {
+  if (a == 0) return;
+  if (a == 255) {
+    dst->setWord((col & 0x00FFFFFFu) | (dst->word() & 0xFF000000u));
+    return;
+  }
+  dst->b = Byte(lerp255(col & 0xFF, dst->b, a));
+  dst->g = Byte(lerp255((col >> 8) & 0xFF, dst->g, a));
+  dst->r = Byte(lerp255((col >> 16) & 0xFF, dst->r, a));
+}
 // Normal put in packed 16-bit lanes; uses the low byte of the weight. Same bytes as putPixelStd.
 void putPixelStdSSE(psBGRA dst, Cardinal col, Cardinal a);
 // putPixelStdSSE at weight mul255(a, col alpha).

@@ -1,18 +1,29 @@
-// Row helpers shared by the blend-mode compositing of layer images (vtcCompose.cpp, vtcDraw.cpp).
+// Row kernels: the packed forms of the per-pixel kernels that have one, each beside its plain
+// reference, and the table that maps a per-pixel kernel to its rows.
 //
 // A piece of a composite never crosses a block of the layer image, so a row of it holds at most
 // kMaxVMTCBlockUnit pixels: its weights are gathered into a small array first and then handed
-// to the kernel. The normal blit kernel bltPixelStd, the one nearly every view composite uses,
-// has packed forms here that give the same bytes; every other kernel is called per pixel.
+// to the kernel. The normal put (bltPixelStd, putPixelStdSSE, putPixelStd), the one nearly every
+// view composite and dab uses, has packed rows here that give the same bytes; every other kernel
+// is called per pixel.
 #pragma once
 
 #include "core/blendKernels.h"
+#include "core/pixelPut.h"
 #include "core/types.h"
 
 namespace vg::vtcrows {
 
-// The packed rows replace exactly this kernel.
-inline bool isStdBlit(fptrPixelPut4core fn) { return fn == &bltPixelStd; }
+// One pixel of the normal put at weight w (0..255): each colour byte becomes
+// div255(s*w + d*(255-w)), the destination alpha stays (w = 0 and 255 fall out of the formula).
+// B and R share one 32-bit word as two 16-bit lanes, G goes alone.
+inline void stdPixel(psBGRA d, Cardinal col, Cardinal w) {
+  const Cardinal x = d->word(), iw = 255u - w;
+  const Cardinal br = (col & 0x00FF00FFu) * w + (x & 0x00FF00FFu) * iw;
+  const Cardinal g = ((col >> 8) & 0xFFu) * w + ((x >> 8) & 0xFFu) * iw;
+  d->setWord(div255(br & 0xFFFFu) | (div255(g) << 8) | (div255(br >> 16) << 16) |
+             (x & 0xFF000000u));
+}
 
 // bltPixelStd(dst + j, src[j], mul255(a, alpha of src[j])) for j < n.
 void stdRowSrcAlpha(psBGRA dst, const sBGRA* src, Integer n, Cardinal a);
@@ -25,6 +36,8 @@ void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer
                           Integer h, Cardinal a);
 void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
                           Integer h, Cardinal a);
+void stdPieceSrcAlphaPlain(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
+                           Integer w, Integer h, Cardinal a);
 bool avx2Available();
 // One block's part of a band of rows of the normal blit: stored pixels (src, row step srcStep
 // in pixels) or, where src is nil, colour col at weight c; at offset dx of the band's rows.
@@ -46,32 +59,60 @@ void stdBandSrcAlphaPlain(psBGRA dst, Integer dstStep, const StdBandSeg* segs, I
                           Cardinal a);
 // bltPixelStd(dst + j, src[j], w[j]) for j < n.
 void stdRowWeights(psBGRA dst, const sBGRA* src, const Byte* w, Integer n);
+void stdRowWeightsPlain(psBGRA dst, const sBGRA* src, const Byte* w, Integer n);
 // bltPixelStd(dst + j, col, w[j]) for j < n.
 void stdRowConstWeights(psBGRA dst, Cardinal col, const Byte* w, Integer n);
+void stdRowConstWeightsPlain(psBGRA dst, Cardinal col, const Byte* w, Integer n);
 // bltPixelStd(dst + j, col, w) for j < n.
 void stdRowConst(psBGRA dst, Cardinal col, Integer n, Cardinal w);
+void stdRowConstPlain(psBGRA dst, Cardinal col, Integer n, Cardinal w);
 
-// The kernel over a row with per-pixel weights: packed when it is the normal blit.
-inline void applyRow(psBGRA d, const sBGRA* s, const Byte* w, Integer n, fptrPixelPut4core fn) {
-  if (isStdBlit(fn)) {
-    stdRowWeights(d, s, w, n);
+// The rows of one per-pixel kernel: each draws what the kernel called pixel by pixel along the
+// row draws, byte for byte, for weights 0..255.
+struct SRowKernel {
+  // pixel(dst + j, src[j], mul255(a, alpha of src[j])), h rows of a band.
+  void (*bandSrcAlpha)(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                       Cardinal a);
+  // pixel(dst + j, src[j], mul255(a, alpha of src[j])) for j < n.
+  void (*rowSrcAlpha)(psBGRA dst, const sBGRA* src, Integer n, Cardinal a);
+  // pixel(dst + j, src[j], w[j]) for j < n.
+  void (*rowWeights)(psBGRA dst, const sBGRA* src, const Byte* w, Integer n);
+  // pixel(dst + j, col, w[j]) for j < n.
+  void (*rowConstWeights)(psBGRA dst, Cardinal col, const Byte* w, Integer n);
+  // pixel(dst + j, col, w) for j < n.
+  void (*rowConst)(psBGRA dst, Cardinal col, Integer n, Cardinal w);
+};
+
+// The packed rows of fn, or nullptr when fn has none (it is then called pixel by pixel).
+const SRowKernel* rowKernelOf(fptrPixelPut4core fn);
+// The plain rows of fn (its loops written out), or nullptr as rowKernelOf: the reference the
+// tests hold the packed rows to.
+const SRowKernel* plainRowKernelOf(fptrPixelPut4core fn);
+
+// fn over a row with per-pixel weights: packed where rows has it (rows = rowKernelOf(fn)).
+inline void applyRow(psBGRA d, const sBGRA* s, const Byte* w, Integer n, fptrPixelPut4core fn,
+                     const SRowKernel* rows) {
+  if (rows != nullptr) {
+    rows->rowWeights(d, s, w, n);
     return;
   }
   for (Integer j = 0; j < n; ++j) fn(d + j, s[j].word(), w[j]);
 }
 
-inline void applyRowConst(psBGRA d, Cardinal col, const Byte* w, Integer n, fptrPixelPut4core fn) {
-  if (isStdBlit(fn)) {
-    stdRowConstWeights(d, col, w, n);
+inline void applyRowConst(psBGRA d, Cardinal col, const Byte* w, Integer n, fptrPixelPut4core fn,
+                          const SRowKernel* rows) {
+  if (rows != nullptr) {
+    rows->rowConstWeights(d, col, w, n);
     return;
   }
   for (Integer j = 0; j < n; ++j) fn(d + j, col, w[j]);
 }
 
-// The kernel over a row of one colour at one weight: packed when it is the normal blit.
-inline void applyRowUniform(psBGRA d, Cardinal col, Cardinal w, Integer n, fptrPixelPut4core fn) {
-  if (isStdBlit(fn)) {
-    stdRowConst(d, col, n, w);
+// fn over a row of one colour at one weight.
+inline void applyRowUniform(psBGRA d, Cardinal col, Cardinal w, Integer n, fptrPixelPut4core fn,
+                            const SRowKernel* rows) {
+  if (rows != nullptr) {
+    rows->rowConst(d, col, n, w);
     return;
   }
   for (Integer j = 0; j < n; ++j) fn(d + j, col, w);

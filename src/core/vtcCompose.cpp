@@ -29,6 +29,7 @@ struct ComposeJob {
   CBlockVMTC* self = nullptr;
   Cardinal alpha = 0;
   fptrPixelPut4core fn = nullptr;
+  const vtcrows::SRowKernel* rows = nullptr;  // fn's packed rows, if it has them
   bool blt = true;
   // Pattern value of source pixel s: getValue(s + patOfs, 0).
   const CPat8* pat = nullptr;
@@ -61,8 +62,8 @@ void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, I
   Byte wt[kMaxVMTCBlockUnit];
   if (src != nullptr) {
     if constexpr (Blt && !Pat && !Mask) {
-      if (vtcrows::isStdBlit(J.fn)) {
-        vtcrows::stdRowSrcAlpha(d, src, w, A);
+      if (J.rows != nullptr) {
+        J.rows->rowSrcAlpha(d, src, w, A);
         return;
       }
     }
@@ -75,11 +76,11 @@ void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, I
       if constexpr (Blt) t = mul255(t, src[j].a);
       wt[j] = Byte(t);
     }
-    applyRow(d, src, wt, w, J.fn);
+    applyRow(d, src, wt, w, J.fn, J.rows);
   } else {
     const Cardinal c = Blt ? mul255(A, col >> 24) : A;
     if constexpr (!Pat && !Mask) {
-      vtcrows::applyRowUniform(d, col, c, w, J.fn);
+      vtcrows::applyRowUniform(d, col, c, w, J.fn, J.rows);
       return;
     }
     for (Integer j = 0; j < w; ++j) {
@@ -88,7 +89,7 @@ void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, I
       if constexpr (Mask) t = mul255(t, k[j]);
       wt[j] = Byte(t);
     }
-    applyRowConst(d, col, wt, w, J.fn);
+    applyRowConst(d, col, wt, w, J.fn, J.rows);
   }
 }
 
@@ -153,6 +154,7 @@ bool compose(CBlockVMTC* self, Source* src, const CPat8* APattern, const CBlockI
   J.self = self;
   J.alpha = AAlpha;
   J.fn = ABlendFunc;
+  J.rows = vtcrows::rowKernelOf(ABlendFunc);
   J.blt = blt;
   J.pat = APattern;
   if (APatternPos != nullptr) J.patOfs = {APatternPos->x - p0.x, APatternPos->y - p0.y};

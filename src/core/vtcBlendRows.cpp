@@ -1,0 +1,340 @@
+// The packed rows of the normal put and their plain references; the kernel -> rows table.
+//
+// Packed forms compute each colour byte as div255(s*w + d*(255-w)) in 16-bit lanes: s*w +
+// d*(255-w) <= 65025 fits an unsigned lane, and mulhi by 0x8081 then >> 7 is (x*32897) >> 23.
+#include "core/vtcBlendRows.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "core/pixelPut.h"
+
+namespace vg {
+
+namespace vtcrows {
+
+namespace {
+
+#if defined(__SSE2__)
+// Four pixels; w16lo/w16hi hold the weights of pixels 0,1 and 2,3 broadcast over their lanes.
+inline __m128i lerp4(__m128i s, __m128i d, __m128i wlo, __m128i whi) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k255 = _mm_set1_epi16(255);
+  const __m128i kDiv = _mm_set1_epi16(SmallInt(0x8081));
+  const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+  const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+  __m128i xlo =
+      _mm_add_epi16(_mm_mullo_epi16(slo, wlo), _mm_mullo_epi16(dlo, _mm_sub_epi16(k255, wlo)));
+  __m128i xhi =
+      _mm_add_epi16(_mm_mullo_epi16(shi, whi), _mm_mullo_epi16(dhi, _mm_sub_epi16(k255, whi)));
+  xlo = _mm_srli_epi16(_mm_mulhi_epu16(xlo, kDiv), 7);
+  xhi = _mm_srli_epi16(_mm_mulhi_epu16(xhi, kDiv), 7);
+  const __m128i r = _mm_packus_epi16(xlo, xhi);
+  const __m128i amask = _mm_set1_epi32(Integer(0xFF000000u));
+  return _mm_or_si128(_mm_andnot_si128(amask, r), _mm_and_si128(amask, d));
+}
+
+// Weights of four pixels (bytes at w) broadcast into two registers of 16-bit lanes.
+inline void spreadWeights(const Byte* w, __m128i& lo, __m128i& hi) {
+  Cardinal packed;
+  __builtin_memcpy(&packed, w, 4);
+  __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(Integer(packed)), _mm_setzero_si128());
+  v = _mm_unpacklo_epi16(v, v);  // w0 w0 w1 w1 w2 w2 w3 w3
+  lo = _mm_unpacklo_epi32(v, v);
+  hi = _mm_unpackhi_epi32(v, v);
+}
+#endif
+
+}  // namespace
+
+void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
+                          Integer h, Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep, src += srcStep) {
+    Integer j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i amask = _mm_set1_epi32(Integer(0xFF000000u));
+    const __m128i va = _mm_set1_epi16(SmallInt(a));
+    const __m128i kDiv = _mm_set1_epi16(SmallInt(0x8081));
+    for (; j + 4 <= w; j += 4) {
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
+      // Four transparent source pixels give weight 0: the destination stays as it is.
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, amask), zero)) == 0xFFFF) continue;
+      __m128i* dp = reinterpret_cast<__m128i*>(dst + j);
+      const __m128i d = _mm_loadu_si128(dp);
+      // Source alpha broadcast over the lanes of its pixel, then w = mul255(a, alpha).
+      __m128i alo = _mm_unpacklo_epi8(s, zero), ahi = _mm_unpackhi_epi8(s, zero);
+      alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(alo, 0xFF), 0xFF);
+      ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(ahi, 0xFF), 0xFF);
+      const __m128i wlo = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(alo, va), kDiv), 7);
+      const __m128i whi = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(ahi, va), kDiv), 7);
+      _mm_storeu_si128(dp, lerp4(s, d, wlo, whi));
+    }
+#endif
+    for (; j < w; ++j) stdPixel(dst + j, src[j].word(), mul255(a, src[j].a));
+  }
+}
+
+namespace {
+constexpr Integer kBandPrefetchRows = 4;
+inline void prefetchRow(const sBGRA* p, Integer w) {
+  for (Integer j = 0; j < w; j += 16) __builtin_prefetch(p + j);
+}
+
+}  // namespace
+
+// The rows the band kernels reach before their own prefetches take effect.
+void prefetchBandStart(const StdBandSeg& g, Integer h) {
+  for (Integer i = 0; i < std::min(h, kBandPrefetchRows); ++i)
+    prefetchRow(g.src + i * g.srcStep, g.w);
+}
+
+namespace {
+void stdBandSrcAlphaSSE2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                         Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep)
+    for (Integer k = 0; k < n; ++k) {
+      const StdBandSeg& g = segs[k];
+      if (g.src != nullptr) {
+        if (i + kBandPrefetchRows < h)
+          prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
+        stdPieceSrcAlphaSSE2(dst + g.dx, 0, g.src + i * g.srcStep, 0, g.w, 1, a);
+      } else {
+        stdRowConst(dst + g.dx, g.col, g.w, g.c);
+      }
+    }
+}
+}  // namespace
+
+#if defined(__x86_64__) || defined(__i386__)
+// One row of w pixels; the tail past the last group of eight goes to the SSE2 form.
+__attribute__((target("avx2"))) inline void stdRowSrcAlphaAVX2(psBGRA dst, const sBGRA* src,
+                                                               Integer w, Cardinal a) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i amask = _mm256_set1_epi32(Integer(0xFF000000u));
+  const __m256i va = _mm256_set1_epi16(SmallInt(a));
+  const __m256i kDiv = _mm256_set1_epi16(SmallInt(0x8081));
+  const __m256i k255 = _mm256_set1_epi16(255);
+  Integer j = 0;
+  for (; j + 8 <= w; j += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j));
+    if (_mm256_testz_si256(s, amask)) continue;  // eight transparent pixels: weight 0
+    __m256i* dp = reinterpret_cast<__m256i*>(dst + j);
+    const __m256i d = _mm256_loadu_si256(dp);
+    // In-lane unpacks: lo holds pixels 0,1,4,5 and hi 2,3,6,7; the pack restores the order.
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
+    const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
+    const __m256i wlo = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(alo, va), kDiv), 7);
+    const __m256i whi = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(ahi, va), kDiv), 7);
+    __m256i xlo = _mm256_add_epi16(_mm256_mullo_epi16(slo, wlo),
+                                   _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, wlo)));
+    __m256i xhi = _mm256_add_epi16(_mm256_mullo_epi16(shi, whi),
+                                   _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, whi)));
+    xlo = _mm256_srli_epi16(_mm256_mulhi_epu16(xlo, kDiv), 7);
+    xhi = _mm256_srli_epi16(_mm256_mulhi_epu16(xhi, kDiv), 7);
+    const __m256i r = _mm256_packus_epi16(xlo, xhi);
+    _mm256_storeu_si256(dp, _mm256_blendv_epi8(r, d, amask));
+  }
+  if (j < w) stdPieceSrcAlphaSSE2(dst + j, 0, src + j, 0, w - j, 1, a);
+}
+
+__attribute__((target("avx2"))) void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep,
+                                                          const sBGRA* src, Integer srcStep,
+                                                          Integer w, Integer h, Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep, src += srcStep)
+    stdRowSrcAlphaAVX2(dst, src, w, a);
+}
+
+__attribute__((target("avx2"))) void stdBandSrcAlphaAVX2(psBGRA dst, Integer dstStep,
+                                                         const StdBandSeg* segs, Integer n,
+                                                         Integer h, Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep)
+    for (Integer k = 0; k < n; ++k) {
+      const StdBandSeg& g = segs[k];
+      if (g.src != nullptr) {
+        // The rows of a band read many blocks at once, too many streams for the hardware
+        // prefetcher: fetch this segment's row a few rows ahead.
+        if (i + kBandPrefetchRows < h)
+          prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
+        stdRowSrcAlphaAVX2(dst + g.dx, g.src + i * g.srcStep, g.w, a);
+      } else {
+        stdRowConst(dst + g.dx, g.col, g.w, g.c);
+      }
+    }
+}
+
+bool avx2Available() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#else
+void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
+                          Integer h, Cardinal a) {
+  stdPieceSrcAlphaSSE2(dst, dstStep, src, srcStep, w, h, a);
+}
+void stdBandSrcAlphaAVX2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                         Cardinal a) {
+  stdBandSrcAlphaSSE2(dst, dstStep, segs, n, h, a);
+}
+bool avx2Available() { return false; }
+#endif
+
+void stdPieceSrcAlpha(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
+                      Integer h, Cardinal a) {
+  if (avx2Available())
+    stdPieceSrcAlphaAVX2(dst, dstStep, src, srcStep, w, h, a);
+  else
+    stdPieceSrcAlphaSSE2(dst, dstStep, src, srcStep, w, h, a);
+}
+
+void stdBandSrcAlpha(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                     Cardinal a) {
+  if (avx2Available())
+    stdBandSrcAlphaAVX2(dst, dstStep, segs, n, h, a);
+  else
+    stdBandSrcAlphaSSE2(dst, dstStep, segs, n, h, a);
+}
+
+void stdBandSrcAlphaPlain(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                          Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep)
+    for (Integer k = 0; k < n; ++k) {
+      const StdBandSeg& g = segs[k];
+      for (Integer j = 0; j < g.w; ++j) {
+        if (g.src != nullptr) {
+          const sBGRA s = g.src[i * g.srcStep + j];
+          bltPixelStd(dst + g.dx + j, s.word(), mul255(a, s.a));
+        } else {
+          bltPixelStd(dst + g.dx + j, g.col, g.c);
+        }
+      }
+    }
+}
+
+void stdRowSrcAlpha(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
+  stdPieceSrcAlpha(dst, 0, src, 0, n, 1, a);
+}
+
+void stdRowWeights(psBGRA dst, const sBGRA* src, const Byte* w, Integer n) {
+  Integer j = 0;
+#if defined(__SSE2__)
+  for (; j + 4 <= n; j += 4) {
+    __m128i wlo, whi;
+    spreadWeights(w + j, wlo, whi);
+    __m128i* dp = reinterpret_cast<__m128i*>(dst + j);
+    _mm_storeu_si128(dp, lerp4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j)),
+                               _mm_loadu_si128(dp), wlo, whi));
+  }
+#endif
+  for (; j < n; ++j) stdPixel(dst + j, src[j].word(), w[j]);
+}
+
+void stdRowConstWeights(psBGRA dst, Cardinal col, const Byte* w, Integer n) {
+  Integer j = 0;
+#if defined(__SSE2__)
+  const __m128i s = _mm_set1_epi32(Integer(col));
+  for (; j + 4 <= n; j += 4) {
+    __m128i wlo, whi;
+    spreadWeights(w + j, wlo, whi);
+    __m128i* dp = reinterpret_cast<__m128i*>(dst + j);
+    _mm_storeu_si128(dp, lerp4(s, _mm_loadu_si128(dp), wlo, whi));
+  }
+#endif
+  for (; j < n; ++j) stdPixel(dst + j, col, w[j]);
+}
+
+void stdRowConst(psBGRA dst, Cardinal col, Integer n, Cardinal w) {
+  w &= 0xFFu;
+  if (w == 0) return;
+  Integer j = 0;
+#if defined(__SSE2__)
+  const __m128i s = _mm_set1_epi32(Integer(col));
+  const __m128i vw = _mm_set1_epi16(SmallInt(w));
+  for (; j + 4 <= n; j += 4) {
+    __m128i* dp = reinterpret_cast<__m128i*>(dst + j);
+    _mm_storeu_si128(dp, lerp4(s, _mm_loadu_si128(dp), vw, vw));
+  }
+#endif
+  for (; j < n; ++j) stdPixel(dst + j, col, w);
+}
+
+// ---------------------------------------------------------------------------------------
+// Plain references: the normal put's scalar reference called pixel by pixel.
+
+void stdPieceSrcAlphaPlain(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
+                           Integer w, Integer h, Cardinal a) {
+  for (Integer i = 0; i < h; ++i, dst += dstStep, src += srcStep)
+    for (Integer j = 0; j < w; ++j) putPixelStd(dst + j, src[j].word(), mul255(a, src[j].a));
+}
+
+void stdRowWeightsPlain(psBGRA dst, const sBGRA* src, const Byte* w, Integer n) {
+  for (Integer j = 0; j < n; ++j) putPixelStd(dst + j, src[j].word(), w[j]);
+}
+
+void stdRowConstWeightsPlain(psBGRA dst, Cardinal col, const Byte* w, Integer n) {
+  for (Integer j = 0; j < n; ++j) putPixelStd(dst + j, col, w[j]);
+}
+
+void stdRowConstPlain(psBGRA dst, Cardinal col, Integer n, Cardinal w) {
+  for (Integer j = 0; j < n; ++j) putPixelStd(dst + j, col, w);
+}
+
+// ---------------------------------------------------------------------------------------
+// The table
+
+namespace {
+
+void stdRowSrcAlphaPlain(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
+  stdPieceSrcAlphaPlain(dst, 0, src, 0, n, 1, a);
+}
+
+constexpr SRowKernel kStdRows{stdBandSrcAlpha, stdRowSrcAlpha, stdRowWeights, stdRowConstWeights,
+                              stdRowConst};
+constexpr SRowKernel kStdRowsPlain{stdBandSrcAlphaPlain, stdRowSrcAlphaPlain, stdRowWeightsPlain,
+                                   stdRowConstWeightsPlain, stdRowConstPlain};
+
+struct SRowKernelEntry {
+  fptrPixelPut4core pixel;
+  const SRowKernel* packed;
+  const SRowKernel* plain;
+};
+
+// The per-pixel kernels with packed rows. The three normal puts differ only beyond weight 255
+// (putPixelStd compares the whole weight, the others use its low byte).
+// clang-format off
+constexpr SRowKernelEntry kRowKernels[] = {
+    {bltPixelStd,    &kStdRows, &kStdRowsPlain},
+    {putPixelStdSSE, &kStdRows, &kStdRowsPlain},
+    {putPixelStd,    &kStdRows, &kStdRowsPlain},
+};
+// clang-format on
+
+const SRowKernelEntry* entryOf(fptrPixelPut4core fn) {
+  for (const SRowKernelEntry& e : kRowKernels)
+    if (e.pixel == fn) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+const SRowKernel* rowKernelOf(fptrPixelPut4core fn) {
+  const SRowKernelEntry* e = entryOf(fn);
+  return e != nullptr ? e->packed : nullptr;
+}
+
+const SRowKernel* plainRowKernelOf(fptrPixelPut4core fn) {
+  const SRowKernelEntry* e = entryOf(fn);
+  return e != nullptr ? e->plain : nullptr;
+}
+
+}  // namespace vtcrows
+
+}  // namespace vg

@@ -1,0 +1,148 @@
+// The kernel -> rows table: every kernel that has rows gets, from each of its packed rows and
+// each plain reference, exactly the bytes of the kernel called pixel by pixel; kernels without
+// rows get none.
+#include "core/vtcBlendRows.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/blendKernels.h"
+#include "core/pixelPut.h"
+
+namespace vg {
+namespace {
+
+struct NamedKernel {
+  const char* name;
+  fptrPixelPut4core fn;
+};
+
+// clang-format off
+const NamedKernel kWithRows[] = {
+    {"bltPixelStd",    bltPixelStd},
+    {"putPixelStdSSE", putPixelStdSSE},
+    {"putPixelStd",    putPixelStd},
+};
+// Kernels that must be called pixel by pixel: the copy writes the alpha, the alpha put weighs
+// by the colour's alpha, the mix rewrites the destination alpha, the rest blend the colour.
+const NamedKernel kWithoutRows[] = {
+    {"putPixelCopy",        putPixelCopy},
+    {"putPixelStdAlphaSSE", putPixelStdAlphaSSE},
+    {"mixPixelStd",         mixPixelStd},
+    {"bltPixelScr",         bltPixelScr},
+    {"bltPixelMul",         bltPixelMul},
+    {"putPixelAdd",         putPixelAdd},
+};
+// clang-format on
+
+std::string nameOf(const testing::TestParamInfo<NamedKernel>& info) { return info.param.name; }
+
+using Px = std::vector<sBGRA>;
+
+class RowKernels : public testing::TestWithParam<NamedKernel> {};
+
+TEST_P(RowKernels, PackedAndPlainRowsGiveTheKernelsBytes) {
+  const fptrPixelPut4core fn = GetParam().fn;
+  const vtcrows::SRowKernel* packed = vtcrows::rowKernelOf(fn);
+  const vtcrows::SRowKernel* plain = vtcrows::plainRowKernelOf(fn);
+  ASSERT_NE(packed, nullptr);
+  ASSERT_NE(plain, nullptr);
+  std::mt19937 rng(31);
+  for (Integer n = 0; n <= 37; ++n)
+    for (int rep = 0; rep < 30; ++rep) {
+      Px src(n), d0(n);
+      std::vector<Byte> w(n);
+      for (Integer j = 0; j < n; ++j) {
+        src[j].setWord(rng());
+        if (rng() % 4 == 0) src[j].a = (rng() % 2) ? 0 : 255;
+        d0[j].setWord(rng());
+        w[j] = Byte(rng() % 3 == 0 ? (rng() % 2) * 255 : rng());
+      }
+      const Cardinal a = rep < 3 ? Cardinal(rep) * 127 + (rep == 2) : rng() & 0xFF;
+      const Cardinal col = rng();
+      // The kernel's own loops.
+      Px eSrcAlpha = d0, eWeights = d0, eConstWeights = d0, eConst = d0;
+      for (Integer j = 0; j < n; ++j) {
+        fn(&eSrcAlpha[j], src[j].word(), mul255(a, src[j].a));
+        fn(&eWeights[j], src[j].word(), w[j]);
+        fn(&eConstWeights[j], col, w[j]);
+        fn(&eConst[j], col, a);
+      }
+      for (const vtcrows::SRowKernel* rows : {packed, plain}) {
+        const char* form = rows == packed ? "packed" : "plain";
+        Px d = d0;
+        rows->rowSrcAlpha(d.data(), src.data(), n, a);
+        ASSERT_EQ(d, eSrcAlpha) << form << " srcAlpha n=" << n << " a=" << a;
+        d = d0;
+        rows->rowWeights(d.data(), src.data(), w.data(), n);
+        ASSERT_EQ(d, eWeights) << form << " weights n=" << n;
+        d = d0;
+        rows->rowConstWeights(d.data(), col, w.data(), n);
+        ASSERT_EQ(d, eConstWeights) << form << " constWeights n=" << n;
+        d = d0;
+        rows->rowConst(d.data(), col, n, a);
+        ASSERT_EQ(d, eConst) << form << " const n=" << n << " a=" << a;
+      }
+    }
+}
+
+// A band of a stored and a uniform segment over three rows, against the kernel's loops.
+TEST_P(RowKernels, BandRowsGiveTheKernelsBytes) {
+  const fptrPixelPut4core fn = GetParam().fn;
+  std::mt19937 rng(32);
+  const Integer h = 3, rowLen = 50, srcStep = 40;
+  Px blocks(srcStep * h);
+  for (auto& p : blocks) p.setWord(rng());
+  const vtcrows::StdBandSeg segs[] = {{blocks.data() + 1, srcStep, 2, 21, 0, 0},
+                                      {nullptr, 0, 23, 19, 0xC0A05010u, 77}};
+  Px d0(rowLen * h);
+  for (auto& p : d0) p.setWord(rng());
+  for (Cardinal a : {0u, 1u, 200u, 255u}) {
+    Px want = d0;
+    for (Integer i = 0; i < h; ++i) {
+      for (Integer j = 0; j < 21; ++j) {
+        const sBGRA s = blocks[i * srcStep + 1 + j];
+        fn(&want[i * rowLen + 2 + j], s.word(), mul255(a, s.a));
+      }
+      for (Integer j = 0; j < 19; ++j) fn(&want[i * rowLen + 23 + j], 0xC0A05010u, 77);
+    }
+    for (const vtcrows::SRowKernel* rows :
+         {vtcrows::rowKernelOf(fn), vtcrows::plainRowKernelOf(fn)}) {
+      Px d = d0;
+      rows->bandSrcAlpha(d.data(), rowLen, segs, 2, h, a);
+      ASSERT_EQ(d, want) << "a=" << a;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RowKernels, testing::ValuesIn(kWithRows), nameOf);
+
+class PerPixelKernels : public testing::TestWithParam<NamedKernel> {};
+
+TEST_P(PerPixelKernels, HaveNoRows) {
+  EXPECT_EQ(vtcrows::rowKernelOf(GetParam().fn), nullptr);
+  EXPECT_EQ(vtcrows::plainRowKernelOf(GetParam().fn), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PerPixelKernels, testing::ValuesIn(kWithoutRows), nameOf);
+
+// The one packed pixel every normal put goes through, against the scalar reference: every
+// (source, destination) byte pair at every weight, each channel with its own pair.
+TEST(RowKernelPixel, PackedPixelEqualsTheScalarNormalPutEverywhere) {
+  for (Cardinal w = 0; w < 256; ++w)
+    for (Cardinal s = 0; s < 256; ++s)
+      for (Cardinal d = 0; d < 256; ++d) {
+        const Cardinal col = s | ((255 - s) << 8) | (((s * 7) & 255) << 16) | ((d ^ 0x5A) << 24);
+        const Cardinal dst = d | (((d * 13) & 255) << 8) | ((255 - d) << 16) | (s << 24);
+        sBGRA a = sBGRA::fromWord(dst), b = a;
+        vtcrows::stdPixel(&a, col, w);
+        putPixelStd(&b, col, w);
+        ASSERT_EQ(a.word(), b.word()) << "s=" << s << " d=" << d << " w=" << w;
+      }
+}
+
+}  // namespace
+}  // namespace vg
