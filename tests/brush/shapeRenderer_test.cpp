@@ -15,6 +15,7 @@
 #include "core/blocks.h"
 #include "core/channel.h"
 #include "core/pixelPut.h"
+#include "core/vtcBlendRows.h"
 
 namespace vg {
 namespace {
@@ -290,6 +291,13 @@ TEST(ShapeKernels, SseSubRowEndsMatchTheReference) {
   }
 }
 
+TEST(ShapeKernels, ByteRowTableHoldsTheRenderersProcedures) {
+  EXPECT_EQ(byteRowsIndex(Blend8Max), 0);
+  EXPECT_EQ(byteRowsIndex(Blend8Mix), 1);
+  const T8BitBlendProc other = [](PByte d, Byte v, Byte) { *d = v; };
+  EXPECT_EQ(byteRowsIndex(other), -1);
+}
+
 TEST(ShapeKernels, RunPutsMatchThePixelByPixelPuts) {
   Lcg g{5};
   for (int n = 0; n < 3000; ++n) {
@@ -320,6 +328,18 @@ TEST(ShapeKernels, RunPutsMatchThePixelByPixelPuts) {
     };
     ASSERT_EQ(weighted(blend8MaxWeights), weighted(blend8MaxWeightsRef)) << n;
     ASSERT_EQ(weighted(blend8MixWeights), weighted(blend8MixWeightsRef)) << n;
+    // Every row of the byte-row table, packed and plain, against its procedure byte by byte.
+    for (std::size_t r = 0; r < std::size(kByteRows); ++r) {
+      std::vector<Byte> one = base, each = base;
+      for (Integer k = 0; k < len; ++k) {
+        kByteRows[r].pixel(&one[std::size_t(k)], v, w);
+        kByteRows[r].pixel(&each[std::size_t(k)], v, ws[std::size_t(k)]);
+      }
+      ASSERT_EQ(bytes(kByteRows[r].run), one) << "row " << r << " n " << n;
+      ASSERT_EQ(bytes(kByteRowsPlain[r].run), one) << "row " << r << " n " << n;
+      ASSERT_EQ(weighted(kByteRows[r].weights), each) << "row " << r << " n " << n;
+      ASSERT_EQ(weighted(kByteRowsPlain[r].weights), each) << "row " << r << " n " << n;
+    }
 
     auto words = [](const std::vector<sBGRA>& p) {
       std::vector<Cardinal> out;
@@ -327,11 +347,11 @@ TEST(ShapeKernels, RunPutsMatchThePixelByPixelPuts) {
       return out;
     };
     std::vector<sBGRA> a = px, b = px, c = px, d = px, e = px;
-    putPixelStdRun(a.data(), len, col, w);
-    putPixelStdRunRef(b.data(), len, col, w);
+    vtcrows::stdRowConst(a.data(), col, len, w);
+    vtcrows::stdRowConstPlain(b.data(), col, len, w);
     ASSERT_EQ(words(a), words(b)) << n;
-    putPixelStdWeights(c.data(), col, ws.data(), len);
-    putPixelStdWeightsRef(d.data(), col, ws.data(), len);
+    vtcrows::stdRowConstWeights(c.data(), col, ws.data(), len);
+    vtcrows::stdRowConstWeightsPlain(d.data(), col, ws.data(), len);
     ASSERT_EQ(words(c), words(d)) << n;
     for (Integer k = 0; k < len; ++k)
       putPixelStdInline(&e[std::size_t(k)], col, ws[std::size_t(k)]);

@@ -1,0 +1,494 @@
+#include "brush/dabDriver.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+
+#include "core/vtcBlendRows.h"
+
+namespace vg::dab {
+
+// Fills the setup's fall-off part: semi-axes R and Rr, hardness index and table steps.
+// False when the dab has no area, or when its geometry (centre, direction, axes or their
+// squares, which the row spans divide by) is not finite: such a dab draws nothing.
+bool setupFalloff(DabSetup& d, Single r, Single hardness, Single roundness) {
+  d.R = r * (2.0f - hardness);
+  d.Rr = d.R * roundness;
+  if (!(d.R > 0.0f) || !(d.Rr > 0.0f)) return false;
+  if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.c) || !std::isfinite(d.s) ||
+      !std::isfinite(d.R * d.R) || !std::isfinite(d.Rr * d.Rr))
+    return false;
+  Integer h;
+  if (hardness >= 1.0f) {
+    h = kShapeTableRim;
+  } else {
+    const double hv = std::floor(double(r) * double(hardness) / double(d.R) * 1024.0);
+    h = static_cast<Integer>(std::clamp(hv, 0.0, double(kShapeTableRim)));
+  }
+  d.dist = shapeDistanceTable();
+  d.fallRow = shapeFalloffTable() + std::size_t(h) * kN;
+  d.h = h;
+  d.useFalloff = h < kShapeTableRim;
+  d.stepU = truncFix(((d.c * 1024.0f) / d.R) * 65536.0f);
+  d.stepV = truncFix(((-d.s * 1024.0f) / d.Rr) * 65536.0f);
+  return true;
+}
+
+// Integer box [floor(x - hw), floor(y - hh), ceil(x + hw), ceil(y + hh)) met with the target.
+bool dabBox(Single x, Single y, Single hw, Single hh, sSize target, TRect& out) {
+  if (!(hw > 0.0f) || !(hh > 0.0f)) return false;
+  const double x0 = std::floor(double(x - hw)), x1 = std::ceil(double(x + hw));
+  const double y0 = std::floor(double(y - hh)), y1 = std::ceil(double(y + hh));
+  if (!(x0 < double(target.x)) || !(x1 > 0.0) || !(y0 < double(target.y)) || !(y1 > 0.0))
+    return false;
+  out.x0 = static_cast<Integer>(std::max(x0, 0.0));
+  out.y0 = static_cast<Integer>(std::max(y0, 0.0));
+  out.x1 = static_cast<Integer>(std::min(x1, double(target.x)));
+  out.y1 = static_cast<Integer>(std::min(y1, double(target.y)));
+  return out.x0 < out.x1 && out.y0 < out.y1;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Puts
+
+// The core one pixel at a time, for putters without a run routine (CRTP, so that put inlines
+// as it would written out in each).
+template <class Derived>
+struct PerPixelCore {
+  static constexpr bool kRuns = false;
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    for (Integer col = c0; col <= c1; ++col) static_cast<Derived*>(this)->put(col, w);
+  }
+};
+
+// 8-bit with a procedure of the byte-row table, row I chosen at compile time so that the
+// procedure inlines; the core and the fall-off go as runs.
+template <std::size_t I>
+struct Put8 {
+  static constexpr bool k8Bit = true;
+  static constexpr bool kRuns = true;
+  static constexpr const SByteRows& K = kByteRows[I];
+  TChannel* ch;
+  Byte color;
+  PByte row = nullptr;
+  void beginRow(Integer i) { row = ch->at(0, i); }
+  void put(Integer col, Cardinal w) { K.pixel(row + col, color, static_cast<Byte>(w)); }
+  // Columns c0..c1 at one weight (the unmasked core).
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    K.run(row + c0, c1 - c0 + 1, color, static_cast<Byte>(w));
+  }
+  // Columns c0..c0 + n - 1 with the weights w[0..n - 1].
+  void weightRun(Integer c0, const Byte* w, Integer n) { K.weights(row + c0, color, w, n); }
+};
+// 8-bit with a procedure without rows.
+struct Put8Any : PerPixelCore<Put8Any> {
+  static constexpr bool k8Bit = true;
+  TChannel* ch;
+  T8BitBlendProc proc;
+  Byte color;
+  PByte row = nullptr;
+  void beginRow(Integer i) { row = ch->at(0, i); }
+  void put(Integer col, Cardinal w) { proc(row + col, color, static_cast<Byte>(w)); }
+};
+
+// 32-bit: the current pen pixel setter with the dab's colour.
+struct Put32 : PerPixelCore<Put32> {
+  static constexpr bool k8Bit = false;
+  TMTC* img;
+  fptrSetPixelEx4 setter;
+  Cardinal color;
+  psBGRA row = nullptr;
+  Integer i = 0;
+  void beginRow(Integer r) {
+    i = r;
+    row = img->seekPixel(0, r);
+  }
+  void put(Integer col, Cardinal w) { setter(row + col, col, i, color, w); }
+};
+
+// 32-bit with the forwarding setter in its slot: straight to the final put (the same call
+// that callSetPixel4 makes, one indirection less).
+struct PutFinal32 : PerPixelCore<PutFinal32> {
+  static constexpr bool k8Bit = false;
+  TMTC* img;
+  fptrPixelPut4core fin;
+  Cardinal color;
+  psBGRA row = nullptr;
+  void beginRow(Integer r) { row = img->seekPixel(0, r); }
+  void put(Integer col, Cardinal w) { fin(row + col, color, w); }
+};
+
+// 32-bit with the forwarding setter and a final put that has packed rows (the normal put of
+// the start-up slots): the put inlined, the core and the fall-off as runs.
+struct PutStd32 {
+  static constexpr bool kRuns = true;
+  static constexpr bool k8Bit = false;
+  TMTC* img;
+  Cardinal color;
+  const vtcrows::SRowKernel* rows;
+  psBGRA row = nullptr;
+  void beginRow(Integer r) { row = img->seekPixel(0, r); }
+  void put(Integer col, Cardinal w) { putPixelStdInline(row + col, color, w); }
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    rows->rowConst(row + c0, color, c1 - c0 + 1, w);
+  }
+  void weightRun(Integer c0, const Byte* w, Integer n) {
+    rows->rowConstWeights(row + c0, color, w, n);
+  }
+};
+
+// 32-bit erase: the alpha moves towards 0.
+struct Erase32 : PerPixelCore<Erase32> {
+  static constexpr bool k8Bit = false;
+  TMTC* img;
+  psBGRA row = nullptr;
+  void beginRow(Integer r) { row = img->seekPixel(0, r); }
+  void put(Integer col, Cardinal w) { MixAlpha(row[col], 0, static_cast<Byte>(w)); }
+};
+
+// ---------------------------------------------------------------------------------------
+// Weights (x * 32897 >> 23 is the division by 255)
+
+template <bool kPattern, bool k8Bit>
+struct Weights {
+  static Cardinal edge(Cardinal f, Cardinal cov, Cardinal o, Cardinal n) {
+    if constexpr (kPattern) {
+      return div255((div255(((f * cov) >> 8) * n) & 255u) * o);
+    } else if constexpr (k8Bit) {
+      (void)n;
+      return div255((((f * cov) >> 8) & 255u) * o);
+    } else {
+      (void)n;
+      return div255((((o * cov) >> 8) & 255u) * f);
+    }
+  }
+  static Cardinal falloff(Cardinal f, Cardinal o, Cardinal n) {
+    if constexpr (kPattern) {
+      return div255((div255(f * n) & 255u) * o);
+    } else {
+      (void)n;
+      return div255(o * f);
+    }
+  }
+  static Cardinal core(Cardinal o, Cardinal n) {
+    if constexpr (kPattern) {
+      return div255(o * n);
+    } else {
+      (void)n;
+      return o;
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// The row driver: sub-row spans, coverage, edge, fall-off and core loops
+
+template <bool kFast>
+Cardinal falloffOf(const DabSetup& d, Int64 U, Int64 V) {
+  if constexpr (kFast) {
+    return falloffAtRow(d.fallRow, U, V);
+  } else {
+    return d.falloff(U, V);
+  }
+}
+
+template <bool kFast, class Shape>
+void spansOf(const Shape& shape, Single base, TEllipseSpans& out) {
+  if constexpr (kFast || !std::is_same_v<Shape, EllipseShape>) {
+    shape.spans(base, out);
+  } else {
+    ellipseSpansRef(shape.B, shape.C, shape.E, shape.x, base, out);
+  }
+}
+
+// The fall-off loop of one direction (dir +1 rightwards, -1 leftwards) from col while col is
+// not beyond stop: puts each pixel until its fall-off reaches full; answers the column where
+// it stopped. The fast form computes sixteen fall-offs ahead; for an unmasked ellipse whose
+// put treats every pixel on its own it also weights and puts them as one run.
+template <bool kFast, class W, class Density, class Putter, class PutFn>
+Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integer i, Density& dens,
+                    Putter& put, bool masked, PutFn&& putMasked) {
+  Int64 U, V;
+  d.uvAt(col, i, U, V);
+  dens.begin(col, i);
+  const Cardinal o = d.o;
+  const Int64 dU = dir > 0 ? d.stepU : -d.stepU, dV = dir > 0 ? d.stepV : -d.stepV;
+  auto beyond = [&](Integer c) { return dir > 0 ? c > stop : c < stop; };
+  if constexpr (kFast) {
+    alignas(16) Byte fb[kFalloffRun];
+    if constexpr (!Density::kPattern && Putter::kRuns) {
+      if (!masked) {
+        alignas(16) Byte wb[kFalloffRun];
+        Byte wr[kFalloffRun];
+        while (!beyond(col)) {
+          falloffRunRow(d.fallRow, U, V, dU, dV, fb);
+          const Integer left = dir > 0 ? stop - col + 1 : col - stop + 1;
+          Integer m = std::min(left, kFalloffRun);
+          const Integer full = firstFullFalloff(fb);
+          m = std::min(m, full);
+          falloffWeights(fb, Byte(o), wb);
+          if (dir > 0) {
+            put.weightRun(col, wb, m);
+          } else {
+            for (Integer j = 0; j < m; ++j) wr[m - 1 - j] = wb[j];
+            put.weightRun(col - m + 1, wr, m);
+          }
+          col += dir * m;
+          if (m < kFalloffRun) return col;
+          U += dU * kFalloffRun;
+          V += dV * kFalloffRun;
+        }
+        return col;
+      }
+    }
+    while (!beyond(col)) {
+      falloffRunRow(d.fallRow, U, V, dU, dV, fb);
+      for (Integer j = 0; j < kFalloffRun; ++j) {
+        if (beyond(col)) return col;
+        const Cardinal f = fb[j];
+        if (f == 255) return col;
+        putMasked(col, W::falloff(f, o, dens.n()));
+        dens.step(dir);
+        col += dir;
+      }
+      U += dU * kFalloffRun;
+      V += dV * kFalloffRun;
+    }
+    return col;
+  } else {
+    (void)put;
+    (void)masked;
+    for (; !beyond(col); col += dir) {
+      const Cardinal f = d.falloff(U, V);
+      if (f == 255) break;
+      putMasked(col, W::falloff(f, o, dens.n()));
+      U += dU;
+      V += dV;
+      dens.step(dir);
+    }
+    return col;
+  }
+}
+
+template <bool kFast, class Shape, class Density, class Putter>
+void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
+              const MaskReader& mask, MixSampler* mix) {
+  using W = Weights<Density::kPattern, Putter::k8Bit>;
+  // Sixteenths are held from the origin 16 (x0 - 4); a sub-row that misses the dab sits
+  // beyond every column and counts as wholly uncovered.
+  const Int64 origin16 = (Int64(d.rect.x0) - 4) * 16;
+  const Int64 kMiss = (Int64(d.rect.x1) + 4) * 16 - origin16;
+  // Boxes too wide for 32-bit sixteenths take the 64-bit form.
+  const bool narrow = kMiss < (Int64(1) << 29);
+  // The SSE floors need every clamped crossing times 16 within 32 bits.
+  const bool fastEnds = kFast && narrow && Int64(d.rect.x1) < (Int64(1) << 26);
+  const Single clampLo = Single(d.rect.x0) - 2.0f, clampHi = Single(d.rect.x1) + 2.0f;
+  Int64 left[17], right[17];
+  TSubRowEnds ends;
+  const Cardinal o = d.o;
+
+  for (Integer i = d.rect.y0; i < d.rect.y1; ++i) {
+    Integer first = 0, last = -1;
+    Int64 minL = 0, maxR = 0;
+    TEllipseSpans sp;
+    spansOf<kFast>(shape, (Single(i) - d.y) + 0.03125f, sp);
+    if (fastEnds) {
+      subRowEnds(sp, clampLo, clampHi, Integer(origin16), Integer(kMiss), ends);
+      first = ends.first;
+      last = ends.last;
+      minL = ends.minL;
+      maxR = ends.maxR;
+    } else {
+      for (Integer k = 1; k <= 16; ++k) {
+        if (!sp.crosses[k - 1]) {
+          left[k] = right[k] = kMiss + origin16;
+          continue;
+        }
+        Single xl = sp.xl[k - 1], xr = sp.xr[k - 1];
+        // Clamping a crossing to just outside the box changes neither lo/hi nor any coverage
+        // inside it, and keeps the sixteenths in range for far-off centres.
+        xl = std::clamp(xl, clampLo, clampHi);
+        xr = std::clamp(xr, clampLo, clampHi);
+        left[k] = Int64(std::floor(16.0f * xl + 0.5f)) - 1;
+        right[k] = Int64(std::floor(16.0f * xr + 0.5f)) - 1;
+        const Int64 fl = Int64(std::floor(xl)), fr = Int64(std::floor(xr));
+        if (last < first) {
+          first = k;
+          minL = fl;
+          maxR = fr;
+        } else {
+          minL = std::min(minL, fl);
+          maxR = std::max(maxR, fr);
+        }
+        last = k;
+      }
+      if (narrow) {
+        for (Integer k = 1; k <= 16; ++k) {
+          ends.L[k - 1] = Integer(left[k] - origin16);
+          ends.R[k - 1] = Integer(right[k] - origin16);
+        }
+      }
+    }
+    if (last < first) continue;
+
+    const Integer lo = Integer(std::max<Int64>(std::min<Int64>(d.rect.x1 - 1, minL), d.rect.x0));
+    const Integer hi = Integer(std::min<Int64>(std::max<Int64>(d.rect.x0, maxR), d.rect.x1 - 1));
+    if (mix != nullptr) mix->sample(i, lo, hi);
+    put.beginRow(i);
+
+    // 16 x (last - first + 1) minus the uncovered sixteenths of the crossing range; sub-rows
+    // outside it miss and count 16 each, so the whole sum gives the same.
+    auto coverage = [&](Integer col) -> Cardinal {
+      const Int64 c16 = Int64(col) * 16;
+      if (narrow) {
+        if constexpr (kFast) {
+          return subRowCoverage(ends.L, ends.R, Integer(c16 - origin16));
+        } else {
+          return subRowCoverageRef(ends.L, ends.R, Integer(c16 - origin16));
+        }
+      }
+      Int64 sum = 0;
+      for (Integer k = 1; k <= 16; ++k) {
+        sum +=
+            std::clamp<Int64>(left[k] - c16, 0, 16) + std::clamp<Int64>(c16 - right[k] + 15, 0, 16);
+      }
+      return Cardinal(std::clamp<Int64>(256 - sum, 0, 256));
+    };
+    auto putMasked = [&](Integer col, Cardinal w) { put.put(col, mask.apply(col, i, w)); };
+
+    // Left edge.
+    Int64 U, V;
+    Integer col = lo;
+    d.uvAt(col, i, U, V);
+    dens.begin(col, i);
+    for (; col <= hi; ++col) {
+      const Cardinal cov = coverage(col);
+      if (cov == 256) break;
+      if (d.antiAlias) {
+        putMasked(col, W::edge(falloffOf<kFast>(d, U, V), cov, o, dens.n()));
+      } else if (cov > d.threshold) {
+        break;
+      }
+      U += d.stepU;
+      V += d.stepV;
+      dens.step(1);
+    }
+    const Integer stopL = col;
+
+    // Right edge.
+    col = hi;
+    d.uvAt(col, i, U, V);
+    dens.begin(col, i);
+    for (; col >= stopL; --col) {
+      const Cardinal cov = coverage(col);
+      if (cov == 256) break;
+      if (d.antiAlias) {
+        putMasked(col, W::edge(falloffOf<kFast>(d, U, V), cov, o, dens.n()));
+      } else if (cov > d.threshold) {
+        break;
+      }
+      U -= d.stepU;
+      V -= d.stepV;
+      dens.step(-1);
+    }
+    const Integer stopR = col;
+
+    // Fall-off, from each side inwards until the density reaches full.
+    Integer coreL = stopL, coreR = stopR;
+    if (d.useFalloff) {
+      coreL = falloffLoop<kFast, W>(d, stopL, stopR, 1, i, dens, put, mask.m != nullptr, putMasked);
+      coreR =
+          falloffLoop<kFast, W>(d, stopR, coreL, -1, i, dens, put, mask.m != nullptr, putMasked);
+    }
+
+    // Core.
+    if (coreL <= coreR) {
+      if (kFast && !Density::kPattern && mask.m == nullptr) {
+        put.coreRun(coreL, coreR, W::core(o, 255));
+      } else {
+        dens.beginCore(coreL, i);
+        for (col = coreL; col <= coreR; ++col) putMasked(col, W::core(o, dens.coreN()));
+      }
+    }
+  }
+}
+
+template <class Shape, class Density, class Putter>
+void drawRowsWith(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
+                  const MaskReader& mask, MixSampler* mix, bool useReference) {
+  if (useReference) {
+    drawRows<false>(d, shape, dens, put, mask, mix);
+  } else {
+    drawRows<true>(d, shape, dens, put, mask, mix);
+  }
+}
+
+// f(std::integral_constant<std::size_t, index>{}) for an index of kByteRows; false for -1.
+template <std::size_t I = 0, class F>
+bool withByteRows(Integer index, F&& f) {
+  if constexpr (I < std::size(kByteRows)) {
+    if (index == Integer(I)) {
+      f(std::integral_constant<std::size_t, I>{});
+      return true;
+    }
+    return withByteRows<I + 1>(index, f);
+  } else {
+    (void)index;
+    (void)f;
+    return false;
+  }
+}
+
+// Runs the driver with the put of the chosen path.
+template <class Shape, class Density>
+void dispatchPath(const DabSetup& d, const Shape& shape, Density& dens, bool a8Bit, bool erase,
+                  TChannel* ch8, TMTC* img, T8BitBlendProc proc, Cardinal color,
+                  const MaskReader& mask, MixSampler* mix, const TPenSurface& surface,
+                  bool useReference) {
+  const Byte c8 = static_cast<Byte>(color & 255u);
+  if (a8Bit) {
+    const bool rows = withByteRows(byteRowsIndex(proc), [&](auto index) {
+      Put8<decltype(index)::value> p{ch8, c8};
+      drawRowsWith(d, shape, dens, p, mask, nullptr, useReference);
+    });
+    if (!rows) {
+      Put8Any p{{}, ch8, proc, c8};
+      drawRowsWith(d, shape, dens, p, mask, nullptr, useReference);
+    }
+  } else if (erase) {
+    Erase32 p{{}, img};
+    drawRowsWith(d, shape, dens, p, mask, nullptr, useReference);
+  } else if (const vtcrows::SRowKernel* rows = vtcrows::rowKernelOf(surface.finalPut4);
+             surface.setPixel4 == &callSetPixel4 && rows != nullptr && !useReference) {
+    PutStd32 p{img, color, rows};
+    drawRowsWith(d, shape, dens, p, mask, mix, useReference);
+  } else if (surface.setPixel4 == &callSetPixel4) {
+    PutFinal32 p{{}, img, surface.finalPut4, color};
+    drawRowsWith(d, shape, dens, p, mask, mix, useReference);
+  } else {
+    Put32 p{{}, img, surface.setPixel4, color};
+    drawRowsWith(d, shape, dens, p, mask, mix, useReference);
+  }
+}
+
+}  // namespace
+
+void drawDab(const DabSetup& d, const EllipseShape& shape, PlainDensity& dens, bool a8Bit,
+             bool erase, TChannel* ch8, TMTC* img, T8BitBlendProc proc, Cardinal color,
+             const MaskReader& mask, MixSampler* mix, const TPenSurface& surface,
+             bool useReference) {
+  dispatchPath(d, shape, dens, a8Bit, erase, ch8, img, proc, color, mask, mix, surface,
+               useReference);
+}
+
+void drawDab(const DabSetup& d, const PatternShape& shape, NibDensity& dens, bool a8Bit, bool erase,
+             TChannel* ch8, TMTC* img, T8BitBlendProc proc, Cardinal color, const MaskReader& mask,
+             MixSampler* mix, const TPenSurface& surface, bool useReference) {
+  dispatchPath(d, shape, dens, a8Bit, erase, ch8, img, proc, color, mask, mix, surface,
+               useReference);
+}
+
+}  // namespace vg::dab

@@ -1,0 +1,419 @@
+#include "brush/shapeKernels.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "brush/blendProc8.h"
+
+namespace vg {
+
+namespace {
+
+using Int64 = std::int64_t;
+
+constexpr Integer kN = kShapeTableSize;
+
+// ---------------------------------------------------------------------------------------
+// Tables
+
+struct ShapeTables {
+  std::vector<Word> dist;
+  std::vector<Word> fall;
+};
+
+ShapeTables buildShapeTables() {
+  ShapeTables t;
+  t.dist.resize(std::size_t(kN) * kN);
+  t.fall.resize(std::size_t(kN) * kN);
+  for (Integer v = 0; v < kN; ++v) {
+    for (Integer u = 0; u < kN; ++u) {
+      // sqrt is correctly rounded, so floor of it is exact for these integers.
+      const Integer d = static_cast<Integer>(std::floor(std::sqrt(double(u * u + v * v))));
+      t.dist[std::size_t(v) * kN + u] = static_cast<Word>(std::min(d, kShapeTableRim));
+    }
+  }
+  // Logistic fall-off from d = h (1.0) to d = 1024 (0.0), with the ends held in single
+  // precision as the recorded strokes were drawn with them.
+  const Single a = static_cast<Single>(1.0 / (1.0 + std::exp(6.0)));
+  const Single b = static_cast<Single>(1.0 / (1.0 + std::exp(-2.0)) - double(a));
+  for (Integer h = 0; h < kShapeTableRim; ++h) {
+    Word* row = &t.fall[std::size_t(h) * kN];
+    for (Integer d = 0; d < kN; ++d) {
+      const Single tt =
+          static_cast<Single>(double(std::max(d - h, 0)) / double(kShapeTableRim - h));
+      const Single ex = -(tt * -8.0f + 2.0f);
+      const double v = ((1.0 / (1.0 + std::exp(double(ex)))) - double(a)) / double(b) * 65535.0;
+      const double f = std::floor(v);
+      row[d] = static_cast<Word>(f <= 0.0 ? 0.0 : (f >= 65535.0 ? 65535.0 : f));
+    }
+  }
+  std::fill_n(&t.fall[std::size_t(kShapeTableRim) * kN], kN, Word(65535));
+  return t;
+}
+
+const ShapeTables& shapeTables() {
+  static const ShapeTables t = buildShapeTables();
+  return t;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Sub-row spans
+
+void ellipseSpansRef(Single B, Single C, Single E, Single x, Single base, TEllipseSpans& out) {
+  for (Integer k = 0; k < 16; ++k) {
+    const Single Y = base + Single(k) * 0.0625f;
+    const Single D = B * B * Y * Y - 4.0f * C * (E * Y * Y - 1.0f);
+    const Single sq = std::sqrt(std::max(D, 0.0f));
+    out.xl[k] = (-B * Y - sq) / (2.0f * C) + x;
+    out.xr[k] = (-B * Y + sq) / (2.0f * C) + x;
+    out.crosses[k] = D > 0.0f && out.xl[k] <= out.xr[k];  // false for NaN too
+  }
+}
+
+void ellipseSpans(Single B, Single C, Single E, Single x, Single base, TEllipseSpans& out) {
+  const __m128 vBB = _mm_set1_ps(B * B), vNegB = _mm_set1_ps(-B), vE = _mm_set1_ps(E);
+  const __m128 v4C = _mm_set1_ps(4.0f * C), v2C = _mm_set1_ps(2.0f * C), vX = _mm_set1_ps(x);
+  const __m128 vOne = _mm_set1_ps(1.0f), vZero = _mm_setzero_ps(), vBase = _mm_set1_ps(base);
+  for (Integer k = 0; k < 16; k += 4) {
+    const __m128 kf = _mm_set_ps(Single(k + 3), Single(k + 2), Single(k + 1), Single(k));
+    const __m128 Y = _mm_add_ps(vBase, _mm_mul_ps(kf, _mm_set1_ps(0.0625f)));
+    const __m128 bbyy = _mm_mul_ps(_mm_mul_ps(vBB, Y), Y);
+    const __m128 eyy = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(vE, Y), Y), vOne);
+    const __m128 D = _mm_sub_ps(bbyy, _mm_mul_ps(v4C, eyy));
+    const __m128 sq = _mm_sqrt_ps(_mm_max_ps(D, vZero));
+    const __m128 nby = _mm_mul_ps(vNegB, Y);
+    const __m128 xl = _mm_add_ps(_mm_div_ps(_mm_sub_ps(nby, sq), v2C), vX);
+    const __m128 xr = _mm_add_ps(_mm_div_ps(_mm_add_ps(nby, sq), v2C), vX);
+    _mm_storeu_ps(out.xl + k, xl);
+    _mm_storeu_ps(out.xr + k, xr);
+    const int m = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(D, vZero), _mm_cmple_ps(xl, xr)));
+    for (Integer j = 0; j < 4; ++j) out.crosses[k + j] = (m >> j) & 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Coverage
+
+Cardinal subRowCoverageRef(const Integer* L, const Integer* R, Integer c16) {
+  Int64 sum = 0;
+  for (Integer k = 0; k < 16; ++k) {
+    sum += std::clamp<Int64>(Int64(L[k]) - c16, 0, 16) +
+           std::clamp<Int64>(Int64(c16) - R[k] + 15, 0, 16);
+  }
+  return Cardinal(256 - sum);
+}
+
+Cardinal subRowCoverage(const Integer* L, const Integer* R, Integer c16) {
+  const __m128i c = _mm_set1_epi32(c16), c15 = _mm_set1_epi32(c16 + 15);
+  const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+  auto lterms = [&](Integer k) {
+    const __m128i a = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(L + k)), c);
+    const __m128i b =
+        _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(L + k + 4)), c);
+    return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), sixteen);
+  };
+  auto rterms = [&](Integer k) {
+    const __m128i a = _mm_sub_epi32(c15, _mm_loadu_si128(reinterpret_cast<const __m128i*>(R + k)));
+    const __m128i b =
+        _mm_sub_epi32(c15, _mm_loadu_si128(reinterpret_cast<const __m128i*>(R + k + 4)));
+    return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), sixteen);
+  };
+  __m128i s =
+      _mm_add_epi16(_mm_add_epi16(lterms(0), lterms(8)), _mm_add_epi16(rterms(0), rterms(8)));
+  s = _mm_add_epi16(s, _mm_srli_si128(s, 8));
+  s = _mm_add_epi16(s, _mm_srli_si128(s, 4));
+  s = _mm_add_epi16(s, _mm_srli_si128(s, 2));
+  return 256u - Cardinal(_mm_cvtsi128_si32(s) & 0xFFFF);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sub-row ends
+
+void subRowEndsRef(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer origin16,
+                   Integer miss, TSubRowEnds& out) {
+  out.first = 0;
+  out.last = -1;
+  out.minL = out.maxR = 0;
+  for (Integer k = 1; k <= 16; ++k) {
+    if (!sp.crosses[k - 1]) {
+      out.L[k - 1] = out.R[k - 1] = miss;
+      continue;
+    }
+    const Single xl = std::clamp(sp.xl[k - 1], clampLo, clampHi);
+    const Single xr = std::clamp(sp.xr[k - 1], clampLo, clampHi);
+    out.L[k - 1] = Integer(std::floor(16.0f * xl + 0.5f)) - 1 - origin16;
+    out.R[k - 1] = Integer(std::floor(16.0f * xr + 0.5f)) - 1 - origin16;
+    const Integer fl = Integer(std::floor(xl)), fr = Integer(std::floor(xr));
+    if (out.last < out.first) {
+      out.first = k;
+      out.minL = fl;
+      out.maxR = fr;
+    } else {
+      out.minL = std::min(out.minL, fl);
+      out.maxR = std::max(out.maxR, fr);
+    }
+    out.last = k;
+  }
+}
+
+namespace {
+
+// floor of four floats within 32 bits: truncate, then one less where that rose.
+inline __m128i floorPs(__m128 x) {
+  const __m128i t = _mm_cvttps_epi32(x);
+  return _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), x)));
+}
+inline __m128i minEpi32(__m128i a, __m128i b) {
+  const __m128i m = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(m, b), _mm_andnot_si128(m, a));
+}
+inline __m128i maxEpi32(__m128i a, __m128i b) {
+  const __m128i m = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+}
+inline Integer hmin(__m128i v) {
+  v = minEpi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = minEpi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(v);
+}
+inline Integer hmax(__m128i v) {
+  v = maxEpi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = maxEpi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(v);
+}
+
+}  // namespace
+
+void subRowEnds(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer origin16,
+                Integer miss, TSubRowEnds& out) {
+  const __m128 lo = _mm_set1_ps(clampLo), hi = _mm_set1_ps(clampHi);
+  const __m128 v16 = _mm_set1_ps(16.0f), half = _mm_set1_ps(0.5f);
+  const __m128i off = _mm_set1_epi32(origin16 + 1), vMiss = _mm_set1_epi32(miss);
+  const __m128i big = _mm_set1_epi32(0x7FFFFFFF), small = _mm_set1_epi32(Integer(0x80000000u));
+  __m128i vmin = big, vmax = small;
+  unsigned mask = 0;
+  for (Integer k = 0; k < 16; k += 4) {
+    // Crossing flags of four sub-rows as all-ones lanes.
+    const __m128i cr = _mm_sub_epi32(
+        _mm_setzero_si128(),
+        _mm_set_epi32(sp.crosses[k + 3], sp.crosses[k + 2], sp.crosses[k + 1], sp.crosses[k]));
+    // std::clamp(x, lo, hi) = x < lo ? lo : (hi < x ? hi : x); the crossings are never NaN.
+    const __m128 xl = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sp.xl + k), lo), hi);
+    const __m128 xr = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sp.xr + k), lo), hi);
+    const __m128i L = _mm_sub_epi32(floorPs(_mm_add_ps(_mm_mul_ps(v16, xl), half)), off);
+    const __m128i R = _mm_sub_epi32(floorPs(_mm_add_ps(_mm_mul_ps(v16, xr), half)), off);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.L + k),
+                    _mm_or_si128(_mm_and_si128(cr, L), _mm_andnot_si128(cr, vMiss)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.R + k),
+                    _mm_or_si128(_mm_and_si128(cr, R), _mm_andnot_si128(cr, vMiss)));
+    vmin = minEpi32(vmin, _mm_or_si128(_mm_and_si128(cr, floorPs(xl)), _mm_andnot_si128(cr, big)));
+    vmax =
+        maxEpi32(vmax, _mm_or_si128(_mm_and_si128(cr, floorPs(xr)), _mm_andnot_si128(cr, small)));
+    mask |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(cr))) << k;
+  }
+  if (mask == 0) {
+    out.first = 0;
+    out.last = -1;
+    out.minL = out.maxR = 0;
+    return;
+  }
+  out.first = Integer(__builtin_ctz(mask)) + 1;
+  out.last = 32 - Integer(__builtin_clz(mask));
+  out.minL = hmin(vmin);
+  out.maxR = hmax(vmax);
+}
+
+// ---------------------------------------------------------------------------------------
+// Fall-off runs
+
+Cardinal falloffAtRef(Integer h, std::int64_t U, std::int64_t V) {
+  const ShapeTables& t = shapeTables();
+  const Int64 au = U < 0 ? -U : U, av = V < 0 ? -V : V;
+  const Int64 ui = std::min<Int64>(au >> 16, kShapeTableRim);
+  const Int64 vi = std::min<Int64>(av >> 16, kShapeTableRim);
+  return Cardinal(t.fall[std::size_t(h) * kN + t.dist[std::size_t(vi) * kN + std::size_t(ui)]]) >>
+         8;
+}
+
+Cardinal falloffAt(Integer h, std::int64_t U, std::int64_t V) {
+  return falloffAtRow(shapeTables().fall.data() + std::size_t(h) * kN, U, V);
+}
+
+void falloffRunRef(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std::int64_t dV,
+                   Byte* out) {
+  for (Integer k = 0; k < kFalloffRun; ++k) {
+    out[k] = Byte(falloffAtRef(h, U, V));
+    U += dU;
+    V += dV;
+  }
+}
+
+void falloffRunRow(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* out) {
+  // Lanes hold 32-bit coordinates: every one of the sixteen must fit.
+  constexpr Int64 kLim = Int64(1) << 30, kStepLim = Int64(1) << 25;
+  if (U < -kLim || U > kLim || V < -kLim || V > kLim || dU < -kStepLim || dU > kStepLim ||
+      dV < -kStepLim || dV > kStepLim) {
+    for (Integer k = 0; k < kFalloffRun; ++k) {
+      out[k] = Byte(falloffAtRow(row, U, V));
+      U += dU;
+      V += dV;
+    }
+    return;
+  }
+  const Integer u = Integer(U), v = Integer(V), du = Integer(dU), dv = Integer(dV);
+  __m128i vu = _mm_set_epi32(u + 3 * du, u + 2 * du, u + du, u);
+  __m128i vv = _mm_set_epi32(v + 3 * dv, v + 2 * dv, v + dv, v);
+  const __m128i du4 = _mm_set1_epi32(4 * du), dv4 = _mm_set1_epi32(4 * dv);
+  const __m128i rim = _mm_set1_epi32(kShapeTableRim);
+  auto absIndex = [&](__m128i x) {
+    const __m128i sgn = _mm_srai_epi32(x, 31);
+    return minEpi32(_mm_srli_epi32(_mm_sub_epi32(_mm_xor_si128(x, sgn), sgn), 16), rim);
+  };
+  alignas(16) Integer dist[kFalloffRun];
+  for (Integer k = 0; k < kFalloffRun; k += 4) {
+    // u in the low and v in the high half of each lane: one madd gives u^2 + v^2.
+    const __m128i uv = _mm_or_si128(absIndex(vu), _mm_slli_epi32(absIndex(vv), 16));
+    const __m128 sq = _mm_cvtepi32_ps(_mm_madd_epi16(uv, uv));
+    _mm_store_si128(reinterpret_cast<__m128i*>(dist + k),
+                    minEpi32(_mm_cvttps_epi32(_mm_sqrt_ps(sq)), rim));
+    vu = _mm_add_epi32(vu, du4);
+    vv = _mm_add_epi32(vv, dv4);
+  }
+  for (Integer k = 0; k < kFalloffRun; ++k) out[k] = Byte(row[dist[k]] >> 8);
+}
+
+void falloffRun(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std::int64_t dV,
+                Byte* out) {
+  falloffRunRow(shapeTables().fall.data() + std::size_t(h) * kN, U, V, dU, dV, out);
+}
+
+Integer firstFullFalloff(const Byte* f) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(255)))));
+  return m == 0 ? kFalloffRun : Integer(__builtin_ctz(m));
+}
+
+void falloffWeightsRef(const Byte* f, Byte o, Byte* w) {
+  for (Integer k = 0; k < kFalloffRun; ++k) w[k] = Byte(div255(Cardinal(o) * f[k]));
+}
+
+// ---------------------------------------------------------------------------------------
+// Constant-weight runs
+
+void blend8MaxRunRef(PByte dst, Integer n, Byte v, Byte w) {
+  for (Integer k = 0; k < n; ++k) Blend8Max(dst + k, v, w);
+}
+
+void blend8MaxRun(PByte dst, Integer n, Byte v, Byte w) {
+  const Byte m = Byte(mul255(v, w));
+  const __m128i vm = _mm_set1_epi8(char(m));
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+    _mm_storeu_si128(p, _mm_max_epu8(_mm_loadu_si128(p), vm));
+  }
+  for (; k < n; ++k)
+    if (m > dst[k]) dst[k] = m;
+}
+
+void blend8MixRunRef(PByte dst, Integer n, Byte v, Byte w) {
+  for (Integer k = 0; k < n; ++k) Blend8Mix(dst + k, v, w);
+}
+
+namespace {
+// (x * 32897) >> 23 of 16-bit lanes: the high half of the product, then 7 more bits.
+inline __m128i div255Epu16(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(32897))), 7);
+}
+}  // namespace
+
+void falloffWeights(const Byte* f, Byte o, Byte* w) {
+  const __m128i zero = _mm_setzero_si128(), vo = _mm_set1_epi16(short(o));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const __m128i lo = div255Epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), vo));
+  const __m128i hi = div255Epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), vo));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(lo, hi));
+}
+
+void blend8MaxWeightsRef(PByte dst, Byte v, const Byte* w, Integer n) {
+  for (Integer k = 0; k < n; ++k) Blend8Max(dst + k, v, w[k]);
+}
+
+void blend8MaxWeights(PByte dst, Byte v, const Byte* w, Integer n) {
+  const __m128i zero = _mm_setzero_si128(), vv = _mm_set1_epi16(short(v));
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i ww = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k));
+    const __m128i lo = div255Epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(ww, zero), vv));
+    const __m128i hi = div255Epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(ww, zero), vv));
+    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+    _mm_storeu_si128(p, _mm_max_epu8(_mm_loadu_si128(p), _mm_packus_epi16(lo, hi)));
+  }
+  for (; k < n; ++k) Blend8Max(dst + k, v, w[k]);
+}
+
+void blend8MixWeightsRef(PByte dst, Byte v, const Byte* w, Integer n) {
+  for (Integer k = 0; k < n; ++k) Blend8Mix(dst + k, v, w[k]);
+}
+
+void blend8MixWeights(PByte dst, Byte v, const Byte* w, Integer n) {
+  const __m128i zero = _mm_setzero_si128(), vv = _mm_set1_epi16(short(v)),
+                v255 = _mm_set1_epi16(255);
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i ww = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k));
+    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+    const __m128i d = _mm_loadu_si128(p);
+    auto half = [&](__m128i d16, __m128i w16) {
+      return div255Epu16(
+          _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(v255, w16)), _mm_mullo_epi16(vv, w16)));
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(ww, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(ww, zero));
+    _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+  }
+  for (; k < n; ++k) Blend8Mix(dst + k, v, w[k]);
+}
+
+void blend8MixRun(PByte dst, Integer n, Byte v, Byte w) {
+  // target * (255 - w) + v * w stays below 65536.
+  const __m128i iw = _mm_set1_epi16(short(255 - w)), vw = _mm_set1_epi16(short(Cardinal(v) * w));
+  const __m128i zero = _mm_setzero_si128();
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    __m128i* p = reinterpret_cast<__m128i*>(dst + k);
+    const __m128i d = _mm_loadu_si128(p);
+    const __m128i lo =
+        div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iw), vw));
+    const __m128i hi =
+        div255Epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iw), vw));
+    _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+  }
+  for (; k < n; ++k) Blend8Mix(dst + k, v, w);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tables
+
+const Word* shapeDistanceTable() { return shapeTables().dist.data(); }
+const Word* shapeFalloffTable() { return shapeTables().fall.data(); }
+
+Word shapeDistance(Integer u, Integer v) {
+  u = std::clamp(u, 0, kShapeTableRim);
+  v = std::clamp(v, 0, kShapeTableRim);
+  return shapeTables().dist[std::size_t(v) * kN + u];
+}
+
+Word shapeFalloff(Integer h, Integer d) {
+  h = std::clamp(h, 0, kShapeTableRim);
+  d = std::clamp(d, 0, kShapeTableRim);
+  return shapeTables().fall[std::size_t(h) * kN + d];
+}
+
+}  // namespace vg
