@@ -6,6 +6,7 @@
 
 #include "core/MyStream.h"
 #include "core/blockMemory.h"
+#include "core/blockWalk.h"
 #include "core/exUtils.h"
 #include "platform/warning.h"
 
@@ -221,28 +222,16 @@ bool CBlockImage::filterArea(psBox box, NativeUInt v0, NativeUInt v1, fptrBlkFlt
 // The walkers below hand every piece to the procedure whatever it answers.
 bool CBlockImage::effectAreaTo(CDibCore* dst, psPos dstPos, psBox srcBox, NativeUInt v0,
                                NativeUInt v1, fptrBlkEfctTo fnEffectTo) {
-  const sSize dsz = dst->size();
-  if (!clipBltBox(&dsz, FPSZ, dstPos, srcBox)) return false;
-  walkBlockPieces(*srcBox, *dstPos, BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
-    const TPoint dp{pc.dx, pc.dy};
-    const sBox piece{pc.sx, pc.sy, pc.w, pc.h};
-    fnEffectTo(dst, this, &dp, &piece, v0, v1);
-    return true;
+  return walkPiecesTo(*this, dst->size(), dstPos, srcBox, [&](const TPoint* dp, const sBox* piece) {
+    fnEffectTo(dst, this, dp, piece, v0, v1);
   });
-  return true;
 }
 
 bool CBlockImage::effectAreaFrom(CDibCore* src, psPos dstPos, psBox srcBox, NativeUInt v0,
                                  NativeUInt v1, fptrBlkEfctFrom fnEffectFrom) {
-  const sSize ssz = src->size();
-  if (!clipBltBox(FPSZ, &ssz, dstPos, srcBox)) return false;
-  walkBlockPieces(*srcBox, *dstPos, BLOCK_UNIT, true, [&](const SBlockPiece& pc) {
-    const TPoint dp{pc.dx, pc.dy};
-    const sBox piece{pc.sx, pc.sy, pc.w, pc.h};
-    fnEffectFrom(this, src, &dp, &piece, v0, v1);
-    return true;
-  });
-  return true;
+  return walkPiecesFrom(
+      *this, src->size(), dstPos, srcBox,
+      [&](const TPoint* dp, const sBox* piece) { fnEffectFrom(this, src, dp, piece, v0, v1); });
 }
 
 bool CBlockImage::effectArea(CBlockImage* src, psPos dstPos, psBox srcBox, NativeUInt v0,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/blockWalk.h"
 #include "core/channel.h"
 #include "core/exUtils.h"
 #include "core/layerAttr.h"
@@ -22,8 +23,7 @@ struct SrcPiece {
   sBox inBlock;
 };
 
-inline SrcPiece findSrcPiece(CBlockImage* src, const sBox* box) {
-  const CBlockVMTC* img = static_cast<const CBlockVMTC*>(src);
+inline SrcPiece findSrcPiece(const CBlockVMTC* img, const sBox* box) {
   const Integer M = img->BLOCK_UNIT_MASK;
   return {img->seekBlock(box->x, box->y), {box->x & M, box->y & M, box->w, box->h}};
 }
@@ -38,29 +38,24 @@ inline bool transparentUniform(const SBlockPack* pack) {
 
 // ---- Layer image -> TMTC ----
 
-bool bltToPiece(CDibCore* dst, CBlockImage* src, const TPoint* dpos, const sBox* box,
-                NativeUInt alpha, NativeUInt fast) {
-  TMTC* d = static_cast<TMTC*>(dst);
+void bltToPiece(TMTC* d, const CBlockVMTC* src, const TPoint* dpos, const sBox* box, Cardinal alpha,
+                bool fast) {
   SrcPiece s = findSrcPiece(src, box);
-  if (s.pack == nullptr) return false;
+  if (s.pack == nullptr) return;
   if (s.pack->commit) {
     TPoint dp = *dpos;
-    blockView(s.pack)->bltEx(d, &dp, &s.inBlock, static_cast<Cardinal>(alpha));
-  } else if (fast == 0 || s.pack->bgCol.a != 0) {
+    blockView(s.pack)->bltEx(d, &dp, &s.inBlock, alpha);
+  } else if (!fast || s.pack->bgCol.a != 0) {
     // The piece becomes bgCol exactly, as a put of putPixelCopy would make it.
     sBox pb = pieceAt(dpos, box);
     d->fillBox(&pb, s.pack->bgCol.word());
   }
-  return true;
 }
 
-bool mixToPiece(CDibCore* dst, CBlockImage* src, const TPoint* dpos, const sBox* box,
-                NativeUInt alphas, NativeUInt fnPut) {
-  TMTC* d = static_cast<TMTC*>(dst);
+void mixToPiece(TMTC* d, const CBlockVMTC* src, const TPoint* dpos, const sBox* box, Cardinal dA,
+                Cardinal sA, fptrPixelPut4core put) {
   SrcPiece s = findSrcPiece(src, box);
-  if (s.pack == nullptr) return false;
-  const Cardinal dA = alphas & 0xFF, sA = (alphas >> 8) & 0xFF;
-  const auto put = reinterpret_cast<fptrPixelPut4core>(fnPut);
+  if (s.pack == nullptr) return;
   if (s.pack->commit) {
     TPoint dp = *dpos;
     d->mixWith(blockView(s.pack), &dp, &s.inBlock, dA, sA, put);
@@ -68,16 +63,12 @@ bool mixToPiece(CDibCore* dst, CBlockImage* src, const TPoint* dpos, const sBox*
     sBox pb = pieceAt(dpos, box);
     d->mixFill(&pb, s.pack->bgCol.word(), dA, sA, put);
   }
-  return true;
 }
 
-bool mixToExPiece(CDibCore* dst, CBlockImage* src, const TPoint* dpos, const sBox* box,
-                  NativeUInt alphas, NativeUInt mix) {
-  TMTC* d = static_cast<TMTC*>(dst);
+void mixToExPiece(TMTC* d, const CBlockVMTC* src, const TPoint* dpos, const sBox* box, Cardinal dA,
+                  Cardinal sA, const sTCMixParam* m) {
   SrcPiece s = findSrcPiece(src, box);
-  if (s.pack == nullptr) return false;
-  const Cardinal dA = alphas & 0xFF, sA = (alphas >> 8) & 0xFF;
-  const auto* m = reinterpret_cast<const sTCMixParam*>(mix);
+  if (s.pack == nullptr) return;
   if (s.pack->commit) {
     TPoint dp = *dpos;
     d->mixWithEx(blockView(s.pack), &dp, &s.inBlock, dA, sA, m);
@@ -85,31 +76,24 @@ bool mixToExPiece(CDibCore* dst, CBlockImage* src, const TPoint* dpos, const sBo
     sBox pb = pieceAt(dpos, box);
     d->mixFillEx(&pb, s.pack->bgCol.word(), dA, sA, m);
   }
-  return true;
 }
 
-bool layerBltToPiece(CDibCore* dst, CBlockImage* src, const TPoint* dpos, const sBox* box,
-                     NativeUInt opacity, NativeUInt fnPutA) {
-  TMTC* d = static_cast<TMTC*>(dst);
+void layerBltToPiece(TMTC* d, const CBlockVMTC* src, const TPoint* dpos, const sBox* box,
+                     Cardinal opacity, fptrPixelPut4core put) {
   SrcPiece s = findSrcPiece(src, box);
-  if (s.pack == nullptr || transparentUniform(s.pack)) return false;
-  const auto put = reinterpret_cast<fptrPixelPut4core>(fnPutA);
+  if (s.pack == nullptr || transparentUniform(s.pack)) return;
   if (s.pack->commit) {
-    blockView(s.pack)->bltPartEx2NC(d, dpos, &s.inBlock, static_cast<Cardinal>(opacity), put);
+    blockView(s.pack)->bltPartEx2NC(d, dpos, &s.inBlock, opacity, put);
   } else {
     const sBox pb = pieceAt(dpos, box);
-    d->fillBoxNC(&pb, s.pack->bgCol.word(), static_cast<Cardinal>(opacity), put);
+    d->fillBoxNC(&pb, s.pack->bgCol.word(), opacity, put);
   }
-  return true;
 }
 
-bool layerOldBltToPiece(CDibCore* dst, CBlockImage* src, const TPoint* dpos, const sBox* box,
-                        NativeUInt routine, NativeUInt opacity) {
-  TMTC* d = static_cast<TMTC*>(dst);
+void layerOldBltToPiece(TMTC* d, const CBlockVMTC* src, const TPoint* dpos, const sBox* box,
+                        const SOldBltRoutine* rec, Cardinal op) {
   SrcPiece s = findSrcPiece(src, box);
-  if (s.pack == nullptr || transparentUniform(s.pack)) return false;
-  const auto* rec = reinterpret_cast<const SOldBltRoutine*>(routine);
-  const Cardinal op = static_cast<Cardinal>(opacity);
+  if (s.pack == nullptr || transparentUniform(s.pack)) return;
   if (s.pack->commit) {
     rec->fnBlt(d, blockView(s.pack), s.inBlock.x, s.inBlock.y, s.inBlock.w, s.inBlock.h, dpos->x,
                dpos->y, op);
@@ -117,56 +101,49 @@ bool layerOldBltToPiece(CDibCore* dst, CBlockImage* src, const TPoint* dpos, con
     sBox pb = pieceAt(dpos, box);
     d->fillBox(&pb, s.pack->bgCol.word(), op, rec->fnPut);
   }
-  return true;
 }
 
 // ---- TMTC -> layer image ----
 
 // The destination block of the piece, committed (nil when that fails), and the in-block position.
-inline TVMTC* committedView(CBlockImage* dst, const TPoint* dpos, TPoint& inBlock) {
-  CBlockVMTC* img = static_cast<CBlockVMTC*>(dst);
+inline TVMTC* committedView(CBlockVMTC* img, const TPoint* dpos, TPoint& inBlock) {
   psBlockPack pack = img->seekBlock(dpos->x, dpos->y, true);
   if (pack == nullptr || !pack->commit) return nullptr;
   inBlock = {dpos->x & img->BLOCK_UNIT_MASK, dpos->y & img->BLOCK_UNIT_MASK};
   return blockView(pack);
 }
 
-bool bltFromPiece(CBlockImage* dst, CDibCore* src, const TPoint* dpos, const sBox* box,
-                  NativeUInt alpha, NativeUInt) {
+void bltFromPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* dpos, const sBox* box,
+                  Cardinal alpha) {
   TPoint ip;
   TVMTC* view = committedView(dst, dpos, ip);
-  if (view == nullptr) return false;
+  if (view == nullptr) return;
   sBox b = *box;
-  static_cast<const TMTC*>(src)->bltEx(view, &ip, &b, static_cast<Cardinal>(alpha));
-  return true;
+  src->bltEx(view, &ip, &b, alpha);
 }
 
-bool mixFromPiece(CBlockImage* dst, CDibCore* src, const TPoint* dpos, const sBox* box, NativeUInt,
-                  NativeUInt) {
+void mixFromPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* dpos, const sBox* box) {
   TPoint ip;
   TVMTC* view = committedView(dst, dpos, ip);
-  if (view == nullptr) return false;
+  if (view == nullptr) return;
   sBox b = *box;
-  static_cast<const TMTC*>(src)->bltPartEx2(view, &ip, &b, 255, blendPixelAlphaOverBySrcAlpha);
-  return true;
+  src->bltPartEx2(view, &ip, &b, 255, blendPixelAlphaOverBySrcAlpha);
 }
 
-bool bltFromCHPiece(CBlockImage* dst, CDibCore* src, const TPoint* dpos, const sBox* box,
-                    NativeUInt col, NativeUInt fnPut) {
+void bltFromCHPiece(CBlockVMTC* dst, const TChannel* src, const TPoint* dpos, const sBox* box,
+                    Cardinal col, fptrPixelPut4core put) {
   TPoint ip;
   TVMTC* view = committedView(dst, dpos, ip);
-  if (view == nullptr) return false;
+  if (view == nullptr) return;
   sBox b = *box;
-  view->copyArea(static_cast<const TChannel*>(src), &ip, &b, static_cast<Cardinal>(col),
-                 reinterpret_cast<fptrPixelPut4core>(fnPut));
-  return true;
+  view->copyArea(src, &ip, &b, col, put);
 }
 
 // ---- Layer image -> TChannel ----
 
 inline void uniteByte(PByte c, Cardinal v) {
   const Cardinal d = *c;
-  *c = static_cast<Byte>(d + v - ((d * v * 32897u) >> 23));
+  *c = static_cast<Byte>(d + v - mul255(d, v));
 }
 
 // unionUniform: a uniform block's byte is united with the channel (true) or replaces it.
@@ -199,13 +176,12 @@ bool layerToChannel(const CBlockVMTC* img, TChannel* ch, psPos dpos, psBox box, 
   });
 }
 
-// The walkers are not const; the per-piece steps of the reading transfers commit nothing.
-inline CBlockVMTC& walker(const CBlockVMTC* img) { return *const_cast<CBlockVMTC*>(img); }
-
 }  // namespace
 
 bool CBlockVMTC::bltTo(TMTC* dst, psPos dpos, psBox box, Cardinal alpha, bool fast) const {
-  return walker(this).effectAreaTo(dst, dpos, box, alpha, fast ? 1 : 0, bltToPiece);
+  return walkPiecesTo(*this, dst->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
+    bltToPiece(dst, this, dp, piece, alpha, fast);
+  });
 }
 
 bool CBlockVMTC::bltTo(TMTC* dst, Integer dx, Integer dy, Cardinal alpha, bool fast) const {
@@ -216,8 +192,9 @@ bool CBlockVMTC::bltTo(TMTC* dst, Integer dx, Integer dy, Cardinal alpha, bool f
 
 bool CBlockVMTC::mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
                        fptrPixelPut4core fnPut) const {
-  return walker(this).effectAreaTo(dst, dpos, box, (dA & 0xFF) + (sA & 0xFF) * 256,
-                                   reinterpret_cast<NativeUInt>(fnPut), mixToPiece);
+  return walkPiecesTo(*this, dst->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
+    mixToPiece(dst, this, dp, piece, dA & 0xFF, sA & 0xFF, fnPut);
+  });
 }
 
 void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
@@ -242,22 +219,26 @@ void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
 
 bool CBlockVMTC::mixToEx(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
                          const sTCMixParam* mix) const {
-  return walker(this).effectAreaTo(dst, dpos, box, (dA & 0xFF) + (sA & 0xFF) * 256,
-                                   reinterpret_cast<NativeUInt>(mix), mixToExPiece);
+  return walkPiecesTo(*this, dst->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
+    mixToExPiece(dst, this, dp, piece, dA & 0xFF, sA & 0xFF, mix);
+  });
 }
 
 bool CBlockVMTC::layerBltTo(TMTC* dst, Cardinal AOpacity, fptrPixelPut4core fnPutA, psPos dpos,
                             psBox box) const {
   if (AOpacity == 0) return false;
-  return walker(this).effectAreaTo(dst, dpos, box, AOpacity, reinterpret_cast<NativeUInt>(fnPutA),
-                                   layerBltToPiece);
+  return walkPiecesTo(*this, dst->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
+    layerBltToPiece(dst, this, dp, piece, AOpacity, fnPutA);
+  });
 }
 
 bool CBlockVMTC::layerOldBltTo(TMTC* dst, const ILayerAttr* ld, psPos dpos, psBox box) const {
   if (ld == nullptr) return false;
   const SOldBltRoutine* rec = getOldBltRoutine(ld->GetMode());
-  return walker(this).effectAreaTo(dst, dpos, box, reinterpret_cast<NativeUInt>(rec), ld->Opacity(),
-                                   layerOldBltToPiece);
+  const Cardinal op = ld->Opacity();
+  return walkPiecesTo(*this, dst->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
+    layerOldBltToPiece(dst, this, dp, piece, rec, op);
+  });
 }
 
 bool CBlockVMTC::bltToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcBox,
@@ -275,8 +256,9 @@ bool CBlockVMTC::copyToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcB
 }
 
 bool CBlockVMTC::bltFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha) {
-  // The walker only reads the source.
-  return effectAreaFrom(const_cast<TMTC*>(src), dpos, box, alpha, 0, bltFromPiece);
+  return walkPiecesFrom(*this, src->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
+    bltFromPiece(this, src, dp, piece, alpha);
+  });
 }
 
 bool CBlockVMTC::bltFrom(const TMTC* src, Integer dx, Integer dy, Cardinal alpha) {
@@ -286,13 +268,16 @@ bool CBlockVMTC::bltFrom(const TMTC* src, Integer dx, Integer dy, Cardinal alpha
 }
 
 bool CBlockVMTC::mixFrom(const TMTC* src, psPos dpos, psBox box, Cardinal) {
-  return effectAreaFrom(const_cast<TMTC*>(src), dpos, box, 0, 0, mixFromPiece);
+  return walkPiecesFrom(*this, src->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
+    mixFromPiece(this, src, dp, piece);
+  });
 }
 
 bool CBlockVMTC::bltFromCH(const TChannel* src, psPos dpos, psBox box, Cardinal col,
                            fptrPixelPut4core fnPut) {
-  return effectAreaFrom(const_cast<TChannel*>(src), dpos, box, col,
-                        reinterpret_cast<NativeUInt>(fnPut), bltFromCHPiece);
+  return walkPiecesFrom(*this, src->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
+    bltFromCHPiece(this, src, dp, piece, col, fnPut);
+  });
 }
 
 }  // namespace vg
