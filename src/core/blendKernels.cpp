@@ -16,11 +16,11 @@ namespace {
 
 // ---- Blend results B(d, s) of the blits (d destination, s source) ----
 
-Cardinal bScr(Cardinal d, Cardinal s) { return ((65025u - (255 - d) * (255 - s)) * 32897u) >> 23; }
+Cardinal bScr(Cardinal d, Cardinal s) { return div255(65025u - (255 - d) * (255 - s)); }
 
 Cardinal bOvly(Cardinal d, Cardinal s) {
-  if (d >= 128) return ((65025u - 2 * (255 - d) * (255 - s)) * 32897u) >> 23;
-  return (2 * d * s * 32897u) >> 23;
+  if (d >= 128) return div255(65025u - 2 * (255 - d) * (255 - s));
+  return div255(2 * d * s);
 }
 
 // 65794 = 2 * 32897: not the exact 2ds/255 for large products, and kept that way.
@@ -32,7 +32,7 @@ Cardinal bHardLight(Cardinal d, Cardinal s) {
 
 Cardinal bSoftLight(Cardinal d, Cardinal s) { return softLightTable()[s][d]; }
 Cardinal bDif(Cardinal d, Cardinal s) { return Cardinal(std::abs(Integer(d) - Integer(s))); }
-Cardinal bExclusion(Cardinal d, Cardinal s) { return d + s - ((2 * d * s * 32897u) >> 23); }
+Cardinal bExclusion(Cardinal d, Cardinal s) { return d + s - div255(2 * d * s); }
 Cardinal bDark(Cardinal d, Cardinal s) { return std::min(d, s); }
 Cardinal bLight(Cardinal d, Cardinal s) { return std::max(d, s); }
 Cardinal bSub(Cardinal d, Cardinal s) { return d > s ? d - s : 0; }
@@ -262,7 +262,7 @@ void mixPixelPassThrough(psBGRA dst, Cardinal col, Cardinal a) {
 void mixPixelPassThroughOld(psBGRA dst, Cardinal col, Cardinal a) {
   if (passThroughShortcuts(dst, col, a)) return;
   const Cardinal ia = 255 - a;
-  auto ch = [&](Byte& x, Cardinal y) { x = Byte(((x * ia + y * a) * 32897u) >> 23); };
+  auto ch = [&](Byte& x, Cardinal y) { x = Byte(div255(x * ia + y * a)); };
   ch(dst->b, col & 0xFF);
   ch(dst->g, (col >> 8) & 0xFF);
   ch(dst->r, (col >> 16) & 0xFF);

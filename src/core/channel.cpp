@@ -7,6 +7,7 @@
 
 #include "core/MyStream.h"
 #include "core/exUtils.h"
+#include "core/pixelPut.h"
 
 namespace vg {
 
@@ -77,7 +78,7 @@ Byte TChannel::GetBilinerValue(Single AX, Single AY, Byte ADefault) const {
 bool TChannel::setColor(Integer x, Integer y, Cardinal col, Cardinal a) {
   if (!inside(x, y)) return false;
   PByte p = at(x, y);
-  *p = static_cast<Byte>(((col * a + *p * (255u - a)) * 32897u) >> 23);
+  *p = static_cast<Byte>(lerp255(col, *p, a));
   return true;
 }
 

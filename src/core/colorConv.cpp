@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/exUtils.h"
+#include "core/pixelPut.h"
 
 namespace vg {
 
@@ -159,7 +160,7 @@ void hls360ToBgr(const sHLS& hls, PByte bgr) {
   if (sector >= 6) return;  // hue out of range: the target is left as it was
   const Integer frac = static_cast<Integer>(t - (sector << 16));
   Cardinal cu = (l <= 127) ? Cardinal(2 * hls.s * l) : Cardinal(2 * hls.s * (255 - l));
-  cu = (cu * 32897u) >> 23;
+  cu = div255(cu);
   const Integer c = static_cast<Integer>(cu);
   const Integer lo = l - (c >> 1);
   const Integer hi = c + lo;

@@ -109,7 +109,7 @@ bool fillCoverageBox(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardi
         if (v == 0) continue;
         if (p[j].a < v) p[j].a = static_cast<Byte>(v);
       }
-      setter(p + j, box->x + j, box->y + i, color, (v * op * 32897u) >> 23);
+      setter(p + j, box->x + j, box->y + i, color, mul255(v, op));
     }
   }
   return true;
@@ -169,7 +169,7 @@ bool blurDab(TMTC* target, Single mx, Single my, Single r, Single opacity, Integ
       if (!average(x, y, col)) continue;
       // 64-bit product: d * 255 passes 32 bits for radii above 128 pixels.
       const Cardinal fall = 255u - static_cast<Cardinal>((d * 255) / RF);
-      put(target, x, y, col, (fall * A * 32897u) >> 23);
+      put(target, x, y, col, mul255(fall, A));
     }
   return true;
 }

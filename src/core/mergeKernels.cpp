@@ -36,9 +36,9 @@ inline void eachChannel(psBGRA dst, Cardinal col, F f) {
 }  // namespace
 
 void mergePixelMul(psBGRA dst, Cardinal col, Cardinal a) {
-  const Integer f = Integer((a * (col >> 24) * 32897u) >> 23);
+  const Integer f = Integer(srcAlphaWeight(a, col));
   const Integer g = dst->a;
-  const Integer h = Integer((Cardinal(f) * Cardinal(g) * 32897u) >> 23);
+  const Integer h = Integer(mul255(Cardinal(f), Cardinal(g)));
   const Integer n = f + g - h;
   dst->a = Byte(n);
   if (n < 1) return;
@@ -51,7 +51,7 @@ void mergePixelAdd(psBGRA dst, Cardinal col, Cardinal a) {
   const Cardinal w = a * (col >> 24) * 32897u;
   const Integer f = Integer(w >> 23);
   const Integer g = dst->a;
-  const Integer h = Integer((Cardinal(f) * Cardinal(g) * 32897u) >> 23);
+  const Integer h = Integer(mul255(Cardinal(f), Cardinal(g)));
   if (f + g == h) return;
   Integer n = f + g - h;
   // With both alphas present the colours are summed over 255 and the result is opaque.

@@ -11,6 +11,7 @@
 #include "core/exUtils.h"
 #include "core/vtc.h"
 #include "platform/warning.h"
+#include "core/pixelPut.h"
 
 namespace vg {
 
@@ -377,7 +378,7 @@ bool CBlockVCH::effectToChannel(TChannel* ADstImage, psPos ADstpos, psBox ASrcBo
       for (Integer j = 0; j < pc.w; ++j) {
         Cardinal mv = m ? m[j] : uniformValue(p);
         if (AInvert) mv = 255 - mv;
-        d[j] = static_cast<Byte>(((d[j] * mv + g * (255 - mv)) * 32897u) >> 23);
+        d[j] = static_cast<Byte>(lerp255(d[j], g, mv));
       }
     }
     return true;
@@ -616,8 +617,7 @@ bool bltMask(CBlockVMTC* image, CBlockImage* ASrcMask, const TPoint* ADstPos, co
     for (Integer j = 0; j < box.w; ++j) {
       const psBGRA p = image->seekPixel(pos.x + j, pos.y + i);
       const PByte m = mask.seekPixel(box.x + j, box.y + i);
-      if (p != nullptr && m != nullptr)
-        p->a = static_cast<Byte>((p->a * Cardinal(*m) * 32897u) >> 23);
+      if (p != nullptr && m != nullptr) p->a = static_cast<Byte>(mul255(p->a, *m));
     }
   return true;
 }

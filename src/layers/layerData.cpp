@@ -487,7 +487,7 @@ Cardinal CLayerData::GetMaskedColor(Integer AViewX, Integer AViewY) const {
   if (c.a != 0 && EnabledLayerMask()) {
     const TPoint mp = MaskViewPos();
     const Cardinal m = LayerMask()->getColor(AViewX + mp.x, AViewY + mp.y);
-    c.a = static_cast<Byte>((m * c.a * 32897u) >> 23);
+    c.a = static_cast<Byte>(mul255(m, c.a));
   }
   return c.word();
 }

@@ -27,8 +27,8 @@ namespace vg {
 // The two sources of a saved selection made from a layer.
 enum eMaskLayerConv : Byte { mlcValue, mlcMask };
 
-// The fixed-point weight a * m / 255 of the mask kernels: (a * m * 32897) >> 23.
-constexpr Cardinal maskWeight(Cardinal a, Cardinal m) { return (a * m * 32897u) >> 23; }
+// The fixed-point weight a * m / 255 of the mask kernels.
+constexpr Cardinal maskWeight(Cardinal a, Cardinal m) { return mul255(a, m); }
 
 class CMaskData;
 // hasMask of an entry that may be nil.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/pixelPut.h"
 #include "platform/displaySurface.h"
 #include "ui/appearanceManager.h"
 #include "ui/baseForms.h"
@@ -418,9 +419,7 @@ void BlendPngImage(TMemoryGraphic& surface, Integer dx, Integer dy, const QImage
   }
   const bool alpha = png.hasAlphaChannel();
   const QImage src = png.convertToFormat(QImage::Format_ARGB32);
-  const auto mix = [](Byte d, Byte s, Cardinal a) {
-    return Byte(((Cardinal(d) * (255 - a) + Cardinal(s) * a) * 32897u) >> 23);
-  };
+  const auto mix = [](Byte d, Byte s, Cardinal a) { return Byte(lerp255(s, d, a)); };
   for (Integer i = 0; i < h; ++i) {
     const auto* s = reinterpret_cast<const TColor32*>(src.constScanLine(sy + i)) + sx;
     PColor32 d = surface.Seek(dx, dy + i);
