@@ -4,6 +4,7 @@
 #   scripts/test.sh --sanitize  AddressSanitizer + UBSan build in build-asan/
 #   scripts/test.sh --tsan      the merge-thread stress test and the transform's two-thread
 #                               test alone under ThreadSanitizer in build-tsan/
+# VG_WERROR=1 in the environment makes warnings errors (CI does this).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,6 +22,7 @@ elif [ "${1:-}" = "--tsan" ]; then
            transform_transformView_test)
   filter=(-R "MergeStress|MergeThread|BothThreadsAtOnce")
 fi
+[ -n "${VG_WERROR:-}" ] && args+=(-DVG_WERROR=ON)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$dir" -G Ninja "${args[@]}" "${launcher[@]}"

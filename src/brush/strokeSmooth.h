@@ -78,6 +78,8 @@ class TMovingAverage {
   void Clear();
 
   Integer DataCounts() const { return FDataCounts; }
+  // Packets held by the ring.
+  std::size_t QueueLength() const { return FDataQueue.size(); }
   // Stores the window length, kept within 1..kMaxMovingAverageWindow. Takes effect with the
   // next Clear (the queue keeps its current length until then).
   void SetDataCounts(Integer ACounts);
@@ -139,6 +141,7 @@ class TStrokeRenderer {
   void SetSmoothLevel(Integer ALevel);
 
   const TBSplineInterpolate& Interpolator() const { return FINT; }
+  const TMovingAverage& Average() const { return FSMA; }
 
  private:
   TMovingAverage FSMA{32};

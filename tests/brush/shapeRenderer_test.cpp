@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "core/penPixel.h"
@@ -16,6 +17,7 @@
 #include "core/channel.h"
 #include "core/pixelPut.h"
 #include "core/vtcBlendRows.h"
+#include "support/rounds.h"
 
 namespace vg {
 namespace {
@@ -156,7 +158,7 @@ TEST(ShapeKernels, SseSpansMatchTheReferenceBitForBit) {
     seed = seed * 1664525u + 1013904223u;
     return Single(seed >> 8) / Single(1 << 24);
   };
-  for (int n = 0; n < 4000; ++n) {
+  for (int n = 0; n < test::rounds(4000); ++n) {
     const Single R = 0.05f + rnd() * 300.0f, q = 0.01f + rnd(), ang = rnd() * 7.0f;
     const Single c = std::cos(ang), s = std::sin(ang), Rr = R * q;
     const Single R2 = R * R, Rr2 = Rr * Rr;
@@ -182,7 +184,7 @@ TEST(ShapeKernels, SseCoverageMatchesTheReference) {
     return Integer((seed >> 8) % Cardinal(m));
   };
   const Integer miss = 1 << 28;
-  for (int n = 0; n < 20000; ++n) {
+  for (int n = 0; n < test::rounds(20000); ++n) {
     Integer L[16], R[16];
     const Integer centre = 64 + rnd(4000);
     for (int k = 0; k < 16; ++k) {
@@ -239,7 +241,7 @@ TEST(ShapeKernels, SquareRootDistanceMatchesTheTableEverywhere) {
 
 TEST(ShapeKernels, FalloffRunsMatchTheReference) {
   Lcg g{2024};
-  for (int n = 0; n < 20000; ++n) {
+  for (int n = 0; n < test::rounds(20000); ++n) {
     const Integer h = g.below(1025);
     // Mostly in the table's reach, sometimes past the 32-bit lanes (the fallback).
     const std::int64_t scale = g.below(10) == 0 ? (std::int64_t(1) << 33) : (std::int64_t(1) << 27);
@@ -266,7 +268,7 @@ TEST(ShapeKernels, FalloffRunsMatchTheReference) {
 
 TEST(ShapeKernels, SseSubRowEndsMatchTheReference) {
   Lcg g{31};
-  for (int n = 0; n < 20000; ++n) {
+  for (int n = 0; n < test::rounds(20000); ++n) {
     TEllipseSpans sp;
     const Single centre = g.unit() * 3000.0f;
     for (int k = 0; k < 16; ++k) {
@@ -300,7 +302,7 @@ TEST(ShapeKernels, ByteRowTableHoldsTheRenderersProcedures) {
 
 TEST(ShapeKernels, RunPutsMatchThePixelByPixelPuts) {
   Lcg g{5};
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < test::rounds(3000); ++n) {
     const Integer len = g.below(70);
     const Byte v = Byte(g.below(256));
     Byte w = Byte(g.below(256));
@@ -848,7 +850,7 @@ TEST_F(ShapeRendererTest, FastDabsMatchTheReferenceDabs) {
     for (Integer x = 16; x < 48; ++x) mask.setPixel(x, y, Byte(g.below(256)));
 
   constexpr Integer kW = 64, kH = 56;
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < test::rounds(3000); ++n) {
     TShapeRenderParam p =
         dab(g.unit() * 80 - 8, g.unit() * 72 - 8, g.unit() * (n % 7 == 0 ? 70 : 36),
             n % 4 == 0 ? 1.0f : g.unit(), Byte(g.below(256)), n % 3 == 0 ? 1.0f : 0.05f + g.unit(),
@@ -914,7 +916,7 @@ TEST_F(ShapeRendererTest, HostileDabRecordsStayDefined) {
     return k == 0 ? std::bit_cast<Single>(g.next()) : k == 1 ? extremes[g.below(8)] : sane;
   };
   constexpr Integer kW = 32, kH = 24;
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < test::rounds(3000); ++n) {
     TShapeRenderParam p = dab(16, 12, 10, 0.5f, 200, 0.5f, 33.0f);
     if (n == 0) {
       p.roundness = 1e-40f;  // the recorded case: a nib squeezed to nothing
@@ -944,6 +946,107 @@ TEST_F(ShapeRendererTest, HostileDabRecordsStayDefined) {
     }
   }
 }
+
+// ---------------------------------------------------------------------------------------
+// Every output path, fast against plain
+
+// A position setter of its own: the 32-bit path then calls it per pixel.
+void xorSetter(psBGRA dst, Integer x, Integer y, Cardinal col, Cardinal w) {
+  putPixelStd(dst, col ^ Cardinal(x * 7 + y), w);
+}
+
+struct DabPath {
+  const char* name;
+  TPenDrawMode drawMode;
+  Byte renderMode;
+  fptrPixelPut4core finalPut;  // nullptr keeps the start value
+  fptrSetPixelEx4 setter;      // nullptr keeps the start value
+};
+
+// clang-format off
+const DabPath kDabPaths[] = {
+    {"CoverageMax",      pdmBrush,    0, nullptr,      nullptr},
+    {"ChannelMix",       pdm1Channel, 1, nullptr,      nullptr},
+    {"ChannelClear",     pdm1Channel, 2, nullptr,      nullptr},
+    {"Erase",            pdmBrush,    2, nullptr,      nullptr},
+    {"ColourNormalRows", pdmBrush,    1, nullptr,      nullptr},
+    {"ColourSseRows",    pdmBrush,    1, putPixelStdSSE, nullptr},
+    {"ColourFinalPut",   pdmBrush,    1, putPixelAdd,  nullptr},
+    {"ColourSetter",     pdmBrush,    1, nullptr,      xorSetter},
+};
+// clang-format on
+
+struct DabPathCase {
+  DabPath path;
+  bool pattern;
+  bool masked;
+};
+
+std::vector<DabPathCase> dabPathCases() {
+  std::vector<DabPathCase> v;
+  for (const DabPath& p : kDabPaths)
+    for (bool pattern : {false, true})
+      for (bool masked : {false, true}) v.push_back({p, pattern, masked});
+  return v;
+}
+
+class DabPaths : public testing::TestWithParam<DabPathCase> {};
+
+// Soft and hard, translucent and opaque, aliased and anti-aliased dabs over the same targets:
+// the fast kernels and the plain reference give the same bytes on every path.
+TEST_P(DabPaths, FastDabsMatchTheReferenceDabs) {
+  const DabPathCase& c = GetParam();
+  Lcg g{911};
+  TChannel big(24, 16), small(12, 8);
+  fillRandom(big, g);
+  fillRandom(small, g);
+  TestMask mask(72, 72, 8);
+  mask.fillUniform(180);
+  for (Integer y = 4; y < 44; ++y)
+    for (Integer x = 8; x < 52; ++x) mask.setPixel(x, y, Byte(g.below(256)));
+  constexpr Integer kW = 64, kH = 56;
+  for (int n = 0; n < test::rounds(120); ++n) {
+    TShapeRenderParam p = dab(g.unit() * 72 - 4, g.unit() * 64 - 4, 2.0f + g.unit() * 40,
+                              n % 3 == 0 ? 1.0f : g.unit(), Byte(n % 4 == 0 ? 255 : g.below(256)),
+                              n % 2 == 0 ? 1.0f : 0.1f + g.unit(), g.unit() * 360, n % 5 != 0);
+    p.color.setWord(g.next());
+    p.drawPattern = c.pattern;
+    TChannel ch[2] = {TChannel(kW, kH), TChannel(kW, kH)};
+    TMTC img[2] = {TMTC(kW, kH), TMTC(kW, kH)};
+    for (Integer y = 0; y < kH; ++y)
+      for (Integer x = 0; x < kW; ++x) {
+        const Cardinal v = g.next();
+        *ch[0].at(x, y) = *ch[1].at(x, y) = Byte(v >> 24);
+        img[0].seekPixel(x, y)->setWord(v);
+        img[1].seekPixel(x, y)->setWord(v);
+      }
+    for (int pass = 0; pass < 2; ++pass) {
+      TShapeRenderer r;
+      if (c.path.finalPut != nullptr) r.PenSurface().finalPut4 = c.path.finalPut;
+      if (c.path.setter != nullptr) r.PenSurface().setPixel4 = c.path.setter;
+      r.UseReference(pass == 1);
+      r.SetVersion(Cardinal(n % 3));
+      r.SetTarget(&ch[pass], &img[pass]);
+      r.SetDrawMode(c.path.drawMode);
+      r.SetRenderMode(c.path.renderMode);
+      r.SetMask(&mask, TPoint{5, -3}, c.masked);
+      r.SetRipmap(&big, &small, 0.625f);
+      r.Rendering(p);
+    }
+    ASSERT_EQ(bytesOf(ch[0]), bytesOf(ch[1])) << "dab " << n;
+    for (Integer y = 0; y < kH; ++y)
+      for (Integer x = 0; x < kW; ++x)
+        ASSERT_EQ(img[0].seekPixel(x, y)->word(), img[1].seekPixel(x, y)->word())
+            << "dab " << n << " at " << x << "," << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, DabPaths, testing::ValuesIn(dabPathCases()),
+                         [](const testing::TestParamInfo<DabPathCase>& info) {
+                           const DabPathCase& c = info.param;
+                           return std::string(c.path.name) + (c.pattern ? "Pattern" : "Ellipse") +
+                                  (c.masked ? "Masked" : "");
+                         });
 
 }  // namespace
 }  // namespace vg

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -128,14 +127,15 @@ TEST(StrokeRenderer, HugeSmoothLevelStaysCheap) {
   // A recorded level of 2^31 - 1 must not make the first packet fill a 2^31 queue.
   TStrokeRenderer r;
   r.SetSmoothLevel(std::numeric_limits<Integer>::max());
-  const auto t0 = std::chrono::steady_clock::now();
   r.AddPacket(pk(5, 5, 1, siBeginStroke));
+  EXPECT_EQ(r.Average().QueueLength(), std::size_t(kMaxMovingAverageWindow));
   for (int i = 0; i < 1000; ++i) {
     r.AddPacket(pk(5.0f + i, 5, 1));
-    while (r.GetNextPacket().info != siEndInterpolate) {
-    }
+    int n = 0;
+    while (r.GetNextPacket().info != siEndInterpolate)
+      ASSERT_LE(++n, int(TBSplineInterpolate::kMaxSegmentPackets)) << "packet " << i;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  EXPECT_EQ(r.Average().QueueLength(), std::size_t(kMaxMovingAverageWindow));
 }
 
 TEST(BSpline, BeginPacketGivesTwoIdenticalPoints) {

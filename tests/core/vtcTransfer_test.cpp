@@ -16,6 +16,7 @@
 #include "core/pixelPut.h"
 #include "core/vtc.h"
 #include "sparseImageFixture.h"
+#include "support/rounds.h"
 
 namespace vg {
 namespace {
@@ -138,7 +139,7 @@ struct Fixture {
   sBox box;
 };
 
-constexpr int kRounds = 300;
+const int kRounds = test::rounds(300);
 
 // ---------------------------------------------------------------------------------------
 // Flat image -> layer image
