@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brush/shapeRenderer.h"
+#include "core/vtcBlendRows.h"
 #include "core/dabCoverage.h"
 #include "core/exUtils.h"
 #include "core/penPixel.h"
@@ -248,12 +249,12 @@ bool fillFlowCoverage(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Card
   // The weight fillCoverageBox hands over, mul255(v, opacity), for every coverage byte v.
   const Cardinal op = static_cast<Cardinal>(opacity);
   Byte weightOf[256];
-  for (Cardinal v = 0; v < 256; ++v) weightOf[v] = static_cast<Byte>((v * op * 32897u) >> 23);
+  for (Cardinal v = 0; v < 256; ++v) weightOf[v] = static_cast<Byte>(mul255(v, op));
   std::vector<Byte> w(static_cast<std::size_t>(box->w));
   for (Integer i = 0; i < box->h; ++i) {
     const Byte* s = ch->at(box->x, box->y + i);
     for (Integer j = 0; j < box->w; ++j) w[static_cast<std::size_t>(j)] = weightOf[s[j]];
-    putPixelStdWeights(img->seekPixel(dpos->x, dpos->y + i), color, w.data(), box->w);
+    vtcrows::stdRowConstWeights(img->seekPixel(dpos->x, dpos->y + i), color, w.data(), box->w);
   }
   return true;
 }
