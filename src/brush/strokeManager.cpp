@@ -16,7 +16,14 @@ namespace vg {
 
 namespace {
 
+// Stroke arithmetic is Single: every operation on Singles rounds to binary32 in the written
+// order, constants taken as Singles. Library functions (sin, cos, asin, atan2, floor) run in
+// double on the Single argument; their result is narrowed where a Single holds it. Only the
+// diameter jitter and the angle's degrees-to-radians term are formed in double and held as a
+// Single.
 constexpr double kPi = 3.14159265358979323846;
+constexpr Single kHalfPi = static_cast<Single>(kPi / 2);
+constexpr Single kTwoPi = static_cast<Single>(2 * kPi);
 
 bool isEmptyRect(const TRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
 
@@ -236,8 +243,7 @@ void TStrokeManager::startStroke(const TStrokePacket& APacket) {
   if (TBrushParam::isTrue(FBrushParam.mixColor)) {
     FFirstDrawColor = FShapeRenderer.FirstMixedColor(floorToInt(APacket.x), floorToInt(APacket.y),
                                                      5, FBrushParam.color);
-    MixRGB(FDrawColor, FFirstDrawColor,
-           floorToByte(static_cast<double>(FBrushParam.colorMixIntensity) * 255));
+    MixRGB(FDrawColor, FFirstDrawColor, floorToByte(FBrushParam.colorMixIntensity * 255.0f));
     FFirstDrawColor = FDrawColor;
   }
 }
@@ -319,8 +325,9 @@ void TStrokeManager::choosePattern(Single D, Single q) {
 
 Single TStrokeManager::CalcAutoSpace(Single a, Single h) {
   if (a <= 4.0f) return a * 0.25f;
-  const double z = (static_cast<double>(a) - 1) * (0.2 * h + 0.8) / a;
-  return static_cast<Single>(std::cos(std::asin(z)) * a * 0.5);
+  const Single z = (a - 1.0f) * (0.2f * h + 0.8f) / a;
+  // cos(arcsin z) is a library value in double; the product with it stays in double.
+  return static_cast<Single>(std::cos(std::asin(static_cast<double>(z))) * a * 0.5);
 }
 
 Single TStrokeManager::DabSpacing(Single D, Single q, Single h) const {
@@ -343,20 +350,21 @@ void TStrokeManager::drawDabAt(const TStrokePacket& P) {
   rp.diameter = d;
 
   const Single jo = OpacityJitterGenerator.Next();
-  double op;
+  const Single keep = 1.0f - jo * bp.opacityJitter * 0.01f;
+  Single op;
   if (TBrushParam::isTrue(bp.opacityChange))
-    op = std::floor(bp.opacity * P.pressure * (1 - jo * bp.opacityJitter * 0.01) * 2.55 + 0.5);
+    op = bp.opacity * P.pressure * keep * 2.55f + 0.5f;
   else
-    op = std::floor(bp.opacity * (1 - jo * bp.opacityJitter * 0.01) * 2.55 + 0.5);
+    op = bp.opacity * keep * 2.55f + 0.5f;
   // Never an invisible dab here.
   rp.opacity = std::max<Byte>(floorToByte(op), 1);
 
   const Single jr = RoundnessJitterGenerator.Next();
-  rp.roundness = static_cast<Single>(bp.roundness - jr * bp.roundness * bp.roundnessJitter * 0.01);
+  rp.roundness = bp.roundness - jr * bp.roundness * bp.roundnessJitter * 0.01f;
 
   const Single ja = AngleJitterGenerator.Next();
   const Single base = static_cast<Single>(bp.angle * kPi / 180);
-  rp.radian = static_cast<Single>(base + ja * 2 * kPi * bp.angleJitter * 0.01);
+  rp.radian = base + ja * kTwoPi * bp.angleJitter * 0.01f;
   rp.radsin = static_cast<Single>(std::sin(static_cast<double>(rp.radian)));
   rp.radcos = static_cast<Single>(std::cos(static_cast<double>(rp.radian)));
 
@@ -411,15 +419,16 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
     o = bp.opacity * A.pressure;
   }
 
-  const Single rj = static_cast<Single>(bp.roundness * bp.roundnessJitter * 0.01);
+  const Single rj = bp.roundness * bp.roundnessJitter * 0.01f;
   Single a0 = static_cast<Single>(bp.angle * kPi / 180);
-  const Single aj = static_cast<Single>(bp.angleJitter * 0.06283185307179587);
+  const Single aj = bp.angleJitter * 0.06283185307179587f;
   const Single dir =
       static_cast<Single>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
   if (TBrushParam::isTrue(bp.angleDirection)) a0 = a0 + dir;
 
-  const Single pc = static_cast<Single>(std::cos(dir + kPi / 2));
-  const Single ps = static_cast<Single>(std::sin(dir + kPi / 2));
+  const Single across = dir + kHalfPi;
+  const Single pc = static_cast<Single>(std::cos(static_cast<double>(across)));
+  const Single ps = static_cast<Single>(std::sin(static_cast<double>(across)));
   Single qc = 0, qs = 0;
   if (TBrushParam::isTrue(bp.sprayBiplane)) {
     qc = ps;
@@ -546,7 +555,7 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
 
       if (FPlainDabWalk || dabMayTouch(rp.x, rp.y, dd, q, 0.0f)) {
         rp.opacity =
-            floorToByte(std::floor(o * (1 - jo * bp.opacityJitter * 0.01) * 255 / 100 + 0.5));
+            floorToByte(o * (1.0f - jo * bp.opacityJitter * 0.01f) * 255.0f / 100.0f + 0.5f);
         rp.radian = a0 + ja * aj;
         rp.radsin = static_cast<Single>(std::sin(static_cast<double>(rp.radian)));
         rp.radcos = static_cast<Single>(std::cos(static_cast<double>(rp.radian)));
@@ -609,7 +618,7 @@ Byte TStrokeManager::mixFade(Single ATotal) const {
   if (!(Lx > bp.diameter)) Lx = bp.diameter;
   Single e = (Lx - ATotal) / Lx;
   if (!(e > 0.0f)) e = 0;
-  return floorToByte(static_cast<double>(e) * 255);
+  return floorToByte(e * 255.0f);
 }
 
 sBGRA TStrokeManager::mixedColor(sBGRA ADrawColor, Single ATotal) const {
@@ -630,7 +639,7 @@ sBGRA TStrokeManager::mixedColor(sBGRA ADrawColor, Single ATotal) const {
     m.b = static_cast<Byte>(sb / 4);
     m.g = static_cast<Byte>(sg / 4);
     m.r = static_cast<Byte>(sr / 4);
-    MixRGB(c, m, floorToByte(static_cast<double>(bp.colorMixIntensity) * 255));
+    MixRGB(c, m, floorToByte(bp.colorMixIntensity * 255.0f));
   }
   return c;
 }

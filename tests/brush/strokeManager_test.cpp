@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -400,6 +401,70 @@ TEST(StrokeManager, SpacingFollowsTheDabSize) {
   // clang-format on
   for (const Case& c : cases)
     EXPECT_NEAR(m.DabSpacing(c.D, c.q, c.h), c.want, 1e-5) << c.D << ' ' << c.q << ' ' << c.h;
+}
+
+std::uint32_t bitsOf(Single v) { return std::bit_cast<std::uint32_t>(v); }
+
+// The stroke arithmetic is Single, rounded at every step in the written order. The bits below
+// were worked from the steps in binary32 (library functions in double, narrowed where a Single
+// holds them); forming the terms in double and rounding once moves several of them by an ulp.
+TEST(StrokeManager, SingleArithmeticWorkedByHand) {
+  struct Space {
+    Single a, h;
+    std::uint32_t want;
+    // clang-format off
+  } spaces[] = {
+      {7.3f, 0.35f, 0x401A4B3Du},
+      {13.7f, 0.9f, 0x40373B64u},   // 0x40373B66 when z is formed in double
+      {41.3f, 0.15f, 0x4141CCF4u},  // 0x4141CCF5
+      {5.1f, 0.6f, 0x3FDBADFBu},    // 0x3FDBADFC
+  };
+  // clang-format on
+  for (const Space& c : spaces)
+    EXPECT_EQ(bitsOf(TStrokeManager::CalcAutoSpace(c.a, c.h)), c.want) << c.a << ' ' << c.h;
+
+  // A click at (10.3, 20.7), then a segment to (40.9, 33.1); seed 7, no diameter jitter.
+  Canvas c;
+  RecordingManager m;
+  TBrushParam bp = plainBrush(9, 0.3f);
+  bp.autoCalcSpace = -1;
+  bp.hardness = 0.35f;
+  bp.opacity = 80;
+  bp.opacityJitter = 45;
+  bp.roundness = 0.8f;
+  bp.roundnessJitter = 37;
+  bp.angle = 17;
+  bp.angleJitter = 23;
+  bp.angleDirection = -1;
+  bp.sprayJitter = 0.13f;
+  setup(m, c, bp, simRaw, 7);
+  TStrokePacket p = pk(siBeginStroke, 10.3f, 20.7f);
+  m.AddStrokePacket(p);
+  p = pk(siEndStroke, 40.9f, 33.1f);
+  m.AddStrokePacket(p);
+  ASSERT_GE(m.dabs.size(), 4u);
+  struct Dab {
+    std::uint32_t x, y, roundness, radian;
+    int opacity;
+    // clang-format off
+  } want[] = {
+      // the click: roundness - j * roundness * jitter * 0.01, angle + j * 2pi * jitter * 0.01
+      {0x4124CCCDu, 0x41A5999Au, 0x3F048FB2u, 0x3FDA027Cu, 171},
+      // along the segment: spray across through cos and sin of (direction + pi/2) in Single
+      {0x414552FEu, 0x41BBD4E1u, 0x3F3D68C8u, 0x3F84A93Fu, 148},
+      {0x41505A59u, 0x41A1EE37u, 0x3F14A263u, 0x3FD6D9C4u, 196},
+      {0x418A8C16u, 0x41E7C7D3u, 0x3F05B836u, 0x40070C34u, 172},
+  };
+  // clang-format on
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    const TShapeRenderParam& d = m.dabs[i];
+    EXPECT_EQ(bitsOf(d.x), want[i].x) << i;
+    EXPECT_EQ(bitsOf(d.y), want[i].y) << i;
+    EXPECT_EQ(bitsOf(d.roundness), want[i].roundness) << i;
+    EXPECT_EQ(bitsOf(d.radian), want[i].radian) << i;
+    EXPECT_EQ(int(d.opacity), want[i].opacity) << i;
+    EXPECT_EQ(Single(d.diameter), 9.0f) << i;
+  }
 }
 
 // Each jitter comes from its own generator, in a fixed draw order per dab, so a recorded seed
