@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <vector>
 
 #include "core/vtcBlendRows.h"
 
@@ -49,7 +51,53 @@ bool dabBox(Single x, Single y, Single hw, Single hh, sSize target, TRect& out) 
   return out.x0 < out.x1 && out.y0 < out.y1;
 }
 
+MaskReader::RowKind MaskReader::readRow(Integer row, Integer lo, Integer hi, Byte* out) const {
+  const Int64 my = row + oy;
+  if (my < 0 || my >= m->imageSize.y) return RowKind::Zero;
+  const Int64 n = Int64(hi) - lo + 1;
+  const Int64 by = my >> m->BLOCK_SHIFT;
+  const Int64 rowOff = (my & m->BLOCK_UNIT_MASK) * m->BLOCK_UNIT;
+  Cardinal any = 0, all = 255;  // OR and AND of every value
+  for (Int64 k = 0; k < n;) {
+    const Int64 mx = Int64(lo) + ox + k;
+    Int64 seg;
+    if (mx < 0 || mx >= m->imageSize.x) {
+      // Outside the mask: 0 up to its left edge, or to the end of the row.
+      seg = mx < 0 ? std::min(n - k, -mx) : n - k;
+      std::memset(out + k, 0, std::size_t(seg));
+      all = 0;
+    } else {
+      const Int64 inBlock = mx & m->BLOCK_UNIT_MASK;
+      seg = std::min({n - k, Int64(m->BLOCK_UNIT) - inBlock, Int64(m->imageSize.x) - mx});
+      const SBlockPack* p = m->seekBlockBP(Integer(mx >> m->BLOCK_SHIFT), Integer(by));
+      if (p != nullptr && p->commit && p->vAddr != nullptr) {
+        const Byte* src = static_cast<const Byte*>(p->vAddr) + rowOff + inBlock;
+        std::memcpy(out + k, src, std::size_t(seg));
+        for (Int64 j = 0; j < seg; ++j) {
+          any |= src[j];
+          all &= src[j];
+        }
+      } else {
+        const Byte v = p != nullptr ? p->bgCol.b : Byte(0);
+        std::memset(out + k, v, std::size_t(seg));
+        any |= v;
+        all &= v;
+      }
+    }
+    k += seg;
+  }
+  if (any == 0) return RowKind::Zero;
+  return all == 255 ? RowKind::Full : RowKind::Mixed;
+}
+
 namespace {
+
+// The mask values read for one target row, from column lo on; p == nullptr: no mask applies.
+struct MaskRow {
+  const Byte* p = nullptr;
+  Integer lo = 0;
+  Cardinal at(Integer col) const { return p[col - lo]; }
+};
 
 // ---------------------------------------------------------------------------------------
 // Puts
@@ -206,11 +254,12 @@ void spansOf(const Shape& shape, Single base, TEllipseSpans& out) {
 
 // The fall-off loop of one direction (dir +1 rightwards, -1 leftwards) from col while col is
 // not beyond stop: puts each pixel until its fall-off reaches full; answers the column where
-// it stopped. The fast form computes sixteen fall-offs ahead; for an unmasked ellipse whose
-// put treats every pixel on its own it also weights and puts them as one run.
+// it stopped. The fast form computes sixteen fall-offs ahead; for an ellipse whose put has
+// runs it also weights them (by the mask row when it holds one) and puts them
+// as one run.
 template <bool kFast, class W, class Density, class Putter, class PutFn>
 Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integer i, Density& dens,
-                    Putter& put, bool masked, PutFn&& putMasked) {
+                    Putter& put, MaskRow mrow, PutFn&& putMasked) {
   Int64 U, V;
   d.uvAt(col, i, U, V);
   dens.begin(col, i);
@@ -220,7 +269,7 @@ Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integ
   if constexpr (kFast) {
     alignas(16) Byte fb[kFalloffRun];
     if constexpr (!Density::kPattern && Putter::kRuns) {
-      if (!masked) {
+      {
         alignas(16) Byte wb[kFalloffRun];
         Byte wr[kFalloffRun];
         while (!beyond(col)) {
@@ -230,6 +279,9 @@ Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integ
           const Integer full = firstFullFalloff(fb);
           m = std::min(m, full);
           falloffWeights(fb, Byte(o), wb);
+          if (mrow.p != nullptr)
+            for (Integer j = 0; j < m; ++j)
+              wb[j] = Byte(div255(Cardinal(wb[j]) * mrow.at(col + dir * j)));
           if (dir > 0) {
             put.weightRun(col, wb, m);
           } else {
@@ -260,7 +312,7 @@ Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integ
     return col;
   } else {
     (void)put;
-    (void)masked;
+    (void)mrow;
     for (; !beyond(col); col += dir) {
       const Cardinal f = d.falloff(U, V);
       if (f == 255) break;
@@ -270,6 +322,22 @@ Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integ
       dens.step(dir);
     }
     return col;
+  }
+}
+
+// Columns c0..c1 at weight w times the mask row, as weight runs (putters with runs).
+template <class Putter>
+void maskedCoreRun(Putter& put, Integer c0, Integer c1, Cardinal w, MaskRow mrow) {
+  if constexpr (Putter::kRuns) {
+    constexpr Integer kChunk = 64;
+    Byte wb[kChunk];
+    for (Integer col = c0; col <= c1; col += kChunk) {
+      const Integer n = std::min(kChunk, c1 - col + 1);
+      for (Integer j = 0; j < n; ++j) wb[j] = Byte(div255(w * mrow.at(col + j)));
+      put.weightRun(col, wb, n);
+    }
+  } else {
+    (void)put, (void)c0, (void)c1, (void)w, (void)mrow;
   }
 }
 
@@ -289,6 +357,10 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
   Int64 left[17], right[17];
   TSubRowEnds ends;
   const Cardinal o = d.o;
+  // The fast form reads the mask a block row at a time: a row under mask 0 is skipped, one
+  // under mask 255 drawn as unmasked, any other weighted from the row read.
+  thread_local std::vector<Byte> maskRow;
+  if (kFast && mask.m != nullptr) maskRow.resize(std::size_t(d.rect.x1 - d.rect.x0));
 
   for (Integer i = d.rect.y0; i < d.rect.y1; ++i) {
     Integer first = 0, last = -1;
@@ -337,6 +409,14 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
     const Integer lo = Integer(std::max<Int64>(std::min<Int64>(d.rect.x1 - 1, minL), d.rect.x0));
     const Integer hi = Integer(std::min<Int64>(std::max<Int64>(d.rect.x0, maxR), d.rect.x1 - 1));
     if (mix != nullptr) mix->sample(i, lo, hi);
+    bool rowMasked = mask.m != nullptr;
+    MaskRow mrow;
+    if (kFast && rowMasked) {
+      const MaskReader::RowKind kind = mask.readRow(i, lo, hi, maskRow.data());
+      if (kind == MaskReader::RowKind::Zero) continue;
+      rowMasked = kind == MaskReader::RowKind::Mixed;
+      if (rowMasked) mrow = MaskRow{maskRow.data(), lo};
+    }
     put.beginRow(i);
 
     // 16 x (last - first + 1) minus the uncovered sixteenths of the crossing range; sub-rows
@@ -357,7 +437,13 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
       }
       return Cardinal(std::clamp<Int64>(256 - sum, 0, 256));
     };
-    auto putMasked = [&](Integer col, Cardinal w) { put.put(col, mask.apply(col, i, w)); };
+    auto putMasked = [&](Integer col, Cardinal w) {
+      if constexpr (kFast) {
+        put.put(col, rowMasked ? div255((w & 255u) * mrow.at(col)) : w);
+      } else {
+        put.put(col, mask.apply(col, i, w));
+      }
+    };
 
     // Left edge.
     Int64 U, V;
@@ -399,15 +485,16 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
     // Fall-off, from each side inwards until the density reaches full.
     Integer coreL = stopL, coreR = stopR;
     if (d.useFalloff) {
-      coreL = falloffLoop<kFast, W>(d, stopL, stopR, 1, i, dens, put, mask.m != nullptr, putMasked);
-      coreR =
-          falloffLoop<kFast, W>(d, stopR, coreL, -1, i, dens, put, mask.m != nullptr, putMasked);
+      coreL = falloffLoop<kFast, W>(d, stopL, stopR, 1, i, dens, put, mrow, putMasked);
+      coreR = falloffLoop<kFast, W>(d, stopR, coreL, -1, i, dens, put, mrow, putMasked);
     }
 
     // Core.
     if (coreL <= coreR) {
-      if (kFast && !Density::kPattern && mask.m == nullptr) {
+      if (kFast && !Density::kPattern && !rowMasked) {
         put.coreRun(coreL, coreR, W::core(o, 255));
+      } else if (kFast && !Density::kPattern && Putter::kRuns) {
+        maskedCoreRun(put, coreL, coreR, W::core(o, 255), mrow);
       } else {
         dens.beginCore(coreL, i);
         for (col = coreL; col <= coreR; ++col) putMasked(col, W::core(o, dens.coreN()));

@@ -225,6 +225,13 @@ struct MaskReader {
     }
     return div255((w & 255u) * v);
   }
+
+  // What a target row of the mask holds over the columns it was read for.
+  enum class RowKind { Zero, Full, Mixed };
+  // Reads columns lo..hi of target row `row` a block at a time into out[0 .. hi - lo] (the
+  // values apply weights by) and answers whether every value is 0 (the row draws nothing), 255
+  // (the same as no mask) or neither. A Zero row may leave out unwritten.
+  RowKind readRow(Integer row, Integer lo, Integer hi, Byte* out) const;
 };
 
 // Canvas colours for the stroke manager's colour mixing (render mode 1 with mixColor).

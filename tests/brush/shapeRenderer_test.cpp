@@ -992,20 +992,16 @@ std::vector<DabPathCase> dabPathCases() {
 
 class DabPaths : public testing::TestWithParam<DabPathCase> {};
 
-// Soft and hard, translucent and opaque, aliased and anti-aliased dabs over the same targets:
-// the fast kernels and the plain reference give the same bytes on every path.
-TEST_P(DabPaths, FastDabsMatchTheReferenceDabs) {
-  const DabPathCase& c = GetParam();
-  Lcg g{911};
+// Soft and hard, translucent and opaque, aliased and anti-aliased dabs of the path c over the
+// same targets, masked by mask at offset when c.masked: the fast kernels and the plain
+// reference give the same bytes.
+void expectFastMatchesPlain(const DabPathCase& c, TestMask& mask, TPoint offset, Lcg& g,
+                            int rounds) {
   TChannel big(24, 16), small(12, 8);
   fillRandom(big, g);
   fillRandom(small, g);
-  TestMask mask(72, 72, 8);
-  mask.fillUniform(180);
-  for (Integer y = 4; y < 44; ++y)
-    for (Integer x = 8; x < 52; ++x) mask.setPixel(x, y, Byte(g.below(256)));
   constexpr Integer kW = 64, kH = 56;
-  for (int n = 0; n < test::rounds(120); ++n) {
+  for (int n = 0; n < rounds; ++n) {
     TShapeRenderParam p = dab(g.unit() * 72 - 4, g.unit() * 64 - 4, 2.0f + g.unit() * 40,
                               n % 3 == 0 ? 1.0f : g.unit(), Byte(n % 4 == 0 ? 255 : g.below(256)),
                               n % 2 == 0 ? 1.0f : 0.1f + g.unit(), g.unit() * 360, n % 5 != 0);
@@ -1029,7 +1025,7 @@ TEST_P(DabPaths, FastDabsMatchTheReferenceDabs) {
       r.SetTarget(&ch[pass], &img[pass]);
       r.SetDrawMode(c.path.drawMode);
       r.SetRenderMode(c.path.renderMode);
-      r.SetMask(&mask, TPoint{5, -3}, c.masked);
+      r.SetMask(&mask, offset, c.masked);
       r.SetRipmap(&big, &small, 0.625f);
       r.Rendering(p);
     }
@@ -1039,6 +1035,43 @@ TEST_P(DabPaths, FastDabsMatchTheReferenceDabs) {
         ASSERT_EQ(img[0].seekPixel(x, y)->word(), img[1].seekPixel(x, y)->word())
             << "dab " << n << " at " << x << "," << y;
   }
+}
+
+TEST_P(DabPaths, FastDabsMatchTheReferenceDabs) {
+  Lcg g{911};
+  TestMask mask(72, 72, 8);
+  mask.fillUniform(180);
+  for (Integer y = 4; y < 44; ++y)
+    for (Integer x = 8; x < 52; ++x) mask.setPixel(x, y, Byte(g.below(256)));
+  expectFastMatchesPlain(GetParam(), mask, TPoint{5, -3}, g, test::rounds(120));
+}
+
+// The fast dab reads the mask a block row at a time: rows wholly under 0 are skipped, rows
+// wholly under 255 drawn unmasked, others weighted from the row read. A mask of every kind of
+// block (uniform 0 and 255, committed 0, 255, random, and a 255 block with one 0 pixel), and
+// smaller than the target, so that rows and columns also run past its edges.
+TEST(DabMask, FastDabsMatchTheReferenceOverEveryKindOfMaskBlock) {
+  Lcg g{4242};
+  TestMask mask(50, 44, 8);
+  for (Integer by = 0; by < 6; ++by)
+    for (Integer bx = 0; bx < 7; ++bx) {
+      const Integer kind = (bx * 5 + by * 3) % 6;
+      psBlockPack p = mask.seekBlock(bx * 8, by * 8, false);
+      p->bgCol.setWord(kind == 0 || kind == 2 ? 0u : 255u);
+      if (kind < 2) continue;  // uniform 0, uniform 255
+      for (Integer y = by * 8; y < std::min(by * 8 + 8, 44); ++y)
+        for (Integer x = bx * 8; x < std::min(bx * 8 + 8, 50); ++x) {
+          Byte v = kind == 2 ? 0 : 255;
+          if (kind == 4) v = Byte(g.below(256));
+          if (kind == 5 && x == bx * 8 + 3 && y == by * 8 + 5) v = 0;
+          mask.setPixel(x, y, v);
+        }
+    }
+  for (const DabPath& path : kDabPaths)
+    for (bool pattern : {false, true}) {
+      SCOPED_TRACE(std::string(path.name) + (pattern ? " pattern" : " ellipse"));
+      expectFastMatchesPlain({path, pattern, true}, mask, TPoint{3, -5}, g, test::rounds(60));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, DabPaths, testing::ValuesIn(dabPathCases()),
