@@ -1,6 +1,9 @@
 #include "brush/shapeKernels.h"
 
 #include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "brush/blendProc8.h"
+#include "core/vtcBlendRows.h"
 
 namespace vg {
 
@@ -28,7 +32,8 @@ struct ShapeTables {
 ShapeTables buildShapeTables() {
   ShapeTables t;
   t.dist.resize(std::size_t(kN) * kN);
-  t.fall.resize(std::size_t(kN) * kN);
+  // One entry more than the rows: a 32-bit gather of the last row's rim reads past it.
+  t.fall.resize(std::size_t(kN) * kN + 1);
   for (Integer v = 0; v < kN; ++v) {
     for (Integer u = 0; u < kN; ++u) {
       // sqrt is correctly rounded, so floor of it is exact for these integers.
@@ -254,18 +259,25 @@ void falloffRunRef(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, s
   }
 }
 
-void falloffRunRow(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* out) {
-  // Lanes hold 32-bit coordinates: every one of the sixteen must fit.
+namespace {
+// Lanes hold 32-bit coordinates: every one of the sixteen must fit; otherwise the run is
+// taken pixel by pixel.
+bool falloffRunBeyondLanes(const Word* row, Int64& U, Int64& V, Int64 dU, Int64 dV, Byte* out) {
   constexpr Int64 kLim = Int64(1) << 30, kStepLim = Int64(1) << 25;
-  if (U < -kLim || U > kLim || V < -kLim || V > kLim || dU < -kStepLim || dU > kStepLim ||
-      dV < -kStepLim || dV > kStepLim) {
-    for (Integer k = 0; k < kFalloffRun; ++k) {
-      out[k] = Byte(falloffAtRow(row, U, V));
-      U += dU;
-      V += dV;
-    }
-    return;
+  if (U >= -kLim && U <= kLim && V >= -kLim && V <= kLim && dU >= -kStepLim && dU <= kStepLim &&
+      dV >= -kStepLim && dV <= kStepLim)
+    return false;
+  for (Integer k = 0; k < kFalloffRun; ++k) {
+    out[k] = Byte(falloffAtRow(row, U, V));
+    U += dU;
+    V += dV;
   }
+  return true;
+}
+}  // namespace
+
+void falloffRunRowSSE2(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* out) {
+  if (falloffRunBeyondLanes(row, U, V, dU, dV, out)) return;
   const Integer u = Integer(U), v = Integer(V), du = Integer(dU), dv = Integer(dV);
   __m128i vu = _mm_set_epi32(u + 3 * du, u + 2 * du, u + du, u);
   __m128i vv = _mm_set_epi32(v + 3 * dv, v + 2 * dv, v + dv, v);
@@ -286,6 +298,52 @@ void falloffRunRow(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* 
     vv = _mm_add_epi32(vv, dv4);
   }
   for (Integer k = 0; k < kFalloffRun; ++k) out[k] = Byte(row[dist[k]] >> 8);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// min(|x| >> 16, rim) of each lane.
+__attribute__((target("avx2"))) inline __m256i tableIndexAVX2(__m256i x, __m256i rim) {
+  return _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(x), 16), rim);
+}
+
+// Eight pixels per step, the table entries gathered (32 bits at a 16-bit entry: the table
+// holds one entry more than its rows).
+__attribute__((target("avx2"))) void falloffRunRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU,
+                                                       Int64 dV, Byte* out) {
+  if (falloffRunBeyondLanes(row, U, V, dU, dV, out)) return;
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i du1 = _mm256_set1_epi32(Integer(dU)), dv1 = _mm256_set1_epi32(Integer(dV));
+  __m256i vu = _mm256_add_epi32(_mm256_set1_epi32(Integer(U)), _mm256_mullo_epi32(lane, du1));
+  __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(Integer(V)), _mm256_mullo_epi32(lane, dv1));
+  const __m256i du8 = _mm256_slli_epi32(du1, 3), dv8 = _mm256_slli_epi32(dv1, 3);
+  const __m256i rim = _mm256_set1_epi32(kShapeTableRim), low16 = _mm256_set1_epi32(0xFFFF);
+  __m256i f[2];
+  for (int k = 0; k < 2; ++k) {
+    const __m256i uv =
+        _mm256_or_si256(tableIndexAVX2(vu, rim), _mm256_slli_epi32(tableIndexAVX2(vv, rim), 16));
+    const __m256 sq = _mm256_cvtepi32_ps(_mm256_madd_epi16(uv, uv));
+    const __m256i d = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_sqrt_ps(sq)), rim);
+    const __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), d, 2);
+    f[k] = _mm256_srli_epi32(_mm256_and_si256(g, low16), 8);
+    vu = _mm256_add_epi32(vu, du8);
+    vv = _mm256_add_epi32(vv, dv8);
+  }
+  // 32 -> 16 bits packs within 128-bit halves; put the quarters back in order, then to bytes.
+  const __m256i w16 = _mm256_permute4x64_epi64(_mm256_packus_epi32(f[0], f[1]), 0xD8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_packus_epi16(_mm256_castsi256_si128(w16), _mm256_extracti128_si256(w16, 1)));
+}
+#else
+void falloffRunRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* out) {
+  falloffRunRowSSE2(row, U, V, dU, dV, out);
+}
+#endif
+
+void falloffRunRow(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* out) {
+  if (vtcrows::avx2Available())
+    falloffRunRowAVX2(row, U, V, dU, dV, out);
+  else
+    falloffRunRowSSE2(row, U, V, dU, dV, out);
 }
 
 void falloffRun(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std::int64_t dV,

@@ -103,6 +103,12 @@ void falloffRun(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std:
 }
 void falloffRunRow(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
                    std::int64_t dV, Byte* out);
+// Its two forms: four pixels per step in SSE2, eight in AVX2 with the table entries gathered
+// (falloffRunRow takes AVX2 where vtcrows::avx2Available() answers true).
+void falloffRunRowSSE2(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
+                       std::int64_t dV, Byte* out);
+void falloffRunRowAVX2(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
+                       std::int64_t dV, Byte* out);
 
 // Index of the first full (255) fall-off byte of a run, kFalloffRun when none.
 Integer firstFullFalloff(const Byte* f);

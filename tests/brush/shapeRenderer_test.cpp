@@ -253,6 +253,14 @@ TEST(ShapeKernels, FalloffRunsMatchTheReference) {
     falloffRunRef(h, U, V, dU, dV, a);
     falloffRun(h, U, V, dU, dV, b);
     ASSERT_EQ(std::memcmp(a, b, kFalloffRun), 0) << n;
+    // Both vector forms, whichever falloffRun took.
+    const Word* row = shapeFalloffTable() + std::size_t(h) * kShapeTableSize;
+    falloffRunRowSSE2(row, U, V, dU, dV, b);
+    ASSERT_EQ(std::memcmp(a, b, kFalloffRun), 0) << "SSE2 " << n;
+    if (vtcrows::avx2Available()) {
+      falloffRunRowAVX2(row, U, V, dU, dV, b);
+      ASSERT_EQ(std::memcmp(a, b, kFalloffRun), 0) << "AVX2 " << n;
+    }
     // The first full byte and the weights of the run.
     Integer full = kFalloffRun;
     for (Integer k = kFalloffRun - 1; k >= 0; --k)
