@@ -18,7 +18,7 @@ class TSilentRecorder final : public IPaperRecorder {
                               Word) override {}
   void pushEventPaperColor(Cardinal) override {}
   void pushEventLayerTrans(Integer, Byte) override {}
-  void pushEventLayerGroup(Integer, bool) override {}
+  void pushEventGroupIn(Integer, bool, Integer, const Byte*, const Byte*) override {}
 };
 
 class TEmptyRulerList final : public IRulerList {

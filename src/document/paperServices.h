@@ -80,7 +80,10 @@ class IPaperRecorder {
                                       bool ALayerTransparent, Word ARulerVersion) = 0;
   virtual void pushEventPaperColor(Cardinal AColor) = 0;
   virtual void pushEventLayerTrans(Integer AIndex, Byte AAlpha) = 0;
-  virtual void pushEventLayerGroup(Integer AIndex, bool AIn) = 0;
+  // The layer at AIndex and its members went one group level in (AIn) or out: ACount layers,
+  // each with its level before (ABefore) and after (AAfter) the change.
+  virtual void pushEventGroupIn(Integer AIndex, bool AIn, Integer ACount, const Byte* ABefore,
+                                const Byte* AAfter) = 0;
   virtual void pushEventLayerMaskProtected(Integer, bool) {}
 
   // ---- Kept in step with undo (a recorder that records nothing answers as the defaults) ----

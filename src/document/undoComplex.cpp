@@ -162,6 +162,21 @@ const SComplexRow* findBuildRow(udCmdName cn) {
 using fptrComplexHandler = bool (*)(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
                                     sBox& box);
 
+// The group levels of every layer before the command (dataVal1) or after it (dataVal2), one
+// byte per layer from index 0, for as many layers as the list had then (dataVal0).
+bool doComplexLayerGroup(CUndoMngrEx& m, Integer&, CUndoData* rec, CUndoData*& next, sBox& box) {
+  CLayerMngr* lm = m.ownerObj;
+  if (lm == nullptr || lm->findLayer(rec->layerID) < 0) return false;
+  const auto* levels =
+      static_cast<const Byte*>(slotPtr(rec->bNowRedo ? rec->dataVal2 : rec->dataVal1));
+  const Integer n = std::min(lm->getLayerCount(), static_cast<Integer>(rec->dataVal0.all));
+  if (!lm->changeGroupLevel(levels, 0, n)) return false;
+  box = rec->getBox();
+  rec->bNowRedo = !rec->bNowRedo;
+  next = rec;
+  return true;
+}
+
 struct SComplexSlot {
   udCmdName cmd;
   fptrComplexHandler handler;
@@ -183,7 +198,7 @@ constexpr SComplexSlot kComplexSlots[] = {
     // one handler each pair: layers, layer group, linked layers moved
     {udcnComplexMoveLayersPos, nullptr}, {udcnComplexMoveLayersSelectPos, nullptr},
     {udcnComplexMoveLayersSelectArea, nullptr}, {udcnComplexSplitWithMask, nullptr},
-    {udcnComplexLayerGroup, nullptr}, {udcnComplexDelLayerGroup, nullptr},
+    {udcnComplexLayerGroup, doComplexLayerGroup}, {udcnComplexDelLayerGroup, nullptr},
     {udcnComplexBindLayerGroup, nullptr}, {udcnComplexDelGroupLayers, nullptr},
     {udcnComplexMoveLayerGroup, nullptr},
     {udcnComplexMoveLayerGroupPos, nullptr}, {udcnComplexMoveLayerGroupSelPos, nullptr},

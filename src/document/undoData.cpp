@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -109,6 +110,13 @@ char* undoStrDup(std::string_view s) {
   return p;
 }
 
+void* undoMemDup(const void* p, std::size_t n) {
+  void* q = std::malloc(n > 0 ? n : 1);
+  if (q == nullptr) throw std::bad_alloc();
+  if (n > 0) std::memcpy(q, p, n);
+  return q;
+}
+
 char* undoStrDup16(std::u16string_view s) {
   auto* p = static_cast<char16_t*>(std::malloc((s.size() + 1) * sizeof(char16_t)));
   if (p == nullptr) throw std::bad_alloc();
@@ -164,11 +172,17 @@ CUndoData::CUndoData(const CUndoData* src) {
     const Integer owned = ownedStringSlots(cmdName);
     for (Integer k = 0; k < 4; ++k)
       if ((owned >> k & 1) != 0) slotSetPtr(*slot(k), nullptr);
-    for (Integer k = 0; k < 4; ++k)
-      if ((owned >> k & 1) != 0 && slotPtr(src->slotAt(k)) != nullptr)
-        slotSetPtr(*slot(k), cmdName == udcnMaskName
-                                 ? undoStrDup16(undoSlotString16(src->slotAt(k)))
-                                 : undoStrDup(undoSlotString(src->slotAt(k))));
+    for (Integer k = 0; k < 4; ++k) {
+      if ((owned >> k & 1) == 0 || slotPtr(src->slotAt(k)) == nullptr) continue;
+      if (cmdName == udcnMaskName)
+        slotSetPtr(*slot(k), undoStrDup16(undoSlotString16(src->slotAt(k))));
+      else if (cmdName == udcnComplexLayerGroup)
+        // Level tables, not strings: one byte per layer, zeros included.
+        slotSetPtr(*slot(k), undoMemDup(slotPtr(src->slotAt(k)),
+                                        std::size_t(std::max<Int64>(src->dataVal0.all, 0))));
+      else
+        slotSetPtr(*slot(k), undoStrDup(undoSlotString(src->slotAt(k))));
+    }
     FUndoEditMode = src->FUndoEditMode;
     FRedoEditMode = src->FRedoEditMode;
     FLayerIDs = src->FLayerIDs;

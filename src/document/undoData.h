@@ -50,6 +50,8 @@ inline LDATA64 slotOf(Int64 v) {
 // A zero-terminated copy of s from std::malloc, as the caption slots hold them; throws
 // std::bad_alloc.
 char* undoStrDup(std::string_view s);
+// A copy of n bytes at p from std::malloc; throws std::bad_alloc.
+void* undoMemDup(const void* p, std::size_t n);
 // The string a slot points to ("" for none).
 std::string_view undoSlotString(const LDATA64& v);
 // The same for the UTF-16 captions of saved selections (udcnMaskName).

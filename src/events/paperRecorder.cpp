@@ -1,5 +1,7 @@
 #include "events/paperRecorder.h"
 
+#include <vector>
+
 #include "events/eventPlayer.h"
 #include "layers/layerData.h"
 #include "layers/maskMngr.h"
@@ -88,6 +90,14 @@ void TPaperRecorder::pushEventCreatePaperEx(Integer APaperW, Integer APaperH, In
 void TPaperRecorder::pushEventPaperColor(Cardinal AColor) {
   sync();
   m_rec.pushEventPaperColor(AColor);
+}
+
+void TPaperRecorder::pushEventGroupIn(Integer AIndex, bool AIn, Integer ACount, const Byte* ABefore,
+                                      const Byte* AAfter) {
+  if (ACount < 0 || ABefore == nullptr || AAfter == nullptr) return;
+  sync();
+  m_rec.pushEventGroupIn(AIndex, AIn, ACount, std::vector<Byte>(ABefore, ABefore + ACount),
+                         std::vector<Byte>(AAfter, AAfter + ACount));
 }
 
 void TPaperRecorder::disableEnbStat() {

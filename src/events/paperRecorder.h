@@ -62,7 +62,8 @@ class TPaperRecorder final : public IPaperRecorder {
                               Word ARulerVersion) override;
   void pushEventPaperColor(Cardinal AColor) override;
   void pushEventLayerTrans(Integer, Byte) override {}
-  void pushEventLayerGroup(Integer, bool) override {}
+  void pushEventGroupIn(Integer AIndex, bool AIn, Integer ACount, const Byte* ABefore,
+                        const Byte* AAfter) override;
 
   bool isRecording() const override { return m_rec.isRecording(); }
   Integer undoCount() const override { return m_rec.getUndoCnt(); }

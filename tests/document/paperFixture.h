@@ -41,8 +41,14 @@ class SpyRecorder final : public IPaperRecorder {
   void pushEventLayerTrans(Integer i, Byte a) override {
     put("trans " + std::to_string(i) + " " + std::to_string(a));
   }
-  void pushEventLayerGroup(Integer i, bool in) override {
-    put("group " + std::to_string(i) + " " + std::to_string(in));
+  // With the level tables: "group 2 1 0,0,0>0,1,1".
+  void pushEventGroupIn(Integer i, bool in, Integer n, const Byte* before,
+                        const Byte* after) override {
+    std::string s = "group " + std::to_string(i) + " " + std::to_string(in) + " ";
+    for (Integer k = 0; k < n; ++k) s += (k > 0 ? "," : "") + std::to_string(before[k]);
+    s += ">";
+    for (Integer k = 0; k < n; ++k) s += (k > 0 ? "," : "") + std::to_string(after[k]);
+    put(std::move(s));
   }
 
  private:

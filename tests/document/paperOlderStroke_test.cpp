@@ -33,7 +33,7 @@ class LogRecorder final : public IPaperRecorder {
                               Word) override {}
   void pushEventPaperColor(Cardinal) override {}
   void pushEventLayerTrans(Integer, Byte) override {}
-  void pushEventLayerGroup(Integer, bool) override {}
+  void pushEventGroupIn(Integer, bool, Integer, const Byte*, const Byte*) override {}
   bool isRecording() const override { return true; }
   Integer undoCount() const override { return undoN; }
   Integer redoCount() const override { return redoN; }

@@ -30,7 +30,7 @@ class StrokeRecorder final : public IPaperRecorder {
                               Word) override {}
   void pushEventPaperColor(Cardinal) override { ++undoN; }
   void pushEventLayerTrans(Integer, Byte) override { ++undoN; }
-  void pushEventLayerGroup(Integer, bool) override { ++undoN; }
+  void pushEventGroupIn(Integer, bool, Integer, const Byte*, const Byte*) override { ++undoN; }
   bool isRecording() const override { return true; }
   Integer undoCount() const override { return undoN; }
   bool undoEvent() override { return undoN > 0 && (--undoN, ++redoN, true); }

@@ -34,7 +34,16 @@ class CountingRecorder final : public IPaperRecorder {
     event();
   }
   void pushEventLayerTrans(Integer, Byte) override { event(); }
-  void pushEventLayerGroup(Integer, bool) override { event(); }
+  // "group 2 in 0000>0010": the index, the direction and every layer's level before and after.
+  void pushEventGroupIn(Integer i, bool in, Integer n, const Byte* before,
+                        const Byte* after) override {
+    std::string s = "group " + std::to_string(i) + (in ? " in " : " out ");
+    for (Integer k = 0; k < n; ++k) s += std::to_string(before[k]);
+    s += ">";
+    for (Integer k = 0; k < n; ++k) s += std::to_string(after[k]);
+    log.push_back(s);
+    event();
+  }
 
   bool isRecording() const override { return recording; }
   Integer undoCount() const override { return undoN; }
@@ -265,6 +274,59 @@ TEST(PaperUndo, FailedRestoreEmptiesTheHistory) {
   EXPECT_EQ(um.getUndoCnt(), 0);
   EXPECT_EQ(um.getRedoCnt(), 0);
   EXPECT_FALSE(d.paper->NowUndoOrRedo());
+}
+
+// Group levels: a command that runs writes every layer's level before and after it and pushes
+// one record; undo and redo put every level back step by step, in step with the recorder. A
+// command that cannot run writes and pushes nothing.
+TEST(PaperUndo, GroupLevelsRecordTheirTablesAndUndo) {
+  UndoPaperDoc d(4);
+  auto levels = [&] {
+    std::string s;
+    for (Integer i = 0; i < d.paper->getLayerCount(); ++i)
+      s += std::to_string(d.paper->getLayer(i)->getGroupLevel());
+    return s;
+  };
+  struct Step {
+    Integer idx;
+    bool in;
+    const char* after;  // nullptr: refused
+  };
+  const Step steps[] = {
+      {2, true, "0010"},   {3, true, "0011"},  {2, true, nullptr},  // a deeper level needs a
+      {1, true, "0122"},   {3, false, "0121"}, {0, true, nullptr},  // parent of its own
+      {0, false, nullptr}, {1, false, "0011"}, {9, true, nullptr},
+  };
+  std::vector<std::string> history{levels()}, log;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.idx) + (s.in ? " in" : " out"));
+    const std::string was = levels();
+    EXPECT_EQ(d.paper->eventLayerGroup(d.paper->FlowImage(), s.idx, s.in, true),
+              s.after != nullptr);
+    if (s.after == nullptr) {
+      EXPECT_EQ(levels(), was);
+      continue;
+    }
+    EXPECT_EQ(levels(), s.after);
+    history.push_back(levels());
+    log.push_back("group " + std::to_string(s.idx) + (s.in ? " in " : " out ") + was + ">" +
+                  s.after);
+  }
+  EXPECT_EQ(d.rec().log, log);
+  const Integer n = Integer(history.size()) - 1;
+  EXPECT_EQ(d.paper->getUndoMngr()->getUndoCnt(), n);
+  EXPECT_EQ(d.rec().undoN, n);
+  for (Integer k = n - 1; k >= 0; --k) {
+    ASSERT_TRUE(d.undo());
+    EXPECT_EQ(levels(), history[std::size_t(k)]);
+  }
+  EXPECT_EQ(d.rec().redoN, n);
+  for (Integer k = 1; k <= n; ++k) {
+    ASSERT_TRUE(d.redo());
+    EXPECT_EQ(levels(), history[std::size_t(k)]);
+  }
+  EXPECT_EQ(d.rec().undoN, n);
+  EXPECT_TRUE(warnings().empty());
 }
 
 // Disposal empties the lists and, while recording, the recorder's events.

@@ -124,6 +124,18 @@ TEST(UndoData, CopyDuplicatesTheBlockItOwns) {
   n.reset();
   EXPECT_EQ(undoSlotString(nc.dataVal0), "before");
   EXPECT_EQ(undoSlotString(nc.dataVal1), "after");
+
+  // The group-level tables are bytes, zeros included, one per layer the list had.
+  const Byte before[5] = {0, 0, 1, 0, 2}, after[5] = {0, 1, 2, 1, 3};
+  auto g = std::make_unique<CUndoData>(3);
+  g->setAttr(true, 3, uddtComplex, udcnComplexLayerGroup, slotOf(5), {}, {}, {});
+  slotSetPtr(g->dataVal1, undoMemDup(before, 5));
+  slotSetPtr(g->dataVal2, undoMemDup(after, 5));
+  CUndoData gc(g.get());
+  EXPECT_NE(slotPtr(gc.dataVal1), slotPtr(g->dataVal1));
+  g.reset();
+  EXPECT_EQ(0, std::memcmp(slotPtr(gc.dataVal1), before, 5));
+  EXPECT_EQ(0, std::memcmp(slotPtr(gc.dataVal2), after, 5));
 }
 
 // Whose the added layer is depends on the list the record waits on (checked by LeakSanitizer:

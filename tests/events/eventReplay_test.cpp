@@ -162,5 +162,62 @@ TEST(EventReplay, StoppedHalfwayContinuesInAppendMode) {
   std::filesystem::remove(path2);
 }
 
+// Group levels recorded live replay into a document with the same layers: each group command
+// is one closing 5/0 (in) or 5/1 (out) packet holding every layer's level before and after it;
+// a command taken back with undo is not replayed.
+TEST(EventReplay, GroupLevelsReplay) {
+  EventHooks hooks;
+  ReplayDoc live(40, 30);
+  // Layers made outside the recording, in both documents alike.
+  auto addLayers = [](TPaper& p) {
+    for (Integer i = 1; i < 4; ++i) ASSERT_GE(p.CreateLayer(i, 40, 30, LM_STD, 255, true), 0);
+  };
+  addLayers(*live.paper);
+  const Cardinal setupEvents = live.rec().eventCnt;
+  auto levels = [](const TPaper& p) {
+    std::string s;
+    for (Integer i = 0; i < p.getLayerCount(); ++i)
+      s += std::to_string(p.getLayer(i)->getGroupLevel());
+    return s;
+  };
+  TFlowImage* flow = live.paper->FlowImage();
+  ASSERT_TRUE(live.paper->eventLayerGroup(flow, 2, true, true));
+  // The packet closes the event: header, then the levels before and after.
+  {
+    const CEventRecorder& r = live.rec();
+    std::vector<Byte> pk(2 + 24 + 8);
+    ASSERT_EQ(r.readDataEx(r.curLength - Cardinal(pk.size()), pk.data(), Cardinal(pk.size())),
+              pk.size());
+    const std::vector<Byte> expect = {5, 0, 2, 0, 4, 0, 0, 0, 1, 2, 0, 0, 0, 0, 8, 0, 0,
+                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    EXPECT_EQ(pk, expect);
+  }
+  ASSERT_TRUE(live.paper->eventLayerGroup(flow, 3, true, true));
+  ASSERT_TRUE(live.paper->eventLayerGroup(flow, 1, true, true));
+  live.draw(4, 6, 12);
+  ASSERT_TRUE(live.paper->eventLayerGroup(flow, 3, false, true));
+  Integer idx = 0;
+  TRect r;
+  udUpdateType ut = 0;
+  ASSERT_TRUE(live.paper->eventLayerUndo(flow, idx, r, ut));
+  EXPECT_EQ(levels(*live.paper), "0122");
+  ASSERT_TRUE(live.paper->eventLayerGroup(flow, 2, false, true));
+  EXPECT_EQ(levels(*live.paper), "0112");
+  EXPECT_EQ(live.rec().eventCnt, setupEvents + 5);
+  const std::string path = tempPath("groups.zv6");
+  ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
+
+  ReplayDoc replay;
+  ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+  while (replay.player()->playEventCnt < setupEvents)
+    ASSERT_EQ(playEventStep(*replay.paper), epsContinue);
+  addLayers(*replay.paper);
+  ASSERT_EQ(playToEnd(*replay.paper), epsEnd);
+  EXPECT_EQ(levels(*replay.paper), "0112");
+  expectSameDocument(*live.paper, *replay.paper);
+  EXPECT_EQ(hooks.warnings.count(), 0);
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace vg::test
