@@ -1,6 +1,7 @@
 #include "brush/penParam.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace vg {
@@ -148,6 +149,32 @@ void setPenRenderEffect(SPenRenderAttr& r, Integer index, Single x) {
     default:
       break;
   }
+}
+
+bool changePenRenderMode(SPenRenderAttr& r, Byte ren, Byte shp, Integer sub, Byte rentype) {
+  SPenRenderAttr next = r;
+  if (ren != 255) next.renderMode = static_cast<ePenRenderMode>(ren);
+  if (sub >= 0) next.subRenderMode = static_cast<Byte>(sub);
+  next.renderType = rentype;
+  if (shp != 255) next.shapeMode = static_cast<ePenShapeMode>(shp);
+  if (std::memcmp(&next, &r, sizeof next) == 0) return false;
+  r = next;
+  return true;
+}
+
+bool changePenRenderParam(SPenRenderAttr& r, const SPenRenderAttr& from, Integer mask) {
+  // Whole records: the effect words sit unaligned in the packed record.
+  SPenRenderAttr next = r;
+  auto copy = [&](std::size_t offset) {
+    std::memcpy(reinterpret_cast<Byte*>(&next) + offset,
+                reinterpret_cast<const Byte*>(&from) + offset, sizeof(LDATA));
+  };
+  if (mask & 1) copy(offsetof(SPenRenderAttr, param1));
+  if (mask & 2) copy(offsetof(SPenRenderAttr, param2));
+  if (mask & 4) copy(offsetof(SPenRenderAttr, param3));
+  if (std::memcmp(&next, &r, sizeof next) == 0) return false;
+  r = next;
+  return true;
 }
 
 }  // namespace vg

@@ -144,6 +144,11 @@ bool comparePenColor(const SPenColor& a, const SPenColor& b);
 // SPenRenderAttr
 void initPenRenderAttr(SPenRenderAttr& r);
 bool isSamePenRenderAttr(const SPenRenderAttr& a, const SPenRenderAttr& b);
+// The renderers' mode and parameter changes on a record: ren and shp 255 and sub below 0
+// leave their field, the render type is always stored; mask bits 0..2 copy param1..param3.
+// True when the record changed.
+bool changePenRenderMode(SPenRenderAttr& r, Byte ren, Byte shp, Integer sub, Byte rentype);
+bool changePenRenderParam(SPenRenderAttr& r, const SPenRenderAttr& from, Integer mask);
 // The three effect words (unsigned), as the renderers read them.
 Word getPenRenderEffect(const SPenRenderAttr& r, Integer index);
 // Stores Trunc(x + 0.5) clamped to 0..65535 into effect index 0..2.

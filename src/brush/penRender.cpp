@@ -108,12 +108,7 @@ bool CPenRender::setPenShapeObj(CPenShapeObj* obj, bool grade, bool prm, bool at
 }
 
 bool CPenRender::changeMode(Byte ren, Byte shp, Integer sub, Byte rentype) {
-  SPenRenderAttr next = renderAttr;
-  if (ren != 255) next.renderMode = static_cast<ePenRenderMode>(ren);
-  if (sub >= 0) next.subRenderMode = static_cast<Byte>(sub);
-  next.renderType = rentype;
-  if (shp != 255) next.shapeMode = static_cast<ePenShapeMode>(shp);
-  return storeChanged(renderAttr, next);
+  return changePenRenderMode(renderAttr, ren, shp, sub, rentype);
 }
 
 bool CPenRender::changeRenderMode(const SPenRenderAttr& a) {
@@ -121,16 +116,7 @@ bool CPenRender::changeRenderMode(const SPenRenderAttr& a) {
 }
 
 bool CPenRender::changeRenderParam(const SPenRenderAttr& a, Integer mask) {
-  // Whole records: the effect words sit unaligned in the packed record.
-  SPenRenderAttr next = renderAttr;
-  auto copy = [&](std::size_t offset) {
-    std::memcpy(reinterpret_cast<Byte*>(&next) + offset, reinterpret_cast<const Byte*>(&a) + offset,
-                sizeof(LDATA));
-  };
-  if (mask & 1) copy(offsetof(SPenRenderAttr, param1));
-  if (mask & 2) copy(offsetof(SPenRenderAttr, param2));
-  if (mask & 4) copy(offsetof(SPenRenderAttr, param3));
-  return storeChanged(renderAttr, next);
+  return changePenRenderParam(renderAttr, a, mask);
 }
 
 bool CPenRender::changeRenderAttr(const SPenRenderAttr& a, Integer mask) {

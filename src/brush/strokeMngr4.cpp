@@ -66,21 +66,35 @@ bool CStrokeMngr::start(const SStrokeData& sd, Cardinal eraseColor) {
   return true;
 }
 
-void CStrokeMngr::addUpdateRect(Integer cx, Integer cy, Integer rx, Integer ry, bool restart) {
+void addStrokeUpdateRect(sRect& part, sRect& all, bool beforeFirstDab, Integer cx, Integer cy,
+                         Integer rx, Integer ry, bool restart) {
   const sRect r{cx - rx - 2, cy - ry - 2, cx + rx + 2, cy + ry + 2};
   auto unite = [](sRect& a, const sRect& b) {
     a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
   };
-  if (penPutCount == 0) {
-    updtRect = r;
-    updtRectAll = r;
+  if (beforeFirstDab) {
+    part = r;
+    all = r;
     return;
   }
   if (restart)
-    updtRect = r;
+    part = r;
   else
-    unite(updtRect, r);
-  unite(updtRectAll, r);
+    unite(part, r);
+  unite(all, r);
+}
+
+void clearChannelBox(TChannel* ch, const sBox* box) {
+  if (box) {
+    sBox b = *box;
+    ch->fillBox(&b, 0);
+  } else {
+    ch->PixelFill(0);
+  }
+}
+
+void CStrokeMngr::addUpdateRect(Integer cx, Integer cy, Integer rx, Integer ry, bool restart) {
+  addStrokeUpdateRect(updtRect, updtRectAll, penPutCount == 0, cx, cy, rx, ry, restart);
 }
 
 bool CStrokeMngr::putDab(Single x, Single y, Single r, Single w) {
@@ -180,12 +194,7 @@ Integer CStrokeMngr::stroker() {
 
 void CStrokeMngr::clearFlowAlpha(const sBox* box, bool force) {
   if (!FTargetChannel || !(force || (penRender && penRender->isEnbRender1()))) return;
-  if (box) {
-    sBox b = *box;
-    FTargetChannel->fillBox(&b, 0);
-  } else {
-    FTargetChannel->PixelFill(0);
-  }
+  clearChannelBox(FTargetChannel, box);
 }
 
 void CStrokeMngr::endStroke() {

@@ -18,6 +18,14 @@ class CBlockVMTC;
 
 // x0 and y0 rounded down to even, x1 and y1 up to even, as a box.
 void rectToEvenBox(const sRect& rect, sBox& box);
+// The rectangle (cx - rx - 2, cy - ry - 2, cx + rx + 2, cy + ry + 2) taken into the rectangles
+// of the last drawing call and of the whole stroke: both become it before the stroke's first
+// dab; otherwise the call's restarts with it when asked, or takes the union, as the stroke's
+// does.
+void addStrokeUpdateRect(sRect& part, sRect& all, bool beforeFirstDab, Integer cx, Integer cy,
+                         Integer rx, Integer ry, bool restart);
+// Zeroes the box of the channel, or all of it without a box.
+void clearChannelBox(TChannel* ch, const sBox* box);
 
 class CStrokeMngr {
  public:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "brush/strokeMngr4.h"
+#include "brush/strokeMngr5.h"
 #include "core/types.h"
 
 namespace vg {
@@ -27,8 +28,25 @@ class IOlderStrokeMngr {
   virtual void syncStroke() = 0;
   // Whether the opacity influences version-4 strokes.
   virtual void setInfluenceOpaque(bool AValue) = 0;
-  // The version-4 engine behind the manager; nil for other generations.
+  // The engine behind the manager; nil for the other generation.
   virtual CStrokeMngr* engine4() { return nullptr; }
+  virtual CStrokeMngr5* engine5() { return nullptr; }
+};
+
+// The version-5 stroke manager.
+class TOlderStrokeMngr5 final : public IOlderStrokeMngr {
+ public:
+  TOlderStrokeMngr5(TStroke* AStroke, CPenRender5* ARender) : FMngr(AStroke, ARender) {}
+  Integer version() const override { return 5; }
+  void setObject(TStroke* AStroke, bool AFlag) override { FMngr.setObject(AStroke, AFlag); }
+  void setPenRender(CPenRender*) override {}
+  void setPenRender5(CPenRender5* ARender) override { FMngr.setRender(ARender); }
+  void syncStroke() override { FMngr.syncStroke(); }
+  void setInfluenceOpaque(bool) override {}
+  CStrokeMngr5* engine5() override { return &FMngr; }
+
+ private:
+  CStrokeMngr5 FMngr;
 };
 
 // The version-4 stroke manager (also drawing the kX1 and kX2 levels' settings).

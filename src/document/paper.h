@@ -46,6 +46,8 @@
 
 namespace vg {
 
+class IPaintSelection;
+
 inline constexpr Integer kMergedLevels = 5;
 // Band buffers are this many rows high at level 0, halved (rounded up) per level.
 inline constexpr Integer kMergeBandRows = 128;
@@ -441,6 +443,15 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool lastDirW() const { return m_bDirW; }
   Integer lastDirWold() const { return m_bDirWold; }
   TPointF lastDabPos() const { return m_lastPos; }
+  // Version-5 strokes; a point of pressure 0 (the pen-up) drains the smoother: it is fed
+  // smoothing level + 1 times and LastUpdateRect becomes the union of those segments' boxes.
+  void eventStrokeBegin5(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single p,
+                         bool AUndo);
+  void eventStrokeAdd5(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single p,
+                       bool AUndo);
+  void eventStrokeEnd5(TFlowImage* AFlow, TStroke* AStroke, sBox& ABox, bool AUndo);
+  void Draw5(TFlowImage* AFlow, TStroke* AStroke);
+  CStrokeMngr5* strokeEngine5() const;
   // The version-4 engine of the document; nil before the paint mode starts.
   CStrokeMngr* strokeEngine4() const;
   // The active saved selection; nil without one.
@@ -470,7 +481,9 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // the edit mode's shift).
   bool isUsingAlphaPaintOlder(const TStroke* AStroke) const;
   bool getLastUpdateBoxOlder(const TStroke* AStroke, sBox& ABox) const;
-  void beginClassicStroke(TStroke* AStroke);
+  // The stroke's setters and the flow composition's chosen, the direction state reset and the
+  // stroke marked begun.
+  void prepareOlderStroke(TStroke* AStroke);
   void addClassicPoint(TFlowImage* AFlow, TStroke* AStroke, Single mx, Single my, Single Press,
                        bool AUndo, sBox* AUpdateBox, bool ASecond);
   void drawClassicDab(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single a,
@@ -523,6 +536,8 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool FStroking6 = false;
   // A stroke of an older generation has begun and not ended.
   bool FStrokingOlder = false;
+  // The selection a version-5 stroke's water colour samples through.
+  std::shared_ptr<IPaintSelection> FOlderSelection;
   std::unique_ptr<IRulerList> FRulerMngr;
   std::atomic<bool> FStopMergeFlag{false};
   std::shared_ptr<TThreadEvent> FThreadUpdateEvent;

@@ -58,7 +58,7 @@ class FinalPutScope {
 
 }  // namespace
 
-void TPaper::beginClassicStroke(TStroke* AStroke) {
+void TPaper::prepareOlderStroke(TStroke* AStroke) {
   const CLayerData* active = getLayer(ActiveLayer());
   const bool activeLock = active != nullptr && active->MaskProtected();
   preparePixelSetters(*AStroke, activeLock, actPaintLevel != PAINT_LEVEL_kX1, FEditMode);
@@ -80,7 +80,7 @@ void TPaper::EventStrokeBegin(TFlowImage* AFlow, TStroke* AStroke, Single x, Sin
   const TPoint vp = AFlow->ViewPos();
   AStroke->InitBeginStrokeOld(AFlow->getImage(0), x, y, p, bg, static_cast<Single>(vp.x),
                               static_cast<Single>(vp.y));
-  beginClassicStroke(AStroke);
+  prepareOlderStroke(AStroke);
 }
 
 void TPaper::eventStrokeBegin2(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single p,
@@ -96,7 +96,7 @@ void TPaper::eventStrokeBegin2(TFlowImage* AFlow, TStroke* AStroke, Single x, Si
   const CLayerData* ld = getLayer(AStroke->m_drawLayer);
   AStroke->initBeginStroke(AFlow->getImage(0), x, y, p,
                            getModeFillColor(ld != nullptr ? ld->mode() : LM_STD));
-  beginClassicStroke(AStroke);
+  prepareOlderStroke(AStroke);
 }
 
 void TPaper::addClassicPoint(TFlowImage* AFlow, TStroke* AStroke, Single mx, Single my,

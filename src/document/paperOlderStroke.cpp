@@ -2,11 +2,15 @@
 // stroke into the flow image (or its 8-bit channel, composed into the image after every
 // segment), and the end that writes the whole-stroke box into the layer or its layer mask with
 // one undo record.
+#include <algorithm>
+#include <memory>
+
 #include "brush/pixelSetters.h"
 #include "core/blendTable.h"
 #include "core/penPixel.h"
 #include "document/paper.h"
 #include "layers/layerData.h"
+#include "layers/maskData.h"
 
 namespace vg {
 
@@ -23,7 +27,25 @@ SStrokeData flowPoint(const TFlowImage* AFlow, TEditMode AMode, Single x, Single
   return sd;
 }
 
+// The active selection as the version-5 water colour reads it.
+class TSelectionView final : public IPaintSelection {
+ public:
+  explicit TSelectionView(const CMaskData* AMask) : FMask(AMask) {}
+  bool hasMask() const override { return FMask->hasMask(); }
+  TPoint viewPos() const override { return FMask->viewPos(); }
+  Cardinal effectMask(Integer x, Integer y, Cardinal w) const override {
+    return FMask->effectMask(x, y, w);
+  }
+
+ private:
+  const CMaskData* FMask;
+};
+
 }  // namespace
+
+CStrokeMngr5* TPaper::strokeEngine5() const {
+  return strokeMngr5 != nullptr ? strokeMngr5->engine5() : nullptr;
+}
 
 CStrokeMngr* TPaper::strokeEngine4() const {
   return strokeMngr4 != nullptr ? strokeMngr4->engine4() : nullptr;
@@ -37,6 +59,10 @@ bool TPaper::isUsingAlphaPaintOlder(const TStroke* AStroke) const {
              (AStroke->m_drawMode == DM_PEN || AStroke->m_drawMode == DM_BLUR2);
     case PAINT_LEVEL_kX4: {
       const CStrokeMngr* m = strokeEngine4();
+      return m != nullptr && m->getRender() != nullptr && m->getRender()->isEnbRender1();
+    }
+    case PAINT_LEVEL_kX5: {
+      const CStrokeMngr5* m = strokeEngine5();
       return m != nullptr && m->getRender() != nullptr && m->getRender()->isEnbRender1();
     }
     default:
@@ -54,6 +80,9 @@ bool TPaper::getLastUpdateBoxOlder(const TStroke* AStroke, sBox& ABox) const {
       return true;
     case PAINT_LEVEL_kX4:
       if (const CStrokeMngr* m = strokeEngine4()) m->getUpdateBox(ABox);
+      return true;
+    case PAINT_LEVEL_kX5:
+      if (const CStrokeMngr5* m = strokeEngine5()) m->getUpdateBox(ABox);
       return true;
     default:
       return false;
@@ -88,14 +117,7 @@ void TPaper::eventStrokeBegin4(TFlowImage* AFlow, TStroke* AStroke, Single x, Si
   m->reset(AStroke->m_drawLayer, AFlow->getImage(0), AFlow->getMask(0),
            ld != nullptr ? ld->Image() : nullptr, AStroke);
   m->start(sd, getModeFillColor(ld != nullptr ? ld->mode() : LM_STD));
-  m_bDirWold = -1;
-  const CLayerData* active = getLayer(ActiveLayer());
-  const bool activeLock = active != nullptr && active->MaskProtected();
-  preparePixelSetters(*AStroke, activeLock, actPaintLevel != PAINT_LEVEL_kX1, FEditMode);
-  // The flow channel is composed into the image with the plain chain.
-  preparePixelSetters(strokeMngr6->PenSurface(), AStroke->m_bProtectMask,
-                      actPaintLevel != PAINT_LEVEL_kX1, FEditMode);
-  FStrokingOlder = true;
+  prepareOlderStroke(AStroke);
   if (AUndo && eventRecorder != nullptr) eventRecorder->pushEventStrokeBegin(x, y, p);
 }
 
@@ -161,6 +183,83 @@ void TPaper::endOlderStroke(TFlowImage* AFlow, TStroke* AStroke, const sBox& AAl
     ld->updateMipmapCaches(AAllBox, true);
     ld->updatePreview();
   }
+}
+
+// ---- Version 5 ----
+
+void TPaper::Draw5(TFlowImage* AFlow, TStroke* AStroke) {
+  CStrokeMngr5* m = strokeEngine5();
+  if (m == nullptr || AFlow == nullptr) return;
+  m->setTarget(AFlow->getImage(0), AFlow->getMask(0));
+  m->setObject(AStroke, true);
+  const PenSurfaceScope surface(strokePenSurface());
+  m->stroker();
+}
+
+void TPaper::eventStrokeBegin5(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single p,
+                               bool AUndo) {
+  CStrokeMngr5* m = strokeEngine5();
+  if (AStroke == nullptr || m == nullptr || AFlow == nullptr || strokeMngr6 == nullptr) return;
+  FUseFlowImage = true;
+  SetFlow(AFlow, AStroke->m_drawLayer, false);
+  const SStrokeData sd = flowPoint(AFlow, FEditMode, x, y, p);
+  const CLayerData* ld = getLayer(AStroke->m_drawLayer);
+  m->setRender(getActivePenRender5());
+  m->InitStroke(AStroke->m_drawLayer, AFlow->getImage(0), AFlow->getMask(0), AStroke);
+  // The selection's offset from the image view position, whatever the edit mode.
+  const CMaskData* sel = getActiveMaskData();
+  FOlderSelection = sel != nullptr ? std::make_shared<TSelectionView>(sel) : nullptr;
+  const TPoint so = sel != nullptr ? sel->viewPos() : TPoint{0, 0};
+  m->start(sd, FOlderSelection.get(), so.x - AFlow->ViewPos().x, so.y - AFlow->ViewPos().y,
+           getModeFillColor(ld != nullptr ? ld->mode() : LM_STD));
+  prepareOlderStroke(AStroke);
+  if (AUndo && eventRecorder != nullptr) eventRecorder->pushEventStrokeBegin(x, y, p);
+}
+
+void TPaper::eventStrokeAdd5(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single p,
+                             bool AUndo) {
+  CStrokeMngr5* m = strokeEngine5();
+  if (AStroke == nullptr || m == nullptr || AFlow == nullptr || !FStrokingOlder) return;
+  if (AUndo && eventRecorder != nullptr) eventRecorder->pushEventStrokeAdd(x, y, p);
+  const SStrokeData sd = flowPoint(AFlow, FEditMode, x, y, p);
+  auto step = [&] {
+    m->add(sd);
+    Draw5(AFlow, AStroke);
+    sBox box;
+    m->getUpdateBox(box);
+    if (FEditMode == emLayerImage) offsetBox(box, -AFlow->ViewPos().x, -AFlow->ViewPos().y);
+    updateFlowBox(AFlow, AStroke, box);
+    return box;
+  };
+  if (p != 0) {
+    step();
+    return;
+  }
+  // The pen-up drains the smoother's delay.
+  const Integer times =
+      m->getSmoothLevel() < 0 ? 0 : std::min(m->getSmoothLevel(), kMaxSmoothLevel5) + 1;
+  for (Integer i = 0; i < times; ++i) {
+    const sBox b = step();
+    const sRect r{b.x, b.y, b.x + b.w, b.y + b.h};
+    if (i == 0)
+      FLastUpdateRect = r;
+    else
+      FLastUpdateRect = {std::min(FLastUpdateRect.x0, r.x0), std::min(FLastUpdateRect.y0, r.y0),
+                         std::max(FLastUpdateRect.x1, r.x1), std::max(FLastUpdateRect.y1, r.y1)};
+  }
+}
+
+void TPaper::eventStrokeEnd5(TFlowImage* AFlow, TStroke* AStroke, sBox& ABox, bool AUndo) {
+  ABox = {};
+  CStrokeMngr5* m = strokeEngine5();
+  if (AStroke == nullptr || m == nullptr || AFlow == nullptr || !FStrokingOlder) return;
+  sBox all;
+  m->getUpdateAllBox(all);
+  endOlderStroke(AFlow, AStroke, all, ABox, AUndo);
+  if (FEditMode != emLayerMask) m->clearFlowAlpha(&all, false);
+  m->endStroke();
+  FOlderSelection.reset();
+  FUseFlowImage = false;
 }
 
 }  // namespace vg

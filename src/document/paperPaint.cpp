@@ -13,8 +13,7 @@ bool TPaper::startPaintMode() {
   if (strokeMngr4 != nullptr && strokeMngr5 != nullptr && strokeMngr6 != nullptr) return true;
   TStroke* stroke = getActiveStroke();
   if (strokeMngr5 == nullptr)
-    strokeMngr5 =
-        std::make_unique<TOlderStrokeMngrHolder>(5, stroke, nullptr, getActivePenRender5());
+    strokeMngr5 = std::make_unique<TOlderStrokeMngr5>(stroke, getActivePenRender5());
   if (strokeMngr4 == nullptr)
     strokeMngr4 = std::make_unique<TOlderStrokeMngr4>(stroke, getActivePenRender());
   if (strokeMngr6 == nullptr) strokeMngr6 = std::make_unique<TStrokeManager>();

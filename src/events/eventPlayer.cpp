@@ -252,8 +252,14 @@ void CEventPlayer::applyShapeStroke(Integer level) {
   m_paper.switchPaintLevel(level);
   const ePaintLevel now = m_paper.getActPaintLevel();
   if (now == PAINT_LEVEL_kX6) m_paper.SetInterpolateMode(simRaw);
-  if (now <= PAINT_LEVEL_kX4)
+  if (now <= PAINT_LEVEL_kX4) {
     if (CStrokeMngr* m4 = m_paper.strokeEngine4()) m4->setCorrection(corRaw);
+  } else if (now == PAINT_LEVEL_kX5) {
+    if (CStrokeMngr5* m5 = m_paper.strokeEngine5()) {
+      m5->setInterpolateType(iptLinear);
+      m5->setSmoothLevel(0);
+    }
+  }
 }
 
 bool CEventPlayer::playToEventPacket(SEventHdr& hdr) {

@@ -194,6 +194,7 @@ class CEventPlayer : public CEventMngr {
   // The version-4 pen renderer of the replay (drawing with the play stroke); nil while no
   // replay runs.
   CPenRender* playPenRender() const { return m_playPenRender.get(); }
+  CPenRender5* playPenRender5() const { return m_playPenRender5.get(); }
   // The nib image pyramid handed to the version-6 engine; nil without an image nib.
   const TNibRipmap* playNibRipmap() const;
   // The replay's tones and patterns, in the order they arrived.
@@ -249,6 +250,7 @@ class CEventPlayer : public CEventMngr {
   // Applies a version-4 pen packet just read into its cache to the replay's renderer, nibs and
   // the document's version-4 stroke manager.
   void applyPen4Status(Byte code);
+  void applyPen5Status(Byte code);
   bool playBrush6Field(Byte code);
   bool decodeImage8(Cardinal packed, Cardinal stored, Integer w, Integer h,
                     std::vector<Byte>& pixels);
@@ -262,6 +264,7 @@ class CEventPlayer : public CEventMngr {
   std::unique_ptr<CPenShapeObj> m_penShapeObj;              // the parameter nib
   std::unique_ptr<CPenShapeObj> m_penShapeImg;              // the current image nib
   std::unique_ptr<CPenRender> m_playPenRender;              // the version-4 renderer
+  std::unique_ptr<CPenRender5> m_playPenRender5;            // the version-5 renderer
   std::vector<std::unique_ptr<TChannel>> m_penShapeImages;  // decoded nib images, by arrival
   std::map<Cardinal, Cardinal> m_nibIndex;                  // nib serial -> index
   // One image nib per serial whose pyramid the version-6 engine references.
@@ -284,6 +287,7 @@ class TPaperPlayer final : public IPaperPlayer {
   bool fileProtected() const override { return m_player.fileProtected; }
   void updateStrokeMngr(IOlderStrokeMngr*) override { m_player.updateStrokeMngr(); }
   CPenRender* playPenRender() const override { return m_player.playPenRender(); }
+  CPenRender5* playPenRender5() const override { return m_player.playPenRender5(); }
   CEventPlayer& player() { return m_player; }
 
  private:

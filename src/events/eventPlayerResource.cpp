@@ -51,6 +51,7 @@ bool CEventPlayer::createReplayResources() {
   try {
     m_penShapeObj = defaultNib();
     m_playPenRender = std::make_unique<CPenRender>(playStroke.get(), false);
+    m_playPenRender5 = std::make_unique<CPenRender5>(playStroke.get(), false);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -67,7 +68,10 @@ void CEventPlayer::freeReplayResources() {
   // Nor a manager a renderer the player frees.
   if (CStrokeMngr* m4 = m_paper.strokeEngine4(); m4 && m4->getRender() == m_playPenRender.get())
     m4->setRender(nullptr);
+  if (CStrokeMngr5* m5 = m_paper.strokeEngine5(); m5 && m5->getRender() == m_playPenRender5.get())
+    m5->setRender(nullptr);
   m_playPenRender.reset();
+  m_playPenRender5.reset();
   m_penShapeImg.reset();
   m_penShapeImages.clear();
   m_nibIndex.clear();
@@ -227,70 +231,141 @@ const CPenShapeObj* CEventPlayer::getPlayPenShapeObj() const {
 
 // ---- older pens: their settings are kept and given to their renderers ----
 
-void CEventPlayer::applyPen4Status(Byte code) {
-  CPenRender* pen = m_playPenRender.get();
+namespace {
+
+enum ePenRecord { prMap, prParam, prAttr, prMode, prRenderParam };
+
+// The replay's pen records of one generation.
+struct SPenRecords {
+  const SEvPenMap& map;
+  const SEvPenParam& param;
+  const SEvPenAttrEx& attr;
+  const SEvPenRenderMode& mode;
+  const SEvPenRenderParam& renderParam;
+};
+
+// Applies one record to the renderer of its generation and the data of the replay's nibs.
+template <class Render>
+void applyPenRecord(Render* pen, ePenRecord which, const SPenRecords& rec, CPenShapeObj* nib,
+                    CPenShapeObj* imageNib) {
   auto nibs = [&](auto&& fn) {
-    if (m_penShapeObj) fn(*m_penShapeObj);
-    if (m_penShapeImg) fn(*m_penShapeImg);
+    if (nib) fn(*nib);
+    if (imageNib) fn(*imageNib);
   };
-  switch (code) {
-    case 48: {
-      const SGradeMapParam map{eGradeMap(Byte(cache.pen4Map.mapType)),
-                               Integer(cache.pen4Map.flatRate), Integer(cache.pen4Map.addRate)};
+  switch (which) {
+    case prMap: {
+      const SGradeMapParam map{eGradeMap(Byte(rec.map.mapType)), Integer(rec.map.flatRate),
+                               Integer(rec.map.addRate)};
       nibs([&](CPenShapeObj& n) { n.gradMap = map; });
       if (pen) pen->changeGradeParam(map);
       break;
     }
-    case 52: {
-      const SPenParam prm{Integer(cache.pen4Param.radius), Integer(cache.pen4Param.flatRate),
-                          Integer(cache.pen4Param.degree), Integer(cache.pen4Param.radiusMin)};
+    case prParam: {
+      const SPenParam prm{Integer(rec.param.radius), Integer(rec.param.flatRate),
+                          Integer(rec.param.degree), Integer(rec.param.radiusMin)};
       nibs([&](CPenShapeObj& n) { n.penParam = prm; });
       if (pen) pen->changePenParam(prm);
       break;
     }
-    case 53: {
-      const SPenAttr attr{cache.pen4Attr.antiOff};
+    case prAttr: {
+      const SPenAttr attr{rec.attr.antiOff};
       nibs([&](CPenShapeObj& n) { n.penAttr = attr; });
       if (pen) pen->changePenAttr(attr);
       break;
     }
-    case 56: {
-      SPenRenderAttr r;
-      initPenRenderAttr(r);
-      r.renderVersion = prVersion2;
-      r.renderMode = ePenRenderMode(cache.pen4RenderMode.renderMode);
-      r.subRenderMode = cache.pen4RenderMode.subRenderMode;
-      r.shapeMode = ePenShapeMode(cache.pen4RenderMode.shapeMode);
-      r.renderType = cache.pen4RenderMode.renderType;
-      if (pen) pen->changeRenderMode(r);
+    case prMode:
+      if (pen)
+        pen->changeMode(rec.mode.renderMode, rec.mode.shapeMode, rec.mode.subRenderMode,
+                        rec.mode.renderType);
       break;
-    }
-    case 57: {
+    case prRenderParam: {
       SPenRenderAttr r;
       initPenRenderAttr(r);
-      const Cardinal params[3] = {cache.pen4RenderParam.param1, cache.pen4RenderParam.param2,
-                                  cache.pen4RenderParam.param3};
+      const Cardinal params[3] = {rec.renderParam.param1, rec.renderParam.param2,
+                                  rec.renderParam.param3};
       std::memcpy(reinterpret_cast<Byte*>(&r) + offsetof(SPenRenderAttr, param1), params,
                   sizeof params);
       if (pen) pen->changeRenderParam(r, 7);
       break;
     }
+  }
+}
+
+// The stroke parameters both generations record (flags, opacity, gamma, spacing, densities).
+SStrokeParam strokeParamOf(Word flags, Word opaque, Word prsGamma, Word spacing,
+                           Word everyFreqR, Word highDensityR) {
+  SStrokeParam sp{};
+  sp.enbPrsRadius = Byte(flags & 1);
+  sp.enbPrsOpaque = Byte((flags >> 1) & 1);
+  sp.opaque = opaque;
+  sp.prsGamma = prsGamma;
+  sp.spacing = spacing;
+  sp.everyFreqR = everyFreqR;
+  sp.highDensityR = highDensityR;
+  return sp;
+}
+
+}  // namespace
+
+void CEventPlayer::applyPen4Status(Byte code) {
+  const SPenRecords rec{cache.pen4Map, cache.pen4Param, cache.pen4Attr, cache.pen4RenderMode,
+                        cache.pen4RenderParam};
+  auto apply = [&](ePenRecord which) {
+    applyPenRecord(m_playPenRender.get(), which, rec, m_penShapeObj.get(), m_penShapeImg.get());
+  };
+  switch (code) {
+    case 48:
+      return apply(prMap);
+    case 52:
+      return apply(prParam);
+    case 53:
+      return apply(prAttr);
+    case 56:
+      return apply(prMode);
+    case 57:
+      return apply(prRenderParam);
     case 60: {
-      const SEvPen4StrokeParam& rec = cache.pen4StrokeParam;
-      SStrokeParam sp{};
-      sp.enbPrsRadius = Byte(rec.flags & 1);
-      sp.enbPrsOpaque = Byte((rec.flags >> 1) & 1);
-      sp.opaque = rec.opaque;
-      sp.prsGamma = rec.prsGamma;
-      sp.spacing = rec.spacing;
-      sp.everyFreqR = rec.everyFreqR;
-      sp.highDensityR = rec.highDensityR;
+      const SEvPen4StrokeParam& r = cache.pen4StrokeParam;
       // The document's version-4 manager, whatever level the document is at.
-      if (CStrokeMngr* m4 = m_paper.strokeEngine4()) m4->setParam(sp);
-      break;
+      if (CStrokeMngr* m4 = m_paper.strokeEngine4())
+        m4->setParam(strokeParamOf(r.flags, r.opaque, r.prsGamma, r.spacing, r.everyFreqR,
+                                   r.highDensityR));
+      return;
     }
     default:
-      break;
+      return;
+  }
+}
+
+void CEventPlayer::applyPen5Status(Byte code) {
+  const SPenRecords rec{cache.pen5Map, cache.pen5Param, cache.pen5Attr, cache.pen5RenderMode,
+                        cache.pen5RenderParam};
+  auto apply = [&](ePenRecord which) {
+    applyPenRecord(m_playPenRender5.get(), which, rec, m_penShapeObj.get(), m_penShapeImg.get());
+  };
+  switch (code) {
+    case 64:
+      return apply(prMap);
+    case 66:
+      return apply(prParam);
+    case 67:
+      return apply(prAttr);
+    case 68:
+      return apply(prMode);
+    case 69:
+      return apply(prRenderParam);
+    case 71: {
+      const SEvPen5StrokeParam& r = cache.pen5StrokeParam;
+      SStrokeParam sp = strokeParamOf(r.flags, r.opaque, r.prsGamma, r.spacing, r.everyFreqR,
+                                      r.highDensityR);
+      sp.smooth = r.smooth;
+      sp.interpolateType = r.interpolateType == iptLinear ? iptLinear : iptBSpline;
+      sp.strokeVersion = r.version;
+      if (CStrokeMngr5* m5 = m_paper.strokeEngine5()) m5->setParam(sp);
+      return;
+    }
+    default:
+      return;
   }
 }
 
@@ -299,7 +374,10 @@ bool CEventPlayer::playOlderPenStatus(Byte code) {
     if (!readRec(rec)) return false;
     evEnbStat.set(flag);
     playUpdt.set(updt);
-    if (code < 64) applyPen4Status(code);
+    if (code < 64)
+      applyPen4Status(code);
+    else
+      applyPen5Status(code);
     return true;
   };
   switch (code) {

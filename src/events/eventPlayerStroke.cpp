@@ -1,7 +1,6 @@
 // Stroke replay: a stroke-begin packet, packets of up to sixteen points, and the end the last
 // of them implies, turned back into the document's stroke methods of the recorded pen
-// generation. Strokes of pen versions 0 to 4 and 6 paint; version 5 keeps its settings and
-// points until its engine exists.
+// generation.
 #include <cmath>
 
 #include "events/eventPlayer.h"
@@ -75,6 +74,8 @@ Cardinal CEventPlayer::playStrokePointRange(Cardinal first, Cardinal count) {
         pk.y = sd.y;
         pk.pressure = sd.p;
         m_paper.eventStrokeAdd6(playStroke.get(), pk, false);
+      } else if (version == 5) {
+        m_paper.eventStrokeAdd5(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false);
       } else if (version == 4) {
         m_paper.eventStrokeAdd4(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false);
       } else if (version < 4) {
@@ -112,8 +113,11 @@ Cardinal CEventPlayer::playStrokePointRange(Cardinal first, Cardinal count) {
           m_paper.eventStrokeBegin2(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p,
                                     false);
       } else {
-        // The version-5 engine paints nothing yet; its level is still the stroke's.
         m_paper.switchPaintLevel(PAINT_LEVEL_kX5);
+        if (m_playPenRender5)
+          m_playPenRender5->setPenShapeObj(const_cast<CPenShapeObj*>(getPlayPenShapeObj()),
+                                           false, false, false);
+        m_paper.eventStrokeBegin5(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false);
       }
       m_paper.setUseFlowImage(true);
       evEnbStat.set(enbStroking);
@@ -139,8 +143,11 @@ void CEventPlayer::playStrokeEnd() {
       playStroke->m_bRawPoint = false;
       playStroke->m_bDrawShape = false;
     }
-    if (m_paper.getActPaintLevel() != PAINT_LEVEL_kX5)
+    if (m_paper.getActPaintLevel() != PAINT_LEVEL_kX5) {
       if (CStrokeMngr* m4 = m_paper.strokeEngine4()) m4->setCorrection(corAvr);
+    } else if (CStrokeMngr5* m5 = m_paper.strokeEngine5()) {
+      m5->setInterpolateType(iptBSpline);
+    }
   }
   if (m_paper.getActPaintLevel() == PAINT_LEVEL_kX6) m_paper.SetInterpolateMode(simBSpline);
   evEnbStat.clear(enbStroking);
@@ -150,6 +157,8 @@ void CEventPlayer::playStrokeEnd() {
   sBox box{};
   if (playStroke && playStroke->m_versionID >= 6)
     m_paper.eventStrokeEnd6(playStroke.get(), box, false);
+  else if (playStroke && playStroke->m_versionID == 5)
+    m_paper.eventStrokeEnd5(m_paper.FlowImage(), playStroke.get(), box, false);
   else if (playStroke && playStroke->m_versionID == 4)
     m_paper.eventStrokeEnd4(m_paper.FlowImage(), playStroke.get(), box, false);
   else if (playStroke && playStroke->m_versionID < 4)

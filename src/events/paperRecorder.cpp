@@ -57,13 +57,23 @@ const SEvStrokeFields* TPaperEventSource::refreshStroke() {
     pen->getRenderAttr(m_pen4.render);
     pen->getPenColor(m_pen4.color);
   }
+  if (const CPenRender5* pen = m_paper.getActivePenRender5()) {
+    pen->getGradeParam(m_pen5.grade);
+    pen->getPenParam(m_pen5.pen);
+    pen->getPenAttr(m_pen5.attr);
+    pen->getRenderAttr(m_pen5.render);
+    pen->getPenColor(m_pen5.color);
+  }
   return &f;
 }
 
 SStrokeParam TPaperEventSource::getStrokeParam(ePaintLevel level) {
   SStrokeParam sp{};
-  if (level == PAINT_LEVEL_kX4)
+  if (level == PAINT_LEVEL_kX4) {
     if (const CStrokeMngr* m = m_paper.strokeEngine4()) m->getParam(sp);
+  } else if (level == PAINT_LEVEL_kX5) {
+    if (const CStrokeMngr5* m = m_paper.strokeEngine5()) m->getParam(sp);
+  }
   return sp;
 }
 

@@ -29,10 +29,10 @@ class TPaperEventSource final : public IEventPaper {
   ePaintLevel getPaintLevel() const override { return m_paper.getActPaintLevel(); }
   sSize getPaperSize() const override { return m_paper.PaperSize(); }
   const TStrokeManager* getStrokeMngr6() const override { return m_paper.getStrokeMngr6(); }
-  // The version-4 renderer's settings as last read (refreshStroke reads them anew); the
-  // version-5 engine keeps its settings out of reach until it exists.
+  // The version-4 and version-5 renderers' settings as last read (refreshStroke reads them
+  // anew).
   const SPenRenderState* getPenRender(ePaintLevel level) const override {
-    return level == PAINT_LEVEL_kX4 ? &m_pen4 : nullptr;
+    return level == PAINT_LEVEL_kX4 ? &m_pen4 : level == PAINT_LEVEL_kX5 ? &m_pen5 : nullptr;
   }
   SStrokeParam getStrokeParam(ePaintLevel level) override;
   void disposeRedo() override { m_paper.disposeRedo(); }
@@ -48,7 +48,7 @@ class TPaperEventSource final : public IEventPaper {
  private:
   TPaper& m_paper;
   SEvStrokeFields m_fields;
-  SPenRenderState m_pen4;
+  SPenRenderState m_pen4, m_pen5;
 };
 
 class TPaperRecorder final : public IPaperRecorder {

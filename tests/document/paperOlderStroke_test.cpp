@@ -55,11 +55,13 @@ class LogRecorder final : public IPaperRecorder {
 struct Owner final : IPaperOwner {
   TStroke stroke;
   CPenRender pen{&stroke, false};
+  CPenRender5 pen5{&stroke, false};
   bool isEventPlaying() const override { return false; }
   eEventType eventType() const override { return evtZVS; }
   TStroke* eventStroke() const override { return const_cast<TStroke*>(&stroke); }
   TStroke* toolStroke() const override { return const_cast<TStroke*>(&stroke); }
   CPenRender* penRender() const override { return const_cast<CPenRender*>(&pen); }
+  CPenRender5* penRender5() const override { return const_cast<CPenRender5*>(&pen5); }
 };
 
 enum PenKind { pkStandard, pkPencil, pkEraser, pkWaterColour, pkBlur };
@@ -429,6 +431,82 @@ TEST(PaperClassicStroke, DarkenAndLightenMoveTheLightnessBothWays) {
   }
   EXPECT_GT(darker, 50);
   EXPECT_GT(lighter, 50);
+}
+
+// ---- Version 5 ----
+
+// Every version-5 pen kind lands inside the box and undoes; the pen-up point drains the
+// smoother, its box the union of the drained segments'; a smoothing level from a damaged
+// recording is held to the largest one.
+TEST(PaperStroke5, Kx5StrokesLandUndoAndDrain) {
+  struct Kind {
+    ePenRenderMode mode;
+    Byte type;
+  } const kinds[] = {
+      {PRMODE_Std, 0}, {PRMODE_Std, kRenderTypeFlowAlpha}, {PRMODE_WC, 0}, {PRMODE_Erase, 0}};
+  for (const Kind k : kinds) {
+    SCOPED_TRACE(int(k.mode) * 10 + k.type);
+    Kx4Doc d;
+    ASSERT_TRUE(d.paper->switchPaintLevel(PAINT_LEVEL_kX5));
+    SPenParam p;
+    initPenParam(p, 4);
+    p.flatRate = 600;
+    p.degree = 300;
+    d.owner.pen5.changePenParam(p);
+    d.owner.pen5.changeMode(k.mode, PSMODE_Std, 0, k.type);
+    SStrokeParam sp;
+    initStrokeParam(sp);
+    sp.smooth = 2;
+    sp.spacing = 200;
+    sp.enbPrsRadius = 1;
+    d.paper->strokeEngine5()->setParam(sp);
+    const auto before = pixels(d.layer()->Image());
+    TFlowImage* flow = d.paper->FlowImage();
+    const auto pts = wave(10, 20, 16);
+    d.paper->eventStrokeBegin5(flow, &d.owner.stroke, pts[0].x, pts[0].y, pts[0].p, true);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+      d.paper->eventStrokeAdd5(flow, &d.owner.stroke, pts[i].x, pts[i].y, pts[i].p, true);
+    sBox last;
+    d.paper->getLastUpdateBox(&d.owner.stroke, last);
+    d.paper->eventStrokeAdd5(flow, &d.owner.stroke, 60, 40, 0, true);  // pen-up
+    const sRect& u = d.paper->LastUpdateRect();
+    sBox tail;
+    d.paper->getLastUpdateBox(&d.owner.stroke, tail);
+    EXPECT_LE(u.x0, tail.x);
+    EXPECT_GE(u.x1, tail.x + tail.w);
+    EXPECT_GT(u.x1 - u.x0, tail.w);  // three segments, not one
+    sBox box;
+    d.paper->eventStrokeEnd5(flow, &d.owner.stroke, box, true);
+    const auto after = pixels(d.layer()->Image());
+    ASSERT_NE(after, before);
+    for (Integer y = 0; y < 80; ++y)
+      for (Integer x = 0; x < 96; ++x)
+        if (after[y * 96 + x] != before[y * 96 + x]) {
+          ASSERT_TRUE(x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h)
+              << x << "," << y;
+        }
+    ASSERT_EQ(d.paper->getUndoMngr()->getUndoCnt(), 1);
+    Integer idx = 0;
+    TRect r{};
+    udUpdateType ut = 0;
+    ASSERT_TRUE(d.paper->eventLayerUndo(flow, idx, r, ut));
+    EXPECT_EQ(pixels(d.layer()->Image()), before);
+  }
+  // A smoothing level of 2^31 - 1: the pen-up returns (at most 101 drains).
+  Kx4Doc d;
+  ASSERT_TRUE(d.paper->switchPaintLevel(PAINT_LEVEL_kX5));
+  SStrokeParam sp;
+  initStrokeParam(sp);
+  sp.smooth = 0x7FFFFFFF;
+  sp.spacing = 0;
+  d.paper->strokeEngine5()->setParam(sp);
+  TFlowImage* flow = d.paper->FlowImage();
+  d.paper->eventStrokeBegin5(flow, &d.owner.stroke, 10, 10, 1, false);
+  d.paper->eventStrokeAdd5(flow, &d.owner.stroke, 30, 12, 1, false);
+  d.paper->eventStrokeAdd5(flow, &d.owner.stroke, 40, 12, 0, false);
+  sBox box;
+  d.paper->eventStrokeEnd5(flow, &d.owner.stroke, box, false);
+  EXPECT_GT(box.w, 20);
 }
 
 }  // namespace

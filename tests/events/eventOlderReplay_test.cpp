@@ -14,11 +14,13 @@ namespace {
 struct Owner final : IPaperOwner {
   TStroke stroke;
   CPenRender pen{&stroke, false};
+  CPenRender5 pen5{&stroke, false};
   bool isEventPlaying() const override { return false; }
   eEventType eventType() const override { return evtZVS; }
   TStroke* eventStroke() const override { return const_cast<TStroke*>(&stroke); }
   TStroke* toolStroke() const override { return const_cast<TStroke*>(&stroke); }
   CPenRender* penRender() const override { return const_cast<CPenRender*>(&pen); }
+  CPenRender5* penRender5() const override { return const_cast<CPenRender5*>(&pen5); }
 };
 
 struct Pen4 {
@@ -162,6 +164,70 @@ TEST(EventOlderReplay, Kx2StrokesReplayByteIdentical) {
   const std::vector<Cardinal> px = layerPixels(*live.paper, 0);
   ASSERT_NE(std::count(px.begin(), px.end(), px[0]), std::ptrdiff_t(px.size()));
   const std::string path = tempPath("kx2.zv6");
+  ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
+  for (const bool pointByPoint : {false, true}) {
+    SCOPED_TRACE(pointByPoint);
+    ReplayDoc replay;
+    ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+    ASSERT_EQ(playToEnd(*replay.paper, pointByPoint), epsEnd);
+    expectSameDocument(*live.paper, *replay.paper);
+  }
+}
+
+// Version-5 pens (standard, pencil, water colour, eraser; pressure, smoothing, both
+// interpolations) painted at kX5 and replayed.
+TEST(EventOlderReplay, Kx5StrokesReplayByteIdentical) {
+  LiveKx4 live;
+  ASSERT_TRUE(live.paper->switchPaintLevel(PAINT_LEVEL_kX5));
+  TFlowImage* flow = live.paper->FlowImage();
+  CPenRender5& pen = live.owner.pen5;
+  for (std::size_t i = 0; i < std::size(kPens); ++i) {
+    const Pen4& p = kPens[i];
+    if (p.mode == PRMODE_Blur) continue;
+    SPenParam prm;
+    initPenParam(prm, p.radius);
+    prm.flatRate = p.flat;
+    prm.degree = p.degree;
+    prm.radiusMin = p.radiusMin;
+    pen.changePenParam(prm);
+    pen.changePenAttr({p.antiOff ? 1 : 0});
+    SGradeMapParam g;
+    initGradeMapParam(g);
+    g.mapType = i % 2 ? GMAP_CIRCLE : GMAP_SQUARE;
+    g.flatRate = 200;
+    pen.changeGradeParam(g);
+    pen.changeMode(p.mode, PSMODE_Std, 0, p.type);
+    SPenRenderAttr r;
+    pen.getRenderAttr(r);
+    setPenRenderEffect(r, 0, 40);
+    setPenRenderEffect(r, 1, 30);
+    setPenRenderEffect(r, 2, 3);
+    pen.changeRenderParam(r, 3);
+    SStrokeParam sp;
+    initStrokeParam(sp);
+    sp.enbPrsRadius = p.prsRadius;
+    sp.enbPrsOpaque = p.prsOpaque;
+    sp.spacing = p.spacing;
+    sp.smooth = Integer(i % 3);
+    sp.interpolateType = i % 2 ? iptLinear : iptBSpline;
+    live.paper->strokeEngine5()->setParam(sp);
+    live.owner.stroke.SetDrawColor(p.color);
+    live.owner.stroke.setOpaque(p.opaque);
+    const Single x0 = 4.0f + Single(i % 3) * 24, y0 = 6.0f + Single(i / 3) * 24;
+    for (int k = 0; k < 14; ++k) {
+      const Single x = x0 + Single(k) * 2.25f, y = y0 + Single((k * 5) % 7);
+      const Single pr = k == 13 ? 0.0f : 0.35f + Single(k % 5) * 0.15f;
+      if (k == 0)
+        live.paper->eventStrokeBegin5(flow, &live.owner.stroke, x, y, pr, true);
+      else
+        live.paper->eventStrokeAdd5(flow, &live.owner.stroke, x, y, pr, true);
+    }
+    sBox box;
+    live.paper->eventStrokeEnd5(flow, &live.owner.stroke, box, true);
+  }
+  const std::vector<Cardinal> px = layerPixels(*live.paper, 0);
+  ASSERT_NE(std::count(px.begin(), px.end(), px[0]), std::ptrdiff_t(px.size()));
+  const std::string path = tempPath("kx5.zv6");
   ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
   for (const bool pointByPoint : {false, true}) {
     SCOPED_TRACE(pointByPoint);

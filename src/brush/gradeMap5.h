@@ -1,0 +1,42 @@
+// The version-5 grade table: the density of a dab, 0..255, by normalised distance from the
+// centre (entry i stands for i / maxIndex, the rim at the last entry), built from the same
+// grade-map parameters as the version-4 table by another construction; and the shared table of
+// normalised distances the version-5 kernels read instead of taking square roots.
+#pragma once
+
+#include <vector>
+
+#include "brush/gradeMap.h"
+#include "core/types.h"
+
+namespace vg {
+
+class CGradeMapObj5 {
+ public:
+  explicit CGradeMapObj5(Integer entries);
+
+  // Rebuilds when p differs; true when it changed.
+  bool setParam(const SGradeMapParam& p);
+  const SGradeMapParam& param() const { return FMapParam; }
+  void buildMap();
+  // The density at ratio × maxIndex (rounded); the index is clamped to the table, so a ratio
+  // past 1 (a small dab's reaches √2) reads the rim.
+  Integer getAlpha(Single ratio) const;
+  Integer entry(Integer i) const { return FMapTable[static_cast<std::size_t>(i)]; }
+  Integer maxIndex() const { return FMaxIndex; }
+  Integer getFlatRate() const { return getGradeMapParamFlatPercent(FMapParam); }
+  Integer getAddRate() const { return getGradeMapParamAddPercent(FMapParam); }
+
+ private:
+  std::vector<Integer> FMapTable;
+  SGradeMapParam FMapParam{};
+  Integer FMaxIndex = 0;
+};
+
+// D[i][j] = sqrt(i² + j²) / 512 for 0 <= i, j <= 512, built once and shared by every renderer.
+inline constexpr Integer kDistanceTableSide = 513;
+const Single* distanceTable();
+// D[i][j]; indices past 512 take sqrt(i² + j²) / 512 as a larger table would.
+Single distanceAt(Integer i, Integer j);
+
+}  // namespace vg

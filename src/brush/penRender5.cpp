@@ -1,0 +1,519 @@
+#include "brush/penRender5.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "brush/penShape.h"
+#include "brush/pixelSetters.h"
+#include "brush/stroke.h"
+#include "core/TrueCnvs.h"
+#include "core/channel.h"
+#include "core/penPixel.h"
+#include "core/pixelPut.h"
+
+namespace vg {
+
+namespace {
+
+template <class T>
+bool store(T& field, const T& value) {
+  if (std::memcmp(&field, &value, sizeof(T)) == 0) return false;
+  std::memcpy(&field, &value, sizeof(T));
+  return true;
+}
+
+Integer floorI(Single v) { return static_cast<Integer>(std::floor(v)); }
+Integer ceilI(Single v) { return static_cast<Integer>(std::ceil(v)); }
+Single frac(Single v) { return v - std::trunc(v); }
+constexpr Single kSixth = 1.0f / 6;
+constexpr Single kTwelfth = 1.0f / 12;
+
+// Positions this far from the target are not drawn (dab sizes and loops stay bounded).
+constexpr Single kFar = 1.0e6f;
+
+Word effectWord(const SPenRenderAttr& a, std::size_t offset, Integer half) {
+  Word w[2];
+  std::memcpy(w, reinterpret_cast<const Byte*>(&a) + offset, sizeof w);
+  return w[half];
+}
+
+}  // namespace
+
+SEllipseShear calcEllipseShear(const SPenParam& p, Single r) {
+  SEllipseShear e;
+  const Integer fl = p.flatRate / 10;
+  Integer deg = p.degree / 10;
+  if (deg > 180) deg -= 360;
+  const Single k = static_cast<Single>(fl) / 100;
+  const Single th = static_cast<Single>(deg) * static_cast<Single>(3.14159265358979323846 / 180);
+  const Single sn = std::sin(th), cn = std::cos(th);
+  e.column = (std::abs(deg) < 45 || std::abs(deg) > 135) && fl < 100;
+  if (deg % 90 == 0 || fl == 100) {
+    e.s = 0;
+    if (deg % 180 == 0) {
+      e.W = r;
+      e.H = r * k;
+    } else {
+      e.W = r * k;
+      e.H = r;
+    }
+    if (fl == 100) e.W = e.H = r;
+    return e;
+  }
+  if (e.column) {
+    const Single q = cn * cn + k * k * sn * sn;
+    const Single root = std::sqrt(q);
+    e.W = r * root;
+    e.H = r * k / root;
+    e.s = (1 - k * k) * sn * cn / q;
+  } else {
+    const Single q = sn * sn + k * k * cn * cn;
+    const Single root = std::sqrt(q);
+    e.H = r * root;
+    e.W = r * k / root;
+    e.s = (1 - k * k) * sn * cn / q;
+  }
+  return e;
+}
+
+CPenRender5::CPenRender5(TStroke* stroke, bool useStdOnly)
+    : FStroke(stroke), FMapObj(1024), FUseStdOnly(useStdOnly) {
+  initPenParam(FPenParam, 10);
+  clearPenAttr(FPenAttr);
+  initPenRenderAttr(FRenderAttr);
+  FRenderAttr.renderVersion = prVersion5;
+  FPenColor.fgCol = sBGRA::fromWord(0x00FFFFFF);
+  distanceTable();  // built once, shared
+}
+
+TStroke* CPenRender5::setStroke(TStroke* stroke) {
+  TStroke* old = FStroke;
+  FStroke = stroke;
+  return old;
+}
+
+bool CPenRender5::setPenShapeObj(CPenShapeObj* shape, bool takeGrade, bool takeParam,
+                                 bool takeAttr) {
+  bool changed = false;
+  if (shape != nullptr && shape->hasImage()) {
+    changed = FShapeObj != shape || !FUseBitmap;
+    FShapeObj = shape;
+    FUseBitmap = true;
+  } else {
+    changed = FUseBitmap;
+    FShapeObj = nullptr;
+    FUseBitmap = false;
+    FBitmapZoom = 0;
+  }
+  if (shape != nullptr) {
+    if (takeParam) changed |= changePenParam(shape->penParam);
+    if (takeAttr) changed |= changePenAttr(shape->penAttr);
+    if (takeGrade) changed |= changeGradeParam(shape->gradMap);
+  }
+  return changed;
+}
+
+bool CPenRender5::changePenParam(const SPenParam& p) { return store(FPenParam, p); }
+bool CPenRender5::changePenAttr(const SPenAttr& a) { return store(FPenAttr, a); }
+
+bool CPenRender5::changeMode(Byte ren, Byte shp, Integer sub, Byte rentype) {
+  return changePenRenderMode(FRenderAttr, ren, shp, sub, rentype);
+}
+
+bool CPenRender5::changeRenderMode(const SPenRenderAttr& a) {
+  return changeMode(a.renderMode, a.shapeMode, a.subRenderMode, a.renderType);
+}
+
+bool CPenRender5::changeRenderParam(const SPenRenderAttr& a, Integer mask) {
+  return changePenRenderParam(FRenderAttr, a, mask);
+}
+
+bool CPenRender5::changeRenderAttr(const SPenRenderAttr& a, Integer mask) {
+  const bool m = changeRenderMode(a);
+  const bool p = changeRenderParam(a, mask);
+  return m || p;
+}
+
+bool CPenRender5::updatePenColor() {
+  if (FStroke == nullptr) return false;
+  FPenColor.fgCol = sBGRA::fromWord(FStroke->m_drawColor);
+  FPenColor.bgCol = sBGRA::fromWord(FStroke->m_bgCol);
+  return true;
+}
+
+Single CPenRender5::getRadius() const {
+  if (FUseBitmap) return static_cast<Single>(FBitmapZoom);
+  return static_cast<Single>(FPenParam.radius) / 100;
+}
+
+Single CPenRender5::getMinRadius() const {
+  if (FUseBitmap && FShapeObj != nullptr) {
+    const Integer zmin = FShapeObj->zoomRng.min, zoom = FShapeObj->zoomRate;
+    return static_cast<Single>(zmin + (zoom - zmin) * (FPenParam.radiusMin / 10) / 100);
+  }
+  return static_cast<Single>(FPenParam.radius) / 100 * static_cast<Single>(FPenParam.radiusMin) /
+         1000;
+}
+
+Single CPenRender5::calcPenSpace(Single r, Single space) const {
+  if (FUseBitmap && FShapeObj != nullptr)
+    return static_cast<Single>(FShapeObj->imageRadius) * static_cast<Single>(FShapeObj->zoomRate) *
+           space / 100;
+  return r * space;
+}
+
+void CPenRender5::getRenderingSize(sSize& sz) const {
+  sz = {ceilI(FRenderParam.size.x), ceilI(FRenderParam.size.y)};
+}
+
+void CPenRender5::startRender(TMTC* image, Single x, Single y, Single, const IPaintSelection* mask,
+                              Integer maskOffsetX, Integer maskOffsetY, Cardinal eraseColor) {
+  FBitmapZoom = FUseBitmap && FShapeObj != nullptr ? FShapeObj->zoomRate : 0;
+  FEraseColor = eraseColor;
+  FMaskData = mask;
+  FMaskOffset = {maskOffsetX, maskOffsetY};
+  if (FRenderAttr.renderMode == PRMODE_WC && image != nullptr) startWaterColor(image, x, y);
+}
+
+void CPenRender5::endRender() {
+  if (FUseBitmap && FShapeObj != nullptr) FShapeObj->changeZoom(FBitmapZoom);
+}
+
+bool CPenRender5::Rendering(TMTC* image32, TChannel* image8, const SStrokeData& dab, Single r,
+                            Cardinal colour) {
+  return isEnbRender1() ? render1chPen(image8, dab, r, 255) : render4chPen(image32, dab, r, colour);
+}
+
+bool CPenRender5::setRenderParam(sSize target, const SStrokeData& dab, Single w, Single h,
+                                 Cardinal colour) {
+  if (!(dab.p > 0)) return false;
+  SPenRenderParam5& d = FRenderParam;
+  d.pos = {dab.x, dab.y};
+  d.pres = dab.p;
+  d.size = {std::max(w, 0.1f), std::max(h, 0.1f)};
+  d.color = sBGRA::fromWord(colour);
+  const sRect full{floorI(dab.x - d.size.x), floorI(dab.y - d.size.y), ceilI(dab.x + d.size.x),
+                   ceilI(dab.y + d.size.y)};
+  d.rect = {std::max(full.x0, 0), std::max(full.y0, 0), std::min(full.x1, target.x),
+            std::min(full.y1, target.y)};
+  if (d.rect.x0 >= d.rect.x1 || d.rect.y0 >= d.rect.y1) return false;
+  d.ofs = {d.rect.x0 - full.x0, d.rect.y0 - full.y0};
+  return true;
+}
+
+// ---- Round-nib kernels ----
+
+template <class Put>
+void CPenRender5::renderSmallDab(const SEllipseShear& e, sSize target, Put&& put) const {
+  const Single W = e.W, H = e.H, s = e.s;
+  if (W * W == 0 || H * H == 0) return;
+  const Single fx = FRenderParam.pos.x + 0.5f, fy = FRenderParam.pos.y + 0.5f;
+  const Single ex = std::fabs(s * H);
+  const Integer i0 = std::max(floorI(fx - W - ex), 0),
+                i1 = std::min(ceilI(fx + W + ex), target.x - 1);
+  const Integer j0 = std::max(floorI(fy - H), 0), j1 = std::min(ceilI(fy + H), target.y - 1);
+  for (Integer j = j0; j <= j1; ++j) {
+    const Single cxj = fx + s * (static_cast<Single>(j) - fy);
+    for (Integer i = i0; i <= i1; ++i) {
+      Integer n = 0;
+      Single xmin = W, xmax = -W, ymin = H, ymax = -H;
+      for (Integer q = 0; q < 6; ++q) {
+        const Single c = static_cast<Single>(j) + static_cast<Single>(q) / 6 - fy + kTwelfth;
+        Integer first = -1, last = -1;
+        for (Integer p = 0; p < 6; ++p) {
+          const Single h = static_cast<Single>(i) + static_cast<Single>(p) / 6 - cxj + kTwelfth;
+          if (h * h / (W * W) + c * c / (H * H) <= 1) {
+            if (first < 0) first = p;
+            last = p;
+          }
+        }
+        if (first < 0) continue;
+        n += last - first + 1;
+        const Single hf = static_cast<Single>(i) + static_cast<Single>(first) / 6 - cxj + kTwelfth;
+        const Single hl = static_cast<Single>(i) + static_cast<Single>(last) / 6 - cxj + kTwelfth;
+        xmin = std::min(xmin, hf);
+        xmax = std::max(xmax, hl);
+        ymin = std::min(ymin, c);
+        ymax = std::max(ymax, c);
+      }
+      if (n == 0) continue;
+      Integer weight = 255;
+      if (FPenAttr.antiOff == 0) {
+        const Single a = std::fabs(xmax + xmin) / 2, b = std::fabs(ymax + ymin) / 2;
+        Single X = 0, Y = H;
+        if (a != 0) {
+          X = W * H / std::sqrt(H * H + W * W * (b / a) * (b / a));
+          Y = X * b / a;
+        }
+        const Single ratio = (a == 0 || std::fabs(Y) > std::fabs(X)) ? b / Y : a / X;
+        weight = std::max(
+            1, ceilI(static_cast<Single>(FMapObj.getAlpha(ratio)) * static_cast<Single>(n) / 36));
+      }
+      put(i, j, weight);
+    }
+  }
+}
+
+// The column form on (a, b) = (x, y); the row form runs it with the axes exchanged.
+template <class Put>
+void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put) const {
+  const bool col = e.column;
+  const Single A = col ? e.W : e.H, B = col ? e.H : e.W, s = e.s;
+  if (!(A > 0) || !(B > 0)) return;
+  const Single fa = (col ? FRenderParam.pos.x : FRenderParam.pos.y) + 0.5f;
+  const Single fb = (col ? FRenderParam.pos.y : FRenderParam.pos.x) + 0.5f;
+  const Integer na = col ? target.x : target.y, nb = col ? target.y : target.x;
+  auto putAB = [&](Integer a, Integer b, Integer w) { col ? put(a, b, w) : put(b, a, w); };
+  const Integer a0 = std::max(floorI(fa - A), 0), a1 = std::min(ceilI(fa + A), na - 1);
+  const Single sh = std::fabs(s * A);
+  const Integer firstRow = std::max(floorI(fb - B - sh), 0);
+  const Integer lastRow = std::min(ceilI(fb + B + sh), nb - 1);
+  if (a0 > a1 || firstRow > lastRow) return;
+  const bool aa = FPenAttr.antiOff == 0;
+  const Integer full = 255;
+  Single m = s * (fa - static_cast<Single>(a0));
+  for (Integer i = a0; i <= a1; ++i, m -= s) {
+    const Single yc = fb - m;
+    Single top[7], bot[7];
+    bool counts[7] = {};
+    Integer jTop = nb, jBot = -1, qMin = 7, qMax = 0;
+    for (Integer q = 1; q <= 6; ++q) {
+      const Single t = static_cast<Single>(i) + static_cast<Single>(q - 1) / 6 - fa + kTwelfth;
+      if (!(t * t < A * A)) continue;
+      const Single u = B * std::sqrt(A * A - t * t) / A;
+      top[q] = std::max(yc - u, static_cast<Single>(firstRow));
+      bot[q] = std::min(yc + u, static_cast<Single>(lastRow + 1) - kSixth);
+      if (!(top[q] <= static_cast<Single>(nb - 1) - kSixth && bot[q] >= 0)) continue;
+      counts[q] = true;
+      jTop = std::min(jTop, floorI(top[q]));
+      jBot = std::max(jBot, floorI(bot[q]));
+      qMin = std::min(qMin, q);
+      qMax = std::max(qMax, q);
+    }
+    if (qMin > qMax) continue;
+    jTop = std::max(jTop, firstRow);
+    jBot = std::min(jBot, lastRow);
+    auto t_of = [&](Integer q) {
+      return static_cast<Single>(i) + static_cast<Single>(q - 1) / 6 - fa + kTwelfth;
+    };
+    // The supersampled weight of the edge pixel in row j; false when it is wholly inside.
+    auto edge = [&](Integer j, Integer& weight) {
+      Integer n = 0;
+      Single xmin = A, xmax = -A, ymin = B, ymax = -B;
+      for (Integer q = qMin; q <= qMax; ++q) {
+        if (!counts[q]) continue;
+        if (!(top[q] <= static_cast<Single>(j + 1) && bot[q] >= static_cast<Single>(j))) continue;
+        const Single lo = std::max(static_cast<Single>(j), top[q]);
+        const Single hi = std::min(static_cast<Single>(j + 1), bot[q]);
+        n += std::min(6, ceilI((hi - lo) * 6));
+        const Single t = t_of(q);
+        xmin = std::min(xmin, t);
+        xmax = std::max(xmax, t);
+        ymin = std::min(ymin, lo - yc);
+        ymax = std::max(ymax, hi - yc);
+      }
+      if (n == 36) return false;
+      if (!aa) {
+        weight = 255;
+        return true;
+      }
+      const Integer ix = roundToInt(std::fabs(xmin + xmax) / 2 * 512 / A);
+      const Integer iy = roundToInt(std::fabs(ymin + ymax) / 2 * 512 / B);
+      const Single d = std::min(1.0f, distanceAt(ix, iy));
+      weight = std::max(
+          1, ceilI(static_cast<Single>(FMapObj.getAlpha(d)) * static_cast<Single>(n) / 36));
+      return true;
+    };
+    Integer w = 0;
+    while (jTop <= jBot && edge(jTop, w)) putAB(i, jTop++, w);
+    while (jTop <= jBot && edge(jBot, w)) putAB(i, jBot--, w);
+    if (jTop > jBot) continue;
+    const Single cx =
+        std::min(std::fabs(static_cast<Single>(i) - fa + 0.5f), std::trunc(A) + frac(A) / 2);
+    const Integer ix = roundToInt(cx * 512 / A);
+    auto inner = [&](Integer j) {
+      const Single dy = std::fabs(static_cast<Single>(j) - yc + 0.5f);
+      return FMapObj.getAlpha(distanceAt(ix, roundToInt(dy * 512 / B)));
+    };
+    if (aa) {
+      for (Integer v = inner(jTop); v < 255 && jTop <= jBot; v = jTop <= jBot ? inner(jTop) : 255)
+        putAB(i, jTop++, v);
+      for (Integer v = jTop < jBot ? inner(jBot) : 255; v < 255 && jTop < jBot;
+           v = jTop < jBot ? inner(jBot) : 255)
+        putAB(i, jBot--, v);
+    }
+    for (Integer j = jTop; j <= jBot; ++j) putAB(i, j, full);
+  }
+}
+
+template <class Put>
+void CPenRender5::renderRound(Single r, Single minR, sSize target, Put&& put) const {
+  if (r < minR)
+    renderSmallDab(FEllipse, target, put);
+  else
+    renderShearDab(FEllipse, target, put);
+}
+
+bool CPenRender5::render1chPen(TChannel* ch, const SStrokeData& dab, Single r, Byte value) {
+  if (ch == nullptr || !std::isfinite(dab.x) || !std::isfinite(dab.y) || !std::isfinite(r) ||
+      std::fabs(dab.x) > kFar || std::fabs(dab.y) > kFar)
+    return false;
+  const fptrSetPixelEx1 setter = FUseStdOnly ? &callSetPixel1 : currentPenSurface().setPixel1;
+  TPenSurface surface = currentPenSurface();
+  if (FRenderAttr.renderType & kRenderTypeFlowAlpha) {
+    surface.finalPut1 = &putChannelMax;
+  } else {
+    surface.finalPut1 = &lerpByteInPlace;
+    if (FRenderAttr.renderMode == PRMODE_Erase) value = 0;
+  }
+  const PenSurfaceScope scope(surface);
+  const sSize target{ch->Width(), ch->Height()};
+  if (FUseBitmap) return false;  // image nibs of this generation are not drawn
+  FEllipse = calcEllipseShear(FPenParam, r);
+  const Single w = FEllipse.column ? FEllipse.W : FEllipse.W + std::fabs(FEllipse.s) * FEllipse.H;
+  const Single h = FEllipse.column ? FEllipse.H + std::fabs(FEllipse.s) * FEllipse.W : FEllipse.H;
+  setRenderParam(target, dab, w, h, value);
+  FRenderParam.pos = {dab.x, dab.y};
+  FRenderParam.pres = dab.p;
+  if (!(dab.p > 0)) return false;
+  const Single p = dab.p;
+  renderRound(r, 2, target, [&](Integer x, Integer y, Integer weight) {
+    const Integer v = roundToInt(static_cast<Single>(weight) * p);
+    if (v > 0) setter(ch->at(x, y), x, y, value, static_cast<Cardinal>(std::min(v, 255)));
+  });
+  return true;
+}
+
+bool CPenRender5::render4chPen(TMTC* img, const SStrokeData& dab, Single r, Cardinal colour) {
+  if (img == nullptr || !std::isfinite(dab.x) || !std::isfinite(dab.y) || !std::isfinite(r) ||
+      std::fabs(dab.x) > kFar || std::fabs(dab.y) > kFar)
+    return false;
+  if (FUseBitmap) return false;  // image nibs of this generation are not drawn
+  const sSize target{img->Width(), img->Height()};
+  FEllipse = calcEllipseShear(FPenParam, r);
+  const Single w = FEllipse.column ? FEllipse.W : FEllipse.W + std::fabs(FEllipse.s) * FEllipse.H;
+  const Single h = FEllipse.column ? FEllipse.H + std::fabs(FEllipse.s) * FEllipse.W : FEllipse.H;
+  setRenderParam(target, dab, w, h, colour);
+  FRenderParam.pos = {dab.x, dab.y};
+  FRenderParam.pres = dab.p;
+  FRenderParam.color = sBGRA::fromWord(colour);
+  if (!(dab.p > 0)) return false;
+  switch (FRenderAttr.renderMode) {
+    case PRMODE_Std:
+      renderStdDab4(img, r, dab.p);
+      return true;
+    case PRMODE_WC:
+      renderWaterColorDab(img, r, dab.p);
+      return true;
+    case PRMODE_Erase: {
+      TPenSurface surface = currentPenSurface();
+      if (FStroke == nullptr || !FStroke->m_bProtectMask) surface.finalPut4 = &erasePixelAlpha;
+      const PenSurfaceScope scope(surface);
+      FRenderParam.color = sBGRA::fromWord(FEraseColor);
+      renderStdDab4(img, r, dab.p);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void CPenRender5::renderStdDab4(TMTC* img, Single r, Single pres) {
+  const fptrSetPixelEx4 setter = FUseStdOnly ? &callSetPixel4 : currentPenSurface().setPixel4;
+  const Cardinal colour = FRenderParam.color.word();
+  renderRound(r, 1, {img->Width(), img->Height()}, [&](Integer x, Integer y, Integer weight) {
+    const Integer v = roundToInt(static_cast<Single>(weight) * pres);
+    if (v > 0) setter(img->seekPixel(x, y), x, y, colour, static_cast<Cardinal>(std::min(v, 255)));
+  });
+}
+
+// ---- Water colour ----
+
+sBGRA CPenRender5::sampleWaterColorPixel(const TMTC* image, Integer x, Integer y, sBGRA pen) const {
+  if (image->Width() <= 0 || image->Height() <= 0) return pen;
+  x = std::clamp(x, 0, image->Width() - 1);
+  y = std::clamp(y, 0, image->Height() - 1);
+  const sBGRA c = sBGRA::fromWord(image->getColor(x, y));
+  Cardinal a = c.a;
+  if (FMaskData != nullptr) a = FMaskData->effectMask(x + FMaskOffset.x, y + FMaskOffset.y, a);
+  auto mix = [a](Byte p, Byte v) { return static_cast<Byte>((p * (255 - a) + a * v) / 255); };
+  sBGRA r = c;
+  r.r = mix(pen.r, c.r);
+  r.g = mix(pen.g, c.g);
+  r.b = mix(pen.b, c.b);
+  return r;
+}
+
+void CPenRender5::startWaterColor(TMTC* image, Single x, Single y) {
+  if (FStroke == nullptr) return;
+  const Integer cx = std::isfinite(x) ? static_cast<Integer>(std::clamp(x, -1.0e9f, 1.0e9f)) : 0;
+  const Integer cy = std::isfinite(y) ? static_cast<Integer>(std::clamp(y, -1.0e9f, 1.0e9f)) : 0;
+  Cardinal sr = 0, sg = 0, sb = 0;
+  for (Integer j = -5; j <= 5; ++j)
+    for (Integer i = -5; i <= 5; ++i) {
+      const sBGRA c = sampleWaterColorPixel(image, cx + i, cy + j, FPenColor.fgCol);
+      sr += c.r;
+      sg += c.g;
+      sb += c.b;
+    }
+  SWaterColorWork& w = FStroke->m_wcWork;
+  w.firstCol.r = static_cast<Byte>(sr / 121);
+  w.firstCol.g = static_cast<Byte>(sg / 121);
+  w.firstCol.b = static_cast<Byte>(sb / 121);
+  w.penCol.R = w.firstCol.r;
+  w.penCol.G = w.firstCol.g;
+  w.penCol.B = w.firstCol.b;
+  w.blendCol[0] = w.firstCol;
+  const Single share =
+      std::min<Single>(effectWord(FRenderAttr, offsetof(SPenRenderAttr, param1), 0), 100);
+  putPixelStd(&w.blendCol[0], FPenColor.fgCol.word(),
+              static_cast<Cardinal>(255 - static_cast<Integer>(share * 255 / 100)));
+}
+
+void CPenRender5::renderWaterColorDab(TMTC* img, Single r, Single pres) {
+  if (FStroke == nullptr) return;
+  SWaterColorWork& work = FStroke->m_wcWork;
+  const Single runs = effectWord(FRenderAttr, offsetof(SPenRenderAttr, param2), 0);
+  const Single L = runs * (static_cast<Single>(FPenParam.radius) / 100) * 2;
+  fixp f = 65536;
+  if (L != 0) {
+    const Single q = FStroke->m_penProgress / L;
+    f = std::isfinite(q) ? std::min(floatToFix(std::min(q, 2.0f)), 65536) : 65536;
+  }
+  sBGRA current = work.blendCol[0];
+  putPixelStd(&current, FRenderParam.color.word(), static_cast<Cardinal>((f * 255) >> 16));
+  const Single x = FRenderParam.pos.x, y = FRenderParam.pos.y;
+  const Single W = FRenderParam.size.x, H = FRenderParam.size.y;
+  const sBGRA s[4] = {sampleWaterColorPixel(img, roundToInt(x), roundToInt(y - H + 1), current),
+                      sampleWaterColorPixel(img, roundToInt(x), roundToInt(y + H + 1), current),
+                      sampleWaterColorPixel(img, roundToInt(x - W + 1), roundToInt(y), current),
+                      sampleWaterColorPixel(img, roundToInt(x + W + 1), roundToInt(y), current)};
+  const Cardinal sr = (s[0].r + s[1].r + s[2].r + s[3].r) / 4;
+  const Cardinal sg = (s[0].g + s[1].g + s[2].g + s[3].g) / 4;
+  const Cardinal sb = (s[0].b + s[1].b + s[2].b + s[3].b) / 4;
+  const Single mixing = effectWord(FRenderAttr, offsetof(SPenRenderAttr, param1), 1);
+  const fixp step = floatToFix(mixing / 10);
+  auto follow = [step](Single& c, Cardinal sample) {
+    const fixp cur = floatToFix(c), target = static_cast<fixp>(sample) << 16;
+    const fixp next =
+        std::abs(target - cur) < step ? target : (target > cur ? cur + step : cur - step);
+    c = fixToFloat(next);
+  };
+  follow(work.penCol.R, sr);
+  follow(work.penCol.G, sg);
+  follow(work.penCol.B, sb);
+  auto level = [](Single v) {
+    return static_cast<Cardinal>(std::clamp(floatToFix(v) >> 16, 0, 255));
+  };
+  const Cardinal carried =
+      0xFF000000u | level(work.penCol.R) << 16 | level(work.penCol.G) << 8 | level(work.penCol.B);
+  putPixelStd(&current, carried, static_cast<Cardinal>(static_cast<Integer>(mixing * 2.55f)));
+  const Single value = FStroke->m_penIfTrans ? pres : FStroke->getOpaque();
+  FRenderParam.pres = fixToFloat(fixMul(floatToFix(value), 22937));
+  FRenderParam.color = current;
+  renderStdDab4(img, r, pres);
+}
+
+}  // namespace vg

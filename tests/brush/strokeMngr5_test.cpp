@@ -1,0 +1,254 @@
+// The version-5 engine: grade table, smoother, B-spline pieces, dab spacing and residues, the
+// update boxes, and the round-nib kernels (anti-aliasing off, thin turned ellipses, the eraser).
+#include "brush/strokeMngr5.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "brush/pixelSetters.h"
+#include "brush/stroke.h"
+#include "brush/strokeMngr4.h"
+#include "core/TrueCnvs.h"
+#include "core/channel.h"
+#include "core/penPixel.h"
+
+namespace vg {
+namespace {
+
+SGradeMapParam grade(eGradeMap type, Integer flat, Integer add) {
+  SGradeMapParam g;
+  initGradeMapParam(g);
+  g.mapType = type;
+  g.flatRate = flat;
+  g.addRate = add;
+  return g;
+}
+
+TEST(GradeMap5, TableEdges) {
+  CGradeMapObj5 m(1024);
+  m.setParam(grade(GMAP_LINEAR, 0, 0));
+  for (Integer i = 0; i <= 3; ++i) EXPECT_EQ(m.entry(i), 254) << i;
+  for (Integer i = 4; i <= 7; ++i) EXPECT_EQ(m.entry(i), 253) << i;
+  EXPECT_EQ(m.entry(1023), 2);
+  m.setParam(grade(GMAP_LINEAR, 1000, 0));
+  for (Integer i = 0; i <= 1022; ++i) ASSERT_EQ(m.entry(i), 255) << i;
+  EXPECT_EQ(m.entry(1023), 2);
+  m.setParam(grade(GMAP_CIRCLE, 0, 1000));
+  for (Integer i = 0; i <= 1023; ++i) ASSERT_EQ(m.entry(i), 254) << i;
+  for (const eGradeMap t : {GMAP_SQUARE, GMAP_ROUNDTOP}) {
+    m.setParam(grade(t, 0, 0));
+    EXPECT_EQ(m.entry(0), 255);
+    EXPECT_EQ(m.entry(1), 255);
+  }
+  // Ratios past the rim (a small dab's reach √2) and below 0 stay in the table.
+  EXPECT_EQ(m.getAlpha(1.4143f), m.entry(1023));
+  EXPECT_EQ(m.getAlpha(-1), m.entry(0));
+  EXPECT_EQ(m.getAlpha(std::nanf("")), m.entry(1023));
+  EXPECT_FLOAT_EQ(distanceAt(3, 4), 5.0f / 512);
+  EXPECT_FLOAT_EQ(distanceAt(600, 800), 1000.0f / 512);  // past the table
+}
+
+TEST(Smoother5, LevelsZeroAndOne) {
+  CSmoother s;
+  ASSERT_TRUE(s.setSmoothLevel(0));
+  ASSERT_TRUE(s.start({0, 0, 0}));
+  s.add({4, 2, 0.5f});
+  SStrokeData d;
+  ASSERT_TRUE(s.getSmoothData(d));
+  EXPECT_EQ(d.x, 4);
+  EXPECT_EQ(d.p, 0.5f);
+  ASSERT_TRUE(s.setSmoothLevel(1));
+  ASSERT_TRUE(s.start({0, 0, 0.1f}));
+  s.add({4, 0, 0.2f});  // middle: (start + newest) / 2
+  s.getSmoothData(d);
+  EXPECT_EQ(d.x, 2);
+  EXPECT_EQ(d.p, 0.1f);
+  s.add({10, 0, 0.3f});  // the newest raw and the previous smoothed
+  s.getSmoothData(d);
+  EXPECT_EQ(d.x, (10 + 2) / 2.0f);
+  EXPECT_EQ(d.p, 0.2f);
+  EXPECT_FALSE(s.setSmoothLevel(-1));
+  EXPECT_FALSE(s.setSmoothLevel(INT_MAX));
+}
+
+TEST(Interpolater5, ThirdAddDrawsTheFirstPiece) {
+  CInterpolater it;
+  it.setType(iptBSpline);
+  const SStrokeData S{0, 0, 0}, A1{6, 0, 0.5f}, A2{12, 40, 1}, A3{18, 0, 1};
+  it.start(S);
+  std::vector<const SStrokeData*> pts;
+  it.add(A1);
+  EXPECT_FALSE(it.getInterpolatePoints(&pts));
+  it.add(A2);
+  EXPECT_FALSE(it.getInterpolatePoints(&pts));
+  it.add(A3);
+  ASSERT_TRUE(it.getInterpolatePoints(&pts));
+  ASSERT_GE(pts.size(), 3u);
+  ASSERT_LE(pts.size(), 33u);
+  EXPECT_FLOAT_EQ(pts.front()->x, (S.x + 4 * A1.x + A2.x) / 6);
+  EXPECT_FLOAT_EQ(pts.front()->y, (S.y + 4 * A1.y + A2.y) / 6);
+  EXPECT_FLOAT_EQ(pts.back()->x, (A1.x + 4 * A2.x + A3.x) / 6);
+  EXPECT_FLOAT_EQ(pts.back()->p, A3.p);
+  for (std::size_t i = 1; i < pts.size(); ++i) EXPECT_GT(pts[i]->x, pts[i - 1]->x);
+}
+
+struct Mngr5 : ::testing::Test {
+  TStroke stroke;
+  CPenRender5 pen{&stroke, false};
+  CStrokeMngr5 mngr{&stroke, &pen};
+  TMTC image{64, 64};
+  TChannel alpha{64, 64};
+  TPenSurface surface;
+  Mngr5() {
+    image.fillAll(0xFFFFFFFFu);
+    stroke.m_drawColor = 0xFF0000FFu;
+    preparePixelSetters(surface, false, true, 0);
+  }
+  void radius(Single r, Integer spacing) {
+    SPenParam p;
+    initPenParam(p, r);
+    pen.changePenParam(p);
+    SStrokeParam sp;
+    initStrokeParam(sp);
+    sp.spacing = spacing;
+    sp.smooth = 0;
+    sp.interpolateType = iptLinear;
+    mngr.setParam(sp);
+    mngr.InitStroke(0, &image, &alpha, &stroke);
+    mngr.start({5, 5, 1}, nullptr, 0, 0, 0);
+  }
+};
+
+// Dabs lie r × spacing apart; small radii step half the radius; spacing 0 still advances.
+TEST_F(Mngr5, SpacingFollowsTheRadius) {
+  const PenSurfaceScope scope(surface);
+  struct Case {
+    Single r;
+    Integer spacing;
+    Integer dabs;
+  } const cases[] = {{10, 100, 10}, {0.6f, 100, 34}, {10, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.r);
+    radius(c.r, c.spacing);
+    EXPECT_EQ(mngr.renderSegment({5, 5, 1}, {15, 5, 1}), c.dabs);
+  }
+}
+
+TEST_F(Mngr5, ResiduesAndTinySegments) {
+  const PenSurfaceScope scope(surface);
+  radius(10, 100);
+  mngr.setResidueDist(4);
+  EXPECT_EQ(mngr.renderSegment({5, 5, 1}, {8, 5, 1}), 0);  // consumed
+  EXPECT_FLOAT_EQ(mngr.ResidueDist(), 1);
+  mngr.setResidueDist(3);
+  EXPECT_EQ(mngr.renderSegment({5, 5, 1}, {8, 5, 1}), 0);  // equal: nothing, none left
+  EXPECT_FLOAT_EQ(mngr.ResidueDist(), 0);
+  mngr.setResidueDist(0.5f);
+  EXPECT_EQ(mngr.renderSegment({5, 5, 1}, {5.001f, 5, 1}), 1);  // one dab, residue kept
+  EXPECT_FLOAT_EQ(mngr.ResidueDist(), 0.5f);
+  // A zero radius draws nothing and keeps the residue; far points are dropped.
+  SPenParam p;
+  initPenParam(p, 0);
+  pen.changePenParam(p);
+  EXPECT_EQ(mngr.renderSegment({5, 5, 1}, {15, 5, 1}), 0);
+  EXPECT_FLOAT_EQ(mngr.ResidueDist(), 0.5f);
+  radius(10, 100);
+  EXPECT_EQ(mngr.renderSegment({5, 5, 1}, {1.0e9f, 5, 1}), 0);
+  sBox box;
+  rectToEvenBox({3, 5, 8, 9}, box);
+  EXPECT_EQ(box.x, 2);
+  EXPECT_EQ(box.y, 4);
+  EXPECT_EQ(box.w, 6);
+  EXPECT_EQ(box.h, 6);
+}
+
+// Round nibs: anti-aliasing off puts 255 × pressure everywhere it touches; thin, turned
+// ellipses on both planes stay inside their box and cover about their area; the small kernel
+// below radius 1 (image) and 2 (plane) too.
+TEST_F(Mngr5, RoundNibKernels) {
+  const PenSurfaceScope scope(surface);
+  SPenAttr off{1};
+  pen.changePenAttr(off);
+  TMTC img(40, 40);
+  img.fillAll(0xFFFFFFFFu);
+  ASSERT_TRUE(pen.render4chPen(&img, {20, 20, 0.5f}, 6, 0xFF000000u));
+  for (Integer y = 0; y < 40; ++y)
+    for (Integer x = 0; x < 40; ++x) {
+      const Cardinal b = img.getColor(x, y) & 0xFF;
+      ASSERT_TRUE(b == 255 || b == 127 || b == 128) << x << "," << y << " " << b;
+    }
+  pen.changePenAttr({0});
+  pen.changeGradeParam(grade(GMAP_LINEAR, 1000, 0));  // full density to the rim
+  for (const Integer degree : {0, 300, 450, 700, 1200, 1750, 3300}) {
+    for (const Single r : {0.9f, 1.9f, 7.5f}) {
+      SCOPED_TRACE(testing::Message() << degree << " " << r);
+      SPenParam p;
+      initPenParam(p, r);
+      p.flatRate = 150;
+      p.degree = degree;
+      pen.changePenParam(p);
+      const SEllipseShear e = calcEllipseShear(p, r);
+      TChannel ch(40, 40);
+      ch.PixelFill(0);
+      pen.changeMode(PRMODE_Std, 255, -1, kRenderTypeFlowAlpha);
+      ASSERT_TRUE(pen.render1chPen(&ch, {20, 20, 1}, r, 255));
+      double sum = 0;
+      for (Integer y = 0; y < 40; ++y)
+        for (Integer x = 0; x < 40; ++x) {
+          const Byte v = *ch.at(x, y);
+          if (v == 0) continue;
+          sum += v;
+          const Single ex = e.W + std::fabs(e.s) * e.H + 2, ey = e.H + std::fabs(e.s) * e.W + 2;
+          ASSERT_LE(std::fabs(Single(x) - 20), ex) << x << "," << y;
+          ASSERT_LE(std::fabs(Single(y) - 20), ey) << x << "," << y;
+        }
+      const double area = 3.14159265 * e.W * e.H * 255;
+      if (r > 2) {
+        EXPECT_GT(sum, area * 0.6);
+        EXPECT_LT(sum, area * 1.4);
+      } else {
+        EXPECT_GT(sum, 0);
+      }
+    }
+  }
+  // Only the render type changes.
+  SPenRenderAttr before, after;
+  pen.changeMode(PRMODE_WC, PSMODE_Std, 1, 0);
+  pen.getRenderAttr(before);
+  EXPECT_TRUE(pen.changeMode(255, 255, -1, kRenderTypeFlowAlpha));
+  pen.getRenderAttr(after);
+  EXPECT_EQ(after.renderMode, before.renderMode);
+  EXPECT_EQ(after.subRenderMode, before.subRenderMode);
+  EXPECT_EQ(after.renderType, kRenderTypeFlowAlpha);
+}
+
+// The eraser lowers alpha, or with transparency protected paints the erase colour.
+TEST_F(Mngr5, EraserWithAndWithoutProtection) {
+  SPenParam p;
+  initPenParam(p, 5);
+  pen.changePenParam(p);
+  pen.changeMode(PRMODE_Erase, 255, -1, 0);
+  for (const bool protect : {false, true}) {
+    TPenSurface s;
+    preparePixelSetters(s, protect, true, 0);
+    const PenSurfaceScope scope(s);
+    stroke.m_bProtectMask = protect;
+    TMTC img(20, 20);
+    img.fillAll(0xFF204060u);
+    pen.startRender(&img, 10, 10, 1, nullptr, 0, 0, 0x00FFFFFFu);
+    ASSERT_TRUE(pen.render4chPen(&img, {10, 10, 1}, 5, 0));
+    const sBGRA c = sBGRA::fromWord(img.getColor(10, 10));
+    if (protect) {
+      EXPECT_EQ(c.a, 255);
+      EXPECT_GE(c.r, 250);
+    } else {
+      EXPECT_LT(c.a, 10);
+      EXPECT_EQ(c.r, 0x20);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vg
