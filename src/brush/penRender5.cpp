@@ -101,6 +101,7 @@ bool CPenRender5::setPenShapeObj(CPenShapeObj* shape, bool takeGrade, bool takeP
     changed = FShapeObj != shape || !FUseBitmap;
     FShapeObj = shape;
     FUseBitmap = true;
+    FBitmapShape.buildImage(shape, true);
   } else {
     changed = FUseBitmap;
     FShapeObj = nullptr;
@@ -165,7 +166,39 @@ Single CPenRender5::calcPenSpace(Single r, Single space) const {
 }
 
 void CPenRender5::getRenderingSize(sSize& sz) const {
+  if (FUseBitmap) {
+    const sSize h = FBitmapShape.rotateRect();
+    sz = {fixCeil(h.x), fixCeil(h.y)};
+    return;
+  }
   sz = {ceilI(FRenderParam.size.x), ceilI(FRenderParam.size.y)};
+}
+
+bool CPenRender5::prepareImageDab(sSize target, const SStrokeData& dab, Single r, Cardinal colour) {
+  if (FShapeObj == nullptr) return false;
+  const Single z = r + 0.5f;
+  FShapeObj->changeZoom(std::isfinite(z) ? static_cast<Integer>(std::clamp(z, 0.0f, 30000.0f)) : 0);
+  if (!FBitmapShape.enabled() || !FBitmapShape.makeShape()) return false;
+  const sSize h = FBitmapShape.rotateRect();
+  return setRenderParam(target, dab, fixToFloat(h.x), fixToFloat(h.y), colour);
+}
+
+template <class Put>
+void CPenRender5::renderImageDab(Put&& put) const {
+  const SPenRenderParam5& d = FRenderParam;
+  if (!(d.pres > 0)) return;
+  const fixp pres = floatToFix(d.pres);
+  fixp dy = (d.rect.y0 << 16) - floatToFix(d.pos.y) + 32768;
+  for (Integer y = d.rect.y0; y < d.rect.y1; ++y, dy += 65536) {
+    fixp dx = (d.rect.x0 << 16) - floatToFix(d.pos.x) + 32768;
+    for (Integer x = d.rect.x0; x < d.rect.x1; ++x, dx += 65536) {
+      const Integer v = FBitmapShape.getCenterValue(dx, dy);
+      if (v == 0) continue;
+      const fixp w = FPenAttr.antiOff != 0 ? 16711680 : v * 255;
+      const Integer weight = fixMul(w, pres) >> 16;
+      if (weight > 0) put(x, y, std::min(weight, 255));
+    }
+  }
 }
 
 void CPenRender5::startRender(TMTC* image, Single x, Single y, Single, const IPaintSelection* mask,
@@ -370,7 +403,13 @@ bool CPenRender5::render1chPen(TChannel* ch, const SStrokeData& dab, Single r, B
   }
   const PenSurfaceScope scope(surface);
   const sSize target{ch->Width(), ch->Height()};
-  if (FUseBitmap) return false;  // image nibs of this generation are not drawn
+  if (FUseBitmap) {
+    if (!prepareImageDab(target, dab, r, value)) return false;
+    renderImageDab([&](Integer x, Integer y, Integer weight) {
+      setter(ch->at(x, y), x, y, value, static_cast<Cardinal>(weight));
+    });
+    return true;
+  }
   FEllipse = calcEllipseShear(FPenParam, r);
   const Single w = FEllipse.column ? FEllipse.W : FEllipse.W + std::fabs(FEllipse.s) * FEllipse.H;
   const Single h = FEllipse.column ? FEllipse.H + std::fabs(FEllipse.s) * FEllipse.W : FEllipse.H;
@@ -390,16 +429,19 @@ bool CPenRender5::render4chPen(TMTC* img, const SStrokeData& dab, Single r, Card
   if (img == nullptr || !std::isfinite(dab.x) || !std::isfinite(dab.y) || !std::isfinite(r) ||
       std::fabs(dab.x) > kFar || std::fabs(dab.y) > kFar)
     return false;
-  if (FUseBitmap) return false;  // image nibs of this generation are not drawn
   const sSize target{img->Width(), img->Height()};
-  FEllipse = calcEllipseShear(FPenParam, r);
-  const Single w = FEllipse.column ? FEllipse.W : FEllipse.W + std::fabs(FEllipse.s) * FEllipse.H;
-  const Single h = FEllipse.column ? FEllipse.H + std::fabs(FEllipse.s) * FEllipse.W : FEllipse.H;
-  setRenderParam(target, dab, w, h, colour);
-  FRenderParam.pos = {dab.x, dab.y};
-  FRenderParam.pres = dab.p;
-  FRenderParam.color = sBGRA::fromWord(colour);
-  if (!(dab.p > 0)) return false;
+  if (FUseBitmap) {
+    if (!prepareImageDab(target, dab, r, colour)) return false;
+  } else {
+    FEllipse = calcEllipseShear(FPenParam, r);
+    const Single w = FEllipse.column ? FEllipse.W : FEllipse.W + std::fabs(FEllipse.s) * FEllipse.H;
+    const Single h = FEllipse.column ? FEllipse.H + std::fabs(FEllipse.s) * FEllipse.W : FEllipse.H;
+    setRenderParam(target, dab, w, h, colour);
+    FRenderParam.pos = {dab.x, dab.y};
+    FRenderParam.pres = dab.p;
+    FRenderParam.color = sBGRA::fromWord(colour);
+    if (!(dab.p > 0)) return false;
+  }
   switch (FRenderAttr.renderMode) {
     case PRMODE_Std:
       renderStdDab4(img, r, dab.p);
@@ -423,6 +465,12 @@ bool CPenRender5::render4chPen(TMTC* img, const SStrokeData& dab, Single r, Card
 void CPenRender5::renderStdDab4(TMTC* img, Single r, Single pres) {
   const fptrSetPixelEx4 setter = FUseStdOnly ? &callSetPixel4 : currentPenSurface().setPixel4;
   const Cardinal colour = FRenderParam.color.word();
+  if (FUseBitmap) {
+    renderImageDab([&](Integer x, Integer y, Integer weight) {
+      setter(img->seekPixel(x, y), x, y, colour, static_cast<Cardinal>(weight));
+    });
+    return;
+  }
   renderRound(r, 1, {img->Width(), img->Height()}, [&](Integer x, Integer y, Integer weight) {
     const Integer v = roundToInt(static_cast<Single>(weight) * pres);
     if (v > 0) setter(img->seekPixel(x, y), x, y, colour, static_cast<Cardinal>(std::min(v, 255)));

@@ -6,6 +6,7 @@
 
 #include "brush/brushParam.h"
 #include "brush/gradeMap5.h"
+#include "brush/penBitmapShape5.h"
 #include "brush/penParam.h"
 #include "brush/strokeParam.h"
 #include "core/exUtils.h"
@@ -81,6 +82,7 @@ class CPenRender5 {
   bool render1chPen(TChannel* ch, const SStrokeData& dab, Single r, Byte value);
   bool render4chPen(TMTC* img, const SStrokeData& dab, Single r, Cardinal colour);
   const SPenRenderParam5& dab() const { return FRenderParam; }
+  const CPenBitmapShape5& BitmapShape() const { return FBitmapShape; }
 
  private:
   bool setRenderParam(sSize target, const SStrokeData& dab, Single w, Single h, Cardinal colour);
@@ -95,6 +97,10 @@ class CPenRender5 {
   void renderRound(Single r, Single minR, sSize target, Put&& put) const;
   void renderStdDab4(TMTC* img, Single r, Single pres);
   void renderWaterColorDab(TMTC* img, Single r, Single pres);
+  // The image nib's map at the dab's zoom and the dab's box; false when nothing is drawn.
+  bool prepareImageDab(sSize target, const SStrokeData& dab, Single r, Cardinal colour);
+  template <class Put>
+  void renderImageDab(Put&& put) const;
 
   TStroke* FStroke;
   const IPaintSelection* FMaskData = nullptr;
@@ -103,6 +109,7 @@ class CPenRender5 {
   SPenAttr FPenAttr{};
   SPenColor FPenColor{};
   CGradeMapObj5 FMapObj;
+  CPenBitmapShape5 FBitmapShape{&FMapObj};
   CPenShapeObj* FShapeObj = nullptr;
   bool FUseBitmap = false;
   Integer FBitmapZoom = 0;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 
+#include "brush/penShape.h"
 #include "brush/pixelSetters.h"
 #include "brush/stroke.h"
 #include "brush/strokeMngr4.h"
@@ -248,6 +249,44 @@ TEST_F(Mngr5, EraserWithAndWithoutProtection) {
       EXPECT_EQ(c.r, 0x20);
     }
   }
+}
+
+// Image nibs: a 1 x 1 picture gives a 2 x 2 map at rate 2; turned nibs keep their extents on
+// multiples of 8; an inked nib paints, and the zoom changed by pressure is restored at the end.
+TEST_F(Mngr5, ImageNibMap) {
+  const PenSurfaceScope scope(surface);
+  TChannel dot(1, 1);
+  *dot.at(0, 0) = 0;  // ink
+  CPenShapeObj one;
+  one.setImage(&dot, true);
+  one.enable = true;
+  CGradeMapObj5 g(1024);
+  g.setParam(grade(GMAP_LINEAR, 0, 1000));
+  CPenBitmapShape5 map(&g);
+  ASSERT_TRUE(map.buildImage(&one, true));
+  EXPECT_EQ(map.rotateSize().x, 1);
+  EXPECT_EQ(map.rate(), 2);
+  EXPECT_EQ(map.shapeSize().x, 2);
+  EXPECT_EQ(map.shapeSize().y, 2);
+  EXPECT_EQ(map.getCenterValue(0, 0),
+            map.cell((map.center().x * map.rate()) >> 16, (map.center().y * map.rate()) >> 16));
+  TChannel pic(9, 5);
+  pic.PixelFill(0);
+  CPenShapeObj nib;
+  nib.setImage(&pic, true);
+  nib.enable = true;
+  nib.penParam.degree = 350;
+  ASSERT_TRUE(map.buildImage(&nib, true));
+  EXPECT_EQ(map.rotateRect().x % 8, 0);
+  EXPECT_EQ(map.rotateRect().y % 8, 0);
+  EXPECT_EQ(map.getCenterValue(1 << 24, 0), 0);  // far outside
+  pen.setPenShapeObj(&nib, false, false, false);
+  pen.changeMode(PRMODE_Std, 255, -1, 0);
+  pen.startRender(&image, 20, 20, 1, nullptr, 0, 0, 0);
+  ASSERT_TRUE(pen.render4chPen(&image, {20, 20, 1}, 300, 0xFF0000FFu));
+  EXPECT_NE(image.getColor(20, 20), 0xFFFFFFFFu);
+  pen.endRender();
+  EXPECT_EQ(nib.zoomRate, 100);
 }
 
 }  // namespace
