@@ -4,6 +4,8 @@
 // picked up from the canvas, the eraser lowers alpha.
 #pragma once
 
+#include <vector>
+
 #include "brush/brushParam.h"
 #include "brush/gradeMap5.h"
 #include "brush/penBitmapShape5.h"
@@ -37,6 +39,13 @@ struct SEllipseShear {
   bool column = true;
 };
 SEllipseShear calcEllipseShear(const SPenParam& p, Single r);
+
+// Plain reference of the round-nib kernels: the weights 0..255 (row-major over target, 0 where
+// nothing is put) of one dab of ellipse e at pos, by the small kernel below radius minR and the
+// column or row form above it.
+void renderRoundWeightsRef(const SEllipseShear& e, TPointF pos, Single r, Single minR,
+                           bool antiAlias, const CGradeMapObj5& map, sSize target,
+                           std::vector<Integer>& weights);
 
 class CPenRender5 {
  public:
