@@ -71,6 +71,16 @@ class IEventPlayHost {
   virtual void playTrace(std::string_view) {}
 };
 
+// The tool palette's playback display: shows the replayed older-generation pen (read-only).
+class IPlayPenPalette {
+ public:
+  virtual ~IPlayPenPalette() = default;
+  // The grade map is lent for the call only.
+  virtual void SetPlayPenMtd(const CGradeMapObj& map, const CPenShapeObj* shape,
+                             const SPenRenderAttr& attr, const SStrokeParam& prm, bool useGrad,
+                             bool useTone) = 0;
+};
+
 // Document operations of later parts of the program that replayed packets need. Each answers
 // false (the step ends with epsError) until the part that owns the operation installs its own
 // implementation with installReplayOperations.
@@ -189,6 +199,10 @@ class CEventPlayer : public CEventMngr {
   CColorSlotGroup* getPlayGradGroup();
   // The nib to draw with (the image nib when one is current and usable).
   const CPenShapeObj* getPlayPenShapeObj() const;
+  // At paint levels kX4 and kX5: the replayed pen's grade map, nib, render attributes and
+  // stroke parameters, also shown in the palette (when one is set); false at other levels.
+  bool GetPaintParam(SGradeMapParam& map, const CPenShapeObj*& shp, SPenRenderAttr& attr,
+                     SStrokeParam& prm);
   // A tone object inside a layer event (header {0, 38}); nil on any failure.
   std::unique_ptr<CPat8> readToneObject();
   // The version-4 pen renderer of the replay (drawing with the play stroke); nil while no
@@ -223,6 +237,7 @@ class CEventPlayer : public CEventMngr {
   SEventHdr playEventHdr{};
   eEvPlayUpdt playUpdt;
   IEventPlayHost* host = nullptr;
+  IPlayPenPalette* palette = nullptr;
   // Kept for the floor filters and the colour range.
   std::unique_ptr<TMTC> playTC0, playTC1;
   std::vector<Byte> playColorRange;

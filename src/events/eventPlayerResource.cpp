@@ -229,6 +229,43 @@ const CPenShapeObj* CEventPlayer::getPlayPenShapeObj() const {
   return m_penShapeObj.get();
 }
 
+bool CEventPlayer::GetPaintParam(SGradeMapParam& map, const CPenShapeObj*& shp,
+                                 SPenRenderAttr& attr, SStrokeParam& prm) {
+  const ePaintLevel level = m_paper.getActPaintLevel();
+  if ((level != PAINT_LEVEL_kX4 && level != PAINT_LEVEL_kX5) || !m_playPenRender ||
+      !m_playPenRender5)
+    return false;
+  // The palette reads the version-4 renderer's grade map; at kX5 it holds the version-5
+  // renderer's parameters for the call.
+  struct SRestore {
+    CPenRender& render;
+    SGradeMapParam kept;
+    ~SRestore() { render.changeGradeParam(kept); }
+  } restore{*m_playPenRender, {}};
+  m_playPenRender->getGradeParam(restore.kept);
+  map = restore.kept;
+  if (level == PAINT_LEVEL_kX5) {
+    m_playPenRender5->getGradeParam(map);
+    m_playPenRender->changeGradeParam(map);
+  }
+  shp = getPlayPenShapeObj();
+  if (level == PAINT_LEVEL_kX4)
+    m_playPenRender->getRenderAttr(attr);
+  else
+    m_playPenRender5->getRenderAttr(attr);
+  prm = SStrokeParam{};
+  if (level == PAINT_LEVEL_kX4) {
+    if (const CStrokeMngr* m4 = m_paper.strokeEngine4()) m4->getParam(prm);
+  } else if (const CStrokeMngr5* m5 = m_paper.strokeEngine5()) {
+    m5->getParam(prm);
+  }
+  if (palette != nullptr)
+    palette->SetPlayPenMtd(m_playPenRender->GradeMap(), shp, attr, prm,
+                           playStroke && playStroke->isGradationON(),
+                           playStroke && playStroke->isScreenToneON());
+  return true;
+}
+
 // ---- older pens: their settings are kept and given to their renderers ----
 
 namespace {

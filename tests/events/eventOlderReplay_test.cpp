@@ -93,6 +93,52 @@ struct LiveKx4 {
     sBox box;
     paper->eventStrokeEnd4(flow, &owner.stroke, box, true);
   }
+  // The version-5 pen of row p; i varies the grade map, smoothing and interpolation.
+  void pen5(const Pen4& p, std::size_t i) {
+    CPenRender5& pen = owner.pen5;
+    SPenParam prm;
+    initPenParam(prm, p.radius);
+    prm.flatRate = p.flat;
+    prm.degree = p.degree;
+    prm.radiusMin = p.radiusMin;
+    pen.changePenParam(prm);
+    pen.changePenAttr({p.antiOff ? 1 : 0});
+    SGradeMapParam g;
+    initGradeMapParam(g);
+    g.mapType = i % 2 ? GMAP_CIRCLE : GMAP_SQUARE;
+    g.flatRate = 200;
+    pen.changeGradeParam(g);
+    pen.changeMode(p.mode, PSMODE_Std, 0, p.type);
+    SPenRenderAttr r;
+    pen.getRenderAttr(r);
+    setPenRenderEffect(r, 0, 40);
+    setPenRenderEffect(r, 1, 30);
+    setPenRenderEffect(r, 2, 3);
+    pen.changeRenderParam(r, 3);
+    SStrokeParam sp;
+    initStrokeParam(sp);
+    sp.enbPrsRadius = p.prsRadius;
+    sp.enbPrsOpaque = p.prsOpaque;
+    sp.spacing = p.spacing;
+    sp.smooth = Integer(i % 3);
+    sp.interpolateType = i % 2 ? iptLinear : iptBSpline;
+    paper->strokeEngine5()->setParam(sp);
+    owner.stroke.SetDrawColor(p.color);
+    owner.stroke.setOpaque(p.opaque);
+  }
+  void draw5(Single x0, Single y0, int n) {
+    TFlowImage* flow = paper->FlowImage();
+    for (int k = 0; k < n; ++k) {
+      const Single x = x0 + Single(k) * 2.25f, y = y0 + Single((k * 5) % 7);
+      const Single pr = k == n - 1 ? 0.0f : 0.35f + Single(k % 5) * 0.15f;
+      if (k == 0)
+        paper->eventStrokeBegin5(flow, &owner.stroke, x, y, pr, true);
+      else
+        paper->eventStrokeAdd5(flow, &owner.stroke, x, y, pr, true);
+    }
+    sBox box;
+    paper->eventStrokeEnd5(flow, &owner.stroke, box, true);
+  }
 };
 
 // clang-format off
@@ -179,51 +225,10 @@ TEST(EventOlderReplay, Kx2StrokesReplayByteIdentical) {
 TEST(EventOlderReplay, Kx5StrokesReplayByteIdentical) {
   LiveKx4 live;
   ASSERT_TRUE(live.paper->switchPaintLevel(PAINT_LEVEL_kX5));
-  TFlowImage* flow = live.paper->FlowImage();
-  CPenRender5& pen = live.owner.pen5;
   for (std::size_t i = 0; i < std::size(kPens); ++i) {
-    const Pen4& p = kPens[i];
-    if (p.mode == PRMODE_Blur) continue;
-    SPenParam prm;
-    initPenParam(prm, p.radius);
-    prm.flatRate = p.flat;
-    prm.degree = p.degree;
-    prm.radiusMin = p.radiusMin;
-    pen.changePenParam(prm);
-    pen.changePenAttr({p.antiOff ? 1 : 0});
-    SGradeMapParam g;
-    initGradeMapParam(g);
-    g.mapType = i % 2 ? GMAP_CIRCLE : GMAP_SQUARE;
-    g.flatRate = 200;
-    pen.changeGradeParam(g);
-    pen.changeMode(p.mode, PSMODE_Std, 0, p.type);
-    SPenRenderAttr r;
-    pen.getRenderAttr(r);
-    setPenRenderEffect(r, 0, 40);
-    setPenRenderEffect(r, 1, 30);
-    setPenRenderEffect(r, 2, 3);
-    pen.changeRenderParam(r, 3);
-    SStrokeParam sp;
-    initStrokeParam(sp);
-    sp.enbPrsRadius = p.prsRadius;
-    sp.enbPrsOpaque = p.prsOpaque;
-    sp.spacing = p.spacing;
-    sp.smooth = Integer(i % 3);
-    sp.interpolateType = i % 2 ? iptLinear : iptBSpline;
-    live.paper->strokeEngine5()->setParam(sp);
-    live.owner.stroke.SetDrawColor(p.color);
-    live.owner.stroke.setOpaque(p.opaque);
-    const Single x0 = 4.0f + Single(i % 3) * 24, y0 = 6.0f + Single(i / 3) * 24;
-    for (int k = 0; k < 14; ++k) {
-      const Single x = x0 + Single(k) * 2.25f, y = y0 + Single((k * 5) % 7);
-      const Single pr = k == 13 ? 0.0f : 0.35f + Single(k % 5) * 0.15f;
-      if (k == 0)
-        live.paper->eventStrokeBegin5(flow, &live.owner.stroke, x, y, pr, true);
-      else
-        live.paper->eventStrokeAdd5(flow, &live.owner.stroke, x, y, pr, true);
-    }
-    sBox box;
-    live.paper->eventStrokeEnd5(flow, &live.owner.stroke, box, true);
+    if (kPens[i].mode == PRMODE_Blur) continue;
+    live.pen5(kPens[i], i);
+    live.draw5(4.0f + Single(i % 3) * 24, 6.0f + Single(i / 3) * 24, 14);
   }
   const std::vector<Cardinal> px = layerPixels(*live.paper, 0);
   ASSERT_NE(std::count(px.begin(), px.end(), px[0]), std::ptrdiff_t(px.size()));
@@ -235,6 +240,92 @@ TEST(EventOlderReplay, Kx5StrokesReplayByteIdentical) {
     ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
     ASSERT_EQ(playToEnd(*replay.paper, pointByPoint), epsEnd);
     expectSameDocument(*live.paper, *replay.paper);
+  }
+}
+
+// The palette's playback display of the replayed pen.
+struct PaletteSpy final : IPlayPenPalette {
+  int calls = 0;
+  SGradeMapParam map{};
+  const CPenShapeObj* shape = nullptr;
+  SPenRenderAttr attr{};
+  SStrokeParam prm{};
+  void SetPlayPenMtd(const CGradeMapObj& m, const CPenShapeObj* s, const SPenRenderAttr& a,
+                     const SStrokeParam& p, bool, bool) override {
+    ++calls;
+    map = m.param();
+    shape = s;
+    attr = a;
+    prm = p;
+  }
+};
+
+// After a replayed kX4 stroke and then a kX5 stroke the player reports each level's pen (the
+// version-5 grade map lent to the palette only for the call); at kX6 it reports nothing.
+TEST(EventOlderReplay, ReplayedOlderPenReachesThePalette) {
+  LiveKx4 live;
+  live.pen(kPens[2]);
+  live.draw(4, 6, 10);
+  const std::string path4 = tempPath("pen4.zv6");
+  ASSERT_TRUE(saveEventFile(path4, live.rec(), false, true, -1, -1));
+  ASSERT_TRUE(live.paper->switchPaintLevel(PAINT_LEVEL_kX5));
+  live.pen5(kPens[3], 4);
+  live.draw5(30, 30, 10);
+  const std::string path5 = tempPath("pen5.zv6");
+  ASSERT_TRUE(saveEventFile(path5, live.rec(), false, true, -1, -1));
+
+  struct Case {
+    const std::string& path;
+    ePaintLevel level;
+    ePenRenderMode mode;
+    eGradeMap map;
+    Integer mapFlat, spacing, smooth;
+    Byte prsRadius;
+  } const cases[] = {
+      {path4, PAINT_LEVEL_kX4, PRMODE_Std, GMAP_CIRCLE, 300, 200, -1, 0},
+      {path5, PAINT_LEVEL_kX5, PRMODE_WC, GMAP_SQUARE, 200, 100, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ReplayDoc replay;
+    ASSERT_EQ(replay.paper->StartEventPlaying(c.path), ersOK);
+    ASSERT_EQ(playToEnd(*replay.paper), epsEnd);
+    CEventPlayer* player = replay.player();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(replay.paper->getActPaintLevel(), c.level);
+    PaletteSpy spy;
+    player->palette = &spy;
+    SGradeMapParam map4Before, map{};
+    player->playPenRender()->getGradeParam(map4Before);
+    const CPenShapeObj* shp = nullptr;
+    SPenRenderAttr attr{};
+    SStrokeParam prm{};
+    ASSERT_TRUE(player->GetPaintParam(map, shp, attr, prm));
+    EXPECT_EQ(spy.calls, 1);
+    EXPECT_EQ(map.mapType, c.map);
+    EXPECT_EQ(map.flatRate, c.mapFlat);
+    EXPECT_EQ(spy.map.mapType, c.map);
+    EXPECT_EQ(spy.map.flatRate, c.mapFlat);
+    EXPECT_EQ(attr.renderMode, c.mode);
+    EXPECT_EQ(spy.attr.renderMode, c.mode);
+    EXPECT_EQ(prm.spacing, c.spacing);
+    EXPECT_EQ(prm.enbPrsRadius, c.prsRadius);
+    if (c.smooth >= 0) {
+      EXPECT_EQ(prm.smooth, c.smooth);
+    }
+    EXPECT_EQ(spy.prm.spacing, c.spacing);
+    ASSERT_NE(shp, nullptr);
+    EXPECT_EQ(spy.shape, shp);
+    EXPECT_EQ(shp, player->getPlayPenShapeObj());
+    // The version-4 renderer keeps its own grade map (the kX4 stroke's in both recordings).
+    EXPECT_EQ(map4Before.mapType, GMAP_CIRCLE);
+    SGradeMapParam map4After;
+    player->playPenRender()->getGradeParam(map4After);
+    EXPECT_EQ(map4After.mapType, map4Before.mapType);
+    EXPECT_EQ(map4After.flatRate, map4Before.flatRate);
+    ASSERT_TRUE(replay.paper->switchPaintLevel(PAINT_LEVEL_kX6));
+    EXPECT_FALSE(player->GetPaintParam(map, shp, attr, prm));
+    EXPECT_EQ(spy.calls, 1);
   }
 }
 
