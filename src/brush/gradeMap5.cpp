@@ -63,8 +63,10 @@ void CGradeMapObj5::buildMap() {
   Single K[254];
   knots(FMapParam.mapType, K);
   const Integer N = FMaxIndex;
-  const Integer flat = std::clamp(FMapParam.flatRate, 0, 1000);
-  const Integer add = std::clamp(FMapParam.addRate, 0, 1000);
+  // Copies: the packed record's fields are not aligned for a reference.
+  const Integer flatRate = FMapParam.flatRate, addRate = FMapParam.addRate;
+  const Integer flat = std::clamp(flatRate, 0, 1000);
+  const Integer add = std::clamp(addRate, 0, 1000);
   const Integer g = 254 * add / 1000;
   const Integer core = N * flat / 1000;
   for (Integer i = 0; i <= core; ++i) FMapTable[static_cast<std::size_t>(i)] = 255;
