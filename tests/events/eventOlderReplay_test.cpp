@@ -3,6 +3,8 @@
 // and the replay paints the same bytes, whole and point by point.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "brush/stroke.h"
 #include "eventFixtures.h"
 #include "eventReplayFixture.h"
@@ -22,6 +24,20 @@ struct Owner final : IPaperOwner {
   CPenRender* penRender() const override { return const_cast<CPenRender*>(&pen); }
   CPenRender5* penRender5() const override { return const_cast<CPenRender5*>(&pen5); }
 };
+
+// FNV-1a over layer 0's pixels: the golden value of each generation's recorded strokes,
+// produced once and checked in (a changed value is a changed engine, or a changed recording).
+std::uint64_t layerHash(const TPaper& paper) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const Cardinal px : layerPixels(paper, 0))
+    for (int k = 0; k < 4; ++k) {
+      h ^= (px >> (8 * k)) & 0xFFu;
+      h *= 1099511628211ull;
+    }
+  return h;
+}
+constexpr std::uint64_t kGoldenKx2 = 0xe1cd9270ab15e0daull, kGoldenKx4 = 0x0d102fffd3c731a3ull,
+                        kGoldenKx5 = 0xd3b37b7f41bec60bull;
 
 struct Pen4 {
   ePenRenderMode mode;
@@ -168,6 +184,7 @@ TEST(EventOlderReplay, Kx4StrokesReplayByteIdentical) {
   ASSERT_TRUE(live.paper->eventLayerUndo(live.paper->FlowImage(), idx, r, ut));
   const std::vector<Cardinal> px = layerPixels(*live.paper, 0);
   ASSERT_NE(std::count(px.begin(), px.end(), px[0]), std::ptrdiff_t(px.size()));
+  EXPECT_EQ(layerHash(*live.paper), kGoldenKx4) << std::hex << layerHash(*live.paper);
   const std::string path = tempPath("kx4.zv6");
   ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
   for (const bool pointByPoint : {false, true}) {
@@ -209,6 +226,7 @@ TEST(EventOlderReplay, Kx2StrokesReplayByteIdentical) {
   }
   const std::vector<Cardinal> px = layerPixels(*live.paper, 0);
   ASSERT_NE(std::count(px.begin(), px.end(), px[0]), std::ptrdiff_t(px.size()));
+  EXPECT_EQ(layerHash(*live.paper), kGoldenKx2) << std::hex << layerHash(*live.paper);
   const std::string path = tempPath("kx2.zv6");
   ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
   for (const bool pointByPoint : {false, true}) {
@@ -232,6 +250,7 @@ TEST(EventOlderReplay, Kx5StrokesReplayByteIdentical) {
   }
   const std::vector<Cardinal> px = layerPixels(*live.paper, 0);
   ASSERT_NE(std::count(px.begin(), px.end(), px[0]), std::ptrdiff_t(px.size()));
+  EXPECT_EQ(layerHash(*live.paper), kGoldenKx5) << std::hex << layerHash(*live.paper);
   const std::string path = tempPath("kx5.zv6");
   ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
   for (const bool pointByPoint : {false, true}) {
@@ -241,6 +260,12 @@ TEST(EventOlderReplay, Kx5StrokesReplayByteIdentical) {
     ASSERT_EQ(playToEnd(*replay.paper, pointByPoint), epsEnd);
     expectSameDocument(*live.paper, *replay.paper);
   }
+}
+
+// A packed record's field as a value (gtest binds its arguments by reference).
+template <class T>
+T copy(T v) {
+  return v;
 }
 
 // The palette's playback display of the replayed pen.
@@ -302,27 +327,27 @@ TEST(EventOlderReplay, ReplayedOlderPenReachesThePalette) {
     SStrokeParam prm{};
     ASSERT_TRUE(player->GetPaintParam(map, shp, attr, prm));
     EXPECT_EQ(spy.calls, 1);
-    EXPECT_EQ(map.mapType, c.map);
-    EXPECT_EQ(map.flatRate, c.mapFlat);
-    EXPECT_EQ(spy.map.mapType, c.map);
-    EXPECT_EQ(spy.map.flatRate, c.mapFlat);
-    EXPECT_EQ(attr.renderMode, c.mode);
-    EXPECT_EQ(spy.attr.renderMode, c.mode);
-    EXPECT_EQ(prm.spacing, c.spacing);
-    EXPECT_EQ(prm.enbPrsRadius, c.prsRadius);
+    EXPECT_EQ(copy(map.mapType), c.map);
+    EXPECT_EQ(copy(map.flatRate), c.mapFlat);
+    EXPECT_EQ(copy(spy.map.mapType), c.map);
+    EXPECT_EQ(copy(spy.map.flatRate), c.mapFlat);
+    EXPECT_EQ(copy(attr.renderMode), c.mode);
+    EXPECT_EQ(copy(spy.attr.renderMode), c.mode);
+    EXPECT_EQ(copy(prm.spacing), c.spacing);
+    EXPECT_EQ(copy(prm.enbPrsRadius), c.prsRadius);
     if (c.smooth >= 0) {
-      EXPECT_EQ(prm.smooth, c.smooth);
+      EXPECT_EQ(copy(prm.smooth), c.smooth);
     }
-    EXPECT_EQ(spy.prm.spacing, c.spacing);
+    EXPECT_EQ(copy(spy.prm.spacing), c.spacing);
     ASSERT_NE(shp, nullptr);
     EXPECT_EQ(spy.shape, shp);
     EXPECT_EQ(shp, player->getPlayPenShapeObj());
     // The version-4 renderer keeps its own grade map (the kX4 stroke's in both recordings).
-    EXPECT_EQ(map4Before.mapType, GMAP_CIRCLE);
+    EXPECT_EQ(copy(map4Before.mapType), GMAP_CIRCLE);
     SGradeMapParam map4After;
     player->playPenRender()->getGradeParam(map4After);
-    EXPECT_EQ(map4After.mapType, map4Before.mapType);
-    EXPECT_EQ(map4After.flatRate, map4Before.flatRate);
+    EXPECT_EQ(copy(map4After.mapType), copy(map4Before.mapType));
+    EXPECT_EQ(copy(map4After.flatRate), copy(map4Before.flatRate));
     ASSERT_TRUE(replay.paper->switchPaintLevel(PAINT_LEVEL_kX6));
     EXPECT_FALSE(player->GetPaintParam(map, shp, attr, prm));
     EXPECT_EQ(spy.calls, 1);
