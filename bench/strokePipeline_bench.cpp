@@ -3,7 +3,8 @@
 // counter, beside the brush engine alone on the same packets (the document's share of the moves
 // is moves_cpu_ms less the engine's time); and the end of a stroke whose box is 1000 x 1000.
 // On a shared machine the wall-clock worst packet mostly measures preemption: the _cpu counters
-// take the thread's own processor time.
+// take the thread's own processor time, and p999_move_cpu_ms, the 99.9th percentile of the
+// moves' processor times, leaves out the few that the machine's load still stretches.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -67,6 +68,7 @@ void BM_DocumentStroke(benchmark::State& state) {
   d.paper->SetBrushParam(brush(diameter, mode));
   const auto packets = line(2000, 100, 200, 1.7f, 1.1f);
   double worst = 0, begin = 0, worstCpu = 0, movesCpu = 0, endCpu = 0;
+  std::vector<double> moveCpu;
   for (auto _ : state) {
     auto v = packets;
     vg::sBox box;
@@ -85,6 +87,7 @@ void BM_DocumentStroke(benchmark::State& state) {
       } else {
         worst = std::max(worst, t);
         worstCpu = std::max(worstCpu, c);
+        moveCpu.push_back(c);
       }
     }
     const double c0 = threadSeconds();
@@ -97,6 +100,11 @@ void BM_DocumentStroke(benchmark::State& state) {
   state.counters["moves_cpu_ms"] = movesCpu * 1e3 / double(state.iterations());
   state.counters["end_cpu_ms"] = endCpu * 1e3 / double(state.iterations());
   state.counters["begin_ms"] = begin * 1e3;
+  if (!moveCpu.empty()) {
+    const auto at = moveCpu.begin() + static_cast<std::ptrdiff_t>(double(moveCpu.size()) * 0.999);
+    std::nth_element(moveCpu.begin(), at, moveCpu.end());
+    state.counters["p999_move_cpu_ms"] = *at * 1e3;
+  }
 }
 BENCHMARK(BM_DocumentStroke)
     ->Args({20, 0})

@@ -72,6 +72,10 @@ void blendPixelBySourceAlpha(psBGRA dst, Cardinal col, Cardinal b);
 void blendPixelAlphaOver(psBGRA dst, Cardinal col, Cardinal b);
 // blendPixelAlphaOver with the colour's own alpha scaled by a.
 void blendPixelAlphaOverBySrcAlpha(psBGRA dst, Cardinal col, Cardinal a);
+// blendPixelAlphaOver of the n pixels at dst with colour col, pixel k with weight w[k]: the
+// reference one pixel at a time, and four pixels at a time (the same bytes).
+void blendPixelAlphaOverWeightsRef(psBGRA dst, Cardinal col, const Byte* w, Integer n);
+void blendPixelAlphaOverWeights(psBGRA dst, Cardinal col, const Byte* w, Integer n);
 
 // --- 8-bit puts of channels (fptrMixPixel1) ---
 void putByteCopy(PByte dst, Byte v);

@@ -51,12 +51,21 @@ bool TFlowImage::resizeImageLevels(Integer AWidth, Integer AHeight) {
   return true;
 }
 
+// A resized channel holds zeros without its pages being committed yet. The coverage channel
+// (level 0) is written once over so that its pages are committed now rather than one at a time
+// under the pen, where each first touch costs a page fault inside a move.
+void TFlowImage::commitCoverage() {
+  TChannel* a0 = getMask(0);
+  if (a0->isEnable()) a0->PixelFill(0);
+}
+
 bool TFlowImage::resizeAlphaMipmap(Integer AWidth, Integer AHeight) {
   bool ok = true;
   for (Integer n = 0; n < kFlowLevels; ++n) {
     const sSize s = mipmapLevelSize({AWidth, AHeight}, n);
     ok = m_alphaMipmapCache[static_cast<std::size_t>(n)]->Resize(s.x, s.y) && ok;
   }
+  commitCoverage();
   return ok;
 }
 
@@ -144,6 +153,7 @@ bool TFlowImage::changeSize(bool AShrink) {
   m_imageType = fitEmpty;
   resizeImageLevels(s.x, s.y);
   getMask(0)->Resize(s.x, s.y);
+  commitCoverage();
   viewPos = {0, 0};
   viewSize = m_paper->PaperSize();
   return true;
@@ -243,18 +253,28 @@ void TFlowImage::updateAlphaMipmap(const TRect& ARect) {
 bool fillFlowCoverage(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardinal color,
                       Integer opacity) {
   const TPenSurface& ps = currentPenSurface();
-  if (ps.setPixel4 != callSetPixel4 || ps.finalPut4 != putPixelStd || opacity < 0 || opacity > 255)
+  using RowPut = void (*)(psBGRA, Cardinal, const Byte*, Integer);
+  RowPut rowPut = nullptr;
+  if (ps.setPixel4 == callSetPixel4 && ps.finalPut4 == putPixelStd)
+    rowPut = vtcrows::stdRowConstWeights;
+  else if (ps.setPixel4 == callSetPixel4 && ps.finalPut4 == blendPixelAlphaOver)
+    rowPut = blendPixelAlphaOverWeights;
+  if (rowPut == nullptr || opacity < 0 || opacity > 255)
     return fillCoverageBox(img, ch, dpos, box, color, opacity, false, false);
   if (!clipBltBox(img->size(), ch->size(), *dpos, *box)) return false;
-  // The weight fillCoverageBox hands over, mul255(v, opacity), for every coverage byte v.
+  // The weight fillCoverageBox hands over, mul255(v, opacity), for every coverage byte v; at
+  // opacity 255 that is v itself and the coverage row serves as the weights.
   const Cardinal op = static_cast<Cardinal>(opacity);
   Byte weightOf[256];
   for (Cardinal v = 0; v < 256; ++v) weightOf[v] = static_cast<Byte>(mul255(v, op));
-  std::vector<Byte> w(static_cast<std::size_t>(box->w));
+  std::vector<Byte> w(op == 255 ? 0 : static_cast<std::size_t>(box->w));
   for (Integer i = 0; i < box->h; ++i) {
     const Byte* s = ch->at(box->x, box->y + i);
-    for (Integer j = 0; j < box->w; ++j) w[static_cast<std::size_t>(j)] = weightOf[s[j]];
-    vtcrows::stdRowConstWeights(img->seekPixel(dpos->x, dpos->y + i), color, w.data(), box->w);
+    if (op != 255) {
+      for (Integer j = 0; j < box->w; ++j) w[static_cast<std::size_t>(j)] = weightOf[s[j]];
+      s = w.data();
+    }
+    rowPut(img->seekPixel(dpos->x, dpos->y + i), color, s, box->w);
   }
   return true;
 }

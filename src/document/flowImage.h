@@ -74,6 +74,7 @@ class TFlowImage {
 
  private:
   bool resizeImageLevels(Integer AWidth, Integer AHeight);
+  void commitCoverage();
   void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage);
   // The block grid edge of the active layer's image (or of its mask); 1 when there is none.
   sSize activeBlockSize(bool AMask) const;
@@ -89,8 +90,9 @@ class TFlowImage {
 };
 
 // fillCoverageBox (core/dabCoverage.h, without raiseAlpha or finalPut) through the current pen
-// surface: where the surface is the plain chain ending in putPixelStd and the opacity is
-// 0..255, a row of weights at a time through the packed put; otherwise fillCoverageBox itself.
+// surface: where the surface is the plain chain ending in putPixelStd or blendPixelAlphaOver
+// and the opacity is 0..255, a row of weights at a time through that put's row form; otherwise
+// fillCoverageBox itself.
 // The pixels are the same either way.
 bool fillFlowCoverage(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardinal color,
                       Integer opacity);

@@ -164,6 +164,50 @@ TEST(PixelPut, AlphaOverRaisesAlphaAndRenormalisesTheWeight) {
   EXPECT_EQ(applied(blendPixelAlphaOverBySrcAlpha, 0x00000000, 0x80FFFFFF, 255), 0x80FFFFFFu);
 }
 
+// The row form against the pixel-at-a-time reference: every destination alpha against every
+// weight (in runs of four, where the packed path works, and misaligned so that the tail does),
+// all-zero and all-255 runs among mixed ones, with random colours.
+TEST(PixelPut, AlphaOverRowEqualsThePixelPutForEveryAlphaAndWeight) {
+  std::mt19937 rng(5);
+  const auto words = [](const std::vector<sBGRA>& p) {
+    std::vector<Cardinal> out;
+    for (const sBGRA& x : p) out.push_back(x.word());
+    return out;
+  };
+  for (Cardinal col : {0x00C0A020u, 0xFFFFFFFFu, 0x80000000u, 0x7F13FE01u}) {
+    for (Integer shift : {0, 1, 3}) {
+      std::vector<Byte> w(65536 + 3);
+      std::vector<sBGRA> px(w.size());
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        const Cardinal k = Cardinal((i + std::size_t(shift)) % 65536);
+        // Blocks of 64 pixels alternate with runs of all-0 and all-255 weights.
+        const Cardinal blk = (k >> 6) % 5;
+        w[i] = Byte(blk == 3 ? 0 : blk == 4 ? 255 : k & 0xFF);
+        px[i] = sBGRA::fromWord(((k >> 8) << 24) | (rng() & 0xFFFFFF));
+      }
+      std::vector<sBGRA> a = px, b = px;
+      blendPixelAlphaOverWeights(a.data(), col, w.data(), Integer(w.size()));
+      blendPixelAlphaOverWeightsRef(b.data(), col, w.data(), Integer(w.size()));
+      ASSERT_EQ(words(a), words(b)) << std::hex << col << " " << shift;
+    }
+  }
+  for (int round = 0; round < 2000; ++round) {
+    const Integer n = Integer(rng() % 23);
+    std::vector<Byte> w(std::size_t(n) + 1);
+    std::vector<sBGRA> px(w.size());
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      w[i] = Byte(rng() % 3 == 0 ? 0 : rng());
+      px[i] = sBGRA::fromWord(rng());
+    }
+    const Cardinal col = rng();
+    std::vector<sBGRA> a = px, b = px;
+    blendPixelAlphaOverWeights(a.data(), col, w.data(), n);
+    blendPixelAlphaOverWeightsRef(b.data(), col, w.data(), n);
+    ASSERT_EQ(words(a), words(b)) << round;
+    ASSERT_EQ(a.back(), px.back()) << round;  // nothing past n
+  }
+}
+
 TEST(PixelPut, LerpsAndBytePuts) {
   EXPECT_EQ(lerp255(255, 0, 128), 128u);
   EXPECT_EQ(lerp255(200, 100, 255), 200u);

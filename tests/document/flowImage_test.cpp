@@ -130,8 +130,9 @@ TEST(FlowImage, MipmapUpdateAveragesOnlyTheBlocksOfTheRect) {
 
 TEST(FlowImage, CoverageFillMatchesThePixelSetterPath) {
   // The stroke's colour through a coverage channel onto the flow image, the row path against
-  // fillCoverageBox: with the plain chain (row path), another final put and an opacity past
-  // 255 (both handed on), at positions that clip on every side.
+  // fillCoverageBox: with the plain chain ending in the normal put or in the alpha-raising put
+  // (row paths, at opacity 255 the coverage itself is the weight row), another final put and an
+  // opacity past 255 (both handed on), at positions that clip on every side.
   std::mt19937 rng(3);
   TChannel ch(50, 40);
   for (Integer y = 0; y < 40; ++y)
@@ -147,6 +148,8 @@ TEST(FlowImage, CoverageFillMatchesThePixelSetterPath) {
   plain.finalPut4 = putPixelStd;
   TPenSurface over = plain;
   over.finalPut4 = blendPixelAlphaOver;
+  TPenSurface mul = plain;
+  mul.finalPut4 = putPixelMul;
   struct Case {
     const TPenSurface* surface;
     Integer opacity;
@@ -156,7 +159,10 @@ TEST(FlowImage, CoverageFillMatchesThePixelSetterPath) {
   const Case cases[] = {
       {&plain, 255, {0, 0}, {0, 0, 50, 40}}, {&plain, 128, {3, 2}, {1, 1, 30, 20}},
       {&plain, 0, {-4, -3}, {2, 2, 40, 30}}, {&plain, 1, {30, 20}, {5, 5, 40, 40}},
-      {&over, 200, {-2, 5}, {0, 0, 50, 40}}, {&plain, 300, {1, 1}, {0, 0, 20, 20}}};
+      {&over, 200, {-2, 5}, {0, 0, 50, 40}}, {&plain, 300, {1, 1}, {0, 0, 20, 20}},
+      {&over, 255, {0, 0}, {0, 0, 50, 40}},  {&over, 255, {-3, 4}, {3, 1, 41, 33}},
+      {&over, 0, {2, -1}, {0, 3, 45, 35}},   {&over, 300, {0, 0}, {0, 0, 50, 40}},
+      {&mul, 160, {1, 2}, {0, 0, 50, 40}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "opacity " << c.opacity << " at " << c.pos.x << "," << c.pos.y);
