@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/exUtils.h"
 #include "core/vch.h"
 #include "core/vtc.h"
@@ -328,6 +332,60 @@ inline void color4x4FromTaps(sBGRA& out, const Cardinal* t, const bool* in,
   out.r = fit(sr / sa, lo[2], hi[2]);
 }
 
+#if defined(__SSE2__)
+// color4x4FromTaps for 16 taps all inside the image, the four sums in the lanes of one register:
+// lane by lane the same products and the same additions in the same order (wa * 1 gives the
+// alpha lane its wa), the same quotients, and the clamp to [lo, hi] before truncating gives
+// the integer the scalar form picks (a value below lo + 1 truncates to lo or less, one at hi or
+// above to hi or more).
+inline void color4x4FromInsideTaps(sBGRA& out, const Cardinal* t, const std::array<Single, 4>& wx,
+                                   const std::array<Single, 4>& wy) {
+  const __m128i zero = _mm_setzero_si128();
+  // The alpha word of each unpacked tap becomes 1.
+  const __m128i keepBGR = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+  const __m128i alphaOne = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
+  const __m128 vwx = _mm_loadu_ps(wx.data());
+  __m128 sums = _mm_setzero_ps();  // b, g, r, a
+  __m128i lo = _mm_set1_epi8(-1), hi = zero;
+  for (Integer j = 0; j < 4; ++j) {
+    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 4 * j));
+    lo = _mm_min_epu8(lo, row);
+    hi = _mm_max_epu8(hi, row);
+    const __m128 wa = _mm_mul_ps(_mm_mul_ps(vwx, _mm_set1_ps(wy[std::size_t(j)])),
+                                 _mm_cvtepi32_ps(_mm_srli_epi32(row, 24)));
+    const __m128i p01 =
+        _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi8(row, zero), keepBGR), alphaOne);
+    const __m128i p23 =
+        _mm_or_si128(_mm_and_si128(_mm_unpackhi_epi8(row, zero), keepBGR), alphaOne);
+    sums = _mm_add_ps(sums, _mm_mul_ps(_mm_shuffle_ps(wa, wa, 0x00),
+                                       _mm_cvtepi32_ps(_mm_unpacklo_epi16(p01, zero))));
+    sums = _mm_add_ps(sums, _mm_mul_ps(_mm_shuffle_ps(wa, wa, 0x55),
+                                       _mm_cvtepi32_ps(_mm_unpackhi_epi16(p01, zero))));
+    sums = _mm_add_ps(sums, _mm_mul_ps(_mm_shuffle_ps(wa, wa, 0xAA),
+                                       _mm_cvtepi32_ps(_mm_unpacklo_epi16(p23, zero))));
+    sums = _mm_add_ps(sums, _mm_mul_ps(_mm_shuffle_ps(wa, wa, 0xFF),
+                                       _mm_cvtepi32_ps(_mm_unpackhi_epi16(p23, zero))));
+  }
+  const __m128 sa = _mm_shuffle_ps(sums, sums, 0xFF);
+  if (!(_mm_cvtss_f32(sa) > 0)) return;
+  // Per-channel bounds of the 16 taps in the low four bytes.
+  lo = _mm_min_epu8(lo, _mm_shuffle_epi32(lo, 0x4E));
+  lo = _mm_min_epu8(lo, _mm_shuffle_epi32(lo, 0xB1));
+  hi = _mm_max_epu8(hi, _mm_shuffle_epi32(hi, 0x4E));
+  hi = _mm_max_epu8(hi, _mm_shuffle_epi32(hi, 0xB1));
+  const auto toFloats = [&](__m128i v) {
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(v, zero), zero));
+  };
+  // b / sa, g / sa, r / sa and sa itself (divided by 1).
+  const Single a = _mm_cvtss_f32(sa);
+  const __m128 q = _mm_div_ps(sums, _mm_set_ps(1.0f, a, a, a));
+  const __m128 v = _mm_add_ps(q, _mm_set1_ps(0.5f));
+  const __m128i r = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, toFloats(lo)), toFloats(hi)));
+  const __m128i b16 = _mm_packs_epi32(r, zero);
+  out.setWord(static_cast<Cardinal>(_mm_cvtsi128_si32(_mm_packus_epi16(b16, zero))));
+}
+#endif
+
 }  // namespace
 
 void getColor4x4(sBGRA& out, const CBlockVMTC& image, TPoint p) {
@@ -335,6 +393,28 @@ void getColor4x4(sBGRA& out, const CBlockVMTC& image, TPoint p) {
   const Integer tx = firstCubicTap(p.x), ty = firstCubicTap(p.y);
   Cardinal t[16];
   bool in[16];
+#if defined(__SSE2__)
+  if (tx >= 0 && ty >= 0 && tx + 4 <= image.Width() && ty + 4 <= image.Height()) {
+    // Row by row: a row lies in one block unless the taps straddle a block column edge.
+    const SBlockPack* b = blockHolding(image.seekBlock(tx, ty), tx, ty, 4, 4);
+    for (Integer j = 0; j < 4; ++j) {
+      const SBlockPack* rb =
+          b != nullptr ? b : blockHolding(image.seekBlock(tx, ty + j), tx, ty + j, 4, 1);
+      Cardinal* d = t + 4 * j;
+      if (rb == nullptr) {
+        for (Integer i = 0; i < 4; ++i) d[i] = image.getColor(tx + i, ty + j);
+      } else if (rb->commit) {
+        const Cardinal* m = static_cast<const Cardinal*>(rb->vAddr) +
+                            (ty + j - rb->box.y) * rb->size.x + (tx - rb->box.x);
+        d[0] = m[0], d[1] = m[1], d[2] = m[2], d[3] = m[3];
+      } else {
+        d[0] = d[1] = d[2] = d[3] = rb->bgCol.word();
+      }
+    }
+    color4x4FromInsideTaps(out, t, tab[cubicPhase(p.x)], tab[cubicPhase(p.y)]);
+    return;
+  }
+#endif
   const SBlockPack* b =
       inside(image, tx, ty) ? blockHolding(image.seekBlock(tx, ty), tx, ty, 4, 4) : nullptr;
   if (b != nullptr) {
