@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/vtc.h"
 
 namespace vg {
@@ -71,9 +75,79 @@ void average2x2PixelsRef(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const s
 
 Cardinal divideByAlphaSum(Cardinal x, Cardinal s) { return divByAlphaSum(x, s); }
 
+#if defined(__SSE2__)
+namespace {
+
+// The three colour sums and the alpha sum of one output pixel, [B, G, R, s] in 32-bit lanes,
+// from its upper pair e0, o0 and lower pair e1, o1 (the pixel's word in the low 32 bits of each).
+inline __m128i quadSums(__m128i e0, __m128i o0, __m128i e1, __m128i o1) {
+  const __m128i zero = _mm_setzero_si128();
+  // The alpha pair's weights become 1, so that its lane sums the alphas themselves.
+  const __m128i colourWeights = _mm_set_epi16(0, 0, -1, -1, -1, -1, -1, -1);
+  const __m128i alphaOnes = _mm_set_epi16(1, 1, 0, 0, 0, 0, 0, 0);
+  const auto pair = [&](__m128i e, __m128i o) {
+    // b_e b_o g_e g_o r_e r_o a_e a_o in 16-bit lanes, each pair times (a_e, a_o) and added.
+    const __m128i v = _mm_unpacklo_epi8(_mm_unpacklo_epi8(e, o), zero);
+    const __m128i w = _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(v, 0xFF), colourWeights),
+                                   alphaOnes);
+    return _mm_madd_epi16(v, w);
+  };
+  return _mm_add_epi32(pair(e0, o0), pair(e1, o1));
+}
+
+// Four output pixels from their sums: each colour sum divided by the alpha sum in binary32
+// (sums below 2^18 and divisors up to 1020 are exact there, and a quotient below an integer
+// lies at least 1 / (1020 * 255) below it relatively, far above the rounding, so truncation
+// gives the integer quotient); the alpha (s + 3) >> 2; the colours of d where s is 0.
+inline __m128i finishQuads(__m128i q0, __m128i q1, __m128i q2, __m128i q3, __m128i d) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaLane = _mm_set_epi32(-1, 0, 0, 0);
+  const auto one = [&](__m128i q) {
+    const __m128i s = _mm_shuffle_epi32(q, 0xFF);
+    // s is at most 1020: the 16-bit maximum with 1 keeps it and turns 0 into 1.
+    const __m128i den = _mm_max_epi16(s, _mm_set1_epi32(1));
+    const __m128i c = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(q), _mm_cvtepi32_ps(den)));
+    const __m128i a = _mm_srli_epi32(_mm_add_epi32(s, _mm_set1_epi32(3)), 2);
+    return _mm_or_si128(_mm_andnot_si128(alphaLane, c), _mm_and_si128(alphaLane, a));
+  };
+  const __m128i out =
+      _mm_packus_epi16(_mm_packs_epi32(one(q0), one(q1)), _mm_packs_epi32(one(q2), one(q3)));
+  // The four alpha sums side by side; where one is 0 the destination keeps its colour bytes.
+  const __m128i s = _mm_unpackhi_epi64(_mm_unpackhi_epi32(q0, q1), _mm_unpackhi_epi32(q2, q3));
+  const __m128i keep =
+      _mm_andnot_si128(_mm_set1_epi32(static_cast<Integer>(0xFF000000u)), _mm_cmpeq_epi32(s, zero));
+  return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
+}
+
+}  // namespace
+#endif
+
 void average2x2PixelsRow(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {
-  for (Integer j = 0; j < w; ++j, s0 += 2, s1 += 2)
-    average2x2PixelsInline(dst + j, s0, s0 + 1, s1, s1 + 1);
+  Integer j = 0;
+#if defined(__SSE2__)
+  for (; j + 4 <= w; j += 4, s0 += 8, s1 += 8) {
+    const auto load = [](const sBGRA* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    // Even and odd source pixels of the four groups, upper and lower row.
+    const __m128 a0 = _mm_castsi128_ps(load(s0)), b0 = _mm_castsi128_ps(load(s0 + 4));
+    const __m128 a1 = _mm_castsi128_ps(load(s1)), b1 = _mm_castsi128_ps(load(s1 + 4));
+    const __m128i e0 = _mm_castps_si128(_mm_shuffle_ps(a0, b0, 0x88));
+    const __m128i o0 = _mm_castps_si128(_mm_shuffle_ps(a0, b0, 0xDD));
+    const __m128i e1 = _mm_castps_si128(_mm_shuffle_ps(a1, b1, 0x88));
+    const __m128i o1 = _mm_castps_si128(_mm_shuffle_ps(a1, b1, 0xDD));
+    const __m128i q0 = quadSums(e0, o0, e1, o1);
+    const __m128i q1 = quadSums(_mm_srli_si128(e0, 4), _mm_srli_si128(o0, 4), _mm_srli_si128(e1, 4),
+                                _mm_srli_si128(o1, 4));
+    const __m128i q2 = quadSums(_mm_srli_si128(e0, 8), _mm_srli_si128(o0, 8), _mm_srli_si128(e1, 8),
+                                _mm_srli_si128(o1, 8));
+    const __m128i q3 = quadSums(_mm_srli_si128(e0, 12), _mm_srli_si128(o0, 12),
+                                _mm_srli_si128(e1, 12), _mm_srli_si128(o1, 12));
+    __m128i* d = reinterpret_cast<__m128i*>(dst + j);
+    _mm_storeu_si128(d, finishQuads(q0, q1, q2, q3, _mm_loadu_si128(d)));
+  }
+#endif
+  for (; j < w; ++j, s0 += 2, s1 += 2) average2x2PixelsInline(dst + j, s0, s0 + 1, s1, s1 + 1);
 }
 
 void average2x2PixelsRowRef(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {

@@ -88,6 +88,27 @@ TEST(HalfReducePixelRules, ReciprocalMeanMatchesDivision) {
     average2x2PixelsRef(&oneRef, &s0[2], &s0[3], &s1[2], &s1[3]);
     ASSERT_EQ(one.word(), oneRef.word());
   }
+  // The row form where the quotient lands on an integer or just below it, for every alpha sum
+  // that can hold a pixel of alpha 1: all four colours c (sum c * s), or the alpha-1 pixel one
+  // lower (sum c * s - 1).
+  std::vector<sBGRA> r0, r1, before;
+  for (Cardinal s = 2; s <= 766; ++s)
+    for (Cardinal c = 1; c <= 255; c += 2)
+      for (Cardinal low : {0u, 1u}) {
+        const Cardinal rest = s - 1, a1 = std::min<Cardinal>(rest, 255),
+                       a2 = std::min<Cardinal>(rest - a1, 255), a3 = rest - a1 - a2;
+        const auto at = [&](Cardinal a, Cardinal v) { return px((a << 24) | v * 0x010101u); };
+        r0.push_back(at(1, c - low));
+        r0.push_back(at(a1, c));
+        r1.push_back(at(a2, c));
+        r1.push_back(at(a3, c));
+        before.push_back(px(rng()));
+      }
+  const Integer n = Integer(before.size());
+  std::vector<sBGRA> fastRow = before, refRow = before;
+  average2x2PixelsRow(fastRow.data(), r0.data(), r1.data(), n);
+  average2x2PixelsRowRef(refRow.data(), r0.data(), r1.data(), n);
+  for (Integer j = 0; j < n; ++j) ASSERT_EQ(fastRow[j].word(), refRow[j].word()) << j;
 }
 
 TEST(HalfReducePixelRules, ColourRuleLeavesAlpha) {
