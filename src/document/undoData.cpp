@@ -1,7 +1,6 @@
 #include "document/undoData.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,6 +10,7 @@
 #include "core/exUtils2.h"
 #include "layers/layerMngr.h"
 #include "layers/maskMngr.h"
+#include "platform/platform.h"
 #include "platform/warning.h"
 
 namespace vg {
@@ -89,17 +89,11 @@ void mirrorLayerMask(CLayerData* ld, Mirror m) {
   ld->UpdateMaskPreview();
 }
 
-std::atomic<fptrInvertTextColor> g_invertTextColor{nullptr};
-
 }  // namespace
 
-fptrInvertTextColor setTextColorInverter(fptrInvertTextColor fn) {
-  return g_invertTextColor.exchange(fn);
-}
-
 bool invertTextLayerColor(CLayerData* layer) {
-  const fptrInvertTextColor fn = g_invertTextColor.load();
-  return fn != nullptr && fn(layer);
+  const auto fn = platform::hooks().invertTextColor;
+  return fn != nullptr && layer != nullptr && fn(*layer);
 }
 
 char* undoStrDup(std::string_view s) {

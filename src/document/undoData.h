@@ -185,10 +185,8 @@ bool applyLayerCmd(CLayerData* layer, udCmdName cn, CBlockVMTC* image, const sBo
 // preview redrawn. Other commands and selections without an image are left; always true.
 bool applyMaskCmd(CMaskData* mask, udCmdName cn, sSize paperSize);
 
-// Inverts the colour of a text layer's characters; false when it cannot. The text data installs
-// the inverter (setTextColorInverter); without one text layers are left alone.
-using fptrInvertTextColor = bool (*)(CLayerData* layer);
-fptrInvertTextColor setTextColorInverter(fptrInvertTextColor fn);
+// Inverts the colour of a text layer's characters through the start-up hook table
+// (platform::Hooks::invertTextColor); without the hook text layers are left alone (false).
 bool invertTextLayerColor(CLayerData* layer);
 
 }  // namespace vg

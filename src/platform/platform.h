@@ -20,6 +20,7 @@
 
 namespace vg {
 class CLayerUndoSink;  // layers: a layer's own undo lists
+class CLayerData;      // layers: one layer
 class TFontList;       // text: the characters of a text layer
 class CMaskMngr;       // layers: a document's saved selections
 class TPaper;          // document: one open document
@@ -93,6 +94,9 @@ struct Hooks {
   std::unique_ptr<IPaperPlayer> (*createPaperPlayer)(TPaper& paper) = nullptr;
   // The mask list with room for capacity entries. nullptr: the layers' own CMaskMngr.
   std::unique_ptr<CMaskMngr> (*createMaskMngr)(Integer capacity) = nullptr;
+  // Inverts the colour of a text layer's characters and draws its text again (text module);
+  // false when it cannot. nullptr: text layers are left alone and the inversion answers false.
+  bool (*invertTextColor)(CLayerData& layer) = nullptr;
 };
 
 // The defaults: no visible effect.

@@ -329,6 +329,31 @@ TEST(PaperUndo, GroupLevelsRecordTheirTablesAndUndo) {
   EXPECT_TRUE(warnings().empty());
 }
 
+// Selection-list steps reach the document's own mask list: the layer-and-selection move undoes
+// and redoes both positions through the document.
+TEST(PaperUndo, SelectionStepsUseTheDocumentsMaskList) {
+  UndoPaperDoc d(1);
+  CMaskMngr* mm = d.paper->__getMaskMngr();
+  ASSERT_NE(mm, nullptr);
+  ASSERT_EQ(d.paper->undoMaskMngr(), mm);
+  ASSERT_GT(mm->getMaskCount(), 0);
+  CLayerData* ld = d.paper->getLayer(0);
+  ld->setViewPos({4, 6});
+  mm->getMask(0)->setViewPos({1, 2});
+  // The move went by (+3, -2); the record holds the offset back.
+  ASSERT_TRUE(d.paper->pushUndo(ld, -3, 2, udcnValueLayerSelectPos));
+  d.rec().undoN = 1;  // the move's event
+  ld->setViewPos({7, 4});
+  mm->getMask(0)->setViewPos({4, 0});
+  ASSERT_TRUE(d.undo());
+  EXPECT_EQ(ld->ViewPos(), (TPoint{4, 6}));
+  EXPECT_EQ(mm->getMask(0)->viewPos(), (TPoint{1, 2}));
+  ASSERT_TRUE(d.redo());
+  EXPECT_EQ(ld->ViewPos(), (TPoint{7, 4}));
+  EXPECT_EQ(mm->getMask(0)->viewPos(), (TPoint{4, 0}));
+  EXPECT_TRUE(warnings().empty());
+}
+
 // Disposal empties the lists and, while recording, the recorder's events.
 TEST(PaperUndo, DisposalClearsRecorderEvents) {
   UndoPaperDoc d(1);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "document/undoCommands.h"
+#include "../support/hooks.h"
 #include "undoFixture.h"
 
 namespace vg {
@@ -212,6 +213,26 @@ TEST(ApplyLayerCmd, TextLayersAndOtherCommands) {
   EXPECT_EQ(text.textBox(), (sBox{5, 26, 10, 8}));
   test::UndoDoc d(1, 8, 8);
   EXPECT_FALSE(applyLayerCmd(d.layer(0), udcnImageBox, d.layer(0)->Image(), {0, 0, 8, 8}));
+
+  // A text layer's colour is in its characters: the inversion goes to the start-up hook table's
+  // text inverter, whose answer is the command's; without one nothing changes.
+  text.Image()->setPixel(3, 3, 0x80102030u);
+  EXPECT_FALSE(applyLayerCmd(&text, udcnCmdNot, text.Image(), {0, 0, 50, 40}));
+  static CLayerData* inverted = nullptr;
+  static bool answer = true;
+  const test::ScopedHooks hook([](platform::Hooks& h) {
+    h.invertTextColor = [](CLayerData& l) {
+      inverted = &l;
+      return answer;
+    };
+  });
+  for (const bool a : {true, false}) {
+    answer = a;
+    inverted = nullptr;
+    EXPECT_EQ(applyLayerCmd(&text, udcnCmdNot, text.Image(), {0, 0, 50, 40}), a);
+    EXPECT_EQ(inverted, &text);
+  }
+  EXPECT_EQ(text.Image()->getColor(3, 3), 0x80102030u);
 }
 
 }  // namespace
