@@ -38,7 +38,10 @@ Bytes headerFromFields(const std::uint8_t* p, std::size_t n) {
   const std::uint16_t bits = f[4] % 4 == 0 ? 24 : f[4] % 4 == 1 ? 32 : f[4];
   const std::uint32_t compression = f[5] % 4 == 0 ? 0 : f[5] % 4 == 1 ? 3 : f[5];
   const std::uint32_t clrUsed = f[6] % 2 == 0 ? 3 : f[6];
-  const std::uint32_t biSize = f[7] % 4 == 0 ? 40 : f[7] % 4 == 1 ? 108 : f[7] % 4 == 2 ? 124 : f[7];
+  const std::uint32_t biSize = f[7] % 4 == 0   ? 40
+                               : f[7] % 4 == 1 ? 108
+                               : f[7] % 4 == 2 ? 124
+                                               : f[7];
   const std::uint32_t ppm = std::uint32_t(f[8] | f[9] << 8 | f[10] << 16 | f[11] << 24);
   Bytes b;
   b.push_back('B');

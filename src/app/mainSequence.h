@@ -21,7 +21,6 @@ bool exitApplication();
 // error that escapes start-up is written to stderr and gives a non-zero status. onStarted,
 // when given, runs once the main window is shown and the message loop runs (tests drive the
 // program through it).
-int runApplication(int& argc, char** argv,
-                   const std::function<void(TMainForm&)>& onStarted = {});
+int runApplication(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted = {});
 
 }  // namespace vg::app

@@ -88,8 +88,8 @@ inline __m128i quadSums(__m128i e0, __m128i o0, __m128i e1, __m128i o1) {
   const auto pair = [&](__m128i e, __m128i o) {
     // b_e b_o g_e g_o r_e r_o a_e a_o in 16-bit lanes, each pair times (a_e, a_o) and added.
     const __m128i v = _mm_unpacklo_epi8(_mm_unpacklo_epi8(e, o), zero);
-    const __m128i w = _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(v, 0xFF), colourWeights),
-                                   alphaOnes);
+    const __m128i w =
+        _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(v, 0xFF), colourWeights), alphaOnes);
     return _mm_madd_epi16(v, w);
   };
   return _mm_add_epi32(pair(e0, o0), pair(e1, o1));

@@ -57,8 +57,8 @@ TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPr
   }
   FMaskMngr->setMaxPreviewSize({AMaxMaskPreview, AMaxMaskPreview});
   createUndoMngr();
-  eventRecorder = h.createPaperRecorder != nullptr ? h.createPaperRecorder(*this)
-                                                   : makeSilentRecorder();
+  eventRecorder =
+      h.createPaperRecorder != nullptr ? h.createPaperRecorder(*this) : makeSilentRecorder();
   if (eventRecorder == nullptr) {
     h.debugOutput("failed to create eventMngr!\n");
     throw std::bad_alloc();

@@ -486,8 +486,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void prepareOlderStroke(TStroke* AStroke);
   void addClassicPoint(TFlowImage* AFlow, TStroke* AStroke, Single mx, Single my, Single Press,
                        bool AUndo, sBox* AUpdateBox, bool ASecond);
-  void drawClassicDab(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single a,
-                      Single r);
+  void drawClassicDab(TFlowImage* AFlow, TStroke* AStroke, Single x, Single y, Single a, Single r);
   void drawClassicWaterColour(TMTC* img, TStroke* AStroke, Single x, Single y, Single a, Single r);
   // Writes the whole-stroke box of an older-generation stroke into the layer or its mask.
   void endOlderStroke(TFlowImage* AFlow, TStroke* AStroke, const sBox& AAllBox, sBox& ABox,

@@ -74,9 +74,12 @@ bool TPaper::effectAlphaPaint(TFlowImage* AFlow, TStroke* AStroke, const sBox& A
   const CLayerData* ld = getLayer(AStroke->m_drawLayer);
   if (ld != nullptr) offsetBox(box, ld->ViewPos().x, ld->ViewPos().y);
   const bool alpha = isUsingAlphaPaint(AStroke);
-  if (alpha && actPaintLevel <= PAINT_LEVEL_kX2) flowBltAlphaKX2(AFlow, AStroke, box);
-  else if (alpha && actPaintLevel == PAINT_LEVEL_kX4) flowBltAlphaKX4(AFlow, AStroke, box);
-  else if (alpha) flowBltAlphaStd(AFlow, AStroke, box);
+  if (alpha && actPaintLevel <= PAINT_LEVEL_kX2)
+    flowBltAlphaKX2(AFlow, AStroke, box);
+  else if (alpha && actPaintLevel == PAINT_LEVEL_kX4)
+    flowBltAlphaKX4(AFlow, AStroke, box);
+  else if (alpha)
+    flowBltAlphaStd(AFlow, AStroke, box);
   return alpha;
 }
 

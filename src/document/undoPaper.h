@@ -1,6 +1,6 @@
 // CUndoPaper: what the document's undo manager needs of its document beyond the layer list:
-// the rulers, the saved selections, the paper colour, the selection state and the paper size. The document
-// implements it; the manager is created with it.
+// the rulers, the saved selections, the paper colour, the selection state and the paper size. The
+// document implements it; the manager is created with it.
 #pragma once
 
 #include <string_view>
@@ -12,8 +12,7 @@ namespace vg {
 
 // Warnings of the document's undo steps.
 inline constexpr std::u16string_view kEventStateFixedText = u"イベント状態の問題を修正しました";
-inline constexpr std::u16string_view kEventStateProblemText =
-    u"イベント記録に問題が検出されました";
+inline constexpr std::u16string_view kEventStateProblemText = u"イベント記録に問題が検出されました";
 inline constexpr std::u16string_view kUndoCountFailedText = u"アンドゥ回数の変更に失敗しました";
 inline constexpr std::u16string_view kUndoEventFailedText = u"failed to undo event!";
 inline constexpr std::u16string_view kRedoEventFailedText = u"failed to redo event!";

@@ -329,8 +329,8 @@ void applyPenRecord(Render* pen, ePenRecord which, const SPenRecords& rec, CPenS
 }
 
 // The stroke parameters both generations record (flags, opacity, gamma, spacing, densities).
-SStrokeParam strokeParamOf(Word flags, Word opaque, Word prsGamma, Word spacing,
-                           Word everyFreqR, Word highDensityR) {
+SStrokeParam strokeParamOf(Word flags, Word opaque, Word prsGamma, Word spacing, Word everyFreqR,
+                           Word highDensityR) {
   SStrokeParam sp{};
   sp.enbPrsRadius = Byte(flags & 1);
   sp.enbPrsOpaque = Byte((flags >> 1) & 1);
@@ -365,8 +365,8 @@ void CEventPlayer::applyPen4Status(Byte code) {
       const SEvPen4StrokeParam& r = cache.pen4StrokeParam;
       // The document's version-4 manager, whatever level the document is at.
       if (CStrokeMngr* m4 = m_paper.strokeEngine4())
-        m4->setParam(strokeParamOf(r.flags, r.opaque, r.prsGamma, r.spacing, r.everyFreqR,
-                                   r.highDensityR));
+        m4->setParam(
+            strokeParamOf(r.flags, r.opaque, r.prsGamma, r.spacing, r.everyFreqR, r.highDensityR));
       return;
     }
     default:
@@ -393,8 +393,8 @@ void CEventPlayer::applyPen5Status(Byte code) {
       return apply(prRenderParam);
     case 71: {
       const SEvPen5StrokeParam& r = cache.pen5StrokeParam;
-      SStrokeParam sp = strokeParamOf(r.flags, r.opaque, r.prsGamma, r.spacing, r.everyFreqR,
-                                      r.highDensityR);
+      SStrokeParam sp =
+          strokeParamOf(r.flags, r.opaque, r.prsGamma, r.spacing, r.everyFreqR, r.highDensityR);
       sp.smooth = r.smooth;
       sp.interpolateType = r.interpolateType == iptLinear ? iptLinear : iptBSpline;
       sp.strokeVersion = r.version;

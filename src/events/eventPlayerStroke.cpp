@@ -107,16 +107,14 @@ Cardinal CEventPlayer::playStrokePointRange(Cardinal first, Cardinal count) {
         // the first generation did.
         m_paper.switchPaintLevel(PAINT_LEVEL_kX2);
         if (version < 2 || getAppVersion() <= 222)
-          m_paper.EventStrokeBegin(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p,
-                                   false);
+          m_paper.EventStrokeBegin(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false);
         else
-          m_paper.eventStrokeBegin2(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p,
-                                    false);
+          m_paper.eventStrokeBegin2(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false);
       } else {
         m_paper.switchPaintLevel(PAINT_LEVEL_kX5);
         if (m_playPenRender5)
-          m_playPenRender5->setPenShapeObj(const_cast<CPenShapeObj*>(getPlayPenShapeObj()),
-                                           false, false, false);
+          m_playPenRender5->setPenShapeObj(const_cast<CPenShapeObj*>(getPlayPenShapeObj()), false,
+                                           false, false);
         m_paper.eventStrokeBegin5(m_paper.FlowImage(), playStroke.get(), sd.x, sd.y, sd.p, false);
       }
       m_paper.setUseFlowImage(true);

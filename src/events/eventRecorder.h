@@ -80,8 +80,8 @@ class CEventRecorder : public CEventMngr {
   bool pushEventFin();
   // New paper (codes 0 and 8), written after the control status. True when not recording.
   bool pushEventCreatePaper(Integer pw, Integer ph, Integer lw, Integer lh);
-  bool pushEventCreatePaperEx(Integer pw, Integer ph, Integer lw, Integer lh, Integer dpi,
-                              bool ctp, bool ltp, Word verRuler);
+  bool pushEventCreatePaperEx(Integer pw, Integer ph, Integer lw, Integer lh, Integer dpi, bool ctp,
+                              bool ltp, Word verRuler);
   // The remaining paper writers answer false when not recording.
   bool pushEventPaperColor(Cardinal col);
   bool pushEventResize(Integer w, Integer h, Byte place, Integer ver);

@@ -257,8 +257,7 @@ int CEventRecorder::writeShapeObj(Byte longCode, const CPenShapeObj& obj,
   // The channel's rows lie bottom row first, as the stream carries them.
   if (!packImage(obj.shapeCH->Buffer(), raw, image, packed)) return 2;
   Byte fixed[40] = {};
-  const Word zoom = Word(obj.zoomRate), zMin = Word(obj.zoomRng.min),
-             zMax = Word(obj.zoomRng.max);
+  const Word zoom = Word(obj.zoomRate), zMin = Word(obj.zoomRng.min), zMax = Word(obj.zoomRng.max);
   const Cardinal rawBytes = Cardinal(raw), varLen = Cardinal(image.size());
   std::memcpy(fixed, &obj.Fid, 4);
   std::memcpy(fixed + 4, &zoom, 2);
@@ -269,7 +268,7 @@ int CEventRecorder::writeShapeObj(Byte longCode, const CPenShapeObj& obj,
   std::memcpy(fixed + 28, &rawBytes, 4);
   std::memcpy(fixed + 32, &packed, 4);
   std::memcpy(fixed + 36, &varLen, 4);
-  const eEvEnb flag = longCode == 44 ? enbPen4ShapeID
+  const eEvEnb flag = longCode == 44   ? enbPen4ShapeID
                       : longCode == 74 ? enbPen5ShapeID
                                        : enbBrush6ShapeID;
   const Cardinal start = curLength;

@@ -133,7 +133,8 @@ std::string copyCaptionFor(const std::string& n, const std::vector<std::string>&
 // line feed (as the patterns' "$" does).
 template <class F>
 bool atEnd(std::string_view s, F matchesUpTo) {
-  return matchesUpTo(s) || (!s.empty() && s.back() == '\n' && matchesUpTo(s.substr(0, s.size() - 1)));
+  return matchesUpTo(s) ||
+         (!s.empty() && s.back() == '\n' && matchesUpTo(s.substr(0, s.size() - 1)));
 }
 
 // Whether t ends with "(" value ")" right after head, value being [1-9][0-9]*: head is what

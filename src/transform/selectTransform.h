@@ -264,13 +264,11 @@ class TSelectTransform {
   static TMaskSource imagePixels(const TMTC* image, TPoint pos);
   // The moved layer mask (mask) or selection from their pyramids, bilinear.
   Byte movedMask(const TRipmapChoice& ch, TPoint centre, TPoint first64, bool mask) const;
-  void renderMaskWithSelection(TMTC* ADstImage, const TMaskSource& src, CLayerData* ld,
-                               TPoint pos, const sBox& box, Integer L, Cardinal w0,
-                               fptrPixelPut4core f);
+  void renderMaskWithSelection(TMTC* ADstImage, const TMaskSource& src, CLayerData* ld, TPoint pos,
+                               const sBox& box, Integer L, Cardinal w0, fptrPixelPut4core f);
   // The first generation of the image-with-selection apply (processing version 0).
-  void copyWithSelectionFirstGeneration(TMTC* ADstImage, CLayerData* ASrcLayer,
-                                        const sBox* ADstBox, Integer AShiftX, Integer AShiftY,
-                                        Integer L);
+  void copyWithSelectionFirstGeneration(TMTC* ADstImage, CLayerData* ASrcLayer, const sBox* ADstBox,
+                                        Integer AShiftX, Integer AShiftY, Integer L);
   // The pyramids of a with-selection transform from the source rectangle: the colour cut to
   // the selection (image), the layer mask cut to it and the selection itself (mask).
   void buildSelectionPyramids(const CLayerData* ld, bool image, bool mask);

@@ -141,7 +141,7 @@ TEST(VMTCAlpha, SwapSkipsBlocksThatCannotBeCommitted) {
     ASSERT_TRUE(allocByteImage(buf, 70, 40));
     std::fill_n(buf.data, 70 * 40, Byte(0x33));
     ASSERT_TRUE(swapByteImageAlpha(&buf, &img));
-    EXPECT_EQ(gWarnings, 1);  // one warning for the operation,
+    EXPECT_EQ(gWarnings, 1);                   // one warning for the operation,
     EXPECT_EQ(BlockOperation::failures(), 5);  // the five blocks without memory counted in it
     EXPECT_EQ(img.getColor(0, 0), 0x33000000u);
     EXPECT_EQ(buf.data[0], 0x80);

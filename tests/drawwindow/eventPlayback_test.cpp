@@ -20,8 +20,8 @@
 namespace vg {
 namespace {
 
-using test::TempDir;
 using test::fileBytes;
+using test::TempDir;
 
 namespace fs = std::filesystem;
 

@@ -353,8 +353,8 @@ TEST(EventPlayer, StatusAndResourceCases) {
   EXPECT_EQ(pl.cache.pen4StrokeParam.opaque, 80);
   EXPECT_EQ(p.doc.paper->getActPaintLevel(), PAINT_LEVEL_kX6);
   // Font text of 0, 1 and 3 bytes: no whole character is an empty text, an odd byte is dropped.
-  for (const auto& [len, text] : std::vector<std::pair<Word, std::u16string>>{
-           {0, u""}, {1, u""}, {3, u"a"}}) {
+  for (const auto& [len, text] :
+       std::vector<std::pair<Word, std::u16string>>{{0, u""}, {1, u""}, {3, u"a"}}) {
     std::vector<Byte> bytes = StreamBuilder{}.pkt(0, 33, len).bytes;
     for (Word i = 0; i < len; ++i) bytes.push_back(i == 0 ? 'a' : 0);
     ASSERT_TRUE(play(bytes)) << len;

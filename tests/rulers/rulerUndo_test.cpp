@@ -157,14 +157,16 @@ TEST(RulerUndo, EditsExchangeTheRulersStateWithTheSavedCopy) {
   par->setAngle(0.5f, false);
   auto parCopy = std::make_unique<TParallelData>(*par);
   par->setAngle(1.25f, false);
-  ASSERT_TRUE(d.push(udcnRulerParallelEdit, 0, 0, 0, TUndoObject::of<TRulerData>(parCopy.release())));
+  ASSERT_TRUE(
+      d.push(udcnRulerParallelEdit, 0, 0, 0, TUndoObject::of<TRulerData>(parCopy.release())));
 
   // Radiant with its density.
   auto* rad = static_cast<TRadiantData*>(d.rl->getRulerData(1));
   auto radCopy = std::make_unique<TRadiantData>(*rad);
   rad->setRulerPos({40, 30});
   rad->setDens(77);
-  ASSERT_TRUE(d.push(udcnRulerRadiantEdit, 1, 0, 0, TUndoObject::of<TRulerData>(radCopy.release())));
+  ASSERT_TRUE(
+      d.push(udcnRulerRadiantEdit, 1, 0, 0, TUndoObject::of<TRulerData>(radCopy.release())));
 
   // Circle.
   auto* cir = static_cast<TCircleRulerData*>(d.rl->getRulerData(2));
