@@ -35,6 +35,7 @@ TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPr
                const IPaperSettings* ASettings)
     : m_ownerDW(AOwner), FSettings(ASettings != nullptr ? ASettings : &defaultPaperSettings()) {
   m_grad = std::make_unique<TPaperGradation>(AGradGroup);
+  FMainGradGroup = AGradGroup;
   dispatchGradType(AGradAttr);
   m_preview = std::make_unique<TMTC>();
   for (auto& m : FMergedImageList) m = std::make_unique<TTC>();
@@ -144,6 +145,13 @@ void TPaper::SetLastUpdateRect(const sRect& ARect) {
 }
 
 bool TPaper::isEventPlaying() const { return eventPlayer != nullptr && eventPlayer->isPlaying(); }
+
+void TPaper::attachEventPlayer(std::unique_ptr<IPaperPlayer> APlayer) {
+  // The gradation may hold the leaving player's colours.
+  if (eventPlayer != nullptr && m_grad != nullptr && m_grad->GradGroup() != FMainGradGroup)
+    m_grad->setGradGroup(FMainGradGroup);
+  eventPlayer = std::move(APlayer);
+}
 
 // ---------------------------------------------------------------------------------------
 // Accessors over the layer list
@@ -373,7 +381,11 @@ void TPaper::dispatchDefaultGradType() {
 
 // The gradients of the materials library hand the current group to the gradation; until then
 // the document keeps the group it was created with.
-CColorSlotGroup* TPaper::getCurGradColorGroup() const { return m_grad->GradGroup(); }
+CColorSlotGroup* TPaper::getCurGradColorGroup() const {
+  if (eventPlayer != nullptr && eventPlayer->isPlaying())
+    if (CColorSlotGroup* g = eventPlayer->playGradGroup()) return g;
+  return FMainGradGroup;
+}
 
 Cardinal TPaper::calcGradColor(TPoint APos) const { return m_grad->getColor(APos); }
 

@@ -165,9 +165,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   std::recursive_mutex& CompositeLock() const { return FCompositeLock; }
 
   // Installs (or with nil removes) the event player of a replay.
-  void attachEventPlayer(std::unique_ptr<IPaperPlayer> APlayer) {
-    eventPlayer = std::move(APlayer);
-  }
+  void attachEventPlayer(std::unique_ptr<IPaperPlayer> APlayer);
   // A replay exists and is playing.
   bool isEventPlaying() const;
 
@@ -262,6 +260,8 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void setGradType(Integer AType, Integer AMap, Integer ARep, Integer ACount);
   void dispatchGradType(std::uint64_t AAttr);
   void dispatchDefaultGradType();
+  // The player's gradient colours while a replay plays, otherwise the group the document was
+  // created with.
   CColorSlotGroup* getCurGradColorGroup() const;
   Cardinal calcGradColor(TPoint APos) const;
 
@@ -390,7 +390,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // ---- Event player entry points ----
   bool CreateEventPlayer();
   eEvStartStat StartEventPlaying(const std::string& APath);
-  void DestroyeventPlayer() { eventPlayer.reset(); }
+  void DestroyeventPlayer() { attachEventPlayer(nullptr); }
 
   // ---- Version-6 strokes (paperStroke.cpp) ----
   // APacket comes in paper coordinates and goes back in flow coordinates. With AUndo the
@@ -513,6 +513,8 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool m_lockedMode = false;
   bool m_ready = false;
   std::unique_ptr<TPaperGradation> m_grad;
+  // The gradient colours outside a replay (the main window's current gradient).
+  CColorSlotGroup* FMainGradGroup = nullptr;
   std::array<std::unique_ptr<TTC>, kMergedLevels> FMergedImageList;
   std::unique_ptr<TFlowImage> FFlowImage;
   bool FUseFlowImage = false;

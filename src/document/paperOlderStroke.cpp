@@ -9,6 +9,7 @@
 #include "core/blendTable.h"
 #include "core/penPixel.h"
 #include "document/paper.h"
+#include "document/selectionView.h"
 #include "layers/layerData.h"
 #include "layers/maskData.h"
 
@@ -26,20 +27,6 @@ SStrokeData flowPoint(const TFlowImage* AFlow, TEditMode AMode, Single x, Single
   }
   return sd;
 }
-
-// The active selection as the version-5 water colour reads it.
-class TSelectionView final : public IPaintSelection {
- public:
-  explicit TSelectionView(const CMaskData* AMask) : FMask(AMask) {}
-  bool hasMask() const override { return FMask->hasMask(); }
-  TPoint viewPos() const override { return FMask->viewPos(); }
-  Cardinal effectMask(Integer x, Integer y, Cardinal w) const override {
-    return FMask->effectMask(x, y, w);
-  }
-
- private:
-  const CMaskData* FMask;
-};
 
 }  // namespace
 
@@ -208,7 +195,7 @@ void TPaper::eventStrokeBegin5(TFlowImage* AFlow, TStroke* AStroke, Single x, Si
   m->InitStroke(AStroke->m_drawLayer, AFlow->getImage(0), AFlow->getMask(0), AStroke);
   // The selection's offset from the image view position, whatever the edit mode.
   const CMaskData* sel = getActiveMaskData();
-  FOlderSelection = sel != nullptr ? std::make_shared<TSelectionView>(sel) : nullptr;
+  FOlderSelection = sel != nullptr ? std::make_shared<TMaskSelectionView>(sel) : nullptr;
   const TPoint so = sel != nullptr ? sel->viewPos() : TPoint{0, 0};
   m->start(sd, FOlderSelection.get(), so.x - AFlow->ViewPos().x, so.y - AFlow->ViewPos().y,
            getModeFillColor(ld != nullptr ? ld->mode() : LM_STD));

@@ -160,9 +160,9 @@ void TPaper::PaperPosToLayerMaskPos(Integer AIndex, TPoint& APos) const {
 bool TPaper::CreateEventPlayer() {
   try {
     const auto make = platform::hooks().createPaperPlayer;
-    eventPlayer = make != nullptr ? make(*this) : nullptr;
+    attachEventPlayer(make != nullptr ? make(*this) : nullptr);
   } catch (const std::bad_alloc&) {
-    eventPlayer.reset();
+    attachEventPlayer(nullptr);
   }
   if (eventPlayer == nullptr) return false;
   TStroke* stroke = m_ownerDW != nullptr ? m_ownerDW->toolStroke() : FActiveStroke;

@@ -21,6 +21,7 @@ class TPaper;
 class TStroke;
 class CPenRender;
 class CPenRender5;
+class CColorSlotGroup;
 class IOlderStrokeMngr;
 
 // The result of starting an event-file playback.
@@ -118,6 +119,8 @@ class IPaperPlayer {
   virtual TStroke* playStroke() const = 0;
   virtual CPenRender* playPenRender() const { return nullptr; }
   virtual CPenRender5* playPenRender5() const { return nullptr; }
+  // The gradient colours of the replay (older recordings rebuild them from the play stroke).
+  virtual CColorSlotGroup* playGradGroup() { return nullptr; }
   // Opens the player's stream as a recorder's would be opened.
   virtual bool startRecording(TStroke*, Integer, Integer) { return true; }
   // Loads an event file; 0 on success, else the file status (12: the file is too new).

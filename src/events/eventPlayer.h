@@ -303,6 +303,7 @@ class TPaperPlayer final : public IPaperPlayer {
   void updateStrokeMngr(IOlderStrokeMngr*) override { m_player.updateStrokeMngr(); }
   CPenRender* playPenRender() const override { return m_player.playPenRender(); }
   CPenRender5* playPenRender5() const override { return m_player.playPenRender5(); }
+  CColorSlotGroup* playGradGroup() override { return m_player.getPlayGradGroup(); }
   CEventPlayer& player() { return m_player; }
 
  private:

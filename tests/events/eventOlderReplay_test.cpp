@@ -12,18 +12,7 @@
 namespace vg::test {
 namespace {
 
-// The drawing window of the live document: its tool stroke and version-4 pen.
-struct Owner final : IPaperOwner {
-  TStroke stroke;
-  CPenRender pen{&stroke, false};
-  CPenRender5 pen5{&stroke, false};
-  bool isEventPlaying() const override { return false; }
-  eEventType eventType() const override { return evtZVS; }
-  TStroke* eventStroke() const override { return const_cast<TStroke*>(&stroke); }
-  TStroke* toolStroke() const override { return const_cast<TStroke*>(&stroke); }
-  CPenRender* penRender() const override { return const_cast<CPenRender*>(&pen); }
-  CPenRender5* penRender5() const override { return const_cast<CPenRender5*>(&pen5); }
-};
+using Owner = PenOwner;
 
 // FNV-1a over layer 0's pixels: the golden value of each generation's recorded strokes,
 // produced once and checked in (a changed value is a changed engine, or a changed recording).
