@@ -4,13 +4,18 @@
 // union of one byte of each pixel into a channel.
 //
 // Weights are nested mul255 products; each truncates, so the nesting written here is part of
-// the result. Every pixel of the clipped box calls its kernel exactly once, weight 0 included.
+// the result. Every pixel of the clipped box calls its kernel exactly once, weight 0 included
+// (or its packed rows draw it: the same bytes, see core/vtcBlendRows.h).
 #include "core/TrueCnvs.h"
+
+#include <algorithm>
+
 #include "core/channel.h"
 #include "core/channelDraw.h"
 #include "core/mixParam.h"
 #include "core/patObj.h"
 #include "core/pixelPut.h"
+#include "core/vtcBlendRows.h"
 
 namespace vg {
 
@@ -54,6 +59,21 @@ void walkBox(const TMTC& src, TMTC& dst, const TPoint& dp, const sBox& box, fptr
   }
 }
 
+// fn's packed rows where it has them and the weight fits a byte (they take byte weights).
+const vtcrows::SRowKernel* rowsFor(fptrPixelPut4core fn, Cardinal a) {
+  return a <= 255 ? vtcrows::rowKernelOf(fn) : nullptr;
+}
+
+// A row of weights handed to the rows at a time.
+constexpr Integer kRowChunk = 256;
+
+// Calls row(destination row, source row, box.w) for every row of box (clipped) placed at dp.
+template <class Row>
+void walkRows(const TMTC& src, TMTC& dst, const TPoint& dp, const sBox& box, Row row) {
+  for (Integer i = 0; i < box.h; ++i)
+    row(dst.seekPixel(dp.x, dp.y + i), src.seekPixel(box.x, box.y + i), box.w);
+}
+
 // The clipping of the channel-mask members, on copies: the destination position and the box
 // first, then the mask position (moved with the destination) against the mask; what the
 // second step cuts off the box moves the destination position the same way.
@@ -88,6 +108,15 @@ void TMTC::blendToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox, Cardinal AAl
                      fptrPixelPut4core ABlendFunc) const {
   if (AAlpha == 0) return;
   if (!clipBltBox(ADstImage->size(), size(), *ADstPos, *ASrcBox)) return;
+  if (const vtcrows::SRowKernel* rows = rowsFor(ABlendFunc, AAlpha)) {
+    Byte w[kRowChunk];
+    std::fill_n(w, kRowChunk, Byte(AAlpha));
+    walkRows(*this, *ADstImage, *ADstPos, *ASrcBox, [&](psBGRA d, const sBGRA* s, Integer n) {
+      for (Integer j = 0; j < n; j += kRowChunk)
+        rows->rowWeights(d + j, s + j, w, std::min(kRowChunk, n - j));
+    });
+    return;
+  }
   walkBox(*this, *ADstImage, *ADstPos, *ASrcBox, ABlendFunc,
           [AAlpha](Integer, Integer, Cardinal) { return AAlpha; });
 }
@@ -135,6 +164,11 @@ void TMTC::bltToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlph
                    fptrPixelPut4core ABlendFunc) const {
   if (AAlpha == 0) return;
   if (!clipBltBox(ADstImage->size(), size(), *ADstPos, *ASrcBox)) return;
+  if (const vtcrows::SRowKernel* rows = rowsFor(ABlendFunc, AAlpha)) {
+    walkRows(*this, *ADstImage, *ADstPos, *ASrcBox,
+             [&](psBGRA d, const sBGRA* s, Integer n) { rows->rowSrcAlpha(d, s, n, AAlpha); });
+    return;
+  }
   walkBox(*this, *ADstImage, *ADstPos, *ASrcBox, ABlendFunc,
           [AAlpha](Integer, Integer, Cardinal c) { return mul255(AAlpha, c >> 24); });
 }

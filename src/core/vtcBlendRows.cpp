@@ -13,6 +13,8 @@
 #include <immintrin.h>
 #endif
 
+#include "core/blendKernels.h"
+#include "core/blendRowsVec.h"
 #include "core/pixelPut.h"
 
 namespace vg {
@@ -288,6 +290,119 @@ void stdRowConstPlain(psBGRA dst, Cardinal col, Integer n, Cardinal w) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The other blends: the packed steps of blendRowsVec.h, the widest the processor has first,
+// then SSE2, and the kernel itself for the last pixels of a row.
+
+namespace {
+
+using vec::RowOp;
+
+inline std::uint32_t* words(psBGRA p) { return reinterpret_cast<std::uint32_t*>(p); }
+inline const std::uint32_t* words(const sBGRA* p) {
+  return reinterpret_cast<const std::uint32_t*>(p);
+}
+
+// Wide: the AVX2 steps first where the processor has them (otherwise SSE2 only).
+template <RowOp Op, fptrPixelPut4core Fn, bool Wide>
+struct ModeRows {
+  static const vec::VecRows* wide() {
+    if constexpr (Wide) {
+      static const vec::VecRows* rows = avx2Available() ? vec::avx2Rows(Op) : nullptr;
+      return rows;
+    }
+    return nullptr;
+  }
+  static const vec::VecRows* narrow() {
+#if defined(__SSE2__)
+    return vec::rowsOf<vec::Sse2>(Op);
+#else
+    return nullptr;
+#endif
+  }
+  template <class Call>
+  static Integer packed(Call call) {
+    Integer j = 0;
+    if (const vec::VecRows* w = wide()) j = call(*w, j);
+    if (const vec::VecRows* n = narrow()) j = call(*n, j);
+    return j;
+  }
+  static void srcAlpha(psBGRA d, const sBGRA* s, Integer n, Cardinal a) {
+    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+      return at + r.srcAlpha(words(d + at), words(s + at), n - at, a);
+    });
+    for (; j < n; ++j) Fn(d + j, s[j].word(), mul255(a, s[j].a));
+  }
+  static void weights(psBGRA d, const sBGRA* s, const Byte* w, Integer n) {
+    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+      return at + r.weights(words(d + at), words(s + at), w + at, n - at);
+    });
+    for (; j < n; ++j) Fn(d + j, s[j].word(), w[j]);
+  }
+  static void constWeights(psBGRA d, Cardinal col, const Byte* w, Integer n) {
+    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+      return at + r.constWeights(words(d + at), col, w + at, n - at);
+    });
+    for (; j < n; ++j) Fn(d + j, col, w[j]);
+  }
+  static void konst(psBGRA d, Cardinal col, Integer n, Cardinal w) {
+    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+      return at + r.konst(words(d + at), col, n - at, w);
+    });
+    for (; j < n; ++j) Fn(d + j, col, w);
+  }
+  static void band(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                   Cardinal a) {
+    for (Integer i = 0; i < h; ++i, dst += dstStep)
+      for (Integer k = 0; k < n; ++k) {
+        const StdBandSeg& g = segs[k];
+        if (g.src != nullptr) {
+          if (i + kBandPrefetchRows < h)
+            prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
+          srcAlpha(dst + g.dx, g.src + i * g.srcStep, g.w, a);
+        } else {
+          konst(dst + g.dx, g.col, g.w, g.c);
+        }
+      }
+  }
+  static constexpr SRowKernel kRows{band, srcAlpha, weights, constWeights, konst};
+};
+
+// The plain rows of any kernel: its own loops.
+template <fptrPixelPut4core Fn>
+struct PlainRows {
+  static void srcAlpha(psBGRA d, const sBGRA* s, Integer n, Cardinal a) {
+    for (Integer j = 0; j < n; ++j) Fn(d + j, s[j].word(), mul255(a, s[j].a));
+  }
+  static void weights(psBGRA d, const sBGRA* s, const Byte* w, Integer n) {
+    for (Integer j = 0; j < n; ++j) Fn(d + j, s[j].word(), w[j]);
+  }
+  static void constWeights(psBGRA d, Cardinal col, const Byte* w, Integer n) {
+    for (Integer j = 0; j < n; ++j) Fn(d + j, col, w[j]);
+  }
+  static void konst(psBGRA d, Cardinal col, Integer n, Cardinal w) {
+    for (Integer j = 0; j < n; ++j) Fn(d + j, col, w);
+  }
+  static void band(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                   Cardinal a) {
+    for (Integer i = 0; i < h; ++i, dst += dstStep)
+      for (Integer k = 0; k < n; ++k) {
+        const StdBandSeg& g = segs[k];
+        if (g.src != nullptr)
+          srcAlpha(dst + g.dx, g.src + i * g.srcStep, g.w, a);
+        else
+          konst(dst + g.dx, g.col, g.w, g.c);
+      }
+  }
+  static constexpr SRowKernel kRows{band, srcAlpha, weights, constWeights, konst};
+};
+
+void stdRowSrcAlphaSSE2(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
+  stdPieceSrcAlphaSSE2(dst, 0, src, 0, n, 1, a);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
 // The table
 
 namespace {
@@ -298,22 +413,38 @@ void stdRowSrcAlphaPlain(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
 
 constexpr SRowKernel kStdRows{stdBandSrcAlpha, stdRowSrcAlpha, stdRowWeights, stdRowConstWeights,
                               stdRowConst};
+constexpr SRowKernel kStdRowsSSE2{stdBandSrcAlphaSSE2, stdRowSrcAlphaSSE2, stdRowWeights,
+                                  stdRowConstWeights, stdRowConst};
 constexpr SRowKernel kStdRowsPlain{stdBandSrcAlphaPlain, stdRowSrcAlphaPlain, stdRowWeightsPlain,
                                    stdRowConstWeightsPlain, stdRowConstPlain};
 
 struct SRowKernelEntry {
   fptrPixelPut4core pixel;
   const SRowKernel* packed;
+  const SRowKernel* sse2;
   const SRowKernel* plain;
 };
+
+template <RowOp Op, fptrPixelPut4core Fn>
+constexpr SRowKernelEntry modeEntry() {
+  return {Fn, &ModeRows<Op, Fn, true>::kRows, &ModeRows<Op, Fn, false>::kRows,
+          &PlainRows<Fn>::kRows};
+}
 
 // The per-pixel kernels with packed rows. The three normal puts differ only beyond weight 255
 // (putPixelStd compares the whole weight, the others use its low byte).
 // clang-format off
 constexpr SRowKernelEntry kRowKernels[] = {
-    {bltPixelStd,    &kStdRows, &kStdRowsPlain},
-    {putPixelStdSSE, &kStdRows, &kStdRowsPlain},
-    {putPixelStd,    &kStdRows, &kStdRowsPlain},
+    {bltPixelStd,    &kStdRows, &kStdRowsSSE2, &kStdRowsPlain},
+    {putPixelStdSSE, &kStdRows, &kStdRowsSSE2, &kStdRowsPlain},
+    {putPixelStd,    &kStdRows, &kStdRowsSSE2, &kStdRowsPlain},
+    modeEntry<RowOp::Mul,     bltPixelMul>(),
+    modeEntry<RowOp::Scr,     bltPixelScr>(),
+    modeEntry<RowOp::Ovly,    bltPixelOvly>(),
+    modeEntry<RowOp::MixStd,  mixPixelStd>(),
+    modeEntry<RowOp::MixMul,  mixPixelMul>(),
+    modeEntry<RowOp::MixScr,  mixPixelScr>(),
+    modeEntry<RowOp::MixOvly, mixPixelOvly>(),
 };
 // clang-format on
 
@@ -328,6 +459,11 @@ const SRowKernelEntry* entryOf(fptrPixelPut4core fn) {
 const SRowKernel* rowKernelOf(fptrPixelPut4core fn) {
   const SRowKernelEntry* e = entryOf(fn);
   return e != nullptr ? e->packed : nullptr;
+}
+
+const SRowKernel* sse2RowKernelOf(fptrPixelPut4core fn) {
+  const SRowKernelEntry* e = entryOf(fn);
+  return e != nullptr ? e->sse2 : nullptr;
 }
 
 const SRowKernel* plainRowKernelOf(fptrPixelPut4core fn) {

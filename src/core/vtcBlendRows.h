@@ -4,8 +4,9 @@
 // A piece of a composite never crosses a block of the layer image, so a row of it holds at most
 // kMaxVMTCBlockUnit pixels: its weights are gathered into a small array first and then handed
 // to the kernel. The normal put (bltPixelStd, putPixelStdSSE, putPixelStd), the one nearly every
-// view composite and dab uses, has packed rows here that give the same bytes; every other kernel
-// is called per pixel.
+// view composite and dab uses, has packed rows here that give the same bytes, and so have the
+// blits and mixes of multiply, screen and overlay and the normal mix (blendRowsVec.h); every
+// other kernel is called per pixel.
 #pragma once
 
 #include "core/blendKernels.h"
@@ -85,6 +86,9 @@ struct SRowKernel {
 
 // The packed rows of fn, or nullptr when fn has none (it is then called pixel by pixel).
 const SRowKernel* rowKernelOf(fptrPixelPut4core fn);
+// The packed rows of fn in their SSE2 form only (rowKernelOf takes AVX2 where it can), for the
+// tests; nullptr as rowKernelOf.
+const SRowKernel* sse2RowKernelOf(fptrPixelPut4core fn);
 // The plain rows of fn (its loops written out), or nullptr as rowKernelOf: the reference the
 // tests hold the packed rows to.
 const SRowKernel* plainRowKernelOf(fptrPixelPut4core fn);

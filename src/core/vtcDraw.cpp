@@ -80,6 +80,9 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
       if constexpr (!Pat && M == MaskKind::None) {
         if constexpr (Blt) {
           for (Integer j = 0; j < w; ++j) J.fn(d + j, s[j].word(), mul255(A, s[j].a));
+        } else if (J.rows != nullptr) {
+          std::fill_n(wt, w, Byte(A));
+          J.rows->rowWeights(d, s, wt, w);
         } else {
           for (Integer j = 0; j < w; ++j) J.fn(d + j, s[j].word(), A);
         }
@@ -212,7 +215,8 @@ void run(DrawJob& J, const CBlockVMTC* self, TMTC* dst, const TPoint& dp, const 
   J.box = box;
   J.alpha = alpha;
   J.fn = fn;
-  J.rows = vtcrows::rowKernelOf(fn);
+  // The rows take weights of one byte; a larger opacity goes pixel by pixel as it always did.
+  J.rows = alpha <= 255 ? vtcrows::rowKernelOf(fn) : nullptr;
   J.blt = blt;
   J.pat = pat;
   J.mip = mip;

@@ -1,6 +1,6 @@
-// The kernel -> rows table: every kernel that has rows gets, from each of its packed rows and
-// each plain reference, exactly the bytes of the kernel called pixel by pixel; kernels without
-// rows get none.
+// The kernel -> rows table: every kernel that has rows gets, from each of its packed rows (the
+// widest form and the SSE2 one) and each plain reference, exactly the bytes of the kernel
+// called pixel by pixel; kernels without rows get none.
 #include "core/vtcBlendRows.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +25,24 @@ const NamedKernel kWithRows[] = {
     {"bltPixelStd",    bltPixelStd},
     {"putPixelStdSSE", putPixelStdSSE},
     {"putPixelStd",    putPixelStd},
+    {"bltPixelMul",    bltPixelMul},
+    {"bltPixelScr",    bltPixelScr},
+    {"bltPixelOvly",   bltPixelOvly},
+    {"mixPixelStd",    mixPixelStd},
+    {"mixPixelMul",    mixPixelMul},
+    {"mixPixelScr",    mixPixelScr},
+    {"mixPixelOvly",   mixPixelOvly},
 };
-// Kernels that must be called pixel by pixel: the copy writes the alpha, the alpha put weighs
-// by the colour's alpha, the mix rewrites the destination alpha, the rest blend the colour.
+// Kernels called pixel by pixel: the copy writes the alpha, the alpha put weighs by the colour's
+// alpha, the rest have no packed form (yet); a brush put is not the blit of its mode.
 const NamedKernel kWithoutRows[] = {
     {"putPixelCopy",        putPixelCopy},
     {"putPixelStdAlphaSSE", putPixelStdAlphaSSE},
-    {"mixPixelStd",         mixPixelStd},
-    {"bltPixelScr",         bltPixelScr},
-    {"bltPixelMul",         bltPixelMul},
+    {"mixPixelAdd",         mixPixelAdd},
+    {"bltPixelHardLight",   bltPixelHardLight},
+    {"bltPixelAdd",         bltPixelAdd},
     {"putPixelAdd",         putPixelAdd},
+    {"putPixelScr",         putPixelScr},
 };
 // clang-format on
 
@@ -47,8 +55,10 @@ class RowKernels : public testing::TestWithParam<NamedKernel> {};
 TEST_P(RowKernels, PackedAndPlainRowsGiveTheKernelsBytes) {
   const fptrPixelPut4core fn = GetParam().fn;
   const vtcrows::SRowKernel* packed = vtcrows::rowKernelOf(fn);
+  const vtcrows::SRowKernel* sse2 = vtcrows::sse2RowKernelOf(fn);
   const vtcrows::SRowKernel* plain = vtcrows::plainRowKernelOf(fn);
   ASSERT_NE(packed, nullptr);
+  ASSERT_NE(sse2, nullptr);
   ASSERT_NE(plain, nullptr);
   std::mt19937 rng(31);
   for (Integer n = 0; n <= 37; ++n)
@@ -71,8 +81,8 @@ TEST_P(RowKernels, PackedAndPlainRowsGiveTheKernelsBytes) {
         fn(&eConstWeights[j], col, w[j]);
         fn(&eConst[j], col, a);
       }
-      for (const vtcrows::SRowKernel* rows : {packed, plain}) {
-        const char* form = rows == packed ? "packed" : "plain";
+      for (const vtcrows::SRowKernel* rows : {packed, sse2, plain}) {
+        const char* form = rows == packed ? "packed" : rows == sse2 ? "sse2" : "plain";
         Px d = d0;
         rows->rowSrcAlpha(d.data(), src.data(), n, a);
         ASSERT_EQ(d, eSrcAlpha) << form << " srcAlpha n=" << n << " a=" << a;
@@ -110,12 +120,37 @@ TEST_P(RowKernels, BandRowsGiveTheKernelsBytes) {
       for (Integer j = 0; j < 19; ++j) fn(&want[i * rowLen + 23 + j], 0xC0A05010u, 77);
     }
     for (const vtcrows::SRowKernel* rows :
-         {vtcrows::rowKernelOf(fn), vtcrows::plainRowKernelOf(fn)}) {
+         {vtcrows::rowKernelOf(fn), vtcrows::sse2RowKernelOf(fn), vtcrows::plainRowKernelOf(fn)}) {
       Px d = d0;
       rows->bandSrcAlpha(d.data(), rowLen, segs, 2, h, a);
       ASSERT_EQ(d, want) << "a=" << a;
     }
   }
+}
+
+// Every (source, destination) byte pair of the blue channel at every weight, against every
+// destination alpha along the row (the mixes branch on it); the other channels and both alphas
+// move with them. Rows of 256 pixels of one colour, so every packed step and no tail is used.
+TEST_P(RowKernels, PackedRowsGiveTheKernelsBytesForEveryBytePair) {
+  const fptrPixelPut4core fn = GetParam().fn;
+  Px d0(256), want, d;
+  for (const vtcrows::SRowKernel* rows : {vtcrows::rowKernelOf(fn), vtcrows::sse2RowKernelOf(fn)})
+    for (Cardinal w = 0; w < 256; ++w)
+      for (Cardinal s = 0; s < 256; ++s) {
+        const Cardinal col =
+            s | ((255 - s) << 8) | (((s * 5 + w) & 255) << 16) | (((s * 11 + w) & 255) << 24);
+        for (Cardinal j = 0; j < 256; ++j)
+          d0[j].setWord(j | (((j * 7 + s) & 255) << 8) | ((255 - j) << 16) |
+                        (((j * 13 + w * 3 + s) & 255) << 24));
+        want = d0;
+        for (Cardinal j = 0; j < 256; ++j) fn(&want[j], col, w);
+        d = d0;
+        rows->rowConst(d.data(), col, 256, w);
+        for (Cardinal j = 0; j < 256; ++j)
+          ASSERT_EQ(d[j].word(), want[j].word())
+              << (rows == vtcrows::sse2RowKernelOf(fn) ? "sse2" : "packed") << " w=" << w
+              << " s=" << s << " d=" << d0[j].word();
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RowKernels, testing::ValuesIn(kWithRows), nameOf);

@@ -1,0 +1,401 @@
+// The packed pixel arithmetic of the blend rows, written once over a vector type: included by
+// vtcBlendRows.cpp (SSE2, four pixels a step) and vtcBlendRowsAVX2.cpp (built for AVX2, eight
+// pixels a step). Everything with code is in an unnamed namespace, so each of the two files has
+// its own copies; the file built for AVX2 includes nothing else from the engine.
+//
+// Pixels are BGRA words. A step unpacks its pixels into two registers of 16-bit lanes (lo and
+// hi; with AVX2 the unpacks work per 128-bit half, and the pack at the end undoes them), so a
+// per-pixel value such as a weight or an alpha is broadcast over its pixel's four lanes in the
+// same layout. div255(x) = (x * 32897) >> 23 is mulhi(x, 0x8081) >> 7 for every 16-bit x.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace vg::vtcrows::vec {
+
+// The blend of a row form; every packed form names one.
+enum class RowOp { Mul, Scr, Ovly, MixStd, MixMul, MixScr, MixOvly, Count };
+
+// The packed parts of the four row forms of one blend: each draws whole steps from the start
+// of the row and answers how many pixels it drew (the caller draws the rest pixel by pixel).
+struct VecRows {
+  std::int32_t (*srcAlpha)(std::uint32_t* d, const std::uint32_t* s, std::int32_t n,
+                           std::uint32_t a);
+  std::int32_t (*weights)(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* w,
+                          std::int32_t n);
+  std::int32_t (*constWeights)(std::uint32_t* d, std::uint32_t col, const std::uint8_t* w,
+                               std::int32_t n);
+  std::int32_t (*konst)(std::uint32_t* d, std::uint32_t col, std::int32_t n, std::uint32_t w);
+};
+
+// The AVX2 forms, or nullptr where they were not built (vtcBlendRowsAVX2.cpp).
+const VecRows* avx2Rows(RowOp op);
+
+namespace {
+
+#if defined(__SSE2__)
+struct Sse2 {
+  using R = __m128i;
+  static constexpr std::int32_t N = 4;
+  static R load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const R*>(p)); }
+  static void store(std::uint32_t* p, R v) { _mm_storeu_si128(reinterpret_cast<R*>(p), v); }
+  static R set32(std::uint32_t v) { return _mm_set1_epi32(std::int32_t(v)); }
+  static R set16(std::uint32_t v) { return _mm_set1_epi16(std::int16_t(v)); }
+  static R zero() { return _mm_setzero_si128(); }
+  static R lo(R v) { return _mm_unpacklo_epi8(v, zero()); }
+  static R hi(R v) { return _mm_unpackhi_epi8(v, zero()); }
+  static R pack(R l, R h) { return _mm_packus_epi16(l, h); }
+  static R add(R a, R b) { return _mm_add_epi16(a, b); }
+  static R sub(R a, R b) { return _mm_sub_epi16(a, b); }
+  static R mul(R a, R b) { return _mm_mullo_epi16(a, b); }
+  static R mulhi(R a, R b) { return _mm_mulhi_epu16(a, b); }
+  static R srl7(R a) { return _mm_srli_epi16(a, 7); }
+  static R and_(R a, R b) { return _mm_and_si128(a, b); }
+  static R or_(R a, R b) { return _mm_or_si128(a, b); }
+  static R andnot(R m, R b) { return _mm_andnot_si128(m, b); }
+  static R gt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
+  static R eq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
+  static R max16(R a, R b) { return _mm_max_epi16(a, b); }
+  // All ones in lane 3 of each pixel (its alpha) of an unpacked register.
+  static R alphaLanes() { return _mm_set1_epi64x(std::int64_t(0xFFFF000000000000u)); }
+  // Lane 3 of each pixel (its alpha) over the pixel's four lanes.
+  static R alpha16(R v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+  static bool noAlpha(R v) {
+    const R a = _mm_and_si128(v, set32(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, zero())) == 0xFFFF;
+  }
+  // N weight bytes, each repeated over its pixel's four bytes.
+  static R spread(const std::uint8_t* w) {
+    std::uint32_t packed;
+    __builtin_memcpy(&packed, w, 4);
+    R v = _mm_cvtsi32_si128(std::int32_t(packed));
+    v = _mm_unpacklo_epi8(v, v);
+    return _mm_unpacklo_epi16(v, v);
+  }
+  // 32-bit lanes: the products of the 16-bit lanes a and b (both below 2^16), low and high half.
+  static void mul32(R a, R b, R& l, R& h) {
+    const R pl = _mm_mullo_epi16(a, b), ph = _mm_mulhi_epu16(a, b);
+    l = _mm_unpacklo_epi16(pl, ph);
+    h = _mm_unpackhi_epi16(pl, ph);
+  }
+  static void widen(R a, R& l, R& h) {
+    l = _mm_unpacklo_epi16(a, zero());
+    h = _mm_unpackhi_epi16(a, zero());
+  }
+  static R add32(R a, R b) { return _mm_add_epi32(a, b); }
+  static R sub32(R a, R b) { return _mm_sub_epi32(a, b); }
+  // Whole quotients of 32-bit lanes below 2^24 by lanes 1..255 (see quotient()).
+  static R div32(R x, R n) {
+    return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(x), _mm_cvtepi32_ps(n)));
+  }
+  static R narrow(R l, R h) { return _mm_packs_epi32(l, h); }
+};
+#endif
+
+#if defined(__AVX2__)
+struct Avx2 {
+  using R = __m256i;
+  static constexpr std::int32_t N = 8;
+  static R load(const std::uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const R*>(p));
+  }
+  static void store(std::uint32_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<R*>(p), v); }
+  static R set32(std::uint32_t v) { return _mm256_set1_epi32(std::int32_t(v)); }
+  static R set16(std::uint32_t v) { return _mm256_set1_epi16(std::int16_t(v)); }
+  static R zero() { return _mm256_setzero_si256(); }
+  static R lo(R v) { return _mm256_unpacklo_epi8(v, zero()); }
+  static R hi(R v) { return _mm256_unpackhi_epi8(v, zero()); }
+  static R pack(R l, R h) { return _mm256_packus_epi16(l, h); }
+  static R add(R a, R b) { return _mm256_add_epi16(a, b); }
+  static R sub(R a, R b) { return _mm256_sub_epi16(a, b); }
+  static R mul(R a, R b) { return _mm256_mullo_epi16(a, b); }
+  static R mulhi(R a, R b) { return _mm256_mulhi_epu16(a, b); }
+  static R srl7(R a) { return _mm256_srli_epi16(a, 7); }
+  static R and_(R a, R b) { return _mm256_and_si256(a, b); }
+  static R or_(R a, R b) { return _mm256_or_si256(a, b); }
+  static R andnot(R m, R b) { return _mm256_andnot_si256(m, b); }
+  static R gt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
+  static R eq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
+  static R max16(R a, R b) { return _mm256_max_epi16(a, b); }
+  static R alphaLanes() { return _mm256_set1_epi64x(std::int64_t(0xFFFF000000000000u)); }
+  static R alpha16(R v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
+  static bool noAlpha(R v) { return _mm256_testz_si256(v, set32(0xFF000000u)) != 0; }
+  static R spread(const std::uint8_t* w) {
+    std::uint64_t packed;
+    __builtin_memcpy(&packed, w, 8);
+    __m128i v = _mm_cvtsi64_si128(std::int64_t(packed));
+    v = _mm_unpacklo_epi8(v, v);
+    return _mm256_set_m128i(_mm_unpackhi_epi16(v, v), _mm_unpacklo_epi16(v, v));
+  }
+  static void mul32(R a, R b, R& l, R& h) {
+    const R pl = _mm256_mullo_epi16(a, b), ph = _mm256_mulhi_epu16(a, b);
+    l = _mm256_unpacklo_epi16(pl, ph);
+    h = _mm256_unpackhi_epi16(pl, ph);
+  }
+  static void widen(R a, R& l, R& h) {
+    l = _mm256_unpacklo_epi16(a, zero());
+    h = _mm256_unpackhi_epi16(a, zero());
+  }
+  static R add32(R a, R b) { return _mm256_add_epi32(a, b); }
+  static R sub32(R a, R b) { return _mm256_sub_epi32(a, b); }
+  static R div32(R x, R n) {
+    return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(x), _mm256_cvtepi32_ps(n)));
+  }
+  static R narrow(R l, R h) { return _mm256_packs_epi32(l, h); }
+};
+#endif
+
+// ---- Lane arithmetic shared by the blends (16-bit lanes holding bytes unless said) ----
+
+template <class V>
+inline typename V::R div255(typename V::R x) {
+  return V::srl7(V::mulhi(x, V::set16(0x8081)));
+}
+
+template <class V>
+inline typename V::R inv(typename V::R x) {
+  return V::sub(V::set16(255), x);
+}
+
+// m ? a : b, m all ones or all zeros per lane.
+template <class V>
+inline typename V::R select(typename V::R m, typename V::R a, typename V::R b) {
+  return V::or_(V::and_(m, a), V::andnot(m, b));
+}
+
+// The normal put: div255(s*w + d*(255-w)).
+template <class V>
+inline typename V::R lerp(typename V::R s, typename V::R d, typename V::R w) {
+  return div255<V>(V::add(V::mul(s, w), V::mul(d, inv<V>(w))));
+}
+
+// floor(x / n) for 32-bit lanes x = xl, xh (below 2^24) and 16-bit lanes n (1..255), back in
+// 16-bit lanes. Exact: x and n are exact in binary32 and the quotient is rounded once; a
+// quotient q that is not whole lies at least 1/255 from the next whole number, far more than
+// its rounding error (q is below 2^10 here).
+template <class V>
+inline typename V::R quotient(typename V::R xl, typename V::R xh, typename V::R n) {
+  typename V::R nl, nh;
+  V::widen(n, nl, nh);
+  return V::narrow(V::div32(xl, nl), V::div32(xh, nh));
+}
+
+// Blend colours B(d, s) of the separable modes.
+struct ScrColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    return div255<V>(V::sub(V::set16(65025), V::mul(inv<V>(d), inv<V>(s))));
+  }
+};
+
+struct OvlyColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    const typename V::R p = V::mul(inv<V>(d), inv<V>(s));
+    const typename V::R up = div255<V>(V::sub(V::set16(65025), V::add(p, p)));
+    const typename V::R q = V::mul(d, s);
+    const typename V::R down = div255<V>(V::add(q, q));
+    return select<V>(V::gt16(d, V::set16(127)), up, down);
+  }
+};
+
+// ---- The blends: px(s, d, w) in 16-bit lanes; kKeepsAlpha: the destination alpha stays ----
+
+// The blit of a separable mode: the normal put of B(d, s) at weight w (weight 0 leaves d).
+template <class C>
+struct BltOf {
+  static constexpr bool kKeepsAlpha = true;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    return lerp<V>(C::template of<V>(s, d), d, w);
+  }
+};
+
+// Multiply: d * (255 - w*(255-s)/255) / 255, each division truncating.
+struct MulBlt {
+  static constexpr bool kKeepsAlpha = true;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    return div255<V>(V::mul(d, inv<V>(div255<V>(V::mul(w, inv<V>(s))))));
+  }
+};
+
+// The choices every mix makes before its own formula: weight 0 leaves the pixel, a transparent
+// destination takes the source colour at alpha w, an opaque one the blit; general is the
+// formula for the rest, whose alpha is w + dA - dA*w/255 (which also holds for the others).
+template <class V, class Blt>
+inline typename V::R mixSelect(typename V::R s, typename V::R d, typename V::R w, typename V::R dA,
+                               typename V::R outA, typename V::R general) {
+  using R = typename V::R;
+  R r = select<V>(V::eq16(dA, V::set16(255)), Blt::template px<V>(s, d, w), general);
+  r = select<V>(V::eq16(dA, V::zero()), s, r);
+  r = select<V>(V::eq16(w, V::zero()), d, r);
+  return select<V>(V::alphaLanes(), outA, r);
+}
+
+template <class V>
+inline typename V::R unionAlpha(typename V::R w, typename V::R dA) {
+  return V::sub(V::add(w, dA), div255<V>(V::mul(dA, w)));
+}
+
+// The mix of a separable mode: the blend moved towards the source where the destination is
+// thin, then the union-alpha average with a whole division.
+template <class C, class Blt>
+struct MixOf {
+  static constexpr bool kKeepsAlpha = false;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    using R = typename V::R;
+    const R dA = V::alpha16(d);
+    const R t = lerp<V>(s, C::template of<V>(s, d), inv<V>(dA));
+    const R outA = unionAlpha<V>(w, dA);
+    R al, ah, bl, bh;
+    V::mul32(div255<V>(V::mul(d, dA)), inv<V>(w), al, ah);
+    V::mul32(t, w, bl, bh);
+    // outA is 0 only where w and dA are: that pixel is left as it is below.
+    const R q = quotient<V>(V::add32(al, bl), V::add32(ah, bh), V::max16(outA, V::set16(1)));
+    return mixSelect<V, Blt>(s, d, w, dA, outA, q);
+  }
+};
+
+// The normal mix: a full weight also takes the source colour.
+struct MixStd {
+  static constexpr bool kKeepsAlpha = false;
+  struct Blt {
+    template <class V>
+    static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+      return lerp<V>(s, d, w);
+    }
+  };
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    using R = typename V::R;
+    const R dA = V::alpha16(d);
+    const R h = div255<V>(V::mul(dA, inv<V>(w)));
+    const R outA = unionAlpha<V>(w, dA);
+    R al, ah, bl, bh;
+    V::mul32(d, h, al, ah);
+    V::mul32(s, w, bl, bh);
+    const R q = quotient<V>(V::add32(al, bl), V::add32(ah, bh), V::max16(outA, V::set16(1)));
+    const R r = mixSelect<V, Blt>(s, d, w, dA, outA, q);
+    return select<V>(V::andnot(V::alphaLanes(), V::eq16(w, V::set16(255))), s, r);
+  }
+};
+
+// The multiply mix: (d*dA + s*w - f*(d + s - d*s/255)) / outA with f = w*dA/255.
+struct MixMul {
+  static constexpr bool kKeepsAlpha = false;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    using R = typename V::R;
+    const R dA = V::alpha16(d);
+    const R f = div255<V>(V::mul(w, dA));
+    const R outA = V::sub(V::add(w, dA), f);
+    const R e = V::sub(V::add(d, s), div255<V>(V::mul(d, s)));
+    R al, ah, bl, bh, cl, ch;
+    V::mul32(d, dA, al, ah);
+    V::mul32(s, w, bl, bh);
+    V::mul32(f, e, cl, ch);
+    const R q = quotient<V>(V::sub32(V::add32(al, bl), cl), V::sub32(V::add32(ah, bh), ch),
+                            V::max16(outA, V::set16(1)));
+    return mixSelect<V, MulBlt>(s, d, w, dA, outA, q);
+  }
+};
+
+// ---- The four row forms over whole steps ----
+
+template <class V, class Op>
+inline typename V::R step(typename V::R S, typename V::R D, typename V::R W) {
+  using R = typename V::R;
+  const R r = V::pack(Op::template px<V>(V::lo(S), V::lo(D), V::lo(W)),
+                      Op::template px<V>(V::hi(S), V::hi(D), V::hi(W)));
+  if constexpr (Op::kKeepsAlpha) return select<V>(V::set32(0xFF000000u), D, r);
+  return r;
+}
+
+// The weights mul255(a, alpha of each source pixel), repeated over the pixel's bytes.
+template <class V>
+inline typename V::R srcAlphaWeights(typename V::R S, typename V::R va) {
+  return V::pack(div255<V>(V::mul(V::alpha16(V::lo(S)), va)),
+                 div255<V>(V::mul(V::alpha16(V::hi(S)), va)));
+}
+
+template <class V, class Op>
+std::int32_t rowSrcAlpha(std::uint32_t* d, const std::uint32_t* s, std::int32_t n,
+                         std::uint32_t a) {
+  const typename V::R va = V::set16(a);
+  std::int32_t j = 0;
+  for (; j + V::N <= n; j += V::N) {
+    const typename V::R S = V::load(s + j);
+    if (V::noAlpha(S)) continue;  // weight 0 everywhere: every blend leaves the pixels
+    V::store(d + j, step<V, Op>(S, V::load(d + j), srcAlphaWeights<V>(S, va)));
+  }
+  return j;
+}
+
+template <class V, class Op>
+std::int32_t rowWeights(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* w,
+                        std::int32_t n) {
+  std::int32_t j = 0;
+  for (; j + V::N <= n; j += V::N)
+    V::store(d + j, step<V, Op>(V::load(s + j), V::load(d + j), V::spread(w + j)));
+  return j;
+}
+
+template <class V, class Op>
+std::int32_t rowConstWeights(std::uint32_t* d, std::uint32_t col, const std::uint8_t* w,
+                             std::int32_t n) {
+  const typename V::R S = V::set32(col);
+  std::int32_t j = 0;
+  for (; j + V::N <= n; j += V::N)
+    V::store(d + j, step<V, Op>(S, V::load(d + j), V::spread(w + j)));
+  return j;
+}
+
+template <class V, class Op>
+std::int32_t rowConst(std::uint32_t* d, std::uint32_t col, std::int32_t n, std::uint32_t w) {
+  if ((w & 0xFFu) == 0) return n;  // weight 0 leaves every pixel
+  const typename V::R S = V::set32(col), W = V::set32((w & 0xFFu) * 0x01010101u);
+  std::int32_t j = 0;
+  for (; j + V::N <= n; j += V::N) V::store(d + j, step<V, Op>(S, V::load(d + j), W));
+  return j;
+}
+
+template <class V, class Op>
+constexpr VecRows kRowsOf{rowSrcAlpha<V, Op>, rowWeights<V, Op>, rowConstWeights<V, Op>,
+                          rowConst<V, Op>};
+
+// The blends in RowOp order.
+template <class V>
+const VecRows* rowsOf(RowOp op) {
+  switch (op) {
+    case RowOp::Mul:
+      return &kRowsOf<V, MulBlt>;
+    case RowOp::Scr:
+      return &kRowsOf<V, BltOf<ScrColour>>;
+    case RowOp::Ovly:
+      return &kRowsOf<V, BltOf<OvlyColour>>;
+    case RowOp::MixStd:
+      return &kRowsOf<V, MixStd>;
+    case RowOp::MixMul:
+      return &kRowsOf<V, MixMul>;
+    case RowOp::MixScr:
+      return &kRowsOf<V, MixOf<ScrColour, BltOf<ScrColour>>>;
+    case RowOp::MixOvly:
+      return &kRowsOf<V, MixOf<OvlyColour, BltOf<OvlyColour>>>;
+    case RowOp::Count:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+}  // namespace vg::vtcrows::vec
