@@ -98,19 +98,33 @@ void prefetchBandStart(const StdBandSeg& g, Integer h) {
 }
 
 namespace {
-void stdBandSrcAlphaSSE2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
-                         Cardinal a) {
+// Draws h rows of a band, row by row and each segment left to right: stored segments with
+// srcRow(d, s, w, a), uniform ones with constRow(d, col, w, c). Prefetch: the rows of a band
+// read many blocks at once, too many streams for the hardware prefetcher, so each stored row
+// is asked for a few rows ahead.
+template <bool Prefetch, class SrcRow, class ConstRow>
+inline void walkBand(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                     Cardinal a, SrcRow srcRow, ConstRow constRow) {
   for (Integer i = 0; i < h; ++i, dst += dstStep)
     for (Integer k = 0; k < n; ++k) {
       const StdBandSeg& g = segs[k];
       if (g.src != nullptr) {
-        if (i + kBandPrefetchRows < h)
+        if (Prefetch && i + kBandPrefetchRows < h)
           prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
-        stdPieceSrcAlphaSSE2(dst + g.dx, 0, g.src + i * g.srcStep, 0, g.w, 1, a);
+        srcRow(dst + g.dx, g.src + i * g.srcStep, g.w, a);
       } else {
-        stdRowConst(dst + g.dx, g.col, g.w, g.c);
+        constRow(dst + g.dx, g.col, g.w, g.c);
       }
     }
+}
+
+void stdRowSrcAlphaSSE2(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
+  stdPieceSrcAlphaSSE2(dst, 0, src, 0, n, 1, a);
+}
+
+void stdBandSrcAlphaSSE2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
+                         Cardinal a) {
+  walkBand<true>(dst, dstStep, segs, n, h, a, stdRowSrcAlphaSSE2, stdRowConst);
 }
 }  // namespace
 
@@ -352,17 +366,7 @@ struct ModeRows {
   }
   static void band(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
                    Cardinal a) {
-    for (Integer i = 0; i < h; ++i, dst += dstStep)
-      for (Integer k = 0; k < n; ++k) {
-        const StdBandSeg& g = segs[k];
-        if (g.src != nullptr) {
-          if (i + kBandPrefetchRows < h)
-            prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
-          srcAlpha(dst + g.dx, g.src + i * g.srcStep, g.w, a);
-        } else {
-          konst(dst + g.dx, g.col, g.w, g.c);
-        }
-      }
+    walkBand<true>(dst, dstStep, segs, n, h, a, srcAlpha, konst);
   }
   static constexpr SRowKernel kRows{band, srcAlpha, weights, constWeights, konst};
 };
@@ -384,21 +388,10 @@ struct PlainRows {
   }
   static void band(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
                    Cardinal a) {
-    for (Integer i = 0; i < h; ++i, dst += dstStep)
-      for (Integer k = 0; k < n; ++k) {
-        const StdBandSeg& g = segs[k];
-        if (g.src != nullptr)
-          srcAlpha(dst + g.dx, g.src + i * g.srcStep, g.w, a);
-        else
-          konst(dst + g.dx, g.col, g.w, g.c);
-      }
+    walkBand<false>(dst, dstStep, segs, n, h, a, srcAlpha, konst);
   }
   static constexpr SRowKernel kRows{band, srcAlpha, weights, constWeights, konst};
 };
-
-void stdRowSrcAlphaSSE2(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
-  stdPieceSrcAlphaSSE2(dst, 0, src, 0, n, 1, a);
-}
 
 }  // namespace
 
