@@ -4,9 +4,15 @@
 // pixman is available, pixman's OVER over the same pixels (premultiplied, transparent half
 // zero) as a yardstick. Figures: Mpix/s counts every pixel of every layer (10 x 4096 x 4096 per
 // iteration), transparent blocks included.
+//
+// The normal blit also runs at 4096 and 8192 pixels square with half-empty and fully stored
+// layers (args: size, full), each beside pixman's OVER on the same pixels and a memcpy of the
+// bytes the composite must read (every stored layer pixel and the view once per layer). One
+// stack is held at a time (an 8192 stack is 2.7 GB), so run these without interleaving.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,7 +33,6 @@ using namespace vg;
 
 constexpr Integer kSize = 4096;
 constexpr Integer kLayers = 10;
-constexpr double kPixelsPerIteration = double(kLayers) * kSize * kSize;
 
 struct XorShift {
   uint32_t s;
@@ -48,28 +53,33 @@ Cardinal pixelAt(XorShift& rng) {
 }
 
 struct Stack {
+  Integer size;
+  bool full;
   std::vector<std::unique_ptr<CBlockVMTC>> layers;
   std::unique_ptr<CBlockVCH> mask;
   std::unique_ptr<CPat8Tone> tone;
   std::unique_ptr<TMTC> view;
+  size_t storedBytes = 0;  // of all layers together
 
-  Stack() {
+  // full: every block stored; otherwise half of them stay uniform transparent.
+  Stack(Integer size, bool full) : size(size), full(full) {
     for (Integer i = 0; i < kLayers; ++i) {
-      auto L = std::make_unique<CBlockVMTC>(kSize, kSize);
+      auto L = std::make_unique<CBlockVMTC>(size, size);
       XorShift rng{uint32_t(0x9E3779B9u * (i + 1))};
       for (Integer by = 0; by < L->repSize.y; ++by)
         for (Integer bx = 0; bx < L->repSize.x; ++bx) {
-          if ((bx + by + i) % 2 != 0) continue;  // half the blocks stay uniform transparent
+          if (!full && (bx + by + i) % 2 != 0) continue;
           psBlockPack p = L->seekBlockBP(bx, by, true);
           Cardinal* px = static_cast<Cardinal*>(p->vAddr);
           for (Integer j = 0; j < p->size.x * p->size.y; ++j) px[j] = pixelAt(rng);
+          storedBytes += size_t(p->size.x) * p->size.y * 4;
         }
       layers.push_back(std::move(L));
     }
     // A layer mask: half its blocks hold gradients, the rest are uniform 255 or 96.
-    mask = std::make_unique<CBlockVCH>(kSize, kSize);
-    for (Integer y = 0; y < kSize; y += 64)
-      for (Integer x = 0; x < kSize; x += 64) {
+    mask = std::make_unique<CBlockVCH>(size, size);
+    for (Integer y = 0; y < size; y += 64)
+      for (Integer x = 0; x < size; x += 64) {
         const Integer b = (x / 64 + y / 64);
         if (b % 2 == 0) {
           for (Integer yy = 0; yy < 64; ++yy)
@@ -89,29 +99,39 @@ struct Stack {
     a.percent = 30;
     a.degree = 45;
     tone->build(&a, nullptr, true, nullptr);
-    view = std::make_unique<TMTC>(kSize, kSize);
+    view = std::make_unique<TMTC>(size, size);
     view->fillAll(0xFFFFFFFFu);
   }
 };
 
-Stack& stack() {
-  static Stack s;
+// The one stack held (built on first use, replaced when another is asked for).
+std::unique_ptr<Stack>& heldStack() {
+  static std::unique_ptr<Stack> s;
   return s;
+}
+
+Stack& stack(Integer size = kSize, bool full = false) {
+  std::unique_ptr<Stack>& s = heldStack();
+  if (s == nullptr || s->size != size || s->full != full) {
+    s.reset();
+    s = std::make_unique<Stack>(size, full);
+  }
+  return *s;
 }
 
 enum class Variant { Plain, Mask, Tone };
 
-void report(benchmark::State& state) {
-  state.counters["Mpix/s"] = benchmark::Counter(
-      kPixelsPerIteration * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+void report(benchmark::State& state, Integer size = kSize) {
+  const double pixels = double(kLayers) * size * size;
+  state.counters["Mpix/s"] =
+      benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void compositeStack(benchmark::State& state, fptrPixelPut4core fn, Variant v) {
-  Stack& s = stack();
+void compositeStack(benchmark::State& state, fptrPixelPut4core fn, Variant v, Stack& s) {
   for (auto _ : state) {
     for (const auto& L : s.layers) {
       TPoint dp{0, 0};
-      sBox box{0, 0, kSize, kSize};
+      sBox box{0, 0, s.size, s.size};
       const TPoint mp{0, 0};
       switch (v) {
         case Variant::Plain:
@@ -127,7 +147,11 @@ void compositeStack(benchmark::State& state, fptrPixelPut4core fn, Variant v) {
     }
     benchmark::ClobberMemory();
   }
-  report(state);
+  report(state, s.size);
+}
+
+void compositeStack(benchmark::State& state, fptrPixelPut4core fn, Variant v) {
+  compositeStack(state, fn, v, stack());
 }
 
 fptrPixelPut4core blitOf(TLayerMode m) { return defaultLayerParamTable()[m].fnBlt; }
@@ -159,33 +183,53 @@ BENCHMARK(BM_Stack_LM_HUE)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stack_LM_STD_BlockMask)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stack_LM_STD_Tone)->Unit(benchmark::kMillisecond);
 
+void BM_Sized_LM_STD(benchmark::State& st) {
+  compositeStack(st, blitOf(LM_STD), Variant::Plain, stack(Integer(st.range(0)), st.range(1) != 0));
+}
+
+// memcpy of the bytes the composite reads: the stored layer pixels and, once per layer, the
+// view, from one buffer into another.
+void BM_Sized_Memcpy(benchmark::State& st) {
+  Stack& s = stack(Integer(st.range(0)), st.range(1) != 0);
+  const size_t viewBytes = size_t(s.size) * s.size * 4;
+  const size_t perLayer = s.storedBytes / kLayers + viewBytes;
+  std::vector<Byte> from(perLayer, 1), to(perLayer, 0);
+  for (auto _ : st) {
+    for (Integer i = 0; i < kLayers; ++i) std::memcpy(to.data(), from.data(), perLayer);
+    benchmark::ClobberMemory();
+  }
+  report(st, s.size);
+  st.counters["read_GB"] = double(perLayer) * kLayers / 1e9;
+}
+
 #if defined(VG_HAVE_PIXMAN)
 // The same layers as premultiplied a8r8g8b8 images (uniform transparent blocks are zero).
 struct PixmanStack {
+  Integer size;
+  bool full;
   std::vector<std::vector<uint32_t>> bits;
   std::vector<pixman_image_t*> layers;
   std::vector<uint32_t> viewBits;
   pixman_image_t* view = nullptr;
 
-  PixmanStack() {
-    Stack& s = stack();
-    const int stride = kSize * 4;
+  explicit PixmanStack(Stack& s) : size(s.size), full(s.full) {
+    const int stride = size * 4;
     for (const auto& L : s.layers) {
-      std::vector<uint32_t> b(size_t(kSize) * kSize, 0);
-      for (Integer y = 0; y < kSize; ++y)
-        for (Integer x = 0; x < kSize; ++x) {
+      std::vector<uint32_t> b(size_t(size) * size, 0);
+      for (Integer y = 0; y < size; ++y)
+        for (Integer x = 0; x < size; ++x) {
           const Cardinal c = L->getColor(x, y);
           const Cardinal a = c >> 24;
           auto pm = [a](Cardinal v) { return (v * a + 127) / 255; };
-          b[size_t(y) * kSize + x] =
+          b[size_t(y) * size + x] =
               (a << 24) | (pm((c >> 16) & 0xFF) << 16) | (pm((c >> 8) & 0xFF) << 8) | pm(c & 0xFF);
         }
       bits.push_back(std::move(b));
       layers.push_back(
-          pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, bits.back().data(), stride));
+          pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size, bits.back().data(), stride));
     }
-    viewBits.assign(size_t(kSize) * kSize, 0xFFFFFFFFu);
-    view = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, viewBits.data(), stride);
+    viewBits.assign(size_t(size) * size, 0xFFFFFFFFu);
+    view = pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size, viewBits.data(), stride);
   }
   ~PixmanStack() {
     for (auto* l : layers) pixman_image_unref(l);
@@ -193,16 +237,54 @@ struct PixmanStack {
   }
 };
 
-void BM_Stack_PixmanOver(benchmark::State& state) {
-  static PixmanStack p;
+// The pixman stack of the held stack (one at a time, as the stack).
+PixmanStack& pixmanStack(Integer size = kSize, bool full = false) {
+  static std::unique_ptr<PixmanStack> p;
+  if (p == nullptr || p->size != size || p->full != full) {
+    p.reset();
+    p = std::make_unique<PixmanStack>(stack(size, full));
+  }
+  return *p;
+}
+
+void pixmanOver(benchmark::State& state, PixmanStack& p) {
   for (auto _ : state) {
     for (auto* l : p.layers)
-      pixman_image_composite32(PIXMAN_OP_OVER, l, nullptr, p.view, 0, 0, 0, 0, 0, 0, kSize, kSize);
+      pixman_image_composite32(PIXMAN_OP_OVER, l, nullptr, p.view, 0, 0, 0, 0, 0, 0, p.size,
+                               p.size);
     benchmark::ClobberMemory();
   }
-  report(state);
+  report(state, p.size);
 }
+
+void BM_Stack_PixmanOver(benchmark::State& state) { pixmanOver(state, pixmanStack()); }
 BENCHMARK(BM_Stack_PixmanOver)->Unit(benchmark::kMillisecond);
+
+void BM_Sized_PixmanOver(benchmark::State& st) {
+  pixmanOver(st, pixmanStack(Integer(st.range(0)), st.range(1) != 0));
+}
 #endif
+
+// Each size and filling: ours, pixman's, memcpy's, before the next stack is built.
+void registerSized() {
+  for (Integer size : {4096, 8192})
+    for (Integer full : {0, 1}) {
+      benchmark::RegisterBenchmark("BM_Sized_LM_STD", BM_Sized_LM_STD)
+          ->Args({size, full})
+          ->ArgNames({"size", "full"})
+          ->Unit(benchmark::kMillisecond);
+#if defined(VG_HAVE_PIXMAN)
+      benchmark::RegisterBenchmark("BM_Sized_PixmanOver", BM_Sized_PixmanOver)
+          ->Args({size, full})
+          ->ArgNames({"size", "full"})
+          ->Unit(benchmark::kMillisecond);
+#endif
+      benchmark::RegisterBenchmark("BM_Sized_Memcpy", BM_Sized_Memcpy)
+          ->Args({size, full})
+          ->ArgNames({"size", "full"})
+          ->Unit(benchmark::kMillisecond);
+    }
+}
+[[maybe_unused]] const bool kSizedRegistered = (registerSized(), true);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/channel.h"
 #include "core/exUtils.h"
 #include "core/pixelPut.h"
+#include "core/vtcBlendRows.h"
 
 namespace vg {
 
@@ -191,6 +192,12 @@ bool TMTC::fillBox(psBox box, Cardinal col, Cardinal a, fptrPixelPut4core fnPut)
 }
 
 bool TMTC::fillBoxNC(const sBox* box, Cardinal col, Cardinal a, fptrPixelPut4core fnPut) {
+  // The put's packed rows (the same bytes) where it has them; they take weights of one byte.
+  if (const vtcrows::SRowKernel* rows = a <= 255 ? vtcrows::rowKernelOf(fnPut) : nullptr) {
+    for (Integer i = 0; i < box->h; ++i)
+      rows->rowConst(seekPixel(box->x, box->y + i), col, box->w, a);
+    return true;
+  }
   for (Integer i = 0; i < box->h; ++i) {
     psBGRA p = seekPixel(box->x, box->y + i);
     for (Integer j = 0; j < box->w; ++j) fnPut(p + j, col, a);

@@ -410,9 +410,8 @@ bool TMergeWalk::run(TMTC* dst, TPoint pos, const sBox& box) {
 void TPaper::fillCanvasColor(TMTC* AImage, const sBox& ABox) const {
   sBox b = ABox;
   if (bVisCanvasCol) {
-    AImage->fillBox(&b, m_canvascolor, 255);
-    b = ABox;
-    AImage->setAlphaPart(&b, 255);
+    // The canvas colour put at full weight, then the alpha made opaque: one store per pixel.
+    AImage->fillBox(&b, (m_canvascolor & 0x00FFFFFFu) | 0xFF000000u);
   } else {
     AImage->fillBox(&b, kClearPixel);
   }

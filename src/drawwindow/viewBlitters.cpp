@@ -1,5 +1,6 @@
 #include "drawwindow/viewBlitters.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -112,6 +113,32 @@ struct KBilinear {
 };
 
 // ---- Area ----
+
+// The reciprocal division of the area blit as a table: quotient[sum] for every weighted sum of
+// w x w weights (w is 4..8, see KArea), built once.
+struct SAreaQuotients {
+  static constexpr Cardinal kMaxSum = 64 * 255;
+  std::array<std::array<Byte, kMaxSum + 1>, 9> q{};
+  SAreaQuotients() {
+    for (Cardinal w = 1; w <= 8; ++w) {
+      const SReciprocal rec = calcReciprocal(w * w);
+      for (Cardinal sum = 0; sum <= w * w * 255; ++sum)
+        q[w][sum] = static_cast<Byte>((((std::uint64_t{sum} + rec.c) * rec.R) >> rec.S) & 0xFF);
+    }
+  }
+};
+
+const std::array<Byte, SAreaQuotients::kMaxSum + 1>& areaQuotients(Cardinal w) {
+  static const SAreaQuotients t;
+  return t.q[w];
+}
+
+// B, G and R of a pixel in three 16-bit lanes: four of them weighted by weights summing to at
+// most 64 add up without a lane overflowing into the next.
+inline std::uint64_t lanes(Cardinal p) {
+  return (p & 0xFFu) | (std::uint64_t{p & 0xFF00u} << 8) | (std::uint64_t{p & 0xFF0000u} << 16);
+}
+
 struct KArea {
   KArea(const SLevel& l, const SBlitView& v, const SBlitColors& c, bool checker)
       : L(l), C(c), checker(checker), o(0), step(v.step) {
@@ -119,6 +146,7 @@ struct KArea {
     while ((step >> s) >= 9) ++s;
     w = static_cast<Cardinal>(step >> s);
     rec = calcReciprocal(static_cast<Cardinal>(static_cast<std::uint16_t>(w * w)));
+    quot = w <= 8 ? areaQuotients(w).data() : nullptr;
   }
   bool inOuter(i64 X, i64 Y) const {
     return X >= 1 - step && X < L.W15 && Y >= 1 - step && Y < L.H15;
@@ -144,6 +172,14 @@ struct KArea {
                            fetch(x1, y1, bounded)};
     const Cardinal a00 = wx * wy, a10 = (w - wx) * wy, a01 = wx * (w - wy),
                    a11 = (w - wx) * (w - wy);
+    if (quot != nullptr) {
+      const std::uint64_t sum =
+          a00 * lanes(n[0]) + a10 * lanes(n[1]) + a01 * lanes(n[2]) + a11 * lanes(n[3]);
+      d->setWord((d->word() & 0xFF000000u) | quot[sum & 0xFFFF] |
+                 (Cardinal{quot[(sum >> 16) & 0xFFFF]} << 8) |
+                 (Cardinal{quot[(sum >> 32) & 0xFFFF]} << 16));
+      return;
+    }
     Cardinal v[3];
     for (int k = 0; k < 3; ++k) {
       const std::uint64_t sum =
@@ -161,6 +197,7 @@ struct KArea {
   Integer s = 1;
   Cardinal w = 8;
   SReciprocal rec;
+  const Byte* quot = nullptr;  // the quotients of w (every sum of four weighted bytes)
 };
 
 // The fast walk: one setup per row, then (dcx, dsx) per pixel.
