@@ -21,6 +21,7 @@ struct SLevel {
     return img->seekPixel(static_cast<Integer>(x), static_cast<Integer>(y))->word();
   }
   bool inside(i64 x, i64 y) const { return x >= 0 && y >= 0 && x < mw && y < mh; }
+  const sBGRA* row(i64 y) const { return img->seekPixel(0, static_cast<Integer>(y)); }
   const TMTC* img;
   Integer mw, mh;
   i64 W15, H15;
@@ -35,11 +36,11 @@ Cardinal overChecker(Cardinal p, Cardinal checker) {
 
 Cardinal chan(Cardinal w, int k) { return (w >> (8 * k)) & 0xFF; }
 
-// B, G and R of the view pixel; its alpha byte stays.
-void putRGB(psBGRA d, const Cardinal (&v)[3]) {
-  d->b = static_cast<Byte>(v[0]);
-  d->g = static_cast<Byte>(v[1]);
-  d->r = static_cast<Byte>(v[2]);
+// B, G and R of a pixel in three 16-bit lanes of a word: the weighted sums of the interpolating
+// blits stay below 2^16 per channel (weights summing to at most 256), so the three channels
+// add up side by side without a lane overflowing into the next.
+inline std::uint64_t lanes(Cardinal p) {
+  return (p & 0xFFu) | (std::uint64_t{p & 0xFF00u} << 8) | (std::uint64_t{p & 0xFF0000u} << 16);
 }
 
 // ---- Nearest ----
@@ -73,12 +74,14 @@ struct KBilinear {
   void mix(psBGRA d, i64 X, i64 Y, const Cardinal (&n)[4]) const {
     const Cardinal wx = static_cast<Cardinal>((32768 - ((X - 16384) & 32767)) >> 11);
     const Cardinal wy = static_cast<Cardinal>((32768 - ((Y - 16384) & 32767)) >> 11);
-    Cardinal v[3];
-    for (int k = 0; k < 3; ++k)
-      v[k] = (wy * (chan(n[0], k) * wx + chan(n[1], k) * (16 - wx)) +
-              (chan(n[2], k) * wx + chan(n[3], k) * (16 - wx)) * (16 - wy)) >>
-             8;
-    putRGB(d, v);
+    // Per channel (wy * (n0*wx + n1*(16-wx)) + (n2*wx + n3*(16-wx)) * (16-wy)) >> 8, at most
+    // 65280 before the shift.
+    const std::uint64_t top = lanes(n[0]) * wx + lanes(n[1]) * (16 - wx);
+    const std::uint64_t bottom = lanes(n[2]) * wx + lanes(n[3]) * (16 - wx);
+    const std::uint64_t sum = wy * top + bottom * (16 - wy);
+    d->setWord((d->word() & 0xFF000000u) | static_cast<Cardinal>((sum >> 8) & 0xFFu) |
+               static_cast<Cardinal>((sum >> 16) & 0xFF00u) |
+               static_cast<Cardinal>((sum >> 24) & 0xFF0000u));
   }
   void neighbours(i64 X, i64 Y, bool bounded, Cardinal (&n)[4]) const {
     const i64 x0 = (X - 16384) >> 15, y0 = (Y - 16384) >> 15;
@@ -98,7 +101,17 @@ struct KBilinear {
   }
   void interior(psBGRA d, i64 X, i64 Y) const {
     Cardinal n[4];
-    neighbours(X, Y, false, n);
+    if (checker) {
+      neighbours(X, Y, false, n);
+    } else {
+      const i64 x0 = (X - 16384) >> 15, y0 = (Y - 16384) >> 15;
+      const sBGRA* r0 = L.row(y0) + x0;
+      const sBGRA* r1 = L.row(y0 + 1) + x0;
+      n[0] = r0[0].word();
+      n[1] = r0[1].word();
+      n[2] = r1[0].word();
+      n[3] = r1[1].word();
+    }
     mix(d, X, Y, n);
   }
   void edge(psBGRA d, i64 X, i64 Y) const {
@@ -133,20 +146,13 @@ const std::array<Byte, SAreaQuotients::kMaxSum + 1>& areaQuotients(Cardinal w) {
   return t.q[w];
 }
 
-// B, G and R of a pixel in three 16-bit lanes: four of them weighted by weights summing to at
-// most 64 add up without a lane overflowing into the next.
-inline std::uint64_t lanes(Cardinal p) {
-  return (p & 0xFFu) | (std::uint64_t{p & 0xFF00u} << 8) | (std::uint64_t{p & 0xFF0000u} << 16);
-}
-
 struct KArea {
   KArea(const SLevel& l, const SBlitView& v, const SBlitColors& c, bool checker)
       : L(l), C(c), checker(checker), o(0), step(v.step) {
     s = 1;
     while ((step >> s) >= 9) ++s;
     w = static_cast<Cardinal>(step >> s);
-    rec = calcReciprocal(static_cast<Cardinal>(static_cast<std::uint16_t>(w * w)));
-    quot = w <= 8 ? areaQuotients(w).data() : nullptr;
+    quot = areaQuotients(w).data();  // w <= 8 by the loop above
   }
   bool inOuter(i64 X, i64 Y) const {
     return X >= 1 - step && X < L.W15 && Y >= 1 - step && Y < L.H15;
@@ -168,25 +174,27 @@ struct KArea {
     }
     const Cardinal wx = x1 > x0 ? static_cast<Cardinal>(((x1 << 15) - X) >> s) : w;
     const Cardinal wy = y1 > y0 ? static_cast<Cardinal>(((y1 << 15) - Y) >> s) : w;
-    const Cardinal n[4] = {fetch(x0, y0, bounded), fetch(x1, y0, bounded), fetch(x0, y1, bounded),
-                           fetch(x1, y1, bounded)};
+    Cardinal n[4];
+    if (bounded || checker) {
+      n[0] = fetch(x0, y0, bounded);
+      n[1] = fetch(x1, y0, bounded);
+      n[2] = fetch(x0, y1, bounded);
+      n[3] = fetch(x1, y1, bounded);
+    } else {
+      const sBGRA* r0 = L.row(y0);
+      const sBGRA* r1 = L.row(y1);
+      n[0] = r0[x0].word();
+      n[1] = r0[x1].word();
+      n[2] = r1[x0].word();
+      n[3] = r1[x1].word();
+    }
     const Cardinal a00 = wx * wy, a10 = (w - wx) * wy, a01 = wx * (w - wy),
                    a11 = (w - wx) * (w - wy);
-    if (quot != nullptr) {
-      const std::uint64_t sum =
-          a00 * lanes(n[0]) + a10 * lanes(n[1]) + a01 * lanes(n[2]) + a11 * lanes(n[3]);
-      d->setWord((d->word() & 0xFF000000u) | quot[sum & 0xFFFF] |
-                 (Cardinal{quot[(sum >> 16) & 0xFFFF]} << 8) |
-                 (Cardinal{quot[(sum >> 32) & 0xFFFF]} << 16));
-      return;
-    }
-    Cardinal v[3];
-    for (int k = 0; k < 3; ++k) {
-      const std::uint64_t sum =
-          a00 * chan(n[0], k) + a10 * chan(n[1], k) + a01 * chan(n[2], k) + a11 * chan(n[3], k);
-      v[k] = static_cast<Cardinal>(((sum + rec.c) * rec.R) >> rec.S) & 0xFF;
-    }
-    putRGB(d, v);
+    const std::uint64_t sum =
+        a00 * lanes(n[0]) + a10 * lanes(n[1]) + a01 * lanes(n[2]) + a11 * lanes(n[3]);
+    d->setWord((d->word() & 0xFF000000u) | quot[sum & 0xFFFF] |
+               (Cardinal{quot[(sum >> 16) & 0xFFFF]} << 8) |
+               (Cardinal{quot[(sum >> 32) & 0xFFFF]} << 16));
   }
   void interior(psBGRA d, i64 X, i64 Y) const { sample(d, X, Y, false); }
   void edge(psBGRA d, i64 X, i64 Y) const { sample(d, X, Y, true); }
@@ -196,8 +204,7 @@ struct KArea {
   i64 o, step;
   Integer s = 1;
   Cardinal w = 8;
-  SReciprocal rec;
-  const Byte* quot = nullptr;  // the quotients of w (every sum of four weighted bytes)
+  const Byte* quot = nullptr;  // the reciprocal quotients of w (every sum of four weighted bytes)
 };
 
 // The fast walk: one setup per row, then (dcx, dsx) per pixel.
