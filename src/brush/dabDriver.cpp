@@ -188,6 +188,27 @@ struct PutStd32 {
   }
 };
 
+// 32-bit with the forwarding setter and the alpha-raising put (an unprotected stroke): its
+// weight rows, the core as a row of one weight.
+struct PutOver32 {
+  static constexpr bool kRuns = true;
+  static constexpr bool k8Bit = false;
+  TMTC* img;
+  Cardinal color;
+  psBGRA row = nullptr;
+  void beginRow(Integer r) { row = img->seekPixel(0, r); }
+  void put(Integer col, Cardinal w) { blendPixelAlphaOver(row + col, color, w); }
+  void coreRun(Integer c0, Integer c1, Cardinal w) {
+    Byte wb[64];
+    std::fill_n(wb, 64, static_cast<Byte>(w));
+    for (Integer c = c0; c <= c1; c += 64)
+      blendPixelAlphaOverWeights(row + c, color, wb, std::min<Integer>(64, c1 - c + 1));
+  }
+  void weightRun(Integer c0, const Byte* w, Integer n) {
+    blendPixelAlphaOverWeights(row + c0, color, w, n);
+  }
+};
+
 // 32-bit erase: the alpha moves towards 0.
 struct Erase32 : PerPixelCore<Erase32> {
   static constexpr bool k8Bit = false;
@@ -551,6 +572,10 @@ void dispatchPath(const DabSetup& d, const Shape& shape, Density& dens, bool a8B
   } else if (const vtcrows::SRowKernel* rows = vtcrows::rowKernelOf(surface.finalPut4);
              surface.setPixel4 == &callSetPixel4 && rows != nullptr && !useReference) {
     PutStd32 p{img, color, rows};
+    drawRowsWith(d, shape, dens, p, mask, mix, useReference);
+  } else if (surface.setPixel4 == &callSetPixel4 && surface.finalPut4 == &blendPixelAlphaOver &&
+             !useReference) {
+    PutOver32 p{img, color};
     drawRowsWith(d, shape, dens, p, mask, mix, useReference);
   } else if (surface.setPixel4 == &callSetPixel4) {
     PutFinal32 p{{}, img, surface.finalPut4, color};

@@ -167,13 +167,17 @@ void blendPixelAlphaOverWeights(psBGRA dst, Cardinal col, const Byte* w, Integer
     const __m128i b =
         _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(Integer(w4)), zero), zero);
     const __m128i da = _mm_srli_epi32(d, 24);
-    const __m128i t = _mm_srli_epi32(
-        _mm_and_si128(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_sub_epi32(k255, da), b), div255), lo16),
-        7);
-    const __m128i na = _mm_add_epi32(da, t);
-    const __m128i num = _mm_mullo_epi16(b, k255);
-    const __m128i den = _mm_max_epi16(na, one);
-    const __m128i a = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(den)));
+    __m128i na = k255, a = b;
+    // Four opaque pixels stay opaque and take the weight as it is (b * 255 / 255 = b).
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(da, k255)) != 0xFFFF) {
+      const __m128i t = _mm_srli_epi32(
+          _mm_and_si128(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_sub_epi32(k255, da), b), div255), lo16),
+          7);
+      na = _mm_add_epi32(da, t);
+      const __m128i num = _mm_mullo_epi16(b, k255);
+      const __m128i den = _mm_max_epi16(na, one);
+      a = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(den)));
+    }
     // a spread to the four bytes of each pixel in 16-bit lanes: pixels 0, 1 and 2, 3.
     const __m128i a16 = _mm_packs_epi32(a, a);
     const __m128i a2 = _mm_unpacklo_epi16(a16, a16);

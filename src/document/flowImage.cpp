@@ -3,6 +3,9 @@
 #include "document/flowImage.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "brush/shapeRenderer.h"
@@ -54,9 +57,18 @@ bool TFlowImage::resizeImageLevels(Integer AWidth, Integer AHeight) {
 // A resized channel holds zeros without its pages being committed yet. The coverage channel
 // (level 0) is written once over so that its pages are committed now rather than one at a time
 // under the pen, where each first touch costs a page fault inside a move.
+// The channel of composed coverage follows the coverage channel's size.
 void TFlowImage::commitCoverage() {
   TChannel* a0 = getMask(0);
   if (a0->isEnable()) a0->PixelFill(0);
+  endCoverageTracking();
+  m_touched.clear();  // the tile grid follows the size
+  if (m_applied.Width() != a0->Width() || m_applied.Height() != a0->Height()) {
+    if (a0->isEnable() && m_applied.Resize(a0->Width(), a0->Height()))
+      m_applied.PixelFill(0);
+    else
+      m_applied.Resize(0, 0);
+  }
 }
 
 bool TFlowImage::resizeAlphaMipmap(Integer AWidth, Integer AHeight) {
@@ -205,6 +217,10 @@ void TFlowImage::updateMipmap(const TRect& ARect) {
   TRect r = ARect;
   if (!alignToGrid(r, {getImage(0)->Width(), getImage(0)->Height()}, activeBlockSize(false)))
     return;
+  reduceLevels(r);
+}
+
+void TFlowImage::reduceLevels(TRect r) {
   for (Integer n = 1; n < kFlowLevels; ++n) {
     const TMTC* src = getImage(n - 1);
     TMTC* dst = getImage(n);
@@ -250,15 +266,25 @@ void TFlowImage::updateAlphaMipmap(const TRect& ARect) {
   }
 }
 
+namespace {
+
+using CoverageRowPut = void (*)(psBGRA, Cardinal, const Byte*, Integer);
+
+// The row form of the current pen surface's put of a coverage weight row; nullptr where the
+// surface is not the plain chain ending in putPixelStd or blendPixelAlphaOver.
+CoverageRowPut coverageRowPut() {
+  const TPenSurface& ps = currentPenSurface();
+  if (ps.setPixel4 != callSetPixel4) return nullptr;
+  if (ps.finalPut4 == putPixelStd) return vtcrows::stdRowConstWeights;
+  if (ps.finalPut4 == blendPixelAlphaOver) return blendPixelAlphaOverWeights;
+  return nullptr;
+}
+
+}  // namespace
+
 bool fillFlowCoverage(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardinal color,
                       Integer opacity) {
-  const TPenSurface& ps = currentPenSurface();
-  using RowPut = void (*)(psBGRA, Cardinal, const Byte*, Integer);
-  RowPut rowPut = nullptr;
-  if (ps.setPixel4 == callSetPixel4 && ps.finalPut4 == putPixelStd)
-    rowPut = vtcrows::stdRowConstWeights;
-  else if (ps.setPixel4 == callSetPixel4 && ps.finalPut4 == blendPixelAlphaOver)
-    rowPut = blendPixelAlphaOverWeights;
+  const CoverageRowPut rowPut = coverageRowPut();
   if (rowPut == nullptr || opacity < 0 || opacity > 255)
     return fillCoverageBox(img, ch, dpos, box, color, opacity, false, false);
   if (!clipBltBox(img->size(), ch->size(), *dpos, *box)) return false;
@@ -277,6 +303,234 @@ bool fillFlowCoverage(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Card
     rowPut(img->seekPixel(dpos->x, dpos->y + i), color, s, box->w);
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Coverage composed where it changed
+
+void coverageChangeSpanRef(const Byte* a, const Byte* b, Integer n, Integer& lo, Integer& hi) {
+  lo = 0;
+  while (lo < n && a[lo] == b[lo]) ++lo;
+  if (lo == n) {
+    hi = n;
+    return;
+  }
+  hi = n;
+  while (a[hi - 1] == b[hi - 1]) --hi;
+}
+
+namespace {
+
+std::uint64_t load8(const Byte* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The byte index (in memory order) of the lowest and highest differing byte of a word.
+Integer firstByteOf(std::uint64_t x) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(x) / 8;
+  return std::countl_zero(x) / 8;
+}
+Integer lastByteOf(std::uint64_t x) {
+  if constexpr (std::endian::native == std::endian::little) return 7 - std::countl_zero(x) / 8;
+  return 7 - std::countr_zero(x) / 8;
+}
+
+}  // namespace
+
+void coverageChangeSpan(const Byte* a, const Byte* b, Integer n, Integer& lo, Integer& hi) {
+  Integer i = 0;
+  lo = n;
+  for (; i + 8 <= n; i += 8)
+    if (const std::uint64_t x = load8(a + i) ^ load8(b + i); x != 0) {
+      lo = i + firstByteOf(x);
+      break;
+    }
+  if (lo == n) {
+    for (; i < n; ++i)
+      if (a[i] != b[i]) {
+        lo = i;
+        break;
+      }
+    if (lo == n) {
+      hi = n;
+      return;
+    }
+  }
+  // From the right: the last differing byte lies at lo or beyond.
+  Integer j = n;
+  for (; j - 8 >= lo; j -= 8)
+    if (const std::uint64_t x = load8(a + j - 8) ^ load8(b + j - 8); x != 0) {
+      hi = j - 8 + lastByteOf(x) + 1;
+      return;
+    }
+  while (a[j - 1] == b[j - 1]) --j;
+  hi = j;
+}
+
+void readLayerRow(const CBlockVMTC* ALayer, Integer x, Integer y, Integer n, psBGRA dst) {
+  const Integer U = ALayer->BLOCK_UNIT, M = ALayer->BLOCK_UNIT_MASK;
+  while (n > 0) {
+    const Integer k = std::min(n, U - (x & M));
+    const SBlockPack* pack = ALayer->seekBlock(x, y);
+    if (pack != nullptr && pack->commit) {
+      std::memcpy(static_cast<void*>(dst), blockView(pack)->seekPixel(x & M, y & M),
+                  static_cast<std::size_t>(k) * sizeof(sBGRA));
+    } else if (pack != nullptr) {
+      std::fill_n(dst, k, pack->bgCol);
+    }
+    x += k;
+    dst += k;
+    n -= k;
+  }
+}
+
+namespace {
+
+constexpr Integer kTrackTile = 32;
+// An empty row span.
+constexpr Integer kNoLo = std::numeric_limits<Integer>::max();
+constexpr Integer kNoHi = std::numeric_limits<Integer>::min();
+
+// r grows to hold o (r empty: r becomes o).
+void addToRect(TRect& r, const TRect& o) {
+  if (r.x1 <= r.x0 || r.y1 <= r.y0)
+    r = o;
+  else
+    unionRectRaw(r, o);
+}
+
+void widenSpan(Integer& lo, Integer& hi, Integer x0, Integer x1) {
+  lo = std::min(lo, x0);
+  hi = std::max(hi, x1);
+}
+
+}  // namespace
+
+void TFlowImage::reduceRowSpans(Integer y0, std::vector<Integer>& lo, std::vector<Integer>& hi) {
+  Integer n0 = static_cast<Integer>(lo.size());
+  for (Integer n = 1; n < kFlowLevels; ++n) {
+    const TMTC* src = getImage(n - 1);
+    TMTC* dst = getImage(n);
+    const Integer sw = src->Width(), sh = src->Height();
+    const Integer jMax = std::min(dst->Width(), sw / 2);
+    // Row i of this level takes rows 2i and 2i + 1 above; its span covers both spans, halved
+    // outwards.
+    const Integer i0 = y0 / 2, i1 = (y0 + n0 - 1) / 2;
+    Integer k = 0;
+    for (Integer i = i0; i <= i1; ++i, ++k) {
+      Integer l = kNoLo, h = kNoHi;
+      for (Integer y = 2 * i; y <= 2 * i + 1; ++y) {
+        const Integer r = y - y0;
+        if (r >= 0 && r < n0 && lo[static_cast<std::size_t>(r)] < hi[static_cast<std::size_t>(r)])
+          widenSpan(l, h, lo[static_cast<std::size_t>(r)], hi[static_cast<std::size_t>(r)]);
+      }
+      if (l < h) {
+        l /= 2;
+        h = (h + 1) / 2;
+      }
+      lo[static_cast<std::size_t>(k)] = l;
+      hi[static_cast<std::size_t>(k)] = h;
+      const Integer j1 = std::min(h, jMax);
+      if (l >= j1 || i >= dst->Height() || 2 * i + 1 >= sh) continue;
+      average2x2PixelsRow(dst->seekPixel(l, i), src->seekPixel(2 * l, 2 * i),
+                          src->seekPixel(2 * l, 2 * i + 1), j1 - l);
+    }
+    y0 = i0;
+    n0 = k;
+  }
+}
+
+bool TFlowImage::composeCoverageChanges(const CBlockVMTC* ALayer, const TRect& ARect,
+                                        Cardinal AColor, Integer AOpacity) {
+  TMTC* img = getImage(0);
+  const TChannel* ch = getMask(0);
+  const CoverageRowPut rowPut = coverageRowPut();
+  if (rowPut == nullptr || ALayer == nullptr || AOpacity < 0 || AOpacity > 255) return false;
+  if (!m_applied.isEnable() || m_applied.Width() != ch->Width() ||
+      m_applied.Height() != ch->Height() || img->Width() < ch->Width() ||
+      img->Height() < ch->Height())
+    return false;
+  const TRect& R = ARect;
+  if (R.x0 < 0 || R.y0 < 0 || R.x1 > std::min(ch->Width(), ALayer->Width()) ||
+      R.y1 > std::min(ch->Height(), ALayer->Height()))
+    return false;
+  if (R.x1 <= R.x0 || R.y1 <= R.y0) return true;
+
+  // Tiles reached for the first time in this stroke take the layer under them.
+  const Integer cols = (ch->Width() + kTrackTile - 1) / kTrackTile;
+  if (m_touched.empty() || m_touchedCols != cols) {
+    m_touched.assign(static_cast<std::size_t>(cols) *
+                         static_cast<std::size_t>((ch->Height() + kTrackTile - 1) / kTrackTile),
+                     0);
+    m_touchedCols = cols;
+  }
+  const Integer tx0 = R.x0 / kTrackTile, tx1 = (R.x1 - 1) / kTrackTile;
+  const Integer ty0 = R.y0 / kTrackTile, ty1 = (R.y1 - 1) / kTrackTile;
+  const Integer wy0 = ty0 * kTrackTile, wy1 = std::min((ty1 + 1) * kTrackTile, ch->Height());
+  m_spanLo.assign(static_cast<std::size_t>(wy1 - wy0), kNoLo);
+  m_spanHi.assign(static_cast<std::size_t>(wy1 - wy0), kNoHi);
+  for (Integer ty = ty0; ty <= ty1; ++ty) {
+    Byte* t = m_touched.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(cols);
+    for (Integer tx = tx0; tx <= tx1;) {
+      if (t[tx] != 0) {
+        ++tx;
+        continue;
+      }
+      Integer te = tx;
+      while (te + 1 <= tx1 && t[te + 1] == 0) ++te;
+      std::fill(t + tx, t + te + 1, Byte(1));
+      const TRect tile{tx * kTrackTile, ty * kTrackTile,
+                       std::min((te + 1) * kTrackTile, ch->Width()),
+                       std::min((ty + 1) * kTrackTile, ch->Height())};
+      TPoint pos{tile.x0, tile.y0};
+      sBox box = rectToBox(tile);
+      ALayer->bltTo(img, &pos, &box, 255, false);
+      for (Integer y = tile.y0; y < tile.y1; ++y)
+        widenSpan(m_spanLo[static_cast<std::size_t>(y - wy0)],
+                  m_spanHi[static_cast<std::size_t>(y - wy0)], tile.x0, tile.x1);
+      addToRect(m_trackRect, tile);
+      tx = te + 1;
+    }
+  }
+
+  // Rows where the coverage moved: the layer under the changed span, the colour over it.
+  const Integer w = R.x1 - R.x0;
+  const Cardinal op = static_cast<Cardinal>(AOpacity);
+  if (op != 255) m_weights.resize(static_cast<std::size_t>(w));
+  for (Integer y = R.y0; y < R.y1; ++y) {
+    const Byte* c = ch->at(R.x0, y);
+    Byte* a = m_applied.at(R.x0, y);
+    Integer lo, hi;
+    coverageChangeSpan(c, a, w, lo, hi);
+    if (lo >= hi) continue;
+    const Integer n = hi - lo;
+    psBGRA d = img->seekPixel(R.x0 + lo, y);
+    readLayerRow(ALayer, R.x0 + lo, y, n, d);
+    const Byte* wts = c + lo;
+    if (op != 255) {
+      for (Integer j = 0; j < n; ++j)
+        m_weights[static_cast<std::size_t>(j)] = static_cast<Byte>(mul255(c[lo + j], op));
+      wts = m_weights.data();
+    }
+    rowPut(d, AColor, wts, n);
+    std::memcpy(a + lo, c + lo, static_cast<std::size_t>(n));
+    widenSpan(m_spanLo[static_cast<std::size_t>(y - wy0)],
+              m_spanHi[static_cast<std::size_t>(y - wy0)], R.x0 + lo, R.x0 + hi);
+  }
+  addToRect(m_trackRect, R);
+  reduceRowSpans(wy0, m_spanLo, m_spanHi);
+  return true;
+}
+
+void TFlowImage::endCoverageTracking() {
+  if (m_trackRect.x1 > m_trackRect.x0 && m_trackRect.y1 > m_trackRect.y0 && m_applied.isEnable()) {
+    sBox b = rectToBox(m_trackRect);
+    m_applied.fillBox(&b, 0);
+  }
+  std::fill(m_touched.begin(), m_touched.end(), Byte(0));
+  m_trackRect = {};
 }
 
 // ---------------------------------------------------------------------------------------

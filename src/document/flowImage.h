@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
@@ -61,6 +62,20 @@ class TFlowImage {
   void updateAlphaMipmap(Integer AX, Integer AY, Integer AWidth, Integer AHeight);
   void updateAlphaMipmap(const TRect& ARect);
 
+  // A stroke's coverage composed where it changed. The flow keeps, beside the coverage channel,
+  // the coverage each pixel was last composed with, and copies the layer over each 32 x 32
+  // tile the first time a stroke reaches it; over the rectangle (level-0 coordinates, inside
+  // the layer image) only the pixels whose coverage moved since are composed again (the layer
+  // row under them, then the colour through the current pen surface's row put, as
+  // fillFlowCoverage), and levels 1..4 are rebuilt over those pixels alone. The pixels come
+  // out as the layer copy, fillFlowCoverage and updateMipmap over the whole rectangle make
+  // them after every packet. Answers false, changing nothing, where that cannot be done (a
+  // pen surface without a row put, an opacity past 255, a rectangle reaching past the layer).
+  bool composeCoverageChanges(const CBlockVMTC* ALayer, const TRect& ARect, Cardinal AColor,
+                              Integer AOpacity);
+  // Forgets what the stroke composed (its end, or a new begin).
+  void endCoverageTracking();
+
   // The origin of a level (clamped to 0..4): viewPos / 2^level rounded away from zero.
   Integer GetMipmapOriginX(Integer ALevel) const;
   Integer GetMipmapOriginY(Integer ALevel) const;
@@ -78,6 +93,10 @@ class TFlowImage {
   void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage);
   // The block grid edge of the active layer's image (or of its mask); 1 when there is none.
   sSize activeBlockSize(bool AMask) const;
+  // Levels 1..4 over the rectangle as it is (clipped to each level, not widened).
+  void reduceLevels(TRect r);
+  // Levels 1..4 over the level-0 row spans [lo[k], hi[k]) of rows y0 + k (empty: lo >= hi).
+  void reduceRowSpans(Integer y0, std::vector<Integer>& lo, std::vector<Integer>& hi);
 
   TPaper* m_paper;
   std::array<std::unique_ptr<TMTC>, kFlowLevels> m_mipmapCache;
@@ -87,7 +106,24 @@ class TFlowImage {
   TPoint viewPos;
   TPoint FMaskViewPos;
   sSize viewSize;
+  // Coverage change tracking: the coverage last composed, the tiles copied from the layer in
+  // this stroke, the rectangle where either was written, and row-span scratch.
+  TChannel m_applied;
+  std::vector<Byte> m_touched;
+  Integer m_touchedCols = 0;
+  TRect m_trackRect{};
+  std::vector<Integer> m_spanLo, m_spanHi;
+  std::vector<Byte> m_weights;
 };
+
+// The first and last column (lo, hi; hi exclusive) where the byte rows a and b differ over
+// n bytes; lo = hi = n when they agree. Eight bytes at a time; the Ref form byte by byte.
+void coverageChangeSpan(const Byte* a, const Byte* b, Integer n, Integer& lo, Integer& hi);
+void coverageChangeSpanRef(const Byte* a, const Byte* b, Integer n, Integer& lo, Integer& hi);
+
+// n pixels of row y from column x of a layer image, as bltTo at full alpha puts them (an
+// uncommitted block as its bgCol; outside the block grid nothing is written).
+void readLayerRow(const CBlockVMTC* ALayer, Integer x, Integer y, Integer n, psBGRA dst);
 
 // fillCoverageBox (core/dabCoverage.h, without raiseAlpha or finalPut) through the current pen
 // surface: where the surface is the plain chain ending in putPixelStd or blendPixelAlphaOver

@@ -408,6 +408,9 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool isUsingAlphaPaint(const TStroke* AStroke) const;
   bool effectAlphaPaint(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
   bool flowBltAlphaStd(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
+  // Strokes compose the flow over each packet's whole box (true) instead of where the
+  // coverage changed (the default); the pixels are the same, the tests hold one to the other.
+  void setPlainFlowUpdate(bool APlain) { FPlainFlowUpdate = APlain; }
 
   // ---- Older stroke generations (paperOlderStroke.cpp) ----
   // x, y in paper coordinates, p the pressure 0..1; with AUndo every step is recorded and the
@@ -477,6 +480,9 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool pushUndoPaperColor(Cardinal AColor);
   bool updateFlowBox(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
   void updateFlowAfterPacket(TStroke* AStroke);
+  // updateFlowBox of an image stroke through TFlowImage::composeCoverageChanges; false where
+  // that does not apply (nothing is changed then).
+  bool updateFlowChanges(TStroke* AStroke, const sBox& ABox);
   // The older generations' share of isUsingAlphaPaint and getLastUpdateBox (the box before
   // the edit mode's shift).
   bool isUsingAlphaPaintOlder(const TStroke* AStroke) const;
@@ -535,6 +541,10 @@ class TPaper : public CUndoPaper, public IPaperHost {
   IOlderStrokeMngr* strokeMngr = nullptr;
   // A version-6 stroke has begun and not ended.
   bool FStroking6 = false;
+  // The running version-6 stroke composes where its coverage changed; cleared for the rest of
+  // the stroke at its first packet that cannot.
+  bool FTrackFlow = false;
+  bool FPlainFlowUpdate = false;
   // A stroke of an older generation has begun and not ended.
   bool FStrokingOlder = false;
   // The selection a version-5 stroke's water colour samples through.

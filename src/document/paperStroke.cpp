@@ -106,8 +106,23 @@ void TPaper::updateFlowAfterPacket(TStroke* AStroke) {
   // dab renderer only.
   const Single opaque = AStroke->getOpaque();
   AStroke->setOpaque(1.0f);
-  updateFlowBox(FFlowImage.get(), AStroke, box);
+  if (FTrackFlow) FTrackFlow = updateFlowChanges(AStroke, box);
+  if (!FTrackFlow) updateFlowBox(FFlowImage.get(), AStroke, box);
   AStroke->setOpaque(opaque);
+}
+
+bool TPaper::updateFlowChanges(TStroke* AStroke, const sBox& ABox) {
+  if (FEditMode != emLayerImage || actPaintLevel != PAINT_LEVEL_kX6 ||
+      !isUsingAlphaPaint(AStroke) || (AStroke->m_bUseGradation && m_grad != nullptr))
+    return false;
+  const CLayerData* ld = getLayer(AStroke->m_drawLayer);
+  if (ld == nullptr || ld->Image() == nullptr || FFlowImage->LayerIndex() != AStroke->m_drawLayer)
+    return false;
+  TRect r = boxToRect(ABox);
+  offsetRect(r, ld->ViewPos().x, ld->ViewPos().y);
+  const PenSurfaceScope surface(strokeMngr6->PenSurface());
+  return FFlowImage->composeCoverageChanges(ld->Image(), r, AStroke->m_drawColor,
+                                            static_cast<Integer>(AStroke->OpaqueDWORD()));
 }
 
 void TPaper::eventStrokeBegin6(TStroke* AStroke, TStrokePacket& APacket, bool AUndo) {
@@ -140,6 +155,8 @@ void TPaper::eventStrokeBegin6(TStroke* AStroke, TStrokePacket& APacket, bool AU
                                sel != nullptr ? sel->Image() : nullptr, selPos,
                                sel != nullptr && sel->hasMask());
   FStroking6 = true;
+  FFlowImage->endCoverageTracking();
+  FTrackFlow = !FPlainFlowUpdate;
   strokeMngr6->AddStrokePacket(APacket);
   updateFlowAfterPacket(AStroke);
 }
@@ -161,6 +178,8 @@ void TPaper::eventStrokeEnd6(TStroke* AStroke, sBox& AUpdateBox, bool AUndo) {
   // An end without a begun stroke changes nothing and reports an empty box.
   if (AStroke == nullptr || strokeMngr6 == nullptr || !FStroking6) return;
   FStroking6 = false;
+  FTrackFlow = false;
+  FFlowImage->endCoverageTracking();
   const sBox box = rectToBox(strokeMngr6->StrokeRect());
   AUpdateBox = box;
   const Integer idx = AStroke->m_drawLayer;

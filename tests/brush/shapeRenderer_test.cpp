@@ -980,6 +980,7 @@ const DabPath kDabPaths[] = {
     {"ColourNormalRows", pdmBrush,    1, nullptr,      nullptr},
     {"ColourSseRows",    pdmBrush,    1, putPixelStdSSE, nullptr},
     {"ColourFinalPut",   pdmBrush,    1, putPixelAdd,  nullptr},
+    {"ColourAlphaOver",  pdmBrush,    1, blendPixelAlphaOver, nullptr},
     {"ColourSetter",     pdmBrush,    1, nullptr,      xorSetter},
 };
 // clang-format on

@@ -165,8 +165,9 @@ TEST(PixelPut, AlphaOverRaisesAlphaAndRenormalisesTheWeight) {
 }
 
 // The row form against the pixel-at-a-time reference: every destination alpha against every
-// weight (in runs of four, where the packed path works, and misaligned so that the tail does),
-// all-zero and all-255 runs among mixed ones, with random colours.
+// weight (in runs of four, where the packed path works, four opaque pixels taking their own
+// branch, and misaligned so that the tail does), all-zero and all-255 runs among mixed ones,
+// with random colours.
 TEST(PixelPut, AlphaOverRowEqualsThePixelPutForEveryAlphaAndWeight) {
   std::mt19937 rng(5);
   const auto words = [](const std::vector<sBGRA>& p) {

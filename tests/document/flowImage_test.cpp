@@ -27,6 +27,17 @@ std::unique_ptr<TPaper> makeDocument() {
   return p;
 }
 
+// The plain pen chain (forwarding setter) ending in the final put.
+TPenSurface plainChainTo(fptrPixelPut4core put) {
+  TPenSurface s;
+  s.setPixel4 = callSetPixel4;
+  s.finalPut4 = put;
+  return s;
+}
+const TPenSurface plain = plainChainTo(putPixelStd);
+const TPenSurface over = plainChainTo(blendPixelAlphaOver);
+const TPenSurface mul = plainChainTo(putPixelMul);
+
 TEST(FlowImage, BindingCopiesOnlyWhenSomethingChanged) {
   auto p = makeDocument();
   TStroke stroke;
@@ -143,13 +154,6 @@ TEST(FlowImage, CoverageFillMatchesThePixelSetterPath) {
   TMTC base(45, 35);
   for (Integer y = 0; y < 35; ++y)
     for (Integer x = 0; x < 45; ++x) base.seekPixel(x, y)->setWord(rng());
-  TPenSurface plain;
-  plain.setPixel4 = callSetPixel4;
-  plain.finalPut4 = putPixelStd;
-  TPenSurface over = plain;
-  over.finalPut4 = blendPixelAlphaOver;
-  TPenSurface mul = plain;
-  mul.finalPut4 = putPixelMul;
   struct Case {
     const TPenSurface* surface;
     Integer opacity;
@@ -177,6 +181,98 @@ TEST(FlowImage, CoverageFillMatchesThePixelSetterPath) {
     for (Integer y = 0; y < 35; ++y)
       for (Integer x = 0; x < 45; ++x)
         ASSERT_EQ(fast.getColor(x, y), ref.getColor(x, y)) << x << "," << y;
+  }
+}
+
+// A stroke's coverage composed where it changed against the layer copy, the coverage fill and
+// the mipmap update over each packet's whole rectangle: six packets of random coverage growth
+// (runs of 0, 255 and partial values), over the random layer and the uniform background layer,
+// with both pen chains that have a row put, at full and half opacity. All five levels agree
+// after every packet. A rectangle past the layer, or a chain without a row put, is refused and
+// changes nothing.
+TEST(FlowImage, ComposingChangedCoverageMatchesTheWholeRectangle) {
+  struct Case {
+    const TPenSurface* surface;
+    Integer opacity;
+    Integer layer;
+  };
+  for (const Case c : {Case{&over, 255, 1}, Case{&over, 128, 1}, Case{&plain, 255, 1},
+                       Case{&plain, 77, 1}, Case{&over, 255, 0}}) {
+    SCOPED_TRACE(testing::Message() << "opacity " << c.opacity << " layer " << c.layer);
+    const PenSurfaceScope scope(*c.surface);
+    auto fast = makeDocument(), ref = makeDocument();
+    ASSERT_TRUE(fast->SetFlow(fast->FlowImage(), c.layer, true));
+    ASSERT_TRUE(ref->SetFlow(ref->FlowImage(), c.layer, true));
+    const CBlockVMTC* layer = fast->getLayer(c.layer)->Image();
+    TFlowImage* ff = fast->FlowImage();
+    TFlowImage* rf = ref->FlowImage();
+    std::mt19937 rng(11);
+    for (int step = 0; step < 6; ++step) {
+      const Integer x0 = Integer(rng() % 20), y0 = Integer(rng() % 15);
+      const TRect r{x0, y0, x0 + 1 + Integer(rng() % (40 - x0)),
+                    y0 + 1 + Integer(rng() % (30 - y0))};
+      for (Integer y = r.y0; y < r.y1; ++y)
+        for (Integer x = r.x0; x < r.x1; ++x) {
+          const Cardinal pick = rng() % 4;
+          if (pick == 0) continue;  // unchanged
+          const Byte v = pick == 1 ? 255 : static_cast<Byte>(rng() & 0xFF);
+          Byte* fc = ff->getMask(0)->at(x, y);
+          *fc = std::max(*fc, v);
+          *rf->getMask(0)->at(x, y) = *fc;
+        }
+      ASSERT_TRUE(ff->composeCoverageChanges(layer, r, 0x80C04020u, c.opacity));
+      TPoint pos{r.x0, r.y0};
+      sBox box = rectToBox(r);
+      ref->getLayer(c.layer)->Image()->bltTo(rf->getImage(0), &pos, &box, 255, false);
+      pos = {r.x0, r.y0};
+      box = rectToBox(r);
+      fillFlowCoverage(rf->getImage(0), rf->getMask(0), &pos, &box, 0x80C04020u, c.opacity);
+      rf->updateMipmap(r);
+      for (Integer n = 0; n < kFlowLevels; ++n) {
+        const TMTC* a = ff->getImage(n);
+        const TMTC* b = rf->getImage(n);
+        for (Integer y = 0; y < a->Height(); ++y)
+          for (Integer x = 0; x < a->Width(); ++x)
+            ASSERT_EQ(a->getColor(x, y), b->getColor(x, y))
+                << "step " << step << " level " << n << " at " << x << "," << y;
+      }
+    }
+    const Cardinal kept = ff->getImage(0)->getColor(39, 29);
+    EXPECT_FALSE(ff->composeCoverageChanges(layer, TRect{30, 20, 41, 30}, 0xFF000000u, 255));
+    const PenSurfaceScope other(mul);
+    EXPECT_FALSE(ff->composeCoverageChanges(layer, TRect{0, 0, 10, 10}, 0xFF000000u, 255));
+    EXPECT_EQ(ff->getImage(0)->getColor(39, 29), kept);
+  }
+}
+
+// The changed span of two byte rows, eight bytes at a time against byte by byte: equal rows,
+// one difference at every position, and random pairs of differences, over lengths that end
+// inside and on a word.
+TEST(FlowImage, CoverageChangeSpanMatchesTheByteLoop) {
+  std::mt19937 rng(5);
+  for (Integer n : {0, 1, 7, 8, 9, 16, 23, 64, 171}) {
+    std::vector<Byte> a(static_cast<std::size_t>(n) + 1), b;
+    for (auto& v : a) v = static_cast<Byte>(rng());
+    auto check = [&](const char* what) {
+      Integer lo, hi, rlo, rhi;
+      coverageChangeSpan(a.data(), b.data(), n, lo, hi);
+      coverageChangeSpanRef(a.data(), b.data(), n, rlo, rhi);
+      ASSERT_EQ(lo, rlo) << what << " n " << n;
+      ASSERT_EQ(hi, rhi) << what << " n " << n;
+    };
+    b = a;
+    check("equal");
+    for (Integer i = 0; i < n; ++i) {
+      b = a;
+      b[static_cast<std::size_t>(i)] ^= 0x40;
+      check("one");
+    }
+    for (int k = 0; k < 50 && n > 0; ++k) {
+      b = a;
+      b[rng() % static_cast<std::size_t>(n)] ^= 1;
+      b[rng() % static_cast<std::size_t>(n)] ^= 0x80;
+      check("two");
+    }
   }
 }
 

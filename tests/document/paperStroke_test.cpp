@@ -294,6 +294,60 @@ TEST(PaperStroke, OtherModeWaterColourAndEmptyParts) {
   EXPECT_EQ(imgPixels(*e.paper->FlowImage()->getImage(1)), flowBefore);
 }
 
+// Strokes composed where the coverage changed against whole-box composition, packet by packet:
+// every flow level after every packet and the layer after each end agree. A soft brush and the
+// pencil, unprotected and protected (the two pen chains with row puts), over a layer of varied
+// pixels at a view position, two strokes in a row (the second crossing the first).
+TEST(PaperStroke, ChangedCoverageCompositionMatchesWholeBoxes) {
+  struct Row {
+    Single diameter, hardness;
+    bool protect;
+    TPoint viewPos;
+  };
+  for (const Row row :
+       {Row{24, 0.5f, false, {0, 0}}, Row{9, 1.0f, true, {0, 0}}, Row{17, 0.8f, false, {20, 8}}}) {
+    SCOPED_TRACE(testing::Message() << "d " << row.diameter << " protect " << row.protect);
+    StrokeDoc fast, plain;
+    plain.paper->setPlainFlowUpdate(true);
+    for (StrokeDoc* d : {&fast, &plain}) {
+      ASSERT_EQ(d->paper->CreateLayer(1, 96 + 40, 80 + 16, LM_STD, 255, true), 1);
+      CLayerData* ld = d->paper->getLayer(1);
+      for (Integer y = 0; y < 60; ++y)
+        for (Integer x = 0; x < 70; ++x)
+          ld->Image()->setPixel(x, y, 0x40000000u * Cardinal(x % 4) + Cardinal(x * 3 + y * 500));
+      ld->updateMipmapCaches(false);
+      ld->setViewPos(row.viewPos);
+      d->paper->EventLayerActive(d->paper->FlowImage(), 1, emLayerImage);
+      d->stroke.m_drawLayer = 1;
+      d->stroke.m_bProtectMask = row.protect;
+      TBrushParam bp = pencil(row.diameter);
+      bp.hardness = row.hardness;
+      d->paper->SetBrushParam(bp);
+    }
+    for (const auto& line : {packets(5.5f, 12.25f), packets(20, 40)}) {
+      auto vf = line, vp = line;
+      fast.paper->eventStrokeBegin6(&fast.stroke, vf[0], false);
+      plain.paper->eventStrokeBegin6(&plain.stroke, vp[0], false);
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (i > 0) {
+          fast.paper->eventStrokeAdd6(&fast.stroke, vf[i], false);
+          plain.paper->eventStrokeAdd6(&plain.stroke, vp[i], false);
+        }
+        for (Integer n = 0; n < kFlowLevels; ++n)
+          ASSERT_EQ(imgPixels(*fast.paper->FlowImage()->getImage(n)),
+                    imgPixels(*plain.paper->FlowImage()->getImage(n)))
+              << "packet " << i << " level " << n;
+      }
+      sBox bf, bp;
+      fast.paper->eventStrokeEnd6(&fast.stroke, bf, false);
+      plain.paper->eventStrokeEnd6(&plain.stroke, bp, false);
+      EXPECT_EQ(bf, bp);
+      EXPECT_EQ(pixels(fast.paper->getLayer(1)->Image()),
+                pixels(plain.paper->getLayer(1)->Image()));
+    }
+  }
+}
+
 // A failed undo push still lands the stroke and drops the history with the recorder's undo
 // events; a move or end without a begun stroke changes nothing.
 TEST(PaperStroke, MendsFailedPushAndStrokeWithoutBegin) {
