@@ -165,7 +165,8 @@ struct KArea {
     const Cardinal p = L.px(x, y);
     return checker ? overChecker(p, C.checker[((x >> 3) + (y >> 3)) & 1]) : p;
   }
-  void sample(psBGRA d, i64 X, i64 Y, bool bounded) const {
+  // Inlined into the walk's interior: most view pixels of a magnification are interior.
+  [[gnu::always_inline]] void sample(psBGRA d, i64 X, i64 Y, bool bounded) const {
     const i64 x0 = X >> 15, x1 = (X + step - 1) >> 15;
     const i64 y0 = Y >> 15, y1 = (Y + step - 1) >> 15;
     if (x1 == x0 && y1 == y0) {
