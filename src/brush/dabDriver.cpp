@@ -288,35 +288,56 @@ Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integ
   const Int64 dU = dir > 0 ? d.stepU : -d.stepU, dV = dir > 0 ? d.stepV : -d.stepV;
   auto beyond = [&](Integer c) { return dir > 0 ? c > stop : c < stop; };
   if constexpr (kFast) {
-    alignas(16) Byte fb[kFalloffRun];
     if constexpr (!Density::kPattern && Putter::kRuns) {
-      {
-        alignas(16) Byte wb[kFalloffRun];
-        Byte wr[kFalloffRun];
-        while (!beyond(col)) {
-          falloffRunRow(d.fallRow, U, V, dU, dV, fb);
-          const Integer left = dir > 0 ? stop - col + 1 : col - stop + 1;
-          Integer m = std::min(left, kFalloffRun);
-          const Integer full = firstFullFalloff(fb);
-          m = std::min(m, full);
-          falloffWeights(fb, Byte(o), wb);
-          if (mrow.p != nullptr)
-            for (Integer j = 0; j < m; ++j)
-              wb[j] = Byte(div255(Cardinal(wb[j]) * mrow.at(col + dir * j)));
-          if (dir > 0) {
-            put.weightRun(col, wb, m);
-          } else {
-            for (Integer j = 0; j < m; ++j) wr[m - 1 - j] = wb[j];
-            put.weightRun(col - m + 1, wr, m);
+      // Runs of up to kFalloffRowMax, each computed left to right (leftwards, from its
+      // leftmost column: the same walk values), weighted sixteen at a time and put as far as
+      // the first full fall-off in the walk's direction; all-zero sixteens are not put.
+      alignas(16) Byte fr[kFalloffRowMax];
+      alignas(16) Byte wb[kFalloffRowMax];
+      while (!beyond(col)) {
+        const Integer left = dir > 0 ? stop - col + 1 : col - stop + 1;
+        // Sixteens to compute, and the pixels of the run before a full one.
+        const Integer n = std::min((left + kFalloffRun - 1) & ~(kFalloffRun - 1), kFalloffRowMax);
+        Integer m = std::min(left, n);
+        if (dir > 0) {
+          falloffRow(d.fallRow, U, V, dU, dV, n, fr);
+          for (Integer j = 0; j < n; j += kFalloffRun) {
+            const Integer full = firstFullFalloff(fr + j);
+            if (full < kFalloffRun) {
+              m = std::min(m, j + full);
+              break;
+            }
           }
-          col += dir * m;
-          if (m < kFalloffRun) return col;
-          U += dU * kFalloffRun;
-          V += dV * kFalloffRun;
+        } else {
+          falloffRow(d.fallRow, U + dU * (n - 1), V + dV * (n - 1), d.stepU, d.stepV, n, fr);
+          for (Integer j = n - kFalloffRun; j >= 0; j -= kFalloffRun) {
+            const Integer full = lastFullFalloff(fr + j);
+            if (full >= 0) {
+              m = std::min(m, n - 1 - (j + full));
+              break;
+            }
+          }
         }
-        return col;
+        // The run's columns: c0 .. c0 + m - 1, their fall-offs from fr + j0.
+        const Integer c0 = dir > 0 ? col : col - m + 1;
+        const Integer j0 = dir > 0 ? 0 : n - m;
+        // Sixteens from the one holding j0 on (the weights before j0 are not put).
+        for (Integer j = j0 & ~(kFalloffRun - 1); j < j0 + m; j += kFalloffRun) {
+          if (!falloffWeights(fr + j, Byte(o), wb + j)) continue;
+          const Integer a = std::max(j, j0), e = std::min(j + kFalloffRun, j0 + m);
+          if (mrow.p != nullptr)
+            for (Integer t = a; t < e; ++t)
+              wb[t] = Byte(div255(Cardinal(wb[t]) * mrow.at(c0 + t - j0)));
+          put.weightRun(c0 + a - j0, wb + a, e - a);
+        }
+        col += dir * m;
+        if (m < n || m == left) return col;
+        U += dU * n;
+        V += dV * n;
       }
+      return col;
     }
+    alignas(16) Byte fb[kFalloffRun];
     while (!beyond(col)) {
       falloffRunRow(d.fallRow, U, V, dU, dV, fb);
       for (Integer j = 0; j < kFalloffRun; ++j) {
@@ -362,10 +383,15 @@ void maskedCoreRun(Putter& put, Integer c0, Integer c1, Cardinal w, MaskRow mrow
   }
 }
 
+// floor(x / 16).
+inline Int64 floorDiv16(Int64 x) { return x >= 0 ? x / 16 : -((15 - x) / 16); }
+
 template <bool kFast, class Shape, class Density, class Putter>
 void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
               const MaskReader& mask, MixSampler* mix) {
   using W = Weights<Density::kPattern, Putter::k8Bit>;
+  // Ellipse edges by whole spans: the puts with runs leave a pixel alone at weight 0.
+  constexpr bool kSpanEdges = !Density::kPattern && Putter::kRuns;
   // Sixteenths are held from the origin 16 (x0 - 4); a sub-row that misses the dab sits
   // beyond every column and counts as wholly uncovered.
   const Int64 origin16 = (Int64(d.rect.x0) - 4) * 16;
@@ -465,44 +491,90 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
         put.put(col, mask.apply(col, i, w));
       }
     };
-
-    // Left edge.
-    Int64 U, V;
-    Integer col = lo;
-    d.uvAt(col, i, U, V);
-    dens.begin(col, i);
-    for (; col <= hi; ++col) {
-      const Cardinal cov = coverage(col);
-      if (cov == 256) break;
-      if (d.antiAlias) {
-        putMasked(col, W::edge(falloffOf<kFast>(d, U, V), cov, o, dens.n()));
-      } else if (cov > d.threshold) {
-        break;
+    // Edge columns c0..c1 of an ellipse under a put with runs, the walk at column c0 being
+    // (Ub, Vb) + (c0 - base) x (stepU, stepV), as the column loop would have stepped it: the
+    // fall-off sixteen at a time, coverage only where the fall-off is not 0.
+    auto edgeColumns = [&](Integer c0, Integer c1, Int64 Ub, Int64 Vb, Integer base) {
+      if (!d.useFalloff) {
+        for (Integer col = c0; col <= c1; ++col)
+          putMasked(col, W::edge(255, coverage(col), o, 255));
+        return;
       }
-      U += d.stepU;
-      V += d.stepV;
-      dens.step(1);
-    }
-    const Integer stopL = col;
-
-    // Right edge.
-    col = hi;
-    d.uvAt(col, i, U, V);
-    dens.begin(col, i);
-    for (; col >= stopL; --col) {
-      const Cardinal cov = coverage(col);
-      if (cov == 256) break;
-      if (d.antiAlias) {
-        putMasked(col, W::edge(falloffOf<kFast>(d, U, V), cov, o, dens.n()));
-      } else if (cov > d.threshold) {
-        break;
+      alignas(16) Byte fb[kFalloffRowMax];
+      for (Integer col = c0; col <= c1; col += kFalloffRowMax) {
+        const Int64 k = Int64(col) - base;
+        const Integer n = std::min(kFalloffRowMax, c1 - col + 1);
+        falloffRow(d.fallRow, Ub + k * d.stepU, Vb + k * d.stepV, d.stepU, d.stepV,
+                   (n + kFalloffRun - 1) & ~(kFalloffRun - 1), fb);
+        for (Integer j = 0; j < n; ++j)
+          if (fb[j] != 0) putMasked(col + j, W::edge(fb[j], coverage(col + j), o, 255));
       }
-      U -= d.stepU;
-      V -= d.stepV;
-      dens.step(-1);
-    }
-    const Integer stopR = col;
+    };
 
+    Integer stopL, stopR;
+    if (kFast && kSpanEdges && narrow && d.antiAlias) {
+      // The full columns are those whose sixteen sub-rows all cover them: one interval, found
+      // from the ends alone. The edge loops stop at its ends, and only their columns whose
+      // fall-off is not 0 are put (weight 0 leaves a pixel as it is).
+      Integer maxL = ends.L[0], minR = ends.R[0];
+      for (Integer k = 1; k < 16; ++k) {
+        maxL = std::max(maxL, ends.L[k]);
+        minR = std::min(minR, ends.R[k]);
+      }
+      const Int64 fullL = floorDiv16(Int64(maxL) + 15 + origin16);
+      const Int64 fullR = floorDiv16(Int64(minR) - 15 + origin16);
+      if (fullL <= fullR && fullL <= hi && fullR >= lo) {
+        stopL = Integer(std::max<Int64>(fullL, lo));
+        stopR = Integer(std::min<Int64>(fullR, hi));
+      } else {
+        stopL = hi + 1;
+        stopR = hi;
+      }
+      Int64 U, V;
+      d.uvAt(lo, i, U, V);
+      edgeColumns(lo, stopL - 1, U, V, lo);
+      d.uvAt(hi, i, U, V);
+      edgeColumns(stopR + 1, hi, U, V, hi);
+    } else {
+      // Left edge.
+      Int64 U, V;
+      Integer col = lo;
+      d.uvAt(col, i, U, V);
+      dens.begin(col, i);
+      for (; col <= hi; ++col) {
+        const Cardinal cov = coverage(col);
+        if (cov == 256) break;
+        if (d.antiAlias) {
+          putMasked(col, W::edge(falloffOf<kFast>(d, U, V), cov, o, dens.n()));
+        } else if (cov > d.threshold) {
+          break;
+        }
+        U += d.stepU;
+        V += d.stepV;
+        dens.step(1);
+      }
+      stopL = col;
+
+      // Right edge.
+      col = hi;
+      d.uvAt(col, i, U, V);
+      dens.begin(col, i);
+      for (; col >= stopL; --col) {
+        const Cardinal cov = coverage(col);
+        if (cov == 256) break;
+        if (d.antiAlias) {
+          putMasked(col, W::edge(falloffOf<kFast>(d, U, V), cov, o, dens.n()));
+        } else if (cov > d.threshold) {
+          break;
+        }
+        U -= d.stepU;
+        V -= d.stepV;
+        dens.step(-1);
+      }
+      stopR = col;
+    }
+
+    Integer col;
     // Fall-off, from each side inwards until the density reaches full.
     Integer coreL = stopL, coreR = stopR;
     if (d.useFalloff) {

@@ -306,34 +306,43 @@ __attribute__((target("avx2"))) inline __m256i tableIndexAVX2(__m256i x, __m256i
   return _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(x), 16), rim);
 }
 
-// Eight pixels per step, the table entries gathered (32 bits at a 16-bit entry: the table
-// holds one entry more than its rows).
-__attribute__((target("avx2"))) void falloffRunRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU,
-                                                       Int64 dV, Byte* out) {
-  if (falloffRunBeyondLanes(row, U, V, dU, dV, out)) return;
+// n fall-off bytes (a multiple of 16, at most kFalloffRowMax), eight distances per step; the
+// table entries are then read one by one (on the processors measured, loads from the row,
+// which stays in the first-level cache, beat gathers).
+__attribute__((target("avx2"))) void falloffRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU,
+                                                    Int64 dV, Integer n, Byte* out) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i du1 = _mm256_set1_epi32(Integer(dU)), dv1 = _mm256_set1_epi32(Integer(dV));
   __m256i vu = _mm256_add_epi32(_mm256_set1_epi32(Integer(U)), _mm256_mullo_epi32(lane, du1));
   __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(Integer(V)), _mm256_mullo_epi32(lane, dv1));
   const __m256i du8 = _mm256_slli_epi32(du1, 3), dv8 = _mm256_slli_epi32(dv1, 3);
-  const __m256i rim = _mm256_set1_epi32(kShapeTableRim), low16 = _mm256_set1_epi32(0xFFFF);
-  __m256i f[2];
-  for (int k = 0; k < 2; ++k) {
+  const __m256i rim = _mm256_set1_epi32(kShapeTableRim);
+  alignas(32) Integer dist[kFalloffRowMax];
+  for (Integer k = 0; k < n; k += 8) {
     const __m256i uv =
         _mm256_or_si256(tableIndexAVX2(vu, rim), _mm256_slli_epi32(tableIndexAVX2(vv, rim), 16));
     const __m256 sq = _mm256_cvtepi32_ps(_mm256_madd_epi16(uv, uv));
-    const __m256i d = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_sqrt_ps(sq)), rim);
-    const __m256i g = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), d, 2);
-    f[k] = _mm256_srli_epi32(_mm256_and_si256(g, low16), 8);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dist + k),
+                       _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_sqrt_ps(sq)), rim));
     vu = _mm256_add_epi32(vu, du8);
     vv = _mm256_add_epi32(vv, dv8);
   }
-  // 32 -> 16 bits packs within 128-bit halves; put the quarters back in order, then to bytes.
-  const __m256i w16 = _mm256_permute4x64_epi64(_mm256_packus_epi32(f[0], f[1]), 0xD8);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   _mm_packus_epi16(_mm256_castsi256_si128(w16), _mm256_extracti128_si256(w16, 1)));
+  for (Integer k = 0; k < n; ++k) out[k] = Byte(row[dist[k]] >> 8);
+}
+
+__attribute__((target("avx2"))) void falloffRunRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU,
+                                                       Int64 dV, Byte* out) {
+  if (falloffRunBeyondLanes(row, U, V, dU, dV, out)) return;
+  falloffRowAVX2(row, U, V, dU, dV, kFalloffRun, out);
 }
 #else
+void falloffRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Integer n, Byte* out) {
+  for (Integer k = 0; k < n; k += kFalloffRun) {
+    falloffRunRowSSE2(row, U, V, dU, dV, out + k);
+    U += dU * kFalloffRun;
+    V += dV * kFalloffRun;
+  }
+}
 void falloffRunRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* out) {
   falloffRunRowSSE2(row, U, V, dU, dV, out);
 }
@@ -346,6 +355,31 @@ void falloffRunRow(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* 
     falloffRunRowSSE2(row, U, V, dU, dV, out);
 }
 
+void falloffRowRef(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Integer n, Byte* out) {
+  for (Integer k = 0; k < n; ++k) {
+    out[k] = Byte(falloffAtRow(row, U, V));
+    U += dU;
+    V += dV;
+  }
+}
+
+void falloffRow(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Integer n, Byte* out) {
+  // The lanes hold U + k dU for k < n in 32 bits.
+  constexpr Int64 kLim = Int64(1) << 30;
+  const Int64 stepLim = kLim / kFalloffRowMax;
+  const bool lanes = U >= -kLim && U <= kLim && V >= -kLim && V <= kLim && dU >= -stepLim &&
+                     dU <= stepLim && dV >= -stepLim && dV <= stepLim;
+  if (lanes && vtcrows::avx2Available()) {
+    falloffRowAVX2(row, U, V, dU, dV, n, out);
+    return;
+  }
+  for (Integer k = 0; k < n; k += kFalloffRun) {
+    falloffRunRowSSE2(row, U, V, dU, dV, out + k);
+    U += dU * kFalloffRun;
+    V += dV * kFalloffRun;
+  }
+}
+
 void falloffRun(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std::int64_t dV,
                 Byte* out) {
   falloffRunRow(shapeTables().fall.data() + std::size_t(h) * kN, U, V, dU, dV, out);
@@ -355,6 +389,12 @@ Integer firstFullFalloff(const Byte* f) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
   const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(255)))));
   return m == 0 ? kFalloffRun : Integer(__builtin_ctz(m));
+}
+
+Integer lastFullFalloff(const Byte* f) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(255)))));
+  return m == 0 ? -1 : 31 - Integer(__builtin_clz(m));
 }
 
 void falloffWeightsRef(const Byte* f, Byte o, Byte* w) {
@@ -391,12 +431,14 @@ inline __m128i div255Epu16(__m128i x) {
 }
 }  // namespace
 
-void falloffWeights(const Byte* f, Byte o, Byte* w) {
+bool falloffWeights(const Byte* f, Byte o, Byte* w) {
   const __m128i zero = _mm_setzero_si128(), vo = _mm_set1_epi16(short(o));
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
   const __m128i lo = div255Epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), vo));
   const __m128i hi = div255Epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), vo));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(lo, hi));
+  const __m128i r = _mm_packus_epi16(lo, hi);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(w), r);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(r, zero)) != 0xFFFF;
 }
 
 void blend8MaxWeightsRef(PByte dst, Byte v, const Byte* w, Integer n) {

@@ -103,18 +103,33 @@ void falloffRun(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std:
 }
 void falloffRunRow(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
                    std::int64_t dV, Byte* out);
-// Its two forms: four pixels per step in SSE2, eight in AVX2 with the table entries gathered
-// (falloffRunRow takes AVX2 where vtcrows::avx2Available() answers true).
+// Its two forms: four pixels per step in SSE2, eight in AVX2 (falloffRunRow takes AVX2 where
+// vtcrows::avx2Available() answers true).
 void falloffRunRowSSE2(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
                        std::int64_t dV, Byte* out);
 void falloffRunRowAVX2(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
                        std::int64_t dV, Byte* out);
 
+// n fall-off bytes on one fall-off row at (U + k dU, V + k dV), n a multiple of kFalloffRun up
+// to kFalloffRowMax: the plain reference pixel by pixel, and the fast form (AVX2 where
+// available and every coordinate fits 32-bit lanes, else the SSE2 runs).
+inline constexpr Integer kFalloffRowMax = 64;
+void falloffRowRef(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
+                   std::int64_t dV, Integer n, Byte* out);
+void falloffRow(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU, std::int64_t dV,
+                Integer n, Byte* out);
+// Its AVX2 form for coordinates within 32-bit lanes.
+void falloffRowAVX2(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
+                    std::int64_t dV, Integer n, Byte* out);
+
 // Index of the first full (255) fall-off byte of a run, kFalloffRun when none.
 Integer firstFullFalloff(const Byte* f);
-// The fall-off weights o x f / 255 (the 8-bit product) of a run.
+// Index of the last full fall-off byte of a run, -1 when none.
+Integer lastFullFalloff(const Byte* f);
+// The fall-off weights o x f / 255 (the 8-bit product) of a run; the fast form also answers
+// whether any weight is not 0.
 void falloffWeightsRef(const Byte* f, Byte o, Byte* w);
-void falloffWeights(const Byte* f, Byte o, Byte* w);
+bool falloffWeights(const Byte* f, Byte o, Byte* w);
 
 // ---- Weight runs (the fall-off of an unmasked elliptical dab) ----
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -266,11 +267,17 @@ TEST(ShapeKernels, FalloffRunsMatchTheReference) {
     for (Integer k = kFalloffRun - 1; k >= 0; --k)
       if (a[k] == 255) full = k;
     ASSERT_EQ(firstFullFalloff(a), full);
-    const Byte o = Byte(g.below(256));
+    Integer last = -1;
+    for (Integer k = 0; k < kFalloffRun; ++k)
+      if (a[k] == 255) last = k;
+    ASSERT_EQ(lastFullFalloff(a), last);
+    // Opacity 0 and 1 make all-zero weight runs (the fast form says so).
+    const Byte o = Byte(g.below(4) == 0 ? g.below(2) : g.below(256));
     Byte wa[kFalloffRun], wb[kFalloffRun];
     falloffWeightsRef(a, o, wa);
-    falloffWeights(a, o, wb);
+    const bool any = falloffWeights(a, o, wb);
     ASSERT_EQ(std::memcmp(wa, wb, kFalloffRun), 0) << n;
+    ASSERT_EQ(any, std::any_of(wa, wa + kFalloffRun, [](Byte x) { return x != 0; })) << n;
   }
 }
 
