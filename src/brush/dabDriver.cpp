@@ -400,6 +400,8 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
   const bool narrow = kMiss < (Int64(1) << 29);
   // The SSE floors need every clamped crossing times 16 within 32 bits.
   const bool fastEnds = kFast && narrow && Int64(d.rect.x1) < (Int64(1) << 26);
+  // An ellipse's ends straight from its coefficients, eight sub-rows at a time.
+  const bool avx2Ends = std::is_same_v<Shape, EllipseShape> && fastEnds && vtcrows::avx2Available();
   const Single clampLo = Single(d.rect.x0) - 2.0f, clampHi = Single(d.rect.x1) + 2.0f;
   Int64 left[17], right[17];
   TSubRowEnds ends;
@@ -413,8 +415,16 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
     Integer first = 0, last = -1;
     Int64 minL = 0, maxR = 0;
     TEllipseSpans sp;
-    spansOf<kFast>(shape, (Single(i) - d.y) + 0.03125f, sp);
-    if (fastEnds) {
+    const Single base = (Single(i) - d.y) + 0.03125f;
+    if (avx2Ends) {
+      if constexpr (std::is_same_v<Shape, EllipseShape>)
+        ellipseEndsAVX2(shape.B, shape.C, shape.E, shape.x, base, clampLo, clampHi,
+                        Integer(origin16), Integer(kMiss), ends);
+      first = ends.first;
+      last = ends.last;
+      minL = ends.minL;
+      maxR = ends.maxR;
+    } else if (spansOf<kFast>(shape, base, sp); fastEnds) {
       subRowEnds(sp, clampLo, clampHi, Integer(origin16), Integer(kMiss), ends);
       first = ends.first;
       last = ends.last;

@@ -193,6 +193,20 @@ inline Integer hmax(__m128i v) {
   return _mm_cvtsi128_si32(v);
 }
 
+// first and last from the crossing bits, minL and maxR from the lanes of the crossing floors.
+inline void finishEnds(unsigned mask, __m128i vmin, __m128i vmax, TSubRowEnds& out) {
+  if (mask == 0) {
+    out.first = 0;
+    out.last = -1;
+    out.minL = out.maxR = 0;
+    return;
+  }
+  out.first = Integer(__builtin_ctz(mask)) + 1;
+  out.last = 32 - Integer(__builtin_clz(mask));
+  out.minL = hmin(vmin);
+  out.maxR = hmax(vmax);
+}
+
 }  // namespace
 
 void subRowEnds(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer origin16,
@@ -222,17 +236,67 @@ void subRowEnds(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer
         maxEpi32(vmax, _mm_or_si128(_mm_and_si128(cr, floorPs(xr)), _mm_andnot_si128(cr, small)));
     mask |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(cr))) << k;
   }
-  if (mask == 0) {
-    out.first = 0;
-    out.last = -1;
-    out.minL = out.maxR = 0;
-    return;
-  }
-  out.first = Integer(__builtin_ctz(mask)) + 1;
-  out.last = 32 - Integer(__builtin_clz(mask));
-  out.minL = hmin(vmin);
-  out.maxR = hmax(vmax);
+  finishEnds(mask, vmin, vmax, out);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// floor of eight floats within 32 bits.
+__attribute__((target("avx2"))) inline __m256i floorI(__m256 v) {
+  return _mm256_cvttps_epi32(_mm256_floor_ps(v));
+}
+
+// Eight sub-rows per step: the IEEE operations of ellipseSpans and subRowEnds in their order.
+__attribute__((target("avx2"))) void ellipseEndsAVX2(Single B, Single C, Single E, Single x,
+                                                     Single base, Single clampLo, Single clampHi,
+                                                     Integer origin16, Integer miss,
+                                                     TSubRowEnds& out) {
+  const __m256 vBB = _mm256_set1_ps(B * B), vNegB = _mm256_set1_ps(-B), vE = _mm256_set1_ps(E);
+  const __m256 v4C = _mm256_set1_ps(4.0f * C), v2C = _mm256_set1_ps(2.0f * C);
+  const __m256 vX = _mm256_set1_ps(x), vOne = _mm256_set1_ps(1.0f), vZero = _mm256_setzero_ps();
+  const __m256 vBase = _mm256_set1_ps(base), step = _mm256_set1_ps(0.0625f);
+  const __m256 lo = _mm256_set1_ps(clampLo), hi = _mm256_set1_ps(clampHi);
+  const __m256 v16 = _mm256_set1_ps(16.0f), half = _mm256_set1_ps(0.5f);
+  const __m256i off = _mm256_set1_epi32(origin16 + 1), vMiss = _mm256_set1_epi32(miss);
+  const __m256i big = _mm256_set1_epi32(0x7FFFFFFF),
+                small = _mm256_set1_epi32(Integer(0x80000000u));
+  __m256i vmin = big, vmax = small;
+  unsigned mask = 0;
+  for (Integer k = 0; k < 16; k += 8) {
+    const __m256 kf = _mm256_setr_ps(Single(k), Single(k + 1), Single(k + 2), Single(k + 3),
+                                     Single(k + 4), Single(k + 5), Single(k + 6), Single(k + 7));
+    const __m256 Y = _mm256_add_ps(vBase, _mm256_mul_ps(kf, step));
+    const __m256 bbyy = _mm256_mul_ps(_mm256_mul_ps(vBB, Y), Y);
+    const __m256 eyy = _mm256_sub_ps(_mm256_mul_ps(_mm256_mul_ps(vE, Y), Y), vOne);
+    const __m256 D = _mm256_sub_ps(bbyy, _mm256_mul_ps(v4C, eyy));
+    const __m256 sq = _mm256_sqrt_ps(_mm256_max_ps(D, vZero));
+    const __m256 nby = _mm256_mul_ps(vNegB, Y);
+    const __m256 xl0 = _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(nby, sq), v2C), vX);
+    const __m256 xr0 = _mm256_add_ps(_mm256_div_ps(_mm256_add_ps(nby, sq), v2C), vX);
+    const __m256 crf =
+        _mm256_and_ps(_mm256_cmp_ps(D, vZero, _CMP_GT_OQ), _mm256_cmp_ps(xl0, xr0, _CMP_LE_OQ));
+    const __m256i cr = _mm256_castps_si256(crf);
+    // Crossing ends are never NaN; the others are replaced below.
+    const __m256 xl = _mm256_min_ps(_mm256_max_ps(xl0, lo), hi);
+    const __m256 xr = _mm256_min_ps(_mm256_max_ps(xr0, lo), hi);
+    const __m256i L = _mm256_sub_epi32(floorI(_mm256_add_ps(_mm256_mul_ps(v16, xl), half)), off);
+    const __m256i R = _mm256_sub_epi32(floorI(_mm256_add_ps(_mm256_mul_ps(v16, xr), half)), off);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.L + k), _mm256_blendv_epi8(vMiss, L, cr));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.R + k), _mm256_blendv_epi8(vMiss, R, cr));
+    vmin = _mm256_min_epi32(vmin, _mm256_blendv_epi8(big, floorI(xl), cr));
+    vmax = _mm256_max_epi32(vmax, _mm256_blendv_epi8(small, floorI(xr), cr));
+    mask |= unsigned(_mm256_movemask_ps(crf)) << k;
+  }
+  finishEnds(mask, _mm_min_epi32(_mm256_castsi256_si128(vmin), _mm256_extracti128_si256(vmin, 1)),
+             _mm_max_epi32(_mm256_castsi256_si128(vmax), _mm256_extracti128_si256(vmax, 1)), out);
+}
+#else
+void ellipseEndsAVX2(Single B, Single C, Single E, Single x, Single base, Single clampLo,
+                     Single clampHi, Integer origin16, Integer miss, TSubRowEnds& out) {
+  TEllipseSpans sp;
+  ellipseSpans(B, C, E, x, base, sp);
+  subRowEnds(sp, clampLo, clampHi, origin16, miss, out);
+}
+#endif
 
 // ---------------------------------------------------------------------------------------
 // Fall-off runs
@@ -306,7 +370,7 @@ __attribute__((target("avx2"))) inline __m256i tableIndexAVX2(__m256i x, __m256i
   return _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(x), 16), rim);
 }
 
-// n fall-off bytes (a multiple of 16, at most kFalloffRowMax), eight distances per step; the
+// n fall-off bytes (a multiple of 8, at most kFalloffRowMax), eight distances per step; the
 // table entries are then read one by one (on the processors measured, loads from the row,
 // which stays in the first-level cache, beat gathers).
 __attribute__((target("avx2"))) void falloffRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU,
@@ -337,11 +401,7 @@ __attribute__((target("avx2"))) void falloffRunRowAVX2(const Word* row, Int64 U,
 }
 #else
 void falloffRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Integer n, Byte* out) {
-  for (Integer k = 0; k < n; k += kFalloffRun) {
-    falloffRunRowSSE2(row, U, V, dU, dV, out + k);
-    U += dU * kFalloffRun;
-    V += dV * kFalloffRun;
-  }
+  falloffRowRef(row, U, V, dU, dV, n, out);
 }
 void falloffRunRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Byte* out) {
   falloffRunRowSSE2(row, U, V, dU, dV, out);
@@ -364,19 +424,27 @@ void falloffRowRef(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Intege
 }
 
 void falloffRow(const Word* row, Int64 U, Int64 V, Int64 dU, Int64 dV, Integer n, Byte* out) {
-  // The lanes hold U + k dU for k < n in 32 bits.
-  constexpr Int64 kLim = Int64(1) << 30;
-  const Int64 stepLim = kLim / kFalloffRowMax;
-  const bool lanes = U >= -kLim && U <= kLim && V >= -kLim && V <= kLim && dU >= -stepLim &&
-                     dU <= stepLim && dV >= -stepLim && dV <= stepLim;
-  if (lanes && vtcrows::avx2Available()) {
+  // The lanes hold U + k dU and V + k dV for k < n in 32 bits: both ends of each walk must.
+  constexpr Int64 kLim = (Int64(1) << 31) - 1;
+  constexpr Int64 kStepLim = Int64(1) << 40;
+  auto fits = [&](Int64 a, Int64 da) {
+    return a >= -kLim && a <= kLim && da >= -kStepLim && da <= kStepLim &&
+           a + da * (n - 1) >= -kLim && a + da * (n - 1) <= kLim;
+  };
+  if (fits(U, dU) && fits(V, dV) && vtcrows::avx2Available()) {
     falloffRowAVX2(row, U, V, dU, dV, n, out);
     return;
   }
-  for (Integer k = 0; k < n; k += kFalloffRun) {
+  Integer k = 0;
+  for (; k + kFalloffRun <= n; k += kFalloffRun) {
     falloffRunRowSSE2(row, U, V, dU, dV, out + k);
     U += dU * kFalloffRun;
     V += dV * kFalloffRun;
+  }
+  for (; k < n; ++k) {
+    out[k] = Byte(falloffAtRow(row, U, V));
+    U += dU;
+    V += dV;
   }
 }
 

@@ -74,6 +74,12 @@ void subRowEndsRef(const TEllipseSpans& sp, Single clampLo, Single clampHi, Inte
 void subRowEnds(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer origin16,
                 Integer miss, TSubRowEnds& out);
 
+// The sub-row ends of an ellipse's row straight from its coefficients: the same as
+// ellipseSpans followed by subRowEnds, eight sub-rows per step in AVX2 (the caller checks
+// vtcrows::avx2Available() and keeps subRowEnds' 32-bit bounds).
+void ellipseEndsAVX2(Single B, Single C, Single E, Single x, Single base, Single clampLo,
+                     Single clampHi, Integer origin16, Integer miss, TSubRowEnds& out);
+
 // ---- Fall-off runs ----
 
 // Fall-off byte (0..255) of the pixel at 16.16 table coordinates (U, V) under hardness index
@@ -110,9 +116,9 @@ void falloffRunRowSSE2(const Word* row, std::int64_t U, std::int64_t V, std::int
 void falloffRunRowAVX2(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
                        std::int64_t dV, Byte* out);
 
-// n fall-off bytes on one fall-off row at (U + k dU, V + k dV), n a multiple of kFalloffRun up
-// to kFalloffRowMax: the plain reference pixel by pixel, and the fast form (AVX2 where
-// available and every coordinate fits 32-bit lanes, else the SSE2 runs).
+// n fall-off bytes on one fall-off row at (U + k dU, V + k dV), n a multiple of 8 up to
+// kFalloffRowMax: the plain reference pixel by pixel, and the fast form (AVX2 where available
+// and every coordinate fits 32-bit lanes, else SSE2 runs of sixteen and single pixels).
 inline constexpr Integer kFalloffRowMax = 64;
 void falloffRowRef(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
                    std::int64_t dV, Integer n, Byte* out);

@@ -281,6 +281,14 @@ TEST(ShapeKernels, FalloffRunsMatchTheReference) {
   }
 }
 
+// Two sub-row ends agree: the crossing range, and where it is not empty the rest.
+bool sameEnds(const TSubRowEnds& a, const TSubRowEnds& b) {
+  if (a.first != b.first || a.last != b.last) return false;
+  return a.last < a.first ||
+         (a.minL == b.minL && a.maxR == b.maxR && std::memcmp(a.L, b.L, sizeof a.L) == 0 &&
+          std::memcmp(a.R, b.R, sizeof a.R) == 0);
+}
+
 TEST(ShapeKernels, SseSubRowEndsMatchTheReference) {
   Lcg g{31};
   for (int n = 0; n < test::rounds(20000); ++n) {
@@ -298,13 +306,58 @@ TEST(ShapeKernels, SseSubRowEndsMatchTheReference) {
     TSubRowEnds a, b;
     subRowEndsRef(sp, lo, hi, origin16, miss, a);
     subRowEnds(sp, lo, hi, origin16, miss, b);
-    ASSERT_EQ(a.first, b.first) << n;
-    ASSERT_EQ(a.last, b.last) << n;
-    if (a.last < a.first) continue;
-    ASSERT_EQ(a.minL, b.minL) << n;
-    ASSERT_EQ(a.maxR, b.maxR) << n;
-    ASSERT_EQ(std::memcmp(a.L, b.L, sizeof a.L), 0) << n;
-    ASSERT_EQ(std::memcmp(a.R, b.R, sizeof a.R), 0) << n;
+    ASSERT_TRUE(sameEnds(a, b)) << n;
+  }
+}
+
+// The ends of a row straight from an ellipse's coefficients, against the spans and ends of the
+// plain references: thin, turned, tiny and far-off ellipses, rows through, near and past them.
+TEST(ShapeKernels, AvxEllipseEndsMatchTheReference) {
+  if (!vtcrows::avx2Available()) GTEST_SKIP() << "no AVX2";
+  Lcg g{77};
+  for (int n = 0; n < test::rounds(20000); ++n) {
+    const Single R = 0.05f + g.unit() * 300.0f, q = 0.01f + g.unit(), ang = g.unit() * 7.0f;
+    const Single c = std::cos(ang), s = std::sin(ang), Rr = R * q;
+    const Single R2 = R * R, Rr2 = Rr * Rr;
+    const Single C = c * c / R2 + s * s / Rr2, B = 2.0f * s * c * (Rr2 - R2) / (R2 * Rr2);
+    const Single E = s * s / R2 + c * c / Rr2;
+    const Single x = g.unit() * 4000.0f - 500.0f, base = (g.unit() * 2.0f - 1.0f) * R * 1.2f;
+    // The box, sometimes cut by the target's left edge or narrower than the dab.
+    const Integer x0 = std::max(Integer(x - R) - Integer(g.below(3)), 0);
+    const Integer x1 = std::max(Integer(x + R) + 1 - Integer(g.below(3)), x0 + 1);
+    const Single lo = Single(x0) - 2.0f, hi = Single(x1) + 2.0f;
+    const Integer origin16 = (x0 - 4) * 16, miss = (x1 + 4) * 16 - origin16;
+    TEllipseSpans sp;
+    ellipseSpansRef(B, C, E, x, base, sp);
+    TSubRowEnds a, b;
+    subRowEndsRef(sp, lo, hi, origin16, miss, a);
+    ellipseEndsAVX2(B, C, E, x, base, lo, hi, origin16, miss, b);
+    ASSERT_TRUE(sameEnds(a, b)) << n;
+  }
+}
+
+// Fall-off rows of 8 to 64 pixels against the pixel-by-pixel reference: walks inside the
+// 32-bit lanes, ones that leave them part-way (the SSE2 and single-pixel forms) and far ones.
+TEST(ShapeKernels, FalloffRowsMatchTheReference) {
+  Lcg g{4096};
+  for (int n = 0; n < test::rounds(20000); ++n) {
+    const Integer h = g.below(1025);
+    const Word* row = shapeFalloffTable() + std::size_t(h) * kShapeTableSize;
+    const Integer len = 8 * (1 + g.below(kFalloffRowMax / 8));
+    const int kind = g.below(3);
+    const std::int64_t scale = std::int64_t(1) << (kind == 0 ? 27 : kind == 1 ? 31 : 34);
+    const std::int64_t U = std::int64_t((g.unit() * 2 - 1) * Single(scale));
+    const std::int64_t V = std::int64_t((g.unit() * 2 - 1) * Single(scale));
+    const std::int64_t dU = std::int64_t((g.unit() * 2 - 1) * Single(scale >> 4));
+    const std::int64_t dV = std::int64_t((g.unit() * 2 - 1) * Single(scale >> 4));
+    Byte a[kFalloffRowMax], b[kFalloffRowMax];
+    falloffRowRef(row, U, V, dU, dV, len, a);
+    falloffRow(row, U, V, dU, dV, len, b);
+    ASSERT_EQ(std::memcmp(a, b, std::size_t(len)), 0) << n;
+    if (kind == 0 && vtcrows::avx2Available()) {
+      falloffRowAVX2(row, U, V, dU, dV, len, b);
+      ASSERT_EQ(std::memcmp(a, b, std::size_t(len)), 0) << "AVX2 " << n;
+    }
   }
 }
 
