@@ -220,6 +220,12 @@ void TFlowImage::updateMipmap(const TRect& ARect) {
   reduceLevels(r);
 }
 
+void TFlowImage::updateMipmapExact(const TRect& ARect) {
+  // Widened to 16 pixels, so that every level's rectangle halves into whole pixels.
+  TRect r = ARect;
+  if (alignToGrid(r, {getImage(0)->Width(), getImage(0)->Height()}, {16, 16})) reduceLevels(r);
+}
+
 void TFlowImage::reduceLevels(TRect r) {
   for (Integer n = 1; n < kFlowLevels; ++n) {
     const TMTC* src = getImage(n - 1);

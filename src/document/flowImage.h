@@ -58,6 +58,9 @@ class TFlowImage {
   void updateMipmap();
   void updateMipmap(Integer AX, Integer AY, Integer AWidth, Integer AHeight);
   void updateMipmap(const TRect& ARect);
+  // updateMipmap over the rectangle widened to 16 pixels instead of the block grid: the same
+  // pixels wherever the levels already followed level 0 outside it.
+  void updateMipmapExact(const TRect& ARect);
   void updateAlphaMipmap();
   void updateAlphaMipmap(Integer AX, Integer AY, Integer AWidth, Integer AHeight);
   void updateAlphaMipmap(const TRect& ARect);

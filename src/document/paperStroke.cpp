@@ -112,14 +112,18 @@ void TPaper::updateFlowAfterPacket(TStroke* AStroke) {
 }
 
 bool TPaper::updateFlowChanges(TStroke* AStroke, const sBox& ABox) {
-  if (FEditMode != emLayerImage || actPaintLevel != PAINT_LEVEL_kX6 ||
-      !isUsingAlphaPaint(AStroke) || (AStroke->m_bUseGradation && m_grad != nullptr))
-    return false;
+  if (FEditMode != emLayerImage || actPaintLevel != PAINT_LEVEL_kX6) return false;
   const CLayerData* ld = getLayer(AStroke->m_drawLayer);
   if (ld == nullptr || ld->Image() == nullptr || FFlowImage->LayerIndex() != AStroke->m_drawLayer)
     return false;
   TRect r = boxToRect(ABox);
   offsetRect(r, ld->ViewPos().x, ld->ViewPos().y);
+  // A stroke that paints the flow image itself (water colour) changed nothing past its box.
+  if (!isUsingAlphaPaint(AStroke)) {
+    FFlowImage->updateMipmapExact(r);
+    return true;
+  }
+  if (AStroke->m_bUseGradation && m_grad != nullptr) return false;
   const PenSurfaceScope surface(strokeMngr6->PenSurface());
   return FFlowImage->composeCoverageChanges(ld->Image(), r, AStroke->m_drawColor,
                                             static_cast<Integer>(AStroke->OpaqueDWORD()));

@@ -297,16 +297,20 @@ TEST(PaperStroke, OtherModeWaterColourAndEmptyParts) {
 // Strokes composed where the coverage changed against whole-box composition, packet by packet:
 // every flow level after every packet and the layer after each end agree. A soft brush and the
 // pencil, unprotected and protected (the two pen chains with row puts), over a layer of varied
-// pixels at a view position, two strokes in a row (the second crossing the first).
+// pixels at a view position, two strokes in a row (the second crossing the first); and water
+// colour, whose levels are rebuilt over the packet's box alone.
 TEST(PaperStroke, ChangedCoverageCompositionMatchesWholeBoxes) {
   struct Row {
     Single diameter, hardness;
     bool protect;
     TPoint viewPos;
+    Byte mode;
   };
-  for (const Row row :
-       {Row{24, 0.5f, false, {0, 0}}, Row{9, 1.0f, true, {0, 0}}, Row{17, 0.8f, false, {20, 8}}}) {
-    SCOPED_TRACE(testing::Message() << "d " << row.diameter << " protect " << row.protect);
+  for (const Row row : {Row{24, 0.5f, false, {0, 0}, 0}, Row{9, 1.0f, true, {0, 0}, 0},
+                        Row{17, 0.8f, false, {20, 8}, 0}, Row{21, 0.6f, false, {0, 0}, 1},
+                        Row{12, 0.9f, true, {20, 8}, 1}}) {
+    SCOPED_TRACE(testing::Message() << "d " << row.diameter << " protect " << row.protect
+                                    << " mode " << int(row.mode));
     StrokeDoc fast, plain;
     plain.paper->setPlainFlowUpdate(true);
     for (StrokeDoc* d : {&fast, &plain}) {
@@ -320,7 +324,7 @@ TEST(PaperStroke, ChangedCoverageCompositionMatchesWholeBoxes) {
       d->paper->EventLayerActive(d->paper->FlowImage(), 1, emLayerImage);
       d->stroke.m_drawLayer = 1;
       d->stroke.m_bProtectMask = row.protect;
-      TBrushParam bp = pencil(row.diameter);
+      TBrushParam bp = pencil(row.diameter, row.mode);
       bp.hardness = row.hardness;
       d->paper->SetBrushParam(bp);
     }
