@@ -3,6 +3,7 @@
 // composited float-rectangle form; the row, column and raw-box walks against the image form.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "core/TTC.h"
@@ -173,6 +174,82 @@ TEST(BoxAverage64, RawWalksAndMaskAgreeWithImageForm) {
       }
     }
   }
+}
+
+// The raw box form's own order of sums: each row summed lead (times lx), whole pixels, trail
+// (times tx); the lead row's sum times ly added to the total, the whole rows' pixels added
+// straight into the total, then the trail row's sum times ty. Written out plainly here and
+// compared byte for byte; the image form sums in another order and differs for some boxes.
+TEST(BoxAverage64, RawBoxKeepsItsOwnOrderOfSums) {
+  struct Lanes {
+    Single b = 0, g = 0, r = 0, a = 0;
+    void add(const sBGRA& p, Single w) {  // w < 0: a whole pixel
+      const Single pb = Single(p.b * p.a), pg = Single(p.g * p.a), pr = Single(p.r * p.a),
+                   pa = Single(p.a);
+      b += w < 0 ? pb : pb * w;
+      g += w < 0 ? pg : pg * w;
+      r += w < 0 ? pr : pr * w;
+      a += w < 0 ? pa : pa * w;
+    }
+  };
+  auto round = [](Single v) { return Byte(v >= 255.0f ? 255 : std::nearbyint(v)); };
+  std::mt19937 rng(11);
+  auto rnd = [&](Integer n) { return static_cast<Integer>(rng() % Cardinal(n)); };
+  constexpr Integer kW = 40, kH = 30;
+  TMTC img(kW, kH);
+  for (Integer y = 0; y < kH; ++y)
+    for (Integer x = 0; x < kW; ++x) img.seekPixel(x, y)->setWord(rnd(5) == 0 ? 0 : rng());
+  Integer differ = 0, boxes = 0;
+  for (int iter = 0; iter < 4000; ++iter) {
+    TRect r{rnd(kW / 2 * 64), rnd(kH / 2 * 64), 0, 0};
+    r.x1 = r.x0 + 65 + rnd(kW * 64 - r.x0 - 65);
+    r.y1 = r.y0 + 65 + rnd(kH * 64 - r.y0 - 65);
+    const Integer cx = (r.x0 + 63) >> 6, fx = r.x1 >> 6, cy = (r.y0 + 63) >> 6, fy = r.y1 >> 6;
+    const Single lx = Single(cx * 64 - r.x0) / 64, tx = Single(r.x1 - fx * 64) / 64;
+    const Single ly = Single(cy * 64 - r.y0) / 64, ty = Single(r.y1 - fy * 64) / 64;
+    const Integer nx = fx - cx, ny = fy - cy;
+    if (nx < 0 || ny < 0) continue;
+    const Integer px = r.x0 >> 6, py = r.y0 >> 6;
+    auto addRow = [&](Lanes& acc, Integer y) {
+      Integer x = px;
+      if (lx > 0) acc.add(*img.seekPixel(x++, y), lx);
+      for (Integer i = 0; i < nx; ++i) acc.add(*img.seekPixel(x++, y), -1);
+      if (tx > 0) acc.add(*img.seekPixel(x, y), tx);
+    };
+    auto addScaled = [](Lanes& total, const Lanes& e, Single w) {
+      total.b += e.b * w;
+      total.g += e.g * w;
+      total.r += e.r * w;
+      total.a += e.a * w;
+    };
+    Lanes total;
+    Integer y = py;
+    if (ly > 0) {
+      Lanes e;
+      addRow(e, y++);
+      addScaled(total, e, ly);
+    }
+    for (Integer i = 0; i < ny; ++i) addRow(total, y++);
+    if (ty > 0) {
+      Lanes e;
+      addRow(e, y);
+      addScaled(total, e, ty);
+    }
+    const Single W = (((lx + Single(nx - 1)) + tx) + 1) * (((ly + Single(ny - 1)) + ty) + 1);
+    sBGRA want = sBGRA::fromWord(kUntouched);
+    if (total.a != 0)
+      want = {round(total.b / total.a), round(total.g / total.a), round(total.r / total.a),
+              round(total.a / W)};
+    sBGRA got = sBGRA::fromWord(kUntouched), image = got;
+    averageBox64(&got, img.seekPixel(px, py), img.getSkipLineSize(), &r);
+    averageTMTCBox64(&image, &img, &r);
+    ASSERT_EQ(got.word(), want.word()) << iter << ": " << r.x0 << "," << r.y0 << "," << r.x1
+                                       << "," << r.y1;
+    ++boxes;
+    if (image.word() != got.word()) ++differ;
+  }
+  EXPECT_GT(boxes, 1000);
+  EXPECT_GT(differ, 0);  // the two orders are told apart
 }
 
 // ---- Float rectangle ----

@@ -81,6 +81,37 @@ TEST(ScaleImage, PlainAndAlphaWeightedAverages) {
   }
 }
 
+// The alpha-weighted store adds its 0.01 after the Single division (colour sum / alpha sum,
+// alpha sum / weight) and truncates: 99.995 becomes 100, where adding it to the sum first, or
+// not at all, gives 99.
+TEST(ScaleImage, WeightedStoreAddsTheHundredthAfterDividing) {
+  struct Case {
+    const char* name;
+    sfRGBA acc;
+    Single weight;
+    Cardinal expect;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"colour just below 100", {99995.0f, 0.0f, 0.0f, 1000.0f}, 1000.0f, 0x01640000u},
+      {"colour 0.011 below 100", {99989.0f, 0.0f, 0.0f, 1000.0f}, 1000.0f, 0x01630000u},
+      {"a half is not rounded up", {0.0f, 99500.0f, 0.0f, 1000.0f}, 1000.0f, 0x01006300u},
+      // 1019.972 / 4 = 254.993; (1019.972 + 0.01) / 4 would stay below 255.
+      {"alpha", {0.0f, 0.0f, 1019.972f * 7.0f, 1019.972f}, 4.0f, 0xFF000007u},
+      // 63.7425 / 0.25 = 254.97: 0.01 added to the sum first would carry it past 255.
+      {"alpha, small weight", {0.0f, 0.0f, 0.0f, 63.7425f}, 0.25f, 0xFE000000u},
+      {"no alpha: transparent white", {5.0f, 6.0f, 7.0f, 0.0f}, 1.0f, 0x00FFFFFFu},
+  };
+  // clang-format on
+  TMTC src(1, 1), dst(1, 1);
+  CScaleImageTMTC s(&src, &dst);
+  for (const Case& c : cases) {
+    sBGRA d = sBGRA::fromWord(0x12345678u);
+    s.storeAverageAlpha(&d, &c.acc, c.weight);
+    EXPECT_EQ(d.word(), c.expect) << c.name << " got " << std::hex << d.word();
+  }
+}
+
 TEST(ScaleImage, ThreeToTwoWeighsTheSharedPixelByHalf) {
   const Byte p0[] = {255, 10, 0, 101, 3};
   const Byte p1[] = {0, 200, 255, 57, 250};
