@@ -14,7 +14,7 @@
 #include "core/patObj.h"
 #include "core/vch.h"
 #include "core/vtc.h"
-#include "sparseImageFixture.h"
+#include "support/sparseImageFixture.h"
 
 namespace vg {
 namespace {

@@ -18,7 +18,7 @@
 #include "core/vch.h"
 #include "core/vtc.h"
 #include "core/vtcBlendRows.h"
-#include "sparseImageFixture.h"
+#include "support/sparseImageFixture.h"
 
 // While set, every allocation through operator new fails, as under exhausted memory.
 namespace {

@@ -14,7 +14,7 @@
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
 #include "core/vtc.h"
-#include "sparseImageFixture.h"
+#include "support/sparseImageFixture.h"
 
 namespace vg {
 namespace {

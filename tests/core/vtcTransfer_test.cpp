@@ -15,7 +15,7 @@
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
 #include "core/vtc.h"
-#include "sparseImageFixture.h"
+#include "support/sparseImageFixture.h"
 #include "support/rounds.h"
 
 namespace vg {

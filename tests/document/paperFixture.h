@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../core/sparseImageFixture.h"
-#include "../layers/layerFixture.h"
+#include "support/sparseImageFixture.h"
+#include "support/layerFixture.h"
 #include "../support/hooks.h"
 #include "document/paper.h"
 

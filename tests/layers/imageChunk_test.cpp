@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/codec/chunkUtil.h"
-#include "layerFixture.h"
+#include "support/layerFixture.h"
 
 namespace vg {
 namespace {

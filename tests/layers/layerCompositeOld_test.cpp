@@ -11,7 +11,7 @@
 #include "layers/layerBlendTable.h"
 #include "layers/layerComposite.h"
 #include "layers/layerData.h"
-#include "layerFixture.h"
+#include "support/layerFixture.h"
 
 namespace vg {
 namespace {

@@ -15,45 +15,18 @@
 #include "layers/layerBlendTable.h"
 #include "layers/layerData.h"
 #include "layers/layerMngr.h"
-#include "layerFixture.h"
+#include "support/layerFixture.h"
 
 namespace vg {
 namespace {
 
 using test::makeDest;
+using test::makeLayer;
 using test::randomPixel;
 using test::Rng;
+using test::UniformKind;
 
 constexpr Cardinal kNewVersion = 0xC0000;
-
-enum class UniformKind { None, Binary, Any };
-
-// A raster layer of w x h whose blocks are partly committed with random pixels and partly
-// uniform (the uniform alphas limited to 0 / 255 when kind is Binary).
-std::unique_ptr<CLayerData> makeLayer(Integer w, Integer h, TLayerMode mode, uint32_t seed,
-                                      UniformKind kind = UniformKind::Any) {
-  auto ld = std::make_unique<CLayerData>(0, false);
-  EXPECT_TRUE(ld->createLayer(w, h, 64, mode, ltRaster));
-  Rng r{seed};
-  CBlockVMTC* img = ld->Image();
-  for (Integer by = 0; by < h; by += 32)
-    for (Integer bx = 0; bx < w; bx += 32) {
-      sBox box{bx, by, std::min(32, w - bx), std::min(32, h - by)};
-      if (kind != UniformKind::None && (bx / 32 + by / 32) % 3 == 0) {
-        Cardinal c = r() & 0x00FFFFFFu;
-        const uint32_t k = r() % 3;
-        Cardinal a = k == 0 ? 0 : (k == 1 ? 255 : 60 + (r() % 150));
-        if (kind == UniformKind::Binary && a != 0) a = 255;
-        img->fillImage(&box, c | (a << 24));
-        continue;
-      }
-      for (Integer y = box.y; y < box.y + box.h; ++y)
-        for (Integer x = box.x; x < box.x + box.w; ++x) img->setPixel(x, y, randomPixel(r));
-    }
-  ld->setVisible(true);
-  ld->updateMipmapCaches(false);
-  return ld;
-}
 
 bool sameImage(const TMTC& a, const TMTC& b, Integer* firstX = nullptr, Integer* firstY = nullptr) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "layerFixture.h"
+#include "support/layerFixture.h"
 
 namespace vg {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/codec/lh5.h"
-#include "layerFixture.h"
+#include "support/layerFixture.h"
 #include "layers/maskMngr.h"
 #include "platform/platform.h"
 #include "platform/warning.h"

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "../core/sparseImageFixture.h"
+#include "support/sparseImageFixture.h"
 #include "core/TrueCnvs.h"
 #include "core/vch.h"
 #include "core/vtc.h"
