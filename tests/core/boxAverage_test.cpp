@@ -243,8 +243,8 @@ TEST(BoxAverage64, RawBoxKeepsItsOwnOrderOfSums) {
     sBGRA got = sBGRA::fromWord(kUntouched), image = got;
     averageBox64(&got, img.seekPixel(px, py), img.getSkipLineSize(), &r);
     averageTMTCBox64(&image, &img, &r);
-    ASSERT_EQ(got.word(), want.word()) << iter << ": " << r.x0 << "," << r.y0 << "," << r.x1
-                                       << "," << r.y1;
+    ASSERT_EQ(got.word(), want.word())
+        << iter << ": " << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1;
     ++boxes;
     if (image.word() != got.word()) ++differ;
   }
