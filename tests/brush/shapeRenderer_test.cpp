@@ -746,7 +746,8 @@ TEST_F(ShapeRendererTest, SelectionMaskWeightsEveryPixel) {
   // clang-format off
   const Probe probes[] = {
       {10, 10, 255},  // mask (14, 6): uniform 255
-      {2, 6, 0},      // mask (6, 2): block (0, 0), uniform 0
+      {2, 6, 0},      // mask (6, 2): block (0, 0), uniform 0 (outside the dab)
+      {3, 11, 0},     // mask (7, 7): block (0, 0), uniform 0, inside the dab
       {14, 14, 128},  // mask (18, 10): committed 128
       {16, 16, 0},    // mask (20, 12): committed 0
       {20, 2, 0},     // mask row -2: outside the mask

@@ -516,6 +516,36 @@ TEST(StrokeManager, JitterDrawsFromItsOwnGenerators) {
   EXPECT_NEAR(Single(seg.radian), a1 * 25 * 0.06283185307179587, 1e-5);
 }
 
+// The spray's sides on a stroke running down the canvas: spray V moves a dab across the stroke
+// (here to -x for a positive draw), spray U along it (+y). Starting a stroke turns the two-axis
+// spray on whatever the brush record holds.
+TEST(StrokeManager, SprayMovesAcrossAndAlongTheStrokeDirection) {
+  for (bool biplane : {true, false}) {
+    const Integer seed = 515151;
+    Canvas c;
+    RecordingManager m;
+    TBrushParam bp = plainBrush(10, 2.0f);
+    bp.sprayJitter = 0.2f;
+    bp.sprayBiplane = biplane ? -1 : 0;
+    setup(m, c, bp, simRaw, seed);
+    TStrokePacket p = pk(siBeginStroke, 60, 20);
+    m.AddStrokePacket(p);
+    p = pk(siEndStroke, 60, 100);
+    m.AddStrokePacket(p);
+    ASSERT_GE(m.dabs.size(), 2u);
+    TXorShift g[8];
+    seedStrokeGenerators(seed, g, 8);
+    const Single sv = (g[5].Next() - 0.5f) * 0.2f;
+    const Single su = (g[4].Next() - 0.5f) * 0.2f;
+    ASSERT_GT(std::fabs(su), 0.01f);
+    ASSERT_GT(std::fabs(sv), 0.01f);
+    const Single t = m.DabSpacing(10, 1.0f, 1.0f);
+    const TShapeRenderParam& seg = m.dabs[1];
+    EXPECT_NEAR(Single(seg.x), 60 - sv * 100, 1e-3) << biplane;
+    EXPECT_NEAR(Single(seg.y), 20 + t + su * 100, 1e-3) << biplane;
+  }
+}
+
 // ---- Dabs off the target ----
 
 // Keeps the dabs that touched the target (bytes of the parameters and the rectangle) and counts

@@ -40,6 +40,17 @@ TEST(XorShift, FloatFormIsWordOverMaxInSinglePrecision) {
   EXPECT_EQ(g.times, 3u);
 }
 
+// Over many draws the float form is the step's word over 4294967295 in double, rounded once
+// to Single: dividing by 2^32, or in Single, rounds some words differently.
+TEST(XorShift, FloatFormOverManyDraws) {
+  TXorShift a = TXorShift::Create(987654321), b = a;
+  for (int i = 0; i < 200000; ++i) {
+    const Single got = a.Next();
+    b.Next(1u);  // the same step; b.w is its word
+    ASSERT_EQ(got, static_cast<Single>(double(b.w) / 4294967295.0)) << i << " word " << b.w;
+  }
+}
+
 TEST(XorShift, FloatFormReachesBothEnds) {
   TXorShift g = TXorShift::Create(0);
   g.x = 0;
