@@ -1,12 +1,15 @@
 // Undo of pixels: pushing an image record of a 256 x 256 and a 2048 x 2048 box of a 4096 x 4096
 // layer (every block painted) beside memcpy of the same bytes, undo and redo of the large box
-// (blocks are exchanged, not copied), and 200 pushes into a document manager that trims.
+// (blocks are exchanged, not copied), and 200 pushes into a document manager that trims. The
+// push reports the bytes one record holds (block tables, block views, block memory) as
+// record_bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "document/undoData.h"
 #include "document/undoMngrEx.h"
 #include "layers/layerMngr.h"
 
@@ -37,6 +40,21 @@ std::size_t recordBytes(Integer n) {
   return b;
 }
 
+// What a record of the box holds: per level its block table, the views of its blocks and their
+// memory.
+double heldBytes(const vg::TBlockVMTCList& levels, const vg::sBox& box) {
+  vg::CUndoData rec(1, box, vg::udcnNothing, false);
+  rec.copy(levels, box);
+  std::size_t n = 0;
+  for (const auto& lv : rec.mipmaps) {
+    const vg::SBlockPack* p = lv->getBlockBase();
+    n += std::size_t(lv->getBlockCount()) * sizeof(vg::SBlockPack);
+    for (Integer i = 0; i < lv->getBlockCount(); ++i)
+      n += (p[i].commit ? p[i].vLength : 0) + (p[i].obj != nullptr ? sizeof(vg::TVMTC) : 0);
+  }
+  return double(n);
+}
+
 void BM_UndoPush(benchmark::State& state) {
   const Integer n = static_cast<Integer>(state.range(0));
   auto ld = paintedLayer(4096, 4096);
@@ -49,6 +67,7 @@ void BM_UndoPush(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(recordBytes(n)));
+  state.counters["record_bytes"] = heldBytes(ld->ImageList(), box);
 }
 BENCHMARK(BM_UndoPush)->Arg(256)->Arg(2048)->Unit(benchmark::kMicrosecond);
 

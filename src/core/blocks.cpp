@@ -103,7 +103,7 @@ bool CBlockImage::buildBlockArray() {
   const std::int64_t count = std::int64_t(repSize.x) * repSize.y;
   if (count <= 0 || count > kMaxImageBytes / std::int64_t(blockRecordBytes())) return false;
   if (!allocDynArray(blkArray, sizeof(SBlockPack), static_cast<Integer>(count))) return false;
-  std::memset(blkArray.ptr, 0, dynArrayBytes(blkArray));
+  // Every field of every record is written below (the record has no padding).
   psBlockPack p = getBlockBase();
   for (Integer by = 0; by < repSize.y; ++by) {
     for (Integer bx = 0; bx < repSize.x; ++bx, ++p) {
@@ -117,7 +117,12 @@ bool CBlockImage::buildBlockArray() {
       p->vAddr = nullptr;
       p->vLength = unitBytes;
       p->obj = nullptr;
-      if (!initBlock(p)) return false;
+      if (!initBlock(p)) {
+        // The records not reached yet must read as empty when the table is freed.
+        const psBlockPack end = getBlockBase() + count;
+        std::memset(static_cast<void*>(p + 1), 0, sizeof(SBlockPack) * std::size_t(end - p - 1));
+        return false;
+      }
     }
   }
   return true;
@@ -275,23 +280,55 @@ bool CBlockImage::simpleCopy(CBlockImage* src) {
   return true;
 }
 
+namespace {
+
+// The blocks a copy or exchange covers: box (clipped, widened to whole blocks) of the source
+// placed at dpos, in block columns and rows of both grids.
+struct BlockRange {
+  Integer sbx, sby, dbx, dby, rows, cols;
+};
+
+BlockRange blockRangeOf(const CBlockImage& img, const TPoint& dpos, const sBox& box) {
+  const Cardinal sh = static_cast<Cardinal>(img.BLOCK_SHIFT);
+  auto blocks = [sh](Integer v) { return static_cast<Integer>(static_cast<Cardinal>(v) >> sh); };
+  return {blocks(box.x),  blocks(box.y), blocks(dpos.x),
+          blocks(dpos.y), blocks(box.h), blocks(box.w)};
+}
+
+bool insideBothGrids(const BlockRange& r, const CBlockImage& dst, const CBlockImage& src) {
+  return r.rows > 0 && r.cols > 0 && std::int64_t(r.sbx) + r.cols <= src.repSize.x &&
+         std::int64_t(r.sby) + r.rows <= src.repSize.y &&
+         std::int64_t(r.dbx) + r.cols <= dst.repSize.x &&
+         std::int64_t(r.dby) + r.rows <= dst.repSize.y;
+}
+
+// fn for every pair of records of a range inside both grids, row by row (the records of a row
+// lie side by side in both tables); stops when fn answers false and answers false then.
+template <class F>
+bool forEachBlockPair(const CBlockImage& dst, const CBlockImage& src, const BlockRange& r, F fn) {
+  for (Integer i = 0; i < r.rows; ++i) {
+    psBlockPack d = dst.getBlockBase() + (r.dbx + std::ptrdiff_t(r.dby + i) * dst.repSize.x);
+    psBlockPack s = src.getBlockBase() + (r.sbx + std::ptrdiff_t(r.sby + i) * src.repSize.x);
+    for (Integer j = 0; j < r.cols; ++j)
+      if (!fn(d + j, s + j)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 template <class Copy>
 bool CBlockImage::copyBlockRange(CBlockImage* src, psPos dpos, psBox box, Copy copy) {
   const BlockOperation operation;
   if (!isEnable() || !src->isEnable()) return false;
   if (!clipBltBox(FPSZ, src->FPSZ, dpos, box)) return false;
   convToBlockBound(box);
-  const Cardinal sh = static_cast<Cardinal>(BLOCK_SHIFT);
-  const Integer sbx = static_cast<Integer>(static_cast<Cardinal>(box->x) >> sh);
-  const Integer sby = static_cast<Integer>(static_cast<Cardinal>(box->y) >> sh);
-  const Integer dbx = static_cast<Integer>(static_cast<Cardinal>(dpos->x) >> sh);
-  const Integer dby = static_cast<Integer>(static_cast<Cardinal>(dpos->y) >> sh);
-  const Integer rows = static_cast<Integer>(static_cast<Cardinal>(box->h) >> sh);
-  const Integer cols = static_cast<Integer>(static_cast<Cardinal>(box->w) >> sh);
-  for (Integer i = 0; i < rows; ++i) {
-    for (Integer j = 0; j < cols; ++j) {
-      psBlockPack s = src->seekBlockBP(sbx + j, sby + i, false);
-      psBlockPack d = seekBlockBP(dbx + j, dby + i, false);
+  const BlockRange r = blockRangeOf(*this, *dpos, *box);
+  if (insideBothGrids(r, *this, *src)) return forEachBlockPair(*this, *src, r, copy);
+  for (Integer i = 0; i < r.rows; ++i) {
+    for (Integer j = 0; j < r.cols; ++j) {
+      psBlockPack s = src->seekBlockBP(r.sbx + j, r.sby + i, false);
+      psBlockPack d = seekBlockBP(r.dbx + j, r.dby + i, false);
       // A range past either grid ends the copy rather than touching a record that is not there.
       if (s == nullptr || d == nullptr) return false;
       if (!copy(d, s)) return false;
@@ -306,10 +343,35 @@ bool CBlockImage::simpleCopy(CBlockImage* src, psPos dpos, psBox box) {
 }
 
 bool CBlockImage::SwapImage(CBlockImage* ASrc, psPos APos, psBox ABox) {
-  return copyBlockRange(ASrc, APos, ABox, [](psBlockPack d, psBlockPack s) {
+  const BlockOperation operation;
+  if (!isEnable() || !ASrc->isEnable()) return false;
+  if (!clipBltBox(FPSZ, ASrc->FPSZ, APos, ABox)) return false;
+  convToBlockBound(ABox);
+  const BlockRange r = blockRangeOf(*this, *APos, *ABox);
+  // A range past either grid exchanges nothing.
+  if (!insideBothGrids(r, *this, *ASrc)) return false;
+  // Views travel with the memory. A block of an image that keeps views and receives memory
+  // without one (from an image that keeps none) gets its own; when that fails, the blocks
+  // already exchanged are exchanged back.
+  std::int64_t done = 0;
+  const bool ok = forEachBlockPair(*this, *ASrc, r, [&](psBlockPack d, psBlockPack s) {
     swapBlockPack(d, s);
+    if ((d->commit && d->obj == nullptr && !makeBlockView(d)) ||
+        (s->commit && s->obj == nullptr && !ASrc->makeBlockView(s))) {
+      swapBlockPack(d, s);
+      return false;
+    }
+    ++done;
     return true;
   });
+  if (!ok)
+    forEachBlockPair(*this, *ASrc, r, [&](psBlockPack d, psBlockPack s) {
+      if (done == 0) return false;
+      swapBlockPack(d, s);
+      --done;
+      return true;
+    });
+  return ok;
 }
 
 void CBlockImage::swapBlockPack(psBlockPack a, psBlockPack b) {

@@ -60,6 +60,12 @@ CBlockVMTC::CBlockVMTC(Integer w, Integer h, Integer blockSize) : CBlockImage(w,
   construct(w, h, blockSize);
 }
 
+CBlockVMTC::CBlockVMTC(Integer w, Integer h, Integer blockSize, bool views)
+    : CBlockImage(w, h, 4, blockSize) {
+  blockViews = views;
+  construct(w, h, blockSize);
+}
+
 CBlockVMTC::CBlockVMTC(CBlockVMTC* src) : CBlockImage(src->Width(), src->Height(), 4, 32) {
   construct(src->Width(), src->Height(), 32);
   if (isEnable()) simpleCopy(src);
@@ -98,23 +104,29 @@ bool CBlockVMTC::initBlock(psBlockPack pack) {
 bool CBlockVMTC::commitBlock(psBlockPack pack) {
   if (pack->commit) return true;
   if (!commitBlockForOverwrite(pack)) return false;
-  blockView(pack)->PixelFill(pack->bgCol.word());
+  fillDWords(pack->vAddr, pack->bgCol.word(), pack->vLength);
+  return true;
+}
+
+bool CBlockVMTC::makeBlockView(psBlockPack pack) {
+  if (!blockViews || pack->obj != nullptr) return true;
+  if (ytblArray.ptr == nullptr) return false;  // not enabled: there is no row table for a view
+  auto* v = new (std::nothrow) TVMTC(pack, static_cast<const Integer*>(ytblArray.ptr));
+  if (v == nullptr) {
+    if (BlockOperation::reportFailure(pack->warned)) showWarning(kBlockCommitFailedText);
+    pack->warned = true;
+    return false;
+  }
+  if (!pack->commit) v->decommit();
+  pack->obj = v;
   return true;
 }
 
 bool CBlockVMTC::commitBlockForOverwrite(psBlockPack pack) {
   if (pack->commit) return true;
-  if (ytblArray.ptr == nullptr) return false;  // not enabled: there is no row table for a view
-  if (pack->obj == nullptr) {
-    pack->obj = new (std::nothrow) TVMTC(pack, static_cast<const Integer*>(ytblArray.ptr));
-    if (pack->obj == nullptr) {
-      if (BlockOperation::reportFailure(pack->warned)) showWarning(kBlockCommitFailedText);
-      pack->warned = true;
-      return false;
-    }
-  }
-  if (!CBlockImage::commitBlock(pack)) return false;
-  blockView(pack)->commit(pack->vAddr);
+  if (ytblArray.ptr == nullptr) return false;
+  if (!makeBlockView(pack) || !CBlockImage::commitBlock(pack)) return false;
+  if (pack->obj != nullptr) blockView(pack)->commit(pack->vAddr);
   return true;
 }
 

@@ -58,6 +58,11 @@ class CBlockVMTC : public CBlockImage {
   CBlockVMTC(Integer w, Integer h, Integer blockSize);
   // Same size (edge 32) and, when enabled, a block copy of src.
   explicit CBlockVMTC(CBlockVMTC* src);
+  // With blockViews false no block gets a view: a store of pixels that are only copied in and
+  // out block by block (simpleCopy, copyBlock, SwapImage, getColor), as undo records keep them.
+  // The area operations and transfers read blocks through their views and must not be used on
+  // such an image.
+  CBlockVMTC(Integer w, Integer h, Integer blockSize, bool blockViews);
   ~CBlockVMTC() override;
 
   // ---- Virtual operations of the base ----
@@ -66,6 +71,7 @@ class CBlockVMTC : public CBlockImage {
   bool commitBlockForOverwrite(psBlockPack pack) override;
   bool decommitBlock(psBlockPack pack) override;
   bool initBlock(psBlockPack pack) override;
+  bool makeBlockView(psBlockPack pack) override;
   void* seekBlockPixel(Integer x, Integer y, bool need) override;
   psBlockPack seekBlock(Integer x, Integer y, bool need) override;
   const SBlockPack* seekBlock(Integer x, Integer y) const;
@@ -338,6 +344,7 @@ class CBlockVMTC : public CBlockImage {
   // ---- State ----
   SDynArray ytblArray;  // byte offsets of the block rows, copied into every view
   sBGRA initColor;
+  bool blockViews = true;  // committed blocks have views
 
  private:
   void construct(Integer w, Integer h, Integer blockSize);

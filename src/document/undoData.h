@@ -8,6 +8,12 @@
 // tells which list it waits on; what the record owns of dataObj and dataPtr depends on that
 // and on the command (the payload rule of the command table).
 //
+// The colour levels of an image record are block images without block views: their blocks
+// are only copied in and exchanged, and a view costs more than the pixels of a small block
+// (176 bytes beside 16 for a block of the last level). A block that enters the layer without a
+// view gets one there (on the record's first restore); from then on views travel with the
+// memory they show, so later exchanges touch only the block records.
+//
 // applyLayerCmd and applyMaskCmd are the pixel command workers shared with the document's
 // whole-layer commands.
 #pragma once

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -359,6 +360,118 @@ TEST(BlockImageCopy, SwapExchangesBlocksAndCounts) {
   TPoint far{0, 0};
   sBox none{200, 0, 5, 5};
   EXPECT_FALSE(a.SwapImage(&b, &far, &none));
+}
+
+// Every committed block has a view showing its memory (viewless: no block has one of its own
+// making, but views that travelled in must show their memory too).
+void expectViewsShowTheirMemory(const CBlockVMTC& img, bool viewless) {
+  const SBlockPack* p = img.getBlockBase();
+  for (int i = 0; i < img.getBlockCount(); ++i) {
+    if (p[i].obj != nullptr) {
+      EXPECT_EQ(p[i].obj->Buffer(), p[i].commit ? p[i].vAddr : nullptr) << "block " << i;
+    } else if (p[i].commit) {
+      EXPECT_TRUE(viewless) << "committed block " << i << " without a view";
+    }
+  }
+}
+
+std::vector<Cardinal> pixelsOf(const CBlockVMTC& img) {
+  std::vector<Cardinal> v;
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x) v.push_back(img.getColor(x, y));
+  return v;
+}
+
+TEST(BlockImageCopy, ViewlessImageGetsViewsOnlyThroughExchange) {
+  CBlockVMTC src(100, 64);
+  src.setPixel(5, 5, 0xFF0000FFu);
+  src.setPixel(99, 63, 0x80FF0000u);  // the partial corner block
+  sBox whole{32, 32, 32, 32};
+  src.fillImage(&whole, 0x00ABCDEFu);  // uniform block (1, 1)
+  CBlockVMTC rec(100, 64, 32, false);
+  TPoint o{0, 0};
+  sBox all{0, 0, 100, 64};
+  ASSERT_TRUE(rec.simpleCopy(&src, &o, &all));
+  EXPECT_EQ(pixelsOf(rec), pixelsOf(src));
+  EXPECT_EQ(rec.getCommitBlockCount(), 2);
+  for (int i = 0; i < rec.getBlockCount(); ++i) EXPECT_EQ(rec.getBlockBase()[i].obj, nullptr);
+  // A commit without a view still gives the block its value.
+  rec.setPixel(40, 40, 0xFF000001u);
+  EXPECT_EQ(rec.getColor(41, 40), 0x00ABCDEFu);
+  EXPECT_EQ(rec.getBlockBase()[5].obj, nullptr);
+
+  CBlockVMTC lay(100, 64);
+  lay.setPixel(70, 10, 0xFF00FF00u);  // block (2, 0) has a view, the others none yet
+  const auto pr = pixelsOf(rec), pl = pixelsOf(lay);
+  TPoint pos{0, 0};
+  sBox box{0, 0, 100, 64};
+  ASSERT_TRUE(lay.SwapImage(&rec, &pos, &box));
+  EXPECT_EQ(pixelsOf(lay), pr);
+  EXPECT_EQ(pixelsOf(rec), pl);
+  expectViewsShowTheirMemory(lay, false);
+  expectViewsShowTheirMemory(rec, true);
+  // The routines that work through views reach the exchanged memory.
+  sBox part{2, 3, 10, 4};
+  ASSERT_TRUE(lay.effectXor(&part, 0x00FFFFFFu));
+  EXPECT_EQ(lay.getColor(5, 5), 0xFFFFFF00u);
+  EXPECT_EQ(lay.getColor(40, 40), 0xFF000001u);
+  // Exchanged back, both are as they were, views included.
+  pos = {0, 0};
+  box = {0, 0, 100, 64};
+  ASSERT_TRUE(lay.SwapImage(&rec, &pos, &box));
+  EXPECT_EQ(pixelsOf(lay), pl);
+  expectViewsShowTheirMemory(lay, false);
+  expectViewsShowTheirMemory(rec, true);
+}
+
+// A layer image that can make only so many views.
+class FewViewsVMTC : public CBlockVMTC {
+ public:
+  using CBlockVMTC::CBlockVMTC;
+  int left = 0;
+  bool makeBlockView(psBlockPack p) override {
+    if (p->obj == nullptr && left-- <= 0) return false;
+    return CBlockVMTC::makeBlockView(p);
+  }
+};
+
+TEST(BlockImageFailure, ExchangeIsUndoneWhenAViewCannotBeMade) {
+  CBlockVMTC src(128, 64);
+  for (Integer y = 0; y < 64; y += 32)
+    for (Integer x = 0; x < 128; x += 32) src.setPixel(x + 3, y + 1, 0xFF000000u | Cardinal(x + y));
+  auto viewless = [&] {
+    auto rec = std::make_unique<CBlockVMTC>(128, 64, 32, false);
+    TPoint o{0, 0};
+    sBox all{0, 0, 128, 64};
+    EXPECT_TRUE(rec->simpleCopy(&src, &o, &all));
+    return rec;
+  };
+  for (int views : {0, 3, 7}) {
+    auto owned = viewless();
+    CBlockVMTC& rec = *owned;
+    FewViewsVMTC lay(128, 64);
+    lay.left = 1;
+    lay.setPixel(100, 50, 0xFF123456u);  // one block with a view before the limit
+    lay.left = views;
+    const auto pr = pixelsOf(rec), pl = pixelsOf(lay);
+    TPoint pos{0, 0};
+    sBox box{0, 0, 128, 64};
+    EXPECT_FALSE(lay.SwapImage(&rec, &pos, &box)) << views;
+    EXPECT_EQ(pixelsOf(lay), pl) << views;
+    EXPECT_EQ(pixelsOf(rec), pr) << views;
+    EXPECT_EQ(lay.getCommitBlockCount(), 1);
+    EXPECT_EQ(rec.getCommitBlockCount(), 8);
+    expectViewsShowTheirMemory(lay, false);
+    expectViewsShowTheirMemory(rec, true);
+  }
+  auto rec = viewless();
+  FewViewsVMTC lay(128, 64);
+  lay.left = 8;
+  TPoint pos{0, 0};
+  sBox box{0, 0, 128, 64};
+  ASSERT_TRUE(lay.SwapImage(rec.get(), &pos, &box));
+  EXPECT_EQ(pixelsOf(lay), pixelsOf(src));
+  expectViewsShowTheirMemory(lay, false);
 }
 
 TEST(BlockImageCopy, SimpleCopyWholeAndBox) {
