@@ -3,13 +3,13 @@
 // setter chain (chain 0) and the masked, toned and gradation chain (chain 1), beside
 // libmypaint's dab at hardness 1 and 0.5 (when the library is available). Then a 2000-point
 // stroke per generation (kX2, kX4, kX5) through the document at diameters 20 and 200: points
-// per second and the worst point.
+// per second, the worst point in thread processor time (and which point it was) and the end.
 // The version-4 dab reads its nib map once per pixel; the maps are built once (the radius does
 // not change between dabs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -196,6 +196,14 @@ struct TBenchOwner final : IPaperOwner {
 constexpr Integer kStrokePaper = 1024;
 constexpr int kStrokePoints = 2000;
 
+// The thread's processor time in milliseconds: the worst point is not the time the thread
+// waited for a processor on a loaded machine.
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A zigzag over the paper, 1.5 px between points, pressure rising and falling.
 SStrokeData strokePoint(int k) {
   const Single t = Single(k) * 1.5f;
@@ -232,12 +240,13 @@ void BM_OlderStroke(benchmark::State& state) {
   TFlowImage* flow = paper->FlowImage();
   TStroke* st = &owner.stroke;
   double worst = 0;
-  using clock = std::chrono::steady_clock;
+  int worstAt = 0;
+  double end = 0;  // the stroke end (the whole box into the layer), reported apart
   for (auto _ : state) {
     for (int k = 0; k < kStrokePoints; ++k) {
       const SStrokeData d = strokePoint(k);
       const Single p = k == kStrokePoints - 1 ? 0.0f : d.p;
-      const auto t0 = clock::now();
+      const double t0 = threadMs();
       switch (level) {
         case 2:
           if (k == 0)
@@ -258,21 +267,26 @@ void BM_OlderStroke(benchmark::State& state) {
             paper->eventStrokeAdd5(flow, st, d.x, d.y, p, false);
           break;
       }
-      worst = std::max(worst, std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+      if (threadMs() - t0 > worst) {
+        worst = threadMs() - t0;
+        worstAt = k;
+      }
     }
     sBox box;
-    const auto t0 = clock::now();
+    const double t0 = threadMs();
     if (level == 2)
       paper->EventStrokeEnd(flow, st, box, false);
     else if (level == 4)
       paper->eventStrokeEnd4(flow, st, box, false);
     else
       paper->eventStrokeEnd5(flow, st, box, false);
-    worst = std::max(worst, std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+    end = std::max(end, threadMs() - t0);
   }
   state.counters["points/s"] =
       benchmark::Counter(double(state.iterations()) * kStrokePoints, benchmark::Counter::kIsRate);
   state.counters["worst_ms"] = worst;
+  state.counters["worst_at"] = worstAt;
+  state.counters["end_ms"] = end;
 }
 BENCHMARK(BM_OlderStroke)
     ->ArgsProduct({{2, 4, 5}, {20, 200}})

@@ -81,14 +81,6 @@ void CGradeMapObj5::buildMap() {
   }
 }
 
-Integer CGradeMapObj5::getAlpha(Single ratio) const {
-  const Single v = ratio * static_cast<Single>(FMaxIndex);
-  const Integer i = std::isfinite(v)
-                        ? roundToInt(std::clamp(v, 0.0f, static_cast<Single>(FMaxIndex)))
-                        : FMaxIndex;
-  return FMapTable[static_cast<std::size_t>(i)];
-}
-
 const Single* distanceTable() {
   static const std::vector<Single> table = [] {
     std::vector<Single> t(static_cast<std::size_t>(kDistanceTableSide * kDistanceTableSide));

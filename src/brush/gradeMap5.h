@@ -4,12 +4,29 @@
 // normalised distances the version-5 kernels read instead of taking square roots.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "brush/gradeMap.h"
+#include "core/exUtils.h"
 #include "core/types.h"
 
 namespace vg {
+
+// roundToInt without the library call: the processor's conversion in the current rounding
+// mode (to nearest, ties to even), the instruction llrint itself runs.
+inline Integer nearestInt(double x) {
+#if defined(__SSE2__)
+  return static_cast<Integer>(_mm_cvtsd_si64(_mm_set_sd(x)));
+#else
+  return roundToInt(x);
+#endif
+}
 
 class CGradeMapObj5 {
  public:
@@ -21,7 +38,13 @@ class CGradeMapObj5 {
   void buildMap();
   // The density at ratio × maxIndex (rounded); the index is clamped to the table, so a ratio
   // past 1 (a small dab's reaches √2) reads the rim.
-  Integer getAlpha(Single ratio) const;
+  Integer getAlpha(Single ratio) const {
+    const Single v = ratio * static_cast<Single>(FMaxIndex);
+    const Integer i = std::isfinite(v)
+                          ? nearestInt(std::clamp(v, 0.0f, static_cast<Single>(FMaxIndex)))
+                          : FMaxIndex;
+    return FMapTable[static_cast<std::size_t>(i)];
+  }
   Integer entry(Integer i) const { return FMapTable[static_cast<std::size_t>(i)]; }
   Integer maxIndex() const { return FMaxIndex; }
   Integer getFlatRate() const { return getGradeMapParamFlatPercent(FMapParam); }
@@ -38,5 +61,12 @@ inline constexpr Integer kDistanceTableSide = 513;
 const Single* distanceTable();
 // D[i][j]; indices past 512 take sqrt(i² + j²) / 512 as a larger table would.
 Single distanceAt(Integer i, Integer j);
+// distanceAt with the table at hand (D = distanceTable()), inside the table without a call.
+inline Single distanceAt(const Single* D, Integer i, Integer j) {
+  i = std::abs(i);
+  j = std::abs(j);
+  if (i < kDistanceTableSide && j < kDistanceTableSide) return D[i * kDistanceTableSide + j];
+  return distanceAt(i, j);
+}
 
 }  // namespace vg

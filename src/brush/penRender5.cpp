@@ -24,8 +24,16 @@ bool store(T& field, const T& value) {
   return true;
 }
 
-Integer floorI(Single v) { return static_cast<Integer>(std::floor(v)); }
-Integer ceilI(Single v) { return static_cast<Integer>(std::ceil(v)); }
+// Floor and ceiling of a value inside the Integer range (positions are bounded by kFar) by the
+// truncating conversion; the same results as std::floor and std::ceil there.
+inline Integer floorI(Single v) {
+  const Integer t = static_cast<Integer>(v);
+  return t - (v < static_cast<Single>(t) ? 1 : 0);
+}
+inline Integer ceilI(Single v) {
+  const Integer t = static_cast<Integer>(v);
+  return t + (v > static_cast<Single>(t) ? 1 : 0);
+}
 Single frac(Single v) { return v - std::trunc(v); }
 constexpr Single kSixth = 1.0f / 6;
 constexpr Single kTwelfth = 1.0f / 12;
@@ -290,30 +298,36 @@ void CPenRender5::renderSmallDab(const SEllipseShear& e, sSize target, Put&& put
 }
 
 // The column form on (a, b) = (x, y); the row form runs it with the axes exchanged.
-template <class Put>
+template <bool col, class Put>
 void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put) const {
-  const bool col = e.column;
   const Single A = col ? e.W : e.H, B = col ? e.H : e.W, s = e.s;
   if (!(A > 0) || !(B > 0)) return;
   const Single fa = (col ? FRenderParam.pos.x : FRenderParam.pos.y) + 0.5f;
   const Single fb = (col ? FRenderParam.pos.y : FRenderParam.pos.x) + 0.5f;
   const Integer na = col ? target.x : target.y, nb = col ? target.y : target.x;
-  auto putAB = [&](Integer a, Integer b, Integer w) { col ? put(a, b, w) : put(b, a, w); };
+  auto putAB = [&](Integer a, Integer b, Integer w) {
+    if constexpr (col)
+      put(a, b, w);
+    else
+      put(b, a, w);
+  };
   const Integer a0 = std::max(floorI(fa - A), 0), a1 = std::min(ceilI(fa + A), na - 1);
   const Single sh = std::fabs(s * A);
   const Integer firstRow = std::max(floorI(fb - B - sh), 0);
   const Integer lastRow = std::min(ceilI(fb + B + sh), nb - 1);
   if (a0 > a1 || firstRow > lastRow) return;
   const bool aa = FPenAttr.antiOff == 0;
+  const Single* const D = distanceTable();
   const Integer full = 255;
   Single m = s * (fa - static_cast<Single>(a0));
   for (Integer i = a0; i <= a1; ++i, m -= s) {
     const Single yc = fb - m;
-    Single top[7], bot[7];
+    Single top[7], bot[7], tq[7];
     bool counts[7] = {};
     Integer jTop = nb, jBot = -1, qMin = 7, qMax = 0;
     for (Integer q = 1; q <= 6; ++q) {
       const Single t = static_cast<Single>(i) + static_cast<Single>(q - 1) / 6 - fa + kTwelfth;
+      tq[q] = t;
       if (!(t * t < A * A)) continue;
       const Single u = B * std::sqrt(A * A - t * t) / A;
       top[q] = std::max(yc - u, static_cast<Single>(firstRow));
@@ -328,9 +342,6 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
     if (qMin > qMax) continue;
     jTop = std::max(jTop, firstRow);
     jBot = std::min(jBot, lastRow);
-    auto t_of = [&](Integer q) {
-      return static_cast<Single>(i) + static_cast<Single>(q - 1) / 6 - fa + kTwelfth;
-    };
     // The supersampled weight of the edge pixel in row j; false when it is wholly inside.
     auto edge = [&](Integer j, Integer& weight) {
       Integer n = 0;
@@ -341,9 +352,8 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
         const Single lo = std::max(static_cast<Single>(j), top[q]);
         const Single hi = std::min(static_cast<Single>(j + 1), bot[q]);
         n += std::min(6, ceilI((hi - lo) * 6));
-        const Single t = t_of(q);
-        xmin = std::min(xmin, t);
-        xmax = std::max(xmax, t);
+        xmin = std::min(xmin, tq[q]);
+        xmax = std::max(xmax, tq[q]);
         ymin = std::min(ymin, lo - yc);
         ymax = std::max(ymax, hi - yc);
       }
@@ -352,9 +362,9 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
         weight = 255;
         return true;
       }
-      const Integer ix = roundToInt(std::fabs(xmin + xmax) / 2 * 512 / A);
-      const Integer iy = roundToInt(std::fabs(ymin + ymax) / 2 * 512 / B);
-      const Single d = std::min(1.0f, distanceAt(ix, iy));
+      const Integer ix = nearestInt(std::fabs(xmin + xmax) / 2 * 512 / A);
+      const Integer iy = nearestInt(std::fabs(ymin + ymax) / 2 * 512 / B);
+      const Single d = std::min(1.0f, distanceAt(D, ix, iy));
       weight = std::max(
           1, ceilI(static_cast<Single>(FMapObj.getAlpha(d)) * static_cast<Single>(n) / 36));
       return true;
@@ -365,10 +375,10 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
     if (jTop > jBot) continue;
     const Single cx =
         std::min(std::fabs(static_cast<Single>(i) - fa + 0.5f), std::trunc(A) + frac(A) / 2);
-    const Integer ix = roundToInt(cx * 512 / A);
+    const Integer ix = nearestInt(cx * 512 / A);
     auto inner = [&](Integer j) {
       const Single dy = std::fabs(static_cast<Single>(j) - yc + 0.5f);
-      return FMapObj.getAlpha(distanceAt(ix, roundToInt(dy * 512 / B)));
+      return FMapObj.getAlpha(distanceAt(D, ix, nearestInt(dy * 512 / B)));
     };
     if (aa) {
       for (Integer v = inner(jTop); v < 255 && jTop <= jBot; v = jTop <= jBot ? inner(jTop) : 255)
@@ -385,8 +395,10 @@ template <class Put>
 void CPenRender5::renderRound(Single r, Single minR, sSize target, Put&& put) const {
   if (r < minR)
     renderSmallDab(FEllipse, target, put);
+  else if (FEllipse.column)
+    renderShearDab<true>(FEllipse, target, put);
   else
-    renderShearDab(FEllipse, target, put);
+    renderShearDab<false>(FEllipse, target, put);
 }
 
 bool CPenRender5::render1chPen(TChannel* ch, const SStrokeData& dab, Single r, Byte value) {
@@ -418,10 +430,25 @@ bool CPenRender5::render1chPen(TChannel* ch, const SStrokeData& dab, Single r, B
   FRenderParam.pres = dab.p;
   if (!(dab.p > 0)) return false;
   const Single p = dab.p;
-  renderRound(r, 2, target, [&](Integer x, Integer y, Integer weight) {
-    const Integer v = roundToInt(static_cast<Single>(weight) * p);
-    if (v > 0) setter(ch->at(x, y), x, y, value, static_cast<Cardinal>(std::min(v, 255)));
-  });
+  auto round = [&](auto&& set) {
+    renderRound(r, 2, target, [&](Integer x, Integer y, Integer weight) {
+      const Integer v = nearestInt(static_cast<Single>(weight) * p);
+      if (v > 0) set(x, y, static_cast<Cardinal>(std::min(v, 255)));
+    });
+  };
+  // The plain chain's setter only hands the pixel to the final put: call that directly.
+  if (setter == &callSetPixel1 && surface.finalPut1 == &putChannelMax)
+    round([&](Integer x, Integer y, Cardinal w) {
+      const PByte d = ch->at(x, y);
+      const Cardinal v = mul255(value, w);
+      if (v > *d) *d = static_cast<Byte>(v);
+    });
+  else if (setter == &callSetPixel1)
+    round([&, put = surface.finalPut1](Integer x, Integer y, Cardinal w) {
+      put(ch->at(x, y), value, w);
+    });
+  else
+    round([&](Integer x, Integer y, Cardinal w) { setter(ch->at(x, y), x, y, value, w); });
   return true;
 }
 
@@ -471,10 +498,22 @@ void CPenRender5::renderStdDab4(TMTC* img, Single r, Single pres) {
     });
     return;
   }
-  renderRound(r, 1, {img->Width(), img->Height()}, [&](Integer x, Integer y, Integer weight) {
-    const Integer v = roundToInt(static_cast<Single>(weight) * pres);
-    if (v > 0) setter(img->seekPixel(x, y), x, y, colour, static_cast<Cardinal>(std::min(v, 255)));
-  });
+  auto round = [&](auto&& set) {
+    renderRound(r, 1, {img->Width(), img->Height()}, [&](Integer x, Integer y, Integer weight) {
+      const Integer v = nearestInt(static_cast<Single>(weight) * pres);
+      if (v > 0) set(x, y, static_cast<Cardinal>(std::min(v, 255)));
+    });
+  };
+  // The plain chain's setter only hands the pixel to the final put: call that directly.
+  const fptrPixelPut4core put = currentPenSurface().finalPut4;
+  if (setter == &callSetPixel4 && put == &putPixelStd)
+    round([&](Integer x, Integer y, Cardinal w) {
+      putPixelStdInline(img->seekPixel(x, y), colour, w);
+    });
+  else if (setter == &callSetPixel4)
+    round([&](Integer x, Integer y, Cardinal w) { put(img->seekPixel(x, y), colour, w); });
+  else
+    round([&](Integer x, Integer y, Cardinal w) { setter(img->seekPixel(x, y), x, y, colour, w); });
 }
 
 // ---- Water colour ----

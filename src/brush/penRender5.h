@@ -100,7 +100,7 @@ class CPenRender5 {
   // Weights 0..255 of the round nib's pixels, handed to put(x, y, weight).
   template <class Put>
   void renderSmallDab(const SEllipseShear& e, sSize target, Put&& put) const;
-  template <class Put>
+  template <bool Column, class Put>
   void renderShearDab(const SEllipseShear& e, sSize target, Put&& put) const;
   template <class Put>
   void renderRound(Single r, Single minR, sSize target, Put&& put) const;

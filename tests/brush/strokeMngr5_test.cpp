@@ -286,6 +286,107 @@ TEST_F(Mngr5, RoundNibKernelsAgreeWithThePlainKernels) {
   EXPECT_GT(touched, dabs * 4);  // the cases draw
 }
 
+// Weights handed to a position setter, by pixel (the setter of a selection or tone sees them).
+std::vector<Integer> gSeen;
+Integer gSeenWidth = 0;
+void seeWeight4(psBGRA, Integer x, Integer y, Cardinal, Cardinal w) {
+  gSeen[static_cast<std::size_t>(y * gSeenWidth + x)] = Integer(w);
+}
+void seeWeight1(PByte, Integer x, Integer y, Cardinal, Cardinal w) {
+  gSeen[static_cast<std::size_t>(y * gSeenWidth + x)] = Integer(w);
+}
+
+// Random dabs (radius, shape, turn, grade map, pressure, position, anti-aliasing) put exactly
+// the plain kernels' weights on both planes through each way to the pixel: the plain chain's
+// final puts called directly (the normal put written inline, the alpha-raising put, the 8-bit
+// maximum and blend) and a position setter.
+TEST_F(Mngr5, RoundNibKernelsAgreeOnRandomDabs) {
+  std::uint32_t seed = 0x2545F491u;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  auto uniform = [&](Single lo, Single hi) {
+    return lo + (hi - lo) * static_cast<Single>(next() % 100000) / 100000.0f;
+  };
+  const sSize target{56, 44};
+  gSeenWidth = target.x;
+  std::vector<Integer> want;
+  Integer touched = 0;
+  constexpr int kDabs = 400;
+  for (int k = 0; k < kDabs; ++k) {
+    const Single r = std::exp(uniform(std::log(0.4f), std::log(40.0f)));
+    SPenParam p;
+    initPenParam(p, r);
+    p.flatRate = Integer(1 + next() % 1000);
+    p.degree = Integer(next() % 3600);
+    pen.changePenParam(p);
+    const Integer antiOff = Integer(next() % 4 == 0);
+    pen.changePenAttr({antiOff});
+    pen.changeGradeParam(grade(eGradeMap(next() % GMAP_MAX_NUM), Integer(next() % 1001),
+                               Integer(next() % 4 == 0 ? next() % 1001 : 0)));
+    const TPointF at{uniform(-12, Single(target.x) + 12), uniform(-12, Single(target.y) + 12)};
+    const Single pres = k % 5 == 0 ? 1.0f : uniform(0.02f, 1.0f);
+    const int route = k % 3;  // 0: normal/maximum put, 1: alpha-raising/blend put, 2: a setter
+    SCOPED_TRACE(testing::Message()
+                 << "dab " << k << " r " << r << " flat " << p.flatRate << " degree " << p.degree
+                 << " at " << at.x << "," << at.y << " pressure " << pres << " route " << route);
+    const SEllipseShear e = calcEllipseShear(p, r);
+    const bool aa = antiOff == 0;
+    TPenSurface s;
+    preparePixelSetters(s, route == 0, true, route == 0 ? 0 : 1);
+    if (route == 2) {
+      s.setPixel1 = &seeWeight1;
+      s.setPixel4 = &seeWeight4;
+    }
+    const PenSurfaceScope scope(s);
+    auto expectWeights = [&](Integer minR, auto&& check) {
+      renderRoundWeightsRef(e, at, r, Single(minR), aa, pen.GradeMap(), target, want);
+      for (Integer y = 0; y < target.y; ++y)
+        for (Integer x = 0; x < target.x; ++x) {
+          const Integer v = roundToInt(
+              static_cast<Single>(want[static_cast<std::size_t>(y * target.x + x)]) * pres);
+          touched += v > 0;
+          check(x, y, v > 0 ? std::min(v, 255) : 0);
+        }
+    };
+    // 32-bit image.
+    pen.changeMode(PRMODE_Std, 255, -1, 0);
+    TMTC img(target.x, target.y), expect(target.x, target.y);
+    img.fillAll(0x80A0C0E0u);
+    expect.fillAll(0x80A0C0E0u);
+    gSeen.assign(static_cast<std::size_t>(target.x * target.y), 0);
+    pen.render4chPen(&img, {at.x, at.y, pres}, r, 0xFF102030u);
+    expectWeights(1, [&](Integer x, Integer y, Integer w) {
+      if (route == 2) {
+        ASSERT_EQ(gSeen[static_cast<std::size_t>(y * target.x + x)], w) << x << "," << y;
+        return;
+      }
+      if (w > 0) s.finalPut4(expect.seekPixel(x, y), 0xFF102030u, Cardinal(w));
+      ASSERT_EQ(img.getColor(x, y), expect.getColor(x, y)) << x << "," << y;
+    });
+    // 8-bit plane: the flow-alpha pencil (maximum put) and the blending put.
+    pen.changeMode(PRMODE_Std, 255, -1, route == 0 ? kRenderTypeFlowAlpha : 0);
+    TChannel ch(target.x, target.y), chExpect(target.x, target.y);
+    ch.PixelFill(90);
+    chExpect.PixelFill(90);
+    gSeen.assign(static_cast<std::size_t>(target.x * target.y), 0);
+    pen.render1chPen(&ch, {at.x, at.y, pres}, r, 200);
+    expectWeights(2, [&](Integer x, Integer y, Integer w) {
+      if (route == 2) {
+        ASSERT_EQ(gSeen[static_cast<std::size_t>(y * target.x + x)], w) << x << "," << y;
+        return;
+      }
+      if (w > 0)
+        (route == 0 ? putChannelMax : lerpByteInPlace)(chExpect.at(x, y), 200, Cardinal(w));
+      ASSERT_EQ(*ch.at(x, y), *chExpect.at(x, y)) << x << "," << y;
+    });
+  }
+  EXPECT_GT(touched, kDabs * 20);  // the dabs draw
+}
+
 // The eraser lowers alpha, or with transparency protected paints the erase colour.
 TEST_F(Mngr5, EraserWithAndWithoutProtection) {
   SPenParam p;
