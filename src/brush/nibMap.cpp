@@ -409,12 +409,4 @@ bool CPenShape::buildDataMap() {
   return true;
 }
 
-Integer CPenShape::getValueCenter(fixp dx, fixp dy) const {
-  if (!isMapReady()) return 0;
-  const Int64 cx = ((Int64(dx) + center.x) * rate) >> 16;
-  const Int64 cy = ((Int64(dy) + center.y) * rate) >> 16;
-  if (cx < 0 || cy < 0 || cx >= zsize.x || cy >= zsize.y) return 0;
-  return static_cast<const Integer*>(dataAry.ptr)[std::size_t(cy) * zsize.x + std::size_t(cx)];
-}
-
 }  // namespace vg

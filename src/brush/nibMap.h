@@ -50,7 +50,18 @@ class CPenShape {
   // An image nib at its zoom, flattening and angle.
   bool buildImage(const CPenShapeObj* nib, bool force);
   // The density of the pixel whose centre lies (dx, dy) from the nib's centre; 0 off the map.
-  Integer getValueCenter(fixp dx, fixp dy) const;
+  Integer getValueCenter(fixp dx, fixp dy) const {
+    return isMapReady() ? valueCenterReady(dx, dy) : 0;
+  }
+  // The maps are allocated at their size (getValueCenter answers 0 for every pixel without).
+  bool isMapReady() const;
+  // getValueCenter once isMapReady has answered true.
+  Integer valueCenterReady(fixp dx, fixp dy) const {
+    const Int64 cx = ((Int64(dx) + center.x) * rate) >> 16;
+    const Int64 cy = ((Int64(dy) + center.y) * rate) >> 16;
+    if (cx < 0 || cy < 0 || cx >= zsize.x || cy >= zsize.y) return 0;
+    return static_cast<const Integer*>(dataAry.ptr)[std::size_t(cy) * zsize.x + std::size_t(cx)];
+  }
 
   bool isEnable() const { return enable; }
   bool isEnbRadiusMap() const { return enbRadiusMap; }
@@ -68,7 +79,6 @@ class CPenShape {
 
  private:
   bool setupSize(fixp hx, fixp hy, bool turned);
-  bool isMapReady() const;
   void setAngle(Integer deg);
   bool setupEllipse(fixp r, Integer flt, Integer deg);
   void buildRoundMaps();

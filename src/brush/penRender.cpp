@@ -257,6 +257,13 @@ fixp CPenRender::weightAt(Integer x, Integer y) const {
   return fixMul(applyAntiOff(shapeMap.getValueCenter(dx, dy)), d.pres);
 }
 
+// weightAt once the nib maps are known to be ready.
+inline fixp CPenRender::weightAtReady(Integer x, Integer y) const {
+  const SPenRenderParam& d = renderParam;
+  const fixp dx = x * kOne - d.pos.x + 32768, dy = y * kOne - d.pos.y + 32768;
+  return fixMul(applyAntiOff(shapeMap.valueCenterReady(dx, dy)), d.pres);
+}
+
 // An image nib's maps first (their size is the dab's); a round nib's after the dab, whose
 // radius they read. Maps that cannot be built warn once per stroke.
 bool CPenRender::prepareShapedDab(sSize size, const SPenLocus& locus, Single r, Cardinal col) {
@@ -331,22 +338,42 @@ void CPenRender::drawStdDab(TMTC* tc) {
   const fptrSetPixelEx4 setter = FUseStdOnly ? &callSetPixel4 : currentPenSurface().setPixel4;
   const SPenRenderParam& d = renderParam;
   const Cardinal col = d.color.word();
-  for (Integer y = d.rect.y0; y < d.rect.y1; ++y)
-    for (Integer x = d.rect.x0; x < d.rect.x1; ++x) {
-      const fixp t = weightAt(x, y);
-      if (t >= kOne) setter(tc->seekPixel(x, y), x, y, col, std::min<Cardinal>(t >> 16, 255));
-    }
+  // Without maps every weight is 0.
+  if (!shapeMap.isMapReady()) return;
+  auto each = [&](auto&& set) {
+    for (Integer y = d.rect.y0; y < d.rect.y1; ++y)
+      for (Integer x = d.rect.x0; x < d.rect.x1; ++x) {
+        const fixp t = weightAtReady(x, y);
+        if (t >= kOne) set(x, y, std::min<Cardinal>(t >> 16, 255));
+      }
+  };
+  // The plain chain's setter only hands the pixel to the final put: call that directly.
+  const fptrPixelPut4core put = currentPenSurface().finalPut4;
+  if (setter == &callSetPixel4 && put == &putPixelStd)
+    each([&](Integer x, Integer y, Cardinal w) { putPixelStdInline(tc->seekPixel(x, y), col, w); });
+  else if (setter == &callSetPixel4)
+    each([&](Integer x, Integer y, Cardinal w) { put(tc->seekPixel(x, y), col, w); });
+  else
+    each([&](Integer x, Integer y, Cardinal w) { setter(tc->seekPixel(x, y), x, y, col, w); });
 }
 
 void CPenRender::drawStdDab1(TChannel* ch) {
   const fptrSetPixelEx1 setter = FUseStdOnly ? &callSetPixel1 : currentPenSurface().setPixel1;
   const SPenRenderParam& d = renderParam;
   const Cardinal value = d.color.b;
-  for (Integer y = d.rect.y0; y < d.rect.y1; ++y)
-    for (Integer x = d.rect.x0; x < d.rect.x1; ++x) {
-      const fixp t = weightAt(x, y);
-      if (t >= kOne) setter(ch->at(x, y), x, y, value, std::min<Cardinal>(t >> 16, 255));
-    }
+  if (!shapeMap.isMapReady()) return;
+  auto each = [&](auto&& set) {
+    for (Integer y = d.rect.y0; y < d.rect.y1; ++y)
+      for (Integer x = d.rect.x0; x < d.rect.x1; ++x) {
+        const fixp t = weightAtReady(x, y);
+        if (t >= kOne) set(x, y, std::min<Cardinal>(t >> 16, 255));
+      }
+  };
+  const fptrPixelPut1core put = currentPenSurface().finalPut1;
+  if (setter == &callSetPixel1)
+    each([&](Integer x, Integer y, Cardinal w) { put(ch->at(x, y), value, w); });
+  else
+    each([&](Integer x, Integer y, Cardinal w) { setter(ch->at(x, y), x, y, value, w); });
 }
 
 void CPenRender::drawEraseDab(TMTC* tc) {

@@ -100,6 +100,7 @@ class CPenRender {
   bool buildShape();
   Integer applyAntiOff(Integer v) const;
   fixp weightAt(Integer x, Integer y) const;
+  fixp weightAtReady(Integer x, Integer y) const;
   void drawStdDab(TMTC* tc);
   void drawStdDab1(TChannel* ch);
   void drawEraseDab(TMTC* tc);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "brush/pixelSetters.h"
 #include "brush/stroke.h"
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
@@ -47,6 +51,84 @@ TEST_F(RenderTest, StandardDabAndTinyRadius) {
   // A radius of 0.05 is drawn as 0.1.
   ASSERT_TRUE(pen.render(&img, {5.5f, 5.5f, 1}, 0.05f, 0xFF00FF00));
   EXPECT_EQ(pen.dab().sizeR.x, floatToFix(0.1f));
+}
+
+// The weights a position setter is handed, by pixel.
+std::vector<Cardinal> g_seen;
+Integer g_seenWidth = 0;
+void seeWeight4(psBGRA, Integer x, Integer y, Cardinal, Cardinal w) {
+  g_seen[std::size_t(y * g_seenWidth + x)] = w;
+}
+void seeWeight1(PByte, Integer x, Integer y, Cardinal, Cardinal w) {
+  g_seen[std::size_t(y * g_seenWidth + x)] = w;
+}
+
+// The plain chain's final puts called directly (the normal put inline, the alpha-raising put,
+// the 8-bit puts) leave the bytes the setter chain leaves: random standard dabs, each drawn
+// once through a position setter that records the weights and once through the plain chain.
+TEST_F(RenderTest, PlainChainPutsAgreeWithTheSetterChain) {
+  std::uint32_t seed = 0x9E3779B9u;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  const Integer W = 40, H = 36;
+  g_seenWidth = W;
+  for (int k = 0; k < 120; ++k) {
+    const Single r = 0.5f + Single(next() % 2000) / 100.0f;
+    const SPenLocus at{Single(next() % 5000) / 100.0f - 5, Single(next() % 4600) / 100.0f - 5,
+                       0.05f + Single(next() % 95) / 100.0f};
+    const bool protect = k % 2 == 0;
+    SCOPED_TRACE(testing::Message() << "dab " << k << " r " << r << " at " << at.x << "," << at.y
+                                    << " p " << at.z << " protect " << protect);
+    TPenSurface plain, seen;
+    preparePixelSetters(plain, protect, true, k % 4 < 2 ? 0 : 1);
+    seen = plain;
+    seen.setPixel4 = &seeWeight4;
+    seen.setPixel1 = &seeWeight1;
+    // 32-bit standard dab.
+    pen.changeMode(PRMODE_Std, 255, -1, 0);
+    TMTC img(W, H), expect(W, H);
+    img.fillAll(0x80C0A060u);
+    expect.fillAll(0x80C0A060u);
+    g_seen.assign(std::size_t(W * H), 0);
+    {
+      const PenSurfaceScope scope(seen);
+      pen.render(&expect, at, r, 0xFF2040F0u);
+    }
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x)
+        if (const Cardinal w = g_seen[std::size_t(y * W + x)])
+          plain.finalPut4(expect.seekPixel(x, y), 0xFF2040F0u, w);
+    {
+      const PenSurfaceScope scope(plain);
+      pen.render(&img, at, r, 0xFF2040F0u);
+    }
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x)
+        ASSERT_EQ(img.getColor(x, y), expect.getColor(x, y)) << x << "," << y;
+    // 8-bit dab.
+    TChannel ch(W, H), chExpect(W, H);
+    ch.PixelFill(70);
+    chExpect.PixelFill(70);
+    g_seen.assign(std::size_t(W * H), 0);
+    {
+      const PenSurfaceScope scope(seen);
+      pen.render1(&chExpect, at, r, 220);
+    }
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x)
+        if (const Cardinal w = g_seen[std::size_t(y * W + x)])
+          plain.finalPut1(chExpect.at(x, y), 220, w);
+    {
+      const PenSurfaceScope scope(plain);
+      pen.render1(&ch, at, r, 220);
+    }
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x) ASSERT_EQ(*ch.at(x, y), *chExpect.at(x, y)) << x << "," << y;
+  }
 }
 
 TEST_F(RenderTest, AntiAliasOffGivesFullDensity) {
