@@ -28,7 +28,12 @@ constexpr Single kFarOutside = 65536.0f;
 // own minimum.
 constexpr Single kMinSizeRatio[DM_MAX_NUM] = {-1, 0.333f, 1, 1, 1, -1, -1, -1, -1};
 
-Integer trunc(Single v) { return static_cast<Integer>(v); }
+// Truncation toward zero; values past ±2³⁰ (a damaged recording's radius) stop there and NaN
+// gives 0, so the conversion never leaves the Integer range.
+Integer trunc(Single v) {
+  if (!(v == v)) return 0;
+  return static_cast<Integer>(std::clamp(v, -1073741824.0f, 1073741824.0f));
+}
 
 bool nearFlow(const SStrokeData& s, const TMTC* img) {
   if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.p)) return false;
