@@ -25,6 +25,7 @@
 #include "core/penPixel.h"
 #include "core/vtc.h"
 #include "document/paper.h"
+#include "../tests/support/penOwner.h"
 
 #ifdef VG_HAVE_LIBMYPAINT
 extern "C" {
@@ -181,17 +182,7 @@ BENCHMARK(BM_V5AirBrushDab)->Arg(0)->Arg(1)->ArgName("chain");
 
 // ---- 2000-point strokes through the document ----
 
-struct TBenchOwner final : IPaperOwner {
-  TStroke stroke;
-  CPenRender pen{&stroke, false};
-  CPenRender5 pen5{&stroke, false};
-  bool isEventPlaying() const override { return false; }
-  eEventType eventType() const override { return evtZVS; }
-  TStroke* eventStroke() const override { return const_cast<TStroke*>(&stroke); }
-  TStroke* toolStroke() const override { return const_cast<TStroke*>(&stroke); }
-  CPenRender* penRender() const override { return const_cast<CPenRender*>(&pen); }
-  CPenRender5* penRender5() const override { return const_cast<CPenRender5*>(&pen5); }
-};
+using TBenchOwner = vg::test::PenOwner;
 
 constexpr Integer kStrokePaper = 1024;
 constexpr int kStrokePoints = 2000;

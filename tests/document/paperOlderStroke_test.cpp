@@ -16,6 +16,7 @@
 #include "document/paper.h"
 #include "paperFixture.h"
 #include "support/hooks.h"
+#include "support/penOwner.h"
 
 namespace vg {
 namespace {
@@ -51,18 +52,7 @@ class LogRecorder final : public IPaperRecorder {
   std::vector<std::string> log;
 };
 
-// The drawing window: its tool stroke and version-4 pen.
-struct Owner final : IPaperOwner {
-  TStroke stroke;
-  CPenRender pen{&stroke, false};
-  CPenRender5 pen5{&stroke, false};
-  bool isEventPlaying() const override { return false; }
-  eEventType eventType() const override { return evtZVS; }
-  TStroke* eventStroke() const override { return const_cast<TStroke*>(&stroke); }
-  TStroke* toolStroke() const override { return const_cast<TStroke*>(&stroke); }
-  CPenRender* penRender() const override { return const_cast<CPenRender*>(&pen); }
-  CPenRender5* penRender5() const override { return const_cast<CPenRender5*>(&pen5); }
-};
+using Owner = test::PenOwner;
 
 enum PenKind { pkStandard, pkPencil, pkEraser, pkWaterColour, pkBlur };
 

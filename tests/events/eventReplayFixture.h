@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/hooks.h"
+#include "../support/penOwner.h"
 #include "brush/nibRipmap.h"
 #include "brush/penRender.h"
 #include "brush/penRender5.h"
@@ -32,20 +33,6 @@ struct EventHooks {
     h = platform::hooks();
     platform::installHooks(saved);
   }};
-};
-
-// The drawing window of a live document painting with older pens: its tool stroke and
-// version-4 and version-5 renderers.
-struct PenOwner final : IPaperOwner {
-  TStroke stroke;
-  CPenRender pen{&stroke, false};
-  CPenRender5 pen5{&stroke, false};
-  bool isEventPlaying() const override { return false; }
-  eEventType eventType() const override { return evtZVS; }
-  TStroke* eventStroke() const override { return const_cast<TStroke*>(&stroke); }
-  TStroke* toolStroke() const override { return const_cast<TStroke*>(&stroke); }
-  CPenRender* penRender() const override { return const_cast<CPenRender*>(&pen); }
-  CPenRender5* penRender5() const override { return const_cast<CPenRender5*>(&pen5); }
 };
 
 struct NibTools : IEventTools {
