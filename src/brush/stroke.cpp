@@ -197,7 +197,8 @@ bool TStroke::IfPenSpeedEnabled() const { return modeRow(m_drawMode).speed; }
 
 Single TStroke::GetPenWidth(Single p) const {
   if (!IfPenIfSizeEnabled() || !m_penIfSize) return m_penWidth;
-  const Single m = m_penWidth * m_penMin / 100.0f;
+  // The minimum is a share of the width (a damaged recording's is held to 0..100 %).
+  const Single m = m_penWidth * clampS(m_penMin, 0, 100) / 100.0f;
   return m + clampS(p, 0.0f, 1.0f) * (m_penWidth - m);
 }
 

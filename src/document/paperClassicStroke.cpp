@@ -112,6 +112,12 @@ void TPaper::addClassicPoint(TFlowImage* AFlow, TStroke* AStroke, Single mx, Sin
     mx += static_cast<Single>(AFlow->ViewPos().x);
     my += static_cast<Single>(AFlow->ViewPos().y);
   }
+  // Pressures lie in 0..1; a damaged recording's is held there (so a dab is never wider than
+  // the pen nor stronger than full). NaN stays: the line drops such a point.
+  if (Press > 1)
+    Press = 1;
+  else if (Press < 0)
+    Press = 0;
   AStroke->AddStroke(mx, my, Press);
   if (ASecond)
     Draw2(AFlow, AStroke);
@@ -192,7 +198,8 @@ void TPaper::Draw2(TFlowImage* AFlow, TStroke* AStroke) {
   Single r = W, o = 0;
   if (AStroke->m_penIfSize) {
     Single ratio = kMinSizeRatio[mode];
-    if (AStroke->m_versionID > 0 || !(ratio > 0)) ratio = AStroke->m_penMin / 100;
+    if (AStroke->m_versionID > 0 || !(ratio > 0))
+      ratio = std::clamp(AStroke->m_penMin / 100, 0.0f, 1.0f);
     r = W * ratio;
     o = W - r;
   }

@@ -4,6 +4,7 @@
 // nothing, and a radius past the nib-map limit warns once and draws the smaller dabs.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -421,6 +422,51 @@ TEST(PaperClassicStroke, DarkenAndLightenMoveTheLightnessBothWays) {
   }
   EXPECT_GT(darker, 50);
   EXPECT_GT(lighter, 50);
+}
+
+// Pressures and minimum sizes from a damaged recording paint what their nearest recorded values
+// paint: a dab is never wider than the pen (a radius of 10^30 once overflowed the circle's
+// distances and would have run its loop for ever; -10^29 left the Integer range in the water
+// colour's sampling), for the water colour, the pen and the air brush at kX2 and the pen at kX1.
+TEST(PaperClassicStroke, DamagedPressureAndMinimumPaintTheirBounds) {
+  const Single huge = 1e30f, inf = std::numeric_limits<Single>::infinity();
+  struct Case {
+    TDrawMode mode;
+    ePaintLevel level;
+    Single min, pressure;            // damaged
+    Single boundMin, boundPressure;  // what they paint as
+  } const cases[] = {
+      {DM_WC, PAINT_LEVEL_kX2, 30, huge, 30, 1},
+      {DM_WC, PAINT_LEVEL_kX2, 30, -1.6e29f, 30, 0},
+      {DM_WC, PAINT_LEVEL_kX2, huge, 0.5f, 100, 0.5f},
+      {DM_WC, PAINT_LEVEL_kX2, -huge, 0.5f, 0, 0.5f},
+      {DM_PEN, PAINT_LEVEL_kX2, inf, 0.4f, 100, 0.4f},
+      {DM_PEN, PAINT_LEVEL_kX2, 30, -huge, 30, 0},
+      {DM_AIRBRUSH, PAINT_LEVEL_kX2, -inf, huge, 0, 1},
+      {DM_PEN, PAINT_LEVEL_kX1, huge, 0.5f, 100, 0.5f},
+      {DM_PEN, PAINT_LEVEL_kX1, -huge, 0.5f, 0, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.mode) << " level " << int(c.level) << " min " << c.min
+                                    << " pressure " << c.pressure);
+    auto paint = [&](Single min, Single pressure) {
+      Kx2Doc d(c.mode, c.level);
+      d.owner.stroke.m_versionID = 1;  // the minimum size counts in every mode
+      d.owner.stroke.SetPenWidth(12);
+      d.owner.stroke.SetPenMin(min);
+      d.owner.stroke.SetPenIfSize(true);
+      d.owner.stroke.SetPenIfTrans(c.boundPressure > 0);  // so that every stroke shows
+      auto pts = wave(20, 30, 8);
+      for (SStrokeData& p : pts) p.p = pressure;
+      const auto before = pixels(d.layer()->Image());
+      sBox box;
+      d.draw2(pts, false, box);
+      auto after = pixels(d.layer()->Image());
+      EXPECT_NE(after, before);
+      return after;
+    };
+    EXPECT_EQ(paint(c.min, c.pressure), paint(c.boundMin, c.boundPressure));
+  }
 }
 
 // ---- Version 5 ----
