@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "core/pixelPut.h"
+#include "core/vtcBlendRows.h"
+#include "drawwindow/viewRowsVec.h"
 
 namespace vg {
 
@@ -22,6 +24,9 @@ struct SLevel {
   }
   bool inside(i64 x, i64 y) const { return x >= 0 && y >= 0 && x < mw && y < mh; }
   const sBGRA* row(i64 y) const { return img->seekPixel(0, static_cast<Integer>(y)); }
+  // Every position of a packed run, and every byte index of a tap, fits a 32-bit lane.
+  bool fitsLanes() const { return mw < 65535 && mh < 65535; }
+  viewrows::Level lanes() const { return {img->Buffer(), img->YTable()}; }
   const TMTC* img;
   Integer mw, mh;
   i64 W15, H15;
@@ -43,6 +48,11 @@ inline std::uint64_t lanes(Cardinal p) {
   return (p & 0xFFu) | (std::uint64_t{p & 0xFF00u} << 8) | (std::uint64_t{p & 0xFF0000u} << 16);
 }
 
+// A half-open range [lo, hi) of Q15 positions.
+struct SRange {
+  i64 lo, hi;
+};
+
 // ---- Nearest ----
 struct KSimple {
   KSimple(const SLevel& l, const SBlitView& v, const SBlitColors& c, bool copy)
@@ -54,6 +64,13 @@ struct KSimple {
     d->setWord(copy ? p : overChecker(p, C.checker[((X >> 18) + (Y >> 18)) & 1]));
   }
   void edge(psBGRA d, i64 X, i64 Y) const { interior(d, X, Y); }
+  // Packed: every position inside the paper, copied (the checkerboard goes pixel by pixel).
+  bool packable() const { return copy; }
+  SRange packedX() const { return {0, L.W15}; }
+  SRange packedY() const { return {0, L.H15}; }
+  Integer packed(const viewrows::Forms& f, const viewrows::Run& r) const {
+    return f.nearest(L.lanes(), r);
+  }
   const SLevel& L;
   const SBlitColors& C;
   bool copy;
@@ -119,6 +136,13 @@ struct KBilinear {
     neighbours(X, Y, true, n);
     mix(d, X, Y, n);
   }
+  // Packed: the interior without the checkerboard.
+  bool packable() const { return !checker; }
+  SRange packedX() const { return {16384, L.W15 - 16384}; }
+  SRange packedY() const { return {16384, L.H15 - 16384}; }
+  Integer packed(const viewrows::Forms& f, const viewrows::Run& r) const {
+    return f.bilinear(L.lanes(), r);
+  }
   const SLevel& L;
   const SBlitColors& C;
   bool checker;
@@ -153,6 +177,16 @@ struct KArea {
     while ((step >> s) >= 9) ++s;
     w = static_cast<Cardinal>(step >> s);
     quot = areaQuotients(w).data();  // w <= 8 by the loop above
+    // The packed division: mulhi16(sum + c, R) >> (S - 16); R = 2^16 (w*w a power of two) as
+    // mulhi16 by 2^15 and one shift less.
+    const SReciprocal rec = calcReciprocal(w * w);
+    const bool full = rec.R >= 65536;
+    div = {static_cast<std::int32_t>(step),
+           s,
+           static_cast<std::int32_t>(w),
+           static_cast<std::int32_t>(rec.c),
+           static_cast<std::int32_t>(full ? 32768 : rec.R),
+           static_cast<std::int32_t>(rec.S) - (full ? 17 : 16)};
   }
   bool inOuter(i64 X, i64 Y) const {
     return X >= 1 - step && X < L.W15 && Y >= 1 - step && Y < L.H15;
@@ -199,6 +233,13 @@ struct KArea {
   }
   void interior(psBGRA d, i64 X, i64 Y) const { sample(d, X, Y, false); }
   void edge(psBGRA d, i64 X, i64 Y) const { sample(d, X, Y, true); }
+  // Packed: the interior without the checkerboard.
+  bool packable() const { return !checker; }
+  SRange packedX() const { return {0, L.W15 - step}; }
+  SRange packedY() const { return {0, L.H15 - step}; }
+  Integer packed(const viewrows::Forms& f, const viewrows::Run& r) const {
+    return f.area(L.lanes(), r, div);
+  }
   const SLevel& L;
   const SBlitColors& C;
   bool checker;
@@ -206,29 +247,74 @@ struct KArea {
   Integer s = 1;
   Cardinal w = 8;
   const Byte* quot = nullptr;  // the reciprocal quotients of w (every sum of four weighted bytes)
+  viewrows::AreaParams div{};
 };
 
-// The fast walk: one setup per row, then (dcx, dsx) per pixel.
+i64 floorDiv(i64 a, i64 b) {  // b > 0
+  const i64 q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Narrows [a, b) to the steps i with P + i*d inside r.
+void narrowRun(i64 P, i64 d, const SRange& r, i64& a, i64& b) {
+  if (r.hi <= r.lo || (d == 0 && (P < r.lo || P >= r.hi))) {
+    b = a;
+    return;
+  }
+  if (d > 0) {
+    a = std::max(a, -floorDiv(P - r.lo, d));
+    b = std::min(b, floorDiv(r.hi - 1 - P, d) + 1);
+  } else if (d < 0) {
+    a = std::max(a, -floorDiv(r.hi - 1 - P, -d));
+    b = std::min(b, floorDiv(P - r.lo, -d) + 1);
+  }
+  if (b < a) b = a;
+}
+
+// The fast walk: one setup per row, then (ddx, ddy) per pixel from the box's left edge (a
+// mirrored view walks its positions backwards). Where packed forms are given, the stretch of
+// the row inside the kernel's packed range goes through them.
 template <class K>
-void walk(TMTC& dst, const K& k, const sBox& box, const SBlitView& v, Cardinal bg) {
+void walk(TMTC& dst, const K& k, const sBox& box, const SBlitView& v, Cardinal bg,
+          const viewrows::Forms* forms) {
   const Integer hw = v.viewport.x / 2, hh = v.viewport.y / 2;
-  const Integer xs = v.flip ? box.x + box.w - 1 : box.x;
-  const int dir = v.flip ? -1 : 1;
-  i64 dx = xs - hw;
-  if (v.flip) dx = -dx;
+  const i64 sgn = v.flip ? -1 : 1;
+  const i64 dx = sgn * (box.x - hw);
+  const i64 ddx = sgn * v.dcx, ddy = sgn * v.dsx;
+  const bool packed = forms != nullptr && k.packable() && k.L.fitsLanes();
   for (Integer y = box.y; y < box.y + box.h; ++y) {
     const i64 dy = y - hh;
-    i64 X = v.center.x + k.o + dx * v.dcx - dy * v.dsx;
-    i64 Y = v.center.y + k.o + dx * v.dsx + dy * v.dcx;
-    psBGRA d = dst.seekPixel(xs, y);
-    for (Integer n = 0; n < box.w; ++n, d += dir, X += v.dcx, Y += v.dsx) {
-      if (!k.inOuter(X, Y))
-        d->setWord(bg);
-      else if (k.inInner(X, Y))
-        k.interior(d, X, Y);
-      else
-        k.edge(d, X, Y);
+    const i64 X0 = v.center.x + k.o + dx * v.dcx - dy * v.dsx;
+    const i64 Y0 = v.center.y + k.o + dx * v.dsx + dy * v.dcx;
+    psBGRA row = dst.seekPixel(box.x, y);
+    auto plain = [&](i64 from, i64 to) {
+      i64 X = X0 + from * ddx, Y = Y0 + from * ddy;
+      for (psBGRA d = row + from; d != row + to; ++d, X += ddx, Y += ddy) {
+        if (!k.inOuter(X, Y))
+          d->setWord(bg);
+        else if (k.inInner(X, Y))
+          k.interior(d, X, Y);
+        else
+          k.edge(d, X, Y);
+      }
+    };
+    i64 a = 0, b = box.w;
+    if (packed) {
+      narrowRun(X0, ddx, k.packedX(), a, b);
+      narrowRun(Y0, ddy, k.packedY(), a, b);
     }
+    if (!packed || a == b) {
+      plain(0, box.w);
+      continue;
+    }
+    plain(0, a);
+    const viewrows::Run run{reinterpret_cast<std::uint32_t*>(row + a),
+                            static_cast<std::int32_t>(b - a),
+                            static_cast<std::int32_t>(X0 + a * ddx),
+                            static_cast<std::int32_t>(Y0 + a * ddy),
+                            static_cast<std::int32_t>(ddx),
+                            static_cast<std::int32_t>(ddy)};
+    plain(a + k.packed(*forms, run), box.w);
   }
 }
 
@@ -347,9 +433,16 @@ SReciprocal calcReciprocal(Cardinal A) {
 }
 
 void blitView(EViewBlit AKind, TMTC& dst, const TMTC& src, const sBox& box, const SBlitView& v,
-              const SBlitColors& c) {
+              const SBlitColors& c, EViewRows ARows) {
   if (box.w <= 0 || box.h <= 0) return;
-  dispatchKind(AKind, src, v, c, [&](const auto& k) { walk(dst, k, box, v, c.background); });
+  const viewrows::Forms* forms = nullptr;
+#if defined(__SSE2__)
+  if (ARows == EViewRows::Widest && vtcrows::avx2Available()) forms = viewrows::avx2Forms();
+  if (ARows != EViewRows::Plain && forms == nullptr) forms = viewrows::formsOf<viewrows::Sse2>();
+#else
+  (void)ARows;
+#endif
+  dispatchKind(AKind, src, v, c, [&](const auto& k) { walk(dst, k, box, v, c.background, forms); });
 }
 
 void blitViewReference(EViewBlit AKind, TMTC& dst, const TMTC& src, const sBox& box,

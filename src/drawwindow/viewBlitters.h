@@ -15,6 +15,9 @@
 //   pixels with weights quantised to w x w and a reciprocal multiply in place of the division.
 // The interpolating blits leave the view pixel's alpha byte as it was.
 //
+// The interiors of the nearest copy, bilinear and area blits go several view pixels a step
+// (viewRowsVec.h): the taps, weights and division of each lane are the per-pixel ones.
+//
 // Each blitter has a reference beside it that computes every pixel directly from the formulas
 // (no incremental walk, the edge formula everywhere); tests check that they agree.
 #pragma once
@@ -67,9 +70,13 @@ void AreaZoomRot(TMTC& dst, const TMTC& src, const sBox& box, const SBlitView& v
 void AreaZoomRotChecker(TMTC& dst, const TMTC& src, const sBox& box, const SBlitView& v,
                         const SBlitColors& c);
 
+// How the fast walk draws the interior of a blit without the checkerboard: eight view pixels a
+// step where the processor has AVX2 (else four), four, or pixel by pixel.
+enum class EViewRows : Byte { Widest, SSE2, Plain };
+
 // The blit of one kind through the fast walk, and its plain reference.
 void blitView(EViewBlit AKind, TMTC& dst, const TMTC& src, const sBox& box, const SBlitView& v,
-              const SBlitColors& c);
+              const SBlitColors& c, EViewRows ARows = EViewRows::Widest);
 void blitViewReference(EViewBlit AKind, TMTC& dst, const TMTC& src, const sBox& box,
                        const SBlitView& v, const SBlitColors& c);
 

@@ -58,6 +58,8 @@ TViewGeometry randomGeometry(std::mt19937& rng, sSize paper, sSize viewport, Int
   return g;
 }
 
+constexpr EViewRows kRows[] = {EViewRows::Widest, EViewRows::SSE2, EViewRows::Plain};
+
 TEST(ViewBlit, EveryKindEqualsItsReferenceOnRandomViews) {
   std::mt19937 rng(5);
   for (int n = 0; n < 240; ++n) {
@@ -72,16 +74,57 @@ TEST(ViewBlit, EveryKindEqualsItsReferenceOnRandomViews) {
                             : bil ? randomGeometry(rng, paper, viewport, 1125, 35999)
                                   : randomGeometry(rng, paper, viewport, 1125, 1152000);
     const auto level = randomLevel(g.levelSize().x, g.levelSize().y, rng);
-    auto fast = viewImage(viewport, 0x5A123456), ref = viewImage(viewport, 0x5A123456);
+    auto ref = viewImage(viewport, 0x5A123456);
     const sBox box{static_cast<Integer>(rng() % 10), static_cast<Integer>(rng() % 10),
                    viewport.x - 10, viewport.y - 10};
     const SBlitColors colors;
-    blitView(kind, *fast, *level, box, g.blitParams(), colors);
     blitViewReference(kind, *ref, *level, box, g.blitParams(), colors);
-    std::string where;
-    EXPECT_TRUE(sameImage(*fast, *ref, where))
-        << "kind " << static_cast<int>(kind) << " view " << n << " at " << where;
+    for (EViewRows rows : kRows) {
+      auto fast = viewImage(viewport, 0x5A123456);
+      blitView(kind, *fast, *level, box, g.blitParams(), colors, rows);
+      std::string where;
+      EXPECT_TRUE(sameImage(*fast, *ref, where))
+          << "kind " << static_cast<int>(kind) << " rows " << static_cast<int>(rows) << " view "
+          << n << " at " << where;
+    }
   }
+}
+
+// Big levels under small zooms, so most of each row lies inside the paper: the packed steps
+// carry the rows, and every row length 1..40 leaves a different tail to the per-pixel walk.
+TEST(ViewBlit, PackedInteriorsEqualTheReferenceForEveryRowLength) {
+  std::mt19937 rng(11);
+  struct Zoom {
+    EViewBlit kind;
+    Integer lo, hi;
+  };
+  const Zoom zooms[] = {{EViewBlit::SimpleCopy, 1125, 1152000},
+                        {EViewBlit::Bilinear, 18001, 35999},
+                        {EViewBlit::Area, 36000, 1152000},
+                        {EViewBlit::Area, 54000, 54000},   // 150 %: w = 5, R below 2^16
+                        {EViewBlit::Area, 36000, 36000}};  // 100 % turned: w = 8, R = 2^16
+  for (const Zoom& z : zooms)
+    for (Integer len = 1; len <= 40; ++len) {
+      const sSize paper{static_cast<Integer>(rng() % 40 + 60),
+                        static_cast<Integer>(rng() % 40 + 60)};
+      const sSize viewport{48, 6};
+      const TViewGeometry g = randomGeometry(rng, paper, viewport, z.lo, z.hi);
+      TViewGeometry inside = g;
+      inside.MoveToCenter();  // the view's middle over the paper's middle
+      const auto level = randomLevel(inside.levelSize().x, inside.levelSize().y, rng);
+      const sBox box{static_cast<Integer>(rng() % (49 - len)), 1, len, 4};
+      auto ref = viewImage(viewport, 0x5A123456);
+      const SBlitColors colors;
+      blitViewReference(z.kind, *ref, *level, box, inside.blitParams(), colors);
+      for (EViewRows rows : kRows) {
+        auto fast = viewImage(viewport, 0x5A123456);
+        blitView(z.kind, *fast, *level, box, inside.blitParams(), colors, rows);
+        std::string where;
+        EXPECT_TRUE(sameImage(*fast, *ref, where))
+            << "kind " << static_cast<int>(z.kind) << " rows " << static_cast<int>(rows)
+            << " length " << len << " at " << where;
+      }
+    }
 }
 
 TEST(ViewBlit, ReciprocalReplacesTheDivisionExactly) {
