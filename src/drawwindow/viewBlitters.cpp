@@ -26,7 +26,7 @@ struct SLevel {
   const sBGRA* row(i64 y) const { return img->seekPixel(0, static_cast<Integer>(y)); }
   // Every position of a packed run, and every byte index of a tap, fits a 32-bit lane.
   bool fitsLanes() const { return mw < 65535 && mh < 65535; }
-  viewrows::Level lanes() const { return {img->Buffer(), img->YTable()}; }
+  viewrows::Level lanes() const { return {img->Buffer(), img->YTable(), mw}; }
   const TMTC* img;
   Integer mw, mh;
   i64 W15, H15;

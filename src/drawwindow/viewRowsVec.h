@@ -22,6 +22,7 @@ namespace vg::viewrows {
 struct Level {
   const std::uint8_t* buffer;
   const std::int32_t* rowOffset;
+  std::int32_t width;
 };
 
 // n view pixels from d on; pixel i samples (X + i*ddx, Y + i*ddy) in Q15 of the level (the
@@ -58,6 +59,7 @@ namespace {
 // 32-bit lane and the gathers.
 #if defined(__SSE2__)
 struct Sse2 : vtcrows::vec::Sse2 {
+  static constexpr bool kPermute = false;
   static R count(std::int32_t k) { return _mm_cvtsi32_si128(k); }
   static R eq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
   static R sll32(R a, R k) { return _mm_sll_epi32(a, k); }
@@ -91,6 +93,9 @@ struct Sse2 : vtcrows::vec::Sse2 {
 
 #if defined(__AVX2__)
 struct Avx2 : vtcrows::vec::Avx2 {
+  // Lane k of the result is lane index[k] (0..7) of w.
+  static constexpr bool kPermute = true;
+  static R permute(R w, R index) { return _mm256_permutevar8x32_epi32(w, index); }
   static __m128i count(std::int32_t k) { return _mm_cvtsi32_si128(k); }
   static R eq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
   static R sll32(R a, __m128i k) { return _mm256_sll_epi32(a, k); }
@@ -125,6 +130,24 @@ typename V::R lanePositions(std::int32_t p, std::int32_t d) {
     t[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) +
                                      static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(d));
   return V::load(reinterpret_cast<const std::uint32_t*>(t));
+}
+
+// A step along a level row (the run's ddy is 0) whose lanes' taps all lie in the N pixels from
+// base on, inside the row: the step loads them and permutes, in place of the gathers. Xs is the
+// first lane's position; a lane's taps reach from its position to its position + reach.
+template <class V>
+bool rowWindow(const Level& L, std::int32_t Xs, std::int32_t ddx, std::int32_t reach,
+               std::int32_t& base) {
+  const std::int32_t last = Xs + (V::N - 1) * ddx;
+  const std::int32_t lo = ddx >= 0 ? Xs : last, hi = ddx >= 0 ? last : Xs;
+  base = lo >> 15;
+  return ((hi + reach) >> 15) - base < V::N && base <= L.width - V::N;
+}
+
+template <class V>
+std::int32_t nextStep(std::int32_t Xs, std::int32_t ddx) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(Xs) +
+                                   static_cast<std::uint32_t>(ddx) * std::uint32_t{V::N});
 }
 
 // A value below 2^16 in both 16-bit halves of a 32-bit lane.
@@ -168,8 +191,19 @@ std::int32_t nearestRun(const Level& L, const Run& run) {
   R X = lanePositions<V>(run.X, run.ddx), Y = lanePositions<V>(run.Y, run.ddy);
   const R dX = V::set32(run.ddx * V::N), dY = V::set32(run.ddy * V::N);
   std::uint32_t* d = run.d;
-  for (std::int32_t k = 0; k < steps; ++k, d += V::N) {
-    V::store(d, V::gather(L.buffer, pixelIndex<V>(L, V::srl32(X, q15), V::srl32(Y, q15), two)));
+  const std::uint8_t* row = run.ddy == 0 ? L.buffer + L.rowOffset[run.Y >> 15] : nullptr;
+  std::int32_t Xs = run.X, base = 0;
+  for (std::int32_t k = 0; k < steps; ++k, d += V::N, Xs = nextStep<V>(Xs, run.ddx)) {
+    const R x = V::srl32(X, q15);
+    if constexpr (V::kPermute) {
+      if (row != nullptr && rowWindow<V>(L, Xs, run.ddx, 0, base)) {
+        const R w = V::load(reinterpret_cast<const std::uint32_t*>(row) + base);
+        V::store(d, V::permute(w, V::sub32(x, V::set32(base))));
+        X = V::add32(X, dX);
+        continue;
+      }
+    }
+    V::store(d, V::gather(L.buffer, pixelIndex<V>(L, x, V::srl32(Y, q15), two)));
     X = V::add32(X, dX);
     Y = V::add32(Y, dY);
   }
@@ -222,19 +256,41 @@ std::int32_t areaRun(const Level& L, const Run& run, const AreaParams& p) {
   R X = lanePositions<V>(run.X, run.ddx), Y = lanePositions<V>(run.Y, run.ddy);
   const R dX = V::set32(run.ddx * V::N), dY = V::set32(run.ddy * V::N);
   std::uint32_t* d = run.d;
-  for (std::int32_t k = 0; k < steps; ++k, d += V::N) {
+  const std::uint32_t *row0 = nullptr, *row1 = nullptr;
+  if (run.ddy == 0) {
+    row0 = reinterpret_cast<const std::uint32_t*>(L.buffer + L.rowOffset[run.Y >> 15]);
+    row1 =
+        reinterpret_cast<const std::uint32_t*>(L.buffer + L.rowOffset[(run.Y + p.step - 1) >> 15]);
+  }
+  std::int32_t Xs = run.X, base = 0;
+  for (std::int32_t k = 0; k < steps; ++k, d += V::N, Xs = nextStep<V>(Xs, run.ddx)) {
     const R x0 = V::srl32(X, q15), x1 = V::srl32(V::add32(X, last), q15);
     const R y0 = V::srl32(Y, q15), y1 = V::srl32(V::add32(Y, last), q15);
     const R ex = V::eq32(x0, x1), ey = V::eq32(y0, y1);
     const R wx = V::or_(V::and_(ex, w), V::andnot(ex, V::srl32(V::sub32(V::sll32(x1, q15), X), s)));
     const R wy = V::or_(V::and_(ey, w), V::andnot(ey, V::srl32(V::sub32(V::sll32(y1, q15), Y), s)));
     const R vx = V::sub32(w, wx), vy = V::sub32(w, wy);
-    const R o0 = V::gatherTable(L.rowOffset, y0), o1 = V::gatherTable(L.rowOffset, y1);
-    const R bx0 = V::sll32(x0, two), bx1 = V::sll32(x1, two);
-    const R n00 = V::gather(L.buffer, V::add32(o0, bx0));
-    const R n10 = V::gather(L.buffer, V::add32(o0, bx1));
-    const R n01 = V::gather(L.buffer, V::add32(o1, bx0));
-    const R n11 = V::gather(L.buffer, V::add32(o1, bx1));
+    R n00, n10, n01, n11;
+    bool loaded = false;
+    if constexpr (V::kPermute) {
+      if (row0 != nullptr && rowWindow<V>(L, Xs, run.ddx, p.step - 1, base)) {
+        const R w0 = V::load(row0 + base), w1 = V::load(row1 + base);
+        const R i0 = V::sub32(x0, V::set32(base)), i1 = V::sub32(x1, V::set32(base));
+        n00 = V::permute(w0, i0);
+        n10 = V::permute(w0, i1);
+        n01 = V::permute(w1, i0);
+        n11 = V::permute(w1, i1);
+        loaded = true;
+      }
+    }
+    if (!loaded) {
+      const R o0 = V::gatherTable(L.rowOffset, y0), o1 = V::gatherTable(L.rowOffset, y1);
+      const R bx0 = V::sll32(x0, two), bx1 = V::sll32(x1, two);
+      n00 = V::gather(L.buffer, V::add32(o0, bx0));
+      n10 = V::gather(L.buffer, V::add32(o0, bx1));
+      n01 = V::gather(L.buffer, V::add32(o1, bx0));
+      n11 = V::gather(L.buffer, V::add32(o1, bx1));
+    }
     const R mixed = mix4<V>(n00, n10, n01, n11, V::mul(wx, wy), V::mul(vx, wy), V::mul(wx, vy),
                             V::mul(vx, vy), c, r, shift, V::load(d));
     const R whole = V::and_(ex, ey);

@@ -92,17 +92,23 @@ TEST(ViewBlit, EveryKindEqualsItsReferenceOnRandomViews) {
 
 // Big levels under small zooms, so most of each row lies inside the paper: the packed steps
 // carry the rows, and every row length 1..40 leaves a different tail to the per-pixel walk.
+// Unturned (or half-turned) views read the level row by row, some rows reaching the paper's
+// left or right edge.
 TEST(ViewBlit, PackedInteriorsEqualTheReferenceForEveryRowLength) {
   std::mt19937 rng(11);
   struct Zoom {
     EViewBlit kind;
     Integer lo, hi;
+    bool unturned;
   };
-  const Zoom zooms[] = {{EViewBlit::SimpleCopy, 1125, 1152000},
-                        {EViewBlit::Bilinear, 18001, 35999},
-                        {EViewBlit::Area, 36000, 1152000},
-                        {EViewBlit::Area, 54000, 54000},   // 150 %: w = 5, R below 2^16
-                        {EViewBlit::Area, 36000, 36000}};  // 100 % turned: w = 8, R = 2^16
+  const Zoom zooms[] = {{EViewBlit::SimpleCopy, 1125, 1152000, false},
+                        {EViewBlit::SimpleCopy, 36000, 72000, true},
+                        {EViewBlit::Bilinear, 18001, 35999, false},
+                        {EViewBlit::Area, 36000, 1152000, false},
+                        {EViewBlit::Area, 36000, 1152000, true},
+                        {EViewBlit::Area, 54000, 54000, false},  // 150 %: w = 5, R below 2^16
+                        {EViewBlit::Area, 54000, 54000, true},
+                        {EViewBlit::Area, 36000, 36000, false}};  // 100 % turned: w = 8, R = 2^16
   for (const Zoom& z : zooms)
     for (Integer len = 1; len <= 40; ++len) {
       const sSize paper{static_cast<Integer>(rng() % 40 + 60),
@@ -110,7 +116,9 @@ TEST(ViewBlit, PackedInteriorsEqualTheReferenceForEveryRowLength) {
       const sSize viewport{48, 6};
       const TViewGeometry g = randomGeometry(rng, paper, viewport, z.lo, z.hi);
       TViewGeometry inside = g;
-      inside.MoveToCenter();  // the view's middle over the paper's middle
+      if (z.unturned) inside.SetViewDegree(rng() % 2 ? 0.0f : 180.0f);
+      inside.MoveToCenter();  // the view's middle over the paper's middle, give or take 30 pixels
+      inside.FViewCenter.x += static_cast<Integer>(rng() % (61 * 32768)) - 30 * 32768;
       const auto level = randomLevel(inside.levelSize().x, inside.levelSize().y, rng);
       const sBox box{static_cast<Integer>(rng() % (49 - len)), 1, len, 4};
       auto ref = viewImage(viewport, 0x5A123456);
