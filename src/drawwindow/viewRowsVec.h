@@ -96,6 +96,11 @@ struct Avx2 : vtcrows::vec::Avx2 {
   // Lane k of the result is lane index[k] (0..7) of w.
   static constexpr bool kPermute = true;
   static R permute(R w, R index) { return _mm256_permutevar8x32_epi32(w, index); }
+  // The same over sixteen lanes: index 0..7 from lo, 8..15 from hi.
+  static R permute16(R lo, R hi, R index) {
+    const R upper = _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7));
+    return _mm256_blendv_epi8(permute(lo, index), permute(hi, index), upper);
+  }
   static __m128i count(std::int32_t k) { return _mm_cvtsi32_si128(k); }
   static R eq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
   static R sll32(R a, __m128i k) { return _mm256_sll_epi32(a, k); }
@@ -132,16 +137,16 @@ typename V::R lanePositions(std::int32_t p, std::int32_t d) {
   return V::load(reinterpret_cast<const std::uint32_t*>(t));
 }
 
-// A step along a level row (the run's ddy is 0) whose lanes' taps all lie in the N pixels from
-// base on, inside the row: the step loads them and permutes, in place of the gathers. Xs is the
-// first lane's position; a lane's taps reach from its position to its position + reach.
-template <class V>
+// A step along a level row (the run's ddy is 0) whose lanes' taps all lie in the Span pixels
+// from base on, inside the row: the step loads them and permutes, in place of the gathers. Xs is
+// the first lane's position; a lane's taps reach from its position to its position + reach.
+template <class V, std::int32_t Span = V::N>
 bool rowWindow(const Level& L, std::int32_t Xs, std::int32_t ddx, std::int32_t reach,
                std::int32_t& base) {
   const std::int32_t last = Xs + (V::N - 1) * ddx;
   const std::int32_t lo = ddx >= 0 ? Xs : last, hi = ddx >= 0 ? last : Xs;
   base = lo >> 15;
-  return ((hi + reach) >> 15) - base < V::N && base <= L.width - V::N;
+  return ((hi + reach) >> 15) - base < Span && base <= L.width - Span;
 }
 
 template <class V>
@@ -224,16 +229,45 @@ std::int32_t bilinearRun(const Level& L, const Run& run) {
   R X = lanePositions<V>(run.X, run.ddx), Y = lanePositions<V>(run.Y, run.ddy);
   const R dX = V::set32(run.ddx * V::N), dY = V::set32(run.ddy * V::N);
   std::uint32_t* d = run.d;
-  for (std::int32_t k = 0; k < steps; ++k, d += V::N) {
+  // Along a level row the two rows are the same for every lane.
+  std::int32_t o0 = 0, o1 = 0;
+  if (run.ddy == 0) {
+    o0 = L.rowOffset[(run.Y - 16384) >> 15];
+    o1 = L.rowOffset[((run.Y - 16384) >> 15) + 1];
+  }
+  std::int32_t Xs = run.X - 16384, base = 0;
+  for (std::int32_t k = 0; k < steps; ++k, d += V::N, Xs = nextStep<V>(Xs, run.ddx)) {
     const R fx = V::sub32(X, half), fy = V::sub32(Y, half);
     const R x0 = V::srl32(fx, q15), y0 = V::srl32(fy, q15);
     const R wx = V::srl32(V::sub32(one, V::and_(fx, frac)), eleven);
     const R wy = V::srl32(V::sub32(one, V::and_(fy, frac)), eleven);
     const R vx = V::sub32(sixteen, wx), vy = V::sub32(sixteen, wy);
-    const R i00 = pixelIndex<V>(L, x0, y0, two);
-    const R i01 = pixelIndex<V>(L, x0, V::add32(y0, down), two);
-    const R n00 = V::gather(L.buffer, i00), n10 = V::gather(L.buffer, V::add32(i00, right));
-    const R n01 = V::gather(L.buffer, i01), n11 = V::gather(L.buffer, V::add32(i01, right));
+    R n00, n10, n01, n11;
+    bool loaded = false;
+    if constexpr (V::kPermute) {
+      if (run.ddy == 0 && rowWindow<V, 2 * V::N>(L, Xs, run.ddx, 32768, base)) {
+        const auto* r0 = reinterpret_cast<const std::uint32_t*>(L.buffer + o0) + base;
+        const auto* r1 = reinterpret_cast<const std::uint32_t*>(L.buffer + o1) + base;
+        const R a0 = V::load(r0), b0 = V::load(r0 + V::N), a1 = V::load(r1),
+                b1 = V::load(r1 + V::N);
+        const R i0 = V::sub32(x0, V::set32(base)), i1 = V::add32(i0, down);
+        n00 = V::permute16(a0, b0, i0);
+        n10 = V::permute16(a0, b0, i1);
+        n01 = V::permute16(a1, b1, i0);
+        n11 = V::permute16(a1, b1, i1);
+        loaded = true;
+      }
+    }
+    if (!loaded) {
+      const R bx = V::sll32(x0, two);
+      const R i00 = run.ddy == 0 ? V::add32(V::set32(o0), bx) : pixelIndex<V>(L, x0, y0, two);
+      const R i01 =
+          run.ddy == 0 ? V::add32(V::set32(o1), bx) : pixelIndex<V>(L, x0, V::add32(y0, down), two);
+      n00 = V::gather(L.buffer, i00);
+      n10 = V::gather(L.buffer, V::add32(i00, right));
+      n01 = V::gather(L.buffer, i01);
+      n11 = V::gather(L.buffer, V::add32(i01, right));
+    }
     // The sum over 256ths, divided by 256: mulhi16(sum, 256).
     V::store(d, mix4<V>(n00, n10, n01, n11, V::mul(wx, wy), V::mul(vx, wy), V::mul(wx, vy),
                         V::mul(vx, vy), zero, r, none, V::load(d)));

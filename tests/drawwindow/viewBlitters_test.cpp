@@ -104,6 +104,7 @@ TEST(ViewBlit, PackedInteriorsEqualTheReferenceForEveryRowLength) {
   const Zoom zooms[] = {{EViewBlit::SimpleCopy, 1125, 1152000, false},
                         {EViewBlit::SimpleCopy, 36000, 72000, true},
                         {EViewBlit::Bilinear, 18001, 35999, false},
+                        {EViewBlit::Bilinear, 18001, 35999, true},
                         {EViewBlit::Area, 36000, 1152000, false},
                         {EViewBlit::Area, 36000, 1152000, true},
                         {EViewBlit::Area, 54000, 54000, false},  // 150 %: w = 5, R below 2^16
