@@ -92,6 +92,12 @@ struct SChain {
   TPenSurface& surface() { return full ? strokePenSurface() : plain; }
 };
 
+// The version-5 kernels' interior form for one benchmark (wide where the processor has it).
+struct WideForm {
+  explicit WideForm(bool wide) { setRoundNibWideForm(wide); }
+  ~WideForm() { setRoundNibWideForm(true); }
+};
+
 void dabCounters(benchmark::State& state, Single r) {
   state.counters["dabs/s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -144,6 +150,7 @@ void BM_V5PencilDab(benchmark::State& state) {
   pen.changeMode(PRMODE_Std, 255, -1, kRenderTypeFlowAlpha);
   SChain chain(stroke, state.range(0) != 0);
   const PenSurfaceScope scope(chain.surface());
+  const WideForm form(state.range(1) != 0);
   TChannel ch(kCanvas, kCanvas);
   std::int64_t i = 0;
   for (auto _ : state) {
@@ -153,7 +160,7 @@ void BM_V5PencilDab(benchmark::State& state) {
   }
   dabCounters(state, kRadius);
 }
-BENCHMARK(BM_V5PencilDab)->Arg(0)->Arg(1)->ArgName("chain");
+BENCHMARK(BM_V5PencilDab)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"chain", "wide"});
 
 void BM_V5AirBrushDab(benchmark::State& state) {
   TStroke stroke;
@@ -168,6 +175,7 @@ void BM_V5AirBrushDab(benchmark::State& state) {
   pen.changeMode(PRMODE_Std, 255, -1, 0);
   SChain chain(stroke, state.range(0) != 0);
   const PenSurfaceScope scope(chain.surface());
+  const WideForm form(state.range(1) != 0);
   TMTC img(kCanvas, kCanvas);
   img.fillAll(0xFFFFFFFFu);
   std::int64_t i = 0;
@@ -178,7 +186,7 @@ void BM_V5AirBrushDab(benchmark::State& state) {
   }
   dabCounters(state, kRadius);
 }
-BENCHMARK(BM_V5AirBrushDab)->Arg(0)->Arg(1)->ArgName("chain");
+BENCHMARK(BM_V5AirBrushDab)->ArgsProduct({{0, 1}, {1, 0}})->ArgNames({"chain", "wide"});
 
 // ---- 2000-point strokes through the document ----
 

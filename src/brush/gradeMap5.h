@@ -46,6 +46,7 @@ class CGradeMapObj5 {
     return FMapTable[static_cast<std::size_t>(i)];
   }
   Integer entry(Integer i) const { return FMapTable[static_cast<std::size_t>(i)]; }
+  const Integer* entries() const { return FMapTable.data(); }
   Integer maxIndex() const { return FMaxIndex; }
   Integer getFlatRate() const { return getGradeMapParamFlatPercent(FMapParam); }
   Integer getAddRate() const { return getGradeMapParamAddPercent(FMapParam); }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "brush/penShape.h"
 #include "brush/pixelSetters.h"
@@ -12,6 +16,7 @@
 #include "core/channel.h"
 #include "core/penPixel.h"
 #include "core/pixelPut.h"
+#include "core/vtcBlendRows.h"
 
 namespace vg {
 
@@ -47,7 +52,134 @@ Word effectWord(const SPenRenderAttr& a, std::size_t offset, Integer half) {
   return w[half];
 }
 
+bool gWideForm = vtcrows::avx2Available();
+
+#if defined(__x86_64__)
+// Grade entries of eight interior pixels of a column, j = j0 .. j0 + 7 held to jLo..jHi: the
+// entry at the distance D[ix][nearestInt(|j - yc + 0.5| * 512 / B)], in the same IEEE operations
+// as the one-pixel form, and the entries pressed by pres as PressuredPut does. False (nothing
+// written) where an index leaves the table.
+__attribute__((target("avx2"))) bool innerEntries8(Integer ix, const Integer* map, Integer maxIndex,
+                                                   Single yc, Single B, Integer j0, Integer jLo,
+                                                   Integer jHi, Single pres, Integer* out,
+                                                   Integer* pressed) {
+  const __m256i jj =
+      _mm256_add_epi32(_mm256_set1_epi32(j0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256 j = _mm256_cvtepi32_ps(
+      _mm256_min_epi32(_mm256_max_epi32(jj, _mm256_set1_epi32(jLo)), _mm256_set1_epi32(jHi)));
+  const __m256 t = _mm256_add_ps(_mm256_sub_ps(j, _mm256_set1_ps(yc)), _mm256_set1_ps(0.5f));
+  const __m256 dy = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), t);
+  const __m256 q = _mm256_div_ps(_mm256_mul_ps(dy, _mm256_set1_ps(512.0f)), _mm256_set1_ps(B));
+  // Beyond the table, or not a number (converted to the integer indefinite, negative).
+  const __m256 limit = _mm256_set1_ps(static_cast<Single>(kDistanceTableSide) - 0.5f);
+  if (_mm256_movemask_ps(_mm256_cmp_ps(q, limit, _CMP_NLT_UQ)) != 0) return false;
+  const __m256i iy = _mm256_cvtps_epi32(q);
+  // The table's own arithmetic: sqrt(ix² + iy²) / 512 in binary32 (the sum is exact).
+  const __m256i sq = _mm256_add_epi32(_mm256_set1_epi32(ix * ix), _mm256_mullo_epi32(iy, iy));
+  const __m256 d = _mm256_div_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(sq)), _mm256_set1_ps(512.0f));
+  const Single top = static_cast<Single>(maxIndex);
+  const __m256 v =
+      _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(d, _mm256_set1_ps(top)), _mm256_setzero_ps()),
+                    _mm256_set1_ps(top));
+  const __m256i k = _mm256_cvtps_epi32(v);
+  const __m256i e = _mm256_i32gather_epi32(reinterpret_cast<const int*>(map), k, 4);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), e);
+  const __m256i w = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(e), _mm256_set1_ps(pres)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(pressed),
+                      _mm256_min_epi32(w, _mm256_set1_epi32(255)));
+  return true;
+}
+
+// The edge weights of eight pixels of a column, j = j0 .. j0 + 7 held to jLo..jHi, as the
+// one-pixel form finds them in the same IEEE operations and order: the covered sixths n of the
+// six sub-columns (top, bot, tq and counted indexed 0..5; 36: wholly inside) and the weight from
+// the grade entry at the covered part's centre, pressed by pres as PressuredPut does. False
+// (nothing written) where a distance index leaves the table.
+__attribute__((target("avx2"))) bool edgeWeights8(const Single* top, const Single* bot,
+                                                  const Single* tq, const bool* counted, Integer j0,
+                                                  Integer jLo, Integer jHi, Single yc, Single A,
+                                                  Single B, const Integer* map, Integer maxIndex,
+                                                  Single pres, Integer* n8, Integer* pressed8) {
+  const __m256i jj = _mm256_min_epi32(
+      _mm256_max_epi32(
+          _mm256_add_epi32(_mm256_set1_epi32(j0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+          _mm256_set1_epi32(jLo)),
+      _mm256_set1_epi32(jHi));
+  const __m256 jf = _mm256_cvtepi32_ps(jj);
+  const __m256 j1 = _mm256_cvtepi32_ps(_mm256_add_epi32(jj, _mm256_set1_epi32(1)));
+  const __m256 six = _mm256_set1_ps(6.0f), ycv = _mm256_set1_ps(yc);
+  __m256i n = _mm256_setzero_si256();
+  __m256 xmin = _mm256_set1_ps(A), xmax = _mm256_set1_ps(-A);
+  __m256 ymin = _mm256_set1_ps(B), ymax = _mm256_set1_ps(-B);
+  for (Integer q = 0; q < 6; ++q) {
+    if (!counted[q]) continue;
+    const __m256 T = _mm256_set1_ps(top[q]), Bo = _mm256_set1_ps(bot[q]);
+    const __m256 Q = _mm256_set1_ps(tq[q]);
+    const __m256 sel =
+        _mm256_and_ps(_mm256_cmp_ps(T, j1, _CMP_LE_OQ), _mm256_cmp_ps(Bo, jf, _CMP_GE_OQ));
+    // std::max(j, top) and std::min(j + 1, bot), operands placed so that ties pick the same.
+    const __m256 lo = _mm256_max_ps(T, jf), hi = _mm256_min_ps(Bo, j1);
+    const __m256 c = _mm256_min_ps(_mm256_ceil_ps(_mm256_mul_ps(_mm256_sub_ps(hi, lo), six)), six);
+    n = _mm256_add_epi32(n, _mm256_and_si256(_mm256_cvttps_epi32(c), _mm256_castps_si256(sel)));
+    xmin = _mm256_blendv_ps(xmin, _mm256_min_ps(Q, xmin), sel);
+    xmax = _mm256_blendv_ps(xmax, _mm256_max_ps(Q, xmax), sel);
+    ymin = _mm256_blendv_ps(ymin, _mm256_min_ps(_mm256_sub_ps(lo, ycv), ymin), sel);
+    ymax = _mm256_blendv_ps(ymax, _mm256_max_ps(_mm256_sub_ps(hi, ycv), ymax), sel);
+  }
+  const __m256 sign = _mm256_set1_ps(-0.0f), half = _mm256_set1_ps(2.0f);
+  const __m256 k512 = _mm256_set1_ps(512.0f);
+  const __m256 fx = _mm256_div_ps(
+      _mm256_mul_ps(_mm256_div_ps(_mm256_andnot_ps(sign, _mm256_add_ps(xmin, xmax)), half), k512),
+      _mm256_set1_ps(A));
+  const __m256 fy = _mm256_div_ps(
+      _mm256_mul_ps(_mm256_div_ps(_mm256_andnot_ps(sign, _mm256_add_ps(ymin, ymax)), half), k512),
+      _mm256_set1_ps(B));
+  const __m256 limit = _mm256_set1_ps(static_cast<Single>(kDistanceTableSide) - 0.5f);
+  if (_mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(fx, limit, _CMP_NLT_UQ),
+                                      _mm256_cmp_ps(fy, limit, _CMP_NLT_UQ))) != 0)
+    return false;
+  const __m256i ix = _mm256_cvtps_epi32(fx), iy = _mm256_cvtps_epi32(fy);
+  const __m256i sq = _mm256_add_epi32(_mm256_mullo_epi32(ix, ix), _mm256_mullo_epi32(iy, iy));
+  const __m256 d = _mm256_min_ps(_mm256_div_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(sq)), k512),
+                                 _mm256_set1_ps(1.0f));
+  const Single last = static_cast<Single>(maxIndex);
+  const __m256 v =
+      _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(d, _mm256_set1_ps(last)), _mm256_setzero_ps()),
+                    _mm256_set1_ps(last));
+  const __m256i e =
+      _mm256_i32gather_epi32(reinterpret_cast<const int*>(map), _mm256_cvtps_epi32(v), 4);
+  const __m256 covered = _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(e), _mm256_cvtepi32_ps(n)),
+                                       _mm256_set1_ps(36.0f));
+  const __m256i wt =
+      _mm256_max_epi32(_mm256_cvttps_epi32(_mm256_ceil_ps(covered)), _mm256_set1_epi32(1));
+  const __m256i w = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(wt), _mm256_set1_ps(pres)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(n8), n);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(pressed8),
+                      _mm256_min_epi32(w, _mm256_set1_epi32(255)));
+  return true;
+}
+#endif
+
+// The put the round-nib kernels hand their weights to: the weight times the dab's pressure,
+// rounded, handed to set(x, y, w) when it is 1 or more (held to 255). The kernels' fast paths
+// call set with weights they pressed themselves.
+template <class Set>
+struct PressuredPut {
+  Single pres;
+  Set& set;
+  Integer pressed(Integer weight) const {
+    return std::min(nearestInt(static_cast<Single>(weight) * pres), Integer(255));
+  }
+  void operator()(Integer x, Integer y, Integer weight) const {
+    const Integer v = pressed(weight);
+    if (v > 0) set(x, y, static_cast<Cardinal>(v));
+  }
+};
+
 }  // namespace
+
+bool roundNibWideForm() { return gWideForm; }
+void setRoundNibWideForm(bool on) { gWideForm = on && vtcrows::avx2Available(); }
 
 SEllipseShear calcEllipseShear(const SPenParam& p, Single r) {
   SEllipseShear e;
@@ -311,6 +443,12 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
     else
       put(b, a, w);
   };
+  auto setAB = [&](Integer a, Integer b, Cardinal w) {
+    if constexpr (col)
+      put.set(a, b, w);
+    else
+      put.set(b, a, w);
+  };
   const Integer a0 = std::max(floorI(fa - A), 0), a1 = std::min(ceilI(fa + A), na - 1);
   const Single sh = std::fabs(s * A);
   const Integer firstRow = std::max(floorI(fb - B - sh), 0);
@@ -318,11 +456,14 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
   if (a0 > a1 || firstRow > lastRow) return;
   const bool aa = FPenAttr.antiOff == 0;
   const Single* const D = distanceTable();
-  const Integer full = 255;
+  const Integer* const map = FMapObj.entries();
+  const Integer maxIndex = FMapObj.maxIndex();
+  const bool wide = gWideForm;
+  const Integer fullPressed = put.pressed(255);
   Single m = s * (fa - static_cast<Single>(a0));
   for (Integer i = a0; i <= a1; ++i, m -= s) {
     const Single yc = fb - m;
-    Single top[7], bot[7], tq[7];
+    Single top[7] = {}, bot[7] = {}, tq[7] = {};
     bool counts[7] = {};
     Integer jTop = nb, jBot = -1, qMin = 7, qMax = 0;
     for (Integer q = 1; q <= 6; ++q) {
@@ -370,7 +511,35 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
       return true;
     };
     Integer w = 0;
+#if defined(__x86_64__)
+    // The edge pixels eight at a time from the top while they are not wholly inside.
+    Integer n8[8], v8[8];
+    for (bool open = wide && aa; open && jTop <= jBot &&
+                                 edgeWeights8(top + 1, bot + 1, tq + 1, counts + 1, jTop, jTop,
+                                              jBot, yc, A, B, map, maxIndex, put.pres, n8, v8);) {
+      for (Integer k = 0; k < 8; ++k, ++jTop) {
+        if (jTop > jBot || n8[k] == 36) {
+          open = false;
+          break;
+        }
+        if (v8[k] > 0) setAB(i, jTop, static_cast<Cardinal>(v8[k]));
+      }
+    }
+#endif
     while (jTop <= jBot && edge(jTop, w)) putAB(i, jTop++, w);
+#if defined(__x86_64__)
+    for (bool open = wide && aa; open && jTop <= jBot &&
+                                 edgeWeights8(top + 1, bot + 1, tq + 1, counts + 1, jBot - 7, jTop,
+                                              jBot, yc, A, B, map, maxIndex, put.pres, n8, v8);) {
+      for (Integer k = 7; k >= 0; --k, --jBot) {
+        if (jTop > jBot || n8[k] == 36) {
+          open = false;
+          break;
+        }
+        if (v8[k] > 0) setAB(i, jBot, static_cast<Cardinal>(v8[k]));
+      }
+    }
+#endif
     while (jTop <= jBot && edge(jBot, w)) putAB(i, jBot--, w);
     if (jTop > jBot) continue;
     const Single cx =
@@ -381,13 +550,42 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
       return FMapObj.getAlpha(distanceAt(D, ix, nearestInt(dy * 512 / B)));
     };
     if (aa) {
+#if defined(__x86_64__)
+      // Eight pixels at a time from each end while the entries stay below full.
+      if (wide && ix < kDistanceTableSide) {
+        Integer e8[8], v8[8];
+        bool open = true;
+        while (open && jTop <= jBot &&
+               innerEntries8(ix, map, maxIndex, yc, B, jTop, jTop, jBot, put.pres, e8, v8)) {
+          for (Integer k = 0; k < 8; ++k, ++jTop) {
+            if (jTop > jBot || e8[k] >= 255) {
+              open = false;
+              break;
+            }
+            if (v8[k] > 0) setAB(i, jTop, static_cast<Cardinal>(v8[k]));
+          }
+        }
+        open = true;
+        while (open && jTop < jBot &&
+               innerEntries8(ix, map, maxIndex, yc, B, jBot - 7, jTop, jBot, put.pres, e8, v8)) {
+          for (Integer k = 7; k >= 0; --k, --jBot) {
+            if (jTop >= jBot || e8[k] >= 255) {
+              open = false;
+              break;
+            }
+            if (v8[k] > 0) setAB(i, jBot, static_cast<Cardinal>(v8[k]));
+          }
+        }
+      }
+#endif
       for (Integer v = inner(jTop); v < 255 && jTop <= jBot; v = jTop <= jBot ? inner(jTop) : 255)
         putAB(i, jTop++, v);
       for (Integer v = jTop < jBot ? inner(jBot) : 255; v < 255 && jTop < jBot;
            v = jTop < jBot ? inner(jBot) : 255)
         putAB(i, jBot--, v);
     }
-    for (Integer j = jTop; j <= jBot; ++j) putAB(i, j, full);
+    if (fullPressed > 0)
+      for (Integer j = jTop; j <= jBot; ++j) setAB(i, j, static_cast<Cardinal>(fullPressed));
   }
 }
 
@@ -401,7 +599,8 @@ void CPenRender5::renderRound(Single r, Single minR, sSize target, Put&& put) co
     renderShearDab<false>(FEllipse, target, put);
 }
 
-bool CPenRender5::render1chPen(TChannel* ch, const SStrokeData& dab, Single r, Byte value) {
+[[gnu::flatten]] bool CPenRender5::render1chPen(TChannel* ch, const SStrokeData& dab, Single r,
+                                                Byte value) {
   if (ch == nullptr || !std::isfinite(dab.x) || !std::isfinite(dab.y) || !std::isfinite(r) ||
       std::fabs(dab.x) > kFar || std::fabs(dab.y) > kFar)
     return false;
@@ -431,10 +630,7 @@ bool CPenRender5::render1chPen(TChannel* ch, const SStrokeData& dab, Single r, B
   if (!(dab.p > 0)) return false;
   const Single p = dab.p;
   auto round = [&](auto&& set) {
-    renderRound(r, 2, target, [&](Integer x, Integer y, Integer weight) {
-      const Integer v = nearestInt(static_cast<Single>(weight) * p);
-      if (v > 0) set(x, y, static_cast<Cardinal>(std::min(v, 255)));
-    });
+    renderRound(r, 2, target, PressuredPut<std::remove_reference_t<decltype(set)>>{p, set});
   };
   // The plain chain's setter only hands the pixel to the final put: call that directly.
   if (setter == &callSetPixel1 && surface.finalPut1 == &putChannelMax)
@@ -489,7 +685,7 @@ bool CPenRender5::render4chPen(TMTC* img, const SStrokeData& dab, Single r, Card
   }
 }
 
-void CPenRender5::renderStdDab4(TMTC* img, Single r, Single pres) {
+[[gnu::flatten]] void CPenRender5::renderStdDab4(TMTC* img, Single r, Single pres) {
   const fptrSetPixelEx4 setter = FUseStdOnly ? &callSetPixel4 : currentPenSurface().setPixel4;
   const Cardinal colour = FRenderParam.color.word();
   if (FUseBitmap) {
@@ -499,10 +695,8 @@ void CPenRender5::renderStdDab4(TMTC* img, Single r, Single pres) {
     return;
   }
   auto round = [&](auto&& set) {
-    renderRound(r, 1, {img->Width(), img->Height()}, [&](Integer x, Integer y, Integer weight) {
-      const Integer v = nearestInt(static_cast<Single>(weight) * pres);
-      if (v > 0) set(x, y, static_cast<Cardinal>(std::min(v, 255)));
-    });
+    renderRound(r, 1, {img->Width(), img->Height()},
+                PressuredPut<std::remove_reference_t<decltype(set)>>{pres, set});
   };
   // The plain chain's setter only hands the pixel to the final put: call that directly.
   const fptrPixelPut4core put = currentPenSurface().finalPut4;

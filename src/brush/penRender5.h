@@ -47,6 +47,11 @@ void renderRoundWeightsRef(const SEllipseShear& e, TPointF pos, Single r, Single
                            bool antiAlias, const CGradeMapObj5& map, sSize target,
                            std::vector<Integer>& weights);
 
+// The round-nib kernels take eight interior pixels at a time where the processor has AVX2; off,
+// they take them one by one (the tests check both forms). Answers the setting in force.
+bool roundNibWideForm();
+void setRoundNibWideForm(bool on);
+
 class CPenRender5 {
  public:
   CPenRender5(TStroke* stroke, bool useStdOnly);

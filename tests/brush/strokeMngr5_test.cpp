@@ -236,53 +236,56 @@ TEST_F(Mngr5, RoundNibKernelsAgreeWithThePlainKernels) {
   const TPointF places[] = {{24.3f, 20.7f}, {1.2f, 38.6f}, {-3, 10}, {47.5f, -1.5f}};
   std::vector<Integer> want;
   Integer dabs = 0, touched = 0;
-  for (const Integer antiOff : {0, 1}) {
-    pen.changePenAttr({antiOff});
-    for (const Integer flat : {20, 150, 600, 1000})
-      for (const Integer degree : {0, 150, 450, 600, 900, 1200, 1350, 1750, 2700, 3300})
-        for (const Single r : {0.9f, 1.5f, 1.9f, 2.0f, 3.3f, 7.5f, 19.0f})
-          for (const TPointF at : places) {
-            SCOPED_TRACE(testing::Message()
-                         << "anti-off " << antiOff << " flat " << flat << " degree " << degree
-                         << " r " << r << " at " << at.x << "," << at.y);
-            SPenParam p;
-            initPenParam(p, r);
-            p.flatRate = flat;
-            p.degree = degree;
-            pen.changePenParam(p);
-            const SEllipseShear e = calcEllipseShear(p, r);
-            // 8-bit plane: the flow-alpha put keeps the weight itself at pressure 1.
-            pen.changeMode(PRMODE_Std, 255, -1, kRenderTypeFlowAlpha);
-            TChannel ch(target.x, target.y);
-            ch.PixelFill(0);
-            pen.render1chPen(&ch, {at.x, at.y, 1}, r, 255);
-            renderRoundWeightsRef(e, at, r, 2, antiOff == 0, pen.GradeMap(), target, want);
-            for (Integer y = 0; y < target.y; ++y)
-              for (Integer x = 0; x < target.x; ++x) {
-                const Integer w = want[static_cast<std::size_t>(y * target.x + x)];
-                ASSERT_EQ(*ch.at(x, y), w) << "plane " << x << "," << y;
-                touched += w > 0;
-              }
-            // 32-bit image at pressure 0.6 through the same setter chain.
-            pen.changeMode(PRMODE_Std, 255, -1, 0);
-            TMTC img(target.x, target.y), expect(target.x, target.y);
-            img.fillAll(0xFF80C0FFu);
-            expect.fillAll(0xFF80C0FFu);
-            pen.render4chPen(&img, {at.x, at.y, 0.6f}, r, 0xFF102030u);
-            renderRoundWeightsRef(e, at, r, 1, antiOff == 0, pen.GradeMap(), target, want);
-            for (Integer y = 0; y < target.y; ++y)
-              for (Integer x = 0; x < target.x; ++x) {
-                const Integer v = roundToInt(
-                    static_cast<Single>(want[static_cast<std::size_t>(y * target.x + x)]) * 0.6f);
-                if (v > 0)
-                  currentPenSurface().setPixel4(expect.seekPixel(x, y), x, y, 0xFF102030u,
-                                                static_cast<Cardinal>(std::min(v, 255)));
-                ASSERT_EQ(img.getColor(x, y), expect.getColor(x, y)) << "image " << x << "," << y;
-              }
-            ++dabs;
-          }
-  }
-  EXPECT_EQ(dabs, 2 * 4 * 10 * 7 * 4);
+  for (const bool wide : {true, false})
+    for (const Integer antiOff : {0, 1}) {
+      setRoundNibWideForm(wide);
+      pen.changePenAttr({antiOff});
+      for (const Integer flat : {20, 150, 600, 1000})
+        for (const Integer degree : {0, 150, 450, 600, 900, 1200, 1350, 1750, 2700, 3300})
+          for (const Single r : {0.9f, 1.5f, 1.9f, 2.0f, 3.3f, 7.5f, 19.0f})
+            for (const TPointF at : places) {
+              SCOPED_TRACE(testing::Message() << (roundNibWideForm() ? "wide " : "") << "anti-off "
+                                              << antiOff << " flat " << flat << " degree " << degree
+                                              << " r " << r << " at " << at.x << "," << at.y);
+              SPenParam p;
+              initPenParam(p, r);
+              p.flatRate = flat;
+              p.degree = degree;
+              pen.changePenParam(p);
+              const SEllipseShear e = calcEllipseShear(p, r);
+              // 8-bit plane: the flow-alpha put keeps the weight itself at pressure 1.
+              pen.changeMode(PRMODE_Std, 255, -1, kRenderTypeFlowAlpha);
+              TChannel ch(target.x, target.y);
+              ch.PixelFill(0);
+              pen.render1chPen(&ch, {at.x, at.y, 1}, r, 255);
+              renderRoundWeightsRef(e, at, r, 2, antiOff == 0, pen.GradeMap(), target, want);
+              for (Integer y = 0; y < target.y; ++y)
+                for (Integer x = 0; x < target.x; ++x) {
+                  const Integer w = want[static_cast<std::size_t>(y * target.x + x)];
+                  ASSERT_EQ(*ch.at(x, y), w) << "plane " << x << "," << y;
+                  touched += w > 0;
+                }
+              // 32-bit image at pressure 0.6 through the same setter chain.
+              pen.changeMode(PRMODE_Std, 255, -1, 0);
+              TMTC img(target.x, target.y), expect(target.x, target.y);
+              img.fillAll(0xFF80C0FFu);
+              expect.fillAll(0xFF80C0FFu);
+              pen.render4chPen(&img, {at.x, at.y, 0.6f}, r, 0xFF102030u);
+              renderRoundWeightsRef(e, at, r, 1, antiOff == 0, pen.GradeMap(), target, want);
+              for (Integer y = 0; y < target.y; ++y)
+                for (Integer x = 0; x < target.x; ++x) {
+                  const Integer v = roundToInt(
+                      static_cast<Single>(want[static_cast<std::size_t>(y * target.x + x)]) * 0.6f);
+                  if (v > 0)
+                    currentPenSurface().setPixel4(expect.seekPixel(x, y), x, y, 0xFF102030u,
+                                                  static_cast<Cardinal>(std::min(v, 255)));
+                  ASSERT_EQ(img.getColor(x, y), expect.getColor(x, y)) << "image " << x << "," << y;
+                }
+              ++dabs;
+            }
+    }
+  setRoundNibWideForm(true);
+  EXPECT_EQ(dabs, 2 * 2 * 4 * 10 * 7 * 4);
   EXPECT_GT(touched, dabs * 4);  // the cases draw
 }
 
@@ -315,8 +318,9 @@ TEST_F(Mngr5, RoundNibKernelsAgreeOnRandomDabs) {
   gSeenWidth = target.x;
   std::vector<Integer> want;
   Integer touched = 0;
-  constexpr int kDabs = 400;
+  constexpr int kDabs = 800;  // the first half in the wide form where the processor has it
   for (int k = 0; k < kDabs; ++k) {
+    setRoundNibWideForm(k < kDabs / 2);
     const Single r = std::exp(uniform(std::log(0.4f), std::log(40.0f)));
     SPenParam p;
     initPenParam(p, r);
@@ -332,7 +336,8 @@ TEST_F(Mngr5, RoundNibKernelsAgreeOnRandomDabs) {
     const int route = k % 3;  // 0: normal/maximum put, 1: alpha-raising/blend put, 2: a setter
     SCOPED_TRACE(testing::Message()
                  << "dab " << k << " r " << r << " flat " << p.flatRate << " degree " << p.degree
-                 << " at " << at.x << "," << at.y << " pressure " << pres << " route " << route);
+                 << " at " << at.x << "," << at.y << " pressure " << pres << " route " << route
+                 << (roundNibWideForm() ? " wide" : ""));
     const SEllipseShear e = calcEllipseShear(p, r);
     const bool aa = antiOff == 0;
     TPenSurface s;
@@ -384,6 +389,7 @@ TEST_F(Mngr5, RoundNibKernelsAgreeOnRandomDabs) {
       ASSERT_EQ(*ch.at(x, y), *chExpect.at(x, y)) << x << "," << y;
     });
   }
+  setRoundNibWideForm(true);
   EXPECT_GT(touched, kDabs * 20);  // the dabs draw
 }
 
