@@ -160,6 +160,40 @@ __attribute__((target("avx2"))) bool edgeWeights8(const Single* top, const Singl
 }
 #endif
 
+// putPixelStdInline on eight pixels of a row at weights w[0..7] (0..255; 0 leaves a pixel): the
+// colour over each pixel at its weight in 16-bit lanes, div255 as mulhi(x, 0x8081) >> 7, the
+// pixel's alpha kept; weights 0 and 255 give the pixel and the colour as the one-pixel put does.
+inline void putPixelStdRow8(psBGRA d, Cardinal col, const Integer* w) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(col)), zero);
+  const __m128i k255 = _mm_set1_epi16(255), k8081 = _mm_set1_epi16(static_cast<short>(0x8081));
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto lerp = [&](__m128i dst, Integer w0, Integer w1) {
+    const __m128i wt = _mm_set_epi16(short(w1), short(w1), short(w1), short(w1), short(w0),
+                                     short(w0), short(w0), short(w0));
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(c, wt), _mm_mullo_epi16(dst, _mm_sub_epi16(k255, wt)));
+    return _mm_srli_epi16(_mm_mulhi_epu16(sum, k8081), 7);
+  };
+  for (Integer h = 0; h < 8; h += 4) {
+    __m128i* p = reinterpret_cast<__m128i*>(d + h);
+    const __m128i px = _mm_loadu_si128(p);
+    const __m128i r = _mm_packus_epi16(lerp(_mm_unpacklo_epi8(px, zero), w[h], w[h + 1]),
+                                       lerp(_mm_unpackhi_epi8(px, zero), w[h + 2], w[h + 3]));
+    _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(alpha, r), _mm_and_si128(alpha, px)));
+  }
+#else
+  for (Integer k = 0; k < 8; ++k) putPixelStdInline(d + k, col, static_cast<Cardinal>(w[k]));
+#endif
+}
+
+inline bool belowFull8(const Integer* e) {
+  Integer m = e[0];
+  for (Integer k = 1; k < 8; ++k) m = std::max(m, e[k]);
+  return m < 255;
+}
+
 // The put the round-nib kernels hand their weights to: the weight times the dab's pressure,
 // rounded, handed to set(x, y, w) when it is 1 or more (held to 255). The kernels' fast paths
 // call set with weights they pressed themselves.
@@ -557,6 +591,13 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
         bool open = true;
         while (open && jTop <= jBot &&
                innerEntries8(ix, map, maxIndex, yc, B, jTop, jTop, jBot, put.pres, e8, v8)) {
+          if constexpr (!col && requires { put.set.row8(0, 0, v8); }) {
+            if (jTop + 7 <= jBot && belowFull8(e8)) {
+              put.set.row8(jTop, i, v8);
+              jTop += 8;
+              continue;
+            }
+          }
           for (Integer k = 0; k < 8; ++k, ++jTop) {
             if (jTop > jBot || e8[k] >= 255) {
               open = false;
@@ -568,6 +609,13 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
         open = true;
         while (open && jTop < jBot &&
                innerEntries8(ix, map, maxIndex, yc, B, jBot - 7, jTop, jBot, put.pres, e8, v8)) {
+          if constexpr (!col && requires { put.set.row8(0, 0, v8); }) {
+            if (jTop < jBot - 7 && belowFull8(e8)) {
+              put.set.row8(jBot - 7, i, v8);
+              jBot -= 8;
+              continue;
+            }
+          }
           for (Integer k = 7; k >= 0; --k, --jBot) {
             if (jTop >= jBot || e8[k] >= 255) {
               open = false;
@@ -584,8 +632,12 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
            v = jTop < jBot ? inner(jBot) : 255)
         putAB(i, jBot--, v);
     }
-    if (fullPressed > 0)
-      for (Integer j = jTop; j <= jBot; ++j) setAB(i, j, static_cast<Cardinal>(fullPressed));
+    if (fullPressed > 0) {
+      if constexpr (!col && requires { put.set.fillRow(0, 0, 0, 0u); })
+        put.set.fillRow(jTop, i, jBot - jTop + 1, static_cast<Cardinal>(fullPressed));
+      else
+        for (Integer j = jTop; j <= jBot; ++j) setAB(i, j, static_cast<Cardinal>(fullPressed));
+    }
   }
 }
 
@@ -633,13 +685,24 @@ void CPenRender5::renderRound(Single r, Single minR, sSize target, Put&& put) co
     renderRound(r, 2, target, PressuredPut<std::remove_reference_t<decltype(set)>>{p, set});
   };
   // The plain chain's setter only hands the pixel to the final put: call that directly.
-  if (setter == &callSetPixel1 && surface.finalPut1 == &putChannelMax)
-    round([&](Integer x, Integer y, Cardinal w) {
-      const PByte d = ch->at(x, y);
-      const Cardinal v = mul255(value, w);
-      if (v > *d) *d = static_cast<Byte>(v);
-    });
-  else if (setter == &callSetPixel1)
+  if (setter == &callSetPixel1 && surface.finalPut1 == &putChannelMax) {
+    // The maximum put written inline, and a run of one weight along a row at once.
+    struct MaxPut {
+      TChannel* ch;
+      Cardinal value;
+      void operator()(Integer x, Integer y, Cardinal w) const {
+        const PByte d = ch->at(x, y);
+        const Cardinal v = mul255(value, w);
+        if (v > *d) *d = static_cast<Byte>(v);
+      }
+      void fillRow(Integer x, Integer y, Integer n, Cardinal w) const {
+        const Byte v = static_cast<Byte>(mul255(value, w));
+        const PByte d = ch->at(x, y);
+        for (Integer k = 0; k < n; ++k) d[k] = std::max(d[k], v);
+      }
+    };
+    round(MaxPut{ch, value});
+  } else if (setter == &callSetPixel1)
     round([&, put = surface.finalPut1](Integer x, Integer y, Cardinal w) {
       put(ch->at(x, y), value, w);
     });
@@ -700,11 +763,20 @@ bool CPenRender5::render4chPen(TMTC* img, const SStrokeData& dab, Single r, Card
   };
   // The plain chain's setter only hands the pixel to the final put: call that directly.
   const fptrPixelPut4core put = currentPenSurface().finalPut4;
-  if (setter == &callSetPixel4 && put == &putPixelStd)
-    round([&](Integer x, Integer y, Cardinal w) {
-      putPixelStdInline(img->seekPixel(x, y), colour, w);
-    });
-  else if (setter == &callSetPixel4)
+  if (setter == &callSetPixel4 && put == &putPixelStd) {
+    // The normal put written inline, and eight pixels of a row at a time.
+    struct StdPut {
+      TMTC* img;
+      Cardinal colour;
+      void operator()(Integer x, Integer y, Cardinal w) const {
+        putPixelStdInline(img->seekPixel(x, y), colour, w);
+      }
+      void row8(Integer x, Integer y, const Integer* w) const {
+        putPixelStdRow8(img->seekPixel(x, y), colour, w);
+      }
+    };
+    round(StdPut{img, colour});
+  } else if (setter == &callSetPixel4)
     round([&](Integer x, Integer y, Cardinal w) { put(img->seekPixel(x, y), colour, w); });
   else
     round([&](Integer x, Integer y, Cardinal w) { setter(img->seekPixel(x, y), x, y, colour, w); });
