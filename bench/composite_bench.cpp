@@ -11,7 +11,10 @@
 // stack is held at a time (an 8192 stack is 2.7 GB), so run these without interleaving.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -127,26 +130,29 @@ void report(benchmark::State& state, Integer size = kSize) {
       benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
-void compositeStack(benchmark::State& state, fptrPixelPut4core fn, Variant v, Stack& s) {
-  for (auto _ : state) {
-    for (const auto& L : s.layers) {
-      TPoint dp{0, 0};
-      sBox box{0, 0, s.size, s.size};
-      const TPoint mp{0, 0};
-      switch (v) {
-        case Variant::Plain:
-          L->bltToEx(s.view.get(), &dp, &box, 255, fn);
-          break;
-        case Variant::Mask:
-          L->bltToExWithMask(s.view.get(), s.mask.get(), &dp, &mp, &box, 255, 255, fn);
-          break;
-        case Variant::Tone:
-          L->bltToExWithPattern(s.view.get(), s.tone.get(), 0, &dp, &box, nullptr, 255, fn);
-          break;
-      }
+// Every layer of s once into its view.
+void compositeOnce(fptrPixelPut4core fn, Variant v, Stack& s) {
+  for (const auto& L : s.layers) {
+    TPoint dp{0, 0};
+    sBox box{0, 0, s.size, s.size};
+    const TPoint mp{0, 0};
+    switch (v) {
+      case Variant::Plain:
+        L->bltToEx(s.view.get(), &dp, &box, 255, fn);
+        break;
+      case Variant::Mask:
+        L->bltToExWithMask(s.view.get(), s.mask.get(), &dp, &mp, &box, 255, 255, fn);
+        break;
+      case Variant::Tone:
+        L->bltToExWithPattern(s.view.get(), s.tone.get(), 0, &dp, &box, nullptr, 255, fn);
+        break;
     }
-    benchmark::ClobberMemory();
   }
+  benchmark::ClobberMemory();
+}
+
+void compositeStack(benchmark::State& state, fptrPixelPut4core fn, Variant v, Stack& s) {
+  for (auto _ : state) compositeOnce(fn, v, s);
   report(state, s.size);
 }
 
@@ -189,17 +195,25 @@ void BM_Sized_LM_STD(benchmark::State& st) {
 
 // memcpy of the bytes the composite reads: the stored layer pixels and, once per layer, the
 // view, from one buffer into another.
-void BM_Sized_Memcpy(benchmark::State& st) {
-  Stack& s = stack(Integer(st.range(0)), st.range(1) != 0);
-  const size_t viewBytes = size_t(s.size) * s.size * 4;
-  const size_t perLayer = s.storedBytes / kLayers + viewBytes;
-  std::vector<Byte> from(perLayer, 1), to(perLayer, 0);
-  for (auto _ : st) {
+struct MemcpyPeer {
+  size_t perLayer;
+  std::vector<Byte> from, to;
+  explicit MemcpyPeer(const Stack& s)
+      : perLayer(s.storedBytes / kLayers + size_t(s.size) * s.size * 4),
+        from(perLayer, 1),
+        to(perLayer, 0) {}
+  void once() {
     for (Integer i = 0; i < kLayers; ++i) std::memcpy(to.data(), from.data(), perLayer);
     benchmark::ClobberMemory();
   }
+};
+
+void BM_Sized_Memcpy(benchmark::State& st) {
+  Stack& s = stack(Integer(st.range(0)), st.range(1) != 0);
+  MemcpyPeer m(s);
+  for (auto _ : st) m.once();
   report(st, s.size);
-  st.counters["read_GB"] = double(perLayer) * kLayers / 1e9;
+  st.counters["read_GB"] = double(m.perLayer) * kLayers / 1e9;
 }
 
 #if defined(VG_HAVE_PIXMAN)
@@ -247,13 +261,14 @@ PixmanStack& pixmanStack(Integer size = kSize, bool full = false) {
   return *p;
 }
 
+void pixmanOnce(PixmanStack& p) {
+  for (auto* l : p.layers)
+    pixman_image_composite32(PIXMAN_OP_OVER, l, nullptr, p.view, 0, 0, 0, 0, 0, 0, p.size, p.size);
+  benchmark::ClobberMemory();
+}
+
 void pixmanOver(benchmark::State& state, PixmanStack& p) {
-  for (auto _ : state) {
-    for (auto* l : p.layers)
-      pixman_image_composite32(PIXMAN_OP_OVER, l, nullptr, p.view, 0, 0, 0, 0, 0, 0, p.size,
-                               p.size);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) pixmanOnce(p);
   report(state, p.size);
 }
 
@@ -262,6 +277,54 @@ BENCHMARK(BM_Stack_PixmanOver)->Unit(benchmark::kMillisecond);
 
 void BM_Sized_PixmanOver(benchmark::State& st) {
   pixmanOver(st, pixmanStack(Integer(st.range(0)), st.range(1) != 0));
+}
+
+double threadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The median, least and greatest of v (not empty).
+void reportSpread(benchmark::State& st, const char* name, std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  st.counters[std::string(name)] = v[v.size() / 2];
+  st.counters[std::string(name) + "_lo"] = v.front();
+  st.counters[std::string(name) + "_hi"] = v.back();
+}
+
+// Rounds of ours, pixman's OVER and the memcpy one after the other on the same stack (the first
+// of the three changes with each round), in thread processor time: per round the ratios peer time /
+// ours, reported as median and range. Time: ours alone.
+void BM_Sized_Rounds(benchmark::State& st) {
+  Stack& s = stack(Integer(st.range(0)), st.range(1) != 0);
+  PixmanStack& p = pixmanStack(s.size, s.full);
+  MemcpyPeer m(s);
+  const fptrPixelPut4core fn = blitOf(LM_STD);
+  std::vector<double> vsPixman, vsMemcpy;
+  for (auto _ : st) {
+    double t[3];
+    const Integer first = Integer(vsPixman.size() % 3);
+    for (Integer k = 0; k < 3; ++k) {
+      const Integer which = (first + k) % 3;
+      st.PauseTiming();
+      if (which != 0) {
+        const double t0 = threadSeconds();
+        which == 1 ? pixmanOnce(p) : m.once();
+        t[which] = threadSeconds() - t0;
+      }
+      st.ResumeTiming();
+      if (which == 0) {
+        const double t0 = threadSeconds();
+        compositeOnce(fn, Variant::Plain, s);
+        t[0] = threadSeconds() - t0;
+      }
+    }
+    vsPixman.push_back(t[1] / t[0]);
+    vsMemcpy.push_back(t[2] / t[0]);
+  }
+  reportSpread(st, "vs_pixman", vsPixman);
+  reportSpread(st, "vs_memcpy", vsMemcpy);
 }
 #endif
 
@@ -283,6 +346,13 @@ void registerSized() {
           ->Args({size, full})
           ->ArgNames({"size", "full"})
           ->Unit(benchmark::kMillisecond);
+#if defined(VG_HAVE_PIXMAN)
+      benchmark::RegisterBenchmark("BM_Sized_Rounds", BM_Sized_Rounds)
+          ->Args({size, full})
+          ->ArgNames({"size", "full"})
+          ->Iterations(7)
+          ->Unit(benchmark::kMillisecond);
+#endif
     }
 }
 [[maybe_unused]] const bool kSizedRegistered = (registerSized(), true);

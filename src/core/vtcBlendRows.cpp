@@ -84,38 +84,47 @@ void stdPieceSrcAlphaSSE2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer
 }
 
 namespace {
-constexpr Integer kBandPrefetchRows = 4;
-inline void prefetchRow(const sBGRA* p, Integer w) {
-  for (Integer j = 0; j < w; j += 16) __builtin_prefetch(p + j);
+// A band is drawn in tiles: kBandTileRows rows of one segment, then the same rows of the next
+// segment. Row by row, each row of a half-empty band reads short pieces of many blocks and
+// writes short pieces of the destination with gaps between them, which neither the hardware
+// prefetcher nor the memory follows well; a tile reads a run of its block (the block's rows lie
+// one after the other) and keeps a few destination rows going at once. The segments never
+// overlap, so the order gives the same bytes.
+constexpr Integer kBandTileRows = 8;
+// The tile of the segment this many ahead is asked for before the current one is drawn (always
+// inlined: a call that only prefetches is dropped as having no effect).
+constexpr Integer kBandPrefetchSegs = 4;
+
+[[gnu::always_inline]] inline void prefetchTile(const StdBandSeg& g, Integer i0, Integer r) {
+  if (g.src == nullptr) return;
+  for (Integer i = 0; i < r; ++i) {
+    const sBGRA* p = g.src + (i0 + i) * g.srcStep;
+    for (Integer j = 0; j < g.w; j += 16) __builtin_prefetch(p + j);
+  }
 }
 
-}  // namespace
-
-// The rows the band kernels reach before their own prefetches take effect.
-void prefetchBandStart(const StdBandSeg& g, Integer h) {
-  for (Integer i = 0; i < std::min(h, kBandPrefetchRows); ++i)
-    prefetchRow(g.src + i * g.srcStep, g.w);
-}
-
-namespace {
-// Draws h rows of a band, row by row and each segment left to right: stored segments with
-// srcRow(d, s, w, a), uniform ones with constRow(d, col, w, c). Prefetch: the rows of a band
-// read many blocks at once, too many streams for the hardware prefetcher, so each stored row
-// is asked for a few rows ahead.
+// Draws h rows of a band in tiles: stored segments with srcRow(d, s, w, a), uniform ones with
+// constRow(d, col, w, c). Inlined into each form, so that the row calls inline too.
 template <bool Prefetch, class SrcRow, class ConstRow>
-inline void walkBand(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
-                     Cardinal a, SrcRow srcRow, ConstRow constRow) {
-  for (Integer i = 0; i < h; ++i, dst += dstStep)
+[[gnu::always_inline]] inline void walkBand(psBGRA dst, Integer dstStep, const StdBandSeg* segs,
+                                            Integer n, Integer h, Cardinal a, SrcRow srcRow,
+                                            ConstRow constRow) {
+  for (Integer i0 = 0; i0 < h; i0 += kBandTileRows) {
+    const Integer r = std::min(kBandTileRows, h - i0);
+    if (Prefetch)
+      for (Integer k = 0; k < std::min(n, kBandPrefetchSegs); ++k) prefetchTile(segs[k], i0, r);
     for (Integer k = 0; k < n; ++k) {
+      if (Prefetch && k + kBandPrefetchSegs < n) prefetchTile(segs[k + kBandPrefetchSegs], i0, r);
       const StdBandSeg& g = segs[k];
+      psBGRA d = dst + i0 * dstStep + g.dx;
       if (g.src != nullptr) {
-        if (Prefetch && i + kBandPrefetchRows < h)
-          prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
-        srcRow(dst + g.dx, g.src + i * g.srcStep, g.w, a);
+        const sBGRA* s = g.src + i0 * g.srcStep;
+        for (Integer i = 0; i < r; ++i, d += dstStep, s += g.srcStep) srcRow(d, s, g.w, a);
       } else {
-        constRow(dst + g.dx, g.col, g.w, g.c);
+        for (Integer i = 0; i < r; ++i, d += dstStep) constRow(d, g.col, g.w, g.c);
       }
     }
+  }
 }
 
 void stdRowSrcAlphaSSE2(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
@@ -172,19 +181,7 @@ __attribute__((target("avx2"))) void stdPieceSrcAlphaAVX2(psBGRA dst, Integer ds
 __attribute__((target("avx2"))) void stdBandSrcAlphaAVX2(psBGRA dst, Integer dstStep,
                                                          const StdBandSeg* segs, Integer n,
                                                          Integer h, Cardinal a) {
-  for (Integer i = 0; i < h; ++i, dst += dstStep)
-    for (Integer k = 0; k < n; ++k) {
-      const StdBandSeg& g = segs[k];
-      if (g.src != nullptr) {
-        // The rows of a band read many blocks at once, too many streams for the hardware
-        // prefetcher: fetch this segment's row a few rows ahead.
-        if (i + kBandPrefetchRows < h)
-          prefetchRow(g.src + (i + kBandPrefetchRows) * g.srcStep, g.w);
-        stdRowSrcAlphaAVX2(dst + g.dx, g.src + i * g.srcStep, g.w, a);
-      } else {
-        stdRowConst(dst + g.dx, g.col, g.w, g.c);
-      }
-    }
+  walkBand<true>(dst, dstStep, segs, n, h, a, stdRowSrcAlphaAVX2, stdRowConst);
 }
 
 bool avx2Available() {

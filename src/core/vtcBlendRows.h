@@ -48,14 +48,12 @@ struct StdBandSeg {
   Integer dx, w;
   Cardinal col, c;
 };
-// Draws h rows of a band: row by row, each segment left to right, so that the destination is
-// written as one stream instead of block by block. Stored segments take
-// bltPixelStd(d, s, mul255(a, alpha of s)), uniform ones bltPixelStd(d, col, c). Packed forms
+// Draws h rows of a band: a few rows of each segment at a time, the segments left to right, so
+// that the destination is written a few rows at once instead of block by block. Stored segments
+// take bltPixelStd(d, s, mul255(a, alpha of s)), uniform ones bltPixelStd(d, col, c). Packed forms
 // as stdPieceSrcAlpha; the plain one is the reference for the tests.
 void stdBandSrcAlpha(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
                      Cardinal a);
-// Asks for the first rows of a stored segment ahead of the band kernels.
-void prefetchBandStart(const StdBandSeg& g, Integer h);
 void stdBandSrcAlphaPlain(psBGRA dst, Integer dstStep, const StdBandSeg* segs, Integer n, Integer h,
                           Cardinal a);
 // bltPixelStd(dst + j, src[j], w[j]) for j < n.

@@ -125,10 +125,11 @@ void stageMask(const DrawJob& J, const SBlockPack* p) {
 
 // The unmasked blit of a kernel with band rows, band by band (one block row at a time): a 32-row
 // block strip touches the destination in short pieces a whole row step apart, which streams and
-// pages badly; rows of a band are written left to right instead. Same pieces, same kernel calls per
-// pixel, so the same bytes as the block walk. The segments of a band are gathered on the stack,
-// a chunk at a time (the segments never overlap, so a band drawn in chunks gives the same
-// bytes): the composite allocates nothing and cannot fail for want of memory.
+// pages badly; the band kernel goes over the whole width of the band a few rows at a time
+// instead. Same pieces, same kernel calls per pixel, so the same bytes as the block walk. The
+// segments of a band are gathered on the stack, a chunk at a time (the segments never overlap, so a
+// band drawn in chunks gives the same bytes): the composite allocates nothing and cannot fail for
+// want of memory.
 void walkStdBands(const DrawJob& J) {
   constexpr Integer kChunk = 128;  // 4096 pixels of a band with 32-pixel blocks
   const Integer E = J.self->BLOCK_UNIT, umask = J.self->BLOCK_UNIT_MASK;
@@ -152,10 +153,9 @@ void walkStdBands(const DrawJob& J) {
         break;
       }
       const Integer dx = sx - J.box.x;
-      if (p->commit) {
+      if (p->commit)
         segs[n++] = {blockRow(p, sx, sy, umask), p->size.x, dx, pw, 0, 0};
-        vtcrows::prefetchBandStart(segs[n - 1], bh);
-      } else if (p->bgCol.a != 0)
+      else if (p->bgCol.a != 0)
         segs[n++] = {nullptr, 0, dx, pw, p->bgCol.word(), mul255(A, p->bgCol.a)};
       if (n == kChunk) flush();
       sx += pw;

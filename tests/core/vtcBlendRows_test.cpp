@@ -99,11 +99,12 @@ TEST_P(RowKernels, PackedAndPlainRowsGiveTheKernelsBytes) {
     }
 }
 
-// A band of a stored and a uniform segment over three rows, against the kernel's loops.
+// A band of a stored and a uniform segment over eleven rows (a whole tile of rows and a part
+// one), against the kernel's loops.
 TEST_P(RowKernels, BandRowsGiveTheKernelsBytes) {
   const fptrPixelPut4core fn = GetParam().fn;
   std::mt19937 rng(32);
-  const Integer h = 3, rowLen = 50, srcStep = 40;
+  const Integer h = 11, rowLen = 50, srcStep = 40;
   Px blocks(srcStep * h);
   for (auto& p : blocks) p.setWord(rng());
   const vtcrows::StdBandSeg segs[] = {{blocks.data() + 1, srcStep, 2, 21, 0, 0},

@@ -602,10 +602,11 @@ TEST(VMTCDraw, NormalBlitNeedsNoMemory) {
 }
 
 // The packed band against its plain form: stored segments of odd widths (some wholly
-// transparent runs), uniform ones at weights 0, 1 and 255, rows running up and down.
+// transparent runs), uniform ones at weights 0, 1 and 255, rows running up and down, bands of
+// fewer rows than a tile, whole tiles and a last part tile.
 TEST(VMTCDrawRows, PackedBandGivesTheBytesOfThePlainBand) {
   std::mt19937 rng(12);
-  const Integer edge = 32, h = 7, rowLen = 200;
+  const Integer edge = 32, rowLen = 200;
   std::vector<sBGRA> blocks(6 * edge * edge);
   for (auto& p : blocks) {
     p.setWord(rng());
@@ -630,18 +631,21 @@ TEST(VMTCDrawRows, PackedBandGivesTheBytesOfThePlainBand) {
       {blockAt(5, 2), edge, 181, 19, 0, 0},
   };
   // clang-format on
-  std::vector<sBGRA> d0(rowLen * h);
-  for (auto& p : d0) p.setWord(rng());
-  for (Cardinal a : {255u, 0u, 1u, 140u}) {
-    for (int up = 0; up < 2; ++up) {
-      std::vector<sBGRA> ref = d0, got = d0;
-      const Integer step = up ? -rowLen : rowLen;
-      const Integer first = up ? (h - 1) * rowLen : 0;
-      vtcrows::stdBandSrcAlphaPlain(ref.data() + first, step, segs, Integer(std::size(segs)), h, a);
-      vtcrows::stdBandSrcAlpha(got.data() + first, step, segs, Integer(std::size(segs)), h, a);
-      for (size_t i = 0; i < got.size(); ++i)
-        ASSERT_EQ(got[i].word(), ref[i].word()) << "a " << a << " up " << up << " at " << i;
-    }
+  for (const Integer h : {7, 8, 21, 32}) {
+    std::vector<sBGRA> d0(rowLen * h);
+    for (auto& p : d0) p.setWord(rng());
+    for (Cardinal a : {255u, 0u, 1u, 140u})
+      for (int up = 0; up < 2; ++up) {
+        std::vector<sBGRA> ref = d0, got = d0;
+        const Integer step = up ? -rowLen : rowLen;
+        const Integer first = up ? (h - 1) * rowLen : 0;
+        vtcrows::stdBandSrcAlphaPlain(ref.data() + first, step, segs, Integer(std::size(segs)), h,
+                                      a);
+        vtcrows::stdBandSrcAlpha(got.data() + first, step, segs, Integer(std::size(segs)), h, a);
+        for (size_t i = 0; i < got.size(); ++i)
+          ASSERT_EQ(got[i].word(), ref[i].word())
+              << "h " << h << " a " << a << " up " << up << " at " << i;
+      }
   }
 }
 
