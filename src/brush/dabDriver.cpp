@@ -51,6 +51,77 @@ bool dabBox(Single x, Single y, Single hw, Single hh, sSize target, TRect& out) 
   return out.x0 < out.x1 && out.y0 < out.y1;
 }
 
+bool setupEllipse(const TShapeRenderParam& p, sSize target, DabSetup& d, EllipseShape& shape) {
+  // The record is packed: copy fields out before handing them to std::min/max by reference.
+  const Single roundness = p.roundness, hardIn = p.hardness, diameter = p.diameter;
+  // NaN roundness falls to 0 (no area); hardness outside 0..1 would index past the table.
+  const Single q = (roundness >= 0.0f) ? std::min(roundness, 1.0f) : 0.0f;
+  const Single hardness = (hardIn >= 0.0f) ? std::min(hardIn, 1.0f) : 0.0f;
+  const Single r = std::max(diameter, 0.0f) / 2.0f;
+
+  d.x = p.x;
+  d.y = p.y;
+  d.c = p.radcos;
+  d.s = p.radsin;
+  if (!setupFalloff(d, r, hardness, q)) return false;
+  const Single R = d.R, Rr = d.Rr, c = d.c, s = d.s;
+
+  Single hw, hh;
+  if (q == 1.0f) {
+    hw = hh = R;
+  } else {
+    hw = std::sqrt((R * c) * (R * c) + (Rr * s) * (Rr * s));
+    hh = std::sqrt((R * s) * (R * s) + (Rr * c) * (Rr * c));
+  }
+  if (!dabBox(p.x, p.y, hw, hh, target, d.rect)) return false;
+
+  const Single R2 = R * R, Rr2 = Rr * Rr;
+  shape.C = c * c / R2 + s * s / Rr2;
+  shape.B = 2.0f * s * c * (Rr2 - R2) / (R2 * Rr2);
+  shape.E = s * s / R2 + c * c / Rr2;
+  shape.x = p.x;
+  d.antiAlias = p.antiAlias;
+  d.o = p.opacity;
+  return true;
+}
+
+bool ellipseEdgeTerms(const DabSetup& d, const EllipseShape& shape, Integer col, Integer row,
+                      EdgeTerms& out) {
+  if (row < d.rect.y0 || row >= d.rect.y1) return false;
+  const Int64 origin16 = (Int64(d.rect.x0) - 4) * 16;
+  const Int64 miss = (Int64(d.rect.x1) + 4) * 16 - origin16;
+  if (miss >= (Int64(1) << 29) || Int64(d.rect.x1) >= (Int64(1) << 26)) return false;
+  TEllipseSpans sp;
+  ellipseSpansRef(shape.B, shape.C, shape.E, shape.x, (Single(row) - d.y) + 0.03125f, sp);
+  TSubRowEnds ends;
+  subRowEndsRef(sp, Single(d.rect.x0) - 2.0f, Single(d.rect.x1) + 2.0f, Integer(origin16),
+                Integer(miss), ends);
+  if (ends.last < ends.first) return false;
+  const Integer lo = std::clamp(ends.minL, d.rect.x0, d.rect.x1 - 1);
+  const Integer hi = std::clamp(ends.maxR, d.rect.x0, d.rect.x1 - 1);
+  auto coverage = [&](Integer c) {
+    return subRowCoverageRef(ends.L, ends.R, Integer(Int64(c) * 16 - origin16));
+  };
+  Integer stopL = lo;
+  while (stopL <= hi && coverage(stopL) < 256) ++stopL;
+  Integer stopR = hi;
+  while (stopR >= stopL && coverage(stopR) < 256) --stopR;
+  Integer base;
+  if (col >= lo && col < stopL) {
+    base = lo;
+  } else if (col > stopR && col <= hi) {
+    base = hi;
+  } else {
+    return false;
+  }
+  Int64 U, V;
+  d.uvAt(base, row, U, V);
+  U += Int64(col - base) * d.stepU;
+  V += Int64(col - base) * d.stepV;
+  out = {d.falloff(U, V), coverage(col)};
+  return true;
+}
+
 MaskReader::RowKind MaskReader::readRow(Integer row, Integer lo, Integer hi, Byte* out) const {
   const Int64 my = row + oy;
   if (my < 0 || my >= m->imageSize.y) return RowKind::Zero;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "brush/blendProc8.h"
+#include "brush/brushParam.h"
 #include "brush/nibPattern.h"
 #include "brush/shapeKernels.h"
 #include "core/TrueCnvs.h"
@@ -104,6 +105,24 @@ struct PatternShape {
     }
   }
 };
+
+// The set-up and shape of an elliptical dab on a target of the given size (roundness and
+// hardness clamped into 0..1, opacity and anti-aliasing from the record; the threshold is
+// left to the caller). False when the dab draws nothing there.
+bool setupEllipse(const TShapeRenderParam& p, sSize target, DabSetup& d, EllipseShape& shape);
+
+// What the weight of an edge pixel (one not wholly covered) of an anti-aliased elliptical dab
+// is made of: its coverage (out of 256) and the fall-off byte the row walk gives it. The left
+// edge is walked rightwards from the row's first column up to the first wholly covered one,
+// the right edge leftwards from the last column down to the last wholly covered one (or the
+// left edge's end). False when (col, row) is not on an edge (or the dab is too far out for
+// 32-bit sixteenths).
+struct EdgeTerms {
+  Cardinal falloff = 0;
+  Cardinal coverage = 0;
+};
+bool ellipseEdgeTerms(const DabSetup& d, const EllipseShape& shape, Integer col, Integer row,
+                      EdgeTerms& out);
 
 // ---------------------------------------------------------------------------------------
 // Densities: the nib's 255 - p per pixel (the ellipse has none)

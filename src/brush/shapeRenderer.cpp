@@ -106,45 +106,15 @@ void TShapeRenderer::Rendering(const TShapeRenderParam& AParam) {
 void TShapeRenderer::renderEllipse(bool a8Bit, bool erase) {
   TShapeRenderParam& p = FRenderParam;
   // The stored roundness is clamped; NaN falls to 0 (no area).
-  // The record is packed: copy fields out before handing them to std::min/max by reference.
-  const Single roundness = p.roundness, hardIn = p.hardness, diameter = p.diameter;
+  const Single roundness = p.roundness;  // packed field: copy before std::min takes a reference
   p.roundness = (roundness >= 0.0f) ? std::min(roundness, 1.0f) : 0.0f;
-  // Hardness outside 0..1 would index past the fall-off table.
-  const Single hardness = (hardIn >= 0.0f) ? std::min(hardIn, 1.0f) : 0.0f;
-  const Single q = p.roundness;
-  const Single r = std::max(diameter, 0.0f) / 2.0f;
 
   DabSetup d;
-  d.x = p.x;
-  d.y = p.y;
-  d.c = p.radcos;
-  d.s = p.radsin;
-  if (!setupFalloff(d, r, hardness, q)) return;
-  const Single R = d.R, Rr = d.Rr;
-
-  Single hw, hh;
-  if (q == 1.0f) {
-    hw = hh = R;
-  } else {
-    const Single c = p.radcos, s = p.radsin;
-    hw = std::sqrt((R * c) * (R * c) + (Rr * s) * (Rr * s));
-    hh = std::sqrt((R * s) * (R * s) + (Rr * c) * (Rr * c));
-  }
-  const sSize target = a8Bit ? F8BitImage->size() : F32BitImage->size();
-  if (!dabBox(p.x, p.y, hw, hh, target, d.rect)) return;
-  FDrawRect = d.rect;
-
-  const Single c = p.radcos, s = p.radsin;
-  const Single R2 = R * R, Rr2 = Rr * Rr;
   EllipseShape shape;
-  shape.C = c * c / R2 + s * s / Rr2;
-  shape.B = 2.0f * s * c * (Rr2 - R2) / (R2 * Rr2);
-  shape.E = s * s / R2 + c * c / Rr2;
-  shape.x = p.x;
-
-  d.antiAlias = p.antiAlias;
+  const sSize target = a8Bit ? F8BitImage->size() : F32BitImage->size();
+  if (!setupEllipse(p, target, d, shape)) return;
+  FDrawRect = d.rect;
   d.threshold = FAntiThreshold;
-  d.o = p.opacity;
 
   MaskReader mask;
   if (FUseMask && FMaskImage != nullptr) mask = {FMaskImage, FMaskOffset.x, FMaskOffset.y};

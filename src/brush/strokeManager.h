@@ -76,6 +76,10 @@ class TStrokeManager {
   // Half the chord of a circle of diameter a at depth z*a/2 from its centre, with z from the
   // hardness; a quarter of a for small dabs.
   static Single CalcAutoSpace(Single a, Single h);
+  // How much of the picked-up colour is left (255 at the start, falling to 0) at stroke
+  // distance ATotal: the pick-up fades over diameter x 50 x colorMixInfluence pixels, but
+  // never over less than one diameter.
+  Byte mixFade(Single ATotal) const;
 
   // Off by default: along a segment, dabs that cannot reach the targets are not rendered, and
   // runs of them whose spacing needs no random draw are stepped over arithmetically (far or
@@ -96,8 +100,6 @@ class TStrokeManager {
   void updateMixedColor();
   // The colour updateMixedColor makes from ADrawColor after a stroke distance ATotal.
   sBGRA mixedColor(sBGRA ADrawColor, Single ATotal) const;
-  // The fade from the picked-up colour to the brush colour at stroke distance ATotal.
-  Byte mixFade(Single ATotal) const;
   // The centres [lo, hiX] x [lo, hiY] outside which a dab of diameter D and roundness q,
   // pushed up to AReach pixels further by spray, cannot touch either target; false when no
   // such bound holds.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/dabDriver.h"
 #include "core/penPixel.h"
 #include "core/TrueCnvs.h"
 #include "core/blocks.h"
@@ -623,6 +624,74 @@ TEST_F(ShapeRendererTest, BrushDabGoesThroughThePenPixelSetterWithPositions) {
   sBGRA want = sBGRA::fromWord(0xFFFFFFFFu);
   putPixelStd(&want, 0xFF102030u, 180);
   EXPECT_EQ(*img.seekPixel(5, 20), want) << "core put at the dab's opacity";
+}
+
+// The weight each pixel of a dab was handed, -1 where none was.
+struct WeightLog {
+  Integer width = 0;
+  std::vector<int> w;
+};
+WeightLog weightLog;
+void weightSetter(psBGRA, Integer x, Integer y, Cardinal, Cardinal w) {
+  weightLog.w[std::size_t(y * weightLog.width + x)] = int(w);
+}
+
+// An edge pixel's weight is made of its coverage cov (out of 256), its fall-off f and the
+// opacity o, multiplied in a different order on each path: the 8-bit target takes
+// (f x cov / 256) x o / 255, the 32-bit colour (o x cov / 256) x f / 255, each division
+// truncating. Soft translucent dabs through both, every edge pixel against those formulas.
+TEST_F(ShapeRendererTest, EdgeWeightsFollowEachPathsOrderOfProducts) {
+  constexpr Integer kW = 48, kH = 44;
+  std::vector<TShapeRenderParam> dabs = {
+      // clang-format off
+      dab(20.3f, 21.7f, 9, 0.0f, 200),
+      dab(24.5f, 22.5f, 30, 0.5f, 128, 0.6f, 30),
+      dab(10.2f, 30.9f, 17, 0.25f, 77),
+      dab(30.0f, 20.0f, 40, 0.8f, 254, 0.3f, 75),
+      dab(3.1f, 5.6f, 12, 0.1f, 31, 0.8f, 140),  // cut by the target's corner
+      dab(40.6f, 12.4f, 3, 0.0f, 166, 0.5f, 10),
+      // clang-format on
+  };
+  Lcg g{909};
+  // Near-hard dabs keep a fall-off at the rim, where the orders part most often.
+  for (int n = 0; n < 30; ++n)
+    dabs.push_back(dab(g.unit() * kW, g.unit() * kH, 2 + g.unit() * 40,
+                       n % 2 ? g.unit() : 0.9f + g.unit() * 0.099f, Byte(1 + g.below(254)),
+                       0.2f + g.unit() * 0.8f, g.unit() * 360));
+  int edges = 0, ordersDiffer = 0;
+  for (const TShapeRenderParam& p : dabs) {
+    dab::DabSetup d;
+    dab::EllipseShape shape;
+    ASSERT_TRUE(dab::setupEllipse(p, sSize{kW, kH}, d, shape));
+    TChannel ch(kW, kH);
+    TMTC img(kW, kH);
+    img.fillAll(0xFF808080u);
+    weightLog = WeightLog{kW, std::vector<int>(std::size_t(kW * kH), -1)};
+    TShapeRenderer r;
+    r.PenSurface().setPixel4 = weightSetter;
+    r.SetTarget(&ch, &img);
+    r.Rendering(p);  // coverage into the cleared 8-bit plane: the byte is the weight
+    r.SetRenderMode(1);
+    r.Rendering(p);
+    const Cardinal o = p.opacity;
+    for (Integer y = 0; y < kH; ++y) {
+      for (Integer x = 0; x < kW; ++x) {
+        dab::EdgeTerms t;
+        if (!dab::ellipseEdgeTerms(d, shape, x, y, t)) continue;
+        ++edges;
+        const Cardinal w8 = (t.falloff * t.coverage / 256) * o / 255;
+        const Cardinal w32 = (o * t.coverage / 256) * t.falloff / 255;
+        ordersDiffer += w8 != w32;
+        ASSERT_LT(t.coverage, 256u);
+        ASSERT_EQ(*ch.at(x, y), w8)
+            << x << "," << y << " f " << t.falloff << " cov " << t.coverage << " o " << o;
+        ASSERT_EQ(weightLog.w[std::size_t(y * kW + x)], int(w32))
+            << x << "," << y << " f " << t.falloff << " cov " << t.coverage << " o " << o;
+      }
+    }
+  }
+  EXPECT_GT(edges, 1500) << ordersDiffer;
+  EXPECT_GT(ordersDiffer, 40) << edges;  // the cases tell the two orders apart
 }
 
 TEST_F(ShapeRendererTest, AliasedDabsFollowTheVersionThreshold) {

@@ -298,6 +298,33 @@ TEST(StrokeManager, FirstDabPicksUpCanvasColour) {
   EXPECT_EQ(col.g, 0);
 }
 
+// The pick-up fades over diameter x 50 x influence pixels of stroke, never over less than one
+// diameter (a small, zero, negative or NaN influence fades over the diameter); the fade is
+// floor(e x 255) of what is left, e = (length - distance) / length, and 0 once past the length.
+TEST(StrokeManager, ColourFadeLengthIsAtLeastOneDiameter) {
+  struct Case {
+    Single diameter, influence, total;
+    Byte want;
+    // clang-format off
+  } cases[] = {
+      {10, 1, 0, 255},       {10, 1, 250, 127},      {10, 1, 500, 0},     {10, 1, 600, 0},
+      {10, 0.03f, 5, 170},   // 15 pixels: 10 / 15 left
+      {10, 0.01f, 2.5f, 191},  // 5 pixels raised to 10: 0.75 left
+      {10, 0.01f, 5, 127},
+      {10, 0, 0, 255},       {10, 0, 1, 229},        // 0.9 x 255 = 229.5
+      {8, -1, 4, 127},
+      {8, std::numeric_limits<Single>::quiet_NaN(), 2, 191},
+  };
+  // clang-format on
+  TStrokeManager m;
+  for (const Case& c : cases) {
+    TBrushParam bp = plainBrush(c.diameter, 0.1f);
+    bp.colorMixInfluence = c.influence;
+    m.SetBrushParam(bp);
+    EXPECT_EQ(m.mixFade(c.total), c.want) << c.diameter << ' ' << c.influence << ' ' << c.total;
+  }
+}
+
 TEST(StrokeManager, SingleFieldUpdates) {
   TStrokeManager m;
   TBrushParam bp = plainBrush(8, 1.0f);
