@@ -352,54 +352,45 @@ void spansOf(const Shape& shape, Single base, TEllipseSpans& out) {
 template <bool kFast, class W, class Density, class Putter, class PutFn>
 Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integer i, Density& dens,
                     Putter& put, MaskRow mrow, PutFn&& putMasked) {
+  auto beyond = [&](Integer c) { return dir > 0 ? c > stop : c < stop; };
+  // (The rightward loop of a soft dab often reaches the other side: nothing is left here.)
+  if (beyond(col)) return col;
   Int64 U, V;
   d.uvAt(col, i, U, V);
   dens.begin(col, i);
   const Cardinal o = d.o;
   const Int64 dU = dir > 0 ? d.stepU : -d.stepU, dV = dir > 0 ? d.stepV : -d.stepV;
-  auto beyond = [&](Integer c) { return dir > 0 ? c > stop : c < stop; };
   if constexpr (kFast) {
     if constexpr (!Density::kPattern && Putter::kRuns) {
       // Runs of up to kFalloffRowMax, each computed left to right (leftwards, from its
-      // leftmost column: the same walk values), weighted sixteen at a time and put as far as
-      // the first full fall-off in the walk's direction; all-zero sixteens are not put.
-      alignas(16) Byte fr[kFalloffRowMax];
-      alignas(16) Byte wb[kFalloffRowMax];
+      // leftmost column: the same walk values) as far as the first full fall-off in the
+      // walk's direction, weighted (by the mask row when it holds one) and put as one run from
+      // its first to its last weight that is not 0 (the zero ring of a soft dab is not put).
+      // Both buffers are read and written up to sixteen bytes past a run.
+      alignas(16) Byte fr[kFalloffRowMax + kFalloffRun] = {};
+      alignas(16) Byte wb[kFalloffRowMax + kFalloffRun];
       while (!beyond(col)) {
         const Integer left = dir > 0 ? stop - col + 1 : col - stop + 1;
-        // Sixteens to compute, and the pixels of the run before a full one.
-        const Integer n = std::min((left + kFalloffRun - 1) & ~(kFalloffRun - 1), kFalloffRowMax);
+        // Pixels to compute (falloffRow takes eights), and those of the run before a full one.
+        const Integer n = std::min((left + 7) & ~7, kFalloffRowMax);
         Integer m = std::min(left, n);
         if (dir > 0) {
           falloffRow(d.fallRow, U, V, dU, dV, n, fr);
-          for (Integer j = 0; j < n; j += kFalloffRun) {
-            const Integer full = firstFullFalloff(fr + j);
-            if (full < kFalloffRun) {
-              m = std::min(m, j + full);
-              break;
-            }
-          }
+          m = std::min(m, firstFullFalloff(fr, n));
         } else {
           falloffRow(d.fallRow, U + dU * (n - 1), V + dV * (n - 1), d.stepU, d.stepV, n, fr);
-          for (Integer j = n - kFalloffRun; j >= 0; j -= kFalloffRun) {
-            const Integer full = lastFullFalloff(fr + j);
-            if (full >= 0) {
-              m = std::min(m, n - 1 - (j + full));
-              break;
-            }
-          }
+          m = std::min(m, n - 1 - lastFullFalloff(fr, n));
         }
         // The run's columns: c0 .. c0 + m - 1, their fall-offs from fr + j0.
         const Integer c0 = dir > 0 ? col : col - m + 1;
         const Integer j0 = dir > 0 ? 0 : n - m;
-        // Sixteens from the one holding j0 on (the weights before j0 are not put).
-        for (Integer j = j0 & ~(kFalloffRun - 1); j < j0 + m; j += kFalloffRun) {
-          if (!falloffWeights(fr + j, Byte(o), wb + j)) continue;
-          const Integer a = std::max(j, j0), e = std::min(j + kFalloffRun, j0 + m);
+        Integer first, last;
+        falloffWeightSpan(fr + j0, Byte(o), wb, m, first, last);
+        if (first <= last) {
           if (mrow.p != nullptr)
-            for (Integer t = a; t < e; ++t)
-              wb[t] = Byte(div255(Cardinal(wb[t]) * mrow.at(c0 + t - j0)));
-          put.weightRun(c0 + a - j0, wb + a, e - a);
+            for (Integer t = first; t <= last; ++t)
+              wb[t] = Byte(div255(Cardinal(wb[t]) * mrow.at(c0 + t)));
+          put.weightRun(c0 + first, wb + first, last - first + 1);
         }
         col += dir * m;
         if (m < n || m == left) return col;
@@ -530,6 +521,8 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
           ends.L[k - 1] = Integer(left[k] - origin16);
           ends.R[k - 1] = Integer(right[k] - origin16);
         }
+        ends.maxL = *std::max_element(ends.L, ends.L + 16);
+        ends.minR = *std::min_element(ends.R, ends.R + 16);
       }
     }
     if (last < first) continue;
@@ -585,8 +578,8 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
       for (Integer col = c0; col <= c1; col += kFalloffRowMax) {
         const Int64 k = Int64(col) - base;
         const Integer n = std::min(kFalloffRowMax, c1 - col + 1);
-        falloffRow(d.fallRow, Ub + k * d.stepU, Vb + k * d.stepV, d.stepU, d.stepV,
-                   (n + kFalloffRun - 1) & ~(kFalloffRun - 1), fb);
+        falloffRow(d.fallRow, Ub + k * d.stepU, Vb + k * d.stepV, d.stepU, d.stepV, (n + 7) & ~7,
+                   fb);
         for (Integer j = 0; j < n; ++j)
           if (fb[j] != 0) putMasked(col + j, W::edge(fb[j], coverage(col + j), o, 255));
       }
@@ -597,13 +590,8 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
       // The full columns are those whose sixteen sub-rows all cover them: one interval, found
       // from the ends alone. The edge loops stop at its ends, and only their columns whose
       // fall-off is not 0 are put (weight 0 leaves a pixel as it is).
-      Integer maxL = ends.L[0], minR = ends.R[0];
-      for (Integer k = 1; k < 16; ++k) {
-        maxL = std::max(maxL, ends.L[k]);
-        minR = std::min(minR, ends.R[k]);
-      }
-      const Int64 fullL = floorDiv16(Int64(maxL) + 15 + origin16);
-      const Int64 fullR = floorDiv16(Int64(minR) - 15 + origin16);
+      const Int64 fullL = floorDiv16(Int64(ends.maxL) + 15 + origin16);
+      const Int64 fullR = floorDiv16(Int64(ends.minR) - 15 + origin16);
       if (fullL <= fullR && fullL <= hi && fullR >= lo) {
         stopL = Integer(std::max<Int64>(fullL, lo));
         stopR = Integer(std::min<Int64>(fullR, hi));
@@ -612,10 +600,14 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
         stopR = hi;
       }
       Int64 U, V;
-      d.uvAt(lo, i, U, V);
-      edgeColumns(lo, stopL - 1, U, V, lo);
-      d.uvAt(hi, i, U, V);
-      edgeColumns(stopR + 1, hi, U, V, hi);
+      if (lo < stopL) {
+        d.uvAt(lo, i, U, V);
+        edgeColumns(lo, stopL - 1, U, V, lo);
+      }
+      if (stopR < hi) {
+        d.uvAt(hi, i, U, V);
+        edgeColumns(stopR + 1, hi, U, V, hi);
+      }
     } else {
       // Left edge.
       Int64 U, V;

@@ -165,6 +165,8 @@ void subRowEndsRef(const TEllipseSpans& sp, Single clampLo, Single clampHi, Inte
     }
     out.last = k;
   }
+  out.maxL = *std::max_element(out.L, out.L + 16);
+  out.minR = *std::min_element(out.R, out.R + 16);
 }
 
 namespace {
@@ -193,8 +195,12 @@ inline Integer hmax(__m128i v) {
   return _mm_cvtsi128_si32(v);
 }
 
-// first and last from the crossing bits, minL and maxR from the lanes of the crossing floors.
-inline void finishEnds(unsigned mask, __m128i vmin, __m128i vmax, TSubRowEnds& out) {
+// first and last from the crossing bits, minL and maxR from the lanes of the crossing floors,
+// maxL and minR from the lanes of the ends.
+inline void finishEnds(unsigned mask, __m128i vmin, __m128i vmax, __m128i vmaxL, __m128i vminR,
+                       TSubRowEnds& out) {
+  out.maxL = hmax(vmaxL);
+  out.minR = hmin(vminR);
   if (mask == 0) {
     out.first = 0;
     out.last = -1;
@@ -215,7 +221,7 @@ void subRowEnds(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer
   const __m128 v16 = _mm_set1_ps(16.0f), half = _mm_set1_ps(0.5f);
   const __m128i off = _mm_set1_epi32(origin16 + 1), vMiss = _mm_set1_epi32(miss);
   const __m128i big = _mm_set1_epi32(0x7FFFFFFF), small = _mm_set1_epi32(Integer(0x80000000u));
-  __m128i vmin = big, vmax = small;
+  __m128i vmin = big, vmax = small, vmaxL = small, vminR = big;
   unsigned mask = 0;
   for (Integer k = 0; k < 16; k += 4) {
     // Crossing flags of four sub-rows as all-ones lanes.
@@ -227,22 +233,32 @@ void subRowEnds(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer
     const __m128 xr = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(sp.xr + k), lo), hi);
     const __m128i L = _mm_sub_epi32(floorPs(_mm_add_ps(_mm_mul_ps(v16, xl), half)), off);
     const __m128i R = _mm_sub_epi32(floorPs(_mm_add_ps(_mm_mul_ps(v16, xr), half)), off);
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.L + k),
-                    _mm_or_si128(_mm_and_si128(cr, L), _mm_andnot_si128(cr, vMiss)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.R + k),
-                    _mm_or_si128(_mm_and_si128(cr, R), _mm_andnot_si128(cr, vMiss)));
+    const __m128i Lk = _mm_or_si128(_mm_and_si128(cr, L), _mm_andnot_si128(cr, vMiss));
+    const __m128i Rk = _mm_or_si128(_mm_and_si128(cr, R), _mm_andnot_si128(cr, vMiss));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.L + k), Lk);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.R + k), Rk);
+    vmaxL = maxEpi32(vmaxL, Lk);
+    vminR = minEpi32(vminR, Rk);
     vmin = minEpi32(vmin, _mm_or_si128(_mm_and_si128(cr, floorPs(xl)), _mm_andnot_si128(cr, big)));
     vmax =
         maxEpi32(vmax, _mm_or_si128(_mm_and_si128(cr, floorPs(xr)), _mm_andnot_si128(cr, small)));
     mask |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(cr))) << k;
   }
-  finishEnds(mask, vmin, vmax, out);
+  finishEnds(mask, vmin, vmax, vmaxL, vminR, out);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // floor of eight floats within 32 bits.
 __attribute__((target("avx2"))) inline __m256i floorI(__m256 v) {
   return _mm256_cvttps_epi32(_mm256_floor_ps(v));
+}
+
+// The lane-wise min and max of the two halves.
+__attribute__((target("avx2"))) inline __m128i halvesMin(__m256i v) {
+  return _mm_min_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+__attribute__((target("avx2"))) inline __m128i halvesMax(__m256i v) {
+  return _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
 }
 
 // Eight sub-rows per step: the IEEE operations of ellipseSpans and subRowEnds in their order.
@@ -259,7 +275,7 @@ __attribute__((target("avx2"))) void ellipseEndsAVX2(Single B, Single C, Single 
   const __m256i off = _mm256_set1_epi32(origin16 + 1), vMiss = _mm256_set1_epi32(miss);
   const __m256i big = _mm256_set1_epi32(0x7FFFFFFF),
                 small = _mm256_set1_epi32(Integer(0x80000000u));
-  __m256i vmin = big, vmax = small;
+  __m256i vmin = big, vmax = small, vmaxL = small, vminR = big;
   unsigned mask = 0;
   for (Integer k = 0; k < 16; k += 8) {
     const __m256 kf = _mm256_setr_ps(Single(k), Single(k + 1), Single(k + 2), Single(k + 3),
@@ -280,14 +296,16 @@ __attribute__((target("avx2"))) void ellipseEndsAVX2(Single B, Single C, Single 
     const __m256 xr = _mm256_min_ps(_mm256_max_ps(xr0, lo), hi);
     const __m256i L = _mm256_sub_epi32(floorI(_mm256_add_ps(_mm256_mul_ps(v16, xl), half)), off);
     const __m256i R = _mm256_sub_epi32(floorI(_mm256_add_ps(_mm256_mul_ps(v16, xr), half)), off);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.L + k), _mm256_blendv_epi8(vMiss, L, cr));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.R + k), _mm256_blendv_epi8(vMiss, R, cr));
+    const __m256i Lk = _mm256_blendv_epi8(vMiss, L, cr), Rk = _mm256_blendv_epi8(vMiss, R, cr);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.L + k), Lk);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.R + k), Rk);
+    vmaxL = _mm256_max_epi32(vmaxL, Lk);
+    vminR = _mm256_min_epi32(vminR, Rk);
     vmin = _mm256_min_epi32(vmin, _mm256_blendv_epi8(big, floorI(xl), cr));
     vmax = _mm256_max_epi32(vmax, _mm256_blendv_epi8(small, floorI(xr), cr));
     mask |= unsigned(_mm256_movemask_ps(crf)) << k;
   }
-  finishEnds(mask, _mm_min_epi32(_mm256_castsi256_si128(vmin), _mm256_extracti128_si256(vmin, 1)),
-             _mm_max_epi32(_mm256_castsi256_si128(vmax), _mm256_extracti128_si256(vmax, 1)), out);
+  finishEnds(mask, halvesMin(vmin), halvesMax(vmax), halvesMax(vmaxL), halvesMin(vminR), out);
 }
 #else
 void ellipseEndsAVX2(Single B, Single C, Single E, Single x, Single base, Single clampLo,
@@ -370,9 +388,10 @@ __attribute__((target("avx2"))) inline __m256i tableIndexAVX2(__m256i x, __m256i
   return _mm256_min_epi32(_mm256_srli_epi32(_mm256_abs_epi32(x), 16), rim);
 }
 
-// n fall-off bytes (a multiple of 8, at most kFalloffRowMax), eight distances per step; the
-// table entries are then read one by one (on the processors measured, loads from the row,
-// which stays in the first-level cache, beat gathers).
+// n fall-off bytes (a multiple of 8, at most kFalloffRowMax), eight distances per step, the
+// table entries read one by one with the distances taken from the register two at a time (on
+// the processors measured, loads from the row, which stays in the first-level cache, beat
+// gathers, and a trip of the distances through memory stalls on the reloads).
 __attribute__((target("avx2"))) void falloffRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU,
                                                     Int64 dV, Integer n, Byte* out) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -381,17 +400,30 @@ __attribute__((target("avx2"))) void falloffRowAVX2(const Word* row, Int64 U, In
   __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(Integer(V)), _mm256_mullo_epi32(lane, dv1));
   const __m256i du8 = _mm256_slli_epi32(du1, 3), dv8 = _mm256_slli_epi32(dv1, 3);
   const __m256i rim = _mm256_set1_epi32(kShapeTableRim);
-  alignas(32) Integer dist[kFalloffRowMax];
+  auto entry = [row](std::uint64_t pair, int half) {
+    return Byte(row[std::uint32_t(pair >> (32 * half))] >> 8);
+  };
   for (Integer k = 0; k < n; k += 8) {
     const __m256i uv =
         _mm256_or_si256(tableIndexAVX2(vu, rim), _mm256_slli_epi32(tableIndexAVX2(vv, rim), 16));
     const __m256 sq = _mm256_cvtepi32_ps(_mm256_madd_epi16(uv, uv));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(dist + k),
-                       _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_sqrt_ps(sq)), rim));
+    const __m256i dist = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_sqrt_ps(sq)), rim);
+    const __m128i a = _mm256_castsi256_si128(dist), b = _mm256_extracti128_si256(dist, 1);
+    const std::uint64_t d0 = std::uint64_t(_mm_cvtsi128_si64(a));
+    const std::uint64_t d1 = std::uint64_t(_mm_extract_epi64(a, 1));
+    const std::uint64_t d2 = std::uint64_t(_mm_cvtsi128_si64(b));
+    const std::uint64_t d3 = std::uint64_t(_mm_extract_epi64(b, 1));
+    out[k] = entry(d0, 0);
+    out[k + 1] = entry(d0, 1);
+    out[k + 2] = entry(d1, 0);
+    out[k + 3] = entry(d1, 1);
+    out[k + 4] = entry(d2, 0);
+    out[k + 5] = entry(d2, 1);
+    out[k + 6] = entry(d3, 0);
+    out[k + 7] = entry(d3, 1);
     vu = _mm256_add_epi32(vu, du8);
     vv = _mm256_add_epi32(vv, dv8);
   }
-  for (Integer k = 0; k < n; ++k) out[k] = Byte(row[dist[k]] >> 8);
 }
 
 __attribute__((target("avx2"))) void falloffRunRowAVX2(const Word* row, Int64 U, Int64 V, Int64 dU,
@@ -453,20 +485,20 @@ void falloffRun(Integer h, std::int64_t U, std::int64_t V, std::int64_t dU, std:
   falloffRunRow(shapeTables().fall.data() + std::size_t(h) * kN, U, V, dU, dV, out);
 }
 
-Integer firstFullFalloff(const Byte* f) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
-  const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(255)))));
-  return m == 0 ? kFalloffRun : Integer(__builtin_ctz(m));
-}
-
-Integer lastFullFalloff(const Byte* f) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
-  const unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(255)))));
-  return m == 0 ? -1 : 31 - Integer(__builtin_clz(m));
-}
-
 void falloffWeightsRef(const Byte* f, Byte o, Byte* w) {
   for (Integer k = 0; k < kFalloffRun; ++k) w[k] = Byte(div255(Cardinal(o) * f[k]));
+}
+
+void falloffWeightSpanRef(const Byte* f, Byte o, Byte* w, Integer n, Integer& first,
+                          Integer& last) {
+  first = n;
+  last = -1;
+  for (Integer k = 0; k < n; ++k) {
+    w[k] = Byte(div255(Cardinal(o) * f[k]));
+    if (w[k] == 0) continue;
+    first = std::min(first, k);
+    last = k;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -490,23 +522,6 @@ void blend8MaxRun(PByte dst, Integer n, Byte v, Byte w) {
 
 void blend8MixRunRef(PByte dst, Integer n, Byte v, Byte w) {
   for (Integer k = 0; k < n; ++k) Blend8Mix(dst + k, v, w);
-}
-
-namespace {
-// (x * 32897) >> 23 of 16-bit lanes: the high half of the product, then 7 more bits.
-inline __m128i div255Epu16(__m128i x) {
-  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(32897))), 7);
-}
-}  // namespace
-
-bool falloffWeights(const Byte* f, Byte o, Byte* w) {
-  const __m128i zero = _mm_setzero_si128(), vo = _mm_set1_epi16(short(o));
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
-  const __m128i lo = div255Epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), vo));
-  const __m128i hi = div255Epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), vo));
-  const __m128i r = _mm_packus_epi16(lo, hi);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(w), r);
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(r, zero)) != 0xFFFF;
 }
 
 void blend8MaxWeightsRef(PByte dst, Byte v, const Byte* w, Integer n) {

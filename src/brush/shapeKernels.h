@@ -62,11 +62,14 @@ Cardinal subRowCoverage(const Integer* L, const Integer* R, Integer c16);
 // + 0.5) - 1 - origin16 and R[k] likewise for xr, each crossing first clamped to
 // [clampLo, clampHi]; a sub-row that misses holds L = R = miss. first and last are the
 // lowest and highest crossing k (1..16; last < first when none), minL and maxR the smallest
-// floor(xl) and largest floor(xr). The caller keeps every value within 32 bits.
+// floor(xl) and largest floor(xr); maxL and minR the largest L and smallest R of all sixteen
+// (a miss included), which bound the columns every sub-row covers. The caller keeps every
+// value within 32 bits.
 struct TSubRowEnds {
   alignas(16) Integer L[16];
   alignas(16) Integer R[16];
   Integer first, last, minL, maxR;
+  Integer maxL, minR;
 };
 void subRowEndsRef(const TEllipseSpans& sp, Single clampLo, Single clampHi, Integer origin16,
                    Integer miss, TSubRowEnds& out);
@@ -128,14 +131,62 @@ void falloffRow(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU
 void falloffRowAVX2(const Word* row, std::int64_t U, std::int64_t V, std::int64_t dU,
                     std::int64_t dV, Integer n, Byte* out);
 
-// Index of the first full (255) fall-off byte of a run, kFalloffRun when none.
-Integer firstFullFalloff(const Byte* f);
-// Index of the last full fall-off byte of a run, -1 when none.
-Integer lastFullFalloff(const Byte* f);
+// Index of the first full (255) byte of the n fall-off bytes at f, n when none; f is read up
+// to the next multiple of 16.
+inline Integer firstFullFalloff(const Byte* f, Integer n = kFalloffRun) {
+  const __m128i full = _mm_set1_epi8(char(255));
+  for (Integer k = 0; k < n; k += 16) {
+    unsigned m = unsigned(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + k)), full)));
+    if (n - k < 16) m &= (1u << (n - k)) - 1;
+    if (m != 0) return k + Integer(__builtin_ctz(m));
+  }
+  return n;
+}
+// Index of the last full byte of the n at f, -1 when none; f is read up to the next multiple
+// of 16.
+inline Integer lastFullFalloff(const Byte* f, Integer n = kFalloffRun) {
+  const __m128i full = _mm_set1_epi8(char(255));
+  for (Integer k = (n - 1) & ~15; k >= 0; k -= 16) {
+    unsigned m = unsigned(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + k)), full)));
+    if (n - k < 16) m &= (1u << (n - k)) - 1;
+    if (m != 0) return k + 31 - Integer(__builtin_clz(m));
+  }
+  return -1;
+}
+// (x * 32897) >> 23 of 16-bit lanes: the high half of the product, then 7 more bits.
+inline __m128i div255Epu16(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(32897))), 7);
+}
 // The fall-off weights o x f / 255 (the 8-bit product) of a run; the fast form also answers
-// whether any weight is not 0.
+// which weights are not 0 (bit k for w[k]).
 void falloffWeightsRef(const Byte* f, Byte o, Byte* w);
-bool falloffWeights(const Byte* f, Byte o, Byte* w);
+inline unsigned falloffWeights(const Byte* f, Byte o, Byte* w) {
+  const __m128i zero = _mm_setzero_si128(), vo = _mm_set1_epi16(short(o));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  const __m128i lo = div255Epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), vo));
+  const __m128i hi = div255Epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), vo));
+  const __m128i r = _mm_packus_epi16(lo, hi);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(w), r);
+  return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(r, zero))) & 0xFFFFu;
+}
+// The weights of n fall-off bytes (n at most kFalloffRowMax) and the span [first, last] of
+// those not 0 (first > last when all are 0): the plain reference, and sixteen at a time (f
+// read and w written up to the next multiple of 16).
+void falloffWeightSpanRef(const Byte* f, Byte o, Byte* w, Integer n, Integer& first, Integer& last);
+inline void falloffWeightSpan(const Byte* f, Byte o, Byte* w, Integer n, Integer& first,
+                              Integer& last) {
+  first = n;
+  last = -1;
+  for (Integer k = 0; k < n; k += kFalloffRun) {
+    unsigned nz = falloffWeights(f + k, o, w + k);
+    if (n - k < kFalloffRun) nz &= (1u << (n - k)) - 1;
+    if (nz == 0) continue;
+    first = std::min(first, k + Integer(__builtin_ctz(nz)));
+    last = k + 31 - Integer(__builtin_clz(nz));
+  }
+}
 
 // ---- Weight runs (the fall-off of an unmasked elliptical dab) ----
 

@@ -276,15 +276,45 @@ TEST(ShapeKernels, FalloffRunsMatchTheReference) {
     const Byte o = Byte(g.below(4) == 0 ? g.below(2) : g.below(256));
     Byte wa[kFalloffRun], wb[kFalloffRun];
     falloffWeightsRef(a, o, wa);
-    const bool any = falloffWeights(a, o, wb);
+    const unsigned nonZero = falloffWeights(a, o, wb);
     ASSERT_EQ(std::memcmp(wa, wb, kFalloffRun), 0) << n;
-    ASSERT_EQ(any, std::any_of(wa, wa + kFalloffRun, [](Byte x) { return x != 0; })) << n;
+    for (Integer k = 0; k < kFalloffRun; ++k) ASSERT_EQ((nonZero >> k) & 1, wa[k] != 0u) << n;
   }
 }
 
-// Two sub-row ends agree: the crossing range, and where it is not empty the rest.
+// The full bytes and the weight span of rows of 1 to 64 fall-off bytes, against a plain scan:
+// rows with and without full bytes and zero weights at either end, with other bytes past them.
+TEST(ShapeKernels, FullFalloffAndWeightSpansOverRows) {
+  Lcg g{65};
+  for (int n = 0; n < test::rounds(20000); ++n) {
+    const Integer len = 1 + g.below(kFalloffRowMax);
+    alignas(16) Byte f[kFalloffRowMax + 16];
+    for (Byte& b : f) {
+      const Integer kind = g.below(8);
+      b = Byte(kind == 0 ? 255 : kind == 1 ? 0 : kind == 2 ? g.below(2) : g.below(256));
+    }
+    if (g.below(3) == 0) std::fill(f, f + len, Byte(g.below(2)));  // no full byte at all
+    const Integer first = Integer(std::find(f, f + len, Byte(255)) - f);
+    Integer last = -1;
+    for (Integer k = 0; k < len; ++k)
+      if (f[k] == 255) last = k;
+    ASSERT_EQ(firstFullFalloff(f, len), first) << n;
+    ASSERT_EQ(lastFullFalloff(f, len), last) << n;
+    const Byte o = Byte(g.below(4) == 0 ? g.below(3) : g.below(256));
+    alignas(16) Byte wa[kFalloffRowMax + 16], wb[kFalloffRowMax + 16];
+    Integer fa, la, fb, lb;
+    falloffWeightSpanRef(f, o, wa, len, fa, la);
+    falloffWeightSpan(f, o, wb, len, fb, lb);
+    ASSERT_EQ(fa, fb) << n;
+    ASSERT_EQ(la, lb) << n;
+    ASSERT_EQ(std::memcmp(wa, wb, std::size_t(len)), 0) << n;
+  }
+}
+
+// Two sub-row ends agree: the crossing range and the bounds of the full columns, and where the
+// range is not empty the rest.
 bool sameEnds(const TSubRowEnds& a, const TSubRowEnds& b) {
-  if (a.first != b.first || a.last != b.last) return false;
+  if (a.first != b.first || a.last != b.last || a.maxL != b.maxL || a.minR != b.minR) return false;
   return a.last < a.first ||
          (a.minL == b.minL && a.maxR == b.maxR && std::memcmp(a.L, b.L, sizeof a.L) == 0 &&
           std::memcmp(a.R, b.R, sizeof a.R) == 0);
