@@ -32,6 +32,12 @@ bool setupFalloff(DabSetup& d, Single r, Single hardness, Single roundness) {
   d.fallRow = shapeFalloffTable() + std::size_t(h) * kN;
   d.h = h;
   d.useFalloff = h < kShapeTableRim;
+  // An edge pixel (one the rim crosses, not wholly covered) has its centre within a pixel of
+  // the rim, so at least 1024 x (1 - 1 / Rr) from the centre in table units (the smaller
+  // semi-axis scales the most), less a few units for the truncations of the walk. Where the
+  // fall-off row is 0 from there on, every edge weight is 0.
+  const double nearRim = std::floor(1024.0 * (1.0 - 1.0 / double(d.Rr))) - 4.0;
+  d.rimZero = d.useFalloff && nearRim >= double(shapeFalloffZeroFrom(h));
   d.stepU = truncFix(((d.c * 1024.0f) / d.R) * 65536.0f);
   d.stepV = truncFix(((-d.s * 1024.0f) / d.Rr) * 65536.0f);
   return true;
@@ -466,7 +472,15 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
   const bool avx2Ends = std::is_same_v<Shape, EllipseShape> && fastEnds && vtcrows::avx2Available();
   const Single clampLo = Single(d.rect.x0) - 2.0f, clampHi = Single(d.rect.x1) + 2.0f;
   Int64 left[17], right[17];
-  TSubRowEnds ends;
+  // Row i's ends in endsOf[(i - y0) & 1]; the AVX2 ends are computed a row ahead, so that
+  // their latency passes while the row before is drawn.
+  TSubRowEnds endsOf[2];
+  auto ellipseEnds = [&](Integer row, TSubRowEnds& out) {
+    if constexpr (std::is_same_v<Shape, EllipseShape>)
+      ellipseEndsAVX2(shape.B, shape.C, shape.E, shape.x, (Single(row) - d.y) + 0.03125f, clampLo,
+                      clampHi, Integer(origin16), Integer(kMiss), out);
+  };
+  if (avx2Ends) ellipseEnds(d.rect.y0, endsOf[0]);
   const Cardinal o = d.o;
   // The fast form reads the mask a block row at a time: a row under mask 0 is skipped, one
   // under mask 255 drawn as unmasked, any other weighted from the row read.
@@ -478,10 +492,9 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
     Int64 minL = 0, maxR = 0;
     TEllipseSpans sp;
     const Single base = (Single(i) - d.y) + 0.03125f;
+    TSubRowEnds& ends = endsOf[(i - d.rect.y0) & 1];
     if (avx2Ends) {
-      if constexpr (std::is_same_v<Shape, EllipseShape>)
-        ellipseEndsAVX2(shape.B, shape.C, shape.E, shape.x, base, clampLo, clampHi,
-                        Integer(origin16), Integer(kMiss), ends);
+      if (i + 1 < d.rect.y1) ellipseEnds(i + 1, endsOf[(i + 1 - d.rect.y0) & 1]);
       first = ends.first;
       last = ends.last;
       minL = ends.minL;
@@ -600,11 +613,11 @@ void drawRows(const DabSetup& d, const Shape& shape, Density& dens, Putter& put,
         stopR = hi;
       }
       Int64 U, V;
-      if (lo < stopL) {
+      if (lo < stopL && !d.rimZero) {
         d.uvAt(lo, i, U, V);
         edgeColumns(lo, stopL - 1, U, V, lo);
       }
-      if (stopR < hi) {
+      if (stopR < hi && !d.rimZero) {
         d.uvAt(hi, i, U, V);
         edgeColumns(stopR + 1, hi, U, V, hi);
       }

@@ -59,6 +59,7 @@ struct DabSetup {
   const Word* fallRow = nullptr;
   Integer h = 0;  // hardness index
   bool useFalloff = false;
+  bool rimZero = false;  // every anti-aliased edge pixel has fall-off 0
   bool antiAlias = true;
   Cardinal threshold = 0;
   Cardinal o = 0;

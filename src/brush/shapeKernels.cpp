@@ -27,6 +27,7 @@ constexpr Integer kN = kShapeTableSize;
 struct ShapeTables {
   std::vector<Word> dist;
   std::vector<Word> fall;
+  std::vector<Integer> zeroFrom;
 };
 
 ShapeTables buildShapeTables() {
@@ -57,6 +58,12 @@ ShapeTables buildShapeTables() {
     }
   }
   std::fill_n(&t.fall[std::size_t(kShapeTableRim) * kN], kN, Word(65535));
+  t.zeroFrom.resize(std::size_t(kN));
+  for (Integer h = 0; h < kN; ++h) {
+    Integer z = kN;
+    while (z > 0 && (t.fall[std::size_t(h) * kN + std::size_t(z - 1)] >> 8) == 0) --z;
+    t.zeroFrom[std::size_t(h)] = z;
+  }
   return t;
 }
 
@@ -591,6 +598,10 @@ Word shapeDistance(Integer u, Integer v) {
   u = std::clamp(u, 0, kShapeTableRim);
   v = std::clamp(v, 0, kShapeTableRim);
   return shapeTables().dist[std::size_t(v) * kN + u];
+}
+
+Integer shapeFalloffZeroFrom(Integer h) {
+  return shapeTables().zeroFrom[std::size_t(std::clamp(h, 0, kShapeTableRim))];
 }
 
 Word shapeFalloff(Integer h, Integer d) {

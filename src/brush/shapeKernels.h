@@ -31,6 +31,9 @@ const Word* shapeFalloffTable();
 // Checked single entries (indices clamped into 0..1024).
 Word shapeDistance(Integer u, Integer v);
 Word shapeFalloff(Integer h, Integer d);
+// The distance from which fall-off row h is 0 as a byte (entry >> 8) up to the rim; 1025 when
+// its rim is not.
+Integer shapeFalloffZeroFrom(Integer h);
 
 // ---- Sub-row crossings of an elliptical dab ----
 

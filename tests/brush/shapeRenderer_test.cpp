@@ -145,6 +145,20 @@ TEST(ShapeTables, FalloffRowsAreFullInsideAndNeverRise) {
   }
 }
 
+TEST(ShapeTables, FalloffRowsAreZeroBytesFromTheirZeroDistance) {
+  for (Integer h = 0; h <= kShapeTableRim; ++h) {
+    const Integer z = shapeFalloffZeroFrom(h);
+    for (Integer d = z; d <= kShapeTableRim; ++d) {
+      ASSERT_EQ(shapeFalloff(h, d) >> 8, 0) << h;
+    }
+    if (z > 0) {
+      ASSERT_NE(shapeFalloff(h, z - 1) >> 8, 0) << h;
+    }
+  }
+  EXPECT_EQ(shapeFalloffZeroFrom(kShapeTableRim), kShapeTableSize);
+  EXPECT_LT(shapeFalloffZeroFrom(0), 1000);
+}
+
 TEST(ShapeTables, CheckedLookupsClampTheirIndices) {
   EXPECT_EQ(shapeFalloff(-5, 512), shapeFalloff(0, 512));
   EXPECT_EQ(shapeFalloff(5000, 3), 65535);
@@ -654,6 +668,31 @@ TEST_F(ShapeRendererTest, BrushDabGoesThroughThePenPixelSetterWithPositions) {
   sBGRA want = sBGRA::fromWord(0xFFFFFFFFu);
   putPixelStd(&want, 0xFF102030u, 180);
   EXPECT_EQ(*img.seekPixel(5, 20), want) << "core put at the dab's opacity";
+}
+
+// A dab whose fall-off is 0 wherever its rim can pass (rimZero, which lets the edge loops stop
+// early) has fall-off 0 on every edge pixel: turned, thin and clipped soft dabs of many sizes.
+TEST_F(ShapeRendererTest, RimZeroDabsHaveNoFalloffOnTheirEdges) {
+  Lcg g{4242};
+  int rimZero = 0, edges = 0;
+  for (int n = 0; n < test::rounds(300); ++n) {
+    const TShapeRenderParam p = dab(g.unit() * 200, g.unit() * 160, 6 + g.unit() * 120,
+                                    g.unit() * 0.9f, 200, 0.1f + g.unit() * 0.9f, g.unit() * 360);
+    dab::DabSetup d;
+    dab::EllipseShape shape;
+    if (!dab::setupEllipse(p, sSize{200, 160}, d, shape) || !d.rimZero) continue;
+    ++rimZero;
+    for (Integer y = d.rect.y0; y < d.rect.y1; ++y) {
+      for (Integer x = d.rect.x0; x < d.rect.x1; ++x) {
+        dab::EdgeTerms t;
+        if (!dab::ellipseEdgeTerms(d, shape, x, y, t)) continue;
+        ++edges;
+        ASSERT_EQ(t.falloff, 0u) << n << ": " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(rimZero, test::rounds(300) / 3);
+  EXPECT_GT(edges, 1000);
 }
 
 // The weight each pixel of a dab was handed, -1 where none was.
