@@ -1,11 +1,12 @@
 // Undo of pixels: pushing an image record of a 256 x 256 and a 2048 x 2048 box of a 4096 x 4096
-// layer (every block painted) beside memcpy of the same bytes, undo and redo of the large box
-// (blocks are exchanged, not copied), and 200 pushes into a document manager that trims. The
-// push reports the bytes one record holds (block tables, block views, block memory) as
-// record_bytes.
+// layer (every block painted) beside memcpy of the same bytes, separately and interleaved in one
+// loop; undo and redo of the large box (blocks are exchanged, not copied); and 200 pushes into a
+// document manager that trims. The push reports the bytes one record holds (block tables, block
+// views, block memory) as record_bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,39 @@ void BM_MemcpySameBytes(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 BENCHMARK(BM_MemcpySameBytes)->Arg(256)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+// The push beside memcpy of the same bytes, interleaved in one loop and timed in thread CPU
+// time, so that both see the same state of the machine and caches: push_per_memcpy is the
+// memcpy's time over the push's (the goal: at least 0.5).
+void BM_UndoPushPerMemcpy(benchmark::State& state) {
+  const Integer n = static_cast<Integer>(state.range(0));
+  auto ld = paintedLayer(4096, 4096);
+  vg::CUndoMngr m(8, 8);
+  const vg::sBox box{1024, 1024, n, n};
+  const std::size_t bytes = recordBytes(n);
+  std::vector<char> src(bytes, 1), dst(bytes);
+  auto now = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  };
+  double push = 0, copy = 0;
+  for (auto _ : state) {
+    double t0 = now();
+    m.pushUndo(0, 1, ld->ImageList(), &box, 0);
+    double t1 = now();
+    std::memcpy(dst.data(), src.data(), bytes);
+    benchmark::ClobberMemory();
+    double t2 = now();
+    push += t1 - t0;
+    copy += t2 - t1;
+    state.PauseTiming();
+    m.cleanUndoAll();
+    state.ResumeTiming();
+  }
+  state.counters["push_per_memcpy"] = push > 0 ? copy / push : 0;
+}
+BENCHMARK(BM_UndoPushPerMemcpy)->Arg(256)->Arg(2048)->Unit(benchmark::kMicrosecond);
 
 // One undo or one redo of the 2048 x 2048 box (the pair is timed and halved).
 void BM_UndoRedo2048(benchmark::State& state) {

@@ -1,7 +1,9 @@
 #include "core/blockMemory.h"
+#include "core/blockTable.h"
 
 #include <array>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -32,11 +34,24 @@ int classOf(std::size_t bytes) noexcept {
 }
 constexpr std::size_t classBytes(int c) noexcept { return std::size_t(c + 1) * kClassStep; }
 
-// The pieces one thread keeps. The addresses are kept apart from the pieces, so that taking
-// one does not read the piece's memory.
+// Tables are kept in steps of a page.
+constexpr std::size_t kTableStep = 4096;
+constexpr std::size_t tableBytes(std::size_t bytes) noexcept {
+  return (bytes + kTableStep - 1) / kTableStep * kTableStep;
+}
+
+struct KeptTable {
+  void* p;
+  std::size_t bytes;  // rounded with tableBytes
+};
+
+// The pieces and tables one thread keeps. The addresses are kept apart from the pieces, so that
+// taking one does not read the piece's memory. Tables are kept oldest first.
 struct Kept {
   std::array<std::vector<void*>, kClassCount> stacks;
   std::size_t bytes = 0;
+  std::vector<KeptTable> tables;
+  std::size_t tableBytes = 0;
 
   ~Kept() { release(); }
   void release() noexcept {
@@ -46,6 +61,10 @@ struct Kept {
       s.shrink_to_fit();
     }
     bytes = 0;
+    for (const KeptTable& t : tables) std::free(t.p);
+    tables.clear();
+    tables.shrink_to_fit();
+    tableBytes = 0;
   }
 };
 
@@ -94,6 +113,50 @@ void blockMemoryFree(void* p, std::size_t bytes) noexcept {
 std::size_t blockMemoryKept() noexcept { return kept().bytes; }
 
 void blockMemoryRelease() noexcept { kept().release(); }
+
+void* blockTableAlloc(std::size_t bytes) noexcept {
+  if (bytes == 0) return nullptr;
+  if (bytes <= kBlockMemoryLargestKept) return std::malloc(bytes);
+  const std::size_t n = tableBytes(bytes);
+  if (VG_BLOCK_MEMORY_KEEPS) {
+    Kept& k = kept();
+    // Newest first: the table freed last is the likeliest to be still in the cache.
+    for (auto it = k.tables.rbegin(); it != k.tables.rend(); ++it) {
+      if (it->bytes != n) continue;
+      void* p = it->p;
+      k.tableBytes -= n;
+      k.tables.erase(std::next(it).base());
+      return p;
+    }
+  }
+  return std::malloc(n);
+}
+
+void blockTableFree(void* p, std::size_t bytes) noexcept {
+  if (p == nullptr) return;
+  const std::size_t n = tableBytes(bytes);
+  if (VG_BLOCK_MEMORY_KEEPS && bytes > kBlockMemoryLargestKept && n <= kBlockTableKeepLimit) {
+    Kept& k = kept();
+    // Room is made by giving back the oldest tables.
+    while (!k.tables.empty() &&
+           (k.tables.size() >= kBlockTablesKept || k.tableBytes + n > kBlockTableKeepLimit)) {
+      std::free(k.tables.front().p);
+      k.tableBytes -= k.tables.front().bytes;
+      k.tables.erase(k.tables.begin());
+    }
+    try {
+      k.tables.reserve(kBlockTablesKept);
+      k.tables.push_back(KeptTable{p, n});
+      k.tableBytes += n;
+      return;
+    } catch (...) {
+      // No room to file it: it goes back to the C library below.
+    }
+  }
+  std::free(p);
+}
+
+std::size_t blockTableKept() noexcept { return kept().tableBytes; }
 
 void* BlockMemoryObject::operator new(std::size_t bytes) {
   void* p = blockMemoryAlloc(bytes);

@@ -6,6 +6,7 @@
 
 #include "core/MyStream.h"
 #include "core/blockMemory.h"
+#include "core/blockTable.h"
 #include "core/blockWalk.h"
 #include "core/exUtils.h"
 #include "platform/warning.h"
@@ -87,7 +88,8 @@ void CBlockImage::freeBlocks() {
     delete p->obj;
     p->obj = nullptr;
   }
-  freeDynArray(blkArray);
+  blockTableFree(blkArray.ptr, std::size_t(blkArray.num) * sizeof(SBlockPack));
+  initDynArray(blkArray);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -102,7 +104,12 @@ bool CBlockImage::buildBlockArray() {
   if (imageSize.x > kMaxBlockImageSide || imageSize.y > kMaxBlockImageSide) return false;
   const std::int64_t count = std::int64_t(repSize.x) * repSize.y;
   if (count <= 0 || count > kMaxImageBytes / std::int64_t(blockRecordBytes())) return false;
-  if (!allocDynArray(blkArray, sizeof(SBlockPack), static_cast<Integer>(count))) return false;
+  // The table comes from block memory: an undo record's tables, given back to the C library,
+  // would be faulted in page by page again by the next push.
+  blkArray.ptr = blockTableAlloc(std::size_t(count) * sizeof(SBlockPack));
+  if (blkArray.ptr == nullptr) return false;
+  blkArray.num = static_cast<Integer>(count);
+  blkArray.size = sizeof(SBlockPack);
   // Every field of every record is written below (the record has no padding).
   psBlockPack p = getBlockBase();
   for (Integer by = 0; by < repSize.y; ++by) {

@@ -1,6 +1,8 @@
 // The reuse of block memory: pieces of one size class come back newest first, large pieces and
-// anything past the limit go back to the C library, and each thread keeps its own.
+// anything past the limit go back to the C library, and each thread keeps its own; block tables
+// of one size come back, within their own bounds.
 #include "core/blockMemory.h"
+#include "core/blockTable.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,79 @@ TEST_F(BlockMemory, ImagesReuseTheirBlocksAndViews) {
       EXPECT_EQ(b.getColor(x, y), 0xFF000000u | Cardinal(x + y));
       EXPECT_EQ(b.getColor(x + 1, y), 0x00FFFFFFu);  // a reused block still takes the value
     }
+}
+
+TEST_F(BlockMemory, TablesOfOneRoundedSizeAreReused) {
+  // Tables are kept in page steps; small ones are ordinary block memory.
+  struct Case {
+    std::size_t first, second;
+    bool same;
+  };
+  const Case cases[] = {{5000, 8192, true},
+                        {8192, 5000, true},
+                        {5000, 9000, false},
+                        {229376, 229376, true},
+                        {4096, 4000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+    void* a = blockTableAlloc(c.first);
+    ASSERT_NE(a, nullptr);
+    std::memset(a, 0xA5, c.first);
+    blockTableFree(a, c.first);
+    const bool small = c.first <= kBlockMemoryLargestKept;
+    EXPECT_EQ(blockTableKept() > 0, !small);
+    EXPECT_EQ(blockMemoryKept(), 0u);
+    void* q = blockTableAlloc(c.second);
+    ASSERT_NE(q, nullptr);
+    std::memset(q, 0x5A, c.second);  // the whole request is usable
+    if (!small) {
+      EXPECT_EQ(q == a, c.same);
+    }
+    blockTableFree(q, c.second);
+    blockMemoryRelease();
+    EXPECT_EQ(blockTableKept(), 0u);
+    EXPECT_EQ(blockMemoryKept(), 0u);
+  }
+}
+
+TEST_F(BlockMemory, KeepsTheNewestTablesWithinTheBounds) {
+  // By count: the oldest freed tables go back to the C library first.
+  const std::size_t n = kBlockTablesKept + 4, bytes = 3 * 4096;
+  std::vector<void*> tables;
+  for (std::size_t i = 0; i < n; ++i) tables.push_back(blockTableAlloc(bytes));
+  for (void* p : tables) {
+    ASSERT_NE(p, nullptr);
+    blockTableFree(p, bytes);
+  }
+  EXPECT_EQ(blockTableKept(), kBlockTablesKept * bytes);
+  void* p = blockTableAlloc(bytes);
+  EXPECT_EQ(p, tables.back());
+  blockTableFree(p, bytes);
+  blockMemoryRelease();
+  // By bytes: tables of 3 MiB fit ten times; one past the limit is not kept at all.
+  const std::size_t big = std::size_t(3) << 20;
+  tables.clear();
+  for (int i = 0; i < 12; ++i) tables.push_back(blockTableAlloc(big));
+  for (void* t : tables) blockTableFree(t, big);
+  EXPECT_EQ(blockTableKept(), kBlockTableKeepLimit / big * big);
+  blockMemoryRelease();
+  void* huge = blockTableAlloc(kBlockTableKeepLimit + 1);
+  ASSERT_NE(huge, nullptr);
+  blockTableFree(huge, kBlockTableKeepLimit + 1);
+  EXPECT_EQ(blockTableKept(), 0u);
+}
+
+TEST_F(BlockMemory, ImagesOfOneSizeReuseTheirTables) {
+  // An undo record of a large box is made and freed on every push: the next one of the same
+  // size takes the tables the last one left (and nothing is faulted in again).
+  const std::size_t table = std::size_t(64) * 64 * sizeof(SBlockPack);
+  { CBlockVMTC a(2048, 2048, 32, false); }
+  EXPECT_EQ(blockTableKept(), table);
+  CBlockVMTC b(2048, 2048, 32, false);
+  EXPECT_EQ(blockTableKept(), 0u);
+  EXPECT_TRUE(b.isEnable());
+  EXPECT_EQ(b.getCommitBlockCount(), 0);
+  EXPECT_EQ(b.getColor(2047, 2047), 0x00FFFFFFu);
 }
 
 }  // namespace
