@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (in build-fuzz/) and runs every target in turn.
+# Builds the libFuzzer targets with clang (in build-fuzz/) and runs every target, as many at a
+# time as there are processors.
 #   scripts/fuzz.sh [seconds]     seconds per target, default 60
 # Skips (exit 0) when clang++ is not installed. New inputs found go to build-fuzz/corpus-<name>;
 # the seeds in fuzz/corpus/<name> stay as they are. A crash ends with a non-zero exit status.
@@ -30,17 +31,47 @@ targets=(
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done
 cmake --build build-fuzz --target "${names[@]}"
-for t in "${targets[@]}"; do
-  read -r name seeds maxlen <<<"$t"
+# The targets run side by side, as many at a time as there are processors; each writes its log
+# to build-fuzz/<name>.log, printed when the target ends.
+jobs="$(nproc)"
+run_target() {
+  local name="$1" seeds="$2" maxlen="$3"
   mkdir -p "build-fuzz/corpus-$seeds"
-  dirs=("build-fuzz/corpus-$seeds")
+  local dirs=("build-fuzz/corpus-$seeds")
   [ -d "fuzz/corpus/$seeds" ] && dirs+=("fuzz/corpus/$seeds")
-  echo "fuzz: $name for ${secs}s"
   # A target may bring a dictionary of its format's tokens.
-  dict=()
+  local dict=()
   [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
   # The sanitizers' own limits stay low: inputs are small and the readers allocate by input size.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
     "build-fuzz/$name" -max_total_time="$secs" -rss_limit_mb=2048 -max_len="$maxlen" \
-    -print_final_stats=1 -artifact_prefix=build-fuzz/ "${dict[@]}" "${dirs[@]}"
+    -print_final_stats=1 -artifact_prefix="build-fuzz/$name-" "${dict[@]}" "${dirs[@]}" \
+    >"build-fuzz/$name.log" 2>&1
+}
+declare -A running=()  # pid → target name
+failed=()
+reap() {
+  local pid rc=0
+  wait -n -p pid "${!running[@]}" || rc=$?
+  local name="${running[$pid]}"
+  unset "running[$pid]"
+  echo "fuzz: $name ended (status $rc)"
+  if ((rc != 0)); then
+    cat "build-fuzz/$name.log"
+    failed+=("$name")
+  else
+    tail -n 12 "build-fuzz/$name.log"
+  fi
+}
+for t in "${targets[@]}"; do
+  read -r name seeds maxlen <<<"$t"
+  while ((${#running[@]} >= jobs)); do reap; done
+  echo "fuzz: $name for ${secs}s"
+  run_target "$name" "$seeds" "$maxlen" &
+  running[$!]="$name"
 done
+while ((${#running[@]})); do reap; done
+if ((${#failed[@]})); then
+  echo "fuzz: failed: ${failed[*]}"
+  exit 1
+fi

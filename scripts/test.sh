@@ -4,22 +4,24 @@
 #   scripts/test.sh --sanitize  AddressSanitizer + UBSan build in build-asan/
 #   scripts/test.sh --tsan      the merge-thread stress test and the transform's two-thread
 #                               test alone under ThreadSanitizer in build-tsan/
-# VG_WERROR=1 in the environment makes warnings errors (CI does this).
+# VG_WERROR=1 in the environment makes warnings errors (CI does this). VG_DEBUG_INFO=none or
+# lines builds with less debug information (compiles and links faster); the sanitizer build
+# keeps line tables only unless told otherwise, which is what its reports need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 dir=build
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVG_DEBUG_INFO="${VG_DEBUG_INFO:-}")
 targets=()
 filter=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  args=(-DCMAKE_BUILD_TYPE=Debug -DVG_SANITIZE=ON -DVG_BENCH=OFF)
+  args=(-DCMAKE_BUILD_TYPE=Debug -DVG_SANITIZE=ON -DVG_BENCH=OFF
+        -DVG_DEBUG_INFO="${VG_DEBUG_INFO:-lines}")
 elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan
   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVG_TSAN=ON -DVG_BENCH=OFF)
-  targets=(--target drawwindow_mergeStress_test drawwindow_mergeThread_test
-           transform_transformView_test)
+  targets=(--target drawwindow_tests transform_tests)
   filter=(-R "MergeStress|MergeThread|BothThreadsAtOnce")
 fi
 [ -n "${VG_WERROR:-}" ] && args+=(-DVG_WERROR=ON)

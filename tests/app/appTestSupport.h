@@ -13,11 +13,6 @@
 
 #include "app/messageBoxes.h"
 
-// Fontconfig keeps some of its pattern allocations for the life of the process once text has
-// been measured; the leak checker of the sanitizer build is told so. (Each test executable
-// includes this header from its one source file.)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vg::app::test {

@@ -10,9 +10,6 @@
 
 #include "core/TTC.h"
 
-// The system's font library keeps its caches to the end of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace vg {
 namespace {
 

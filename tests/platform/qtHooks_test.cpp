@@ -9,8 +9,6 @@
 
 #include "platform/qt/qtAppFilter.h"
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace vg::platform::qt {
 namespace {
 

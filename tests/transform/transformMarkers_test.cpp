@@ -7,7 +7,7 @@ namespace vg {
 namespace {
 
 // A 100 x 100 frame at the origin on a 400 x 400 paper.
-struct Square : ::testing::Test {
+struct MarkerSquare : ::testing::Test {
   TSelectTransform t{nullptr, nullptr, 0};
   void SetUp() override {
     ASSERT_TRUE(t.setFirstParam({0, 0, 100, 100}, ttLayerImage, {400, 400}, mmAnisotropic));
@@ -18,7 +18,7 @@ struct Square : ::testing::Test {
   }
 };
 
-TEST_F(Square, HitOrderAndDistance) {
+TEST_F(MarkerSquare, HitOrderAndDistance) {
   EXPECT_EQ(hit({95, 95}, 5), mtBottomRight);
   EXPECT_EQ(hit({105, 100}, 5), mtOuterBoundary);  // the square is open on the high side
   EXPECT_EQ(hit({104.9f, 104.9f}, 5), mtBottomRight);
@@ -34,7 +34,7 @@ TEST_F(Square, HitOrderAndDistance) {
   EXPECT_EQ(hit({3, 1}, 5), mtTopLeft);
 }
 
-TEST_F(Square, CommandsByModeClassAndKeys) {
+TEST_F(MarkerSquare, CommandsByModeClassAndKeys) {
   struct Case {
     TPointF at;
     eTransformMode mode;
@@ -70,7 +70,7 @@ TEST_F(Square, CommandsByModeClassAndKeys) {
   }
 }
 
-TEST_F(Square, SkewSymmetryLeavesTheFrame) {
+TEST_F(MarkerSquare, SkewSymmetryLeavesTheFrame) {
   ASSERT_TRUE(t.setTransformMode(tmSkew));
   t.setMarkerTypeInPos({100, 100}, 5);
   t.SetTransformCommand(csAlt);
@@ -82,7 +82,7 @@ TEST_F(Square, SkewSymmetryLeavesTheFrame) {
   EXPECT_EQ(t.ViewMarkerPoints(), before);
 }
 
-TEST_F(Square, MoveAnchorSnapsToNearMarkers) {
+TEST_F(MarkerSquare, MoveAnchorSnapsToNearMarkers) {
   t.MoveAnchor({97, 2});
   EXPECT_EQ(t.getViewMarkerPoint(mtAnchor), (TPointF{100, 0}));
   t.setMarkerTypeInPos({20, 20}, 1);
@@ -97,7 +97,7 @@ TEST_F(Square, MoveAnchorSnapsToNearMarkers) {
   EXPECT_EQ(t.getViewMarkerPoint(mtAnchor), (TPointF{250, 250}));
 }
 
-TEST_F(Square, AnglesAndInsideTest) {
+TEST_F(MarkerSquare, AnglesAndInsideTest) {
   Single a;
   t.getAngle(a, {50, 150});
   EXPECT_FLOAT_EQ(a, 1.5707964f);

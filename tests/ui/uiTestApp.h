@@ -4,9 +4,6 @@
 #include <QApplication>
 #include <QPalette>
 
-// The system's font library keeps its caches to the end of the process; they are not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace vg::test {
 
 inline QApplication& uiApp() {
