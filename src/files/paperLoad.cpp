@@ -175,6 +175,10 @@ Byte PaperLoader::readLayerRecord(Cardinal length) {
   const Integer side = std::min(paperFileSideLimit(), kMaxLayerSide);
   if (mode >= LM_MAX_NUM || type >= ltMax || sheet > lscCustomRGB) return 21;
   if (img.x < 1 || img.y < 1 || img.x > side || img.y > side || index < 0) return 21;
+  // The view size sets how many layer pixels each preview pixel averages: a size past the
+  // largest layer would make the preview read billions of pixels for each of its own.
+  const sSize view{static_cast<Integer>(getLE32(h + 48)), static_cast<Integer>(getLE32(h + 52))};
+  if (view.x > side || view.y > side) return 21;
   CLayerMngr* lm = m_paper.__getLayerMngr();
   const Integer at =
       lm->insertLayer(index, img.x, img.y, static_cast<TLayerMode>(mode),
@@ -182,7 +186,7 @@ Byte PaperLoader::readLayerRecord(Cardinal length) {
   if (at < 0) return 21;
   CLayerData& ld = *lm->getLayer(at);
   ld.setViewPos({static_cast<Integer>(getLE32(h + 40)), static_cast<Integer>(getLE32(h + 44))});
-  ld.setViewSize({static_cast<Integer>(getLE32(h + 48)), static_cast<Integer>(getLE32(h + 52))});
+  ld.setViewSize(view);
   ld.setMaskProtected((flags & 0x2) != 0);
   ld.setLocked((flags & 0x4) != 0);
   ld.SetEffectTone((flags & 0x100) != 0);

@@ -518,11 +518,18 @@ TEST(PaperFileLoad, LayerRecordVersionAndValueChecks) {
     Byte code;
   };
   const Case cases[] = {
-      {"version 2", 62, 2, 2, 12},       {"mode 23", 14, 23, 1, 21},
-      {"layer type 4", 67, 4, 1, 21},    {"sheet colour 9", 74, 9, 1, 21},
-      {"width 0", 32, 0, 4, 21},         {"height -3", 36, Cardinal(-3), 4, 21},
-      {"width 40000", 32, 40000, 4, 21}, {"length 71", 4, 71, 4, 17},
-      {"blocks across 9", 24, 9, 4, 25}, {"run block edge 16", SIZE_MAX, 16, 4, 22},
+      {"version 2", 62, 2, 2, 12},
+      {"mode 23", 14, 23, 1, 21},
+      {"layer type 4", 67, 4, 1, 21},
+      {"sheet colour 9", 74, 9, 1, 21},
+      {"width 0", 32, 0, 4, 21},
+      {"height -3", 36, Cardinal(-3), 4, 21},
+      {"width 40000", 32, 40000, 4, 21},
+      {"length 71", 4, 71, 4, 17},
+      {"blocks across 9", 24, 9, 4, 25},
+      {"run block edge 16", SIZE_MAX, 16, 4, 22},
+      {"view width 40000", 48, 40000, 4, 21},
+      {"view height 2^31 - 1", 52, 0x7FFFFFFF, 4, 21},
   };
   for (const auto& c : cases) {
     WarningCapture warnings;
