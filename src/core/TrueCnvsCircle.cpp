@@ -22,6 +22,10 @@ inline Integer truncS(Single v) { return truncToInt(static_cast<double>(v)); }
 template <class Visit>
 void forEachDabPixel(Single mx, Single my, Single R, Single alpha, bool antialias, bool doSmooth,
                      Visit&& visit) {
+  // A centre or radius this far out reaches past any image and would overflow the squared
+  // distances below (a damaged recording can carry one); NaN draws nothing too.
+  constexpr Single kFar = 67108864.0f;  // 2^26 pixels
+  if (!(std::fabs(mx) < kFar && std::fabs(my) < kFar && R < kFar)) return;
   const bool smooth = doSmooth && !(R < 3.0f);
   const Integer x0 = truncS(mx - R), x1 = truncS(mx + R);
   const Integer y0 = truncS(my - R), y1 = truncS(my + R);

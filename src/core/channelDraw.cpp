@@ -33,6 +33,13 @@ Integer truncF(Single v) {
 template <class Fn>
 void forEachCirclePixel(const TChannel& ch, Single mx, Single my, Single r, std::int64_t& R2,
                         Fn&& fn) {
+  // A centre or radius this far out reaches past any channel and would overflow the squared
+  // distances below (a damaged recording can carry one); NaN draws nothing too.
+  constexpr Single kFar = 67108864.0f;  // 2^26 pixels
+  if (!(std::fabs(mx) < kFar && std::fabs(my) < kFar && r < kFar)) {
+    R2 = 0;
+    return;
+  }
   const Integer bx0 = truncF(mx - r), bx1 = truncF(mx + r);
   const Integer by0 = truncF(my - r), by1 = truncF(my + r);
   const std::int64_t rs = truncF(r * 5.0f);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -11,6 +12,7 @@
 
 #include "core/penPixel.h"
 #include "core/TrueCnvs.h"
+#include "core/channel.h"
 #include "core/pixelPut.h"
 
 namespace vg {
@@ -555,6 +557,35 @@ TEST(TMTCFlatten, OverCheckBoardAndColour) {
   EXPECT_EQ(all, (sRect{0, 0, 2, 1}));
   EXPECT_EQ(g.getColor(0, 0), 0xFF7F7F7Fu);
   EXPECT_EQ(g.getColor(1, 0), 0xFF000000u);
+}
+
+// Dabs whose centre or radius lies far outside any image (from a damaged recording) draw nothing
+// and neither overflow nor loop over billions of pixels; a dab near the image still draws.
+TEST(TMTCDrawCircle, FarCentresAndRadiiDrawNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float x, y, r;
+  } cases[] = {{-2.147e9f, 4, 2}, {4, 2.147e9f, 2}, {-8.6e9f, -8.6e9f, 3},
+               {1e30f, 4, 5},     {4, 4, 1e30f},    {nan, 4, 3},
+               {4, nan, 3},       {4, 4, nan},      {-3e9f, -3e9f, 3e9f}};
+  for (const auto& c : cases) {
+    TMTC img(16, 16);
+    img.fillAll(0);
+    img.drawCircle(c.x, c.y, c.r, 0xFF102030u, 1.0f, true, true);
+    img.exDrawCircle(c.x, c.y, c.r, 0xFF102030u, 1.0f, true, false);
+    TChannel ch(16, 16);
+    ch.PixelFill(0);
+    ch.DrawCircle8(c.x, c.y, c.r, 255, 1.0f, true, false);
+    for (Integer y = 0; y < 16; ++y)
+      for (Integer x = 0; x < 16; ++x) {
+        ASSERT_EQ(img.getColor(x, y), 0u) << c.x << " " << c.y << " " << c.r;
+        ASSERT_EQ(*ch.at(x, y), 0) << c.x << " " << c.y << " " << c.r;
+      }
+  }
+  TMTC img(16, 16);
+  img.fillAll(0);
+  img.drawCircle(8, 8, 3, 0xFF102030u, 1.0f, true, true);
+  EXPECT_NE(img.getColor(8, 8), 0u);
 }
 
 }  // namespace
