@@ -40,6 +40,17 @@ fixp stepToward(fixp v, fixp target, fixp step) {
   return target > v ? v + step : v - step;
 }
 
+// Hands set(x, y, w) every pixel of the standard dab's box whose weight (16.16) reaches one
+// step, with the weight as a byte.
+template <class Weight, class Set>
+void forEachStdWeight(const sRect& rect, Weight&& weightAt, Set&& set) {
+  for (Integer y = rect.y0; y < rect.y1; ++y)
+    for (Integer x = rect.x0; x < rect.x1; ++x) {
+      const fixp t = weightAt(x, y);
+      if (t >= kOne) set(x, y, std::min<Cardinal>(t >> 16, 255));
+    }
+}
+
 }  // namespace
 
 CPenRender::CPenRender(TStroke* stroke, bool useStdOnly)
@@ -341,11 +352,8 @@ void CPenRender::drawStdDab(TMTC* tc) {
   // Without maps every weight is 0.
   if (!shapeMap.isMapReady()) return;
   auto each = [&](auto&& set) {
-    for (Integer y = d.rect.y0; y < d.rect.y1; ++y)
-      for (Integer x = d.rect.x0; x < d.rect.x1; ++x) {
-        const fixp t = weightAtReady(x, y);
-        if (t >= kOne) set(x, y, std::min<Cardinal>(t >> 16, 255));
-      }
+    forEachStdWeight(
+        d.rect, [&](Integer x, Integer y) { return weightAtReady(x, y); }, set);
   };
   // The plain chain's setter only hands the pixel to the final put: call that directly.
   const fptrPixelPut4core put = currentPenSurface().finalPut4;
@@ -363,11 +371,8 @@ void CPenRender::drawStdDab1(TChannel* ch) {
   const Cardinal value = d.color.b;
   if (!shapeMap.isMapReady()) return;
   auto each = [&](auto&& set) {
-    for (Integer y = d.rect.y0; y < d.rect.y1; ++y)
-      for (Integer x = d.rect.x0; x < d.rect.x1; ++x) {
-        const fixp t = weightAtReady(x, y);
-        if (t >= kOne) set(x, y, std::min<Cardinal>(t >> 16, 255));
-      }
+    forEachStdWeight(
+        d.rect, [&](Integer x, Integer y) { return weightAtReady(x, y); }, set);
   };
   const fptrPixelPut1core put = currentPenSurface().finalPut1;
   if (setter == &callSetPixel1)
