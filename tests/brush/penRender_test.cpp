@@ -12,6 +12,7 @@
 #include "core/penPixel.h"
 #include "core/vtc.h"
 #include "support/hooks.h"
+#include "support/rng.h"
 
 namespace vg {
 namespace {
@@ -67,13 +68,7 @@ void seeWeight1(PByte, Integer x, Integer y, Cardinal, Cardinal w) {
 // the 8-bit puts) leave the bytes the setter chain leaves: random standard dabs, each drawn
 // once through a position setter that records the weights and once through the plain chain.
 TEST_F(RenderTest, PlainChainPutsAgreeWithTheSetterChain) {
-  std::uint32_t seed = 0x9E3779B9u;
-  auto next = [&] {
-    seed ^= seed << 13;
-    seed ^= seed >> 17;
-    seed ^= seed << 5;
-    return seed;
-  };
+  test::Rng next{0x9E3779B9u};
   const Integer W = 40, H = 36;
   g_seenWidth = W;
   for (int k = 0; k < 120; ++k) {

@@ -15,6 +15,7 @@
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
 #include "core/penPixel.h"
+#include "support/rng.h"
 
 namespace vg {
 namespace {
@@ -304,13 +305,7 @@ void seeWeight1(PByte, Integer x, Integer y, Cardinal, Cardinal w) {
 // final puts called directly (the normal put written inline, the alpha-raising put, the 8-bit
 // maximum and blend) and a position setter.
 TEST_F(Mngr5, RoundNibKernelsAgreeOnRandomDabs) {
-  std::uint32_t seed = 0x2545F491u;
-  auto next = [&] {
-    seed ^= seed << 13;
-    seed ^= seed >> 17;
-    seed ^= seed << 5;
-    return seed;
-  };
+  test::Rng next{0x2545F491u};
   auto uniform = [&](Single lo, Single hi) {
     return lo + (hi - lo) * static_cast<Single>(next() % 100000) / 100000.0f;
   };

@@ -11,19 +11,10 @@
 
 #include "core/TrueCnvs.h"
 #include "layers/layerData.h"
+#include "support/rng.h"
 
 namespace vg {
 namespace test {
-
-struct Rng {
-  uint32_t s;
-  uint32_t operator()() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-};
 
 // Alpha as painted layers hold it: opaque, empty, or anything between.
 inline Cardinal randomPixel(Rng& r) {
