@@ -25,6 +25,7 @@
 #include "core/patObj.h"
 #include "core/vch.h"
 #include "core/vtc.h"
+#include "../tests/support/rng.h"
 
 #if defined(VG_HAVE_PIXMAN)
 #include <pixman.h>
@@ -37,15 +38,7 @@ using namespace vg;
 constexpr Integer kSize = 4096;
 constexpr Integer kLayers = 10;
 
-struct XorShift {
-  uint32_t s;
-  uint32_t operator()() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-};
+using XorShift = test::Rng;
 
 // Alpha as painted layers hold it: mostly opaque or empty, with soft edges between.
 Cardinal pixelAt(XorShift& rng) {

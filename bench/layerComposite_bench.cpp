@@ -19,6 +19,7 @@
 #include "layers/layerComposite.h"
 #include "layers/layerData.h"
 #include "layers/layerMngr.h"
+#include "../tests/support/rng.h"
 
 namespace {
 
@@ -29,15 +30,7 @@ constexpr Integer kRasterLayers = 10;
 constexpr Integer kBandRows = 128;
 constexpr Cardinal kVersion = 0xC0000;
 
-struct XorShift {
-  uint32_t s;
-  uint32_t operator()() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-};
+using XorShift = test::Rng;
 
 Cardinal pixelAt(XorShift& rng) {
   const uint32_t r = rng();

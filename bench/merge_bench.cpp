@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/paper.h"
+#include "../tests/support/rng.h"
 
 #if defined(VG_HAVE_PIXMAN)
 #include <pixman.h>
@@ -24,15 +25,7 @@ using namespace vg;
 constexpr Integer kSize = 4096;
 constexpr Integer kLayers = 30;
 
-struct XorShift {
-  uint32_t s;
-  uint32_t operator()() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-};
+using XorShift = test::Rng;
 
 Cardinal pixelAt(XorShift& rng) {
   const uint32_t r = rng();

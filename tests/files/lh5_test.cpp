@@ -1,4 +1,5 @@
 #include "files/codec/lh5.h"
+#include "support/rng.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,7 @@
 namespace vg {
 namespace {
 
-struct Rng {
-  uint32_t s;
-  uint32_t operator()() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-};
+using test::Rng;
 
 std::vector<Byte> pack(const std::vector<Byte>& in) {
   TMemoryStream out;
