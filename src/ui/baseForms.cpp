@@ -246,6 +246,14 @@ constexpr char kNoStdEvents[] = "vgNoStdEvents";
 void SetNoStdEvents(QWidget* control, bool on) { control->setProperty(kNoStdEvents, on); }
 bool HasNoStdEvents(const QWidget* control) { return control->property(kNoStdEvents).toBool(); }
 
+void ApplyReadOnlyToMouse(QWidget* control, bool readOnly) {
+  if (readOnly) {
+    SetNoStdEvents(control, true);
+  } else if (control->isEnabled()) {
+    SetNoStdEvents(control, false);
+  }
+}
+
 void SendLeaveToSiblings(QWidget* control) {
   QWidget* parent = control->parentWidget();
   if (parent == nullptr) return;

@@ -125,6 +125,9 @@ Integer KeyCloseResult(int qtKey);
 // no-standard-events flag reacts to neither hover nor presses.
 void SetNoStdEvents(QWidget* control, bool on);
 bool HasNoStdEvents(const QWidget* control);
+// Read-only controls take no mouse input; made writable again, a control takes it back only
+// while enabled (a disabled one stays without mouse events).
+void ApplyReadOnlyToMouse(QWidget* control, bool readOnly);
 void SendLeaveToSiblings(QWidget* control);
 bool BeginControlHover(QWidget* control);
 bool CanControlHover(const QWidget* control);

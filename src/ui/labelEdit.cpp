@@ -360,11 +360,7 @@ TCustomNumLabelEdit::TCustomNumLabelEdit(QWidget* parent) : TCustomNumLabel(pare
 void TCustomNumLabelEdit::SetReadOnly(bool value) {
   if (value == FReadOnly) return;
   FReadOnly = value;
-  if (value) {
-    SetNoStdEvents(this, true);
-  } else if (isEnabled()) {
-    SetNoStdEvents(this, false);
-  }
+  ApplyReadOnlyToMouse(this, value);
 }
 
 bool TCustomNumLabelEdit::IsEditing() const { return CaptureNumEdit()->isVisible(); }

@@ -180,11 +180,7 @@ void TCustomNumPopupButton::RefreshStatus() {
 void TCustomNumPopupButton::SetReadOnly(bool value) {
   if (value == FReadOnly) return;
   FReadOnly = value;
-  if (value) {
-    SetNoStdEvents(this, true);
-  } else if (isEnabled()) {
-    SetNoStdEvents(this, false);
-  }
+  ApplyReadOnlyToMouse(this, value);
 }
 
 bool TCustomNumPopupButton::IsPopupShown() const { return FForm != nullptr; }
