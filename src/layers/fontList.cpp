@@ -1,7 +1,10 @@
 #include "layers/fontList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <stdexcept>
 
 namespace vg {
 
@@ -36,6 +39,16 @@ void TEditTextData::copy(const TEditTextData& src) {
 
 void TFontList::put(Integer index, std::unique_ptr<TEditTextData> entry) {
   m_items.at(static_cast<std::size_t>(index)) = std::move(entry);
+}
+
+void TFontList::insert(Integer index, std::unique_ptr<TEditTextData> entry) {
+  if (index < 0 || index > count()) throw std::out_of_range("TFontList::insert");
+  m_items.insert(m_items.begin() + index, std::move(entry));
+}
+
+void TFontList::remove(Integer index) {
+  if (index < 0 || index >= count()) throw std::out_of_range("TFontList::remove");
+  m_items.erase(m_items.begin() + index);
 }
 
 void TFontList::copyAll(const TFontList* src) {
@@ -162,16 +175,42 @@ void renderStoredGlyphs(TFontList& list, bool maskFlag) {
   }
 }
 
+bool renderTextGlyphs(TFontList* list, Integer first, Integer last) {
+  if (list == nullptr || first < 0 || last < 0) return false;
+  IGlyphEngine* engine = g_engine.load();
+  if (engine == nullptr) return false;
+  for (Integer i = first; i <= last && i < list->count(); ++i) {
+    TEditTextData* e = list->get(i);
+    SGlyphJob job;
+    job.character = e->FCharacter;
+    job.font = e->FFontData != nullptr ? e->FFontData->FFont.get() : nullptr;
+    job.glyphInfo = e->FFontData != nullptr ? e->FFontData->FGlyphInfo : GLYPHMETRICS{};
+    job.vert = list->FVert;
+    job.color = e->FStyleData.color;
+    job.outline = &e->outline;
+    if (e->FCharacter != 13 && e->FCharacter != 10) {
+      if (e->FMask == nullptr) e->FMask = std::make_unique<TChannel>();
+      job.target = e->FMask.get();
+    }
+    job.mask = list->FMask;
+    job.reuse = false;
+    if (!engine->renderCharGlyph(job)) return false;
+  }
+  return true;
+}
+
 void scaleTextSize(TFontList& list, Single ratioX, Single ratioY, bool halve) {
   const Single r = std::fabs(1.0f - ratioX) > std::fabs(1.0f - ratioY) ? ratioX : ratioY;
-  if (list.count() == 0 || r <= 0) return;
+  if (list.count() == 0 || !(r > 0)) return;  // NaN changes nothing either
   IGlyphEngine* engine = g_engine.load();
   for (Integer i = 0; i < list.count(); ++i) {
     TEditTextData* e = list.get(i);
     if (e->FFontData != nullptr && e->FFontData->FFont != nullptr) {
       TFont& f = *e->FFontData->FFont;
       const Single product = static_cast<Single>(f.size) * r;
-      f.size = std::min<Integer>(static_cast<Integer>(std::floor(double(product) + 0.5)), 999);
+      // Capped before it is narrowed, so a huge ratio cannot overflow the conversion.
+      const double v = std::floor(double(product) + 0.5);
+      f.size = v >= 999.0 ? 999 : static_cast<Integer>(std::max(v, double(INT32_MIN)));
       if (engine != nullptr) engine->readMetrics(*e, list.FVert);
     }
     if (halve) {

@@ -19,6 +19,8 @@
 
 namespace vg {
 
+class TMTC;
+
 // ---- Fonts and metrics ----
 
 enum TFontStyleBits : Byte { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -133,6 +135,32 @@ class TFontList {
   // (max char width, ascent) horizontally, (max char width, em height) vertically; (0, 0)
   // outside the list.
   sSize getFontSize(Integer index) const;
+  // The entry goes in before index (0..count); remove frees the entry at index.
+  void insert(Integer index, std::unique_ptr<TEditTextData> entry);
+  void remove(Integer index);
+
+  // ---- Lines and layout (textLayout.cpp) ----
+  // A line runs from the character after a line feed (or from 0) to the character before the
+  // next carriage return (or the last one). Indices and widths are 16-bit, as stored texts
+  // and the editor's geometry have them.
+  // The first character of the line holding index (clamped into the list); 0 when empty.
+  Integer getLineStart(Word index) const;
+  // The character before the first carriage return at or after index (-1 for an empty first
+  // line); count - 1 when there is none or index lies past the end; 0 when empty.
+  Integer getLineEnd(Word index) const;
+  // The widest line's extent.
+  Word getMaxLineWidth() const;
+  // How far the line holding index starts before the text position: 0 left aligned, about
+  // half its width centred, its end advance right aligned.
+  Integer getLineOffset(Word index) const;
+  // Lays the text out with its first baseline (horizontal) or first column's right edge
+  // (vertical) at rect's top-left corner and every further line aligned against pos, paints
+  // each glyph's coverage in its colour through the current pen surface's final 32-bit put
+  // (measuring only with a nil image), and leaves in rect the bounds of the glyphs and the
+  // starting corner.
+  void drawToImage(TPoint pos, TRect& rect, TMTC* image) const;
+  // The same layout; each glyph's coverage is kept in the channel where it is larger.
+  void drawToMask(TPoint pos, TRect& rect, TChannel* channel) const;
 
   TTextAlignType FAlign = taLeft;
   bool FVert = false;
@@ -204,15 +232,19 @@ void compareSingle(Integer& result, Single a, Single b);
 
 // ---- The glyph interface of the text tool ----
 
-// One glyph to render from stored data.
+// One glyph to render. With reuse the stored outline and glyph metrics give the coverage and
+// the font engine is not asked; without it the character's outline is read from the font and
+// the stored outline is rebuilt from it.
 struct SGlyphJob {
+  char16_t character = 0;
   const TFont* font = nullptr;
-  GLYPHMETRICS glyphInfo{};
+  GLYPHMETRICS glyphInfo{};  // read with reuse
   bool vert = false;
   sBGRA color{};
-  const TApproximateOutLine* outline = nullptr;  // reuse this stored outline
-  TChannel* target = nullptr;                    // receives the coverage
+  TApproximateOutLine* outline = nullptr;  // the character's stored outline
+  TChannel* target = nullptr;              // receives the coverage; nil for CR and LF
   bool mask = false;
+  bool reuse = true;
 };
 
 class IGlyphEngine {
@@ -230,6 +262,11 @@ IGlyphEngine* setGlyphEngine(IGlyphEngine* engine);
 // Renders every entry from its stored outline and metrics into a new mask; stops at the first
 // failure. Nothing is rendered without an engine.
 void renderStoredGlyphs(TFontList& list, bool maskFlag);
+// Renders entries first..last (stopping at the list's end) afresh from their fonts, each into
+// its own mask (made when missing; CR and LF get none). False for a nil list, a negative
+// index, no engine, or at the first character that cannot be rendered (the rest are left as
+// they were); true also when first > last.
+bool renderTextGlyphs(TFontList* list, Integer first, Integer last);
 // Rescales every font size by the ratio further from 1 (capped at 999), re-reads the metrics
 // and, with halve, halves kerning and leading.
 void scaleTextSize(TFontList& list, Single ratioX, Single ratioY, bool halve);

@@ -222,21 +222,7 @@ bool CLayerData::copy(CLayerData* src) {
     case ltText:
       // The type came over without its side effects: an entry that was not a text layer may
       // have no text images to take the copy.
-      if (src->FTextImages != nullptr) makeTextImages();
-      if (FTextImages != nullptr && src->FTextImages != nullptr) {
-        for (std::size_t k = 0; k < FTextImages->size() && k < src->FTextImages->size(); ++k) {
-          TMTC* d = (*FTextImages)[k].get();
-          const TMTC* s = (*src->FTextImages)[k].get();
-          if (!d->Resize(s->Width(), s->Height())) {
-            res = false;
-            continue;
-          }
-          if (s->Width() > 0 && s->Height() > 0) {
-            const sBox b{0, 0, s->Width(), s->Height()};
-            d->copyAreaNC(s, &b);
-          }
-        }
-      }
+      if (!copyTextImagesFrom(src)) res = false;
       break;
     default:
       break;

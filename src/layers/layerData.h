@@ -228,6 +228,54 @@ class CLayerData : public ILayerAttr {
   void initTextParam(bool targetMask);
   void makeTextImages();
 
+  // ---- Text images (textImages.cpp) ----
+  // Level 0 of the text images covers the text box rounded up to whole 16 pixels; level k is
+  // level 0's size shifted right by k. Pixel (x, y) of level 0 lies at paper (box x + x,
+  // box y + y). A box whose level-0 image would pass 32767 pixels a side, or whose edges
+  // leave 32-bit coordinates, cannot be held: the operations below then leave images, box and
+  // position as they were and answer false (or nil).
+  // ADst becomes the text image list; the old list is handed back.
+  std::unique_ptr<TMTCList> replaceTextImages(std::unique_ptr<TMTCList> ADst);
+  // Both text layers: every level becomes a copy of src's (size and pixels). False otherwise or
+  // when an image cannot be sized.
+  bool copyTextImage(const CLayerData* src);
+  // Levels 1..4 rebuilt from level 0, each pixel the alpha-weighted mean of its 2 x 2 group.
+  void updateTextImageMipmap();
+  // All five images cleared to transparent, the text drawn into level 0 at the text position
+  // (relative to the box) and the reduced levels rebuilt; the image sizes stay.
+  bool redrawText();
+  // Text box and text position move by (AX, AY); the images are not touched. False (nothing
+  // moved) when either would leave 32-bit coordinates.
+  bool moveText(Integer AX, Integer AY);
+  // Rescales a text layer's text: with undo the characters' sizes (resizeTextOpt halves kerning
+  // and leading), then every glyph is rendered again, the text position is scaled (rounded
+  // half up), the box laid out anew and the images sized for it and redrawn. Non-finite ratios
+  // and positions that leave 32 bits are refused before anything changes. True (nothing done)
+  // for a layer without characters.
+  bool resizeText(Single raitoX, Single raitoY, bool resizeTextOpt, bool undo);
+  // Every character's colour becomes its RGB complement at full alpha; the glyphs are rendered
+  // again and the text redrawn. False for a layer that is not a text layer or has no text.
+  bool invertTextColor();
+  // ASrcLayer's level-0 text image into this layer's level 0 at its text box position (plus
+  // this ViewPos) through ABlendFunc at ASrcLayer's opacity (AAlpha is that value), through its
+  // enabled layer mask and its tone when the tone effect is on. False unless ASrcLayer is a
+  // text layer; otherwise the image core's answer.
+  bool bltTextImage(const CLayerData* ASrcLayer, Cardinal AAlpha, fptrPixelPut4core ABlendFunc);
+  // The same choice at pyramid level AImageIndex of both layers, at the caller's position and
+  // box, weight AAlpha (mask and tone placed by level-0 coordinates, as the first form). Layer
+  // bind versions up to 0x70000 composite the text image alone (bltFromEx).
+  bool bltTextImage(const CLayerData* ASrcLayer, psPos ADstPos, psBox ASrcBox, Integer AImageIndex,
+                    Cardinal AAlpha, fptrPixelPut4core ABlendFunc, Cardinal AVersion);
+  // A new raster layer holding this text layer's text over the union of the paper and the text
+  // box (attributes copied, mask levels and tone not applied); nil for other layers or on
+  // failure.
+  std::unique_ptr<CLayerData> getRasterizeLayer();
+  // The flattened raster copy a merge starts from: ASize, its opacity baked into the pixels
+  // (opacity 255), placed by AShiftViewPos; the layer mask applied to the alpha
+  // (AMergeLayerMask) or copied along. Set entries draw nothing. Nil on failure.
+  std::unique_ptr<CLayerData> getBindBaseLayer(const sSize* ASize, const TPoint* AShiftViewPos,
+                                               bool AMergeLayerMask);
+
   // The list's own bookkeeping.
   void __setIndex(Integer idx) { index = idx; }
   void __setUniqueID(Integer id) { uniqueID = id; }
@@ -445,6 +493,9 @@ class CLayerData : public ILayerAttr {
   // The pair's record for mask and tone reads of a begin entry, else this layer.
   const CLayerData* maskOwner() const;
   bool copyMaskLevels(const CLayerData* src);
+  // Every text image level becomes a copy of src's (made when missing); nothing when src has
+  // none. False when an image cannot be sized.
+  bool copyTextImagesFrom(const CLayerData* src);
   // Installs a new mask over the paper rectangle rect (levels from makeMaskLevels), lets fill
   // write level 0, then preview, reduced levels and flags.
   template <class Fill>
