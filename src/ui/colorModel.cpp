@@ -1,14 +1,24 @@
 #include "ui/colorModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace vg::ui {
 namespace {
 
-constexpr Single kPiThird = Single(std::numbers::pi / 3);
+constexpr double kPiThird = std::numbers::pi / 3;
+constexpr double kHueSteps = 244.46199258915124;  // 1536 / 2pi
+constexpr double kInv255 = 0.00392156862745098;
 
 Byte toByte(Integer v) { return Byte(std::clamp(v, 0, 255)); }
+
+// Trunc of a value that may be out of range or not a number: NaN gives 0, the rest saturates
+// at +-2^30 (every caller clamps into a byte afterwards).
+Integer truncSafe(Single x) {
+  if (!(x == x)) return 0;
+  return Integer(std::clamp(x, -1073741824.0f, 1073741824.0f));
+}
 
 // Steps 3 and 4 of the HSV hue: the hue of the maximum channel, offset by the others.
 Single hueOf(Single r, Single g, Single b, Single mx, Single d) {
@@ -20,12 +30,19 @@ Single hueOf(Single r, Single g, Single b, Single mx, Single d) {
   } else {
     h = b - r + 2.0f * d;  // green is the maximum
   }
-  return h * kPiThird / d;
+  // Product and quotient in double precision, stored as Single.
+  return Single(double(h) * kPiThird / double(d));
 }
 
 }  // namespace
 
-Integer HueIndex(Single h) { return Integer(h * 244.46199258915124f); }
+Integer HueIndex(Single h) {
+  const double x = double(h) * kHueSteps;
+  if (!std::isfinite(x)) return 0;
+  // Beyond the Integer range only the step within the turn matters, which fmod keeps exactly.
+  if (std::fabs(x) >= 1073741824.0) return Integer(std::fmod(std::trunc(x), 1536.0));
+  return Integer(x);
+}
 
 Integer ReduceHueIndex(Integer idx) {
   idx %= 1536;
@@ -59,7 +76,7 @@ void RGBToHSLSingle(Single& h, Single& s, Single& l, Single r, Single g, Single 
   l = (mx + mn) / 2.0f;
   const Single d = mx - mn;
   s = l <= 0.5f ? d / (mx + mn) : d / (2.0f - (mx + mn));
-  h = d < 0.0001f ? 0.0f : hueOf(r, g, b, mx, d);
+  h = double(d) < 0.0001 ? 0.0f : hueOf(r, g, b, mx, d);
 }
 
 void HSVToRGBSingle(Single& r, Single& g, Single& b, Single h, Single s, Single v) {
@@ -67,31 +84,33 @@ void HSVToRGBSingle(Single& r, Single& g, Single& b, Single h, Single s, Single 
   r = g = b = v;
   if (s <= 0) return;
   const Single c = std::min(s, 1.0f) * v;
-  const Integer idx = ReduceHueIndex(HueIndex(h));
-  switch (idx / 256) {
+  const Integer k = ReduceHueIndex(HueIndex(h));
+  // v + c * (k - m) / 255 with the division a product in double precision, stored as Single.
+  const auto ramp = [&](Integer m) { return Single(double(v) + double(c) * (k - m) * kInv255); };
+  switch (k / 256) {
     case 0:
-      g = v - c * Single(255 - idx) / 255.0f;
+      g = ramp(255);
       b = v - c;
       break;
     case 1:
-      r = v - c * Single(idx - 256) / 255.0f;
+      r = Single(double(v) - double(c) * (k - 256) * kInv255);
       b = v - c;
       break;
     case 2:
       r = v - c;
-      b = v - c * Single(767 - idx) / 255.0f;
+      b = ramp(767);
       break;
     case 3:
       r = v - c;
-      g = v - c * Single(idx - 768) / 255.0f;
+      g = Single(double(v) - double(c) * (k - 768) * kInv255);
       break;
     case 4:
-      r = v - c * Single(1279 - idx) / 255.0f;
+      r = ramp(1279);
       g = v - c;
       break;
     default:
       g = v - c;
-      b = v - c * Single(idx - 1280) / 255.0f;
+      b = Single(double(v) - double(c) * (k - 1280) * kInv255);
       break;
   }
 }
@@ -99,36 +118,36 @@ void HSVToRGBSingle(Single& r, Single& g, Single& b, Single h, Single s, Single 
 void HSVToRGBBytes(Byte& r, Byte& g, Byte& b, Single h, Single s, Single v) {
   s = std::clamp(s, 0.0f, 1.0f);
   v = std::clamp(v, 0.0f, 1.0f);
-  const Integer vb = Integer(v * 255.0f + 0.5f);
+  const Integer vb = truncSafe(v * 255.0f + 0.5f);
   Integer ri = vb, gi = vb, bi = vb;
   if (s > 0) {
     const Single c = s * v;
-    const Integer cb = Integer(c * 255.0f + 0.5f);
+    const Integer cb = truncSafe(c * 255.0f + 0.5f);
     const Integer idx = ReduceHueIndex(HueIndex(h));
     switch (idx / 256) {
       case 0:
-        gi = vb + Integer(c * Single(idx - 255) - 0.5f);
+        gi = vb + truncSafe(c * Single(idx - 255) - 0.5f);
         bi = vb - cb;
         break;
       case 1:
-        ri = vb - Integer(c * Single(idx - 256) + 0.5f);
+        ri = vb - truncSafe(c * Single(idx - 256) + 0.5f);
         bi = vb - cb;
         break;
       case 2:
         ri = vb - cb;
-        bi = vb + Integer(c * Single(idx - 767) - 0.5f);
+        bi = vb + truncSafe(c * Single(idx - 767) - 0.5f);
         break;
       case 3:
         ri = vb - cb;
-        gi = vb - Integer(c * Single(idx - 768) + 0.5f);
+        gi = vb - truncSafe(c * Single(idx - 768) + 0.5f);
         break;
       case 4:
-        ri = vb + Integer(c * Single(idx - 1279) - 0.5f);
+        ri = vb + truncSafe(c * Single(idx - 1279) - 0.5f);
         gi = vb - cb;
         break;
       default:
         gi = vb - cb;
-        bi = vb - Integer(c * Single(idx - 1280) + 0.5f);
+        bi = vb - truncSafe(c * Single(idx - 1280) + 0.5f);
         break;
     }
   }
@@ -162,7 +181,7 @@ Single HSLChannelSingle(Single m1, Single m2, Integer h) {
 }
 
 Byte HSLChannelByte(Single m1, Single m2, Integer h) {
-  return toByte(Integer(hslChannel(m1, m2, h) * 255.0f + 0.5f));
+  return toByte(truncSafe(hslChannel(m1, m2, h) * 255.0f + 0.5f));
 }
 
 void HSLToRGBSingle(Single& r, Single& g, Single& b, Single h, Single s, Single l) {
@@ -177,7 +196,7 @@ void HSLToRGBSingle(Single& r, Single& g, Single& b, Single h, Single s, Single 
 }
 
 void HSLToRGBBytes(Byte& r, Byte& g, Byte& b, Single h, Single s, Single l) {
-  r = g = b = toByte(Integer(l * 255.0f + 0.5f));
+  r = g = b = toByte(truncSafe(l * 255.0f + 0.5f));
   if (s <= 0) return;
   Single m1, m2;
   Integer idx;

@@ -8,7 +8,9 @@
 
 namespace vg::ui {
 
-// The hue step of an angle, Trunc(H * 1536 / 2pi), and the same reduced to 0..1535.
+// The hue step of an angle, Trunc(H * 1536 / 2pi) with the product in double precision (NaN and
+// infinities give 0; beyond the Integer range the step within the turn is kept), and the same
+// reduced to 0..1535.
 Integer HueIndex(Single h);
 Integer ReduceHueIndex(Integer idx);
 

@@ -14,25 +14,11 @@
 #include <QString>
 
 #include "base/types.h"
+#include "ui/color32.h"
 
 class QPainter;
 
 namespace vg::ui {
-
-// One pixel: bytes B, G, R, A in memory; as a number 0xAARRGGBB; straight alpha.
-struct TColor32 {
-  Byte b = 0, g = 0, r = 0, a = 0;
-
-  constexpr Cardinal bgra() const {
-    return Cardinal(b) | Cardinal(g) << 8 | Cardinal(r) << 16 | Cardinal(a) << 24;
-  }
-  static constexpr TColor32 fromBgra(Cardinal v) {
-    return {Byte(v), Byte(v >> 8), Byte(v >> 16), Byte(v >> 24)};
-  }
-  friend bool operator==(const TColor32&, const TColor32&) = default;
-};
-static_assert(sizeof(TColor32) == 4);
-using PColor32 = TColor32*;
 
 struct TPointSingle {
   Single x = 0, y = 0;
@@ -56,7 +42,6 @@ inline Byte BlendMultiply(Byte bg, Byte fg, Single a) {
 }
 // clang-format on
 
-constexpr TColor32 MakeColor32(Byte b, Byte g, Byte r, Byte a) { return {b, g, r, a}; }
 // A toolkit colour 0x00BBGGRR (red in the low byte) as TColor32.
 constexpr TColor32 ColorToColor32(Cardinal color, Byte alpha = 255) {
   return {Byte(color >> 16), Byte(color >> 8), Byte(color), alpha};
