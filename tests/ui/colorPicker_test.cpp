@@ -240,6 +240,7 @@ TEST_F(Pickers, TinyPickersTakeNoInputTheyCannotMap) {
     }
     delete p;
   }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A host may swap the picker from its change callback or its context menu: the old picker is
