@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "document/paper.h"
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 #include "files/paperChunks.h"
 #include "files/paperFile.h"
 #include "layers/layerData.h"

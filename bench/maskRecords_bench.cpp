@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/codec/lh5.h"
+#include "codec/lh5.h"
 #include "layers/maskRecords.h"
 
 namespace {

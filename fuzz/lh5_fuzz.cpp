@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/codec/lh5.h"
+#include "codec/lh5.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

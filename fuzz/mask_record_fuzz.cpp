@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "files/codec/chunkUtil.h"
+#include "codec/chunkUtil.h"
 #include "layers/maskMngr.h"
 #include "layers/maskRecords.h"
 

@@ -8,7 +8,7 @@
 
 #include "document/paper.h"
 #include "events/eventFactories.h"
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 #include "files/paperEventLink.h"
 #include "files/paperFile.h"
 #include "rulers/rulerMngr.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/TTC.h"
-#include "files/codec/chunkUtil.h"
+#include "codec/chunkUtil.h"
 #include "rulers/rulerRecords.h"
 
 namespace {

@@ -1,31 +1,80 @@
 #!/usr/bin/env bash
 # Checks the stacking of the libraries under src/: a file may include headers of its own folder
-# and of the folders below it, never of a folder above it; engine folders never include Qt.
+# and of the folders below it, never of a folder above it; engine folders never include Qt; a
+# library has a folder of its own directly under src/, never one inside another library's.
 #   scripts/check-layering.sh [root]      root defaults to the repository
 # Prints every offending line as file:line: reason, and exits 1 when there is one.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root/src"
 
-# One awk pass over every source file. The stack, lowest first; folders of one rank are
-# siblings and may include each other. Engine folders (present and future) are plain C++.
-found="$(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' -o -name '*.cc' \) -print0 |
-  sort -z | xargs -0 awk '
+# The stack, lowest first, as folder:rank:kind (kind "engine" is plain C++ and never includes
+# Qt). Folders of one rank are siblings and may include each other. Folders not made yet are
+# listed with their places so that the change that makes one only has to create it.
+# platform/qt is the one library that lives inside another's folder: the Qt half of the
+# platform hooks.
+stack="
+  base:0:engine platform:1:engine
+  core:2:engine
+  brush:3:engine codec:3:engine gradient:3:engine
+  layers:4:engine
+  document:5:engine
+  events:6:engine
+  files:7:engine rulers:7:engine transform:7:engine filters:7:engine text:7:engine
+  materials:7:engine view:7:engine
+  platform/qt:8:qt profile:8:qt
+  ui:9:qt
+  materialui:10:qt filterui:10:qt
+  drawwindow:11:qt
+  toolpalette:12:qt dialogs:12:qt
+  app:13:qt"
+nested=" platform/qt "
+
+problems=""
+add() { problems+="$1"$'\n'; }
+
+# A library folder is one with a CMakeLists.txt of its own, or one whose sources another
+# folder's CMakeLists.txt builds into a library of their own; either kind nested inside another
+# folder under src/ is refused.
+while IFS= read -r -d '' list; do
+  dir="${list#./}"
+  dir="${dir%/CMakeLists.txt}"
+  [[ "$nested" == *" $dir "* ]] ||
+    add "src/$dir/CMakeLists.txt: library folder nested inside src/${dir%%/*} (give it a folder of its own directly under src/)"
+done < <(find . -mindepth 3 -name CMakeLists.txt -print0 | sort -z)
+for list in */CMakeLists.txt; do
+  dir="${list%/CMakeLists.txt}"
+  libs="$(grep -cE '^[[:space:]]*add_library\([^ )]+[[:space:]]+(STATIC|SHARED|OBJECT|MODULE)\b' "$list" || true)"
+  own=1
+  for n in $nested; do [ "${n%%/*}" = "$dir" ] && own=$((own + 1)); done
+  if ((libs > own)); then
+    add "src/$list: builds $libs libraries; one library per folder (give the others folders of their own directly under src/)"
+  fi
+done
+
+# One awk pass over every source file.
+problems+="$(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' -o -name '*.cc' \) -print0 |
+  sort -z | xargs -0 awk -v stack="$stack" -v nested="$nested" '
   BEGIN {
-    n = split("base:0 platform:1 core:2 brush:3 files/codec:3 layers:4 document:5 events:6 " \
-              "files:7 rulers:7 transform:7 filters:7 text:7 platform/qt:8 ui:8 drawwindow:9 " \
-              "app:10", rows, " ")
-    for (i = 1; i <= n; i++) { split(rows[i], kv, ":"); rank[kv[1]] = kv[2] }
-    n = split("base platform core brush files/codec layers document events files rulers " \
-              "transform filters text", eng, " ")
-    for (i = 1; i <= n; i++) engine[eng[i]] = 1
+    n = split(stack, rows, /[[:space:]]+/)
+    for (i = 1; i <= n; i++) {
+      if (rows[i] == "") continue
+      split(rows[i], kv, ":"); rank[kv[1]] = kv[2]
+      if (kv[3] == "engine") engine[kv[1]] = 1
+    }
+    n = split(nested, rows, /[[:space:]]+/)
+    for (i = 1; i <= n; i++) if (rows[i] != "") inner[rows[i]] = 1
   }
-  # The folder a path under src/ belongs to ("platform/qt" and "files/codec" are folders).
-  function folder_of(p) {
-    if (p ~ /^platform\/qt\//) return "platform/qt"
-    if (p ~ /^files\/codec\//) return "files/codec"
-    if (p ~ /\//) { sub(/\/.*/, "", p); return p }
-    return ""
+  # The folder a path under src/ belongs to (the nested libraries are folders of their own).
+  function folder_of(p,    top, two) {
+    if (p !~ /\//) return ""
+    top = p; sub(/\/.*/, "", top)
+    two = p; sub(/^[^\/]*\//, "", two)
+    if (two ~ /\//) {
+      sub(/\/.*/, "", two)
+      if ((top "/" two) in inner) return top "/" two
+    }
+    return top
   }
   function report(msg) { print msg }
   FNR == 1 {
@@ -59,8 +108,9 @@ found="$(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' -o -nam
       report("src/" file ":" FNR ": " from " includes \"" p "\" from " to ", which sits above it")
   }
 ')"
-if [ -n "$found" ]; then
-  echo "$found"
+problems="$(printf '%s' "$problems" | sed '/^$/d')"
+if [ -n "$problems" ]; then
+  echo "$problems"
   exit 1
 fi
 echo "layering: ok"

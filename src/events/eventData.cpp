@@ -9,8 +9,8 @@
 #include <new>
 
 #include "core/MyStream.h"
-#include "files/codec/deflater.h"
-#include "files/codec/lh5.h"
+#include "codec/deflater.h"
+#include "codec/lh5.h"
 #include "layers/imageChunk.h"
 #include "platform/platform.h"
 #include "platform/progress.h"

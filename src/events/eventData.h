@@ -11,7 +11,7 @@
 #include "core/TrueCnvs.h"
 #include "core/types.h"
 #include "events/eventRecorder.h"
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 
 namespace vg {
 

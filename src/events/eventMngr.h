@@ -14,7 +14,7 @@
 
 #include "brush/brushParam.h"
 #include "core/MyStream.h"
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 #include "core/exUtils2.h"
 #include "events/eventSource.h"
 #include "events/eventTypes.h"

@@ -9,7 +9,7 @@
 #include "core/channel.h"
 #include "core/patternHeader.h"
 #include "events/eventPlayer.h"
-#include "files/codec/lh5.h"
+#include "codec/lh5.h"
 
 namespace vg {
 namespace {

@@ -8,7 +8,7 @@
 #include "events/eventCode.h"
 #include "events/eventRecorder.h"
 #include "events/eventSource.h"
-#include "files/codec/lh5.h"
+#include "codec/lh5.h"
 
 namespace vg {
 namespace {

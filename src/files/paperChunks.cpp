@@ -10,8 +10,8 @@
 
 #include "document/paper.h"
 #include "events/eventSource.h"
-#include "files/codec/blockRuns.h"
-#include "files/codec/lh5.h"
+#include "codec/blockRuns.h"
+#include "codec/lh5.h"
 #include "layers/fontList.h"
 #include "layers/layerData.h"
 #include "layers/maskMngr.h"

@@ -15,8 +15,8 @@
 #include "core/blocks.h"
 #include "core/types.h"
 #include "core/vtc.h"
-#include "files/codec/chunkUtil.h"
-#include "files/codec/stream.h"
+#include "codec/chunkUtil.h"
+#include "codec/stream.h"
 
 namespace vg {
 

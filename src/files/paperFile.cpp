@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "events/eventSource.h"
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 #include "files/paperMessages.h"
 
 namespace vg {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/types.h"
-#include "files/codec/chunkUtil.h"
+#include "codec/chunkUtil.h"
 
 namespace vg {
 

@@ -7,7 +7,7 @@
 #include "core/channel.h"
 #include "core/patternHeader.h"
 #include "events/eventSource.h"
-#include "files/codec/chunkUtil.h"
+#include "codec/chunkUtil.h"
 #include "files/paperChunks.h"
 #include "layers/imageChunk.h"
 

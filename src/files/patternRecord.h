@@ -9,7 +9,7 @@
 
 #include "core/patObj.h"
 #include "core/types.h"
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 
 namespace vg {
 

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "files/codec/chunkUtil.h"
-#include "files/codec/lh5.h"
+#include "codec/chunkUtil.h"
+#include "codec/lh5.h"
 
 namespace vg {
 

@@ -13,7 +13,7 @@
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
 #include "core/types.h"
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 #include "layers/paperHost.h"
 
 namespace vg {

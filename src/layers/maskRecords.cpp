@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "files/codec/blockRuns.h"
-#include "files/codec/lh5.h"
+#include "codec/blockRuns.h"
+#include "codec/lh5.h"
 #include "layers/maskMngr.h"
 #include "platform/warning.h"
 

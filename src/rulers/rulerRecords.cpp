@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/codec/chunkUtil.h"
+#include "codec/chunkUtil.h"
 #include "platform/warning.h"
 
 namespace vg {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 #include "platform/progress.h"
 #include "rulers/circleRuler.h"
 #include "rulers/parallelRuler.h"

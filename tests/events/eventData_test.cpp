@@ -13,7 +13,7 @@
 
 #include "core/MyStream.h"
 #include "eventFixtures.h"
-#include "files/codec/lh5.h"
+#include "codec/lh5.h"
 #include "layers/imageChunk.h"
 
 namespace vg {

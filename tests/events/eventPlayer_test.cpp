@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/patternHeader.h"
-#include "files/codec/lh5.h"
+#include "codec/lh5.h"
 
 #include "eventFixtures.h"
 #include "eventReplayFixture.h"

@@ -19,7 +19,7 @@
 #include "events/eventData.h"
 #include "events/eventPlayer.h"
 #include "events/paperRecorder.h"
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 
 namespace vg::test {
 

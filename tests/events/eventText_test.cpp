@@ -6,7 +6,7 @@
 #include "core/channel.h"
 #include "core/patObj.h"
 #include "eventFixtures.h"
-#include "files/codec/lh5.h"
+#include "codec/lh5.h"
 #include "layers/fontList.h"
 #include "layers/textCharRecord.h"
 

@@ -25,7 +25,7 @@
 #include "core/patternHeader.h"
 #include "events/eventData.h"
 #include "events/eventRecorder.h"
-#include "files/codec/lh5.h"
+#include "codec/lh5.h"
 #include "files/patternRecord.h"
 #include "layers/fontList.h"
 #include "layers/layerData.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "files/codec/chunkUtil.h"
+#include "codec/chunkUtil.h"
 #include "support/layerFixture.h"
 
 namespace vg {

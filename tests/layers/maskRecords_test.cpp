@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/codec/lh5.h"
+#include "codec/lh5.h"
 #include "support/layerFixture.h"
 #include "layers/maskMngr.h"
 #include "platform/platform.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "files/codec/chunkUtil.h"
+#include "codec/chunkUtil.h"
 #include "platform/platform.h"
 
 // Allocation of a chosen size fails once when armed: a ruler that cannot be constructed. The

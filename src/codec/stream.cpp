@@ -1,4 +1,4 @@
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -11,7 +11,7 @@
 
 #include "core/blocks.h"
 #include "core/types.h"
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 
 namespace vg {
 

@@ -1,11 +1,11 @@
-#include "files/codec/blockRuns.h"
+#include "codec/blockRuns.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "files/codec/chunkUtil.h"
-#include "files/codec/deflater.h"
+#include "codec/chunkUtil.h"
+#include "codec/deflater.h"
 
 namespace vg {
 

@@ -1,4 +1,4 @@
-#include "files/codec/chunkUtil.h"
+#include "codec/chunkUtil.h"
 
 #include <iconv.h>
 

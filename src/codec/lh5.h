@@ -12,7 +12,7 @@
 #include <cstddef>
 
 #include "core/types.h"
-#include "files/codec/stream.h"
+#include "codec/stream.h"
 
 namespace vg {
 

@@ -1,4 +1,4 @@
-#include "files/codec/lh5.h"
+#include "codec/lh5.h"
 #include "support/rng.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "files/codec/deflater.h"
+#include "codec/deflater.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
