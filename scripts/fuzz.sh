@@ -27,6 +27,7 @@ targets=(
   "pen_records_fuzz pen_records 2048"
   "replay_fuzz replay 8192"
   "paper_file_fuzz paper_file 65536"
+  "glyph_mask_fuzz glyph_mask 4096"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -31,6 +31,7 @@
 #include "platform/qt/qtHooks.h"
 #include "platform/warning.h"
 #include "rulers/rulerMngr.h"
+#include "text/glyphEngine.h"
 #include "ui/progressDlg.h"
 
 namespace vg::app {
@@ -117,6 +118,8 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   ui::installProgressHooks();
   installRulerListFactory();
   installEventFactories();
+  // The system fonts for the text tool, and the glyphs of text layers through them.
+  installTextEngine();
   installPaperEventLink();
   loadDragCopyCursor();
   platform::qt::AppEventFilter::instance();  // key state is tracked from the first event on

@@ -16,50 +16,13 @@
 
 #include "core/channel.h"
 #include "core/types.h"
+#include "platform/fontEngine.h"
 
 namespace vg {
 
 class TMTC;
 
-// ---- Fonts and metrics ----
-
-enum TFontStyleBits : Byte { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-
-// A font as the platform's class library describes it.
-struct TFont {
-  std::string name;  // face name (UTF-8)
-  Integer charset = 1;
-  Cardinal color = 0;
-  Integer height = 0;
-  Integer size = 0;
-  Byte style = 0;  // TFontStyleBits
-  Integer pitch = 0;
-  Integer orientation = 0;
-  Integer quality = 0;
-  Integer pixelsPerInch = 96;
-  friend bool operator==(const TFont&, const TFont&) = default;
-};
-
-// The Windows TEXTMETRICW record (60 bytes, natural alignment as the system lays it out).
-struct TEXTMETRICW {
-  std::int32_t tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading;
-  std::int32_t tmAveCharWidth, tmMaxCharWidth, tmWeight, tmOverhang;
-  std::int32_t tmDigitizedAspectX, tmDigitizedAspectY;
-  char16_t tmFirstChar, tmLastChar, tmDefaultChar, tmBreakChar;
-  Byte tmItalic, tmUnderlined, tmStruckOut, tmPitchAndFamily, tmCharSet;
-  Byte pad[3];
-  friend bool operator==(const TEXTMETRICW&, const TEXTMETRICW&) = default;
-};
-static_assert(sizeof(TEXTMETRICW) == 60);
-
-// The Windows GLYPHMETRICS record (20 bytes).
-struct GLYPHMETRICS {
-  Cardinal gmBlackBoxX, gmBlackBoxY;
-  TPoint gmptGlyphOrigin;
-  std::int16_t gmCellIncX, gmCellIncY;
-  friend bool operator==(const GLYPHMETRICS&, const GLYPHMETRICS&) = default;
-};
-static_assert(sizeof(GLYPHMETRICS) == 20);
+// ---- Fonts and metrics (TFont and the metric records: platform/fontEngine.h) ----
 
 class TFontData {
  public:
@@ -215,14 +178,6 @@ struct SOutlineEdge {
 };
 static_assert(sizeof(SOutlineEdge) == 12);
 
-// The font engine's 16.16 value and point.
-struct FIXED {
-  std::uint16_t fract;
-  std::int16_t value;
-};
-struct POINTFX {
-  FIXED x, y;
-};
 // dst (or, with nil, a new point the caller owns) := the value + fraction / 65536 per axis.
 TPointF* pointFXToPointF(const POINTFX& p, TPointF* dst);
 // Bubble sort of the first count edges by pos.x; equal keys keep their order.
