@@ -102,13 +102,13 @@ std::vector<Glyph> glyphsAt(Integer size) {
 
 bool render(Glyph& g, bool reuse) {
   SGlyphJob job;
-  job.dc = &engine();
+  job.reuse = reuse;
   job.character = g.ch;
   job.font = &g.font;
   job.glyphInfo = g.gm;
   job.outline = &g.outline;
   job.target = &g.mask;
-  return renderCharGlyph(job, reuse);
+  return renderCharGlyph(job, &engine());
 }
 
 void freetypePass(Integer size) {

@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   job.target = &mask;
   if (fresh) {
     BytesEngine engine(data, size, gm);
-    job.dc = &engine;
-    vg::renderCharGlyph(job, false);
+    job.reuse = false;
+    vg::renderCharGlyph(job, &engine);
   } else {
     outline.resize(size / sizeof(vg::SApproximateCurve));
     if (!outline.empty()) std::memcpy(outline.data(), data, outline.size() * sizeof outline[0]);
-    vg::renderCharGlyph(job, true);
+    vg::renderCharGlyph(job, nullptr);
   }
   return 0;
 }

@@ -142,8 +142,8 @@ void readPolygons(const Byte* buf, std::size_t size, TOutLine& outline) {
         const TPointF first = contour->curves.front()->startPoint;
         const TPointF last = contour->curves.back()->endPoint;
         if (!(last.x == first.x && last.y == first.y))
-          contour->curves.push_back(std::make_unique<TCubicBezierCurve>(
-              TCubicBezierCurve{last, last, first, first}));
+          contour->curves.push_back(
+              std::make_unique<TCubicBezierCurve>(TCubicBezierCurve{last, last, first, first}));
       }
     }
     outline.contours.push_back(std::move(contour));
@@ -217,13 +217,13 @@ void CFontGlyph::addOffsetVert(Integer& x, Integer& y) const {
 
 // ---- Masks ----
 
-bool renderCharGlyph(const SGlyphJob& job, bool reuse) {
+bool renderCharGlyph(const SGlyphJob& job, IFontEngine* dc) {
   if (job.character == kCR || job.character == kLF) return true;
   if (job.font == nullptr || job.target == nullptr || job.outline == nullptr) return false;
   CFontGlyph glyph(*job.font, job.vert);
   const Integer q = glyphQuality(job.font->size);
   TChannel& target = *job.target;
-  if (reuse) {
+  if (job.reuse) {
     const GLYPHMETRICS& gm = job.glyphInfo;
     if (!glyphBoxValid(gm)) return false;
     const sSize sz = getGlyphChannelSize(gm);
@@ -233,9 +233,9 @@ bool renderCharGlyph(const SGlyphJob& job, bool reuse) {
     fillApproximateOutline(*job.outline, q, target);
     return true;
   }
-  if (job.dc == nullptr) return false;
+  if (dc == nullptr) return false;
   TOutLine outline;
-  if (!glyph.makeOutLine(*job.dc, job.character, outline)) return false;
+  if (!glyph.makeOutLine(*dc, job.character, outline)) return false;
   if (!glyphBoxValid(glyph.metrics)) return false;
   placeOutline(outline, glyph.metrics);
   const sSize sz = getGlyphChannelSize(glyph.metrics);
@@ -257,7 +257,7 @@ bool renderTextGlyphs(TFontList* list, Integer first, Integer last, IFontEngine&
     TEditTextData* e = list->get(i);
     if (e->FFontData == nullptr || e->FFontData->FFont == nullptr) return false;
     SGlyphJob job;
-    job.dc = &dc;
+    job.reuse = false;
     job.character = e->FCharacter;
     job.font = e->FFontData->FFont.get();
     job.glyphInfo = e->FFontData->FGlyphInfo;
@@ -267,7 +267,7 @@ bool renderTextGlyphs(TFontList* list, Integer first, Integer last, IFontEngine&
       if (e->FMask == nullptr) e->FMask = std::make_unique<TChannel>();
       job.target = e->FMask.get();
     }
-    if (!renderCharGlyph(job, false)) return false;
+    if (!renderCharGlyph(job, &dc)) return false;
   }
   return true;
 }

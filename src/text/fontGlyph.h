@@ -65,11 +65,12 @@ TEXTMETRICW getCharTextMetric(IFontEngine& dc, const TFont& font, char16_t ch, b
 // The glyph metrics of ch as drawn; zero when the engine fails.
 GLYPHMETRICS getCharGlyphMetrics(IFontEngine& dc, const TFont& font, char16_t ch, bool vert);
 
-// One character's mask. With reuse the mask comes from the job's stored glyph metrics and
-// flattened outline; without, from the engine's outline, which then replaces the stored one.
-// CR and LF answer true without a mask. False (target untouched) when the engine fails or the
-// metrics or outline lie outside what a mask is built for.
-bool renderCharGlyph(const SGlyphJob& job, bool reuse);
+// One character's mask. With the job's reuse the mask comes from its stored glyph metrics and
+// flattened outline (dc is not asked and may be nil); without, from the outline dc gives,
+// which then replaces the stored one. CR and LF answer true without a mask. False (target
+// untouched) when the engine fails or the metrics or outline lie outside what a mask is built
+// for.
+bool renderCharGlyph(const SGlyphJob& job, IFontEngine* dc);
 // Renders the entries first..last (up to the list's end) afresh; false at the first failure.
 bool renderTextGlyphs(TFontList* list, Integer first, Integer last, IFontEngine& dc);
 // Gives every entry whose font is no longer installed the default face in any charset, then

@@ -30,7 +30,7 @@ platform::IFontEngine* TTextGlyphEngine::engine() const {
 }
 
 bool TTextGlyphEngine::renderCharGlyph(const SGlyphJob& job) {
-  return vg::renderCharGlyph(job, true);
+  return vg::renderCharGlyph(job, job.reuse ? nullptr : engine());
 }
 
 bool TTextGlyphEngine::readMetrics(TEditTextData& entry, bool vert) {

@@ -12,7 +12,7 @@ class TTextGlyphEngine final : public IGlyphEngine {
  public:
   // dc nil: the font engine installed when a call comes.
   explicit TTextGlyphEngine(platform::IFontEngine* dc = nullptr) : m_dc(dc) {}
-  // The mask from the job's stored metrics and outline; no font engine is asked.
+  // The mask from the job's stored metrics and outline, or afresh from the font engine.
   bool renderCharGlyph(const SGlyphJob& job) override;
   bool readMetrics(TEditTextData& entry, bool vert) override;
   // An empty outline in the default font.

@@ -69,10 +69,9 @@ TPointF bezierPointAt(const TCubicBezierCurve& c, Single t) {
   const Single b1 = 3.0f * mt * mt * t;
   const Single b2 = 3.0f * mt * t * t;
   const Single b3 = t * t * t;
-  return {b0 * c.startPoint.x + b1 * c.controlPointS.x + b2 * c.controlPointE.x +
-              b3 * c.endPoint.x,
-          b0 * c.startPoint.y + b1 * c.controlPointS.y + b2 * c.controlPointE.y +
-              b3 * c.endPoint.y};
+  return {
+      b0 * c.startPoint.x + b1 * c.controlPointS.x + b2 * c.controlPointE.x + b3 * c.endPoint.x,
+      b0 * c.startPoint.y + b1 * c.controlPointS.y + b2 * c.controlPointE.y + b3 * c.endPoint.y};
 }
 
 namespace {
@@ -304,8 +303,7 @@ void fillApproximateOutline(const TApproximateOutLine& segments, Integer q, TCha
         row[j] = c;
       }
       walkRow(
-          row, n, [](const Crossing& c) { return c.x; },
-          [](const Crossing& c) { return c.status; },
+          row, n, [](const Crossing& c) { return c.x; }, [](const Crossing& c) { return c.status; },
           [&](Integer from, Integer to) {
             addSpan(from, to);
             any = true;
@@ -327,8 +325,7 @@ void fillApproximateOutline(const TApproximateOutLine& segments, Integer q, TCha
   }
 }
 
-void fillApproximateOutlinePlain(const TApproximateOutLine& segments, Integer q,
-                                 TChannel& target) {
+void fillApproximateOutlinePlain(const TApproximateOutLine& segments, Integer q, TChannel& target) {
   const Integer mw = target.Width(), mh = target.Height();
   if (mw <= 0 || mh <= 0 || !target.isEnable()) return;
   const Integer shift = q == 8 ? 3 : (q == 4 ? 2 : 0);

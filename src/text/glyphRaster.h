@@ -42,7 +42,6 @@ void approximateOutline(const TOutLine& outline, Integer gridW, Integer gridH,
 // (at most 255); grid rows count upward from the mask's bottom row.
 void fillApproximateOutline(const TApproximateOutLine& segments, Integer q, TChannel& target);
 // The same, plainly: one crossing array per grid row, bubble-sorted, one count per sample.
-void fillApproximateOutlinePlain(const TApproximateOutLine& segments, Integer q,
-                                 TChannel& target);
+void fillApproximateOutlinePlain(const TApproximateOutLine& segments, Integer q, TChannel& target);
 
 }  // namespace vg

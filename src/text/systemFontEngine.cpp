@@ -28,22 +28,37 @@ using platform::IFontEngine;
 // The fontconfig language of a character-set byte; nil for any.
 const char* charsetLang(Integer charset) {
   switch (charset) {
-    case 0: return "en";
-    case 128: return "ja";
+    case 0:
+      return "en";
+    case 128:
+      return "ja";
     case 129:
-    case 130: return "ko";
-    case 134: return "zh-cn";
-    case 136: return "zh-tw";
-    case 161: return "el";
-    case 162: return "tr";
-    case 163: return "vi";
-    case 177: return "he";
-    case 178: return "ar";
-    case 186: return "lt";
-    case 204: return "ru";
-    case 222: return "th";
-    case 238: return "pl";
-    default: return nullptr;
+    case 130:
+      return "ko";
+    case 134:
+      return "zh-cn";
+    case 136:
+      return "zh-tw";
+    case 161:
+      return "el";
+    case 162:
+      return "tr";
+    case 163:
+      return "vi";
+    case 177:
+      return "he";
+    case 178:
+      return "ar";
+    case 186:
+      return "lt";
+    case 204:
+      return "ru";
+    case 222:
+      return "th";
+    case 238:
+      return "pl";
+    default:
+      return nullptr;
   }
 }
 
@@ -122,9 +137,9 @@ int conicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
 }
 int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
   auto* d = static_cast<Decomposed*>(user);
-  d->prims.push_back({kTtPrimCspline,
-                      {double(c1->x), double(c1->y), double(c2->x), double(c2->y),
-                       double(to->x), double(to->y)}});
+  d->prims.push_back(
+      {kTtPrimCspline,
+       {double(c1->x), double(c1->y), double(c2->x), double(c2->y), double(to->x), double(to->y)}});
   d->cx = double(to->x);
   d->cy = double(to->y);
   return 0;
@@ -211,9 +226,9 @@ class TSystemFontEngine final : public IFontEngine {
       tm.tmMaxCharWidth = px(double(face->max_advance_width));
     }
     tm.tmAveCharWidth = os2 != nullptr && os2->version != 0xFFFF ? px(os2->xAvgCharWidth) : 0;
-    tm.tmWeight = (font.style & fsBold) != 0                        ? 700
+    tm.tmWeight = (font.style & fsBold) != 0                 ? 700
                   : os2 != nullptr && os2->version != 0xFFFF ? Integer(os2->usWeightClass)
-                                                                    : 400;
+                                                             : 400;
     tm.tmDigitizedAspectX = font.pixelsPerInch;
     tm.tmDigitizedAspectY = font.pixelsPerInch;
     if (os2 != nullptr && os2->version != 0xFFFF) {
@@ -368,8 +383,8 @@ class TSystemFontEngine final : public IFontEngine {
     const std::string lname = lower(name);
     const Byte style = Byte(font.style & (fsBold | fsItalic));
     const bool perChar = lname == "tahoma";
-    std::string key = lname + '\x1f' + std::to_string(font.charset) + '\x1f' +
-                      std::to_string(style);
+    std::string key =
+        lname + '\x1f' + std::to_string(font.charset) + '\x1f' + std::to_string(style);
     if (perChar) key += '\x1f' + std::to_string(unsigned(ch));
     if (auto it = m_faces.find(key); it != m_faces.end())
       return it->second.file != nullptr ? &it->second : nullptr;
@@ -441,7 +456,14 @@ class TSystemFontEngine final : public IFontEngine {
     FaceFile& file = *ref->file;
     FT_Face face = file.face;
     FT_UInt gid = FT_Get_Char_Index(face, ch);
-    if (gid == 0 || face->units_per_EM == 0) return false;
+    if (face->units_per_EM == 0) return false;
+    if (gid == 0) {
+      // Control characters no face draws (the line break's CR and LF) are blanks.
+      if (ch >= 0x20) return false;
+      m_glyph = Last{};
+      m_glyph.gm.gmBlackBoxX = m_glyph.gm.gmBlackBoxY = 1;
+      return true;
+    }
     bool upright = false;
     if (vert && file.eastAsian) {
       const FT_UInt v = verticalGlyph(file, ch, gid);

@@ -165,10 +165,10 @@ class FakeFontEngine : public platform::IFontEngine {
     return it != missing.end() && it->second.count(ch) != 0;
   }
 
-  std::set<std::string> families;                        // faces that exist ("@" forms too)
+  std::set<std::string> families;                     // faces that exist ("@" forms too)
   std::map<std::string, std::set<char16_t>> missing;  // characters a face lacks
-  std::map<char16_t, FakeGlyph> glyphs;                   // glyphs of every face
-  std::set<char16_t> blank;                               // blank glyphs
+  std::map<char16_t, FakeGlyph> glyphs;               // glyphs of every face
+  std::set<char16_t> blank;                           // blank glyphs
   TEXTMETRICW tm{};
   bool fail = false;  // every query fails
   std::vector<std::string> asked, askedMetrics;

@@ -66,7 +66,9 @@ ModelMask modelGlyph(const FakeGlyph& g, Integer pointSize) {
   const Integer q = pointSize <= 200 ? 8 : 4;
   const Integer W = m.w * q, H = m.h * q;
   // Contours as cubics through 16.16, closed when open, placed and scaled.
-  auto fx = [](TPointF p) { return TPointF{Single(fixedValue(toFixed(p.x))), Single(fixedValue(toFixed(p.y)))}; };
+  auto fx = [](TPointF p) {
+    return TPointF{Single(fixedValue(toFixed(p.x))), Single(fixedValue(toFixed(p.y)))};
+  };
   std::vector<Cubic> curves;
   for (const FakeContour& c : g.contours) {
     std::vector<Cubic> cc;
@@ -172,7 +174,8 @@ ModelMask modelGlyph(const FakeGlyph& g, Integer pointSize) {
   }
   for (Integer r = 0; r < m.h; ++r)
     for (Integer x = 0; x < m.w; ++x) {
-      const Cardinal v = std::min<Cardinal>(count[std::size_t(r * m.w + x)] * 255 / Cardinal(q * q), 255);
+      const Cardinal v =
+          std::min<Cardinal>(count[std::size_t(r * m.w + x)] * 255 / Cardinal(q * q), 255);
       m.px[std::size_t((m.h - 1 - r) * m.w + x)] = Byte(v);
     }
   return m;
@@ -188,7 +191,8 @@ std::vector<Byte> maskBytes(const TChannel& c) {
 FakeGlyph square() {
   FakeGlyph g;
   g.contours.push_back(
-      {{1.5f, 1.25f}, {{kTtPrimLine, {{9.75f, 1.25f}, {9.75f, 8.5f}, {1.5f, 8.5f}, {1.5f, 1.25f}}}}});
+      {{1.5f, 1.25f},
+       {{kTtPrimLine, {{9.75f, 1.25f}, {9.75f, 8.5f}, {1.5f, 8.5f}, {1.5f, 1.25f}}}}});
   return g;
 }
 
@@ -205,16 +209,32 @@ FakeContour circle(Single cx, Single cy, Single r, bool clockwise) {
   c.start = {cx + r, cy};
   if (!clockwise)
     c.prims.push_back({kTtPrimCspline,
-                       {{cx + r, cy + k}, {cx + k, cy + r}, {cx, cy + r},
-                        {cx - k, cy + r}, {cx - r, cy + k}, {cx - r, cy},
-                        {cx - r, cy - k}, {cx - k, cy - r}, {cx, cy - r},
-                        {cx + k, cy - r}, {cx + r, cy - k}, {cx + r, cy}}});
+                       {{cx + r, cy + k},
+                        {cx + k, cy + r},
+                        {cx, cy + r},
+                        {cx - k, cy + r},
+                        {cx - r, cy + k},
+                        {cx - r, cy},
+                        {cx - r, cy - k},
+                        {cx - k, cy - r},
+                        {cx, cy - r},
+                        {cx + k, cy - r},
+                        {cx + r, cy - k},
+                        {cx + r, cy}}});
   else
     c.prims.push_back({kTtPrimCspline,
-                       {{cx + r, cy - k}, {cx + k, cy - r}, {cx, cy - r},
-                        {cx - k, cy - r}, {cx - r, cy - k}, {cx - r, cy},
-                        {cx - r, cy + k}, {cx - k, cy + r}, {cx, cy + r},
-                        {cx + k, cy + r}, {cx + r, cy + k}, {cx + r, cy}}});
+                       {{cx + r, cy - k},
+                        {cx + k, cy - r},
+                        {cx, cy - r},
+                        {cx - k, cy - r},
+                        {cx - r, cy - k},
+                        {cx - r, cy},
+                        {cx - r, cy + k},
+                        {cx - k, cy + r},
+                        {cx, cy + r},
+                        {cx + k, cy + r},
+                        {cx + r, cy + k},
+                        {cx + r, cy}}});
   return c;
 }
 
@@ -237,13 +257,13 @@ Rendered renderFresh(FakeFontEngine& dc, char16_t ch, Integer size, bool vert = 
   font.name = "Fake";
   font.size = size;
   SGlyphJob job;
-  job.dc = &dc;
+  job.reuse = false;
   job.character = ch;
   job.font = &font;
   job.vert = vert;
   job.outline = &r.outline;
   job.target = &r.mask;
-  r.ok = renderCharGlyph(job, false);
+  r.ok = renderCharGlyph(job, &dc);
   return r;
 }
 
@@ -357,12 +377,12 @@ TEST(GlyphMask, OutlineRecordsAndFlattening) {
   // Four equal x (or y): one segment whatever the control points; otherwise subdivided.
   TOutLine o;
   o.contours.push_back(std::make_unique<TBezierHeader>());
-  o.get(0)->curves.push_back(std::make_unique<TCubicBezierCurve>(
-      TCubicBezierCurve{{5, 1}, {5, 90}, {5, -40}, {5, 30}}));
-  o.get(0)->curves.push_back(std::make_unique<TCubicBezierCurve>(
-      TCubicBezierCurve{{1, 7}, {50, 7}, {-20, 7}, {30, 7}}));
-  o.get(0)->curves.push_back(std::make_unique<TCubicBezierCurve>(
-      TCubicBezierCurve{{1, 1}, {50, 1}, {50, 50}, {1, 50}}));
+  o.get(0)->curves.push_back(
+      std::make_unique<TCubicBezierCurve>(TCubicBezierCurve{{5, 1}, {5, 90}, {5, -40}, {5, 30}}));
+  o.get(0)->curves.push_back(
+      std::make_unique<TCubicBezierCurve>(TCubicBezierCurve{{1, 7}, {50, 7}, {-20, 7}, {30, 7}}));
+  o.get(0)->curves.push_back(
+      std::make_unique<TCubicBezierCurve>(TCubicBezierCurve{{1, 1}, {50, 1}, {50, 50}, {1, 50}}));
   TApproximateOutLine segs;
   approximateOutline(o, 64, 64, segs);
   ASSERT_GT(segs.size(), 3u);
@@ -397,7 +417,8 @@ TEST(GlyphMask, FillAgreesWithThePlainFill) {
         if (rng() % 5 == 0 && !pts.empty()) v.x = pts.back().x;
         pts.push_back(v);
       }
-      for (int i = 0; i < n; ++i) segs.push_back({pts[std::size_t(i)], pts[std::size_t((i + 1) % n)]});
+      for (int i = 0; i < n; ++i)
+        segs.push_back({pts[std::size_t(i)], pts[std::size_t((i + 1) % n)]});
     }
     if (round % 7 == 0) segs.push_back({{X(rng), Y(rng)}, {X(rng), Y(rng)}});
     TChannel fast(w, h), plain(w, h);
@@ -462,11 +483,9 @@ TEST(GlyphMask, FaceChoice) {
     std::string chosen;
     Integer charset;
   } cases[] = {
-      {"Mincho", u'あ', false, "Mincho", 128},
-      {"Mincho", u'あ', true, "@Mincho", 128},
+      {"Mincho", u'あ', false, "Mincho", 128}, {"Mincho", u'あ', true, "@Mincho", 128},
       {"Latin", u'A', true, "Latin", 128},  // no "@Latin": the plain face, turned
-      {"Latin", u'あ', false, "Tahoma", 1},
-      {"Latin", u'あ', true, "@Tahoma", 1},
+      {"Latin", u'あ', false, "Tahoma", 1},    {"Latin", u'あ', true, "@Tahoma", 1},
   };
   for (const auto& c : cases) {
     TFont f = font;
@@ -559,7 +578,7 @@ TEST(GlyphMask, DamagedDataFailsWithoutTouchingTheMask) {
     job.glyphInfo.gmBlackBoxY = c.h;
     job.outline = &segs;
     job.target = &mask;
-    EXPECT_EQ(renderCharGlyph(job, true), c.ok);
+    EXPECT_EQ(renderCharGlyph(job, nullptr), c.ok);
     if (!c.ok) {
       EXPECT_EQ(mask.Width(), 3);
       EXPECT_EQ(*mask.at(1, 1), 7);
@@ -586,12 +605,12 @@ TEST(GlyphMask, DamagedDataFailsWithoutTouchingTheMask) {
     r.mask.PixelFill(7);
     TFont f{"Fake", 1, 0, 0, 12};
     SGlyphJob job;
-    job.dc = &dc;
+    job.reuse = false;
     job.character = u'x';
     job.font = &f;
     job.outline = &r.outline;
     job.target = &r.mask;
-    EXPECT_FALSE(renderCharGlyph(job, false));
+    EXPECT_FALSE(renderCharGlyph(job, &dc));
     EXPECT_EQ(r.mask.Width(), 3);
     EXPECT_EQ(*r.mask.at(1, 1), 7);
   }

@@ -59,13 +59,13 @@ Picture ours(const TFont& font, char16_t ch, bool vert, GLYPHMETRICS* gmOut = nu
   TChannel mask;
   TApproximateOutLine outline;
   SGlyphJob job;
-  job.dc = &system();
+  job.reuse = false;
   job.character = ch;
   job.font = &font;
   job.vert = vert;
   job.outline = &outline;
   job.target = &mask;
-  EXPECT_TRUE(renderCharGlyph(job, false));
+  EXPECT_TRUE(renderCharGlyph(job, &system()));
   const GLYPHMETRICS gm = getCharGlyphMetrics(system(), font, ch, vert);
   if (gmOut != nullptr) *gmOut = gm;
   Picture p;
@@ -250,6 +250,7 @@ TEST(SystemFonts, InstalledGlyphInterface) {
   renderStoredGlyphs(copy, false);
   for (Integer i = 0; i < list.count(); ++i) {
     if (list.get(i)->FMask == nullptr) continue;
+    ASSERT_NE(copy.get(i)->FMask, nullptr) << i;
     const TChannel& a = *list.get(i)->FMask;
     const TChannel& b = *copy.get(i)->FMask;
     ASSERT_EQ(a.Width(), b.Width()) << i;
