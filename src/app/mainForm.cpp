@@ -23,6 +23,7 @@
 #include "app/renderRun.h"
 #include "app/singleInstance.h"
 #include "app/toolForm.h"
+#include "ui/dockFloatManager.h"
 #include "app/windowLinks.h"
 #include "drawwindow/drawInput.h"
 #include "layers/maskMngr.h"
@@ -171,7 +172,9 @@ TMainForm::~TMainForm() {
   for (QMdiSubWindow* w : FMdiArea->subWindowList()) delete w;
   FWindowTools.clear();
   FInput.reset();
-  FTool.reset();
+  // The float manager frees the tool windows, the tool palette among them.
+  delete FFloatManager;
+  FFloatManager = nullptr;
 }
 
 void TMainForm::buildMenus() {
@@ -212,7 +215,9 @@ void TMainForm::applicationActivate() {
 void TMainForm::doFirstActivate() {
   if (!firstActivate) return;
   firstActivate = false;
-  FTool = std::make_unique<TToolForm>(this);
+  FFloatManager = new ui::TDockFloatManager(this);
+  FTool = new TToolForm(this);
+  FFloatManager->AddForm(FTool);
   FTool->hide();
   if (!FActions->shortcuts().empty()) FActions->setShortCutKey();
   paintLevel = PAINT_LEVEL_kX6;
@@ -224,6 +229,8 @@ void TMainForm::doFirstActivate() {
 
 // ---------------------------------------------------------------------------------------
 // Accessors
+
+TToolForm* TMainForm::toolForm() const { return FTool.data(); }
 
 DrawWindowLink* TMainForm::activeDrawWindow() {
   TDrawWindow* w = AC();

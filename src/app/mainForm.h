@@ -28,6 +28,10 @@ class QAction;
 class QMenu;
 class QDialog;
 
+namespace vg::ui {
+class TDockFloatManager;
+}
+
 namespace vg::app {
 
 class TToolForm;
@@ -95,7 +99,9 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   TStatusBar* statusPanels() const { return FStatusBar; }
   TMRUFileList& fileMRUList() { return FFileMRUList; }
   TMRUFileList& windowMRUList() { return FWindowMRUList; }
-  TToolForm* toolForm() const { return FTool.get(); }
+  TToolForm* toolForm() const;
+  // The floating tool windows (the tool palette first).
+  ui::TDockFloatManager* floatManager() const { return FFloatManager; }
   IToolPalette& palette();
   TActionTable& actions() { return *FActions; }
   IFileReaders& readers() { return *FReaders; }
@@ -179,7 +185,9 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   QTimer FIdleTimer;
   TMRUFileList FFileMRUList;
   TMRUFileList FWindowMRUList;
-  std::unique_ptr<TToolForm> FTool;
+  // Owns the floating tool windows, the tool palette among them.
+  ui::TDockFloatManager* FFloatManager = nullptr;
+  QPointer<TToolForm> FTool;
   std::unique_ptr<IToolPalette> FPaletteProxy;
   std::unique_ptr<TActionTable> FActions;
   std::unique_ptr<TInputRouter> FInput;

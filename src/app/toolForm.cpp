@@ -1,9 +1,11 @@
 #include "app/toolForm.h"
 
+#include "ui/dockFloatManager.h"
+
 namespace vg::app {
 
 TToolForm::TToolForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool), FStroke(std::make_unique<TStroke>()) {
+    : ui::TDockFloatForm(parent), FStroke(std::make_unique<TStroke>()) {
   setWindowTitle(QStringLiteral("Tool"));
   resize(220, 480);
 }
@@ -11,10 +13,7 @@ TToolForm::TToolForm(QWidget* parent)
 TToolForm::~TToolForm() = default;
 
 bool TToolForm::HasWindow(const QWidget* w) const {
-  for (; w != nullptr; w = w->parentWidget()) {
-    if (w == this) return true;
-  }
-  return false;
+  return DockFloatManager() != nullptr && DockFloatManager()->HasWindow(w);
 }
 
 }  // namespace vg::app

@@ -1,18 +1,18 @@
-// The tool palette in its least form: an empty tool window beside the main window that holds
-// the window tools act on and the stroke the user draws with, and answers the main window's
-// questions (may the program close, key handling, tool sub-mode, pen or eraser end).
+// The tool palette in its least form: an empty floating tool window beside the main window
+// (the first form of the main window's float manager) that holds the window tools act on and
+// the stroke the user draws with, and answers the main window's questions (may the program
+// close, key handling, tool sub-mode, pen or eraser end).
 #pragma once
-
-#include <QWidget>
 
 #include <memory>
 
 #include "brush/stroke.h"
 #include "drawwindow/drawWindowServices.h"
+#include "ui/dockFloatForm.h"
 
 namespace vg::app {
 
-class TToolForm : public QWidget, public IToolPalette {
+class TToolForm : public ui::TDockFloatForm, public IToolPalette {
  public:
   explicit TToolForm(QWidget* parent = nullptr);
   ~TToolForm() override;
@@ -29,7 +29,7 @@ class TToolForm : public QWidget, public IToolPalette {
   void HookKey(Integer) {}
   void UnhookKey(Integer) {}
   bool ProcessKey(Integer, Cardinal) { return false; }
-  // True when the widget is one of the palette's windows.
+  // True when the widget lies in one of the palette's floating windows (its float manager's).
   bool HasWindow(const QWidget* w) const;
   // The material window (none yet).
   QWidget* materialWidget() const { return nullptr; }

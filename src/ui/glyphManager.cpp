@@ -196,9 +196,9 @@ void RecolorGlyph(const QImage& picture, const TGraphicGlyphSet& states) {
       const Single w = Single(255 - p.g) / 255.0f;
       for (int s = 0; s < 3; ++s) {
         const TColor32 c0 = first[s], c1 = second[s];
-        states[s]->SetPixel(x, y,
-                            {BlendByte(c0.b, c1.b, w), BlendByte(c0.g, c1.g, w),
-                             BlendByte(c0.r, c1.r, w), p.a});
+        states[s]->SetPixel(
+            x, y,
+            {BlendByte(c0.b, c1.b, w), BlendByte(c0.g, c1.g, w), BlendByte(c0.r, c1.r, w), p.a});
       }
     }
   }

@@ -9,8 +9,8 @@ QString ElidePathText(const QString& text, int width,
                       const std::function<int(const QString&)>& measure) {
   if (measure(text) <= width) return text;
   const QString dots = QStringLiteral("...");
-  const qsizetype cut = std::max(text.lastIndexOf(QLatin1Char('/')),
-                                 text.lastIndexOf(QLatin1Char('\\')));
+  const qsizetype cut =
+      std::max(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\')));
   const QString head = cut < 0 ? QString() : text.left(cut);
   const QString name = cut < 0 ? text : text.mid(cut);
   for (qsizetype keep = head.size() - 1; keep >= 0; --keep) {

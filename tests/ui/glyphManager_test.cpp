@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QtTest/QTest>
 
-
 #include "ui/glyphLabel.h"
 #include "ui/theme.h"
 #include "goldenImage.h"
@@ -39,11 +38,11 @@ QImage picture(std::initializer_list<std::pair<TPoint, Cardinal>> pixels) {
 TEST_F(Glyphs, GreenInkMaskGivesTheStatePairsAndKeepsAlpha) {
   TMemoryGraphic s[3];
   for (auto& g : s) g.SetSize(kGlyphSize, kGlyphSize);
-  const QImage png = picture({{{0, 0}, 0xFF000000},  // black: the foreground colours
-                              {{1, 0}, 0xFFFFFFFF},  // white: the background colours
-                              {{2, 0}, 0x00FF00FF},  // transparent magenta
-                              {{3, 0}, 0x0000FF00},  // transparent, full green
-                              {{4, 0}, 0x80408020},  // half-transparent, green 128
+  const QImage png = picture({{{0, 0}, 0xFF000000},    // black: the foreground colours
+                              {{1, 0}, 0xFFFFFFFF},    // white: the background colours
+                              {{2, 0}, 0x00FF00FF},    // transparent magenta
+                              {{3, 0}, 0x0000FF00},    // transparent, full green
+                              {{4, 0}, 0x80408020},    // half-transparent, green 128
                               {{5, 0}, 0xFFFF00FF}});  // only green counts: magenta is ink
   RecolorGlyph(png, {&s[0], &s[1], &s[2]});
   const TColor32 fg[3] = {clWindowText32, clHighlight32, clGrayText32};
@@ -97,11 +96,10 @@ TEST_F(Glyphs, EveryPictureIsThereAndTheSurfacesFollowIt) {
 
 TEST_F(Glyphs, PaintModeTableRowByRow) {
   const TkXGlyphType expected[] = {
-      zgBlur1,       zgPencil1,    zgEraser1,    zgWaterColor1, zgAirBrush1, zgBlur1,
-      zgFingertip1,  zgBurn1,      zgDodge1,     zgPencil4,     zgEraser4,   zgWaterColor4,
-      zgAirBrush4,   zgBlur4,      zgFingertip4, zgSpread4,     zgBurn4,     zgDodge4,
-      zgPencil5,     zgEraser5,    zgWaterColor5, zgAirBrush5,  zgPencil5,   zgEraser5,
-      zgWaterColor5, zgAirBrush5,
+      zgBlur1,      zgPencil1, zgEraser1, zgWaterColor1, zgAirBrush1,   zgBlur1,     zgFingertip1,
+      zgBurn1,      zgDodge1,  zgPencil4, zgEraser4,     zgWaterColor4, zgAirBrush4, zgBlur4,
+      zgFingertip4, zgSpread4, zgBurn4,   zgDodge4,      zgPencil5,     zgEraser5,   zgWaterColor5,
+      zgAirBrush5,  zgPencil5, zgEraser5, zgWaterColor5, zgAirBrush5,
   };
   ASSERT_EQ(std::size(expected), std::size_t(kPaintModeCount));
   for (int i = 0; i < kPaintModeCount; ++i)
@@ -185,8 +183,8 @@ TEST_F(Glyphs, ThreeStatesMatchTheGoldenSheet) {
   for (int st = 0; st < 3; ++st) {
     for (int t = 0; t < kGlyphTypeCount; ++t) {
       const int x = (t % kCols) * kCell + 1, y = (st * kRows + t / kCols) * kCell + 1;
-      m.GetGlyphs(TkXGlyphType(t), TGlyphState(st)).Draw(sheet, x, y, 24, 24, 0, 0, BlendByte,
-                                                         BlendKeep);
+      m.GetGlyphs(TkXGlyphType(t), TGlyphState(st))
+          .Draw(sheet, x, y, 24, 24, 0, 0, BlendByte, BlendKeep);
     }
   }
   test::expectGolden(sheet, "glyphs_three_states.png");

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-
 #include "ui/dropDownMenu.h"
 #include "ui/pathLabel.h"
 #include "ui/theme.h"
