@@ -72,8 +72,8 @@ void reduceTextLevel(TMTC* dst, const TMTC* src) {
   const Integer h = std::min(dst->Height(), src->Height() / 2);
   if (w <= 0) return;
   for (Integer y = 0; y < h; ++y)
-    average2x2PixelsRow(dst->seekPixel(0, y), src->seekPixel(0, 2 * y), src->seekPixel(0, 2 * y + 1),
-                        w);
+    average2x2PixelsRow(dst->seekPixel(0, y), src->seekPixel(0, 2 * y),
+                        src->seekPixel(0, 2 * y + 1), w);
 }
 
 void reduceTextLevels(TMTCList& images) {
@@ -104,7 +104,8 @@ bool compositeTextImage(CBlockVMTC* dst, const CLayerData* src, const TMTC* text
                                               ABlendFunc);
     return dst->bltFromExWithMask(text, mask, dpos, &mp, box, AAlpha, def, ABlendFunc);
   }
-  if (tone != nullptr) return dst->bltFromExWithPattern(text, tone, dpos, box, &pp, AAlpha, ABlendFunc);
+  if (tone != nullptr)
+    return dst->bltFromExWithPattern(text, tone, dpos, box, &pp, AAlpha, ABlendFunc);
   return dst->bltFromEx(text, dpos, box, AAlpha, ABlendFunc);
 }
 
@@ -233,8 +234,7 @@ bool CLayerData::bltTextImage(const CLayerData* ASrcLayer, Cardinal, fptrPixelPu
   const sBox tb = ASrcLayer->textBox();
   const i64 x = i64{tb.x} + FViewPos.x, y = i64{tb.y} + FViewPos.y;
   // A text image that lies wholly outside this image leaves nothing to do.
-  if (x >= dst->Width() || y >= dst->Height() || x + text->Width() <= 0 ||
-      y + text->Height() <= 0)
+  if (x >= dst->Width() || y >= dst->Height() || x + text->Width() <= 0 || y + text->Height() <= 0)
     return true;
   TPoint dp{static_cast<Integer>(x), static_cast<Integer>(y)};
   sBox box{0, 0, text->Width(), text->Height()};
@@ -247,7 +247,8 @@ bool CLayerData::bltTextImage(const CLayerData* ASrcLayer, psPos ADstPos, psBox 
   if (ASrcLayer == nullptr || !ASrcLayer->isTextLayer()) return false;
   const TMTC* text = ASrcLayer->TextImages(AImageIndex);
   if (text == nullptr) return false;
-  if (AVersion <= 0x70000) return bltFromEx(AImageIndex, text, ADstPos, ASrcBox, AAlpha, ABlendFunc);
+  if (AVersion <= 0x70000)
+    return bltFromEx(AImageIndex, text, ADstPos, ASrcBox, AAlpha, ABlendFunc);
   CBlockVMTC* dst = Images(AImageIndex);
   if (dst == nullptr) return false;
   return compositeTextImage(dst, ASrcLayer, text, AImageIndex, ADstPos, ASrcBox, AAlpha,

@@ -41,8 +41,8 @@ i64 advanceOf(const TEditTextData& e, bool vert) {
 Integer low32(i64 v) { return static_cast<Integer>(static_cast<std::uint32_t>(v)); }
 
 Integer saturate32(i64 v) {
-  return static_cast<Integer>(std::clamp<i64>(v, std::numeric_limits<Integer>::min(),
-                                              std::numeric_limits<Integer>::max()));
+  return static_cast<Integer>(
+      std::clamp<i64>(v, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
 }
 
 // The glyph's black box padded to the coverage mask's even size: ((side + 3) and not 1) - side.
@@ -129,8 +129,7 @@ bool walkLayout(const TFontList& list, TPoint pos, const TRect& rect, Bounds64& 
     if (e.FMask == nullptr) continue;
     const GLYPHMETRICS& g = glyphInfo(e);
     const i64 em = list.getFontSize(i).y;
-    const i64 x =
-        penX - w + (w - em) / 2 + g.gmptGlyphOrigin.x + maskPad(g.gmBlackBoxX) / 2;
+    const i64 x = penX - w + (w - em) / 2 + g.gmptGlyphOrigin.x + maskPad(g.gmBlackBoxX) / 2;
     const i64 y = penY - g.gmptGlyphOrigin.y - maskPad(g.gmBlackBoxY);
     put(e, x, y);
     const i64 kern = e.FStyleData.kerning;
@@ -292,8 +291,7 @@ void TFontList::drawToMask(TPoint pos, TRect& rect, TChannel* channel) const {
   Bounds64 b{};
   const bool laid = walkLayout(*this, pos, rect, b, [&](const TEditTextData& e, i64 x, i64 y) {
     TPoint at;
-    if (channel == nullptr ||
-        !placeInside(x, y, *e.FMask, channel->Width(), channel->Height(), at))
+    if (channel == nullptr || !placeInside(x, y, *e.FMask, channel->Width(), channel->Height(), at))
       return;
     sBox box{0, 0, e.FMask->Width(), e.FMask->Height()};
     channel->bltEx(e.FMask.get(), &at, &box, putByteMax);

@@ -84,12 +84,7 @@ class TPickerColorCell : public TCustomColorCell {
   bool FOpenDialog = false;
 };
 
-enum TTwinColorCellPart {
-  tccNonClient,
-  tccForegroundColor,
-  tccBackgroundColor,
-  tccExchangeColor
-};
+enum TTwinColorCellPart { tccNonClient, tccForegroundColor, tccBackgroundColor, tccExchangeColor };
 enum TTwinColorCelStatusFlag : Byte {
   tccsPickupForegroundColor = 1,
   tccsPickupBackgroundColor = 2

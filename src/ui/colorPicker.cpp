@@ -235,8 +235,8 @@ void TColorPicker::DrawHSVImage() {
                                     BlendCopy, hsv);
       break;
     default:  // value or lightness on the bar
-      FWork.FillHueSaturationRectangle(FSquareRect, 0, c[2], 1, adLeftRight, adBottomTop,
-                                       BlendCopy, BlendCopy, hsv);
+      FWork.FillHueSaturationRectangle(FSquareRect, 0, c[2], 1, adLeftRight, adBottomTop, BlendCopy,
+                                       BlendCopy, hsv);
       FWork.FillValueRectangle(FBarRect, c[0], scc ? c[1] : 0.0f, 1, adBottomTop, BlendCopy,
                                BlendCopy, hsv);
       break;
@@ -392,8 +392,8 @@ void TSliderColorPicker::DrawHSVBar(Integer k, bool isHSV) {
   const bool scc = FSliderColorChange;
   const Single full = isHSV ? 1.0f : 0.5f;
   if (k == 0) {
-    FWork.FillHueRectangle(grad, 0, scc ? c[1] : 1.0f, scc ? c[2] : full, 1, adLeftRight,
-                           BlendCopy, BlendCopy, isHSV);
+    FWork.FillHueRectangle(grad, 0, scc ? c[1] : 1.0f, scc ? c[2] : full, 1, adLeftRight, BlendCopy,
+                           BlendCopy, isHSV);
   } else if (k == 1) {
     FWork.FillSaturationRectangle(grad, c[0], scc ? c[2] : full, 1, adLeftRight, BlendCopy,
                                   BlendCopy, isHSV);

@@ -16,8 +16,6 @@
 #include "ui/memoryGraphic.h"
 #include "ui/pickerGeometry.h"
 
-
-
 namespace vg::ui {
 
 class TCustomColorPicker : public QWidget {

@@ -114,10 +114,8 @@ TColorPickerForm::TColorPickerForm(QWidget* parent) : TDialogBaseForm(parent) {
   FColorCell->SetCallPickerDialog(false);
   FColorCell->SetBounds(312, 8, 56, 56);
   FColorCell->SetOnChange([this](QObject* sender) { ColorChange(sender); });
-  FColorCell->SetOnMouseDown(
-      [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, Integer x, Integer y) {
-        ColorCellMouseDown(x, y);
-      });
+  FColorCell->SetOnMouseDown([this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, Integer x,
+                                    Integer y) { ColorCellMouseDown(x, y); });
 
   for (Integer f = 0; f < 9; ++f) {
     connect(FRadios[std::size_t(f)], &QRadioButton::toggled, this, [this, f](bool on) {

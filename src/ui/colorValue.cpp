@@ -65,8 +65,8 @@ TColorPickerValue RGBToPickerValue(const TRGBSingle& rgb) {
 }
 
 TColorPickerValue Color32ToPickerValue(TColor32 color) {
-  return RGBToPickerValue({Single(color.r * kInv255), Single(color.g * kInv255),
-                           Single(color.b * kInv255)});
+  return RGBToPickerValue(
+      {Single(color.r * kInv255), Single(color.g * kInv255), Single(color.b * kInv255)});
 }
 
 void TColorManager::SetRgb(const TRGBSingle& value) {

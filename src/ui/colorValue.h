@@ -115,7 +115,9 @@ class TColorManager {
   // stays. A space beyond 8 changes nothing.
   void SetValues(Single c0, Single c1, Single c2, Integer space);
   // The components of the model of a space's group, in stored order.
-  TComponents Components(Integer space) const { return ModelComponents(Colors(), ColorModelOf(space)); }
+  TComponents Components(Integer space) const {
+    return ModelComponents(Colors(), ColorModelOf(space));
+  }
 
  private:
   TColorPickerSpace FSpace = cpRGB;

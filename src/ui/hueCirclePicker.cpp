@@ -34,8 +34,8 @@ bool TTriangleColorPicker::UpdateImage() {
   const TRect& box = FAreaRect;
   if (!hsl) {
     FWork.DrawRectangle(GrowRect(box, 1), 1, kGrey, BlendCopy, BlendCopy);
-    FWork.FillSaturationValueRectangle(box, c[0], 1, adLeftRight, adBottomTop, BlendCopy,
-                                       BlendCopy, true);
+    FWork.FillSaturationValueRectangle(box, c[0], 1, adLeftRight, adBottomTop, BlendCopy, BlendCopy,
+                                       true);
   } else {
     const TRect border{box.x0, box.y0 - 1, box.x1 + 2, box.y1 + 1};  // grown by 1, 1 to the right
     FWork.FillIsoscelesTriangle(border, kGrey, adLeftRight, BlendByte, BlendKeep);
@@ -167,8 +167,8 @@ bool TCircleColorPicker::UpdateImage() {
   const bool scc = FSliderColorChange;
   if (kSpaceAxes[FType].y == 2) {  // value or lightness by radius, saturation constant
     FWork.FillHueValueCircle({a, a}, d, 0, c[1], 1, BlendByte, BlendKeep, hsv);
-    FWork.FillSaturationRectangle(FBarRect, c[0], scc ? c[2] : (hsv ? 1.0f : 0.5f), 1,
-                                  adBottomTop, BlendCopy, BlendCopy, hsv);
+    FWork.FillSaturationRectangle(FBarRect, c[0], scc ? c[2] : (hsv ? 1.0f : 0.5f), 1, adBottomTop,
+                                  BlendCopy, BlendCopy, hsv);
   } else {  // saturation by radius, value or lightness constant
     FWork.FillHueSaturationCircle({a, a}, d, 0, c[2], 1, BlendByte, BlendKeep, hsv);
     FWork.FillValueRectangle(FBarRect, c[0], scc ? c[1] : 0.0f, 1, adBottomTop, BlendCopy,

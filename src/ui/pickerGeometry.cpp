@@ -115,8 +115,8 @@ TTriangleLayout TriangleLayout(Integer width, Integer height, Integer markerWidt
     const Single t = 2.094395160675049f;  // 2pi/3
     const Single s = std::sin(t) * Single(r);
     const double left = std::ceil(double(aw) + std::cos(double(t)) * double(r));
-    l.area = {Integer(std::clamp(left, -1e9, 1e9)) / 2, CeilSafe(Single(aw) - s) / 2,
-              (aw + r) / 2, FloorSafe(Single(aw) + s) / 2};
+    l.area = {Integer(std::clamp(left, -1e9, 1e9)) / 2, CeilSafe(Single(aw) - s) / 2, (aw + r) / 2,
+              FloorSafe(Single(aw) + s) / 2};
   }
   return l;
 }

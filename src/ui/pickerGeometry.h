@@ -12,8 +12,12 @@ inline constexpr double kTwoPi = 6.283185307179586;
 
 constexpr Integer RectWidth(const TRect& r) { return r.x1 - r.x0; }
 constexpr Integer RectHeight(const TRect& r) { return r.y1 - r.y0; }
-constexpr TRect BoundsRect(Integer x, Integer y, Integer w, Integer h) { return {x, y, x + w, y + h}; }
-constexpr TRect GrowRect(const TRect& r, Integer d) { return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d}; }
+constexpr TRect BoundsRect(Integer x, Integer y, Integer w, Integer h) {
+  return {x, y, x + w, y + h};
+}
+constexpr TRect GrowRect(const TRect& r, Integer d) {
+  return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d};
+}
 // Inside with the right and bottom edges excluded.
 constexpr bool RectContains(const TRect& r, Integer x, Integer y) {
   return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
@@ -67,7 +71,7 @@ Integer SliderMarkerLeft(const TRect& bar, Single fraction, Integer markerWidth)
 struct TTriangleLayout {
   Integer aw = 0;
   TPoint margin;
-  Integer ring = 0;   // ring width
+  Integer ring = 0;        // ring width
   TRect area{0, 0, 1, 1};  // the HSV square, or the HSL triangle's box
 };
 TTriangleLayout TriangleLayout(Integer width, Integer height, Integer markerWidth, bool hsl);

@@ -74,10 +74,22 @@ TEST(TextLayout, HorizontalPlacesAlignmentKerningAndLines) {
     TRect bounds;
   } cases[] = {
       // Pens at 100 and 100 + 10 + 3 on the baseline 50; the bounds hold the start point.
-      {"left", u"ab", taLeft, {{0, 3}}, {}, {}, {{101, 41, 109, 51}, {114, 41, 122, 51}},
+      {"left",
+       u"ab",
+       taLeft,
+       {{0, 3}},
+       {},
+       {},
+       {{101, 41, 109, 51}, {114, 41, 122, 51}},
        {100, 41, 124, 51}},
       // The line's advances and kernings without the last kerning: 10 + 3 + 10 = 23.
-      {"right", u"ab", taRight, {{0, 3}, {1, 3}}, {}, {}, {{78, 41, 86, 51}, {91, 41, 99, 51}},
+      {"right",
+       u"ab",
+       taRight,
+       {{0, 3}, {1, 3}},
+       {},
+       {},
+       {{78, 41, 86, 51}, {91, 41, 99, 51}},
        {78, 41, 104, 51}},
       // Widths 100 and 60: offsets 50 and 30; the second baseline 50 + 2 + 8.
       {"centre",
@@ -89,14 +101,32 @@ TEST(TextLayout, HorizontalPlacesAlignmentKerningAndLines) {
        {{51, 41, 59, 51}, {121, 51, 129, 61}},
        {51, 41, 151, 61}},
       // A negative kerning overlaps the next character.
-      {"overlap", u"ab", taLeft, {{0, -15}}, {}, {}, {{101, 41, 109, 51}, {96, 41, 104, 51}},
+      {"overlap",
+       u"ab",
+       taLeft,
+       {{0, -15}},
+       {},
+       {},
+       {{101, 41, 109, 51}, {96, 41, 104, 51}},
        {96, 41, 111, 51}},
       // An empty line is as high as the ascent of the line feed before it (size 20: 16) and
       // the line above descends by that line feed's descent (4): 50 + 4 + 16 + 2 + 8.
-      {"empty line", u"a\r\n\r\nb", taLeft, {}, {}, {{2, 20}}, {{101, 41, 109, 51}, {101, 71, 109, 81}},
+      {"empty line",
+       u"a\r\n\r\nb",
+       taLeft,
+       {},
+       {},
+       {{2, 20}},
+       {{101, 41, 109, 51}, {101, 71, 109, 81}},
        {100, 41, 111, 81}},
       // A character without its mask takes no room.
-      {"no mask", u"abc", taLeft, {}, {1}, {}, {{101, 41, 109, 51}, {}, {111, 41, 119, 51}},
+      {"no mask",
+       u"abc",
+       taLeft,
+       {},
+       {1},
+       {},
+       {{101, 41, 109, 51}, {}, {111, 41, 119, 51}},
        {100, 41, 121, 51}},
   };
   for (const Case& c : cases) {
@@ -172,15 +202,14 @@ TEST(TextLayout, LineQueries) {
     bool answer;
     Integer h;
   } heights[] = {
-      {false, 0, true, 8},  {false, 4, true, 8},   {false, 5, true, 8},
-      {false, -1, false, 77}, {false, 6, false, 77}, {true, 0, true, 8},
-      {true, 4, true, 8},   {true, 5, false, 77},
+      {false, 0, true, 8},   {false, 4, true, 8}, {false, 5, true, 8}, {false, -1, false, 77},
+      {false, 6, false, 77}, {true, 0, true, 8},  {true, 4, true, 8},  {true, 5, false, 77},
   };
   for (const HeightCase& c : heights) {
     SCOPED_TRACE(testing::Message() << c.next << " " << c.index);
     Integer h = 77;
-    const bool a = c.next ? getNextLineHeight(h, list.get(), c.index)
-                          : getLineHeight(h, list.get(), c.index);
+    const bool a =
+        c.next ? getNextLineHeight(h, list.get(), c.index) : getLineHeight(h, list.get(), c.index);
     EXPECT_EQ(a, c.answer);
     EXPECT_EQ(h, c.h);
   }

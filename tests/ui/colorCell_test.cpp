@@ -43,7 +43,8 @@ TEST_F(Cells, SplitSwatchAndVeil) {
       TColor32 veil = clBtnFace32;
       veil.a = 170;
       const Single w = 170.0f / 255.0f;
-      const TColor32 want{BlendByte(Byte(qBlue(b)), veil.b, w), BlendByte(Byte(qGreen(b)), veil.g, w),
+      const TColor32 want{BlendByte(Byte(qBlue(b)), veil.b, w),
+                          BlendByte(Byte(qGreen(b)), veil.g, w),
                           BlendByte(Byte(qRed(b)), veil.r, w), Byte(qAlpha(b))};
       ASSERT_EQ(g.GetPixel(x, y), want) << x << "," << y;
     }
@@ -170,7 +171,7 @@ TEST_F(Cells, PickupsPreviewThenCommit) {
   twin->StartPickupForeground();
   for (const TColorPickerValue& v : {kBlue, kGreen, kBlue}) twin->SetForegroundColor(v);
   EXPECT_EQ(changes, 3);
-  EXPECT_EQ(IsEqualPickerColor(twin->SelectColor(), kBlue), 0);       // the preview
+  EXPECT_EQ(IsEqualPickerColor(twin->SelectColor(), kBlue), 0);          // the preview
   EXPECT_EQ(twin->Image().GetPixel(5, 5), MakeColor32(255, 0, 0, 255));  // shown at once
   twin->EndPickupForeground();
   EXPECT_EQ(changes, 4);

@@ -183,9 +183,9 @@ TEST(ColorExact, ToModelsAgreeWithTheRules) {
   Inputs in;
   for (int i = 0; i < 400000; ++i) {
     Single r = in.channel(), g = in.channel(), b = in.channel();
-    if (i % 7 == 0) g = r;                 // two equal
-    if (i % 11 == 0) g = b = r;            // grey
-    if (i % 13 == 0) b = r + 0.00005f;     // below the hue threshold of HSL
+    if (i % 7 == 0) g = r;              // two equal
+    if (i % 11 == 0) g = b = r;         // grey
+    if (i % 13 == 0) b = r + 0.00005f;  // below the hue threshold of HSL
     Single h1, s1, v1, h2, s2, v2;
     RGBToHSVSingle(h1, s1, v1, r, g, b);
     refRGBToHSV(h2, s2, v2, r, g, b);

@@ -27,8 +27,8 @@ QString text(Form& f, Form::Field field) { return f.Edit(field)->text(); }
 
 void expectFields(Form& f, std::initializer_list<const char*> values, const char* hex) {
   int i = 0;
-  for (Form::Field field : {Form::fH, Form::fS, Form::fV, Form::fU, Form::fA, Form::fL, Form::fR,
-                            Form::fG, Form::fB}) {
+  for (Form::Field field :
+       {Form::fH, Form::fS, Form::fV, Form::fU, Form::fA, Form::fL, Form::fR, Form::fG, Form::fB}) {
     EXPECT_EQ(text(f, field).toStdString(), values.begin()[i++]) << "field " << field;
   }
   EXPECT_EQ(f.EditSharp->text().toStdString(), hex);

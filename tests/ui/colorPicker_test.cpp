@@ -149,7 +149,7 @@ TEST_F(Pickers, ChangeKindKeepsColourBoundsAndCallbacks) {
   EXPECT_EQ(p, old);
   EXPECT_TRUE(ChangeColorPickerKind(p, 1, cpLHS));
   EXPECT_EQ(GetColorPickerKind(p), 1);
-  EXPECT_EQ(p->ColorSpace(), cpRGB);  // cpLHS is not a slider space
+  EXPECT_EQ(p->ColorSpace(), cpRGB);                 // cpLHS is not a slider space
   EXPECT_EQ(IsEqualPickerColor(p->Colors(), v), 0);  // the stored space came along too
   EXPECT_EQ(p->geometry(), QRect(7, 9, 200, 150));
   EXPECT_EQ(p->parentWidget(), &host);
@@ -217,8 +217,8 @@ TEST_F(Pickers, TinyPickersTakeNoInputTheyCannotMap) {
     for (int w = 1; w <= 40 && finite; ++w) {
       for (int h = 1; h <= 40 && finite; ++h) {
         p->SetBounds(0, 0, w, h);
-        const int spaces[4][9] = {{cpHSV, cpLHS, cpRGB, cpSHV}, {cpRGB, cpHSV}, {cpHSL, cpHSV},
-                                  {cpLHS, cpSHV}};
+        const int spaces[4][9] = {
+            {cpHSV, cpLHS, cpRGB, cpSHV}, {cpRGB, cpHSV}, {cpHSL, cpHSV}, {cpLHS, cpSHV}};
         p->SetColorSpace(spaces[kind][(w + h) % (kind == 0 ? 4 : 2)]);
         const int step = (w <= 12 && h <= 12) ? 1 : 4;
         for (int x = -1; x <= w && finite; x += step) {
@@ -228,8 +228,8 @@ TEST_F(Pickers, TinyPickersTakeNoInputTheyCannotMap) {
             drag(p, -x * 3, h + y);
             release(p, -x * 3, h + y);
             const TColorPickerValue v = p->Colors();
-            for (Single c : {v.rgb.r, v.rgb.g, v.rgb.b, v.hsv.h, v.hsv.s, v.hsv.v, v.hsl.h,
-                             v.hsl.s, v.hsl.l}) {
+            for (Single c : {v.rgb.r, v.rgb.g, v.rgb.b, v.hsv.h, v.hsv.s, v.hsv.v, v.hsl.h, v.hsl.s,
+                             v.hsl.l}) {
               finite = finite && std::isfinite(c);
             }
             EXPECT_TRUE(finite) << "kind " << kind << " " << w << "x" << h << " at " << x << ","
@@ -280,8 +280,7 @@ TEST_F(Pickers, SwapFromOwnCallbacks) {
   QObject::connect(toRing, &QAction::triggered, [&] { ChangeColorPickerKind(p, 2, cpHSV); });
   p->SetOnContextPopup(nullptr);
   p->SetPopupMenu(&popup);
-  QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(10, 10),
-                          p->mapToGlobal(QPoint(10, 10)));
+  QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(10, 10), p->mapToGlobal(QPoint(10, 10)));
   QCoreApplication::sendEvent(p, &again);
   EXPECT_TRUE(popup.isVisible());
   toRing->trigger();

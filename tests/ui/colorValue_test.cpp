@@ -115,9 +115,10 @@ TEST(ColorValue, ByteForms) {
     Single c;
     int byte;
   };
-  const Case cases[] = {{0.5f, 128}, {1, 255}, {0, 0},       {1.002f, 255},  {-0.01f, 0},
-                        {std::nanf(""), 0}, {INFINITY, 255}, {-INFINITY, 0}, {1e30f, 255},
-                        {127.4f / 255, 127}, {0.002f, 1},     {0.0019f, 0}};
+  const Case cases[] = {{0.5f, 128},         {1, 255},       {0, 0},
+                        {1.002f, 255},       {-0.01f, 0},    {std::nanf(""), 0},
+                        {INFINITY, 255},     {-INFINITY, 0}, {1e30f, 255},
+                        {127.4f / 255, 127}, {0.002f, 1},    {0.0019f, 0}};
   for (const Case& c : cases) {
     TColorPickerValue v;
     v.rgb = {c.c, 0, 1};
@@ -127,7 +128,8 @@ TEST(ColorValue, ByteForms) {
     EXPECT_EQ(m.Color32(), MakeColor32(0, Byte(c.byte), 0, 0)) << c.c;
   }
   const TColorPickerValue o = Color32ToPickerValue(MakeColor32(0, 128, 255, 99));
-  expectValue(o, cpRGB, {1, 128.0f / 255, 0}, {Single(double(128.0f / 255) * std::numbers::pi / 3), 1, 1},
+  expectValue(o, cpRGB, {1, 128.0f / 255, 0},
+              {Single(double(128.0f / 255) * std::numbers::pi / 3), 1, 1},
               {Single(double(128.0f / 255) * std::numbers::pi / 3), 1, 0.5f});
   TColorManager m;
   m.SetColors(RGBToPickerValue({0.1f, 0.2f, 0.3f}));
