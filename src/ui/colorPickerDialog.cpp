@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/colorCell.h"
@@ -44,11 +47,35 @@ constexpr FieldRow kFields[9] = {
 // The kind of each kind-selector item.
 constexpr Integer kItemKinds[3] = {0, 2, 3};
 
+constexpr Integer kClientWidth = 488;
+
+// Widens a control to the width its text needs when the window's face is wider than the one the
+// layout was made for, keeping it 8 pixels inside the client area; never narrows it.
+void widenToFit(QWidget* w, Integer needed) {
+  const Integer room = kClientWidth - 8 - w->x();
+  w->resize(std::max(w->width(), std::min(needed, room)), w->height());
+}
+
+// The width a line edit needs to show six hexadecimal digits in its own font.
+Integer hexEditWidth(const QLineEdit* edit) {
+  const QFontMetrics fm(edit->font());
+  Integer digit = 0;
+  for (const QChar c : QStringLiteral("0123456789ABCDEF")) {
+    digit = std::max(digit, Integer(fm.horizontalAdvance(c)));
+  }
+  QStyleOptionFrame opt;
+  opt.initFrom(edit);
+  opt.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit);
+  // The edit keeps 2 pixels of its own on each side of the text and one for the cursor.
+  const QSize text(6 * digit + 2 * 2 + 1, fm.height());
+  return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, edit).width();
+}
+
 }  // namespace
 
 TColorPickerForm::TColorPickerForm(QWidget* parent) : TDialogBaseForm(parent) {
   setWindowTitle(QString::fromUtf8("カラーピッカー"));
-  setFixedSize(488, 300);
+  setFixedSize(kClientWidth, 300);
 
   for (Integer f = 0; f < 9; ++f) {
     const FieldRow& row = kFields[f];
@@ -81,6 +108,7 @@ TColorPickerForm::TColorPickerForm(QWidget* parent) : TDialogBaseForm(parent) {
   labelSharp->move(316, 276);
   EditSharp = new QLineEdit(QStringLiteral("000000"), this);
   EditSharp->setGeometry(330, 274, 46, 20);
+  widenToFit(EditSharp, hexEditWidth(EditSharp));
   EditSharp->setMaxLength(6);
   EditSharp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // Hexadecimal digits only, typed or pasted.
@@ -90,6 +118,7 @@ TColorPickerForm::TColorPickerForm(QWidget* parent) : TDialogBaseForm(parent) {
 
   CheckBoxC = new QCheckBox(QString::fromUtf8("スライダーの色を変える(&D)"), this);
   CheckBoxC->setGeometry(16, 276, 153, 20);
+  widenToFit(CheckBoxC, CheckBoxC->sizeHint().width());
   CheckBoxC->setChecked(true);
   connect(CheckBoxC, &QCheckBox::clicked, this, [this] { CheckBoxCClick(); });
 
@@ -100,6 +129,7 @@ TColorPickerForm::TColorPickerForm(QWidget* parent) : TDialogBaseForm(parent) {
   ComboBoxK->addItems({QString::fromUtf8("エリアとスライダ"), QString::fromUtf8("色相環とエリア"),
                        QString::fromUtf8("色相環とスライダ")});
   ComboBoxK->setCurrentIndex(0);
+  widenToFit(ComboBoxK, ComboBoxK->sizeHint().width());
   labelK->setBuddy(ComboBoxK);
   connect(ComboBoxK, &QComboBox::currentIndexChanged, this, [this] { ComboBoxKChange(); });
 

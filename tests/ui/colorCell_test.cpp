@@ -3,6 +3,7 @@
 #include "ui/colorCell.h"
 
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include "colorPickerTest.h"
@@ -160,6 +161,30 @@ TEST_F(Cells, TwinPartsExchangeAndActivation) {
     for (int x = 24; x < 36; ++x) arrow += twin->Image().GetPixel(x, y) != clBtnFace32;
   }
   EXPECT_GT(arrow, 5);
+}
+
+// Real clicks through the application on a shown 36 x 36 twin cell: the exchange corner swaps
+// the colours on screen, a click on the background swatch makes it the active part.
+TEST_F(Cells, TwinClickedOnScreen) {
+  auto* twin = new TTwinColorCell(&host);
+  twin->SetBounds(0, 0, 36, 36);
+  twin->SetForegroundColor(kRed);
+  twin->SetBackgroundColor(kBlue);
+  twin->show();
+  const auto shown = [&](int x, int y) { return twin->grab().toImage().pixel(x, y); };
+  EXPECT_EQ(shown(10, 10), qRgb(255, 0, 0));
+  EXPECT_EQ(shown(30, 30), qRgb(0, 0, 255));
+  int changes = 0;
+  twin->SetOnChange([&](QObject*) { ++changes; });
+  QTest::mouseClick(twin, Qt::LeftButton, {}, QPoint(30, 5));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(shown(10, 10), qRgb(0, 0, 255));
+  EXPECT_EQ(shown(30, 30), qRgb(255, 0, 0));
+  EXPECT_EQ(twin->ActivePart(), tccForegroundColor);
+  QTest::mouseClick(twin, Qt::LeftButton, {}, QPoint(30, 30));
+  EXPECT_EQ(twin->ActivePart(), tccBackgroundColor);
+  EXPECT_EQ(PickerValueToColor32(twin->SelectColor(), 0), MakeColor32(0, 0, 255, 0));
+  EXPECT_EQ(changes, 1);
 }
 
 TEST_F(Cells, PickupsPreviewThenCommit) {

@@ -13,6 +13,7 @@
 #include "colorPickerTest.h"
 #include "ui/colorCell.h"
 #include "ui/colorPicker.h"
+#include "ui/hueCirclePicker.h"
 #include "ui/numEdit.h"
 
 namespace vg::ui {
@@ -135,6 +136,86 @@ TEST_F(Dialog, KindsAndRememberedSpaces) {
   f.CheckBoxC->click();
   EXPECT_FALSE(f.Picker()->SliderColorChange());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Real mouse drags through the application (QTest) on each kind the dialog offers: the plane's
+// hue bar, the ring and the triangle. Points come from the pickers' own layout.
+TEST_F(Dialog, DragsTheBarTheRingAndTheTriangle) {
+  Form f;
+  f.SetInitialColor(kRed);
+  f.SetColor(kRed);
+  f.show();
+  const auto hsvFields = [&] {
+    return text(f, Form::fH).toStdString() + " " + text(f, Form::fS).toStdString() + " " +
+           text(f, Form::fV).toStdString() + " " + f.EditSharp->text().toStdString();
+  };
+  const auto lowerHalf = [&] { return f.Cell()->Image().GetPixel(28, 45); };
+
+  // The hue bar of the plane picker (cpHSV): 2pi at the top to 0 at the bottom, clamped.
+  auto* plane = dynamic_cast<TColorPicker*>(f.Picker());
+  ASSERT_NE(plane, nullptr);
+  const TRect bar = plane->BarRect();
+  const TPoint m = plane->Margin();
+  const int bx = m.x + (bar.x0 + bar.x1) / 2, by = m.y + bar.y0;
+  const int span = RectHeight(bar) - 1;
+  ASSERT_EQ(span % 3, 0);
+  QTest::mousePress(plane, Qt::LeftButton, {}, QPoint(bx, by + span * 2 / 3));
+  EXPECT_EQ(hsvFields(), "120 100 100 00FF00");
+  QTest::mouseMove(plane, QPoint(bx + 40, by + span / 3));  // sideways off the bar: still the bar
+  EXPECT_EQ(hsvFields(), "240 100 100 0000FF");
+  EXPECT_EQ(lowerHalf(), MakeColor32(255, 0, 0, 255));
+  QTest::mouseMove(plane, QPoint(bx, by - 50));  // above the top: 2pi, shown as 0
+  EXPECT_EQ(hsvFields(), "0 100 100 FF0000");
+  EXPECT_FLOAT_EQ(f.Picker()->Colors().hsv.h, kTwoPiSingle);
+  QTest::mouseMove(plane, QPoint(bx, by + span + 50));  // below the bottom: 0
+  EXPECT_EQ(f.Picker()->Colors().hsv.h, 0.0f);
+  QTest::mouseRelease(plane, Qt::LeftButton, {}, QPoint(bx, by + span + 50));
+  QTest::mouseMove(plane, QPoint(bx, by + span / 3));  // released: the bar no longer follows
+  EXPECT_EQ(f.Picker()->Colors().hsv.h, 0.0f);
+
+  // The ring (ring with area, cpHSL): the angle around the centre, anticlockwise from the right.
+  f.ComboBoxK->setCurrentIndex(1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* ring = dynamic_cast<TTriangleColorPicker*>(f.Picker());
+  ASSERT_NE(ring, nullptr);
+  const TPoint rm = ring->Margin();
+  const int c = ring->PictureSize() / 2, r = c - ring->RingWidth() / 2;
+  const QPoint centre(rm.x + c, rm.y + c);
+  QTest::mousePress(ring, Qt::LeftButton, {}, centre + QPoint(0, -r));  // above the centre
+  EXPECT_EQ(text(f, Form::fU).toStdString(), "90");
+  EXPECT_EQ(text(f, Form::fH).toStdString(), "90");
+  QTest::mouseMove(ring, centre + QPoint(-r, 0));
+  EXPECT_EQ(text(f, Form::fU).toStdString(), "180");
+  EXPECT_EQ(f.EditSharp->text().toStdString(), "00FFFF");
+  QTest::mouseMove(ring, centre + QPoint(0, r));  // below: -pi/2
+  EXPECT_EQ(text(f, Form::fU).toStdString(), "270");
+  EXPECT_FLOAT_EQ(f.Picker()->Colors().hsl.h, -kTwoPiSingle / 4);
+  QTest::mouseMove(ring, centre + QPoint(2 * r, 0));  // outside the ring the drag still steers
+  QTest::mouseRelease(ring, Qt::LeftButton, {}, centre + QPoint(2 * r, 0));
+  EXPECT_EQ(text(f, Form::fU).toStdString(), "0");
+  EXPECT_EQ(f.EditSharp->text().toStdString(), "FF0000");
+  EXPECT_EQ(lowerHalf(), MakeColor32(0, 0, 255, 255));
+
+  // The triangle: white at the top of the base, black at its bottom, the pure hue at the apex;
+  // beyond the apex the point projects onto it, left of the base onto the base.
+  const TRect box = ring->AreaRect();
+  const int ax = rm.x + box.x0, mid = rm.y + (box.y0 + box.y1 - 1) / 2;
+  QTest::mousePress(ring, Qt::LeftButton, {}, QPoint(ax + 4, mid));
+  EXPECT_EQ(text(f, Form::fL).toStdString(), "50");
+  EXPECT_LT(f.Picker()->Colors().hsl.s, 0.2f);
+  QTest::mouseMove(ring, QPoint(rm.x + box.x1 + 30, mid));
+  EXPECT_EQ(f.Picker()->Colors().hsl.s, 1.0f);
+  EXPECT_EQ(f.Picker()->Colors().hsl.l, 0.5f);
+  EXPECT_EQ(f.EditSharp->text().toStdString(), "FF0000");
+  QTest::mouseMove(ring, QPoint(ax - 30, rm.y + box.y0));  // left of the base, at its top
+  EXPECT_EQ(f.Picker()->Colors().hsl.s, 0.0f);
+  EXPECT_EQ(f.EditSharp->text().toStdString(), "FFFFFF");
+  QTest::mouseMove(ring, QPoint(ax - 30, rm.y + box.y1 + 30));  // below and left: black
+  QTest::mouseRelease(ring, Qt::LeftButton, {}, QPoint(ax - 30, rm.y + box.y1 + 30));
+  EXPECT_EQ(f.EditSharp->text().toStdString(), "000000");
+  EXPECT_EQ(text(f, Form::fH).toStdString(), "0");  // the hue stays as set
+  EXPECT_EQ(lowerHalf(), MakeColor32(0, 0, 0, 255));
+  EXPECT_EQ(IsEqualPickerColor(f.GetColor(), f.Picker()->Colors()), 0);
 }
 
 TEST_F(Dialog, OkCancelAndEnter) {
