@@ -28,6 +28,7 @@ targets=(
   "replay_fuzz replay 8192"
   "paper_file_fuzz paper_file 65536"
   "glyph_mask_fuzz glyph_mask 4096"
+  "list_drag_payload_fuzz list_drag_payload 64"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

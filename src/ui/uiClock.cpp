@@ -53,6 +53,15 @@ void TUiTimer::SetEnabled(bool on) {
   }
 }
 
+void TUiTimer::SetInterval(Cardinal interval) {
+  FInterval = std::max<Cardinal>(interval, 1);
+  FTimer.setInterval(int(FInterval));
+  if (FEnabled) {
+    FDue = timeGetTime() + FInterval;
+    FTimer.start();
+  }
+}
+
 void TUiTimer::fire() {
   if (FOnTimer) FOnTimer();
 }

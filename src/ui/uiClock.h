@@ -28,6 +28,8 @@ class TUiTimer {
   void SetEnabled(bool on);
   bool Enabled() const { return FEnabled; }
   Cardinal Interval() const { return FInterval; }
+  // A new interval (at least 1); an enabled timer starts over, next firing one interval from now.
+  void SetInterval(Cardinal interval);
 
  private:
   friend void runDueTimers();
