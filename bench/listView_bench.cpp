@@ -3,7 +3,7 @@
 // time; beside it a QListView over a QStringListModel of the same names, scrolled and rendered
 // alike. Goals: every step's 99th percentile within a 16 ms frame, and the cost independent of
 // the item count (only visible rows are drawn): 10,000 items against one view's worth (and 10).
-// Counters: p99_ms and median_ms of the steps.
+// Counters: p99_ms and median_ms of the steps in thread processor time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,8 +12,9 @@
 #include <QScrollBar>
 #include <QStringListModel>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "ui/appearanceManager.h"
@@ -67,6 +68,14 @@ class TBenchListView : public TkXListView {
   Integer FCount;
 };
 
+// The thread's processor time in milliseconds: steady under a loaded machine, where wall time
+// measures the other processes.
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 void report(benchmark::State& state, std::vector<double>& ms) {
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
@@ -99,13 +108,12 @@ void BM_ListViewScroll(benchmark::State& state) {
   Integer pos = 0;
   std::vector<double> ms;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = threadMs();
     pos = pos + step > last ? 0 : pos + step;
     v.SetScrollPosition(pos);
     v.DrawItems(true);
     v.render(&target);
-    const auto t1 = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    ms.push_back(threadMs() - t0);
     benchmark::DoNotOptimize(target.constBits());
   }
   state.counters["items"] = count;
@@ -130,12 +138,11 @@ void BM_QListViewScroll(benchmark::State& state) {
   const int step = state.range(1) == 0 ? bar->singleStep() : bar->pageStep();
   std::vector<double> ms;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = threadMs();
     const int next = bar->value() + step > bar->maximum() ? 0 : bar->value() + step;
     bar->setValue(next);
     view.render(&target);
-    const auto t1 = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    ms.push_back(threadMs() - t0);
     benchmark::DoNotOptimize(target.constBits());
   }
   report(state, ms);

@@ -50,6 +50,18 @@ inline void blendPixel(PColor32 d, TColor32 s, TBlendProc blendRGB, TBlendProc b
 
 void blendRows(PColor32 dst, Integer dstStride, const TColor32* src, Integer srcStride, Integer w,
                Integer h, TBlendProc blendRGB, TBlendProc blendA) {
+  // A copy of colour and alpha between blocks apart is the rows' bytes.
+  const auto end = [&](const TColor32* p, Integer stride) {
+    return p + std::ptrdiff_t(h - 1) * stride + w;
+  };
+  if (blendRGB == BlendCopy && blendA == BlendCopy &&
+      (end(src, srcStride) <= dst || end(dst, dstStride) <= src)) {
+    for (Integer y = 0; y < h; ++y) {
+      std::memcpy(dst + std::ptrdiff_t(y) * dstStride, src + std::ptrdiff_t(y) * srcStride,
+                  std::size_t(w) * sizeof(TColor32));
+    }
+    return;
+  }
   for (Integer y = 0; y < h; ++y) {
     PColor32 d = dst + std::ptrdiff_t(y) * dstStride;
     const TColor32* s = src + std::ptrdiff_t(y) * srcStride;
@@ -266,8 +278,13 @@ bool TMemoryGraphic::DrawText(const QString& str, TRect& rect, const QFont& font
   for (Integer y = 0; y < area.height(); ++y) {
     const auto* t = reinterpret_cast<const TColor32*>(tmp.constScanLine(y));
     PColor32 d = Seek(area.x(), area.y() + y);
+    // The columns of this row inside rect (none when the row is outside it).
+    const bool rowInside =
+        !opaque.isEmpty() && area.y() + y >= opaque.top() && area.y() + y <= opaque.bottom();
+    const Integer x0 = rowInside ? opaque.left() - area.x() : 0;
+    const Integer x1 = rowInside ? opaque.right() + 1 - area.x() : 0;
     for (Integer x = 0; x < area.width(); ++x) {
-      const bool inside = opaque.contains(area.x() + x, area.y() + y);
+      const bool inside = x >= x0 && x < x1;
       d[x] = TColor32{t[x].b, t[x].g, t[x].r, inside ? Byte(255) : d[x].a};
     }
   }
@@ -278,6 +295,11 @@ bool TMemoryGraphic::FillRectangle(const TRect& r, TColor32 color, TBlendProc bl
                                    TBlendProc blendA) {
   Integer dx = 0, dy = 0, dw = 0, dh = 0;
   if (!CalcDrawRect(dx, dy, dw, dh, r)) return false;
+  // A copy of colour and alpha puts the colour itself.
+  if (blendRGB == BlendCopy && blendA == BlendCopy) {
+    for (Integer y = dy; y < dy + dh; ++y) std::fill_n(Seek(dx, y), dw, color);
+    return true;
+  }
   for (Integer y = dy; y < dy + dh; ++y) {
     PColor32 p = Seek(dx, y);
     for (Integer x = 0; x < dw; ++x) put(p + x, color, 1.0f, blendRGB, blendA);

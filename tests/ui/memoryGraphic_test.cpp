@@ -166,6 +166,40 @@ TEST(MemoryGraphic, BlendImageByAlpha) {
   }
 }
 
+// The same rule as BlendCopy under another address: it takes the per-pixel path.
+Byte copyByHand(Byte, Byte fg, Single) { return fg; }
+
+// Copies of colour and alpha fill and copy whole rows; the per-pixel path gives the same bytes,
+// clipped alike, into another surface and within one surface whose blocks overlap.
+TEST(MemoryGraphic, CopyRowsAgreeWithThePixelPath) {
+  const TRect rects[] = {{-3, 2, 9, 6}, {0, 0, 13, 11}, {5, -4, 40, 3}, {12, 10, 20, 20}};
+  for (const TRect& r : rects) {
+    TMemoryGraphic fast(13, 11), plain(13, 11);
+    fillPattern(fast);
+    fillPattern(plain);
+    EXPECT_EQ(fast.FillRectangle(r, c32(0x7F123456), BlendCopy, BlendCopy),
+              plain.FillRectangle(r, c32(0x7F123456), copyByHand, copyByHand));
+    EXPECT_EQ(fast.Image(), plain.Image());
+  }
+  TMemoryGraphic src(9, 7);
+  fillPattern(src);
+  const TPoint at[] = {{-2, -1}, {0, 0}, {6, 3}, {12, 10}};
+  for (const TPoint& p : at) {
+    TMemoryGraphic fast(13, 11, kClear), plain(13, 11, kClear);
+    fast.Clear();
+    plain.Clear();
+    EXPECT_TRUE(fast.BlendImage(p.x, p.y, 9, 7, src, 1, 0, BlendCopy, BlendCopy));
+    EXPECT_TRUE(plain.BlendImage(p.x, p.y, 9, 7, src, 1, 0, copyByHand, copyByHand));
+    EXPECT_EQ(fast.Image(), plain.Image());
+    // Within one surface, the block moved onto itself.
+    fillPattern(fast);
+    fillPattern(plain);
+    fast.BlendImage(p.x, p.y, 8, 6, fast, 1, 1, BlendCopy, BlendCopy);
+    plain.BlendImage(p.x, p.y, 8, 6, plain, 1, 1, copyByHand, copyByHand);
+    EXPECT_EQ(fast.Image(), plain.Image());
+  }
+}
+
 TEST(MemoryGraphic, DrawTextMeasuresOrDrawsOpaque) {
   test::uiApp();
   QFont font;
