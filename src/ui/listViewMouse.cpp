@@ -201,7 +201,7 @@ void TkXListView::enterEvent(QEnterEvent* event) {
 
 void TkXListView::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (!CanControlHover(this)) return;
+  if (FIgnoreMouseEvent || !CanControlHover(this)) return;
   for (TGlyphState* s : {&FLeftArrowState, &FRightArrowState, &FCheckState}) {
     if (*s != gsNone) {
       *s = gsNone;
