@@ -31,8 +31,9 @@ Integer IFileReaders::loadPaperFile(const std::string& path, TPaper& paper) {
   return vg::loadPaperFile(path, paper);
 }
 
-std::unique_ptr<TMTC> IFileReaders::loadImageFile(const std::string& path, Integer* dpi) {
-  return vg::loadImageFile(path, dpi);
+std::unique_ptr<TMTC> IFileReaders::loadImageFile(const std::string& path, Integer* dpi,
+                                                  Integer* err) {
+  return vg::loadImageFile(path, dpi, err);
 }
 
 Integer IFileReaders::loadPSD(const std::string&, TDrawWindow&, TPaper&) { return kNotReadable; }

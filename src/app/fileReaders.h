@@ -26,8 +26,9 @@ class IFileReaders {
   virtual ~IFileReaders() = default;
   // The native document into the window's empty document: 0 or an error code.
   virtual Integer loadPaperFile(const std::string& path, TPaper& paper);
-  // A picture file as a 32-bit image with its resolution; nil on failure.
-  virtual std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi);
+  // A picture file as a 32-bit image with its resolution; nil on failure, with the reader's
+  // code in err.
+  virtual std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi, Integer* err);
   // A PSD file into the window's empty document: 0 or an error code.
   virtual Integer loadPSD(const std::string& path, TDrawWindow& window, TPaper& paper);
   // The older layered file into the document.

@@ -93,8 +93,9 @@ bool TMainForm::checkFileExists(const QString& path, bool warn) const {
 
 TDrawWindow* TMainForm::openFile(const QString& path) {
   TDrawWindow* result = nullptr;
+  QString failure;
   if (!checkFileExists(path, true)) {
-    // a missing file
+    failure = QStringLiteral("no such file");
   } else if (!canAcceptOpenFile()) {
     // Viewer and render mode take one file: a second is no failure.
     return nullptr;
@@ -150,7 +151,7 @@ TDrawWindow* TMainForm::openFile(const QString& path) {
     }
   }
   // An unattended run that cannot open its file ends here, window or not.
-  if (isUnattended()) renderQuit(path, 10);
+  if (isUnattended()) renderQuit(path, 10, failure);
   return nullptr;
 }
 
@@ -166,7 +167,11 @@ void TMainForm::OpenParamFile(const QStringList& args) {
   if (isUnattended() && renderExitCode() < 0) {
     bool playing = false;
     for (const TDrawWindow* w : drawWindows()) playing = playing || w->m_eventPlaying;
-    if (!playing) renderQuit(first, 10);
+    if (!playing)
+      renderQuit(first, 10,
+                 first.isEmpty() ? QStringLiteral("no recording given")
+                                 : QStringLiteral("not a recording (render and viewer mode replay "
+                                                  ".zvs, .zv3, .zv4, .zv5 and .zv6 files)"));
   }
 }
 
@@ -306,8 +311,13 @@ TDrawWindow* TMainForm::openWPBFile(const QString& path) {
 
 TDrawWindow* TMainForm::openImageFile(const QString& path) {
   Integer dpi = 0;
-  std::unique_ptr<TMTC> image = FReaders->loadImageFile(path.toStdString(), &dpi);
-  if (image == nullptr) return nullptr;
+  Integer err = 0;
+  std::unique_ptr<TMTC> image = FReaders->loadImageFile(path.toStdString(), &dpi, &err);
+  if (image == nullptr) {
+    // A picture that cannot be read says so, as the other readers do.
+    showError(str(kStrOpenFailed).arg(path).arg(err != 0 ? err : 1));
+    return nullptr;
+  }
   TDrawWindow* w = CreateMDIChild(QString());
   if (w == nullptr) return nullptr;
   {

@@ -11,6 +11,7 @@
 #include "app/mainActions.h"
 #include "app/mainForm.h"
 #include "app/toolForm.h"
+#include "drawwindow/drawInput.h"
 #include "platform/qt/qtAppFilter.h"
 
 namespace vg::app {
@@ -26,6 +27,9 @@ bool isPageControl(const QWidget* w) {
   return qobject_cast<const QTabWidget*>(w) != nullptr ||
          qobject_cast<const QTabBar*>(w) != nullptr;
 }
+
+// The key message's data as the window's accelerators read it: bit 30 for a held key.
+Integer keyData(bool repeat) { return repeat ? Integer(1) << 30 : 0; }
 
 bool isWithin(const QWidget* w, const QWidget* ancestor) {
   for (; w != nullptr; w = w->parentWidget()) {
@@ -91,9 +95,8 @@ bool TInputRouter::isPacketForWindow(const TDrawWindow* window, QPointF screen) 
 }
 
 void TInputRouter::refreshAfterKey(bool own, bool repeat) {
-  // The window's controls follow when it has them.
-  (void)own;
-  (void)repeat;
+  if (own || repeat) return;
+  if (TDrawWindow* ac = FForm.AC()) ac->input().UpdateControls();
 }
 
 bool TInputRouter::handleKeyDown(QWidget* target, Integer key, bool repeat,
@@ -116,8 +119,11 @@ bool TInputRouter::handleKeyDown(QWidget* target, Integer key, bool repeat,
   TActionTable& actions = FForm.actions();
   if (actions.actionOf(actions.shortcuts().getCommandFromKey(key, shift, ctrl, alt)) != nullptr)
     return actions.executeShortCutKey(key, shift, ctrl, alt) != 0;
+  // The active window's accelerators, then the palette's keys.
   bool consumed = false;
-  if (tool != nullptr) consumed = tool->ProcessKey(key, Cardinal(mods));
+  if (TDrawWindow* w = FForm.AC())
+    consumed = w->input().checkKeyboardAccelarator(Word(key), keyData(repeat));
+  if (!consumed && tool != nullptr) consumed = tool->ProcessKey(key, Cardinal(mods));
   refreshAfterKey(own, repeat);
   return consumed;
 }
@@ -131,13 +137,21 @@ bool TInputRouter::handleSysKeyDown(QWidget* target, Integer key, bool repeat,
                               (mods & Qt::AltModifier) != 0) != 0)
     return true;
   if (actions.shortcuts().active) return true;
+  if (TDrawWindow* w = FForm.AC();
+      w != nullptr && w->input().checkSysKeydownAccelarator(Word(key), keyData(repeat)))
+    return true;
   TToolForm* tool = FForm.toolForm();
   return tool != nullptr && tool->ProcessKey(key, Cardinal(mods));
 }
 
 bool TInputRouter::handleKeyUp(Integer key) {
+  bool consumed = false;
+  if (TDrawWindow* w = FForm.AC()) {
+    consumed = w->input().checkSysKeyupAccelarator(Word(key), 0);
+    w->input().UpdateControls();
+  }
   if (TToolForm* tool = FForm.toolForm()) tool->UnhookKey(key);
-  return false;
+  return consumed;
 }
 
 bool TInputRouter::handleMouseWheel() {

@@ -26,6 +26,7 @@
 #include "ui/dockFloatManager.h"
 #include "app/windowLinks.h"
 #include "drawwindow/drawInput.h"
+#include "events/eventFactories.h"
 #include "layers/maskMngr.h"
 
 namespace vg::app {
@@ -37,16 +38,33 @@ Integer gDrawWindowSerial = 0;
 // The save question of a closing window: the quoted name, then whether to save.
 constexpr const char16_t* kStrAskSave = u"%1は変更されています。\r保存しますか？";  // 65018
 
-// The tool palette as the drawing windows reach it: the palette once it exists, nothing
-// before (the palette is made at the first activation).
-class TPaletteProxy : public IToolPalette {
+// The tool palette as the drawing windows and the recorders reach it: the palette once it
+// exists, nothing before (the palette is made at the first activation).
+class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTools {
  public:
   explicit TPaletteProxy(TMainForm& f) : FForm(f) {}
+  // ---- IToolPalette ----
   TDrawWindow* window() const override { return tool() ? tool()->window() : nullptr; }
   void SetWindow(TDrawWindow* w) override {
     if (tool()) tool()->SetWindow(w);
   }
   TStroke* stroke() const override { return tool() ? tool()->stroke() : nullptr; }
+  sSize ghostSize() const override { return tool() ? tool()->ghostSize() : sSize{0, 0}; }
+  // ---- IInputPalette ----
+  TToolSubKind toolSubMode() const override {
+    return tool() ? tool()->toolSubMode() : tskDrawLocus;
+  }
+  void SetForegroundColor(Cardinal c) override {
+    if (tool()) tool()->SetForegroundColor(c);
+  }
+  void SetBackgroundColor(Cardinal c) override {
+    if (tool()) tool()->SetBackgroundColor(c);
+  }
+  Single GetSelectNibRadius() const override { return tool() ? tool()->GetSelectNibRadius() : 0; }
+  // ---- IEventTools ----
+  const CPenShapeObj* getSelectPenNib() const override {
+    return tool() ? tool()->getSelectPenNib() : nullptr;
+  }
 
  private:
   TToolForm* tool() const { return FForm.toolForm(); }
@@ -61,6 +79,20 @@ class TWindowTools : public IDrawWindowTools {
     return askYesNoCancel(QString::fromUtf16(kStrAskSave).arg(QString::fromStdString(quotedName)));
   }
   bool doSaveAs() override { return FWindow != nullptr && FWindow->doSaveAs(); }
+  // The window's input installs the current tool's procedures, takes the program's paint level
+  // and shows the tool's cursor.
+  void updateEventProcs(bool forceEnd) override {
+    if (FWindow != nullptr) FWindow->input().updateEventProcs(forceEnd);
+  }
+  bool switchPaintLevel(ePaintLevel level) override {
+    return FWindow != nullptr && FWindow->input().strokes().switchPaintLevel(level);
+  }
+  void UpdateControls() override {
+    if (FWindow != nullptr) FWindow->input().UpdateControls();
+  }
+  TToolSubKind GetToolSubMode() const override {
+    return FWindow != nullptr ? FWindow->input().GetToolSubMode() : tskDrawLocus;
+  }
   // The preferences taken again from the profile (on activation too).
   void dispatchProfile(bool mk) override {
     if (FWindow == nullptr) return;
@@ -99,7 +131,11 @@ TMainForm::TMainForm(SMainFormServices services) {
   FEvents = services.events ? services.events : FOwnEvents.get();
   FDialogs = services.dialogs ? services.dialogs : FOwnDialogs.get();
   FDocumentFiles = services.documentFiles ? services.documentFiles : FOwnDocumentFiles.get();
-  FPaletteProxy = std::make_unique<TPaletteProxy>(*this);
+  auto proxy = std::make_unique<TPaletteProxy>(*this);
+  FInputPalette = proxy.get();
+  FEventTools = proxy.get();
+  FPaletteProxy = std::move(proxy);
+  installEventTools(FEventTools);
 
   CAppProfile& p = appProfile();
   setMainCaption(QString::fromUtf16(kProductName));
@@ -170,6 +206,7 @@ TMainForm::~TMainForm() {
   if (mainWindow() == this) setMainWindow(nullptr);
   // The drawing windows go first: they still call this window while they close.
   for (QMdiSubWindow* w : FMdiArea->subWindowList()) delete w;
+  if (installedEventTools() == FEventTools) installEventTools(nullptr);
   FWindowTools.clear();
   FInput.reset();
   // The float manager frees the tool windows, the tool palette among them.
@@ -308,6 +345,7 @@ TDrawWindow* TMainForm::CreateMDIChild(const QString& name) {
   tools->FWindow = w;
   tools->FInputLink = std::make_unique<TWindowInputLink>(*this, *w);
   w->input().setMainWindow(tools->FInputLink.get());
+  w->input().setPalette(FInputPalette);
   w->input().profile() = inputProfile(p);
   FWindowTools[w] = std::move(tools);
   connect(w, &QObject::destroyed, this, [this, w] {
@@ -321,6 +359,7 @@ TDrawWindow* TMainForm::CreateMDIChild(const QString& name) {
     w->showMaximized();
   else
     w->show();
+  FMdiArea->setActiveSubWindow(w);
   return w;
 }
 
@@ -339,9 +378,38 @@ void TMainForm::CalcMDIChildrenFormSize() {
       w->setGeometry(p.FLastWindowPos.x, p.FLastWindowPos.y, p.FLastWindowWidth,
                      p.FLastWindowHeight);
       w->FCalcFormSize = true;
+    } else {
+      w->formSizeCorrect(false, false);
     }
   }
 }
+
+SMainFrameMetrics TMainForm::frameMetrics() const {
+  SMainFrameMetrics m;
+  if (FMdiArea == nullptr) return m;
+  const QWidget* client = FMdiArea->viewport();
+  m.client = {client->width(), client->height()};
+  m.edgeX = m.edgeY = 0;
+  return m;
+}
+
+Integer TMainForm::mdiChildCount() const {
+  return FMdiArea != nullptr ? Integer(FMdiArea->subWindowList().size()) : 0;
+}
+
+sBox TMainForm::lastWindowBounds() const {
+  const CAppProfile& p = appProfile();
+  return {p.FLastWindowPos.x, p.FLastWindowPos.y, p.FLastWindowWidth, p.FLastWindowHeight};
+}
+
+void TMainForm::storeLastWindowPos(TPoint pos) { appProfile().FLastWindowPos = pos; }
+
+void TMainForm::storeLastWindowSize(Integer width, Integer height) {
+  appProfile().FLastWindowWidth = width;
+  appProfile().FLastWindowHeight = height;
+}
+
+void TMainForm::setChildWinMax(bool on) { appProfile().childWinMax = on; }
 
 Integer TMainForm::doShowModal(QDialog& form) {
   const Integer result = form.exec();
@@ -426,12 +494,16 @@ bool TMainForm::FormCloseQuery() {
   return ok;
 }
 
+// The position is the frame's (as move places it), the size the client's (as resize sets it),
+// so that a start places the window where the last one was.
 void TMainForm::savePosition() {
   CAppProfile& p = appProfile();
   p.mainWinMax = isMaximized();
-  const QRect g = isMaximized() ? normalGeometry() : geometry();
-  p.mainWinPos = {g.x(), g.y()};
-  p.mainWinSize = {g.width(), g.height()};
+  const QRect client = isMaximized() ? normalGeometry() : geometry();
+  const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+  const QPoint pos = client.topLeft() - frameOffset;
+  p.mainWinPos = {pos.x(), pos.y()};
+  p.mainWinSize = {client.width(), client.height()};
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {

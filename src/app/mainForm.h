@@ -31,6 +31,10 @@ class QDialog;
 namespace vg::ui {
 class TDockFloatManager;
 }
+namespace vg {
+class IInputPalette;
+class IEventTools;
+}  // namespace vg
 
 namespace vg::app {
 
@@ -65,6 +69,15 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   void outputStatusZoom(Single zoom) override;
   void outputStatusRot(Single angle) override;
   void UpdateEnable(bool enable) override;
+  ePaintLevel mainPaintLevel() const override { return static_cast<ePaintLevel>(paintLevel); }
+  // The MDI area's viewport: the drawing windows are fitted into it (the status and tool bars
+  // lie outside it).
+  SMainFrameMetrics frameMetrics() const override;
+  Integer mdiChildCount() const override;
+  sBox lastWindowBounds() const override;
+  void storeLastWindowPos(TPoint pos) override;
+  void storeLastWindowSize(Integer width, Integer height) override;
+  void setChildWinMax(bool on) override;
 
   // ---- Frame ----
   // The active drawing window or nil.
@@ -76,7 +89,7 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   // A new drawing window (the serial counter raised first); nil when none could be made.
   TDrawWindow* CreateMDIChild(const QString& name);
   TDrawWindow* findDrawWindow(const QString& path) const;
-  void CalcMDIChildrenFormSize();
+  void CalcMDIChildrenFormSize() override;
   Integer doShowModal(QDialog& form);
   void switchPaintLevel(Integer level);
   // True when the replay progress was shown (more than 1000 ms after the last time).
@@ -189,6 +202,9 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   ui::TDockFloatManager* FFloatManager = nullptr;
   QPointer<TToolForm> FTool;
   std::unique_ptr<IToolPalette> FPaletteProxy;
+  // The same object as the windows' input side and the recorders see it.
+  IInputPalette* FInputPalette = nullptr;
+  const IEventTools* FEventTools = nullptr;
   std::unique_ptr<TActionTable> FActions;
   std::unique_ptr<TInputRouter> FInput;
   std::map<const TDrawWindow*, std::unique_ptr<IDrawWindowTools>> FWindowTools;

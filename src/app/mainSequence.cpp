@@ -1,6 +1,7 @@
 #include "app/mainSequence.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
@@ -126,9 +127,18 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   // From here a quit request waits for the message loop, which then closes the windows.
   QuitOnSignal quit;
 
+  // File arguments name files in the caller's working folder; a second start hands them on
+  // to the first, which may work in another.
   QStringList args;
-  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    QString a = QString::fromLocal8Bit(argv[i]);
+    if (!a.isEmpty() && !isSwitchParam(a)) a = QFileInfo(a).absoluteFilePath();
+    args << a;
+  }
   if (checkCommandLine(args) > 0) return 0;
+  // Results go to the "o" folder as the caller named it (made when missing); a folder that
+  // cannot be made fails the writes, which the run reports.
+  if (renderSettings().renderMode || renderSettings().viewerMode) prepareRenderOutput();
 
   AppMutexRelease release;
   if (!initApplication()) return 0;

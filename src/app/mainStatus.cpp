@@ -13,14 +13,9 @@ struct SMemoryUse {
   Cardinal total = 0, layers = 0, undo = 0;
 };
 
-Cardinal clampBytes(std::uint64_t n) { return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : Cardinal(n); }
-
 SMemoryUse usedMemory(const TPaper& p) {
-  std::uint64_t undo = 0;
-  for (Integer i = 0; i < p.getLayerCount(); ++i) undo += p.UndoBufferSize(i);
   SMemoryUse m;
-  m.undo = clampBytes(undo);
-  m.total = m.undo;
+  m.total = p.UsedMemory(m.layers, m.undo);
   return m;
 }
 

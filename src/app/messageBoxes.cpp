@@ -9,6 +9,7 @@
 #include "app/appStrings.h"
 #include "app/commandLine.h"
 #include "app/mainWindowLink.h"
+#include "app/renderRun.h"
 
 namespace vg::app {
 namespace {
@@ -96,7 +97,9 @@ QString defaultBoxCaption() {
 void showMessageBox(const QString& text, Cardinal flags, QWidget* owner, const QString& caption) {
   const RenderSettings& rs = renderSettings();
   if (rs.renderMode || rs.viewerMode) {
-    // An unattended run must not wait for a click: a playing replay ends with code 10.
+    // An unattended run must not wait for a click: a playing replay ends with code 10, and the
+    // box's text is the reason the run gives.
+    noteSuppressedBox(text);
     if (MainWindowLink* main = mainWindow()) {
       if (DrawWindowLink* dw = main->activeDrawWindow(); dw != nullptr && dw->eventPlaying()) {
         dw->renderQuit(dw->eventPath(), 10);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <cstdint>
 
@@ -22,6 +23,8 @@ namespace {
 
 Integer gExitCode = -1;
 bool gMarkerWritten = false;
+bool gFailurePrinted = false;
+QString gSuppressedBox;
 
 }  // namespace
 
@@ -45,7 +48,46 @@ QString renderOutputFolder(const QString& eventPath) {
   return out.isEmpty() ? QFileInfo(eventPath).absolutePath() : out;
 }
 
-void renderQuit(const QString& eventPath, Integer code) {
+bool prepareRenderOutput() {
+  RenderSettings& rs = renderSettings();
+  if (rs.renderOutputPath.isEmpty()) return true;
+  rs.renderOutputPath = QDir::current().absoluteFilePath(rs.renderOutputPath);
+  return QDir().mkpath(rs.renderOutputPath);
+}
+
+QString renderCodeText(Integer code) {
+  switch (code) {
+    case 8:
+      return QStringLiteral("written");
+    case 9:
+      return QStringLiteral("a result could not be written");
+    case 10:
+      return QStringLiteral("the recording could not be played");
+    case 11:
+      return QStringLiteral("the recording is protected");
+    case 12:
+      return QStringLiteral("the recording holds an image it cannot replay");
+    default:
+      return QStringLiteral("ended with code %1").arg(code);
+  }
+}
+
+void noteSuppressedBox(const QString& text) {
+  if (gSuppressedBox.isEmpty()) gSuppressedBox = text;
+}
+
+void renderQuit(const QString& eventPath, Integer code, const QString& reason) {
+  if (code != 8 && !gFailurePrinted) {
+    gFailurePrinted = true;
+    QString why = reason.isEmpty() ? renderCodeText(code) : reason;
+    if (reason.isEmpty() && !gSuppressedBox.isEmpty())
+      why += QStringLiteral(" (%1)").arg(gSuppressedBox);
+    why.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString file = eventPath.isEmpty() ? QStringLiteral("(no file)") : eventPath;
+    std::fprintf(stderr, "verdigrain: %s: %s (exit code %d)\n", qPrintable(file), qPrintable(why),
+                 int(code));
+    std::fflush(stderr);
+  }
   const QString ext = renderMarkerExtension(code);
   if (!ext.isEmpty() && !gMarkerWritten && !eventPath.isEmpty()) {
     gMarkerWritten = true;
@@ -74,6 +116,8 @@ Integer renderExitCode() { return gExitCode; }
 void resetRenderRun() {
   gExitCode = -1;
   gMarkerWritten = false;
+  gFailurePrinted = false;
+  gSuppressedBox.clear();
 }
 
 }  // namespace vg::app

@@ -342,6 +342,13 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Every layer discards its own steps; then disposeUndoAll.
   void EventEditUndoDispose();
   std::uint64_t UndoBufferSize(Integer AIndex) const;
+  // Bytes held by the undo history: the document manager's records, else the layers' own.
+  Cardinal calcUndoMemSize() const;
+  // The estimate of the bytes in use: the merged images (17 bytes a pixel of the full-size
+  // merged image, and a third of that for the smaller levels), the layers, the selection list
+  // and the undo history; ALayer and AUndo receive the layer and undo parts. Unsigned 32-bit,
+  // wrapping.
+  Cardinal UsedMemory(Cardinal& ALayer, Cardinal& AUndo) const;
   // Applies a changed undoMax to the recorder's ring and the manager's limits; false (limits
   // kept, warning shown) when the ring cannot be resized.
   bool dispatchUndoCount();

@@ -12,6 +12,7 @@
 #include "drawwindow/brushGhost.h"
 #include "drawwindow/paintWindowAdapter.h"
 #include "drawwindow/drawInput.h"
+#include "drawwindow/eventPlayback.h"
 #include "platform/qt/qtDisplaySurface.h"
 
 namespace vg {
@@ -35,6 +36,27 @@ constexpr STransformItem kTransformItems[] = {
 sBox toBox(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 }  // namespace
+
+// The window as its document's owner: its replay and the stroke the user draws with.
+class TWindowPaperOwner final : public IPaperOwner {
+ public:
+  explicit TWindowPaperOwner(TDrawWindow& w) : FWindow(w) {}
+  bool isEventPlaying() const override { return FWindow.m_eventPlaying; }
+  eEventType eventType() const override {
+    const TEventPlayback* p = TEventPlayback::of(FWindow);
+    return p != nullptr ? p->eventType : evtZVS;
+  }
+  // Legacy replays keep no stroke of their own here.
+  TStroke* eventStroke() const override { return nullptr; }
+  // The palette's stroke; a window without a palette keeps the one its document was given.
+  TStroke* toolStroke() const override {
+    if (TStroke* s = FWindow.palette().stroke()) return s;
+    return FWindow.FPaper != nullptr ? FWindow.FPaper->ActiveStroke() : nullptr;
+  }
+
+ private:
+  TDrawWindow& FWindow;
+};
 
 // The canvas: the client area the view is painted into.
 class TDrawCanvas final : public QWidget {
@@ -63,9 +85,12 @@ class TDrawCanvas final : public QWidget {
 };
 
 // The client area under the canvas and the scroll bars: it paints the corner between them.
+// Its size is what it wants: arranging the windows (cascade) moves a fitted window without
+// shrinking it.
 class TDrawClient final : public QWidget {
  public:
   explicit TDrawClient(TDrawWindow& w) : QWidget(&w), FWindow(w) {}
+  QSize sizeHint() const override { return width() > 0 && height() > 0 ? size() : QSize(320, 240); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -85,7 +110,8 @@ TDrawWindow::TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent)
       FLinks(ALinks),
       FVRAMImage(std::make_unique<TTC>()),
       FThreadUpdateEvent(std::make_shared<TThreadEvent>(true)),
-      FPaintWindow(std::make_unique<TPaperPaintWindow>(FPaper)) {
+      FPaintWindow(std::make_unique<TPaperPaintWindow>(FPaper)),
+      FPaperOwner(std::make_unique<TWindowPaperOwner>(*this)) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAcceptDrops(true);
   auto* client = new TDrawClient(*this);
@@ -110,6 +136,10 @@ TDrawWindow::TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent)
     a->setData(static_cast<int>(item.tag));
     a->setCheckable(true);
   }
+  QObject::connect(FPopupTransformMenu, &QMenu::aboutToShow, this,
+                   [this] { PopupTransformMenuPopup(tools().transformMode()); });
+  QObject::connect(FPopupTransformMenu, &QMenu::triggered, this,
+                   [this](QAction* a) { PopupTransformMenuClick(a->data().toInt()); });
   FView.m_bMasterSmoothZoom = FLinks.profile.useZoomAntialias;
   restoreSmoothZoom();
   setupPosList(10);
@@ -149,7 +179,7 @@ std::unique_lock<std::recursive_mutex> TDrawWindow::editLock() const {
 
 bool TDrawWindow::CreateEmptyPaper() {
   if (FPaper == nullptr) {
-    FPaper = std::make_unique<TPaper>(nullptr, palette().layerPreviewMax(),
+    FPaper = std::make_unique<TPaper>(FPaperOwner.get(), palette().layerPreviewMax(),
                                       palette().maskPreviewMax(), nullptr, 0, FLinks.settings);
     FPaper->setThreadUpdateEvent(FThreadUpdateEvent);
     FView.setPaper(FPaper.get());
@@ -186,6 +216,7 @@ void TDrawWindow::AttachPaper(std::unique_ptr<TPaper> APaper) {
   FView.setPaper(nullptr);
   FPaper = std::move(APaper);
   if (FPaper == nullptr) return;
+  FPaper->setOwner(FPaperOwner.get());
   FPaper->setThreadUpdateEvent(FThreadUpdateEvent);
   FView.setPaper(FPaper.get());
   if (FMergeThread != nullptr)
@@ -721,5 +752,7 @@ void TDrawWindow::PopupTransformMenuPopup(Integer ACurrentMode) {
     a->setChecked(open && a->data().toInt() == ACurrentMode);
   }
 }
+
+void TDrawWindow::PopupTransformMenuClick(Integer ATag) { tools().setTransformMode(ATag); }
 
 }  // namespace vg

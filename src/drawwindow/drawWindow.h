@@ -67,6 +67,7 @@ struct SDrawWindowLinks {
 class TDrawCanvas;
 class TPaperPaintWindow;
 class TDrawInput;
+class TWindowPaperOwner;
 
 class TDrawWindow : public QMdiSubWindow {
  public:
@@ -168,6 +169,8 @@ class TDrawWindow : public QMdiSubWindow {
   QMenu& PopupTransformMenu() { return *FPopupTransformMenu; }
   // Enables the items while a free transform is open and checks the current mode.
   void PopupTransformMenuPopup(Integer ACurrentMode);
+  // An item chosen: the free transform takes its mode (the item's tag).
+  void PopupTransformMenuClick(Integer ATag);
 
   // ---- Activation ----
   // Binds the tool palette, the brush engine and the tool procedures to this window (nothing
@@ -176,6 +179,10 @@ class TDrawWindow : public QMdiSubWindow {
   void FormDeactivate();
   // Called before another window is activated; nothing to wait for.
   void WaitStrokeEnd() {}
+  // The tool palette's brush for the document's strokes (the window keeps its pressure gamma),
+  // and its colours.
+  void SetBrushParam(const TBrushParam& AParam);
+  void SetBrushColor(sBGRA AColor, sBGRA ABGColor);
 
   // ---- Brush outline (client coordinates) ----
   void DrawBrushGhost(Integer X, Integer Y, bool AErase);
@@ -261,6 +268,7 @@ class TDrawWindow : public QMdiSubWindow {
 
  private:
   friend class TDrawCanvas;
+  friend class TWindowPaperOwner;
   friend struct TDrawWindowAccess;
   void applyViewChange(bool alt, bool update);
   void levelReady(Integer ALevel, bool AViewPass);
@@ -300,6 +308,7 @@ class TDrawWindow : public QMdiSubWindow {
   SViewportSetup FViewportSetup;
   bool FInScrollUpdate = false;
   std::unique_ptr<TPaperPaintWindow> FPaintWindow;
+  std::unique_ptr<IPaperOwner> FPaperOwner;
   bool FGhostVis = false;
   TRect FGhostRect{};
   TRect FGhostRefresh{};

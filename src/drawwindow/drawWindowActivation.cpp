@@ -2,6 +2,7 @@
 // procedures to it, and releasing the stroke managers when another window takes over.
 #include "brush/pixelSetters.h"
 #include "brush/stroke.h"
+#include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/paintWindowAdapter.h"
 
@@ -18,7 +19,11 @@ void TDrawWindow::FormActivate() {
   }
   mainWindow().UpdateEnable(true);
   palette().setDragObjectMode((FDrawWindowState & stateBit(stMoveObject)) != 0);
-  tools().updateEventProcs(true);
+  // The tool's procedures are installed anew with a forced end of the old ones, unless the
+  // press that activated the window has already begun an operation here (the window system
+  // may deliver the press before the activation): that operation goes on.
+  const TDrawWindowState buttons = stateBit(stLBtn) | stateBit(stRBtn) | stateBit(stMBtn);
+  tools().updateEventProcs((FDrawWindowState & buttons) == 0);
   tools().dispatchProfile(false);
   setActiveDrawWindow(FPaintWindow.get());
   // The stroke's setters follow the active layer's transparency lock and, through the
@@ -28,11 +33,19 @@ void TDrawWindow::FormActivate() {
     stroke->switchMaskProtection(layer != nullptr && layer->MaskProtected(), false);
     selectPixelSetters(*stroke);
   }
-  tools().switchPaintLevel(mainWindow().paintLevel());
+  tools().switchPaintLevel(mainWindow().mainPaintLevel());
   FPaper->dispatchStrokeMngr(true);
   if (palette().window() != this) PaperChangeReadyState(FPaper->Ready());
   updateCaption(false);
   tools().UpdateControls();
+}
+
+void TDrawWindow::SetBrushParam(const TBrushParam& AParam) {
+  FInput->strokes().SetBrushParam(AParam);
+}
+
+void TDrawWindow::SetBrushColor(sBGRA AColor, sBGRA ABGColor) {
+  FInput->strokes().SetBrushColor(AColor, ABGColor);
 }
 
 void TDrawWindow::FormDeactivate() {

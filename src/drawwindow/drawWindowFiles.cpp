@@ -458,6 +458,8 @@ void TDrawWindow::attachFile(const std::string& APath, const TMTC& ATc, Integer 
 }
 
 void TDrawWindow::afterLoadFile() {
+  // The document was filled after the view took it: the view takes its size again.
+  if (FPaper != nullptr) FView.setPaper(FPaper.get());
   updateCaption(false);
   MoveToCenter();
   if (!isMaximized()) formSizeCorrect(true, false);

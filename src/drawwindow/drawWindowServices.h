@@ -82,7 +82,7 @@ class IMainWindow {
   virtual void outputStatusRot(Single) {}
   virtual void UpdateEnable(bool) {}
   // The program's paint level (new strokes of the active window use it).
-  virtual ePaintLevel paintLevel() const { return PAINT_LEVEL_kX6; }
+  virtual ePaintLevel mainPaintLevel() const { return PAINT_LEVEL_kX6; }
   // The frame a window is fitted into (client coordinates of the main window's MDI area).
   virtual SMainFrameMetrics frameMetrics() const { return {}; }
   virtual Integer mdiChildCount() const { return 0; }
@@ -115,6 +115,9 @@ class IDrawWindowTools {
   virtual bool isFreeTransform() const { return false; }
   // 6 apply, 7 discard, 2 cancel.
   virtual Integer showTransformEndDialog() { return 7; }
+  // The open free transform's mode (an eTransformMode) and its change from the popup menu.
+  virtual Integer transformMode() const { return 0; }
+  virtual void setTransformMode(Integer) {}
   virtual void transformEnd(bool) {}
   virtual void endTextEdit() {}
   // The save question for the quoted name: 6 yes, 7 no, 2 cancel.

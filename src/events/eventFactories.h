@@ -5,6 +5,13 @@
 
 namespace vg {
 
+class IEventTools;
+
 void installEventFactories();
+
+// The tool palette's nib and gradient as every recorder made from now on reads them (nil:
+// none). The object outlives those recorders.
+void installEventTools(const IEventTools* ATools);
+const IEventTools* installedEventTools();
 
 }  // namespace vg

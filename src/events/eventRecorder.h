@@ -26,6 +26,17 @@ struct SEvTextOutLineData {
 };
 static_assert(sizeof(SEvTextOutLineData) == 16);
 
+#pragma pack(push, 1)
+// A layer's attributes as the layer packets carry them.
+struct SEvLayerAttr {
+  Word index;
+  Byte mode;     // TLayerMode
+  Byte opacity;  // 0..255
+  Word flags;    // bit 0 visible, 1 transparency locked, 2 clipped, 4 dither enabled
+};
+#pragma pack(pop)
+static_assert(sizeof(SEvLayerAttr) == 6);
+
 class CEventRecorder : public CEventMngr {
  public:
   using CEventMngr::CEventMngr;
@@ -139,6 +150,10 @@ class CEventRecorder : public CEventMngr {
 
   // The code page of the 8-bit font names in character records.
   std::string legacyCodePage = "CP932";
+
+  // ---- layer packets (group 4) ----
+  // Packet 20: the layer's attributes with the transparency lock (flag bit 1) as given.
+  bool pushEventLayerMaskProtected(const SEvLayerAttr& attr, bool sw);
 
   // ---- layer-group packets (group 5) ----
   bool pushEventGroupIn(Integer idx, bool in, Integer cnt, const std::vector<Byte>& tbl0,

@@ -77,7 +77,16 @@ SStrokeParam TPaperEventSource::getStrokeParam(ePaintLevel level) {
   return sp;
 }
 
-TPaperRecorder::TPaperRecorder(TPaper& paper) : m_source(paper), m_rec(&m_source) {}
+namespace {
+const IEventTools* gEventTools = nullptr;
+}  // namespace
+
+void installEventTools(const IEventTools* ATools) { gEventTools = ATools; }
+const IEventTools* installedEventTools() { return gEventTools; }
+
+TPaperRecorder::TPaperRecorder(TPaper& paper) : m_source(paper), m_rec(&m_source) {
+  m_rec.ownerTools = gEventTools;
+}
 
 bool TPaperRecorder::startRecording(TStroke* AStroke, Integer AUndoDepth, Integer ARedoDepth) {
   m_source.startStroke = AStroke;
@@ -119,6 +128,16 @@ void TPaperRecorder::disableEnbStat() {
 void TPaperRecorder::pushEventStrokeBegin(Single x, Single y, Single p) {
   sync();
   m_rec.pushEventStrokeBegin(x, y, p);
+}
+
+void TPaperRecorder::pushEventLayerMaskProtected(Integer AIndex, bool AOn) {
+  const CLayerData* ld = m_source.layer(AIndex);
+  if (ld == nullptr) return;
+  sync();
+  const SEvLayerAttr attr{Word(AIndex), Byte(ld->mode()), ld->Opacity(),
+                          Word((ld->Visible() ? 1 : 0) | (ld->MaskProtected() ? 2 : 0) |
+                               (ld->isClipped() ? 4 : 0) | (ld->ditherEnable() ? 16 : 0))};
+  m_rec.pushEventLayerMaskProtected(attr, AOn);
 }
 
 void TPaperRecorder::pushEventStrokeAdd(Single x, Single y, Single p) {

@@ -40,6 +40,7 @@ class TPaperEventSource final : public IEventPaper {
   const TFontList* getTextList(Integer layer) const override;
   IPaperHost* paperHost() override { return &m_paper; }
 
+  const CLayerData* layer(Integer AIndex) const { return m_paper.getLayer(AIndex); }
   // The stroke fields of the stroke the document records with, read anew (the document's
   // active stroke, else the one recording started with).
   const SEvStrokeFields* refreshStroke();
@@ -62,6 +63,7 @@ class TPaperRecorder final : public IPaperRecorder {
                               Word ARulerVersion) override;
   void pushEventPaperColor(Cardinal AColor) override;
   void pushEventLayerTrans(Integer, Byte) override {}
+  void pushEventLayerMaskProtected(Integer AIndex, bool AOn) override;
   void pushEventGroupIn(Integer AIndex, bool AIn, Integer ACount, const Byte* ABefore,
                         const Byte* AAfter) override;
 

@@ -763,10 +763,13 @@ EPicture pictureKind(const std::string& name) {
   return EPicture::None;
 }
 
-std::unique_ptr<TMTC> finishImage(Byte status, const SDibBlocks& dib, Integer* dpi) {
+std::unique_ptr<TMTC> finishImage(Byte status, const SDibBlocks& dib, Integer* dpi,
+                                  Integer* statusOut = nullptr) {
+  if (statusOut != nullptr) *statusOut = status;
   if (status != kImgOk) return nullptr;
   auto img = createImageFromDib(dib);
   if (img && dpi) *dpi = getBitmapHeaderDpi(dib.info());
+  if (!img && statusOut != nullptr) *statusOut = kImgNoMemory;
   return img;
 }
 
@@ -792,7 +795,7 @@ std::unique_ptr<TMTC> loadImageFromMemory(const std::string& name, const Byte* d
   return finishImage(r, dib, dpi);
 }
 
-std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi) {
+std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi, Integer* status) {
   SDibBlocks dib;
   Byte r;
   switch (pictureKind(path)) {
@@ -806,9 +809,10 @@ std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi) {
       r = readPngFile(path, dib);
       break;
     default:
+      if (status != nullptr) *status = kImgUnsupported;
       return nullptr;
   }
-  return finishImage(r, dib, dpi);
+  return finishImage(r, dib, dpi, status);
 }
 
 void setPictureByteLimit(std::int64_t bytes) {

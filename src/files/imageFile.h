@@ -68,8 +68,9 @@ struct SJpegSaveOptions {
 };
 
 // The image of a picture file, or nil; dpi (when given and the image is read) receives the
-// horizontal resolution.
-std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi);
+// horizontal resolution, status (when given) the reader's code (kImgOk when read).
+std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi,
+                                    Integer* status = nullptr);
 // The same over the bytes of a file; name only chooses the reader by its extension.
 std::unique_ptr<TMTC> loadImageFromMemory(const std::string& name, const Byte* data,
                                           std::size_t size, Integer* dpi);

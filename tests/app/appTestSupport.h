@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <cstdlib>
 #include <ostream>
 #include <vector>
 
@@ -23,6 +25,18 @@ inline QApplication& testApp() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// A whole program run that touches nothing of the user's: its profile under dir/cfg, its
+// instance socket under dir/run, offscreen unless a platform is chosen (force: always).
+inline void isolateProgramRun(const QString& dir, bool forceOffscreen = false) {
+  const QString runtime = dir + QStringLiteral("/run");
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ::setenv("XDG_CONFIG_HOME", qPrintable(dir + QStringLiteral("/cfg")), 1);
+  ::setenv("XDG_RUNTIME_DIR", qPrintable(runtime), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", forceOffscreen ? 1 : 0);
 }
 
 // Records every box and answers with a fixed result while installed.

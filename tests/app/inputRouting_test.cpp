@@ -159,5 +159,31 @@ TEST_F(InputRoutingTest, PacketsOverThePaletteAreNotTheWindows) {
   EXPECT_FALSE(form->input().isPacketForWindow(w, overTool));
 }
 
+// A pressed packet is the window's only inside its client area: its last column and row are
+// in, the frame just past them is not.
+TEST_F(InputRoutingTest, PacketsInsideTheClientAreTheWindowsAndTheFrameIsNot) {
+  tool->hide();  // nothing over the window
+  form->resize(800, 600);
+  ASSERT_TRUE(form->createNewDocument(64, 48, 72, false, true, QStringLiteral("d")));
+  TDrawWindow* w = form->AC();
+  ASSERT_NE(w, nullptr);
+  w->showNormal();
+  w->setGeometry(10, 10, 300, 200);
+  QCoreApplication::processEvents();
+  const QWidget* client = w->widget();
+  const int cw = client->width(), ch = client->height();
+  ASSERT_GT(w->width(), cw);  // a frame lies around the client
+  auto at = [&](int x, int y) {
+    return form->input().isPacketForWindow(w, client->mapToGlobal(QPointF(x, y)));
+  };
+  EXPECT_TRUE(at(cw / 2, ch / 2));
+  EXPECT_TRUE(at(0, 0));
+  EXPECT_TRUE(at(cw - 1, ch / 2));
+  EXPECT_TRUE(at(cw / 2, ch - 1));
+  EXPECT_FALSE(at(cw, ch / 2));
+  EXPECT_FALSE(at(cw / 2, ch));
+  EXPECT_FALSE(at(-1, ch / 2));
+}
+
 }  // namespace
 }  // namespace vg::app

@@ -46,7 +46,7 @@ class FakeReaders : public IFileReaders {
     paper.eventEditCreate("loaded", paper.FlowImage(), 64, 48, 72, false, true);
     return 0;
   }
-  std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi) override {
+  std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi, Integer*) override {
     calls.push_back("image:" + path);
     auto img = std::make_unique<TMTC>(40, 30);
     img->fillAll(0xFF336699);

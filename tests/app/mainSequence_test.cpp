@@ -11,6 +11,7 @@
 
 #include "app/mainForm.h"
 #include "app/mainSequence.h"
+#include "appTestSupport.h"
 #include "files/imageFile.h"
 
 namespace vg::app {
@@ -18,13 +19,7 @@ namespace {
 
 TEST(MainSequence, StartsMakesANewDocumentAndSavesIt) {
   QTemporaryDir dir;
-  const QString runtime = dir.filePath(QStringLiteral("run"));
-  QDir().mkpath(runtime);
-  QFile::setPermissions(runtime,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  ::setenv("XDG_CONFIG_HOME", qPrintable(dir.filePath(QStringLiteral("cfg"))), 1);
-  ::setenv("XDG_RUNTIME_DIR", qPrintable(runtime), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  test::isolateProgramRun(dir.path());
   const std::string saved = dir.filePath(QStringLiteral("first.png")).toStdString();
 
   bool ran = false;

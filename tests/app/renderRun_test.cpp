@@ -16,6 +16,7 @@
 #include <iterator>
 #include <thread>
 
+#include "core/bmpFile.h"
 #include "events/eventReplayFixture.h"
 #include "support/tempFiles.h"
 
@@ -54,8 +55,9 @@ struct RenderRun : ::testing::Test {
     return path;
   }
 
-  // Runs the program with no display; its exit code (-1 when it did not end in time).
-  int run(const std::vector<std::string>& args, int keepFd = -1) {
+  // Runs the program with no display; its exit code (-1 when it did not end in time). With
+  // cwd it runs in that folder; its standard error goes to dir/stderr.txt.
+  int run(const std::vector<std::string>& args, int keepFd = -1, const std::string& cwd = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string v = *e;
@@ -79,6 +81,9 @@ struct RenderRun : ::testing::Test {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     (void)keepFd;  // inherited: opened without close-on-exec
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    const std::string errPath = dir + "/stderr.txt";
+    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, prog.c_str(), &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
@@ -93,6 +98,14 @@ struct RenderRun : ::testing::Test {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return -1;
+  }
+  // The lines of the last run's standard error that the program wrote about the run.
+  std::vector<std::string> failureLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(dir + "/stderr.txt");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("verdigrain: ", 0) == 0) lines.push_back(line);
+    return lines;
   }
 };
 
@@ -114,6 +127,35 @@ TEST_F(RenderRun, HeadlessRenderWritesResultsAndNotifiesThePipe) {
   ::close(fds[0]);
   EXPECT_EQ(b[0], 8);
   for (int i = 1; i < 8; ++i) EXPECT_EQ(b[i], 0) << i;
+}
+
+// Relative paths are the caller's: the recording and the "o" folder, which is made when
+// missing. Each failure says in one line on stderr which file and why; a success says nothing.
+TEST_F(RenderRun, RelativePathsAreTheCallersAndFailuresSayWhy) {
+  const std::string work = dir + "/work";
+  fs::create_directories(work);
+  record("work/rec.zv6");
+  EXPECT_EQ(run({"-render", "-png", "-txt", "-o:out/sub", "rec.zv6"}, -1, work), 8);
+  EXPECT_TRUE(fs::exists(work + "/out/sub/rec.png"));
+  EXPECT_TRUE(fs::exists(work + "/out/sub/rec.txt"));
+  EXPECT_TRUE(failureLines().empty());
+
+  struct Case {
+    std::string file;
+    const char* reason;
+  };
+  { std::ofstream(work + "/junk.zv6") << "not a recording"; }
+  ASSERT_TRUE(saveBitmap(TMTC(4, 4), work + "/picture.bmp", 72));
+  for (const Case& c : {Case{"missing.zv6", "no such file"}, Case{"picture.bmp", "not a recording"},
+                        Case{"junk.zv6", "could not be played"}}) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(run({"-render", "-png", "-o:out", c.file}, -1, work), 10);
+    const std::vector<std::string> lines = failureLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(work + "/" + c.file), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("code 10"), std::string::npos) << lines[0];
+  }
 }
 
 TEST_F(RenderRun, FailuresLeaveOneMarkerBesideTheRecording) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 #include "document/paper.h"
@@ -275,6 +276,38 @@ TEST(MergedImages, TwoThreadsCompositingDifferentLevelsMatchTheSequentialResult)
 }
 
 // ---- Older generation ----
+
+// The document's preview: the merged image reduced; where the canvas colour is hidden the
+// background (here the checkerboard) shows through the transparent paper; with the canvas
+// colour shown the reduction stays as it is.
+TEST(MergedImages, PreviewShowsTheBackgroundOnlyWhereTheCanvasColourIsHidden) {
+  for (const bool canvasHidden : {true, false}) {
+    auto paper = test::makePaper();
+    paper->eventEditCreate("doc", paper->FlowImage(), 64, 48, 72, canvasHidden, true);
+    if (canvasHidden) paper->switchVisCanvasColor(false, true, false, false);  // the checkerboard
+    paper->makeMergedImage();
+    TMTC reduced(16, 12);
+    paper->MergedImage(2)->FilterSmallenHQ(&reduced);
+    ASSERT_TRUE(paper->Preview()->Resize(16, 12));
+    paper->makePreviewImage(nullptr);
+    const TMTC& preview = *paper->Preview();
+    std::map<Cardinal, Integer> colours;
+    for (Integer y = 0; y < 12; ++y)
+      for (Integer x = 0; x < 16; ++x) {
+        if (canvasHidden) {
+          EXPECT_EQ(reduced.seekPixel(x, y)->a, 0);  // the transparent paper
+          ++colours[preview.getColor(x, y) & 0xFFFFFFu];
+        } else {
+          EXPECT_EQ(preview.getColor(x, y), reduced.getColor(x, y)) << x << "," << y;
+        }
+      }
+    if (!canvasHidden) continue;
+    ASSERT_TRUE(paper->isVisBGPattern());
+    EXPECT_EQ(colours.size(), 2u);
+    EXPECT_GT(colours[0xC8C8C8u], 0);
+    EXPECT_GT(colours[0xE0E0E0u], 0);
+  }
+}
 
 TEST(MergedImagesOld, GroupLevelWeighsByTheLastVisibleLowerLevel) {
   auto build = [](Byte opB, Integer groupB, bool visA) {

@@ -78,7 +78,7 @@ struct FakeMain final : IMainWindow {
   std::vector<bool> childMax;
   std::vector<TDrawWindow*> drawWindows() const override { return windows; }
   void UpdateEnable(bool v) override { enables.push_back(v); }
-  ePaintLevel paintLevel() const override { return level; }
+  ePaintLevel mainPaintLevel() const override { return level; }
   SMainFrameMetrics frameMetrics() const override { return metrics; }
   Integer mdiChildCount() const override { return children; }
   void CalcMDIChildrenFormSize() override { ++calcSizes; }

@@ -7,6 +7,10 @@
 #include <chrono>
 #include <thread>
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "document/paperFixture.h"
 #include "ui/uiTestApp.h"
 
 namespace vg {
@@ -24,6 +28,9 @@ struct FakeMainWindow final : IMainWindow {
 
 struct FakeTools final : IDrawWindowTools {
   bool transformOpen = false;
+  Integer mode = tmScale;
+  Integer transformMode() const override { return mode; }
+  void setTransformMode(Integer m) override { mode = m; }
   Integer transformAnswer = 7, saveAnswer = 7;
   int transformAsked = 0, saveAsked = 0, transformEnded = 0;
   bool isFreeTransform() const override { return transformOpen; }
@@ -173,6 +180,67 @@ TEST(DrawWindow, TransformMenuIsEnabledOnlyWhileATransformIsOpen) {
     EXPECT_EQ(a->isChecked(), a->data().toInt() == tmSkew);
   }
   EXPECT_EQ(w->PopupTransformMenu().actions()[2]->text().toStdString(), "斜め");
+  // Choosing an item sets the transform's mode; the menu shows the mode it has.
+  w->PopupTransformMenu().actions()[4]->trigger();
+  EXPECT_EQ(tools.mode, tmDistort);
+  emit w->PopupTransformMenu().aboutToShow();
+  for (QAction* a : w->PopupTransformMenu().actions())
+    EXPECT_EQ(a->isChecked(), a->data().toInt() == tmDistort);
+}
+
+// Saving every layer of a document whose set is hidden: with "only visible layers" none of the
+// set's members is written, even a visible one, and the numbers have no gaps; without it every
+// layer is written and the set's own entries never are.
+TEST(DrawWindow, SavingEveryLayerSkipsAHiddenSetWhole) {
+  FakeMainWindow main;
+  auto w = newWindow(main);
+  test::DocBuilder doc(24, 16);
+  doc.raster(LM_STD);  // 1 (0 is the first layer)
+  doc.open(LM_STD, 255, false);
+  doc.raster(LM_STD);  // visible member of the hidden set
+  doc.close();
+  doc.raster(LM_STD);
+  doc.paper->startPaintMode();
+  w->AttachPaper(std::move(doc.paper));
+  for (const bool onlyVisible : {true, false}) {
+    QTemporaryDir dir;
+    SSaveAllLayerValue v;
+    v.FolderPath = dir.path().toStdString();
+    v.fileName = "doc";
+    v.onlyVisibleLayer = onlyVisible;
+    ASSERT_TRUE(w->saveAllLayers(v));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), onlyVisible ? 3 : 4) << files.join(u' ').toStdString();
+    for (int i = 0; i < files.size(); ++i)
+      EXPECT_TRUE(files[i].startsWith(QStringLiteral("doc_%1_").arg(i, 4, 10, QLatin1Char('0'))));
+  }
+}
+
+// The window owns its document: the document draws with the palette's stroke and sees the
+// window's replay.
+TEST(DrawWindow, TheWindowIsItsDocumentsOwner) {
+  FakeMainWindow main;
+  struct StrokePalette final : IToolPalette {
+    TStroke s;
+    TStroke* stroke() const override { return const_cast<TStroke*>(&s); }
+  } palette;
+  test::uiApp();
+  SDrawWindowLinks links;
+  links.mainWindow = &main;
+  links.palette = &palette;
+  TDrawWindow w(links);
+  ASSERT_TRUE(w.CreateNewPaper("doc", 16, 16, 72, false, true));
+  ASSERT_NE(w.Paper()->getOwnerDW(), nullptr);
+  EXPECT_EQ(w.Paper()->getActiveStroke(), &palette.s);
+  EXPECT_FALSE(w.Paper()->getOwnerDW()->isEventPlaying());
+  w.m_eventPlaying = true;
+  EXPECT_TRUE(w.Paper()->getOwnerDW()->isEventPlaying());
+  w.m_eventPlaying = false;
+  auto other = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
+  TPaper* p = other.get();
+  w.AttachPaper(std::move(other));
+  EXPECT_EQ(p->getOwnerDW(), w.Paper()->getOwnerDW());
+  EXPECT_NE(p->getOwnerDW(), nullptr);
 }
 
 TEST(DrawWindow, EventsBelongToTheirWindow) {

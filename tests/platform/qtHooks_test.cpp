@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "platform/qt/qtAppFilter.h"
 
@@ -63,6 +64,29 @@ TEST_F(QtHooks, KeyStateFollowsPressesAndReleases) {
   QCoreApplication::sendEvent(&m_target, &deactivate);
   EXPECT_FALSE(hooks().isKeyDown(0x74));
   EXPECT_FALSE(hooks().isKeyDown(kVkLButton));
+}
+
+// A modifier whose release the program never saw (a dialog's window took it) is not held
+// after a press that carries no modifiers; one the press carries is held.
+TEST_F(QtHooks, APressTellsWhichModifiersAreHeld) {
+  key(QEvent::KeyPress, Qt::Key_Control);
+  key(QEvent::KeyPress, Qt::Key_Shift);
+  ASSERT_TRUE(hooks().isKeyDown(kVkControl));
+  quint64 time = 1000;
+  auto press = [&](Qt::KeyboardModifiers mods) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+                  Qt::LeftButton, mods);
+    e.setTimestamp(++time);  // each press its own event
+    QCoreApplication::sendEvent(&m_target, &e);
+  };
+  press(Qt::NoModifier);
+  EXPECT_FALSE(hooks().isKeyDown(kVkControl));
+  EXPECT_FALSE(hooks().isKeyDown(kVkShift));
+  press(Qt::AltModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(hooks().isKeyDown(kVkMenu));
+  EXPECT_TRUE(hooks().isKeyDown(kVkShift));
+  EXPECT_FALSE(hooks().isKeyDown(kVkControl));
+  press(Qt::NoModifier);
 }
 
 TEST_F(QtHooks, VirtualKeysOfQtKeys) {

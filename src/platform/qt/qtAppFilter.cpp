@@ -79,6 +79,16 @@ void AppEventFilter::track(QEvent* event) {
       // Releases made while another program has the keyboard are never seen.
       std::memset(m_down, 0, sizeof m_down);
       return;
+    case QEvent::MouseButtonPress:
+    case QEvent::TabletPress: {
+      // A release the program did not see (it went to a window a dialog blocked) leaves no
+      // modifier held: a press carries the modifiers as they are.
+      const Qt::KeyboardModifiers mods = static_cast<QInputEvent*>(event)->modifiers();
+      m_down[kVkShift] = (mods & Qt::ShiftModifier) != 0;
+      m_down[kVkControl] = (mods & Qt::ControlModifier) != 0;
+      m_down[kVkMenu] = (mods & Qt::AltModifier) != 0;
+      return;
+    }
     default:
       return;
   }

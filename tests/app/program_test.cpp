@@ -1,0 +1,458 @@
+// The whole program as a user meets it: started as the program starts (every service it
+// installs, its own main window, palette, readers and file dialogs, no fakes), offscreen, and
+// driven through its menus, keys, file dialogs and the mouse. Boxes are answered by a
+// presenter that records them (the only stand-in: a box would wait for a click).
+//
+// VG_KEEP_RECORDING=<path> keeps the recording of the stroke test there (CI replays it with
+// the README's render line); VG_RENDERED_PNG=<path> makes ProgramRender check that picture.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "app/appProfile.h"
+#include "app/mainActions.h"
+#include "app/mainForm.h"
+#include "app/mainSequence.h"
+#include "app/messageBoxes.h"
+#include "app/mruFileList.h"
+#include "appTestSupport.h"
+#include "brush/strokeManager.h"
+#include "drawwindow/drawWindow.h"
+#include "events/eventData.h"
+#include "events/paperRecorder.h"
+#include "files/imageFile.h"
+
+namespace vg::app {
+namespace {
+
+// Answers every box and records it: Yes to a yes-or-no question, No to one that also offers
+// Cancel (the save question of a closing window: the test's changes are not kept).
+class AnsweringPresenter : public BoxPresenter {
+ public:
+  AnsweringPresenter() { m_old = setBoxPresenter(this); }
+  ~AnsweringPresenter() override { setBoxPresenter(m_old); }
+  Integer present(const BoxRequest& r) override {
+    boxes.push_back(r);
+    if (r.kind != BoxRequest::Kind::Confirmation) return mrOk;
+    return (r.buttons & mbCancel) != 0 ? mrNo : mrYes;
+  }
+  std::vector<BoxRequest> boxes;
+
+ private:
+  BoxPresenter* m_old;
+};
+
+void pump(int ms = 0) {
+  QCoreApplication::processEvents();
+  if (ms > 0) QTest::qWait(ms);
+}
+
+// The file dialog the next command opens gets this path and OK, as a user would type it.
+void answerFileDialog(const QString& path) {
+  auto* t = new QTimer(qApp);
+  t->setInterval(5);
+  QObject::connect(t, &QTimer::timeout, t, [t, path] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) return;
+    t->stop();
+    t->deleteLater();
+    d->selectFile(path);
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  t->start();
+}
+
+// Runs the menu command (the action of that command number) as a click on its item would.
+void command(TMainForm& f, Integer cmd) {
+  QAction* a = f.actions().actionOf(cmd);
+  ASSERT_NE(a, nullptr) << cmd;
+  f.actions().updateAll();
+  ASSERT_TRUE(a->isEnabled()) << cmd;
+  a->trigger();
+  pump();
+}
+constexpr Integer kFileNew = 16, kFileOpen = 18, kFileClose = 20, kFileSaveAs = 22;
+
+// Waits until the window's merge thread has gone idle and its queued views are shown.
+void settle(TDrawWindow* w) {
+  for (int quiet = 0, i = 0; quiet < 3 && i < 2000; ++i) {
+    pump();
+    quiet = w->threadUpdateEvent()->WaitFor(0) ? quiet + 1 : 0;
+    QThread::msleep(2);
+  }
+  pump();
+}
+
+sBGRA pixel(const TTC& image, TPoint p) { return sBGRA::fromWord(image.getColor(p.x, p.y)); }
+bool whiteish(sBGRA c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+bool dark(sBGRA c) { return c.r < 96 && c.g < 96 && c.b < 96; }
+
+// What a user sees of a drawing window: shown, inside the MDI area, with room for the paper.
+void expectVisibleWindow(TMainForm& f, TDrawWindow* w) {
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  const QRect area = f.mdiArea()->viewport()->rect();
+  const QRect g = w->QWidget::geometry();
+  EXPECT_GT(w->widget()->width(), 100) << g.width();
+  EXPECT_GT(w->widget()->height(), 100) << g.height();
+  EXPECT_TRUE(area.intersects(g)) << g.x() << "," << g.y();
+  EXPECT_GE(g.x(), 0);
+  EXPECT_GE(g.y(), 0);
+}
+
+// The paper's centre lies at the viewport's centre, at the zoom that fits the paper into the
+// window (never above 100 %).
+void expectCentredAtFitZoom(TDrawWindow* w) {
+  const TViewGeometry& g = w->geometry();
+  const sSize paper = w->Paper()->PaperSize();
+  const sSize vp = g.FViewportSize;
+  ASSERT_GT(vp.x, 24);
+  ASSERT_GT(vp.y, 24);
+  const double num = double(vp.x - 24) * paper.y > double(vp.y - 24) * paper.x
+                         ? double(vp.y - 24) / paper.y
+                         : double(vp.x - 24) / paper.x;
+  const Integer fit = num >= 1 ? 36000 : Integer(num * 36000);
+  EXPECT_NEAR(g.FViewScale, fit, 2);
+  const TPointF c = g.PaperPos2ViewPos(TPointF{paper.x / 2.0f, paper.y / 2.0f}, 0);
+  EXPECT_NEAR(c.x, vp.x / 2, 2);
+  EXPECT_NEAR(c.y, vp.y / 2, 2);
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() { test::isolateProgramRun(dir.path(), true); }
+  // Starts the program with the arguments, runs the steps once its window is up, and closes
+  // it as a user would; answers the exit status.
+  int run(const std::function<void(TMainForm&)>& steps, QStringList args = {}) {
+    std::vector<QByteArray> store{QByteArrayLiteral("verdigrain")};
+    for (const QString& a : args) store.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : store) argv.push_back(b.data());
+    argv.push_back(nullptr);
+    int argc = int(store.size());
+    return runApplication(argc, argv.data(), [&](TMainForm& f) {
+      f.resize(1024, 768);
+      f.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+      pump(20);
+      steps(f);
+      // Leave without questions: the documents' changes are the test's.
+      for (TDrawWindow* w : f.drawWindows())
+        if (w->Paper() != nullptr) w->Paper()->setModified(false);
+      f.close();
+    });
+  }
+  QString file(const QString& name) const { return dir.filePath(name); }
+
+  QTemporaryDir dir;
+  AnsweringPresenter boxes;
+};
+
+// A stroke dragged with the mouse across the middle of the view; answers the paper points
+// under its path.
+std::vector<TPoint> dragStroke(TDrawWindow* w, Integer dy = 0) {
+  QWidget* canvas = w->canvasWidget();
+  const sSize vp = w->geometry().FViewportSize;
+  const QPoint from(vp.x / 2 - 60, vp.y / 2 + dy), to(vp.x / 2 + 60, vp.y / 2 + dy);
+  QTest::mouseMove(canvas, from);
+  QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+  std::vector<TPoint> path;
+  for (int x = from.x(); x <= to.x(); x += 6) {
+    QTest::mouseMove(canvas, QPoint(x, from.y()));
+    pump();
+  }
+  QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+  settle(w);
+  for (int x = from.x() + 12; x <= to.x() - 12; x += 12)
+    path.push_back(w->geometry().ViewPos2PaperPosFloor({x, from.y()}, 0));
+  return path;
+}
+
+// The user's steps, in order, each checked on what the user sees.
+TEST_F(ProgramTest, ANewUserPaintsSavesReopensAndArrangesDocuments) {
+  const QString kxi = file(QStringLiteral("first.kxi"));
+  const QString png = file(QStringLiteral("first.png"));
+  const QString picture = file(QStringLiteral("picture.png"));
+  {
+    QImage pic(300, 200, QImage::Format_ARGB32);
+    pic.fill(QColor(0x33, 0x66, 0xCC));
+    ASSERT_TRUE(pic.save(picture));
+  }
+  std::vector<TPoint> path;
+  std::vector<Cardinal> painted;
+  struct Step {
+    const char* name;
+    std::function<void(TMainForm&)> act;
+  };
+  const std::vector<Step> table = {
+      {"File > New shows an active window with the paper centred at the fitting zoom",
+       [&](TMainForm& f) {
+         command(f, kFileNew);
+         TDrawWindow* w = f.AC();
+         expectVisibleWindow(f, w);
+         ASSERT_EQ(f.drawWindows().size(), 1u);
+         EXPECT_EQ(f.mdiArea()->activeSubWindow(), w);
+         expectCentredAtFitZoom(w);
+         settle(w);
+         EXPECT_TRUE(whiteish(pixel(*w->Paper()->VRAM(), {600, 450})));
+         // The first tool's brush: a 2 px pencil at full opacity in black.
+         const TBrushParam& brush = w->Paper()->getStrokeMngr6()->Parameter();
+         EXPECT_FLOAT_EQ(brush.diameter, 2.0f);
+         EXPECT_FLOAT_EQ(brush.opacity, 100.0f);
+         EXPECT_EQ(brush.mode, 0);
+         EXPECT_EQ(brush.color.word() & 0xFFFFFFu, 0u);
+       }},
+      {"A mouse drag paints the first brush's black under its path",
+       [&](TMainForm& f) {
+         TDrawWindow* w = f.AC();
+         ASSERT_NE(w, nullptr);
+         path = dragStroke(w);
+         ASSERT_FALSE(path.empty());
+         const TTC& vram = *w->Paper()->VRAM();
+         for (const TPoint& p : path) {
+           EXPECT_TRUE(dark(pixel(vram, p)))
+               << p.x << "," << p.y << " " << std::hex << vram.getColor(p.x, p.y);
+           painted.push_back(vram.getColor(p.x, p.y));
+         }
+         // Away from the path the paper stays white.
+         EXPECT_TRUE(whiteish(pixel(vram, {path.front().x, path.front().y + 60})));
+         EXPECT_TRUE(w->Paper()->Modified());
+         EXPECT_TRUE(w->windowTitle().contains(u'*'));
+         // The recording holds the stroke: CI replays it with the render line.
+         if (const char* keep = std::getenv("VG_KEEP_RECORDING")) {
+           CEventRecorder* rec = eventRecorderOf(*w->Paper());
+           ASSERT_NE(rec, nullptr);
+           EXPECT_TRUE(saveEventFile(keep, *rec, true, true, -1, -1));
+         }
+       }},
+      {"Save As a PNG writes the painted pixels",
+       [&](TMainForm& f) {
+         answerFileDialog(png);
+         command(f, kFileSaveAs);
+         Integer dpi = 0;
+         const auto img = loadImageFile(png.toStdString(), &dpi);
+         ASSERT_NE(img, nullptr);
+         for (const TPoint& p : path) EXPECT_TRUE(dark(sBGRA::fromWord(img->getColor(p.x, p.y))));
+         EXPECT_TRUE(whiteish(sBGRA::fromWord(img->getColor(20, 20))));
+       }},
+      {"Save As .kxi, close, reopen from the recent list: the same pixels",
+       [&](TMainForm& f) {
+         answerFileDialog(kxi);
+         command(f, kFileSaveAs);
+         ASSERT_TRUE(QFileInfo::exists(kxi));
+         EXPECT_FALSE(f.AC()->windowTitle().contains(u'*'));
+         command(f, kFileClose);
+         pump(10);
+         EXPECT_TRUE(f.drawWindows().empty());
+         // The recent item in the File menu, as a click on it.
+         TMRUMenuItem* recent = nullptr;
+         std::function<void(const QList<QAction*>&)> find = [&](const QList<QAction*>& items) {
+           for (QAction* item : items) {
+             if (auto* m = dynamic_cast<TMRUMenuItem*>(item); m != nullptr && m->ItemNumber == 1)
+               recent = m;
+             if (item->menu() != nullptr) find(item->menu()->actions());
+           }
+         };
+         find(f.menuBar()->actions());
+         ASSERT_NE(recent, nullptr);
+         EXPECT_TRUE(recent->FFullCaption.endsWith(kxi));
+         recent->trigger();
+         pump();
+         TDrawWindow* w = f.AC();
+         expectVisibleWindow(f, w);
+         settle(w);
+         const TTC& vram = *w->Paper()->VRAM();
+         for (std::size_t i = 0; i < path.size(); ++i)
+           EXPECT_EQ(vram.getColor(path[i].x, path[i].y), painted[i]);
+         expectCentredAtFitZoom(w);
+       }},
+      {"Ctrl+S after a stroke saves and takes the * away",
+       [&](TMainForm& f) {
+         TDrawWindow* w = f.AC();
+         dragStroke(w, 40);
+         EXPECT_TRUE(w->windowTitle().contains(u'*'));
+         // The key goes to the canvas of the active main window, as typed.
+         f.activateWindow();
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+         w->canvasWidget()->setFocus();
+         pump();
+         f.actions().updateAll();
+         QTest::keyClick(w->canvasWidget(), Qt::Key_S, Qt::ControlModifier);
+         pump();
+         EXPECT_FALSE(w->windowTitle().contains(u'*')) << w->windowTitle().toStdString();
+         EXPECT_FALSE(w->Paper()->Modified());
+         // Closing it asks nothing.
+         const std::size_t asked = boxes.boxes.size();
+         command(f, kFileClose);
+         pump(10);
+         EXPECT_EQ(boxes.boxes.size(), asked);
+         EXPECT_TRUE(f.drawWindows().empty());
+       }},
+      {"File > Open of a picture shows it centred",
+       [&](TMainForm& f) {
+         answerFileDialog(picture);
+         command(f, kFileOpen);
+         TDrawWindow* w = f.AC();
+         expectVisibleWindow(f, w);
+         ASSERT_EQ(w->Paper()->PaperSize().x, 300);
+         expectCentredAtFitZoom(w);
+         settle(w);
+         EXPECT_EQ(w->Paper()->VRAM()->getColor(150, 100), 0xFF3366CCu);
+       }},
+      {"Three documents: every window visible with room, before and after a cascade",
+       [&](TMainForm& f) {
+         command(f, kFileNew);
+         command(f, kFileNew);
+         ASSERT_EQ(f.drawWindows().size(), 3u);
+         for (TDrawWindow* w : f.drawWindows()) expectVisibleWindow(f, w);
+         command(f, kCmdWindowCascade);
+         for (TDrawWindow* w : f.drawWindows()) expectVisibleWindow(f, w);
+       }},
+      {"The Window list follows a close",
+       [&](TMainForm& f) {
+         TDrawWindow* w = f.AC();
+         const QString title = w->windowTitle();
+         command(f, kFileClose);
+         pump(10);
+         ASSERT_EQ(f.drawWindows().size(), 2u);
+         for (QAction* a : f.menuBar()->actions())
+           if (a->menu() != nullptr) emit a->menu()->aboutToShow();
+         EXPECT_EQ(f.windowMRUList().Items().size(), 2);
+         EXPECT_FALSE(f.windowMRUList().Items().contains(title));
+       }},
+      {"A picture that cannot be read: the error box with the reader's code",
+       [&](TMainForm& f) {
+         const QString broken = file(QStringLiteral("broken.png"));
+         QFile in(png), out(broken);
+         ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+         out.write(in.read(in.size() / 2));
+         out.close();
+         const std::size_t windows = f.drawWindows().size(), asked = boxes.boxes.size();
+         answerFileDialog(broken);
+         command(f, kFileOpen);
+         EXPECT_EQ(f.drawWindows().size(), windows);
+         ASSERT_EQ(boxes.boxes.size(), asked + 1);
+         const QString text = boxes.boxes.back().text;
+         EXPECT_TRUE(text.contains(broken)) << text.toStdString();
+         EXPECT_TRUE(text.contains(QStringLiteral("(err="))) << text.toStdString();
+       }},
+  };
+  const int rc = run([&](TMainForm& f) {
+    for (const Step& s : table) {
+      SCOPED_TRACE(s.name);
+      s.act(f);
+      if (HasFatalFailure()) return;
+    }
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+// A grabbed screenshot after File > New and a stroke: the stroke and the paper show in the
+// child window inside the main window.
+TEST_F(ProgramTest, AScreenshotShowsThePaperAndTheStroke) {
+  const QString shot = file(QStringLiteral("screen.png"));
+  QPoint strokeAt, paperAt;
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    const std::vector<TPoint> path = dragStroke(w);
+    ASSERT_FALSE(path.empty());
+    pump(20);
+    const TPoint mid = path[path.size() / 2];
+    const TPoint view = w->geometry().PaperPos2ViewPos(mid, 0);
+    strokeAt = w->canvasWidget()->mapTo(&f, QPoint(view.x, view.y));
+    paperAt = w->canvasWidget()->mapTo(&f, QPoint(view.x, view.y + 50));
+    ASSERT_TRUE(f.grab().save(shot));
+  });
+  QImage img(shot);
+  ASSERT_FALSE(img.isNull());
+  const QColor stroke = img.pixelColor(strokeAt), paper = img.pixelColor(paperAt);
+  EXPECT_LT(stroke.lightness(), 100) << strokeAt.x() << "," << strokeAt.y();
+  EXPECT_GT(paper.lightness(), 240) << paperAt.x() << "," << paperAt.y();
+  if (const char* keep = std::getenv("VG_KEEP_SCREENSHOT")) QFile::copy(shot, keep);
+}
+
+// The main window comes back where it was left, start after start.
+TEST_F(ProgramTest, TheMainWindowKeepsItsPlaceOverThreeStarts) {
+  QPoint placed(137, 91);
+  QSize size(900, 640);
+  run([&](TMainForm& f) {
+    f.move(placed);
+    f.resize(size);
+    pump(10);
+    placed = f.pos();
+  });
+  for (int start = 0; start < 3; ++start) {
+    SCOPED_TRACE(start);
+    QPoint seen;
+    QSize seenSize;
+    run([&](TMainForm& f) {
+      seen = f.pos();
+      seenSize = f.size();
+    });
+    EXPECT_EQ(seen, placed);
+  }
+}
+
+// A remembered window size with one side missing is no size: the window is fitted instead;
+// with both sides the window takes the remembered bounds.
+TEST_F(ProgramTest, ChildWindowsTakeTheRememberedBoundsOnlyWhenWhole) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    CAppProfile& p = appProfile();
+    p.FLastWindowPos = {30, 20};
+    p.FLastWindowWidth = 400;
+    p.FLastWindowHeight = 0;
+    w->FCalcFormSize = false;
+    f.CalcMDIChildrenFormSize();
+    EXPECT_TRUE(w->FCalcFormSize);
+    EXPECT_GT(w->height(), 100);
+    EXPECT_NE(w->width(), 400);
+    p.FLastWindowHeight = 300;
+    w->FCalcFormSize = false;
+    f.CalcMDIChildrenFormSize();
+    EXPECT_EQ(w->QWidget::geometry(), QRect(30, 20, 400, 300));
+  });
+}
+
+// The picture CI's render run wrote from the stroke test's recording.
+TEST(ProgramRender, TheRenderedPictureShowsTheStroke) {
+  const char* rendered = std::getenv("VG_RENDERED_PNG");
+  if (rendered == nullptr) GTEST_SKIP() << "VG_RENDERED_PNG not set";
+  Integer dpi = 0;
+  const auto img = loadImageFile(rendered, &dpi);
+  ASSERT_NE(img, nullptr);
+  ASSERT_EQ(img->Width(), 1200);
+  ASSERT_EQ(img->Height(), 900);
+  // The stroke crosses the middle of the paper from left to right.
+  Integer dark = 0, white = 0;
+  for (Integer x = 0; x < 1200; ++x) {
+    const sBGRA c = sBGRA::fromWord(img->getColor(x, 450));
+    dark += c.r < 96 && c.g < 96 && c.b < 96;
+  }
+  for (Integer x = 0; x < 1200; x += 7) white += whiteish(sBGRA::fromWord(img->getColor(x, 100)));
+  EXPECT_GT(dark, 20);
+  EXPECT_EQ(white, (1200 + 6) / 7);
+}
+
+}  // namespace
+}  // namespace vg::app
