@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <bit>
+
 #include "ui/appearanceManager.h"
 #include "ui/hueCirclePicker.h"
 #include "ui/theme.h"
@@ -108,16 +110,51 @@ void TCustomColorPicker::Paint() {
   if (isVisible()) repaint();
 }
 
-bool TCustomColorPicker::PrepareSurfaces(Integer width, Integer height) {
+bool TCustomColorPicker::PrepareSurfaces(Integer width, Integer height, bool clear) {
   if (width <= 0) return false;
   if (FImage.GetPrepared() && FImage.Width() == std::max(width, 1) &&
       FImage.Height() == std::max(height, 1) && FWork.GetPrepared()) {
-    FWork.Clear();
+    if (clear) FWork.Clear();
     return true;
   }
   FImage.SetColor(clBtnFace32);
   FWork.SetColor(clBtnFace32);
   return FImage.SetSize(width, height) && FWork.SetSize(width, height);
+}
+
+TCustomColorPicker::TBackgroundKey& TCustomColorPicker::TBackgroundKey::operator<<(Integer v) {
+  if (FCount < Integer(FValues.size())) FValues[std::size_t(FCount++)] = Cardinal(v);
+  return *this;
+}
+
+TCustomColorPicker::TBackgroundKey& TCustomColorPicker::TBackgroundKey::operator<<(Single v) {
+  return *this << Integer(std::bit_cast<Cardinal>(v));
+}
+
+TCustomColorPicker::TBackgroundKey& TCustomColorPicker::TBackgroundKey::operator<<(TColor32 c) {
+  return *this << Integer(c.bgra());
+}
+
+bool TCustomColorPicker::BeginBackground(TBackgroundKey key) {
+  key << FWork.Width() << FWork.Height() << FWork.Color() << clWindowFrame32 << clBtnShadow32
+      << clBtnHighlight32;
+  if (FBackValid && key == FBackKey && FBack.GetPrepared() && FBack.Width() == FWork.Width() &&
+      FBack.Height() == FWork.Height()) {
+    return false;
+  }
+  FBackValid = false;
+  FBack.SetColor(FWork.Color());
+  if (!FBack.SetSize(FWork.Width(), FWork.Height())) return true;
+  FBack.Clear();
+  FBackKey = key;
+  FBackValid = true;
+  return true;
+}
+
+bool TCustomColorPicker::UseBackground() {
+  if (!FBackValid) return false;
+  return FWork.Copy(0, 0, FBack.Width(), FBack.Height(), FBack.Seek(0, 0), 0, 0, FBack.Width(),
+                    FBack.Height());
 }
 
 Integer TCustomColorPicker::MarkerWidth() const { return FPos ? FPos->Width() : kRoundMarker; }
@@ -133,9 +170,9 @@ Single TCustomColorPicker::Fraction(Integer index) const {
   return IsHueComponent(index) ? c / kTwoPiSingle : c;
 }
 
-void TCustomColorPicker::DrawSunkenFrame(const TRect& r) {
-  FWork.DrawRectangle(GrowRect(r, 1), 1, clWindowFrame32, BlendCopy, BlendCopy);
-  FWork.DrawRectangle(GrowRect(r, 2), 1, clBtnShadow32, clBtnHighlight32, BlendCopy, BlendCopy);
+void TCustomColorPicker::DrawSunkenFrame(TMemoryGraphic& g, const TRect& r) {
+  g.DrawRectangle(GrowRect(r, 1), 1, clWindowFrame32, BlendCopy, BlendCopy);
+  g.DrawRectangle(GrowRect(r, 2), 1, clBtnShadow32, clBtnHighlight32, BlendCopy, BlendCopy);
 }
 
 void TCustomColorPicker::ComposeImage() {
@@ -184,27 +221,48 @@ bool TColorPicker::UpdateImage() {
   const TPlaneBarLayout l = PlaneBarLayout(width(), height(), MarkerWidth() / 2);
   FMargin = l.margin;
   FAH = l.ah;
-  if (!PrepareSurfaces(l.aw, l.ah)) return false;
+  if (!PrepareSurfaces(l.aw, l.ah, false)) return false;
   FSquareRect = l.square;
   FBarRect = l.bar;
-  if (Model() == cmRGB) {
-    DrawRGBImage();
+  const bool rgb = Model() == cmRGB;
+  // The square shows the two axes at the bar's component; a drag on the square keeps it.
+  const Integer bar = kSpaceAxes[FType].bar;
+  TBackgroundKey key;
+  key << Integer(FType) << FSquareRect.x0 << FSquareRect.y0 << FSquareRect.x1 << FSquareRect.y1;
+  if (rgb) {
+    key << bytesOf(FManager->Color32())[std::size_t(bar)];
   } else {
-    DrawHSVImage();
+    key << Components()[std::size_t(bar)];
   }
-  DrawSunkenFrame(FSquareRect);
-  DrawSunkenFrame(FBarRect);
+  if (BeginBackground(key)) {
+    if (rgb) {
+      DrawRGBImage(FBack, cpSquare);
+    } else {
+      DrawHSVImage(FBack, cpSquare);
+    }
+    DrawSunkenFrame(FBack, FSquareRect);
+  }
+  if (!UseBackground()) return false;
+  if (rgb) {
+    DrawRGBImage(FWork, cpBar);
+  } else {
+    DrawHSVImage(FWork, cpBar);
+  }
+  DrawSunkenFrame(FWork, FBarRect);
   return true;
 }
 
-void TColorPicker::DrawRGBImage() {
+void TColorPicker::DrawRGBImage(TMemoryGraphic& g, TColorPickerPart part) {
   const TSpaceAxes ax = kSpaceAxes[FType];
   const std::array<Integer, 3> cur = bytesOf(FManager->Color32());
-  std::array<Integer, 3> top{}, bottom{};
-  for (Integer i = 0; i < 3; ++i) top[i] = bottom[i] = FSliderColorChange ? cur[i] : 0;
-  top[ax.bar] = 255;
-  bottom[ax.bar] = 0;
-  FWork.FillRectangle(FBarRect, opaque(top), opaque(bottom), adTopBottom, BlendCopy, BlendCopy);
+  if (part == cpBar) {
+    std::array<Integer, 3> top{}, bottom{};
+    for (Integer i = 0; i < 3; ++i) top[i] = bottom[i] = FSliderColorChange ? cur[i] : 0;
+    top[ax.bar] = 255;
+    bottom[ax.bar] = 0;
+    g.FillRectangle(FBarRect, opaque(top), opaque(bottom), adTopBottom, BlendCopy, BlendCopy);
+    return;
+  }
   const auto corner = [&](Integer x, Integer y) {
     std::array<Integer, 3> c{};
     c[ax.bar] = cur[ax.bar];
@@ -212,33 +270,43 @@ void TColorPicker::DrawRGBImage() {
     c[ax.y] = y;
     return opaque(c);
   };
-  FWork.FillRectangle(FSquareRect, corner(0, 255), corner(255, 255), corner(255, 0), corner(0, 0),
-                      BlendCopy, BlendCopy);
+  g.FillRectangle(FSquareRect, corner(0, 255), corner(255, 255), corner(255, 0), corner(0, 0),
+                  BlendCopy, BlendCopy);
 }
 
-void TColorPicker::DrawHSVImage() {
+void TColorPicker::DrawHSVImage(TMemoryGraphic& g, TColorPickerPart part) {
   const bool hsv = Model() == cmHSV;
   const TComponents c = Components();
   const Single full = hsv ? 1.0f : 0.5f;
   const bool scc = FSliderColorChange;
+  const bool square = part == cpSquare;
   switch (kSpaceAxes[FType].bar) {
     case 0:  // hue on the bar
-      FWork.FillSaturationValueRectangle(FSquareRect, c[0], 1, adLeftRight, adBottomTop, BlendCopy,
-                                         BlendCopy, hsv);
-      FWork.FillHueRectangle(FBarRect, 0, scc ? c[1] : 1.0f, scc ? c[2] : full, 1, adBottomTop,
-                             BlendCopy, BlendCopy, hsv);
+      if (square) {
+        g.FillSaturationValueRectangle(FSquareRect, c[0], 1, adLeftRight, adBottomTop, BlendCopy,
+                                       BlendCopy, hsv);
+      } else {
+        g.FillHueRectangle(FBarRect, 0, scc ? c[1] : 1.0f, scc ? c[2] : full, 1, adBottomTop,
+                           BlendCopy, BlendCopy, hsv);
+      }
       break;
     case 1:  // saturation on the bar
-      FWork.FillHueValueRectangle(FSquareRect, 0, c[1], 1, adLeftRight, adBottomTop, BlendCopy,
+      if (square) {
+        g.FillHueValueRectangle(FSquareRect, 0, c[1], 1, adLeftRight, adBottomTop, BlendCopy,
+                                BlendCopy, hsv);
+      } else {
+        g.FillSaturationRectangle(FBarRect, c[0], scc ? c[2] : full, 1, adBottomTop, BlendCopy,
                                   BlendCopy, hsv);
-      FWork.FillSaturationRectangle(FBarRect, c[0], scc ? c[2] : full, 1, adBottomTop, BlendCopy,
-                                    BlendCopy, hsv);
+      }
       break;
     default:  // value or lightness on the bar
-      FWork.FillHueSaturationRectangle(FSquareRect, 0, c[2], 1, adLeftRight, adBottomTop, BlendCopy,
-                                       BlendCopy, hsv);
-      FWork.FillValueRectangle(FBarRect, c[0], scc ? c[1] : 0.0f, 1, adBottomTop, BlendCopy,
-                               BlendCopy, hsv);
+      if (square) {
+        g.FillHueSaturationRectangle(FSquareRect, 0, c[2], 1, adLeftRight, adBottomTop, BlendCopy,
+                                     BlendCopy, hsv);
+      } else {
+        g.FillValueRectangle(FBarRect, c[0], scc ? c[1] : 0.0f, 1, adBottomTop, BlendCopy,
+                             BlendCopy, hsv);
+      }
       break;
   }
 }
@@ -356,21 +424,25 @@ bool TSliderColorPicker::UpdateImage() {
   const Integer pw = FPos ? FPos->Width() : 9;
   FLayout = SliderLayout(width(), height(), pw);
   FMargin = FLayout.margin;
-  if (!PrepareSurfaces(FLayout.aw, FLayout.ah)) return false;
+  if (!PrepareSurfaces(FLayout.aw, FLayout.ah, false)) return false;
+  // The palette below the bars shows every hue at every lightness, whatever the colour.
+  const TRect& area = FLayout.area;
+  TBackgroundKey key;
+  key << area.x0 << area.y0 << area.x1 << area.y1;
+  if (BeginBackground(key) && RectHeight(area) > 4) {
+    FBack.DrawRectangle(GrowRect(area, 2), 1, clBtnShadow32, clBtnHighlight32, BlendCopy,
+                        BlendCopy);
+    FBack.DrawRectangle(GrowRect(area, 1), 1, clWindowFrame32, BlendCopy, BlendCopy);
+    FBack.FillHueValueRectangle(area, 0, 1, 1, adLeftRight, adBottomTop, BlendCopy, BlendCopy,
+                                false);
+  }
+  if (!UseBackground()) return false;
   for (Integer k = 0; k < 3; ++k) {
     if (FType == cpRGB) {
       DrawRGBBar(k);
     } else {
       DrawHSVBar(k, FType == cpHSV);
     }
-  }
-  const TRect& area = FLayout.area;
-  if (RectHeight(area) > 4) {
-    FWork.DrawRectangle(GrowRect(area, 2), 1, clBtnShadow32, clBtnHighlight32, BlendCopy,
-                        BlendCopy);
-    FWork.DrawRectangle(GrowRect(area, 1), 1, clWindowFrame32, BlendCopy, BlendCopy);
-    FWork.FillHueValueRectangle(area, 0, 1, 1, adLeftRight, adBottomTop, BlendCopy, BlendCopy,
-                                false);
   }
   return true;
 }
@@ -383,7 +455,7 @@ void TSliderColorPicker::DrawRGBBar(Integer k) {
   left[k] = 0;
   right[k] = 255;
   FWork.FillRectangle(grad, opaque(left), opaque(right), adLeftRight, BlendCopy, BlendCopy);
-  DrawSunkenFrame(grad);
+  DrawSunkenFrame(FWork, grad);
 }
 
 void TSliderColorPicker::DrawHSVBar(Integer k, bool isHSV) {
@@ -401,7 +473,7 @@ void TSliderColorPicker::DrawHSVBar(Integer k, bool isHSV) {
     FWork.FillValueRectangle(grad, c[0], scc ? c[1] : 0.0f, 1, adLeftRight, BlendCopy, BlendCopy,
                              isHSV);
   }
-  DrawSunkenFrame(grad);
+  DrawSunkenFrame(FWork, grad);
 }
 
 TPoint TSliderColorPicker::GetMarkerPos(Integer k) const {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -77,9 +78,28 @@ class TCustomColorPicker : public QWidget {
   void DoChange();
   // Repaints at once.
   void Paint();
-  // Resizes both surfaces (clearing the background when the size is unchanged); False when the
-  // picture has no width or the surfaces cannot be had.
-  bool PrepareSurfaces(Integer width, Integer height);
+  // Resizes both surfaces (clearing the background when the size is unchanged and clear is
+  // set); False when the picture has no width or the surfaces cannot be had.
+  bool PrepareSurfaces(Integer width, Integer height, bool clear = true);
+
+  // The inputs of the costly part of a background (a plane, a disc, the ring, the palette).
+  class TBackgroundKey {
+   public:
+    TBackgroundKey& operator<<(Integer v);
+    TBackgroundKey& operator<<(Single v);  // by its bits: the same NaN is the same input
+    TBackgroundKey& operator<<(TColor32 c);
+    bool operator==(const TBackgroundKey&) const = default;
+
+   private:
+    std::array<Cardinal, 12> FValues{};
+    Integer FCount = 0;
+  };
+  // The costly part of the background is drawn into FBack over a cleared surface of FWork's size
+  // and kept while its key (plus the size and the theme colours) stays the same. True when it
+  // must be drawn anew (FBack is then sized and cleared); False when FBack still holds it.
+  bool BeginBackground(TBackgroundKey key);
+  // Copies FBack into FWork; the rest of the background is then drawn over it.
+  bool UseBackground();
   virtual void DrawMarkers() = 0;
   void BlendMarker(TPoint topLeft);
   Integer MarkerWidth() const;
@@ -90,8 +110,8 @@ class TCustomColorPicker : public QWidget {
   bool IsHueComponent(Integer index) const { return Model() != cmRGB && index == 0; }
   // The component as a fraction of its range (a hue divided by 2pi).
   Single Fraction(Integer index) const;
-  // Paints a one-pixel window-frame frame around r and a sunken frame around that.
-  void DrawSunkenFrame(const TRect& r);
+  // Paints a one-pixel window-frame frame around r and a sunken frame around that, into g.
+  static void DrawSunkenFrame(TMemoryGraphic& g, const TRect& r);
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -105,6 +125,7 @@ class TCustomColorPicker : public QWidget {
   bool FAlwaysRgbPal = false;
   TMemoryGraphic FImage;
   TMemoryGraphic FWork;
+  TMemoryGraphic FBack;
   TPoint FMargin;
 
  private:
@@ -113,6 +134,8 @@ class TCustomColorPicker : public QWidget {
   ContextPopupEvent FOnContextPopup;
   QPointer<QMenu> FPopupMenu;
   QSize m_laidOut;
+  TBackgroundKey FBackKey;
+  bool FBackValid = false;
 };
 
 enum TColorPickerPart { cpNone, cpSquare, cpBar };
@@ -138,8 +161,9 @@ class TColorPicker : public TCustomColorPicker {
   TPoint GetBarPos() const;
 
  protected:
-  void DrawRGBImage();
-  void DrawHSVImage();
+  // The square or the bar of the RGB spaces, or of the HSV and HSL spaces, into g.
+  void DrawRGBImage(TMemoryGraphic& g, TColorPickerPart part);
+  void DrawHSVImage(TMemoryGraphic& g, TColorPickerPart part);
   void DrawMarkers() override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -147,6 +171,7 @@ class TColorPicker : public TCustomColorPicker {
 
  private:
   Integer markerAxis() const;  // E: the square's side less one
+
   TRect FSquareRect{0, 0, 1, 1};
   TRect FBarRect{0, 0, 1, 1};
   Integer FAH = 0;

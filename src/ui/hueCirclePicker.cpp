@@ -22,14 +22,20 @@ bool TTriangleColorPicker::UpdateImage() {
   const TTriangleLayout l = TriangleLayout(width(), height(), MarkerWidth(), hsl);
   FMargin = l.margin;
   FAW = l.aw;
-  if (!PrepareSurfaces(l.aw, l.aw)) return false;
+  if (!PrepareSurfaces(l.aw, l.aw, false)) return false;
   const Integer aw = l.aw, e = FRing = l.ring;
   FAreaRect = l.area;
-  FWork.DrawCircle({0, 0}, aw - 2, 2, clBtnShadow32, BlendByte, BlendKeep);
-  FWork.DrawCircle({2, 2}, aw - 2, 2, clBtnHighlight32, BlendByte, BlendKeep);
-  FWork.DrawCircle({1, 1}, aw - 2, 2, clWindowFrame32, BlendByte, BlendKeep);
-  FWork.DrawCircle({e + 1, e + 1}, aw - 2 - 2 * e, 2, kGrey, BlendByte, BlendKeep);
-  FWork.DrawHueCircle({2, 2}, aw - 4, e, 0, 1, hsl ? 0.5f : 1.0f, 1, BlendByte, BlendKeep, !hsl);
+  // The ring shows every hue whatever the colour: drawn once per size and model.
+  TBackgroundKey key;
+  key << Integer(hsl) << e;
+  if (BeginBackground(key)) {
+    FBack.DrawCircle({0, 0}, aw - 2, 2, clBtnShadow32, BlendByte, BlendKeep);
+    FBack.DrawCircle({2, 2}, aw - 2, 2, clBtnHighlight32, BlendByte, BlendKeep);
+    FBack.DrawCircle({1, 1}, aw - 2, 2, clWindowFrame32, BlendByte, BlendKeep);
+    FBack.DrawCircle({e + 1, e + 1}, aw - 2 - 2 * e, 2, kGrey, BlendByte, BlendKeep);
+    FBack.DrawHueCircle({2, 2}, aw - 4, e, 0, 1, hsl ? 0.5f : 1.0f, 1, BlendByte, BlendKeep, !hsl);
+  }
+  if (!UseBackground()) return false;
   const TComponents c = Components();
   const TRect& box = FAreaRect;
   if (!hsl) {
@@ -151,26 +157,38 @@ bool TCircleColorPicker::UpdateImage() {
   const TPlaneBarLayout l = PlaneBarLayout(width(), height(), a);
   FMargin = l.margin;
   FAH = l.ah;
-  if (!PrepareSurfaces(l.aw, l.ah)) return false;
+  if (!PrepareSurfaces(l.aw, l.ah, false)) return false;
   FCircleRect = l.square;
   FBarRect = l.bar;
   const Integer d = RectWidth(FCircleRect);
-  FWork.DrawCircle({a - 2, a - 2}, d + 3, 2, clBtnShadow32, BlendByte, BlendKeep);
-  FWork.DrawCircle({a - 1, a - 1}, d + 3, 2, clBtnHighlight32, BlendByte, BlendKeep);
-  FWork.DrawCircle({a - 1, a - 1}, d + 2, 2, clWindowFrame32, BlendByte, BlendKeep);
+  const bool edit = editable();
+  const bool hsv = Model() == cmHSV;
+  const TComponents c = Components();
+  // The disc shows hue and the radial component at the bar's component, which a drag on the
+  // disc keeps. It lies left of the bar's frames: drawing order between them does not matter.
+  const bool byValue = kSpaceAxes[FType].y == 2;  // value or lightness by radius
+  TBackgroundKey key;
+  key << Integer(FType) << d << Integer(edit) << (edit ? c[byValue ? 1 : 2] : 0.0f);
+  if (BeginBackground(key)) {
+    FBack.DrawCircle({a - 2, a - 2}, d + 3, 2, clBtnShadow32, BlendByte, BlendKeep);
+    FBack.DrawCircle({a - 1, a - 1}, d + 3, 2, clBtnHighlight32, BlendByte, BlendKeep);
+    FBack.DrawCircle({a - 1, a - 1}, d + 2, 2, clWindowFrame32, BlendByte, BlendKeep);
+    if (edit && byValue) {
+      FBack.FillHueValueCircle({a, a}, d, 0, c[1], 1, BlendByte, BlendKeep, hsv);
+    } else if (edit) {
+      FBack.FillHueSaturationCircle({a, a}, d, 0, c[2], 1, BlendByte, BlendKeep, hsv);
+    }
+  }
+  if (!UseBackground()) return false;
   FWork.DrawRectangle(GrowRect(FBarRect, 2), 1, clBtnShadow32, clBtnHighlight32, BlendCopy,
                       BlendCopy);
   FWork.DrawRectangle(GrowRect(FBarRect, 1), 1, clWindowFrame32, BlendCopy, BlendCopy);
-  if (!editable()) return true;
-  const bool hsv = Model() == cmHSV;
-  const TComponents c = Components();
+  if (!edit) return true;
   const bool scc = FSliderColorChange;
-  if (kSpaceAxes[FType].y == 2) {  // value or lightness by radius, saturation constant
-    FWork.FillHueValueCircle({a, a}, d, 0, c[1], 1, BlendByte, BlendKeep, hsv);
+  if (byValue) {  // saturation on the bar
     FWork.FillSaturationRectangle(FBarRect, c[0], scc ? c[2] : (hsv ? 1.0f : 0.5f), 1, adBottomTop,
                                   BlendCopy, BlendCopy, hsv);
-  } else {  // saturation by radius, value or lightness constant
-    FWork.FillHueSaturationCircle({a, a}, d, 0, c[2], 1, BlendByte, BlendKeep, hsv);
+  } else {  // value or lightness on the bar
     FWork.FillValueRectangle(FBarRect, c[0], scc ? c[1] : 0.0f, 1, adBottomTop, BlendCopy,
                              BlendCopy, hsv);
   }

@@ -42,6 +42,12 @@ inline Byte BlendMultiply(Byte bg, Byte fg, Single a) {
 }
 // clang-format on
 
+// Both procs copy the foreground: a pixel so blended takes the colour's bytes whatever the
+// weight, which lets the fills store whole pixels.
+inline bool IsCopyBlend(TBlendProc blendRGB, TBlendProc blendA) {
+  return blendRGB == &BlendCopy && blendA == &BlendCopy;
+}
+
 // A toolkit colour 0x00BBGGRR (red in the low byte) as TColor32.
 constexpr TColor32 ColorToColor32(Cardinal color, Byte alpha = 255) {
   return {Byte(color >> 16), Byte(color >> 8), Byte(color), alpha};

@@ -39,6 +39,12 @@ void putDensity(PColor32 p, TColor32 c, Byte alpha, Single d, Single k, TBlendPr
 
 Byte densityAlpha(Single d) { return Byte(Integer(d * 255.0f + 0.5f)); }
 
+// What putDensity leaves when both procs copy: the colour with the fill's alpha.
+TColor32 densityColor(TColor32 c, Byte alpha) {
+  c.a = alpha;
+  return c;
+}
+
 // The hue at position p of an axis of n pixels: a full turn over n (not n - 1), so the last
 // pixel stops one step short of H again.
 Single hueAt(Single h, Integer p, Integer n, TAppearanceDirection dir) {
@@ -61,8 +67,13 @@ bool TMemoryGraphic::fillPlane(const TRect& r, Single d, TBlendProc blendRGB, TB
   Integer dx = 0, dy = 0, dw = 0, dh = 0;
   if (!CalcDrawRect(dx, dy, dw, dh, r)) return false;
   const Byte alpha = densityAlpha(d);
+  const bool copy = IsCopyBlend(blendRGB, blendA);
   for (Integer i = 0; i < dh; ++i) {
     PColor32 p = Seek(dx, dy + i);
+    if (copy) {
+      for (Integer j = 0; j < dw; ++j) p[j] = densityColor(colorAt(j, i, dw, dh), alpha);
+      continue;
+    }
     for (Integer j = 0; j < dw; ++j) {
       putDensity(p + j, colorAt(j, i, dw, dh), alpha, d, 1.0f, blendRGB, blendA);
     }
@@ -80,6 +91,7 @@ bool fillRamp(TMemoryGraphic& g, const TRect& r, Single d, TAppearanceDirection 
   Integer dx = 0, dy = 0, dw = 0, dh = 0;
   if (!g.CalcDrawRect(dx, dy, dw, dh, r)) return false;
   const Byte alpha = densityAlpha(d);
+  const bool copy = IsCopyBlend(blendRGB, blendA);
   if (alongColumns(dir)) {
     std::unique_ptr<TColor32[]> row(new (std::nothrow) TColor32[std::size_t(dw)]);
     if (!row) return false;
@@ -87,7 +99,11 @@ bool fillRamp(TMemoryGraphic& g, const TRect& r, Single d, TAppearanceDirection 
     for (Integer i = 0; i < dh; ++i) {
       PColor32 p = g.Seek(dx, dy + i);
       for (Integer j = 0; j < dw; ++j) {
-        putDensity(p + j, row[std::size_t(j)], alpha, d, 1.0f, blendRGB, blendA);
+        if (copy) {
+          p[j] = densityColor(row[std::size_t(j)], alpha);
+        } else {
+          putDensity(p + j, row[std::size_t(j)], alpha, d, 1.0f, blendRGB, blendA);
+        }
       }
     }
     return true;
@@ -95,6 +111,10 @@ bool fillRamp(TMemoryGraphic& g, const TRect& r, Single d, TAppearanceDirection 
   for (Integer i = 0; i < dh; ++i) {
     const TColor32 c = colorAt(i, dh);
     PColor32 p = g.Seek(dx, dy + i);
+    if (copy) {
+      std::fill_n(p, dw, densityColor(c, alpha));
+      continue;
+    }
     for (Integer j = 0; j < dw; ++j) putDensity(p + j, c, alpha, d, 1.0f, blendRGB, blendA);
   }
   return true;

@@ -127,6 +127,62 @@ TEST(ColorRamps, PlanesUseEachParametersAxis) {
   EXPECT_EQ(h.GetPixel(2, 5).g, 0);
 }
 
+// The fills store whole pixels when both procs copy; a copying proc the fills cannot recognise
+// takes the per-pixel blend rule, the reference: both give the same bytes, at full and half
+// density, in every direction and both models, over a surface that is not blank.
+Byte copyByHand(Byte, Byte fg, Single) { return fg; }
+
+TEST(ColorRamps, StoredWholeAsTheBlendRuleGives) {
+  using Fill = bool (*)(TMemoryGraphic&, const TRect&, Single d, TAppearanceDirection, TBlendProc,
+                        TBlendProc, bool hsv);
+  const Fill fills[] = {
+      [](TMemoryGraphic& g, const TRect& r, Single d, TAppearanceDirection dir, TBlendProc b,
+         TBlendProc a,
+         bool hsv) { return g.FillHueRectangle(r, 0.3f, 0.8f, 0.6f, d, dir, b, a, hsv); },
+      [](TMemoryGraphic& g, const TRect& r, Single d, TAppearanceDirection dir, TBlendProc b,
+         TBlendProc a,
+         bool hsv) { return g.FillSaturationRectangle(r, 2.0f, 0.7f, d, dir, b, a, hsv); },
+      [](TMemoryGraphic& g, const TRect& r, Single d, TAppearanceDirection dir, TBlendProc b,
+         TBlendProc a, bool hsv) { return g.FillValueRectangle(r, 4.0f, 0.9f, d, dir, b, a, hsv); },
+      [](TMemoryGraphic& g, const TRect& r, Single d, TAppearanceDirection dir, TBlendProc b,
+         TBlendProc a,
+         bool hsv) { return g.FillHueValueRectangle(r, 1, 0.5f, d, dir, adBottomTop, b, a, hsv); },
+      [](TMemoryGraphic& g, const TRect& r, Single d, TAppearanceDirection dir, TBlendProc b,
+         TBlendProc a, bool hsv) {
+        return g.FillHueSaturationRectangle(r, 1, 0.5f, d, dir, adTopBottom, b, a, hsv);
+      },
+      [](TMemoryGraphic& g, const TRect& r, Single d, TAppearanceDirection dir, TBlendProc b,
+         TBlendProc a, bool hsv) {
+        return g.FillSaturationValueRectangle(r, 5.5f, d, adLeftRight, dir, b, a, hsv);
+      },
+      [](TMemoryGraphic& g, const TRect& r, Single, TAppearanceDirection, TBlendProc b,
+         TBlendProc a, bool) { return g.FillRectangle(r, TColor32::fromBgra(0x80336699), b, a); },
+  };
+  const TRect r{-3, 2, 37, 29};  // clipped on the left
+  int i = 0;
+  for (const Fill fill : fills) {
+    for (const Single d : {1.0f, 0.5f}) {
+      for (const TAppearanceDirection dir : {adTopBottom, adBottomTop, adLeftRight, adRightLeft}) {
+        for (const bool hsv : {true, false}) {
+          TMemoryGraphic fast(40, 30), reference(40, 30);
+          for (TMemoryGraphic* g : {&fast, &reference}) {
+            for (Integer y = 0; y < 30; ++y) {
+              for (Integer x = 0; x < 40; ++x) {
+                g->SetPixel(x, y, TColor32::fromBgra(Cardinal(x * 40503 + y * 9973) | 0x1000000u));
+              }
+            }
+          }
+          ASSERT_TRUE(fill(fast, r, d, dir, BlendCopy, BlendCopy, hsv));
+          ASSERT_TRUE(fill(reference, r, d, dir, copyByHand, copyByHand, hsv));
+          ASSERT_EQ(fast.Image(), reference.Image())
+              << "fill " << i << " d " << d << " dir " << dir;
+        }
+      }
+    }
+    ++i;
+  }
+}
+
 TEST(ColorWheels, SizesAndRim) {
   TMemoryGraphic g(101, 101, TColor32::fromBgra(0));
   EXPECT_FALSE(g.FillHueSaturationCircle(TPoint{0, 0}, 1, 0, 1, 1, BlendCopy, BlendCopy, true));

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "colorPickerTest.h"
@@ -288,6 +289,76 @@ TEST_F(Pickers, SwapFromOwnCallbacks) {
   EXPECT_EQ(GetColorPickerKind(p), 2);
   EXPECT_EQ(p->PopupMenu(), &popup);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace vg::ui
+
+namespace vg::ui {
+namespace {
+
+TCustomColorPicker* newPicker(int kind, QWidget* parent) {
+  switch (kind) {
+    case 1:
+      return new TSliderColorPicker(parent);
+    case 2:
+      return new TTriangleColorPicker(parent);
+    case 3:
+      return new TCircleColorPicker(parent);
+    default:
+      return new TColorPicker(parent);
+  }
+}
+
+// Each picker keeps the costly part of its background (the plane, the disc, the ring, the
+// palette) while its inputs stay the same. After every drag step, flag change and colour set,
+// the background equals the one a new picker draws from nothing for the same state.
+TEST_F(Pickers, KeptBackgroundIsTheFreshDrawing) {
+  struct Case {
+    int kind;
+    TColorPickerSpace space;
+  };
+  const Case cases[] = {{0, cpRGB}, {0, cpGRB}, {0, cpBRG}, {0, cpHSV}, {0, cpSHV},
+                        {0, cpVHS}, {0, cpHSL}, {0, cpSHL}, {0, cpLHS}, {1, cpRGB},
+                        {1, cpHSV}, {1, cpHSL}, {2, cpHSV}, {2, cpHSL}, {2, cpRGB},
+                        {3, cpSHV}, {3, cpVHS}, {3, cpSHL}, {3, cpLHS}, {3, cpHSV}};
+  for (const Case& c : cases) {
+    TCustomColorPicker* p = newPicker(c.kind, &host);
+    p->SetColorSpace(c.space);
+    p->SetBounds(0, 0, 90, 80);
+    p->SetColors(RGBToPickerValue({0.7f, 0.3f, 0.5f}));
+    int step = 0;
+    const auto expectFresh = [&] {
+      TCustomColorPicker* f = newPicker(c.kind, &host);
+      auto m = std::make_unique<TColorManager>();
+      m->SetColors(p->Colors());
+      f->AttachManager(std::move(m));
+      f->SetColorSpace(c.space);
+      f->SetSliderColorChange(p->SliderColorChange());
+      f->SetBounds(0, 0, 90, 80);
+      EXPECT_EQ(p->Work().Image(), f->Work().Image())
+          << "kind " << c.kind << " space " << int(c.space) << " step " << step;
+      delete f;
+      ++step;
+    };
+    // Presses on a grid with a short drag from each, so every part is pressed and dragged.
+    for (int y = 1; y < 80; y += 9) {
+      for (int x = 2; x < 90; x += 11) {
+        press(p, x, y);
+        expectFresh();
+        drag(p, x + 5, y + 3);
+        expectFresh();
+        release(p, x + 5, y + 3);
+      }
+      if (y == 37) {
+        p->SetSliderColorChange(!p->SliderColorChange());
+        expectFresh();
+      }
+    }
+    p->SetColors(RGBToPickerValue({0.1f, 0.9f, 0.2f}));
+    expectFresh();
+    delete p;
+  }
 }
 
 }  // namespace
