@@ -1,0 +1,182 @@
+// Flips and quarter turns of one layer's area: whole-layer mirrors and turns exactly, a
+// strip-based flip with view positions and an off-centre axis against a flat model of the
+// strip walk, the selection forms at their two extremes, and the refusals.
+#include "layers/areaFlip.h"
+
+#include <gtest/gtest.h>
+
+#include "support/layerGeometryFixture.h"
+
+namespace vg {
+namespace {
+
+using test::makePlacedLayer;
+using test::makeSelection;
+using test::pixelsOf;
+using test::sameImage;
+
+constexpr sSize kPaper{100, 70};
+constexpr Cardinal kClear = 0x00FFFFFFu;
+
+std::unique_ptr<CLayerData> blankLayer(Integer w, Integer h, TPoint vp) {
+  return test::makeBlankLayer(w, h, vp, kPaper);
+}
+
+TEST(FlipLayerArea, WholeLayerMirrorsExactly) {
+  auto S = makePlacedLayer(100, 70, {0, 0}, kPaper, 3);
+  const auto src = pixelsOf(*S);
+  const sRect all{0, 0, 100, 70};
+  {
+    auto D = blankLayer(100, 70, {0, 0});
+    TMTC strip(100, 32);
+    ASSERT_TRUE(flipLayerAreaLR(D.get(), S.get(), &strip, all, all, {0, 0}));
+    auto model = std::make_unique<TMTC>(src.get());
+    model->flipLR();
+    EXPECT_TRUE(sameImage(*pixelsOf(*D), *model));
+  }
+  {
+    auto D = blankLayer(100, 70, {0, 0});
+    TMTC strip(32, 70);
+    ASSERT_TRUE(flipLayerAreaTB(D.get(), S.get(), &strip, all, all, {0, 0}));
+    auto model = std::make_unique<TMTC>(src.get());
+    model->flipTB();
+    EXPECT_TRUE(sameImage(*pixelsOf(*D), *model));
+  }
+  {
+    auto D = blankLayer(100, 70, {0, 0});
+    ASSERT_TRUE(rotateLayerArea180(D.get(), S.get(), all, all));
+    auto model = std::make_unique<TMTC>(src.get());
+    model->rot180();
+    EXPECT_TRUE(sameImage(*pixelsOf(*D), *model));
+  }
+  EXPECT_TRUE(sameImage(*pixelsOf(*S), *src));  // the source is only read
+}
+
+// The strip walk of the left-right flip, written out on flat images.
+void modelFlipLR(TMTC& dst, TPoint dv, const TMTC& src, TPoint sv, Integer stripW,
+                 const sRect& area, const sRect& rect, TPoint off) {
+  const Integer e = 32;
+  const Integer lo = std::max(0, (area.y0 + sv.y) / e), hi = std::max(0, (area.y1 + sv.y - 1) / e);
+  for (Integer r = lo; r <= hi; ++r)
+    for (Integer i = 0; i < e; ++i) {
+      const Integer y = r * e + i;
+      if (y >= dst.Height()) continue;
+      for (Integer j = 0; j < rect.x1 - rect.x0; ++j) {
+        const Integer dx = rect.x0 + dv.x + j;
+        if (dx < 0 || dx >= dst.Width()) continue;
+        // Strip column after the mirror, then before it, then the source column.
+        const Integer s = stripW - 1 - (rect.x0 - off.x + j);
+        const Integer k = s - (area.x0 - off.x);
+        const Integer sx = area.x0 + sv.x + k;
+        const bool in =
+            k >= 0 && k < area.x1 - area.x0 && sx >= 0 && sx < src.Width() && y < src.Height();
+        dst.seekPixel(dx, y)->setWord(in ? src.getColor(sx, y) : kClear);
+      }
+    }
+}
+
+TEST(FlipLayerArea, StripWalkWithViewPositionsAndAnOffCentreAxis) {
+  auto S = makePlacedLayer(130, 100, {20, 12}, kPaper, 5);
+  auto D = makePlacedLayer(120, 110, {6, 30}, kPaper, 6);
+  const auto dstBefore = pixelsOf(*D);
+  const sRect area{-10, 10, 70, 50}, rect{-4, 10, 76, 50};
+  const TPoint off{-20, 0};
+  TMTC strip(110, 32);
+  ASSERT_TRUE(flipLayerAreaLR(D.get(), S.get(), &strip, area, rect, off));
+  auto model = std::make_unique<TMTC>(dstBefore.get());
+  modelFlipLR(*model, {6, 30}, *pixelsOf(*S), {20, 12}, 110, area, rect, off);
+  EXPECT_TRUE(sameImage(*pixelsOf(*D), *model));
+}
+
+// Colour only counts where the pixel shows.
+::testing::AssertionResult sameVisible(const TMTC& a, const TMTC& b) {
+  auto na = std::make_unique<TMTC>(&a), nb = std::make_unique<TMTC>(&b);
+  for (TMTC* t : {na.get(), nb.get()})
+    for (Integer y = 0; y < t->Height(); ++y)
+      for (Integer x = 0; x < t->Width(); ++x)
+        if (t->seekPixel(x, y)->a == 0) t->seekPixel(x, y)->setWord(0);
+  return sameImage(*na, *nb);
+}
+
+TEST(FlipLayerAreaWithMask, EmptySelectionKeepsTheAreaAndAFullOneIsThePlainFlip) {
+  auto S = makePlacedLayer(100, 70, {0, 0}, kPaper, 8);
+  const sRect all{0, 0, 100, 70};
+  for (bool byColumns : {false, true}) {
+    const Integer sw = byColumns ? 32 : 100, sh = byColumns ? 70 : 32;
+    TMTC strip(sw, sh);
+    TChannel ch(sw, sh);
+    auto none = makeSelection(100, 70, {0, 0}, 1);
+    sBox b{0, 0, 100, 70};
+    none->Image()->fillArea(&b, 0);
+    auto D = blankLayer(100, 70, {0, 0});
+    ASSERT_TRUE(byColumns
+                    ? flipLayerAreaTBWithMask(D.get(), S.get(), none.get(), &strip, &ch, all, all)
+                    : flipLayerAreaLRWithMask(D.get(), S.get(), none.get(), &strip, &ch, all, all));
+    EXPECT_TRUE(sameImage(*pixelsOf(*D), *pixelsOf(*S))) << byColumns;
+
+    auto full = makeSelection(100, 70, {0, 0}, 1);
+    full->Image()->fillArea(&b, 255);
+    auto F = blankLayer(100, 70, {0, 0});
+    ASSERT_TRUE(byColumns
+                    ? flipLayerAreaTBWithMask(F.get(), S.get(), full.get(), &strip, &ch, all, all)
+                    : flipLayerAreaLRWithMask(F.get(), S.get(), full.get(), &strip, &ch, all, all));
+    auto P = blankLayer(100, 70, {0, 0});
+    ASSERT_TRUE(byColumns ? flipLayerAreaTB(P.get(), S.get(), &strip, all, all, {0, 0})
+                          : flipLayerAreaLR(P.get(), S.get(), &strip, all, all, {0, 0}));
+    EXPECT_TRUE(sameVisible(*pixelsOf(*F), *pixelsOf(*P))) << byColumns;
+  }
+}
+
+TEST(FlipLayerArea, AStripOfTheWrongShapeIsRefusedBeforeWriting) {
+  auto S = makePlacedLayer(100, 70, {0, 0}, kPaper, 2);
+  auto D = blankLayer(100, 70, {0, 0});
+  auto sel = makeSelection(100, 70, {0, 0}, 2);
+  const sRect all{0, 0, 100, 70};
+  TMTC narrow(99, 32), low(100, 31), thin(31, 70), shortTB(32, 69), tall(100, 33);
+  TChannel ch(100, 32), chNarrow(99, 32);
+  TMTC strip(100, 32);
+  EXPECT_FALSE(flipLayerAreaLR(D.get(), S.get(), &narrow, all, all, {0, 0}));
+  EXPECT_FALSE(flipLayerAreaLR(D.get(), S.get(), &low, all, all, {0, 0}));
+  EXPECT_FALSE(flipLayerAreaTB(D.get(), S.get(), &thin, all, all, {0, 0}));
+  EXPECT_FALSE(flipLayerAreaTB(D.get(), S.get(), &shortTB, all, all, {0, 0}));
+  EXPECT_FALSE(flipLayerAreaLRWithMask(D.get(), S.get(), sel.get(), &narrow, &ch, all, all));
+  EXPECT_FALSE(flipLayerAreaLRWithMask(D.get(), S.get(), sel.get(), &tall, &ch, all, all));
+  EXPECT_FALSE(flipLayerAreaLRWithMask(D.get(), S.get(), sel.get(), &strip, &chNarrow, all, all));
+  EXPECT_FALSE(
+      flipLayerAreaLRWithMask(D.get(), S.get(), sel.get(), &strip, &ch, all, sRect{0, 0, 101, 70}));
+  EXPECT_EQ(D->Image()->getCommitBlockCount(), 0);
+}
+
+TEST(RotateLayerArea, QuarterTurnsAreClockwiseAndUndoEachOther) {
+  auto S = makePlacedLayer(100, 70, {4, 2}, kPaper, 9);
+  const sRect area{10, 5, 60, 45};  // 50 x 40
+  const sRect turned{0, 0, 40, 50};
+  auto T = blankLayer(60, 60, {0, 0});
+  ASSERT_TRUE(rotateLayerArea90(T.get(), S.get(), area, turned));
+  for (Integer sy = area.y0; sy < area.y1; ++sy)
+    for (Integer sx = area.x0; sx < area.x1; ++sx)
+      ASSERT_EQ(T->Image()->getColor(area.y1 - 1 - sy, sx - area.x0),
+                S->Image()->getColor(sx + 4, sy + 2))
+          << sx << "," << sy;
+  auto B = blankLayer(100, 70, {4, 2});
+  ASSERT_TRUE(rotateLayerArea270(B.get(), T.get(), turned, area));
+  for (Integer y = area.y0; y < area.y1; ++y)
+    for (Integer x = area.x0; x < area.x1; ++x)
+      ASSERT_EQ(B->Image()->getColor(x + 4, y + 2), S->Image()->getColor(x + 4, y + 2));
+}
+
+TEST(RotateLayerArea, ARectangleOutsideTheDestinationChangesNothing) {
+  auto S = makePlacedLayer(100, 70, {0, 0}, kPaper, 9);
+  auto D = makePlacedLayer(100, 70, {0, 0}, kPaper, 10);
+  const auto before = pixelsOf(*D);
+  const sRect area{0, 0, 40, 30}, outside{200, 0, 230, 40}, outsideLR{200, 0, 240, 30};
+  EXPECT_FALSE(rotateLayerArea90(D.get(), S.get(), area, outside));
+  EXPECT_FALSE(rotateLayerArea270(D.get(), S.get(), area, outside));
+  EXPECT_FALSE(rotateLayerArea180(D.get(), S.get(), area, sRect{0, 100, 40, 130}));
+  TMTC strip(40, 32);
+  EXPECT_TRUE(flipLayerAreaLR(D.get(), S.get(), &strip, area, outsideLR, {0, 0}));
+  EXPECT_TRUE(sameImage(*pixelsOf(*D), *before));
+}
+
+}  // namespace
+}  // namespace vg
