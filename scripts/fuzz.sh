@@ -29,6 +29,7 @@ targets=(
   "paper_file_fuzz paper_file 65536"
   "glyph_mask_fuzz glyph_mask 4096"
   "list_drag_payload_fuzz list_drag_payload 64"
+  "wpb2_fuzz wpb2 8192"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

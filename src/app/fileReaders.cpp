@@ -11,6 +11,7 @@
 #include "app/messageBoxes.h"
 #include "files/imageFile.h"
 #include "files/paperFile.h"
+#include "files/wpb2File.h"
 
 namespace vg::app {
 
@@ -38,7 +39,9 @@ std::unique_ptr<TMTC> IFileReaders::loadImageFile(const std::string& path, Integ
 
 Integer IFileReaders::loadPSD(const std::string&, TDrawWindow&, TPaper&) { return kNotReadable; }
 
-bool IFileReaders::importWpb2File(TPaper&, const std::string&) { return false; }
+bool IFileReaders::importWpb2File(TPaper& paper, const std::string& path) {
+  return vg::importWpb2File(paper, path) == 1;
+}
 
 bool IFileReaders::hasClipboardImage() { return !QApplication::clipboard()->image().isNull(); }
 

@@ -304,7 +304,9 @@ TDrawWindow* TMainForm::openWPBFile(const QString& path) {
     discardWindow(w);
     return nullptr;
   }
+  // Events cannot be appended to such a document: its recording stops.
   showWarning(str(kStrWpbNoEvents));
+  if (IPaperEventLink* link = paperEventLink()) link->stopRecording(*w->Paper());
   finishLoadedWindow(w);
   return w;
 }

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "events/eventData.h"
 #include "events/paperRecorder.h"
 #include "files/imageFile.h"
+#include "support/wpb2Writer.h"
 
 namespace vg::app {
 namespace {
@@ -184,9 +186,25 @@ std::vector<TPoint> dragStroke(TDrawWindow* w, Integer dy = 0) {
   return path;
 }
 
+// An older layered picture of 240 x 160: a multiplied layer, blue in the file's first 80 rows
+// and red above them, under an added black one.
+vg::test::Wpb2File olderPicture() {
+  vg::test::Wpb2File f;
+  f.width = 240;
+  f.height = 160;
+  f.active = 1;
+  std::vector<std::uint32_t> px(240 * 160, 0x3366CC);
+  std::fill(px.begin() + 240 * 80, px.end(), 0xCC3333);
+  f.layers.push_back({LM_MUL, 255, 1, vg::test::wpbEncode(px), {}});
+  f.layers.push_back(
+      {LM_ADD, 128, 1, vg::test::wpbEncode(std::vector<std::uint32_t>(240 * 160, 0)), {}});
+  return f;
+}
+
 // The user's steps, in order, each checked on what the user sees.
 TEST_F(ProgramTest, ANewUserPaintsSavesReopensAndArrangesDocuments) {
   const QString kxi = file(QStringLiteral("first.kxi"));
+  const QString wpb = file(QStringLiteral("older.wpb"));
   const QString png = file(QStringLiteral("first.png"));
   const QString picture = file(QStringLiteral("picture.png"));
   {
@@ -351,6 +369,60 @@ TEST_F(ProgramTest, ANewUserPaintsSavesReopensAndArrangesDocuments) {
          const QString text = boxes.boxes.back().text;
          EXPECT_TRUE(text.contains(broken)) << text.toStdString();
          EXPECT_TRUE(text.contains(QStringLiteral("(err="))) << text.toStdString();
+       }},
+      {"File > Open of an older layered picture shows its layers, warns once, records nothing",
+       [&](TMainForm& f) {
+         ASSERT_TRUE(olderPicture().write(wpb.toStdString()));
+         const std::size_t windows = f.drawWindows().size(), asked = boxes.boxes.size();
+         answerFileDialog(wpb);
+         command(f, kFileOpen);
+         ASSERT_EQ(f.drawWindows().size(), windows + 1);
+         TDrawWindow* w = f.AC();
+         expectVisibleWindow(f, w);
+         ASSERT_EQ(boxes.boxes.size(), asked + 1);
+         EXPECT_TRUE(boxes.boxes.back().text.startsWith(QStringLiteral("kX1.1 のイベント")))
+             << boxes.boxes.back().text.toStdString();
+         TPaper& paper = *w->Paper();
+         ASSERT_EQ(paper.getLayerCount(), 2);
+         EXPECT_EQ(paper.ActiveLayer(), 1);
+         settle(w);
+         // The file's first rows are the bottom of the picture, in the merged image and on the
+         // screen.
+         EXPECT_EQ(paper.VRAM()->getColor(120, 150), 0xFF3366CCu);
+         EXPECT_EQ(paper.VRAM()->getColor(120, 10), 0xFFCC3333u);
+         const QImage shown = w->canvasWidget()->grab().toImage();
+         for (const auto& [at, rgb] :
+              {std::pair{TPoint{120, 150}, 0x3366CCu}, std::pair{TPoint{120, 10}, 0xCC3333u}}) {
+           const TPoint v = w->geometry().PaperPos2ViewPos(at, 0);
+           EXPECT_EQ(shown.pixel(v.x, v.y) & 0xFFFFFFu, rgb) << at.x << "," << at.y;
+         }
+         // Events cannot be appended to it: a stroke records nothing.
+         const CEventRecorder* rec = eventRecorderOf(paper);
+         ASSERT_NE(rec, nullptr);
+         EXPECT_FALSE(rec->isRecording());
+         const Cardinal events = rec->eventCnt, length = rec->curLength;
+         dragStroke(w);
+         EXPECT_EQ(rec->eventCnt, events);
+         EXPECT_EQ(rec->curLength, length);
+       }},
+      {"A damaged older layered picture: the open-failed box and no new window",
+       [&](TMainForm& f) {
+         const QString cut = file(QStringLiteral("cut.wpb"));
+         std::vector<Byte> bytes = olderPicture().bytes();
+         bytes.resize(bytes.size() - 5);
+         {
+           QFile out(cut);
+           ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+           out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+         }
+         const std::size_t windows = f.drawWindows().size(), asked = boxes.boxes.size();
+         answerFileDialog(cut);
+         command(f, kFileOpen);
+         pump(10);
+         EXPECT_EQ(f.drawWindows().size(), windows);
+         ASSERT_EQ(boxes.boxes.size(), asked + 1);
+         EXPECT_EQ(boxes.boxes.back().text,
+                   cut + QStringLiteral("\rのオープンに失敗しました  (err=1)"));
        }},
   };
   const int rc = run([&](TMainForm& f) {

@@ -18,6 +18,7 @@
 #include "core/vch.h"
 #include "core/vtc.h"
 #include "core/vtcBlendRows.h"
+#include "support/refusingAllocator.h"
 #include "support/sparseImageFixture.h"
 
 // While set, every allocation through operator new fails, as under exhausted memory.
@@ -25,25 +26,7 @@ namespace {
 bool gRefuseAllocation = false;
 }  // namespace
 
-// Out of line, so that the compiler does not pair new and free at the call sites.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  if (gRefuseAllocation) throw std::bad_alloc();
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) { return ::operator new(n); }
-[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  return gRefuseAllocation ? nullptr : std::malloc(n == 0 ? 1 : n);
-}
-[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-  return ::operator new(n, t);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+bool vg::test::refuseAllocation(std::size_t) { return gRefuseAllocation; }
 
 namespace vg {
 namespace {

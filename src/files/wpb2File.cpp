@@ -1,0 +1,198 @@
+// Importing an older layered picture (.wpb): the header, then per layer its head and its runs,
+// decoded into one working image that is copied into the layer's block image.
+#include "files/wpb2File.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "codec/chunkUtil.h"
+#include "codec/stream.h"
+#include "core/TrueCnvs.h"
+#include "document/paper.h"
+#include "files/paperFile.h"
+#include "files/paperMessages.h"
+#include "layers/layerData.h"
+#include "platform/warning.h"
+
+namespace vg {
+
+namespace {
+
+constexpr std::u16string_view kUnknownFormatText = u"未知の形式です";
+constexpr char kMagic[4] = {'W', 'P', 'B', '2'};
+
+// Runs: a count byte w, then for w < kFirstCopyCount one pixel written w times, else
+// 255 - w pixels written as they are. A pixel is three bytes: red, green, blue.
+constexpr Byte kFirstCopyCount = 125;
+constexpr std::size_t kPixelBytes = 3;
+
+// Where the decoded pixels go: the file's rows run from the picture's bottom row up, each left
+// to right, and the image keeps its rows top row first, so the writer walks the image's rows
+// from the last one upwards. It never writes past the picture's last pixel.
+class RunWriter {
+ public:
+  explicit RunWriter(TMTC& image)
+      : m_image(image),
+        m_width(image.Width()),
+        m_row(image.Height() - 1),
+        m_at(image.seekPixel(0, m_row)),
+        m_rowLeft(m_width),
+        m_left(std::int64_t(m_width) * image.Height()) {}
+
+  bool full() const { return m_left == 0; }
+
+  void fill(sBGRA c, std::int64_t n) {
+    n = std::min(n, m_left);
+    while (n > 0) {
+      const Integer k = static_cast<Integer>(std::min<std::int64_t>(n, m_rowLeft));
+      std::fill_n(m_at, k, c);
+      advance(k);
+      n -= k;
+    }
+  }
+
+  void copy(const Byte* src, std::int64_t n) {
+    n = std::min(n, m_left);
+    while (n > 0) {
+      const Integer k = static_cast<Integer>(std::min<std::int64_t>(n, m_rowLeft));
+      psBGRA d = m_at;
+      for (Integer i = 0; i < k; ++i, src += kPixelBytes) d[i] = pixelAt(src);
+      advance(k);
+      n -= k;
+    }
+  }
+
+  static sBGRA pixelAt(const Byte* p) { return sBGRA{p[2], p[1], p[0], 0}; }
+
+ private:
+  void advance(Integer k) {
+    m_at += k;
+    m_rowLeft -= k;
+    m_left -= k;
+    if (m_rowLeft == 0 && m_left > 0) {
+      --m_row;
+      m_at = m_image.seekPixel(0, m_row);
+      m_rowLeft = m_width;
+    }
+  }
+
+  TMTC& m_image;
+  Integer m_width;
+  Integer m_row;
+  psBGRA m_at;
+  Integer m_rowLeft;
+  std::int64_t m_left;
+};
+
+// Decodes the runs of one layer into the image from its first pixel until the picture is full
+// or the data ends. A run whose bytes reach past the data ends the data.
+void decodeRuns(const Byte* data, std::size_t size, TMTC& image) {
+  RunWriter out(image);
+  std::size_t pos = 0;
+  while (pos < size && !out.full()) {
+    const Byte w = data[pos++];
+    if (w < kFirstCopyCount) {
+      if (size - pos < kPixelBytes) return;
+      out.fill(RunWriter::pixelAt(data + pos), w);
+      pos += kPixelBytes;
+    } else {
+      const std::size_t n = 255u - w;
+      if (size - pos < n * kPixelBytes) return;
+      out.copy(data + pos, static_cast<std::int64_t>(n));
+      pos += n * kPixelBytes;
+    }
+  }
+}
+
+std::int64_t bytesLeft(const TStream& s) {
+  return std::max<std::int64_t>(0, s.size() - s.position());
+}
+
+// The import proper; the caller recomposites the document afterwards, whatever happened here.
+Integer readWpb2(TStream& s, TPaper& paper, const std::string& name) {
+  Byte h[kWpb2HeaderSize];
+  const std::size_t got = s.read(h, sizeof h);
+  if (got < sizeof kMagic || std::memcmp(h, kMagic, sizeof kMagic) != 0) {
+    showWarning(kUnknownFormatText);
+    return 0;
+  }
+  if (got < sizeof h) return 0;
+  // Sizes from the file are checked before the working image or the document is made.
+  const Cardinal width = getLE32(h + 8), height = getLE32(h + 12);
+  const Cardinal side = static_cast<Cardinal>(std::min(kMaxPaperSide, paperFileSideLimit()));
+  if (width < 1 || height < 1 || width > side || height > side) return 0;
+  const Integer w = static_cast<Integer>(width), hgt = static_cast<Integer>(height);
+  const Cardinal canvas = getLE32(h + 16);
+  const Integer layers = Integer(h[20]) + 1;
+  const Integer active = std::min<Integer>(h[21], layers - 1);
+
+  // One working image for every layer, never cleared between them.
+  auto work = std::make_unique<TMTC>(w, hgt);
+  if (!work->isEnable()) return 0;
+
+  if (!paper.eventEditCreate(name, paper.FlowImage(), w, hgt, 0, false, false)) return 0;
+  paper.changePaperColor(canvas);
+  CLayerMngr& lm = *paper.__getLayerMngr();
+  lm.deleteLayer(0);
+  lm.setTotalNumber(0);
+
+  for (Integer i = 0; i < layers; ++i) {
+    Byte head[kWpb2LayerHeadSize];
+    if (!s.readAll(head, sizeof head)) return 0;
+    const Byte mode = head[0];
+    if (mode >= LM_MAX_NUM) return 0;
+    const Cardinal size = getLE32(head + 7);
+    if (std::int64_t(size) > bytesLeft(s)) return 0;
+
+    const Integer at =
+        paper.CreateLayer(i, w, hgt, static_cast<TLayerMode>(mode), head[1], head[2] != 0);
+    if (at != i) return 0;
+    lm.setDefaultCaption(at, 1);
+
+    {
+      const auto data = std::make_unique_for_overwrite<Byte[]>(size);
+      if (!s.readAll(data.get(), size)) return 0;
+      decodeRuns(data.get(), size, *work);
+    }
+
+    CLayerData& ld = *paper.getLayer(at);
+    ld.Image()->bltFrom(work.get(), 0, 0, 255);
+    ld.Image()->shrinkMemory(false);
+    paper.setOldMaskMode(at, static_cast<TLayerMode>(mode));
+    ld.updateMipmapCaches(true);
+    paper.updatePreview(at);
+  }
+  paper.EventLayerActive(paper.FlowImage(), active, emLayerImage);
+  return 1;
+}
+
+}  // namespace
+
+Integer importWpb2Stream(TStream& stream, TPaper& paper, const std::string& name) {
+  Integer result = 0;
+  try {
+    result = readWpb2(stream, paper, name);
+  } catch (...) {
+    // An allocation failure (or any other exception) leaves a document the caller discards.
+    result = 0;
+  }
+  try {
+    paper.makeMergedImage();
+  } catch (...) {
+    result = 0;
+  }
+  return result;
+}
+
+Integer importWpb2File(TPaper& paper, const std::string& path) {
+  if (!fileExists(path)) return 0;
+  TFileStream f;
+  if (!f.open(path, TFileStream::Mode::Read)) return 0;
+  return importWpb2Stream(f, paper, path);
+}
+
+}  // namespace vg
