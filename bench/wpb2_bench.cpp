@@ -53,7 +53,9 @@ const std::vector<vg::Byte>& file() {
     for (int i = 0; i < kLayers; ++i) {
       const bool flat = i % 2 == 1;
       f.layers.push_back(
-          {vg::Byte(flat ? vg::LM_MUL : vg::LM_STD), 255, 1,
+          {vg::Byte(flat ? vg::LM_MUL : vg::LM_STD),
+           255,
+           1,
            vg::test::wpbEncode(flat ? std::vector<std::uint32_t>(std::size_t(kWidth) * kHeight,
                                                                  0x204060u + std::uint32_t(i))
                                     : photograph(std::uint32_t(i))),
