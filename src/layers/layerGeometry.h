@@ -49,6 +49,33 @@ std::unique_ptr<CLayerData> copyLayerArea(CLayerData* ASrc, sSize ASize, sSize A
 // another placement were possible), when the new size cannot be held, or on any failure.
 bool fitLayerToPaper(sSize APaper, std::unique_ptr<CLayerData>& ALayer);
 
+// A quarter turn (clockwise or not) about the paper's centre into an image that covers the
+// paper and the turned content; rebuilds the reduced levels.
+std::unique_ptr<CLayerData> rotateLayer90(sSize APaper, CLayerData* ALayer, bool AClockwise);
+
+// A turn by AAngle degrees (positive: clockwise on screen) about the paper's centre, bilinear
+// in 16.16 fixed point, into an image that covers the paper and the turned image rectangle.
+// rotateLayer averages straight colours (transparent neighbours tint the edges) and rebuilds
+// the reduced levels; rotateLayer2 weights colours by alpha and leaves the levels to the
+// caller. The corner and centre arithmetic is 64-bit (the same as 32-bit wherever that holds).
+std::unique_ptr<CLayerData> rotateLayer(sSize APaper, CLayerData* ALayer, Single AAngle);
+std::unique_ptr<CLayerData> rotateLayer2(sSize APaper, CLayerData* ALayer, Single AAngle);
+
+// The whole image rescaled to AWidth x AHeight at the new image's origin, which keeps the
+// paper origin at its proportional place (rounded down); the image is widened so that the
+// paper fits beyond it. zoomLayer averages plainly and rebuilds the reduced levels;
+// zoomLayer2 weights colours by alpha and leaves the levels to the caller.
+std::unique_ptr<CLayerData> zoomLayer(sSize APaper, CLayerData* ALayer, Integer AWidth,
+                                      Integer AHeight);
+std::unique_ptr<CLayerData> zoomLayer2(sSize APaper, CLayerData* ALayer, Integer AWidth,
+                                       Integer AHeight);
+
+// One destination pixel of the free turns, from its four neighbours' words and the 16.16
+// weights (they sum to 65536): the plain average of straight colours, and the alpha-weighted
+// one. Exposed for the tests' reference.
+Cardinal rotateSamplePlain(const Cardinal* px, const Integer* w);
+Cardinal rotateSampleAlpha(const Cardinal* px, const Integer* w);
+
 // The area-averaging rescaler between two sparse layer images (neither owned): sources are
 // read with clamped coordinates, destinations written through seekPixel, committing blocks.
 class CScaleLayerImage : public CScaleImage {
