@@ -38,6 +38,12 @@ inline constexpr std::string_view kLayerCaptionText = "レイヤー";  // defaul
 inline constexpr std::u16string_view kBadLayerIndexText = u"不正なレイヤーインデックスです";
 inline constexpr std::u16string_view kLayerInitFailedText = u"レイヤーの初期化に失敗しました";
 inline constexpr std::u16string_view kLayerAddFailedText = u"レイヤーの追加に失敗しました";
+inline constexpr std::u16string_view kBindResizeFailedText =
+    u"レイヤーのサイズ変更失敗により、レイヤー結合ができませんでした";
+
+// Layer-bind versions up to this one (signed comparison) merge layer sets with the older
+// algorithm (pass-through sets as a stack of weights).
+inline constexpr Integer kOldLayerSetMergeVersion = 0x40000;
 
 class CLayerMngr {
  public:
@@ -261,6 +267,37 @@ class CLayerMngr {
   bool canMoveTogether(Integer AParentIndex, Integer AChildIndex) const;
   bool canMoveMaskTogether(Integer AParentIndex, Integer AChildIndex) const;
   // ---- end of layer sets, clipping groups and links ----
+
+  // ---- Merging (layerMerge.cpp) ----
+  // Every merge but bindLayer leaves the list as it is and returns a new raster layer that
+  // belongs to the caller (nil on failure, with everything it built freed). Positions are
+  // paper coordinates; AVersion is the layer-bind version the merge composites with.
+  //
+  // The entry can be merged into the one below: both raster or text layers, neither locked,
+  // the entry heads no older group, and the lower entry's group level is the entry's or one
+  // less.
+  bool canBindBelow(Integer idx);
+  // The older merge-down: the entry at dst (below src) is replaced by a new layer covering
+  // both images with src composited into it (src stays; the caller removes it). The replaced
+  // entry is handed to *AReplaced when undo is set and AReplaced is given, else freed. False
+  // with the list unchanged for a version whose low word is above 3, and after the warning
+  // when the new layer cannot be made; false with the new layer in place when the composite
+  // fails.
+  bool bindLayer(Integer dst, Integer src, Cardinal ver, bool undo,
+                 std::unique_ptr<CLayerData>* AReplaced = nullptr);
+  // The current merge-down: the base with the bound layer composited into it, over the union
+  // of the paper and both extents. Nil for a layer-set entry.
+  std::unique_ptr<CLayerData> getBindLayer(Integer ABaseIndex, Integer ABindIndex,
+                                           Cardinal ABindVersion);
+  // The older clipping-group merge: a copy of the base at idx with its visible members
+  // clip-composited (keeping the base's alpha).
+  std::unique_ptr<CLayerData> bindClipGroup(Integer idx);
+  // The current clipping-group merge of the group AIndex belongs to; nil when it is in none.
+  std::unique_ptr<CLayerData> getBindClippingGroupLayer(Integer AIndex, Cardinal AVersion);
+  // The whole set ending at AEndIndex in one layer covering the set's area; versions up to
+  // kOldLayerSetMergeVersion take getMergedLayerSet_Old. Nil unless AEndIndex is an end entry.
+  std::unique_ptr<CLayerData> getMergedLayerSet(Integer AEndIndex, Cardinal AVersion);
+  std::unique_ptr<CLayerData> getMergedLayerSet_Old(Integer AEndIndex, Cardinal AVersion);
 
   // ---- Properties ----
   Integer TotalNumber() const { return totalNum; }

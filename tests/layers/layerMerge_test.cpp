@@ -1,0 +1,311 @@
+// Layer merging: merge-down in both generations, clipping-group merges and layer-set merges,
+// checked on small lists of random layers against a flat model: the same layers composited
+// one by one into a flat image with the layer compositing the view uses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/blendKernels.h"
+#include "layers/layerMngr.h"
+#include "support/hooks.h"
+#include "support/layerGeometryFixture.h"
+
+namespace vg {
+namespace {
+
+using test::pixelsOf;
+using test::sameImage;
+
+constexpr sSize kPaper{96, 64};
+constexpr Cardinal kCurrent = 0xC0000;
+
+// A list built from a string: r a random raster layer, c the same clipped, t a text layer, (
+// a set begin, [ a clipped set begin, ) a set end (paired by nesting), p a pass-through set
+// begin. Every entry is visible at opacity 255.
+struct ListFixture {
+  CLayerMngr list{100, 64};
+  std::vector<CLayerData*> at;
+
+  explicit ListFixture(const std::string& spec, uint32_t seed = 1) {
+    list.setPaperSize(kPaper.x, kPaper.y);
+    list.SetLayerParamTable(kCurrent);
+    std::vector<CLayerData*> open;
+    for (char ch : spec) {
+      std::unique_ptr<CLayerData> ld;
+      if (ch == 'r' || ch == 'c') {
+        ld = test::makeLayer(kPaper.x, kPaper.y, LM_STD, seed++);
+      } else {
+        ld = std::make_unique<CLayerData>(0, false);
+        const eLayerType t = ch == ')' ? ltSetEnd : ch == 't' ? ltText : ltSetBegin;
+        EXPECT_TRUE(
+            ld->createLayer(kPaper.x, kPaper.y, 64, ch == 'p' ? LM_PASSTHROUGH : LM_STD, t));
+      }
+      ld->setVisible(true);
+      ld->__setClipped(ch == 'c' || ch == '[');
+      CLayerData* p = ld.get();
+      list.insertAt(list.getLayerCount(), std::move(ld));
+      at.push_back(p);
+      if (ch == '(' || ch == '[' || ch == 'p') open.push_back(p);
+      if (ch == ')') {
+        p->setLayerSetPair(open.back());
+        open.back()->setLayerSetPair(p);
+        p->setMode(open.back()->mode());
+        p->__setClipped(open.back()->isClipped());
+        open.pop_back();
+      }
+    }
+    list.renumberIndex();
+  }
+};
+
+// The layers drawn over transparent white in order with the view's mix.
+std::unique_ptr<TMTC> flatComposite(const std::vector<CLayerData*>& layers, sSize size,
+                                    TPoint org) {
+  auto t = std::make_unique<TMTC>(size.x, size.y);
+  t->fillAll(0x00FFFFFFu);
+  for (CLayerData* ld : layers) {
+    TPoint pos{org.x - ld->ViewPos().x, org.y - ld->ViewPos().y};
+    sBox box{0, 0, ld->Image()->Width(), ld->Image()->Height()};
+    ld->mixToEx(t.get(), 0, &pos, &box, kCurrent, 255, nullptr);
+  }
+  return t;
+}
+
+TEST(CanBindBelow, Table) {
+  ListFixture f("rrt(r)r");
+  CLayerMngr& m = f.list;
+  EXPECT_FALSE(m.canBindBelow(0));
+  EXPECT_TRUE(m.canBindBelow(1));
+  EXPECT_TRUE(m.canBindBelow(2));   // text over raster
+  EXPECT_FALSE(m.canBindBelow(3));  // a set begin
+  EXPECT_FALSE(m.canBindBelow(4));  // raster over a set begin
+  EXPECT_FALSE(m.canBindBelow(6));  // above a set end
+  EXPECT_FALSE(m.canBindBelow(7));
+  f.at[0]->setLocked(true);
+  EXPECT_FALSE(m.canBindBelow(1));
+  f.at[0]->setLocked(false);
+  f.at[1]->setGroupLevel(1);
+  EXPECT_TRUE(m.canBindBelow(1));   // the lower level is one less
+  EXPECT_FALSE(m.canBindBelow(2));  // the lower level is higher
+  f.at[2]->setGroupLevel(3);
+  EXPECT_FALSE(m.canBindBelow(2));  // two less
+}
+
+TEST(GetBindLayer, ALayerLeftOfThePaperWidensTheResultAndKeepsBothInPlace) {
+  ListFixture f("rr");
+  CLayerData* B = f.at[0];
+  CLayerData* S = f.at[1];
+  S->setViewPos({40, 0});  // 40 columns left of the paper
+  auto N = f.list.getBindLayer(0, 1, kCurrent);
+  ASSERT_NE(N, nullptr);
+  EXPECT_EQ(N->Image()->imageSize, (sSize{kPaper.x + 40, kPaper.y}));
+  EXPECT_EQ(N->ViewPos(), (TPoint{40, 0}));
+  EXPECT_EQ(N->getUniqueID(), B->getUniqueID());
+  EXPECT_EQ(N->Opacity(), 255);
+  EXPECT_TRUE(sameImage(*pixelsOf(*N), *flatComposite({B, S}, {kPaper.x + 40, kPaper.y}, {40, 0})));
+  EXPECT_EQ(f.list.getLayerCount(), 2);  // the list is not changed
+}
+
+TEST(GetBindLayer, AClippedUpperLayerShowsNothingWhereTheBaseIsTransparent) {
+  ListFixture f("rc");
+  sBox hole{10, 10, 30, 20};
+  f.at[0]->Image()->setAlpha(&hole, 0);
+  auto N = f.list.getBindLayer(0, 1, kCurrent);
+  ASSERT_NE(N, nullptr);
+  const auto base = pixelsOf(*f.at[0]);
+  for (Integer y = 0; y < kPaper.y; ++y)
+    for (Integer x = 0; x < kPaper.x; ++x)
+      ASSERT_EQ(N->Image()->getColor(x, y) >> 24, base->getColor(x, y) >> 24) << x << "," << y;
+  // The hole stays fully transparent: the upper layer adds no coverage there (its colour
+  // under alpha 0 is invisible and not compared).
+  for (Integer y = hole.y; y < hole.y + hole.h; ++y)
+    for (Integer x = hole.x; x < hole.x + hole.w; ++x)
+      ASSERT_EQ(N->Image()->getColor(x, y) >> 24, 0u) << x << "," << y;
+}
+
+TEST(GetBindLayer, ASetEntryGivesNil) {
+  ListFixture f("r(r)");
+  EXPECT_EQ(f.list.getBindLayer(0, 3, kCurrent), nullptr);
+  EXPECT_EQ(f.list.getBindLayer(1, 2, kCurrent), nullptr);
+}
+
+TEST(BindLayer, AllAttributesAndTheNewerMix) {
+  ListFixture f("rr");
+  CLayerData* L = f.at[0];
+  CLayerData* U = f.at[1];
+  L->setCaption("low");
+  L->setLocked(true);
+  L->setLinkIndex(4);
+  U->setViewPos({-8, 6});  // reaches right of the paper and above it
+  const Integer id = L->getUniqueID();
+  // The model: L resized to the union and U mixed into it with the newer mix.
+  const sSize size{kPaper.x + 8, kPaper.y + 6};
+  const TPoint pos{0, 6};
+  auto model = L->createResizeLayer(&size, &pos);
+  TPoint off{8, 0};
+  sBox box{0, 0, kPaper.x, kPaper.y};
+  model->copyAttr(L, true);
+  model->mixWithEx(U, &off, &box, 0x20001);
+  std::unique_ptr<CLayerData> old;
+  ASSERT_TRUE(f.list.bindLayer(0, 1, 0x20001, true, &old));
+  EXPECT_EQ(old.get(), L);
+  CLayerData* N = f.list.getLayer(0);
+  EXPECT_EQ(N->getUniqueID(), id);
+  EXPECT_EQ(N->Caption(), "low");
+  EXPECT_TRUE(N->Locked());
+  EXPECT_EQ(N->getLinkIndex(), 4);
+  EXPECT_EQ(N->ViewPos(), (TPoint{0, 6}));
+  EXPECT_EQ(f.list.getLayer(1), U);  // the caller removes the upper layer
+  EXPECT_TRUE(sameImage(*pixelsOf(*N), *pixelsOf(*model)));
+}
+
+TEST(BindLayer, AnUnknownVersionLeavesTheListAsItWas) {
+  for (Cardinal ver : {0x4u, 0x20004u, 0xFFFFu}) {
+    ListFixture f("rr");
+    const auto p0 = pixelsOf(*f.at[0]), p1 = pixelsOf(*f.at[1]);
+    const Integer id0 = f.at[0]->getUniqueID(), id1 = f.at[1]->getUniqueID();
+    test::WarningCapture warn;
+    EXPECT_FALSE(f.list.bindLayer(0, 1, ver, false));
+    EXPECT_EQ(warn.count(), 0);
+    ASSERT_EQ(f.list.getLayerCount(), 2);
+    EXPECT_EQ(f.list.getLayer(0), f.at[0]);
+    EXPECT_EQ(f.list.getLayer(1), f.at[1]);
+    EXPECT_EQ(f.at[0]->getUniqueID(), id0);
+    EXPECT_EQ(f.at[1]->getUniqueID(), id1);
+    EXPECT_TRUE(sameImage(*pixelsOf(*f.at[0]), *p0));
+    EXPECT_TRUE(sameImage(*pixelsOf(*f.at[1]), *p1));
+  }
+}
+
+TEST(BindLayer, ASizeThatCannotBeHeldWarns) {
+  ListFixture f("rr");
+  f.at[1]->setViewPos({-40000, 0});
+  test::WarningCapture warn;
+  EXPECT_FALSE(f.list.bindLayer(0, 1, 1, false));
+  ASSERT_EQ(warn.count(), 1);
+  EXPECT_EQ(warn.warnings()[0], kBindResizeFailedText);
+  EXPECT_EQ(f.list.getLayer(0), f.at[0]);
+}
+
+TEST(GetMergedLayerSet, AnEmptySetGivesATransparentPaperLayerWithTheSetsCaptionAndOpacity) {
+  ListFixture f("()");
+  f.at[1]->setCaption("set");
+  f.at[1]->setOpacity(120);
+  for (Cardinal ver : {kCurrent, 0x40000u}) {
+    auto N = f.list.getMergedLayerSet(1, ver);
+    ASSERT_NE(N, nullptr);
+    EXPECT_EQ(N->Image()->imageSize, kPaper);
+    EXPECT_EQ(N->Caption(), "set");
+    EXPECT_EQ(N->Opacity(), 120);
+    EXPECT_EQ(N->LayerType(), ltRaster);
+    sRect r;
+    EXPECT_FALSE(N->Image()->findRect(&r));
+  }
+  EXPECT_EQ(f.list.getMergedLayerSet(0, kCurrent), nullptr);  // not an end entry
+}
+
+TEST(GetMergedLayerSet, MembersMatchTheFlatCompositeAndHiddenOrClearOnesAddNothing) {
+  ListFixture f("(rrrr)");
+  f.at[2]->setVisible(false);
+  f.at[3]->setOpacity(0);
+  f.at[4]->setOpacity(140);
+  f.at[4]->setMode(LM_MUL);
+  auto N = f.list.getMergedLayerSet(5, kCurrent);
+  ASSERT_NE(N, nullptr);
+  EXPECT_TRUE(sameImage(*pixelsOf(*N), *flatComposite({f.at[1], f.at[4]}, kPaper, {0, 0})));
+  // The older generation still merges a layer of opacity 0, at 0: the same pixels here.
+  auto O = f.list.getMergedLayerSet(5, 0x40000);
+  ASSERT_NE(O, nullptr);
+  EXPECT_TRUE(sameImage(*pixelsOf(*O), *pixelsOf(*N)));
+}
+
+TEST(GetMergedLayerSet, APassThroughSetAtHalfOpacityLiesHalfWay) {
+  ListFixture f("(rpr))", 7);
+  // Opaque members make the arithmetic plain: the result is the inner layer over the lower
+  // one at 128/255.
+  for (CLayerData* ld : {f.at[1], f.at[3]}) {
+    ld->Image()->setAlphaAll(255);
+    ld->updateMipmapCaches(false);
+  }
+  f.at[4]->setOpacity(128);
+  auto N = f.list.getMergedLayerSet(5, kCurrent);
+  ASSERT_NE(N, nullptr);
+  f.at[3]->setOpacity(128);
+  const auto model = flatComposite({f.at[1], f.at[3]}, kPaper, {0, 0});
+  EXPECT_TRUE(sameImage(*pixelsOf(*N), *model));
+  // The older generation weighs the member by the same 128.
+  f.at[3]->setOpacity(255);
+  auto O = f.list.getMergedLayerSet(5, 0x40000);
+  ASSERT_NE(O, nullptr);
+  EXPECT_TRUE(sameImage(*pixelsOf(*O), *model));
+}
+
+TEST(GetMergedLayerSet, TheTwoGenerationsSplitAtVersion40000) {
+  // A nested set with an enabled mask that hides everything: only the newer merge applies it.
+  ListFixture f("(r(r))", 3);
+  ASSERT_TRUE(f.at[4]->CreateLayerMask(lmHide));
+  auto cur = f.list.getMergedLayerSet(5, 0x40001);
+  auto old = f.list.getMergedLayerSet(5, 0x40000);
+  ASSERT_NE(cur, nullptr);
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(sameImage(*pixelsOf(*cur), *flatComposite({f.at[1]}, kPaper, {0, 0})));
+  EXPECT_TRUE(sameImage(*pixelsOf(*old), *flatComposite({f.at[1], f.at[3]}, kPaper, {0, 0})));
+}
+
+TEST(GetMergedLayerSet, ANestedSetPastThePaperIsCutToItsBox) {
+  ListFixture f("(r(r))", 5);
+  f.at[3]->setViewPos({-20, 0});  // the nested layer reaches 20 columns right of the paper
+  for (Cardinal ver : {kCurrent, 0x40000u}) {
+    auto N = f.list.getMergedLayerSet(5, ver);
+    ASSERT_NE(N, nullptr);
+    EXPECT_EQ(N->Image()->imageSize, (sSize{kPaper.x + 20, kPaper.y}));
+    const auto px = pixelsOf(*N);
+    for (Integer y = 0; y < kPaper.y; ++y)
+      for (Integer x = kPaper.x; x < kPaper.x + 20; ++x)
+        ASSERT_EQ(px->getColor(x, y), 0x00FFFFFFu) << ver << " " << x << "," << y;
+  }
+}
+
+TEST(GetBindClippingGroupLayer, AHiddenClippedSetBetweenTwoVisibleClippedLayers) {
+  ListFixture f("rc[c)c", 9);
+  f.at[2]->setVisible(false);
+  auto N = f.list.getBindClippingGroupLayer(0, kCurrent);
+  ASSERT_NE(N, nullptr);
+  // The model: both visible clipped layers put onto the base, keeping its alpha.
+  const sSize size = kPaper;
+  const TPoint zero{0, 0};
+  auto model = f.at[0]->getBindBaseLayer(&size, &zero, true);
+  for (CLayerData* M : {f.at[1], f.at[5]}) {
+    TPoint off{0, 0};
+    sBox box{0, 0, kPaper.x, kPaper.y};
+    model->bltWithEx(M, &off, &box, kCurrent);
+  }
+  EXPECT_TRUE(sameImage(*pixelsOf(*N), *pixelsOf(*model)));
+  EXPECT_EQ(f.list.getBindClippingGroupLayer(6, kCurrent), nullptr);  // past the list
+  ListFixture g("rr");
+  EXPECT_EQ(g.list.getBindClippingGroupLayer(1, kCurrent), nullptr);  // in no group
+}
+
+TEST(BindClipGroup, ACopyOfTheBaseWithItsVisibleMembersKeepingItsAlpha) {
+  ListFixture f("rcc", 12);
+  f.at[2]->setVisible(false);
+  sBox hole{0, 0, 20, 64};
+  f.at[0]->Image()->setAlpha(&hole, 0);
+  auto N = f.list.bindClipGroup(0);
+  ASSERT_NE(N, nullptr);
+  EXPECT_EQ(N->getIndex(), 0);
+  const auto base = pixelsOf(*f.at[0]);
+  auto model = std::make_unique<CLayerData>(0, false);
+  ASSERT_TRUE(model->createLayer(f.at[0]));
+  TPoint at{0, 0};
+  sBox box{0, 0, kPaper.x, kPaper.y};
+  model->Image()->clipBltBlkTCToLyr(f.at[1]->Image(), 255, f.at[1]->GetPutAFuncPtr(false), &at,
+                                    &box, true);
+  EXPECT_TRUE(sameImage(*pixelsOf(*N), *pixelsOf(*model)));
+  for (Integer y = 0; y < 64; ++y)
+    for (Integer x = 0; x < 20; ++x) ASSERT_EQ(N->Image()->getColor(x, y), base->getColor(x, y));
+}
+
+}  // namespace
+}  // namespace vg
