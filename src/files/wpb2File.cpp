@@ -12,6 +12,7 @@
 #include "codec/chunkUtil.h"
 #include "codec/stream.h"
 #include "core/TrueCnvs.h"
+#include "core/vtc.h"
 #include "document/paper.h"
 #include "files/paperFile.h"
 #include "files/paperMessages.h"
@@ -88,24 +89,87 @@ class RunWriter {
   std::int64_t m_left;
 };
 
-// Decodes the runs of one layer into the image from its first pixel until the picture is full
-// or the data ends. A run whose bytes reach past the data ends the data.
-void decodeRuns(const Byte* data, std::size_t size, TMTC& image) {
-  RunWriter out(image);
-  std::size_t pos = 0;
-  while (pos < size && !out.full()) {
-    const Byte w = data[pos++];
-    if (w < kFirstCopyCount) {
-      if (size - pos < kPixelBytes) return;
-      out.fill(RunWriter::pixelAt(data + pos), w);
-      pos += kPixelBytes;
-    } else {
-      const std::size_t n = 255u - w;
-      if (size - pos < n * kPixelBytes) return;
-      out.copy(data + pos, static_cast<std::int64_t>(n));
-      pos += n * kPixelBytes;
-    }
+// The data block of one layer is read in pieces of at most kDataPiece bytes, so that a large
+// block needs no buffer of its own size; the buffer is refilled while it may hold less than the
+// longest run.
+constexpr std::size_t kDataPiece = std::size_t(256) << 10;
+constexpr std::size_t kLongestRun = 1 + (255u - kFirstCopyCount) * kPixelBytes;
+static_assert(kDataPiece > 2 * kLongestRun);
+
+// Decodes the next run at data[pos] (size bytes in all) into out and moves pos past it; false,
+// with nothing written, when the run's bytes reach past size.
+bool decodeRun(const Byte* data, std::size_t size, std::size_t& pos, RunWriter& out) {
+  const Byte w = data[pos];
+  if (w < kFirstCopyCount) {
+    if (size - pos - 1 < kPixelBytes) return false;
+    out.fill(RunWriter::pixelAt(data + pos + 1), w);
+    pos += 1 + kPixelBytes;
+  } else {
+    const std::size_t n = 255u - w;
+    if (size - pos - 1 < n * kPixelBytes) return false;
+    out.copy(data + pos + 1, static_cast<std::int64_t>(n));
+    pos += 1 + n * kPixelBytes;
   }
+  return true;
+}
+
+// Reads the size bytes of a layer's data and decodes their runs into the image from its first
+// pixel until the picture is full or the data ends; a run whose bytes reach past the data ends
+// it. Data left after the picture is full is skipped. False when the stream ends early.
+bool readRuns(TStream& s, std::size_t size, TMTC& image) {
+  const std::size_t room = std::min(size, kDataPiece);
+  const auto buf = std::make_unique_for_overwrite<Byte[]>(std::max<std::size_t>(room, 1));
+  RunWriter out(image);
+  std::size_t unread = size, have = 0, pos = 0;
+  while (!out.full()) {
+    if (have - pos < kLongestRun && unread > 0) {
+      std::memmove(buf.get(), buf.get() + pos, have - pos);
+      have -= pos;
+      pos = 0;
+      const std::size_t n = std::min(room - have, unread);
+      if (!s.readAll(buf.get() + have, n)) return false;
+      have += n;
+      unread -= n;
+    }
+    if (pos == have || !decodeRun(buf.get(), have, pos, out)) break;
+  }
+  return unread == 0 || s.seek(s.position() + static_cast<std::int64_t>(unread));
+}
+
+// Whether every pixel of the box holds one value, and which.
+bool uniformBox(const TMTC& image, const sBox& box, Cardinal& value) {
+  const Cardinal first = image.getColor(box.x, box.y);
+  for (Integer j = 0; j < box.h; ++j) {
+    const sBGRA* row = image.seekPixel(box.x, box.y + j);
+    for (Integer i = 0; i < box.w; ++i)
+      if (row[i].word() != first) return false;
+  }
+  value = first;
+  return true;
+}
+
+// Copies the working image into a layer's block image at (0, 0) and gives back its uniform
+// blocks, as a plain copy followed by shrinkMemory would: a whole uncommitted block whose
+// pixels are all one value takes that value without being committed, the other blocks are
+// copied (and the edge ones released when uniform).
+void copyIn(const TMTC& work, CBlockVMTC& image) {
+  const Integer unit = image.BLOCK_UNIT;
+  for (Integer by = 0; by < image.repSize.y; ++by)
+    for (Integer bx = 0; bx < image.repSize.x; ++bx) {
+      TPoint at{bx * unit, by * unit};
+      sBox box{at.x, at.y, std::min(unit, work.Width() - at.x),
+               std::min(unit, work.Height() - at.y)};
+      if (box.w <= 0 || box.h <= 0) continue;
+      psBlockPack pack = image.seekBlockBP(bx, by, false);
+      Cardinal value = 0;
+      if (pack != nullptr && !pack->commit && box.w == unit && box.h == unit &&
+          uniformBox(work, box, value)) {
+        pack->bgCol.setWord(value);
+        continue;
+      }
+      image.bltFrom(&work, &at, &box, 255);
+    }
+  image.shrinkMemory(false);
 }
 
 std::int64_t bytesLeft(const TStream& s) {
@@ -153,15 +217,10 @@ Integer readWpb2(TStream& s, TPaper& paper, const std::string& name) {
     if (at != i) return 0;
     lm.setDefaultCaption(at, 1);
 
-    {
-      const auto data = std::make_unique_for_overwrite<Byte[]>(size);
-      if (!s.readAll(data.get(), size)) return 0;
-      decodeRuns(data.get(), size, *work);
-    }
+    if (!readRuns(s, size, *work)) return 0;
 
     CLayerData& ld = *paper.getLayer(at);
-    ld.Image()->bltFrom(work.get(), 0, 0, 255);
-    ld.Image()->shrinkMemory(false);
+    copyIn(*work, *ld.Image());
     paper.setOldMaskMode(at, static_cast<TLayerMode>(mode));
     ld.updateMipmapCaches(true);
     paper.updatePreview(at);

@@ -13,6 +13,8 @@
 #include "../support/tempFiles.h"
 #include "../support/wpb2Writer.h"
 #include "codec/stream.h"
+#include "core/TrueCnvs.h"
+#include "core/vtc.h"
 #include "document/paper.h"
 #include "files/wpb2File.h"
 #include "layers/layerData.h"
@@ -203,6 +205,57 @@ TEST(Wpb2File, FirstGenerationModesAreOpaqueAndOneColourLayersKeepNoBlocks) {
   }
 }
 
+// The copy-in leaves every block as a plain copy of the picture followed by the release of
+// uniform blocks does: the same blocks committed, the same values and pixels.
+TEST(Wpb2File, TheCopyInEqualsAPlainCopyWithUniformBlocksReleased) {
+  // 70 x 45: edge blocks on the right and at the bottom; a flat whole block, a whole block with
+  // one pixel off, flat edge blocks (their padding keeps them committed) and photographic ones.
+  constexpr std::uint32_t w = 70, h = 45;
+  std::vector<std::uint32_t> px = picture(w, h);
+  for (std::uint32_t i = 0; i < px.size(); ++i) {
+    const std::uint32_t x = i % w, y = h - 1 - i / w;  // where the pixel lands
+    if (x < 32 && y < 32 && !(x == 5 && y == 20)) px[i] = 0x404040;
+    if (x >= 32 && x < 64 && y < 32) px[i] = 0x112233;
+    if (x >= 64 && y < 32) px[i] = 0x123456;
+    if (x < 32 && y >= 32) px[i] = 0x0000FF;
+  }
+  Wpb2File f;
+  f.width = w;
+  f.height = h;
+  f.layers.push_back({LM_STD, 255, 1, test::wpbEncode(picture(w, h, 3)), {}});
+  f.layers.push_back({LM_STD, 255, 1, test::wpbEncode(px), {}});
+  auto paper = test::makePaper();
+  ASSERT_EQ(import(f.bytes(), *paper), 1);
+
+  TMTC flat{Integer(w), Integer(h)};
+  for (std::uint32_t i = 0; i < px.size(); ++i)
+    flat.seekPixel(Integer(i % w), Integer(h - 1 - i / w))->setWord(px[i]);
+  CBlockVMTC expected{Integer(w), Integer(h)};
+  expected.bltFrom(&flat, 0, 0, 255);
+  expected.shrinkMemory(false);
+
+  const CBlockVMTC& got = *paper->getLayer(1)->Image();
+  ASSERT_EQ(got.repSize.x, expected.repSize.x);
+  ASSERT_EQ(got.repSize.y, expected.repSize.y);
+  Integer uniform = 0;
+  for (Integer by = 0; by < got.repSize.y; ++by)
+    for (Integer bx = 0; bx < got.repSize.x; ++bx) {
+      SCOPED_TRACE(std::to_string(bx) + "," + std::to_string(by));
+      const SBlockPack& g = *got.seekBlockBP(bx, by);
+      const SBlockPack& e = *expected.seekBlockBP(bx, by);
+      ASSERT_EQ(bool(g.commit), bool(e.commit));
+      if (!e.commit) {
+        ++uniform;
+        EXPECT_EQ(g.bgCol.word(), e.bgCol.word());
+      }
+    }
+  EXPECT_EQ(uniform, 1);
+  Integer wrong = 0;
+  for (Integer y = 0; y < Integer(h); ++y)
+    for (Integer x = 0; x < Integer(w); ++x) wrong += got.getColor(x, y) != expected.getColor(x, y);
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(Wpb2File, TheMergedImageIsAFreshCompositeOfTheLayers) {
   Wpb2File f;
   f.width = 90;
@@ -317,6 +370,30 @@ TEST(Wpb2File, AFileCutAnywhereIsRefused) {
   auto paper = test::makePaper();
   EXPECT_EQ(import(whole, *paper), 1);
   EXPECT_EQ(paper->getLayerCount(), 3);
+}
+
+TEST(Wpb2File, LongDataBlocksAndDataPastThePictureAreReadThrough) {
+  // 400 x 300 distinct pixels take about 370 KB of copy runs, read in more than one piece; the
+  // first layer's data goes on for 300 KB past the picture, which the second layer's head
+  // follows.
+  constexpr std::uint32_t w = 400, h = 300;
+  Wpb2File f;
+  f.width = w;
+  f.height = h;
+  std::vector<Byte> first = test::wpbEncode(picture(w, h));
+  while (first.size() < 700000) test::wpbCopy(first, picture(130, 1, 77));
+  f.layers.push_back({LM_STD, 255, 1, first, {}});
+  f.layers.push_back({LM_STD, 255, 1, test::wpbEncode(picture(w, h, 5)), {}});
+  auto paper = test::makePaper();
+  ASSERT_EQ(import(f.bytes(), *paper), 1);
+  ASSERT_EQ(paper->getLayerCount(), 2);
+  for (Integer i = 0; i < 2; ++i) {
+    const std::vector<std::uint32_t> px = picture(w, h, i == 0 ? 0 : 5);
+    std::uint32_t wrong = 0;
+    for (std::uint32_t k = 0; k < px.size(); ++k)
+      wrong += layerPixelOfFileIndex(*paper->getLayer(i), k) != px[k];
+    EXPECT_EQ(wrong, 0u) << "layer " << i;
+  }
 }
 
 TEST(Wpb2File, DataEndingEarlyKeepsWhatTheWorkingImageHeld) {
