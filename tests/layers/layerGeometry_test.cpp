@@ -160,6 +160,34 @@ TEST(RotateLayer90, PaperPixelsLandWhereTheTurnAboutThePaperCentrePutsThem) {
 // ---------------------------------------------------------------------------------------
 // Free turns
 
+// One sample of each free turn, worked out by hand from the four words and weights: the plain
+// one averages straight bytes; the alpha-weighted one sums Trunc(C x Single(A / 255)) per
+// neighbour and divides by the alpha sum (a one-alpha white neighbour adds 1, not 0, only where
+// the single product reaches 1), and is transparent black where every alpha is 0.
+TEST(RotateSample, AWorkedTableOfBothSamplers) {
+  struct Case {
+    Cardinal px[4];
+    Integer w[4];
+    Cardinal plain, alpha;
+  };
+  const Case cases[] = {
+      {{0x80FF8040u, 0xFF102030u, 0x00FFFFFFu, 0x40C0A080u},
+       {16384, 16384, 16384, 16384},
+       0x6FB38F7Bu,
+       0x6F6D4D3Fu},
+      {{0xFFFF0000u, 0u, 0u, 0u}, {40000, 10000, 10000, 5536}, 0x9B9B0000u, 0x9BFF0000u},
+      {{0x01FFFFFFu, 0x02808080u, 0x00FFFFFFu, 0u},
+       {30000, 20000, 10000, 5536},
+       0x01C2C2C2u,
+       0x01B6B6B6u},
+      {{0x00FFFFFFu, 0u, 0x00123456u, 0u}, {16384, 16384, 16384, 16384}, 0x00444C55u, 0u},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rotateSamplePlain(c.px, c.w), c.plain) << std::hex << c.px[0];
+    EXPECT_EQ(rotateSampleAlpha(c.px, c.w), c.alpha) << std::hex << c.px[0];
+  }
+}
+
 TEST(RotateLayer, ZeroDegreesGivesTheSameLayer) {
   auto L = makePlacedLayer(100, 70, {0, 0}, kPaper, 15);
   for (auto fn : {&rotateLayer, &rotateLayer2}) {
