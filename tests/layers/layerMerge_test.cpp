@@ -253,6 +253,31 @@ TEST(GetMergedLayerSet, TheTwoGenerationsSplitAtVersion40000) {
   EXPECT_TRUE(sameImage(*pixelsOf(*old), *flatComposite({f.at[1], f.at[3]}, kPaper, {0, 0})));
 }
 
+TEST(GetMergedLayerSet, AClippingGroupInsideTheSetShowsOnlyWhereItsBaseDoes) {
+  // Base: opaque red on the left half, clear on the right; clipped above it: opaque blue.
+  ListFixture f("(rc)", 21);
+  sBox left{0, 0, kPaper.x / 2, kPaper.y}, right{kPaper.x / 2, 0, kPaper.x / 2, kPaper.y};
+  sBox all{0, 0, kPaper.x, kPaper.y};
+  f.at[1]->Image()->fillImage(&all, 0x00FF0000u);
+  f.at[1]->Image()->setAlpha(&left, 255);
+  f.at[1]->Image()->setAlpha(&right, 0);
+  f.at[2]->Image()->fillImage(&all, 0x000000FFu);
+  f.at[2]->Image()->setAlphaAll(255);
+  for (Cardinal ver : {kCurrent, 0x40000u}) {
+    auto N = f.list.getMergedLayerSet(3, ver);
+    ASSERT_NE(N, nullptr);
+    const auto px = pixelsOf(*N);
+    for (Integer y = 0; y < kPaper.y; ++y)
+      for (Integer x = 0; x < kPaper.x; ++x) {
+        const Cardinal c = px->getColor(x, y);
+        if (x < kPaper.x / 2)
+          ASSERT_EQ(c, 0xFF0000FFu) << ver << " " << x << "," << y;
+        else
+          ASSERT_EQ(c >> 24, 0u) << ver << " " << x << "," << y;
+      }
+  }
+}
+
 TEST(GetMergedLayerSet, ANestedSetPastThePaperIsCutToItsBox) {
   ListFixture f("(r(r))", 5);
   f.at[3]->setViewPos({-20, 0});  // the nested layer reaches 20 columns right of the paper
