@@ -26,8 +26,6 @@ constexpr const char16_t* kStrReplayStop   = u"イベントの再生を中断し
 constexpr const char16_t* kStrReplayError  = u"エラーによりイベントの再生を中止しました";                                  // 64492
 // clang-format on
 
-QString str(const char16_t* s) { return QString::fromUtf16(s); }
-
 }  // namespace
 
 bool TProgramEventFiles::openZVS(TDrawWindow& w, const std::string& path) {

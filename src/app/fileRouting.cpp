@@ -39,8 +39,6 @@ constexpr const char16_t* kStrOverwriteFail  = u"上書き保存に失敗しま�
 // The hand-over buffer in characters.
 constexpr qsizetype kHandOverChars = 4096;
 
-QString str(const char16_t* s) { return QString::fromUtf16(s); }
-
 // Clears the window's loading mark on every way out.
 class LoadingMark {
  public:

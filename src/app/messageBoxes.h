@@ -67,6 +67,9 @@ class BoxPresenter {
 BoxPresenter* setBoxPresenter(BoxPresenter* presenter);
 
 // "%s (%s)" of the word for warning and the product's name.
+// One of our UTF-16 texts as a QString.
+inline QString str(const char16_t* s) { return QString::fromUtf16(s); }
+
 QString defaultBoxCaption();
 
 // Owner nullptr and caption empty take the defaults (the active window, else the main

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/colorConv.h"
+#include "core/exUtils.h"
 #include "core/mulDiv.h"
 #include "core/pixelPut.h"
 
@@ -32,7 +33,6 @@ AirMapState& airState() {
 Integer gammaTable[kAirMapSize];
 bool gammaBuilt = false;
 
-Single sqrtS(Single v) { return static_cast<Single>(std::sqrt(static_cast<double>(v))); }
 Integer truncFull(Single v) { return static_cast<Integer>(v * 16711680.0f); }
 
 }  // namespace

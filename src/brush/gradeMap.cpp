@@ -5,6 +5,7 @@
 
 #include "brush/penParam.h"
 #include "core/TrueCnvs.h"
+#include "core/exUtils.h"
 #include "core/pixelPut.h"
 
 namespace vg {
@@ -51,7 +52,6 @@ Integer getGradeMapParamAddPercent(const SGradeMapParam& p) { return p.addRate /
 // Profiles ----------------------------------------------------------------------------------
 
 namespace {
-Single sqrtS(Single v) { return static_cast<Single>(std::sqrt(static_cast<double>(v))); }
 // ln 0.3 / ln 0.5: f(0.5) = 0.3.
 constexpr Single kGammaExponent = 1.7369655f;
 }  // namespace

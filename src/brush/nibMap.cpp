@@ -14,10 +14,9 @@ namespace vg {
 
 namespace {
 
-constexpr fixp kOne = 65536;
 constexpr fixp kHalf = 32768;
 // A map's half extent may pass the largest radius by the ellipse margin and the rounding.
-constexpr Int64 kMaxHalfExtent = kMaxNibMapRadius + 4 * kOne;
+constexpr Int64 kMaxHalfExtent = kMaxNibMapRadius + 4 * kFixOne;
 
 Int64 absl(Int64 v) { return v < 0 ? -v : v; }
 
@@ -60,8 +59,8 @@ Integer calcDistance(fixp x, fixp y, Single invR, Integer& raw) {
 }  // namespace
 
 fixp quantizeRadius(fixp r) {
-  if (r >= 10 * kOne) return r & ~(kHalf - 1);
-  if (r >= 3 * kOne) return r & ~(16384 - 1);
+  if (r >= 10 * kFixOne) return r & ~(kHalf - 1);
+  if (r >= 3 * kFixOne) return r & ~(16384 - 1);
   return std::max<fixp>(r & ~(8192 - 1), 4096);
 }
 
@@ -78,13 +77,13 @@ Integer pixelCoverage(fixp x, fixp y, fixp d, fixp hw, fixp hh, fixp R) {
   if (ax >= ay && (ay < 4096 || 200 * ay < ax)) {
     const Int64 e = Int64(R) + hw - ax;
     if (e <= 0) return 0;
-    if (e >= 2 * Int64(hw)) return kOne;
+    if (e >= 2 * Int64(hw)) return kFixOne;
     return fixDiv(static_cast<Integer>(e), 2 * hw);
   }
   if (ax < ay && (ax < 4096 || 200 * ax < ay)) {
     const Int64 e = Int64(R) + hh - ay;
     if (e <= 0) return 0;
-    if (e >= 2 * Int64(hh)) return kOne;
+    if (e >= 2 * Int64(hh)) return kFixOne;
     return fixDiv(static_cast<Integer>(e), 2 * hh);
   }
   // The rim as the line n·p = R with n the direction of (x, y); the box's share on the
@@ -96,7 +95,7 @@ Integer pixelCoverage(fixp x, fixp y, fixp d, fixp hw, fixp hh, fixp R) {
   const double nearest = len - std::fabs(nx) * fw - std::fabs(ny) * fh;
   const double farthest = len + std::fabs(nx) * fw + std::fabs(ny) * fh;
   if (nearest >= c) return 0;
-  if (farthest <= c) return kOne;
+  if (farthest <= c) return kFixOne;
   const std::array<double, 8> box{fx - fw, fy - fh, fx + fw, fy - fh,
                                   fx + fw, fy + fh, fx - fw, fy + fh};
   const double share = clippedArea(box, nx, ny, c) / (4 * fw * fh);
@@ -141,7 +140,8 @@ bool CPenShape::setupSize(fixp hx, fixp hy, bool turned) {
   szRreq = {hx, hy};
   Int64 sx = hx, sy = hy;
   if (turned) {
-    const Int64 zx = Int64(hx) * (radius / kOne) / 100, zy = Int64(hy) * (radius / kOne) / 100;
+    const Int64 zx = Int64(hx) * (radius / kFixOne) / 100,
+                zy = Int64(hy) * (radius / kFixOne) / 100;
     auto turnX = [&](Int64 px, Int64 py) { return (px * fcos + py * fsin) >> 16; };
     auto turnY = [&](Int64 px, Int64 py) { return (py * fcos - px * fsin) >> 16; };
     sx = std::max(absl(turnX(zx, zy)), absl(turnX(zx, -zy)));
@@ -157,14 +157,14 @@ bool CPenShape::setupSize(fixp hx, fixp hy, bool turned) {
   const Integer y0 = fixFloor(penRect.y0), y1 = fixCeil(penRect.y1);
   isize = {x1 - x0, y1 - y0};
   if (x0 < 0) {
-    center.x -= x0 * kOne;
-    penRect.x0 -= x0 * kOne;
-    penRect.x1 -= x0 * kOne;
+    center.x -= x0 * kFixOne;
+    penRect.x0 -= x0 * kFixOne;
+    penRect.x1 -= x0 * kFixOne;
   }
   if (y0 < 0) {
-    center.y -= y0 * kOne;
-    penRect.y0 -= y0 * kOne;
-    penRect.y1 -= y0 * kOne;
+    center.y -= y0 * kFixOne;
+    penRect.y0 -= y0 * kFixOne;
+    penRect.y1 -= y0 * kFixOne;
   }
   rate = chooseNibMapRate(std::max(isize.x, isize.y));
   zsize = {isize.x * rate, isize.y * rate};
@@ -182,11 +182,11 @@ bool CPenShape::isMapReady() const {
 }
 
 fixp CPenShape::cellOffsetX(Integer j) const {
-  const fixp s = kOne / rate;
+  const fixp s = kFixOne / rate;
   return j * s + s / 2 - center.x;
 }
 fixp CPenShape::cellOffsetY(Integer i) const {
-  const fixp s = kOne / rate;
+  const fixp s = kFixOne / rate;
   return i * s + s / 2 - center.y;
 }
 
@@ -208,7 +208,7 @@ bool CPenShape::buildRound(fixp r) {
   degree = 0;
   radian = 0;
   fsin = 0;
-  fcos = kOne;
+  fcos = kFixOne;
   buildRoundMaps();
   enable = buildDataMap();
   return enable;
@@ -225,7 +225,7 @@ void CPenShape::buildRoundMaps() {
       Integer d = 0;
       const std::size_t k = std::size_t(i) * zsize.x + j;
       rad[k] = calcDistance(x, y, invR, d);
-      area[k] = enbAreaMap ? pixelCoverage(x, y, d, kHalf, kHalf, radius) : kOne;
+      area[k] = enbAreaMap ? pixelCoverage(x, y, d, kHalf, kHalf, radius) : kFixOne;
     }
 }
 
@@ -251,7 +251,7 @@ bool CPenShape::setupEllipse(fixp r, Integer flt, Integer deg) {
   e.h = e.det > 0 ? std::sqrt(4 * e.AA * e.DD / e.det) : e.a;
   e.IR = e.a > 0 ? 1.0f / e.a : 0.0f;
   e.IFlat = 1.0f / e.Flat;
-  return setupSize(floatToFix(e.w) + 2 * kOne, floatToFix(e.h) + 2 * kOne, false);
+  return setupSize(floatToFix(e.w) + 2 * kFixOne, floatToFix(e.h) + 2 * kFixOne, false);
 }
 
 bool CPenShape::buildEllipse(fixp r, Integer flt, Integer deg) {
@@ -279,12 +279,12 @@ void CPenShape::buildEllipseMaps() {
       Integer d = 0;
       const std::size_t c = std::size_t(i) * zsize.x + j;
       rad[c] = calcDistance(u, v, invR, d);
-      area[c] = enbAreaMap ? pixelCoverage(u, v, d, kHalf, kHalf, radius) : kOne;
+      area[c] = enbAreaMap ? pixelCoverage(u, v, d, kHalf, kHalf, radius) : kFixOne;
     }
 }
 
 void CPenShape::resetRadiusMap() {
-  const Integer one = kOne;
+  const Integer one = kFixOne;
   setAllDynArray2D(shapeAry, &one);
 }
 void CPenShape::resetAreaMap() { fillDynArray2D(areaAry, 0); }
@@ -311,7 +311,7 @@ bool CPenShape::makeShapeMap(fixp x, fixp y, fixp r, bool dirX, bool ellipse) {
       makeCircleRadiusMap(rad, shapeAry, x, y, r, dirX, c);
   }
   buildDataMap();
-  center = {c.x * kOne + kHalf, c.y * kOne + kHalf};
+  center = {c.x * kFixOne + kHalf, c.y * kFixOne + kHalf};
   rate = 1;
   return true;
 }
@@ -319,7 +319,7 @@ bool CPenShape::makeShapeMap(fixp x, fixp y, fixp r, bool dirX, bool ellipse) {
 bool CPenShape::makeCircleMap(fixp x, fixp y, fixp r, bool dirX) {
   if (r < 0 || r > kMaxNibMapRadius) return false;
   enable = false;
-  if (!setupSize(r + 2 * kOne, r + 2 * kOne, false)) return false;
+  if (!setupSize(r + 2 * kFixOne, r + 2 * kFixOne, false)) return false;
   return makeShapeMap(x, y, r, dirX, false);
 }
 
@@ -336,14 +336,14 @@ bool CPenShape::buildImage(const CPenShapeObj* nib, bool force) {
   const Integer flat = nib->penParam.flatRate / 10;
   const Integer angle = nib->penParam.degree / 10;
   if (zoom <= 0 || flat <= 0) return false;
-  if (!force && enable && shapeObj == nib && shapeId == nib->Fid && radius == zoom * kOne &&
+  if (!force && enable && shapeObj == nib && shapeId == nib->Fid && radius == zoom * kFixOne &&
       flatrate == flat && degree == -angle)
     return true;
-  if (Int64(zoom) * kOne > INT32_MAX) return false;
+  if (Int64(zoom) * kFixOne > INT32_MAX) return false;
   shapeObj = nib;
   shapeId = nib->Fid;
   enable = false;
-  radius = zoom * kOne;
+  radius = zoom * kFixOne;
   flatrate = flat;
   setAngle(-angle);
   const sSize size = nib->imageSize();
@@ -355,7 +355,7 @@ bool CPenShape::buildImage(const CPenShapeObj* nib, bool force) {
 
 bool CPenShape::buildImageMaps() {
   const TChannel* ch = shapeObj->shapeCH.get();
-  const Integer zoom = radius / kOne;
+  const Integer zoom = radius / kFixOne;
   const fixp k = fixDiv(100, flatrate);
   const fixp q = fixDiv(100, zoom);
   const fixp ex = static_cast<fixp>(static_cast<Cardinal>(q) >> 1);
@@ -377,7 +377,7 @@ bool CPenShape::buildImageMaps() {
       const fixp sx = fixMul(u, 2 * ex) + origin.x, sy = fixMul(v, 2 * ey) + origin.y;
       sRect r{sx - ex, sy - ey, sx + ex, sy + ey};
       Byte avg = 0;
-      area[c] = scaler.calcSrcRect(&avg, &r) ? kOne - (Integer(avg) * kOne + 127) / 255 : 0;
+      area[c] = scaler.calcSrcRect(&avg, &r) ? kFixOne - (Integer(avg) * kFixOne + 127) / 255 : 0;
     }
   return true;
 }
@@ -398,12 +398,12 @@ bool CPenShape::buildDataMap() {
     }
     const Integer v = rad[c];
     Integer a;
-    if (v >= kOne)
+    if (v >= kFixOne)
       a = last;
     else if (enbGradeMap && T != nullptr)
       a = T[(Int64(std::max(v, 0)) * maxIdx) >> 16];
     else
-      a = 255 * kOne;
+      a = 255 * kFixOne;
     data[c] = fixMul(a, area[c]);
   }
   return true;

@@ -6,10 +6,6 @@ namespace vg {
 
 namespace {
 
-bool validChannel(const TChannel* c) {
-  return c != nullptr && c->isEnable() && c->Width() > 0 && c->Height() > 0;
-}
-
 Integer halfUp(Integer v) { return (v + 1) / 2; }
 
 }  // namespace

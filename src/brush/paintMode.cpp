@@ -51,12 +51,12 @@ constexpr PaintModeRow kPaintModes[] = {
 };
 // clang-format on
 static_assert(std::size(kPaintModes) == kPaintModeCount);
-constexpr bool rowsInOrder() {
+constexpr bool paintModeRowsInOrder() {
   for (int i = 0; i < kPaintModeCount; ++i)
     if (kPaintModes[i].mode != i) return false;
   return true;
 }
-static_assert(rowsInOrder());
+static_assert(paintModeRowsInOrder());
 
 // A mode outside the enumeration reads the pmPencil6 row.
 const PaintModeRow& row(TPaintMode mode) {

@@ -20,7 +20,6 @@ namespace vg {
 
 namespace {
 
-constexpr fixp kOne = 65536;
 constexpr Single kMaxDabPosition = 30000;  // 16.16 positions must not wrap
 
 template <typename T>
@@ -47,7 +46,7 @@ void forEachStdWeight(const sRect& rect, Weight&& weightAt, Set&& set) {
   for (Integer y = rect.y0; y < rect.y1; ++y)
     for (Integer x = rect.x0; x < rect.x1; ++x) {
       const fixp t = weightAt(x, y);
-      if (t >= kOne) set(x, y, std::min<Cardinal>(t >> 16, 255));
+      if (t >= kFixOne) set(x, y, std::min<Cardinal>(t >> 16, 255));
     }
 }
 
@@ -264,14 +263,14 @@ Integer CPenRender::applyAntiOff(Integer v) const {
 
 fixp CPenRender::weightAt(Integer x, Integer y) const {
   const SPenRenderParam& d = renderParam;
-  const fixp dx = x * kOne - d.pos.x + 32768, dy = y * kOne - d.pos.y + 32768;
+  const fixp dx = x * kFixOne - d.pos.x + 32768, dy = y * kFixOne - d.pos.y + 32768;
   return fixMul(applyAntiOff(shapeMap.getValueCenter(dx, dy)), d.pres);
 }
 
 // weightAt once the nib maps are known to be ready.
 inline fixp CPenRender::weightAtReady(Integer x, Integer y) const {
   const SPenRenderParam& d = renderParam;
-  const fixp dx = x * kOne - d.pos.x + 32768, dy = y * kOne - d.pos.y + 32768;
+  const fixp dx = x * kFixOne - d.pos.x + 32768, dy = y * kFixOne - d.pos.y + 32768;
   return fixMul(applyAntiOff(shapeMap.valueCenterReady(dx, dy)), d.pres);
 }
 
@@ -448,7 +447,7 @@ void CPenRender::blurDab(TMTC* tc) {
     for (Integer x = d.rect.x0; x < d.rect.x1; ++x) {
       const fixp t = weightAt(x, y);
       if (!started) {
-        if (t < kOne) continue;
+        if (t < kFixOne) continue;
         started = true;
         total = {};
         head = 0;
@@ -506,10 +505,10 @@ void CPenRender::drawWaterColourDab(TMTC* tc) {
   const Single e2 = effectPercent(renderAttr, 1), e3 = effectPercent(renderAttr, 2);
   // a. Back towards the drawing colour over effect 3 diameters of progress.
   const Single D = e3 * (static_cast<Single>(penParam.radius) / 100.0f) * 2.0f;
-  fixp E = kOne;
+  fixp E = kFixOne;
   if (D != 0) {
     const Single q = Fstroke->m_penProgress / D;
-    E = std::isfinite(q) ? std::clamp(floatToFix(std::clamp(q, 0.0f, 2.0f)), 0, kOne) : kOne;
+    E = std::isfinite(q) ? std::clamp(floatToFix(std::clamp(q, 0.0f, 2.0f)), 0, kFixOne) : kFixOne;
   }
   wc.blendCol[1] = wc.blendCol[0];
   putPixelStd(&wc.blendCol[1], d.color.word(), static_cast<Cardinal>((Int64(E) * 255) >> 16));
@@ -522,9 +521,9 @@ void CPenRender::drawWaterColourDab(TMTC* tc) {
   tc->sumPixel((d.pos.x + d.sizeR.x + 1) >> 16, cy, sum);
   // c. The pen colour moves towards it by effect 2 / 10 per dab.
   const fixp S = floatToFix(e2 / 10.0f);
-  const fixp r = stepToward(floatToFix(wc.penCol.R), (sum.R / 4) * kOne, S);
-  const fixp g = stepToward(floatToFix(wc.penCol.G), (sum.G / 4) * kOne, S);
-  const fixp b = stepToward(floatToFix(wc.penCol.B), (sum.B / 4) * kOne, S);
+  const fixp r = stepToward(floatToFix(wc.penCol.R), (sum.R / 4) * kFixOne, S);
+  const fixp g = stepToward(floatToFix(wc.penCol.G), (sum.G / 4) * kFixOne, S);
+  const fixp b = stepToward(floatToFix(wc.penCol.B), (sum.B / 4) * kFixOne, S);
   wc.penCol.R = fixToFloat(r);
   wc.penCol.G = fixToFloat(g);
   wc.penCol.B = fixToFloat(b);

@@ -8,10 +8,6 @@ namespace vg {
 
 namespace {
 constexpr Single kStandardRadius = 10;
-
-bool validChannel(const TChannel* c) {
-  return c != nullptr && c->isEnable() && c->Width() > 0 && c->Height() > 0;
-}
 }  // namespace
 
 CPenShapeObj::CPenShapeObj() {

@@ -55,12 +55,12 @@ constexpr PenDefaultsRow kPenDefaults[] = {
 // clang-format on
 static_assert(std::size(kDrawModes) == DM_MAX_NUM);
 static_assert(std::size(kPenDefaults) == DM_MAX_NUM);
-constexpr bool rowsInOrder() {
+constexpr bool drawModeRowsInOrder() {
   for (int i = 0; i < DM_MAX_NUM; ++i)
     if (kDrawModes[i].mode != i || kPenDefaults[i].mode != i) return false;
   return true;
 }
-static_assert(rowsInOrder());
+static_assert(drawModeRowsInOrder());
 
 // A draw mode outside the enumeration (from a recording) reads the DM_PEN row.
 const DrawModeRow& modeRow(TDrawMode m) { return kDrawModes[m < DM_MAX_NUM ? m : DM_PEN]; }

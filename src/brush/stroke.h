@@ -17,6 +17,9 @@ namespace vg {
 class TChannel;
 class CBlockVMTC;
 
+// Stroke points further than this outside their image come from damaged recordings.
+inline constexpr Single kFarOutside = 65536.0f;
+
 // Empty when x0 = y0 = 65535 and x1 = y1 = −65535.
 struct SUpdateRange {
   Single x0 = 65535, x1 = -65535, y0 = 65535, y1 = -65535;

@@ -17,9 +17,6 @@ namespace vg {
 
 namespace {
 
-// Points further than this outside the flow image come from damaged recordings.
-constexpr Single kFarOutside = 65536.0f;
-
 Integer trunc(Single v) { return static_cast<Integer>(v); }
 
 bool nearImage(Single x, Single y, const TMTC* img) {

@@ -11,6 +11,7 @@
 #include "brush/nibPattern.h"
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
+#include "core/exUtils.h"
 
 namespace vg {
 
@@ -38,18 +39,6 @@ void unionInto(TRect& dst, const TRect& src) {
   dst.y0 = std::min(dst.y0, src.y0);
   dst.x1 = std::max(dst.x1, src.x1);
   dst.y1 = std::max(dst.y1, src.y1);
-}
-
-// floor(v) as an Integer; values a recording may bring beyond the range (or NaN) are held at
-// its ends so that the conversion stays defined.
-Integer floorToInt(double v) {
-  if (!(v == v)) return 0;
-  const double f = std::floor(v);
-  if (f <= static_cast<double>(std::numeric_limits<Integer>::min()))
-    return std::numeric_limits<Integer>::min();
-  if (f >= static_cast<double>(std::numeric_limits<Integer>::max()))
-    return std::numeric_limits<Integer>::max();
-  return static_cast<Integer>(f);
 }
 
 // floor(v) stored as a byte weight. Opacities past 100 percent would otherwise wrap to a

@@ -12,8 +12,6 @@ namespace vg {
 
 namespace {
 
-// Segment ends further than this from the target come from damaged recordings.
-constexpr Single kFarOutside = 65536.0f;
 constexpr Single kTiny = 1.0f / 128;
 
 Single sq(Single v) { return v * v; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ inline void putLE32(Byte* p, Cardinal v) {
 inline void putLE16(Byte* p, Word v) {
   p[0] = Byte(v);
   p[1] = Byte(v >> 8);
+}
+// A field of type T at offset bytes into a packed record, in the machine's byte order.
+template <class T>
+T fieldAt(const Byte* p, std::size_t offset) {
+  T v;
+  std::memcpy(&v, p + offset, sizeof v);
+  return v;
 }
 
 // 0 when the first four bytes of the header are the tag, else 16.

@@ -40,6 +40,12 @@ class TStream {
   virtual void reserve(std::size_t) {}
 };
 
+// The bytes left between the position and the end of the stream (0 past the end).
+inline std::int64_t remaining(const TStream& s) {
+  const std::int64_t n = s.size() - s.position();
+  return n > 0 ? n : 0;
+}
+
 class TMemoryStream : public TStream {
  public:
   // limit: the largest size a write may reach (a short write beyond it).

@@ -11,14 +11,6 @@
 
 namespace vg {
 
-namespace {
-
-inline Cardinal* rowWords(const TMTC* img, Integer x, Integer y) {
-  return reinterpret_cast<Cardinal*>(img->seekPixel(x, y));
-}
-
-}  // namespace
-
 void lumaToByte(PByte dst, const sBGRA* src) { *dst = static_cast<Byte>(calcLuma(src)); }
 
 bool isTransparent(const TMTC* img) { return img != nullptr && img->isTransparent(); }

@@ -265,6 +265,11 @@ class TMTC : public CDibCore {
   void convert32to24(Cardinal bgCol);
 };
 
+// The pixel at (x, y) as a pointer to its 32-bit word.
+inline Cardinal* rowWords(const TMTC* img, Integer x, Integer y) {
+  return reinterpret_cast<Cardinal*>(img->seekPixel(x, y));
+}
+
 // False for a nil image; otherwise img->isTransparent().
 bool isTransparent(const TMTC* img);
 

@@ -16,10 +16,6 @@ namespace {
 
 Cardinal gRotationOutside = 0x00808080u;
 
-inline Cardinal* rowWords(const TMTC* img, Integer x, Integer y) {
-  return reinterpret_cast<Cardinal*>(img->seekPixel(x, y));
-}
-
 template <class Op>
 bool effectBox(TMTC* img, psBox box, Op op) {
   if (!img->clipping(box)) return false;

@@ -38,6 +38,8 @@ struct SBlockPack {
                   // for the life of the table and travelling with the memory on swaps
 };
 using psBlockPack = SBlockPack*;
+// An uncommitted block whose uniform value is fully transparent.
+inline bool transparentUniform(const SBlockPack* b) { return !b->commit && b->bgCol.a == 0; }
 static_assert(sizeof(SBlockPack) == 56);
 
 // Per-piece procedures of the walkers; v0 and v1 are passed through unchanged.

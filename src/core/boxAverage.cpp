@@ -7,6 +7,7 @@
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
 #include "core/colorConv.h"
+#include "core/exUtils.h"
 
 namespace vg {
 
@@ -123,12 +124,6 @@ Byte roundByte(Single v) {
   if (!(v > 0.0f)) return 0;  // also NaN
   if (v >= 255.0f) return 255;
   return static_cast<Byte>(std::nearbyint(v));
-}
-
-Byte truncByte(double v) {
-  if (!(v > 0.0)) return 0;
-  if (v >= 255.0) return 255;
-  return static_cast<Byte>(v);
 }
 
 }  // namespace

@@ -100,6 +100,11 @@ class TChannel : public CDibCore {
   void rot180(TRect r);
 };
 
+// A channel that exists and holds pixels.
+inline bool validChannel(const TChannel* c) {
+  return c != nullptr && c->isEnable() && c->Width() > 0 && c->Height() > 0;
+}
+
 // Writes w x h grey bytes as an 8-bit BMP with a grey palette. `bottom` is the first byte of the
 // bottom row and `step` the byte distance to the row above it. False when the file cannot be
 // created or written.

@@ -29,6 +29,7 @@ using Int64 = std::int64_t;
 
 // 16.16 fixed point: the upper 16 bits are the signed integer part; 1.0 is 65536.
 using fixp = Integer;
+inline constexpr fixp kFixOne = 65536;
 
 struct sRange {
   Integer min = 0, max = 0;  // closed interval
@@ -176,6 +177,12 @@ inline Integer truncToInt(double x) {
   return static_cast<Integer>(x);
 }
 inline Integer floorToInt(double x) { return truncToInt(std::floor(x)); }
+// Trunc(v) held to 0..255; NaN gives 0.
+inline Byte truncByte(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 255.0) return 255;
+  return static_cast<Byte>(v);
+}
 inline Integer ceilToInt(double x) { return truncToInt(std::ceil(x)); }
 
 // ---------------------------------------------------------------------------------------
@@ -452,6 +459,12 @@ constexpr void unionRectRaw(TRect& r, const TRect& o) {
   if (o.x1 > r.x1) r.x1 = o.x1;
   if (o.y1 > r.y1) r.y1 = o.y1;
 }
+// The smallest rectangle holding both, neither tested for emptiness.
+constexpr TRect rectUnion(const TRect& a, const TRect& b) {
+  TRect r = a;
+  unionRectRaw(r, b);
+  return r;
+}
 // Extends r to contain the pixel p; r is not tested for emptiness.
 constexpr void addPointToRect(TRect& r, TPoint p) {
   if (p.x < r.x0)
@@ -574,6 +587,8 @@ constexpr Integer nextRand(SRand& r) {
 // ---------------------------------------------------------------------------------------
 // Geometry
 
+// The square root of a single, taken in double and rounded once.
+inline Single sqrtS(Single v) { return static_cast<Single>(std::sqrt(static_cast<double>(v))); }
 inline Single hypotF(Single x, Single y) {
   const double dx = x, dy = y;
   return static_cast<Single>(std::sqrt(dx * dx + dy * dy));

@@ -9,19 +9,11 @@
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
 #include "core/patObj.h"
+#include "core/exUtils.h"
 
 namespace vg {
 
 namespace {
-
-// clampInt(Trunc(v), 0, hi) without converting values outside the Integer range (NaN gives 0).
-Integer truncClamp(double v, Integer hi) {
-  if (!(v > 0.0)) return 0;
-  if (v >= static_cast<double>(hi)) return hi;
-  return static_cast<Integer>(v);
-}
-
-Byte truncByte(double v) { return static_cast<Byte>(truncClamp(v, 255)); }
 
 // A rescaler bound without a source or destination image cannot address its pixels: the
 // scale call that tries fails (false) instead of writing through a nil image.
@@ -35,8 +27,6 @@ T* bound(T* img) {
 Byte plainAverage(Single sum, Single weight) {
   return truncByte((static_cast<double>(sum) + 0.01) / static_cast<double>(weight));
 }
-
-constexpr fixp kFixOne = 0x10000;
 
 fixp pixelFloor(fixp v) { return static_cast<fixp>(static_cast<Cardinal>(v) & 0xFFFF0000u); }
 fixp pixelCeil(fixp v) {

@@ -39,8 +39,6 @@ bool findPiece(Piece& p, CBlockImage* dst, CBlockImage* src, const TPoint* dpos,
   return true;
 }
 
-inline bool transparentUniform(const SBlockPack* b) { return !b->commit && b->bgCol.a == 0; }
-
 // The course every piece takes: a stored source piece commits the destination block and goes to
 // stored(); a uniform one changes a uniform destination block by its value alone through value()
 // when the piece covers it (wholeBlock), else commits it and goes to fill(). A failed commit

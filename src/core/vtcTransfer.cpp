@@ -32,10 +32,6 @@ inline sBox pieceAt(const TPoint* dpos, const sBox* box) {
   return {dpos->x, dpos->y, box->w, box->h};
 }
 
-inline bool transparentUniform(const SBlockPack* pack) {
-  return !pack->commit && pack->bgCol.a == 0;
-}
-
 // ---- Layer image -> TMTC ----
 
 void bltToPiece(TMTC* d, const CBlockVMTC* src, const TPoint* dpos, const sBox* box, Cardinal alpha,

@@ -26,6 +26,7 @@
 #include "drawwindow/drawWindowServices.h"
 #include "drawwindow/mergeThread.h"
 #include "drawwindow/paperView.h"
+#include "transform/transformTypes.h"
 
 namespace vg {
 
@@ -52,8 +53,8 @@ enum TDrawWindowStateItem : Byte {
 using TDrawWindowState = Cardinal;
 constexpr TDrawWindowState stateBit(TDrawWindowStateItem s) { return 1u << s; }
 
-// The free-transform modes the popup menu chooses (the actions' tags).
-enum eTransformMode : Byte { tmScale, tmRotate, tmSkew, tmPerspective, tmDistort, tmFreeTransform };
+// The free-transform modes the popup menu chooses (the actions' tags) are eTransformMode
+// (transform/transformTypes.h).
 
 struct SDrawWindowLinks {
   IToolPalette* palette = nullptr;
@@ -321,5 +322,9 @@ class TDrawWindow : public QMdiSubWindow {
   QMenu* FPopupTransformMenu = nullptr;
   std::unique_ptr<TDrawInput> FInput;
 };
+
+inline bool hasState(const TDrawWindow& w, TDrawWindowStateItem s) {
+  return (w.FDrawWindowState & stateBit(s)) != 0;
+}
 
 }  // namespace vg

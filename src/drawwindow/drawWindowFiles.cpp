@@ -18,6 +18,7 @@
 #include "files/imageFile.h"
 #include "layers/layerData.h"
 #include "layers/maskMngr.h"
+#include "files/paperMessages.h"
 
 namespace vg {
 
@@ -58,11 +59,6 @@ namespace fs = std::filesystem;
 std::string folderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
 std::string fileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
 std::string stemOf(const std::string& path) { return fs::path(path).stem().string(); }
-
-bool folderExists(const std::string& folder) {
-  std::error_code ec;
-  return !folder.empty() && fs::is_directory(fs::path(folder), ec);
-}
 
 // The starting folder of a save dialog: the document's own folder when allowed (or forced)
 // and it exists; otherwise the save or the load folder by bit 1.

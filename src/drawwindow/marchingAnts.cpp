@@ -1,13 +1,14 @@
 #include "drawwindow/marchingAnts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vg {
 
 namespace {
 
-using i64 = long long;
+using i64 = std::int64_t;
 
 sBox clipToViewport(const sBox& b, sSize vp) {
   const Integer x0 = std::max(b.x, 0), y0 = std::max(b.y, 0);

@@ -26,10 +26,6 @@ TNormalizePacket mousePacket(const TPoint& APos, Single APressure) {
 // The pen or a finger paints, or a tablet pen is near: the mouse stands aside.
 bool penInUse(const TDrawInput& w) { return w.FStylusDeviceKind != 0 || w.FIsTabletPenRecognized; }
 
-bool hasState(const TDrawWindow& w, TDrawWindowStateItem s) {
-  return (w.FDrawWindowState & stateBit(s)) != 0;
-}
-
 Cardinal rgbOf(Cardinal c) { return c & 0x00FFFFFFu; }
 
 }  // namespace

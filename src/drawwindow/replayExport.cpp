@@ -14,6 +14,7 @@
 #include "drawwindow/pngSavePool.h"
 #include "events/eventData.h"
 #include "events/paperRecorder.h"
+#include "files/paperMessages.h"
 
 namespace vg {
 
@@ -27,11 +28,6 @@ constexpr const char* kStrAlreadyProt   = "このイベントファイルはす�
 constexpr const char* kStrProtectFailed = "イベントファイルの保護に失敗しました";                            // 64989
 constexpr const char* kStrUnprotectFail = "重大な障害: イベントを非保護状態に戻すのに失敗しました";          // 64990
 // clang-format on
-
-bool folderExists(const std::string& folder) {
-  std::error_code ec;
-  return !folder.empty() && fs::is_directory(fs::path(folder), ec);
-}
 
 // Rounds to the nearest integer, halves to the even one.
 Integer roundEven(Single v) { return Integer(std::nearbyint(v)); }

@@ -16,10 +16,6 @@ bool grabberMode(const TDrawInput& w, Byte& AMode) {
   return toolSubKindToGrabberMode(AMode, w.GetToolSubMode());
 }
 
-bool hasState(const TDrawWindow& w, TDrawWindowStateItem s) {
-  return (w.FDrawWindowState & stateBit(s)) != 0;
-}
-
 }  // namespace
 
 void TDrawInput::updateMousePos(const TPoint& APos) {

@@ -72,10 +72,6 @@ bool readRecord(TStream& in, T& rec) {
   return in.readAll(&rec, sizeof rec);
 }
 
-std::int64_t remaining(const TStream& s) {
-  return std::max<std::int64_t>(0, s.size() - s.position());
-}
-
 sSize paperSizeOf(const CEventRecorder& rec) {
   return rec.ownerPaper ? rec.ownerPaper->getPaperSize() : sSize{};
 }

@@ -4,17 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/chunkUtil.h"
 #include "events/eventPlayer.h"
 
 namespace vg {
 namespace {
-
-template <class T>
-T field(const Byte* p, std::size_t offset) {
-  T v;
-  std::memcpy(&v, p + offset, sizeof v);
-  return v;
-}
 
 // Payload bytes of the group-2 codes that have a handler; -1 for codes without one.
 int paperPayloadBytes(Byte code) {
@@ -125,24 +119,24 @@ bool CEventPlayer::playPaperGroup(Byte code) {
   switch (code) {
     case 0:
     case 8: {
-      const Integer pw = field<Integer>(p, 0), ph = field<Integer>(p, 4);
-      const Integer lw = field<Integer>(p, 8), lh = field<Integer>(p, 12);
+      const Integer pw = fieldAt<Integer>(p, 0), ph = fieldAt<Integer>(p, 4);
+      const Integer lw = fieldAt<Integer>(p, 8), lh = fieldAt<Integer>(p, 12);
       if (!paperSideOk(pw, ph) || lw <= 0 || lh <= 0 || lw > layerMax || lh > layerMax)
         return false;
       const bool ctp = code == 8 && p[20] == 0, ltp = code == 0 || p[21] == 0;
-      const Integer dpi = code == 8 ? field<Integer>(p, 16) : 0;
+      const Integer dpi = code == 8 ? fieldAt<Integer>(p, 16) : 0;
       if (!m_paper.eventEditCreate("", flow, pw, ph, lw, lh, dpi, ctp, ltp)) return false;
       if (code == 8 && evEnbStat.has(enbAppStat) && cache.appStat.verMajor >= 5 &&
           cache.appStat.verMinor >= 405)
-        ops.setInitialRuler(m_paper, field<Word>(p, 22));
+        ops.setInitialRuler(m_paper, fieldAt<Word>(p, 22));
       break;
     }
     case 1:
-      m_paper.EventEditPC(field<Cardinal>(p, 0), false);
+      m_paper.EventEditPC(fieldAt<Cardinal>(p, 0), false);
       break;
     case 2:
     case 37: {
-      const Integer w = field<Integer>(p, 2), h = field<Integer>(p, 6);
+      const Integer w = fieldAt<Integer>(p, 2), h = fieldAt<Integer>(p, 6);
       if (!paperSideOk(w, h) || p[0] >= pgtMaxNum) return false;
       ok = ops.eventEditResize(m_paper, code, w, h, pgType(p[0]), p[1]);
       playUpdt.set(updtRulerImage);
@@ -154,9 +148,9 @@ bool CEventPlayer::playPaperGroup(Byte code) {
     case 12:
     case 38:
     case 39: {
-      const Integer w = field<Integer>(p, 2), h = field<Integer>(p, 6);
+      const Integer w = fieldAt<Integer>(p, 2), h = fieldAt<Integer>(p, 6);
       if (!paperSideOk(w, h)) return false;
-      ok = ops.eventEditResolution(m_paper, code, w, h, field<Word>(p, 0));
+      ok = ops.eventEditResolution(m_paper, code, w, h, fieldAt<Word>(p, 0));
       playUpdt.set(updtRulerImage);
       refresh(true);
       break;
@@ -186,28 +180,28 @@ bool CEventPlayer::playPaperGroup(Byte code) {
       refresh(false);
       break;
     case 13:
-      ok = ops.eventAllVisibleLayerMerge(m_paper, p[2] != 0, field<Integer>(p, 4));
+      ok = ops.eventAllVisibleLayerMerge(m_paper, p[2] != 0, fieldAt<Integer>(p, 4));
       refresh(false);
       break;
     case 24:
     case 25:
     case 26:
     case 27: {
-      const Word idx = field<Word>(p, 0);
+      const Word idx = fieldAt<Word>(p, 0);
       if (code != 24 && m_paper.getLayer(idx) == nullptr) return false;
-      ok = ops.eventLayerVis(m_paper, code, idx, field<Word>(p, 2) != 0);
+      ok = ops.eventLayerVis(m_paper, code, idx, fieldAt<Word>(p, 2) != 0);
       refresh(false);
       break;
     }
     case 6:
     case 11:
     case 36: {
-      const Word idx = field<Word>(p, 0);
+      const Word idx = fieldAt<Word>(p, 0);
       const Cardinal at = code == 6 ? 2 : 4;
-      const sBox box{field<Integer>(p, at), field<Integer>(p, at + 4), field<Integer>(p, at + 8),
-                     field<Integer>(p, at + 12)};
+      const sBox box{fieldAt<Integer>(p, at), fieldAt<Integer>(p, at + 4),
+                     fieldAt<Integer>(p, at + 8), fieldAt<Integer>(p, at + 12)};
       if (m_paper.getLayer(idx) == nullptr) return false;
-      ok = ops.eventEditCrop(m_paper, code, idx, box, code == 6 ? 0 : field<Word>(p, 2));
+      ok = ops.eventEditCrop(m_paper, code, idx, box, code == 6 ? 0 : fieldAt<Word>(p, 2));
       // The crop's updates are asked for whether or not it succeeded.
       refresh(true);
       if (code == 36) playUpdt.set(updtRulerImage);

@@ -9,6 +9,7 @@
 #include "core/channel.h"
 #include "core/patternHeader.h"
 #include "events/eventPlayer.h"
+#include "codec/chunkUtil.h"
 #include "codec/lh5.h"
 
 namespace vg {
@@ -33,13 +34,6 @@ std::unique_ptr<CPenShapeObj> defaultNib() {
 bool imageSizeOk(Integer w, Integer h) {
   return w > 0 && h > 0 && w <= kMaxReplayImageSide && h <= kMaxReplayImageSide &&
          std::uint64_t(w) * std::uint64_t(h) <= kMaxReplayImagePixels;
-}
-
-template <class T>
-T field(const Byte* p, std::size_t offset) {
-  T v;
-  std::memcpy(&v, p + offset, sizeof v);
-  return v;
 }
 
 }  // namespace
@@ -114,11 +108,11 @@ bool CEventPlayer::decodeImage8(Cardinal packed, Cardinal stored, Integer w, Int
 std::unique_ptr<TMTC> CEventPlayer::readImagePacket() {
   Byte head[22];
   if (readData(playTopPos, head, sizeof head) != sizeof head) return nullptr;
-  const Integer w = field<Integer>(head, 2), h = field<Integer>(head, 6);
+  const Integer w = fieldAt<Integer>(head, 2), h = fieldAt<Integer>(head, 6);
   const Byte kind = head[11];
-  const Cardinal dataLen = field<Cardinal>(head, 12);
-  const Word nameLen = field<Word>(head, 16);
-  const Cardinal pixelBytes = field<Cardinal>(head, 18);
+  const Cardinal dataLen = fieldAt<Cardinal>(head, 12);
+  const Word nameLen = fieldAt<Word>(head, 16);
+  const Cardinal pixelBytes = fieldAt<Cardinal>(head, 18);
   if (kind > 1 || !imageSizeOk(w, h)) return nullptr;
   const std::uint64_t inner = std::uint64_t(kind == 1 ? 72 : 0) + nameLen + pixelBytes;
   // The parts must lie within the data length, and the data within the stream.
@@ -153,11 +147,11 @@ bool CEventPlayer::playNibImage(Byte code) {
   Byte head[kNibPacketBytes];
   if (readData(playTopPos, head, sizeof head) != sizeof head) return false;
   const Cardinal start = playTopPos;
-  const Cardinal serial = field<Cardinal>(head, 0);
-  const Word zoom = field<Word>(head, 4);
-  const Integer w = field<Integer>(head, 20), h = field<Integer>(head, 24);
-  const Cardinal raw = field<Cardinal>(head, 28), packed = field<Cardinal>(head, 32),
-                 stored = field<Cardinal>(head, 36);
+  const Cardinal serial = fieldAt<Cardinal>(head, 0);
+  const Word zoom = fieldAt<Word>(head, 4);
+  const Integer w = fieldAt<Integer>(head, 20), h = fieldAt<Integer>(head, 24);
+  const Cardinal raw = fieldAt<Cardinal>(head, 28), packed = fieldAt<Cardinal>(head, 32),
+                 stored = fieldAt<Cardinal>(head, 36);
   if (!imageSizeOk(w, h) || raw < Cardinal(w) * Cardinal(h)) return false;
   playTopPos += sizeof head;
   std::vector<Byte> pixels;
@@ -550,8 +544,9 @@ bool CEventPlayer::readTonePayload(std::vector<Byte>& rec, std::vector<Byte>& pi
   if (readData(playTopPos, rec.data(), kTonePacketBytes) != kTonePacketBytes) return false;
   SPatternHeader hdr;
   std::memcpy(&hdr, rec.data() + 12, sizeof hdr);
-  const Cardinal raw = field<Cardinal>(rec.data(), 148), packed = field<Cardinal>(rec.data(), 152),
-                 stored = field<Cardinal>(rec.data(), 156);
+  const Cardinal raw = fieldAt<Cardinal>(rec.data(), 148),
+                 packed = fieldAt<Cardinal>(rec.data(), 152),
+                 stored = fieldAt<Cardinal>(rec.data(), 156);
   const Cardinal start = playTopPos;
   playTopPos += kTonePacketBytes;
   if (packed != 0) {
@@ -572,7 +567,7 @@ bool CEventPlayer::playToneObject() {
   const Cardinal start = playTopPos;
   std::vector<Byte> rec, pixels;
   if (!readTonePayload(rec, pixels)) return false;
-  const Cardinal serial = field<Cardinal>(rec.data(), 0);
+  const Cardinal serial = fieldAt<Cardinal>(rec.data(), 0);
   std::unique_ptr<CPat8> pat =
       m_toneIndex.contains(serial) ? nullptr : buildPattern(rec.data(), pixels);
   if (!pat) {
@@ -627,8 +622,8 @@ bool CEventPlayer::playGroupPacket(Byte code) {
   if (len > 0 && readDataEx(playTopPos, payload.data(), Cardinal(len)) != len) return false;
   bool ok;
   if (code == 0 || code == 1) {
-    const Word idx = field<Word>(payload.data(), 0), count = field<Word>(payload.data(), 2);
-    const Cardinal dataLen = field<Cardinal>(payload.data(), 12);
+    const Word idx = fieldAt<Word>(payload.data(), 0), count = fieldAt<Word>(payload.data(), 2);
+    const Cardinal dataLen = fieldAt<Cardinal>(payload.data(), 12);
     if (payload[6] != 1 || payload[7] != 2 || dataLen % 2 != 0 || dataLen != Cardinal(count) * 2 ||
         m_paper.getLayer(idx) == nullptr)
       return false;
@@ -636,7 +631,7 @@ bool CEventPlayer::playGroupPacket(Byte code) {
     playUpdt.set(updtRefresh);
     playUpdt.set(updtLayerWin);
   } else {
-    if (m_paper.getLayer(field<Word>(payload.data(), 0)) == nullptr) return false;
+    if (m_paper.getLayer(fieldAt<Word>(payload.data(), 0)) == nullptr) return false;
     ok = replayOperations().layerGroupPacket(m_paper, code, payload);
     playUpdt.set(updtRefresh);
     playUpdt.set(updtPreview);

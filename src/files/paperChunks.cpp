@@ -23,11 +23,6 @@ namespace {
 
 constexpr Cardinal kFileBlockBytes = kFileBlockEdge * kFileBlockEdge * 4;
 
-// The bytes left between the position and the end of the stream.
-std::int64_t remaining(const TStream& s) {
-  return std::max<std::int64_t>(0, s.size() - s.position());
-}
-
 bool skipTo(TStream& s, std::int64_t to) {
   return to <= s.size() && s.seek(to) && s.position() == to;
 }

@@ -34,6 +34,11 @@ bool fileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool folderExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::u16string fileTitle(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return utf8ToUtf16(slash == std::string::npos ? path : path.substr(slash + 1));

@@ -56,10 +56,6 @@ class PaperLoader {
   std::unique_ptr<CEventMngr> m_discard;  // stored events checked and dropped without a link
 };
 
-std::int64_t remaining(const TStream& s) {
-  return std::max<std::int64_t>(0, s.size() - s.position());
-}
-
 Byte PaperLoader::readChunks() {
   const std::int64_t fileSize = m_s.size();
   Integer unknown = 0;

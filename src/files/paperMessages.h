@@ -55,5 +55,7 @@ inline std::u16string formatText(std::u16string_view fmt,
 std::u16string fileTitle(const std::string& path);
 // A regular file exists at the path.
 bool fileExists(const std::string& path);
+// A folder exists at the path (an empty path names none).
+bool folderExists(const std::string& path);
 
 }  // namespace vg

@@ -6,16 +6,9 @@
 
 #include "layers/layerData.h"
 #include "layers/maskData.h"
+#include "core/exUtils.h"
 
 namespace vg {
-
-namespace {
-
-sRect rectUnion(const sRect& a, const sRect& b) {
-  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-}  // namespace
 
 bool CLayerData::getLayerMaskRect(psRect ARect) const {
   const CBlockVCH* m = LayerMask();

@@ -26,10 +26,6 @@ constexpr std::array<std::u16string_view, 4> kAddTypeCaptions = {
 
 constexpr std::u16string_view kMaskCaptionBase = u"選択範囲";
 
-sRect rectUnion(const sRect& a, const sRect& b) {
-  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 Integer rectW(const sRect& r) { return r.x1 - r.x0; }
 Integer rectH(const sRect& r) { return r.y1 - r.y0; }
 

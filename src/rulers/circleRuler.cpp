@@ -9,7 +9,6 @@ namespace vg {
 namespace {
 
 constexpr Single kStepDegrees = 0.3515625f;  // 360 / 1024
-constexpr double kPiD = 3.14159265358979323846;
 
 TPointF rotatedAbout(TPointF p, TPointF c, Single angle) {
   if (angle != 0) rotatePoint(p, c, angle);
@@ -269,7 +268,7 @@ void TCircleRulerData::drawRuler(TMTC& img, Single viewRad, Single viewScale, bo
     const Single rx = d.radius.x * viewScale, ry = d.radius.y * viewScale;
     const double cv = std::cos(double(v)), sv = std::sin(double(v));
     for (Integer i = 0; i < kCircleRulerPoints; ++i) {
-      const Single t = wrapRulerAngle(Single(double(kStepDegrees) * i * kPiD / 180.0));
+      const Single t = wrapRulerAngle(Single(double(kStepDegrees) * i * kRulerPiD / 180.0));
       const double px = rx * std::cos(double(t)), py = ry * std::sin(double(t));
       FEllipsePoints[std::size_t(i)] = {static_cast<Single>(px * cv - py * sv + c.x),
                                         static_cast<Single>(px * sv + py * cv + c.y)};
@@ -337,7 +336,7 @@ void TCircleRulerData::makeSnapPoints(TPointF pointer) {
   FSnapRadius = {k * sx, k * sy};
   const double ct = std::cos(double(s.angle)), st = std::sin(double(s.angle));
   for (Integer i = 0; i < kCircleRulerPoints; ++i) {
-    const double t = double(kStepDegrees) * i * kPiD / 180.0;
+    const double t = double(kStepDegrees) * i * kRulerPiD / 180.0;
     const double px = FSnapRadius.x * std::cos(t), py = FSnapRadius.y * std::sin(t);
     FSnapPoints[std::size_t(i)] = {static_cast<Single>(px * ct - py * st + C.x),
                                    static_cast<Single>(px * st + py * ct + C.y)};

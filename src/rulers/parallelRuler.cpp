@@ -9,8 +9,6 @@
 namespace vg {
 namespace {
 
-constexpr double kPiD = 3.14159265358979323846;
-
 // One family of lines at view angle v across the image, one through its centre.
 void drawFamily(TMTC& img, Single v, Single s, Cardinal col) {
   const Integer W = img.Width(), H = img.Height();
@@ -133,8 +131,8 @@ void TParallelData::rotRuler(TPointF start, TPointF end, Single viewRad, bool vi
   Single a = viewFlip ? kRulerPi - (d - viewRad) : d + viewRad;
   a = wrapRulerAngle(a);
   if (correct && std::isfinite(a)) {
-    const double deg = std::nearbyint(double(a) * 180.0 / kPiD);  // halves to even
-    a = static_cast<Single>(deg * kPiD / 180.0);
+    const double deg = std::nearbyint(double(a) * 180.0 / kRulerPiD);  // halves to even
+    a = static_cast<Single>(deg * kRulerPiD / 180.0);
   }
   FTmpRulerData.angle = a;
 }
@@ -200,16 +198,16 @@ void TParallelData::setSnapType(TPointF start, TPointF current) {
   const auto off = [&](double k) {
     return std::fabs(wrapRulerAngle(static_cast<Single>(d - a - k)));
   };
-  Single m = std::min(off(0), off(-kPiD));
+  Single m = std::min(off(0), off(-kRulerPiD));
   if (way == proWay2) {
-    if (m > off(kPiD / 2) || m > off(3 * kPiD / 2)) FSnapType = prsSnap2;
+    if (m > off(kRulerPiD / 2) || m > off(3 * kRulerPiD / 2)) FSnapType = prsSnap2;
     return;
   }
-  if (m > off(kPiD / 3) || m > off(4 * kPiD / 3)) {
-    m = std::min({m, off(kPiD / 3), off(4 * kPiD / 3)});
+  if (m > off(kRulerPiD / 3) || m > off(4 * kRulerPiD / 3)) {
+    m = std::min({m, off(kRulerPiD / 3), off(4 * kRulerPiD / 3)});
     FSnapType = prsSnap2;
   }
-  if (m > off(2 * kPiD / 3) || m > off(5 * kPiD / 3)) FSnapType = prsSnap3;
+  if (m > off(2 * kRulerPiD / 3) || m > off(5 * kRulerPiD / 3)) FSnapType = prsSnap3;
 }
 
 void TParallelData::snapPaint(TPointF start, TPointF& current) const {

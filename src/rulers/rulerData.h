@@ -35,6 +35,7 @@ std::u16string_view getRulerTypeName(Integer kind);
 Integer rulerCounter();
 
 inline constexpr Single kRulerPi = 3.14159265358979f;
+inline constexpr double kRulerPiD = 3.14159265358979323846;
 inline constexpr Single kRulerTwoPi = 6.28318530717959f;
 inline constexpr Single kRulerHalfPi = 1.57079632679490f;
 // The limit of the clamped line intersections of the rulers (2^31).

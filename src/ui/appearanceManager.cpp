@@ -319,11 +319,6 @@ StateColors stateColors(int state) {
   }
 }
 
-TColor32 withAlpha(TColor32 c, Byte a) {
-  c.a = a;
-  return c;
-}
-
 std::unique_ptr<TMemoryGraphic> surface(Integer w, Integer h, TColor32 clear) {
   return std::make_unique<TMemoryGraphic>(w, h, clear);
 }

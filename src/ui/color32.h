@@ -21,5 +21,11 @@ static_assert(sizeof(TColor32) == 4);
 using PColor32 = TColor32*;
 
 constexpr TColor32 MakeColor32(Byte b, Byte g, Byte r, Byte a) { return {b, g, r, a}; }
+constexpr TColor32 withAlpha(TColor32 c, Byte a) {
+  c.a = a;
+  return c;
+}
+// 1 / 255 as the colour conversions use it.
+inline constexpr double kInv255 = 0.00392156862745098;
 
 }  // namespace vg::ui

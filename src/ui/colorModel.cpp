@@ -1,4 +1,5 @@
 #include "ui/colorModel.h"
+#include "ui/color32.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace {
 
 constexpr double kPiThird = std::numbers::pi / 3;
 constexpr double kHueSteps = 244.46199258915124;  // 1536 / 2pi
-constexpr double kInv255 = 0.00392156862745098;
 
 Byte toByte(Integer v) { return Byte(std::clamp(v, 0, 255)); }
 

@@ -1,11 +1,10 @@
 #include "ui/colorValue.h"
 
 #include "ui/colorModel.h"
+#include "ui/color32.h"
 
 namespace vg::ui {
 namespace {
-
-constexpr double kInv255 = 0.00392156862745098;
 
 // The unordered comparison: a NaN on either side differs.
 bool same(Single a, Single b) { return a == b; }

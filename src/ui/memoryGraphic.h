@@ -25,6 +25,10 @@ struct TPointSingle {
 };
 
 enum TAppearanceDirection { adTopBottom, adBottomTop, adLeftRight, adRightLeft };
+inline bool reversed(TAppearanceDirection dir) { return dir == adBottomTop || dir == adRightLeft; }
+inline bool alongColumns(TAppearanceDirection dir) {
+  return dir == adLeftRight || dir == adRightLeft;
+}
 
 // One colour channel: background byte, foreground byte, weight 0..1.
 using TBlendProc = Byte (*)(Byte bg, Byte fg, Single a);

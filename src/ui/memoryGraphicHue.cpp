@@ -15,9 +15,6 @@ namespace {
 
 constexpr Single kTurn = Single(2 * std::numbers::pi);
 
-bool reversed(TAppearanceDirection dir) { return dir == adBottomTop || dir == adRightLeft; }
-bool alongColumns(TAppearanceDirection dir) { return dir == adLeftRight || dir == adRightLeft; }
-
 TColor32 colorOf(Single h, Single s, Single v, bool hsv) {
   TColor32 c;
   if (hsv) {

@@ -10,9 +10,6 @@
 namespace vg::ui {
 namespace {
 
-bool reversed(TAppearanceDirection dir) { return dir == adBottomTop || dir == adRightLeft; }
-bool alongColumns(TAppearanceDirection dir) { return dir == adLeftRight || dir == adRightLeft; }
-
 // The frame's four bands, laid out as a pinwheel so that a one-pixel frame touches every
 // outline pixel once.
 struct Band {

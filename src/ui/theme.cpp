@@ -92,11 +92,6 @@ QStringList databaseFamilies(Byte charset) {
 
 FontFamilyLister g_lister = databaseFamilies;
 
-TColor32 withAlpha(TColor32 c, Byte a) {
-  c.a = a;
-  return c;
-}
-
 }  // namespace
 
 QColor SystemColorOf(const QPalette& palette, SystemColor index) {

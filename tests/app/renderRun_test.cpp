@@ -25,15 +25,15 @@ extern char** environ;
 namespace vg::app {
 namespace {
 
-using test::fileBytes;
+using vg::test::fileBytes;
 
 namespace fs = std::filesystem;
 
 struct RenderRun : ::testing::Test {
-  test::EventHooks hooks;
+  vg::test::EventHooks hooks;
   std::string dir;
   void SetUp() override {
-    dir = test::tempPath("render_run");
+    dir = vg::test::tempPath("render_run");
     fs::remove_all(dir);
     fs::create_directories(dir + "/home");
     fs::create_directories(dir + "/rt");
@@ -46,8 +46,8 @@ struct RenderRun : ::testing::Test {
 
   // A recording of two strokes on 48 x 32.
   std::string record(const std::string& name) {
-    test::ReplayDoc d(48, 32);
-    d.brush(test::brushOf(0, 5.0f));
+    vg::test::ReplayDoc d(48, 32);
+    d.brush(vg::test::brushOf(0, 5.0f));
     d.draw(4, 6, 16);
     d.draw(10, 18, 16);
     const std::string path = dir + "/" + name;

@@ -11,6 +11,7 @@
 #include "brush/shapeRenderer.h"
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
+#include "support/pixelValues.h"
 
 namespace vg {
 namespace {
@@ -156,12 +157,7 @@ TShapeRenderParam patternDab(Single x, Single y, Single d, Single q, Single degr
   return p;
 }
 
-std::vector<Byte> bytesOf(const TChannel& ch) {
-  std::vector<Byte> v;
-  for (Integer y = 0; y < ch.Height(); ++y)
-    for (Integer x = 0; x < ch.Width(); ++x) v.push_back(*ch.at(x, y));
-  return v;
-}
+using test::bytesOf;
 
 TEST(NibPatternDab, WhiteNibDrawsNothingBlackNibFillsTheRectangle) {
   TChannel white(16, 16), black(16, 16);

@@ -13,6 +13,7 @@
 #include "core/vtc.h"
 #include "support/hooks.h"
 #include "support/rng.h"
+#include "support/seenWeights.h"
 
 namespace vg {
 namespace {
@@ -55,14 +56,10 @@ TEST_F(RenderTest, StandardDabAndTinyRadius) {
 }
 
 // The weights a position setter is handed, by pixel.
-std::vector<Cardinal> g_seen;
-Integer g_seenWidth = 0;
-void seeWeight4(psBGRA, Integer x, Integer y, Cardinal, Cardinal w) {
-  g_seen[std::size_t(y * g_seenWidth + x)] = w;
-}
-void seeWeight1(PByte, Integer x, Integer y, Cardinal, Cardinal w) {
-  g_seen[std::size_t(y * g_seenWidth + x)] = w;
-}
+using test::gSeen;
+using test::gSeenWidth;
+using test::seeWeight1;
+using test::seeWeight4;
 
 // The plain chain's final puts called directly (the normal put inline, the alpha-raising put,
 // the 8-bit puts) leave the bytes the setter chain leaves: random standard dabs, each drawn
@@ -70,7 +67,7 @@ void seeWeight1(PByte, Integer x, Integer y, Cardinal, Cardinal w) {
 TEST_F(RenderTest, PlainChainPutsAgreeWithTheSetterChain) {
   test::Rng next{0x9E3779B9u};
   const Integer W = 40, H = 36;
-  g_seenWidth = W;
+  gSeenWidth = W;
   for (int k = 0; k < 120; ++k) {
     const Single r = 0.5f + Single(next() % 2000) / 100.0f;
     const SPenLocus at{Single(next() % 5000) / 100.0f - 5, Single(next() % 4600) / 100.0f - 5,
@@ -88,14 +85,14 @@ TEST_F(RenderTest, PlainChainPutsAgreeWithTheSetterChain) {
     TMTC img(W, H), expect(W, H);
     img.fillAll(0x80C0A060u);
     expect.fillAll(0x80C0A060u);
-    g_seen.assign(std::size_t(W * H), 0);
+    gSeen.assign(std::size_t(W * H), 0);
     {
       const PenSurfaceScope scope(seen);
       pen.render(&expect, at, r, 0xFF2040F0u);
     }
     for (Integer y = 0; y < H; ++y)
       for (Integer x = 0; x < W; ++x)
-        if (const Cardinal w = g_seen[std::size_t(y * W + x)])
+        if (const Cardinal w = gSeen[std::size_t(y * W + x)])
           plain.finalPut4(expect.seekPixel(x, y), 0xFF2040F0u, w);
     {
       const PenSurfaceScope scope(plain);
@@ -108,14 +105,14 @@ TEST_F(RenderTest, PlainChainPutsAgreeWithTheSetterChain) {
     TChannel ch(W, H), chExpect(W, H);
     ch.PixelFill(70);
     chExpect.PixelFill(70);
-    g_seen.assign(std::size_t(W * H), 0);
+    gSeen.assign(std::size_t(W * H), 0);
     {
       const PenSurfaceScope scope(seen);
       pen.render1(&chExpect, at, r, 220);
     }
     for (Integer y = 0; y < H; ++y)
       for (Integer x = 0; x < W; ++x)
-        if (const Cardinal w = g_seen[std::size_t(y * W + x)])
+        if (const Cardinal w = gSeen[std::size_t(y * W + x)])
           plain.finalPut1(chExpect.at(x, y), 220, w);
     {
       const PenSurfaceScope scope(plain);

@@ -20,6 +20,8 @@
 #include "core/pixelPut.h"
 #include "core/vtcBlendRows.h"
 #include "support/rounds.h"
+#include "support/pixelValues.h"
+#include "support/rects.h"
 
 namespace vg {
 namespace {
@@ -45,12 +47,7 @@ TShapeRenderParam dab(Single x, Single y, Single diameter, Single hardness = 1.0
   return p;
 }
 
-std::vector<Byte> bytesOf(const TChannel& ch) {
-  std::vector<Byte> v;
-  for (Integer y = 0; y < ch.Height(); ++y)
-    for (Integer x = 0; x < ch.Width(); ++x) v.push_back(*ch.at(x, y));
-  return v;
-}
+using test::bytesOf;
 
 Cardinal sumOf(const TChannel& ch) {
   Cardinal s = 0;
@@ -58,7 +55,7 @@ Cardinal sumOf(const TChannel& ch) {
   return s;
 }
 
-bool isEmpty(const TRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
+using test::isEmpty;
 
 // A sparse 8-bit mask over the block base, as the layer mask channel keeps it: blocks are
 // either one value or committed memory with rows top-down.

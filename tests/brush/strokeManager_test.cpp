@@ -19,6 +19,7 @@
 #include "core/penPixel.h"
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
+#include "support/rects.h"
 
 namespace vg {
 namespace {
@@ -78,7 +79,7 @@ void setup(TStrokeManager& m, Canvas& c, const TBrushParam& bp, TStrokeInterpola
   m.InitStroke(protectAlpha);
 }
 
-bool isEmpty(const TRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
+using test::isEmpty;
 
 TEST(StrokeManager, NewManagerState) {
   TStrokeManager m;

@@ -16,6 +16,7 @@
 #include "core/channel.h"
 #include "core/penPixel.h"
 #include "support/rng.h"
+#include "support/seenWeights.h"
 
 namespace vg {
 namespace {
@@ -291,14 +292,10 @@ TEST_F(Mngr5, RoundNibKernelsAgreeWithThePlainKernels) {
 }
 
 // Weights handed to a position setter, by pixel (the setter of a selection or tone sees them).
-std::vector<Integer> gSeen;
-Integer gSeenWidth = 0;
-void seeWeight4(psBGRA, Integer x, Integer y, Cardinal, Cardinal w) {
-  gSeen[static_cast<std::size_t>(y * gSeenWidth + x)] = Integer(w);
-}
-void seeWeight1(PByte, Integer x, Integer y, Cardinal, Cardinal w) {
-  gSeen[static_cast<std::size_t>(y * gSeenWidth + x)] = Integer(w);
-}
+using test::gSeen;
+using test::gSeenWidth;
+using test::seeWeight1;
+using test::seeWeight4;
 
 // Random dabs (radius, shape, turn, grade map, pressure, position, anti-aliasing) put exactly
 // the plain kernels' weights on both planes through each way to the pixel: the plain chain's
@@ -361,7 +358,7 @@ TEST_F(Mngr5, RoundNibKernelsAgreeOnRandomDabs) {
     pen.render4chPen(&img, {at.x, at.y, pres}, r, 0xFF102030u);
     expectWeights(1, [&](Integer x, Integer y, Integer w) {
       if (route == 2) {
-        ASSERT_EQ(gSeen[static_cast<std::size_t>(y * target.x + x)], w) << x << "," << y;
+        ASSERT_EQ(Integer(gSeen[static_cast<std::size_t>(y * target.x + x)]), w) << x << "," << y;
         return;
       }
       if (w > 0) s.finalPut4(expect.seekPixel(x, y), 0xFF102030u, Cardinal(w));
@@ -376,7 +373,7 @@ TEST_F(Mngr5, RoundNibKernelsAgreeOnRandomDabs) {
     pen.render1chPen(&ch, {at.x, at.y, pres}, r, 200);
     expectWeights(2, [&](Integer x, Integer y, Integer w) {
       if (route == 2) {
-        ASSERT_EQ(gSeen[static_cast<std::size_t>(y * target.x + x)], w) << x << "," << y;
+        ASSERT_EQ(Integer(gSeen[static_cast<std::size_t>(y * target.x + x)]), w) << x << "," << y;
         return;
       }
       if (w > 0)

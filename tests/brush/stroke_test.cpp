@@ -14,7 +14,7 @@ namespace {
 constexpr Single kNaN = std::numeric_limits<Single>::quiet_NaN();
 constexpr Single kInf = std::numeric_limits<Single>::infinity();
 
-struct FakeWindow : IPaintWindow {
+struct LevelWindow : IPaintWindow {
   ePaintLevel level = PAINT_LEVEL_kX6;
   ePaintLevel paintLevel() const override { return level; }
 };
@@ -127,7 +127,7 @@ TEST_F(StrokeTest, OpacityFollowsTheFirstPaintLevel) {
   s.setOpaque(0.5f);
   EXPECT_FLOAT_EQ(s.getOpaque(), 0.5f);
   EXPECT_EQ(s.OpaqueDWORD(), 127);
-  FakeWindow w;
+  LevelWindow w;
   setActiveDrawWindow(&w);
   EXPECT_EQ(s.OpaqueDWORD(), 127);
   w.level = PAINT_LEVEL_kX1;

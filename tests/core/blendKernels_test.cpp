@@ -12,16 +12,13 @@
 #include "core/colorConv.h"
 #include "core/mergeKernels.h"
 #include "core/pixelPut.h"
+#include "support/pixelValues.h"
 
 using namespace vg;
 
 namespace {
 
-Cardinal applied(fptrPixelPut4core fn, Cardinal dst, Cardinal col, Cardinal a) {
-  sBGRA p = sBGRA::fromWord(dst);
-  fn(&p, col, a);
-  return p.word();
-}
+using test::applied;
 
 Cardinal alphaOf(Cardinal w) { return w >> 24; }
 Cardinal colourOf(Cardinal w) { return w & 0x00FFFFFFu; }

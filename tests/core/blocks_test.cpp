@@ -14,28 +14,12 @@
 #include "core/vtc.h"
 #include "platform/warning.h"
 #include "support/hooks.h"
+#include "support/blockImages.h"
 
 namespace vg {
 namespace {
 
-int gWarnings = 0;
-std::u16string gLastWarning;
-void countWarning(std::u16string_view t) {
-  ++gWarnings;
-  gLastWarning = t;
-}
-
-// A layer image whose block memory can be made to fail.
-class FailingVMTC : public CBlockVMTC {
- public:
-  using CBlockVMTC::CBlockVMTC;
-  bool fail = false;
-
- protected:
-  void* allocBlockMemory(std::size_t n) override {
-    return fail ? nullptr : CBlockVMTC::allocBlockMemory(n);
-  }
-};
+using test::FailingVMTC;
 
 TEST(BlockImageLayout, GridBoxesAndEnable) {
   CBlockVMTC img(100, 40);
@@ -526,18 +510,17 @@ TEST(BlockImageCopy, CopyBlockBetweenEdgesStaysInsideBothBlocks) {
 }
 
 TEST(BlockImageFailure, FailedCommitWarnsOncePerBlockAndWritesNothing) {
-  gWarnings = 0;
-  test::ScopedHooks hooks([](platform::Hooks& h) { h.showWarning = countWarning; });
+  test::WarningCapture warnings;
   {
     FailingVMTC img(100, 40);
     img.setPixel(1, 1, 0xFF0000FFu);  // block (0, 0) committed before memory runs out
     img.fail = true;
     EXPECT_EQ(img.seekPixelNC(40, 1), nullptr);
-    EXPECT_EQ(gWarnings, 1);
-    EXPECT_EQ(gLastWarning, kBlockCommitFailedText);
+    EXPECT_EQ(warnings.count(), 1);
+    EXPECT_EQ(warnings.warnings().back(), kBlockCommitFailedText);
     EXPECT_EQ(img.seekPixelNC(41, 2), nullptr);  // same block again: no second box
     img.setPixel(42, 2, 0xFF000000u);
-    EXPECT_EQ(gWarnings, 1);
+    EXPECT_EQ(warnings.count(), 1);
     EXPECT_EQ(img.getColor(42, 2), 0x00FFFFFFu);
     EXPECT_NE(img.seekPixelNC(2, 2), nullptr);  // a committed block still works
 
@@ -545,7 +528,7 @@ TEST(BlockImageFailure, FailedCommitWarnsOncePerBlockAndWritesNothing) {
     // each warns once.
     sBox box{10, 10, 80, 5};
     EXPECT_TRUE(img.fillImage(&box, 0x00000000u));
-    EXPECT_EQ(gWarnings, 2);  // blocks (2, 0) and (1, 0): (1, 0) warned already
+    EXPECT_EQ(warnings.count(), 2);  // blocks (2, 0) and (1, 0): (1, 0) warned already
     EXPECT_EQ(img.getColor(10, 10), 0x00000000u);
     EXPECT_EQ(img.getColor(40, 10), 0x00FFFFFFu);
     EXPECT_EQ(img.getColor(70, 10), 0x00FFFFFFu);
@@ -560,20 +543,19 @@ TEST(BlockImageFailure, FailedCommitWarnsOncePerBlockAndWritesNothing) {
     img.fail = true;
     img.decommitBlock(img.seekBlock(40, 1, false));
     EXPECT_EQ(img.seekPixelNC(40, 1), nullptr);  // a new failure after a success warns again
-    EXPECT_EQ(gWarnings, 3);
+    EXPECT_EQ(warnings.count(), 3);
   }
 }
 
 // Out of memory over a large area: one warning for the whole operation, every failed block
 // counted in it; the next operation warns again.
 TEST(BlockImageFailure, OneWarningPerOperation) {
-  gWarnings = 0;
-  test::ScopedHooks hooks([](platform::Hooks& h) { h.showWarning = countWarning; });
+  test::WarningCapture warnings;
   FailingVMTC img(1000, 1000);
   img.fail = true;
   sBox box{1, 1, 998, 998};  // the border blocks are partly covered and need memory
   EXPECT_TRUE(img.fillImage(&box, 0xFF000000u));
-  EXPECT_EQ(gWarnings, 1);
+  EXPECT_EQ(warnings.count(), 1);
   EXPECT_EQ(BlockOperation::failures(), 32 + 32 + 30 + 30);
   EXPECT_EQ(img.getColor(500, 500), 0x00000000u);  // whole blocks took the colour alone
   EXPECT_EQ(img.getColor(1, 1), 0x00FFFFFFu);
@@ -582,11 +564,11 @@ TEST(BlockImageFailure, OneWarningPerOperation) {
   CBlockVMTC full(1000, 1000);
   full.setPixel(500, 500, 0xFF0000FFu);
   EXPECT_FALSE(img.simpleCopy(&full));  // stops at the block it cannot copy
-  EXPECT_EQ(gWarnings, 2);
+  EXPECT_EQ(warnings.count(), 2);
   EXPECT_EQ(BlockOperation::failures(), 1);
   std::vector<Byte> row(1000, 7);
   EXPECT_EQ(img.copyLine(0, 500, 0, row.data(), 1000), 0);
-  EXPECT_EQ(gWarnings, 3);
+  EXPECT_EQ(warnings.count(), 3);
   EXPECT_EQ(BlockOperation::failures(), 32);
 }
 

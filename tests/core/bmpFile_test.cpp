@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/imageResource.h"
+#include "support/tempFiles.h"
 
 namespace vg {
 namespace {
@@ -28,10 +29,7 @@ fs::path tempPath(const char* name) {
          (std::string("vg_bmp_") + std::to_string(::getpid()) + "_" + name);
 }
 
-Bytes readFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+using test::fileBytes;
 
 void put16(Bytes& b, Word v) {
   b.push_back(Byte(v));
@@ -102,7 +100,7 @@ TEST(BmpSave, ThreeByTwo24BitFileIsExact) {
   const Bytes rows = {0xC0, 0xB0, 0xA0, 0xF0, 0xE0, 0xD0, 0x14, 0x13, 0x12, 0, 0, 0,
                       0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0x90, 0x80, 0x70, 0, 0, 0};
   want.insert(want.end(), rows.begin(), rows.end());
-  EXPECT_EQ(readFile(p), want);
+  EXPECT_EQ(fileBytes(p), want);
   fs::remove(p);
 }
 
@@ -115,7 +113,7 @@ TEST(BmpSave, ThreeByTwo32BitFileIsExact) {
   const Bytes rows = {0xC0, 0xB0, 0xA0, 0x7F, 0xF0, 0xE0, 0xD0, 0x00, 0x14, 0x13, 0x12, 0x11,
                       0x30, 0x20, 0x10, 0x80, 0x60, 0x50, 0x40, 0xFF, 0x90, 0x80, 0x70, 0x01};
   want.insert(want.end(), rows.begin(), rows.end());
-  EXPECT_EQ(readFile(p), want);
+  EXPECT_EQ(fileBytes(p), want);
   fs::remove(p);
 }
 
@@ -126,7 +124,7 @@ TEST(BmpSave, PelsPerMetreFromDpi) {
       {72, 2834}, {96, 3779}, {300, 11811}, {350, 13779}, {0, 0}};
   for (auto [dpi, ppm] : cases) {
     ASSERT_TRUE(saveBitmap(img, p.string(), dpi));
-    const Bytes b = readFile(p);
+    const Bytes b = fileBytes(p);
     ASSERT_EQ(b.size(), 58u);
     Integer x, y;
     std::memcpy(&x, &b[14 + 24], 4);
@@ -171,7 +169,7 @@ TEST(BmpSave, FailedWritesAnswerFalseAndKeepTheOldFile) {
       ::setrlimit(RLIMIT_FSIZE, &old);
       std::signal(SIGXFSZ, oldHandler);
       EXPECT_FALSE(saved);
-      EXPECT_EQ(readFile(p), (Bytes{'O', 'L', 'D'}));
+      EXPECT_EQ(fileBytes(p), (Bytes{'O', 'L', 'D'}));
       EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     }
     ASSERT_TRUE(save(img, p.string(), 72));
@@ -323,7 +321,7 @@ TEST(BmpMemory, MakeBMP24MatchesTheFileRows) {
   EXPECT_EQ(info.biSizeImage, 24u);
   const fs::path p = tempPath("m24.bmp");
   ASSERT_TRUE(saveBitmap(img, p.string(), 72));
-  const Bytes file = readFile(p);
+  const Bytes file = fileBytes(p);
   EXPECT_EQ(Bytes(ptr, ptr + 24), Bytes(file.begin() + 54, file.end()));
   EXPECT_EQ(std::memcmp(&info, file.data() + 14, 40), 0);
   std::free(ptr);
@@ -424,7 +422,7 @@ TEST(ImageResource, OversizedAndTruncatedPicturesAreRefused) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const Bytes data = readFile(fs::path(VG_TEST_DATA_DIR) / c.file);
+    const Bytes data = fileBytes(fs::path(VG_TEST_DATA_DIR) / c.file);
     ASSERT_FALSE(data.empty());
     registerResource("TEST_SIZE", data.data(), data.size());
     TMTC img(2, 2);

@@ -10,15 +10,14 @@
 #include "core/TrueCnvs.h"
 #include "core/boxAverage.h"
 #include "core/channel.h"
+#include "support/pixelValues.h"
 
 namespace vg {
 namespace {
 
 constexpr Cardinal kUntouched = 0x5A5A5A5Au;
 
-Cardinal argb(Byte a, Byte r, Byte g, Byte b) {
-  return (Cardinal(a) << 24) | (Cardinal(r) << 16) | (Cardinal(g) << 8) | b;
-}
+using test::argb;
 
 TEST(BoxAverage64, WholePixelAndInsideOnePixel) {
   TMTC img(3, 3);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/tempFiles.h"
 
 using namespace vg;
 
@@ -23,11 +24,6 @@ void captureDebug(std::string_view t) { g_debugText += t; }
 void fillPattern(TChannel& c) {
   for (Integer y = 0; y < c.Height(); ++y)
     for (Integer x = 0; x < c.Width(); ++x) *c.at(x, y) = Byte((x + y * c.Width()) & 255);
-}
-
-std::vector<Byte> readFile(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 Cardinal le32(const std::vector<Byte>& b, std::size_t at) {
@@ -247,7 +243,7 @@ TEST(ChannelSave, GreyBmpDump) {
   *c.at(1, 1) = 200;  // bottom row
   const auto path = std::filesystem::temp_directory_path() / "vg_channel_dump_test.bmp";
   ASSERT_TRUE(c.save(path, 72));
-  const std::vector<Byte> b = readFile(path);
+  const std::vector<Byte> b = vg::test::fileBytes(path);
   std::filesystem::remove(path);
   ASSERT_EQ(b.size(), 1086u);
   EXPECT_EQ(b[0], 'B');

@@ -8,14 +8,13 @@
 
 #include "core/halfReduce.h"
 #include "core/vtc.h"
+#include "support/pixelValues.h"
 
 namespace vg {
 namespace {
 
 sBGRA px(Cardinal w) { return sBGRA::fromWord(w); }
-Cardinal argb(Byte a, Byte r, Byte g, Byte b) {
-  return (Cardinal(a) << 24) | (Cardinal(r) << 16) | (Cardinal(g) << 8) | b;
-}
+using test::argb;
 
 constexpr Cardinal kClear = 0x00FFFFFFu;  // what ClearAll leaves
 

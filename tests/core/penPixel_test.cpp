@@ -21,10 +21,10 @@ struct Seen {
   int calls = 0;
 };
 Seen seen;
-void recordSetter1(PByte p, Integer x, Integer y, Cardinal v, Cardinal w) {
+void noteSetter1(PByte p, Integer x, Integer y, Cardinal v, Cardinal w) {
   seen = {p, x, y, v, w, seen.calls + 1};
 }
-void recordSetter4(psBGRA p, Integer x, Integer y, Cardinal c, Cardinal w) {
+void noteSetter4(psBGRA p, Integer x, Integer y, Cardinal c, Cardinal w) {
   seen = {p, x, y, c, w, seen.calls + 1};
 }
 
@@ -160,7 +160,7 @@ TEST_F(PenPixel, ChannelCallbackClipsAndPassesTheByte) {
   TChannel ch(5, 4);
   ASSERT_TRUE(ch.isEnable());
   TPenSurface surface;
-  surface.setPixel1 = recordSetter1;
+  surface.setPixel1 = noteSetter1;
   auto scope = std::make_unique<PenSurfaceScope>(surface);
   seen = {};
   const TPoint outside[] = {{-1, 0}, {0, -1}, {5, 0}, {0, 4}, {-2147483647 - 1, 2}};
@@ -186,7 +186,7 @@ TEST_F(PenPixel, ImageCallbackClipsAndPassesThePixel) {
   TMTC img(3, 2);
   ASSERT_TRUE(img.isEnable());
   TPenSurface surface;
-  surface.setPixel4 = recordSetter4;
+  surface.setPixel4 = noteSetter4;
   auto scope = std::make_unique<PenSurfaceScope>(surface);
   seen = {};
   const TPoint outside[] = {{-1, 0}, {3, 0}, {0, 2}, {0, -1}};

@@ -8,6 +8,7 @@
 
 #include "core/exUtils.h"
 #include "core/randomPut.h"
+#include "support/pixelValues.h"
 
 using namespace vg;
 
@@ -15,11 +16,7 @@ namespace {
 
 sBGRA px(Byte b, Byte g, Byte r, Byte a) { return sBGRA{b, g, r, a}; }
 
-Cardinal applied(fptrPixelPut4core fn, Cardinal dst, Cardinal col, Cardinal a) {
-  sBGRA p = sBGRA::fromWord(dst);
-  fn(&p, col, a);
-  return p.word();
-}
+using test::applied;
 
 // Channel-wise reference of a put whose alpha byte stays.
 template <class F>
@@ -233,9 +230,9 @@ TEST(PixelPut, LerpsAndBytePuts) {
 }
 
 namespace {
-int gCalls = 0;
+int gPutCalls = 0;
 void countingPut(psBGRA dst, Cardinal, Cardinal) {
-  ++gCalls;
+  ++gPutCalls;
   dst->b = Byte(dst->b + 1);
 }
 }  // namespace
@@ -245,29 +242,29 @@ TEST(RandomPut, CallsTheKernelWhenTheDrawIsBelowTheScaledAlpha) {
   initRand(r, 12345, 0, 256);
   setRandomPut(countingPut, r, 0);
   sBGRA p{};
-  gCalls = 0;
+  gPutCalls = 0;
   for (int i = 0; i < 1000; ++i) putPixelRandom(&p, 0xFFFFFFFF, 255);
-  EXPECT_EQ(gCalls, 0);  // level 0
+  EXPECT_EQ(gPutCalls, 0);  // level 0
 
   setRandomPut(countingPut, r, 255);
   for (int i = 0; i < 1000; ++i) putPixelRandom(&p, 0x00FFFFFF, 255);
-  EXPECT_EQ(gCalls, 0);  // colour alpha 0
+  EXPECT_EQ(gPutCalls, 0);  // colour alpha 0
 
   // Level 255 and alpha 255: a call for every draw below 255, in the generator's order.
   SRand mirror = r;
   setRandomPut(countingPut, r, 255);
   for (int i = 0; i < 5000; ++i) {
-    const int before = gCalls;
+    const int before = gPutCalls;
     putPixelRandom(&p, 0xFFFFFFFF, 255);
-    ASSERT_EQ(gCalls - before, nextRand(mirror) < 255 ? 1 : 0);
+    ASSERT_EQ(gPutCalls - before, nextRand(mirror) < 255 ? 1 : 0);
   }
   // Level 128 with alpha 255: threshold mul255(128, 255) = 128.
   mirror = r;
   setRandomPut(countingPut, r, 128);
   for (int i = 0; i < 5000; ++i) {
-    const int before = gCalls;
+    const int before = gPutCalls;
     putPixelRandom(&p, 0xFFFFFFFF, 255);
-    ASSERT_EQ(gCalls - before, nextRand(mirror) < 128 ? 1 : 0);
+    ASSERT_EQ(gPutCalls - before, nextRand(mirror) < 128 ? 1 : 0);
   }
 }
 

@@ -15,19 +15,13 @@
 #include "core/mixParam.h"
 #include "core/patObj.h"
 #include "core/pixelPut.h"
+#include "support/pixelValues.h"
+#include "support/bottomUpImage.h"
 
 namespace vg {
 namespace {
 
-// Rows laid bottom-up behind the same interface: the walkers must go through the row table.
-class BottomUpImage : public TMTC {
- public:
-  BottomUpImage(Integer w, Integer h) {
-    Resize(w, h);
-    for (Integer y = 0; y < h; ++y) m_pTable[y] = (h - 1 - y) * w * 4;
-  }
-  Integer getSkipLineSize() const override { return -m_dwWidth; }
-};
+using test::BottomUpImage;
 
 // Random pixels with plenty of alpha 0 and 255.
 void fillRandom(TMTC& img, Cardinal seed) {
@@ -58,12 +52,7 @@ void fillRandom(TChannel& ch, Cardinal seed) {
     }
 }
 
-std::vector<Cardinal> pixels(const TMTC& img) {
-  std::vector<Cardinal> v;
-  for (Integer y = 0; y < img.Height(); ++y)
-    for (Integer x = 0; x < img.Width(); ++x) v.push_back(img.getColor(x, y));
-  return v;
-}
+using test::pixels;
 
 void copyPixelsOf(const TMTC& from, TMTC& to) {
   for (Integer y = 0; y < from.Height(); ++y)
@@ -82,7 +71,7 @@ std::unique_ptr<CPat8> makePattern() {
 
 enum class Family { Blend, Blt };
 
-struct Call {
+struct ComposeCall {
   TPoint dpos;
   sBox box;
   Cardinal alpha;
@@ -95,7 +84,7 @@ struct Call {
 
 // The plain loop: every destination pixel, its source pixel by position, the weight nested in
 // the documented order, the kernel once.
-void reference(const TMTC& src, TMTC& dst, Family fam, const Call& c, fptrPixelPut4core fn) {
+void reference(const TMTC& src, TMTC& dst, Family fam, const ComposeCall& c, fptrPixelPut4core fn) {
   if (c.alpha == 0) return;
   for (Integer Y = 0; Y < dst.Height(); ++Y)
     for (Integer X = 0; X < dst.Width(); ++X) {
@@ -126,7 +115,7 @@ void reference(const TMTC& src, TMTC& dst, Family fam, const Call& c, fptrPixelP
     }
 }
 
-void run(const TMTC& src, TMTC& dst, Family fam, Call c, fptrPixelPut4core fn) {
+void run(const TMTC& src, TMTC& dst, Family fam, ComposeCall c, fptrPixelPut4core fn) {
   const CPat8* pat = static_cast<const CPat8*>(c.pat);
   if (fam == Family::Blend) {
     if (c.pat && c.mask)
@@ -187,7 +176,7 @@ TEST(TMTCCompose, FamiliesMatchPlainLoopOverEveryTableKernel) {
       for (Family fam : {Family::Blend, Family::Blt})
         for (int variant = 0; variant < 5; ++variant)
           for (const Placement& pl : kPlacements) {
-            Call c{pl.dpos, pl.box, 200, nullptr, 0, nullptr, nullptr, pl.maskPos};
+            ComposeCall c{pl.dpos, pl.box, 200, nullptr, 0, nullptr, nullptr, pl.maskPos};
             if (variant == 1 || variant == 3) c.pat = pat.get();
             if (variant == 2 || variant == 3) c.mask = &mask;
             if (variant == 4) {
@@ -222,16 +211,16 @@ TEST(TMTCCompose, MaskAndPatternVariantsWithPatternAndMaskTogether) {
   fillRandom(mask, 13);
   const auto pat = makePattern();
   const TPoint pp{3, -2};
-  Call c{{-1, 2}, {0, 0, 8, 8}, 255, pat.get(), 1, &pp, &mask, {2, -1}};
+  ComposeCall c{{-1, 2}, {0, 0, 8, 8}, 255, pat.get(), 1, &pp, &mask, {2, -1}};
   reference(src, expect, Family::Blt, c, bltPixelScr);
   run(src, dst, Family::Blt, c, bltPixelScr);
   EXPECT_EQ(pixels(dst), pixels(expect));
 }
 
 // Counts kernel calls and records the last weight per pixel in the blue byte.
-int gCalls = 0;
+int gComposeCalls = 0;
 void countingKernel(psBGRA dst, Cardinal, Cardinal a) {
-  ++gCalls;
+  ++gComposeCalls;
   dst->g = Byte(dst->g + 1);
   dst->b = Byte(a);
 }
@@ -240,11 +229,11 @@ TEST(TMTCCompose, KernelRunsOncePerPixelAlsoAtWeightZero) {
   TMTC src(4, 3), dst(6, 6);
   src.fillAll(0x00102030);  // transparent: every blt weight is 0
   dst.fillAll(0);
-  gCalls = 0;
+  gComposeCalls = 0;
   TPoint dp{1, 1};
   sBox box{0, 0, 4, 3};
   src.bltToEx(&dst, &dp, &box, 255, countingKernel);
-  EXPECT_EQ(gCalls, 12);
+  EXPECT_EQ(gComposeCalls, 12);
   for (Integer y = 0; y < 6; ++y)
     for (Integer x = 0; x < 6; ++x) {
       const bool in = x >= 1 && x < 5 && y >= 1 && y < 4;
@@ -252,11 +241,11 @@ TEST(TMTCCompose, KernelRunsOncePerPixelAlsoAtWeightZero) {
       EXPECT_EQ(dst.seekPixel(x, y)->b, 0);
     }
   // Opacity 0 returns before anything, including the clipping of the caller's records.
-  gCalls = 0;
+  gComposeCalls = 0;
   TPoint dp2{-3, -2};
   sBox box2{0, 0, 10, 10};
   src.blendToEx(&dst, &dp2, &box2, 0, countingKernel);
-  EXPECT_EQ(gCalls, 0);
+  EXPECT_EQ(gComposeCalls, 0);
   EXPECT_EQ(dp2, (TPoint{-3, -2}));
 }
 
@@ -315,20 +304,20 @@ TEST(TMTCCompose, SmallMaskDrawsOnlyCoveredPixelsAtTheirOwnPlace) {
   dst.fillAll(0);
   TChannel mask(3, 2);
   mask.PixelFill(255);
-  gCalls = 0;
+  gComposeCalls = 0;
   const TPoint dp{0, 0}, mp{1, 1};  // mask pixel (1 + x, 1 + y) covers x 0..1, y 0
   const sBox box{0, 0, 6, 6};
   src.bltToExWithMask(&dst, &mask, &dp, &mp, &box, 255, countingKernel);
-  EXPECT_EQ(gCalls, 2);
+  EXPECT_EQ(gComposeCalls, 2);
   EXPECT_EQ(dst.seekPixel(0, 0)->g, 1);
   EXPECT_EQ(dst.seekPixel(1, 0)->g, 1);
   EXPECT_EQ(dst.seekPixel(2, 0)->g, 0);
   EXPECT_EQ(dst.seekPixel(0, 1)->g, 0);
   // A mask entirely outside draws nothing.
-  gCalls = 0;
+  gComposeCalls = 0;
   const TPoint far{10, 10};
   src.blendToExWithMask(&dst, &mask, &dp, &far, &box, 255, countingKernel);
-  EXPECT_EQ(gCalls, 0);
+  EXPECT_EQ(gComposeCalls, 0);
 }
 
 TEST(TMTCCompose, PatternVariantsNeedAPattern8) {
@@ -337,7 +326,7 @@ TEST(TMTCCompose, PatternVariantsNeedAPattern8) {
   dst.fillAll(0);
   TChannel mask(2, 2);
   mask.PixelFill(255);
-  gCalls = 0;
+  gComposeCalls = 0;
   TPoint dp{0, 0};
   sBox box{0, 0, 2, 2};
   const TPoint mp{0, 0};
@@ -346,7 +335,7 @@ TEST(TMTCCompose, PatternVariantsNeedAPattern8) {
   src.bltToExWithPatternAndMask(&dst, nullptr, &mask, 0, &dp, &mp, &box, nullptr, 255,
                                 countingKernel);
   src.bltToExWithMask(&dst, nullptr, &dp, &mp, &box, 255, countingKernel);
-  EXPECT_EQ(gCalls, 0);
+  EXPECT_EQ(gComposeCalls, 0);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ struct Put {
 const TMTC* gImg = nullptr;
 std::vector<Put> gPuts;
 
-void recordPut(psBGRA dst, Cardinal, Cardinal a) {
+void notePut(psBGRA dst, Cardinal, Cardinal a) {
   const auto off = reinterpret_cast<const Byte*>(dst) - gImg->Buffer();
   const Integer row = static_cast<Integer>(off / (4 * gImg->Width()));
   const Integer col = static_cast<Integer>(off % (4 * gImg->Width()) / 4);
@@ -47,7 +47,7 @@ struct Recording {
 TEST(TMTCDrawLine, WeightRamp) {
   TMTC img(8, 8);
   Recording rec(img);
-  img.drawLine(0, 0, 0, 4, 2, 255, 0, recordPut);
+  img.drawLine(0, 0, 0, 4, 2, 255, 0, notePut);
   const std::vector<Put> want{{0, 0, 0}, {1, 0, 63}, {2, 1, 127}, {3, 1, 191}, {4, 2, 255}};
   EXPECT_EQ(gPuts, want);
 }
@@ -55,13 +55,13 @@ TEST(TMTCDrawLine, WeightRamp) {
 TEST(TMTCDrawLine, SinglePointAndClipping) {
   TMTC img(4, 4);
   Recording rec(img);
-  img.drawLine(2, 3, 77, 2, 3, 200, 0, recordPut);
+  img.drawLine(2, 3, 77, 2, 3, 200, 0, notePut);
   EXPECT_EQ(gPuts, (std::vector<Put>{{2, 3, 77}}));
   gPuts.clear();
-  img.drawLine(9, 9, 10, 9, 9, 20, 0, recordPut);
+  img.drawLine(9, 9, 10, 9, 9, 20, 0, notePut);
   EXPECT_TRUE(gPuts.empty());
   gPuts.clear();
-  img.drawLine(-2, 0, 0, 5, 0, 7, 0, recordPut);  // x from -2 to 5: only 0..3 land
+  img.drawLine(-2, 0, 0, 5, 0, 7, 0, notePut);  // x from -2 to 5: only 0..3 land
   ASSERT_EQ(gPuts.size(), 4u);
   EXPECT_EQ(gPuts.front(), (Put{0, 0, 2}));
   EXPECT_EQ(gPuts.back(), (Put{3, 0, 5}));
@@ -77,7 +77,7 @@ TEST(TMTCDrawLine, FloatEndPointsClippedToImage) {
   EXPECT_EQ(ce, (TPointF{4, 6}));
 
   Recording rec(img);
-  img.drawLine(&s, &e, 255, 255, 0, recordPut, true);
+  img.drawLine(&s, &e, 255, 255, 0, notePut, true);
   ASSERT_EQ(gPuts.size(), 5u);
   EXPECT_EQ(gPuts.front(), (Put{0, 4, 255}));
   EXPECT_EQ(gPuts.back(), (Put{4, 4, 255}));
@@ -196,7 +196,7 @@ std::vector<Put> referenceAALine(Integer W, Integer H, Integer X0, Integer Y0, I
 TEST(TMTCDrawAALine, WorkedExample) {
   TMTC img(12, 12);
   Recording rec(img);
-  img.drawAALine(0, 0, 2, 8, 0, 255, recordPut);
+  img.drawAALine(0, 0, 2, 8, 0, 255, notePut);
   EXPECT_EQ(gPuts.front(), (Put{0, 0, 255}));
   EXPECT_EQ(gPuts.back(), (Put{2, 8, 255}));
   std::map<Integer, Cardinal> rowSum;
@@ -214,9 +214,9 @@ TEST(TMTCDrawAALine, WorkedExample) {
 TEST(TMTCDrawAALine, AxisLines) {
   TMTC img(6, 4);
   Recording rec(img);
-  img.drawAALine(6, 0, 6, 3, 0, 255, recordPut);  // X0 = width
+  img.drawAALine(6, 0, 6, 3, 0, 255, notePut);  // X0 = width
   EXPECT_TRUE(gPuts.empty());
-  img.drawAALine(-5, 2, 11, 2, 0, 99, recordPut);
+  img.drawAALine(-5, 2, 11, 2, 0, 99, notePut);
   ASSERT_EQ(gPuts.size(), 6u);
   for (Integer x = 0; x < 6; ++x) EXPECT_EQ(gPuts[x], (Put{x, 2, 99}));
 }
@@ -231,7 +231,7 @@ TEST(TMTCDrawAALine, MatchesPlainSteppingOnClippedLines) {
     auto coord = [](Integer span) { return std::rand() % (3 * span) - span; };
     const Integer X0 = coord(W), Y0 = coord(H), X1 = coord(W), Y1 = coord(H);
     Recording rec(img);
-    img.drawAALine(X0, Y0, X1, Y1, 0, 200, recordPut);
+    img.drawAALine(X0, Y0, X1, Y1, 0, 200, notePut);
     const auto want = referenceAALine(W, H, X0, Y0, X1, Y1, 200);
     ASSERT_EQ(gPuts, want) << X0 << "," << Y0 << " -> " << X1 << "," << Y1;
     cases += !want.empty();
@@ -242,7 +242,7 @@ TEST(TMTCDrawAALine, MatchesPlainSteppingOnClippedLines) {
 TEST(TMTCDrawAALine, FarOutsideStartIsSkippedQuickly) {
   TMTC img(8, 8);
   Recording rec(img);
-  img.drawAALine(1, -2000000000, 3, 5, 0, 255, recordPut);
+  img.drawAALine(1, -2000000000, 3, 5, 0, 255, notePut);
   EXPECT_FALSE(gPuts.empty());
   EXPECT_EQ(gPuts.back(), (Put{3, 5, 255}));
 }
@@ -250,7 +250,7 @@ TEST(TMTCDrawAALine, FarOutsideStartIsSkippedQuickly) {
 TEST(TMTCDrawAALine, RectFormPutsStartTwice) {
   TMTC img(12, 12);
   Recording rec(img);
-  img.drawAALine(1, 1, 3, 9, 0, 255, recordPut, sRect{0, 0, 12, 12});
+  img.drawAALine(1, 1, 3, 9, 0, 255, notePut, sRect{0, 0, 12, 12});
   ASSERT_GE(gPuts.size(), 3u);
   EXPECT_EQ(gPuts[0], (Put{1, 1, 255}));
   EXPECT_EQ(gPuts[1], (Put{1, 1, 255}));
@@ -258,7 +258,7 @@ TEST(TMTCDrawAALine, RectFormPutsStartTwice) {
   EXPECT_EQ(gPuts.back(), (Put{3, 9, 255}));
   // Nothing lands outside the rectangle.
   gPuts.clear();
-  img.drawAALine(0, 0, 11, 7, 0, 255, recordPut, sRect{2, 2, 6, 6});
+  img.drawAALine(0, 0, 11, 7, 0, 255, notePut, sRect{2, 2, 6, 6});
   for (const Put& p : gPuts) {
     EXPECT_GE(p.x, 2);
     EXPECT_LT(p.x, 6);
@@ -309,7 +309,7 @@ TEST(TMTCFrame, EachPixelOnce) {
   TMTC img(6, 6);
   for (const Case& c : cases) {
     Recording rec(img);
-    img.frameBox(&c.box, 1, 2, 200, recordPut);
+    img.frameBox(&c.box, 1, 2, 200, notePut);
     EXPECT_EQ(gPuts.size(), c.puts);
     std::set<std::pair<Integer, Integer>> seen;
     for (const Put& p : gPuts) {
@@ -397,14 +397,14 @@ TEST(TMTCCircleBox, OutlineIsOneChain) {
 // Round dabs
 
 std::map<std::pair<Integer, Integer>, Cardinal> gCircle;
-void recordCircle(TMTC*, Integer x, Integer y, Cardinal, Cardinal w) { gCircle[{x, y}] = w; }
+void noteCircle(TMTC*, Integer x, Integer y, Cardinal, Cardinal w) { gCircle[{x, y}] = w; }
 
 std::map<std::pair<Integer, Integer>, Cardinal> dab(Single mx, Single my, Single R, Single alpha,
                                                     bool aa, bool smooth) {
   TMTC img(4, 4);
   gCircle.clear();
   const auto saved = getCirclePixelCallback();
-  setCirclePixelCallback(recordCircle);
+  setCirclePixelCallback(noteCircle);
   img.exDrawCircle(mx, my, R, 0, alpha, aa, smooth);
   setCirclePixelCallback(saved);
   return gCircle;
@@ -455,7 +455,7 @@ TEST(TMTCDab, ThreeOutletsAgree) {
   TMTC img(4, 4);
   {
     TPenSurface recording;
-    recording.finalPut4 = recordPut;
+    recording.finalPut4 = notePut;
     const PenSurfaceScope scope(recording);
     Recording rec(img);
     img.drawCircle(2.3f, 1.7f, 1.9f, 0, 0.6f, true, false);
@@ -486,7 +486,7 @@ TEST(TMTCDab, DefaultCallbackIsThePensAndNullRestoresIt) {
   TMTC img(4, 4);
   {
     TPenSurface recording;
-    recording.finalPut4 = recordPut;
+    recording.finalPut4 = notePut;
     const PenSurfaceScope scope(recording);
     Recording rec(img);
     img.exDrawCircle(2.3f, 1.7f, 1.9f, 0, 0.6f, true, false);

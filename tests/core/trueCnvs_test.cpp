@@ -7,19 +7,12 @@
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
 #include "core/pixelPut.h"
+#include "support/bottomUpImage.h"
 
 namespace vg {
 namespace {
 
-// Rows laid bottom-up behind the same interface: every operation must go through the table.
-class BottomUpImage : public TMTC {
- public:
-  BottomUpImage(Integer w, Integer h) {
-    Resize(w, h);
-    for (Integer y = 0; y < h; ++y) m_pTable[y] = (h - 1 - y) * w * 4;
-  }
-  Integer getSkipLineSize() const override { return -m_dwWidth; }
-};
+using test::BottomUpImage;
 
 void fillCounting(TMTC& img) {
   for (Integer y = 0; y < img.Height(); ++y)

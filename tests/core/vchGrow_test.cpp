@@ -9,38 +9,14 @@
 #include "core/TrueCnvs.h"
 #include "core/exUtils.h"
 #include "core/vch.h"
+#include "support/flatChannel.h"
 
 namespace vg {
 namespace {
 
-struct Flat {
-  Integer w = 0, h = 0;
-  std::vector<Byte> v;
-  Flat() = default;
-  Flat(Integer W, Integer H) : w(W), h(H), v(size_t(W) * H, 0) {}
-  Byte& at(Integer x, Integer y) { return v[size_t(y) * w + x]; }
-  Byte at(Integer x, Integer y) const { return v[size_t(y) * w + x]; }
-  Byte clamped(Integer x, Integer y) const {
-    return at(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
-  }
-};
-
-Flat flatten(const CBlockVCH& c) {
-  Flat f(c.Width(), c.Height());
-  for (Integer y = 0; y < f.h; ++y)
-    for (Integer x = 0; x < f.w; ++x) f.at(x, y) = Byte(c.getColor(x, y));
-  return f;
-}
-
-::testing::AssertionResult sameValues(const Flat& a, const Flat& b) {
-  if (a.w != b.w || a.h != b.h) return ::testing::AssertionFailure() << "size differs";
-  for (Integer y = 0; y < a.h; ++y)
-    for (Integer x = 0; x < a.w; ++x)
-      if (a.at(x, y) != b.at(x, y))
-        return ::testing::AssertionFailure()
-               << "at (" << x << ", " << y << "): " << int(a.at(x, y)) << " != " << int(b.at(x, y));
-  return ::testing::AssertionSuccess();
-}
+using test::Flat;
+using test::flatten;
+using test::sameValues;
 
 // Sparse random selections: most blocks uniform 0, some uniform 255 or another value, some
 // committed with blobs.

@@ -19,6 +19,7 @@
 #include "core/vchCompose.h"
 #include "core/vtc.h"
 #include "platform/warning.h"
+#include "support/flatChannel.h"
 #include "support/hooks.h"
 
 namespace vg {
@@ -27,40 +28,9 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // Helpers
 
-// Flat reference: W x H values, row-major.
-struct Flat {
-  Integer w = 0, h = 0;
-  std::vector<Byte> v;
-  Flat() = default;
-  Flat(Integer W, Integer H, Byte fill = 0) : w(W), h(H), v(size_t(W) * H, fill) {}
-  Byte& at(Integer x, Integer y) { return v[size_t(y) * w + x]; }
-  Byte at(Integer x, Integer y) const { return v[size_t(y) * w + x]; }
-  bool inside(Integer x, Integer y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-};
-
-Flat flatten(const CBlockVCH& c) {
-  Flat f(c.Width(), c.Height());
-  for (Integer y = 0; y < f.h; ++y)
-    for (Integer x = 0; x < f.w; ++x) f.at(x, y) = Byte(c.getColor(x, y));
-  return f;
-}
-
-Flat flatten(const TChannel& c) {
-  Flat f(c.Width(), c.Height());
-  for (Integer y = 0; y < f.h; ++y)
-    for (Integer x = 0; x < f.w; ++x) f.at(x, y) = *c.at(x, y);
-  return f;
-}
-
-::testing::AssertionResult sameValues(const Flat& a, const Flat& b) {
-  if (a.w != b.w || a.h != b.h) return ::testing::AssertionFailure() << "size differs";
-  for (Integer y = 0; y < a.h; ++y)
-    for (Integer x = 0; x < a.w; ++x)
-      if (a.at(x, y) != b.at(x, y))
-        return ::testing::AssertionFailure()
-               << "at (" << x << ", " << y << "): " << int(a.at(x, y)) << " != " << int(b.at(x, y));
-  return ::testing::AssertionSuccess();
-}
+using test::Flat;
+using test::flatten;
+using test::sameValues;
 
 std::vector<bool> commitMap(const CBlockVCH& c) {
   std::vector<bool> m;
@@ -773,22 +743,18 @@ class FailingVCH : public CBlockVCH {
   }
 };
 
-int gWarnings = 0;
-void countWarning(std::u16string_view) { ++gWarnings; }
-
 TEST(BlockVCH, FailedCommitsSkipAndWarnOncePerBlock) {
-  test::ScopedHooks hooks([](platform::Hooks& h) { h.showWarning = countWarning; });
-  gWarnings = 0;
+  test::WarningCapture warnings;
   FailingVCH c(130, 70);
   c.fail = true;
   c.setPixel(1, 1, 5);
   c.setPixel(2, 2, 5);
   EXPECT_EQ(c.seekPixelNC(3, 3), nullptr);
-  EXPECT_EQ(gWarnings, 1);
+  EXPECT_EQ(warnings.count(), 1);
   EXPECT_EQ(c.getColor(1, 1), 0u);
   sBox part{1, 1, 100, 10};
   EXPECT_TRUE(c.fillArea(&part, 7));  // pieces skipped, nothing written through nil
-  EXPECT_EQ(gWarnings, 2);
+  EXPECT_EQ(warnings.count(), 2);
   EXPECT_EQ(c.getColor(1, 1), 0u);
   TChannel t(10, 10);
   TPoint sp{0, 0};

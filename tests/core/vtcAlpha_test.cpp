@@ -7,30 +7,15 @@
 #include "core/vtc.h"
 #include "platform/warning.h"
 #include "support/hooks.h"
+#include "support/blockImages.h"
+#include "support/pixelValues.h"
 
 namespace vg {
 namespace {
 
-int gWarnings = 0;
-void countWarning(std::u16string_view) { ++gWarnings; }
+using test::FailingVMTC;
 
-class FailingVMTC : public CBlockVMTC {
- public:
-  using CBlockVMTC::CBlockVMTC;
-  bool fail = false;
-
- protected:
-  void* allocBlockMemory(std::size_t n) override {
-    return fail ? nullptr : CBlockVMTC::allocBlockMemory(n);
-  }
-};
-
-std::vector<Cardinal> pixels(const CBlockVMTC& img) {
-  std::vector<Cardinal> v;
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) v.push_back(img.getColor(x, y));
-  return v;
-}
+using test::pixels;
 
 // A 70 x 40 image with a painted patch, a uniform opaque block and untouched blocks.
 void paint(CBlockVMTC& img) {
@@ -131,8 +116,7 @@ TEST(VMTCAlpha, DoubleSwapRoundTrips) {
 }
 
 TEST(VMTCAlpha, SwapSkipsBlocksThatCannotBeCommitted) {
-  gWarnings = 0;
-  test::ScopedHooks hooks([](platform::Hooks& h) { h.showWarning = countWarning; });
+  test::WarningCapture warnings;
   {
     FailingVMTC img(70, 40);
     img.setPixel(0, 0, 0x80000000u);  // block (0, 0) has memory
@@ -141,7 +125,7 @@ TEST(VMTCAlpha, SwapSkipsBlocksThatCannotBeCommitted) {
     ASSERT_TRUE(allocByteImage(buf, 70, 40));
     std::fill_n(buf.data, 70 * 40, Byte(0x33));
     ASSERT_TRUE(swapByteImageAlpha(&buf, &img));
-    EXPECT_EQ(gWarnings, 1);                   // one warning for the operation,
+    EXPECT_EQ(warnings.count(), 1);            // one warning for the operation,
     EXPECT_EQ(BlockOperation::failures(), 5);  // the five blocks without memory counted in it
     EXPECT_EQ(img.getColor(0, 0), 0x33000000u);
     EXPECT_EQ(buf.data[0], 0x80);

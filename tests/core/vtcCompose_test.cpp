@@ -15,6 +15,7 @@
 #include "core/vch.h"
 #include "core/vtc.h"
 #include "support/sparseImageFixture.h"
+#include "support/kernelCalls.h"
 
 namespace vg {
 namespace {
@@ -31,13 +32,10 @@ void expectSame(const CBlockVMTC& a, const CBlockVMTC& b, const char* what) {
       ASSERT_EQ(a.getColor(x, y), b.getColor(x, y)) << what << " at " << x << "," << y;
 }
 
-struct Call {
-  psBGRA dst;
-  Cardinal col, a;
-};
-std::vector<Call> gCalls;
-void recordKernel(psBGRA dst, Cardinal col, Cardinal a) { gCalls.push_back({dst, col, a}); }
-void plainStd(psBGRA dst, Cardinal col, Cardinal a) { bltPixelStd(dst, col, a); }
+using test::Call;
+using test::gCalls;
+using test::plainStd;
+using test::recordKernel;
 
 // Image coordinates of a pixel address inside a committed block.
 TPoint whereIn(const CBlockVMTC& img, const sBGRA* p) {

@@ -20,6 +20,7 @@
 #include "core/vtcBlendRows.h"
 #include "support/refusingAllocator.h"
 #include "support/sparseImageFixture.h"
+#include "support/kernelCalls.h"
 
 // While set, every allocation through operator new fails, as under exhausted memory.
 namespace {
@@ -56,15 +57,10 @@ bool samePixels(const TMTC& a, const TMTC& b) {
   return true;
 }
 
-// Records every kernel call: destination address, colour, weight.
-struct Call {
-  psBGRA dst;
-  Cardinal col, a;
-};
-std::vector<Call> gCalls;
-void recordKernel(psBGRA dst, Cardinal col, Cardinal a) { gCalls.push_back({dst, col, a}); }
-// The normal blit behind another address: the plain per-pixel path.
-void plainStd(psBGRA dst, Cardinal col, Cardinal a) { bltPixelStd(dst, col, a); }
+using test::Call;
+using test::gCalls;
+using test::plainStd;
+using test::recordKernel;
 
 // Value at a point, so that a weight shows where the pattern was read.
 class CoordPattern : public CPatObj {

@@ -15,17 +15,14 @@
 #include "core/pixelPut.h"
 #include "core/vtc.h"
 #include "support/sparseImageFixture.h"
+#include "support/blockImages.h"
 
 namespace vg {
 namespace {
 
 using test::flatten;
 
-// Block (bx, by) := v without committing.
-void setBlockValue(CBlockVMTC& img, Integer bx, Integer by, Cardinal v) {
-  sBox b{bx * img.BLOCK_UNIT, by * img.BLOCK_UNIT, img.BLOCK_UNIT, img.BLOCK_UNIT};
-  img.maskImage(&b, 0xFFFFFFFFu, v);
-}
+using test::setBlockValue;
 
 // Blocks in turn: random pixels (committed), a uniform colour, the transparent default, a
 // half-transparent uniform colour, random pixels with transparent ones among them.
@@ -61,25 +58,19 @@ void fillMixed(CBlockVMTC& img, unsigned seed) {
   return ::testing::AssertionSuccess();
 }
 
-struct Placement {
+struct BltPlacement {
   TPoint dpos;
   sBox box;
 };
 
 // Block-aligned (uniform pieces land on whole blocks), cut across borders, and half outside.
-const Placement kPlacements[] = {
+const BltPlacement kBltPlacements[] = {
     {{16, 0}, {16, 16, 64, 48}},
     {{10, 17}, {3, 5, 80, 50}},
     {{-7, 40}, {20, -3, 90, 90}},
 };
 
-struct FakeLayer : ILayerAttr {
-  TLayerMode mode;
-  Byte opacity;
-  FakeLayer(TLayerMode m, Byte o) : mode(m), opacity(o) {}
-  TLayerMode GetMode() const override { return mode; }
-  Byte Opacity() const override { return opacity; }
-};
+using test::FakeLayer;
 
 // Stores the colour with the weight as its alpha: shows what each pixel was given.
 void tagKernel(psBGRA dst, Cardinal col, Cardinal a) {
@@ -139,7 +130,7 @@ TEST(VMTCLayerBlt, MatchesTheFlatRoutines) {
   };
   // clang-format on
   for (const Op& op : ops)
-    for (const Placement& pl : kPlacements) {
+    for (const BltPlacement& pl : kBltPlacements) {
       CBlockVMTC src(100, 70, 16), dst(90, 80, 16);
       fillMixed(src, 1);
       fillMixed(dst, 2);
@@ -356,12 +347,12 @@ TEST(VMTCClipGroup, NegativePositionShiftsTheSource) {
 }
 
 TEST(VMTCClipGroup, MatchesPerPixelModel) {
-  const Placement cases[] = {
+  const BltPlacement cases[] = {
       {{-10, 0}, {0, 0, 40, 40}},   {{5, 7}, {3, -4, 70, 60}},  {{40, 50}, {0, 0, 40, 40}},
       {{-3, -40}, {-6, 2, 90, 90}}, {{16, 16}, {0, 0, 16, 16}}, {{0, 0}, {0, 0, 0, 10}},
       {{70, 0}, {0, 0, 10, 10}},
   };
-  for (const Placement& pl : cases) {
+  for (const BltPlacement& pl : cases) {
     CBlockVMTC base(60, 55, 16), layer(25, 30, 16);
     fillMixed(base, 9);
     fillMixed(layer, 10);

@@ -12,6 +12,7 @@
 
 #include "core/TrueCnvs.h"
 #include "core/vtc.h"
+#include "support/blockImages.h"
 
 namespace vg {
 namespace {
@@ -21,11 +22,7 @@ Cardinal posColor(Integer x, Integer y) {
   return 0xFF000000u | (Cardinal(y & 0xFF) << 8) | Cardinal(x & 0xFF);
 }
 
-// Sets the whole area of one block to v without committing (a whole-block masked write).
-void setBlockValue(CBlockVMTC& img, Integer bx, Integer by, Cardinal v) {
-  sBox b{bx * img.BLOCK_UNIT, by * img.BLOCK_UNIT, img.BLOCK_UNIT, img.BLOCK_UNIT};
-  img.maskImage(&b, 0xFFFFFFFFu, v);
-}
+using test::setBlockValue;
 
 // ---- MakeMipmap ----
 

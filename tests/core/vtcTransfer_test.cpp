@@ -17,6 +17,7 @@
 #include "core/vtc.h"
 #include "support/sparseImageFixture.h"
 #include "support/rounds.h"
+#include "support/blockImages.h"
 
 namespace vg {
 namespace {
@@ -497,12 +498,7 @@ TEST(VtcTransfer, MixToWithSourceWeightZeroChangesNothing) {
   EXPECT_TRUE(samePixels(f.flat, D));
 }
 
-struct FakeLayer : ILayerAttr {
-  TLayerMode mode;
-  Byte opacity;
-  TLayerMode GetMode() const override { return mode; }
-  Byte Opacity() const override { return opacity; }
-};
+using test::FakeLayer;
 
 // Per pixel: a transparent uniform block leaves the destination; every other pixel gets the
 // mode's legacy put at the layer's opacity (0 included).

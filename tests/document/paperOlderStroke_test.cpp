@@ -18,6 +18,7 @@
 #include "paperFixture.h"
 #include "support/hooks.h"
 #include "support/penOwner.h"
+#include "support/pixelValues.h"
 
 namespace vg {
 namespace {
@@ -129,12 +130,7 @@ std::vector<SStrokeData> wave(Single x0, Single y0, int n = 24) {
   return v;
 }
 
-std::vector<Cardinal> pixels(const CBlockVMTC* img) {
-  std::vector<Cardinal> v;
-  for (Integer y = 0; y < img->Height(); ++y)
-    for (Integer x = 0; x < img->Width(); ++x) v.push_back(img->getColor(x, y));
-  return v;
-}
+using test::pixels;
 
 // Every pen kind: the stroke lands inside the reported box, the channel is clear afterwards,
 // one stroke record undoes and redoes it exactly, and the events came in order.

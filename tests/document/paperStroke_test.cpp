@@ -12,6 +12,7 @@
 #include "paperFixture.h"
 #include "platform/platform.h"
 #include "support/pencilBrush.h"
+#include "support/pixelValues.h"
 
 namespace vg {
 namespace {
@@ -110,12 +111,7 @@ struct StrokeDoc {
   }
 };
 
-std::vector<Cardinal> pixels(const CBlockVMTC* img) {
-  std::vector<Cardinal> v;
-  for (Integer y = 0; y < img->Height(); ++y)
-    for (Integer x = 0; x < img->Width(); ++x) v.push_back(img->getColor(x, y));
-  return v;
-}
+using test::pixels;
 
 std::vector<Cardinal> maskPixels(const CBlockVCH* img) {
   std::vector<Cardinal> v;

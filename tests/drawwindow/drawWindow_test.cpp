@@ -26,7 +26,7 @@ struct FakeMainWindow final : IMainWindow {
   void outputStatusRot(Single r) override { rot = r; }
 };
 
-struct FakeTools final : IDrawWindowTools {
+struct AskingTools final : IDrawWindowTools {
   bool transformOpen = false;
   Integer mode = tmScale;
   Integer transformMode() const override { return mode; }
@@ -48,7 +48,7 @@ struct FakeTools final : IDrawWindowTools {
   }
 };
 
-struct FakePalette final : IToolPalette {
+struct WindowPalette final : IToolPalette {
   TDrawWindow* current = nullptr;
   TDrawWindow* material = nullptr;
   TDrawWindow* window() const override { return current; }
@@ -60,8 +60,8 @@ void pump() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
-std::unique_ptr<TDrawWindow> newWindow(FakeMainWindow& main, FakeTools* tools = nullptr,
-                                       FakePalette* palette = nullptr) {
+std::unique_ptr<TDrawWindow> newWindow(FakeMainWindow& main, AskingTools* tools = nullptr,
+                                       WindowPalette* palette = nullptr) {
   test::uiApp();
   SDrawWindowLinks links;
   links.mainWindow = &main;
@@ -101,7 +101,7 @@ TEST(DrawWindow, WindowsOfOneNameAreNumbered) {
 
 TEST(DrawWindow, ANewDocumentIsCompositedInTheBackgroundAndShown) {
   FakeMainWindow main;
-  FakePalette palette;
+  WindowPalette palette;
   auto w = newWindow(main, nullptr, &palette);
   ASSERT_TRUE(w->CreateNewPaper("n", 64, 48, 72, false, false));
   EXPECT_EQ(palette.current, w.get());
@@ -131,7 +131,7 @@ TEST(DrawWindow, ANewDocumentIsCompositedInTheBackgroundAndShown) {
 
 TEST(DrawWindow, ClosingFollowsReplayTransformAndLock) {
   FakeMainWindow main;
-  FakeTools tools;
+  AskingTools tools;
   auto w = newWindow(main, &tools);
   ASSERT_TRUE(w->CreateNewPaper("x", 20, 20, 72, false, false));
   // Inside a replay step the close waits for the replay's end.
@@ -168,7 +168,7 @@ TEST(DrawWindow, ClosingFollowsReplayTransformAndLock) {
 
 TEST(DrawWindow, TransformMenuIsEnabledOnlyWhileATransformIsOpen) {
   FakeMainWindow main;
-  FakeTools tools;
+  AskingTools tools;
   auto w = newWindow(main, &tools);
   ASSERT_EQ(w->PopupTransformMenu().actions().size(), 6);
   w->PopupTransformMenuPopup(tmSkew);
@@ -292,7 +292,7 @@ TEST(DrawWindow, TakingTheScrollBarPreferenceAgainRebuildsTheView) {
 // is painted in the button face colour.
 TEST(DrawWindow, TheCornerBetweenTheScrollBarsIsFilled) {
   FakeMainWindow main;
-  FakePalette palette;
+  WindowPalette palette;
   auto w = newWindow(main, nullptr, &palette);
   palette.material = w.get();
   ASSERT_TRUE(w->CreateNewPaper("p", 64, 48, 72, false, false));

@@ -12,14 +12,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Call {
+struct MergeCall {
   Integer level;
   sRect rect;
-  friend bool operator==(const Call&, const Call&) = default;
+  friend bool operator==(const MergeCall&, const MergeCall&) = default;
 };
 
 // A document that records every composite and can hold the thread inside one.
-class RecordingDocument final : public IMergeDocument {
+class MergeRecorder final : public IMergeDocument {
  public:
   sSize size{80, 80};
   std::atomic<bool> stop{false};
@@ -40,7 +40,7 @@ class RecordingDocument final : public IMergeDocument {
   bool StopMergeFlag() const override { return stop; }
   void SetStopMergeFlag(bool f) override { stop = f; }
 
-  std::vector<Call> calls() {
+  std::vector<MergeCall> calls() {
     std::lock_guard<std::mutex> lock(m_);
     return calls_;
   }
@@ -66,12 +66,12 @@ class RecordingDocument final : public IMergeDocument {
  private:
   std::mutex m_;
   std::condition_variable cv_;
-  std::vector<Call> calls_;
+  std::vector<MergeCall> calls_;
   bool hold_ = false, held_ = false;
 };
 
 // The window's side: a queue the test runs by hand as the user-interface thread would.
-struct FakeWindow {
+struct MergeWindow {
   std::mutex m;
   std::vector<std::function<void()>> queue;
   std::atomic<bool> playing{false};
@@ -96,14 +96,14 @@ struct FakeWindow {
   }
 };
 
-struct Rig {
-  FakeWindow window;
-  RecordingDocument* doc = nullptr;
+struct MergeRig {
+  MergeWindow window;
+  MergeRecorder* doc = nullptr;
   std::shared_ptr<TThreadEvent> update = std::make_shared<TThreadEvent>(true);
   std::unique_ptr<TUpdateMergedImageThread> thread;
 
-  Rig() {
-    auto d = std::make_unique<RecordingDocument>();
+  MergeRig() {
+    auto d = std::make_unique<MergeRecorder>();
     doc = d.get();
     thread = std::make_unique<TUpdateMergedImageThread>(window.link(), update, std::move(d));
   }
@@ -118,12 +118,12 @@ struct Rig {
 };
 
 TEST(MergeThread, VisibleBandsFirstThenTheOtherLevelsNearestFirst) {
-  Rig r;
+  MergeRig r;
   const sRect U{0, 0, 80, 80};
   r.thread->SetUpdatePaperRect(&U);
   r.thread->SetMergedMipmapRect({10, 10, 10, 10}, 1);  // level 1: (10, 10)..(20, 20)
   r.runJob();
-  const std::vector<Call> want = {
+  const std::vector<MergeCall> want = {
       {1, {0, 0, 40, 10}}, {1, {0, 0, 10, 40}}, {1, {20, 0, 40, 40}}, {1, {0, 20, 40, 40}},
       {0, {0, 0, 80, 80}}, {2, {0, 0, 20, 20}}, {3, {0, 0, 10, 10}},  {4, {0, 0, 5, 5}},
   };
@@ -135,7 +135,7 @@ TEST(MergeThread, VisibleBandsFirstThenTheOtherLevelsNearestFirst) {
   const sRect small{25, 25, 27, 30};
   r.thread->SetUpdatePaperRect(&small);  // all done: replaces
   r.runJob();
-  const std::vector<Call> want2 = {
+  const std::vector<MergeCall> want2 = {
       {0, {25, 25, 27, 30}},
       {2, {6, 6, 7, 8}},
       {3, {3, 3, 4, 4}},
@@ -148,7 +148,7 @@ TEST(MergeThread, VisibleBandsFirstThenTheOtherLevelsNearestFirst) {
 }
 
 TEST(MergeThread, RequestRectanglesAddWhileWorkIsPendingAndReplaceWhenDone) {
-  Rig r;
+  MergeRig r;
   const sRect a{0, 0, 10, 10}, b{30, 40, 50, 60}, empty{5, 5, 5, 9};
   r.thread->SetUpdatePaperRect(&a);
   EXPECT_EQ(r.thread->UpdatePaperRect(), a);
@@ -165,7 +165,7 @@ TEST(MergeThread, RequestRectanglesAddWhileWorkIsPendingAndReplaceWhenDone) {
 }
 
 TEST(MergeThread, ANewRequestInterruptsAndTheNextJobCoversTheUnion) {
-  Rig r;
+  MergeRig r;
   const sRect a{0, 0, 8, 8};
   r.thread->SetUpdatePaperRect(&a);
   r.thread->SetMergedMipmapRect({40, 40, 10, 10}, 0);  // a is left of and above the view
@@ -178,16 +178,16 @@ TEST(MergeThread, ANewRequestInterruptsAndTheNextJobCoversTheUnion) {
   r.doc->release();
   r.waitIdle();
   // The first job stopped after its first band; the second composited the union.
-  const std::vector<Call> calls = r.doc->calls();
+  const std::vector<MergeCall> calls = r.doc->calls();
   ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[0], (Call{0, {0, 0, 8, 8}}));
-  EXPECT_EQ(calls[1], (Call{0, {0, 0, 64, 40}}));  // the union's top band
-  EXPECT_EQ(calls.back(), (Call{4, {0, 0, 4, 4}}));
+  EXPECT_EQ(calls[0], (MergeCall{0, {0, 0, 8, 8}}));
+  EXPECT_EQ(calls[1], (MergeCall{0, {0, 0, 64, 40}}));  // the union's top band
+  EXPECT_EQ(calls.back(), (MergeCall{4, {0, 0, 4, 4}}));
   for (Integer i = 0; i < 5; ++i) EXPECT_TRUE(r.thread->getDoneMerge(i));
 }
 
 TEST(MergeThread, StopFlagEndsThePassAndIsClearedAfterwards) {
-  Rig r;
+  MergeRig r;
   r.thread->SetUpdatePaperRect(nullptr);
   r.thread->SetMergedMipmapRect({10, 10, 10, 10}, 0);
   r.doc->holdNext();
@@ -202,7 +202,7 @@ TEST(MergeThread, StopFlagEndsThePassAndIsClearedAfterwards) {
 }
 
 TEST(MergeThread, ViewIndexIsIgnoredWhileARequestIsPending) {
-  Rig r;
+  MergeRig r;
   r.thread->SetViewMipmapIndex(2);
   EXPECT_EQ(r.thread->ViewMipmapIndex(), 2);
   r.thread->SetUpdatePaperRect(nullptr);
@@ -220,7 +220,7 @@ TEST(MergeThread, ViewIndexIsIgnoredWhileARequestIsPending) {
 }
 
 TEST(MergeThread, NoThreadWorkWhileAReplayPlays) {
-  Rig r;
+  MergeRig r;
   r.window.playing = true;
   r.thread->SetUpdatePaperRect(nullptr);
   r.runJob();
@@ -228,7 +228,7 @@ TEST(MergeThread, NoThreadWorkWhileAReplayPlays) {
 }
 
 TEST(MergeThread, ViewReadinessIsQueuedAndShownOnlyWhenAsked) {
-  Rig r;
+  MergeRig r;
   r.thread->SetUpdatePaperRect(nullptr);
   r.thread->SetMergedMipmapRect({0, 0, 40, 40}, 1);
   r.runJob();
@@ -251,7 +251,7 @@ TEST(MergeThread, ViewReadinessIsQueuedAndShownOnlyWhenAsked) {
 }
 
 TEST(MergeThread, AWithdrawnJobsQueuedCallsDoNothing) {
-  Rig r;
+  MergeRig r;
   r.thread->SetUpdateViewFlag();
   r.thread->SetUpdatePaperRect(nullptr);
   r.thread->SetMergedMipmapRect({0, 0, 10, 10}, 0);
@@ -271,7 +271,7 @@ TEST(MergeThread, AWithdrawnJobsQueuedCallsDoNothing) {
 }
 
 TEST(MergeThread, ClosingMidJobLeavesNothingToRun) {
-  Rig r;
+  MergeRig r;
   r.thread->SetUpdateViewFlag();
   r.thread->SetUpdatePaperRect(nullptr);
   r.thread->SetMergedMipmapRect({0, 0, 10, 10}, 0);
@@ -280,7 +280,7 @@ TEST(MergeThread, ClosingMidJobLeavesNothingToRun) {
   r.doc->holdNext();
   r.thread->SetStartMergeFlag();
   r.doc->waitHeld();
-  RecordingDocument* d = r.doc;
+  MergeRecorder* d = r.doc;
   std::thread closer([&] { r.thread.reset(); });
   std::this_thread::sleep_for(5ms);
   d->release();

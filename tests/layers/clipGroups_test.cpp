@@ -11,7 +11,7 @@ namespace {
 // Builds a list from a string, one character per entry: r raster, c clipped raster, p
 // pass-through raster, ( set begin, [ clipped set begin, { pass-through clipped set begin,
 // ) set end (which takes its begin entry's clipped flag and mode). Entries carry no images.
-std::vector<CLayerData*> build(CLayerMngr& m, const std::string& spec) {
+std::vector<CLayerData*> buildClipList(CLayerMngr& m, const std::string& spec) {
   std::vector<CLayerData*> all;
   std::vector<CLayerData*> open;
   for (char c : spec) {
@@ -82,7 +82,7 @@ TEST(ClipGroups, MembersAndBases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec);
     CLayerMngr m(16, 32);
-    build(m, c.spec);
+    buildClipList(m, c.spec);
     for (Integer i = 0; i < m.getLayerCount(); ++i) {
       const auto k = static_cast<std::size_t>(i);
       EXPECT_EQ(m.countClipMember(i), c.members[k]) << "count at " << i;
@@ -94,7 +94,7 @@ TEST(ClipGroups, MembersAndBases) {
 
 TEST(ClipGroups, RealGroups) {
   CLayerMngr m(16, 32);
-  build(m, "rccr");
+  buildClipList(m, "rccr");
   EXPECT_TRUE(m.isClippingGroup(0));
   EXPECT_TRUE(m.isClippingGroup(1));
   EXPECT_TRUE(m.isClippingGroup(2));
@@ -105,7 +105,7 @@ TEST(ClipGroups, RealGroups) {
 
   // Clipped onto a begin entry from inside the set: not a real group.
   CLayerMngr s(16, 32);
-  build(s, "r(cr)cc");
+  buildClipList(s, "r(cr)cc");
   EXPECT_EQ(s.getClipParent(2), 1);
   EXPECT_FALSE(s.isClippingGroup(2));
   EXPECT_TRUE(s.isClippingGroup(5));  // clipped onto the set from above
@@ -113,7 +113,7 @@ TEST(ClipGroups, RealGroups) {
 
   // A clipped set at the very bottom has no base at all.
   CLayerMngr b(16, 32);
-  build(b, "[r)r");
+  buildClipList(b, "[r)r");
   EXPECT_EQ(b.getClipParent(2), -1);
   EXPECT_FALSE(b.isClippingGroup(2));
   EXPECT_FALSE(b.releaseClipGroup(2));
@@ -122,13 +122,13 @@ TEST(ClipGroups, RealGroups) {
 
 TEST(ClipGroups, ReleaseClearsTheRunAndWholeSets) {
   CLayerMngr m(16, 32);
-  build(m, "rc[c)cr");  // base 0; members 1, the set 2..4 and 5
+  buildClipList(m, "rc[c)cr");  // base 0; members 1, the set 2..4 and 5
   EXPECT_TRUE(m.releaseClipGroup(5));
   // The set's two entries are cleared together; the layer clipped inside the set is another
   // group and keeps its flag.
   EXPECT_EQ(clipString(m), "0001000");
   CLayerMngr n(16, 32);
-  build(n, "rc[c)cr");
+  buildClipList(n, "rc[c)cr");
   EXPECT_TRUE(n.releaseClipGroup(0));
   EXPECT_EQ(clipString(n), "0001000");
   EXPECT_FALSE(n.releaseClipGroup(7));
@@ -139,14 +139,14 @@ TEST(ClipGroups, ReleaseAboveABeginEntryKeepsItsOldCount) {
   // A layer clipped onto the set's begin entry from inside: the count is that of the layers
   // clipped onto the set from above (2), and the clearing starts just inside the set.
   CLayerMngr m(16, 32);
-  build(m, "r(cc)cc");
+  buildClipList(m, "r(cc)cc");
   EXPECT_EQ(m.countClipMember(1), 2);
   EXPECT_TRUE(m.releaseClipGroup(2));
   EXPECT_EQ(clipString(m), "0000011");
 
   // With a single layer above, only one entry inside is cleared.
   CLayerMngr n(16, 32);
-  build(n, "r(cc)c");
+  buildClipList(n, "r(cc)c");
   EXPECT_TRUE(n.releaseClipGroup(3));
   EXPECT_EQ(clipString(n), "000101");
 }
@@ -156,7 +156,7 @@ TEST(ClipGroups, ReleaseAboveABeginEntryKeepsItsOldCount) {
 
 TEST(Links, NewLinkIndexIsTheSmallestFree) {
   CLayerMngr m(16, 32);
-  build(m, "rrrr");
+  buildClipList(m, "rrrr");
   EXPECT_EQ(m.getNewLinkIndex(), 1);
   setLinks(m, {4, 1, 2, 0});
   EXPECT_EQ(m.getNewLinkIndex(), 3);
@@ -168,7 +168,7 @@ TEST(Links, NewLinkIndexIsTheSmallestFree) {
 
 TEST(Links, LinkAndUnlink) {
   CLayerMngr m(16, 32);
-  build(m, "rrr(r)");
+  buildClipList(m, "rrr(r)");
   EXPECT_FALSE(m.setLinkIndex(9, 1));
   EXPECT_FALSE(m.setLinkIndex(0, -1));
   EXPECT_TRUE(m.setLinkIndex(5, 3));  // an end entry passes it to its begin entry
@@ -206,7 +206,7 @@ TEST(Links, LinkAndUnlink) {
 
 TEST(Links, Backup) {
   CLayerMngr m(16, 32);
-  build(m, "rrr");
+  buildClipList(m, "rrr");
   setLinks(m, {2, 0, 7});
   std::unique_ptr<Integer[]> buf;
   ASSERT_TRUE(m.makeAllLinkBackup(buf));
@@ -236,7 +236,7 @@ std::vector<Integer> links(const CLayerMngr::TLayerList& list) {
 
 TEST(Links, PastedGroupsKeepTogetherUnderFreeNumbers) {
   CLayerMngr m(16, 32);
-  build(m, "rrr");
+  buildClipList(m, "rrr");
   setLinks(m, {1, 1, 0});  // the smallest free number is 2
 
   auto list = pasted({7, 7, 9});
@@ -271,7 +271,7 @@ void giveMask(CLayerData* ld, bool linked) {
 
 TEST(Links, WhatMovesWithTheActiveEntry) {
   CLayerMngr m(16, 32);
-  build(m, "r(r(r))rr");  // outer 1..6, inner 3..5
+  buildClipList(m, "r(r(r))rr");  // outer 1..6, inner 3..5
   EXPECT_TRUE(m.canMoveTogether(0, 0));
   EXPECT_FALSE(m.canMoveTogether(0, 7));
   EXPECT_FALSE(m.canMoveTogether(0, 9));
@@ -304,7 +304,7 @@ TEST(Links, WhatMovesWithTheActiveEntry) {
 
 TEST(Links, WhatMaskMovesWithTheActiveEntry) {
   CLayerMngr m(16, 32);
-  build(m, "r(r)r");  // set 1..3
+  buildClipList(m, "r(r)r");  // set 1..3
   giveMask(m.getLayer(2), false);
   // The same entry is not answered by itself...
   EXPECT_FALSE(m.canMoveMaskTogether(2, 2));
@@ -315,7 +315,7 @@ TEST(Links, WhatMaskMovesWithTheActiveEntry) {
 
   // Linked layers bring masks only when the mask is linked to its layer.
   CLayerMngr n(16, 32);
-  build(n, "rr");
+  buildClipList(n, "rr");
   n.linkLayer(0, 1);
   EXPECT_FALSE(n.canMoveMaskTogether(0, 1));  // no mask
   giveMask(n.getLayer(1), false);
@@ -327,7 +327,7 @@ TEST(Links, WhatMaskMovesWithTheActiveEntry) {
 
   // A set's begin entry answers with its set's mask; a set moves its members' masks.
   CLayerMngr s(16, 32);
-  build(s, "(r)");
+  buildClipList(s, "(r)");
   giveMask(s.getLayer(1), false);
   EXPECT_TRUE(s.canMoveMaskTogether(2, 1));
   EXPECT_FALSE(s.canMoveMaskTogether(2, 0));

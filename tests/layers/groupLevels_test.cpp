@@ -9,7 +9,7 @@
 namespace vg {
 namespace {
 
-void build(CLayerMngr& m, const std::vector<Integer>& levels) {
+void buildLevels(CLayerMngr& m, const std::vector<Integer>& levels) {
   for (Integer lv : levels) {
     auto ld = std::make_unique<CLayerData>(0, false);
     ld->setGroupLevel(lv);
@@ -27,7 +27,7 @@ std::vector<Integer> levelsOf(const CLayerMngr& m) {
 
 TEST(GroupLevels, CountsAndParents) {
   CLayerMngr m(24, 16);
-  build(m, {0, 1, 2, 1, 0});
+  buildLevels(m, {0, 1, 2, 1, 0});
   EXPECT_EQ(m.getMaxGroupLevel(), 2);
   EXPECT_EQ(m.countGroupMember(0, true), 3);
   EXPECT_EQ(m.countGroupMember(1, false), 1);
@@ -66,14 +66,14 @@ TEST(GroupLevels, ArrayNeedsStorage) {
 
 TEST(GroupLevels, GroupInAndOut) {
   CLayerMngr m(24, 16);
-  build(m, {0, 0});
+  buildLevels(m, {0, 0});
   EXPECT_FALSE(m.canGroupIn(0, true));
   EXPECT_TRUE(m.canGroupIn(1, true));
   EXPECT_TRUE(m.doGroup(1, true, true));
   EXPECT_EQ(levelsOf(m), (std::vector<Integer>{0, 1}));
 
   CLayerMngr o(24, 16);
-  build(o, {0, 1, 2});
+  buildLevels(o, {0, 1, 2});
   EXPECT_FALSE(o.canGroupOut(0, true));
   EXPECT_TRUE(o.doGroup(1, false, true));
   EXPECT_EQ(levelsOf(o), (std::vector<Integer>{0, 0, 1}));
@@ -81,7 +81,7 @@ TEST(GroupLevels, GroupInAndOut) {
 
   // The entry directly below is the parent of a lower level: grouping in is refused.
   CLayerMngr p(24, 16);
-  build(p, {0, 1, 1, 2});
+  buildLevels(p, {0, 1, 1, 2});
   EXPECT_FALSE(p.canGroupIn(1, true));
   EXPECT_TRUE(p.canGroupIn(2, true));
   EXPECT_TRUE(p.doGroup(2, true, true));  // takes its member along
@@ -89,7 +89,7 @@ TEST(GroupLevels, GroupInAndOut) {
 
   // Once any level reaches 249 nothing can be grouped in.
   CLayerMngr h(24, 16);
-  build(h, {0, 0, 249});
+  buildLevels(h, {0, 0, 249});
   EXPECT_FALSE(h.canGroupIn(1, true));
   h.getLayer(2)->setGroupLevel(248);
   EXPECT_TRUE(h.canGroupIn(1, true));
@@ -97,7 +97,7 @@ TEST(GroupLevels, GroupInAndOut) {
 
 TEST(GroupLevels, ModifyAndChange) {
   CLayerMngr m(24, 16);
-  build(m, {0, 3});
+  buildLevels(m, {0, 3});
   EXPECT_EQ(m.modifyGroup(0, 1, -1, true), 1);
   EXPECT_EQ(m.getLayer(0)->getGroupLevel(), 250);  // 255 limited to 250
   EXPECT_EQ(m.modifyGroup(1, 5, 2, true), 1);
@@ -113,7 +113,7 @@ TEST(GroupLevels, ModifyAndChange) {
 TEST(GroupLevels, MoveLayers) {
   // The group at 3..4 (levels 0, 1) onto the parent at index 0 that has members.
   CLayerMngr m(24, 16);
-  build(m, {0, 1, 0, 0, 1});
+  buildLevels(m, {0, 1, 0, 0, 1});
   const Integer a = m.index2id(3), b = m.index2id(4);
   EXPECT_TRUE(m.canMoveLayers(1, 3, 2, true));
   EXPECT_EQ(m.moveLayers(1, 3, 2), 1);
@@ -124,7 +124,7 @@ TEST(GroupLevels, MoveLayers) {
 
   // A count that is not the group's size changes nothing.
   CLayerMngr n(24, 16);
-  build(n, {0, 1, 0, 0, 1});
+  buildLevels(n, {0, 1, 0, 0, 1});
   EXPECT_EQ(n.moveLayers(1, 3, 1), -1);
   EXPECT_EQ(n.moveLayers(4, 3, 2), -1);  // into itself
   EXPECT_EQ(levelsOf(n), (std::vector<Integer>{0, 1, 0, 0, 1}));

@@ -22,8 +22,8 @@ using test::Rng;
 
 // Committed blocks of random pixels, and every third block uniform (transparent, opaque or
 // half-transparent).
-std::unique_ptr<CLayerData> makeLayer(Integer w, Integer h, TLayerMode mode, uint32_t seed,
-                                      bool uniformBlocks = true) {
+std::unique_ptr<CLayerData> makeOldLayer(Integer w, Integer h, TLayerMode mode, uint32_t seed,
+                                         bool uniformBlocks = true) {
   auto ld = std::make_unique<CLayerData>(0, false);
   EXPECT_TRUE(ld->createLayer(w, h, 64, mode, ltRaster));
   Rng r{seed};
@@ -44,7 +44,7 @@ std::unique_ptr<CLayerData> makeLayer(Integer w, Integer h, TLayerMode mode, uin
   return ld;
 }
 
-bool sameImage(const TMTC& a, const TMTC& b) {
+bool expectSameImage(const TMTC& a, const TMTC& b) {
   for (Integer y = 0; y < a.Height(); ++y)
     for (Integer x = 0; x < a.Width(); ++x)
       if (a.getColor(x, y) != b.getColor(x, y)) {
@@ -69,9 +69,7 @@ void forDrawnPixels(const CLayerData& ld, Integer w, Integer h, F f) {
     }
 }
 
-Byte lerpCh(Cardinal x, Cardinal y, Cardinal a) {
-  return Byte((x * (255 - a) + y * a) * 32897u >> 23);
-}
+using test::lerpCh;
 
 TEST(OldMergeKernelTable, EntryCountFollowsTheVersionLowWord) {
   struct Case {
@@ -108,7 +106,7 @@ TEST(OldMixRecord, TakesLargerC0SourceFlagsAndBothPuts) {
 // Version 0x30003 finds (LM_STD, LM_STD) and draws with the over kernel; 0x30000 does not and
 // mixes through the record (the normal put towards c0 = 0, skipping transparent stored pixels).
 TEST(OldComposite, MixToExPicksTableKernelOrMixRecordByVersion) {
-  auto ld = makeLayer(96, 70, LM_STD, 1);
+  auto ld = makeOldLayer(96, 70, LM_STD, 1);
   ld->setOpacity(170);
   const Cardinal sA = mul255(200, 170);
   auto base = makeDest(90, 64, 2, false);
@@ -122,7 +120,7 @@ TEST(OldComposite, MixToExPicksTableKernelOrMixRecordByVersion) {
   forDrawnPixels(*ld, 90, 64, [&](Integer x, Integer y, Cardinal c, bool) {
     blendPixelAlphaOver(v3ref.seekPixel(x, y), c, mul255(sA, c >> 24));
   });
-  EXPECT_TRUE(sameImage(v3, v3ref));
+  EXPECT_TRUE(expectSameImage(v3, v3ref));
 
   TMTC v0(base.get()), v0ref(base.get());
   dp = {0, 0};
@@ -145,13 +143,13 @@ TEST(OldComposite, MixToExPicksTableKernelOrMixRecordByVersion) {
     }
     d->a = Byte(U);
   });
-  EXPECT_TRUE(sameImage(v0, v0ref));
+  EXPECT_TRUE(expectSameImage(v0, v0ref));
   EXPECT_FALSE(v0.getColor(1, 1) == v3.getColor(1, 1) && v0.getColor(40, 2) == v3.getColor(40, 2) &&
                v0.getColor(70, 50) == v3.getColor(70, 50));
 }
 
 TEST(OldComposite, Version0x30004TakesTheCurrentPath) {
-  auto ld = makeLayer(64, 64, LM_STD, 3);
+  auto ld = makeOldLayer(64, 64, LM_STD, 3);
   ld->setOpacity(140);
   auto base = makeDest(64, 64, 4, false);
   TMTC cur(base.get()), v4(base.get());
@@ -161,11 +159,11 @@ TEST(OldComposite, Version0x30004TakesTheCurrentPath) {
   dp = {0, 0};
   box = {0, 0, 64, 64};
   ld->mixToEx(&v4, 0, &dp, &box, 0x30004, 255, nullptr);
-  EXPECT_TRUE(sameImage(cur, v4));
+  EXPECT_TRUE(expectSameImage(cur, v4));
 }
 
 TEST(OldComposite, MixToExOntoTransparentGivesSourceColourAtWeightedAlpha) {
-  auto ld = makeLayer(32, 32, LM_STD, 5, false);
+  auto ld = makeOldLayer(32, 32, LM_STD, 5, false);
   auto base = std::make_unique<TMTC>(32, 32);
   base->fillAll(0x00000000u);
   TPoint dp{0, 0};
@@ -192,7 +190,7 @@ TEST(OldComposite, MixToExOntoTransparentGivesSourceColourAtWeightedAlpha) {
 // every pixel the block walk draws.
 TEST(OldComposite, BltToExUsesPutAOverTheBlockWalk) {
   for (TLayerMode m : {LM_STD, LM_MUL, LM_ADD, LM_SCR}) {
-    auto ld = makeLayer(70, 40, m, 6 + m);
+    auto ld = makeOldLayer(70, 40, m, 6 + m);
     ld->setOpacity(99);
     auto base = makeDest(70, 40, 7, true);
     TMTC out(base.get()), ref(base.get());
@@ -204,12 +202,12 @@ TEST(OldComposite, BltToExUsesPutAOverTheBlockWalk) {
       ld->LayerParam().fnPutA(ref.seekPixel(x, y), c, sA);
     });
     SCOPED_TRACE(m);
-    EXPECT_TRUE(sameImage(out, ref));
+    EXPECT_TRUE(expectSameImage(out, ref));
   }
 }
 
 TEST(OldComposite, DitheredOldLayerPutsWherePatternFallsAndRepeats) {
-  auto ld = makeLayer(64, 64, LM_STD, 8, false);
+  auto ld = makeOldLayer(64, 64, LM_STD, 8, false);
   ld->setDitherEnable(true);
   ld->setDither(160);
   auto base = makeDest(64, 64, 9, true);
@@ -219,7 +217,7 @@ TEST(OldComposite, DitheredOldLayerPutsWherePatternFallsAndRepeats) {
     sBox box{0, 0, 64, 64};
     ld->bltToEx(t, 0, &dp, &box, 0x30003, 255, nullptr);
   }
-  EXPECT_TRUE(sameImage(a, b));
+  EXPECT_TRUE(expectSameImage(a, b));
   Integer drawn = 0;
   for (Integer y = 0; y < 64; ++y)
     for (Integer x = 0; x < 64; ++x) {
@@ -240,8 +238,8 @@ TEST(OldComposite, DitheredOldLayerPutsWherePatternFallsAndRepeats) {
 // record into a subtract layer inverts the colours afterwards.
 TEST(OldComposite, MixWithExMergesSubtractLayersAndInvertsAfterRecordMix) {
   auto run = [](TLayerMode dstMode, TLayerMode srcMode) {
-    auto dst = makeLayer(64, 64, dstMode, 10, false);
-    auto src = makeLayer(64, 64, srcMode, 11, false);
+    auto dst = makeOldLayer(64, 64, dstMode, 10, false);
+    auto src = makeOldLayer(64, 64, srcMode, 11, false);
     dst->setOpacity(200);
     src->setOpacity(120);
     std::vector<Cardinal> ref;
@@ -280,7 +278,7 @@ TEST(OldComposite, MixWithExMergesSubtractLayersAndInvertsAfterRecordMix) {
 }
 
 TEST(OldComposite, MixLayerImageUpTo0x30003MixesThroughTableKernel) {
-  auto ld = makeLayer(32, 32, LM_MUL, 12);
+  auto ld = makeOldLayer(32, 32, LM_MUL, 12);
   ld->setOpacity(210);
   auto src = makeDest(40, 30, 13, false);
   auto dst = makeDest(40, 30, 14, false);
@@ -290,11 +288,11 @@ TEST(OldComposite, MixLayerImageUpTo0x30003MixesThroughTableKernel) {
   EXPECT_TRUE(mixLayerImage(dst.get(), src.get(), ld.get(), &dp, &box, 0, 0x30003, 255, nullptr));
   for (Integer y = 0; y < 30; ++y)
     for (Integer x = 0; x < 40; ++x) mergePixelMul(ref.seekPixel(x, y), src->getColor(x, y), 210);
-  EXPECT_TRUE(sameImage(*dst, ref));
+  EXPECT_TRUE(expectSameImage(*dst, ref));
 }
 
 TEST(OldComposite, OldBltToUsesTheLegacyRoutineOfTheMode) {
-  auto ld = makeLayer(64, 48, LM_MUL, 15);
+  auto ld = makeOldLayer(64, 48, LM_MUL, 15);
   ld->setOpacity(180);
   auto base = makeDest(64, 48, 16, true);
   TMTC out(base.get()), ref(base.get());
@@ -303,15 +301,15 @@ TEST(OldComposite, OldBltToUsesTheLegacyRoutineOfTheMode) {
   forDrawnPixels(*ld, 64, 48, [&](Integer x, Integer y, Cardinal c, bool) {
     putPixelMul(ref.seekPixel(x, y), c, 180);
   });
-  EXPECT_TRUE(sameImage(out, ref));
+  EXPECT_TRUE(expectSameImage(out, ref));
 }
 
 TEST(OldComposite, MipmapMixToExSkipsZeroParentAlpha) {
-  auto ld = makeLayer(64, 64, LM_STD, 17);
+  auto ld = makeOldLayer(64, 64, LM_STD, 17);
   auto base = makeDest(32, 32, 18, false);
   TMTC out(base.get());
   EXPECT_TRUE(ld->mipmapMixToEx(&out, 1, 0x30003, 0));
-  EXPECT_TRUE(sameImage(out, *base));
+  EXPECT_TRUE(expectSameImage(out, *base));
   EXPECT_TRUE(ld->mipmapMixToEx(&out, 1, 0x30003, 255));
   EXPECT_FALSE(out.getColor(3, 3) == base->getColor(3, 3) &&
                out.getColor(20, 9) == base->getColor(20, 9) &&

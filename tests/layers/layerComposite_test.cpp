@@ -51,9 +51,7 @@ bool sameImage(const TMTC& a, const TMTC& b, Integer* firstX = nullptr, Integer*
 
 // ---- Independent kernel formulas (over an opaque destination) ----
 
-Byte lerpCh(Cardinal d, Cardinal s, Cardinal w) {
-  return Byte((s * w + d * (255 - w)) * 32897u >> 23);
-}
+using test::lerpCh;
 
 void refBltStd(psBGRA d, Cardinal c, Cardinal w) {
   w &= 0xFF;

@@ -9,6 +9,7 @@
 #include "core/exUtils.h"
 #include "layers/layerData.h"
 #include "support/hooks.h"
+#include "support/layerFixture.h"
 
 namespace vg {
 namespace {
@@ -16,12 +17,7 @@ namespace {
 // Made during static initialisation, before any test creates a layer.
 const Integer gFirstLayerID = CLayerData(0, false).getUniqueID();
 
-std::unique_ptr<CLayerData> makeLayer(Integer w, Integer h, TLayerMode m = LM_STD,
-                                      Integer preview = 48, bool undo = false) {
-  auto ld = std::make_unique<CLayerData>(0, undo);
-  EXPECT_TRUE(ld->createLayer(w, h, preview, m, ltRaster));
-  return ld;
-}
+using test::blankLayer;
 
 std::unique_ptr<TBlockVCHList> makeMask(Integer w, Integer h, Byte value) {
   auto l = std::make_unique<TBlockVCHList>();
@@ -86,7 +82,7 @@ TEST(LayerCreate, DefaultsOfConstructionAndCreateLayer) {
 }
 
 TEST(LayerPyramid, LevelSizesOfCreateAndResize) {
-  auto ld = makeLayer(100, 40);
+  auto ld = blankLayer(100, 40);
   const sSize created[] = {{100, 40}, {64, 32}, {32, 16}, {16, 8}, {8, 4}};
   for (Integer k = 0; k < 5; ++k) {
     SCOPED_TRACE(k);
@@ -107,7 +103,7 @@ TEST(LayerPyramid, LevelSizesOfCreateAndResize) {
 }
 
 TEST(LayerPyramid, ReplaceImageHandsBackTheOldLevel) {
-  auto ld = makeLayer(100, 40);
+  auto ld = blankLayer(100, 40);
   CBlockVMTC* before = ld->Image();
   auto old = ld->replaceImage(std::make_unique<CBlockVMTC>(70, 9));
   EXPECT_EQ(old.get(), before);
@@ -125,7 +121,7 @@ TEST(LayerOrigins, RoundAwayFromZeroPerLevel) {
                       {17, 4, 2},  {7, 9, 1},   {7, -2, 7}, {-33, 5, -3}};
   for (const Row& r : rows) EXPECT_EQ(mipmapOrigin(r.v, r.k), r.want) << r.v << " k=" << r.k;
 
-  auto ld = makeLayer(50, 50);
+  auto ld = blankLayer(50, 50);
   ld->setViewPos({-5, 3});
   EXPECT_EQ(ld->GetMipmapOriginPos(2), (TPoint{-2, 1}));
   ld->setViewPos({5, -3});
@@ -137,7 +133,7 @@ TEST(LayerOrigins, RoundAwayFromZeroPerLevel) {
 }
 
 TEST(LayerGeometry, LayerRectViewPosChecksAndExtendSize) {
-  auto ld = makeLayer(120, 100);
+  auto ld = blankLayer(120, 100);
   ld->setViewSize({100, 100});
   ld->setViewPos({20, 0});
   TRect r;
@@ -190,7 +186,7 @@ TEST(LayerPreview, UpdateTakesTheFirstLevelThatFits) {
   const Row rows[] = {{1000, 4}, {150, 2}, {48, 0}, {96, 1}, {97, 2}, {384, 3}, {385, 4}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.paperWidth);
-    auto ld = makeLayer(r.paperWidth, 40, LM_STD, 48);
+    auto ld = blankLayer(r.paperWidth, 40, LM_STD, 48);
     // A distinct uniform colour per level shows which one the preview was made from.
     for (Integer k = 0; k < 5; ++k) ld->Images(k)->FillAll(0xFF000000u | Cardinal(k * 40 + 1));
     ld->updatePreview();
@@ -199,7 +195,7 @@ TEST(LayerPreview, UpdateTakesTheFirstLevelThatFits) {
 }
 
 TEST(LayerPreview, InitPreviewUsesTheModeColour) {
-  auto ld = makeLayer(40, 40, LM_OVLY);
+  auto ld = blankLayer(40, 40, LM_OVLY);
   ld->initPreview(false);
   EXPECT_EQ(ld->Preview()->getColor(3, 3), (getModeFillColor(LM_OVLY) & 0xFFFFFFu) | 0xFF000000u);
   ld->initPreview(true);
@@ -247,7 +243,7 @@ TEST(LayerAttributes, ModeCopiesTheDefaultRecord) {
 }
 
 TEST(LayerAttributes, TypeChangeMakesOrDropsTextData) {
-  auto ld = makeLayer(20, 20);
+  auto ld = blankLayer(20, 20);
   ld->setLayerType(ltText);
   ASSERT_NE(ld->TextImages(0), nullptr);
   EXPECT_TRUE(ld->isTextLayer());
@@ -404,7 +400,7 @@ TEST(LayerDither, EachThreadRepeatsTheSamePattern) {
 // ---- Pixels ----
 
 TEST(LayerPixels, MaskedColourScalesAlphaOnly) {
-  auto ld = makeLayer(100, 100);
+  auto ld = blankLayer(100, 100);
   ld->setViewPos({4, 0});
   ld->Image()->setPixel(14, 10, 0x80112233u);  // paper (10, 10)
   ld->LayerMaskData()->Masks = makeMask(100, 100, 0);
@@ -419,14 +415,14 @@ TEST(LayerPixels, MaskedColourScalesAlphaOnly) {
 }
 
 TEST(LayerPixels, AlphaFillInvertAndBltFrom) {
-  auto ld = makeLayer(64, 64);
+  auto ld = blankLayer(64, 64);
   ld->fillAlpha(0x40);
   for (Integer k = 0; k < 5; ++k) EXPECT_EQ(ld->Images(k)->getColor(1, 1) >> 24, 0x40u) << k;
   ld->notAlpha();
   EXPECT_EQ(ld->Image()->getColor(1, 1) >> 24, 0xBFu);
   EXPECT_EQ(ld->Images(1)->getColor(1, 1) >> 24, 0x40u);  // reduced levels left to the caller
 
-  auto fresh = makeLayer(64, 64);
+  auto fresh = blankLayer(64, 64);
   TMTC src(4, 4);
   src.fillAll(0xFF0000FFu);
   TPoint pos{32, 32};
@@ -442,7 +438,7 @@ TEST(LayerPixels, AlphaFillInvertAndBltFrom) {
 }
 
 TEST(LayerCopy, ResizeLayerTakesCreateDefaults) {
-  auto ld = makeLayer(50, 40, LM_SCR);
+  auto ld = blankLayer(50, 40, LM_SCR);
   ld->setOpacity(10);
   ld->setLocked(true);
   ld->setViewPos({2, 3});
@@ -463,7 +459,7 @@ TEST(LayerCopy, ResizeLayerTakesCreateDefaults) {
 }
 
 TEST(LayerCopy, CopyTakesAttributesPixelsAndMask) {
-  auto src = makeLayer(70, 50, LM_STD);
+  auto src = blankLayer(70, 50, LM_STD);
   src->setCaption("ink");
   src->setOpacity(99);
   src->setViewPos({3, 4});
@@ -519,7 +515,7 @@ bool fakeCopier(std::shared_ptr<TFontList>& dst, const TFontList& src) {
 bool failingCopier(std::shared_ptr<TFontList>&, const TFontList&) { return false; }
 
 TEST(LayerCopy, TextLayerCopiesNeverShareTheCharacterList) {
-  auto src = makeLayer(30, 20);
+  auto src = blankLayer(30, 20);
   src->setLayerType(ltText);
   src->setTextList(fakeTextList(7));
   src->TextImages(2)->Resize(5, 3);
@@ -541,7 +537,7 @@ TEST(LayerCopy, TextLayerCopiesNeverShareTheCharacterList) {
   // clang-format on
   for (const Case& c : cases) {
     const test::ScopedHooks copier([&](platform::Hooks& h) { h.copyTextList = c.copier; });
-    auto dst = makeLayer(30, 20);
+    auto dst = blankLayer(30, 20);
     dst->setLayerType(c.dstType);
     dst->setTextList(fakeTextList(3));
     dst->copyAttr(src.get(), c.copyText);
@@ -552,7 +548,7 @@ TEST(LayerCopy, TextLayerCopiesNeverShareTheCharacterList) {
 
   // A raster entry that dropped its text images takes a text layer's copy whole.
   const test::ScopedHooks copier([](platform::Hooks& h) { h.copyTextList = &fakeCopier; });
-  auto dst = makeLayer(30, 20);
+  auto dst = blankLayer(30, 20);
   dst->setLayerType(ltText);
   dst->setLayerType(ltRaster);
   ASSERT_EQ(dst->TextImages(0), nullptr);
@@ -565,7 +561,7 @@ TEST(LayerCopy, TextLayerCopiesNeverShareTheCharacterList) {
 }
 
 TEST(LayerTone, SetToneHandsBackTheOldPattern) {
-  auto ld = makeLayer(20, 20);
+  auto ld = blankLayer(20, 20);
   CPat8* before = ld->Tone();
   auto old = ld->SetTone(nullptr);
   EXPECT_EQ(old.get(), before);
@@ -578,7 +574,7 @@ TEST(LayerTone, SetToneHandsBackTheOldPattern) {
 // ---- Own undo ----
 
 TEST(LayerUndo, WithoutManagerEverythingAnswersFalse) {
-  auto ld = makeLayer(40, 40);
+  auto ld = blankLayer(40, 40);
   TRect r;
   EXPECT_FALSE(ld->hasUndo());
   EXPECT_FALSE(ld->pushImageAll());

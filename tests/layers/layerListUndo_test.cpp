@@ -13,7 +13,7 @@ namespace vg {
 namespace {
 
 using test::WarningCapture;
-const std::vector<std::u16string>& warnings() { return WarningCapture::warnings(); }
+
 // A stand-in for the document's undo manager: stacks of steps, each naming a layer by id.
 struct FakeStep {
   Integer layerID;
@@ -99,7 +99,7 @@ TEST_F(LayerListUndo, StepIsAppliedToTheLayerItNames) {
   // And back again through redo.
   ASSERT_TRUE(m.doRedo(&um, idx, r, ut));
   EXPECT_EQ(um.appliedTo.back(), m.getLayer(0));
-  EXPECT_TRUE(warnings().empty());
+  EXPECT_TRUE(WarningCapture::warnings().empty());
 }
 
 TEST_F(LayerListUndo, StepOfAGoneLayerIsDropped) {
@@ -121,7 +121,7 @@ TEST_F(LayerListUndo, StepOfAGoneLayerIsDropped) {
   // The next undo reaches the step below it.
   EXPECT_TRUE(m.doUndo(&um, idx, r, ut));
   EXPECT_EQ(idx, 0);
-  EXPECT_TRUE(warnings().empty());
+  EXPECT_TRUE(WarningCapture::warnings().empty());
 
   // The same for redo.
   um.redo.clear();
@@ -149,8 +149,8 @@ TEST_F(LayerListUndo, FailedUndoClearsHistoryFailedRedoDoesNot) {
   TRect r{};
   Cardinal ut = 0;
   EXPECT_FALSE(m.doUndo(&um, idx, r, ut));
-  ASSERT_EQ(warnings().size(), 1u);
-  EXPECT_EQ(warnings()[0], kUndoFailedText);
+  ASSERT_EQ(WarningCapture::warnings().size(), 1u);
+  EXPECT_EQ(WarningCapture::warnings()[0], kUndoFailedText);
   EXPECT_TRUE(um.cleaned);
   EXPECT_TRUE(um.undo.empty());
   EXPECT_TRUE(um.redo.empty());
@@ -162,7 +162,7 @@ TEST_F(LayerListUndo, FailedUndoClearsHistoryFailedRedoDoesNot) {
   EXPECT_FALSE(r2.cleaned);
   EXPECT_EQ(r2.undo.size(), 1u);
   EXPECT_EQ(r2.redo.size(), 1u);
-  EXPECT_EQ(warnings().size(), 1u);
+  EXPECT_EQ(WarningCapture::warnings().size(), 1u);
 
   FakeUndo none;
   EXPECT_FALSE(m.doUndo(&none, idx, r, ut));

@@ -5,15 +5,12 @@
 
 #include "core/halfReduce.h"
 #include "layers/layerData.h"
+#include "support/layerFixture.h"
 
 namespace vg {
 namespace {
 
-std::unique_ptr<CLayerData> makeLayer(Integer w, Integer h) {
-  auto ld = std::make_unique<CLayerData>(0, false);
-  EXPECT_TRUE(ld->createLayer(w, h, 48, LM_STD, ltRaster));
-  return ld;
-}
+using test::blankLayer;
 
 Integer commitCount(const CBlockVMTC* img) { return img->getCommitBlockCount(); }
 
@@ -42,7 +39,7 @@ void expectLevelIsReductionOf(const CBlockVMTC* lo, const CBlockVMTC* hi) {
 TEST(LayerMipmap, WholeUpdateMatchesThePixelRule) {
   for (const bool shrink : {false, true}) {
     SCOPED_TRACE(shrink);
-    auto ld = makeLayer(150, 70);  // edge blocks on both sides
+    auto ld = blankLayer(150, 70);  // edge blocks on both sides
     std::mt19937 rng(7);
     for (Integer i = 0; i < 3000; ++i) {
       const Integer x = Integer(rng() % 150), y = Integer(rng() % 70);
@@ -60,7 +57,7 @@ TEST(LayerMipmap, WholeUpdateMatchesThePixelRule) {
 }
 
 TEST(LayerMipmap, RectangleOutsideLeavesEveryLevel) {
-  auto ld = makeLayer(100, 40);
+  auto ld = blankLayer(100, 40);
   ld->Image()->setPixel(5, 5, 0xFF0000FFu);
   for (const TRect r : {TRect{100, 0, 200, 40}, TRect{-50, -50, 0, 10}, TRect{10, 10, 10, 30}}) {
     ld->updateMipmapCaches(r, true);
@@ -70,7 +67,7 @@ TEST(LayerMipmap, RectangleOutsideLeavesEveryLevel) {
 }
 
 TEST(LayerMipmap, OnePixelRebuildsOneBlockPerLevel) {
-  auto ld = makeLayer(300, 300);
+  auto ld = blankLayer(300, 300);
   ld->Image()->setPixel(0, 0, 0xFF204080u);
   ld->updateMipmapCaches(0, 0, 1, 1, false);
   for (Integer k = 1; k < 5; ++k) {
@@ -85,7 +82,7 @@ TEST(LayerMipmap, OnePixelRebuildsOneBlockPerLevel) {
 }
 
 TEST(LayerMipmap, UniformBlocksPassTheirColourDown) {
-  auto ld = makeLayer(64, 64);
+  auto ld = blankLayer(64, 64);
   ld->Image()->setPixel(3, 3, 0xFF000000u);
   ld->updateMipmapCaches(false);
   for (Integer k = 1; k < 5; ++k) ASSERT_EQ(commitCount(ld->Images(k)), 1);
@@ -113,7 +110,7 @@ TEST(LayerMipmap, UniformBlocksPassTheirColourDown) {
 }
 
 TEST(LayerMipmap, ShrinkGivesBackReducedBlocksThatBecameUniform) {
-  auto ld = makeLayer(64, 64);
+  auto ld = blankLayer(64, 64);
   sBox b{32, 32, 32, 32};
   ld->Image()->maskImage(&b, 0xFFFFFFFFu, 0xFF112233u);
   ld->Image()->setPixel(40, 40, 0xFF112233u);  // commits the block; it stays one colour
@@ -126,7 +123,7 @@ TEST(LayerMipmap, ShrinkGivesBackReducedBlocksThatBecameUniform) {
 }
 
 TEST(LayerBounds, FindRectIsExactAndCommitsNothing) {
-  auto ld = makeLayer(500, 300);
+  auto ld = blankLayer(500, 300);
   TRect r;
   EXPECT_FALSE(ld->findRect(&r));
   EXPECT_FALSE(ld->findRect(nullptr));
@@ -156,7 +153,7 @@ TEST(LayerBounds, FindRectAgreesWithThePlainSearch) {
   std::mt19937 rng(11);
   for (Integer round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
-    auto ld = makeLayer(200 + round, 90);
+    auto ld = blankLayer(200 + round, 90);
     for (Integer i = Integer(rng() % 4); i > 0; --i)
       ld->Image()->setPixel(Integer(rng() % 220), Integer(rng() % 90),
                             0x01000000u | (rng() & 0xFFFFFFu));
@@ -172,7 +169,7 @@ TEST(LayerBounds, FindRectAgreesWithThePlainSearch) {
 }
 
 TEST(LayerBounds, FindMaskRectAgainstTheDefaultValue) {
-  auto ld = makeLayer(100, 100);
+  auto ld = blankLayer(100, 100);
   TRect r;
   EXPECT_FALSE(ld->findMaskRect(&r));  // no mask
   auto masks = std::make_unique<TBlockVCHList>();

@@ -14,7 +14,6 @@ namespace vg {
 namespace {
 
 using test::WarningCapture;
-const std::vector<std::u16string>& warnings() { return WarningCapture::warnings(); }
 
 // Entries without images: enough for the list's structure.
 std::unique_ptr<CLayerData> bare(eLayerType t = ltRaster, const std::string& caption = "") {
@@ -25,7 +24,7 @@ std::unique_ptr<CLayerData> bare(eLayerType t = ltRaster, const std::string& cap
 }
 
 // Builds a list from a type string: r raster, t text, ( set begin, ) set end (paired by nesting).
-void build(CLayerMngr& m, const std::string& spec) {
+void buildTypes(CLayerMngr& m, const std::string& spec) {
   std::vector<CLayerData*> open;
   for (char c : spec) {
     eLayerType t = c == 't' ? ltText : c == '(' ? ltSetBegin : c == ')' ? ltSetEnd : ltRaster;
@@ -82,7 +81,7 @@ TEST(LayerMngr, LimitOfTenThousandEntries) {
 
 TEST(LayerMngr, InsertAtAppendsPastTheEnd) {
   CLayerMngr m(24, 16);
-  build(m, "rr");
+  buildTypes(m, "rr");
   EXPECT_EQ(m.insertAt(2, bare(ltRaster, "a")), 2);
   EXPECT_EQ(m.insertAt(99, bare(ltRaster, "b")), 3);
   EXPECT_EQ(m.insertAt(-5, bare(ltRaster, "c")), 4);
@@ -139,7 +138,7 @@ TEST(LayerMngr, InsertNewRasterLayers) {
   EXPECT_EQ(l0->viewSize().y, 30);
   EXPECT_EQ(l0->mode(), LM_STD);
   EXPECT_EQ(l1->getIndex(), 1);
-  EXPECT_TRUE(warnings().empty());
+  EXPECT_TRUE(WarningCapture::warnings().empty());
 
   // A layer inserted under a clipped layer joins its clipping group.
   l1->__setClipped(true);
@@ -162,14 +161,14 @@ TEST(LayerMngr, InsertNewRasterLayers) {
   // Negative index: warning and -1.
   EXPECT_EQ(m.insertLayer(-1, 40, 30, LM_STD, false, 255, true), -1);
   EXPECT_EQ(m.insertLayer(-1, bare()), -1);
-  ASSERT_EQ(warnings().size(), 2u);
-  EXPECT_EQ(warnings()[0], kBadLayerIndexText);
+  ASSERT_EQ(WarningCapture::warnings().size(), 2u);
+  EXPECT_EQ(WarningCapture::warnings()[0], kBadLayerIndexText);
   EXPECT_EQ(m.getLayerCount(), 5);
 
   // An impossible size fails in createLayer.
   EXPECT_EQ(m.addLayer(0, 0, LM_STD, false, 255, true), -1);
-  ASSERT_EQ(warnings().size(), 3u);
-  EXPECT_EQ(warnings()[2], kLayerInitFailedText);
+  ASSERT_EQ(WarningCapture::warnings().size(), 3u);
+  EXPECT_EQ(WarningCapture::warnings()[2], kLayerInitFailedText);
   EXPECT_EQ(m.getLayerCount(), 5);
 }
 
@@ -185,7 +184,7 @@ TEST(LayerMngr, InsertPastTheEndKeepsDefaultRecord) {
 
 TEST(LayerMngr, ActiveIndexAfterRemoval) {
   CLayerMngr m(24, 16);
-  build(m, "rrr");
+  buildTypes(m, "rrr");
   m.setCurIndex(2);
   EXPECT_TRUE(m.deleteLayer(2));
   EXPECT_EQ(m.getCurIndex(), 1);
@@ -212,7 +211,7 @@ TEST(LayerMngr, ActiveBeginEntryMovesToItsEnd) {
   for (const Case& c : cases) {
     for (bool useRemove : {false, true}) {
       CLayerMngr m(24, 16);
-      build(m, c.spec);
+      buildTypes(m, c.spec);
       m.FActiveIndex = c.active;
       CLayerData* end = m.getLayer(m.pairIndex(c.active));
       std::unique_ptr<CLayerData> keep;
@@ -229,7 +228,7 @@ TEST(LayerMngr, ActiveBeginEntryMovesToItsEnd) {
 
 TEST(LayerMngr, MoveSwapAndIds) {
   CLayerMngr m(24, 16);
-  build(m, "rrrr");
+  buildTypes(m, "rrrr");
   const Integer id2 = m.index2id(2);
   EXPECT_EQ(m.moveLayer(5, 2), 3);
   EXPECT_EQ(m.findLayer(id2), 3);
@@ -246,7 +245,7 @@ TEST(LayerMngr, MoveSwapAndIds) {
   EXPECT_EQ(ld, nullptr);
 
   CLayerMngr other(24, 16);
-  build(other, "rr");
+  buildTypes(other, "rr");
   const Integer a = m.index2id(1), b = other.index2id(0);
   EXPECT_TRUE(m.swapLayer(1, &other, 0, false));
   EXPECT_EQ(m.findLayer(b), 1);
@@ -260,7 +259,7 @@ TEST(LayerMngr, MoveSwapAndIds) {
 
 TEST(LayerMngr, ReplaceRepairsLayerSet) {
   CLayerMngr m(24, 16);
-  build(m, "(r)");
+  buildTypes(m, "(r)");
   CLayerData* begin = m.getLayer(0);
   auto nend = bare(ltSetEnd);
   CLayerData* np = nend.get();
@@ -277,7 +276,7 @@ TEST(LayerMngr, ReplacedSetEntryLeavesTheSet) {
   std::unique_ptr<CLayerData> old;
   {
     CLayerMngr m(24, 16);
-    build(m, "(r)");
+    buildTypes(m, "(r)");
     m.visAll(true);
     old = m.__replaceLayerData(2, bare(ltSetEnd));
     EXPECT_EQ(old->LayerSetPair(), nullptr);
@@ -307,7 +306,7 @@ TEST(LayerMngr, CopyLayerReportsFailure) {
 
 TEST(LayerMngr, DefaultCaptions) {
   CLayerMngr m(24, 16);
-  build(m, "rr");
+  buildTypes(m, "rr");
   EXPECT_TRUE(m.setDefaultCaption(0, 1));
   EXPECT_TRUE(m.setDefaultCaption(1, 1));
   EXPECT_EQ(m.getLayer(0)->Caption(), "レイヤー1");
@@ -322,7 +321,7 @@ TEST(LayerMngr, DefaultCaptions) {
 
 TEST(LayerMngr, ListViewRows) {
   CLayerMngr m(24, 16);
-  build(m, "r(r)");
+  buildTypes(m, "r(r)");
   // Expanded: rows 0, 1, 2 are indices 0, 2, 3.
   EXPECT_EQ(m.getListviewableLayerCount(), 3);
   EXPECT_EQ(m.ListviewIndex2LayerIndex(1), 2);
@@ -345,7 +344,7 @@ TEST(LayerMngr, ListViewRows) {
 TEST(LayerMngr, VisFlipNestedSets) {
   CLayerMngr m(24, 16);
   // 0 r, 1 (, 2 r, 3 (, 4 r, 5 ), 6 ( , 7 r, 8 ), 9 ), 10 r
-  build(m, "r(r(r)(r))r");
+  buildTypes(m, "r(r(r)(r))r");
   setVis(m, "11111100010");  // inner set at 6..8 hidden, 7 hidden
   m.getLayer(6)->setVisible(false);
   m.getLayer(8)->setVisible(false);
@@ -356,7 +355,7 @@ TEST(LayerMngr, VisFlipNestedSets) {
 
   // A hidden set is shown and its members kept.
   CLayerMngr h(24, 16);
-  build(h, "(rr)");
+  buildTypes(h, "(rr)");
   setVis(h, "0100");
   h.visFlip();
   EXPECT_EQ(visString(h), "1101");
@@ -366,7 +365,7 @@ TEST(LayerMngr, VisOnly) {
   // 0 r, 1 (, 2 r, 3 (, 4 r, 5 ), 6 ), 7 (, 8 r, 9 ), 10 r
   const std::string spec = "r(r(r))(r)r";
   CLayerMngr m(24, 16);
-  build(m, spec);
+  buildTypes(m, spec);
   setVis(m, "11111111111");
   EXPECT_TRUE(m.visOnly(4));
   // Enclosing sets end up hidden (their end entries fall under the first rule).
@@ -381,14 +380,14 @@ TEST(LayerMngr, VisOnly) {
   EXPECT_FALSE(m.getLayer(10)->Visible());
 
   CLayerMngr e(24, 16);
-  build(e, spec);
+  buildTypes(e, spec);
   setVis(e, "11111111111");
   EXPECT_TRUE(e.visOnlyEx(4));
   EXPECT_EQ(visString(e), "01011110100");
 
   // Asking for a set itself: the set is shown, its members keep their flags.
   CLayerMngr s(24, 16);
-  build(s, spec);
+  buildTypes(s, spec);
   setVis(s, "10000000001");
   EXPECT_TRUE(s.visOnly(9));
   EXPECT_EQ(visString(s), "00000001010");
@@ -397,7 +396,7 @@ TEST(LayerMngr, VisOnly) {
 
 TEST(LayerMngr, VisibilityCountsAndBackup) {
   CLayerMngr m(24, 16);
-  build(m, "r(rt)r");
+  buildTypes(m, "r(rt)r");
   setVis(m, "101111");
   m.getLayer(1)->setVisible(false);
   m.getLayer(4)->setVisible(false);

@@ -11,11 +11,10 @@ namespace vg {
 namespace {
 
 using test::WarningCapture;
-const std::vector<std::u16string>& warnings() { return WarningCapture::warnings(); }
 
 // Builds a list from a type string: r raster, t text, ( set begin, ) set end (paired by
 // nesting). The entries have no images, which is enough for the list's structure.
-std::vector<CLayerData*> build(CLayerMngr& m, const std::string& spec) {
+std::vector<CLayerData*> buildSets(CLayerMngr& m, const std::string& spec) {
   std::vector<CLayerData*> all;
   std::vector<CLayerData*> open;
   for (char c : spec) {
@@ -102,23 +101,23 @@ TEST(LayerSets, InsertFailuresLeaveTheListAlone) {
   WarningCapture wc;
   CLayerMngr m(16, 32);
   paperList(m, 0, 0);  // no image can be made at this size
-  build(m, "rr");
+  buildSets(m, "rr");
   EXPECT_EQ(m.InsertLayerSet(1, LM_PASSTHROUGH, "S", 255, true), -1);
-  ASSERT_EQ(warnings().size(), 1u);
-  EXPECT_EQ(warnings()[0], kLayerInitFailedText);
+  ASSERT_EQ(WarningCapture::warnings().size(), 1u);
+  EXPECT_EQ(WarningCapture::warnings()[0], kLayerInitFailedText);
   EXPECT_EQ(m.getLayerCount(), 2);
   EXPECT_EQ(m.TotalLayerSet(), 0);
 
   WarningCapture::clear();
   paperList(m, 8, 8);
   EXPECT_EQ(m.InsertLayerSet(-1, LM_PASSTHROUGH, "S", 255, true), -1);
-  EXPECT_TRUE(warnings().empty());
+  EXPECT_TRUE(WarningCapture::warnings().empty());
   EXPECT_EQ(m.getLayerCount(), 2);
 }
 
 TEST(LayerSets, ExtractAndDeleteTakeTheWholeSet) {
   CLayerMngr m(16, 32);
-  const auto e = build(m, "r(r(r))r");
+  const auto e = buildSets(m, "r(r(r))r");
   auto list = m.ExtractLayerSet(6);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->size(), 6u);
@@ -128,7 +127,7 @@ TEST(LayerSets, ExtractAndDeleteTakeTheWholeSet) {
 
   // Not an end entry: nothing happens.
   CLayerMngr m2(16, 32);
-  const auto e2 = build(m2, "r(r(r))r");
+  const auto e2 = buildSets(m2, "r(r(r))r");
   EXPECT_EQ(m2.ExtractLayerSet(1), nullptr);
   EXPECT_EQ(m2.ExtractLayerSet(2), nullptr);
   EXPECT_FALSE(m2.DeleteLayerSet(3));
@@ -166,7 +165,7 @@ TEST(LayerSets, MoveCarriesTheBlockWhole) {
     SCOPED_TRACE(std::string(c.spec) + " " + std::to_string(c.end) + "->" +
                  std::to_string(c.target));
     CLayerMngr m(16, 32);
-    const auto e = build(m, c.spec);
+    const auto e = buildSets(m, c.spec);
     EXPECT_EQ(m.MoveLayerSet(c.end, c.target), c.ok);
     std::vector<CLayerData*> want;
     for (Integer k : c.order) want.push_back(e[static_cast<std::size_t>(k)]);
@@ -177,7 +176,7 @@ TEST(LayerSets, MoveCarriesTheBlockWhole) {
 
 TEST(LayerSets, ExpandTogglesBothEntriesOfAnEndEntryOnly) {
   CLayerMngr m(16, 32);
-  const auto e = build(m, "(r)r");
+  const auto e = buildSets(m, "(r)r");
   m.ExpandLayerSet(2);
   EXPECT_FALSE(e[0]->IsExpand());
   EXPECT_FALSE(e[2]->IsExpand());
@@ -211,7 +210,7 @@ TEST(LayerSets, NestLevelsAgreeOnBothHalves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec);
     CLayerMngr m(32, 32);
-    build(m, c.spec);
+    buildSets(m, c.spec);
     Integer mx = 0;
     for (Integer i = 0; i < m.getLayerCount(); ++i) {
       EXPECT_EQ(m.getNestLevel(i), c.levels[static_cast<std::size_t>(i)]) << "at " << i;
@@ -225,7 +224,7 @@ TEST(LayerSets, NestLevelsAgreeOnBothHalves) {
 
 TEST(LayerSets, ParentSetIsTheInnermostEnclosingEnd) {
   CLayerMngr m(16, 32);
-  build(m, "r(r(r))");
+  buildSets(m, "r(r(r))");
   EXPECT_EQ(m.getParentSet(4), 5);
   EXPECT_EQ(m.getParentSet(2), 6);
   EXPECT_EQ(m.getParentSet(0), 0);
@@ -250,7 +249,7 @@ std::unique_ptr<CLayerData> rasterOf(Integer w, Integer h, TPoint viewPos) {
 TEST(LayerSets, AreaIsThePaperWidenedByTheMembers) {
   CLayerMngr m(16, 32);
   // ( r r ( t ) r ) with a clipped layer on the last member.
-  const auto e = build(m, "(r(t)rr)");
+  const auto e = buildSets(m, "(r(t)rr)");
   for (CLayerData* ld : e) ld->setViewSize({64, 48});
   auto swap = [&](Integer i, std::unique_ptr<CLayerData> ld) {
     m.__replaceLayerData(i, std::move(ld));
@@ -289,7 +288,7 @@ TEST(LayerSets, AreaIsThePaperWidenedByTheMembers) {
 
 TEST(LayerSets, DragAndDropTests) {
   CLayerMngr m(16, 32);
-  build(m, "r(r)r(r)");  // sets at 1..3 and 5..7; count 8
+  buildSets(m, "r(r)r(r)");  // sets at 1..3 and 5..7; count 8
   struct Case {
     Integer dst, src;
     bool move, drop;
@@ -322,7 +321,7 @@ TEST(LayerSets, DragAndDropTests) {
   }
   // A set dropped into the set that encloses it is refused.
   CLayerMngr n(16, 32);
-  build(n, "(()r)");
+  buildSets(n, "(()r)");
   EXPECT_FALSE(n.CanDropIntoLayerset(2, 4));
   EXPECT_TRUE(n.CanDropIntoLayerset(4, 2));
   EXPECT_FALSE(n.CanDropIntoLayerset(0, 3));  // a begin entry is no destination
@@ -333,7 +332,7 @@ TEST(LayerSets, DragAndDropTests) {
 
 TEST(LayerSets, HiddenSetHidesItsMembers) {
   CLayerMngr m(16, 32);
-  build(m, "r(r(r)r)");  // outer 1..7, inner 3..5
+  buildSets(m, "r(r(r)r)");  // outer 1..7, inner 3..5
   for (Integer i = 0; i < m.getLayerCount(); ++i) EXPECT_TRUE(m.isLayerVisible(i)) << i;
 
   m.SetLayerVisible(7, false);
@@ -364,7 +363,7 @@ TEST(LayerSets, HiddenSetHidesItsMembers) {
 
 TEST(LayerSets, ClippedLayerFollowsItsBase) {
   CLayerMngr m(16, 32);
-  build(m, "rrr");
+  buildSets(m, "rrr");
   m.getLayer(1)->__setClipped(true);
   m.getLayer(2)->__setClipped(true);
   m.getLayer(0)->setVisible(false);
@@ -379,7 +378,7 @@ TEST(LayerSets, ClippedLayerFollowsItsBase) {
 
 TEST(LayerSets, LockedSetLocksItsMembers) {
   CLayerMngr m(16, 32);
-  build(m, "r(r(r)r)");
+  buildSets(m, "r(r(r)r)");
   m.getLayer(5)->setLocked(true);
   const bool want[] = {false, false, false, true, true, false, false, false};
   for (Integer i = 0; i < 8; ++i) EXPECT_EQ(m.isParentLayersetLocked(i), want[i]) << i;
@@ -391,7 +390,7 @@ TEST(LayerSets, LockedSetLocksItsMembers) {
 
 TEST(LayerSets, SheetColourOfTheInnermostLabelledSet) {
   CLayerMngr m(16, 32);
-  build(m, "r(r(r))");  // outer 1..6, inner 3..5
+  buildSets(m, "r(r(r))");  // outer 1..6, inner 3..5
   EXPECT_EQ(m.GetParentLayersetSheetColorInfo(4).SheetColor, lscNone);
 
   m.getLayer(6)->SetSheetColor(lscRed, 0);

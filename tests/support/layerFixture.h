@@ -1,6 +1,7 @@
 // Random pixels shared by the layer-compositing tests: a small xorshift generator (stable
 // across platforms, unlike the standard distributions), the images it fills and sparse raster
-// layers of stored and uniform blocks.
+// layers of stored and uniform blocks; empty layers, and the channel blend of the reference
+// kernels.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +34,19 @@ inline std::unique_ptr<TMTC> makeDest(Integer w, Integer h, uint32_t seed, bool 
 }
 
 enum class UniformKind { None, Binary, Any };
+
+// An empty raster layer of w x h.
+inline std::unique_ptr<CLayerData> blankLayer(Integer w, Integer h, TLayerMode mode = LM_STD,
+                                              Integer preview = 48, bool undo = false) {
+  auto ld = std::make_unique<CLayerData>(0, undo);
+  EXPECT_TRUE(ld->createLayer(w, h, preview, mode, ltRaster));
+  return ld;
+}
+
+// Channel d moved toward s by weight w (0..255), divided by 255 as the kernels round.
+inline Byte lerpCh(Cardinal d, Cardinal s, Cardinal w) {
+  return Byte((s * w + d * (255 - w)) * 32897u >> 23);
+}
 
 // A raster layer of w x h whose blocks are partly committed with random pixels and partly
 // uniform (the uniform alphas limited to 0 / 255 when kind is Binary).

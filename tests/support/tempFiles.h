@@ -14,7 +14,7 @@
 
 namespace vg::test {
 
-inline std::vector<Byte> fileBytes(const std::string& path) {
+inline std::vector<Byte> fileBytes(const std::filesystem::path& path) {
   std::ifstream f(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }

@@ -15,7 +15,7 @@ namespace {
 using test::click;
 using Cells = test::ColorControls;
 
-const TColorPickerValue kRed = RGBToPickerValue({1, 0, 0});
+using test::kRed;
 const TColorPickerValue kBlue = RGBToPickerValue({0, 0, 1});
 const TColorPickerValue kGreen = RGBToPickerValue({0, 1, 0});
 

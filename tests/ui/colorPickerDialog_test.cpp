@@ -22,7 +22,7 @@ namespace {
 using Form = TColorPickerForm;
 using Dialog = test::ColorControls;
 
-const TColorPickerValue kRed = RGBToPickerValue({1, 0, 0});
+using test::kRed;
 
 QString text(Form& f, Form::Field field) { return f.Edit(field)->text(); }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "ui/appearanceManager.h"
+#include "ui/colorValue.h"
 #include "ui/theme.h"
 #include "uiTestApp.h"
 
@@ -28,6 +29,8 @@ class ColorControls : public ::testing::Test {
   }
   QWidget host;
 };
+
+inline const ui::TColorPickerValue kRed = ui::RGBToPickerValue({1, 0, 0});
 
 inline void sendMouse(QWidget* w, QEvent::Type type, int x, int y,
                       Qt::MouseButton button = Qt::LeftButton) {

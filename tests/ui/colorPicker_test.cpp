@@ -21,8 +21,6 @@ using test::press;
 using test::release;
 using Pickers = test::ColorControls;
 
-constexpr Single kPi = Single(std::numbers::pi);
-
 TEST_F(Pickers, PlaneLayoutAndSquareClicks) {
   auto* p = new TColorPicker(&host);
   p->SetBounds(0, 0, 200, 150);
@@ -82,7 +80,7 @@ TEST_F(Pickers, HueBarDragsClampAndMarkersWrap) {
 
   // Hue -pi/2 computed from RGB: three quarters along a hue axis.
   TColorPickerValue v = RGBToPickerValue({0.5f, 0, 1});
-  ASSERT_FLOAT_EQ(v.hsv.h, -kPi / 2);
+  ASSERT_FLOAT_EQ(v.hsv.h, -std::numbers::pi_v<Single> / 2);
   p->SetColorSpace(cpSHV);
   p->SetColors(v);
   EXPECT_EQ(p->GetSquarePos().x, 104);  // E = 139: round(-34.75) + 139

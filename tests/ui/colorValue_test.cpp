@@ -10,8 +10,6 @@
 namespace vg::ui {
 namespace {
 
-constexpr Single kPi = Single(std::numbers::pi);
-
 void expectValue(const TColorPickerValue& v, TColorPickerSpace space, TComponents rgb,
                  TComponents hsv, TComponents hsl) {
   EXPECT_EQ(v.space, space);
@@ -32,7 +30,8 @@ TEST(ColorManager, NewManagerIsBlackInRGB) {
 TEST(ColorManager, SettersRecomputeTheOtherModels) {
   TColorManager m;
   m.SetRgb({0, 0, 1});  // pure blue: both hues negative
-  expectValue(m.Colors(), cpRGB, {0, 0, 1}, {-2 * kPi / 3, 1, 1}, {-2 * kPi / 3, 1, 0.5f});
+  expectValue(m.Colors(), cpRGB, {0, 0, 1}, {-2 * std::numbers::pi_v<Single> / 3, 1, 1},
+              {-2 * std::numbers::pi_v<Single> / 3, 1, 0.5f});
 
   // The stored components again: nothing is recomputed, the hand-set hues stay.
   TColorPickerValue v = m.Colors();
@@ -62,9 +61,9 @@ TEST(ColorManager, SetValuesByGroupKeepsTheSpace) {
   EXPECT_EQ(m.rgb().r, 0.2f);
   EXPECT_EQ(m.rgb().g, 0.4f);
   EXPECT_EQ(m.rgb().b, 0.6f);
-  m.SetValues(2 * kPi / 3, 1, 1, cpVHS);
+  m.SetValues(2 * std::numbers::pi_v<Single> / 3, 1, 1, cpVHS);
   EXPECT_FLOAT_EQ(m.rgb().g, 1);
-  EXPECT_EQ(m.hsv().h, 2 * kPi / 3);
+  EXPECT_EQ(m.hsv().h, 2 * std::numbers::pi_v<Single> / 3);
   m.SetValues(0, 1, 0.5f, cpLHS);
   EXPECT_FLOAT_EQ(m.rgb().r, 1);
   const TColorPickerValue before = m.Colors();

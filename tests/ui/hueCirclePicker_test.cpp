@@ -15,8 +15,6 @@ using test::press;
 using test::release;
 using HueCircles = test::ColorControls;
 
-constexpr Single kPi = Single(std::numbers::pi);
-
 TEST_F(HueCircles, RingLayouts) {
   auto* t = new TTriangleColorPicker(&host);
   t->SetBounds(0, 0, 200, 200);
@@ -37,9 +35,9 @@ TEST_F(HueCircles, RingAndTriangleMapping) {
   int changes = 0;
   t->SetOnChange([&](QObject*) { ++changes; });
   click(t, 100, 5);
-  EXPECT_EQ(t->Colors().hsl.h, kPi / 2);
+  EXPECT_EQ(t->Colors().hsl.h, std::numbers::pi_v<Single> / 2);
   click(t, 100, 195);
-  EXPECT_EQ(t->Colors().hsl.h, -kPi / 2);
+  EXPECT_EQ(t->Colors().hsl.h, -std::numbers::pi_v<Single> / 2);
   EXPECT_EQ(changes, 2);
   // The apex, and far beyond it.
   press(t, 168, 99);
@@ -83,7 +81,7 @@ TEST_F(HueCircles, DiscAndBar) {
   EXPECT_EQ(c->Colors().hsl.l, l);
   click(c, 16 + 5, 5);  // beyond the rim: saturation 1 at the angle
   EXPECT_EQ(c->Colors().hsl.s, 1.0f);
-  EXPECT_FLOAT_EQ(c->Colors().hsl.h, 3 * kPi / 4);
+  EXPECT_FLOAT_EQ(c->Colors().hsl.h, 3 * std::numbers::pi_v<Single> / 4);
   press(c, 16 + 153 + 5, 5);  // the bar's top: lightness 1; dragging below clamps to 0
   EXPECT_EQ(c->Colors().hsl.l, 1.0f);
   drag(c, 16 + 153, 300);

@@ -14,7 +14,7 @@
 namespace vg::ui {
 namespace {
 
-constexpr TColor32 kRed = TColor32::fromBgra(0xFFFF0000);
+constexpr TColor32 kRed32 = TColor32::fromBgra(0xFFFF0000);
 constexpr TColor32 kClear = TColor32::fromBgra(0x00FFFFFF);
 
 TColor32 c32(Cardinal v) { return TColor32::fromBgra(v); }
@@ -32,7 +32,7 @@ TEST(MemoryGraphic, LifeCycleAndPixelAccess) {
   EXPECT_FALSE(none.Prepared());
   EXPECT_FALSE(none.Clear());
   EXPECT_EQ(none.GetPixel(0, 0), TColor32{});
-  EXPECT_FALSE(none.FillRectangle({0, 0, 5, 5}, kRed, BlendCopy, BlendCopy));
+  EXPECT_FALSE(none.FillRectangle({0, 0, 5, 5}, kRed32, BlendCopy, BlendCopy));
 
   TMemoryGraphic tiny(0, 0);  // sizes below 1 become 1
   ASSERT_TRUE(tiny.Prepared());
@@ -40,17 +40,17 @@ TEST(MemoryGraphic, LifeCycleAndPixelAccess) {
   EXPECT_EQ(tiny.Height(), 1);
   EXPECT_EQ(tiny.GetPixel(0, 0), kClear);
 
-  TMemoryGraphic g(10, 10, kRed);
+  TMemoryGraphic g(10, 10, kRed32);
   EXPECT_EQ(g.Image().bytesPerLine(), 40);
   EXPECT_EQ(reinterpret_cast<const uchar*>(g.Seek(0, 0)), g.Image().constBits());
-  EXPECT_EQ(g.GetPixel(9, 9), kRed);
+  EXPECT_EQ(g.GetPixel(9, 9), kRed32);
   fillPattern(g);
   EXPECT_EQ(g.GetPixel(-5, 3), g.GetPixel(0, 3));
   EXPECT_EQ(g.GetPixel(12, 20), g.GetPixel(9, 9));
   EXPECT_FALSE(g.GetContains(-1, 0));
   EXPECT_TRUE(g.GetContains(9, 9));
   const TColor32 before = g.GetPixel(0, 1);
-  g.SetPixel(10, 0, kRed);  // outside: the next row's first pixel stays
+  g.SetPixel(10, 0, kRed32);  // outside: the next row's first pixel stays
   EXPECT_EQ(g.GetPixel(0, 1), before);
   EXPECT_EQ(g.GetScanLine(10), nullptr);
   EXPECT_EQ(g.GetScanLine(3), g.Seek(0, 3));
@@ -64,9 +64,9 @@ TEST(MemoryGraphic, LifeCycleAndPixelAccess) {
     for (Integer x = 0; x < 12; ++x) ASSERT_EQ(g.GetPixel(x, y), kClear);
   }
   g.SetWidth(12);  // unchanged: nothing happens
-  g.SetPixel(1, 1, kRed);
+  g.SetPixel(1, 1, kRed32);
   g.SetWidth(12);
-  EXPECT_EQ(g.GetPixel(1, 1), kRed);
+  EXPECT_EQ(g.GetPixel(1, 1), kRed32);
 }
 
 TEST(MemoryGraphic, FailedAllocationLeavesTheSurfaceUnprepared) {
@@ -75,7 +75,7 @@ TEST(MemoryGraphic, FailedAllocationLeavesTheSurfaceUnprepared) {
   EXPECT_FALSE(g.Prepared());
   EXPECT_EQ(g.Width(), 1 << 30);
   EXPECT_FALSE(g.Clear());
-  EXPECT_FALSE(g.FillCircle(TPoint{0, 0}, 5, kRed, BlendCopy, BlendCopy));
+  EXPECT_FALSE(g.FillCircle(TPoint{0, 0}, 5, kRed32, BlendCopy, BlendCopy));
   EXPECT_EQ(g.GetPixel(0, 0), TColor32{});
   EXPECT_TRUE(g.SetSize(2, 2));
 }

@@ -13,15 +13,15 @@
 namespace vg::ui {
 namespace {
 
-Cardinal g_now = 10000;
-Cardinal steppedClock() { return g_now; }
+Cardinal g_popupNow = 10000;
+Cardinal popupClock() { return g_popupNow; }
 
 class NumPopups : public ::testing::Test {
  public:
   static void SetUpTestSuite() { test::uiApp(); }
   static void TearDownTestSuite() { FreeCaptureEditors(); }
   void SetUp() override {
-    m_oldClock = setTimeSource(steppedClock);
+    m_oldClock = setTimeSource(popupClock);
     m_model.SetValues(nullptr, 50, 0, 100);
     m_form.setGeometry(200, 200, 300, 120);
     m_other.setGeometry(600, 400, 40, 40);
@@ -99,7 +99,7 @@ TEST_F(NumPopups, DragOpenClosesOnAReleaseAfterASecond) {
     press(&b, {5, 5});
     ASSERT_NE(b.PopupForm(), nullptr);
     dragToEnd(b);
-    g_now += held;
+    g_popupNow += held;
     release(b.PopupForm()->TrackBar(), {5, 5});
     EXPECT_EQ(b.PopupForm() == nullptr, held >= 1000) << held;
     if (b.PopupForm() != nullptr) key(&m_other, Qt::Key_Return);
@@ -225,24 +225,24 @@ TEST_F(NumPopups, UpDownRepeatsEvery100MsAndStopsAtTheMaximum) {
   press(&u, {8, 2});
   EXPECT_EQ(m_model.Value(), 1);
   EXPECT_EQ(u.NextStatus(), nudPushed);
-  g_now += 99;
+  g_popupNow += 99;
   runDueTimers();
   EXPECT_EQ(m_model.Value(), 1);
-  g_now += 1;
+  g_popupNow += 1;
   runDueTimers();
   EXPECT_EQ(m_model.Value(), 2);
-  g_now += 200;
+  g_popupNow += 200;
   runDueTimers();
   EXPECT_EQ(m_model.Value(), 3);
   EXPECT_EQ(u.NextStatus(), nudInactive);
   release(&u, {8, 2});
-  g_now += 500;
+  g_popupNow += 500;
   runDueTimers();
   EXPECT_EQ(m_model.Value(), 3);
 
   press(&u, {8, 12});
   EXPECT_EQ(m_model.Value(), 2);
-  g_now += 100;
+  g_popupNow += 100;
   runDueTimers();
   EXPECT_EQ(m_model.Value(), 1);
   release(&u, {8, 12});

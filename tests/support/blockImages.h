@@ -1,0 +1,39 @@
+// Layer images for tests: one whose block memory can be made to fail, a block set to one
+// uniform value, and the layer attributes an image is drawn with.
+#pragma once
+
+#include <cstddef>
+
+#include "core/layerAttr.h"
+#include "core/vtc.h"
+
+namespace vg::test {
+
+// A layer image whose block memory fails while fail is set.
+class FailingVMTC : public CBlockVMTC {
+ public:
+  using CBlockVMTC::CBlockVMTC;
+  bool fail = false;
+
+ protected:
+  void* allocBlockMemory(std::size_t n) override {
+    return fail ? nullptr : CBlockVMTC::allocBlockMemory(n);
+  }
+};
+
+// Sets the whole block (bx, by) to v.
+inline void setBlockValue(CBlockVMTC& img, Integer bx, Integer by, Cardinal v) {
+  sBox b{bx * img.BLOCK_UNIT, by * img.BLOCK_UNIT, img.BLOCK_UNIT, img.BLOCK_UNIT};
+  img.maskImage(&b, 0xFFFFFFFFu, v);
+}
+
+struct FakeLayer : ILayerAttr {
+  TLayerMode mode = LM_STD;
+  Byte opacity = 255;
+  FakeLayer() = default;
+  FakeLayer(TLayerMode m, Byte o) : mode(m), opacity(o) {}
+  TLayerMode GetMode() const override { return mode; }
+  Byte Opacity() const override { return opacity; }
+};
+
+}  // namespace vg::test
