@@ -10,8 +10,6 @@ namespace {
 
 Single ratio(double value, double divisor) { return static_cast<Single>(value / divisor); }
 
-Integer longBool(bool v) { return v ? -1 : 0; }
-
 // 0 pencil (8-bit coverage), 1 brush, 2 eraser.
 Byte brushMode(const SPenRenderAttr& r) {
   switch (r.renderMode) {
@@ -52,21 +50,21 @@ TBrushParam composeBrushParam(const SBrushRecords& ARecords, const TStroke& AStr
   b.opacity = ratio(s.opaque, 10);
   b.space = ratio(s.spacing, 1000);
   b.smooth = s.smooth;
-  b.antiAlias = longBool(ARecords.attr.antiOff == 0);
+  b.antiAlias = TBrushParam::longBool(ARecords.attr.antiOff == 0);
   b.pressureGamma = ratio(s.prsGamma, 100);
   b.color = sBGRA::fromWord(AStroke.m_drawColor);
   b.bgcolor = sBGRA::fromWord(AStroke.m_bgCol);
   const bool water = ARecords.render.renderMode == PRMODE_WC;
-  b.mixColor = longBool(water);
+  b.mixColor = TBrushParam::longBool(water);
   b.colorMixIntensity = water ? ratio(ARecords.render.param1.w1, 100) : 0;
   b.colorMixInfluence = water ? ratio(ARecords.render.param2.w0, 100) : 0;
-  b.diameterChange = longBool(s.enbPrsRadius != 0);
-  b.opacityChange = longBool(s.enbPrsOpaque != 0);
-  b.autoCalcSpace = longBool(s.autoSpace != 0);
-  b.angleDirection = longBool(s.angleDirection != 0);
-  b.sprayBiplane = longBool(true);
+  b.diameterChange = TBrushParam::longBool(s.enbPrsRadius != 0);
+  b.opacityChange = TBrushParam::longBool(s.enbPrsOpaque != 0);
+  b.autoCalcSpace = TBrushParam::longBool(s.autoSpace != 0);
+  b.angleDirection = TBrushParam::longBool(s.angleDirection != 0);
+  b.sprayBiplane = TBrushParam::longBool(true);
   const bool pattern = ANib != nullptr && ANib->hasImage();
-  b.drawPattern = longBool(pattern);
+  b.drawPattern = TBrushParam::longBool(pattern);
   b.nibPatternWidth = pattern ? static_cast<Single>(ANib->imageSize().x) : 0;
   b.nibPatternRipmap = ANib != nullptr ? ANib->GetImageRipmap() : nullptr;
   b.diameterJitter = s.diameterJitter;

@@ -100,6 +100,8 @@ struct TBrushParam {
   static TBrushParam Deserialize(const Bytes& bytes);
 
   static bool isTrue(Integer longBool) { return longBool != 0; }
+  // The record's flags hold -1 for true and 0 for false.
+  static Integer longBool(bool v) { return v ? -1 : 0; }
 };
 
 // One dab as the shape renderer draws it; positions in target pixels.

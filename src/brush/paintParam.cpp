@@ -76,8 +76,6 @@ Word jitterWord(Single v) {
   return static_cast<Word>(r < 0 ? 0 : (r > 65535 ? 65535 : r));
 }
 
-Integer longBool(bool v) { return v ? -1 : 0; }
-
 }  // namespace
 
 void getShapeImageScaleRange(Single& minScale, Single& maxScale, sSize size) {
@@ -705,12 +703,12 @@ bool TPaintParam::Write(TBrushParam& p) const {
   std::memset(&p, 0, sizeof p);
   p.mode = FMode == pmPencil6 ? 0 : (FMode == pmEraser6 ? 2 : 1);
   const bool water = isWaterColour(FMode);
-  p.mixColor = longBool(water);
+  p.mixColor = TBrushParam::longBool(water);
   if (water) {
     p.colorMixIntensity = FEffect2 * 0.01f;
     p.colorMixInfluence = FEffect3 * 0.01f;
   }
-  p.antiAlias = longBool(!FDigitize);
+  p.antiAlias = TBrushParam::longBool(!FDigitize);
   p.diameter = FDiameter;
   p.roundness = FAspect;
   p.angle = FRotation;
@@ -720,10 +718,10 @@ bool TPaintParam::Write(TBrushParam& p) const {
   p.space = FSpace;
   p.smooth = FSmoothLevel;
   p.pressureGamma = FPrsGamma;
-  p.diameterChange = longBool(FPrsRadius);
-  p.opacityChange = longBool(FPrsDensity);
-  p.autoCalcSpace = longBool(FAutoSpace);
-  p.angleDirection = longBool(FAngleDirection);
+  p.diameterChange = TBrushParam::longBool(FPrsRadius);
+  p.opacityChange = TBrushParam::longBool(FPrsDensity);
+  p.autoCalcSpace = TBrushParam::longBool(FAutoSpace);
+  p.angleDirection = TBrushParam::longBool(FAngleDirection);
   p.diameterJitter = FDiameterJitter;
   p.opacityJitter = FOpacityJitter;
   p.roundnessJitter = FRoundnessJitter;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "ui/qtRect.h"
 #include "ui/theme.h"
 #include "ui/uiClock.h"
 
@@ -14,10 +15,6 @@ namespace vg::ui {
 namespace {
 
 constexpr Byte kDefaultCharset = 1;
-
-TRect toRect(const QRect& r) {
-  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
 
 TRect virtualScreenOf(const QWidget* w) {
   QScreen* s = w->screen() != nullptr ? w->screen() : QGuiApplication::primaryScreen();

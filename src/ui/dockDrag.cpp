@@ -5,6 +5,7 @@
 #include "ui/dockFloatForm.h"
 #include "ui/dockFloatManager.h"
 #include "ui/dockView.h"
+#include "ui/qtRect.h"
 #include "ui/theme.h"
 
 namespace vg::ui {
@@ -26,8 +27,6 @@ class TTransparentForm : public QWidget {
     p.fillRect(rect(), QColor(clHighlight32.r, clHighlight32.g, clHighlight32.b));
   }
 };
-
-QRect toQRect(const TRect& r) { return QRect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
 
 }  // namespace
 

@@ -13,13 +13,10 @@
 #include "ui/dockSnap.h"
 #include "ui/dockView.h"
 #include "ui/dockViewManager.h"
+#include "ui/qtRect.h"
 
 namespace vg::ui {
 namespace {
-
-TRect toRect(const QRect& r) {
-  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
 
 bool hasWindow(const QWidget* w) { return w != nullptr && w->windowHandle() != nullptr; }
 

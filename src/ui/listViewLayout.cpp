@@ -23,10 +23,6 @@ constexpr Cardinal kNameFormat =
 // The dimming of the film strip's items other than the selected one.
 constexpr TColor32 kDimColor = TColor32::fromBgra(0xAA555555);
 
-bool contains(const TRect& r, Integer x, Integer y) {
-  return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1;
-}
-
 Integer widthOf(const TRect& r) { return r.x1 - r.x0; }
 Integer heightOf(const TRect& r) { return r.y1 - r.y0; }
 

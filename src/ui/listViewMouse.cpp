@@ -33,10 +33,6 @@ const char* const kItemHint = "%s|クリック: [ %s ] を選択";
 const char* const kUndefinedName = "未定義";
 const char* const kOperationFailed = "操作に失敗しました";
 
-bool contains(const TRect& r, Integer x, Integer y) {
-  return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1;
-}
-
 TPoint pointOf(const QPointF& p) {
   return {Integer(std::floor(p.x())), Integer(std::floor(p.y()))};
 }

@@ -94,4 +94,9 @@ using TListViewStates = TSetOf<TListViewState>;
 // Preview height of the preset popup.
 enum TPopupPreviewHeight : Byte { pphNone, pphSmall, pphDefault, pphLarge };
 
+// Whether the point (x, y) lies in the half-open rectangle r.
+inline bool contains(const TRect& r, Integer x, Integer y) {
+  return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1;
+}
+
 }  // namespace vg::ui

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "ui/qtRect.h"
 #include "ui/theme.h"
 
 namespace vg::ui {
@@ -19,8 +20,6 @@ constexpr Integer kDialogFrame = 3;
 bool contains(const TRect& r, QPoint p) {
   return p.x() >= r.x0 && p.x() < r.x1 && p.y() >= r.y0 && p.y() < r.y1;
 }
-
-QRect toQRect(const TRect& r) { return QRect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
 
 QColor sysColor(const QWidget* w, SystemColor c) { return SystemColorOf(w->palette(), c); }
 

@@ -5,6 +5,7 @@
 
 #include <numbers>
 
+#include "copyByHand.h"
 #include "ui/memoryGraphic.h"
 
 namespace vg::ui {
@@ -130,7 +131,7 @@ TEST(ColorRamps, PlanesUseEachParametersAxis) {
 // The fills store whole pixels when both procs copy; a copying proc the fills cannot recognise
 // takes the per-pixel blend rule, the reference: both give the same bytes, at full and half
 // density, in every direction and both models, over a surface that is not blank.
-Byte copyByHand(Byte, Byte fg, Single) { return fg; }
+using test::copyByHand;
 
 TEST(ColorRamps, StoredWholeAsTheBlendRuleGives) {
   using Fill = bool (*)(TMemoryGraphic&, const TRect&, Single d, TAppearanceDirection, TBlendProc,

@@ -18,7 +18,7 @@
 #include "ui/theme.h"
 #include "uiTestApp.h"
 
-namespace vg::ui::test {
+namespace vg::ui::listtest {
 
 struct FakeItem {
   QString name;
@@ -258,4 +258,4 @@ class ListViewTest : public ::testing::Test {
   QWidget m_host;
 };
 
-}  // namespace vg::ui::test
+}  // namespace vg::ui::listtest

@@ -18,9 +18,9 @@
 namespace vg::ui {
 namespace {
 
-using test::TFakeListView;
+using listtest::TFakeListView;
 
-class ListViewLayout : public test::ListViewTest {
+class ListViewLayout : public listtest::ListViewTest {
  protected:
   void SetUp() override { m_host.setGeometry(40, 30, 400, 300); }
 };

@@ -22,11 +22,11 @@
 namespace vg::ui {
 namespace {
 
-using test::TFakeListView;
-using test::TOtherFakeListView;
+using listtest::TFakeListView;
+using listtest::TOtherFakeListView;
 
-Cardinal g_now = 100000;
-Cardinal steppedClock() { return g_now; }
+Cardinal g_listNow = 100000;
+Cardinal listClock() { return g_listNow; }
 
 // Drag events as the toolkit hands them to the list under the pointer (straight to the list: the
 // toolkit's own routing to its current drop target is not under test); answers whether the list
@@ -57,10 +57,10 @@ bool sendDrag(TFakeListView* w, QEvent::Type type, QPoint pos, const QMimeData* 
   }
 }
 
-class ListViewMouse : public test::ListViewTest {
+class ListViewMouse : public listtest::ListViewTest {
  protected:
   void SetUp() override {
-    m_oldClock = setTimeSource(steppedClock);
+    m_oldClock = setTimeSource(listClock);
     m_host.setGeometry(50, 40, 500, 400);
   }
   void TearDown() override {
@@ -203,7 +203,7 @@ TEST_F(ListViewMouse, DropButtonOpensThePopupAndEscRestores) {
   v.SetOnChange([&](QObject*) { ++changes; });
   QTest::mouseClick(&v, Qt::LeftButton, {}, QPoint(110, 14));
   ASSERT_EQ(v.popupsCreated, 1);
-  test::TFakePopup* popup = v.lastPopup;
+  listtest::TFakePopup* popup = v.lastPopup;
   ASSERT_EQ(v.PopupForm(), popup);
   EXPECT_TRUE(popup->IsDown());
   EXPECT_TRUE(popup->isVisible());
@@ -370,33 +370,33 @@ TEST_F(ListViewMouse, AutoScrollPace) {
   ASSERT_TRUE(v.ScrollTimer().Enabled());
   EXPECT_EQ(v.ScrollTimer().Interval(), 500u);
   cursorAt(2);  // at the inner top
-  g_now += 500;
+  g_listNow += 500;
   runDueTimers();
   EXPECT_EQ(v.GetScrollPosition(), 4);
   EXPECT_EQ(v.ScrollTimer().Interval(), 90u);
   cursorAt(-30);  // beyond the edge
-  g_now += 90;
+  g_listNow += 90;
   runDueTimers();
   EXPECT_EQ(v.GetScrollPosition(), 3);
   EXPECT_EQ(v.ScrollTimer().Interval(), 90u);
   cursorAt(2 + 23);  // the zone's inner side
-  g_now += 90;
+  g_listNow += 90;
   runDueTimers();
   EXPECT_EQ(v.GetScrollPosition(), 2);
   EXPECT_EQ(v.ScrollTimer().Interval(), 570u);
-  g_now += 569;
+  g_listNow += 569;
   runDueTimers();
   EXPECT_EQ(v.GetScrollPosition(), 2);
-  g_now += 1;
+  g_listNow += 1;
   runDueTimers();
   EXPECT_EQ(v.GetScrollPosition(), 1);
   cursorAt(198 - 10);  // 10 above the inner bottom: down, 10 * 480 / 23 + 90
-  g_now += 570;
+  g_listNow += 570;
   runDueTimers();
   EXPECT_EQ(v.GetScrollPosition(), 2);
   EXPECT_EQ(v.ScrollTimer().Interval(), Cardinal(10 * 480 / 23 + 90));
   cursorAt(100);  // out of both zones: the timer stops
-  g_now += 10 * 480 / 23 + 90;
+  g_listNow += 10 * 480 / 23 + 90;
   runDueTimers();
   EXPECT_EQ(v.GetScrollPosition(), 2);
   EXPECT_FALSE(v.ScrollTimer().Enabled());

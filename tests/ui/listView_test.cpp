@@ -16,8 +16,8 @@
 namespace vg::ui {
 namespace {
 
-using test::FakeItem;
-using test::TFakeListView;
+using listtest::FakeItem;
+using listtest::TFakeListView;
 
 // A descendant that supplies only the primitives: every base body is in force.
 class TBareListView : public TkXListView {
@@ -35,7 +35,7 @@ class TBareListView : public TkXListView {
   bool DuplicateItem(TkXListView*, Integer, Integer, bool) override { return false; }
 };
 
-using ListViewModel = test::ListViewTest;
+using ListViewModel = listtest::ListViewTest;
 
 TEST_F(ListViewModel, SetsAreBitsInDeclarationOrder) {
   EXPECT_EQ(TListViewCommandTypes({lvcSelect}).Bits(), 1u);
@@ -361,7 +361,7 @@ TEST_F(ListViewModel, ModifiedReachesThePopupList) {
   EXPECT_EQ(modified, 1);
   ASSERT_TRUE(v.CreatePopupForm());
   v.InitPopupForm(v.PopupForm());
-  test::TFakeListView* popupList = v.lastPopup->list;
+  listtest::TFakeListView* popupList = v.lastPopup->list;
   EXPECT_TRUE(popupList->GetModified());
   v.SetModified(false);
   EXPECT_FALSE(popupList->GetModified());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/displaySurface.h"
+#include "copyByHand.h"
 #include "uiTestApp.h"
 
 namespace vg::ui {
@@ -166,8 +167,7 @@ TEST(MemoryGraphic, BlendImageByAlpha) {
   }
 }
 
-// The same rule as BlendCopy under another address: it takes the per-pixel path.
-Byte copyByHand(Byte, Byte fg, Single) { return fg; }
+using test::copyByHand;
 
 // Copies of colour and alpha fill and copy whole rows; the per-pixel path gives the same bytes,
 // clipped alike, into another surface and within one surface whose blocks overlap.
