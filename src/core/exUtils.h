@@ -459,6 +459,9 @@ constexpr void unionRectRaw(TRect& r, const TRect& o) {
   if (o.x1 > r.x1) r.x1 = o.x1;
   if (o.y1 > r.y1) r.y1 = o.y1;
 }
+// Width and height of a rectangle (negative when it is inverted).
+constexpr Integer rectW(const TRect& r) { return r.x1 - r.x0; }
+constexpr Integer rectH(const TRect& r) { return r.y1 - r.y0; }
 // The smallest rectangle holding both, neither tested for emptiness.
 constexpr TRect rectUnion(const TRect& a, const TRect& b) {
   TRect r = a;

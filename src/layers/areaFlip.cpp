@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/blendKernels.h"
+#include "core/exUtils.h"
 #include "core/vch.h"
 #include "core/vtc.h"
 #include "layers/layerData.h"
@@ -17,9 +18,6 @@ namespace {
 using i64 = std::int64_t;
 
 constexpr Cardinal kStripClear = 0x00FFFFFFu;
-
-Integer rectW(const sRect& r) { return r.x1 - r.x0; }
-Integer rectH(const sRect& r) { return r.y1 - r.y0; }
 
 // The block bands (rows, or columns with byColumns) of the source that the area touches:
 // lo = (area start + view) div edge, hi = (area end + view - 1) div edge, each 0 when not

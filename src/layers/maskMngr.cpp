@@ -26,9 +26,6 @@ constexpr std::array<std::u16string_view, 4> kAddTypeCaptions = {
 
 constexpr std::u16string_view kMaskCaptionBase = u"選択範囲";
 
-Integer rectW(const sRect& r) { return r.x1 - r.x0; }
-Integer rectH(const sRect& r) { return r.y1 - r.y0; }
-
 // Writes the box (0, 0, sz) of src into md's level 0 at pos; false when nothing is written.
 bool putSelection(CMaskData* md, const TChannel* src, sSize sz, TPoint pos) {
   sBox box{0, 0, sz.x, sz.y};

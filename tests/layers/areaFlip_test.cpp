@@ -15,15 +15,15 @@ using test::makeSelection;
 using test::pixelsOf;
 using test::sameImage;
 
-constexpr sSize kPaper{100, 70};
+constexpr sSize kFlipPaper{100, 70};
 constexpr Cardinal kClear = 0x00FFFFFFu;
 
 std::unique_ptr<CLayerData> blankLayer(Integer w, Integer h, TPoint vp) {
-  return test::makeBlankLayer(w, h, vp, kPaper);
+  return test::makeBlankLayer(w, h, vp, kFlipPaper);
 }
 
 TEST(FlipLayerArea, WholeLayerMirrorsExactly) {
-  auto S = makePlacedLayer(100, 70, {0, 0}, kPaper, 3);
+  auto S = makePlacedLayer(100, 70, {0, 0}, kFlipPaper, 3);
   const auto src = pixelsOf(*S);
   const sRect all{0, 0, 100, 70};
   {
@@ -76,8 +76,8 @@ void modelFlipLR(TMTC& dst, TPoint dv, const TMTC& src, TPoint sv, Integer strip
 }
 
 TEST(FlipLayerArea, StripWalkWithViewPositionsAndAnOffCentreAxis) {
-  auto S = makePlacedLayer(130, 100, {20, 12}, kPaper, 5);
-  auto D = makePlacedLayer(120, 110, {6, 30}, kPaper, 6);
+  auto S = makePlacedLayer(130, 100, {20, 12}, kFlipPaper, 5);
+  auto D = makePlacedLayer(120, 110, {6, 30}, kFlipPaper, 6);
   const auto dstBefore = pixelsOf(*D);
   const sRect area{-10, 10, 70, 50}, rect{-4, 10, 76, 50};
   const TPoint off{-20, 0};
@@ -99,7 +99,7 @@ TEST(FlipLayerArea, StripWalkWithViewPositionsAndAnOffCentreAxis) {
 }
 
 TEST(FlipLayerAreaWithMask, EmptySelectionKeepsTheAreaAndAFullOneIsThePlainFlip) {
-  auto S = makePlacedLayer(100, 70, {0, 0}, kPaper, 8);
+  auto S = makePlacedLayer(100, 70, {0, 0}, kFlipPaper, 8);
   const sRect all{0, 0, 100, 70};
   for (bool byColumns : {false, true}) {
     const Integer sw = byColumns ? 32 : 100, sh = byColumns ? 70 : 32;
@@ -128,7 +128,7 @@ TEST(FlipLayerAreaWithMask, EmptySelectionKeepsTheAreaAndAFullOneIsThePlainFlip)
 }
 
 TEST(FlipLayerArea, AStripOfTheWrongShapeIsRefusedBeforeWriting) {
-  auto S = makePlacedLayer(100, 70, {0, 0}, kPaper, 2);
+  auto S = makePlacedLayer(100, 70, {0, 0}, kFlipPaper, 2);
   auto D = blankLayer(100, 70, {0, 0});
   auto sel = makeSelection(100, 70, {0, 0}, 2);
   const sRect all{0, 0, 100, 70};
@@ -148,7 +148,7 @@ TEST(FlipLayerArea, AStripOfTheWrongShapeIsRefusedBeforeWriting) {
 }
 
 TEST(RotateLayerArea, QuarterTurnsAreClockwiseAndUndoEachOther) {
-  auto S = makePlacedLayer(100, 70, {4, 2}, kPaper, 9);
+  auto S = makePlacedLayer(100, 70, {4, 2}, kFlipPaper, 9);
   const sRect area{10, 5, 60, 45};  // 50 x 40
   const sRect turned{0, 0, 40, 50};
   auto T = blankLayer(60, 60, {0, 0});
@@ -166,8 +166,8 @@ TEST(RotateLayerArea, QuarterTurnsAreClockwiseAndUndoEachOther) {
 }
 
 TEST(RotateLayerArea, ARectangleOutsideTheDestinationChangesNothing) {
-  auto S = makePlacedLayer(100, 70, {0, 0}, kPaper, 9);
-  auto D = makePlacedLayer(100, 70, {0, 0}, kPaper, 10);
+  auto S = makePlacedLayer(100, 70, {0, 0}, kFlipPaper, 9);
+  auto D = makePlacedLayer(100, 70, {0, 0}, kFlipPaper, 10);
   const auto before = pixelsOf(*D);
   const sRect area{0, 0, 40, 30}, outside{200, 0, 230, 40}, outsideLR{200, 0, 240, 30};
   EXPECT_FALSE(rotateLayerArea90(D.get(), S.get(), area, outside));

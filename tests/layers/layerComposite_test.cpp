@@ -28,7 +28,8 @@ using test::UniformKind;
 
 constexpr Cardinal kNewVersion = 0xC0000;
 
-bool sameImage(const TMTC& a, const TMTC& b, Integer* firstX = nullptr, Integer* firstY = nullptr) {
+bool samePixelsAt(const TMTC& a, const TMTC& b, Integer* firstX = nullptr,
+                  Integer* firstY = nullptr) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
   for (Integer y = 0; y < a.Height(); ++y)
     for (Integer x = 0; x < a.Width(); ++x)
@@ -43,7 +44,7 @@ bool sameImage(const TMTC& a, const TMTC& b, Integer* firstX = nullptr, Integer*
 #define EXPECT_SAME_IMAGE(a, b)                                             \
   do {                                                                      \
     Integer fx = -1, fy = -1;                                               \
-    EXPECT_TRUE(sameImage(a, b, &fx, &fy))                                  \
+    EXPECT_TRUE(samePixelsAt(a, b, &fx, &fy))                               \
         << "first difference at (" << fx << ", " << fy << "): " << std::hex \
         << (a).getColor(std::max(fx, 0), std::max(fy, 0)) << " vs "         \
         << (b).getColor(std::max(fx, 0), std::max(fy, 0));                  \
@@ -678,7 +679,7 @@ TEST(LayerComposite, PassThroughSetAt255EqualsItsMembersWithoutTheSet) {
   nested->getLayer(4)->setOpacity(128);
   TMTC half(backdrop.get());
   compositeList(*nested, half, false);
-  EXPECT_FALSE(sameImage(half, a));
+  EXPECT_FALSE(samePixelsAt(half, a));
   for (Integer y = 0; y < H; ++y)
     for (Integer x = 0; x < W; ++x) {
       const sBGRA lo = *without.seekPixel(x, y), hi = *a.seekPixel(x, y), m = *half.seekPixel(x, y);

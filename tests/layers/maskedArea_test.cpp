@@ -17,7 +17,7 @@ using test::pixelsOf;
 using test::sameImage;
 using test::selectionAt;
 
-constexpr sSize kPaper{120, 90};
+constexpr sSize kAreaPaper{120, 90};
 
 TEST(CutAlpha, RulesOfBothModes) {
   struct Case {
@@ -39,7 +39,7 @@ TEST(CutAlpha, RulesOfBothModes) {
 
 TEST(CutMaskedArea, EveryModeMatchesTheFlatModel) {
   for (Integer mode : {0, 1}) {
-    auto L = makePlacedLayer(150, 100, {20, 10}, kPaper, 11);
+    auto L = makePlacedLayer(150, 100, {20, 10}, kAreaPaper, 11);
     auto M = makeSelection(130, 110, {-15, 30}, 5);
     const auto before = pixelsOf(*L);
     ASSERT_TRUE(cutMaskedArea(L.get(), M.get(), mode));
@@ -60,7 +60,7 @@ TEST(CutMaskedArea, EveryModeMatchesTheFlatModel) {
 }
 
 TEST(CutMaskedArea, RefusalsChangeNothing) {
-  auto L = makePlacedLayer(100, 80, {0, 0}, kPaper, 3);
+  auto L = makePlacedLayer(100, 80, {0, 0}, kAreaPaper, 3);
   const auto before = pixelsOf(*L);
   auto M = makeSelection(64, 64, {0, 0}, 9);
   auto off = makeSelection(64, 64, {-200, 0}, 9);  // lies right of the layer
@@ -74,7 +74,7 @@ TEST(CutMaskedArea, RefusalsChangeNothing) {
 }
 
 TEST(CopyMaskedArea, KeepsOnlyTheSelectedPart) {
-  auto L = makePlacedLayer(150, 100, {20, 10}, kPaper, 21);
+  auto L = makePlacedLayer(150, 100, {20, 10}, kAreaPaper, 21);
   L->setCaption("top");
   L->setOpacity(77);
   // Only the blocks of the selection's middle row hold values: the bands around are cleared.
@@ -106,7 +106,7 @@ TEST(CopyMaskedArea, KeepsOnlyTheSelectedPart) {
 }
 
 TEST(CopyMaskedArea, NoSelectionCopiesAllAndAMissedLayerComesOutTransparent) {
-  auto L = makePlacedLayer(100, 70, {5, 5}, kPaper, 4);
+  auto L = makePlacedLayer(100, 70, {5, 5}, kAreaPaper, 4);
   const auto before = pixelsOf(*L);
   CMaskData empty(0);
   for (const CMaskData* none :
@@ -127,7 +127,7 @@ TEST(CopyMaskedArea, NoSelectionCopiesAllAndAMissedLayerComesOutTransparent) {
 
 TEST(PutImageWithMask, WeightsBySelectionAndSetsAlphaOnlyInTheAlphaForm) {
   for (bool alpha : {false, true}) {
-    auto L = makePlacedLayer(100, 80, {10, 0}, kPaper, 31);
+    auto L = makePlacedLayer(100, 80, {10, 0}, kAreaPaper, 31);
     sBox clear{0, 0, 40, 80};
     L->Image()->setAlpha(&clear, 0);
     auto M = makeSelection(128, 128, {0, 0}, 12);
@@ -165,7 +165,7 @@ TEST(PutImageWithMask, WeightsBySelectionAndSetsAlphaOnlyInTheAlphaForm) {
 }
 
 TEST(PutImageWithMask, NothingOverlappingAnswersFalse) {
-  auto L = makePlacedLayer(64, 64, {0, 0}, kPaper, 1);
+  auto L = makePlacedLayer(64, 64, {0, 0}, kAreaPaper, 1);
   auto M = makeSelection(64, 64, {0, 0}, 1);
   const auto S = test::makeDest(10, 10, 1, false);
   TPoint P{64, 0};
@@ -177,7 +177,7 @@ TEST(PutImageWithMask, NothingOverlappingAnswersFalse) {
 }
 
 TEST(CutOutsideLayer, MovesThePixelsButNotTheMask) {
-  auto L = makePlacedLayer(160, 120, {20, 15}, kPaper, 41);
+  auto L = makePlacedLayer(160, 120, {20, 15}, kAreaPaper, 41);
   L->setCaption("trim");
   L->setOpacity(99);
   // A mask whose origin is not the paper's: paper (x, y) is mask pixel (x + 6, y + 4).
@@ -187,17 +187,17 @@ TEST(CutOutsideLayer, MovesThePixelsButNotTheMask) {
   L->setMaskViewPos({6, 4});
   L->UpdateMaskMipmapCaches();
   const Integer dx = 7, dy = -5;
-  auto N = cutOutsideLayer(L.get(), kPaper, dx, dy);
+  auto N = cutOutsideLayer(L.get(), kAreaPaper, dx, dy);
   ASSERT_NE(N, nullptr);
-  EXPECT_EQ(N->Image()->Width(), kPaper.x);
-  EXPECT_EQ(N->Image()->Height(), kPaper.y);
+  EXPECT_EQ(N->Image()->Width(), kAreaPaper.x);
+  EXPECT_EQ(N->Image()->Height(), kAreaPaper.y);
   EXPECT_EQ(N->ViewPos(), (TPoint{0, 0}));
-  EXPECT_EQ(N->viewSize(), kPaper);
+  EXPECT_EQ(N->viewSize(), kAreaPaper);
   EXPECT_EQ(N->Caption(), "trim");
   EXPECT_EQ(N->Opacity(), 99);
   const auto src = pixelsOf(*L);
-  for (Integer y = 0; y < kPaper.y; ++y)
-    for (Integer x = 0; x < kPaper.x; ++x) {
+  for (Integer y = 0; y < kAreaPaper.y; ++y)
+    for (Integer x = 0; x < kAreaPaper.x; ++x) {
       const Integer sx = x + dx + 20, sy = y + dy + 15;
       const Cardinal want =
           sx >= 0 && sy >= 0 && sx < 160 && sy < 120 ? src->getColor(sx, sy) : 0x00FFFFFFu;
@@ -206,8 +206,8 @@ TEST(CutOutsideLayer, MovesThePixelsButNotTheMask) {
   ASSERT_NE(N->LayerMask(), nullptr);
   EXPECT_EQ(N->MaskViewPos(), (TPoint{0, 0}));
   EXPECT_EQ(N->DefaultMaskValue(), 255);
-  for (Integer y = 0; y < kPaper.y; ++y)
-    for (Integer x = 0; x < kPaper.x; ++x) {
+  for (Integer y = 0; y < kAreaPaper.y; ++y)
+    for (Integer x = 0; x < kAreaPaper.x; ++x) {
       const Integer mx = x + 6, my = y + 4;
       const Cardinal want = mx < 140 && my < 100 ? L->LayerMask()->getColor(mx, my) : 255;
       ASSERT_EQ(N->LayerMask()->getColor(x, y), want) << x << "," << y;
@@ -215,7 +215,7 @@ TEST(CutOutsideLayer, MovesThePixelsButNotTheMask) {
 }
 
 TEST(CutOutsideLayer, APaperThatCannotBeHeldGivesNil) {
-  auto L = makePlacedLayer(64, 64, {0, 0}, kPaper, 1);
+  auto L = makePlacedLayer(64, 64, {0, 0}, kAreaPaper, 1);
   EXPECT_EQ(cutOutsideLayer(L.get(), {40000, 10}, 0, 0), nullptr);
   EXPECT_EQ(cutOutsideLayer(L.get(), {0, 10}, 0, 0), nullptr);
   // A window that misses the layer entirely gives a blank layer.
