@@ -139,6 +139,8 @@ inline constexpr std::u16string_view kBlockFreeFailedText = u"メモリに重大
 // The largest side of a block image: layer images and masks never pass it (16.16 positions
 // reach +-32767 pixels). A larger image is refused.
 inline constexpr Integer kMaxBlockImageSide = 32767;
+// Whether a side (in 64 bits, before it is narrowed) is one a block image can have.
+constexpr bool sideHeld(std::int64_t v) { return v >= 1 && v <= kMaxBlockImageSide; }
 
 // Rounds box outwards to whole blocks of the given edge (mask = edge - 1), in place.
 void alignBoxToBlocks(psBox box, Integer edge, Integer mask);

@@ -310,6 +310,8 @@ class CLayerData : public ILayerAttr {
   CLayerData* LayerSetPair() const { return FLayerSetPair; }
   void setLayerSetPair(CLayerData* p) { FLayerSetPair = p; }
   eLayerType LayerType() const { return FLayerType; }
+  // The begin or end entry of a layer set.
+  bool isSetEntry() const { return FLayerType == ltSetBegin || FLayerType == ltSetEnd; }
   void setLayerType(eLayerType t);
   bool IsExpand() const { return FIsExpand; }
   Integer getLinkIndex() const { return linkIndex; }

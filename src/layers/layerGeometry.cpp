@@ -16,8 +16,6 @@ namespace {
 
 using i64 = std::int64_t;
 
-bool sideHeld(i64 v) { return v >= 1 && v <= kMaxBlockImageSide; }
-
 bool fitsInteger(i64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 }  // namespace

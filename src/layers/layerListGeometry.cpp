@@ -8,6 +8,7 @@
 
 #include "core/patObj.h"
 #include "core/vch.h"
+#include "core/blocks.h"
 #include "core/vtc.h"
 #include "layers/layerData.h"
 #include "layers/layerGeometry.h"
@@ -24,8 +25,6 @@ using i64 = std::int64_t;
 
 constexpr std::u16string_view kResolutionMsg = u"解像度を変更しています";
 constexpr std::u16string_view kProcessingFormat = u"%sを処理中...";
-
-bool sideHeld(i64 v) { return v >= 1 && v <= kMaxBlockImageSide; }
 
 // Thrown inside a rebuild to give up; caught with everything else and answered with nil.
 struct GiveUp {};

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "core/blocks.h"
 #include "core/vtc.h"
 #include "layers/layerData.h"
 #include "layers/layerMngr.h"
@@ -21,8 +22,6 @@ namespace vg {
 namespace {
 
 using i64 = std::int64_t;
-
-bool sideHeld(i64 v) { return v >= 1 && v <= kMaxBlockImageSide; }
 
 // A paper rectangle in 64 bits, right and bottom exclusive.
 struct Area {
@@ -52,10 +51,6 @@ sBox wholeImage(const CLayerData* ld) {
 // N.ViewPos - M.ViewPos: where M's image origin lands in N's image.
 TPoint offsetIn(const CLayerData* N, const CLayerData* M) {
   return {N->ViewPos().x - M->ViewPos().x, N->ViewPos().y - M->ViewPos().y};
-}
-
-bool isSetEntry(const CLayerData* ld) {
-  return ld->LayerType() == ltSetBegin || ld->LayerType() == ltSetEnd;
 }
 
 // The compaction and reduced levels a merged layer ends with.
@@ -148,7 +143,7 @@ std::unique_ptr<CLayerData> CLayerMngr::getBindLayer(Integer ABaseIndex, Integer
   if (!chkIndex(ABaseIndex) || !chkIndex(ABindIndex)) return nullptr;
   CLayerData* B = getLayer(ABaseIndex);
   CLayerData* S = getLayer(ABindIndex);
-  if (isSetEntry(B) || isSetEntry(S)) return nullptr;
+  if (B->isSetEntry() || S->isSetEntry()) return nullptr;
   Area box{0, 0, B->viewSize().x, B->viewSize().y};
   for (const CLayerData* ld : {B, S}) {
     if (ld->isTextLayer()) {

@@ -9,10 +9,6 @@ namespace vg {
 
 namespace {
 
-bool isSetEntry(const CLayerData* ld) {
-  return ld->LayerType() == ltSetBegin || ld->LayerType() == ltSetEnd;
-}
-
 Integer rowWeight(const CLayerData* ld) {
   const eLayerType t = ld->LayerType();
   return t < ltMax ? layerTypeListRowTable[t] : 0;
@@ -190,7 +186,7 @@ std::unique_ptr<CLayerData> CLayerMngr::__replaceLayerData(Integer idx,
   std::unique_ptr<CLayerData> old = std::move(FItems[static_cast<std::size_t>(idx)]);
   CLayerData* nld = ld.get();
   FItems[static_cast<std::size_t>(idx)] = std::move(ld);
-  if (nld != nullptr && isSetEntry(nld) && old != nullptr) {
+  if (nld != nullptr && nld->isSetEntry() && old != nullptr) {
     CLayerData* partner = old->LayerSetPair();
     if (partner != nullptr) {
       partner->setLayerSetPair(nld);
@@ -285,7 +281,7 @@ void CLayerMngr::SetLayerVisible(Integer AIndex, bool AVisible) {
   if (!chkIndex(AIndex)) return;
   CLayerData* ld = getLayer(AIndex);
   ld->setVisible(AVisible);
-  if (isSetEntry(ld) && ld->LayerSetPair() != nullptr) ld->LayerSetPair()->setVisible(AVisible);
+  if (ld->isSetEntry() && ld->LayerSetPair() != nullptr) ld->LayerSetPair()->setVisible(AVisible);
 }
 
 bool CLayerMngr::visAll(bool vis) {
@@ -312,7 +308,7 @@ bool CLayerMngr::visFlip() {
 void CLayerMngr::visFlipLayerSet(Integer idx) {
   if (!chkIndex(idx)) return;
   CLayerData* ld = getLayer(idx);
-  if (!isSetEntry(ld)) return;
+  if (!ld->isSetEntry()) return;
   if (!ld->Visible()) {
     ld->setVisible(true);
     return;

@@ -14,16 +14,12 @@
 namespace vg {
 namespace {
 
+using test::atPaper;
 using test::makePlacedLayer;
 using test::pixelsOf;
 using test::sameImage;
 
 constexpr sSize kPaper{100, 70};
-
-// The pixel of a layer at a paper point; transparent white outside its image.
-Cardinal atPaper(const CLayerData& ld, Integer px, Integer py) {
-  return ld.Image()->getColor2(px + ld.ViewPos().x, py + ld.ViewPos().y);
-}
 
 std::unique_ptr<CLayerData> emptyLayer(Integer w, Integer h, TPoint vp) {
   return test::makeBlankLayer(w, h, vp, kPaper, 3);

@@ -16,22 +16,23 @@
 namespace vg {
 namespace {
 
+using test::atPaper;
 using test::pixelsOf;
 using test::sameImage;
 
-constexpr sSize kPaper{100, 70};
+constexpr sSize kListPaper{100, 70};
 
 // A list of a raster layer (random pixels, a mask with a gradient and a hiding default), a set
 // holding a second raster layer, and a top raster layer moved partly off the paper.
 struct ListFixture {
   CLayerMngr list{24, 64};
   ListFixture() {
-    list.setPaperSize(kPaper.x, kPaper.y);
+    list.setPaperSize(kListPaper.x, kListPaper.y);
     list.SetLayerParamTable(0xC0000);
     list.setTotalNumber(7);
-    add(test::makeLayer(kPaper.x, kPaper.y, LM_STD, 1), "base");
+    add(test::makeLayer(kListPaper.x, kListPaper.y, LM_STD, 1), "base");
     EXPECT_EQ(list.InsertLayerSet(1, LM_STD, "set", 255, true), 2);
-    add(test::makeLayer(kPaper.x, kPaper.y, LM_MUL, 2), "inner", 2);
+    add(test::makeLayer(kListPaper.x, kListPaper.y, LM_MUL, 2), "inner", 2);
     add(test::makeLayer(60, 50, LM_STD, 3), "top");
     list.getLayer(4)->setViewPos({-70, 30});  // paper (70, -30) .. (130, 20)
     CLayerData* base = list.getLayer(0);
@@ -44,15 +45,11 @@ struct ListFixture {
   }
   void add(std::unique_ptr<CLayerData> ld, const std::string& caption, Integer at = -1) {
     ld->setCaption(caption);
-    ld->setViewSize(kPaper);
+    ld->setViewSize(kListPaper);
     list.insertAt(at < 0 ? list.getLayerCount() : at, std::move(ld));
     list.renumberIndex();
   }
 };
-
-Cardinal atPaper(const CLayerData& ld, Integer px, Integer py) {
-  return ld.Image()->getColor2(px + ld.ViewPos().x, py + ld.ViewPos().y);
-}
 
 // Same pixels at every paper point of the rectangle.
 void expectSamePaperPixels(const CLayerData& a, TPoint shift, const CLayerData& b, const sRect& r) {
@@ -88,7 +85,7 @@ TEST(MakeResizeLayerEx, ANegativeOffsetKeepsThePixelsOutsideTheNewPaper) {
     }
     // The set entries: the new paper from version 2, the union before.
     const CLayerData* b = out->getLayer(1);
-    EXPECT_EQ(b->Image()->imageSize, version >= 2 ? S : kPaper);
+    EXPECT_EQ(b->Image()->imageSize, version >= 2 ? S : kListPaper);
     EXPECT_EQ(b->LayerSetPair(), out->getLayer(3));
     EXPECT_EQ(out->getLayer(3)->LayerSetPair(), b);
     // The mask moved with the paper.
@@ -106,7 +103,7 @@ TEST(MakeResizeLayerEx, AnOffsetThatCannotBeHeldGivesNil) {
   ListFixture f;
   for (const TPoint o : {TPoint{INT32_MAX, 0}, TPoint{INT32_MIN, 0}, TPoint{0, -40000}})
     for (Integer version : {0, 2})
-      EXPECT_EQ(makeResizeLayerEx(&f.list, o, kPaper, version), nullptr) << o.x << "," << o.y;
+      EXPECT_EQ(makeResizeLayerEx(&f.list, o, kListPaper, version), nullptr) << o.x << "," << o.y;
   EXPECT_EQ(f.list.getLayerCount(), 5);
   EXPECT_EQ(f.list.getLayer(4)->ViewPos(), (TPoint{-70, 30}));
 }

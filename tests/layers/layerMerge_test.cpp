@@ -17,29 +17,29 @@ namespace {
 using test::pixelsOf;
 using test::sameImage;
 
-constexpr sSize kPaper{96, 64};
+constexpr sSize kMergePaper{96, 64};
 constexpr Cardinal kCurrent = 0xC0000;
 
 // A list built from a string: r a random raster layer, c the same clipped, t a text layer, (
 // a set begin, [ a clipped set begin, ) a set end (paired by nesting), p a pass-through set
 // begin. Every entry is visible at opacity 255.
-struct ListFixture {
+struct MergeFixture {
   CLayerMngr list{100, 64};
   std::vector<CLayerData*> at;
 
-  explicit ListFixture(const std::string& spec, uint32_t seed = 1) {
-    list.setPaperSize(kPaper.x, kPaper.y);
+  explicit MergeFixture(const std::string& spec, uint32_t seed = 1) {
+    list.setPaperSize(kMergePaper.x, kMergePaper.y);
     list.SetLayerParamTable(kCurrent);
     std::vector<CLayerData*> open;
     for (char ch : spec) {
       std::unique_ptr<CLayerData> ld;
       if (ch == 'r' || ch == 'c') {
-        ld = test::makeLayer(kPaper.x, kPaper.y, LM_STD, seed++);
+        ld = test::makeLayer(kMergePaper.x, kMergePaper.y, LM_STD, seed++);
       } else {
         ld = std::make_unique<CLayerData>(0, false);
         const eLayerType t = ch == ')' ? ltSetEnd : ch == 't' ? ltText : ltSetBegin;
-        EXPECT_TRUE(
-            ld->createLayer(kPaper.x, kPaper.y, 64, ch == 'p' ? LM_PASSTHROUGH : LM_STD, t));
+        EXPECT_TRUE(ld->createLayer(kMergePaper.x, kMergePaper.y, 64,
+                                    ch == 'p' ? LM_PASSTHROUGH : LM_STD, t));
       }
       ld->setVisible(true);
       ld->__setClipped(ch == 'c' || ch == '[');
@@ -73,7 +73,7 @@ std::unique_ptr<TMTC> flatComposite(const std::vector<CLayerData*>& layers, sSiz
 }
 
 TEST(CanBindBelow, Table) {
-  ListFixture f("rrt(r)r");
+  MergeFixture f("rrt(r)r");
   CLayerMngr& m = f.list;
   EXPECT_FALSE(m.canBindBelow(0));
   EXPECT_TRUE(m.canBindBelow(1));
@@ -93,29 +93,30 @@ TEST(CanBindBelow, Table) {
 }
 
 TEST(GetBindLayer, ALayerLeftOfThePaperWidensTheResultAndKeepsBothInPlace) {
-  ListFixture f("rr");
+  MergeFixture f("rr");
   CLayerData* B = f.at[0];
   CLayerData* S = f.at[1];
   S->setViewPos({40, 0});  // 40 columns left of the paper
   auto N = f.list.getBindLayer(0, 1, kCurrent);
   ASSERT_NE(N, nullptr);
-  EXPECT_EQ(N->Image()->imageSize, (sSize{kPaper.x + 40, kPaper.y}));
+  EXPECT_EQ(N->Image()->imageSize, (sSize{kMergePaper.x + 40, kMergePaper.y}));
   EXPECT_EQ(N->ViewPos(), (TPoint{40, 0}));
   EXPECT_EQ(N->getUniqueID(), B->getUniqueID());
   EXPECT_EQ(N->Opacity(), 255);
-  EXPECT_TRUE(sameImage(*pixelsOf(*N), *flatComposite({B, S}, {kPaper.x + 40, kPaper.y}, {40, 0})));
+  EXPECT_TRUE(sameImage(*pixelsOf(*N),
+                        *flatComposite({B, S}, {kMergePaper.x + 40, kMergePaper.y}, {40, 0})));
   EXPECT_EQ(f.list.getLayerCount(), 2);  // the list is not changed
 }
 
 TEST(GetBindLayer, AClippedUpperLayerShowsNothingWhereTheBaseIsTransparent) {
-  ListFixture f("rc");
+  MergeFixture f("rc");
   sBox hole{10, 10, 30, 20};
   f.at[0]->Image()->setAlpha(&hole, 0);
   auto N = f.list.getBindLayer(0, 1, kCurrent);
   ASSERT_NE(N, nullptr);
   const auto base = pixelsOf(*f.at[0]);
-  for (Integer y = 0; y < kPaper.y; ++y)
-    for (Integer x = 0; x < kPaper.x; ++x)
+  for (Integer y = 0; y < kMergePaper.y; ++y)
+    for (Integer x = 0; x < kMergePaper.x; ++x)
       ASSERT_EQ(N->Image()->getColor(x, y) >> 24, base->getColor(x, y) >> 24) << x << "," << y;
   // The hole stays fully transparent: the upper layer adds no coverage there (its colour
   // under alpha 0 is invisible and not compared).
@@ -125,13 +126,13 @@ TEST(GetBindLayer, AClippedUpperLayerShowsNothingWhereTheBaseIsTransparent) {
 }
 
 TEST(GetBindLayer, ASetEntryGivesNil) {
-  ListFixture f("r(r)");
+  MergeFixture f("r(r)");
   EXPECT_EQ(f.list.getBindLayer(0, 3, kCurrent), nullptr);
   EXPECT_EQ(f.list.getBindLayer(1, 2, kCurrent), nullptr);
 }
 
 TEST(BindLayer, AllAttributesAndTheNewerMix) {
-  ListFixture f("rr");
+  MergeFixture f("rr");
   CLayerData* L = f.at[0];
   CLayerData* U = f.at[1];
   L->setCaption("low");
@@ -140,11 +141,11 @@ TEST(BindLayer, AllAttributesAndTheNewerMix) {
   U->setViewPos({-8, 6});  // reaches right of the paper and above it
   const Integer id = L->getUniqueID();
   // The model: L resized to the union and U mixed into it with the newer mix.
-  const sSize size{kPaper.x + 8, kPaper.y + 6};
+  const sSize size{kMergePaper.x + 8, kMergePaper.y + 6};
   const TPoint pos{0, 6};
   auto model = L->createResizeLayer(&size, &pos);
   TPoint off{8, 0};
-  sBox box{0, 0, kPaper.x, kPaper.y};
+  sBox box{0, 0, kMergePaper.x, kMergePaper.y};
   model->copyAttr(L, true);
   model->mixWithEx(U, &off, &box, 0x20001);
   std::unique_ptr<CLayerData> old;
@@ -162,7 +163,7 @@ TEST(BindLayer, AllAttributesAndTheNewerMix) {
 
 TEST(BindLayer, AnUnknownVersionLeavesTheListAsItWas) {
   for (Cardinal ver : {0x4u, 0x20004u, 0xFFFFu}) {
-    ListFixture f("rr");
+    MergeFixture f("rr");
     const auto p0 = pixelsOf(*f.at[0]), p1 = pixelsOf(*f.at[1]);
     const Integer id0 = f.at[0]->getUniqueID(), id1 = f.at[1]->getUniqueID();
     test::WarningCapture warn;
@@ -179,7 +180,7 @@ TEST(BindLayer, AnUnknownVersionLeavesTheListAsItWas) {
 }
 
 TEST(BindLayer, ASizeThatCannotBeHeldWarns) {
-  ListFixture f("rr");
+  MergeFixture f("rr");
   f.at[1]->setViewPos({-40000, 0});
   test::WarningCapture warn;
   EXPECT_FALSE(f.list.bindLayer(0, 1, 1, false));
@@ -189,13 +190,13 @@ TEST(BindLayer, ASizeThatCannotBeHeldWarns) {
 }
 
 TEST(GetMergedLayerSet, AnEmptySetGivesATransparentPaperLayerWithTheSetsCaptionAndOpacity) {
-  ListFixture f("()");
+  MergeFixture f("()");
   f.at[1]->setCaption("set");
   f.at[1]->setOpacity(120);
   for (Cardinal ver : {kCurrent, 0x40000u}) {
     auto N = f.list.getMergedLayerSet(1, ver);
     ASSERT_NE(N, nullptr);
-    EXPECT_EQ(N->Image()->imageSize, kPaper);
+    EXPECT_EQ(N->Image()->imageSize, kMergePaper);
     EXPECT_EQ(N->Caption(), "set");
     EXPECT_EQ(N->Opacity(), 120);
     EXPECT_EQ(N->LayerType(), ltRaster);
@@ -206,14 +207,14 @@ TEST(GetMergedLayerSet, AnEmptySetGivesATransparentPaperLayerWithTheSetsCaptionA
 }
 
 TEST(GetMergedLayerSet, MembersMatchTheFlatCompositeAndHiddenOrClearOnesAddNothing) {
-  ListFixture f("(rrrr)");
+  MergeFixture f("(rrrr)");
   f.at[2]->setVisible(false);
   f.at[3]->setOpacity(0);
   f.at[4]->setOpacity(140);
   f.at[4]->setMode(LM_MUL);
   auto N = f.list.getMergedLayerSet(5, kCurrent);
   ASSERT_NE(N, nullptr);
-  EXPECT_TRUE(sameImage(*pixelsOf(*N), *flatComposite({f.at[1], f.at[4]}, kPaper, {0, 0})));
+  EXPECT_TRUE(sameImage(*pixelsOf(*N), *flatComposite({f.at[1], f.at[4]}, kMergePaper, {0, 0})));
   // The older generation still merges a layer of opacity 0, at 0: the same pixels here.
   auto O = f.list.getMergedLayerSet(5, 0x40000);
   ASSERT_NE(O, nullptr);
@@ -221,7 +222,7 @@ TEST(GetMergedLayerSet, MembersMatchTheFlatCompositeAndHiddenOrClearOnesAddNothi
 }
 
 TEST(GetMergedLayerSet, APassThroughSetAtHalfOpacityLiesHalfWay) {
-  ListFixture f("(rpr))", 7);
+  MergeFixture f("(rpr))", 7);
   // Opaque members make the arithmetic plain: the result is the inner layer over the lower
   // one at 128/255.
   for (CLayerData* ld : {f.at[1], f.at[3]}) {
@@ -232,7 +233,7 @@ TEST(GetMergedLayerSet, APassThroughSetAtHalfOpacityLiesHalfWay) {
   auto N = f.list.getMergedLayerSet(5, kCurrent);
   ASSERT_NE(N, nullptr);
   f.at[3]->setOpacity(128);
-  const auto model = flatComposite({f.at[1], f.at[3]}, kPaper, {0, 0});
+  const auto model = flatComposite({f.at[1], f.at[3]}, kMergePaper, {0, 0});
   EXPECT_TRUE(sameImage(*pixelsOf(*N), *model));
   // The older generation weighs the member by the same 128.
   f.at[3]->setOpacity(255);
@@ -243,14 +244,14 @@ TEST(GetMergedLayerSet, APassThroughSetAtHalfOpacityLiesHalfWay) {
 
 TEST(GetMergedLayerSet, TheTwoGenerationsSplitAtVersion40000) {
   // A nested set with an enabled mask that hides everything: only the newer merge applies it.
-  ListFixture f("(r(r))", 3);
+  MergeFixture f("(r(r))", 3);
   ASSERT_TRUE(f.at[4]->CreateLayerMask(lmHide));
   auto cur = f.list.getMergedLayerSet(5, 0x40001);
   auto old = f.list.getMergedLayerSet(5, 0x40000);
   ASSERT_NE(cur, nullptr);
   ASSERT_NE(old, nullptr);
-  EXPECT_TRUE(sameImage(*pixelsOf(*cur), *flatComposite({f.at[1]}, kPaper, {0, 0})));
-  EXPECT_TRUE(sameImage(*pixelsOf(*old), *flatComposite({f.at[1], f.at[3]}, kPaper, {0, 0})));
+  EXPECT_TRUE(sameImage(*pixelsOf(*cur), *flatComposite({f.at[1]}, kMergePaper, {0, 0})));
+  EXPECT_TRUE(sameImage(*pixelsOf(*old), *flatComposite({f.at[1], f.at[3]}, kMergePaper, {0, 0})));
 }
 
 TEST(GetMergedLayerSet, AClippingGroupInsideTheSetShowsOnlyWhereItsBaseDoes) {
@@ -279,41 +280,41 @@ TEST(GetMergedLayerSet, AClippingGroupInsideTheSetShowsOnlyWhereItsBaseDoes) {
 }
 
 TEST(GetMergedLayerSet, ANestedSetPastThePaperIsCutToItsBox) {
-  ListFixture f("(r(r))", 5);
+  MergeFixture f("(r(r))", 5);
   f.at[3]->setViewPos({-20, 0});  // the nested layer reaches 20 columns right of the paper
   for (Cardinal ver : {kCurrent, 0x40000u}) {
     auto N = f.list.getMergedLayerSet(5, ver);
     ASSERT_NE(N, nullptr);
-    EXPECT_EQ(N->Image()->imageSize, (sSize{kPaper.x + 20, kPaper.y}));
+    EXPECT_EQ(N->Image()->imageSize, (sSize{kMergePaper.x + 20, kMergePaper.y}));
     const auto px = pixelsOf(*N);
-    for (Integer y = 0; y < kPaper.y; ++y)
-      for (Integer x = kPaper.x; x < kPaper.x + 20; ++x)
+    for (Integer y = 0; y < kMergePaper.y; ++y)
+      for (Integer x = kMergePaper.x; x < kMergePaper.x + 20; ++x)
         ASSERT_EQ(px->getColor(x, y), 0x00FFFFFFu) << ver << " " << x << "," << y;
   }
 }
 
 TEST(GetBindClippingGroupLayer, AHiddenClippedSetBetweenTwoVisibleClippedLayers) {
-  ListFixture f("rc[c)c", 9);
+  MergeFixture f("rc[c)c", 9);
   f.at[2]->setVisible(false);
   auto N = f.list.getBindClippingGroupLayer(0, kCurrent);
   ASSERT_NE(N, nullptr);
   // The model: both visible clipped layers put onto the base, keeping its alpha.
-  const sSize size = kPaper;
+  const sSize size = kMergePaper;
   const TPoint zero{0, 0};
   auto model = f.at[0]->getBindBaseLayer(&size, &zero, true);
   for (CLayerData* M : {f.at[1], f.at[5]}) {
     TPoint off{0, 0};
-    sBox box{0, 0, kPaper.x, kPaper.y};
+    sBox box{0, 0, kMergePaper.x, kMergePaper.y};
     model->bltWithEx(M, &off, &box, kCurrent);
   }
   EXPECT_TRUE(sameImage(*pixelsOf(*N), *pixelsOf(*model)));
   EXPECT_EQ(f.list.getBindClippingGroupLayer(6, kCurrent), nullptr);  // past the list
-  ListFixture g("rr");
+  MergeFixture g("rr");
   EXPECT_EQ(g.list.getBindClippingGroupLayer(1, kCurrent), nullptr);  // in no group
 }
 
 TEST(BindClipGroup, ACopyOfTheBaseWithItsVisibleMembersKeepingItsAlpha) {
-  ListFixture f("rcc", 12);
+  MergeFixture f("rcc", 12);
   f.at[2]->setVisible(false);
   sBox hole{0, 0, 20, 64};
   f.at[0]->Image()->setAlpha(&hole, 0);
@@ -324,7 +325,7 @@ TEST(BindClipGroup, ACopyOfTheBaseWithItsVisibleMembersKeepingItsAlpha) {
   auto model = std::make_unique<CLayerData>(0, false);
   ASSERT_TRUE(model->createLayer(f.at[0]));
   TPoint at{0, 0};
-  sBox box{0, 0, kPaper.x, kPaper.y};
+  sBox box{0, 0, kMergePaper.x, kMergePaper.y};
   model->Image()->clipBltBlkTCToLyr(f.at[1]->Image(), 255, f.at[1]->GetPutAFuncPtr(false), &at,
                                     &box, true);
   EXPECT_TRUE(sameImage(*pixelsOf(*N), *pixelsOf(*model)));

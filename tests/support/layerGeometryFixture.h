@@ -70,6 +70,11 @@ inline std::unique_ptr<CLayerData> makeBlankLayer(Integer w, Integer h, TPoint v
   return ld;
 }
 
+// The pixel of a layer at a paper point; transparent white outside its image.
+inline Cardinal atPaper(const CLayerData& ld, Integer px, Integer py) {
+  return ld.Image()->getColor2(px + ld.ViewPos().x, py + ld.ViewPos().y);
+}
+
 // Level 0 of a layer as a flat image.
 inline std::unique_ptr<TMTC> pixelsOf(const CLayerData& ld) { return flatten(*ld.Image()); }
 
