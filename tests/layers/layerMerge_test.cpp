@@ -256,9 +256,10 @@ TEST(GetMergedLayerSet, TheTwoGenerationsSplitAtVersion40000) {
 
 TEST(GetMergedLayerSet, AClippingGroupInsideTheSetShowsOnlyWhereItsBaseDoes) {
   // Base: opaque red on the left half, clear on the right; clipped above it: opaque blue.
-  ListFixture f("(rc)", 21);
-  sBox left{0, 0, kPaper.x / 2, kPaper.y}, right{kPaper.x / 2, 0, kPaper.x / 2, kPaper.y};
-  sBox all{0, 0, kPaper.x, kPaper.y};
+  MergeFixture f("(rc)", 21);
+  sBox left{0, 0, kMergePaper.x / 2, kMergePaper.y},
+      right{kMergePaper.x / 2, 0, kMergePaper.x / 2, kMergePaper.y};
+  sBox all{0, 0, kMergePaper.x, kMergePaper.y};
   f.at[1]->Image()->fillImage(&all, 0x00FF0000u);
   f.at[1]->Image()->setAlpha(&left, 255);
   f.at[1]->Image()->setAlpha(&right, 0);
@@ -268,10 +269,10 @@ TEST(GetMergedLayerSet, AClippingGroupInsideTheSetShowsOnlyWhereItsBaseDoes) {
     auto N = f.list.getMergedLayerSet(3, ver);
     ASSERT_NE(N, nullptr);
     const auto px = pixelsOf(*N);
-    for (Integer y = 0; y < kPaper.y; ++y)
-      for (Integer x = 0; x < kPaper.x; ++x) {
+    for (Integer y = 0; y < kMergePaper.y; ++y)
+      for (Integer x = 0; x < kMergePaper.x; ++x) {
         const Cardinal c = px->getColor(x, y);
-        if (x < kPaper.x / 2)
+        if (x < kMergePaper.x / 2)
           ASSERT_EQ(c, 0xFF0000FFu) << ver << " " << x << "," << y;
         else
           ASSERT_EQ(c >> 24, 0u) << ver << " " << x << "," << y;
