@@ -388,6 +388,14 @@ Integer decodeWith(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t 
 
 constexpr Integer kStageSize = 8192;
 constexpr Integer kHashSize = 1 << 15;
+// The encoder's text window: the input enters it kLh5DicSize bytes at a time at kTextLoad,
+// over a first fill of spaces; when the position reaches kTextSlide, the kTextLoad bytes from
+// kLh5DicSize move to the start and the next bytes are read to kTextLoad again. The bytes past
+// the end of the input that a search compares are therefore spaces, or the bytes a later load
+// left in place (those of kLh5DicSize positions before).
+constexpr Integer kTextLoad = kLh5DicSize + kLh5MaxMatch;  // 2303
+constexpr Integer kTextSlide = 2 * kLh5DicSize;            // 4096
+constexpr Byte kTextFill = 0x20;
 
 // The reference Huffman tree builder: leaves leave the heap in an order that gives the
 // first ones the longest codes; lengths above 16 are folded back.
@@ -575,24 +583,54 @@ class Encoder {
     return k;
   }
 
+  // The byte the text window holds for input index i at or past the end of the input, while
+  // position pos is searched (see kTextLoad).
+  Byte textByteAt(std::size_t pos, std::size_t i) const {
+    // The number of times the window has slid when pos is reached.
+    const std::size_t slideAt = kTextSlide - kTextLoad;  // 1793
+    std::size_t slides = pos < slideAt ? 0 : (pos - slideAt) / kLh5DicSize + 1;
+    while (i >= m_n) {
+      if (slides == 0) return kTextFill;
+      // Loaded at kTextLoad or above by the last slide: what the load before left there.
+      if (i >= slides * kLh5DicSize) i -= kLh5DicSize;
+      --slides;
+    }
+    return m_src[i];
+  }
+
+  // The number of equal leading bytes of positions c and pos, at most the longest match, where
+  // the comparison runs past the end of the input into what the text window holds there.
+  Integer matchLengthAtEnd(std::size_t c, std::size_t pos) const {
+    Integer k = 0;
+    while (k < kLh5MaxMatch && textByteAt(pos, c + k) == textByteAt(pos, pos + k)) ++k;
+    return k;
+  }
+
   // Inserts position pos and answers the longest earlier match (the most recent of equally
-  // long ones) within the window; lengths below 3 are reported as 0.
+  // long ones) within the window; lengths below 3 are reported as 0. The match is measured up
+  // to the longest match also where it runs past the end of the input (run() cuts it to the
+  // input), so that of matches cut by the end, the one the text window continues longest wins.
   void insert(std::size_t pos, Integer& len, Integer& mpos) {
     len = 0;
     if (pos + kLh5Threshold > m_n) return;
     const Cardinal h = hash3(m_src + pos);
-    const Integer maxLen = static_cast<Integer>(std::min<std::size_t>(kLh5MaxMatch, m_n - pos));
+    const bool atEnd = m_n - pos < std::size_t(kLh5MaxMatch);
     const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(pos) - (kLh5DicSize - 1);
     for (std::ptrdiff_t c = m_head[h]; c >= 0 && c >= oldest;
          c = m_prev[static_cast<std::size_t>(c) & (kLh5DicSize - 1)]) {
-      const Byte* a = m_src + c;
-      const Byte* b = m_src + pos;
-      if (a[len] != b[len] && len > 0) continue;
-      const Integer k = matchLength(a, b, maxLen);
+      Integer k;
+      if (atEnd) {
+        k = matchLengthAtEnd(static_cast<std::size_t>(c), pos);
+      } else {
+        const Byte* a = m_src + c;
+        const Byte* b = m_src + pos;
+        if (a[len] != b[len] && len > 0) continue;
+        k = matchLength(a, b, kLh5MaxMatch);
+      }
       if (k > len) {
         len = k;
         mpos = static_cast<Integer>(c);
-        if (k == maxLen) break;
+        if (k == kLh5MaxMatch) break;
       }
     }
     if (len < kLh5Threshold) len = 0;

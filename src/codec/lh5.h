@@ -6,7 +6,9 @@
 // The decoder is also given the packed size and never reads past it; every malformed stream
 // (incomplete or over-full code sets, bad counts, a match crossing the unpacked size, input
 // running out) is a failed decode. The encoder finds the longest match at every position (the
-// most recent of equally long ones) and decides with one step of lazy evaluation.
+// most recent of equally long ones; near the end of the input, measured on into what its text
+// window holds past the end, then cut to the input) and decides with one step of lazy
+// evaluation.
 #pragma once
 
 #include <cstddef>

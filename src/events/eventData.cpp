@@ -76,11 +76,13 @@ sSize paperSizeOf(const CEventRecorder& rec) {
   return rec.ownerPaper ? rec.ownerPaper->getPaperSize() : sSize{};
 }
 
-// Inflates exactly want bytes out of the stored data; false when the data is corrupt or holds
-// fewer bytes.
-bool inflateExactly(const Byte* src, std::size_t srcLen, Byte* dst, Cardinal want) {
+// Inflates exactly want bytes out of the stored data: kEvdOk; kEvdException when zlib refuses
+// the stream (a bad header, a reserved block type, a preset dictionary, corrupt codes or a bad
+// check value), as a decompression stream raises then; kEvdSegmentShort when the stream or the
+// stored data ends before want bytes.
+Byte inflateExactly(const Byte* src, std::size_t srcLen, Byte* dst, Cardinal want) {
   z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return false;
+  if (inflateInit(&zs) != Z_OK) return kEvdException;
   zs.next_in = const_cast<Byte*>(src);
   zs.avail_in = uInt(std::min<std::size_t>(srcLen, 0xFFFFFFFFu));
   zs.next_out = dst;
@@ -88,9 +90,10 @@ bool inflateExactly(const Byte* src, std::size_t srcLen, Byte* dst, Cardinal wan
   int r;
   do r = inflate(&zs, Z_FINISH);
   while (r == Z_OK && zs.avail_out > 0 && zs.avail_in > 0);
-  const bool ok = zs.total_out == want && (r == Z_STREAM_END || r == Z_OK || r == Z_BUF_ERROR);
+  const uLong out = zs.total_out;
   inflateEnd(&zs);
-  return ok;
+  if (r == Z_NEED_DICT || (r < 0 && r != Z_BUF_ERROR)) return kEvdException;
+  return out == want ? kEvdOk : kEvdSegmentShort;
 }
 
 std::u16string fileNameOf(const std::string& path) {
@@ -289,11 +292,14 @@ Byte readEventChunk(TStream& in, CEventMngr& player, Cardinal remain, Cardinal& 
   std::unique_ptr<Byte[]> out(new (std::nothrow) Byte[h.uncompressed]);
   if (!src || !out) return kEvdNoMemory;
   if (!in.readAll(src.get(), std::size_t(stored))) return kEvdReadShort;
-  const bool decoded =
-      h.method == kMethodLh5
-          ? lh5Decompress(src.get(), std::size_t(stored), out.get(), h.uncompressed) == 0
-          : inflateExactly(src.get(), std::size_t(stored), out.get(), h.uncompressed);
-  if (!decoded) return kEvdSegmentShort;
+  Byte decoded;
+  if (h.method == kMethodLh5)
+    decoded = lh5Decompress(src.get(), std::size_t(stored), out.get(), h.uncompressed) == 0
+                  ? Byte(kEvdOk)
+                  : Byte(kEvdSegmentShort);
+  else
+    decoded = inflateExactly(src.get(), std::size_t(stored), out.get(), h.uncompressed);
+  if (decoded != kEvdOk) return decoded;
   try {
     if (player.writeDataEx(out.get(), h.uncompressed) != h.uncompressed) return kEvdNotAppended;
   } catch (...) {

@@ -34,6 +34,15 @@ constexpr Integer kCharOutlineSizeAt = 235;
 
 bool isTag(const Byte* h, const char* tag) { return std::memcmp(h, tag, 4) == 0; }
 
+// The tags the chunk loop knows; any other is counted as an unknown data block.
+bool isKnownTag(const Byte* h) {
+  static constexpr const char* kKnown[] = {"ZLYR", "ZLPT", "ZLYM", "ZMSK", "ZRLR", "ZRLI", "ZEVP",
+                                           "ZEVS", "ZLCC", "ZBIM", "ZBMK", "ZLTC", "ZTNL", "ZBEV"};
+  for (const char* t : kKnown)
+    if (isTag(h, t)) return true;
+  return false;
+}
+
 class PaperLoader {
  public:
   PaperLoader(TStream& s, TPaper& paper, TProgressDlg* dlg, const SPaperReadContext& ctx)
@@ -76,6 +85,11 @@ Byte PaperLoader::readChunks() {
     }
     const Cardinal length = getLE32(h + 4);
     std::int64_t end = start + 8 + std::int64_t(length);
+    // An unknown block counts even when its length runs past the end of the file.
+    if (!isKnownTag(h)) {
+      ++unknown;
+      std::memcpy(lastUnknown, h, 4);
+    }
     // Lengths are checked against the file before any reader allocates by them.
     if (end > fileSize) {
       code = 11;
@@ -124,8 +138,6 @@ Byte PaperLoader::readChunks() {
       code = m_badEventBlock ? 39 : 2;
     } else {
       code = 16;
-      ++unknown;
-      std::memcpy(lastUnknown, h, 4);
     }
     if (code != 0 && !what.empty() && !framingDone)
       showWarning(formatText(kReadFailedFmt, {what}, code));

@@ -41,6 +41,107 @@ struct BitReader {
   }
 };
 
+// The items of a packed stream, read back with a canonical-code reader of the test's own:
+// literals (length 0, the byte as value) and matches (length 3..255, the position value).
+struct Item {
+  Integer len;
+  Cardinal value;
+};
+
+class ItemReader {
+ public:
+  explicit ItemReader(const std::vector<Byte>& p) : m_bits{p} {}
+
+  std::vector<Item> items(std::size_t unpacked) {
+    std::vector<Item> out;
+    std::size_t produced = 0;
+    while (produced < unpacked) {
+      const Cardinal n = m_bits.get(16);
+      Code t = lengthList(kLh5NT, kLh5TBit, 3);
+      Code c = literalLengths(t);
+      Code pc = lengthList(kLh5NP, kLh5PBit, -1);
+      for (Cardinal i = 0; i < n; ++i) {
+        const Integer sym = decode(c);
+        if (sym < 256) {
+          out.push_back({0, Cardinal(sym)});
+          ++produced;
+          continue;
+        }
+        const Integer bits = decode(pc);
+        const Cardinal value = bits == 0 ? 0 : (1u << (bits - 1)) | m_bits.get(bits - 1);
+        out.push_back({sym - 256 + kLh5Threshold, value});
+        produced += std::size_t(sym - 256 + kLh5Threshold);
+      }
+    }
+    return out;
+  }
+
+ private:
+  // Code lengths by symbol, or the only symbol (a code of no bits).
+  struct Code {
+    std::vector<Integer> len;
+    Integer only = -1;
+  };
+
+  Code lengthList(Integer size, Integer countBits, Integer special) {
+    Code code;
+    code.len.assign(std::size_t(size), 0);
+    const Integer n = Integer(m_bits.get(countBits));
+    if (n == 0) {
+      code.only = Integer(m_bits.get(countBits));
+      return code;
+    }
+    for (Integer i = 0; i < n;) {
+      Integer k = Integer(m_bits.get(3));
+      if (k == 7)
+        while (m_bits.get(1) == 1) ++k;
+      code.len[std::size_t(i++)] = k;
+      if (i == special) i += Integer(m_bits.get(2));
+    }
+    return code;
+  }
+
+  Code literalLengths(const Code& t) {
+    Code code;
+    code.len.assign(kLh5NC, 0);
+    const Integer n = Integer(m_bits.get(kLh5CBit));
+    if (n == 0) {
+      code.only = Integer(m_bits.get(kLh5CBit));
+      return code;
+    }
+    for (Integer i = 0; i < n;) {
+      const Integer k = decode(t);
+      if (k == 0)
+        ++i;
+      else if (k == 1)
+        i += 3 + Integer(m_bits.get(4));
+      else if (k == 2)
+        i += 20 + Integer(m_bits.get(kLh5CBit));
+      else
+        code.len[std::size_t(i++)] = k - 2;
+    }
+    return code;
+  }
+
+  // Canonical codes: by length, then by symbol, consecutive numbers.
+  Integer decode(const Code& code) {
+    if (code.only >= 0) return code.only;
+    Cardinal v = 0, first = 0;
+    for (Integer l = 1; l <= 16; ++l) {
+      v = v << 1 | m_bits.get(1);
+      std::vector<Integer> symbols;
+      for (std::size_t s = 0; s < code.len.size(); ++s)
+        if (code.len[s] == l) symbols.push_back(Integer(s));
+      if (v - first < symbols.size()) return symbols[v - first];
+      first = (first + Cardinal(symbols.size())) << 1;
+    }
+    ADD_FAILURE() << "no code";
+    return 0;
+  }
+
+  BitReader m_bits;
+};
+
 TEST(Lh5, EmptyInputIsEightZeroBytes) {
   const std::vector<Byte> p = pack({});
   EXPECT_EQ(p, std::vector<Byte>(8, 0));
@@ -58,6 +159,46 @@ TEST(Lh5, ZerosBecomeOneLiteralThenLongestMatchesAtPositionZero) {
   BitReader r{p};
   EXPECT_EQ(r.get(16), 18u);
   EXPECT_LT(p.size(), 40u);
+}
+
+// Near the end of the input a match is measured on past the end, into what the encoder's text
+// window holds there, and only then cut to the input: of two earlier copies of the last bytes,
+// the one the window continues longer is named, even when a more recent copy is as long within
+// the input. The window holds spaces past the end of a first load, and after the window has
+// slid, the bytes of the load before.
+TEST(Lh5, AMatchCutByTheEndNamesTheCopyTheWindowContinues) {
+  struct Case {
+    const char* what;
+    std::vector<Byte> in;
+    Cardinal value;  // the last match's position value: its distance - 1
+  };
+  std::vector<Case> cases;
+  {
+    const char text[] = "abcd  abcdeabcd";  // "abcd" at 0 goes on with spaces, at 6 with 'e'
+    cases.push_back({"spaces", std::vector<Byte>(text, text + 15), 11 - 0 - 1});
+  }
+  {
+    // 2100 bytes: the window slid at 1793, so past the end it holds the input from 52 on.
+    std::vector<Byte> in(2100);
+    Rng rng{42};
+    for (auto& b : in) b = Byte(128 + rng() % 128);
+    auto put = [&](std::size_t at, const char* t) {
+      std::memcpy(in.data() + at, t, std::strlen(t));
+    };
+    put(52, "qrstuv");
+    put(1000, "WXYZqrs");
+    put(1500, "WXYZ!");
+    put(2096, "WXYZ");
+    cases.push_back({"after a slide", in, 2096 - 1000 - 1});
+  }
+  for (const Case& c : cases) {
+    const std::vector<Byte> p = pack(c.in);
+    EXPECT_EQ(unpack(p, c.in.size()), c.in) << c.what;
+    const std::vector<Item> items = ItemReader(p).items(c.in.size());
+    ASSERT_FALSE(items.empty()) << c.what;
+    EXPECT_EQ(items.back().len, 4) << c.what;
+    EXPECT_EQ(items.back().value, c.value) << c.what;
+  }
 }
 
 TEST(Lh5, RandomRoundTripsOfManyShapes) {

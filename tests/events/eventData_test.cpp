@@ -187,7 +187,16 @@ TEST(EventData, HostileContainersAreRefused) {
       {"length above the data", [](Crafted& c) { c.put32(68, c.f.rec.topEventPos + 1); },
        kEvdSegmentSize},
       {"method 2", [](Crafted& c) { c.mem.bytes().data()[76] = 2; }, kEvdBadMethod},
-      {"corrupt data", [](Crafted& c) { c.mem.bytes().data()[84] ^= 0xFF; }, kEvdSegmentShort},
+      // A zlib stream that zlib refuses raises in the decompression stream: 3; one that ends
+      // before the announced length stays 43 (below).
+      {"bad zlib header", [](Crafted& c) { c.mem.bytes().data()[84] ^= 0xFF; }, kEvdException},
+      {"reserved block type", [](Crafted& c) { c.mem.bytes().data()[86] |= 0x06; }, kEvdException},
+      {"preset dictionary",
+       [](Crafted& c) {
+         ASSERT_EQ(c.mem.bytes().data()[84], 0x78);
+         c.mem.bytes().data()[85] = 0x20;  // FDICT, and (0x78 * 256 + 0x20) % 31 == 0
+       },
+       kEvdException},
       {"truncated chunk",
        [](Crafted& c) {
          // The chunk's zlib stream holds fewer bytes than it announces.

@@ -490,6 +490,24 @@ TEST(PaperFileLoad, UnknownChunksAndChunksPastTheEnd) {
     EXPECT_EQ(warnings.warnings()[0], u"2個の未知のデータブロックを無視しました  (id = WXYZ)");
     EXPECT_EQ(warnings.warnings()[1], u"読み込み中にエラーが検出されました (err=16)");
   }
+  for (bool oddBefore : {false, true}) {
+    // An unknown block whose length runs past the end of the file is counted too, before the
+    // loop stops with 11: the message is missing neither alone nor after another.
+    WarningCapture warnings;
+    auto b = headerBytes(70, 50, 0x101);
+    append(b, l0);
+    if (oddBefore) append(b, odd);
+    auto cut = chunk("WXYZ", std::vector<Byte>(10, 7));
+    putLE32(cut.data() + 4, 100);
+    append(b, cut);
+    auto p = loadBytes(b);
+    EXPECT_EQ(p->getLayerCount(), 1);
+    ASSERT_EQ(warnings.count(), 2) << oddBefore;
+    EXPECT_EQ(warnings.warnings()[0],
+              oddBefore ? u"2個の未知のデータブロックを無視しました  (id = WXYZ)"
+                        : u"1個の未知のデータブロックを無視しました  (id = WXYZ)");
+    EXPECT_EQ(warnings.warnings()[1], u"読み込み中にエラーが検出されました (err=11)");
+  }
   for (Cardinal length : {Cardinal(100), Cardinal(0xFFFFFFF8u)}) {
     // A length past the end (even one that overflows 32 bits) stops the loop with 11 before
     // any reader allocates by it.
