@@ -79,17 +79,18 @@ class TBenchWindow final : public IPaintWindow {
 struct SChain {
   TBenchWindow window;
   TPenSurface plain;
+  TStroke& stroke;
   bool full;
-  explicit SChain(TStroke& stroke, bool AFull) : full(AFull) {
+  SChain(TStroke& AStroke, bool AFull) : stroke(AStroke), full(AFull) {
     if (!full) return;
     stroke.m_bUseTone = stroke.m_bUseGradation = true;
-    setActiveDrawWindow(&window);
+    bindPaintWindow(stroke, &window);
     selectPixelSetters(stroke);
   }
   ~SChain() {
-    if (full) setActiveDrawWindow(nullptr);
+    if (full) bindPaintWindow(stroke, nullptr);
   }
-  TPenSurface& surface() { return full ? strokePenSurface() : plain; }
+  TPenSurface& surface() { return full ? stroke.penSurface() : plain; }
 };
 
 // The version-5 kernels' interior form for one benchmark (wide where the processor has it).

@@ -15,23 +15,27 @@ constexpr Integer kFull = 0xFF0000;
 constexpr Integer kLast = kAirMapSize - 1;
 constexpr Integer kFlatStart = 1844;  // ABMAP_FLAT90: full density up to 90 % of the radius
 
-struct AirMapState {
-  Integer table[kAirMapSize];
-  eAirMap kind = ABMAP_LINEAR;
-  Cardinal builds = 0;
-  AirMapState() {
-    buildAirMapTable(ABMAP_LINEAR, table);
-    ++builds;
+// Every map's table, built once (the first call builds all of them).
+struct AirMapTables {
+  Integer table[ABMAP_MAX_NUM][kAirMapSize];
+  AirMapTables() {
+    for (Integer m = 0; m < ABMAP_MAX_NUM; ++m) buildAirMapTable(static_cast<eAirMap>(m), table[m]);
   }
 };
 
-AirMapState& airState() {
-  static AirMapState s;
-  return s;
+const AirMapTables& airTables() {
+  static const AirMapTables t;
+  return t;
 }
 
-Integer gammaTable[kAirMapSize];
-bool gammaBuilt = false;
+const TPenGammaTable& identityGamma() {
+  static const TPenGammaTable t = [] {
+    TPenGammaTable g;
+    buildPenGammaTable(1.0f, g);
+    return g;
+  }();
+  return t;
+}
 
 Integer truncFull(Single v) { return static_cast<Integer>(v * 16711680.0f); }
 
@@ -64,43 +68,32 @@ void buildAirMapTable(eAirMap map, Integer* table) {
   }
 }
 
-const Integer* airMapTable() { return airState().table; }
-eAirMap airMapTableKind() { return airState().kind; }
-Cardinal airMapBuildCount() { return airState().builds; }
-
-bool switchAirMap(eAirMap* strokeMap, eAirMap map, bool force) {
-  if (map >= ABMAP_MAX_NUM) map = ABMAP_LINEAR;
-  if (strokeMap) *strokeMap = map;
-  AirMapState& s = airState();
-  if (!force && map == s.kind) return false;
-  buildAirMapTable(map, s.table);
-  s.kind = map;
-  ++s.builds;
-  return true;
+const Integer* airMapTable(eAirMap map) {
+  return airTables().table[map < ABMAP_MAX_NUM ? map : ABMAP_LINEAR];
 }
 
-void buildPenGammaTable(Single exponent) {
+void switchAirMap(eAirMap* strokeMap, eAirMap map) {
+  if (strokeMap) *strokeMap = map < ABMAP_MAX_NUM ? map : ABMAP_LINEAR;
+}
+
+void buildPenGammaTable(Single exponent, TPenGammaTable& table) {
   if (!std::isfinite(exponent) || exponent <= 0) exponent = 1.0f;
   for (Integer i = 0; i < kAirMapSize; ++i)
-    gammaTable[i] = static_cast<Integer>(std::lround(
+    table[static_cast<std::size_t>(i)] = static_cast<Integer>(std::lround(
         65536.0 * std::pow(static_cast<double>(i) / kLast, static_cast<double>(exponent))));
-  gammaBuilt = true;
 }
 
-const Integer* penGammaTable() {
-  if (!gammaBuilt) buildPenGammaTable(1.0f);
-  return gammaTable;
-}
+const Integer* identityPenGamma() { return identityGamma().data(); }
 
-Integer penGammaLookup(Integer L) {
+Integer penGammaLookup(const Integer* table, Integer L) {
   Integer idx = (L >> 13) * kLast / 2040;
   idx = idx < 0 ? 0 : (idx > kLast ? kLast : idx);
-  return penGammaTable()[idx] * 255;
+  return (table != nullptr ? table : identityPenGamma())[idx] * 255;
 }
 
 void putPixelLightnessGamma(psBGRA dst, Cardinal /*col*/, Cardinal w) {
   sxHLS hls = bgraToHls(dst);
-  hls.l = penGammaLookup(hls.l);
+  hls.l = penGammaLookup(currentPenSurface().penGamma, hls.l);
   sBGRA c = *dst;
   hlsToBgra(hls, &c);
   putPixelStd(dst, c.word(), w);

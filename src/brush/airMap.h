@@ -1,7 +1,10 @@
-// The classic air-brush density table (a dab's radial profile by eAirMap) and the pen gamma
-// table of the darken and lighten pens with their lightness kernel. Both tables are
-// process-wide, built on the user-interface thread and read by the dabs.
+// The classic air-brush density tables (a dab's radial profile by eAirMap) and the pen gamma
+// table of the darken and lighten pens with their lightness kernel. A stroke's pen surface
+// points at the tables its dabs read: the air maps are built once per kind and shared, read
+// only; a gamma table belongs to the stroke or renderer that builds it.
 #pragma once
+
+#include <array>
 
 #include "core/modedef.h"
 #include "core/penPixel.h"
@@ -13,23 +16,24 @@ namespace vg {
 // A map outside the enumeration builds the linear profile.
 void buildAirMapTable(eAirMap map, Integer* table);
 
-// The process-wide air-map table (kAirMapSize entries) and the map it was built for.
-const Integer* airMapTable();
-eAirMap airMapTableKind();
-// How many times the table has been built (tests see whether a switch rebuilt it).
-Cardinal airMapBuildCount();
+// The shared table (kAirMapSize entries) of a map, built on first use; a map outside the
+// enumeration reads the linear one. Safe from any thread.
+const Integer* airMapTable(eAirMap map);
 
-// Stores map in *strokeMap when given; rebuilds the table when forced or when map differs from
-// the one it was built for. Answers whether it rebuilt.
-bool switchAirMap(eAirMap* strokeMap, eAirMap map, bool force);
+// Stores map in *strokeMap when given, a map outside the enumeration as ABMAP_LINEAR.
+void switchAirMap(eAirMap* strokeMap, eAirMap map);
 
-// Pen gamma table: entry i = round(65536 × (i / 2047)^exponent).
-void buildPenGammaTable(Single exponent);
-const Integer* penGammaTable();
-// L: 16.16 lightness 0..255; the new lightness 255 × (L / 255)^exponent in 16.16.
-Integer penGammaLookup(Integer L);
-// Replaces the pixel's lightness through the pen gamma table and puts the result with
-// putPixelStd at weight w; col is not used.
+// Pen gamma table: entry i = round(65536 × (i / 2047)^exponent); a non-finite or non-positive
+// exponent builds the identity (exponent 1).
+using TPenGammaTable = std::array<Integer, kAirMapSize>;
+void buildPenGammaTable(Single exponent, TPenGammaTable& table);
+// The identity curve (exponent 1), shared.
+const Integer* identityPenGamma();
+// L: 16.16 lightness 0..255; the new lightness 255 × (L / 255)^exponent in 16.16 through the
+// table (nil: the identity).
+Integer penGammaLookup(const Integer* table, Integer L);
+// Replaces the pixel's lightness through the current pen surface's gamma table and puts the
+// result with putPixelStd at weight w; col is not used.
 void putPixelLightnessGamma(psBGRA dst, Cardinal col, Cardinal w);
 
 }  // namespace vg

@@ -58,6 +58,7 @@ CPenRender::CPenRender(TStroke* stroke, bool useStdOnly)
   penColor.bgCol = sBGRA::fromWord(0);
   initPenParam(penParam, 10);
   clearPenAttr(penAttr);
+  buildPenGammaTable(1.0f, FGamma);
   shapeMap.switchAreaMap(true);
   shapeMap.switchRadiusMap(true);
   shapeMap.switchGradeMap(true);
@@ -192,7 +193,7 @@ void CPenRender::startRender(TMTC* tc, Single x, Single y, Single /*p*/, Cardina
   switch (renderAttr.renderMode) {
     case PRMODE_GammaL: {
       const Single k = 1.0f + 0.002f * effectPercent(renderAttr, 0);
-      buildPenGammaTable(renderAttr.subRenderMode == 0 ? k : 1.0f / k);
+      buildPenGammaTable(renderAttr.subRenderMode == 0 ? k : 1.0f / k, FGamma);
       break;
     }
     case PRMODE_WC:
@@ -391,6 +392,7 @@ void CPenRender::drawEraseDab(TMTC* tc) {
 void CPenRender::drawGammaDab(TMTC* tc) {
   TPenSurface s = currentPenSurface();
   s.finalPut4 = &putPixelLightnessGamma;
+  s.penGamma = FGamma.data();
   const PenSurfaceScope scope(s);
   drawStdDab(tc);
 }

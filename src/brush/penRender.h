@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "brush/airMap.h"
 #include "brush/gradeMap.h"
 #include "brush/nibMap.h"
 #include "brush/penParam.h"
@@ -132,6 +133,8 @@ class CPenRender {
   const CBlockVMTC* refImage = nullptr;
   Integer blurLen = 0;
   bool FWarned = false;
+  // The lightness curve of the gamma dabs, built at each stroke's start.
+  TPenGammaTable FGamma{};
 };
 
 }  // namespace vg

@@ -7,54 +7,23 @@ namespace vg {
 
 namespace {
 
-IPaintWindow* g_window = nullptr;
-IPaintSelection* g_selection = nullptr;
-IPaintTone* g_tone = nullptr;
-TPoint g_offset;
-bool g_locked = false;
-
-TPenSurface& surface() {
-  static TPenSurface s;
-  return s;
-}
-
-void refreshSelectionState() {
-  g_tone = g_window ? g_window->toneMngr() : nullptr;
-  g_selection = g_window ? g_window->enabledSelection() : nullptr;
-  if (!g_selection) return;
-  if (!g_selection->hasMask()) {
-    g_offset = {};
-    return;
-  }
-  const TPoint s = g_selection->viewPos();
-  switch (g_window->editMode()) {
-    case emLayerImage: {
-      const TPoint l = g_window->layerViewPos();
-      g_offset = {s.x - l.x, s.y - l.y};
-      break;
-    }
-    case emLayerMask: {
-      const TPoint l = g_window->layerMaskViewPos();
-      g_offset = {s.x - l.x, s.y - l.y};
-      break;
-    }
-    default:
-      break;  // kept as it was
-  }
-}
+const TPenSurface& cur() { return currentPenSurface(); }
 
 Cardinal masked(Integer x, Integer y, Cardinal w) {
-  return g_selection ? g_selection->effectMask(x + g_offset.x, y + g_offset.y, w) : w;
+  const TPenSurface& s = cur();
+  return s.selection ? s.selection->effectMask(x + s.selectionOffset.x, y + s.selectionOffset.y, w)
+                     : w;
 }
 Cardinal toned(Integer x, Integer y, Cardinal w) {
-  return g_tone ? g_tone->effectScreenTone(x, y, w) : w;
+  const IPaintTone* t = cur().tone;
+  return t ? t->effectScreenTone(x, y, w) : w;
 }
 // The gradation colour with red and blue exchanged: 0xAARRGGBB.
 Cardinal gradColour(Integer x, Integer y) {
-  const Cardinal c = g_window ? g_window->calcGradColor(x, y) : 0;
+  const IPaintWindow* win = cur().window;
+  const Cardinal c = win ? win->calcGradColor(x, y) : 0;
   return (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
 }
-const TPenSurface& cur() { return currentPenSurface(); }
 
 struct SetterRow {
   bool tone, gradation, mask;
@@ -86,31 +55,48 @@ static_assert(settersInOrder());
 
 }  // namespace
 
-void setActiveDrawWindow(IPaintWindow* window) {
-  g_window = window;
-  refreshSelectionState();
+void refreshSelectionState(TPenSurface& surface) {
+  const IPaintWindow* window = surface.window;
+  surface.tone = window ? window->toneMngr() : nullptr;
+  surface.selection = window ? window->enabledSelection() : nullptr;
+  if (!surface.selection) return;
+  if (!surface.selection->hasMask()) {
+    surface.selectionOffset = {};
+    return;
+  }
+  const TPoint s = surface.selection->viewPos();
+  switch (window->editMode()) {
+    case emLayerImage: {
+      const TPoint l = window->layerViewPos();
+      surface.selectionOffset = {s.x - l.x, s.y - l.y};
+      break;
+    }
+    case emLayerMask: {
+      const TPoint l = window->layerMaskViewPos();
+      surface.selectionOffset = {s.x - l.x, s.y - l.y};
+      break;
+    }
+    default:
+      break;  // kept as it was
+  }
 }
-IPaintWindow* activeDrawWindow() { return g_window; }
-IPaintSelection* currentSelection() { return g_selection; }
-TPoint selectionOffset() { return g_offset; }
 
-void setPixelSettersLock(bool locked) { g_locked = locked; }
-bool pixelSettersLocked() { return g_locked; }
-
-TPenSurface& strokePenSurface() { return surface(); }
+void bindPaintWindow(TStroke& stroke, const IPaintWindow* window) {
+  stroke.penSurface().window = window;
+  refreshSelectionState(stroke.penSurface());
+}
 
 void selectPixelSetters(TStroke& stroke) {
-  refreshSelectionState();
-  switchAirMap(&stroke.m_abMap, stroke.m_abMap, false);
-  if (g_locked) return;
-  const bool mask = g_selection && g_selection->hasMask();
+  TPenSurface& s = stroke.penSurface();
+  refreshSelectionState(s);
+  s.airMap = airMapTable(stroke.m_abMap);
+  if (s.locked) return;
+  const bool mask = s.selection && s.selection->hasMask();
   const SetterRow& r = kSetters[(stroke.isScreenToneON() ? 4 : 0) +
                                 (stroke.isGradationON() ? 2 : 0) + (mask ? 1 : 0)];
-  TPenSurface& s = surface();
   s.setPixel1 = r.set1;
   s.setPixel4 = r.set4;
   s.finalPut4 = stroke.isMaskProtected() ? putPixelStd : blendPixelAlphaOver;
-  s.airMap = airMapTable();
 }
 
 void setPixel1Masked(PByte dst, Integer x, Integer y, Cardinal value, Cardinal w) {
@@ -187,12 +173,9 @@ void preparePixelSetters(TPenSurface& ASurface, bool AProtect, bool AKeepPut, In
 void preparePixelSetters(TStroke& AStroke, bool AProtect, bool AKeepPut, Integer AChannelPut) {
   selectPixelSetters(AStroke);
   AStroke.switchMaskProtection(AProtect, true);
-  applyFinalPuts(surface(), AKeepPut, AChannelPut);
+  applyFinalPuts(AStroke.penSurface(), AKeepPut, AChannelPut);
 }
 
-void resetPixelSetters(TStroke& AStroke) {
-  switchAirMap(&AStroke.m_abMap, AStroke.m_abMap, true);
-  preparePixelSetters(AStroke, false, true, 0);
-}
+void resetPixelSetters(TStroke& AStroke) { preparePixelSetters(AStroke, false, true, 0); }
 
 }  // namespace vg

@@ -107,7 +107,16 @@ void unionRange(SUpdateRange& r, const SUpdateRange& o) {
 
 }  // namespace
 
-TStroke::TStroke(Integer ver) : m_versionID(ver) { setOpaque(1.0f); }
+TStroke::TStroke(Integer ver) : m_versionID(ver) {
+  setOpaque(1.0f);
+  buildPenGamma(1.0f);
+  m_surface.airMap = airMapTable(m_abMap);
+}
+
+void TStroke::buildPenGamma(Single exponent) {
+  buildPenGammaTable(exponent, m_penGammaTable);
+  m_surface.penGamma = m_penGammaTable.data();
+}
 
 TStroke::~TStroke() = default;
 
@@ -176,13 +185,13 @@ Single TStroke::getPenSpacing() const {
 }
 
 Single TStroke::getOpaque() const {
-  const IPaintWindow* w = activeDrawWindow();
+  const IPaintWindow* w = m_surface.window;
   if (w && w->paintLevel() == PAINT_LEVEL_kX1) return 1.0f;
   return m_opaque;
 }
 
 Integer TStroke::OpaqueDWORD() const {
-  const IPaintWindow* w = activeDrawWindow();
+  const IPaintWindow* w = m_surface.window;
   if (w && w->paintLevel() == PAINT_LEVEL_kX1) return 255;
   return static_cast<Integer>(getOpaque() * 255.0f);
 }
@@ -228,7 +237,8 @@ void TStroke::initPenSetting(TDrawMode dm) {
   SetPenIfEdge(r.ifEdge);
   if (r.spacing >= 0) setPenSpacing(r.spacing);
   if (r.opacity >= 0) setOpaque(r.opacity);
-  if (r.airMap != ABMAP_MAX_NUM) switchAirMap(&m_abMap, r.airMap, true);
+  if (r.airMap != ABMAP_MAX_NUM) switchAirMap(&m_abMap, r.airMap);
+  m_surface.airMap = airMapTable(m_abMap);
 }
 
 void TStroke::getSD(SStrokeData& sd, Integer idx) const {

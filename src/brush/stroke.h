@@ -9,6 +9,7 @@
 #include "brush/strokeParam.h"
 #include "core/colorConv.h"
 #include "core/modedef.h"
+#include "core/penPixel.h"
 #include "core/penTC.h"
 #include "core/types.h"
 
@@ -176,6 +177,13 @@ class TStroke {
   Integer VersionID() const { return m_versionID; }
   sBGRA ActiveLayerBg() const { return curLayerBG; }
   const SWaterColorWork& WCWork() const { return m_wcWork; }
+  // The pen surface this stroke's pens write through: its setters, air map and gamma curve and
+  // the selection, tone and gradation of the document it was bound to at its begin.
+  TPenSurface& penSurface() { return m_surface; }
+  const TPenSurface& penSurface() const { return m_surface; }
+  // Builds the darken and lighten pens' lightness curve for exponent into the stroke's own
+  // table, which its surface reads.
+  void buildPenGamma(Single exponent);
 
   SUpdateRange updtRange;
   SUpdateRange updtRangeAll;
@@ -209,6 +217,10 @@ class TStroke {
   Integer actPenTC = -1;
   std::array<CPenTC, 2> penTC;
   SWaterColorWork m_wcWork;
+
+ private:
+  std::array<Integer, kAirMapSize> m_penGammaTable{};
+  TPenSurface m_surface;
 };
 
 }  // namespace vg

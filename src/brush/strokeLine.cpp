@@ -67,10 +67,10 @@ void TStroke::startDrawMode(const TMTC* dst, Single x, Single y, Single p) {
       initRubPen(dst, x, y, p, m_penWidth);
       break;
     case DM_DARKEN:
-      buildPenGammaTable(1.0f + 0.002f * m_penEffect);
+      buildPenGamma(1.0f + 0.002f * m_penEffect);
       break;
     case DM_LIGHTEN:
-      buildPenGammaTable(1.0f / (1.0f + 0.002f * m_penEffect));
+      buildPenGamma(1.0f / (1.0f + 0.002f * m_penEffect));
       break;
     default:
       break;

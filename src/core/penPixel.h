@@ -1,11 +1,13 @@
-// The pen surface: the record of replaceable pixel setters (and the air-map table) through
-// which a stroke's pen and the image core's dab and circle drawers write their pixels, and the
-// single-pixel put kernels that the pens, compositing and merging share.
+// The pen surface: the record of replaceable pixel setters (and the air-map and gamma tables,
+// the selection, screen tone and gradation source they read) through which a stroke's pen and
+// the image core's dab and circle drawers write their pixels, and the single-pixel put kernels
+// that the pens, compositing and merging share.
 //
-// A surface belongs to one stroke: the renderer that draws the stroke owns it and makes it the
-// drawing thread's current surface while it draws (PenSurfaceScope). The image core's drawers
-// read the current surface; with none current they use the start values below. One thread
-// never sees another thread's surface.
+// A surface belongs to one stroke: the renderer that draws the stroke owns it, binds it at the
+// stroke's begin to the document the stroke paints, and makes it the drawing thread's current
+// surface while it draws (PenSurfaceScope). The image core's drawers read the current surface;
+// with none current they use the start values below. One thread never sees another thread's
+// surface, and one document's stroke never reads another document's selection or tone.
 #pragma once
 
 #include "core/pixelPut.h"
@@ -15,6 +17,9 @@ namespace vg {
 
 class TChannel;
 class TMTC;
+class IPaintSelection;
+class IPaintTone;
+class IPaintWindow;
 
 // Position setters: (pixel address, x, y, value or colour, weight 0..255).
 using fptrSetPixelEx1 = void (*)(PByte dst, Integer x, Integer y, Cardinal value, Cardinal weight);
@@ -37,6 +42,20 @@ struct TPenSurface {
   // The radial density profile of the profile dabs, kAirMapSize entries; nullptr reads as all
   // 0 (every pixel is handed over with weight 0).
   const Integer* airMap = nullptr;
+  // The lightness curve of the darken and lighten pens, kAirMapSize entries in 16.16 (65536 =
+  // 1.0); nullptr reads as the identity curve.
+  const Integer* penGamma = nullptr;
+
+  // What the position setters read (core/paintWindow.h), bound from the painted document: its
+  // window (paint level, gradation colour), the enabled selection, the screen tone, and the
+  // offset from dab to selection coordinates. Nil: none.
+  const IPaintWindow* window = nullptr;
+  const IPaintSelection* selection = nullptr;
+  const IPaintTone* tone = nullptr;
+  TPoint selectionOffset{};
+  // While set, choosing the stroke's setters leaves the installed ones as they are (a caller
+  // that installs a setter of its own for its work).
+  bool locked = false;
 
   TPenSurface();
 };

@@ -16,9 +16,6 @@ namespace vg {
 
 namespace {
 
-// The program-wide generator that recorded version-6 strokes draw their jitter seeds from.
-TXorShift gStrokeSeedGenerator;
-
 std::u16string widenAscii(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
@@ -27,8 +24,6 @@ std::u16string widenAscii(std::string_view s) {
 }
 
 }  // namespace
-
-TXorShift& strokeSeedGenerator() { return gStrokeSeedGenerator; }
 
 TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPreview,
                CColorSlotGroup* AGradGroup, std::uint64_t AGradAttr,
@@ -75,7 +70,7 @@ TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPr
   // A fresh jitter sequence for every document.
   std::random_device rd;
   std::mt19937 rng(rd());
-  gStrokeSeedGenerator.Init(std::uniform_int_distribution<Cardinal>(0, 0x7FFFFFFE)(rng));
+  FStrokeSeeds.Init(std::uniform_int_distribution<Cardinal>(0, 0x7FFFFFFE)(rng));
 }
 
 TPaper::~TPaper() {

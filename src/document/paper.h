@@ -75,10 +75,6 @@ struct SLyrGrpAttr {
 };
 using tblLyrGrpAttr = std::vector<SLyrGrpAttr>;
 
-// The program-wide generator recorded version-6 strokes draw their jitter seeds from; every new
-// document re-seeds it.
-TXorShift& strokeSeedGenerator();
-
 class TPaper : public CUndoPaper, public IPaperHost {
  public:
   using TMergeLayerFunction = bool (TPaper::*)(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer,
@@ -110,6 +106,9 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void SetLayerBindVersion(Cardinal AValue);
   TMergeLayerFunction MergeLayerFunction() const { return FMergeLayerFunction; }
   TStroke* ActiveStroke() const { return FActiveStroke; }
+  // The generator this document's recorded version-6 strokes draw their jitter seeds from,
+  // seeded afresh for every document; no other document moves it.
+  TXorShift& strokeSeedGenerator() { return FStrokeSeeds; }
   void setActiveStroke(TStroke* AStroke) { FActiveStroke = AStroke; }
   Cardinal GetShapeRendererVersion() const;
   void SetShapeRendererVersion(Cardinal AValue);
@@ -171,6 +170,10 @@ class TPaper : public CUndoPaper, public IPaperHost {
 
   // ---- Accessors over the layer list ----
   void setOwner(IPaperOwner* AOwner) { m_ownerDW = AOwner; }
+  // The window the document's strokes read their selection, tone and gradation through: each
+  // stroke's pen surface is bound to it at the stroke's begin (nil: none).
+  const IPaintWindow* PaintWindow() const { return FPaintWindow; }
+  void setPaintWindow(const IPaintWindow* AWindow) { FPaintWindow = AWindow; }
   TFlowImage* getActiveFlow() const { return FFlowImage.get(); }
   bool SetFlow(TFlowImage* AFlow, Integer AIndex, bool AForce);
   Integer ActiveLayer() const;
@@ -514,6 +517,8 @@ class TPaper : public CUndoPaper, public IPaperHost {
   ePaintLevel maxPaintLevel = PAINT_LEVEL_kX6;
   ePaintLevel actPaintLevel = PAINT_LEVEL_kX6;
   IPaperOwner* m_ownerDW = nullptr;
+  const IPaintWindow* FPaintWindow = nullptr;
+  TXorShift FStrokeSeeds;
   const IPaperSettings* FSettings;
   bool bVisCanvasCol = true;
   bool bVisBGPat = false;

@@ -66,6 +66,7 @@ class FinalPutScope {
 void TPaper::prepareOlderStroke(TStroke* AStroke) {
   const CLayerData* active = getLayer(ActiveLayer());
   const bool activeLock = active != nullptr && active->MaskProtected();
+  bindPaintWindow(*AStroke, FPaintWindow);
   preparePixelSetters(*AStroke, activeLock, actPaintLevel != PAINT_LEVEL_kX1, FEditMode);
   if (strokeMngr6 != nullptr)
     preparePixelSetters(strokeMngr6->PenSurface(), AStroke->m_bProtectMask,
@@ -164,7 +165,7 @@ void TPaper::Draw(TFlowImage* AFlow, TStroke* AStroke) {
     s2.p = std::clamp(static_cast<Single>(std::pow(s2.p, g)), 0.0f, 1.0f);
   }
   const CLayerData* ld = getLayer(AStroke->m_drawLayer);
-  const PenSurfaceScope surface(strokePenSurface());
+  const PenSurfaceScope surface(AStroke->penSurface());
   AStroke->DrawLine(s2.x, s2.y, s2.p, s1.x, s1.y, s1.p, AFlow->getImage(0), AFlow->getMask(0),
                     ld != nullptr ? ld->Image() : nullptr, ld != nullptr ? ld->mode() : LM_STD);
 }
@@ -204,7 +205,7 @@ void TPaper::Draw2(TFlowImage* AFlow, TStroke* AStroke) {
     o = W - r;
   }
   const Integer w = std::max(static_cast<Integer>(std::ceil(W * AStroke->getPenSpacing())), 1);
-  const PenSurfaceScope surface(strokePenSurface());
+  const PenSurfaceScope surface(AStroke->penSurface());
   for (Integer i = 0; i < n; ++i) {
     if (AStroke->m_penCount % w == 0) {
       drawClassicDab(AFlow, AStroke, x, y, AStroke->m_penIfTrans ? f : 1.0f, r + o * f);
@@ -353,7 +354,7 @@ bool TPaper::flowBltAlphaEraseMask(TFlowImage* AFlow, TStroke* AStroke, const sB
   TPoint pos = ABox.pos();
   sBox box = ABox;
   ld->Image()->bltTo(img, &pos, &box, 255, false);
-  const PenSurfaceScope surface(strokePenSurface());
+  const PenSurfaceScope surface(AStroke->penSurface());
   const FinalPutScope put(AStroke->m_bProtectMask ? nullptr : &erasePixelAlpha);
   pos = ABox.pos();
   box = ABox;

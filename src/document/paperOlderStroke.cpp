@@ -87,7 +87,7 @@ void TPaper::Draw4(TFlowImage* AFlow, TStroke* AStroke) {
   m->setTarget(AFlow->getImage(0), AFlow->getMask(0), ld != nullptr ? ld->Image() : nullptr);
   m->setObject(AStroke, true);
   // The renderer writes through the setters chosen for the stroke at its begin.
-  const PenSurfaceScope surface(strokePenSurface());
+  const PenSurfaceScope surface(AStroke->penSurface());
   m->stroker();
 }
 
@@ -179,7 +179,7 @@ void TPaper::Draw5(TFlowImage* AFlow, TStroke* AStroke) {
   if (m == nullptr || AFlow == nullptr) return;
   m->setTarget(AFlow->getImage(0), AFlow->getMask(0));
   m->setObject(AStroke, true);
-  const PenSurfaceScope surface(strokePenSurface());
+  const PenSurfaceScope surface(AStroke->penSurface());
   m->stroker();
 }
 

@@ -148,8 +148,9 @@ void TPaper::eventStrokeBegin6(TStroke* AStroke, TStrokePacket& APacket, bool AU
   const CLayerData* active = getLayer(ActiveLayer());
   const bool activeLock = active != nullptr && active->MaskProtected();
   // The stroke's setters (selection, tone, gradation) for the drawers that put through the
-  // process-wide slots; the version-6 renderer limits by the selection itself and takes the
+  // stroke's own surface; the version-6 renderer limits by the selection itself and takes the
   // plain chain on its own surface.
+  bindPaintWindow(*AStroke, FPaintWindow);
   preparePixelSetters(*AStroke, activeLock, actPaintLevel != PAINT_LEVEL_kX1, FEditMode);
   preparePixelSetters(strokeMngr6->PenSurface(), AStroke->m_bProtectMask,
                       actPaintLevel != PAINT_LEVEL_kX1, FEditMode);

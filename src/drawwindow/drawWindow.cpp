@@ -164,7 +164,10 @@ TDrawWindow::~TDrawWindow() {
     mainWindow().UpdateEnable(false);
   }
   FMergeThread.reset();
-  if (activeDrawWindow() == FPaintWindow.get()) setActiveDrawWindow(nullptr);
+  // The tool stroke forgets this window's document when it was bound to it last.
+  if (TStroke* stroke = palette().stroke();
+      stroke && stroke->penSurface().window == FPaintWindow.get())
+    bindPaintWindow(*stroke, nullptr);
 }
 
 QWidget* TDrawWindow::canvasWidget() const { return FCanvas; }
@@ -181,6 +184,7 @@ bool TDrawWindow::CreateEmptyPaper() {
   if (FPaper == nullptr) {
     FPaper = std::make_unique<TPaper>(FPaperOwner.get(), palette().layerPreviewMax(),
                                       palette().maskPreviewMax(), nullptr, 0, FLinks.settings);
+    FPaper->setPaintWindow(FPaintWindow.get());
     FPaper->setThreadUpdateEvent(FThreadUpdateEvent);
     FView.setPaper(FPaper.get());
   }
@@ -217,6 +221,7 @@ void TDrawWindow::AttachPaper(std::unique_ptr<TPaper> APaper) {
   FPaper = std::move(APaper);
   if (FPaper == nullptr) return;
   FPaper->setOwner(FPaperOwner.get());
+  FPaper->setPaintWindow(FPaintWindow.get());
   FPaper->setThreadUpdateEvent(FThreadUpdateEvent);
   FView.setPaper(FPaper.get());
   if (FMergeThread != nullptr)

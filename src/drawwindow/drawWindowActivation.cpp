@@ -25,12 +25,12 @@ void TDrawWindow::FormActivate() {
   const TDrawWindowState buttons = stateBit(stLBtn) | stateBit(stRBtn) | stateBit(stMBtn);
   tools().updateEventProcs((FDrawWindowState & buttons) == 0);
   tools().dispatchProfile(false);
-  setActiveDrawWindow(FPaintWindow.get());
-  // The stroke's setters follow the active layer's transparency lock and, through the
-  // registered window, the document's paint level and edit mode.
+  // The tool stroke is bound to this window's document: its setters follow the active layer's
+  // transparency lock and the document's paint level, edit mode, selection and tone.
   if (TStroke* stroke = FPaper->getActiveStroke()) {
     const CLayerData* layer = FPaper->getLayer(FPaper->ActiveLayer());
     stroke->switchMaskProtection(layer != nullptr && layer->MaskProtected(), false);
+    bindPaintWindow(*stroke, FPaintWindow.get());
     selectPixelSetters(*stroke);
   }
   tools().switchPaintLevel(mainWindow().mainPaintLevel());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vg {
@@ -31,47 +32,59 @@ TEST(AirMap, Profiles) {
   EXPECT_EQ(t, lin);
 }
 
-TEST(AirMap, SwitchRebuildsOnlyOnChangeOrForce) {
-  switchAirMap(nullptr, ABMAP_LINEAR, true);
-  const Cardinal n = airMapBuildCount();
+// Each map's shared table holds what building it gives; a map outside the enumeration reads
+// (and is stored as) the linear one.
+TEST(AirMap, SharedTablesAndSwitch) {
+  std::vector<Integer> t(kAirMapSize);
+  for (Integer m = 0; m < ABMAP_MAX_NUM; ++m) {
+    buildAirMapTable(static_cast<eAirMap>(m), t.data());
+    ASSERT_TRUE(std::equal(t.begin(), t.end(), airMapTable(static_cast<eAirMap>(m)))) << m;
+  }
+  EXPECT_EQ(airMapTable(static_cast<eAirMap>(200)), airMapTable(ABMAP_LINEAR));
   eAirMap stroke = ABMAP_PINTOP;
-  EXPECT_FALSE(switchAirMap(&stroke, ABMAP_LINEAR, false));
-  EXPECT_EQ(stroke, ABMAP_LINEAR);
-  EXPECT_EQ(airMapBuildCount(), n);
-  EXPECT_TRUE(switchAirMap(nullptr, ABMAP_CIRCLE, false));  // no stroke: still rebuilds
-  EXPECT_EQ(airMapTableKind(), ABMAP_CIRCLE);
-  EXPECT_EQ(airMapBuildCount(), n + 1);
-  EXPECT_TRUE(switchAirMap(&stroke, ABMAP_CIRCLE, true));
-  EXPECT_EQ(airMapBuildCount(), n + 2);
+  switchAirMap(&stroke, ABMAP_CIRCLE);
+  EXPECT_EQ(stroke, ABMAP_CIRCLE);
+  switchAirMap(nullptr, ABMAP_FLAT90);  // no stroke: nothing stored
+  EXPECT_EQ(stroke, ABMAP_CIRCLE);
   // A recorded value outside the enumeration switches to the linear map.
-  EXPECT_TRUE(switchAirMap(&stroke, static_cast<eAirMap>(200), false));
+  switchAirMap(&stroke, static_cast<eAirMap>(200));
   EXPECT_EQ(stroke, ABMAP_LINEAR);
-  EXPECT_EQ(airMapTable()[2047], 0);
 }
 
 TEST(PenGamma, LookupAndKernel) {
-  buildPenGammaTable(2.0f);
-  EXPECT_EQ(penGammaLookup(0), 0);
-  EXPECT_EQ(penGammaLookup(0xFF0000), 255 * penGammaTable()[2047]);
-  EXPECT_EQ(penGammaTable()[2047], 65536);
-  EXPECT_NEAR(penGammaLookup(0xFF0000 / 2) / 65536.0, 255 * 0.25, 0.5);
-  EXPECT_EQ(penGammaLookup(-5), 0);  // never below the table
-  EXPECT_EQ(penGammaLookup(0x7FFFFFFF), 255 * 65536);
+  TPenGammaTable g;
+  buildPenGammaTable(2.0f, g);
+  EXPECT_EQ(penGammaLookup(g.data(), 0), 0);
+  EXPECT_EQ(penGammaLookup(g.data(), 0xFF0000), 255 * g[2047]);
+  EXPECT_EQ(g[2047], 65536);
+  EXPECT_NEAR(penGammaLookup(g.data(), 0xFF0000 / 2) / 65536.0, 255 * 0.25, 0.5);
+  EXPECT_EQ(penGammaLookup(g.data(), -5), 0);  // never below the table
+  EXPECT_EQ(penGammaLookup(g.data(), 0x7FFFFFFF), 255 * 65536);
 
-  // Darken: a mid grey becomes darker at full weight and stays at weight 0.
-  sBGRA p{128, 128, 128, 255};
-  putPixelLightnessGamma(&p, 0, 255);
-  EXPECT_LT(p.r, 100);
-  EXPECT_EQ(p.r, p.g);
-  EXPECT_EQ(p.a, 255);
-  sBGRA q{128, 128, 128, 255};
-  putPixelLightnessGamma(&q, 0, 0);
-  EXPECT_EQ(q.r, 128);
-  buildPenGammaTable(1.0f);
+  // Darken through the current surface's curve: a mid grey becomes darker at full weight and
+  // stays at weight 0.
+  TPenSurface surf;
+  surf.penGamma = g.data();
+  {
+    const PenSurfaceScope scope(surf);
+    sBGRA p{128, 128, 128, 255};
+    putPixelLightnessGamma(&p, 0, 255);
+    EXPECT_LT(p.r, 100);
+    EXPECT_EQ(p.r, p.g);
+    EXPECT_EQ(p.a, 255);
+    sBGRA q{128, 128, 128, 255};
+    putPixelLightnessGamma(&q, 0, 0);
+    EXPECT_EQ(q.r, 128);
+  }
+  // No curve: the identity.
   sBGRA r{40, 90, 200, 255};
   putPixelLightnessGamma(&r, 0, 255);
   EXPECT_NEAR(r.r, 200, 1);
   EXPECT_NEAR(r.b, 40, 1);
+  EXPECT_EQ(penGammaLookup(nullptr, 0xFF0000), 255 * identityPenGamma()[2047]);
+  // A bad exponent builds the identity.
+  buildPenGammaTable(-1.0f, g);
+  EXPECT_TRUE(std::equal(g.begin(), g.end(), identityPenGamma()));
 }
 
 }  // namespace

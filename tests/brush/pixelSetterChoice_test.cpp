@@ -45,28 +45,59 @@ struct FakeWindow : IPaintWindow {
 };
 
 struct PixelSettersTest : ::testing::Test {
-  void SetUp() override { setActiveDrawWindow(&win); }
-  void TearDown() override {
-    setActiveDrawWindow(nullptr);
-    setPixelSettersLock(false);
-  }
   FakeWindow win;
 };
 
 TEST_F(PixelSettersTest, OffsetsPerEditMode) {
-  EXPECT_EQ(selectionOffset(), (TPoint{7, 16}));
+  TStroke s;
+  const TPenSurface& surf = s.penSurface();
+  bindPaintWindow(s, &win);
+  EXPECT_EQ(surf.selection, &win.sel);
+  EXPECT_EQ(surf.tone, &win.tone);
+  EXPECT_EQ(surf.selectionOffset, (TPoint{7, 16}));
   win.mode = emLayerMask;
-  setActiveDrawWindow(&win);
-  EXPECT_EQ(selectionOffset(), (TPoint{3, 19}));
+  bindPaintWindow(s, &win);
+  EXPECT_EQ(surf.selectionOffset, (TPoint{3, 19}));
   win.mode = emOther;
-  setActiveDrawWindow(&win);
-  EXPECT_EQ(selectionOffset(), (TPoint{3, 19}));  // kept
+  bindPaintWindow(s, &win);
+  EXPECT_EQ(surf.selectionOffset, (TPoint{3, 19}));  // kept
   win.sel.mask = false;
-  setActiveDrawWindow(&win);
-  EXPECT_EQ(selectionOffset(), (TPoint{0, 0}));
+  bindPaintWindow(s, &win);
+  EXPECT_EQ(surf.selectionOffset, (TPoint{0, 0}));
   win.selectionOn = false;
-  setActiveDrawWindow(&win);
-  EXPECT_EQ(currentSelection(), nullptr);
+  bindPaintWindow(s, &win);
+  EXPECT_EQ(surf.selection, nullptr);
+  // Unbound: no selection, no tone, no gradation source.
+  win.selectionOn = true;
+  bindPaintWindow(s, nullptr);
+  EXPECT_EQ(surf.selection, nullptr);
+  EXPECT_EQ(surf.tone, nullptr);
+  EXPECT_EQ(surf.window, nullptr);
+}
+
+// Two strokes bound to two documents keep each its own selection, offset and tone: choosing
+// the setters of one leaves the other's as they were.
+TEST_F(PixelSettersTest, StrokesOfTwoDocumentsKeepTheirOwnState) {
+  FakeWindow other;
+  other.sel.pos = {40, 50};
+  other.mode = emLayerMask;
+  other.selectionOn = true;
+  TStroke a, b;
+  a.switchScreenTone(true, false);
+  bindPaintWindow(a, &win);
+  selectPixelSetters(a);
+  bindPaintWindow(b, &other);
+  selectPixelSetters(b);
+  EXPECT_EQ(a.penSurface().selection, &win.sel);
+  EXPECT_EQ(a.penSurface().selectionOffset, (TPoint{7, 16}));
+  EXPECT_EQ(a.penSurface().setPixel4, setPixel4MaskedToned);
+  EXPECT_EQ(b.penSurface().selection, &other.sel);
+  EXPECT_EQ(b.penSurface().selectionOffset, (TPoint{33, 49}));
+  EXPECT_EQ(b.penSurface().setPixel4, setPixel4Masked);
+  // A switch on one stroke reselects through its own document only.
+  b.switchScreenTone(true, true);
+  EXPECT_EQ(b.penSurface().tone, &other.tone);
+  EXPECT_EQ(a.penSurface().selectionOffset, (TPoint{7, 16}));
 }
 
 // Every cell of the choice table, and each chosen setter against a per-pixel reference of its
@@ -75,12 +106,12 @@ TEST_F(PixelSettersTest, ChoiceTableAndSetters) {
   for (int cell = 0; cell < 8; ++cell) {
     const bool tone = cell & 4, grad = cell & 2, mask = cell & 1;
     win.sel.mask = mask;
-    setActiveDrawWindow(&win);
     TStroke s;
+    bindPaintWindow(s, &win);
     s.switchScreenTone(tone, false);
     s.switchGradation(grad, false);
     selectPixelSetters(s);
-    const TPenSurface& surf = strokePenSurface();
+    const TPenSurface& surf = s.penSurface();
     PenSurfaceScope scope(surf);
     EXPECT_EQ(surf.finalPut4, blendPixelAlphaOver);
     for (Integer x = 0; x < 6; ++x) {
@@ -114,61 +145,66 @@ TEST_F(PixelSettersTest, ChoiceTableAndSetters) {
 
 TEST_F(PixelSettersTest, ProtectionLockAndAirMap) {
   TStroke s;
+  bindPaintWindow(s, &win);
+  TPenSurface& surf = s.penSurface();
   s.switchMaskProtection(true, false);
   s.m_abMap = ABMAP_ROUNDTOP;
   selectPixelSetters(s);
-  EXPECT_EQ(strokePenSurface().finalPut4, putPixelStd);
-  EXPECT_EQ(airMapTableKind(), ABMAP_ROUNDTOP);
+  EXPECT_EQ(surf.finalPut4, putPixelStd);
+  EXPECT_EQ(surf.airMap, airMapTable(ABMAP_ROUNDTOP));
   {
     // A transparent pixel stays transparent under protection.
-    PenSurfaceScope scope(strokePenSurface());
+    PenSurfaceScope scope(surf);
     sBGRA p{0, 0, 0, 0};
     win.sel.mask = false;
-    setActiveDrawWindow(&win);
     selectPixelSetters(s);
-    strokePenSurface().setPixel4(&p, 0, 0, 0xFFFFFFFFu, 255);
+    surf.setPixel4(&p, 0, 0, 0xFFFFFFFFu, 255);
     EXPECT_EQ(p.a, 0);
   }
-  // Locked: the installed setters stay.
-  strokePenSurface().setPixel4 = erasePixelMasked;
-  setPixelSettersLock(true);
+  // Locked: the installed setters stay; the air map still follows the stroke.
+  surf.setPixel4 = erasePixelMasked;
+  surf.locked = true;
+  s.m_abMap = ABMAP_PINTOP;
   s.switchScreenTone(true, true);
-  EXPECT_EQ(strokePenSurface().setPixel4, erasePixelMasked);
-  setPixelSettersLock(false);
+  EXPECT_EQ(surf.setPixel4, erasePixelMasked);
+  EXPECT_EQ(surf.airMap, airMapTable(ABMAP_PINTOP));
+  surf.locked = false;
   selectPixelSetters(s);
-  EXPECT_EQ(strokePenSurface().setPixel4, setPixel4Toned);
+  EXPECT_EQ(surf.setPixel4, setPixel4Toned);
 }
 
 TEST_F(PixelSettersTest, PrepareAndReset) {
   TStroke s;
+  bindPaintWindow(s, &win);
+  const TPenSurface& surf = s.penSurface();
   s.switchGradation(true, false);
   s.m_abMap = ABMAP_CIRCLE;
   // Protected, keeping the put: the stroke's choice with putPixelStd; channel put 1.
   preparePixelSetters(s, true, true, 1);
   EXPECT_TRUE(s.isMaskProtected());
-  EXPECT_EQ(strokePenSurface().setPixel4, setPixel4MaskedGradation);
-  EXPECT_EQ(strokePenSurface().finalPut4, putPixelStd);
-  EXPECT_EQ(strokePenSurface().finalPut1, lerpByteInPlace);
-  EXPECT_EQ(airMapTableKind(), ABMAP_CIRCLE);
+  EXPECT_EQ(surf.setPixel4, setPixel4MaskedGradation);
+  EXPECT_EQ(surf.finalPut4, putPixelStd);
+  EXPECT_EQ(surf.finalPut1, lerpByteInPlace);
+  EXPECT_EQ(surf.airMap, airMapTable(ABMAP_CIRCLE));
   // Unprotected: blendPixelAlphaOver unless the put is not kept; other channel values leave it.
   preparePixelSetters(s, false, true, 7);
-  EXPECT_EQ(strokePenSurface().finalPut4, blendPixelAlphaOver);
-  EXPECT_EQ(strokePenSurface().finalPut1, lerpByteInPlace);
+  EXPECT_EQ(surf.finalPut4, blendPixelAlphaOver);
+  EXPECT_EQ(surf.finalPut1, lerpByteInPlace);
   preparePixelSetters(s, false, false, 0);
-  EXPECT_EQ(strokePenSurface().finalPut4, putPixelStd);
-  EXPECT_EQ(strokePenSurface().finalPut1, putChannelMax);
-  // Reset: the air map rebuilt although unchanged, unprotected, the put kept.
+  EXPECT_EQ(surf.finalPut4, putPixelStd);
+  EXPECT_EQ(surf.finalPut1, putChannelMax);
+  // Reset: unprotected, the put kept.
   s.switchMaskProtection(true, false);
-  const Cardinal builds = airMapBuildCount();
   resetPixelSetters(s);
-  EXPECT_EQ(airMapBuildCount(), builds + 1);
   EXPECT_FALSE(s.isMaskProtected());
-  EXPECT_EQ(strokePenSurface().finalPut4, blendPixelAlphaOver);
-  EXPECT_EQ(strokePenSurface().finalPut1, putChannelMax);
+  EXPECT_EQ(surf.finalPut4, blendPixelAlphaOver);
+  EXPECT_EQ(surf.finalPut1, putChannelMax);
 }
 
 TEST_F(PixelSettersTest, ErasePixelMasked) {
-  TPenSurface surf;
+  TStroke s;
+  bindPaintWindow(s, &win);
+  TPenSurface surf = s.penSurface();
   surf.finalPut4 = putPixelStd;
   PenSurfaceScope scope(surf);
   sBGRA p{10, 20, 30, 200};

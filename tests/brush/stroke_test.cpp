@@ -20,10 +20,6 @@ struct LevelWindow : IPaintWindow {
 };
 
 struct StrokeTest : ::testing::Test {
-  void TearDown() override {
-    setActiveDrawWindow(nullptr);
-    setPixelSettersLock(false);
-  }
   TStroke s;
 };
 
@@ -128,11 +124,17 @@ TEST_F(StrokeTest, OpacityFollowsTheFirstPaintLevel) {
   EXPECT_FLOAT_EQ(s.getOpaque(), 0.5f);
   EXPECT_EQ(s.OpaqueDWORD(), 127);
   LevelWindow w;
-  setActiveDrawWindow(&w);
+  bindPaintWindow(s, &w);
   EXPECT_EQ(s.OpaqueDWORD(), 127);
   w.level = PAINT_LEVEL_kX1;
   EXPECT_FLOAT_EQ(s.getOpaque(), 1);
   EXPECT_EQ(s.OpaqueDWORD(), 255);
+  // Another stroke, bound to no document, keeps its own opacity.
+  TStroke other;
+  other.setOpaque(0.5f);
+  EXPECT_EQ(other.OpaqueDWORD(), 127);
+  bindPaintWindow(s, nullptr);
+  EXPECT_EQ(s.OpaqueDWORD(), 127);
 }
 
 TEST_F(StrokeTest, InitPenSettingPerMode) {
@@ -171,8 +173,8 @@ TEST_F(StrokeTest, InitPenSettingPerMode) {
     EXPECT_EQ(t.AirMap(), r.map) << int(r.dm);
     EXPECT_FLOAT_EQ(t.PenGamma(), 1);
     EXPECT_FALSE(t.isScreenToneON());
+    EXPECT_EQ(t.penSurface().airMap, airMapTable(r.map)) << int(r.dm);
   }
-  EXPECT_EQ(airMapTableKind(), ABMAP_CIRCLE);
 }
 
 TEST_F(StrokeTest, SupportTablesAndSwitches) {

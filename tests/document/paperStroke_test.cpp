@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,8 +154,8 @@ TEST(PaperStroke, RecordedStrokeWritesTheLayerWithOneRecord) {
     }
     CLayerData* ld = d.paper->getLayer(d.stroke.m_drawLayer);
     const auto before = pixels(ld->Image());
-    const Cardinal expectedSeed = [] {
-      TXorShift g = strokeSeedGenerator();
+    const Cardinal expectedSeed = [&] {
+      TXorShift g = d.paper->strokeSeedGenerator();
       return g.Next(0x7FFFFFFFu);
     }();
     auto v = packets(10.5f, 20.25f);
@@ -217,17 +218,17 @@ TEST(PaperStroke, ReplayDrawsTheSamePixelsWithoutSeedEventOrRecord) {
   sBox box;
   a.draw(packets(5, 7), true, box);
   const Integer seed = a.paper->getStrokeMngr6()->JitterSeed();
-  TXorShift g = strokeSeedGenerator();
+  TXorShift g = b.paper->strokeSeedGenerator();
   b.paper->getStrokeMngr6()->SetJitterSeed(seed);
   const auto bLog = b.rec().log.size();
   b.draw(packets(5, 7), false, box);
   EXPECT_EQ(pixels(b.paper->getLayer(0)->Image()), pixels(a.paper->getLayer(0)->Image()));
   EXPECT_EQ(b.rec().log.size(), bLog);
   EXPECT_EQ(b.paper->getUndoMngr()->getUndoCnt(), 0);
-  TXorShift now = strokeSeedGenerator();
+  TXorShift now = b.paper->strokeSeedGenerator();
   EXPECT_EQ(now.Next(0x7FFFFFFFu), g.Next(0x7FFFFFFFu));  // not advanced by the replay
   // Two recorded strokes: consecutive values.
-  TXorShift expect = strokeSeedGenerator();
+  TXorShift expect = a.paper->strokeSeedGenerator();
   a.draw(packets(30, 9), true, box);
   EXPECT_EQ(static_cast<Cardinal>(a.paper->getStrokeMngr6()->JitterSeed()),
             expect.Next(0x7FFFFFFFu));
@@ -469,6 +470,52 @@ TEST(PaintLevels, EventPlayerEntryPointsAndMaps) {
   d.paper->LayerPosToPaperPos(0, b);
   EXPECT_EQ(b.x, 5);
   EXPECT_EQ(b.y, 4);
+}
+
+// Each document draws its recorded strokes' seeds from a generator of its own: two documents
+// made in either order, with strokes in between, give the same seeds and the same pixels
+// (jittered dabs), and making a document moves no other document's generator.
+TEST(PaperStroke, TwoDocumentsMadeInEitherOrderGiveTheSameStrokes) {
+  struct Result {
+    std::vector<Integer> seeds;
+    std::vector<Cardinal> a, b;
+    bool operator==(const Result&) const = default;
+  };
+  auto run = [](bool aFirst) {
+    std::optional<StrokeDoc> a, b;
+    auto make = [](std::optional<StrokeDoc>& d, Cardinal seed) {
+      d.emplace();
+      TBrushParam p = pencil(9);
+      p.diameterJitter = 60;
+      p.sprayJitter = 40;
+      d->paper->SetBrushParam(p);
+      d->paper->strokeSeedGenerator().Init(seed);
+    };
+    make(aFirst ? a : b, aFirst ? 1234u : 987u);
+    const TXorShift before = (aFirst ? a : b)->paper->strokeSeedGenerator();
+    make(aFirst ? b : a, aFirst ? 987u : 1234u);
+    TXorShift after = (aFirst ? a : b)->paper->strokeSeedGenerator();
+    EXPECT_EQ(after.Next(0x7FFFFFFFu), TXorShift(before).Next(0x7FFFFFFFu));
+    Result r;
+    sBox box;
+    Single x = 5;
+    for (StrokeDoc* d : {&*a, &*b, &*a}) {
+      d->draw(packets(x, 7 + x), true, box);
+      r.seeds.push_back(d->paper->getStrokeMngr6()->JitterSeed());
+      x += 15;
+    }
+    r.a = pixels(a->paper->getLayer(0)->Image());
+    r.b = pixels(b->paper->getLayer(0)->Image());
+    // The later document goes first (each restores the hooks it found).
+    (aFirst ? b : a).reset();
+    (aFirst ? a : b).reset();
+    return r;
+  };
+  const Result ab = run(true), ba = run(false);
+  EXPECT_EQ(ab.seeds, ba.seeds);
+  EXPECT_TRUE(ab.a == ba.a);
+  EXPECT_TRUE(ab.b == ba.b);
+  EXPECT_FALSE(ab.a == ab.b);
 }
 
 }  // namespace

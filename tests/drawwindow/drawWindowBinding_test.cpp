@@ -150,7 +150,7 @@ TEST(DrawWindowBinding, ActivationBindsPaletteEngineAndToolsInOrder) {
   rig.tools.log.clear();
   w->Paper()->getLayer(0)->setMaskProtected(true);
   w->FDrawWindowState |= stateBit(stMoveObject);
-  setActiveDrawWindow(nullptr);
+  bindPaintWindow(rig.palette.paletteStroke, nullptr);
   w->FormActivate();
   EXPECT_EQ(otherTools.log, (std::vector<std::string>{"transformEnd(cancel)", "endTextEdit"}));
   EXPECT_EQ(rig.main.enables, (std::vector<bool>{true}));
@@ -159,15 +159,17 @@ TEST(DrawWindowBinding, ActivationBindsPaletteEngineAndToolsInOrder) {
             (std::vector<std::string>{"updateEventProcs", "dispatchProfile",
                                       "switchPaintLevel " + std::to_string(PAINT_LEVEL_kX5),
                                       "UpdateControls"}));
-  // The pixel setters read this window's document; the stroke follows the layer's lock.
-  ASSERT_NE(activeDrawWindow(), nullptr);
-  EXPECT_EQ(activeDrawWindow()->paintLevel(), w->Paper()->getActPaintLevel());
-  EXPECT_EQ(activeDrawWindow()->editMode(), emLayerImage);
+  // The tool stroke's setters read this window's document; the stroke follows the layer's lock.
+  const IPaintWindow* bound = rig.palette.paletteStroke.penSurface().window;
+  ASSERT_NE(bound, nullptr);
+  EXPECT_EQ(bound, w->Paper()->PaintWindow());
+  EXPECT_EQ(bound->paintLevel(), w->Paper()->getActPaintLevel());
+  EXPECT_EQ(bound->editMode(), emLayerImage);
   EXPECT_TRUE(rig.palette.paletteStroke.isMaskProtected());
   EXPECT_EQ(rig.palette.current, w.get());
-  // Closing the window withdraws its registration.
+  // Closing the window withdraws the binding.
   w.reset();
-  EXPECT_EQ(activeDrawWindow(), nullptr);
+  EXPECT_EQ(rig.palette.paletteStroke.penSurface().window, nullptr);
 }
 
 TEST(DrawWindowBinding, ReadyStateOfAnotherWindowLeavesThePaletteAlone) {

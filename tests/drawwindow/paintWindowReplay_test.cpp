@@ -12,9 +12,13 @@
 #include "brush/strokeMngr5.h"
 #include "core/channel.h"
 #include "core/patObj.h"
+#include "drawwindow/drawWindow.h"
+#include "drawwindow/eventPlayback.h"
 #include "drawwindow/paintWindowAdapter.h"
 #include "layers/maskData.h"
 #include "layers/maskMngr.h"
+#include "support/tempFiles.h"
+#include "ui/uiTestApp.h"
 
 namespace vg::test {
 namespace {
@@ -165,21 +169,13 @@ struct Live {
   }
 };
 
-// Sets the active drawing window for the scope.
-struct ActiveWindow {
-  explicit ActiveWindow(IPaintWindow* w) { setActiveDrawWindow(w); }
-  ~ActiveWindow() { setActiveDrawWindow(nullptr); }
-};
-
 TEST(PaintWindowReplay, ToneAndGradationStrokesReplayByteIdentical) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Live live(c);
-    {
-      ActiveWindow active(&live.window);
-      live.stroke(c, 6, 8);
-      live.stroke(c, 10, 26);
-    }
+    live.paper->setPaintWindow(&live.window);
+    live.stroke(c, 6, 8);
+    live.stroke(c, 10, 26);
     const std::vector<Cardinal> painted = layerPixels(*live.paper, 0);
     const std::string path = tempPath("toned.zv6");
     ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
@@ -190,7 +186,7 @@ TEST(PaintWindowReplay, ToneAndGradationStrokesReplayByteIdentical) {
       SCOPED_TRACE(pointByPoint);
       ReplayDoc replay;
       TPaperPaintWindow window{replay.paper};
-      ActiveWindow active(&window);
+      replay.paper->setPaintWindow(&window);
       ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
       ASSERT_EQ(playToEnd(*replay.paper, pointByPoint), epsEnd);
       expectSameDocument(*live.paper, *replay.paper);
@@ -236,10 +232,8 @@ TEST(PaintWindowReplay, EnabledSelectionLimitsOlderStrokes) {
       sel->updateMipmap();
       live.paper->setSelectionEnabled(enabled);
       const std::vector<Cardinal> before = layerPixels(*live.paper, 0);
-      {
-        ActiveWindow active(&live.window);
-        live.stroke(c, 4, 14);
-      }
+      live.paper->setPaintWindow(&live.window);
+      live.stroke(c, 4, 14);
       const std::vector<Cardinal> after = layerPixels(*live.paper, 0);
       const Integer w = live.paper->getLayer(0)->Image()->Width();
       int inside = 0, outside = 0;
@@ -253,6 +247,100 @@ TEST(PaintWindowReplay, EnabledSelectionLimitsOlderStrokes) {
         EXPECT_EQ(outside, 0);
       else
         EXPECT_GT(outside, 0);
+    }
+  }
+}
+
+// Gives the document a selection of the paper columns x0 .. x0 + 19 (all rows), enabled.
+void selectColumns(TPaper& paper, Integer x0) {
+  CMaskData* sel = paper.__getMaskMngr()->getActiveMask();
+  ASSERT_TRUE(sel != nullptr && sel->createMask(72, 48));
+  for (Integer y = 0; y < 48; ++y)
+    for (Integer x = x0; x < x0 + 20; ++x) sel->Image()->setPixel(x, y, 255);
+  sel->updateMipmap();
+  paper.setSelectionEnabled(true);
+}
+
+struct QuietHost final : IReplayHost {
+  SReplaySettings s;
+  std::vector<Integer> codes;
+  SReplaySettings replaySettings() const override { return s; }
+  void renderQuit(const std::string&, Integer code) override { codes.push_back(code); }
+};
+
+// A drawing window replaying a recording through its playback, interactively or in render
+// mode; the selection (none when x0 < 0) is made as soon as the replay has made the document.
+struct WindowReplay {
+  QuietHost host;
+  std::unique_ptr<TDrawWindow> window;
+  TEventPlayback* playback = nullptr;
+  WindowReplay(bool render, const std::string& outDir) {
+    test::uiApp();
+    host.s.renderMode = render;
+    host.s.renderBmp = render;
+    host.s.renderOutputDir = outDir;
+    window = std::make_unique<TDrawWindow>(SDrawWindowLinks{});
+    playback = &TEventPlayback::attach(*window, host);
+  }
+  std::vector<Cardinal> play(const std::string& path, Integer x0, bool activate) {
+    EXPECT_TRUE(playback->openZVS(path));
+    if (x0 >= 0) selectColumns(*window->Paper(), x0);
+    if (activate) window->FormActivate();
+    for (int n = 0; window->m_eventPlaying && !playback->ended && n < 10000; ++n)
+      playback->playEventZVS();
+    EXPECT_EQ(host.codes, host.s.renderMode ? std::vector<Integer>{8} : std::vector<Integer>{});
+    return layerPixels(*window->Paper(), 0);
+  }
+};
+
+// The window the user works in: a document of its own with another selection, activated with
+// the tool stroke.
+struct UserWindow {
+  TStroke tool;
+  std::unique_ptr<TDrawWindow> window;
+  explicit UserWindow(Integer x0) {
+    test::uiApp();
+    window = std::make_unique<TDrawWindow>(SDrawWindowLinks{});
+    EXPECT_TRUE(window->CreateNewPaper("user", 72, 48, 72, false, false));
+    window->Paper()->setActiveStroke(&tool);
+    selectColumns(*window->Paper(), x0);
+    tool.switchScreenTone(true, false);
+    window->FormActivate();
+  }
+};
+
+// A recording with a selection replayed in a window that is not active, while the user's
+// window with another selection is: its layers equal the replay in the active window byte for
+// byte (the replay's strokes read their own document's selection and the player's tone), in an
+// interactive replay and in render mode alike.
+TEST(PaintWindowReplay, ReplayInAWindowThatIsNotActiveEqualsTheActiveOne) {
+  for (const Case& c : {kCases[0], kCases[1], kCases[3], kCases[7]}) {
+    SCOPED_TRACE(c.name);
+    Live live(c);
+    live.paper->setPaintWindow(&live.window);
+    selectColumns(*live.paper, 20);
+    live.stroke(c, 6, 8);
+    live.stroke(c, 10, 26);
+    test::TempDir dir("vg-inactive");
+    const std::string path = dir.file("selected.zv6");
+    ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
+    for (const bool render : {false, true}) {
+      SCOPED_TRACE(render ? "render mode" : "interactive");
+      std::vector<Cardinal> active, bare;
+      {
+        WindowReplay r(render, dir.path);
+        active = r.play(path, 20, true);
+      }
+      {
+        WindowReplay r(render, dir.path);
+        bare = r.play(path, -1, true);
+      }
+      EXPECT_FALSE(active == bare);  // the selection limited the strokes
+      UserWindow user(40);
+      WindowReplay inactive(render, dir.path);
+      EXPECT_TRUE(inactive.play(path, 20, false) == active);
+      // The user's stroke still reads the user's document.
+      EXPECT_EQ(user.tool.penSurface().window, user.window->Paper()->PaintWindow());
     }
   }
 }
