@@ -29,7 +29,7 @@ TEST(BrushDispatch, ThePencilsDefaultsReachTheVersion6Brush) {
   EXPECT_FLOAT_EQ(b.minimumDiameter, 0.1f);
   EXPECT_FLOAT_EQ(b.space, 0.1f);
   EXPECT_FLOAT_EQ(b.pressureGamma, 1.0f);
-  EXPECT_EQ(b.smooth, 2);
+  EXPECT_EQ(Integer{b.smooth}, 2);  // a copy: the record is packed
   EXPECT_TRUE(TBrushParam::isTrue(b.antiAlias));
   EXPECT_TRUE(TBrushParam::isTrue(b.diameterChange));
   EXPECT_TRUE(TBrushParam::isTrue(b.opacityChange));
