@@ -150,8 +150,9 @@ bool uniformBox(const TMTC& image, const sBox& box, Cardinal& value) {
 
 // Copies the working image into a layer's block image at (0, 0) and gives back its uniform
 // blocks, as a plain copy followed by shrinkMemory would: a whole uncommitted block whose
-// pixels are all one value takes that value without being committed, the other blocks are
-// copied (and the edge ones released when uniform).
+// pixels are all one value takes that value without being committed, another whole block is
+// committed without being filled and copied, the edge blocks are copied (and released when
+// uniform).
 void copyIn(const TMTC& work, CBlockVMTC& image) {
   const Integer unit = image.BLOCK_UNIT;
   for (Integer by = 0; by < image.repSize.y; ++by)
@@ -161,11 +162,18 @@ void copyIn(const TMTC& work, CBlockVMTC& image) {
                std::min(unit, work.Height() - at.y)};
       if (box.w <= 0 || box.h <= 0) continue;
       psBlockPack pack = image.seekBlockBP(bx, by, false);
-      Cardinal value = 0;
-      if (pack != nullptr && !pack->commit && box.w == unit && box.h == unit &&
-          uniformBox(work, box, value)) {
-        pack->bgCol.setWord(value);
-        continue;
+      if (pack != nullptr && !pack->commit && box.w == unit && box.h == unit) {
+        Cardinal value = 0;
+        if (uniformBox(work, box, value)) {
+          pack->bgCol.setWord(value);
+          continue;
+        }
+        // Every pixel of the block is copied: its memory need not be filled first.
+        if (image.commitBlockForOverwrite(pack)) {
+          TPoint origin{0, 0};
+          blockView(pack)->copyArea(&work, &origin, &box);
+          continue;
+        }
       }
       image.bltFrom(&work, &at, &box, 255);
     }

@@ -424,6 +424,22 @@ TEST_F(ProgramTest, ANewUserPaintsSavesReopensAndArrangesDocuments) {
          EXPECT_EQ(boxes.boxes.back().text,
                    cut + QStringLiteral("\rのオープンに失敗しました  (err=1)"));
        }},
+      {"A .wpb of another format: the unknown-format warning, the open-failed box, no window",
+       [&](TMainForm& f) {
+         const QString other = file(QStringLiteral("other.wpb"));
+         vg::test::Wpb2File picture = olderPicture();
+         std::copy_n("WPB1", 4, picture.magic);
+         ASSERT_TRUE(picture.write(other.toStdString()));
+         const std::size_t windows = f.drawWindows().size(), asked = boxes.boxes.size();
+         answerFileDialog(other);
+         command(f, kFileOpen);
+         pump(10);
+         EXPECT_EQ(f.drawWindows().size(), windows);
+         ASSERT_EQ(boxes.boxes.size(), asked + 2);
+         EXPECT_EQ(boxes.boxes[asked].text, QStringLiteral("未知の形式です"));
+         EXPECT_EQ(boxes.boxes.back().text,
+                   other + QStringLiteral("\rのオープンに失敗しました  (err=1)"));
+       }},
   };
   const int rc = run([&](TMainForm& f) {
     for (const Step& s : table) {
