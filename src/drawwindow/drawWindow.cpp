@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "brush/pixelSetters.h"
 #include "drawwindow/brushGhost.h"
 #include "drawwindow/paintWindowAdapter.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/eventPlayback.h"
-#include "platform/qt/qtDisplaySurface.h"
 
 namespace vg {
 
@@ -34,6 +37,21 @@ constexpr STransformItem kTransformItems[] = {
 // clang-format on
 
 sBox toBox(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+// d[i] := s[i] with alpha 255: the row is copied whole, then its alpha bytes set while it is in
+// the cache, four pixels at a time where the processor has SSE2.
+void copyRowOpaque(Cardinal* d, const Cardinal* s, Integer n) {
+  std::memcpy(d, s, std::size_t(n) * sizeof(Cardinal));
+  Integer i = 0;
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m128i* p = reinterpret_cast<__m128i*>(d + i);
+    _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), alpha));
+  }
+#endif
+  for (; i < n; ++i) d[i] |= 0xFF000000u;
+}
 
 }  // namespace
 
@@ -108,7 +126,7 @@ class TDrawClient final : public QWidget {
 TDrawWindow::TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent)
     : QMdiSubWindow(AParent),
       FLinks(ALinks),
-      FVRAMImage(std::make_unique<TTC>()),
+      FVRAMImage(std::make_unique<TMTC>()),
       FThreadUpdateEvent(std::make_shared<TThreadEvent>(true)),
       FPaintWindow(std::make_unique<TPaperPaintWindow>(FPaper)),
       FPaperOwner(std::make_unique<TWindowPaperOwner>(*this)) {
@@ -570,18 +588,34 @@ void TDrawWindow::displayClientView(QPainter& APainter, const sBox& ABox) {
   if (FVRAMImage->Width() < src.Width() || FVRAMImage->Height() < src.Height())
     FVRAMImage->Resize(std::max(FVRAMImage->Width(), src.Width()),
                        std::max(FVRAMImage->Height(), src.Height()));
-  // The overlays of the tools draw into the composition image; the paper view stays clean.
-  const Integer x1 = std::min({ABox.x + ABox.w, src.Width(), FVRAMImage->Width()});
-  const Integer y1 = std::min({ABox.y + ABox.h, src.Height(), FVRAMImage->Height()});
-  for (Integer y = std::max(ABox.y, 0); y < y1; ++y)
-    for (Integer x = std::max(ABox.x, 0); x < x1; ++x)
-      *FVRAMImage->seekPixel(x, y) = *src.seekPixel(x, y);
+  const Integer x0 = std::max(ABox.x, 0), y0 = std::max(ABox.y, 0);
+  const Integer x1 = std::min(ABox.x + ABox.w, FVRAMImage->Width());
+  const Integer y1 = std::min(ABox.y + ABox.h, FVRAMImage->Height());
+  if (x1 <= x0 || y1 <= y0) return;
+  // The paper view goes into the composition image one row at a time, opaque (the screen shows
+  // no alpha); the overlays of the tools draw there, so the paper view stays clean.
+  const Integer cx1 = std::min(x1, src.Width()), cy1 = std::min(y1, src.Height());
+  // Bottom row first: the paper view's rows run bottom-up, so its memory is read in order.
+  for (Integer y = cy1 - 1; y >= y0; --y)
+    copyRowOpaque(reinterpret_cast<Cardinal*>(FVRAMImage->seekPixel(x0, y)),
+                  reinterpret_cast<const Cardinal*>(src.seekPixel(x0, y)), cx1 - x0);
   if (FInput != nullptr) FInput->DrawAnts(*FVRAMImage, ABox);
   if (FGhostVis && FLinks.profile.BrushGhost)
     xorEllipse(*FVRAMImage, FGhostRect, kGhostColor,
                {ABox.x, ABox.y, ABox.x + ABox.w, ABox.y + ABox.h});
-  platform::qt::QPainterTarget target(APainter, FCanvas->size());
-  FVRAMImage->Flip2HWND(target, 0, 0, false);
+  // Its rows run top-down in one block: the canvas draws it as it stands, with no transform and
+  // no smoothing, so that at any device pixel ratio each view pixel covers whole device pixels
+  // of its own colour.
+  const QImage frame(reinterpret_cast<const uchar*>(FVRAMImage->seekPixel(0, 0)),
+                     FVRAMImage->Width(), FVRAMImage->Height(),
+                     qsizetype(FVRAMImage->Width()) * qsizetype(sizeof(sBGRA)),
+                     QImage::Format_RGB32);
+  const QRect area(x0, y0, x1 - x0, y1 - y0);
+  APainter.save();
+  APainter.setCompositionMode(QPainter::CompositionMode_Source);
+  APainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  APainter.drawImage(area.topLeft(), frame, area);
+  APainter.restore();
 }
 
 void TDrawWindow::changePaperColor(Cardinal cc) {

@@ -135,7 +135,7 @@ class TDrawWindow : public QMdiSubWindow {
   void UpdateView();
   void ShiftPaperView(Integer AShiftX, Integer AShiftY);
   void displayClientView(QPainter& APainter, const sBox& ABox);
-  TTC& vramImage() { return *FVRAMImage; }
+  TMTC& vramImage() { return *FVRAMImage; }
   // The client area the view is painted into.
   QWidget* canvas() const;
   void changePaperColor(Cardinal cc);
@@ -300,7 +300,8 @@ class TDrawWindow : public QMdiSubWindow {
 
   std::unique_ptr<TPaper> FPaper;
   TPaperView FView;
-  std::unique_ptr<TTC> FVRAMImage;
+  // The composition image: the paper view with the tools' overlays, rows top-down.
+  std::unique_ptr<TMTC> FVRAMImage;
   std::shared_ptr<TThreadEvent> FThreadUpdateEvent;
   std::unique_ptr<TUpdateMergedImageThread> FMergeThread;
   std::vector<TPoint> FPosList;
