@@ -32,7 +32,9 @@ std::unique_ptr<TDrawWindow> patternWindow() {
   CBlockVMTC* img = w->Paper()->getLayer(0)->Image();
   for (Integer y = 0; y < 30; ++y)
     for (Integer x = 0; x < 40; ++x)
-      img->setPixel(x, y, 0xFF000000u | Cardinal(x * 6) << 16 | Cardinal(y * 8) << 8 | Cardinal((x + y) & 1) * 255);
+      img->setPixel(
+          x, y,
+          0xFF000000u | Cardinal(x * 6) << 16 | Cardinal(y * 8) << 8 | Cardinal((x + y) & 1) * 255);
   w->Paper()->getLayer(0)->updateMipmapCaches(false);
   w->Paper()->makeMergedImage();
   w->geometry().ChangeZoom(36000);
@@ -85,7 +87,8 @@ TEST(CanvasPaint, TheWindowsGrabAtItsScreenRatioShowsWholePixels) {
   auto w = patternWindow();
   const QPixmap grab = w->canvasWidget()->grab();
   const int ratio = int(grab.devicePixelRatio());
-  if (std::getenv("VG_CANVAS_SHOT") != nullptr) grab.save(QString::fromUtf8(std::getenv("VG_CANVAS_SHOT")));
+  if (std::getenv("VG_CANVAS_SHOT") != nullptr)
+    grab.save(QString::fromUtf8(std::getenv("VG_CANVAS_SHOT")));
   int paper = 0;
   expectWholePixels(grab.toImage(), *w, ratio, paper);
   EXPECT_GT(paper, 40 * 30 / 2);
