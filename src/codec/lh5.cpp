@@ -27,9 +27,15 @@ struct Lh5Error {};
 // packed bytes fails, except for the look-ahead's own slack of up to three bytes of zeros.
 class PlainBits {
  public:
-  PlainBits(const Byte* src, std::size_t n) : m_src(src), m_end(src + n) {}
+  PlainBits(const Byte* src, std::size_t n) : m_begin(src), m_src(src), m_end(src + n) {}
 
   void start() { fillbuf(16); }
+  // The bits taken out of the look-ahead so far, and whether they cover the whole input.
+  std::uint64_t used() const {
+    const std::uint64_t fetched = std::uint64_t(m_src - m_begin) + std::uint64_t(m_overrun);
+    return 8 * fetched - 16 - std::uint64_t(m_bitcount);
+  }
+  bool exhausted() const { return used() >= 8 * std::uint64_t(m_end - m_begin); }
   Cardinal peek16() const { return m_bitbuf; }
   // Shifts n bits (0..16) out of the look-ahead and n new bits in.
   void fillbuf(Integer n) {
@@ -51,6 +57,7 @@ class PlainBits {
   void finish() const {}
 
  private:
+  const Byte* m_begin;
   const Byte* m_src;
   const Byte* m_end;
   Integer m_overrun = 0;
@@ -78,6 +85,7 @@ class FastBits {
   void finish() const {
     if (used() > m_limit) throw Lh5Error{};
   }
+  bool exhausted() const { return used() + 8 >= m_limit; }
 
  private:
   std::uint64_t used() const { return 8 * m_fetched - std::uint64_t(m_count); }
@@ -193,6 +201,47 @@ class Decoder {
     }
   }
 
+ public:
+  // Decodes into buf from pos on until pos reaches want or the stream's size (done counts
+  // the bytes produced so far). buf holds the window's last 2048 bytes before pos, and room
+  // for a match running past want.
+  void runPiece(Byte* buf, std::size_t& pos, std::size_t want, std::uint64_t& done,
+                std::uint64_t size) {
+    if constexpr (kFast) {
+      while (pos < want && done < size) {
+        if (m_blocksize == 0) readBlockHead();
+        Bits in = m_in;
+        Cardinal left = m_blocksize;
+        while (left > 0 && pos < want && done < size) {
+          --left;
+          const Integer c = decodeC(in);
+          if (c < 256) {
+            buf[pos++] = static_cast<Byte>(c);
+            ++done;
+            continue;
+          }
+          const std::size_t len = static_cast<std::size_t>(c - 256 + kLh5Threshold);
+          if (len > size - done) throw Lh5Error{};
+          const std::size_t dist = static_cast<std::size_t>(decodeP(in)) + 1;  // 1..2048
+          Byte* o = buf + pos;
+          const Byte* from = o - dist;
+          if (dist >= 8) {
+            for (std::size_t k = 0; k < len; k += 8) std::memcpy(o + k, from + k, 8);
+          } else {
+            for (std::size_t k = 0; k < len; ++k) o[k] = from[k];
+          }
+          pos += len;
+          done += len;
+        }
+        m_blocksize = left;
+        m_in = in;
+      }
+      if (done == size) m_in.finish();
+    }
+  }
+  void start() { m_in.start(); }
+
+ private:
   Cardinal getbits(Integer n) {
     const Cardinal x = m_in.peek16() >> (16 - n);
     m_in.fillbuf(n);
@@ -321,12 +370,17 @@ class Decoder {
     makeTable(NC, m_cLen, 12, m_cTable);
   }
 
+  // A block starts inside the input and its head ends inside it (with the look-ahead's slack):
+  // codes of no bits produce output without reading, so the heads alone bound what a stream
+  // can unpack to (lh5MaxUnpacked).
   void readBlockHead() {
+    if (m_in.exhausted()) throw Lh5Error{};
     m_blocksize = getbits(16);
     if (m_blocksize == 0) throw Lh5Error{};
     readPtLen(NT, kLh5TBit, 3);
     readCLen();
     readPtLen(NP, kLh5PBit, -1);
+    m_in.finish();
   }
 
   Integer decodeC() {
@@ -900,6 +954,59 @@ Integer encodeWith(const Byte* src, std::size_t srcSize, Byte** dst, std::size_t
 
 Integer TLh5Decoder::decode(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t dstSize) {
   return decodeWith<FastBits, true>(src, srcSize, dst, dstSize);
+}
+
+std::uint64_t lh5MaxUnpacked(std::size_t packedSize) {
+  // 52 bits: the block size, and single-symbol code-length, literal/length and position codes.
+  const std::uint64_t heads = (8 * std::uint64_t(packedSize) + 8) / 52;
+  return heads * 0xFFFF * kLh5MaxMatch;
+}
+
+struct TLh5Reader::Impl {
+  Impl(const Byte* src, std::size_t n) : dec(src, n) {}
+  Decoder<FastBits, true> dec;
+  // The window's last 2048 bytes, the piece and room for a match running past it.
+  Byte buf[kLh5DicSize + kLh5ReadPiece + kLh5MaxMatch + 8];
+};
+
+TLh5Reader::TLh5Reader(const Byte* src, std::size_t srcSize, std::uint64_t size) : m_size(size) {
+  try {
+    if (src == nullptr) throw Lh5Error{};
+    m_impl = std::make_unique<Impl>(src, srcSize);
+    std::fill(m_impl->buf, m_impl->buf + kLh5DicSize, kLh5WindowFill);
+    m_pos = kLh5DicSize;
+    if (size > 0) m_impl->dec.start();
+  } catch (...) {
+    m_failed = true;
+  }
+}
+
+TLh5Reader::~TLh5Reader() = default;
+
+const Byte* TLh5Reader::next(std::size_t n) {
+  static const Byte zeros[kLh5ReadPiece] = {};
+  if (n > kLh5ReadPiece || m_impl == nullptr) return zeros;
+  Byte* buf = m_impl->buf;
+  if (m_taken > 0) {
+    std::memmove(buf, buf + m_taken, m_pos - m_taken);
+    m_pos -= m_taken;
+    m_taken = 0;
+  }
+  const std::size_t want = kLh5DicSize + n;
+  if (!m_failed) {
+    try {
+      m_impl->dec.runPiece(buf, m_pos, want, m_done, m_size);
+    } catch (...) {
+      m_failed = true;
+    }
+  }
+  // What a failed or finished stream did not deliver reads as zeros.
+  if (m_pos < want) {
+    std::memset(buf + m_pos, 0, want - m_pos);
+    m_pos = want;
+  }
+  m_taken = n;
+  return buf + kLh5DicSize;
 }
 
 Integer TLh5Encoder::encode(const Byte* src, std::size_t srcSize, Byte** dst, std::size_t* bufSize,

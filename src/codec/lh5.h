@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 #include "core/types.h"
 #include "codec/stream.h"
@@ -36,6 +38,37 @@ class TLh5Decoder {
   // Decodes srcSize packed bytes into exactly dstSize bytes; 0, or -1 on a malformed stream
   // (the destination may then hold partial output).
   Integer decode(const Byte* src, std::size_t srcSize, Byte* dst, std::size_t dstSize);
+};
+
+// The most bytes a stream of packedSize bytes can unpack to. Every block head takes at least 52
+// bits and must lie inside the input, and a block holds at most 65535 codes of at most 255
+// bytes; a stated size above this is damaged and can be refused before anything is allocated.
+std::uint64_t lh5MaxUnpacked(std::size_t packedSize);
+
+inline constexpr std::size_t kLh5ReadPiece = 4096;
+
+// Decodes a stream of a known unpacked size piece by piece, holding only the window and one
+// piece, so that a reader can place the output as it arrives. After a failure (failed()) the
+// rest of the output reads as zeros, as the whole-buffer decoder leaves it.
+class TLh5Reader {
+ public:
+  TLh5Reader(const Byte* src, std::size_t srcSize, std::uint64_t size);
+  ~TLh5Reader();
+  TLh5Reader(const TLh5Reader&) = delete;
+  TLh5Reader& operator=(const TLh5Reader&) = delete;
+
+  // The next n (at most kLh5ReadPiece) bytes of output, valid until the next call.
+  const Byte* next(std::size_t n);
+  bool failed() const { return m_failed; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+  std::uint64_t m_size;
+  std::uint64_t m_done = 0;
+  std::size_t m_pos = 0;
+  std::size_t m_taken = 0;
+  bool m_failed = false;
 };
 
 class TLh5Encoder {

@@ -34,6 +34,21 @@ std::int64_t imageBytes(std::int64_t w, std::int64_t h) {
   return w * h * 4;
 }
 
+// Whether a picture of w x h pixels fits what n compressed bytes can hold, at most perByte pixels
+// a byte; pictures of up to 16 Mi pixels are not held to it (a JPEG in arithmetic coding can go
+// below the Huffman codes' bit a block). A header claiming more describes data that is not there,
+// and is refused before anything of its size is made.
+bool withinPixelBudget(std::int64_t w, std::int64_t h, std::size_t n, std::int64_t perByte) {
+  constexpr std::int64_t kFreePixels = std::int64_t{1} << 24;
+  const std::int64_t pixels = w * h;
+  return pixels <= kFreePixels || pixels / perByte <= std::int64_t(n);
+}
+
+// A JPEG codes every 8 x 8 block of a component in at least one bit; a PNG's deflate stream
+// expands at most 1032 times and a pixel takes at least one bit of it.
+constexpr std::int64_t kJpegPixelsPerByte = 64 * 8;
+constexpr std::int64_t kPngPixelsPerByte = 1032 * 8;
+
 std::unique_ptr<Byte[]> allocZeroed(std::size_t n) {
   return std::unique_ptr<Byte[]>(new (std::nothrow) Byte[n ? n : 1]());
 }
@@ -410,6 +425,10 @@ Byte decodePng(SPngJob& job, SDibBlocks& out, Byte*& rows) {
     job.status = kImgNoMemory;
     png_error(png, "too large");
   }
+  if (!withinPixelBudget(w, h, job.size, kPngPixelsPerByte)) {
+    job.status = kImgReadFailed;
+    png_error(png, "more pixels than data");
+  }
   if (depth == 16) png_set_strip_16(png);
   if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (type == PNG_COLOR_TYPE_PALETTE && depth < 8) png_set_packing(png);
@@ -593,6 +612,11 @@ void jpegErrorExit(j_common_ptr cinfo) {
   std::longjmp(e->jump, 1);
 }
 void jpegSilent(j_common_ptr) {}
+// A warning (level -1: data ending early, corrupt data, bad markers) refuses the picture: libjpeg
+// would go on and pad what is missing with grey.
+void jpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0) jpegErrorExit(cinfo);
+}
 
 // The DPI fields of a JFIF segment that comes first: the byte at 13 and the big-endian words at
 // 14 and 16.
@@ -606,6 +630,7 @@ Byte decodeJpeg(const Byte* data, std::size_t size, SDibBlocks& out, jpeg_decomp
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = jpegErrorExit;
   err.mgr.output_message = jpegSilent;
+  err.mgr.emit_message = jpegMessage;
   err.status = kImgReadFailed;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
@@ -618,6 +643,8 @@ Byte decodeJpeg(const Byte* data, std::size_t size, SDibBlocks& out, jpeg_decomp
     err.status = kImgNoMemory;
     std::longjmp(err.jump, 1);
   }
+  if (!withinPixelBudget(cinfo.image_width, cinfo.image_height, size, kJpegPixelsPerByte))
+    std::longjmp(err.jump, 1);
   cinfo.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_components != 3) std::longjmp(err.jump, 1);

@@ -76,6 +76,12 @@ Byte placeColour(CBlockImage& image, sSize grid, std::int64_t n, Cardinal colour
   Byte code = 0;
   TPoint ofs;
   const bool small = image.BLOCK_UNIT == kFileBlockEdge;
+  if (!small) {
+    // An uncommitted image block of that colour already reads as it.
+    psBlockPack q = fileBlockTarget(image, n % grid.x, n / grid.x, false, ofs, code);
+    if (q == nullptr) return code;
+    if (!q->commit && q->bgCol.word() == colour) return 0;
+  }
   psBlockPack p = fileBlockTarget(image, n % grid.x, n / grid.x, !small, ofs, code);
   if (p == nullptr) return code;
   if (small) {
@@ -94,6 +100,24 @@ Byte placeColour(CBlockImage& image, sSize grid, std::int64_t n, Cardinal colour
   }
   return 0;
 }
+
+// Places one file block of decoded pixels: a block whose pixels are all one colour is placed
+// as that colour (an image block of 32 pixels stays uncommitted), any other is committed and
+// copied.
+Byte placeBlock(CBlockImage& image, sSize grid, std::int64_t n, const Byte* src) {
+  Cardinal first;
+  std::memcpy(&first, src, 4);
+  bool uniform = true;
+  for (Cardinal i = 4; i < kFileBlockBytes && uniform; i += 4) {
+    Cardinal c;
+    std::memcpy(&c, src + i, 4);
+    uniform = c == first;
+  }
+  return uniform ? placeColour(image, grid, n, first) : placePixels(image, grid, n, src);
+}
+
+// The most a deflate stream can expand (its longest match of 258 bytes in two bits).
+constexpr std::int64_t kDeflateMaxRatio = 1032;
 
 // Inflates the packed bytes block by block and places each; a stream that ends early leaves the
 // rest of the run zero, a damaged one answers 3.
@@ -123,10 +147,21 @@ Byte inflateRun(CBlockImage& image, sSize grid, std::int64_t first, Integer coun
         }
       }
     }
-    if (code == 0) code = placePixels(image, grid, first + i, block);
+    if (code == 0) code = placeBlock(image, grid, first + i, block);
   }
   inflateEnd(&z);
   return code;
+}
+
+// Decodes an LH5 run block by block and places each. A stream that ends early or is damaged
+// keeps what the decoder delivered and zeros after it, like a short inflate: the layer keeps
+// every pixel that could be read.
+Byte lh5Run(CBlockImage& image, sSize grid, std::int64_t first, Integer count, const Byte* packed,
+            std::size_t n) {
+  TLh5Reader reader(packed, n, std::uint64_t(count) * kFileBlockBytes);
+  for (Integer i = 0; i < count; ++i)
+    if (Byte c = placeBlock(image, grid, first + i, reader.next(kFileBlockBytes)); c != 0) return c;
+  return 0;
 }
 
 }  // namespace
@@ -373,6 +408,10 @@ Byte readBlockChunk(TStream& stream, CBlockImage& image, sSize grid, std::int64_
     return 0;
   }
   if (count * kFileBlockBytes != raw || packed < 1 || packed > L) return 25;
+  // A stated size that so few packed bytes cannot yield is refused before anything is made.
+  if (kind == 3 ? raw > kDeflateMaxRatio * packed
+                : std::uint64_t(raw) > lh5MaxUnpacked(static_cast<std::size_t>(packed)))
+    return 25;
   if (packed > remaining(stream)) return 9;
   std::vector<Byte> in;
   try {
@@ -382,24 +421,11 @@ Byte readBlockChunk(TStream& stream, CBlockImage& image, sSize grid, std::int64_
   }
   if (!stream.readAll(in.data(), in.size())) return 9;
   if (!skipTo(stream, end)) return 9;
-  if (kind == 3) {
-    if (Byte c = inflateRun(image, grid, first, static_cast<Integer>(count), in.data(), in.size());
-        c != 0)
-      return c;
-  } else {
-    std::vector<Byte> out;
-    try {
-      out.assign(static_cast<std::size_t>(raw), 0);
-    } catch (const std::bad_alloc&) {
-      return 1;
-    }
-    // A stream that ends early or is damaged keeps what the decoder delivered and zeros after
-    // it, like a short inflate: the layer keeps every pixel that could be read.
-    (void)lh5Decompress(in.data(), in.size(), out.data(), out.size());
-    for (std::int64_t i = 0; i < count; ++i)
-      if (Byte c = placePixels(image, grid, first + i, out.data() + i * kFileBlockBytes); c != 0)
-        return c;
-  }
+  const Integer blocks = static_cast<Integer>(count);
+  if (Byte c = kind == 3 ? inflateRun(image, grid, first, blocks, in.data(), in.size())
+                         : lh5Run(image, grid, first, blocks, in.data(), in.size());
+      c != 0)
+    return c;
   n = static_cast<Integer>(count);
   return 0;
 }

@@ -29,6 +29,9 @@ namespace vg {
 
 namespace {
 
+// How far from the paper's origin a layer may lie (2^29 pixels either way).
+constexpr Integer kLayerPositionLimit = Integer{1} << 29;
+
 // A top-level "ZLCC" is its 242 bytes plus the outline whose size sits at offset 235.
 constexpr Integer kCharOutlineSizeAt = 235;
 
@@ -50,6 +53,8 @@ class PaperLoader {
 
   Byte readChunks();
   Byte readLayerRecord(Cardinal length);
+  // The layer's attributes, title, block data and text from the record h (with its chunk head).
+  Byte readLayerBody(CLayerData& ld, const Byte* h, Cardinal length, sSize grid);
   Byte readTextLayerChunks(CLayerData& layer);
   Byte readLayerMask();
   Byte readLayerTone();
@@ -187,14 +192,36 @@ Byte PaperLoader::readLayerRecord(Cardinal length) {
   // largest layer would make the preview read billions of pixels for each of its own.
   const sSize view{static_cast<Integer>(getLE32(h + 48)), static_cast<Integer>(getLE32(h + 52))};
   if (view.x > side || view.y > side) return 21;
+  // The layer's position on the paper: a far one would overflow the reduced levels' origins.
+  const TPoint pos{static_cast<Integer>(getLE32(h + 40)), static_cast<Integer>(getLE32(h + 44))};
+  if (pos.x < -kLayerPositionLimit || pos.x > kLayerPositionLimit || pos.y < -kLayerPositionLimit ||
+      pos.y > kLayerPositionLimit)
+    return 21;
   CLayerMngr* lm = m_paper.__getLayerMngr();
+  if (!lm->canAddLayer()) return 21;
   const Integer at =
       lm->insertLayer(index, img.x, img.y, static_cast<TLayerMode>(mode),
                       static_cast<eLayerType>(type), false, trans, (flags & 0x1) != 0);
   if (at < 0) return 21;
   CLayerData& ld = *lm->getLayer(at);
+  const Byte code = readLayerBody(ld, h, length, grid);
+  if (code == 0) {
+    lm->resizeLayerPreview(at);
+    ld.updatePreview();
+  } else {
+    // A layer whose data could not be read does not stay: each failed record would otherwise
+    // keep an image of its stated size.
+    lm->removeAt(at);
+  }
+  progressIncStep(m_dlg, 1);
+  return code;
+}
+
+Byte PaperLoader::readLayerBody(CLayerData& ld, const Byte* h, Cardinal length, sSize grid) {
+  const Word flags = getLE16(h + 12);
+  const Byte type = h[67], sheet = h[74];
   ld.setViewPos({static_cast<Integer>(getLE32(h + 40)), static_cast<Integer>(getLE32(h + 44))});
-  ld.setViewSize(view);
+  ld.setViewSize({static_cast<Integer>(getLE32(h + 48)), static_cast<Integer>(getLE32(h + 52))});
   ld.setMaskProtected((flags & 0x2) != 0);
   ld.setLocked((flags & 0x4) != 0);
   ld.SetEffectTone((flags & 0x100) != 0);
@@ -225,11 +252,8 @@ Byte PaperLoader::readLayerRecord(Cardinal length) {
   if (code == 0) {
     ld.Image()->shrinkMemory(false);
     ld.updateMipmapCaches(true);
-    lm->resizeLayerPreview(at);
-    ld.updatePreview();
   }
   if (ld.isTextLayer()) code = readTextLayerChunks(ld);
-  progressIncStep(m_dlg, 1);
   return code;
 }
 
@@ -278,6 +302,10 @@ Byte PaperLoader::readLayerMask() {
   const Byte def = static_cast<Byte>(getLE32(b + 24));
   const Integer side = std::min(paperFileSideLimit(), kMaxLayerSide);
   if (sz.x < 1 || sz.y < 1 || sz.x > side || sz.y > side) return 25;
+  // A far position would overflow the reduced levels' origins, as a layer's would.
+  if (pos.x < -kLayerPositionLimit || pos.x > kLayerPositionLimit || pos.y < -kLayerPositionLimit ||
+      pos.y > kLayerPositionLimit)
+    return 25;
   TBlockVCHList levels = makeMaskLevels(sz.x, sz.y, kMaskRunEdge, def);
   if (levels.empty()) return 1;
   const sSize grid{(sz.x + kMaskRunEdge - 1) / kMaskRunEdge,

@@ -167,7 +167,7 @@ Byte saveImageChunkMTC(TStream& stream, sSize refSize, const TMTC& image, bool s
 // Reading
 
 Byte readImageChunk(TStream& stream, SImageChunkDesc& desc, std::unique_ptr<Byte[]>& data,
-                    Cardinal& chunkSize) {
+                    Cardinal& chunkSize, Integer depth) {
   chunkSize = 0;
   Byte head[kImageChunkHeaderSize];
   if (!stream.readAll(head, sizeof(head))) return 9;
@@ -179,11 +179,18 @@ Byte readImageChunk(TStream& stream, SImageChunkDesc& desc, std::unique_ptr<Byte
   if (d.imgSize.x < 0 || d.imgSize.y < 0 || d.imgSize.x > kImageChunkMaxSide ||
       d.imgSize.y > kImageChunkMaxSide)
     return 13;
-  if (std::int64_t(d.rawSize) > std::int64_t(d.imgSize.x) * d.imgSize.y * 4) return 13;
+  const std::int64_t pixels = std::int64_t(d.imgSize.x) * d.imgSize.y;
+  if (std::int64_t(d.rawSize) > pixels * 4) return 13;
+  // The loaders would make the image at its stated size whatever the raw bytes cover.
+  if (std::int64_t(d.rawSize) < pixels * depth) return 13;
   if (std::int64_t(d.packedSize) > length - 40 ||
       std::int64_t(d.packedSize) > stream.size() - stream.position())
     return 9;
   if (mode == 2 && d.tail > d.packedSize) return 9;
+  // A raw size the packed bytes cannot unpack to would fail to decode; it is refused before
+  // the output is allocated.
+  const Cardinal packedData = mode == 2 ? d.packedSize - d.tail : d.packedSize;
+  if (d.rawSize > 0 && d.rawSize > lh5MaxUnpacked(packedData)) return 9;
   std::unique_ptr<Byte[]> out(new (std::nothrow)
                                   Byte[std::max<Cardinal>(d.rawSize, kImageChunkWork)]());
   std::unique_ptr<Byte[]> packed(new (std::nothrow) Byte[std::max<Cardinal>(d.packedSize, 1)]);
@@ -210,7 +217,7 @@ Byte loadImageChunkMTC(TStream& stream, std::unique_ptr<TMTC>& image) {
   SImageChunkDesc d;
   std::unique_ptr<Byte[]> raw;
   Cardinal size = 0;
-  if (Byte c = readImageChunk(stream, d, raw, size); c != 0) return c;
+  if (Byte c = readImageChunk(stream, d, raw, size, 4); c != 0) return c;
   auto img = std::make_unique<TMTC>(d.imgSize.x, d.imgSize.y);
   if (d.imgSize.x > 0 && d.imgSize.y > 0 && !img->isEnable()) return 1;
   if (img->Buffer() != nullptr)
@@ -222,7 +229,7 @@ Byte loadImageChunkMTC(TStream& stream, std::unique_ptr<TMTC>& image) {
 Byte loadImageChunkChannel(TStream& stream, SImageChunkDesc& desc,
                            std::unique_ptr<TChannel>& channel, Cardinal& chunkSize) {
   std::unique_ptr<Byte[]> raw;
-  if (Byte c = readImageChunk(stream, desc, raw, chunkSize); c != 0) return c;
+  if (Byte c = readImageChunk(stream, desc, raw, chunkSize, 1); c != 0) return c;
   if (desc.kind != 2 && desc.kind != 4) return 15;
   auto ch = std::make_unique<TChannel>(desc.imgSize.x, desc.imgSize.y);
   if (desc.imgSize.x > 0 && desc.imgSize.y > 0 && !ch->isEnable()) return 1;
@@ -280,6 +287,10 @@ Byte loadThumbnail(TStream& stream, std::unique_ptr<TMTC>& image) {
     if (checkChunkTag(head, "ZTNL") == 0) {
       if (!stream.readAll(head + 8, 40)) return 9;
       if (getLE16(head + 10) == 0) {
+        // The thumbnail is at most 256 pixels on a side; a larger one is damaged.
+        if (static_cast<Integer>(getLE32(head + 24)) > kThumbnailSide ||
+            static_cast<Integer>(getLE32(head + 28)) > kThumbnailSide)
+          return 13;
         stream.seek(p);
         return loadImageChunkMTC(stream, image);
       }

@@ -60,9 +60,11 @@ Byte writeImageChunk(TStream& stream, SImageChunkDesc desc, const Byte* data);
 // writeImageChunk, with exceptions turned into 3 and the stream cut back on any failure.
 Byte saveImageChunk(TStream& stream, const SImageChunkDesc& desc, const Byte* data);
 Byte saveImageChunkMTC(TStream& stream, sSize refSize, const TMTC& image, bool scrambled);
-// data receives at least max(rawSize, 16384) bytes; chunkSize the chunk's length + 8.
+// data receives at least max(rawSize, 16384) bytes; chunkSize the chunk's length + 8. With a
+// depth (bytes per pixel) a raw size short of the image is refused (13); a raw size the packed
+// bytes cannot yield is refused (9) before anything is allocated.
 Byte readImageChunk(TStream& stream, SImageChunkDesc& desc, std::unique_ptr<Byte[]>& data,
-                    Cardinal& chunkSize);
+                    Cardinal& chunkSize, Integer depth = 0);
 Byte loadImageChunkMTC(TStream& stream, std::unique_ptr<TMTC>& image);
 Byte loadImageChunkChannel(TStream& stream, SImageChunkDesc& desc,
                            std::unique_ptr<TChannel>& channel, Cardinal& chunkSize);

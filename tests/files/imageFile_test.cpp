@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -431,6 +432,60 @@ TEST_F(PictureFiles, WriterRefusals) {
   EXPECT_EQ(saveBmpFile(old.string(), &bad, rows), kImgFormat);
   EXPECT_EQ(readFile(old).size(), 8u);
   std::free(rows);
+}
+
+}  // namespace
+}  // namespace vg
+
+namespace vg {
+namespace {
+
+void putBE32(Byte* p, Cardinal v) {
+  for (int i = 0; i < 4; ++i) p[i] = Byte(v >> (24 - 8 * i));
+}
+
+// The offset of a JPEG marker's segment (its 0xFF byte), or 0.
+std::size_t jpegMarker(const std::vector<Byte>& b, Byte marker) {
+  for (std::size_t i = 2; i + 1 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == marker) return i;
+  return 0;
+}
+
+TEST_F(PictureFiles, DamagedAndOverstatedPicturesAreRefused) {
+  TMTC img(64, 64);
+  for (Integer y = 0; y < 64; ++y)
+    for (Integer x = 0; x < 64; ++x) *img.seekPixel(x, y) = sBGRA{Byte(4 * x), Byte(4 * y), 9, 255};
+  BITMAPINFOHEADER info;
+  PByte rows = nullptr;
+  sBox box{0, 0, 64, 64};
+  ASSERT_TRUE(makeBMP32(img, 72, &box, info, rows));
+  const std::string p = (dir / "a.jpg").string();
+  ASSERT_EQ(saveJpegFile(p, &info, rows, {}), kImgOk);
+  std::free(rows);
+  const std::vector<Byte> whole = readFile(p);
+  SDibBlocks dib;
+  ASSERT_EQ(readJpegData(whole.data(), whole.size(), dib), kImgOk);
+  // Cut in its scan: libjpeg would pad the rest with grey and only warn.
+  const std::size_t sos = jpegMarker(whole, 0xDA);
+  ASSERT_NE(sos, 0u);
+  const std::vector<Byte> cut(whole.begin(), whole.begin() + (sos + whole.size()) / 2);
+  EXPECT_EQ(readJpegData(cut.data(), cut.size(), dib), kImgReadFailed);
+  // The header of a 65500 x 8192 picture and nothing of its scan: refused before its pixels
+  // are made.
+  std::vector<Byte> big(whole.begin(), whole.begin() + sos + 14);
+  const std::size_t sof = jpegMarker(big, 0xC0);
+  ASSERT_NE(sof, 0u);
+  big[sof + 5] = 0x20;  // height 8192
+  big[sof + 6] = 0x00;
+  big[sof + 7] = 0xFF;  // width 65500
+  big[sof + 8] = 0xDC;
+  EXPECT_EQ(readJpegData(big.data(), big.size(), dib), kImgReadFailed);
+  // A PNG stating 20000 x 20000 pixels in a few hundred bytes.
+  auto png = makePng({PNG_COLOR_TYPE_GRAY, 8, std::vector<Byte>(64 * 64, 7), 64, 64});
+  putBE32(png.data() + 16, 20000);
+  putBE32(png.data() + 20, 20000);
+  putBE32(png.data() + 29, Cardinal(crc32(0, png.data() + 12, 17)));
+  EXPECT_EQ(readPngData(png.data(), png.size(), dib), kImgReadFailed);
 }
 
 }  // namespace
