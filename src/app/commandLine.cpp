@@ -69,10 +69,6 @@ std::optional<Integer> toInteger(QString s) {
   return static_cast<Integer>(bits);
 }
 
-void warnUnknown(const QString& arg) {
-  showWarningBox(QString::fromUtf16(kStrUnknownSwitch).arg(arg));
-}
-
 }  // namespace
 
 RenderSettings& renderSettings() {
@@ -87,6 +83,10 @@ bool isSwitchParam(const QString& arg, QString* switchText) {
 }
 
 void parseSwitches(const QStringList& args, RenderSettings& rs) {
+  // Every switch is read before any is complained about: a render or viewer switch anywhere on
+  // the line makes the run unattended, and an unattended run shows no box.
+  QStringList unknown;
+  const auto warnUnknown = [&unknown](const QString& arg) { unknown << arg; };
   for (const QString& arg : args) {
     QString s;
     if (!isSwitchParam(arg, &s)) continue;
@@ -149,6 +149,8 @@ void parseSwitches(const QStringList& args, RenderSettings& rs) {
         break;
     }
   }
+  if (rs.renderMode || rs.viewerMode) return;
+  for (const QString& arg : unknown) showWarningBox(QString::fromUtf16(kStrUnknownSwitch).arg(arg));
 }
 
 QStringList fileArguments(const QStringList& args) {

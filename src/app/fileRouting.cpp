@@ -196,12 +196,30 @@ Integer TMainForm::receiveHandOver(const QByteArray& data) {
     if (c == 0) break;
     path += QChar(c);
   }
+  // A second start hands over absolute paths: a relative one would be found against this
+  // instance's folder, which is not what the sender meant.
+  if (path.isEmpty() || QFileInfo(path).isRelative()) return 0;
   // The second start is answered at once; the file opens from the event loop, so a box shown
   // while it opens never keeps the other process waiting.
-  QTimer::singleShot(0, this, [this, path] {
-    if (openFile(path) != nullptr) restoreAndRaise();
-  });
+  FHandOvers << path;
+  if (!FHandOverScheduled) {
+    FHandOverScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+      FHandOverScheduled = false;
+      openHandOvers();
+    });
+  }
   return 1;
+}
+
+void TMainForm::openHandOvers() {
+  if (FOpeningHandOver) return;  // the loop below, inside a box, takes them in turn
+  FOpeningHandOver = true;
+  while (!FHandOvers.isEmpty()) {
+    const QString path = FHandOvers.takeFirst();
+    if (openFile(path) != nullptr) restoreAndRaise();
+  }
+  FOpeningHandOver = false;
 }
 
 void TMainForm::fileMRUListMRUItemClick(const QString& path) {

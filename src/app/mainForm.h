@@ -140,6 +140,9 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   void OpenParamFile(const QStringList& args);
   // Files dropped on the window, in order.
   void openDroppedFiles(const QStringList& paths);
+  // Opens the queued hand-overs in order; a box shown meanwhile lets further ones queue up
+  // behind it instead of opening (and showing their own boxes) inside it.
+  void openHandOvers();
   void fileMRUListMRUItemClick(const QString& path);
   void updateWindowMRU();
   void windowMRUListMRUItemClick(const QString& name);
@@ -209,6 +212,10 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   std::unique_ptr<TInputRouter> FInput;
   std::map<const TDrawWindow*, std::unique_ptr<IDrawWindowTools>> FWindowTools;
   QStringList FParamFiles;
+  // Handed-over paths waiting to be opened, one at a time (openHandOvers).
+  QStringList FHandOvers;
+  bool FHandOverScheduled = false;
+  bool FOpeningHandOver = false;
   QMenu* FFileMenu = nullptr;
   QMenu* FWindowMenu = nullptr;
   bool FDestroying = false;

@@ -105,6 +105,9 @@ void chooseOffscreenForUnattendedRun(int argc, char** argv) {
 }
 
 int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted) {
+  // A write past the file-size limit fails with EFBIG and is reported as a failed save; the
+  // signal's default would end the program instead.
+  std::signal(SIGXFSZ, SIG_IGN);
   chooseOffscreenForUnattendedRun(argc, argv);
   // The application object exists before the command line is read: a warning can show there.
   QApplication app(argc, argv);

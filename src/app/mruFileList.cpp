@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <vector>
 
 namespace vg::app {
 namespace {
@@ -43,27 +44,60 @@ QFontMetrics menuMetrics() { return QFontMetrics(QApplication::font("QMenu")); }
 
 }  // namespace
 
+namespace {
+
+// The folder part of a shortened path: a leading root, an ellipsis and the folders from an
+// offset of the original folder part on (empty: none).
+struct ShortDir {
+  bool root;
+  bool ellipsis;
+  qsizetype from;  // -1: no folders
+};
+
+QString textOf(const ShortDir& d, const QString& body) {
+  QString s;
+  if (d.ellipsis) s = QStringLiteral(".../");
+  if (d.from >= 0) s += body.mid(d.from);
+  if (d.root && !s.isEmpty()) s.prepend(u'/');
+  return s;
+}
+
+}  // namespace
+
 QString minimizeName(const QString& path, const QFontMetrics& metrics, int width) {
   const qsizetype slash = path.lastIndexOf(u'/');
-  QString dir = slash >= 0 ? path.left(slash + 1) : QString();
+  const QString dir = slash >= 0 ? path.left(slash + 1) : QString();
   const QString name = path.mid(slash + 1);
-  QString result = path;
-  while (!dir.isEmpty() && metrics.horizontalAdvance(result) > width) {
-    if (dir == QLatin1String("/.../")) {
-      dir = QStringLiteral(".../");
+  if (dir.isEmpty() || metrics.horizontalAdvance(path) <= width) return path;
+  // The steps, each cutting the first folder: "/a/b/" -> "/.../b/", "/.../b/c/" -> "/.../c/",
+  // "/.../" -> ".../", ".../" -> "". They are listed by offset, and the first that fits is
+  // found by halving (every step is shorter than the one before), so that a path of thousands
+  // of folders is measured a dozen times and not once per folder.
+  const bool root = dir.startsWith(u'/');
+  const QString body = root ? dir.mid(1) : dir;
+  std::vector<ShortDir> steps;
+  ShortDir cur{root, false, 0};
+  for (;;) {
+    if (cur.root && cur.ellipsis && cur.from == body.size()) {
+      cur = {false, true, -1};  // "/.../" -> ".../"
     } else {
-      // Cut the first folder: "/a/b/" -> "/.../b/", "/.../b/c/" -> "/.../c/", ".../" -> "".
-      const bool root = dir.startsWith(u'/');
-      QString s = root ? dir.mid(1) : dir;
-      if (s.startsWith(QLatin1String("..."))) s.remove(0, 4);
-      const qsizetype p = s.indexOf(u'/');
-      s = p >= 0 ? QStringLiteral(".../") + s.mid(p + 1) : QString();
-      if (root && !s.isEmpty()) s.prepend(u'/');
-      dir = s;
+      qsizetype at = cur.ellipsis ? cur.from : 0;
+      if (!cur.ellipsis && body.startsWith(QLatin1String("..."))) at = 4;
+      const qsizetype p = at >= 0 && at <= body.size() ? body.indexOf(u'/', at) : -1;
+      cur = p >= 0 ? ShortDir{root, true, p + 1} : ShortDir{false, false, -1};
     }
-    result = dir + name;
+    steps.push_back(cur);
+    if (!cur.ellipsis && cur.from < 0) break;  // nothing left of the folders
   }
-  return result;
+  std::size_t lo = 0, hi = steps.size() - 1;  // the last step always ends the cutting
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (metrics.horizontalAdvance(textOf(steps[mid], body) + name) <= width)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return textOf(steps[lo], body) + name;
 }
 
 TMRUMenuItem::TMRUMenuItem(QObject* parent) : QAction(parent) {}
@@ -241,7 +275,7 @@ void TMRUFileList::RebuildMenu() {
     item->setText(FMaxCaptionWidth != 0
                       ? number + minimizeName(FMenuItems[i], metrics, FMaxCaptionWidth)
                       : item->FFullCaption);
-    item->ItemNumber = Byte(i + 1);
+    item->ItemNumber = i + 1;
     connect(item, &QAction::triggered, this, [this, item] { itemClicked(item); });
     menu->insertAction(before, item);
   }
@@ -265,10 +299,14 @@ bool TMRUFileList::Load() {
   store->beginGroup(AutoSaveKey);
   QStringList keys = store->childKeys();
   std::sort(keys.begin(), keys.end(), storeOrder);
+  // Only the first Maximum entries are taken: a store grown past it (by hand, or by a damaged
+  // profile) must not make the list, its menu and its next save as large.
   for (const QString& key : keys) {
+    if (FMenuItems.size() >= FMaximum) break;
     const QString text = store->value(key).toString();
     if (!text.isEmpty()) FMenuItems.append(text);
   }
+  trim();
   RebuildMenu();
   return true;
 }

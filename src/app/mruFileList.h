@@ -29,7 +29,7 @@ class TMRUMenuItem : public QAction {
   explicit TMRUMenuItem(QObject* parent = nullptr);
   ~TMRUMenuItem() override;
   QString FFullCaption;  // "&n full path"
-  Byte ItemNumber = 0;   // entry index + 1; 0 for the separator and the submenu item
+  int ItemNumber = 0;    // entry index + 1; 0 for the separator and the submenu item
   // The submenu this item opens (owned).
   QMenu* ownSubmenu();
 

@@ -5,13 +5,16 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/commandLine.h"
 #include "app/instanceProtocol.h"
@@ -31,52 +34,107 @@ void dropLock() {
   gLockFd = -1;
 }
 
-// Reads framed requests from one connection and answers each before reading the next. A
-// request that opens a modal box may let further bytes arrive meanwhile; they wait in the
-// buffer until the request in hand is answered.
-void serveConnection(QLocalSocket* socket) {
-  struct State {
-    QByteArray buffer;
-    bool busy = false;
-  };
-  auto state = std::make_shared<State>();
-  auto pump = [socket, state] {
-    state->buffer += socket->readAll();
-    if (state->busy) return;
-    state->busy = true;
-    for (;;) {
-      InstanceRequest req;
-      std::size_t used = 0;
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(state->buffer.constData());
-      const ParseStatus status =
-          parseInstanceRequest(bytes, std::size_t(state->buffer.size()), req, used);
-      if (status == ParseStatus::Incomplete) break;
-      if (status == ParseStatus::Bad) {
-        state->buffer.clear();
-        socket->abort();
-        break;
+// The listening socket of the instance with its connections. A connection that sends no
+// complete request for a while is dropped, and past a cap the oldest idle one makes room, so
+// that idle connections can neither use up the descriptors nor crowd out a second start. When
+// the socket has closed (Qt closes it when accepting fails, say for want of descriptors) it is
+// opened again.
+class InstanceServer final : public QLocalServer {
+ public:
+  explicit InstanceServer(const QString& name) : m_name(name) {
+    setSocketOptions(QLocalServer::UserAccessOption);
+    QObject::connect(this, &QLocalServer::newConnection, this, [this] { acceptAll(); });
+    m_relisten.setInterval(kRelistenMs);
+    QObject::connect(&m_relisten, &QTimer::timeout, this, [this] {
+      if (!isListening()) {
+        QLocalServer::removeServer(m_name);
+        listen(m_name);
       }
-      state->buffer.remove(0, qsizetype(used));
-      const auto answer = encodeAnswer(dispatchInstanceRequest(req));
-      socket->write(reinterpret_cast<const char*>(answer.data()), qint64(answer.size()));
-      socket->flush();
-      state->buffer += socket->readAll();
-    }
-    state->busy = false;
+    });
+    m_relisten.start();
+  }
+
+ private:
+  struct Connection {
+    QPointer<QLocalSocket> socket;
+    std::shared_ptr<bool> busy;
   };
-  QObject::connect(socket, &QLocalSocket::readyRead, socket, pump);
-  QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-  if (socket->bytesAvailable() > 0) pump();
-}
+
+  void acceptAll() {
+    while (QLocalSocket* socket = nextPendingConnection()) {
+      std::erase_if(m_open, [](const Connection& c) { return c.socket.isNull(); });
+      if (m_open.size() >= std::size_t(kMaxInstanceConnections)) {
+        for (auto it = m_open.begin(); it != m_open.end(); ++it) {
+          if (!*it->busy) {
+            QLocalSocket* old = it->socket;
+            m_open.erase(it);
+            old->abort();
+            break;
+          }
+        }
+      }
+      m_open.push_back({socket, serve(socket)});
+    }
+  }
+
+  // Reads framed requests from one connection and answers each before reading the next. A
+  // request that opens a modal box may let further bytes arrive meanwhile; they wait in the
+  // buffer until the request in hand is answered.
+  static std::shared_ptr<bool> serve(QLocalSocket* socket) {
+    struct State {
+      QByteArray buffer;
+      std::shared_ptr<bool> busy = std::make_shared<bool>(false);
+      QTimer idle;
+    };
+    auto state = std::make_shared<State>();
+    state->idle.setSingleShot(true);
+    state->idle.setInterval(kInstanceIdleMs);
+    QObject::connect(&state->idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    auto pump = [socket, state] {
+      state->buffer += socket->readAll();
+      if (*state->busy) return;
+      *state->busy = true;
+      state->idle.stop();
+      for (;;) {
+        InstanceRequest req;
+        std::size_t used = 0;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(state->buffer.constData());
+        const ParseStatus status =
+            parseInstanceRequest(bytes, std::size_t(state->buffer.size()), req, used);
+        if (status == ParseStatus::Incomplete) break;
+        if (status == ParseStatus::Bad) {
+          state->buffer.clear();
+          *state->busy = false;
+          socket->abort();
+          return;
+        }
+        state->buffer.remove(0, qsizetype(used));
+        const auto answer = encodeAnswer(dispatchInstanceRequest(req));
+        socket->write(reinterpret_cast<const char*>(answer.data()), qint64(answer.size()));
+        socket->flush();
+        state->buffer += socket->readAll();
+      }
+      *state->busy = false;
+      state->idle.start();
+    };
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, pump);
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket, state] {
+      state->idle.stop();
+      socket->deleteLater();
+    });
+    state->idle.start();
+    if (socket->bytesAvailable() > 0) pump();
+    return state->busy;
+  }
+
+  QString m_name;
+  QTimer m_relisten;
+  std::vector<Connection> m_open;
+};
 
 std::unique_ptr<QLocalServer> listenOn(const QString& name) {
-  auto server = std::make_unique<QLocalServer>();
-  server->setSocketOptions(QLocalServer::UserAccessOption);
+  auto server = std::make_unique<InstanceServer>(name);
   if (!server->listen(name)) return nullptr;
-  QLocalServer* s = server.get();
-  QObject::connect(s, &QLocalServer::newConnection, s, [s] {
-    while (QLocalSocket* socket = s->nextPendingConnection()) serveConnection(socket);
-  });
   return server;
 }
 

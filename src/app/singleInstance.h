@@ -43,6 +43,13 @@ void releaseAppMutex();
 // Answers one request the way the running instance does, through the main window.
 Integer dispatchInstanceRequest(const InstanceRequest& request);
 
+// The running instance drops a connection that sends no complete request for this long, keeps
+// at most this many (the oldest idle one makes room for a new one), and listens again this soon
+// after its socket closed.
+inline constexpr int kInstanceIdleMs = 10000;
+inline constexpr int kMaxInstanceConnections = 16;
+inline constexpr int kRelistenMs = 1000;
+
 // Time limits of the second start's requests.
 inline constexpr int kProbeTimeoutMs = 3000;
 inline constexpr int kHandOverTimeoutMs = 30000;

@@ -51,7 +51,8 @@ bool TMyFile::OpenWrite(const std::string& filename) {
   Close();
   m_failed = false;
   int fd;
-  do fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Without waiting: a pipe with no reader would hold the open for ever.
+  do fd = ::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   while (fd < 0 && errno == EINTR);
   m_handle = fd;
   return fd >= 0;

@@ -91,9 +91,10 @@ bool replaceFile(const std::string& filename, const FileWriter& write, int* crea
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
 
-  // A device or a pipe cannot be replaced: write into it.
+  // A device or a pipe cannot be replaced: write into it, opened without waiting (a pipe with
+  // no reader would hold the open, and a full one the writes, for ever).
   if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    const int fd = openRetrying(target.c_str(), O_WRONLY | O_TRUNC);
+    const int fd = openRetrying(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK);
     if (fd < 0) {
       if (createError != nullptr) *createError = errno;
       return false;

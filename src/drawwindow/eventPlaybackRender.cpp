@@ -34,9 +34,17 @@ bool TEventPlayback::renderEventEnd(bool) {
   doc.UpdateVRAM(true);
   TTC& vram = *doc.VRAM();
   bool ok = true;
+  // A writer that throws (no memory, a folder that cannot be written) is a result that could
+  // not be written, like one that answers false.
   auto writeResult = [&](const std::string& path, auto&& write) {
     if (isPlayedFile(path)) return;
-    if (!write(path)) ok = false;
+    bool written = false;
+    try {
+      written = write(path);
+    } catch (...) {
+      written = false;
+    }
+    if (!written) ok = false;
   };
   if (s.renderBmp)
     writeResult(base + ".bmp",
@@ -72,11 +80,12 @@ bool TEventPlayback::renderEventEnd(bool) {
     // The replayed events beside the images, protected; never over the played file itself.
     const std::string copy = base + FPlayedExt;
     if (!isPlayedFile(copy)) {
-      CEventRecorder* rec = eventRecorderOf(doc);
-      bool query = false;
-      const bool saved = rec != nullptr && rec->setEventProtect(true, query) &&
-                         saveEventFile(copy, *rec, true, true, FPlayedVersion, FPlayedFlags);
-      if (!saved) ok = false;
+      writeResult(copy, [&](const std::string& p) {
+        CEventRecorder* rec = eventRecorderOf(doc);
+        bool query = false;
+        return rec != nullptr && rec->setEventProtect(true, query) &&
+               saveEventFile(p, *rec, true, true, FPlayedVersion, FPlayedFlags);
+      });
     }
     result = ok;
   }

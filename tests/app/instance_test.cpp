@@ -14,7 +14,16 @@
 #include <QThread>
 #include <QWidget>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "app/instanceProtocol.h"
 #include "app/mainWindowLink.h"
@@ -189,6 +198,58 @@ TEST_F(InstanceFixture, AKilledInstancesNameIsTakenOver) {
   EXPECT_EQ(third->exitCode(), 0);
   stillRunningThenQuit(*second);
   EXPECT_TRUE(QFile::exists(profileFile()));
+}
+
+TEST_F(InstanceFixture, IdleConnectionsDoNotKeepASecondStartOut) {
+  playInstance();
+  // With few descriptors to spare: connections kept for every idle client would use them up,
+  // and the socket would close for good at the first accept that fails.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit few = saved;
+  few.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  // Another process opens 1,000 connections and sends nothing on them.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const QByteArray path = QFile::encodeName(name());
+  ASSERT_LT(std::size_t(path.size()), sizeof(sockaddr_un::sun_path));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    rlimit many{2048, 2048};
+    ::setrlimit(RLIMIT_NOFILE, &many);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, path.constData(), std::size_t(path.size()));
+    for (int i = 0; i < 1000; ++i) {
+      const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (s >= 0) (void)::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    const char c = 1;
+    (void)::write(ready[1], &c, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::fcntl(ready[0], F_SETFL, O_NONBLOCK);
+  const QDeadlineTimer deadline(kWaitMs);
+  char c = 0;
+  while (::read(ready[0], &c, 1) != 1 && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ::close(ready[0]);
+  EXPECT_EQ(c, 1);
+  const QString file = tmp.filePath("late.vgd");
+  auto p = start({file});
+  const bool ended = waitFinished(*p, kWaitMs);
+  if (!ended) p->kill();
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(p->exitCode(), 0);
+  ASSERT_EQ(played.handOvers.size(), 1u);
+  EXPECT_EQ(utf16Of(played.handOvers[0]), file);
 }
 
 TEST(InstanceProtocol, RequestsRoundTripAndBadStreamsAreRefused) {

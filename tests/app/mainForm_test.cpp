@@ -360,6 +360,34 @@ TEST_F(MainFormTest, HandOverWithoutZeroIsCutAtTheBuffer) {
   EXPECT_FALSE(form->isMinimized());
 }
 
+TEST_F(MainFormTest, HandOversOpenOneAtATimeWithoutNestedBoxes) {
+  // Each box runs its own event loop, as a modal box does: hand-overs that arrive meanwhile
+  // wait for it instead of opening their own boxes inside it.
+  struct ModalPresenter : BoxPresenter {
+    BoxPresenter* old = setBoxPresenter(this);
+    ~ModalPresenter() override { setBoxPresenter(old); }
+    int depth = 0, deepest = 0, shown = 0;
+    Integer present(const BoxRequest&) override {
+      ++shown;
+      deepest = std::max(deepest, ++depth);
+      QCoreApplication::processEvents();
+      --depth;
+      return mrOk;
+    }
+  } modal;
+  constexpr int kHandOvers = 20000;
+  const auto bytesOf = [](const QString& s) {
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+  };
+  for (int i = 0; i < kHandOvers; ++i)
+    EXPECT_EQ(form->receiveHandOver(bytesOf(dir.filePath(QStringLiteral("gone%1.png").arg(i)))), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(modal.shown, kHandOvers);
+  EXPECT_EQ(modal.deepest, 1);
+  // A relative path names no file of the sender's: refused.
+  EXPECT_EQ(form->receiveHandOver(bytesOf(QStringLiteral("relative.png"))), 0);
+}
+
 // ---- The window's document files ----
 
 TEST_F(MainFormTest, NativeSaveGoesToTheWriterAndClearsTheModifiedFlag) {

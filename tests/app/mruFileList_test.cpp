@@ -77,9 +77,9 @@ TEST_F(MruFixture, StoreRoundTripAndTrimOnNextInsert) {
   TMRUFileList list;
   configureRecentList(list, RecentList::Files);
   list.Loaded();
-  ASSERT_EQ(list.Items().size(), 12);   // the maximum is not applied on loading
+  ASSERT_EQ(list.Items().size(), 9);    // the first Maximum entries
   EXPECT_EQ(list.Items()[2], "/doc2");  // in the order of the numbers
-  EXPECT_EQ(list.Items()[10], "/doc10");
+  EXPECT_EQ(list.Items()[8], "/doc8");
   list.InsertItem(0, "/fresh");
   EXPECT_EQ(list.Items().size(), 9);
   EXPECT_EQ(list.Items()[8], "/doc7");
@@ -159,6 +159,38 @@ TEST_F(MruFixture, ClickedMaterialLeavesTheListBeforeTheHandlerRuns) {
   EXPECT_EQ(opened, "/f2");
   EXPECT_EQ(seenEntries, entries({"/f1", "/f3"}));
   EXPECT_EQ(itemsWhenOpened, 2);
+}
+
+TEST_F(MruFixture, AHugeStoreLoadsOnlyTheMaximum) {
+  // 10^5 stored entries: nine are loaded, the menu holds nine and the save writes nine.
+  {
+    QSettings store(storeFile(), QSettings::IniFormat);
+    store.beginGroup("fileMRU");
+    for (int i = 0; i < 100000; ++i)
+      store.setValue(QStringLiteral("path%1").arg(i), QStringLiteral("/doc%1").arg(i));
+    store.endGroup();
+    store.sync();
+  }
+  QMenu file;
+  QAction* anchor = file.addAction("Exit");
+  TMRUFileList list;
+  configureRecentList(list, RecentList::Files);
+  list.setFileMenu(anchor);
+  list.Loaded();
+  ASSERT_EQ(list.Items().size(), 9);
+  EXPECT_EQ(list.Items()[8], "/doc8");
+  ASSERT_TRUE(list.Save());
+  EXPECT_EQ(test::readIniText(storeFile())["fileMRU"].size(), 9);
+}
+
+TEST_F(MruFixture, APathOfThousandsOfFoldersShortens) {
+  const QFontMetrics fm(QFont("Sans", 10));
+  QString path;
+  for (int i = 0; i < 3000; ++i) path += QStringLiteral("/d%1").arg(i);
+  path += QStringLiteral("/picture.vgd");
+  const QString expected = "/.../d2998/d2999/picture.vgd";
+  EXPECT_EQ(minimizeName(path, fm, fm.horizontalAdvance(expected)), expected);
+  EXPECT_EQ(minimizeName(path, fm, 1), "picture.vgd");
 }
 
 TEST_F(MruFixture, PathsShortenFromTheFront) {

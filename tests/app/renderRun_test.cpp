@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,6 +195,34 @@ TEST_F(RenderRun, ExportDialogPreferenceDoesNotStopARender) {
   EXPECT_EQ(run({"-render", "-png", rec}), 8);
   // A render run that starts no replay ends with 10.
   EXPECT_EQ(run({"-render", "-png"}), 10);
+}
+
+TEST_F(RenderRun, UnwritableOutputEndsWithNine) {
+  // A folder nothing can be written into (not even by root): every result fails, the run
+  // reports it with 9.
+  const std::string rec = record("locked.zv6");
+  EXPECT_EQ(run({"-render", "-bmp", "-o:/proc/vg-render-out", rec}), 9);
+}
+
+TEST_F(RenderRun, AnUnknownSwitchBeforeRenderShowsNoBox) {
+  // Read before -render was seen, it would have opened a box that nobody can close.
+  const std::string rec = record("switch.zv6");
+  EXPECT_EQ(run({"-nonsense", "-render", "-png", rec}), 8);
+  EXPECT_TRUE(fs::exists(dir + "/switch.png"));
+}
+
+TEST_F(RenderRun, AFileSizeLimitIsAFailedResult) {
+  // Past the limit a write fails (EFBIG) and the run ends with 9; the signal the kernel sends
+  // with it must not end the program.
+  const std::string rec = record("limited.zv6");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int code = run({"-render", "-bmp", rec});
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_EQ(code, 9);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/fileReplace.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,22 @@ TEST_F(FileReplace, DeviceIsWrittenInPlace) {
   if (::access("/dev/null", W_OK) == 0) {
     EXPECT_TRUE(save("/dev/null", "x"));
   }
+}
+
+// A pipe is written in place without waiting: with no reader the save fails at once, and with a
+// reader that does not read it fails once the pipe is full, where a blocking open or write would
+// hang for ever.
+TEST_F(FileReplace, PipeTargetFailsWithoutWaiting) {
+  const fs::path p = dir / "pipe";
+  ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+  EXPECT_FALSE(save(p, "x"));
+  const int reader = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(save(p, std::string(4 << 20, 'x')));
+  ::close(reader);
+  struct stat st;
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // A failing writer, or one that cannot create its temporary, leaves the folder as it was and
