@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything and runs the whole test suite.
 #   scripts/test.sh            plain release build in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UBSan build in build-asan/
-#   scripts/test.sh --tsan      the merge-thread stress test and the transform's two-thread
-#                               test alone under ThreadSanitizer in build-tsan/
+#   scripts/test.sh --tsan      the merge-thread stress tests, the window undo tests (strokes
+#                               painted while the merge thread composites) and the transform's
+#                               two-thread test alone under ThreadSanitizer in build-tsan/
 # VG_WERROR=1 in the environment makes warnings errors (CI does this). VG_DEBUG_INFO=none or
 # lines builds with less debug information (compiles and links faster); the sanitizer build
 # keeps line tables only unless told otherwise, which is what its reports need.
@@ -22,7 +23,7 @@ elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan
   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVG_TSAN=ON -DVG_BENCH=OFF)
   targets=(--target drawwindow_tests transform_tests)
-  filter=(-R "MergeStress|MergeThread|BothThreadsAtOnce")
+  filter=(-R "MergeStress|MergeThread|BothThreadsAtOnce|WindowUndo")
 fi
 [ -n "${VG_WERROR:-}" ] && args+=(-DVG_WERROR=ON)
 launcher=()

@@ -230,6 +230,8 @@ void run(DrawJob& J, const CBlockVMTC* self, TMTC* dst, const TPoint& dp, const 
 void drawUnmasked(const CBlockVMTC* self, TMTC* ADstImage, const CPatObj* APattern,
                   Integer AMipmapIndex, psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
                   Cardinal AAlpha, fptrPixelPut4core ABlendFunc, bool blt) {
+  // A destination whose pixels could not be allocated has a size but nowhere to write.
+  if (ADstImage == nullptr || ADstImage->Buffer() == nullptr) return;
   const TPoint dp0 = *ADstPos;
   if (!clipBltBox(ADstImage->size(), self->imageSize, *ADstPos, *ASrcBox)) return;
   if (AAlpha == 0) return;
@@ -245,7 +247,7 @@ void drawMasked(const CBlockVMTC* self, TMTC* ADstImage, const CPatObj* APattern
                 Integer AMipmapIndex, const TPoint* ADstPos, const TPoint* AMaskPos,
                 const sBox* ASrcBox, const TPoint* APatternPos, Cardinal AAlpha,
                 Byte ADefaultMaskValue, fptrPixelPut4core ABlendFunc, bool blt) {
-  if (AAlpha == 0) return;
+  if (AAlpha == 0 || ADstImage == nullptr || ADstImage->Buffer() == nullptr) return;
   const TPoint dp0 = *ADstPos;
   const TPoint p0 = ASrcBox->pos();
   TPoint dp = dp0;

@@ -162,6 +162,17 @@ bool TPaper::SetFlow(TFlowImage* AFlow, Integer AIndex, bool AForce) {
   return AFlow->SetFlow(AIndex, ld->Image(), AForce);
 }
 
+void TPaper::beginFlowUse(TFlowImage* AFlow, Integer AIndex) {
+  std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
+  FUseFlowImage = true;
+  SetFlow(AFlow, AIndex, false);
+}
+
+void TPaper::endFlowUse() {
+  std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
+  FUseFlowImage = false;
+}
+
 Integer TPaper::ActiveLayer() const { return layerMngr != nullptr ? layerMngr->ActiveLayer() : -1; }
 Integer TPaper::getLayerCount() const {
   return layerMngr != nullptr ? layerMngr->getLayerCount() : 0;

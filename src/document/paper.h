@@ -176,6 +176,10 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void setPaintWindow(const IPaintWindow* AWindow) { FPaintWindow = AWindow; }
   TFlowImage* getActiveFlow() const { return FFlowImage.get(); }
   bool SetFlow(TFlowImage* AFlow, Integer AIndex, bool AForce);
+  // A stroke takes the flow image for the layer AIndex, and gives it back; both under the
+  // composite lock, since the merge thread reads the flow state under it.
+  void beginFlowUse(TFlowImage* AFlow, Integer AIndex);
+  void endFlowUse();
   Integer ActiveLayer() const;
   Integer MaxLayerIndex() const { return getLayerCount() - 1; }
   Integer getLayerCount() const;

@@ -79,8 +79,7 @@ void TPaper::EventStrokeBegin(TFlowImage* AFlow, TStroke* AStroke, Single x, Sin
                               bool AUndo) {
   if (AStroke == nullptr || AFlow == nullptr) return;
   if (AUndo && eventRecorder != nullptr) eventRecorder->pushEventStrokeBegin(x, y, p);
-  FUseFlowImage = true;
-  SetFlow(AFlow, AStroke->m_drawLayer, false);
+  beginFlowUse(AFlow, AStroke->m_drawLayer);
   const CLayerData* ld = getLayer(AStroke->m_drawLayer);
   const Cardinal bg = getModeFillColor(ld != nullptr ? ld->mode() : LM_STD);
   const TPoint vp = AFlow->ViewPos();
@@ -93,8 +92,7 @@ void TPaper::eventStrokeBegin2(TFlowImage* AFlow, TStroke* AStroke, Single x, Si
                                bool AUndo) {
   if (AStroke == nullptr || AFlow == nullptr) return;
   if (AUndo && eventRecorder != nullptr) eventRecorder->pushEventStrokeBegin(x, y, p);
-  FUseFlowImage = true;
-  SetFlow(AFlow, AStroke->m_drawLayer, false);
+  beginFlowUse(AFlow, AStroke->m_drawLayer);
   if (FEditMode == emLayerImage) {
     x += static_cast<Single>(AFlow->ViewPos().x);
     y += static_cast<Single>(AFlow->ViewPos().y);
@@ -152,7 +150,7 @@ void TPaper::EventStrokeEnd(TFlowImage* AFlow, TStroke* AStroke, sBox& ABox, boo
     AFlow->getMask(0)->fillBox(&b, 0);
   }
   if (m_paperMode == PM_NETWORK) updateFlowBox(AFlow, AStroke, ABox);
-  FUseFlowImage = false;
+  endFlowUse();
 }
 
 void TPaper::Draw(TFlowImage* AFlow, TStroke* AStroke) {

@@ -95,8 +95,7 @@ void TPaper::eventStrokeBegin4(TFlowImage* AFlow, TStroke* AStroke, Single x, Si
                                bool AUndo) {
   CStrokeMngr* m = strokeEngine4();
   if (AStroke == nullptr || m == nullptr || AFlow == nullptr || strokeMngr6 == nullptr) return;
-  FUseFlowImage = true;
-  SetFlow(AFlow, AStroke->m_drawLayer, false);
+  beginFlowUse(AFlow, AStroke->m_drawLayer);
   const SStrokeData sd = flowPoint(AFlow, FEditMode, x, y, p);
   const CLayerData* ld = getLayer(AStroke->m_drawLayer);
   // The renderer in use now: the tool palette's, or the player's during a replay.
@@ -130,7 +129,7 @@ void TPaper::eventStrokeEnd4(TFlowImage* AFlow, TStroke* AStroke, sBox& ABox, bo
   endOlderStroke(AFlow, AStroke, all, ABox, AUndo);
   if (FEditMode != emLayerMask) m->clearFlowAlpha(&all, false);
   m->endStroke();
-  FUseFlowImage = false;
+  endFlowUse();
 }
 
 void TPaper::endOlderStroke(TFlowImage* AFlow, TStroke* AStroke, const sBox& AAllBox, sBox& ABox,
@@ -187,8 +186,7 @@ void TPaper::eventStrokeBegin5(TFlowImage* AFlow, TStroke* AStroke, Single x, Si
                                bool AUndo) {
   CStrokeMngr5* m = strokeEngine5();
   if (AStroke == nullptr || m == nullptr || AFlow == nullptr || strokeMngr6 == nullptr) return;
-  FUseFlowImage = true;
-  SetFlow(AFlow, AStroke->m_drawLayer, false);
+  beginFlowUse(AFlow, AStroke->m_drawLayer);
   const SStrokeData sd = flowPoint(AFlow, FEditMode, x, y, p);
   const CLayerData* ld = getLayer(AStroke->m_drawLayer);
   m->setRender(getActivePenRender5());
@@ -246,7 +244,7 @@ void TPaper::eventStrokeEnd5(TFlowImage* AFlow, TStroke* AStroke, sBox& ABox, bo
   if (FEditMode != emLayerMask) m->clearFlowAlpha(&all, false);
   m->endStroke();
   FOlderSelection.reset();
-  FUseFlowImage = false;
+  endFlowUse();
 }
 
 }  // namespace vg

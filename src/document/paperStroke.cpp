@@ -131,8 +131,7 @@ bool TPaper::updateFlowChanges(TStroke* AStroke, const sBox& ABox) {
 
 void TPaper::eventStrokeBegin6(TStroke* AStroke, TStrokePacket& APacket, bool AUndo) {
   if (AStroke == nullptr || strokeMngr6 == nullptr) return;
-  FUseFlowImage = true;
-  SetFlow(FFlowImage.get(), AStroke->m_drawLayer, false);
+  beginFlowUse(FFlowImage.get(), AStroke->m_drawLayer);
   if (AUndo) {
     strokeMngr6->SetJitterSeed(static_cast<Integer>(strokeSeedGenerator().Next(0x7FFFFFFFu)));
     if (eventRecorder != nullptr)
@@ -222,7 +221,7 @@ void TPaper::eventStrokeEnd6(TStroke* AStroke, sBox& AUpdateBox, bool AUndo) {
     sBox b = box;
     FFlowImage->getMask(0)->fillBox(&b, 0);
   }
-  FUseFlowImage = false;
+  endFlowUse();
 }
 
 void TPaper::getLastUpdateBox(const TStroke* AStroke, sBox& ABox) const {
