@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The fast decoder gives the plain one's verdict and, on success, its bytes.
   if (vg::lh5DecompressPlain(data + 2, size - 2, plain.data(), plain.size()) != r) std::abort();
   if (r == 0 && out != plain) std::abort();
+  // Piece by piece, the streaming reader gives the same verdict and bytes.
+  {
+    vg::TLh5Reader reader(data + 2, size - 2, outSize);
+    const std::size_t piece = 1 + data[1] % vg::kLh5ReadPiece;
+    bool same = true;
+    for (std::size_t at = 0; at < outSize; at += piece) {
+      const std::size_t n = std::min(piece, outSize - at);
+      const vg::Byte* got = reader.next(n);
+      if (r == 0 && std::memcmp(got, out.data() + at, n) != 0) same = false;
+    }
+    if (reader.failed() != (r != 0) || !same) std::abort();
+    // What the packed size allows bounds every stream that decodes.
+    if (r == 0 && outSize > vg::lh5MaxUnpacked(size - 2)) std::abort();
+  }
 
   vg::TMemoryStream packed;
   std::vector<vg::Byte> work(4096);

@@ -2,8 +2,11 @@
 # Builds the libFuzzer targets with clang (in build-fuzz/) and runs every target, as many at a
 # time as there are processors.
 #   scripts/fuzz.sh [seconds]     seconds per target, default 60
+# VG_FUZZ_JOBS sets how many targets run at a time (default: one per processor).
 # Skips (exit 0) when clang++ is not installed. New inputs found go to build-fuzz/corpus-<name>;
-# the seeds in fuzz/corpus/<name> stay as they are. A crash ends with a non-zero exit status.
+# the seeds in fuzz/corpus/<name> stay as they are. A crash ends with a non-zero exit status, and
+# so does an input that takes more than 2 GiB or more than 10 seconds: a file that costs that
+# much is a finding like a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs="${1:-60}"
@@ -36,7 +39,7 @@ for t in "${targets[@]}"; do names+=("${t%% *}"); done
 cmake --build build-fuzz --target "${names[@]}"
 # The targets run side by side, as many at a time as there are processors; each writes its log
 # to build-fuzz/<name>.log, printed when the target ends.
-jobs="$(nproc)"
+jobs="${VG_FUZZ_JOBS:-$(nproc)}"
 run_target() {
   local name="$1" seeds="$2" maxlen="$3"
   mkdir -p "build-fuzz/corpus-$seeds"
@@ -46,8 +49,10 @@ run_target() {
   local dict=()
   [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
   # The sanitizers' own limits stay low: inputs are small and the readers allocate by input size.
+  # An input over the memory limit or the time-out fails the target like a crash.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
-    "build-fuzz/$name" -max_total_time="$secs" -rss_limit_mb=2048 -max_len="$maxlen" \
+    "build-fuzz/$name" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 \
+    -max_len="$maxlen" \
     -print_final_stats=1 -artifact_prefix="build-fuzz/$name-" "${dict[@]}" "${dirs[@]}" \
     >"build-fuzz/$name.log" 2>&1
 }
