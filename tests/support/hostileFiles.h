@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/types.h"
-#include "files/codec/chunkUtil.h"
+#include "codec/chunkUtil.h"
 
 namespace vg::test {
 
