@@ -10,7 +10,6 @@
 #include "core/exUtils2.h"
 #include "layers/layerMngr.h"
 #include "layers/maskMngr.h"
-#include "platform/platform.h"
 #include "platform/warning.h"
 
 namespace vg {
@@ -92,8 +91,7 @@ void mirrorLayerMask(CLayerData* ld, Mirror m) {
 }  // namespace
 
 bool invertTextLayerColor(CLayerData* layer) {
-  const auto fn = platform::hooks().invertTextColor;
-  return fn != nullptr && layer != nullptr && fn(*layer);
+  return layer != nullptr && layer->invertTextColor();
 }
 
 char* undoStrDup(std::string_view s) {

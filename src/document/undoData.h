@@ -191,8 +191,8 @@ bool applyLayerCmd(CLayerData* layer, udCmdName cn, CBlockVMTC* image, const sBo
 // preview redrawn. Other commands and selections without an image are left; always true.
 bool applyMaskCmd(CMaskData* mask, udCmdName cn, sSize paperSize);
 
-// Inverts the colour of a text layer's characters through the start-up hook table
-// (platform::Hooks::invertTextColor); without the hook text layers are left alone (false).
+// Inverts the colour of a text layer's characters and draws its text again
+// (CLayerData::invertTextColor); false for other layers.
 bool invertTextLayerColor(CLayerData* layer);
 
 }  // namespace vg

@@ -10,6 +10,7 @@
 
 #include "core/randomPut.h"
 #include "core/tone.h"
+#include "layers/fontList.h"
 #include "platform/platform.h"
 
 namespace vg {
@@ -27,9 +28,7 @@ Cardinal steadyClockMs() {
 
 // dst becomes a copy of src's list, or nothing: never src's own list, never a stale one.
 void copyTextList(std::shared_ptr<TFontList>& dst, const std::shared_ptr<TFontList>& src) {
-  const fptrCopyTextList copier = platform::hooks().copyTextList;
-  if (src != nullptr && copier != nullptr && copier(dst, *src)) return;
-  dst.reset();
+  if (src == nullptr || !copyFontList(dst, *src)) dst.reset();
 }
 
 // The level whose paper width first fits into previewWidth: 0..3, else 4.
@@ -49,8 +48,7 @@ Cardinal layerDitherClock() {
 }
 
 bool cloneTextList(std::shared_ptr<TFontList>& dst, const TFontList& src) {
-  const fptrCopyTextList copier = platform::hooks().copyTextList;
-  if (copier != nullptr && copier(dst, src)) return true;
+  if (copyFontList(dst, src)) return true;
   dst.reset();
   return false;
 }

@@ -123,11 +123,7 @@ constexpr Integer mipmapOrigin(Integer v, Integer k) {
 // layerDitherClock, else a monotonic clock.
 Cardinal layerDitherClock();
 
-// Makes dst (created when missing) a deep copy of src (TFontList::copyAll); false when the copy
-// cannot be made. The text-data module, which owns the character list's type, fills the hook
-// table's copyTextList with it.
-using fptrCopyTextList = bool (*)(std::shared_ptr<TFontList>& dst, const TFontList& src);
-// dst := a deep copy of src through the hook table's copyTextList; false (dst nil) without one.
+// dst := a new deep copy of src (TFontList::copyAll); false (dst nil) when it cannot be made.
 bool cloneTextList(std::shared_ptr<TFontList>& dst, const TFontList& src);
 
 class CLayerData : public ILayerAttr {

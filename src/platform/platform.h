@@ -20,8 +20,6 @@
 
 namespace vg {
 class CLayerUndoSink;  // layers: a layer's own undo lists
-class CLayerData;      // layers: one layer
-class TFontList;       // text: the characters of a text layer
 class CMaskMngr;       // layers: a document's saved selections
 class TPaper;          // document: one open document
 class IPaperRecorder;  // document: the event recorder as the document calls it
@@ -81,9 +79,6 @@ struct Hooks {
   // A millisecond count that seeds every new layer's dithering generator. nullptr: a
   // monotonic clock.
   Cardinal (*layerDitherClock)() = nullptr;
-  // Makes dst (created when missing) a deep copy of src; false when the copy cannot be made.
-  // nullptr: text lists cannot be copied (copies of a text layer get none).
-  bool (*copyTextList)(std::shared_ptr<TFontList>& dst, const TFontList& src) = nullptr;
   // A new document's parts, made while the document is built. Each answers nil (or throws
   // std::bad_alloc) when it cannot be made; the document is then not built.
   // The event recorder (events library). nullptr: a recorder that records nothing.
@@ -94,9 +89,6 @@ struct Hooks {
   std::unique_ptr<IPaperPlayer> (*createPaperPlayer)(TPaper& paper) = nullptr;
   // The mask list with room for capacity entries. nullptr: the layers' own CMaskMngr.
   std::unique_ptr<CMaskMngr> (*createMaskMngr)(Integer capacity) = nullptr;
-  // Inverts the colour of a text layer's characters and draws its text again (text module);
-  // false when it cannot. nullptr: text layers are left alone and the inversion answers false.
-  bool (*invertTextColor)(CLayerData& layer) = nullptr;
 };
 
 // The defaults: no visible effect.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "document/undoCommands.h"
+#include "../support/fakeGlyphs.h"
 #include "../support/hooks.h"
 #include "undoFixture.h"
 
@@ -214,25 +215,39 @@ TEST(ApplyLayerCmd, TextLayersAndOtherCommands) {
   test::UndoDoc d(1, 8, 8);
   EXPECT_FALSE(applyLayerCmd(d.layer(0), udcnImageBox, d.layer(0)->Image(), {0, 0, 8, 8}));
 
-  // A text layer's colour is in its characters: the inversion goes to the start-up hook table's
-  // text inverter, whose answer is the command's; without one nothing changes.
+  // A text layer's colour is in its characters: the inversion inverts them and draws the text
+  // again, leaving the layer's own pixels alone; without characters there is nothing to invert.
   text.Image()->setPixel(3, 3, 0x80102030u);
   EXPECT_FALSE(applyLayerCmd(&text, udcnCmdNot, text.Image(), {0, 0, 50, 40}));
-  static CLayerData* inverted = nullptr;
-  static bool answer = true;
-  const test::ScopedHooks hook([](platform::Hooks& h) {
-    h.invertTextColor = [](CLayerData& l) {
-      inverted = &l;
-      return answer;
-    };
-  });
-  for (const bool a : {true, false}) {
-    answer = a;
-    inverted = nullptr;
-    EXPECT_EQ(applyLayerCmd(&text, udcnCmdNot, text.Image(), {0, 0, 50, 40}), a);
-    EXPECT_EQ(inverted, &text);
-  }
+  auto list = std::make_shared<TFontList>();
+  list->add(test::fakeChar(u'a', 10, 0x80112233u));
+  text.setTextList(list);
+  ASSERT_TRUE(applyLayerCmd(&text, udcnCmdNot, text.Image(), {0, 0, 50, 40}));
+  EXPECT_EQ(list->get(0)->FStyleData.color.word(), 0xFFEEDDCCu);
   EXPECT_EQ(text.Image()->getColor(3, 3), 0x80102030u);
+}
+
+// The undo of an inversion inverts again: the characters take their colours back (at full
+// alpha) and the text images follow, and a redo inverts them once more.
+TEST(ApplyLayerCmd, TextInversionUndoesAndRedoes) {
+  test::UndoDoc d(1, 50, 40);
+  CLayerData* ld = d.layer(0);
+  ld->setLayerType(ltText);
+  auto list = std::make_shared<TFontList>();
+  list->add(test::fakeChar(u'a', 10, 0x80112233u));
+  ld->setTextList(list);
+  ld->setTextDstPos({5, 20});
+  ASSERT_TRUE(ld->resizeText(1, 1, false, false));
+  const sBox all{0, 0, 50, 40};
+  ASSERT_TRUE(applyLayerCmd(ld, udcnCmdNot, ld->Image(), all));
+  ASSERT_TRUE(d.um->pushUndo(ld, all, udcnCmdNot, 0));
+  EXPECT_EQ(ld->TextImages(0)->getColor(1, 0), 0xFFEEDDCCu);
+  ASSERT_TRUE(d.undo());
+  EXPECT_EQ(ld->textList()->get(0)->FStyleData.color.word(), 0xFF112233u);
+  EXPECT_EQ(ld->TextImages(0)->getColor(1, 0), 0xFF112233u);
+  ASSERT_TRUE(d.redo());
+  EXPECT_EQ(ld->textList()->get(0)->FStyleData.color.word(), 0xFFEEDDCCu);
+  EXPECT_EQ(ld->TextImages(0)->getColor(1, 0), 0xFFEEDDCCu);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "layers/layerData.h"
-#include "platform/platform.h"
 
 namespace vg {
 namespace {
@@ -159,14 +158,7 @@ TEST(FontList, ACopiedTextLayerOwnsAnEqualSeparateList) {
   list->add(entry(u'x'));
   list->FVert = true;
   src.setTextList(list);
-  // The start-up hook table installs the list's own copier.
-  const platform::Hooks saved = platform::hooks();
-  platform::Hooks h = saved;
-  h.copyTextList = &copyFontList;
-  platform::installHooks(h);
-  const bool copied = dst.copy(&src);
-  platform::installHooks(saved);
-  ASSERT_TRUE(copied);
+  ASSERT_TRUE(dst.copy(&src));
   ASSERT_NE(dst.textList(), nullptr);
   EXPECT_NE(dst.textList(), src.textList());
   EXPECT_EQ(dst.textList()->getText(), u"x");

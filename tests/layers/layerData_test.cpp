@@ -7,6 +7,7 @@
 
 #include "core/blendTable.h"
 #include "core/exUtils.h"
+#include "layers/fontList.h"
 #include "layers/layerData.h"
 #include "support/hooks.h"
 #include "support/layerFixture.h"
@@ -495,66 +496,58 @@ TEST(LayerCopy, CopyTakesAttributesPixelsAndMask) {
   EXPECT_NE(dynamic_cast<CPat8Tone*>(dst.Tone()), nullptr);
 }
 
-// The character list's own type belongs to the text-data module; these tests stand a tagged
-// record in for it.
-struct FakeTextList {
-  int tag;
-};
-std::shared_ptr<TFontList> fakeTextList(int tag) {
-  auto release = [](TFontList* p) { delete reinterpret_cast<FakeTextList*>(p); };
-  return std::shared_ptr<TFontList>(reinterpret_cast<TFontList*>(new FakeTextList{tag}), release);
+// A character list whose text tells copies apart.
+std::shared_ptr<TFontList> textList(std::u16string_view text) {
+  auto l = std::make_shared<TFontList>();
+  for (char16_t c : text) {
+    auto e = std::make_unique<TEditTextData>();
+    e->FCharacter = c;
+    l->add(std::move(e));
+  }
+  return l;
 }
-int fakeTag(const std::shared_ptr<TFontList>& l) {
-  return l != nullptr ? reinterpret_cast<const FakeTextList*>(l.get())->tag : -1;
+std::u16string textOf(const std::shared_ptr<TFontList>& l) {
+  return l != nullptr ? l->getText() : u"(none)";
 }
-// Makes dst a new list with the source's tag plus 100, so that a copy is told from a share.
-bool fakeCopier(std::shared_ptr<TFontList>& dst, const TFontList& src) {
-  dst = fakeTextList(reinterpret_cast<const FakeTextList*>(&src)->tag + 100);
-  return true;
-}
-bool failingCopier(std::shared_ptr<TFontList>&, const TFontList&) { return false; }
 
 TEST(LayerCopy, TextLayerCopiesNeverShareTheCharacterList) {
   auto src = blankLayer(30, 20);
   src->setLayerType(ltText);
-  src->setTextList(fakeTextList(7));
+  src->setTextList(textList(u"src"));
   src->TextImages(2)->Resize(5, 3);
   src->TextImages(2)->fillAll(0xFF102030u);
+  auto bare = blankLayer(30, 20);
+  bare->setLayerType(ltText);
 
   struct Case {
-    fptrCopyTextList copier;
+    CLayerData* from;
     bool copyText;
-    eLayerType dstType;  // the destination's type before the copy
-    int expectTag;       // -1: no list
+    std::u16string expect;
   };
-  // clang-format off
   const Case cases[] = {
-      {nullptr, true, ltText, -1},         // nothing can copy it: the stale list goes
-      {&fakeCopier, true, ltText, 107},    // a list of its own, copied
-      {&failingCopier, true, ltText, -1},  // a failed copy leaves no half-made list
-      {&fakeCopier, false, ltText, 3},     // not asked: its own list stays
+      {src.get(), true, u"src"},      // a list of its own, copied
+      {bare.get(), true, u"(none)"},  // nothing to copy: the stale list goes
+      {src.get(), false, u"dst"},     // not asked: its own list stays
   };
-  // clang-format on
   for (const Case& c : cases) {
-    const test::ScopedHooks copier([&](platform::Hooks& h) { h.copyTextList = c.copier; });
     auto dst = blankLayer(30, 20);
-    dst->setLayerType(c.dstType);
-    dst->setTextList(fakeTextList(3));
-    dst->copyAttr(src.get(), c.copyText);
-    EXPECT_EQ(fakeTag(dst->textList()), c.expectTag);
+    dst->setLayerType(ltText);
+    dst->setTextList(textList(u"dst"));
+    dst->copyAttr(c.from, c.copyText);
+    EXPECT_EQ(textOf(dst->textList()), c.expect);
     EXPECT_NE(dst->textList(), src->textList());
-    EXPECT_EQ(fakeTag(src->textList()), 7);
+    EXPECT_EQ(textOf(src->textList()), u"src");
   }
 
   // A raster entry that dropped its text images takes a text layer's copy whole.
-  const test::ScopedHooks copier([](platform::Hooks& h) { h.copyTextList = &fakeCopier; });
   auto dst = blankLayer(30, 20);
   dst->setLayerType(ltText);
   dst->setLayerType(ltRaster);
   ASSERT_EQ(dst->TextImages(0), nullptr);
   EXPECT_TRUE(dst->copy(src.get()));
   EXPECT_EQ(dst->LayerType(), ltText);
-  EXPECT_EQ(fakeTag(dst->textList()), 107);
+  EXPECT_EQ(textOf(dst->textList()), u"src");
+  EXPECT_NE(dst->textList()->get(0), src->textList()->get(0));
   ASSERT_NE(dst->TextImages(2), nullptr);
   EXPECT_EQ(dst->TextImages(2)->Width(), 5);
   EXPECT_EQ(dst->TextImages(2)->getColor(4, 2), 0xFF102030u);
