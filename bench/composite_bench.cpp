@@ -26,6 +26,7 @@
 #include "core/vch.h"
 #include "core/vtc.h"
 #include "../tests/support/rng.h"
+#include "roundTiming.h"
 
 #if defined(VG_HAVE_PIXMAN)
 #include <pixman.h>
@@ -272,19 +273,8 @@ void BM_Sized_PixmanOver(benchmark::State& st) {
   pixmanOver(st, pixmanStack(Integer(st.range(0)), st.range(1) != 0));
 }
 
-double threadSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// The median, least and greatest of v (not empty).
-void reportSpread(benchmark::State& st, const char* name, std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  st.counters[std::string(name)] = v[v.size() / 2];
-  st.counters[std::string(name) + "_lo"] = v.front();
-  st.counters[std::string(name) + "_hi"] = v.back();
-}
+using vgbench::reportSpread;
+using vgbench::threadSeconds;
 
 // Rounds of ours, pixman's OVER and the memcpy one after the other on the same stack (the first
 // of the three changes with each round), in thread processor time: per round the ratios peer time /

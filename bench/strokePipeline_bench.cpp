@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/paper.h"
+#include "roundTiming.h"
 
 namespace {
 
@@ -44,11 +45,7 @@ std::vector<vg::TStrokePacket> line(Integer n, Single x0, Single y0, Single dx, 
   return v;
 }
 
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using vgbench::threadSeconds;
 
 struct Doc {
   std::unique_ptr<vg::TPaper> paper;

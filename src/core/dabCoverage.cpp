@@ -95,11 +95,49 @@ void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color
 // ---------------------------------------------------------------------------------------
 // Colour or gradient through a coverage channel
 
+namespace {
+
+// Final puts that also have a row form (the same bytes as the put pixel by pixel, with the
+// weights in a byte row); nil for the others.
+using fptrWeightsRow = void (*)(psBGRA dst, Cardinal col, const Byte* w, Integer n);
+fptrWeightsRow weightsRowOf(fptrPixelPut4core put) {
+  return put == blendPixelAlphaOver ? blendPixelAlphaOverWeights : nullptr;
+}
+
+// fillCoverageBox through the final put's row form; box and dpos already clipped.
+void fillCoverageRows(TMTC* img, const TChannel* ch, const TPoint& dpos, const sBox& box,
+                      Cardinal color, Cardinal op, fptrWeightsRow row) {
+  constexpr Integer kRun = 256;
+  Byte w[kRun];
+  for (Integer i = 0; i < box.h; ++i) {
+    const Byte* s = ch->at(box.x, box.y + i);
+    psBGRA p = img->seekPixel(dpos.x, dpos.y + i);
+    // mul255(v, 255) is v: at full opacity the coverage row is the weight row.
+    if (op == 255) {
+      row(p, color, s, box.w);
+      continue;
+    }
+    for (Integer j = 0; j < box.w; j += kRun) {
+      const Integer n = std::min(kRun, box.w - j);
+      for (Integer k = 0; k < n; ++k) w[k] = static_cast<Byte>(mul255(s[j + k], op));
+      row(p + j, color, w, n);
+    }
+  }
+}
+
+}  // namespace
+
 bool fillCoverageBox(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardinal color,
                      Integer opacity, bool raiseAlpha, bool finalPut) {
   if (!clipBltBox(img->size(), ch->size(), *dpos, *box)) return false;
-  const fptrSetPixelEx4 setter = finalPut ? callSetPixel4 : currentPenSurface().setPixel4;
   const Cardinal op = static_cast<Cardinal>(opacity);
+  if (finalPut && !raiseAlpha && op <= 255) {
+    if (const fptrWeightsRow row = weightsRowOf(currentPenSurface().finalPut4)) {
+      fillCoverageRows(img, ch, *dpos, *box, color, op, row);
+      return true;
+    }
+  }
+  const fptrSetPixelEx4 setter = finalPut ? callSetPixel4 : currentPenSurface().setPixel4;
   for (Integer i = 0; i < box->h; ++i) {
     const Byte* s = ch->at(box->x, box->y + i);
     psBGRA p = img->seekPixel(dpos->x, dpos->y + i);

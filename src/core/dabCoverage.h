@@ -44,7 +44,8 @@ void drawDabTMTCOffset(TMTC* img, Single mx, Single my, Single r, Cardinal color
 // mul255(v, opacity)); the coordinates handed over are the channel's. The setter is
 // callSetPixel4 with finalPut, the current pen surface's setPixel4 otherwise. Without raiseAlpha
 // every pixel is handed over (weight 0 included); with it only bytes v != 0, after the pixel's
-// alpha has been raised to at least v. False when nothing is left after clipping.
+// alpha has been raised to at least v. False when nothing is left after clipping. A final put
+// with a row form (blendPixelAlphaOver) takes the box a row at a time, the same bytes.
 bool fillCoverageBox(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardinal color,
                      Integer opacity, bool raiseAlpha, bool finalPut);
 // For every non-zero coverage byte v of box (channel coordinates, clipped in place with dpos,

@@ -8,8 +8,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "core/vtc.h"
+#include "core/vtcBlendRows.h"
 
 namespace vg {
 
@@ -122,7 +126,7 @@ inline __m128i finishQuads(__m128i q0, __m128i q1, __m128i q2, __m128i q3, __m12
 }  // namespace
 #endif
 
-void average2x2PixelsRow(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {
+void average2x2PixelsRowSSE2(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {
   Integer j = 0;
 #if defined(__SSE2__)
   for (; j + 4 <= w; j += 4, s0 += 8, s1 += 8) {
@@ -149,6 +153,89 @@ void average2x2PixelsRow(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w
 #endif
   for (; j < w; ++j, s0 += 2, s1 += 2) average2x2PixelsInline(dst + j, s0, s0 + 1, s1, s1 + 1);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i evenPixels(__m256i a, __m256i b) {
+  return _mm256_castps_si256(
+      _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+}
+__attribute__((target("avx2"))) inline __m256i oddPixels(__m256i a, __m256i b) {
+  return _mm256_castps_si256(
+      _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
+}
+__attribute__((target("avx2"))) inline __m256i loadEight(const sBGRA* q) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+}
+
+// Eight groups: the sums in binary32 lanes (products below 2^16 and sums below 2^18 are exact),
+// each colour sum divided by the alpha sum and truncated as in finishQuads.
+__attribute__((target("avx2"))) inline __m256i averageEight(__m256i u0, __m256i u1, __m256i l0,
+                                                            __m256i l1, __m256i d) {
+  // Even and odd pixels of each row, groups in the order 0 1 4 5 2 3 6 7.
+  const __m256i p[4] = {evenPixels(u0, u1), oddPixels(u0, u1), evenPixels(l0, l1),
+                        oddPixels(l0, l1)};
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  __m256i si = _mm256_setzero_si256();
+  __m256 sb = _mm256_setzero_ps(), sg = sb, sr = sb;
+  for (const __m256i v : p) {
+    const __m256i ai = _mm256_srli_epi32(v, 24);
+    si = _mm256_add_epi32(si, ai);
+    const __m256 a = _mm256_cvtepi32_ps(ai);
+    sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(v, byte)), a));
+    sg = _mm256_add_ps(
+        sg, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8), byte)), a));
+    sr = _mm256_add_ps(
+        sr, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), byte)), a));
+  }
+  const __m256 den = _mm256_cvtepi32_ps(_mm256_max_epi32(si, _mm256_set1_epi32(1)));
+  const __m256i b = _mm256_cvttps_epi32(_mm256_div_ps(sb, den));
+  const __m256i g = _mm256_cvttps_epi32(_mm256_div_ps(sg, den));
+  const __m256i r = _mm256_cvttps_epi32(_mm256_div_ps(sr, den));
+  const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(si, _mm256_set1_epi32(3)), 2);
+  __m256i out =
+      _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)),
+                      _mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(a, 24)));
+  out = _mm256_permute4x64_epi64(out, 0xD8);
+  // Where the alpha sum is 0 the destination keeps its colour bytes (its alpha becomes 0).
+  const __m256i none =
+      _mm256_permute4x64_epi64(_mm256_cmpeq_epi32(si, _mm256_setzero_si256()), 0xD8);
+  const __m256i kept = _mm256_and_si256(d, _mm256_set1_epi32(0x00FFFFFF));
+  return _mm256_blendv_epi8(out, kept, none);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void average2x2PixelsRowAVX2(psBGRA dst, const sBGRA* s0,
+                                                             const sBGRA* s1, Integer w) {
+  if (!vtcrows::avx2Available()) {
+    average2x2PixelsRowSSE2(dst, s0, s1, w);
+    return;
+  }
+  Integer j = 0;
+  for (; j + 8 <= w; j += 8, s0 += 16, s1 += 16) {
+    __m256i* d = reinterpret_cast<__m256i*>(dst + j);
+    _mm256_storeu_si256(d, averageEight(loadEight(s0), loadEight(s0 + 8), loadEight(s1),
+                                        loadEight(s1 + 8), _mm256_loadu_si256(d)));
+  }
+  average2x2PixelsRowSSE2(dst + j, s0, s1, w - j);
+}
+
+void average2x2PixelsRow(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {
+  if (vtcrows::avx2Available())
+    average2x2PixelsRowAVX2(dst, s0, s1, w);
+  else
+    average2x2PixelsRowSSE2(dst, s0, s1, w);
+}
+#else
+void average2x2PixelsRowAVX2(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {
+  average2x2PixelsRowSSE2(dst, s0, s1, w);
+}
+void average2x2PixelsRow(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {
+  average2x2PixelsRowSSE2(dst, s0, s1, w);
+}
+#endif
 
 void average2x2PixelsRowRef(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {
   for (Integer j = 0; j < w; ++j, s0 += 2, s1 += 2)

@@ -24,16 +24,16 @@ constexpr char16_t kLF = 10;
 const TEXTMETRICW kNoTextInfo{};
 const GLYPHMETRICS kNoGlyphInfo{};
 
-const TEXTMETRICW& textInfo(const TEditTextData& e) {
+const TEXTMETRICW& textMetricsOf(const TEditTextData& e) {
   return e.FFontData != nullptr ? e.FFontData->FTextInfo : kNoTextInfo;
 }
-const GLYPHMETRICS& glyphInfo(const TEditTextData& e) {
+const GLYPHMETRICS& glyphMetricsOf(const TEditTextData& e) {
   return e.FFontData != nullptr ? e.FFontData->FGlyphInfo : kNoGlyphInfo;
 }
 
 // The advance along the line: gmCellIncX across, gmCellIncY down.
 i64 advanceOf(const TEditTextData& e, bool vert) {
-  const GLYPHMETRICS& g = glyphInfo(e);
+  const GLYPHMETRICS& g = glyphMetricsOf(e);
   return vert ? g.gmCellIncY : g.gmCellIncX;
 }
 
@@ -87,7 +87,7 @@ bool walkLayout(const TFontList& list, TPoint pos, const TRect& rect, Bounds64& 
     Integer h = 0;
     for (Integer i = 0; i < n; ++i) {
       const TEditTextData& e = *list.get(i);
-      d = std::max<i64>(d, textInfo(e).tmDescent);
+      d = std::max<i64>(d, textMetricsOf(e).tmDescent);
       if (e.FCharacter == kCR) continue;
       if (e.FCharacter == kLF) {
         getNextLineHeight(h, &list, i);
@@ -97,7 +97,7 @@ bool walkLayout(const TFontList& list, TPoint pos, const TRect& rect, Bounds64& 
         continue;
       }
       if (e.FMask == nullptr) continue;
-      const GLYPHMETRICS& g = glyphInfo(e);
+      const GLYPHMETRICS& g = glyphMetricsOf(e);
       const i64 x = penX + g.gmptGlyphOrigin.x - 1 + maskPad(g.gmBlackBoxX) / 2;
       const i64 y = penY - g.gmptGlyphOrigin.y + 1 - maskPad(g.gmBlackBoxY);
       put(e, x, y);
@@ -117,7 +117,7 @@ bool walkLayout(const TFontList& list, TPoint pos, const TRect& rect, Bounds64& 
   i64 d = 0;
   for (Integer i = 0; i < n; ++i) {
     const TEditTextData& e = *list.get(i);
-    d = std::max<i64>(d, textInfo(e).tmInternalLeading);
+    d = std::max<i64>(d, textMetricsOf(e).tmInternalLeading);
     if (e.FCharacter == kCR) continue;
     if (e.FCharacter == kLF) {
       penX -= w + d + e.FStyleData.leading;
@@ -127,7 +127,7 @@ bool walkLayout(const TFontList& list, TPoint pos, const TRect& rect, Bounds64& 
       continue;
     }
     if (e.FMask == nullptr) continue;
-    const GLYPHMETRICS& g = glyphInfo(e);
+    const GLYPHMETRICS& g = glyphMetricsOf(e);
     const i64 em = list.getFontSize(i).y;
     const i64 x = penX - w + (w - em) / 2 + g.gmptGlyphOrigin.x + maskPad(g.gmBlackBoxX) / 2;
     const i64 y = penY - g.gmptGlyphOrigin.y - maskPad(g.gmBlackBoxY);

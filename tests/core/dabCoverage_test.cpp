@@ -379,6 +379,46 @@ TEST_F(DabTest, FillCoverageBoxHandsOverChannelPositionsAndRaisesAlpha) {
   EXPECT_EQ(g_cov[0].w, 255u);
 }
 
+// The alpha-raising put wrapped, so that fillCoverageBox cannot see it and goes pixel by pixel.
+void alphaOverOneByOne(psBGRA dst, Cardinal col, Cardinal w) { blendPixelAlphaOver(dst, col, w); }
+
+TEST(FillCoverageBoxRows, TheRowFormOfTheFinalPutGivesTheSameBytes) {
+  std::mt19937 rng(45);
+  for (int round = 0; round < 200; ++round) {
+    const Integer cw = 1 + Integer(rng() % 300), chh = 1 + Integer(rng() % 6);
+    TChannel cov(cw, chh);
+    for (Integer y = 0; y < chh; ++y)
+      for (Integer x = 0; x < cw; ++x) {
+        const Cardinal pick = rng() % 4;
+        *cov.at(x, y) = Byte(pick == 0 ? 0 : pick == 1 ? 255 : rng());
+      }
+    TMTC fast(280, 8), plain(280, 8);
+    for (Integer y = 0; y < 8; ++y)
+      for (Integer x = 0; x < 280; ++x) {
+        const Cardinal pick = rng() % 3;
+        const Cardinal a = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
+        fast.seekPixel(x, y)->setWord((a << 24) | (rng() & 0xFFFFFF));
+      }
+    plain.copyPixels(&fast);
+    const Integer opacities[] = {255, 200, 1, 0};
+    const Integer op = opacities[round % 4];
+    const TPoint at{Integer(rng() % 40) - 20, Integer(rng() % 6) - 2};
+    const Cardinal col = rng();
+    for (const fptrPixelPut4core put : {blendPixelAlphaOver, alphaOverOneByOne}) {
+      TPenSurface s;
+      s.finalPut4 = put;
+      const PenSurfaceScope scope(s);
+      TPoint dp = at;
+      sBox box{0, 0, cw, chh};
+      fillCoverageBox(put == blendPixelAlphaOver ? &fast : &plain, &cov, &dp, &box, col, op, false,
+                      true);
+    }
+    for (Integer y = 0; y < 8; ++y)
+      for (Integer x = 0; x < 280; ++x)
+        ASSERT_EQ(fast.getColor(x, y), plain.getColor(x, y)) << round << ": " << x << "," << y;
+  }
+}
+
 TEST_F(DabTest, FillCoverageBoxClipsInPlace) {
   TChannel cov(4, 3);
   cov.PixelFill(100);

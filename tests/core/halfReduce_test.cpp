@@ -71,17 +71,24 @@ TEST(HalfReducePixelRules, ReciprocalMeanMatchesDivision) {
     const Cardinal a = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
     return px((a << 24) | (rng() & 0xFFFFFF));
   };
+  // Every form of the row: the chosen one, the four-group (SSE2) and the eight-group (AVX2).
+  using RowForm = void (*)(psBGRA, const sBGRA*, const sBGRA*, Integer);
+  const RowForm forms[] = {average2x2PixelsRow, average2x2PixelsRowSSE2, average2x2PixelsRowAVX2};
   constexpr Integer W = 37;
-  std::vector<sBGRA> s0(2 * W), s1(2 * W), fast(W), ref(W);
+  std::vector<sBGRA> s0(2 * W), s1(2 * W), fast(W), ref(W), start(W);
   for (int round = 0; round < 2000; ++round) {
     for (Integer j = 0; j < 2 * W; ++j) {
       s0[j] = pixel();
       s1[j] = pixel();
     }
-    for (Integer j = 0; j < W; ++j) fast[j] = ref[j] = pixel();
-    average2x2PixelsRow(fast.data(), s0.data(), s1.data(), W);
+    for (Integer j = 0; j < W; ++j) start[j] = pixel();
+    ref = start;
     average2x2PixelsRowRef(ref.data(), s0.data(), s1.data(), W);
-    for (Integer j = 0; j < W; ++j) ASSERT_EQ(fast[j].word(), ref[j].word()) << round << ":" << j;
+    for (const RowForm form : forms) {
+      fast = start;
+      form(fast.data(), s0.data(), s1.data(), W);
+      for (Integer j = 0; j < W; ++j) ASSERT_EQ(fast[j].word(), ref[j].word()) << round << ":" << j;
+    }
     sBGRA one = ref[0], oneRef = ref[0];
     average2x2Pixels(&one, &s0[2], &s0[3], &s1[2], &s1[3]);
     average2x2PixelsRef(&oneRef, &s0[2], &s0[3], &s1[2], &s1[3]);
@@ -104,10 +111,13 @@ TEST(HalfReducePixelRules, ReciprocalMeanMatchesDivision) {
         before.push_back(px(rng()));
       }
   const Integer n = Integer(before.size());
-  std::vector<sBGRA> fastRow = before, refRow = before;
-  average2x2PixelsRow(fastRow.data(), r0.data(), r1.data(), n);
+  std::vector<sBGRA> refRow = before;
   average2x2PixelsRowRef(refRow.data(), r0.data(), r1.data(), n);
-  for (Integer j = 0; j < n; ++j) ASSERT_EQ(fastRow[j].word(), refRow[j].word()) << j;
+  for (const RowForm form : forms) {
+    std::vector<sBGRA> fastRow = before;
+    form(fastRow.data(), r0.data(), r1.data(), n);
+    for (Integer j = 0; j < n; ++j) ASSERT_EQ(fastRow[j].word(), refRow[j].word()) << j;
+  }
 }
 
 TEST(HalfReducePixelRules, ColourRuleLeavesAlpha) {
