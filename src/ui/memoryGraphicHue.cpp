@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#include <vector>
 
 #include "ui/colorModel.h"
 #include "ui/memoryGraphic.h"
@@ -181,25 +182,93 @@ bool TMemoryGraphic::FillSaturationValueRectangle(const TRect& r, Single h, Sing
   });
 }
 
+namespace {
+
+// The distance from the centre and the angle about it of pixel (x, y) of an n x n wheel.
+void wheelPoint(Integer n, Integer x, Integer y, Single& dist, Single& angle) {
+  const Single r = Single(n - 1) / 2.0f;
+  const Single mid = Single(n) / 2.0f;
+  const Single px = Single(x) - r, py = Single(y) - r;
+  dist = std::sqrt(px * px + py * py);
+  angle = std::atan2(mid - Single(y), Single(x) - mid);
+}
+
+// wheelPoint for every pixel of an n x n wheel, made once per size: the last size drawn on
+// this thread is kept, so a wheel redrawn at its size takes no square root or arc tangent.
+struct WheelGeometry {
+  Integer n = 0;
+  std::vector<Single> dist, angle;
+};
+
+const WheelGeometry* wheelGeometry(Integer n) {
+  thread_local WheelGeometry g;
+  if (g.n == n) return &g;
+  g.n = 0;
+  const std::size_t count = std::size_t(n) * std::size_t(n);
+  try {
+    g.dist.resize(count);
+    g.angle.resize(count);
+  } catch (const std::bad_alloc&) {
+    g.dist = {};
+    g.angle = {};
+    return nullptr;  // drawn point by point
+  }
+  std::size_t i = 0;
+  for (Integer y = 0; y < n; ++y) {
+    for (Integer x = 0; x < n; ++x, ++i) wheelPoint(n, x, y, g.dist[i], g.angle[i]);
+  }
+  g.n = n;
+  return &g;
+}
+
+// putDensity through the caller's procs, and the same with the pickers' BlendByte and BlendKeep
+// called directly.
+struct BlendThroughProcs {
+  TBlendProc blendRGB, blendA;
+  void operator()(PColor32 p, TColor32 c, Byte alpha, Single d, Single k) const {
+    putDensity(p, c, alpha, d, k, blendRGB, blendA);
+  }
+};
+struct BlendByteKeepAlpha {
+  void operator()(PColor32 p, TColor32 c, Byte, Single d, Single k) const {
+    const Single w = d * k;
+    p->r = BlendByte(p->r, c.r, w);
+    p->g = BlendByte(p->g, c.g, w);
+    p->b = BlendByte(p->b, c.b, w);
+  }
+};
+
+}  // namespace
+
 template <class Coverage, class ColorAt>
 bool TMemoryGraphic::fillWheel(TPoint pos, Integer diameter, Single d, TBlendProc blendRGB,
                                TBlendProc blendA, Coverage&& coverage, ColorAt&& colorAt) {
   Integer dx = 0, dy = 0, n = 0;
   if (!clipSquare(pos, diameter, dx, dy, n)) return false;
   const Single r = Single(n - 1) / 2.0f;
-  const Single mid = Single(n) / 2.0f;
   const Byte alpha = densityAlpha(d);
-  for (Integer y = 0; y < n; ++y) {
-    const Single py = Single(y) - r;
-    for (Integer x = 0; x < n; ++x) {
-      const Single px = Single(x) - r;
-      const Single dist = std::sqrt(px * px + py * py);
-      const Single k = coverage(dist, r);
-      if (k <= 0) continue;
-      const Single angle = std::atan2(mid - Single(y), Single(x) - mid);
-      putDensity(Seek(dx + x, dy + y), colorAt(angle, dist, r), alpha, d, std::min(k, 1.0f),
-                 blendRGB, blendA);
+  const WheelGeometry* geo = wheelGeometry(n);
+  const auto fill = [&](const auto& put) {
+    std::size_t i = 0;
+    for (Integer y = 0; y < n; ++y) {
+      for (Integer x = 0; x < n; ++x, ++i) {
+        Single dist = 0, angle = 0;
+        if (geo != nullptr) {
+          dist = geo->dist[i];
+          angle = geo->angle[i];
+        } else {
+          wheelPoint(n, x, y, dist, angle);
+        }
+        const Single k = coverage(dist, r);
+        if (k <= 0) continue;
+        put(Seek(dx + x, dy + y), colorAt(angle, dist, r), alpha, d, std::min(k, 1.0f));
+      }
     }
+  };
+  if (blendRGB == &BlendByte && blendA == &BlendKeep) {
+    fill(BlendByteKeepAlpha{});
+  } else {
+    fill(BlendThroughProcs{blendRGB, blendA});
   }
   return true;
 }

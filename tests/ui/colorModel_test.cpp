@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "copyByHand.h"
@@ -214,6 +216,58 @@ TEST(ColorWheels, SizesAndRim) {
   TMemoryGraphic value(21, 21, TColor32::fromBgra(0));
   value.FillHueValueCircle(TPoint{0, 0}, 21, 0, 1, 1, BlendCopy, BlendCopy, true);
   EXPECT_EQ(value.GetPixel(10, 10).bgra(), 0xFF000000u);  // black in the centre
+}
+
+}  // namespace
+}  // namespace vg::ui
+
+namespace vg::ui {
+namespace {
+
+Byte byteByHand(Byte bg, Byte fg, Single a) { return BlendByte(bg, fg, a); }
+Byte keepByHand(Byte bg, Byte, Single) { return bg; }
+
+// The wheels take each pixel's distance and angle from a table made once per size and blend
+// with BlendByte and BlendKeep called directly. Against the plain per-pixel computation, written
+// out here, and against the same procs the fills cannot recognise: the same bytes, also when
+// the size changes back and forth.
+TEST(ColorWheels, TablesAndDirectBlendsGiveThePlainResult) {
+  for (const Integer n : {7, 20, 33, 20, 2, 33}) {
+    const auto prefill = [&](TMemoryGraphic& g) {
+      for (Integer y = 0; y < n + 4; ++y) {
+        for (Integer x = 0; x < n + 4; ++x) {
+          g.SetPixel(x, y, TColor32::fromBgra(Cardinal(x * 40503 + y * 9973) | 0x1000000u));
+        }
+      }
+    };
+    TMemoryGraphic fast(n + 4, n + 4), procs(n + 4, n + 4), plain(n + 4, n + 4);
+    prefill(fast);
+    prefill(procs);
+    prefill(plain);
+    const Single h = 0.4f, s = 0.8f, d = 0.75f;
+    ASSERT_TRUE(fast.FillHueValueCircle(TPoint{2, 1}, n, h, s, d, BlendByte, BlendKeep, true));
+    ASSERT_TRUE(procs.FillHueValueCircle(TPoint{2, 1}, n, h, s, d, byteByHand, keepByHand, true));
+    const Single r = Single(n - 1) / 2.0f, mid = Single(n) / 2.0f;
+    for (Integer y = 0; y < n; ++y) {
+      for (Integer x = 0; x < n; ++x) {
+        const Single px = Single(x) - r, py = Single(y) - r;
+        const Single dist = std::sqrt(px * px + py * py);
+        const Single k = r + 1.0f - dist;
+        if (k <= 0) continue;
+        const Single angle = std::atan2(mid - Single(y), Single(x) - mid);
+        TColor32 c;
+        HSVToRGBBytes(c.r, c.g, c.b, h + angle, s, std::clamp(dist / r, 0.0f, 1.0f));
+        TColor32 p = plain.GetPixel(2 + x, 1 + y);
+        const Single w = d * std::min(k, 1.0f);
+        p.r = BlendByte(p.r, c.r, w);
+        p.g = BlendByte(p.g, c.g, w);
+        p.b = BlendByte(p.b, c.b, w);
+        plain.SetPixel(2 + x, 1 + y, p);
+      }
+    }
+    EXPECT_EQ(fast.Image(), plain.Image()) << "size " << n;
+    EXPECT_EQ(procs.Image(), plain.Image()) << "size " << n;
+  }
 }
 
 }  // namespace
