@@ -9,6 +9,7 @@
 #include "app/messageBoxes.h"
 #include "app/renderRun.h"
 #include "drawwindow/drawWindow.h"
+#include "drawwindow/eventReport.h"
 #include "ui/progressDlg.h"
 
 namespace vg::app {
@@ -21,9 +22,6 @@ constexpr const char16_t* kStrStopRecord   = u"イベント記録を終了しま
 constexpr const char16_t* kStrSaveEvents   = u"今までのイベントを保存しますか?";                                          // 64984
 constexpr const char16_t* kStrSaving       = u"%1保存中 (%2)";                                                            // 65031
 constexpr const char16_t* kStrImage        = u"画像";                                                                      // 65080
-constexpr const char16_t* kStrReplayEnd    = u"イベントの再生が終了しました";                                              // 64490
-constexpr const char16_t* kStrReplayStop   = u"イベントの再生を中断しました";                                              // 64491
-constexpr const char16_t* kStrReplayError  = u"エラーによりイベントの再生を中止しました";                                  // 64492
 // clang-format on
 
 }  // namespace
@@ -125,15 +123,7 @@ void TProgramEventFiles::updateEventPlayCaption(TDrawWindow* w, Cardinal time, I
   if (FMain != nullptr) FMain->updateEventPlayCaption(w, time, pos, count);
 }
 
-void TProgramEventFiles::showEventReport(const TEventReportParam& r) {
-  const char16_t* reason = r.Reason == rrStop    ? kStrReplayStop
-                           : r.Reason == rrError ? kStrReplayError
-                                                 : kStrReplayEnd;
-  app::showInformation(QStringLiteral("%1\r%2\r%3 s, %4")
-                           .arg(str(reason), QString::fromStdString(r.FileName))
-                           .arg(double(r.Time) / 1000.0, 0, 'f', 1)
-                           .arg(r.Step));
-}
+void TProgramEventFiles::showEventReport(const TEventReportParam& r) { vg::showEventReport(r); }
 
 void TProgramEventFiles::showExportFolder(const std::string& folder) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));

@@ -34,7 +34,7 @@ class TProgramEventFiles : public IEventFiles, public IReplayHost {
   bool askStopRecording() override;
   bool askSaveEvents() override;
   void updateEventPlayCaption(TDrawWindow* w, Cardinal time, Integer pos, Integer count) override;
-  // The report's least form until its dialog exists: the reason, file, time and steps.
+  // The playback report dialog.
   void showEventReport(const TEventReportParam& r) override;
   void showExportFolder(const std::string& folder) override;
   SEventSaveFolders eventSaveFolders() const override;

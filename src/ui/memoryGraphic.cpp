@@ -62,6 +62,16 @@ void blendRows(PColor32 dst, Integer dstStride, const TColor32* src, Integer src
     }
     return;
   }
+  // The blend by the source's alpha that keeps the destination's alpha, with the procedures
+  // called directly (the same arithmetic, pixel by pixel in the same order).
+  if (blendRGB == BlendByte && blendA == BlendKeep) {
+    for (Integer y = 0; y < h; ++y) {
+      PColor32 d = dst + std::ptrdiff_t(y) * dstStride;
+      const TColor32* s = src + std::ptrdiff_t(y) * srcStride;
+      for (Integer x = 0; x < w; ++x) blendPixel(d + x, s[x], BlendByte, BlendKeep);
+    }
+    return;
+  }
   for (Integer y = 0; y < h; ++y) {
     PColor32 d = dst + std::ptrdiff_t(y) * dstStride;
     const TColor32* s = src + std::ptrdiff_t(y) * srcStride;

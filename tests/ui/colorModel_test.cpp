@@ -224,8 +224,8 @@ TEST(ColorWheels, SizesAndRim) {
 namespace vg::ui {
 namespace {
 
-Byte byteByHand(Byte bg, Byte fg, Single a) { return BlendByte(bg, fg, a); }
-Byte keepByHand(Byte bg, Byte, Single) { return bg; }
+using test::byteByHand;
+using test::keepByHand;
 
 // The wheels take each pixel's distance and angle from a table made once per size and blend
 // with BlendByte and BlendKeep called directly. Against the plain per-pixel computation, written

@@ -7,8 +7,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <cstdlib>
-
+#include "goldenImage.h"
 #include "listViewFake.h"
 #include "ui/appearanceManager.h"
 #include "ui/listView.h"
@@ -487,13 +486,7 @@ TEST_F(ListViewLayout, LayoutSheetMatchesGolden) {
     ++at;
   }
   painter.end();
-  const QString path = QStringLiteral(VG_TEST_DATA_DIR "/listView_layouts.png");
-  if (std::getenv("VG_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(sheet.save(path));
-  }
-  const QImage golden = QImage(path).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(golden.isNull()) << "missing " << path.toStdString();
-  EXPECT_EQ(sheet, golden);
+  vg::test::expectGolden(sheet, "listView_layouts.png");
 }
 
 }  // namespace

@@ -167,7 +167,9 @@ TEST(MemoryGraphic, BlendImageByAlpha) {
   }
 }
 
+using test::byteByHand;
 using test::copyByHand;
+using test::keepByHand;
 
 // Copies of colour and alpha fill and copy whole rows; the per-pixel path gives the same bytes,
 // clipped alike, into another surface and within one surface whose blocks overlap.
@@ -183,6 +185,14 @@ TEST(MemoryGraphic, CopyRowsAgreeWithThePixelPath) {
   }
   TMemoryGraphic src(9, 7);
   fillPattern(src);
+  // Every alpha from 0 to 255 somewhere.
+  TMemoryGraphic translucent(9, 7);
+  for (Integer y = 0; y < 7; ++y) {
+    for (Integer x = 0; x < 9; ++x)
+      translucent.SetPixel(x, y, c32(Cardinal((x * 37 + y * 61) & 255) << 24 | 0x00C05010u));
+  }
+  translucent.SetPixel(0, 0, c32(0x00C05010u));
+  translucent.SetPixel(1, 0, c32(0xFFC05010u));
   const TPoint at[] = {{-2, -1}, {0, 0}, {6, 3}, {12, 10}};
   for (const TPoint& p : at) {
     TMemoryGraphic fast(13, 11, kClear), plain(13, 11, kClear);
@@ -196,6 +206,12 @@ TEST(MemoryGraphic, CopyRowsAgreeWithThePixelPath) {
     fillPattern(plain);
     fast.BlendImage(p.x, p.y, 8, 6, fast, 1, 1, BlendCopy, BlendCopy);
     plain.BlendImage(p.x, p.y, 8, 6, plain, 1, 1, copyByHand, copyByHand);
+    EXPECT_EQ(fast.Image(), plain.Image());
+    // The blend by alpha over a pattern, keeping the destination's alpha.
+    fillPattern(fast);
+    fillPattern(plain);
+    EXPECT_TRUE(fast.BlendImage(p.x, p.y, 9, 7, translucent, 0, 0, BlendByte, BlendKeep));
+    EXPECT_TRUE(plain.BlendImage(p.x, p.y, 9, 7, translucent, 0, 0, byteByHand, keepByHand));
     EXPECT_EQ(fast.Image(), plain.Image());
   }
 }
