@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/appProfile.h"
+#include "app/appStrings.h"
 #include "app/commandLine.h"
 #include "app/cursorTable.h"
 #include "app/mainForm.h"
@@ -19,6 +20,7 @@
 #include "app/toolForm.h"
 #include "drawwindow/drawInput.h"
 #include "appTestSupport.h"
+#include "brush/strokeManager.h"
 #include "files/imageFile.h"
 #include "layers/layerData.h"
 
@@ -489,6 +491,53 @@ TEST_F(MainFormTest, APictureBecomesAOneLayerDocumentAtItsResolution) {
   EXPECT_EQ(p->PaperSize().y, 30);
   EXPECT_EQ(p->PaperDPI(), 144);
   EXPECT_EQ(*reinterpret_cast<const Cardinal*>(p->VRAM()->seekPixel(5, 5)), 0xFF336699u);
+}
+
+// Activation reaches the window's input: the document leaves the paint level a replay left
+// it at for the program's, and the tool's procedures are installed.
+TEST_F(MainFormTest, ActivationBringsTheDocumentToTheProgramsPaintLevel) {
+  TDrawWindow* w = newDocument();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->Paper()->switchPaintLevel(PAINT_LEVEL_kX5));
+  w->input().setEventProcs(nullptr);
+  w->FormActivate();
+  EXPECT_EQ(w->Paper()->getActPaintLevel(), PAINT_LEVEL_kX6);
+  EXPECT_NE(w->input().eventProcs(), nullptr);
+}
+
+// The palette's colours reach the active document's brush (an eyedropper sets them through
+// the window's input side); the stroke keeps them without the alpha byte.
+TEST_F(MainFormTest, ThePalettesColoursReachTheActiveDocument) {
+  TDrawWindow* w = newDocument();
+  ASSERT_NE(w, nullptr);
+  w->input().palette().SetForegroundColor(0xFF112233u);
+  w->input().palette().SetBackgroundColor(0xFF445566u);
+  const TBrushParam& brush = w->Paper()->getStrokeMngr6()->Parameter();
+  EXPECT_EQ(brush.color.word(), 0xFF112233u);
+  EXPECT_EQ(brush.bgcolor.word(), 0xFF445566u);
+  EXPECT_EQ(form->toolForm()->stroke()->m_drawColor, 0x112233u);
+  EXPECT_EQ(form->toolForm()->stroke()->m_bgCol, 0x445566u);
+}
+
+// The resolution panel in its memory modes shows the document's memory estimate.
+TEST_F(MainFormTest, TheMemoryModesShowTheDocumentsEstimate) {
+  TDrawWindow* w = newDocument();
+  ASSERT_NE(w, nullptr);
+  Cardinal layers = 0, undo = 0;
+  const Cardinal total = w->Paper()->UsedMemory(layers, undo);
+  struct Mode {
+    TStatusType type;
+    const char16_t* label;
+    Cardinal bytes;
+  };
+  for (const Mode& m : {Mode{stAll, kStrMemoryUsed, total}, Mode{stLayer, kStrLayerMemory, layers},
+                        Mode{stUndo, kStrUndoMemory, undo}}) {
+    form->FStatusType = m.type;
+    form->outputStatus();
+    EXPECT_EQ(form->statusPanels()->panelText(stiReso),
+              memoryText(QString::fromUtf16(m.label), m.bytes));
+  }
+  EXPECT_GT(total, 17u * 64 * 48);
 }
 
 // ---- The program's own native reader and writer ----

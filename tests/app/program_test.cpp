@@ -139,9 +139,10 @@ void expectCentredAtFitZoom(TDrawWindow* w) {
 class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest() { test::isolateProgramRun(dir.path(), true); }
-  // Starts the program with the arguments, runs the steps once its window is up, and closes
-  // it as a user would; answers the exit status.
-  int run(const std::function<void(TMainForm&)>& steps, QStringList args = {}) {
+  // Starts the program with the arguments, runs the steps once its window is up (at 1024 x 768
+  // unless keepSize), and closes it as a user would; answers the exit status.
+  int run(const std::function<void(TMainForm&)>& steps, QStringList args = {},
+          bool keepSize = false) {
     std::vector<QByteArray> store{QByteArrayLiteral("verdigrain")};
     for (const QString& a : args) store.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
@@ -149,7 +150,7 @@ class ProgramTest : public ::testing::Test {
     argv.push_back(nullptr);
     int argc = int(store.size());
     return runApplication(argc, argv.data(), [&](TMainForm& f) {
-      f.resize(1024, 768);
+      if (!keepSize) f.resize(1024, 768);
       f.activateWindow();
       EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
       pump(20);
@@ -333,6 +334,25 @@ TEST_F(ProgramTest, ANewUserPaintsSavesReopensAndArrangesDocuments) {
          settle(w);
          EXPECT_EQ(w->Paper()->VRAM()->getColor(150, 100), 0xFF3366CCu);
        }},
+      {"A picture handed over by a second start shows, active and centred",
+       [&](TMainForm& f) {
+         const std::size_t windows = f.drawWindows().size();
+         QByteArray data;
+         for (const QChar c : png) {
+           data.append(char(c.unicode() & 0xFF));
+           data.append(char(c.unicode() >> 8));
+         }
+         data.append(2, '\0');
+         EXPECT_EQ(f.receiveHandOver(data), 1);
+         pump(20);
+         ASSERT_EQ(f.drawWindows().size(), windows + 1);
+         TDrawWindow* w = f.AC();
+         expectVisibleWindow(f, w);
+         EXPECT_EQ(QString::fromStdString(w->filePath), png);
+         expectCentredAtFitZoom(w);
+         command(f, kFileClose);
+         pump(10);
+       }},
       {"Three documents: every window visible with room, before and after a cascade",
        [&](TMainForm& f) {
          command(f, kFileNew);
@@ -477,25 +497,39 @@ TEST_F(ProgramTest, AScreenshotShowsThePaperAndTheStroke) {
   if (const char* keep = std::getenv("VG_KEEP_SCREENSHOT")) QFile::copy(shot, keep);
 }
 
-// The main window comes back where it was left, start after start.
+// The main window comes back where it was left, start after start, and so does a document
+// window moved by hand.
 TEST_F(ProgramTest, TheMainWindowKeepsItsPlaceOverThreeStarts) {
-  QPoint placed(137, 91);
-  QSize size(900, 640);
-  run([&](TMainForm& f) {
-    f.move(placed);
-    f.resize(size);
-    pump(10);
-    placed = f.pos();
-  });
+  QPoint placed(37, 21);
+  const QSize size(700, 500);  // inside the offscreen screen
+  const QRect child(40, 30, 420, 300);
+  run(
+      [&](TMainForm& f) {
+        f.move(placed);
+        f.resize(size);
+        command(f, kFileNew);
+        ASSERT_NE(f.AC(), nullptr);
+        f.AC()->setGeometry(child);
+        pump(10);
+        placed = f.pos();
+      },
+      {}, true);
   for (int start = 0; start < 3; ++start) {
     SCOPED_TRACE(start);
     QPoint seen;
     QSize seenSize;
-    run([&](TMainForm& f) {
-      seen = f.pos();
-      seenSize = f.size();
-    });
+    QRect seenChild;
+    run(
+        [&](TMainForm& f) {
+          seen = f.pos();
+          seenSize = f.size();
+          command(f, kFileNew);
+          if (f.AC() != nullptr) seenChild = f.AC()->QWidget::geometry();
+        },
+        {}, true);
     EXPECT_EQ(seen, placed);
+    EXPECT_EQ(seenSize, size);
+    EXPECT_EQ(seenChild, child);
   }
 }
 
