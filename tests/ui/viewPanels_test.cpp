@@ -98,7 +98,9 @@ TEST_F(ViewPanels, LoupeMappingAndBackgrounds) {
     if (rgb(g, x, 10) == rgb(g, x - 1, 10)) {
       ++run;
     } else {
-      if (x - run > 2) EXPECT_EQ(run, 8) << x;
+      if (x - run > 2) {
+        EXPECT_EQ(run, 8) << x;
+      }
       run = 1;
       ++runs;
     }
