@@ -135,9 +135,13 @@ IFontEngine* setFontEngine(IFontEngine* engine);
 
 }  // namespace platform
 
-// The 16.16 form of a value and back.
+// The 16.16 form of a value and back. A value outside the 16.16 range saturates, and NaN
+// reads as the lowest value, so every input has a defined result.
 constexpr FIXED toFixed(double v) {
-  const auto raw = static_cast<std::int32_t>(v * 65536.0 + (v < 0 ? -0.5 : 0.5));
+  const double scaled = v * 65536.0 + (v < 0 ? -0.5 : 0.5);
+  const std::int32_t raw = !(scaled > -2147483648.0) ? INT32_MIN
+                           : scaled >= 2147483647.0  ? INT32_MAX
+                                                     : static_cast<std::int32_t>(scaled);
   return FIXED{static_cast<std::uint16_t>(raw & 0xFFFF), static_cast<std::int16_t>(raw >> 16)};
 }
 constexpr double fixedValue(FIXED f) { return f.value + f.fract / 65536.0; }

@@ -53,8 +53,12 @@ inline GLYPHMETRICS fakeMetrics(const FakeGlyph& g) {
     gm.gmBlackBoxX = gm.gmBlackBoxY = 1;
     return gm;
   }
-  const Integer bx0 = Integer(std::floor(x0)), bx1 = Integer(std::ceil(x1));
-  const Integer by0 = Integer(std::floor(y0)), by1 = Integer(std::ceil(y1));
+  // A damaged outline's box saturates to 32 bits (NaN reads as 0), as a device's would.
+  const auto toInt = [](double v) {
+    return v == v ? Integer(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
+  };
+  const Integer bx0 = toInt(std::floor(x0)), bx1 = toInt(std::ceil(x1));
+  const Integer by0 = toInt(std::floor(y0)), by1 = toInt(std::ceil(y1));
   gm.gmBlackBoxX = Cardinal(std::max(1, bx1 - bx0));
   gm.gmBlackBoxY = Cardinal(std::max(1, by1 - by0));
   gm.gmptGlyphOrigin = {bx0, by1};
