@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/types.h"
-#include "core/blendTable.h"
+#include "ui/memoryGraphic.h"
 
 namespace vg::test {
 
