@@ -23,7 +23,7 @@ constexpr const char16_t* kStrMinutes     = u"分";                             
 constexpr const char16_t* kStrSeconds     = u"秒";                                       // 65108
 constexpr const char16_t* kStrPlayTime    = u"再生時間";
 constexpr const char16_t* kStrStepCount   = u"ステップ数";
-constexpr const char16_t* kStrUntitled    = u"名称未設定 : 追記不可";
+constexpr const char16_t* kStrUntitledNoAppend    = u"名称未設定 : 追記不可";
 constexpr const char16_t* kStrClose       = u"閉じる(&C)";
 // clang-format on
 
@@ -83,7 +83,7 @@ TFormEventReport::TFormEventReport(QWidget* parent)
   BoxIndex = new TIndexBox(this, this);
   BoxIndex->setGeometry(8, 8, kIndexWidth, kIndexHeight);
   LblState = label(this, str(kStrReplayEnd), 8, 222, 512);
-  LblFileName = label(this, str(kStrUntitled), 8, 242, 512);
+  LblFileName = label(this, str(kStrUntitledNoAppend), 8, 242, 512);
   StaticTime = label(this, str(kStrPlayTime), 8, 262, 88);
   LblTime = label(this, QStringLiteral("-"), 96, 262, 424);
   StaticStep = label(this, str(kStrStepCount), 8, 282, 88);

@@ -8,12 +8,11 @@
 #include "ui/airMapProfile.h"
 #include "ui/baseForms.h"
 #include "ui/theme.h"
+#include "ui/singleCompare.h"
 
 namespace vg::ui {
 
 namespace {
-// Single values compare unequal when either is not a number.
-bool same(Single a, Single b) { return a == b; }
 Single clamp01(Single v) { return std::min(std::max(v, 0.0f), 1.0f); }
 }  // namespace
 

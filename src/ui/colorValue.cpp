@@ -2,12 +2,10 @@
 
 #include "ui/colorModel.h"
 #include "ui/color32.h"
+#include "ui/singleCompare.h"
 
 namespace vg::ui {
 namespace {
-
-// The unordered comparison: a NaN on either side differs.
-bool same(Single a, Single b) { return a == b; }
 
 bool sameRGB(const TRGBSingle& a, const TRGBSingle& b) {
   return same(a.r, b.r) && same(a.g, b.g) && same(a.b, b.b);

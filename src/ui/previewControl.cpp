@@ -10,6 +10,7 @@
 #include "platform/qt/qtDisplaySurface.h"
 #include "ui/baseForms.h"
 #include "ui/theme.h"
+#include "ui/singleCompare.h"
 
 namespace vg::ui {
 
@@ -27,9 +28,6 @@ QCursor defaultCursorOf(Integer id) {
 }
 
 TScreenCursorSource gCursorSource = defaultCursorOf;
-
-// Single values compare unequal when either is not a number.
-bool same(Single a, Single b) { return a == b; }
 
 TPointF turn(TPointF p, TPointF c, Single cs, Single sn) {
   const Single x = p.x - c.x, y = p.y - c.y;

@@ -43,8 +43,8 @@ void TSubPaintDropDown::UpdateColors() {
 void TSubPaintDropDown::DrawItemImage() {
   TItemPicker::DrawItemImage();
   FWork.Clear();
-  const TMemoryGraphic& glyph =
-      GetGlyphManager().GetGlyphs(TkXGlyphType(Integer(zgDrawLocus) + Integer(FSubPaintMode)), FGlyphState);
+  const TMemoryGraphic& glyph = GetGlyphManager().GetGlyphs(
+      TkXGlyphType(Integer(zgDrawLocus) + Integer(FSubPaintMode)), FGlyphState);
   const Integer x = (FWork.Width() - glyph.Width()) / 2;
   const Integer y = (FWork.Height() - glyph.Height()) / 2;
   FWork.BlendImage(x, y, glyph.Width(), glyph.Height(), glyph, 0, 0, BlendByte, BlendKeep);

@@ -19,6 +19,7 @@
 #include "layers/layerData.h"
 #include "layers/layerMngr.h"
 #include "support/hostileFiles.h"
+#include "support/blockImages.h"
 
 namespace vg {
 namespace {
@@ -39,16 +40,14 @@ long peakMiB() {
   return u.ru_maxrss / 1024;
 }
 
-std::unique_ptr<TPaper> loadBytes(const std::vector<Byte>& bytes, Byte expect = 0) {
+std::unique_ptr<TPaper> loadHostile(const std::vector<Byte>& bytes, Byte expect = 0) {
   auto p = test::makePaper();
   TMemoryStream m(bytes);
   EXPECT_EQ(loadPaperStream(m, *p, "hostile.kxi"), expect);
   return p;
 }
 
-std::u16string layerFailed(Byte code) {
-  return formatText(kReadFailedFmt, {kLayerWord}, code);
-}
+std::u16string layerFailed(Byte code) { return formatText(kReadFailedFmt, {kLayerWord}, code); }
 
 std::vector<Byte> deflated(const std::vector<Byte>& raw) {
   uLongf n = compressBound(uLong(raw.size()));
@@ -58,12 +57,7 @@ std::vector<Byte> deflated(const std::vector<Byte>& raw) {
   return out;
 }
 
-Integer committedBlocks(const CBlockVMTC& img) {
-  Integer n = 0;
-  for (Integer y = 0; y < img.repSize.y; ++y)
-    for (Integer x = 0; x < img.repSize.x; ++x) n += img.seekBlockBP(x, y)->commit ? 1 : 0;
-  return n;
-}
+using test::committedBlocks;
 
 struct Hostile {
   const char* what;
@@ -120,8 +114,8 @@ std::vector<Hostile> hostileFiles() {
     k.layer(0, 64, 64);
     k.colourRun(4, 0);
     for (int i = 0; i < 100; ++i) k.tone(0, 4096, 4096, 0, {});
-    t.push_back({"100 empty large tones", k.bytes(), 1,
-                 std::vector<std::u16string>(3, layerFailed(13))});
+    t.push_back(
+        {"100 empty large tones", k.bytes(), 1, std::vector<std::u16string>(3, layerFailed(13))});
   }
   {
     // A layer far off the paper.
@@ -142,7 +136,9 @@ std::vector<Hostile> hostileFiles() {
     putLE32(m.data() + 12, 64);
     putLE32(m.data() + 16, 64);
     k.chunk("ZLYM", m);
-    t.push_back({"mask position past 2^29", k.bytes(), 1,
+    t.push_back({"mask position past 2^29",
+                 k.bytes(),
+                 1,
                  {formatText(kReadFailedFmt, {kSelectionWord}, 25)}});
   }
   return t;
@@ -155,14 +151,14 @@ TEST(HostileDocuments, EachCostsWhatItHolds) {
     KxiWriter k(64, 64);
     k.layer(0, 64, 64);
     k.colourRun(4, 0);
-    auto p = loadBytes(k.bytes());
+    auto p = loadHostile(k.bytes());
     ASSERT_EQ(p->getLayerCount(), 1);
   }
   const long base = peakMiB();
   for (const Hostile& h : hostileFiles()) {
     SCOPED_TRACE(h.what);
     WarningCapture warnings;
-    auto p = loadBytes(h.file);
+    auto p = loadHostile(h.file);
     EXPECT_EQ(p->getLayerCount(), h.layers);
     ASSERT_GE(warnings.count(), int(h.warns.size()));
     for (std::size_t i = 0; i < h.warns.size(); ++i) EXPECT_EQ(warnings.warnings()[i], h.warns[i]);
@@ -184,7 +180,7 @@ TEST(HostileDocuments, TwentyThousandLayersStopAtTheLimit) {
     k.colourRun(1, 0);
   }
   WarningCapture warnings;
-  auto p = loadBytes(k.bytes());
+  auto p = loadHostile(k.bytes());
   EXPECT_EQ(p->getLayerCount(), kLayerListLimit);
   ASSERT_GE(warnings.count(), 1);
   EXPECT_EQ(warnings.warnings()[0], layerFailed(21));
@@ -211,7 +207,7 @@ TEST(HostileDocuments, RunsThatCanUnpackLoadAsUniformBlocks) {
     k.blockRun(c.kind, kBlocks, kRaw, c.data);
     k.colourRun(4096 - kBlocks, 0x01020304u);
     WarningCapture warnings;
-    auto p = loadBytes(k.bytes());
+    auto p = loadHostile(k.bytes());
     EXPECT_EQ(warnings.count(), 0);
     ASSERT_EQ(p->getLayerCount(), 1);
     const CBlockVMTC& img = *p->getLayer(0)->Image();

@@ -18,6 +18,7 @@
 #include "document/paper.h"
 #include "files/wpb2File.h"
 #include "layers/layerData.h"
+#include "support/blockImages.h"
 
 namespace vg {
 namespace {
@@ -49,12 +50,7 @@ Cardinal layerPixelOfFileIndex(const CLayerData& ld, std::uint32_t i) {
   return ld.Image()->getColor(Integer(i) % w, h - 1 - Integer(i) / w);
 }
 
-Integer committedBlocks(const CBlockVMTC& img) {
-  Integer n = 0;
-  for (Integer y = 0; y < img.repSize.y; ++y)
-    for (Integer x = 0; x < img.repSize.x; ++x) n += img.seekBlockBP(x, y)->commit ? 1 : 0;
-  return n;
-}
+using test::committedBlocks;
 
 Wpb2File oneLayer(std::uint32_t w, std::uint32_t h, std::vector<Byte> data, Byte mode = LM_STD) {
   Wpb2File f;

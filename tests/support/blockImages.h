@@ -21,6 +21,14 @@ class FailingVMTC : public CBlockVMTC {
   }
 };
 
+// The number of the image's blocks that hold memory of their own.
+inline Integer committedBlocks(const CBlockVMTC& img) {
+  Integer n = 0;
+  for (Integer y = 0; y < img.repSize.y; ++y)
+    for (Integer x = 0; x < img.repSize.x; ++x) n += img.seekBlockBP(x, y)->commit ? 1 : 0;
+  return n;
+}
+
 // Sets the whole block (bx, by) to v.
 inline void setBlockValue(CBlockVMTC& img, Integer bx, Integer by, Cardinal v) {
   sBox b{bx * img.BLOCK_UNIT, by * img.BLOCK_UNIT, img.BLOCK_UNIT, img.BLOCK_UNIT};

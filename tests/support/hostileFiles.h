@@ -88,7 +88,7 @@ class KxiWriter {
     putLE16(rec.data() + 0, 8);   // pattern record kind
     putLE16(rec.data() + 6, 2);   // version, no name
     putLE32(rec.data() + 12, 1);  // zoom
-    chunk("ZPAT", rec);  // the image chunk follows the record
+    chunk("ZPAT", rec);           // the image chunk follows the record
     append(imageChunk(2, w, h, raw, packed));
   }
 

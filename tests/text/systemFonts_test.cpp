@@ -13,14 +13,10 @@
 #include "text/glyphEngine.h"
 #include "text/glyphRaster.h"
 #include "text/systemFontEngine.h"
+#include "support/systemFonts.h"
 
 namespace vg {
 namespace {
-
-platform::IFontEngine& system() {
-  static std::unique_ptr<platform::IFontEngine> engine = createSystemFontEngine();
-  return *engine;
-}
 
 TFont fontOf(const char* face, Integer size, Integer charset = kShiftJisCharset) {
   TFont f;
@@ -65,8 +61,8 @@ Picture ours(const TFont& font, char16_t ch, bool vert, GLYPHMETRICS* gmOut = nu
   job.vert = vert;
   job.outline = &outline;
   job.target = &mask;
-  EXPECT_TRUE(renderCharGlyph(job, &system()));
-  const GLYPHMETRICS gm = getCharGlyphMetrics(system(), font, ch, vert);
+  EXPECT_TRUE(renderCharGlyph(job, &test::systemFontEngine()));
+  const GLYPHMETRICS gm = getCharGlyphMetrics(test::systemFontEngine(), font, ch, vert);
   if (gmOut != nullptr) *gmOut = gm;
   Picture p;
   p.w = mask.Width();
@@ -82,10 +78,10 @@ Picture ours(const TFont& font, char16_t ch, bool vert, GLYPHMETRICS* gmOut = nu
 Picture freetype(const TFont& font, char16_t ch, bool vert) {
   CFontGlyph g(font, vert);
   TOutLine o;
-  EXPECT_TRUE(g.makeOutLine(system(), ch, o));
+  EXPECT_TRUE(g.makeOutLine(test::systemFontEngine(), ch, o));
   Cardinal size = 0;
   std::unique_ptr<Byte[]> buf;
-  EXPECT_TRUE(g.getGlyph(system(), ch, size, buf));
+  EXPECT_TRUE(g.getGlyph(test::systemFontEngine(), ch, size, buf));
   Picture p;
   sSize sz;
   g.getSize(size, sz);
@@ -153,7 +149,8 @@ TEST(SystemFonts, MasksMatchFreeTypesRendering) {
   EXPECT_NEAR(double(gm.gmBlackBoxX), 0.668 * 67, 2.0);
   EXPECT_EQ(gm.gmCellIncY, 0);
   EXPECT_NEAR(gm.gmCellIncX, 0.684 * 67, 1.0);
-  const TEXTMETRICW tm = getCharTextMetric(system(), fontOf("DejaVu Sans", 50), u'A', false);
+  const TEXTMETRICW tm =
+      getCharTextMetric(test::systemFontEngine(), fontOf("DejaVu Sans", 50), u'A', false);
   EXPECT_EQ(tm.tmAscent + tm.tmDescent - tm.tmInternalLeading, 67);
   EXPECT_GT(tm.tmAscent, 55);
 }
@@ -161,9 +158,9 @@ TEST(SystemFonts, MasksMatchFreeTypesRendering) {
 TEST(SystemFonts, MissingCharactersComeFromTheFallback) {
   TFont dejavu = fontOf("DejaVu Sans", 50);
   const TFont before = dejavu;
-  EXPECT_FALSE(hasCharGlyph(system(), dejavu, u'あ'));
+  EXPECT_FALSE(hasCharGlyph(test::systemFontEngine(), dejavu, u'あ'));
   TFont chosen = dejavu;
-  chooseGlyphFace(system(), chosen, u'あ', false);
+  chooseGlyphFace(test::systemFontEngine(), chosen, u'あ', false);
   EXPECT_EQ(chosen.name, "Tahoma");
   EXPECT_EQ(chosen.charset, kDefaultCharset);
   const Picture fallback = ours(dejavu, u'あ', false);
@@ -171,16 +168,16 @@ TEST(SystemFonts, MissingCharactersComeFromTheFallback) {
   const sRect r = fallback.ink();
   EXPECT_GT(r.x1 - r.x0, 40);
   EXPECT_GT(meanOver(fallback, r), 20.0);
-  const TEXTMETRICW tm = getCharTextMetric(system(), dejavu, u'あ', false);
+  const TEXTMETRICW tm = getCharTextMetric(test::systemFontEngine(), dejavu, u'あ', false);
   EXPECT_GT(tm.tmAscent, 0);
   EXPECT_EQ(dejavu, before);
 }
 
 TEST(SystemFonts, VerticalWriting) {
-  EXPECT_TRUE(system().familyExists("@Noto Sans CJK JP", kShiftJisCharset));
-  EXPECT_FALSE(system().familyExists("@DejaVu Sans", kDefaultCharset));
-  EXPECT_TRUE(system().familyExists("DejaVu Sans", kDefaultCharset));
-  EXPECT_FALSE(system().familyExists("No Such Face", kDefaultCharset));
+  EXPECT_TRUE(test::systemFontEngine().familyExists("@Noto Sans CJK JP", kShiftJisCharset));
+  EXPECT_FALSE(test::systemFontEngine().familyExists("@DejaVu Sans", kDefaultCharset));
+  EXPECT_TRUE(test::systemFontEngine().familyExists("DejaVu Sans", kDefaultCharset));
+  EXPECT_FALSE(test::systemFontEngine().familyExists("No Such Face", kDefaultCharset));
 
   const TFont noto = fontOf("Noto Sans CJK JP", 50);
   const TFont dejavu = fontOf("DejaVu Sans", 50, kDefaultCharset);
@@ -219,7 +216,7 @@ TEST(SystemFonts, VerticalWriting) {
 }
 
 TEST(SystemFonts, InstalledGlyphInterface) {
-  TTextGlyphEngine real(&system());
+  TTextGlyphEngine real(&test::systemFontEngine());
   IGlyphEngine* old = setGlyphEngine(&real);
   EXPECT_TRUE(isBlankGlyph(u' '));
   EXPECT_FALSE(isBlankGlyph(u'A'));
@@ -239,7 +236,7 @@ TEST(SystemFonts, InstalledGlyphInterface) {
     ASSERT_TRUE(real.readMetrics(*e, true));
     list.add(std::move(e));
   }
-  ASSERT_TRUE(renderTextGlyphs(&list, 0, list.count() - 1, system()));
+  ASSERT_TRUE(renderTextGlyphs(&list, 0, list.count() - 1, test::systemFontEngine()));
   TFontList copy;
   copy.copyAll(&list);
   for (Integer i = 0; i < copy.count(); ++i) copy.get(i)->FMask.reset();

@@ -9,14 +9,10 @@
 #include "layers/textLayout.h"
 #include "text/glyphEngine.h"
 #include "text/systemFontEngine.h"
+#include "support/systemFonts.h"
 
 namespace vg {
 namespace {
-
-platform::IFontEngine& system() {
-  static std::unique_ptr<platform::IFontEngine> engine = createSystemFontEngine();
-  return *engine;
-}
 
 sRect inkOf(const TChannel& ch) {
   sRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -32,7 +28,7 @@ sRect inkOf(const TChannel& ch) {
 }
 
 TEST(TextLayerFonts, RealGlyphsLandWhereTheirMetricsPlaceThem) {
-  TTextGlyphEngine engine(&system());
+  TTextGlyphEngine engine(&test::systemFontEngine());
   IGlyphEngine* old = setGlyphEngine(&engine);
   TFontList list;
   const char* faces[] = {"DejaVu Sans", "Noto Sans CJK JP"};

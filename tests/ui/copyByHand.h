@@ -8,6 +8,8 @@
 
 namespace vg::test {
 
+using ui::BlendByte;
+
 inline Byte copyByHand(Byte, Byte fg, Single) { return fg; }
 inline Byte byteByHand(Byte bg, Byte fg, Single a) { return BlendByte(bg, fg, a); }
 inline Byte keepByHand(Byte bg, Byte, Single) { return bg; }
