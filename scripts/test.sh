@@ -23,7 +23,9 @@ elif [ "${1:-}" = "--tsan" ]; then
   dir=build-tsan
   args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVG_TSAN=ON -DVG_BENCH=OFF)
   targets=(--target drawwindow_tests transform_tests)
-  filter=(-R "MergeStress|MergeThread|BothThreadsAtOnce|WindowUndo")
+  # The test programs run whole (in shards); of their cases only those with two threads at work.
+  filter=(-R "^(drawwindow|transform)_tests")
+  export GTEST_FILTER="*MergeStress*:*MergeThread*:*BothThreadsAtOnce*:*WindowUndo*"
 fi
 [ -n "${VG_WERROR:-}" ] && args+=(-DVG_WERROR=ON)
 launcher=()
@@ -32,4 +34,4 @@ cmake -S . -B "$dir" -G Ninja "${args[@]}" "${launcher[@]}"
 cmake --build "$dir" "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "${filter[@]}"
+ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" "${filter[@]}"
