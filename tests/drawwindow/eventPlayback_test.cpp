@@ -199,6 +199,7 @@ TEST_F(EventPlaybackTest, ViewerModeSavesNoCopyAndEndsWith8) {
   ASSERT_TRUE(r.open(rec.file));
   r.playAll();
   EXPECT_EQ(host.codes, std::vector<Integer>{8});
+  EXPECT_EQ(host.reports, 0);  // no report dialog in viewer mode either
   EXPECT_FALSE(fs::exists(out + "/scene.zv6"));
 }
 

@@ -195,34 +195,38 @@ TEST_F(EventReport, EnterAndEscCloseIt) {
   }
 }
 
-// Ten, three and no thumbnails, one reason each, on one sheet. Checked by eye once.
+// Ten, three and no thumbnails (the columns) for each reason (the rows), on one sheet. Checked by
+// eye once.
 TEST_F(EventReport, DialogSheetMatchesGolden) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(11);
   font.setStyleStrategy(QFont::NoAntialias);
-  QImage sheet(640, 3 * 310, QImage::Format_RGB32);
+  constexpr int kW = 640, kH = 310;
+  QImage sheet(3 * kW, 3 * kH, QImage::Format_RGB32);
   sheet.fill(Qt::white);
   QPainter painter(&sheet);
   const TReportReason reasons[] = {rrEnd, rrStop, rrError};
   const Integer counts[] = {10, 3, 0};
-  for (int i = 0; i < 3; ++i) {
-    Images images;
-    for (Integer k = 0; k < counts[i]; ++k) {
-      // Landscape, portrait and square thumbnails of the longer side 96.
-      const Integer w = k % 3 == 1 ? 54 : 96, h = k % 3 == 0 ? 54 : 96;
-      images[std::size_t(k)] = picture(w, h, slotColour(k));
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      Images images;
+      for (Integer k = 0; k < counts[c]; ++k) {
+        // Landscape, portrait and square thumbnails of the longer side 96.
+        const Integer w = k % 3 == 1 ? 54 : 96, h = k % 3 == 0 ? 54 : 96;
+        images[std::size_t(k)] = picture(w, h, slotColour(k));
+      }
+      TFormEventReport form;
+      form.setFont(font);
+      TEventReportParam p;
+      p.Reason = reasons[r];
+      p.FileName = r == 0 ? "scene" : "名称未設定";
+      p.Continue = r == 0;
+      p.Time = r == 0 ? 3723004 : 61000;
+      p.Step = Cardinal(1234 * (r + 1) + c);
+      p.Image = &images;
+      form.Fill(p);
+      painter.drawImage(QPoint(c * kW, r * kH), form.grab().toImage());
     }
-    TFormEventReport form;
-    form.setFont(font);
-    TEventReportParam p;
-    p.Reason = reasons[i];
-    p.FileName = i == 0 ? "scene" : "名称未設定";
-    p.Continue = i == 0;
-    p.Time = i == 0 ? 3723004 : 61000;
-    p.Step = Cardinal(1234 * (i + 1));
-    p.Image = &images;
-    form.Fill(p);
-    painter.drawImage(QPoint(0, i * 310), form.grab().toImage());
   }
   painter.end();
   test::expectGolden(sheet, "eventReport_dialogs.png");
