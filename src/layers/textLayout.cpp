@@ -51,17 +51,6 @@ i64 maskPad(Cardinal side) {
   return ((s + 3) & ~i64{1}) - s;
 }
 
-// The walk's alignment offset of the line holding index, with the widest line's width m
-// measured once for the whole walk (it cannot change during one).
-Integer lineOffsetWith(const TFontList& list, Word m, Word index) {
-  if (list.FAlign == taLeft) return 0;
-  Integer start = 0, last = 0;
-  const Word w = getLineExtent(list, index, start, last);
-  if (list.FAlign == taRight) return last;
-  const Integer mm = m, ww = w;
-  return mm / 2 - (mm - ww) / 2;
-}
-
 struct Bounds64 {
   i64 x0, y0, x1, y1;
   void include(i64 x, i64 y) {
@@ -154,6 +143,17 @@ bool placeInside(i64 x, i64 y, const TChannel& mask, Integer w, Integer h, TPoin
 }
 
 }  // namespace
+
+// The walk's alignment offset of the line holding index, with the widest line's width m
+// measured once for the whole walk (it cannot change during one).
+Integer lineOffsetWith(const TFontList& list, Word m, Word index) {
+  if (list.FAlign == taLeft) return 0;
+  Integer start = 0, last = 0;
+  const Word w = getLineExtent(list, index, start, last);
+  if (list.FAlign == taRight) return last;
+  const Integer mm = m, ww = w;
+  return mm / 2 - (mm - ww) / 2;
+}
 
 // ---------------------------------------------------------------------------------------
 // Line queries

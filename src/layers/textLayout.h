@@ -32,6 +32,10 @@ bool getNextLineHeight(Integer& h, const TFontList* list, Integer index);
 // line feed's. False for a nil list, an index outside 0..count and an empty list.
 bool getLineHeight(Integer& h, const TFontList* list, Integer index);
 
+// The alignment offset of the line holding index (getLineOffset) with the widest line's width m
+// measured once by the caller, for walks over every line.
+Integer lineOffsetWith(const TFontList& list, Word m, Word index);
+
 // The rectangle the text covers laid out at pos (starting from the empty rectangle there).
 TRect calcTextRect(const TFontList& list, TPoint pos);
 

@@ -10,7 +10,6 @@ namespace vg {
 
 namespace {
 
-constexpr char16_t kCR = 13, kLF = 10;
 const char* const kFallbackFace = "Tahoma";
 
 bool startsWithAt(const std::string& s) { return !s.empty() && s[0] == '@'; }

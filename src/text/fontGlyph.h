@@ -19,6 +19,9 @@ using platform::IFontEngine;
 inline constexpr MAT2 kHorizontalMat{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 inline constexpr MAT2 kVerticalMat{{0, 0}, {0, -1}, {0, 1}, {0, 0}};
 
+// The line break's two characters: a text list ends each line with CR then LF.
+inline constexpr char16_t kCR = 13, kLF = 10;
+
 class CFontGlyph {
  public:
   // The rendering path's glyph: the face gets "@" before it in vertical writing.

@@ -130,6 +130,7 @@ class FakeFontEngine : public platform::IFontEngine {
     if (fail || lacks(font.name, char16_t(ch))) return kGdiError;
     const FakeGlyph g = glyphOf(char16_t(ch));
     gm = fakeMetrics(g);
+    if (m.eM12.value == -1) std::swap(gm.gmCellIncX, gm.gmCellIncY);  // vertical: advance down
     if (g.blank) return 0;
     std::vector<Byte> data;
     if (format == kGgoGray8) {
