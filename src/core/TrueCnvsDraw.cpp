@@ -54,6 +54,29 @@ struct AAWalker {
   }
 };
 
+// floor(a / b) for b > 0.
+inline __int128 floorDiv(__int128 a, __int128 b) { return a / b - (a % b != 0 && a < 0); }
+
+// Narrows the steps [first, last] of a line walking v0 + d * i / n (truncated, 0 <= i <= n) to
+// those that may fall in 0 .. size - 1. The truncated value lies within 1 of the exact one, so
+// every step outside (-1, size + 1) by the exact value is outside the image; one step more
+// either way covers the rounding of the bounds.
+inline void narrowToSpan(std::int64_t v0, std::int64_t d, std::int64_t n, std::int64_t size,
+                         std::int64_t& first, std::int64_t& last) {
+  if (d == 0) {
+    if (v0 < 0 || v0 >= size) last = first - 1;
+    return;
+  }
+  // Exact value v0 + d * i / n in (-1, size + 1): i between (-1 - v0) * n / d and
+  // (size + 1 - v0) * n / d, in either order by d's sign.
+  __int128 lo = static_cast<__int128>(-1 - v0) * n, hi = static_cast<__int128>(size + 1 - v0) * n;
+  __int128 a = d > 0 ? lo : -hi, b = d > 0 ? hi : -lo;
+  const __int128 ad = d > 0 ? d : -static_cast<__int128>(d);
+  const __int128 from = floorDiv(a, ad) - 1, to = floorDiv(b, ad) + 1;
+  if (from > first) first = from > last ? last + 1 : static_cast<std::int64_t>(from);
+  if (to < last) last = to < first ? first - 1 : static_cast<std::int64_t>(to);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -69,7 +92,12 @@ void TMTC::drawLine(Integer X0, Integer Y0, Integer a0, Integer X1, Integer Y1, 
       fnPut(seekPixel(X0, Y0), col, static_cast<Cardinal>(a0));
     return;
   }
-  for (std::int64_t i = 0; i <= n; ++i) {
+  // Only the steps whose point can land on the image are taken: a line of billions of steps
+  // that crosses the image (or passes beside it) costs what it draws.
+  std::int64_t first = 0, last = n;
+  narrowToSpan(X0, dx, n, m_dwWidth, first, last);
+  narrowToSpan(Y0, dy, n, m_dwHeight, first, last);
+  for (std::int64_t i = first; i <= last; ++i) {
     const std::int64_t x = X0 + dx * i / n, y = Y0 + dy * i / n;
     if (x < 0 || x >= m_dwWidth || y < 0 || y >= m_dwHeight) continue;
     fnPut(seekPixel(Integer(x), Integer(y)), col, static_cast<Cardinal>(a0 + da * i / n));

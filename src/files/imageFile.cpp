@@ -418,6 +418,11 @@ Byte decodePng(SPngJob& job, SDibBlocks& out, Byte*& rows) {
     return job.status;
   }
   png_set_read_fn(png, &job, pngRead);
+  // Chunks of text, profiles, palettes of suggestion and calibration are not used; libpng would
+  // make a buffer of each one's stated length before reading it (a 70-byte file stating 1.8 GiB
+  // of text). Skipped, they are read past without a buffer, and a short file fails there.
+  static const png_byte kSkipped[] = "iCCP\0iTXt\0pCAL\0sCAL\0sPLT\0tEXt\0zTXt\0eXIf";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, int(sizeof kSkipped / 5));
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);

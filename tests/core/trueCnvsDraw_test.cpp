@@ -67,6 +67,55 @@ TEST(TMTCDrawLine, SinglePointAndClipping) {
   EXPECT_EQ(gPuts.back(), (Put{3, 0, 5}));
 }
 
+// The weighted line step by step, every step checked against the image: what drawLine must
+// put, whichever steps it skips.
+std::vector<Put> lineByEveryStep(Integer w, Integer h, Integer X0, Integer Y0, Integer a0,
+                                 Integer X1, Integer Y1, Integer a1) {
+  const std::int64_t dx = std::int64_t(X1) - X0, dy = std::int64_t(Y1) - Y0,
+                     da = std::int64_t(a1) - a0;
+  const std::int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+  std::vector<Put> out;
+  for (std::int64_t i = 0; i <= n; ++i) {
+    const std::int64_t x = n ? X0 + dx * i / n : X0, y = n ? Y0 + dy * i / n : Y0;
+    if (x < 0 || x >= w || y < 0 || y >= h) continue;
+    out.push_back({Integer(x), Integer(y), Cardinal(a0 + (n ? da * i / n : 0))});
+  }
+  return out;
+}
+
+TEST(TMTCDrawLine, FarEndsPutWhatEveryStepWould) {
+  // Lines from far outside, crossing, grazing and missing the image: the same puts as taking
+  // every step.
+  TMTC img(13, 9);
+  Recording rec(img);
+  struct Case {
+    Integer x0, y0, x1, y1;
+  };
+  std::vector<Case> cases = {
+      {-100000, 4, 100000, 4},        {6, -70001, 6, 70003}, {-90000, -60000, 90011, 60007},
+      {90011, -60000, -90000, 60007}, {-5000, 9, 5000, -1},  {-5000, 10, 5000, 10},
+      {13, -3000, 13, 3000},          {-300, -1, 300, 9},    {3, 3, 3, 3},
+      {200000, 5, -200000, 3}};
+  std::uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return Integer(seed >> 8) % 200001 - 100000;
+  };
+  for (int i = 0; i < 60; ++i) cases.push_back({next(), next() / 7, next(), next() / 3});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
+    gPuts.clear();
+    img.drawLine(c.x0, c.y0, 3, c.x1, c.y1, 250, 0, notePut);
+    EXPECT_EQ(gPuts, lineByEveryStep(13, 9, c.x0, c.y0, 3, c.x1, c.y1, 250));
+  }
+  // Three billion steps of which 13 land.
+  gPuts.clear();
+  constexpr Integer kFar = 1500000000;
+  img.drawLine(-kFar, 4, 255, kFar, 4, 255, 0, notePut);
+  ASSERT_EQ(gPuts.size(), 13u);
+  for (Integer x = 0; x < 13; ++x) EXPECT_EQ(gPuts[std::size_t(x)], (Put{x, 4, 255}));
+}
+
 TEST(TMTCDrawLine, FloatEndPointsClippedToImage) {
   TMTC img(10, 10);
   TPointF s{-5.7f, 4.9f}, e{4.2f, 4.9f};

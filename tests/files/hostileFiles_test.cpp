@@ -169,19 +169,24 @@ TEST(HostileDocuments, EachCostsWhatItHolds) {
 }
 
 TEST(HostileDocuments, TwentyThousandLayersStopAtTheLimit) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "10,000 layers take minutes under the sanitizers";
-#endif
   // Every layer is a document's own (a default tone, previews): the list's limit is what keeps
-  // a file from asking for more of them.
+  // a file from asking for more of them. A paper's list starts at the limit of 10,000; the
+  // loader asks the list, so a list holding at most 40 shows the same stop over 20,000 records
+  // without making 10,000 layers first.
+  static_assert(kLayerListLimit == 10000);
+  constexpr Integer kLimit = 40;
   KxiWriter k(64, 64);
   for (int i = 0; i < 20000; ++i) {
     k.layer(i, 1, 1);
     k.colourRun(1, 0);
   }
+  auto p = test::makePaper();
+  ASSERT_EQ(p->__getLayerMngr()->limitNum, kLayerListLimit);
+  p->__getLayerMngr()->limitNum = kLimit;
   WarningCapture warnings;
-  auto p = loadHostile(k.bytes());
-  EXPECT_EQ(p->getLayerCount(), kLayerListLimit);
+  TMemoryStream m(k.bytes());
+  EXPECT_EQ(loadPaperStream(m, *p, "hostile.kxi"), 0);
+  EXPECT_EQ(p->getLayerCount(), kLimit);
   ASSERT_GE(warnings.count(), 1);
   EXPECT_EQ(warnings.warnings()[0], layerFailed(21));
 }

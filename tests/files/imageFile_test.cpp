@@ -488,5 +488,34 @@ TEST_F(PictureFiles, DamagedAndOverstatedPicturesAreRefused) {
   EXPECT_EQ(readPngData(png.data(), png.size(), dib), kImgReadFailed);
 }
 
+TEST(PictureHeaders, PngChunksStatingMoreThanTheFileAreNotAllocated) {
+  // A chunk of text, profile or calibration right after the header, stating 1.8 GiB and holding
+  // a few bytes: refused when the file ends, without a buffer of the stated size. The same
+  // chunk holding what it states is read past and the picture loads.
+  const auto base = makePng({PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}});
+  constexpr std::size_t kAfterHeader = 8 + 25;
+  const auto withChunk = [&](const char* type, Cardinal stated, std::vector<Byte> data) {
+    std::vector<Byte> chunk(8);
+    putBE32(chunk.data(), stated);
+    std::memcpy(chunk.data() + 4, type, 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const Cardinal crc = Cardinal(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4)));
+    chunk.resize(chunk.size() + 4);
+    putBE32(chunk.data() + chunk.size() - 4, crc);
+    auto out = base;
+    out.insert(out.begin() + kAfterHeader, chunk.begin(), chunk.end());
+    return out;
+  };
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "pCAL", "sCAL", "eXIf"}) {
+    SCOPED_TRACE(type);
+    SDibBlocks dib;
+    auto big = withChunk(type, 0x72000000u, {'a', 0, 0, 'x'});
+    big.resize(kAfterHeader + 20);
+    EXPECT_EQ(readPngData(big.data(), big.size(), dib), kImgReadFailed);
+    const auto held = withChunk(type, 6, {'a', 0, 0, 'x', 'y', 'z'});
+    ASSERT_EQ(readPngData(held.data(), held.size(), dib), kImgOk);
+  }
+}
+
 }  // namespace
 }  // namespace vg
