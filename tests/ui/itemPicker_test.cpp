@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <vector>
+
 #include "core/TrueCnvs.h"
 #include "ui/blendModeDropDown.h"
 #include "ui/imageButtons.h"
@@ -285,7 +287,8 @@ TEST_F(ItemPickers, ScreenshotOfEachColourState) {
 
 // Runs the menu the picker opens, typing the keys into it once it is up.
 void typeIntoNextMenu(std::initializer_list<int> keys) {
-  QTimer::singleShot(0, [keys] {
+  // The list's elements live only as long as this call: the timer keeps a copy of them.
+  QTimer::singleShot(0, [keys = std::vector<int>(keys)] {
     QWidget* menu = QApplication::activePopupWidget();
     ASSERT_NE(menu, nullptr);
     for (int k : keys) QTest::keyClick(menu, Qt::Key(k));
