@@ -17,19 +17,8 @@
 namespace vg::ui {
 namespace {
 
-class AirMap : public ::testing::Test {
+class AirMap : public test::ThemedControlTest<true> {
  protected:
-  static void SetUpTestSuite() {
-    test::uiApp();
-    QApplication::setPalette(test::fixedPalette());
-    CreateAppearanceManager();
-    FreeGlyphManager();
-    CreateGlyphManager();
-  }
-  static void TearDownTestSuite() {
-    FreeGlyphManager();
-    FreeAppearanceManager();
-  }
   void SetUp() override {
     host.resize(200, 150);
     host.show();

@@ -47,14 +47,8 @@ class Canvas : public QWidget {
   void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-class Grabber : public ::testing::Test {
+class Grabber : public test::ThemedControlTest<false> {
  protected:
-  static void SetUpTestSuite() {
-    test::uiApp();
-    QApplication::setPalette(test::fixedPalette());
-    CreateAppearanceManager();
-  }
-  static void TearDownTestSuite() { FreeAppearanceManager(); }
   void SetUp() override {
     canvas.resize(400, 300);
     canvas.show();

@@ -24,19 +24,8 @@
 namespace vg::ui {
 namespace {
 
-class ItemPickers : public ::testing::Test {
+class ItemPickers : public test::ThemedControlTest<true> {
  protected:
-  static void SetUpTestSuite() {
-    test::uiApp();
-    QApplication::setPalette(test::fixedPalette());
-    CreateAppearanceManager();
-    FreeGlyphManager();
-    CreateGlyphManager();
-  }
-  static void TearDownTestSuite() {
-    FreeGlyphManager();
-    FreeAppearanceManager();
-  }
   void SetUp() override {
     host.resize(300, 200);
     host.show();

@@ -1,8 +1,13 @@
 // The headless application the user-interface tests run in (QT_QPA_PLATFORM=offscreen).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QPalette>
+
+#include "ui/appearanceManager.h"
+#include "ui/glyphManager.h"
 
 namespace vg::test {
 
@@ -43,5 +48,25 @@ inline QPalette fixedPalette() {
   p.setColor(QPalette::Disabled, QPalette::Text, QColor(109, 109, 109));
   return p;
 }
+
+// A suite of control tests: the application with the fixed palette and the appearance manager
+// made once for the suite, and the glyph manager made afresh too when Glyphs is set.
+template <bool Glyphs>
+class ThemedControlTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    uiApp();
+    QApplication::setPalette(fixedPalette());
+    ui::CreateAppearanceManager();
+    if (Glyphs) {
+      ui::FreeGlyphManager();
+      ui::CreateGlyphManager();
+    }
+  }
+  static void TearDownTestSuite() {
+    if (Glyphs) ui::FreeGlyphManager();
+    ui::FreeAppearanceManager();
+  }
+};
 
 }  // namespace vg::test

@@ -20,14 +20,8 @@
 namespace vg::ui {
 namespace {
 
-class ViewPanels : public ::testing::Test {
+class ViewPanels : public test::ThemedControlTest<false> {
  protected:
-  static void SetUpTestSuite() {
-    test::uiApp();
-    QApplication::setPalette(test::fixedPalette());
-    CreateAppearanceManager();
-  }
-  static void TearDownTestSuite() { FreeAppearanceManager(); }
   void SetUp() override {
     host.resize(260, 260);
     host.show();
