@@ -243,6 +243,21 @@ class TPaper : public CUndoPaper, public IPaperHost {
                    Integer ADpi, bool ACanvasTransparent, bool ALayerTransparent);
   bool eventLayerGroup(TFlowImage* AFlow, Integer AIndex, bool AIn, bool AUndo);
 
+  // ---- Layer rectangles (paperLayerRect.cpp); paper coordinates, right and bottom exclusive ----
+  // A raster layer's pixels, a text layer's box at its text image's size, a set end's members
+  // joined by corners; false for an invalid index, an empty layer or a set begin entry. With
+  // AClippingMask the result is cut to the active selection's used area and stays true even
+  // when that leaves an inverted rectangle.
+  bool calcLayerRect(Integer ALayerIndex, sRect* ARect, bool AClippingMask = false);
+  // The layer mask's values that differ from its default; false without a mask or with none.
+  bool calcLayerMaskRect(Integer ALayerIndex, sRect* ARect) const;
+  // From (0, 0, 0, 0): the parent's rectangle and those of the following entries up to the next
+  // one of the parent's group level, joined by corners; false only for an invalid index.
+  bool calcLayerGroupRect(Integer AParentIndex, sRect* ARect);
+  // Raster pixels and text boxes of every entry that moves with the layer; false for an invalid
+  // index, a set begin entry or nothing found.
+  bool calcMoveLayerRect(Integer ALayerIndex, sRect* ARect);
+
   // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
   // More than one layer is selected.
   bool SelectedMultipleLayers() const { return FSelectedLayerIndexList.size() > 1; }

@@ -78,7 +78,7 @@ bool TPaper::eventLayerGroup(TFlowImage* AFlow, Integer AIndex, bool AIn, bool A
   if (layerMngr == nullptr || !layerMngr->initGroupAry(true)) return false;
   if (!(AIn ? layerMngr->canGroupIn(AIndex, false) : layerMngr->canGroupOut(AIndex, false)))
     return false;
-  FLastUpdateRect = sizeToRect(m_paperSize);
+  calcLayerGroupRect(AIndex, &FLastUpdateRect);
   const SDynArray& levels = layerMngr->__getGroupAry();
   const Integer count = levels.num;
   TLevelTable before;
