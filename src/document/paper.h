@@ -230,10 +230,20 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // is inserted at; answers the index or -1.
   Integer CreateLayer(Integer AIndex, Integer AWidth, Integer AHeight, TLayerMode AMode,
                       Integer ATrans, bool AVisible);
-  // Makes the layer active (an invalid index does nothing), keeps it as the only selected
-  // layer, sets the edit mode (emLayerMask only with a layer mask), tells the active stroke the
-  // transparency lock and binds the flow image with force.
+  // ---- The active layer (paperLayerActive.cpp) ----
+  // Makes the layer active (a set begin entry stands for its end entry; an invalid index does
+  // nothing), keeps it as the only selected layer, sets the edit mode (AEditMode only with a
+  // layer mask, else emLayerImage), tells the active stroke the transparency lock and binds the
+  // flow image with force. Not an edit: nothing is recorded.
   void EventLayerActive(TFlowImage* AFlow, Integer AIndex, TEditMode AEditMode);
+  // Activates the top layer showing a pixel at the paper point; AActive tells whether one did.
+  void EventLayerActive(Integer AX, Integer AY, bool& AActive);
+  // The topmost layer whose masked alpha at the paper point is above 0, or -1. Hidden and
+  // opacity-0 entries are passed over with what is clipped onto them (a hidden set whole),
+  // and so is what is clipped onto a layer that is transparent there.
+  Integer getTopLevelLayerIndex(Integer AX, Integer AY) const;
+  // Selecting linked layers as a group selects nothing.
+  bool SelectLinkGroup() { return false; }
   // The alpha of every level of the layer image becomes the value.
   void fillLayerMask(Integer AIndex, Byte AValue);
   bool EventLayerTrans(Integer AIndex, Byte AAlpha, bool AUndo);
@@ -261,6 +271,28 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
   // More than one layer is selected.
   bool SelectedMultipleLayers() const { return FSelectedLayerIndexList.size() > 1; }
+  // The index is listed.
+  bool SelectedLayer(Integer AIndex) const;
+  // Lists a valid index that is not listed and not a set begin entry; the edit mode becomes
+  // emLayerImage.
+  void selectLayer(Integer AIndex);
+  // selectLayer for every index between the two, inclusive, in either order.
+  void selectLayers(Integer ABeginIndex, Integer AEndIndex);
+  // Unlists the index unless it is the active one.
+  void deselectLayer(Integer AIndex);
+  void deselectAllLayers();
+  void deselectLayersExceptActive();
+  // Every selected layer is clipped (true for none).
+  bool SelectedLayersIsCliped() const;
+  // Every selected layer is locked itself or through an enclosing set (true for none).
+  bool SelectedLayersIsLocked() const;
+  // Whether the selected layers may be dragged to the list position ADstIndex (position p lies
+  // just below layer p).
+  bool CanMoveSelectedLayers(Integer ADstIndex) const;
+  // The opacity field's backup of every layer's opacity; restoring after the layer count
+  // changed restores nothing. Either way the backup is dropped.
+  void BackupAllLayersOpacity();
+  void RestoreAllLayersOpacity();
   // Every selected layer is a raster layer (true for none).
   bool CanSelectedLayersMaskProtect() const;
   // The transparency lock of the first selected layer (false for none).

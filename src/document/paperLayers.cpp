@@ -48,16 +48,6 @@ Integer TPaper::CreateLayer(Integer AIndex, Integer AWidth, Integer AHeight, TLa
   return r;
 }
 
-void TPaper::EventLayerActive(TFlowImage* AFlow, Integer AIndex, TEditMode AEditMode) {
-  CLayerData* ld = getLayer(AIndex);
-  if (ld == nullptr) return;
-  layerMngr->setCurIndex(AIndex);
-  FSelectedLayerIndexList.assign(1, AIndex);
-  SetEditMode(AEditMode == emLayerMask && !ld->HasLayerMask() ? emLayerImage : AEditMode);
-  if (TStroke* s = getActiveStroke()) s->switchMaskProtection(ld->MaskProtected(), true);
-  SetFlow(AFlow, AIndex, true);
-}
-
 void TPaper::fillLayerMask(Integer AIndex, Byte AValue) {
   if (CLayerData* ld = getLayer(AIndex)) ld->fillAlpha(AValue);
 }
