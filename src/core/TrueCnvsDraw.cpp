@@ -1,8 +1,10 @@
 // TMTC lines and frames: the weighted integer line, the integer-error anti-aliased line, the
 // 16.16 anti-aliased lines with float end points, segment clipping and one-pixel frames.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "core/TrueCnvs.h"
 #include "core/exUtils.h"
@@ -97,10 +99,19 @@ void TMTC::drawLine(Integer X0, Integer Y0, Integer a0, Integer X1, Integer Y1, 
   std::int64_t first = 0, last = n;
   narrowToSpan(X0, dx, n, m_dwWidth, first, last);
   narrowToSpan(Y0, dy, n, m_dwHeight, first, last);
+  // d * i reaches (2^32 - 1)^2, past 64 bits beyond about 3.04e9 steps (or a weight
+  // difference as large): such lines form the products in 128 bits, the same values 64 bits
+  // give wherever they hold them.
+  const std::int64_t dmax = std::max<std::int64_t>(n, std::llabs(da));
+  const bool wide = static_cast<__int128>(dmax) * n > std::numeric_limits<std::int64_t>::max();
+  auto at = [n, wide](std::int64_t v0, std::int64_t d, std::int64_t i) {
+    if (wide) return static_cast<std::int64_t>(v0 + static_cast<__int128>(d) * i / n);
+    return v0 + d * i / n;
+  };
   for (std::int64_t i = first; i <= last; ++i) {
-    const std::int64_t x = X0 + dx * i / n, y = Y0 + dy * i / n;
+    const std::int64_t x = at(X0, dx, i), y = at(Y0, dy, i);
     if (x < 0 || x >= m_dwWidth || y < 0 || y >= m_dwHeight) continue;
-    fnPut(seekPixel(Integer(x), Integer(y)), col, static_cast<Cardinal>(a0 + da * i / n));
+    fnPut(seekPixel(Integer(x), Integer(y)), col, static_cast<Cardinal>(at(a0, da, i)));
   }
 }
 

@@ -114,6 +114,18 @@ TEST(TMTCDrawLine, FarEndsPutWhatEveryStepWould) {
   img.drawLine(-kFar, 4, 255, kFar, 4, 255, 0, notePut);
   ASSERT_EQ(gPuts.size(), 13u);
   for (Integer x = 0; x < 13; ++x) EXPECT_EQ(gPuts[std::size_t(x)], (Put{x, 4, 255}));
+  // The longest lines, 2^32 - 1 steps: past step 2^31 the step times the difference no longer
+  // fits 64 bits. The weight runs with the position, so each put's weight is its place.
+  constexpr Integer kMin = std::numeric_limits<Integer>::min();
+  constexpr Integer kMax = std::numeric_limits<Integer>::max();
+  gPuts.clear();
+  img.drawLine(kMin, 4, kMin, kMax, 4, kMax, 0, notePut);
+  ASSERT_EQ(gPuts.size(), 13u);
+  for (Integer x = 0; x < 13; ++x) EXPECT_EQ(gPuts[std::size_t(x)], (Put{x, 4, Cardinal(x)}));
+  gPuts.clear();
+  img.drawLine(5, kMin, kMax, 5, kMax, kMin, 0, notePut);  // the weight falls: kMax - step
+  ASSERT_EQ(gPuts.size(), 9u);
+  for (Integer y = 0; y < 9; ++y) EXPECT_EQ(gPuts[std::size_t(y)], (Put{5, y, Cardinal(-1 - y)}));
 }
 
 TEST(TMTCDrawLine, FloatEndPointsClippedToImage) {
