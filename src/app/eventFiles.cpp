@@ -30,12 +30,22 @@ bool TProgramEventFiles::openZVS(TDrawWindow& w, const std::string& path) {
   TEventPlayback& p = TEventPlayback::attach(w, *this);
   if (!p.openZVS(path)) return false;
   p.eventPlayStartTime = timeGetTime();
+  replayStateChanged();
   return true;
 }
 
 bool TProgramEventFiles::openDUD(TDrawWindow& w, const std::string& path, Integer) {
-  return TEventPlayback::attach(w, *this).openDUD(path);
+  const bool ok = TEventPlayback::attach(w, *this).openDUD(path);
+  replayStateChanged();
+  return ok;
 }
+
+void TProgramEventFiles::replayStateChanged() {
+  if (FMain != nullptr) FMain->UpdateEnable(true);
+}
+
+void TProgramEventFiles::SetPlayMode(bool) { replayStateChanged(); }
+void TProgramEventFiles::showPauseState(bool) { replayStateChanged(); }
 
 bool TProgramEventFiles::isEventPlayPaused(const TDrawWindow& w) {
   const TEventPlayback* p = TEventPlayback::of(w);

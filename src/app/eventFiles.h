@@ -28,6 +28,9 @@ class TProgramEventFiles : public IEventFiles, public IReplayHost {
   SReplaySettings replaySettings() const override;
   SEventExportSettings exportSettings() const override;
   void renderQuit(const std::string& eventPath, Integer code) override;
+  // A replay started, ended or paused: the main window's gates follow.
+  void SetPlayMode(bool playing) override;
+  void showPauseState(bool paused) override;
   void showWarning(const std::string& text) override;
   void showInformation(const std::string& text) override;
   bool askStopReplay() override;
@@ -42,6 +45,7 @@ class TProgramEventFiles : public IEventFiles, public IReplayHost {
   void gifProgress(Integer i, Integer n, const std::string& file) override;
 
  private:
+  void replayStateChanged();
   TMainForm* FMain;
   std::unique_ptr<ui::TProgressDlg> FGifDlg;
 };

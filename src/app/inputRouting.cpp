@@ -166,6 +166,11 @@ bool TInputRouter::eventFilter(QObject* watched, QEvent* event) {
 
 bool TInputRouter::routeEvent(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
+  // The actions' gates are brought up to date before a key is matched against their shortcuts.
+  if (t == QEvent::ShortcutOverride) {
+    FForm.actions().updateAll();
+    return false;
+  }
   if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::Wheel) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (w == nullptr) return false;

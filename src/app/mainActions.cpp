@@ -1,6 +1,7 @@
 #include "app/mainActions.h"
 
 #include <QMdiArea>
+#include <QMenu>
 
 #include "app/commandLine.h"
 #include "app/mainForm.h"
@@ -141,11 +142,10 @@ QString captionWithKeyText(const QString& caption, const QString& keyText) {
   return (tab < 0 ? caption : caption.left(tab)) + u'\t' + keyText + QChar(u'\0');
 }
 
-TActionTable::TActionTable(TMainForm& form) : FForm(form) {
-  build();
-  FUpdateTimer.setInterval(10);
-  connect(&FUpdateTimer, &QTimer::timeout, this, [this] { updateAll(); });
-  FUpdateTimer.start();
+TActionTable::TActionTable(TMainForm& form) : FForm(form) { build(); }
+
+void TActionTable::watchMenu(QMenu* menu) {
+  connect(menu, &QMenu::aboutToShow, this, [this] { updateAll(); });
 }
 
 TActionTable::~TActionTable() = default;

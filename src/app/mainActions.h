@@ -6,7 +6,8 @@
 
 #include <QAction>
 #include <QObject>
-#include <QTimer>
+
+class QMenu;
 
 #include <vector>
 
@@ -48,8 +49,13 @@ class TActionTable : public QObject {
   const std::vector<QAction*>& actions() const { return FActions; }
   // The first action (in list order) carrying the command; nil for none.
   QAction* actionOf(Integer cmd) const;
-  // Every update handler once.
+  // Every update handler once. The program calls it when the state the gates read changes
+  // (another window active, a window made or closed, a replay started, paused or ended, the
+  // clipboard's content), when a menu is about to show and before a key is matched against the
+  // shortcuts; nothing polls.
   void updateAll();
+  // The menu's actions are brought up to date each time it is about to show.
+  void watchMenu(QMenu* menu);
   // Runs the action's update handler, then its execute handler when it is enabled; true when
   // it executed.
   bool execute(QAction* action);
@@ -69,7 +75,6 @@ class TActionTable : public QObject {
   void build();
   TMainForm& FForm;
   std::vector<QAction*> FActions;
-  QTimer FUpdateTimer;
   CShortCutMngr FShortCuts;
 };
 

@@ -1,6 +1,7 @@
 #include "app/mainForm.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -161,6 +162,9 @@ TMainForm::TMainForm(SMainFormServices services) {
   loadCursors();
   FActions = std::make_unique<TActionTable>(*this);
   buildMenus();
+  // The gates that read the clipboard follow its content.
+  if (QClipboard* cb = QGuiApplication::clipboard())
+    connect(cb, &QClipboard::dataChanged, this, [this] { UpdateEnable(true); });
   FFileMRUList.Loaded();
   FInput = std::make_unique<TInputRouter>(*this);
   eventCapTime = 0;
@@ -231,6 +235,7 @@ void TMainForm::buildMenus() {
   connect(FWindowMenu, &QMenu::aboutToShow, this, [this] { updateWindowMRU(); });
   connect(menuBar(), &QMenuBar::hovered, this, [this](QAction*) { bMenuLoop = true; });
   for (QMenu* m : {FFileMenu, FWindowMenu}) {
+    FActions->watchMenu(m);
     connect(m, &QMenu::aboutToShow, this, [this] { bMenuLoop = true; });
     connect(m, &QMenu::aboutToHide, this, [this] { bMenuLoop = false; });
   }
@@ -442,6 +447,7 @@ bool TMainForm::closeActiveWindow() {
 
 void TMainForm::UpdateEnable(bool) {
   if (FDestroying) return;
+  if (FActions != nullptr) FActions->updateAll();
   if (!Timer1.isActive()) Timer1.start();
   const TDrawWindow* w = AC();
   fastUpdt = w != nullptr && w->Paper() != nullptr &&

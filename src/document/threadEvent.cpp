@@ -5,11 +5,19 @@
 namespace vg {
 
 void TThreadEvent::SetEvent() {
+  std::function<void()> onSet;
   {
     std::lock_guard<std::mutex> lock(FMutex);
     FSet = true;
+    onSet = FOnSet;
   }
   FCond.notify_all();
+  if (onSet) onSet();
+}
+
+void TThreadEvent::setOnSet(std::function<void()> AOnSet) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  FOnSet = std::move(AOnSet);
 }
 
 void TThreadEvent::ResetEvent() {

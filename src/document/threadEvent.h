@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace vg {
@@ -18,11 +19,15 @@ class TThreadEvent {
   bool isSet() const;
   // Waits at most AMilliseconds; true when the event is set.
   bool WaitFor(int AMilliseconds) const;
+  // Called by SetEvent, on the setting thread, after the waiters are released (nil: none). A
+  // user-interface thread that waits in its own event loop posts itself the end from here.
+  void setOnSet(std::function<void()> AOnSet);
 
  private:
   mutable std::mutex FMutex;
   mutable std::condition_variable FCond;
   bool FSet;
+  std::function<void()> FOnSet;
 };
 
 }  // namespace vg

@@ -135,6 +135,8 @@ class TDrawWindow : public QMdiSubWindow {
   void UpdateView();
   void ShiftPaperView(Integer AShiftX, Integer AShiftY);
   void displayClientView(QPainter& APainter, const sBox& ABox);
+  // Waits, serving the window's events, until the merge thread has no pass running.
+  void waitMergeIdle();
   TMTC& vramImage() { return *FVRAMImage; }
   // The client area the view is painted into.
   QWidget* canvas() const;

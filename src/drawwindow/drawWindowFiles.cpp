@@ -2,7 +2,7 @@
 // format its extension names, saving under a new name, saving layers as pictures, and building
 // the document from a picture.
 #include <QApplication>
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QCursor>
 #include <cstdio>
 #include <cstdlib>
@@ -197,12 +197,29 @@ Integer TDrawWindow::savePaperJpeg(const std::string& APath, const TMTC& AImage)
 // ---------------------------------------------------------------------------------------
 // Saving the document
 
+void TDrawWindow::waitMergeIdle() {
+  // The merge thread sets the event when its pass is done; the window's events go on meanwhile
+  // in a loop of its own, which the event's setting ends (through the window, which outlives
+  // its merge thread; the loop may be gone by the time a late setting arrives).
+  QEventLoop loop;
+  auto waiting = std::make_shared<QEventLoop*>(&loop);
+  FThreadUpdateEvent->setOnSet([this, waiting] {
+    QMetaObject::invokeMethod(
+        this,
+        [waiting] {
+          if (*waiting != nullptr) (*waiting)->quit();
+        },
+        Qt::QueuedConnection);
+  });
+  if (!FThreadUpdateEvent->isSet()) loop.exec();
+  *waiting = nullptr;
+  FThreadUpdateEvent->setOnSet(nullptr);
+}
+
 bool TDrawWindow::savePaper(const std::string& APath, bool ADlg) {
   if (FPaper == nullptr) return false;
   tools().dragMoveObjectExecute();
-  if (!m_eventPlaying) {
-    while (!FThreadUpdateEvent->WaitFor(5)) QCoreApplication::processEvents();
-  }
+  if (!m_eventPlaying) waitMergeIdle();
   FSavingToFile = true;
   palette().UpdateLists();
   TWaitCursor wait;

@@ -3,6 +3,11 @@
 // program's own native reader and writer.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QThread>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +18,7 @@
 
 #include "app/appProfile.h"
 #include "app/appStrings.h"
+#include "app/mainActions.h"
 #include "app/commandLine.h"
 #include "app/cursorTable.h"
 #include "app/mainForm.h"
@@ -601,6 +607,33 @@ TEST(MainFormNativeDocument, ASavedDocumentOpensAgainThroughTheOpener) {
   EXPECT_EQ(boxes.boxes[0].text, junk + QStringLiteral("\rのオープンに失敗しました  (err=9)"));
   for (TDrawWindow* d : form.drawWindows())
     if (d->Paper() != nullptr) d->Paper()->setModified(false);
+}
+
+// The actions' gates follow the state they read with no timer: a window made brings them up to
+// date, a stale state stays while nothing happens, and a menu about to show or a key about to
+// be matched against the shortcuts brings them up to date again.
+TEST_F(MainFormTest, ActionGatesUpdateOnStateChangesMenusAndKeysWithoutPolling) {
+  QAction* close = form->actions().actionOf(20);  // File > Close: a window is needed
+  ASSERT_NE(close, nullptr);
+  form->UpdateEnable(true);
+  EXPECT_FALSE(close->isEnabled());
+  TDrawWindow* w = newDocument();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(close->isEnabled());
+  close->setEnabled(false);
+  for (int i = 0; i < 4; ++i) {
+    QThread::msleep(15);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(close->isEnabled());  // nothing polls
+  QMenu* file = form->menuBar()->actions().value(0)->menu();
+  ASSERT_NE(file, nullptr);
+  emit file->aboutToShow();
+  EXPECT_TRUE(close->isEnabled());
+  close->setEnabled(false);
+  QKeyEvent key(QEvent::ShortcutOverride, Qt::Key_F4, Qt::ControlModifier);
+  QCoreApplication::sendEvent(form.get(), &key);
+  EXPECT_TRUE(close->isEnabled());
 }
 
 }  // namespace

@@ -312,5 +312,34 @@ TEST(DrawWindow, TheCornerBetweenTheScrollBarsIsFilled) {
   pump();
 }
 
+// Waiting for the merge thread ends by the event's setting, in an event loop of the window's
+// own: a set event returns at once; one set later from another thread ends the wait, and work
+// queued to the window runs meanwhile.
+TEST(DrawWindow, WaitingForTheMergeEndsWhenItsEventIsSet) {
+  FakeMainWindow main;
+  auto w = newWindow(main);
+  std::shared_ptr<TThreadEvent> ev = w->threadUpdateEvent();
+  ev->SetEvent();
+  w->waitMergeIdle();
+  ev->ResetEvent();
+  bool served = false;
+  QMetaObject::invokeMethod(
+      w.get(), [&served] { served = true; }, Qt::QueuedConnection);
+  std::thread setter([ev] {
+    std::this_thread::sleep_for(30ms);
+    ev->SetEvent();
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  w->waitMergeIdle();
+  setter.join();
+  EXPECT_TRUE(ev->isSet());
+  EXPECT_TRUE(served);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 25ms);
+  // A setting after the wait has ended reaches no loop.
+  ev->ResetEvent();
+  ev->SetEvent();
+  pump();
+}
+
 }  // namespace
 }  // namespace vg
