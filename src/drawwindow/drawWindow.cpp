@@ -11,6 +11,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <utility>
 
 #include "brush/pixelSetters.h"
 #include "drawwindow/brushGhost.h"
@@ -186,6 +187,9 @@ TDrawWindow::~TDrawWindow() {
   if (TStroke* stroke = palette().stroke();
       stroke && stroke->penSurface().window == FPaintWindow.get())
     bindPaintWindow(*stroke, nullptr);
+  // The canvas goes while this window is whole: the events its own end brings (hide, leave)
+  // look at the window.
+  delete std::exchange(FCanvas, nullptr);
 }
 
 QWidget* TDrawWindow::canvasWidget() const { return FCanvas; }

@@ -242,7 +242,7 @@ std::int32_t bilinearRun(const Level& L, const Run& run) {
     const R wx = V::srl32(V::sub32(one, V::and_(fx, frac)), eleven);
     const R wy = V::srl32(V::sub32(one, V::and_(fy, frac)), eleven);
     const R vx = V::sub32(sixteen, wx), vy = V::sub32(sixteen, wy);
-    R n00, n10, n01, n11;
+    R n00{}, n10{}, n01{}, n11{};  // set on one of the two paths below
     bool loaded = false;
     if constexpr (V::kPermute) {
       if (run.ddy == 0 && rowWindow<V, 2 * V::N>(L, Xs, run.ddx, 32768, base)) {
@@ -304,7 +304,7 @@ std::int32_t areaRun(const Level& L, const Run& run, const AreaParams& p) {
     const R wx = V::or_(V::and_(ex, w), V::andnot(ex, V::srl32(V::sub32(V::sll32(x1, q15), X), s)));
     const R wy = V::or_(V::and_(ey, w), V::andnot(ey, V::srl32(V::sub32(V::sll32(y1, q15), Y), s)));
     const R vx = V::sub32(w, wx), vy = V::sub32(w, wy);
-    R n00, n10, n01, n11;
+    R n00{}, n10{}, n01{}, n11{};  // set on one of the two paths below
     bool loaded = false;
     if constexpr (V::kPermute) {
       if (row0 != nullptr && rowWindow<V>(L, Xs, run.ddx, p.step - 1, base)) {

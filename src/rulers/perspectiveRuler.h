@@ -126,8 +126,10 @@ class TPerspectiveData : public TRulerData {
   TArrayVanishingPoint FVanishingPoints;
   SPersGridData FGridPoint;
   bool FIsSnapEyeHorizon = false;
-  bool FIsSnapEyeVetical = false;
-  bool FSnapBoxHoriozon = false, FSnapBoxVertical = false;
+  // Kept with the other snap states; nothing reads them yet.
+  [[maybe_unused]] bool FIsSnapEyeVetical = false;
+  [[maybe_unused]] bool FSnapBoxHoriozon = false;
+  [[maybe_unused]] bool FSnapBoxVertical = false;
   TPersSnapStateSet FSnapState = 0;
   SPersLineData FTmpEyeLevel;
   TArrayVanishingPoint FTmpVanishings;

@@ -38,7 +38,7 @@ enum TArrowPosType {
   apPlus,
   apMinus
 };
-enum TGlyphState { gsNone, gsActive, gsDisabled };
+enum TGlyphState : Byte { gsNone, gsActive, gsDisabled };
 enum TGrabberPosType { gpDeg0, gpDeg90, gpDeg180, gpDeg270, gpMinus, gpPlus, gpRound };
 enum TGrabberSize { gsSmall, gsMiddle, gsLarge };
 

@@ -32,6 +32,7 @@ struct FakePalette final : IToolPalette, IInputPalette {
   TDrawWindow* window() const override { return current; }
   void SetWindow(TDrawWindow* w) override { current = w; }
   TToolSubKind toolSubMode() const override { return sub; }
+  using IToolPalette::CheckSysMode;  // the tool palette's own form stays as it is
   bool CheckSysMode(eSYSMODE& m, Byte& s, bool) const override {
     if (!keyMode) return false;
     m = keySys;
