@@ -14,7 +14,7 @@
 
 #include "brush/stroke.h"
 #include "drawwindow/penInput.h"
-#include "drawwindow/strokePackets.h"
+#include "view/strokePackets.h"
 
 namespace vg {
 namespace {

@@ -15,10 +15,10 @@
 #include "core/mode.h"
 #include "core/modedef.h"
 #include "drawwindow/eventProcs.h"
-#include "drawwindow/gridSnap.h"
-#include "drawwindow/marchingAnts.h"
+#include "view/gridSnap.h"
+#include "view/marchingAnts.h"
 #include "drawwindow/inputServices.h"
-#include "drawwindow/strokePackets.h"
+#include "view/strokePackets.h"
 #include "drawwindow/touchGesture.h"
 #include "layers/maskMngr.h"
 

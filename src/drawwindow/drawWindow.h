@@ -24,8 +24,8 @@
 #include "document/paper.h"
 #include "drawwindow/documentFiles.h"
 #include "drawwindow/drawWindowServices.h"
-#include "drawwindow/mergeThread.h"
-#include "drawwindow/paperView.h"
+#include "view/mergeThread.h"
+#include "view/paperView.h"
 #include "transform/transformTypes.h"
 
 namespace vg {

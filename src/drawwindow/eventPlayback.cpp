@@ -10,7 +10,7 @@
 #include "core/MyStream.h"
 #include "core/bmpFile.h"
 #include "drawwindow/drawWindow.h"
-#include "drawwindow/pngSavePool.h"
+#include "files/pngSavePool.h"
 #include "events/eventCodeNames.h"
 #include "events/eventData.h"
 #include "events/paperRecorder.h"

@@ -5,7 +5,7 @@
 
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
-#include "drawwindow/gridSnap.h"
+#include "view/gridSnap.h"
 #include "drawwindow/windowAccess.h"
 
 namespace vg {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "drawwindow/drawWindow.h"
-#include "drawwindow/marchingAnts.h"
+#include "view/marchingAnts.h"
 #include "layers/maskData.h"
 #include "layers/maskMngr.h"
 

@@ -1,4 +1,3 @@
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,17 +7,17 @@
 
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/eventPlayback.h"
-#include "drawwindow/gifAnimation.h"
-#include "drawwindow/pngSavePool.h"
 #include "events/eventReplayFixture.h"
 #include "files/imageFile.h"
 #include "ui/uiTestApp.h"
+#include "support/gifReader.h"
 #include "support/tempFiles.h"
 
 namespace vg {
 namespace {
 
 using test::fileBytes;
+using test::GifReader;
 using test::TempDir;
 
 namespace fs = std::filesystem;
@@ -98,121 +97,6 @@ TEST(ReplayExport, GifPlacementDelaysAndNames) {
   EXPECT_EQ(gifFrameLevel(levels, 160, 120), 1);
   EXPECT_EQ(gifFrameLevel(levels, 100, 100), 2);
   EXPECT_EQ(gifFrameLevel(levels, 10, 10), 4);
-}
-
-// ---------------------------------------------------------------------------------------
-// GIF
-
-// A frame with more than 256 colours (a smooth gradient) or a few flat colours.
-std::unique_ptr<TMTC> gradientFrame(Integer w, Integer h, Integer shift) {
-  auto img = std::make_unique<TMTC>(w, h);
-  for (Integer y = 0; y < h; ++y)
-    for (Integer x = 0; x < w; ++x)
-      *img->seekPixel(x, y) = {Byte((x * 255) / (w - 1)), Byte((y * 255) / (h - 1)),
-                               Byte((x + y + shift) & 255), 255};
-  return img;
-}
-
-struct GifReader {
-  explicit GifReader(const std::string& path) {
-    int err = 0;
-    gif = DGifOpenFileName(path.c_str(), &err);
-    if (gif != nullptr && DGifSlurp(gif) != GIF_OK) {
-      DGifCloseFile(gif, &err);
-      gif = nullptr;
-    }
-  }
-  ~GifReader() {
-    int err = 0;
-    if (gif != nullptr) DGifCloseFile(gif, &err);
-  }
-  Integer delay(int i) const {
-    GraphicsControlBlock g{};
-    DGifSavedExtensionToGCB(gif, i, &g);
-    return g.DelayTime;
-  }
-  bool loops() const {
-    const SavedImage& s = gif->SavedImages[0];
-    for (int k = 0; k + 1 < s.ExtensionBlockCount; ++k) {
-      const ExtensionBlock& a = s.ExtensionBlocks[k];
-      const ExtensionBlock& b = s.ExtensionBlocks[k + 1];
-      if (a.Function == APPLICATION_EXT_FUNC_CODE && a.ByteCount == 11 &&
-          std::string(reinterpret_cast<char*>(a.Bytes), 11) == "NETSCAPE2.0" && b.ByteCount == 3 &&
-          b.Bytes[0] == 1 && b.Bytes[1] == 0 && b.Bytes[2] == 0)
-        return true;
-    }
-    return false;
-  }
-  // R, G, B of a pixel of image i.
-  std::array<int, 3> rgb(int i, int x, int y) const {
-    const SavedImage& s = gif->SavedImages[i];
-    const ColorMapObject* m = s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap : gif->SColorMap;
-    const GifColorType c = m->Colors[s.RasterBits[y * s.ImageDesc.Width + x]];
-    return {c.Red, c.Green, c.Blue};
-  }
-  GifFileType* gif = nullptr;
-};
-
-TEST(GifAnimation, FramesDelaysLoopAndPixelsReadBack) {
-  TempDir dir("gif");
-  TGifAnimation anim(64, 40, true);
-  const std::unique_ptr<TMTC> pa = gradientFrame(64, 40, 0);
-  const std::unique_ptr<TMTC> pb = gradientFrame(64, 40, 77);
-  const TMTC& a = *pa;
-  const TMTC& b = *pb;
-  TMTC flat(64, 40);
-  flat.fillAll(0xFF102030);
-  anim.addFrame(a, 10);
-  anim.addFrame(b, 10);
-  anim.addFrame(b, 10);  // equal to the one before: merged, delays added
-  anim.addFrame(flat, 200);
-  ASSERT_EQ(anim.frameCount(), 3);
-  ASSERT_TRUE(anim.save(dir.file("a.gif")));
-
-  GifReader r(dir.file("a.gif"));
-  ASSERT_NE(r.gif, nullptr);
-  EXPECT_EQ(r.gif->SWidth, 64);
-  EXPECT_EQ(r.gif->SHeight, 40);
-  ASSERT_EQ(r.gif->ImageCount, 3);
-  EXPECT_EQ(r.delay(0), 10);
-  EXPECT_EQ(r.delay(1), 20);
-  EXPECT_EQ(r.delay(2), 200);
-  EXPECT_TRUE(r.loops());
-  // Dithered frames stay close on average; a flat frame is exact.
-  for (int i = 0; i < 2; ++i) {
-    const TMTC& src = i == 0 ? a : b;
-    double err = 0;
-    for (Integer y = 0; y < 40; ++y)
-      for (Integer x = 0; x < 64; ++x) {
-        const auto c = r.rgb(i, x, y);
-        const sBGRA s = *src.seekPixel(x, y);
-        err += std::abs(c[0] - s.r) + std::abs(c[1] - s.g) + std::abs(c[2] - s.b);
-      }
-    EXPECT_LT(err / (64 * 40 * 3), 6.0) << "frame " << i;
-  }
-  EXPECT_EQ(r.rgb(2, 5, 5), (std::array<int, 3>{0x10, 0x20, 0x30}));
-
-  // Without the loop flag no application block.
-  TGifAnimation once(64, 40, false);
-  once.addFrame(flat, 100);
-  ASSERT_TRUE(once.save(dir.file("b.gif")));
-  GifReader r2(dir.file("b.gif"));
-  ASSERT_NE(r2.gif, nullptr);
-  EXPECT_FALSE(r2.loops());
-}
-
-TEST(GifAnimation, SidesOutsideTheFormatWriteNothing) {
-  TempDir dir("gifsides");
-  for (const auto& [w, h] : {std::pair{0, 10}, {10, 0}, {-5, 10}, {65536, 1}, {1, 65536}}) {
-    TGifAnimation anim(w, h, false);
-    EXPECT_FALSE(anim.valid());
-    TMTC img(1, 1);
-    anim.addFrame(img, 10);
-    EXPECT_FALSE(anim.save(dir.file("x.gif")));
-  }
-  EXPECT_FALSE(fs::exists(dir.file("x.gif")));
-  TGifAnimation empty(10, 10, false);
-  EXPECT_FALSE(empty.save(dir.file("empty.gif"))) << "no frame, no file";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -334,28 +218,6 @@ TEST_F(ReplayExportTest, ProtectedSaveRefusesAProtectedRecordingAndUnprotectsAft
   // A stream that cannot be walked.
   rec.curLength = 0;
   EXPECT_EQ(p.saveProtectedEvents(dir.file("c.zv6")), 64987);
-}
-
-// ---------------------------------------------------------------------------------------
-// PNG writer pool
-
-TEST(PngSavePool, EveryJobIsWrittenBeforeWaitAllReturns) {
-  TempDir dir("pool");
-  TPNGSaveThread pool(2, 2);
-  for (int i = 0; i < 12; ++i) {
-    auto img = std::make_unique<TMTC>(30 + i, 20);
-    img->fillAll(0xFF000000u | Cardinal(i * 10));
-    pool.add(std::move(img), dir.file(exportFrameName(i)), 72);
-  }
-  pool.add(std::make_unique<TMTC>(4, 4), dir.file("nofolder/x.png"), 72);
-  pool.waitAll();
-  for (int i = 0; i < 12; ++i) {
-    std::unique_ptr<TMTC> img = loadImageFile(dir.file(exportFrameName(i)), nullptr);
-    ASSERT_NE(img, nullptr) << i;
-    EXPECT_EQ(img->Width(), 30 + i);
-    EXPECT_EQ(img->getColor(3, 3) & 0xFF, Cardinal(i * 10));
-  }
-  EXPECT_EQ(pool.failures(), 1);
 }
 
 }  // namespace

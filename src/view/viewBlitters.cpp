@@ -1,4 +1,4 @@
-#include "drawwindow/viewBlitters.h"
+#include "view/viewBlitters.h"
 
 #include <array>
 #include <bit>
@@ -7,7 +7,7 @@
 
 #include "core/pixelPut.h"
 #include "core/vtcBlendRows.h"
-#include "drawwindow/viewRowsVec.h"
+#include "view/viewRowsVec.h"
 
 namespace vg {
 

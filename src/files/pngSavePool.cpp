@@ -1,4 +1,4 @@
-#include "drawwindow/pngSavePool.h"
+#include "files/pngSavePool.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // Grid snapping of strokes and points, the square constraint and the rectangle fill's corners.
-#include "drawwindow/gridSnap.h"
+#include "view/gridSnap.h"
 
 #include <gtest/gtest.h>
 

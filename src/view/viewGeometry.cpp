@@ -1,4 +1,4 @@
-#include "drawwindow/viewGeometry.h"
+#include "view/viewGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "drawwindow/marchingAnts.h"
+#include "view/marchingAnts.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "drawwindow/gifAnimation.h"
+#include "files/gifAnimation.h"
 
 #include <gif_lib.h>
 

@@ -1,4 +1,4 @@
-#include "drawwindow/gridSnap.h"
+#include "view/gridSnap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "drawwindow/mergeThread.h"
+#include "view/mergeThread.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 
 #include "core/TrueCnvs.h"
 #include "core/types.h"
-#include "drawwindow/viewBlitters.h"
+#include "view/viewBlitters.h"
 
 namespace vg {
 

@@ -10,8 +10,8 @@
 
 #include "core/TTC.h"
 #include "document/paper.h"
-#include "drawwindow/viewBlitters.h"
-#include "drawwindow/viewGeometry.h"
+#include "view/viewBlitters.h"
+#include "view/viewGeometry.h"
 
 namespace vg {
 

@@ -1,8 +1,8 @@
 // The AVX2 forms of the view blits' packed interiors. Only this file is built for AVX2 (see
-// src/drawwindow/CMakeLists.txt); it includes nothing from the engine but the packed
+// src/view/CMakeLists.txt); it includes nothing from the engine but the packed
 // arithmetic, whose code has internal linkage, so no AVX2 instruction reaches a function another
 // file may call unasked.
-#include "drawwindow/viewRowsVec.h"
+#include "view/viewRowsVec.h"
 
 namespace vg::viewrows {
 

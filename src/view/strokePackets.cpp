@@ -1,4 +1,4 @@
-#include "drawwindow/strokePackets.h"
+#include "view/strokePackets.h"
 
 #include <cmath>
 

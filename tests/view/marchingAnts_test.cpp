@@ -1,12 +1,12 @@
 // The marching ants: outlines at zooms, agreement with the reference on random views, scrolls
 // against full rebuilds, the stripes and their phase, and the caret's blink.
-#include "drawwindow/marchingAnts.h"
+#include "view/marchingAnts.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "drawwindow/viewGeometry.h"
+#include "view/viewGeometry.h"
 
 namespace vg {
 namespace {

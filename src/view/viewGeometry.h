@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "core/types.h"
-#include "drawwindow/viewBlitters.h"
+#include "view/viewBlitters.h"
 
 namespace vg {
 

@@ -1,6 +1,6 @@
 // The stroke road into a recording fake document: pressure curve, begin, continue and end,
 // the point limit, modifier keys before the pen, replays and the kX4 generation.
-#include "drawwindow/strokePackets.h"
+#include "view/strokePackets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "drawwindow/viewBlitters.h"
+#include "view/viewBlitters.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "drawwindow/viewGeometry.h"
+#include "view/viewGeometry.h"
 
 namespace vg {
 namespace {

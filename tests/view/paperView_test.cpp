@@ -1,4 +1,4 @@
-#include "drawwindow/paperView.h"
+#include "view/paperView.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/paper.h"
-#include "drawwindow/mergeThread.h"
+#include "view/mergeThread.h"
 
 namespace vg {
 namespace {

@@ -4,7 +4,7 @@
 #include "core/TTC.h"
 #include "core/resample.h"
 #include "document/paper.h"
-#include "drawwindow/mergeThread.h"
+#include "view/mergeThread.h"
 
 namespace vg {
 
