@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/vch.h"
 #include "support/fakeFontEngine.h"
 #include "text/fontTextEditor.h"
 
@@ -62,6 +63,12 @@ std::u16string withBreaks(const std::u16string& s) {
     if (c == u'\r') out.push_back(u'\n');
   }
   return out;
+}
+
+// Selects a..b and shows the selection, as a drag or Shift with the arrows leaves it.
+void selected(Editor& e, Integer a, Integer b) {
+  e.ed->setSelect(a, b);
+  e.ed->FCaretType |= ctSelectRange;
 }
 
 TEST(TextEditor, EditingScripts) {
@@ -352,6 +359,16 @@ TEST(TextEditor, Composition) {
          e.ed->endIME(1, u"あ");
        },
        u"aあd", 2, 4},
+      {"composing right after typing over a selection is a step of its own",
+       [](Editor& e) {
+         e.type(u"abcd");
+         selected(e, 1, 2);
+         e.type(u"x");
+         e.ed->startIME();
+         e.ed->inputIME(u"あ");
+         e.ed->endIME(1, u"");
+       },
+       u"axあd", 3, 3},
       {"typing after a commit is its own step",
        [](Editor& e) {
          e.ed->startIME();
@@ -413,10 +430,6 @@ TEST(TextEditor, Composition) {
 }
 
 TEST(TextEditor, Formatting) {
-  auto selected = [](Editor& e, Integer a, Integer b) {
-    e.ed->setSelect(a, b);
-    e.ed->FCaretType |= ctSelectRange;
-  };
   {
     Editor e;  // a size with nothing selected: only the next characters
     e.type(u"ab");
@@ -520,6 +533,306 @@ TEST(TextEditor, Formatting) {
     e.ed->setCurIdxParam();
     EXPECT_EQ(e.ed->FFontSize, 44);
   }
+}
+
+// ---- Opening and ending an edit, and the calls the drawing window makes around it ----
+
+TEST(TextEditor, ExistingTextOpensAsTwoCopiesAndCancelRestoresIt) {
+  Editor made;  // a text as a layer stores it; the font of its "c" is no longer installed
+  made.type(u"ab\rc");
+  made.ed->FTextList->get(4)->FFontData->FFont->name = "Gone";
+  const TFontList& layerText = *made.ed->FTextList;
+
+  test::FakeFontEngine dc;
+  dc.families = {"Fake"};
+  TFontTextEditor ed(&dc, {100, 50}, sBox{90, 40, 40, 30}, &layerText, false, false);
+  EXPECT_EQ(ed.getText(), withBreaks(u"ab\rc"));
+  EXPECT_FALSE(ed.FIsMakeTextLayer);
+  EXPECT_EQ(ed.FRenderBox, (sBox{90, 40, 40, 30}));
+  EXPECT_EQ(ed.FDisplayRect, (sRect{100, 42, 120, 62}));
+  EXPECT_EQ(ed.FCaretPos, (TPoint{100, 50}));
+  // The missing font is replaced in the working copy only, and its glyph rendered again.
+  EXPECT_EQ(ed.FTextList->get(4)->FFontData->FFont->name, "Default Sans");
+  EXPECT_EQ(layerText.get(4)->FFontData->FFont->name, "Gone");
+  ASSERT_NE(ed.FTextList->get(4)->FMask, nullptr);
+
+  // Edits change the working copy; cancel brings back the text as it was opened.
+  ed.FCurIdx = 5;
+  ed.keyboardAccelarator('X', false, false, false);
+  ed.keyPress(u'x');
+  ed.keyUp();
+  ed.FCurIdx = 0;
+  ed.keyboardAccelarator(kDel, false, false, false);
+  ed.keyUp();
+  EXPECT_EQ(ed.getText(), withBreaks(u"b\rcx"));
+  ASSERT_EQ(layerText.count(), 5);
+  EXPECT_EQ(layerText.get(0)->FCharacter, u'a');
+  ed.cancel();
+  EXPECT_EQ(ed.getText(), withBreaks(u"ab\rc"));
+  EXPECT_EQ(ed.FTextList->get(4)->FFontData->FFont->name, "Gone");
+
+  // A new text has no saved copy: cancel leaves what was typed (the caller discards it).
+  EXPECT_EQ(made.ed->FTextListOrg, nullptr);
+  made.ed->cancel();
+  EXPECT_EQ(made.text(), withBreaks(u"ab\rc"));
+
+  // An empty box is no box; a text typed into the selection mask keeps a copy of the mask.
+  TFontTextEditor masked(&dc, {3, 4}, sBox{7, 8, 0, 0}, nullptr, true, true);
+  EXPECT_EQ(masked.FRenderBox, (sBox{0, 0, 0, 0}));
+  EXPECT_TRUE(masked.FTextList->FMask);
+  EXPECT_EQ(masked.FTextListOrg, nullptr);
+  EXPECT_EQ(masked.FFontSize, 50);
+  EXPECT_EQ(masked.FCharSet, kDefaultCharset);
+  EXPECT_EQ(masked.FFontColor.word(), 0xFF000000u);
+  masked.setUndoMask(nullptr);
+  EXPECT_EQ(masked.FUndoMask, nullptr);
+  CBlockVCH selection(70, 20);
+  selection.setPixel(66, 4, 200);
+  masked.setUndoMask(&selection);
+  ASSERT_NE(masked.FUndoMask, nullptr);
+  EXPECT_EQ(masked.FUndoMask->Width(), 70);
+  EXPECT_EQ(masked.FUndoMask->Height(), 20);
+  EXPECT_EQ(*masked.FUndoMask->at(66, 4), 200);
+  EXPECT_EQ(*masked.FUndoMask->at(0, 0), 0);
+}
+
+TEST(TextEditor, KeyTableMouseAndMoves) {
+  // Which keys the editor takes (true) and which it leaves to the window (false).
+  const struct {
+    Word key;
+    bool shift, ctrl, alt;
+    bool taken;
+  } keys[] = {
+      {'A', false, false, false, true},      {'A', true, false, false, true},
+      {'A', false, true, false, false},      {'A', false, false, true, false},
+      {kEnter, false, true, false, false},   {'0', false, false, false, true},
+      {96, false, false, false, true},       {107, false, false, false, true},
+      {108, false, false, false, false},     {109, false, false, false, true},
+      {110, false, false, false, false},     {111, false, false, false, true},
+      {112, false, false, false, false},     {186, false, false, false, true},
+      {226, false, false, false, true},      {227, false, false, false, false},
+      {kProcess, false, false, false, true}, {kBack, false, true, false, true},
+      {kLeft, false, true, false, true},     {kDel, false, false, false, true},
+      {45, false, false, false, false},
+  };
+  for (const auto& k : keys) {
+    Editor e;
+    e.type(u"ab");
+    EXPECT_EQ(e.ed->keyboardAccelarator(k.key, k.shift, k.ctrl, k.alt), k.taken) << k.key;
+    EXPECT_TRUE(e.ed->isKeyPressing());
+    e.ed->keyUp();
+    EXPECT_FALSE(e.ed->isKeyPressing());
+    EXPECT_FALSE(e.ed->isInputableState());
+  }
+
+  Editor e;
+  e.type(u"ab\rc");
+  // Moving the text moves its origin, caret and rectangle alike.
+  e.ed->textMove(0, {5, -3});
+  EXPECT_EQ(e.ed->FDstPos, (TPoint{105, 47}));
+  EXPECT_EQ(e.ed->FCaretPos, (TPoint{115, 57}));
+  EXPECT_EQ(e.ed->FDisplayRect, (sRect{105, 39, 125, 59}));
+  e.ed->updateDisplayRect();
+  EXPECT_EQ(e.ed->FDisplayRect, (sRect{105, 39, 125, 59}));
+  // A double click selects the whole text; a press outside the text keeps the selection, one
+  // inside clears it.
+  e.ed->mouseDblClick(0, {110, 45});
+  EXPECT_EQ(e.ed->getSelectCount(), 5);
+  EXPECT_TRUE(e.ed->canShowSelRange());
+  e.ed->mouseDown(0, {300, 300});
+  EXPECT_EQ(e.ed->getSelectCount(), 5);
+  e.ed->mouseDown(0, {106, 45});
+  EXPECT_EQ(e.ed->getSelectCount(), 0);
+  EXPECT_FALSE(e.ed->canShowSelRange());
+  EXPECT_EQ(e.caret(), 0);
+  // Shift with the arrows selects from the anchor; back to the anchor selects nothing.
+  e.key(kRight, kShiftDown);
+  e.key(kRight, kShiftDown);
+  EXPECT_EQ(e.ed->getSelectText(), u"ab");
+  e.key(kLeft, kShiftDown);
+  e.key(kLeft, kShiftDown);
+  EXPECT_EQ(e.ed->getSelectCount(), 0);
+  EXPECT_FALSE(e.ed->canShowSelRange());
+
+  // Vertical writing, one column: Left (the next column) goes to the column's end.
+  Editor v(true);
+  v.type(u"ab");
+  v.ed->FCurIdx = 0;
+  v.ed->updateCaretPos(0);
+  v.key(kLeft);
+  EXPECT_EQ(v.caret(), 2);
+  v.key(kUp);
+  EXPECT_EQ(v.caret(), 1);
+}
+
+TEST(TextEditor, UndoAndRedoPlaceTheCaretAndShowTheRange) {
+  Editor e;
+  e.type(u"abc");
+  e.ed->undo();
+  EXPECT_EQ(e.text(), u"");
+  EXPECT_EQ(e.caret(), 0);
+  EXPECT_FALSE(e.ed->canShowSelRange());
+  e.ed->redo();
+  EXPECT_EQ(e.text(), u"abc");
+  EXPECT_EQ(e.caret(), 3);
+  EXPECT_TRUE(e.ed->canShowSelRange());
+  EXPECT_EQ(e.ed->getSelectText(), u"abc");
+  EXPECT_EQ(e.ed->FCaretPos, (TPoint{130, 50}));
+  // Deleted characters come back selected, the caret after them.
+  e.ed->selectClear();
+  e.ed->FCurIdx = 0;
+  e.key(kDel);
+  e.key(kDel);
+  EXPECT_EQ(e.text(), u"c");
+  e.ed->undo();
+  EXPECT_EQ(e.text(), u"abc");
+  EXPECT_EQ(e.ed->getSelectText(), u"ab");
+  EXPECT_EQ(e.caret(), 2);
+  // With nothing to undo or redo, nothing changes.
+  Editor empty;
+  empty.ed->undo();
+  empty.ed->redo();
+  EXPECT_EQ(empty.caret(), 0);
+  EXPECT_EQ(empty.text(), u"");
+}
+
+TEST(TextEditor, SelectionFollowsAlignmentAndColumns) {
+  Editor e;
+  e.type(u"abcd\rab");
+  e.ed->changeAlign(taRight, true);
+  selected(e, 1, 6);  // b c d, the line break, a
+  std::vector<sRect> rects;
+  e.ed->getSelectRect(rects);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0], (sRect{70, 42, 100, 52}));
+  EXPECT_EQ(rects[1], (sRect{80, 52, 90, 62}));
+
+  // Vertical: each column's rectangle spans its ascent and a tenth of the character's more,
+  // from the column's right edge; the first column is the rightmost.
+  Editor v(true);
+  v.type(u"ab\rc");
+  selected(v, 1, 4);
+  v.ed->getSelectRect(rects);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0], (sRect{89, 60, 100, 70}));
+  EXPECT_EQ(rects[1], (sRect{79, 50, 90, 60}));
+  EXPECT_EQ(v.ed->FDisplayRect, (sRect{78, 50, 100, 70}));
+  TPoint s, t;
+  v.ed->FCurIdx = 5;
+  v.ed->updateCaretPos(5);
+  v.ed->getCaretPos(s, t);
+  EXPECT_EQ(s, (TPoint{78, 60}));
+  EXPECT_EQ(t, (TPoint{90, 60}));
+}
+
+TEST(TextEditor, VerticalCompositionLinesAndCandidate) {
+  Editor v(true);
+  v.ed->startIME();
+  v.ed->inputIME(u"あいう");
+  const Integer clauses[] = {0, 1, 3};
+  std::vector<Byte> cb(sizeof clauses);
+  std::memcpy(cb.data(), clauses, sizeof clauses);
+  v.ed->setImeClause(cb);
+  v.ed->setImeCharAttr({1, 2, 2});
+  const TArrayImeClause lines = v.ed->getImeClauseLine();
+  ASSERT_EQ(lines.size(), 2u);
+  // Right of the column, 2 pixels in at each end.
+  EXPECT_EQ(lines[0].rect, (sRect{100, 52, 102, 60}));
+  EXPECT_EQ(lines[0].col.word(), 0xFFFFFFFFu);
+  EXPECT_EQ(lines[1].rect, (sRect{100, 62, 102, 78}));
+  EXPECT_EQ(lines[1].col.word(), 0xFF444444u);
+  TPoint p;
+  v.ed->setImeCharAttr({2, 3, 2});
+  ASSERT_TRUE(v.ed->getImeCandidatePos(p));
+  EXPECT_EQ(p, (TPoint{90, 60}));  // the column's left edge at the target
+
+  // Horizontal: the candidate point ignores the alignment offset.
+  Editor h;
+  h.type(u"abcd\r");
+  h.ed->changeAlign(taRight, true);
+  h.ed->startIME();
+  h.ed->inputIME(u"あい");
+  h.ed->setImeCharAttr({2, 1});
+  ASSERT_TRUE(h.ed->getImeCandidatePos(p));
+  EXPECT_EQ(p, (TPoint{110, 60}));
+  EXPECT_EQ(h.ed->FCaretPos.x, 100);
+}
+
+TEST(TextEditor, StylesDirectionAndAlignmentAsUndoSteps) {
+  auto style = [](Editor& e, Integer i) {
+    return e.ed->FTextList->get(i)->FFontData->FFont->style;
+  };
+  Editor e;
+  e.type(u"ab\rc");
+  Integer steps = e.ed->getUndoCount();
+  // Without a selection: only the current attribute.
+  e.ed->changeItalic(true, true);
+  EXPECT_TRUE(e.ed->FIsItalic);
+  EXPECT_EQ(style(e, 0), 0);
+  EXPECT_EQ(e.ed->getUndoCount(), steps);
+  selected(e, 1, 1);
+  e.ed->changeItalic(true, true);
+  EXPECT_EQ(e.ed->getUndoCount(), ++steps);
+  for (Integer i = 0; i < 5; ++i) EXPECT_EQ(style(e, i), i >= 1 && i <= 3 ? fsItalic : 0) << i;
+  // Strike-out follows the selection and its line break, unrecorded.
+  e.ed->changeStrikeLine(true, true);
+  EXPECT_EQ(e.ed->getUndoCount(), steps);
+  EXPECT_EQ(style(e, 3), fsItalic | fsStrikeOut);
+  EXPECT_EQ(style(e, 4), 0);
+  e.ed->undo();  // the italic change, the strike-out with it
+  for (Integer i = 0; i < 5; ++i) EXPECT_EQ(style(e, i), 0) << i;
+  steps = e.ed->getUndoCount();
+
+  // Alignment: one step, none when it does not change.
+  e.ed->selectClear();
+  e.ed->changeAlign(taLeft, true);
+  EXPECT_EQ(e.ed->getUndoCount(), steps);
+  e.ed->changeAlign(taCenter, true);
+  EXPECT_EQ(e.ed->getUndoCount(), ++steps);
+  e.ed->undo();
+  EXPECT_EQ(e.ed->FTextList->FAlign, taLeft);
+  steps = e.ed->getUndoCount();
+
+  // Vertical and back: the second switch repeats the first on the same range and kind, so the
+  // group keeps the state before the first and one undo brings it back.
+  const sRect rect = e.ed->FDisplayRect;
+  e.ed->changeVert(true, true);
+  EXPECT_EQ(e.ed->getUndoCount(), steps + 1);
+  EXPECT_EQ(e.ed->FTextList->get(0)->FFontData->FGlyphInfo.gmCellIncY, 10);
+  e.ed->changeVert(true, true);  // unchanged: nothing
+  e.ed->changeVert(false, true);
+  EXPECT_EQ(e.ed->getUndoCount(), steps + 1);
+  EXPECT_EQ(e.ed->FDisplayRect, rect);
+  EXPECT_EQ(e.ed->FTextList->get(0)->FFontData->FGlyphInfo.gmCellIncY, 0);
+  e.ed->undo();
+  EXPECT_FALSE(e.ed->FTextList->FVert);
+  EXPECT_EQ(e.ed->getUndoCount(), steps);
+  // Split by another step, each switch undoes on its own.
+  e.ed->changeVert(true, true);
+  e.ed->FUndoMngr->setOldEditType(etNone);
+  e.ed->changeVert(false, true);
+  EXPECT_EQ(e.ed->getUndoCount(), steps + 2);
+  e.ed->undo();
+  EXPECT_TRUE(e.ed->FTextList->FVert);
+  e.ed->undo();
+  EXPECT_FALSE(e.ed->FTextList->FVert);
+}
+
+TEST(TextEditor, InputGlyphRenderedOnlyForTyping) {
+  test::FakeFontEngine dc;
+  TFontList list;
+  auto entry = std::make_unique<TEditTextData>();
+  entry->FFontData = std::make_unique<TFontData>(TFont{"Fake", 1, 0, 0, 12});
+  entry->FCharacter = u'x';
+  list.add(std::move(entry));
+  TEditTypeSet types;
+  types.include(etBackSpace);
+  EXPECT_FALSE(renderInputGlyph(&list, 0, types, dc));
+  EXPECT_EQ(list.get(0)->FMask, nullptr);
+  types.include(etAdd);
+  EXPECT_TRUE(renderInputGlyph(&list, 0, types, dc));
+  ASSERT_NE(list.get(0)->FMask, nullptr);
+  EXPECT_EQ(list.get(0)->FMask->Width(), 10);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -397,6 +398,116 @@ TEST(GlyphMask, OutlineRecordsAndFlattening) {
   approximateOutline(o, 64, 64, segs);
   EXPECT_EQ(segs[before].startPoint, (TPointF{0, 63}));
   EXPECT_EQ(segs.back().endPoint, (TPointF{63, 0}));
+}
+
+// The depth limit of the subdivision is a guard only: the largest curves a glyph can hold (a
+// box of the largest side at q 8, points at the corners of the frame around its grid) flatten
+// to exactly the segments of the unlimited subdivision.
+TEST(GlyphMask, LargestCurvesInTheFrameEndBeforeTheDepthLimit) {
+  GLYPHMETRICS gm{};
+  gm.gmBlackBoxX = gm.gmBlackBoxY = kMaxGlyphBoxSide;
+  const sSize mask = getGlyphChannelSize(gm);
+  const Integer W = mask.x * 8, H = mask.y * 8;
+  const Single lo = Single(-W), hi = Single(2 * W - 1);
+  const Cubic curves[] = {
+      {{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}},
+      {{lo, hi}, {hi, hi}, {hi, lo}, {lo, lo}},
+      {{0.5f, 0.5f}, {hi, lo}, {lo, lo}, {hi, hi}},
+  };
+  for (const Cubic& k : curves) {
+    TOutLine o;
+    o.contours.push_back(std::make_unique<TBezierHeader>());
+    o.get(0)->curves.push_back(
+        std::make_unique<TCubicBezierCurve>(TCubicBezierCurve{k.a, k.b, k.c, k.d}));
+    ASSERT_TRUE(outlineInFrame(o, W, H));
+    TApproximateOutLine segs;
+    approximateOutline(o, W, H, segs);
+    std::vector<std::pair<TPointF, TPointF>> model;
+    modelSplit(k, 0.0f, 1.0f, k.a, k.d, model);
+    ASSERT_EQ(segs.size(), model.size());
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      TPointF a = model[i].first, b = model[i].second;
+      for (TPointF* p : {&a, &b}) {
+        p->x = std::max(std::min(p->x, Single(W - 1)), 0.0f);
+        p->y = std::max(std::min(p->y, Single(H - 1)), 0.0f);
+      }
+      ASSERT_EQ(segs[i].startPoint, a) << i;
+      ASSERT_EQ(segs[i].endPoint, b) << i;
+    }
+  }
+}
+
+TEST(GlyphMask, GlyphObjectAndItsSmallOperations) {
+  const TFont mincho{"Mincho", 128, 0x123, 0, 20, fsBold, 0, 0, 0, 120};
+  // The rendering path's glyph puts "@" before the face in vertical writing.
+  const CFontGlyph v(mincho, true), h(mincho, false);
+  EXPECT_EQ(v.font.name, "@Mincho");
+  EXPECT_TRUE(v.bVert);
+  EXPECT_EQ(std::memcmp(&v.mat, &kVerticalMat, sizeof(MAT2)), 0);
+  EXPECT_EQ(h.font.name, "Mincho");
+  EXPECT_FALSE(h.bVert);
+  EXPECT_EQ(std::memcmp(&h.mat, &kHorizontalMat, sizeof(MAT2)), 0);
+  for (const CFontGlyph* g : {&v, &h}) {
+    EXPECT_EQ(g->font.charset, 128);
+    EXPECT_EQ(g->font.color, 0x123u);
+    EXPECT_EQ(g->font.size, 20);
+    EXPECT_EQ(g->font.pixelsPerInch, 120);
+    EXPECT_TRUE(g->isBold());
+  }
+  // The font's own glyph: vertical by its name, always through the upright transformation.
+  TFont at = mincho;
+  at.name = "@Mincho";
+  at.style = 0;
+  const CFontGlyph a(at);
+  EXPECT_TRUE(a.bVert);
+  EXPECT_EQ(a.font.name, "@Mincho");
+  EXPECT_EQ(std::memcmp(&a.mat, &kHorizontalMat, sizeof(MAT2)), 0);
+  EXPECT_FALSE(a.isBold());
+
+  FakeFontEngine dc;
+  CFontGlyph g(TFont{"Fake"}, false);
+  EXPECT_EQ(g.getCharWidth(dc, u'x'), 10);
+  ABC abc[3];
+  ASSERT_TRUE(g.getCharWidth(dc, 'a', 'c', abc));
+  EXPECT_EQ(abc[2].abcB, 8u);
+  // The grey bitmap: the engine's 65 levels as bytes, rows of the box width rounded up to 4.
+  dc.glyphs[u'x'] = test::fakeBox(6, 3);
+  Cardinal size = 0;
+  std::unique_ptr<Byte[]> buf;
+  ASSERT_TRUE(g.getGlyph(dc, u'x', size, buf));
+  ASSERT_EQ(size, 24u);
+  EXPECT_EQ(buf[0], 255);
+  EXPECT_EQ(buf[23], 255);
+  sSize sz;
+  g.getSize(size, sz);
+  EXPECT_EQ(sz, (sSize{8, 3}));
+  ASSERT_TRUE(g.getGlyph(dc, u' ', size, buf));
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(buf, nullptr);
+  // Pens: the advance when positive, the origin from the box.
+  g.metrics = GLYPHMETRICS{};
+  g.metrics.gmCellIncX = 12;
+  g.metrics.gmBlackBoxY = 9;
+  g.metrics.gmptGlyphOrigin = {2, 7};
+  Integer x = 100, y = 50;
+  g.moveNext(x, y, 3, 4);
+  EXPECT_EQ(x, 115);
+  EXPECT_EQ(y, 50);
+  g.metrics.gmCellIncX = -5;
+  g.metrics.gmCellIncY = 6;
+  g.moveNext(x, y, 3, 4);
+  EXPECT_EQ(x, 115);
+  EXPECT_EQ(y, 60);
+  g.addOffset(x, y);
+  EXPECT_EQ(x, 117);
+  EXPECT_EQ(y, 53);
+  g.addOffsetVert(x, y);
+  EXPECT_EQ(x, 115);
+  EXPECT_EQ(y, 55);
+  // A failing engine: no widths, no bitmap.
+  dc.fail = true;
+  EXPECT_EQ(g.getCharWidth(dc, u'x'), 0);
+  EXPECT_FALSE(g.getGlyph(dc, u'x', size, buf));
 }
 
 TEST(GlyphMask, FillAgreesWithThePlainFill) {
