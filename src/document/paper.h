@@ -246,6 +246,14 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool SelectLinkGroup() { return false; }
   // The alpha of every level of the layer image becomes the value.
   void fillLayerMask(Integer AIndex, Byte AValue);
+  // ---- Whole-layer fill and clear (paperLayerFill.cpp) ----
+  // A raster layer's pixels become its blend mode's neutral colour, transparent (opaque at
+  // paint level kX1); LastUpdateRect is what the layer used before (the paper at kX1). False
+  // for an invalid index or a layer of another type.
+  bool EventLayerClear(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  // The first generation's fill of a whole layer with the colour: opaque at kX1 or when the
+  // tool stroke does not protect the alpha, else the alpha kept. Not recorded, no undo.
+  void orgEventLayerFill(TFlowImage* AFlow, Integer AIndex, Cardinal AColor);
   bool EventLayerTrans(Integer AIndex, Byte AAlpha, bool AUndo);
   // The first-generation new document: its working selections of the paper size, then
   // eventEditCreate.
@@ -267,6 +275,24 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Raster pixels and text boxes of every entry that moves with the layer; false for an invalid
   // index, a set begin entry or nothing found.
   bool calcMoveLayerRect(Integer ALayerIndex, sRect* ARect);
+
+  // ---- Reach beyond the paper and trimming (paperLayerTrim.cpp) ----
+  // 0 <= AIndex <= MaxLayerIndex.
+  bool isIndexValid(Integer AIndex) const;
+  // From the paper rectangle, joined with the whole image rectangle of every valid layer among
+  // the ACount from AIndex whose visibility is AVisible; answers how many were joined.
+  Integer findMaxVisRect(Integer AIndex, Integer ACount, sRect& ARect, bool AVisible) const;
+  Integer findMaxVisRect(sRect& ARect, bool AVisible) const;
+  // The same for every layer whatever its visibility.
+  Integer findMaxRect(Integer AIndex, Integer ACount, sRect& ARect) const;
+  Integer findMaxRect(sRect& ARect) const;
+  // Cuts a raster layer (with its mask), or the raster members of a set that reach beyond the
+  // paper, back to the paper; only while the active layer reaches beyond it. The document's
+  // own flow image is rebound; LastUpdateRect is left as it is.
+  bool eventLayerCutOutsideEx(TFlowImage* AFlowImage, Integer AIndex, bool AUndo);
+  // The older trim, reached only by replay: a raster layer rebuilt at the paper's size from
+  // the part the paper shows (its mask is not cut).
+  bool eventLayerCutOutside(TFlowImage* AFlow, Integer AIndex, bool AUndo);
 
   // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
   // More than one layer is selected.

@@ -86,6 +86,20 @@ class IPaperRecorder {
   virtual void pushEventGroupIn(Integer AIndex, bool AIn, Integer ACount, const Byte* ABefore,
                                 const Byte* AAfter) = 0;
   virtual void pushEventLayerMaskProtected(Integer, bool) {}
+  // A command on one layer (or between two): AIndex0, AIndex1 and the command's code.
+  virtual void pushEventLayerCmd(Integer /*AIndex0*/, Integer /*AIndex1*/, Integer /*ACode*/) {}
+  // A fill of a layer or its mask: the layer, a colour or value, two corners in the target's
+  // coordinates and the code; the second form adds the anti-alias and fill-with-alpha flags.
+  virtual void pushEventFillCmd(Integer /*AIndex*/, Cardinal /*AColor*/, TPointF /*AP0*/,
+                                TPointF /*AP1*/, Integer /*ACode*/) {}
+  virtual void pushEventFillCmd(Integer /*AIndex*/, Cardinal /*AColor*/, TPointF /*AP0*/,
+                                TPointF /*AP1*/, bool /*AAntiAlias*/, bool /*AFillWithAlpha*/,
+                                Integer /*ACode*/) {}
+  // A polygon fill: ACount points in the target's coordinates.
+  virtual void pushEventFillPoly(Integer /*AIndex*/, Integer /*ACount*/, const TPointF* /*APoints*/,
+                                 bool /*AAntiAlias*/, bool /*AFillWithAlpha*/, Integer /*ACode*/) {}
+  // A command between a layer and a saved selection.
+  virtual void pushEventSelectCmd(Integer /*AIndex*/, Integer /*AMaskIndex*/, Integer /*ACode*/) {}
 
   // ---- Kept in step with undo (a recorder that records nothing answers as the defaults) ----
   virtual bool isRecording() const { return false; }

@@ -2,6 +2,7 @@
 // window the tests control, and a document made with them.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,8 +51,42 @@ class SpyRecorder final : public IPaperRecorder {
     for (Integer k = 0; k < n; ++k) s += (k > 0 ? "," : "") + std::to_string(after[k]);
     put(std::move(s));
   }
+  // "layercmd 2 2 142"
+  void pushEventLayerCmd(Integer i0, Integer i1, Integer code) override {
+    put("layercmd " + std::to_string(i0) + " " + std::to_string(i1) + " " + std::to_string(code));
+  }
+  // "fill 1 ff0000 (0,0) (4,4) 1"; the anti-alias form adds both flags before the code.
+  void pushEventFillCmd(Integer i, Cardinal c, TPointF p0, TPointF p1, Integer code) override {
+    put("fill " + fillHead(i, c, p0, p1) + std::to_string(code));
+  }
+  void pushEventFillCmd(Integer i, Cardinal c, TPointF p0, TPointF p1, bool aa, bool alpha,
+                        Integer code) override {
+    put("fill " + fillHead(i, c, p0, p1) + std::to_string(aa) + " " + std::to_string(alpha) + " " +
+        std::to_string(code));
+  }
+  // "poly 1 3 (0,0) (4,0) (0,4) 1 1 11"
+  void pushEventFillPoly(Integer i, Integer n, const TPointF* pts, bool aa, bool alpha,
+                         Integer code) override {
+    std::string s = "poly " + std::to_string(i) + " " + std::to_string(n) + " ";
+    for (Integer k = 0; k < n; ++k) s += point(pts[k]) + " ";
+    put(s + std::to_string(aa) + " " + std::to_string(alpha) + " " + std::to_string(code));
+  }
+  void pushEventSelectCmd(Integer i, Integer m, Integer code) override {
+    put("selectcmd " + std::to_string(i) + " " + std::to_string(m) + " " + std::to_string(code));
+  }
 
  private:
+  static std::string num(Single v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", double(v));
+    return b;
+  }
+  static std::string point(TPointF p) { return "(" + num(p.x) + "," + num(p.y) + ")"; }
+  static std::string fillHead(Integer i, Cardinal c, TPointF p0, TPointF p1) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%x", c);
+    return std::to_string(i) + " " + b + " " + point(p0) + " " + point(p1) + " ";
+  }
   static void put(std::string s) { recorderLog().push_back(std::move(s)); }
   TPaper& paper_;
 };
