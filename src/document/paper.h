@@ -64,6 +64,8 @@ inline constexpr Cardinal kClearPixel = 0x00FFFFFF;
 // Resource texts.
 inline constexpr std::u16string_view kExceptionFailText = u"例外発生のため実行できません";
 inline constexpr std::u16string_view kMemoryFailText = u"メモリ不足のため実行できませんでした";
+inline constexpr std::u16string_view kCommandMemoryFailText =
+    u"メモリ不足により正常に実行できませんでした";
 inline constexpr std::string_view kNetworkText = "ネットワーク";
 inline constexpr std::string_view kProtectedText = "保護";
 
@@ -226,10 +228,6 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void RefreshFlow(TFlowImage* AFlow, Integer AIndex, bool AFlowToLayer, bool AAlphaOnly);
 
   // ---- Layer operations the document core needs ----
-  // A raster layer at the index (clamped to the top), taking the group level of the layer it
-  // is inserted at; answers the index or -1.
-  Integer CreateLayer(Integer AIndex, Integer AWidth, Integer AHeight, TLayerMode AMode,
-                      Integer ATrans, bool AVisible);
   // ---- The active layer (paperLayerActive.cpp) ----
   // Makes the layer active (a set begin entry stands for its end entry; an invalid index does
   // nothing), keeps it as the only selected layer, sets the edit mode (AEditMode only with a
@@ -293,6 +291,63 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // The older trim, reached only by replay: a raster layer rebuilt at the paper's size from
   // the part the paper shows (its mask is not cut).
   bool eventLayerCutOutside(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+
+  // ---- Adding, deleting, duplicating, restacking, renaming (paperLayerCreate.cpp) ----
+  // Room for one more entry (at most 10000) and, for AMode >= 0, a blend mode that exists.
+  bool CanLayerAdd(Integer AMode) const;
+  // At least one entry would stay after deleting the selected layers and sets.
+  bool CanLayerDelete() const;
+  // Unrecorded primitives. A new raster layer at the index (clamped to 0..count) takes the
+  // group level of the layer below it (of the top layer past the end; 0 at the bottom); they
+  // answer the index or -1. The paper-sized form, the sized form, and the typed form without
+  // the first generation's per-layer undo.
+  Integer CreateLayer(Integer AIndex, TLayerMode AMode, Integer ATrans, bool AVisible);
+  Integer CreateLayer(Integer AIndex, Integer AWidth, Integer AHeight, TLayerMode AMode,
+                      Integer ATrans, bool AVisible);
+  Integer CreateLayer(Integer AIndex, Integer AWidth, Integer AHeight, TLayerMode AMode,
+                      eLayerType AType, Integer ATrans, bool AVisible);
+  void DeleteLayer(Integer AIndex);
+  // Contents, attributes and caption.
+  void CopyLayer(Integer ASrc, Integer ADst);
+  // The colour channels of the box become the mode's neutral colour; alpha stays.
+  void ClearLayer(Integer AIndex, const sBox& ABox);
+  void ResizePreview(Integer AIndex);
+  // A layer between a lower-level one below and a higher-level one above takes the upper
+  // one's level; answers whether its level changed.
+  bool chgGroupLevelOnInsertLayer(Integer AIndex);
+  // The short forms add a paper-sized opaque visible layer above the active one (inside an
+  // expanded set whose end is active, just below the end). The new layer is cleared.
+  bool eventLayerAdd(TFlowImage* AFlow, TLayerMode AMode, bool AUndo);
+  bool eventLayerAdd(TFlowImage* AFlow, Integer AIndex, Integer AWidth, Integer AHeight,
+                     TLayerMode AMode, Integer ATrans, bool AVisible, bool AUndo);
+  // Not cleared: the flow image takes the mode's neutral colour instead.
+  bool eventLayerAddFast(TFlowImage* AFlow, TLayerMode AMode, bool AUndo);
+  bool eventLayerAddFast(TFlowImage* AFlow, Integer AIndex, Integer AWidth, Integer AHeight,
+                         TLayerMode AMode, Integer AOpacity, bool AVisible, bool AUndo);
+  // Filled with the colour (its alpha byte included); an empty caption keeps the default.
+  bool eventLayerAddEx(TFlowImage* AFlow, Integer AIndex, Integer AWidth, Integer AHeight,
+                       TLayerMode AMode, Cardinal ATrans, Cardinal AColor,
+                       const std::string& ACaption, bool AVisible, bool AUndo);
+  bool eventLayerAddFastEx(TFlowImage* AFlow, Integer AIndex, Integer AWidth, Integer AHeight,
+                           TLayerMode AMode, Integer AOpacity, Cardinal AInitColor,
+                           const std::string& ACaption, bool AVisible, bool AUndo);
+  // Repaints the layer and what is clipped onto it; the undo record keeps the layer.
+  bool EventLayerDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  // A set or a first-generation group head answers false (they are deleted whole elsewhere).
+  bool doLayerDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  // A paper-sized layer on top, made active and cleared.
+  void orgEventLayerAdd(TFlowImage* AFlow, TLayerMode AMode);
+  void orgEventLayerDelete(TFlowImage* AFlow, Integer AIndex);
+  // A copy just above the layer, made active.
+  bool eventLayerCopy(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  // The active layer copied to the top.
+  void orgEventLayerCopy(TFlowImage* AFlow, Integer AIndex);
+  // Moves the layer to ADst within the stack; refused while the list is full.
+  bool EventLayerInsert(TFlowImage* AFlow, Integer ASrc, Integer ADst, bool AUndo);
+  // Recorded even when the undo record cannot be made (then all undo is dropped).
+  bool eventLayerName(TFlowImage* AFlow, Integer AIndex, const std::string& AName, bool AUndo);
+  // Warning 64950 and all undo and redo dropped: a recorded command failed for lack of memory.
+  void failCommandForMemory();
 
   // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
   // More than one layer is selected.
@@ -587,6 +642,15 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool undoRedoStep(bool ARedo, TFlowImage* AFlow, Integer& AIndex, TRect& ARect,
                     udUpdateType& AUpdateType);
   bool paperSideOk(Integer AW, Integer AH) const;
+  Integer inheritedGroupLevel(Integer AIndex) const;
+  // Where the short add commands insert.
+  Integer layerAddIndex() const;
+  Integer addLayerCommon(Integer AIndex, Integer AWidth, Integer AHeight, TLayerMode AMode,
+                         Integer ATrans, bool AVisible, bool AUndo);
+  void pushAddLayerUndo(udCmdName ACmd, Integer AIndex, Integer AUndoEditMode,
+                        Integer ARedoEditMode);
+  // Joins the rectangles of the entries clipped onto the layer (a set by its end entry).
+  void widenByClipMembers(Integer AIndex, sRect& ARect, bool& AFound);
   bool flowRuleApplies(Integer AIndex) const;
 
   // ---- Fields, in declared order ----

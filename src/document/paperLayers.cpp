@@ -33,21 +33,6 @@ Int64 addressOf(const void* p) { return static_cast<Int64>(reinterpret_cast<std:
 
 }  // namespace
 
-Integer TPaper::CreateLayer(Integer AIndex, Integer AWidth, Integer AHeight, TLayerMode AMode,
-                            Integer ATrans, bool AVisible) {
-  const Integer idx = std::clamp(AIndex, 0, getLayerCount());
-  const CLayerData* at = getLayer(idx);
-  const Integer group = at != nullptr ? at->getGroupLevel() : 0;
-  const Integer r =
-      layerMngr->insertLayer(idx, AWidth, AHeight, AMode, actPaintLevel == PAINT_LEVEL_kX1,
-                             static_cast<Byte>(clampInt(ATrans, 0, 255)), AVisible);
-  if (r < 0) return -1;
-  layerMngr->renumberIndex();
-  if (CLayerData* ld = getLayer(r)) ld->setGroupLevel(group);
-  chkOldMaskMode(r, AMode);
-  return r;
-}
-
 void TPaper::fillLayerMask(Integer AIndex, Byte AValue) {
   if (CLayerData* ld = getLayer(AIndex)) ld->fillAlpha(AValue);
 }

@@ -23,6 +23,11 @@ class CPenRender;
 class CPenRender5;
 class CColorSlotGroup;
 class IOlderStrokeMngr;
+class TMTC;
+class TChannel;
+struct SZlyHeader;
+struct SBlkTextData;
+struct TLayerOptionValue;
 
 // The result of starting an event-file playback.
 enum eEvStartStat : Byte {
@@ -101,6 +106,46 @@ class IPaperRecorder {
   // A command between a layer and a saved selection.
   virtual void pushEventSelectCmd(Integer /*AIndex*/, Integer /*AMaskIndex*/, Integer /*ACode*/) {}
 
+  // ---- Layers added, deleted, moved, pasted and shown (empty until the layer events) ----
+  // A new layer: codes 0 and 176; with colour and caption, 14 and 177.
+  virtual void pushEventLayerCreate(Byte /*code*/, Integer /*idx*/, Integer /*w*/, Integer /*h*/,
+                                    TLayerMode, Byte /*opacity*/, bool /*visible*/,
+                                    bool /*protect*/) {}
+  virtual void pushEventLayerCreateEx(Byte /*code*/, Integer /*idx*/, Integer /*w*/, Integer /*h*/,
+                                      TLayerMode, Byte /*opacity*/, Cardinal /*color*/,
+                                      const std::string& /*caption*/, bool /*visible*/,
+                                      bool /*protect*/) {}
+  virtual void pushEventLayerName(Integer /*idx*/, const std::string& /*name*/) {}
+  virtual void pushEventLayerProperties(Integer /*idx*/, const TLayerOptionValue&,
+                                        Cardinal /*bits*/) {}
+  virtual void pushEventLayerMove(Integer /*idx*/, Integer /*dx*/, Integer /*dy*/) {}
+  virtual void pushEventLayerMoveEx(Integer /*idx*/, Integer /*state*/, Integer /*dx*/,
+                                    Integer /*dy*/, Integer /*ver*/) {}
+  virtual void pushEventLayerMoveEx2(Integer /*idx*/, Integer /*x*/, Integer /*y*/,
+                                     bool /*moveMask*/) {}
+  virtual void pushEventLayerSelectMove(Integer /*idx*/, Integer /*midx*/, TPoint /*ofs*/) {}
+  virtual void pushEventLayerSelectMoveEx(Integer /*idx*/, Integer /*midx*/, Integer /*state*/,
+                                          TPoint /*ofs*/) {}
+  // A pasted image (codes 0, 1, 3, 4), with the header and name when there is a header.
+  virtual void pushEventImage(Integer /*idx*/, const TMTC& /*image*/, const SZlyHeader*,
+                              const std::string* /*name*/, Byte /*code*/) {}
+  virtual void pushEventLayerPasteTextLayer(Integer /*idx*/, const SZlyHeader&,
+                                            const SBlkTextData&) {}
+  // A pasted saved selection (code 33).
+  virtual bool pushEventAlphaPaste(Integer /*layer*/, Integer /*selection*/, const TChannel&,
+                                   Byte /*addType*/, TPoint /*viewPos*/,
+                                   const std::string& /*title*/, Byte /*code*/) {
+    return true;
+  }
+  virtual void pushEventLayerVisible(Integer /*idx*/, bool /*visible*/) {}
+  virtual void pushEventLayersVisible(bool /*visible*/, const bool* /*targets*/,
+                                      Integer /*count*/) {}
+  // Show or hide all (24), show only (25, 27), invert (26).
+  virtual void pushEventGlobalVis(Integer /*idx*/, Integer /*value*/, Byte /*code*/) {}
+  virtual void pushEventLayerDither(Integer /*idx*/, bool /*enable*/, Byte /*dither*/,
+                                    Cardinal /*generator*/) {}
+  virtual void pushEventLayerMode(Integer /*idx*/, TLayerMode) {}
+
   // ---- Kept in step with undo (a recorder that records nothing answers as the defaults) ----
   virtual bool isRecording() const { return false; }
   // Events that can be taken back, and taken-back events that can be redone.
@@ -142,6 +187,8 @@ class IPaperPlayer {
   virtual eEvStartStat startPlaying() { return ersErrOther; }
   // The loaded file is protected.
   virtual bool fileProtected() const { return false; }
+  // The version of the stream being replayed.
+  virtual Word fileVersion() const { return 0xFFFF; }
   // The stroke manager current for the stream.
   virtual void updateStrokeMngr(IOlderStrokeMngr*) {}
 };

@@ -300,6 +300,7 @@ class TPaperPlayer final : public IPaperPlayer {
   Integer loadEventFile(const std::string& APath) override;
   eEvStartStat startPlaying() override { return m_player.startPlaying(); }
   bool fileProtected() const override { return m_player.fileProtected; }
+  Word fileVersion() const override { return m_player.fileVersion; }
   void updateStrokeMngr(IOlderStrokeMngr*) override { m_player.updateStrokeMngr(); }
   CPenRender* playPenRender() const override { return m_player.playPenRender(); }
   CPenRender5* playPenRender5() const override { return m_player.playPenRender5(); }

@@ -11,6 +11,7 @@
 #include "support/layerFixture.h"
 #include "../support/hooks.h"
 #include "document/paper.h"
+#include "layers/layerHeader.h"
 
 namespace vg {
 namespace test {
@@ -74,6 +75,81 @@ class SpyRecorder final : public IPaperRecorder {
   void pushEventSelectCmd(Integer i, Integer m, Integer code) override {
     put("selectcmd " + std::to_string(i) + " " + std::to_string(m) + " " + std::to_string(code));
   }
+  void pushEventLayerCreate(Byte code, Integer i, Integer w, Integer h, TLayerMode lm, Byte a,
+                            bool v, bool pr) override {
+    put("layerCreate " + std::to_string(code) + " " + std::to_string(i) + " " + std::to_string(w) +
+        "x" + std::to_string(h) + " " + std::to_string(lm) + " " + std::to_string(a) + " " +
+        std::to_string(v) + " " + std::to_string(pr));
+  }
+  void pushEventLayerCreateEx(Byte code, Integer i, Integer w, Integer h, TLayerMode lm, Byte a,
+                              Cardinal c, const std::string& cap, bool v, bool pr) override {
+    put("layerCreateEx " + std::to_string(code) + " " + std::to_string(i) + " " +
+        std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(lm) + " " +
+        std::to_string(a) + " " + std::to_string(c) + " '" + cap + "' " + std::to_string(v) + " " +
+        std::to_string(pr));
+  }
+  void pushEventLayerName(Integer i, const std::string& n) override {
+    put("layerName " + std::to_string(i) + " " + n);
+  }
+  void pushEventLayerProperties(Integer i, const TLayerOptionValue& o, Cardinal bits) override {
+    put("layerProperties " + std::to_string(i) + " " + std::to_string(bits) + " " + o.Name);
+  }
+  void pushEventLayerMove(Integer i, Integer dx, Integer dy) override {
+    put("layerMove " + std::to_string(i) + " " + std::to_string(dx) + " " + std::to_string(dy));
+  }
+  void pushEventLayerMoveEx(Integer i, Integer t, Integer dx, Integer dy, Integer ver) override {
+    put("layerMoveEx " + std::to_string(i) + " " + std::to_string(t) + " " + std::to_string(dx) +
+        " " + std::to_string(dy) + " " + std::to_string(ver));
+  }
+  void pushEventLayerMoveEx2(Integer i, Integer x, Integer y, bool m) override {
+    put("layerMoveEx2 " + std::to_string(i) + " " + std::to_string(x) + " " + std::to_string(y) +
+        " " + std::to_string(m));
+  }
+  void pushEventLayerSelectMove(Integer i, Integer m, TPoint o) override {
+    put("layerSelectMove " + std::to_string(i) + " " + std::to_string(m) + " " +
+        std::to_string(o.x) + " " + std::to_string(o.y));
+  }
+  void pushEventLayerSelectMoveEx(Integer i, Integer m, Integer t, TPoint o) override {
+    put("layerSelectMoveEx " + std::to_string(i) + " " + std::to_string(m) + " " +
+        std::to_string(t) + " " + std::to_string(o.x) + " " + std::to_string(o.y));
+  }
+  void pushEventImage(Integer i, const TMTC& img, const SZlyHeader* hdr, const std::string* name,
+                      Byte code) override {
+    put("image " + std::to_string(code) + " " + std::to_string(i) + " " +
+        std::to_string(img.Width()) + "x" + std::to_string(img.Height()) + " " +
+        (hdr != nullptr ? "hdr" : "-") + " " + (name != nullptr ? *name : "-"));
+  }
+  void pushEventLayerPasteTextLayer(Integer i, const SZlyHeader&, const SBlkTextData&) override {
+    put("pasteText " + std::to_string(i));
+  }
+  bool pushEventAlphaPaste(Integer l, Integer m, const TChannel&, Byte t, TPoint p,
+                           const std::string& title, Byte code) override {
+    put("alphaPaste " + std::to_string(code) + " " + std::to_string(l) + " " + std::to_string(m) +
+        " " + std::to_string(t) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
+        title);
+    return !failAlphaPaste;
+  }
+  void pushEventLayerVisible(Integer i, bool v) override {
+    put("visible " + std::to_string(i) + " " + std::to_string(v));
+  }
+  void pushEventLayersVisible(bool v, const bool* t, Integer n) override {
+    std::string s = "layersVisible " + std::to_string(v) + " ";
+    for (Integer k = 0; k < n; ++k) s += t[k] ? '1' : '0';
+    put(std::move(s));
+  }
+  void pushEventGlobalVis(Integer i, Integer v, Byte code) override {
+    put("globalVis " + std::to_string(code) + " " + std::to_string(i) + " " + std::to_string(v));
+  }
+  void pushEventLayerDither(Integer i, bool e, Byte d, Cardinal g) override {
+    put("dither " + std::to_string(i) + " " + std::to_string(e) + " " + std::to_string(d) + " " +
+        std::to_string(g));
+  }
+  void pushEventLayerMode(Integer i, TLayerMode m) override {
+    put("mode " + std::to_string(i) + " " + std::to_string(m));
+  }
+
+  // Makes the next selection-paste writes fail.
+  static inline bool failAlphaPaste = false;
 
  private:
   static std::string num(Single v) {
