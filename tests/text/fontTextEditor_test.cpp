@@ -274,6 +274,83 @@ TEST(TextEditor, AlignmentAndVerticalCaret) {
   EXPECT_EQ(v.caret(), 2);
 }
 
+TEST(TextEditor, LineMetricsEmptyLinesAndInternalLeading) {
+  Editor e;
+  e.type(u"ab\rcd\r\rf");  // a0 b1 CR2 LF3 c4 d5 CR6 LF7 CR8 LF9 f10
+  auto tm = [&](Integer i) -> TEXTMETRICW& {
+    return e.ed->FTextList->get(i)->FFontData->FTextInfo;
+  };
+  tm(5).tmAscent = 20;
+  tm(4).tmDescent = 5;
+  tm(7).tmAscent = 12;
+  tm(1).tmInternalLeading = 3;
+  tm(0).tmInternalLeading = 1;
+  const struct {
+    Integer i;
+    bool ok;
+    Integer A, D, start;
+  } lines[] = {
+      {0, true, 8, 2, 0},   {4, true, 20, 5, 4},  {6, true, 20, 5, 4},  {8, true, 12, 2, 8},
+      {11, true, 8, 2, 10}, {12, false, 0, 0, 0}, {-1, false, 0, 0, 0},
+  };
+  for (const auto& c : lines) {
+    Integer A = -7, D = -7, start = -7;
+    EXPECT_EQ(e.ed->getLineMetrics(A, D, start, c.i), c.ok) << c.i;
+    if (c.ok) {
+      EXPECT_EQ(A, c.A) << c.i;
+      EXPECT_EQ(D, c.D) << c.i;
+      EXPECT_EQ(start, c.start) << c.i;
+    }
+  }
+  // The ascent of the line after the next line feed; an empty line's is its line feed's.
+  const struct {
+    Integer i;
+    bool ok;
+    Integer A;
+  } next[] = {{0, true, 20}, {3, true, 20},  {7, true, 12}, {8, true, 12},
+              {10, true, 8}, {12, false, 0}, {-1, false, 0}};
+  for (const auto& c : next) {
+    Integer A = -7;
+    EXPECT_EQ(e.ed->getNextLineAscent(A, c.i), c.ok) << c.i;
+    if (c.ok) {
+      EXPECT_EQ(A, c.A) << c.i;
+    }
+  }
+  // The line above's largest internal leading.
+  EXPECT_EQ(e.ed->getPrevLineInternalLeading(5), 3);
+  EXPECT_EQ(e.ed->getPrevLineInternalLeading(1), 1);
+  EXPECT_EQ(e.ed->getPrevLineInternalLeading(10), 0);
+  {
+    Editor one;
+    one.type(u"ab");
+    Integer A = -7;
+    EXPECT_FALSE(one.ed->getNextLineAscent(A, 0));  // no line feed at all
+    one.type(u"\r");
+    Integer D = 0, start = 0;
+    ASSERT_TRUE(one.ed->getLineMetrics(A, D, start, 4));  // the empty last line: its line break
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(A, 8);
+  }
+
+  // Empty lines and a final line feed show their one-pixel boxes in the text's rectangle.
+  Editor breaks;
+  breaks.type(u"a\r\r");
+  EXPECT_EQ(breaks.ed->FDisplayRect, (sRect{100, 42, 110, 72}));
+  EXPECT_EQ(breaks.ed->FCaretPos, (TPoint{100, 70}));
+
+  // Vertical: columns apart by the next column's ascent, this one's largest internal leading
+  // and the line feed's leading; going back a column adds the one before's internal leading.
+  Editor v(true);
+  v.type(u"ab\rc");
+  v.ed->FTextList->get(1)->FFontData->FTextInfo.tmInternalLeading = 3;
+  v.ed->FTextList->get(3)->FStyleData.leading = 2;
+  v.ed->updateCaretPos(5);
+  EXPECT_EQ(v.ed->FCaretPos, (TPoint{75, 60}));
+  v.ed->FCurIdx = 5;
+  v.key(kRight);
+  EXPECT_EQ(v.caret(), 1);
+}
+
 TEST(TextEditor, SelectionRectangles) {
   Editor e;
   e.type(u"abc\rde\rf");
