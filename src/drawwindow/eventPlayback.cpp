@@ -13,6 +13,7 @@
 #include "files/pngSavePool.h"
 #include "events/eventCodeNames.h"
 #include "events/eventData.h"
+#include "events/packetTable.h"
 #include "events/paperRecorder.h"
 #include "files/imageFile.h"
 

@@ -1,5 +1,5 @@
 // The user-level operations a recording can contain, with their display texts and list
-// glyphs, and the mappings from a packet header or a legacy opcode to the operation.
+// glyphs, and the operation of a legacy opcode (a packet's operation: events/packetTable.h).
 #pragma once
 
 #include <string_view>
@@ -208,9 +208,6 @@ std::u16string_view getEventCodeName(TEventCode code);
 Integer getEventCodeResId(TEventCode code);
 // The glyph number of the event list.
 Byte getEventCodeClass(TEventCode code);
-// The operation a packet stands for; ecNop for status, info, layer-mask, stroke-begin and
-// unknown packets.
-TEventCode packetToEventCode(Byte group, Byte code);
 // The operation of a 16-bit opcode of the legacy event file.
 TEventCode legacyOpToEventCode(Word op);
 

@@ -7,7 +7,7 @@
 
 #include "core/MyStream.h"
 #include "core/patObj.h"
-#include "events/packetLength.h"
+#include "events/packetTable.h"
 #include "platform/warning.h"
 
 namespace vg {
@@ -266,7 +266,7 @@ int CEventMngr::writeAppStat() {
 }
 
 std::int64_t CEventMngr::getPacketLength(SEventHdr hdr, Cardinal payloadOffset) const {
-  const SPacketLenRule* rule = findPacketLenRule(hdr);
+  const SPacketRow* rule = findPacketRow(hdr);
   if (!rule) {
     char text[80];
     std::snprintf(text, sizeof text, "CEventMngr.getPacketLength: event packet [%x, %x]", hdr.group,

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 
 #include "events/eventData.h"
+#include "events/packetTable.h"
 #include "events/paperRecorder.h"
 #include "platform/warning.h"
 
@@ -26,37 +28,12 @@ std::uint64_t nowMs() {
   return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// The pen version a stroke-begin group replays with; -1 for other groups.
-Integer strokeGroupVersion(Byte group) {
-  switch (group) {
-    case 16:
-    case 20:
-      return 0;
-    case 21:
-    case 22:
-      return 1;
-    case 23:
-    case 24:
-      return 2;
-    case 48:
-    case 49:
-      return 4;
-    case 80:
-    case 81:
-      return 5;
-    case 82:
-    case 83:
-      return 6;
-    default:
-      return -1;
-  }
+// The player's handler of a packet; nullopt for an invalid one.
+std::optional<ePacketHandler> packetHandler(SEventHdr hdr) {
+  const SPacketRow* row = findPacketRow(hdr);
+  if (!row) return std::nullopt;
+  return row->handler;
 }
-
-bool isShapeGroup(Byte group) {
-  return group == 20 || group == 22 || group == 24 || group == 49 || group == 81 || group == 83;
-}
-
-bool isPointGroup(Byte group) { return group == 17 || group == 18; }
 
 }  // namespace
 
@@ -185,58 +162,46 @@ eEvStartStat CEventPlayer::startPlaying() {
 bool CEventPlayer::playPacket(SEventHdr& hdr) {
   if (readData(playTopPos, &hdr, 2) != 2) return false;
   try {
+    const SPacketRow* row = findPacketRow(hdr);
+    const bool points = row && row->handler == phStrokePoints;
     if (evEnbStat.has(enbPlayStroke)) {
-      if (hdr.group > 1 && !isPointGroup(hdr.group)) {
+      if (hdr.group > 1 && !points) {
         // A packet of another kind ends the stroke as if its last point had come.
         playStrokeEnd();
         if (!commitPlayedEvent()) return false;
       }
-    } else if (isPointGroup(hdr.group)) {
+    } else if (points) {
       if (host) host->playTrace("points without a stroke begin");
       if (!playStrokeBegin(16, playStroke ? playStroke->m_versionID : 6)) return false;
     }
     playTopPos += 2;
     playLastTime = nowMs();
-    const Integer version = strokeGroupVersion(hdr.group);
-    if (version >= 0) {
-      if (isShapeGroup(hdr.group)) {
-        evEnbStat.set(enbPlayShape);
-        applyShapeStroke(version == 6   ? PAINT_LEVEL_kX6
-                         : version == 5 ? PAINT_LEVEL_kX5
-                         : version == 4 ? PAINT_LEVEL_kX4
-                                        : PAINT_LEVEL_kX2);
-      }
-      return playStrokeBegin(hdr.code, version);
-    }
-    switch (hdr.group) {
-      case 0:
+    if (!row) return false;
+    switch (row->handler) {
+      case phStrokeBegin:
+        if (row->shape) {
+          evEnbStat.set(enbPlayShape);
+          applyShapeStroke(row->penVersion == 6   ? PAINT_LEVEL_kX6
+                           : row->penVersion == 5 ? PAINT_LEVEL_kX5
+                           : row->penVersion == 4 ? PAINT_LEVEL_kX4
+                                                  : PAINT_LEVEL_kX2);
+        }
+        return playStrokeBegin(hdr.code, row->penVersion);
+      case phStatus:
         return playStatusPacket(hdr.code);
-      case 1:
+      case phInfo:
         return playInfoGroup(hdr.code);
-      case 2:
+      case phPaper:
         return playPaperGroup(hdr.code);
-      case 5:
+      case phLinkGroup:
         return playGroupPacket(hdr.code);
-      case 17:
-      case 18:
+      case phStrokePoints:
         return playStrokePoints(hdr.code, hdr.group == 18);
-      case 4:
-      case 6:
-      case 7:
-      case 8:
-      case 10:
-      case 12:
-      case 13:
-      case 14:
-      case 32:
-      case 33:
-      case 34:
-      case 35:
-      case 38:
+      case phOperation:
+      case phFilter:
         return replayOperations().playGroup(*this, hdr);
-      default:
-        return false;
     }
+    return false;
   } catch (const std::exception&) {
     // A document method that fails this way ends the step; the document stays usable.
     if (host) host->playTrace("exception in a replayed operation");
@@ -303,9 +268,10 @@ eEvPlayStat CEventPlayer::playEventSingle() {
   for (;;) {
     result = playNextPacket(hdr);
     if (result != epsContinue || !evEnbStat.has(enbPlayStroke)) break;
-    if (isPointGroup(hdr.group)) {
+    const std::optional<ePacketHandler> handler = packetHandler(hdr);
+    if (handler == phStrokePoints) {
       if (evEnbStat.has(enbPlayStrokeWait)) break;
-    } else if (strokeGroupVersion(hdr.group) < 0) {
+    } else if (handler != phStrokeBegin) {
       if (host) host->playTrace("unexpected packet inside a stroke");
       result = epsError;
       break;

@@ -6,54 +6,10 @@
 
 #include "codec/chunkUtil.h"
 #include "events/eventPlayer.h"
+#include "events/packetTable.h"
 
 namespace vg {
 namespace {
-
-// Payload bytes of the group-2 codes that have a handler; -1 for codes without one.
-int paperPayloadBytes(Byte code) {
-  switch (code) {
-    case 0:
-      return 16;
-    case 8:
-      return 28;
-    case 1:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-      return 4;
-    case 2:
-    case 3:
-    case 9:
-    case 12:
-    case 37:
-    case 38:
-    case 39:
-      return 10;
-    case 6:
-      return 18;
-    case 10:
-    case 13:
-      return 12;
-    case 11:
-    case 36:
-      return 20;
-    case 4:
-    case 5:
-    case 7:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 254:
-    case 255:
-      return 0;
-    default:
-      if ((code >= 32 && code <= 35) || (code >= 40 && code <= 49)) return 0;
-      return -1;
-  }
-}
 
 udCmdName allLayerCommand(Byte code) {
   switch (code) {
@@ -98,9 +54,10 @@ bool CEventPlayer::playInfoGroup(Byte code) {
 }
 
 bool CEventPlayer::playPaperGroup(Byte code) {
-  const int bytes = paperPayloadBytes(code);
-  if (bytes < 0) return false;
+  const SPacketRow* row = findPacketRow({2, code});
   Byte p[28] = {};
+  if (!row || row->base > sizeof p) return false;
+  const Word bytes = row->base;
   if (bytes > 0 && readData(playTopPos, p, Cardinal(bytes)) != Cardinal(bytes)) return false;
   TFlowImage* flow = getFlowImage();
   const Integer paperMax = std::min(sideLimit, kMaxPaperSide);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "events/eventSource.h"
+#include "events/packetTable.h"
 
 namespace vg {
 namespace {

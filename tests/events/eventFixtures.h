@@ -8,7 +8,7 @@
 #include "brush/strokeManager.h"
 #include "core/patObj.h"
 #include "events/eventRecorder.h"
-#include "events/packetLength.h"
+#include "events/packetTable.h"
 
 namespace vg::test {
 

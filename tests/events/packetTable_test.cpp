@@ -1,5 +1,6 @@
-// The length table over every kind of rule, with the edges of the stream around each.
-#include "events/packetLength.h"
+// The packet table: the lengths over every kind of row, with the edges of the stream around each;
+// the status flags; the handlers, pen versions and operations the player and the event list read.
+#include "events/packetTable.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(PacketLength, StatusFlagsFollowTheFieldOrder) {
 
 TEST(PacketLength, RulesDoNotOverlap) {
   std::vector<int> owner(65536, -1);
-  const auto rules = packetLenRules();
+  const auto rules = packetRows();
   for (std::size_t i = 0; i < rules.size(); ++i) {
     EXPECT_LE(rules[i].base, kMaxPacketFixedPart);
     for (unsigned c = rules[i].codeLo; c <= rules[i].codeHi; ++c) {
@@ -114,6 +115,60 @@ TEST(PacketLength, RulesDoNotOverlap) {
       EXPECT_EQ(owner[k], -1) << "(" << int(rules[i].group) << ", " << c << ") twice";
       owner[k] = int(i);
     }
+  }
+}
+
+TEST(PacketTable, HandlersPenVersionsAndOperations) {
+  struct Case {
+    Byte group, code;
+    ePacketHandler handler;
+    int penVersion;
+    bool shape;
+    TEventCode ec;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {0, 36, phStatus, -1, false, ecNop},
+    {1, 17, phInfo, -1, false, ecNop},
+    {2, 8, phPaper, -1, false, ecImage_Create_New},
+    {2, 255, phPaper, -1, false, ecEvent_End},
+    {5, 13, phLinkGroup, -1, false, ecLayer_Delete_Link},
+    {16, 0, phStrokeBegin, 0, false, ecNop}, {20, 0, phStrokeBegin, 0, true, ecNop},
+    {21, 0, phStrokeBegin, 1, false, ecNop}, {22, 0, phStrokeBegin, 1, true, ecNop},
+    {23, 0, phStrokeBegin, 2, false, ecNop}, {24, 0, phStrokeBegin, 2, true, ecNop},
+    {48, 0, phStrokeBegin, 4, false, ecNop}, {49, 0, phStrokeBegin, 4, true, ecNop},
+    {80, 0, phStrokeBegin, 5, false, ecNop}, {81, 0, phStrokeBegin, 5, true, ecNop},
+    {82, 0, phStrokeBegin, 6, false, ecNop}, {83, 0, phStrokeBegin, 6, true, ecNop},
+    {17, 0, phStrokePoints, -1, false, ecLayer_Draw_Stroke},
+    {18, 255, phStrokePoints, -1, false, ecLayer_Draw_Stroke},
+    {4, 131, phOperation, -1, false, ecLayer_Transform_Free},
+    {8, 16, phOperation, -1, false, ecNop},
+    {14, 40, phOperation, -1, false, ecRuler_Opt_Circle2},
+    {33, 67, phFilter, -1, false, ecLayer_Filter_Blur_GaussianBlur},
+    {38, 200, phFilter, -1, false, ecNop},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const SPacketRow* r = findPacketRow({c.group, c.code});
+    ASSERT_NE(r, nullptr) << int(c.group) << ", " << int(c.code);
+    EXPECT_EQ(r->handler, c.handler) << int(c.group) << ", " << int(c.code);
+    EXPECT_EQ(r->penVersion, c.penVersion) << int(c.group);
+    EXPECT_EQ(r->shape, c.shape) << int(c.group);
+    EXPECT_EQ(packetToEventCode(c.group, c.code), c.ec) << int(c.group) << ", " << int(c.code);
+  }
+  // A stroke begin has code 0 only; an unknown group has no row.
+  EXPECT_EQ(findPacketRow({16, 1}), nullptr);
+  EXPECT_EQ(findPacketRow({3, 0}), nullptr);
+  EXPECT_EQ(packetToEventCode(3, 0), ecNop);
+}
+
+TEST(PacketTable, AGroupHasOneHandler) {
+  std::vector<int> handler(256, -1);
+  for (const SPacketRow& r : packetRows()) {
+    if (handler[r.group] < 0) handler[r.group] = r.handler;
+    EXPECT_EQ(handler[r.group], int(r.handler)) << "group " << int(r.group);
+    EXPECT_EQ(r.penVersion >= 0, r.handler == phStrokeBegin) << "group " << int(r.group);
+    EXPECT_TRUE(r.handler != phStatus || r.event == ecNop);
   }
 }
 
