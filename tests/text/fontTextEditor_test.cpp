@@ -147,6 +147,19 @@ TEST(TextEditor, EditingScripts) {
          EXPECT_EQ(e.ed->FTextList->get(4)->FFontData->FFont->size, 30);
        },
        u"ababz", 5},
+      {"paste of the copied text over a selection is one undo step",
+       [](Editor& e) {
+         e.type(u"abcd");
+         selected(e, 1, 2);
+         EXPECT_EQ(e.ed->copyText(), u"bc");
+         selected(e, 3, 3);
+         e.ed->pasteText(u"bc");
+         EXPECT_EQ(e.text(), u"abcbc");
+         EXPECT_EQ(e.caret(), 5);
+         e.ed->undo();
+         EXPECT_EQ(e.ed->getSelectText(), u"d");
+       },
+       u"abcd", 4},
       {"cut",
        [](Editor& e) {
          e.type(u"abc");
