@@ -778,6 +778,17 @@ TEST(TextEditor, UndoAndRedoPlaceTheCaretAndShowTheRange) {
   EXPECT_EQ(e.text(), u"abc");
   EXPECT_EQ(e.ed->getSelectText(), u"ab");
   EXPECT_EQ(e.caret(), 2);
+  // Backspaced characters come back unselected: their group's range runs backwards.
+  e.ed->selectClear();
+  e.ed->FCurIdx = 3;
+  e.key(kBack, 0, 8);
+  e.key(kBack, 0, 8);
+  EXPECT_EQ(e.text(), u"a");
+  e.ed->undo();
+  EXPECT_EQ(e.text(), u"abc");
+  EXPECT_EQ(e.caret(), 3);
+  EXPECT_EQ(e.ed->getSelectCount(), 0);
+  EXPECT_FALSE(e.ed->canShowSelRange());
   // With nothing to undo or redo, nothing changes.
   Editor empty;
   empty.ed->undo();
