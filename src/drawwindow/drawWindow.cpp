@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,21 +38,48 @@ constexpr STransformItem kTransformItems[] = {
 };
 // clang-format on
 
+// The composition image area above which its rows are written past the caches.
+constexpr std::int64_t kStreamedCopyBytes = std::int64_t(4) << 20;
+
 sBox toBox(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
-// d[i] := s[i] with alpha 255: the row is copied whole, then its alpha bytes set while it is in
-// the cache, four pixels at a time where the processor has SSE2.
-void copyRowOpaque(Cardinal* d, const Cardinal* s, Integer n) {
-  std::memcpy(d, s, std::size_t(n) * sizeof(Cardinal));
+// d[i] := s[i] with alpha 255, in one pass over the row: sixteen pixels a step where the
+// processor has SSE2 (the loads of a step before its stores), the rest one at a time. With
+// stream, the stores of the steps bypass the cache (for areas larger than it: a store that
+// would first read its line back costs a third more memory traffic); the caller then fences.
+void copyRowOpaque(Cardinal* d, const Cardinal* s, Integer n, bool stream) {
   Integer i = 0;
 #if defined(__SSE2__)
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; i + 4 <= n; i += 4) {
-    __m128i* p = reinterpret_cast<__m128i*>(d + i);
-    _mm_storeu_si128(p, _mm_or_si128(_mm_loadu_si128(p), alpha));
+  if (stream) {
+    // Streaming stores need 16-byte aligned destinations.
+    for (; i < n && (reinterpret_cast<std::uintptr_t>(d + i) & 15) != 0; ++i)
+      d[i] = s[i] | 0xFF000000u;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i* p = reinterpret_cast<const __m128i*>(s + i);
+      const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+      const __m128i c = _mm_loadu_si128(p + 2), e = _mm_loadu_si128(p + 3);
+      __m128i* q = reinterpret_cast<__m128i*>(d + i);
+      _mm_stream_si128(q, _mm_or_si128(a, alpha));
+      _mm_stream_si128(q + 1, _mm_or_si128(b, alpha));
+      _mm_stream_si128(q + 2, _mm_or_si128(c, alpha));
+      _mm_stream_si128(q + 3, _mm_or_si128(e, alpha));
+    }
   }
+  for (; i + 16 <= n; i += 16) {
+    const __m128i* p = reinterpret_cast<const __m128i*>(s + i);
+    const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+    const __m128i c = _mm_loadu_si128(p + 2), e = _mm_loadu_si128(p + 3);
+    __m128i* q = reinterpret_cast<__m128i*>(d + i);
+    _mm_storeu_si128(q, _mm_or_si128(a, alpha));
+    _mm_storeu_si128(q + 1, _mm_or_si128(b, alpha));
+    _mm_storeu_si128(q + 2, _mm_or_si128(c, alpha));
+    _mm_storeu_si128(q + 3, _mm_or_si128(e, alpha));
+  }
+#else
+  (void)stream;
 #endif
-  for (; i < n; ++i) d[i] |= 0xFF000000u;
+  for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;
 }
 
 }  // namespace
@@ -600,9 +628,14 @@ void TDrawWindow::displayClientView(QPainter& APainter, const sBox& ABox) {
   // no alpha); the overlays of the tools draw there, so the paper view stays clean.
   const Integer cx1 = std::min(x1, src.Width()), cy1 = std::min(y1, src.Height());
   // Bottom row first: the paper view's rows run bottom-up, so its memory is read in order.
+  // An area larger than the caches goes past them.
+  const bool stream = std::int64_t(cx1 - x0) * std::max(cy1 - y0, 0) * 4 > kStreamedCopyBytes;
   for (Integer y = cy1 - 1; y >= y0; --y)
     copyRowOpaque(reinterpret_cast<Cardinal*>(FVRAMImage->seekPixel(x0, y)),
-                  reinterpret_cast<const Cardinal*>(src.seekPixel(x0, y)), cx1 - x0);
+                  reinterpret_cast<const Cardinal*>(src.seekPixel(x0, y)), cx1 - x0, stream);
+#if defined(__SSE2__)
+  if (stream) _mm_sfence();
+#endif
   if (FInput != nullptr) FInput->DrawAnts(*FVRAMImage, ABox);
   if (FGhostVis && FLinks.profile.BrushGhost)
     xorEllipse(*FVRAMImage, FGhostRect, kGhostColor,

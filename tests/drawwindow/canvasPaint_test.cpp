@@ -19,22 +19,24 @@
 namespace vg {
 namespace {
 
-// A window at 100 % on a 40 x 30 document whose every pixel has a colour of its own.
-std::unique_ptr<TDrawWindow> patternWindow() {
+// A window at 100 % on a document (40 x 30 unless asked) whose every pixel has a colour of its
+// own.
+std::unique_ptr<TDrawWindow> patternWindow(Integer pw = 40, Integer ph = 30,
+                                           QSize size = {120, 100}) {
   if (QApplication::instance() == nullptr) qputenv("QT_SCALE_FACTOR", "2");
   test::uiApp();
   SDrawWindowLinks links;
   links.profile.showScrollBar = false;
   auto w = std::make_unique<TDrawWindow>(links);
-  w->resize(120, 100);
+  w->resize(size);
   w->show();
-  EXPECT_TRUE(w->CreateNewPaper("p", 40, 30, 72, false, false));
+  EXPECT_TRUE(w->CreateNewPaper("p", pw, ph, 72, false, false));
   CBlockVMTC* img = w->Paper()->getLayer(0)->Image();
-  for (Integer y = 0; y < 30; ++y)
-    for (Integer x = 0; x < 40; ++x)
-      img->setPixel(
-          x, y,
-          0xFF000000u | Cardinal(x * 6) << 16 | Cardinal(y * 8) << 8 | Cardinal((x + y) & 1) * 255);
+  for (Integer y = 0; y < ph; ++y)
+    for (Integer x = 0; x < pw; ++x)
+      img->setPixel(x, y,
+                    0xFF000000u | Cardinal(x * 6 & 255) << 16 | Cardinal(y * 8 & 255) << 8 |
+                        Cardinal((x + y) & 1) * 255);
   w->Paper()->getLayer(0)->updateMipmapCaches(false);
   w->Paper()->makeMergedImage();
   w->geometry().ChangeZoom(36000);
@@ -80,6 +82,40 @@ TEST(CanvasPaint, EachViewPixelIsWholeDevicePixelsOfItsColour) {
     int paper = 0;
     expectWholePixels(surface, *w, ratio, paper);
     EXPECT_GT(paper, 40 * 30 / 2);
+  }
+}
+
+// Areas larger than the caches are written past them, from any first column: the same pixels,
+// inside the area only.
+TEST(CanvasPaint, LargeAreasGiveTheSameRowsFromAnyColumn) {
+  auto w = patternWindow(700, 500, {1300, 1000});
+  const QSize client = w->canvasWidget()->size();
+  ASSERT_GE(client.width(), 1230);
+  ASSERT_GE(client.height(), 910);
+  TTC& view = w->view().paperViewImage();
+  const sBox boxes[] = {{0, 0, client.width(), client.height()},
+                        {3, 1, 1201, 900},
+                        {17, 5, 1213, 903},
+                        {1, 2, 30, 7}};
+  for (const sBox& b : boxes) {
+    SCOPED_TRACE(b.x);
+    QImage surface(client, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::black);
+    {
+      QPainter p(&surface);
+      w->displayClientView(p, b);
+    }
+    int paper = 0;
+    for (int y = 0; y < client.height(); ++y)
+      for (int x = 0; x < client.width(); ++x) {
+        const bool inside = x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+        const QRgb want = inside ? 0xFF000000u | (view.getColor(x, y) & 0xFFFFFFu) : 0xFF000000u;
+        paper += inside && (view.getColor(x, y) & 0xFFFFFFu) != (view.getColor(0, 0) & 0xFFFFFFu);
+        ASSERT_EQ(surface.pixel(x, y), want) << x << "," << y;
+      }
+    if (b.w > 1000) {
+      EXPECT_GT(paper, 600 * 300);
+    }
   }
 }
 
