@@ -349,6 +349,34 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Warning 64950 and all undo and redo dropped: a recorded command failed for lack of memory.
   void failCommandForMemory();
 
+  // ---- Moving a layer (paperLayerMove.cpp); offsets in paper pixels ----
+  // Which edges of the moved layer (1 across, 2 down) and of its linked layer mask (4, 8) no
+  // longer reach past the paper; 0: the moved layer still covers it.
+  Integer calcLayerMoveState(const CLayerData* ALayer, Integer ADX, Integer ADY) const;
+  // The grown layer's view position, size and the old image's place in it; false when a side
+  // would pass 32767 or the view position 32 bits.
+  bool calcLayerMoveGeometry(const CLayerData* ALayer, Integer AState, Integer ADX, Integer ADY,
+                             TPoint& AViewPos, sSize& ASize, TPoint& ADstPos) const;
+  // Groups, linked layers and text layers answer false (their moves are commands of their own).
+  bool eventLayerMove(TFlowImage* AFlow, Integer AIndex, Integer ADX, Integer ADY, bool AUndo);
+  // The grown copy for the state; AVer is only recorded.
+  bool eventLayerMoveEx(TFlowImage* AFlow, Integer AIndex, Integer AState, Integer ADX, Integer ADY,
+                        Integer AVer, bool AUndo);
+  // The layer and every raster layer that moves with it (with AMoveMask the active saved
+  // selection too); a failure part-way puts every layer back as it was.
+  bool eventLayerMoveEx2(TFlowImage* AFlow, Integer AIndex, Integer AX, Integer AY, bool AMoveMask,
+                         bool AUndo);
+  bool eventLayerSelectMove(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, TPoint AOffset,
+                            bool AUndo);
+  bool eventLayerSelectMoveEx(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, Integer AState,
+                              TPoint AOffset, bool AUndo);
+  // Moves saved selection AMaskIndex by the offset and redraws its preview; the selection view
+  // of the palette is the caller's to refresh.
+  bool moveSelect(Integer AMaskIndex, TPoint AOffset, bool AUpdate);
+  // The first generation's shift: the layer rebuilt at the paper's size with its image at
+  // (AX, AY); what leaves the paper is lost.
+  void orgEventLayerMove(TFlowImage* AFlow, Integer AIndex, Integer AX, Integer AY);
+
   // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
   // More than one layer is selected.
   bool SelectedMultipleLayers() const { return FSelectedLayerIndexList.size() > 1; }
@@ -651,6 +679,11 @@ class TPaper : public CUndoPaper, public IPaperHost {
                         Integer ARedoEditMode);
   // Joins the rectangles of the entries clipped onto the layer (a set by its end entry).
   void widenByClipMembers(Integer AIndex, sRect& ARect, bool& AFound);
+  std::unique_ptr<CLayerData> makeMovedLayer(CLayerData* ALayer, Integer AState, Integer ADX,
+                                             Integer ADY) const;
+  void widenByMoveRect(Integer AIndex, sRect& ARect, bool& AFound);
+  // Grows the flow image to the largest layer (with AGrow), binds it and reads the layer in.
+  void bindMovedFlow(TFlowImage* AFlow, Integer AIndex, bool AGrow);
   bool flowRuleApplies(Integer AIndex) const;
 
   // ---- Fields, in declared order ----
