@@ -226,6 +226,8 @@ bool TMemoryGraphic::Draw(QPainter& painter, Integer dx, Integer dy, Integer w, 
                     QImage::Format_RGB32);
   painter.save();
   painter.setCompositionMode(QPainter::CompositionMode_Source);
+  // On a screen of a higher pixel ratio each pixel covers whole device pixels of its colour.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(QPoint(dx, dy), view);
   painter.restore();
   return true;
@@ -239,6 +241,7 @@ bool TMemoryGraphic::Draw(QPainter& painter, Integer dx, Integer dy, Integer w, 
                     QImage::Format_ARGB32);
   painter.save();
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(QPoint(dx, dy), view);
   painter.restore();
   return true;
