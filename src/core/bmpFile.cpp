@@ -63,8 +63,8 @@ bool writeHeaders(FileOut& f, Cardinal rowBytes, const BITMAPINFOHEADER& info) {
 // Replaces the file with what writeBody writes after the headers; throws when the file cannot
 // be created at all (a missing folder, no permission), as creating it always did.
 template <class Body>
-bool saveBmpFile(const std::string& path, Cardinal rowBytes, const BITMAPINFOHEADER& info,
-                 Body writeBody) {
+bool writeBmpFile(const std::string& path, Cardinal rowBytes, const BITMAPINFOHEADER& info,
+                  Body writeBody) {
   int createError = 0;
   const bool ok = replaceFile(
       path,
@@ -140,7 +140,7 @@ bool saveBitmap(const TMTC& img, const std::string& path, Integer dpi) {
   const Integer rowBytes = img.setupInfoHeader24(info, dpi);
   std::unique_ptr<Byte[]> row(new (std::nothrow) Byte[std::size_t(rowBytes)]());
   if (!row) return false;
-  return saveBmpFile(path, Cardinal(rowBytes), info, [&](FileOut& f) {
+  return writeBmpFile(path, Cardinal(rowBytes), info, [&](FileOut& f) {
     for (Integer y = img.Height() - 1; y >= 0; --y) {
       const sBGRA* s = img.seekPixel(0, y);
       Byte* d = row.get();
@@ -159,7 +159,7 @@ bool saveBitmap32(const TMTC& img, const std::string& path, Integer dpi) {
   if (!img.isEnable()) return false;
   BITMAPINFOHEADER info;
   const Integer rowBytes = img.setupInfoHeader32(info, dpi);
-  return saveBmpFile(path, Cardinal(rowBytes), info, [&](FileOut& f) {
+  return writeBmpFile(path, Cardinal(rowBytes), info, [&](FileOut& f) {
     for (Integer y = img.Height() - 1; y >= 0; --y)
       if (!f.write(img.seekPixel(0, y), std::size_t(rowBytes))) return false;
     return true;
