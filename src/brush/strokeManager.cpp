@@ -202,6 +202,7 @@ void TStrokeManager::SetStrokeTarget(TChannel* A8BitImage, TMTC* A32BitImage,
 void TStrokeManager::InitStroke(bool AProtectAlpha) {
   FStrokeRenderer.InitStroke();
   FStrokeRect = TRect{};
+  FSingleSteps = 0;
   FTotalDistance = 0;
   FLastDrawDistance = 0;
   FProtectAlpha = AProtectAlpha;
@@ -324,6 +325,70 @@ Single TStrokeManager::DabSpacing(Single D, Single q, Single h) const {
   const Single s =
       TBrushParam::isTrue(FBrushParam.autoCalcSpace) ? CalcAutoSpace(a, h) : a * FBrushParam.space;
   return atLeast(s, 0.5f);
+}
+
+bool TStrokeManager::spacingRange(Single D0, Single D1, Single q, Single h, Single& sLo,
+                                  Single& sHi) const {
+  // Every rounded operation below is monotone in each operand, so over a range of operands its
+  // result lies between its results at the ends (for two operands, at the corners).
+  auto order = [](Single x, Single y, Single& lo, Single& hi) {
+    lo = std::min(x, y);
+    hi = std::max(x, y);
+  };
+  const Single a0 = D0 * q, a1 = D1 * q;
+  if (sameBits(a0, a1)) {
+    sLo = sHi = DabSpacing(D0, q, h);
+    return true;
+  }
+  if (std::isnan(a0) || std::isnan(a1)) return false;
+  Single aLo, aHi;
+  order(a0, a1, aLo, aHi);
+  if (!TBrushParam::isTrue(FBrushParam.autoCalcSpace)) {
+    order(atLeast(aLo * FBrushParam.space, 0.5f), atLeast(aHi * FBrushParam.space, 0.5f), sLo, sHi);
+    return true;
+  }
+  if (aHi <= 4.0f) {
+    order(atLeast(aLo * 0.25f, 0.5f), atLeast(aHi * 0.25f, 0.5f), sLo, sHi);
+    return true;
+  }
+  if (!(aLo > 4.0f) || !std::isfinite(aHi)) return false;  // both rules, or no bound
+  const Single c = 0.2f * h + 0.8f;
+  if (!std::isfinite(c)) {  // z is infinite or NaN: no arc sine, the least spacing
+    sLo = sHi = 0.5f;
+    return true;
+  }
+  // Bounds on z = (a - 1) * c / a. With c and a in a range where every intermediate is a
+  // normal number, each of the three roundings moves it by at most a relative 2^-24 from the
+  // exact value, which rises with a; a - 1 and (a - 1) * c are exact in double and the quotient
+  // is within 2^-52 there. Elsewhere the rounded operations at the corners bound it.
+  double zLo, zHi;
+  constexpr double kRel = 4 * 0x1p-24;
+  if (c >= 0x1p-20f && c <= 0x1p20f && aHi < 0x1p30f) {
+    zLo = (double(aLo) - 1.0) * c / aLo * (1.0 - kRel);
+    zHi = (double(aHi) - 1.0) * c / aHi * (1.0 + kRel);
+  } else {
+    Single pLo, pHi;
+    order((aLo - 1.0f) * c, (aHi - 1.0f) * c, pLo, pHi);
+    const Single zc[4] = {pLo / aLo, pLo / aHi, pHi / aLo, pHi / aHi};
+    zLo = *std::min_element(zc, zc + 4);
+    zHi = *std::max_element(zc, zc + 4);
+  }
+  if (zLo > 1.0 || zHi < -1.0) {  // no arc sine anywhere: the least spacing
+    sLo = sHi = 0.5f;
+    return true;
+  }
+  if (zLo < -1.0 || zHi > 1.0) return false;
+  // cos(asin(z)) = sqrt(1 - z^2) falls with |z|. The library's arc sine (at most pi / 2) and
+  // cosine are each within 2.2e-16 of the exact values, so its result is within 4e-16 of
+  // sqrt(1 - z^2) for every z of [-1, 1]; a margin of 1e-15 either way covers the ends' errors
+  // and every value between.
+  auto w = [](double z) { return std::cos(std::asin(z)); };
+  const double wA = w(zLo), wB = w(zHi);
+  const double wMin = std::max(std::min(wA, wB) - 1e-15, 0.0);
+  const double wMax = (zLo <= 0.0 && zHi >= 0.0) ? 1.0 : std::max(wA, wB) + 1e-15;
+  sLo = atLeast(static_cast<Single>(wMin * aLo * 0.5), 0.5f);
+  sHi = atLeast(static_cast<Single>(wMax * aHi * 0.5), 0.5f);
+  return true;
 }
 
 void TStrokeManager::drawDabAt(const TStrokePacket& P) {
@@ -455,21 +520,55 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
 
   // How many dabs from here on, of diameter dd and roundness q and the first known to draw
   // nothing, can be applied at once (0: step the next one alone).
+  std::uint64_t quietWait = 0;  // dabs to step alone before the next try
   auto quietRun = [&](Single dd, Single q, Single s) -> std::uint64_t {
-    // The diameter used must stay as it is: a moving d only while it stays at or below dmin.
-    const Single cd = dstep * s;
-    const bool dMoves = !sameBits(d + cd, d) && !std::isnan(bp.diameterJitter);
-    if (dMoves && d > dmin) return 0;
     double stepX, stepY, stepD, stepO, stepT, stepTotal;
     std::uint64_t n = linearSteps(t, s, stepT);
     if (stepT <= 0.0) return 0;  // t no longer grows: the single walk ends the segment
-    n = std::min(n, linearSteps(d, cd, stepD));
+    n = std::min(n, linearSteps(d, dstep * s, stepD));
     n = std::min(n, linearSteps(px, ux * s, stepX));
     n = std::min(n, linearSteps(py, uy * s, stepY));
     n = std::min(n, linearSteps(o, ostep * s, stepO));
     n = std::min(n, linearSteps(FTotalDistance, s, stepTotal));
     if (n == 0) return 0;
-    if (dMoves && stepD > 0.0) n = std::min(n, firstReaching(d, stepD, dmin, true, n));
+    // A moving diameter (pressure along the segment) changes the spacing from dab to dab.
+    // The run still holds while every spacing its diameters can give moves each accumulator
+    // by the same step: the spacing's bounds over the run's diameters must give the steps
+    // above. Only lengths that were tested are taken.
+    const bool dMoves = stepD != 0.0 && !std::isnan(bp.diameterJitter);
+    auto diameterAt = [&](std::uint64_t k) {
+      return jitterDiameter(Single(double(d) + double(k) * stepD), 0.0f, bp.diameterJitter, dmin);
+    };
+    auto holds = [&](std::uint64_t m) {
+      const Single dd1 = diameterAt(m - 1);
+      Single sLo, sHi;
+      if (!spacingRange(std::min(dd, dd1), std::max(dd, dd1), q, hardness, sLo, sHi)) return false;
+      // x + f * s rounds to x + step for every s of the range: it does at both ends.
+      auto same = [&](Single x, Single f, double step) {
+        double got;
+        return linearSteps(x, f * sLo, got) >= m && got == step &&
+               linearSteps(x, f * sHi, got) >= m && got == step;
+      };
+      return same(t, 1.0f, stepT) && same(d, dstep, stepD) && same(px, ux, stepX) &&
+             same(py, uy, stepY) && same(o, ostep, stepO) && same(FTotalDistance, 1.0f, stepTotal);
+    };
+    if (dMoves && !holds(n)) {
+      // The longest run that holds, found by doubling and then halving. A run shorter than
+      // the first probe is not worth its tests: the next dabs are stepped alone.
+      constexpr std::uint64_t kFirstProbe = 16;
+      if (n <= kFirstProbe || !holds(kFirstProbe)) {
+        quietWait = kFirstProbe;
+        return 0;
+      }
+      std::uint64_t good = kFirstProbe, bad = n;
+      while (good * 2 < bad && holds(good * 2)) good *= 2;
+      if (good * 2 < bad) bad = good * 2;
+      while (bad - good > 1) {
+        const std::uint64_t mid = good + (bad - good) / 2;
+        (holds(mid) ? good : bad) = mid;
+      }
+      n = good;
+    }
     // Dabs while the distance travelled is short of the segment.
     n = std::min(n, firstReaching(t, stepT, L, false, n));
     // The colour mixing must be at rest: the fade the same for the whole run and the colour
@@ -492,7 +591,9 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
     // so, and a dab without area draws nothing).
     double lo, hiX, hiY;
     if (!sprayNowhere && n > 0 && q > 0.0f && std::isfinite(px) && std::isfinite(py)) {
-      if (!dabWindow(dd, q, sprayReach * dd, lo, hiX, hiY)) return 0;
+      // The largest dab of the run (the diameter moves one way) gives the widest window.
+      const Single ddMax = std::max(dd, diameterAt(n - 1));
+      if (!dabWindow(ddMax, q, sprayReach * ddMax, lo, hiX, hiY)) return 0;
       std::uint64_t fx, ex, fy, ey;
       dabsWithin(px, stepX, lo, hiX, n, fx, ex);
       dabsWithin(py, stepY, lo, hiY, n, fy, ey);
@@ -521,7 +622,10 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
       quiet = sprayNowhere || !dabMayTouch(px, py, dd, q, sprayReach * dd);
       if (quiet) {
         s = DabSpacing(dd, q, hardness);
-        if (quietRun(dd, q, s) > 0) continue;
+        if (quietWait > 0)
+          --quietWait;
+        else if (quietRun(dd, q, s) > 0)
+          continue;
       }
     }
     if (quiet) {
@@ -562,6 +666,7 @@ void TStrokeManager::drawDabLine(const TStrokePacket& A, const TStrokePacket& B)
     const Single tNext = t + s;
     FTotalDistance += s;
     FDrawn = true;
+    ++FSingleSteps;
     updateMixedColor();
     // Past 2^24 pixels a Single no longer grows by the spacing; a wild packet must not hang
     // the stroke.

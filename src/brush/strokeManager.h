@@ -9,6 +9,8 @@
 // User-interface thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "brush/brushParam.h"
 #include "brush/shapeRenderer.h"
 #include "brush/strokeSmooth.h"
@@ -86,6 +88,9 @@ class TStrokeManager {
   // wild packets would otherwise walk millions of dabs off the canvas). On: every dab of a
   // segment goes through RenderDab, the plain walk the skipping one is held to.
   void UsePlainDabWalk(bool AOn) { FPlainDabWalk = AOn; }
+  // Dabs of segments stepped one at a time since InitStroke, drawn or not: what the stroke's
+  // walk cost, apart from the runs stepped over at once.
+  std::uint64_t SingleSteps() const { return FSingleSteps; }
 
  protected:
   // Draws one dab; DrawRect of the shape renderer then holds what it touched. Replaceable so
@@ -104,6 +109,9 @@ class TStrokeManager {
   // pushed up to AReach pixels further by spray, cannot touch either target; false when no
   // such bound holds.
   bool dabWindow(Single D, Single q, Single AReach, double& lo, double& hiX, double& hiY) const;
+  // Bounds [sLo, sHi] on DabSpacing(D, q, h) for every D in [D0, D1] (D0 <= D1, both above
+  // 0); false when no such bound can be given.
+  bool spacingRange(Single D0, Single D1, Single q, Single h, Single& sLo, Single& sHi) const;
   // False only when that dab centred at (x, y) cannot touch either target.
   bool dabMayTouch(Single x, Single y, Single D, Single q, Single AReach) const;
   void choosePattern(Single D, Single q);
@@ -124,6 +132,7 @@ class TStrokeManager {
   Integer FSeed = 0;
   bool FProtectAlpha = false;
   bool FPlainDabWalk = false;
+  std::uint64_t FSingleSteps = 0;
   TChannel* F8BitTarget = nullptr;
   TMTC* F32BitTarget = nullptr;
   TXorShift DiameterJitterGenerator, OpacityJitterGenerator, RoundnessJitterGenerator,

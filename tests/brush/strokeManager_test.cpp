@@ -20,6 +20,7 @@
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
 #include "support/rects.h"
+#include "support/rounds.h"
 
 namespace vg {
 namespace {
@@ -653,6 +654,7 @@ TEST(StrokeManager, DabsOffTheTargetLeaveTheStrokeAsTheyFound) {
     const char* name;
     TBrushParam bp;
     TStrokeInterpolateMode mode;
+    std::size_t farDabs = 100000;  // at least this many dabs off the canvas
   };
   std::vector<Case> cases;
   {
@@ -676,6 +678,24 @@ TEST(StrokeManager, DabsOffTheTargetLeaveTheStrokeAsTheyFound) {
     bp.color = sBGRA::fromWord(0xFF2040E0u);
     cases.push_back({"colour", bp, simRaw});
     cases.push_back({"colour smoothed", bp, simBSpline});
+    // Spacing that follows the pressure: the diameter, and with it the spacing, moves along
+    // every segment; by a fixed share of the diameter, and by the chord rule from small dabs
+    // (a quarter of the diameter) to large.
+    bp = plainBrush(12, 0.3f);
+    bp.diameterChange = -1;
+    bp.minimumDiameter = 0.1f;
+    bp.opacityChange = -1;
+    cases.push_back({"spacing by pressure", bp, simRaw});
+    cases.push_back({"spacing by pressure smoothed", bp, simBSpline});
+    bp = plainBrush(40, 0);
+    bp.autoCalcSpace = -1;
+    bp.hardness = 0.5f;
+    bp.diameterChange = -1;
+    bp.minimumDiameter = 0.05f;
+    bp.opacityChange = -1;
+    bp.mixColor = -1;
+    bp.colorMixInfluence = 1000;
+    cases.push_back({"chord spacing smoothed", bp, simBSpline, 50000});
     // Diameter and roundness jitter: every dab draws its spacing.
     bp = plainBrush(8, 0.2f);
     bp.diameterJitter = 50;
@@ -714,7 +734,7 @@ TEST(StrokeManager, DabsOffTheTargetLeaveTheStrokeAsTheyFound) {
     EXPECT_EQ(fast.drawColors, plain.drawColors);
     // The plain walk renders hundreds of thousands of dabs out there; the skipping one only
     // those near the canvas.
-    EXPECT_GT(plain.rendered, 100000u);
+    EXPECT_GT(plain.rendered, k.farDabs);
     EXPECT_LT(fast.rendered, plain.touched.size() + 200);
   }
 }
@@ -745,6 +765,99 @@ TEST(StrokeManager, FarPacketsRenderOnlyDabsNearTheTarget) {
   bp.roundness = 0;
   const FarRun flat = runFar(bp, simRaw, path, false);
   EXPECT_EQ(flat.rendered, 1u);
+}
+
+// Random brushes along random strokes that leave the canvas and come back: stepping over runs
+// (a moving diameter among them) leaves every dab and byte as the plain walk does.
+TEST(StrokeManager, RandomFarStrokesWalkAsThePlainWalk) {
+  std::uint32_t seed = 20261215u;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(next() % 100000) / 1e5f; };
+  for (int r = 0; r < test::rounds(30); ++r) {
+    TBrushParam bp = plainBrush(uniform(1, 80), uniform(0.02f, 1.2f));
+    bp.autoCalcSpace = (next() & 1) ? -1 : 0;
+    bp.hardness = uniform(0, 1);
+    bp.minimumDiameter = uniform(0, 1);
+    bp.diameterChange = (next() % 4) ? -1 : 0;
+    bp.opacityChange = (next() & 1) ? -1 : 0;
+    bp.opacity = uniform(1, 100);
+    bp.mixColor = (next() % 3) ? 0 : -1;
+    bp.colorMixIntensity = uniform(0, 1);
+    bp.colorMixInfluence = uniform(0, 50);
+    bp.opacityJitter = (next() & 1) ? uniform(0, 50) : 0;
+    bp.angleJitter = (next() & 1) ? uniform(0, 50) : 0;
+    bp.sprayJitter = (next() % 3) ? 0 : uniform(0, 0.5f);
+    bp.smooth = Integer(next() % 9);
+    bp.roundness = uniform(0.2f, 1.0f);
+    const TStrokeInterpolateMode mode = (next() & 1) ? simBSpline : simRaw;
+    std::vector<FarPoint> path;
+    for (int i = 0; i < 6; ++i) {
+      const bool far = next() & 1;
+      const float reach = far ? uniform(1000, 20000) : 0;
+      path.push_back({uniform(0, 128) + ((next() & 1) ? reach : -reach),
+                      uniform(0, 128) + ((next() & 1) ? reach : -reach) * uniform(0, 1),
+                      uniform(-0.5f, 1.5f)});
+    }
+    SCOPED_TRACE(::testing::Message() << "round " << r);
+    const FarRun plain = runFar(bp, mode, path, true);
+    const FarRun fast = runFar(bp, mode, path, false);
+    ASSERT_EQ(fast.touched.size(), plain.touched.size());
+    for (std::size_t i = 0; i < plain.touched.size(); ++i) {
+      ASSERT_EQ(fast.touched[i], plain.touched[i]) << "dab " << i;
+      ASSERT_TRUE(sameRect(fast.rects[i], plain.rects[i])) << "dab " << i;
+    }
+    ASSERT_EQ(fast.partRects.size(), plain.partRects.size());
+    for (std::size_t i = 0; i < plain.partRects.size(); ++i)
+      EXPECT_TRUE(sameRect(fast.partRects[i], plain.partRects[i])) << "packet " << i;
+    EXPECT_EQ(fast.bytes8, plain.bytes8);
+    EXPECT_EQ(fast.words32, plain.words32);
+    EXPECT_EQ(fast.drawColors, plain.drawColors);
+  }
+}
+
+// Smoothed strokes out to +-3e7 whose pressure changes from packet to packet: along every
+// interpolated piece the diameter moves, and with it the spacing, dab by dab. Tens of millions
+// of dabs off the canvas, each once stepped alone (seconds for a recording of a few hundred
+// bytes); the runs whose spacings move every position by the same step are stepped over.
+TEST(StrokeManager, FarSmoothedPiecesWithMovingSpacingAreSteppedOver) {
+  std::vector<FarPoint> path;
+  constexpr Single S = 3e7f;
+  const FarPoint turns[] = {{5, 5, 0.5f},   {S, 5, 1.0f},  {S, S, 0.1f},   {-S, 10, 0.9f},
+                            {5, 5, 0.3f},   {S, -S, 1.0f}, {-S, -S, 0.2f}, {10, S, 0.8f},
+                            {S, 10, 0.05f}, {-S, S, 1.0f}, {6, 6, 0.5f}};
+  path.assign(std::begin(turns), std::end(turns));
+  TBrushParam byShare = plainBrush(12, 0.3f);
+  byShare.smooth = 3;
+  byShare.diameterChange = -1;
+  byShare.minimumDiameter = 0.1f;
+  byShare.opacityChange = -1;
+  TBrushParam byChord = byShare;
+  byChord.diameter = 40;
+  byChord.autoCalcSpace = -1;
+  byChord.hardness = 0.5f;
+  byChord.minimumDiameter = 0.05f;
+  byChord.smooth = 30;
+  byChord.mixColor = -1;
+  byChord.colorMixInfluence = 1000;
+  for (const TBrushParam& bp : {byShare, byChord}) {
+    Canvas c;
+    TouchRecorder m;
+    setup(m, c, bp, simBSpline, 77);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      TStrokePacket p =
+          pk(i == 0 ? siBeginStroke : (i + 1 == path.size() ? siEndStroke : siStroking), path[i].x,
+             path[i].y, path[i].pressure);
+      m.AddStrokePacket(p);
+    }
+    // Over 5 * 10^7 dabs by a share of the diameter, over 6 * 10^6 by the chord rule.
+    EXPECT_GT(m.touched.size(), 10u) << bp.autoCalcSpace;
+    EXPECT_LT(m.SingleSteps(), bp.autoCalcSpace ? 200000u : 20000u) << bp.autoCalcSpace;
+  }
 }
 
 // ---- Recorded stroke against the checked-in fixture ----
