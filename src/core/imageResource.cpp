@@ -9,12 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include <jpeglib.h>
-// The message codes (jpeglib.h does not include them).
-#include <jerror.h>
 #include <png.h>
 
 #include "core/bmpFile.h"
+#include "core/jpegError.h"
 
 namespace vg {
 namespace {
@@ -108,32 +106,13 @@ Picture decodePng(const ResourceBytes& r) {
   return p;
 }
 
-struct JpegError {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void jpegErrorExit(j_common_ptr cinfo) {
-  JpegError* e = reinterpret_cast<JpegError*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, e->message);
-  std::longjmp(e->jump, 1);
-}
-
-// The data ending before the picture does is an error, not grey padding.
-void jpegMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpegErrorExit(cinfo);
-}
-
 // Plain C-style decoding: nothing with a destructor lives across the setjmp. Answers the
 // malloc'd RGB rows (the caller frees them) or nullptr with msg filled.
 Byte* decodeJpegRgb(const ResourceBytes& r, Integer& w, Integer& h, char* msg) {
   jpeg_decompress_struct cinfo;
-  JpegError err;
+  SJpegErrorMgr err;
   Byte* volatile pixels = nullptr;
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpegErrorExit;
-  err.mgr.emit_message = jpegMessage;
+  cinfo.err = jpegErrorManager(err, jwRefuseEarlyEnd);
   if (setjmp(err.jump)) {
     std::memcpy(msg, err.message, JMSG_LENGTH_MAX);
     jpeg_destroy_decompress(&cinfo);

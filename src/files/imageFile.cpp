@@ -16,6 +16,7 @@
 #include "core/MyStream.h"
 #include "core/bmpFile.h"
 #include "core/exUtils.h"
+#include "core/jpegError.h"
 
 namespace vg {
 namespace {
@@ -606,22 +607,11 @@ Byte savePngFile(const std::string& path, const BITMAPINFOHEADER* header, const 
 
 namespace {
 
+// The job's error manager and the status an error returns.
 struct SJpegError {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
+  SJpegErrorMgr jpeg;
   Byte status;
 };
-
-void jpegErrorExit(j_common_ptr cinfo) {
-  auto* e = reinterpret_cast<SJpegError*>(cinfo->err);
-  std::longjmp(e->jump, 1);
-}
-void jpegSilent(j_common_ptr) {}
-// A warning (level -1: data ending early, corrupt data, bad markers) refuses the picture: libjpeg
-// would go on and pad what is missing with grey.
-void jpegMessage(j_common_ptr cinfo, int level) {
-  if (level < 0) jpegErrorExit(cinfo);
-}
 
 // The DPI fields of a JFIF segment that comes first: the byte at 13 and the big-endian words at
 // 14 and 16.
@@ -632,12 +622,10 @@ bool hasLeadingJfif(const Byte* d, std::size_t n) {
 
 Byte decodeJpeg(const Byte* data, std::size_t size, SDibBlocks& out, jpeg_decompress_struct& cinfo,
                 SJpegError& err) {
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpegErrorExit;
-  err.mgr.output_message = jpegSilent;
-  err.mgr.emit_message = jpegMessage;
+  // A warning refuses the picture: libjpeg would go on and pad what is missing with grey.
+  cinfo.err = jpegErrorManager(err.jpeg, jwRefuseAll);
   err.status = kImgReadFailed;
-  if (setjmp(err.jump)) {
+  if (setjmp(err.jpeg.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return err.status;
   }
@@ -646,18 +634,18 @@ Byte decodeJpeg(const Byte* data, std::size_t size, SDibBlocks& out, jpeg_decomp
   jpeg_read_header(&cinfo, TRUE);
   if (imageBytes(cinfo.image_width, cinfo.image_height) < 0) {
     err.status = kImgNoMemory;
-    std::longjmp(err.jump, 1);
+    std::longjmp(err.jpeg.jump, 1);
   }
   if (!withinPixelBudget(cinfo.image_width, cinfo.image_height, size, kJpegPixelsPerByte))
-    std::longjmp(err.jump, 1);
+    std::longjmp(err.jpeg.jump, 1);
   cinfo.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&cinfo);
-  if (cinfo.output_components != 3) std::longjmp(err.jump, 1);
+  if (cinfo.output_components != 3) std::longjmp(err.jpeg.jump, 1);
   const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
   const std::size_t stride = (std::size_t(w) * 3 + 3) / 4 * 4;
   if (newHeaderBlock(out, kDibHeaderBlockBytes) || newPixelBlock(out, stride * h)) {
     err.status = kImgNoMemory;
-    std::longjmp(err.jump, 1);
+    std::longjmp(err.jpeg.jump, 1);
   }
   while (cinfo.output_scanline < h) {
     JSAMPROW row = out.pixels.get() + stride * (h - 1 - cinfo.output_scanline);
@@ -677,11 +665,9 @@ Byte decodeJpeg(const Byte* data, std::size_t size, SDibBlocks& out, jpeg_decomp
 Byte encodeJpeg(const BITMAPINFOHEADER& bi, const Byte* pixels, const SJpegSaveOptions& opt,
                 jpeg_compress_struct& cinfo, SJpegError& err, unsigned char*& buf,
                 unsigned long& bufSize) {
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpegErrorExit;
-  err.mgr.output_message = jpegSilent;
+  cinfo.err = jpegErrorManager(err.jpeg, jwRefuseAll);
   err.status = kImgWriteFailed;
-  if (setjmp(err.jump)) {
+  if (setjmp(err.jpeg.jump)) {
     jpeg_destroy_compress(&cinfo);
     return err.status;
   }
