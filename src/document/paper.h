@@ -377,6 +377,14 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // (AX, AY); what leaves the paper is lost.
   void orgEventLayerMove(TFlowImage* AFlow, Integer AIndex, Integer AX, Integer AY);
 
+  // ---- Layer properties (paperLayerProperty.cpp) ----
+  // Applies the properties the bits flag (0x001 caption, 0x002 mode, 0x004 opacity, 0x008
+  // dither, 0x010 sheet colour, 0x020 position, 0x040 crop to the paper, 0x080 lock, 0x100 tone
+  // effect, 0x200 tone pattern, which the layer takes from the record). A crop, or a move that
+  // uncovers the paper, replaces the layer; false when that cannot be made (nothing changed).
+  bool eventLayerProperty(Integer AIndex, TLayerOptionValue* AProperty, Cardinal AModifiedProperty,
+                          bool AUndo);
+
   // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
   // More than one layer is selected.
   bool SelectedMultipleLayers() const { return FSelectedLayerIndexList.size() > 1; }

@@ -19,6 +19,7 @@ enum : Integer {
   kPropOpaque = 0x4,
   kPropDither = 0x8,
   kPropSheetColor = 0x10,
+  kPropPosition = 0x20,  // only for a move that changed the layer in place
   kPropLocked = 0x80,
   kPropEffectPattern = 0x100,
   kPropPattern = 0x200,
@@ -173,6 +174,11 @@ PUndoData CUndoMngrEx::makeValueData(TUndoObject obj, udCmdName cn, Int64 p0, In
     }
     case udcnValueLayerProperties: {
       const Integer bits = static_cast<Integer>(p0);
+      // A move in place keeps the former view position whole.
+      if ((bits & kPropPosition) != 0) {
+        v2.all = ld->ViewPos().x;
+        v3.all = ld->ViewPos().y;
+      }
       rec->setValue(ld->getUniqueID(), cn, v0, slotOf(bits), v2, v3);
       slotSetPtr(rec->dataVal0, saveProperties(ld, bits).release());
       rec->dataPtr = ptr;
@@ -249,7 +255,15 @@ bool CUndoMngrEx::applyValue(CUndoData* rec, CLayerData* ld) {
     case udcnValueLayerProperties: {
       auto* o = static_cast<TLayerOptionValue*>(slotPtr(rec->dataVal0));
       if (o == nullptr) return false;
-      exchangeProperties(ownerObj, ld, *o, static_cast<Integer>(rec->dataVal1.all));
+      const Integer bits = static_cast<Integer>(rec->dataVal1.all);
+      if ((bits & kPropPosition) != 0) {
+        const TPoint was = ld->ViewPos();
+        ld->setViewPos(
+            {static_cast<Integer>(rec->dataVal2.all), static_cast<Integer>(rec->dataVal3.all)});
+        rec->dataVal2.all = was.x;
+        rec->dataVal3.all = was.y;
+      }
+      exchangeProperties(ownerObj, ld, *o, bits);
       exchangeCaption(ld, rec->dataPtr);
       exchange = false;
       break;
