@@ -116,6 +116,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   // engine's warnings shown as message boxes.
   platform::Hooks hooks = platform::qt::qtHooks();
   hooks.showWarning = &showEngineWarning;
+  hooks.askWarningOkCancel = &askEngineWarningOkCancel;
   platform::installHooks(hooks);
   // The progress dialog of long file operations, and every document's ruler list, event
   // recorder and event player; document files store and continue the recording.

@@ -158,4 +158,11 @@ void showEngineWarning(std::u16string_view text) {
   showWarning(QString::fromUtf16(text.data(), qsizetype(text.size())));
 }
 
+bool askEngineWarningOkCancel(std::u16string_view text) {
+  const RenderSettings& rs = renderSettings();
+  if (rs.renderMode || rs.viewerMode) return false;
+  return askConfirmation(QString::fromUtf16(text.data(), qsizetype(text.size())),
+                         mbOK | mbCancel) == mrOk;
+}
+
 }  // namespace vg::app

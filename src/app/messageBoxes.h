@@ -93,5 +93,8 @@ bool openHyperlink(const QString& address);
 
 // The engine's warning hook: shows the text as showWarning does.
 void showEngineWarning(std::u16string_view text);
+// The engine's OK/Cancel question: a warning box with both buttons; true for OK. Unattended
+// runs show no box and answer Cancel.
+bool askEngineWarningOkCancel(std::u16string_view text);
 
 }  // namespace vg::app

@@ -24,6 +24,9 @@ class TSilentRecorder final : public IPaperRecorder {
 class TEmptyRulerList final : public IRulerList {
  public:
   Integer getCount() const override { return 0; }
+  std::unique_ptr<IRulerList> transformAll(const SRulerListTransform&, bool ACopy) override {
+    return ACopy ? std::make_unique<TEmptyRulerList>() : nullptr;
+  }
 };
 
 }  // namespace

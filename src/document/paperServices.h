@@ -167,6 +167,20 @@ class IPaperRecorder {
   virtual void pushEventStrokeEnd() {}
   // The stroke manager current for the stream.
   virtual void updateStrokeMngr(IOlderStrokeMngr*) {}
+
+  // ---- Whole-layer and whole-canvas commands ----
+  // A command on one layer: (index, second index), and with parameters.
+  virtual void pushEventLayerCmd(Byte /*code*/, Integer /*idx0*/, Integer /*idx1*/) {}
+  virtual void pushEventLayerCmdEx(Byte /*code*/, Integer /*idx0*/, Integer /*idx1*/,
+                                   Cardinal /*param0*/, Cardinal /*param1*/) {}
+  // A paper event without a payload (flips, turns and inversions of the whole canvas).
+  virtual void pushEventGlobalCmd(Byte /*code*/) {}
+  // Canvas size around an anchor, crop, and the resolution changes of three generations.
+  virtual void pushEventResize(Integer /*w*/, Integer /*h*/, Byte /*place*/, Integer /*ver*/) {}
+  virtual void pushEventCropEx(Integer /*idx*/, const sBox& /*box*/, Integer /*ver*/) {}
+  virtual void pushEventResolutionOld(Integer /*w*/, Integer /*h*/, Integer /*ver*/) {}
+  virtual void pushEventResolutionHQ(Integer /*w*/, Integer /*h*/, Integer /*ver*/) {}
+  virtual void pushEventResolutionHQ2(Integer /*w*/, Integer /*h*/, Integer /*ver*/) {}
 };
 
 // The event player while a replay exists.
@@ -194,10 +208,24 @@ class IPaperPlayer {
 };
 
 // The document's ruler list.
+// One transform of every ruler of a list: scaled by point (x and y ratios), moved by offset
+// (added to every position), turned by degrees about point, or mirrored about point.
+struct SRulerListTransform {
+  enum eKind : Byte { ChangeSize, MovePos, Rotate, FlipHorizontal, FlipVertical };
+  eKind kind = MovePos;
+  TPointF point;
+  TPoint offset;
+  Integer degrees = 0;
+};
+
 class IRulerList {
  public:
   virtual ~IRulerList() = default;
   virtual Integer getCount() const = 0;
+  // Applies the transform to every ruler in place (answers nil), or with ACopy to copies in a
+  // new list (nil when a ruler cannot be copied).
+  virtual std::unique_ptr<IRulerList> transformAll(const SRulerListTransform& ATransform,
+                                                   bool ACopy) = 0;
 };
 
 // The defaults the document makes when no hook is installed.

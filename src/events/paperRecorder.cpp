@@ -119,6 +119,36 @@ void TPaperRecorder::pushEventGroupIn(Integer AIndex, bool AIn, Integer ACount, 
                          std::vector<Byte>(AAfter, AAfter + ACount));
 }
 
+void TPaperRecorder::pushEventGlobalCmd(Byte ACode) {
+  sync();
+  m_rec.pushEventGlobalCmd(ACode);
+}
+
+void TPaperRecorder::pushEventResize(Integer AW, Integer AH, Byte APlace, Integer AVer) {
+  sync();
+  m_rec.pushEventResize(AW, AH, APlace, AVer);
+}
+
+void TPaperRecorder::pushEventCropEx(Integer AIdx, const sBox& ABox, Integer AVer) {
+  sync();
+  m_rec.pushEventCropEx(AIdx, ABox, AVer);
+}
+
+void TPaperRecorder::pushEventResolutionOld(Integer AW, Integer AH, Integer AVer) {
+  sync();
+  m_rec.pushEventResolutionOld(AW, AH, AVer);
+}
+
+void TPaperRecorder::pushEventResolutionHQ(Integer AW, Integer AH, Integer AVer) {
+  sync();
+  m_rec.pushEventResolutionHQ(AW, AH, AVer);
+}
+
+void TPaperRecorder::pushEventResolutionHQ2(Integer AW, Integer AH, Integer AVer) {
+  sync();
+  m_rec.pushEventResolutionHQ2(AW, AH, AVer);
+}
+
 void TPaperRecorder::disableEnbStat() {
   bEvEnbF flags;
   flags.set(enbTrgtObj);

@@ -84,6 +84,13 @@ class TPaperRecorder final : public IPaperRecorder {
   void pushEventStrokeEnd() override;
   void updateStrokeMngr(IOlderStrokeMngr*) override { m_rec.updateStrokeMngr(); }
 
+  void pushEventGlobalCmd(Byte ACode) override;
+  void pushEventResize(Integer AW, Integer AH, Byte APlace, Integer AVer) override;
+  void pushEventCropEx(Integer AIdx, const sBox& ABox, Integer AVer) override;
+  void pushEventResolutionOld(Integer AW, Integer AH, Integer AVer) override;
+  void pushEventResolutionHQ(Integer AW, Integer AH, Integer AVer) override;
+  void pushEventResolutionHQ2(Integer AW, Integer AH, Integer AVer) override;
+
   CEventRecorder& recorder() { return m_rec; }
   TPaperEventSource& source() { return m_source; }
 

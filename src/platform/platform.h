@@ -68,6 +68,9 @@ struct Hooks {
   // The user warning (UTF-16): memory faults in block images and similar conditions the user
   // should see. Must not throw. Default: shows nothing.
   void (*showWarning)(std::u16string_view text) = nullptr;
+  // The user's answer to a warning with OK and Cancel (UTF-16): true for OK. Must not throw.
+  // Default: Cancel.
+  bool (*askWarningOkCancel)(std::u16string_view text) = nullptr;
   // Makes the drawing context over a display image's pixels. nullptr (the default): display
   // images have no drawing context and their GDI drawing does nothing.
   std::unique_ptr<DrawContext> (*createDrawContext)(const PixelRows& pixels) = nullptr;

@@ -6,4 +6,9 @@ namespace vg {
 
 void showWarning(std::u16string_view text) { platform::hooks().showWarning(text); }
 
+bool askWarningOkCancel(std::u16string_view text) {
+  const auto ask = platform::hooks().askWarningOkCancel;
+  return ask != nullptr && ask(text);
+}
+
 }  // namespace vg

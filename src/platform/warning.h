@@ -9,5 +9,8 @@ namespace vg {
 
 // Shows the text through the installed hook; does nothing with the default hook.
 void showWarning(std::u16string_view text);
+// Asks the question with OK and Cancel through the installed hook; true for OK. Without a hook
+// the answer is Cancel.
+bool askWarningOkCancel(std::u16string_view text);
 
 }  // namespace vg

@@ -155,7 +155,7 @@ void TRulerMngr::createCircleRuler(const TRect& r, bool initial) {
 }
 
 template <class Fn>
-std::unique_ptr<TRulerMngr> TRulerMngr::transformAll(bool copy, Fn fn) {
+std::unique_ptr<TRulerMngr> TRulerMngr::transformEach(bool copy, Fn fn) {
   if (!copy) {
     for (auto& r : FList) fn(*r);
     return nullptr;
@@ -172,23 +172,39 @@ std::unique_ptr<TRulerMngr> TRulerMngr::transformAll(bool copy, Fn fn) {
 }
 
 std::unique_ptr<TRulerMngr> TRulerMngr::ChangeSizeAll(TPointF ratio, bool copy) {
-  return transformAll(copy, [&](TRulerData& r) { r.changeSize(ratio); });
+  return transformEach(copy, [&](TRulerData& r) { r.changeSize(ratio); });
 }
 
 std::unique_ptr<TRulerMngr> TRulerMngr::MovePosAll(TPoint offset, bool copy) {
-  return transformAll(copy, [&](TRulerData& r) { r.movePos(offset); });
+  return transformEach(copy, [&](TRulerData& r) { r.movePos(offset); });
 }
 
 std::unique_ptr<TRulerMngr> TRulerMngr::RotateAll(TPointF centre, Integer degrees, bool copy) {
-  return transformAll(copy, [&](TRulerData& r) { rotateRuler(r, centre, degrees); });
+  return transformEach(copy, [&](TRulerData& r) { rotateRuler(r, centre, degrees); });
 }
 
 std::unique_ptr<TRulerMngr> TRulerMngr::FlipHorizontalAll(TPointF centre, bool copy) {
-  return transformAll(copy, [&](TRulerData& r) { r.FlipHorizontal(centre); });
+  return transformEach(copy, [&](TRulerData& r) { r.FlipHorizontal(centre); });
 }
 
 std::unique_ptr<TRulerMngr> TRulerMngr::FlipVerticalAll(TPointF centre, bool copy) {
-  return transformAll(copy, [&](TRulerData& r) { r.FlipVertical(centre); });
+  return transformEach(copy, [&](TRulerData& r) { r.FlipVertical(centre); });
+}
+
+std::unique_ptr<IRulerList> TRulerMngr::transformAll(const SRulerListTransform& t, bool ACopy) {
+  switch (t.kind) {
+    case SRulerListTransform::ChangeSize:
+      return ChangeSizeAll(t.point, ACopy);
+    case SRulerListTransform::MovePos:
+      return MovePosAll(t.offset, ACopy);
+    case SRulerListTransform::Rotate:
+      return RotateAll(t.point, t.degrees, ACopy);
+    case SRulerListTransform::FlipHorizontal:
+      return FlipHorizontalAll(t.point, ACopy);
+    case SRulerListTransform::FlipVertical:
+      return FlipVerticalAll(t.point, ACopy);
+  }
+  return nullptr;
 }
 
 TRulerMngr* rulerMngrOf(IRulerList* list) { return dynamic_cast<TRulerMngr*>(list); }

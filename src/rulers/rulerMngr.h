@@ -63,6 +63,9 @@ class TRulerMngr : public IRulerList, public CUndoRulerList {
   std::unique_ptr<TRulerMngr> RotateAll(TPointF centre, Integer degrees, bool copy);
   std::unique_ptr<TRulerMngr> FlipHorizontalAll(TPointF centre, bool copy);
   std::unique_ptr<TRulerMngr> FlipVerticalAll(TPointF centre, bool copy);
+  // The same through the document's view of the list.
+  std::unique_ptr<IRulerList> transformAll(const SRulerListTransform& ATransform,
+                                           bool ACopy) override;
 
   // CUndoRulerList
   Integer count() const override { return FTotalNum; }
@@ -82,7 +85,7 @@ class TRulerMngr : public IRulerList, public CUndoRulerList {
 
  private:
   template <class Fn>
-  std::unique_ptr<TRulerMngr> transformAll(bool copy, Fn fn);
+  std::unique_ptr<TRulerMngr> transformEach(bool copy, Fn fn);
   void renumber();
   void afterRemoval(Integer index);
 
