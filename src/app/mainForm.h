@@ -8,6 +8,8 @@
 // wheel and pen routing in inputRouting.cpp.
 #pragma once
 
+#include <cstdint>
+
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
@@ -157,9 +159,9 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   // ---- Status bar (mainStatus.cpp) ----
   void outputStatusText(const QString& text, Integer item);
   void outputStatusReso(Integer width, Integer height);
-  void outputStatusAllMemory(Cardinal bytes);
-  void outputStatusUndoMemory(Cardinal bytes);
-  void outputStatusLayerMemory(Cardinal bytes);
+  void outputStatusAllMemory(std::uint64_t bytes);
+  void outputStatusUndoMemory(std::uint64_t bytes);
+  void outputStatusLayerMemory(std::uint64_t bytes);
   void outputStatus();
   void outputStatusTabletType(Integer type);
   void outputStatusTabletMode(bool tabletCoordinates);

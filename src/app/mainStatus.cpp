@@ -10,7 +10,7 @@ namespace {
 
 // The document's memory: the total, and the layer and undo parts.
 struct SMemoryUse {
-  Cardinal total = 0, layers = 0, undo = 0;
+  std::uint64_t total = 0, layers = 0, undo = 0;
 };
 
 SMemoryUse usedMemory(const TPaper& p) {
@@ -37,15 +37,15 @@ void TMainForm::outputStatusReso(Integer width, Integer height) {
   outputStatusText(resolutionText(width, height), stiReso);
 }
 
-void TMainForm::outputStatusAllMemory(Cardinal bytes) {
+void TMainForm::outputStatusAllMemory(std::uint64_t bytes) {
   outputStatusText(memoryText(QString::fromUtf16(kStrMemoryUsed), bytes), stiReso);
 }
 
-void TMainForm::outputStatusUndoMemory(Cardinal bytes) {
+void TMainForm::outputStatusUndoMemory(std::uint64_t bytes) {
   outputStatusText(memoryText(QString::fromUtf16(kStrUndoMemory), bytes), stiReso);
 }
 
-void TMainForm::outputStatusLayerMemory(Cardinal bytes) {
+void TMainForm::outputStatusLayerMemory(std::uint64_t bytes) {
   outputStatusText(memoryText(QString::fromUtf16(kStrLayerMemory), bytes), stiReso);
 }
 

@@ -31,7 +31,7 @@ constexpr int kFixedWidths = 480;
 
 }  // namespace
 
-QString memoryText(const QString& label, Cardinal bytes) {
+QString memoryText(const QString& label, std::uint64_t bytes) {
   const double n = bytes;
   if (bytes > 1073741824u)
     return QString::asprintf("%s : %.2f GB", qPrintable(label), n / 1073741824.0);

@@ -3,6 +3,8 @@
 // left click on a panel asks the owner to open that panel's popup.
 #pragma once
 
+#include <cstdint>
+
 #include <QLabel>
 #include <QRect>
 #include <QStatusBar>
@@ -33,7 +35,7 @@ enum TStatusType : Byte { stSize, stAll, stLayer, stUndo };
 inline constexpr Byte kNoStatusPart = 255;
 
 // "label : n Bytes" up to 1024, then KB, MB above 2^20 and GB above 2^30 with two decimals.
-QString memoryText(const QString& label, Cardinal bytes);
+QString memoryText(const QString& label, std::uint64_t bytes);
 // "%.1f %" of the zoom in percent.
 QString zoomText(Single zoom);
 // The negated angle with one decimal, a blank and the degree sign.

@@ -77,6 +77,10 @@ struct SLyrGrpAttr {
 };
 using tblLyrGrpAttr = std::vector<SLyrGrpAttr>;
 
+// The offset of the old content in a canvas of ANewSize resized from AOldSize at the anchor
+// (halves truncate toward zero; negative when the canvas shrinks).
+void calcPlaceOffset(sSize ANewSize, sSize AOldSize, TPoint& AOffset, pgType APlace);
+
 class TPaper : public CUndoPaper, public IPaperHost {
  public:
   using TMergeLayerFunction = bool (TPaper::*)(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer,
@@ -385,6 +389,111 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool eventLayerProperty(Integer AIndex, TLayerOptionValue* AProperty, Cardinal AModifiedProperty,
                           bool AUndo);
 
+  // ---- Whole-layer commands (paperLayerCmd.cpp) ----
+  // The command on the whole layer; an event for the four flips, turn and inversion, and the
+  // command's undo step.
+  bool eventLayerCmd(TFlowImage* AFlow, Integer AIndex, udCmdName ACmd, bool AUndo);
+  bool orgEventLayerMirror(TFlowImage* AFlow, Integer AIndex, bool AUndo) {
+    return eventLayerCmd(AFlow, AIndex, udcnCmdFlipLR, AUndo);
+  }
+  bool orgEventLayerUpsideDown(TFlowImage* AFlow, Integer AIndex, bool AUndo) {
+    return eventLayerCmd(AFlow, AIndex, udcnCmdFlipTB, AUndo);
+  }
+  bool orgEventLayerNegaposi(TFlowImage* AFlow, Integer AIndex, bool AUndo) {
+    return eventLayerCmd(AFlow, AIndex, udcnCmdNot, AUndo);
+  }
+  bool orgEventLayer180(TFlowImage* AFlow, Integer AIndex, bool AUndo) {
+    return eventLayerCmd(AFlow, AIndex, udcnCmdRot180, AUndo);
+  }
+  // The command inside the saved selection AMaskIndex (negative: the active one), written
+  // where the selection is above 0 (with AWriteAlpha the alpha follows the selection); an
+  // empty selection gives the whole-layer command.
+  bool eventLayerCmdEx(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, udCmdName ACmd,
+                       bool AWriteAlpha, bool AUndo);
+  bool eventLayerFlipLR(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  bool eventLayerFlipTB(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  bool eventLayerNega(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  bool eventLayerRot180(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  // A new layer object in place of the old (kept by the undo step): a raster layer turned by
+  // a quarter, any layer turned by an angle (degrees; not finite: false) or rescaled (sides
+  // 1..32767). The second forms refuse an empty layer and rebuild the reduced levels.
+  bool eventLayerRotate90(TFlowImage* AFlow, Integer AIndex, bool ARight, bool AUndo);
+  bool eventLayerRotate(TFlowImage* AFlow, Integer AIndex, Single AAngle, bool AUndo);
+  bool eventLayerRotate2(TFlowImage* AFlow, Integer AIndex, Single AAngle, bool AUndo);
+  bool eventLayerZoom(TFlowImage* AFlow, Integer AIndex, Integer AWidth, Integer AHeight,
+                      bool AUndo);
+  bool eventLayerZoom2(TFlowImage* AFlow, Integer AIndex, Integer AWidth, Integer AHeight,
+                       bool AUndo);
+  // Every visible layer (udcnCmdVis…); the undo step names the layers it changed.
+  bool eventVisLayerCmd(TFlowImage* AFlow, udCmdName ACmd, bool AUndo);
+  // Every layer, and by command the rulers, layer masks and saved selections; the caller
+  // recomposites.
+  bool eventAllLayerCmd(TFlowImage* AFlow, udCmdName ACmd, bool AUndo);
+
+  // ---- Canvas geometry (paperCanvas.cpp) ----
+  // The menu's flips and inversion: the whole canvas (AAll) or the visible layers; recorded.
+  void EventEditUpsideDown(TFlowImage* AFlow, bool AAll);
+  void EventEditMirror(TFlowImage* AFlow, bool AAll);
+  void EventEditNegaPosi(TFlowImage* AFlow, bool AAll);
+  void EventEdit180(TFlowImage* AFlow, bool AAll);
+  // A quarter turn of every layer (with ARotAll the layer masks and saved selections too) and
+  // of the paper. False (a warning shown) when memory ran short; what had turned is turned
+  // back, so the document is as before.
+  bool doRot90(bool ARight, bool ARotAll);
+  bool EventEditRotate(TFlowImage* AFlow, bool ARight, bool AUndo);
+  bool EventEditRotateWithRuler(TFlowImage* AFlow, bool ARight, bool AUndo);
+  bool EventEditRotateAll(TFlowImage* AFlow, bool ARight, bool AUndo);
+  // The canvas cut to the box (sides 1..10000); AIdx is only recorded. The second form moves
+  // the rulers too.
+  bool eventEditCrop(TFlowImage* AFlow, Integer AIdx, const sBox& ABox, bool AUndo, Integer AVer);
+  bool eventEditCrop2(TFlowImage* AFlow, Integer AIdx, const sBox& ABox, bool AUndo, Integer AVer);
+  // A new canvas size (sides 1..10000) with the old content at the anchor; the second form
+  // moves the rulers too. Answers whether the canvas changed (Cancel on the memory question,
+  // or a size refused: false, nothing written).
+  bool eventEditResize(TFlowImage* AFlow, Integer AW, Integer AH, pgType APlace, Integer AVer,
+                       bool AUndo);
+  bool eventEditResize2(TFlowImage* AFlow, Integer AW, Integer AH, pgType APlace, Integer AVer,
+                        bool AUndo);
+  // The resize in place, without undo.
+  bool doResize(TFlowImage* AFlow, sSize ASize, pgType APlace);
+  // The first generation: every layer redrawn at the anchor, no event, no undo.
+  void orgEventEditResize(TFlowImage* AFlow, Integer AWidth, Integer AHeight, Integer APlace);
+  // Put a whole list in place of the document's and answer the old one; nothing is freed.
+  // The layer list also sets the paper size and the undo manager's owner list.
+  std::unique_ptr<CLayerMngr> __replaceLayerMngr(Integer AW, Integer AH,
+                                                 std::unique_ptr<CLayerMngr> AMngr);
+  std::unique_ptr<CMaskMngr> __replaceMaskMngr(Integer AW, Integer AH,
+                                               std::unique_ptr<CMaskMngr> AMngr);
+  std::unique_ptr<IRulerList> __replaceRulerMngr(std::unique_ptr<IRulerList> AMngr);
+  // Every saved selection's view position minus APos; whether there is at least one.
+  bool moveMask(TPoint APos);
+  // Redraws the preview of every saved selection that holds a channel.
+  void updateMaskPreviews();
+  // Test seam: the quarter turn fails for lack of memory at this layer index (-1: never).
+  void setRotateFaultAt(Integer AIndex) { FRotateFaultAt = AIndex; }
+
+  // ---- Resolution (paperResolution.cpp) ----
+  // The whole document rescaled to AW x AH (sides 1..10000) in the generation's way; with
+  // undo the old lists go to one step, else (or after OK on the memory question) in place
+  // with the history dropped. Answers whether the document changed.
+  bool eventEditResolutionOld(TFlowImage* AFlow, Integer AW, Integer AH, Integer AVer, bool AUndo);
+  bool eventEditResolutionHQ(TFlowImage* AFlow, Integer AW, Integer AH, Integer AVer, bool AUndo);
+  bool eventEditResolutionHQ2(TFlowImage* AFlow, Integer AW, Integer AH, Integer AVer, bool AUndo);
+  bool eventEditResolutionHQ3(TFlowImage* AFlow, Integer AW, Integer AH, Integer AVer,
+                              bool AResizeTextOpt, bool AUndo);
+  // In place: quality 1 box-averages, 2 rescales; other qualities do nothing.
+  void doResolution(TFlowImage* AFlow, const sSize* ASize, Integer AQuality);
+  void doResolution2(TFlowImage* AFlow, const sSize* ASize, Integer AQuality);
+  void doResolution3(TFlowImage* AFlow, const sSize* ASize, Integer AQuality, bool AResizeTextOpt);
+  void doResolutionOld(TFlowImage* AFlow, const sSize* ASize) { doResolution(AFlow, ASize, 1); }
+  void doResolutionHQ(TFlowImage* AFlow, const sSize* ASize) { doResolution(AFlow, ASize, 2); }
+  void doResolutionHQ2(TFlowImage* AFlow, const sSize* ASize) { doResolution2(AFlow, ASize, 2); }
+  void doResolutionHQ3(TFlowImage* AFlow, const sSize* ASize, bool AResizeTextOpt) {
+    doResolution3(AFlow, ASize, 2, AResizeTextOpt);
+  }
+  // The first generation: every layer image box-averaged to the new size; no event, no undo.
+  void orgEventEditResolution(TFlowImage* AFlow, Integer AWidth, Integer AHeight);
+
   // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
   // More than one layer is selected.
   bool SelectedMultipleLayers() const { return FSelectedLayerIndexList.size() > 1; }
@@ -514,12 +623,12 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void EventEditUndoDispose();
   std::uint64_t UndoBufferSize(Integer AIndex) const;
   // Bytes held by the undo history: the document manager's records, else the layers' own.
-  Cardinal calcUndoMemSize() const;
+  std::uint64_t calcUndoMemSize() const;
   // The estimate of the bytes in use: the merged images (17 bytes a pixel of the full-size
   // merged image, and a third of that for the smaller levels), the layers, the selection list
-  // and the undo history; ALayer and AUndo receive the layer and undo parts. Unsigned 32-bit,
-  // wrapping.
-  Cardinal UsedMemory(Cardinal& ALayer, Cardinal& AUndo) const;
+  // and the undo history; ALayer and AUndo receive the layer and undo parts. 64-bit, so that
+  // large papers do not wrap.
+  std::uint64_t UsedMemory(std::uint64_t& ALayer, std::uint64_t& AUndo) const;
   // Applies a changed undoMax to the recorder's ring and the manager's limits; false (limits
   // kept, warning shown) when the ring cannot be resized.
   bool dispatchUndoCount();
@@ -692,6 +801,32 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void widenByMoveRect(Integer AIndex, sRect& ARect, bool& AFound);
   // Grows the flow image to the largest layer (with AGrow), binds it and reads the layer in.
   void bindMovedFlow(TFlowImage* AFlow, Integer AIndex, bool AGrow);
+
+
+  // The replacing one-layer commands after their new layer is built.
+  struct SLayerReplaceEvent {
+    bool withParams = false;
+    Byte code = 0;
+    Cardinal param0 = 0, param1 = 0;
+    bool rebuildLevels = false;
+  };
+  bool putReplacedLayer(TFlowImage* AFlow, Integer AIndex, std::unique_ptr<CLayerData> ALayer,
+                        const SLayerReplaceEvent& AEvent, bool AUndo);
+  void beginLayerReplace(Integer AIndex);
+  bool turnLayer90(CLayerData* ALayer, bool ARight, bool ARotAll, sSize APaper, TMTC* ATemp);
+  bool turnSelection90(CMaskData* AMask, bool ARight, sSize APaper);
+  bool rotateWithRulers(TFlowImage* AFlow, bool ARight, bool ARotAll, bool AUndo);
+  bool cropCanvas(TFlowImage* AFlow, Integer AIdx, const sBox& ABox, bool AUndo, Integer AVer,
+                  bool AWithRulers);
+  bool resizeCanvas(TFlowImage* AFlow, Integer AW, Integer AH, pgType APlace, Integer AVer,
+                    bool AUndo, bool AWithRulers);
+  bool rescaleLayerImage(CLayerData* ALayer, sSize ASize, Integer AQuality, bool ASecond);
+  void doResolutionGen(TFlowImage* AFlow, sSize ASize, Integer AQuality, Integer AGen,
+                       bool AResizeTextOpt);
+  bool changeResolution(TFlowImage* AFlow, Integer AW, Integer AH, Integer AVer, Integer AGen,
+                        bool AResizeTextOpt, bool AUndo);
+  // The memory question of an edit that cannot keep its undo step; true for OK.
+  bool askUndoImpossible() const;
   bool flowRuleApplies(Integer AIndex) const;
 
   // ---- Fields, in declared order ----
@@ -752,6 +887,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   TMergeLayerFunction FMergeLayerFunction = nullptr;
   std::vector<Integer> FTemporaryOpacityList;
   TEditMode FEditMode = emLayerImage;
+  Integer FRotateFaultAt = -1;
   TStroke* FActiveStroke = nullptr;
   bool m_bDirW = false;
   Integer m_bDirWold = -1;

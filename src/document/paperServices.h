@@ -169,10 +169,9 @@ class IPaperRecorder {
   virtual void updateStrokeMngr(IOlderStrokeMngr*) {}
 
   // ---- Whole-layer and whole-canvas commands ----
-  // A command on one layer: (index, second index), and with parameters.
-  virtual void pushEventLayerCmd(Byte /*code*/, Integer /*idx0*/, Integer /*idx1*/) {}
-  virtual void pushEventLayerCmdEx(Byte /*code*/, Integer /*idx0*/, Integer /*idx1*/,
-                                   Cardinal /*param0*/, Cardinal /*param1*/) {}
+  // A command on one layer with two parameters: AIndex0, AIndex1, the parameters and the code.
+  virtual void pushEventLayerCmdEx(Integer /*AIndex0*/, Integer /*AIndex1*/, Cardinal /*AParam0*/,
+                                   Cardinal /*AParam1*/, Integer /*ACode*/) {}
   // A paper event without a payload (flips, turns and inversions of the whole canvas).
   virtual void pushEventGlobalCmd(Byte /*code*/) {}
   // Canvas size around an anchor, crop, and the resolution changes of three generations.

@@ -173,18 +173,19 @@ std::uint64_t TPaper::UndoBufferSize(Integer AIndex) const {
   return ld != nullptr ? ld->calcUndoMemSize() : 0;
 }
 
-Cardinal TPaper::calcUndoMemSize() const {
-  if (undoMngrEx != nullptr) return static_cast<Cardinal>(undoMngrEx->getUsedMemSize());
-  return layerMngr != nullptr ? static_cast<Cardinal>(layerMngr->calcUndoMemSize()) : 0u;
+std::uint64_t TPaper::calcUndoMemSize() const {
+  if (undoMngrEx != nullptr) return undoMngrEx->getUsedMemSize();
+  return layerMngr != nullptr ? layerMngr->calcUndoMemSize() : 0u;
 }
 
-Cardinal TPaper::UsedMemory(Cardinal& ALayer, Cardinal& AUndo) const {
+std::uint64_t TPaper::UsedMemory(std::uint64_t& ALayer, std::uint64_t& AUndo) const {
   ALayer = layerMngr != nullptr ? layerMngr->calcMemSize() : 0u;
   AUndo = calcUndoMemSize();
   const TTC* merged = VRAM();
-  const Cardinal p =
-      merged != nullptr ? 17u * Cardinal(merged->Width()) * Cardinal(merged->Height()) : 0u;
-  const Cardinal masks = FMaskMngr != nullptr ? FMaskMngr->calcMemSize() : 0u;
+  const std::uint64_t p =
+      merged != nullptr ? 17u * std::uint64_t(merged->Width()) * std::uint64_t(merged->Height())
+                        : 0u;
+  const std::uint64_t masks = FMaskMngr != nullptr ? FMaskMngr->calcMemSize() : 0u;
   return p + p / 3 + ALayer + masks + AUndo;
 }
 

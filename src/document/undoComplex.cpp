@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "document/undoHandlers.h"
 #include "document/undoMngrEx.h"
 #include "layers/layerMngr.h"
 #include "platform/warning.h"
@@ -192,8 +193,8 @@ constexpr SComplexSlot kComplexSlots[] = {
     {udcnComplexDelLayer, nullptr}, {udcnComplexMoveLayer, nullptr}, {udcnComplexBindLayer, nullptr},
     {udcnComplexBindAllLayers, nullptr},
     // one handler: move position, replace, rasterize text layer
-    {udcnComplexMoveLayerPos, nullptr}, {udcnComplexReplaceLayer, nullptr},
-    {udcnComplexRasterizeTextLayer, nullptr},
+    {udcnComplexMoveLayerPos, doComplexReplaceLayer}, {udcnComplexReplaceLayer, doComplexReplaceLayer},
+    {udcnComplexRasterizeTextLayer, doComplexReplaceLayer},
     {udcnComplexMoveLayerSelectPos, nullptr},
     // one handler each pair: layers, layer group, linked layers moved
     {udcnComplexMoveLayersPos, nullptr}, {udcnComplexMoveLayersSelectPos, nullptr},
@@ -226,10 +227,12 @@ constexpr SComplexSlot kComplexSlots[] = {
     // one handler: visible, only, all, flip
     {udcnComplexVisible, nullptr}, {udcnComplexVisOnlyLayer, nullptr}, {udcnComplexVisAllLayer, nullptr},
     {udcnComplexVisFlipLayer, nullptr}, {udcnComplexVisLayerGroup, nullptr},
-    {udcnComplexRot90All, nullptr},
+    {udcnComplexRot90All, doComplexRot90All},
     // one handler: turned with rulers, with everything
-    {udcnComplexRot90AllWithRuler, nullptr}, {udcnComplexRot90AllWithAll, nullptr},
-    {udcnComplexResize, nullptr}, {udcnComplexReso, nullptr}, {udcnComplexCrop, nullptr},
+    {udcnComplexRot90AllWithRuler, doComplexRot90AllWithRuler},
+    {udcnComplexRot90AllWithAll, doComplexRot90AllWithRuler},
+    {udcnComplexResize, doComplexResize}, {udcnComplexReso, doComplexReso},
+    {udcnComplexCrop, doComplexCrop},
 };
 // clang-format on
 

@@ -296,6 +296,9 @@ void CUndoData::freePayload() {
       case prReso:
         dataObj.free();
         dataPtr.free();
+        // The selection list the resolution change replaced, when it kept one.
+        delete static_cast<CMaskMngr*>(slotPtr(dataVal0));
+        slotSetPtr(dataVal0, nullptr);
         break;
       case prOwnListFree:
         freeLayerList(dataObj, true);

@@ -81,28 +81,24 @@ class IPlayPenPalette {
                              bool useTone) = 0;
 };
 
-// Document operations of later parts of the program that replayed packets need. Each answers
-// false (the step ends with epsError) until the part that owns the operation installs its own
-// implementation with installReplayOperations.
+// Document operations that replayed packets need. The canvas geometry (size, resolution,
+// quarter turns, crop) and the whole-layer commands call the document's own methods with the
+// record flag clear; each of the others answers false (the step ends with epsError) until the
+// part that owns the operation installs its own implementation with installReplayOperations.
 class IReplayOperations {
  public:
   virtual ~IReplayOperations() = default;
   // Canvas size: code 2 (older) or 37; anchor and version from the packet. The resize and
-  // resolution operations answer whether they ran (an installed implementation: true).
-  virtual bool eventEditResize(TPaper&, Byte /*code*/, Integer /*w*/, Integer /*h*/,
-                               pgType /*place*/, Integer /*ver*/) {
-    return false;
-  }
+  // resolution operations answer whether they ran.
+  virtual bool eventEditResize(TPaper& paper, Byte code, Integer w, Integer h, pgType place,
+                               Integer ver);
   // Resolution: codes 3, 9, 12, 38, 39.
-  virtual bool eventEditResolution(TPaper&, Byte /*code*/, Integer /*w*/, Integer /*h*/,
-                                   Integer /*ver*/) {
-    return false;
-  }
+  virtual bool eventEditResolution(TPaper& paper, Byte code, Integer w, Integer h, Integer ver);
   // Canvas rotation by 90 degrees: codes 4, 5, 43, 44, 48, 49.
-  virtual bool eventEditRotate(TPaper&, Byte /*code*/, bool /*right*/) { return false; }
+  virtual bool eventEditRotate(TPaper& paper, Byte code, bool right);
   // Whole-layer commands on the visible (16-19) or all layers (32-35, 40-42, 45-47).
-  virtual bool eventVisLayerCmd(TPaper&, udCmdName) { return false; }
-  virtual bool eventAllLayerCmd(TPaper&, udCmdName) { return false; }
+  virtual bool eventVisLayerCmd(TPaper& paper, udCmdName cmd);
+  virtual bool eventAllLayerCmd(TPaper& paper, udCmdName cmd);
   // Merges: all layers (7, 10), the visible layers (13).
   virtual bool eventBindLayerAll(TPaper&, Integer /*type*/, Integer /*ver*/) { return false; }
   virtual bool eventAllVisibleLayerMerge(TPaper&, bool /*fill*/, Integer /*ver*/) { return false; }
@@ -111,10 +107,7 @@ class IReplayOperations {
     return false;
   }
   // Crops: code 6 and 11 (crop), 36 (crop2).
-  virtual bool eventEditCrop(TPaper&, Byte /*code*/, Integer /*idx*/, const sBox&,
-                             Integer /*ver*/) {
-    return false;
-  }
+  virtual bool eventEditCrop(TPaper& paper, Byte code, Integer idx, const sBox& box, Integer ver);
   // The initial rulers of a new paper; nothing until rulers are replayed.
   virtual void setInitialRuler(TPaper&, Word /*ver*/) {}
   // Text layers: creation (status 35), text parameters (46) and characters (47).

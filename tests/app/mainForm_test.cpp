@@ -529,12 +529,12 @@ TEST_F(MainFormTest, ThePalettesColoursReachTheActiveDocument) {
 TEST_F(MainFormTest, TheMemoryModesShowTheDocumentsEstimate) {
   TDrawWindow* w = newDocument();
   ASSERT_NE(w, nullptr);
-  Cardinal layers = 0, undo = 0;
-  const Cardinal total = w->Paper()->UsedMemory(layers, undo);
+  std::uint64_t layers = 0, undo = 0;
+  const std::uint64_t total = w->Paper()->UsedMemory(layers, undo);
   struct Mode {
     TStatusType type;
     const char16_t* label;
-    Cardinal bytes;
+    std::uint64_t bytes;
   };
   for (const Mode& m : {Mode{stAll, kStrMemoryUsed, total}, Mode{stLayer, kStrLayerMemory, layers},
                         Mode{stUndo, kStrUndoMemory, undo}}) {

@@ -162,6 +162,30 @@ class SpyRecorder final : public IPaperRecorder {
     char b[16];
     std::snprintf(b, sizeof b, "%x", c);
     return std::to_string(i) + " " + b + " " + point(p0) + " " + point(p1) + " ";
+  // "layercmdex 0 1 1 0 51": the indices, the parameters and the code.
+  void pushEventLayerCmdEx(Integer i0, Integer i1, Cardinal p0, Cardinal p1, Integer c) override {
+    put("layercmdex " + std::to_string(i0) + " " + std::to_string(i1) + " " + std::to_string(p0) +
+        " " + std::to_string(p1) + " " + std::to_string(c));
+  }
+  void pushEventGlobalCmd(Byte c) override { put("global " + std::to_string(c)); }
+  // With the paper size while the event is written.
+  void pushEventResize(Integer w, Integer h, Byte place, Integer ver) override {
+    put("resize " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(place) +
+        " " + std::to_string(ver) + " at " + std::to_string(paper_.PaperSize().x) + "x" +
+        std::to_string(paper_.PaperSize().y));
+  }
+  void pushEventCropEx(Integer i, const sBox& b, Integer ver) override {
+    put("crop " + std::to_string(i) + " " + std::to_string(b.x) + "," + std::to_string(b.y) + "," +
+        std::to_string(b.w) + "," + std::to_string(b.h) + " " + std::to_string(ver));
+  }
+  void pushEventResolutionOld(Integer w, Integer h, Integer v) override { reso(3, w, h, v); }
+  void pushEventResolutionHQ(Integer w, Integer h, Integer v) override { reso(9, w, h, v); }
+  void pushEventResolutionHQ2(Integer w, Integer h, Integer v) override { reso(39, w, h, v); }
+
+ private:
+  void reso(Integer c, Integer w, Integer h, Integer v) {
+    put("resolution " + std::to_string(c) + " " + std::to_string(w) + "x" + std::to_string(h) +
+        " " + std::to_string(v));
   }
   static void put(std::string s) { recorderLog().push_back(std::move(s)); }
   TPaper& paper_;
@@ -274,6 +298,20 @@ class DocBuilder {
   unsigned filled_ = 0;
   std::vector<CLayerData*> open_;
 };
+
+// One undo (redo) step of the document with its active layer; whether it ran.
+inline bool undoOnce(TPaper& p) {
+  Integer idx = p.ActiveLayer();
+  TRect r{};
+  udUpdateType ut = 0;
+  return p.eventLayerUndo(p.FlowImage(), idx, r, ut);
+}
+inline bool redoOnce(TPaper& p) {
+  Integer idx = p.ActiveLayer();
+  TRect r{};
+  udUpdateType ut = 0;
+  return p.eventLayerRedo(p.FlowImage(), idx, r, ut);
+}
 
 inline bool sameImage(const TMTC& a, const TMTC& b, Integer* fx = nullptr, Integer* fy = nullptr) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;

@@ -84,19 +84,19 @@ TEST(Paper, SwitchVisCanvasColorOnlyForWhite) {
 TEST(Paper, UsedMemoryAddsMergedImagesLayersSelectionsAndUndo) {
   auto p = makePaper();
   p->eventEditCreate("doc", p->FlowImage(), 3, 3, 72, false, false);
-  Cardinal layers = 0, undo = 0;
-  const Cardinal total = p->UsedMemory(layers, undo);
+  std::uint64_t layers = 0, undo = 0;
+  const std::uint64_t total = p->UsedMemory(layers, undo);
   EXPECT_EQ(layers, p->__getLayerMngr()->calcMemSize());
   EXPECT_EQ(undo, p->calcUndoMemSize());
   EXPECT_EQ(total, 153u + 51u + layers + p->__getMaskMngr()->calcMemSize() + undo);
 
   test::DocBuilder doc(64, 64);  // a first layer of random pixels
   TPaper* big = doc.paper.get();
-  Cardinal l0 = 0, u0 = 0;
-  const Cardinal t0 = big->UsedMemory(l0, u0);
+  std::uint64_t l0 = 0, u0 = 0;
+  const std::uint64_t t0 = big->UsedMemory(l0, u0);
   ASSERT_TRUE(big->pushUndo(0, udcnImageBox));
-  Cardinal l1 = 0, u1 = 0;
-  const Cardinal t1 = big->UsedMemory(l1, u1);
+  std::uint64_t l1 = 0, u1 = 0;
+  const std::uint64_t t1 = big->UsedMemory(l1, u1);
   EXPECT_GT(u1, u0);
   EXPECT_EQ(t1 - t0, (u1 - u0) + (l1 - l0));
 }

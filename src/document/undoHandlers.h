@@ -1,0 +1,26 @@
+// The handlers of complex undo records, one per command family; the dispatch table of
+// undoComplex.cpp calls them. Each puts back the state the record holds, takes the state it
+// replaces into the record, sets next to the record for the other list and answers true; a
+// handler that fails answers false (next set only where a family says so).
+#pragma once
+
+#include "core/types.h"
+
+namespace vg {
+
+class CUndoMngrEx;
+class CUndoData;
+
+// Whole canvas (undoCanvas.cpp).
+bool doComplexResize(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexReso(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexCrop(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexRot90All(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexRot90AllWithRuler(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                sBox& box);
+
+// Whole layers exchanged (undoLayerReplace.cpp).
+bool doComplexReplaceLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                           sBox& box);
+
+}  // namespace vg
