@@ -813,7 +813,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool putReplacedLayer(TFlowImage* AFlow, Integer AIndex, std::unique_ptr<CLayerData> ALayer,
                         const SLayerReplaceEvent& AEvent, bool AUndo);
   void beginLayerReplace(Integer AIndex);
-  bool turnLayer90(CLayerData* ALayer, bool ARight, bool ARotAll, sSize APaper, TMTC* ATemp);
+  bool turnLayer90(CLayerData* ALayer, bool ARight, bool ARotAll, sSize APaper);
   bool turnSelection90(CMaskData* AMask, bool ARight, sSize APaper);
   bool rotateWithRulers(TFlowImage* AFlow, bool ARight, bool ARotAll, bool AUndo);
   bool cropCanvas(TFlowImage* AFlow, Integer AIdx, const sBox& ABox, bool AUndo, Integer AVer,

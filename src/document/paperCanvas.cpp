@@ -13,6 +13,7 @@
 
 #include "core/blendTable.h"
 #include "core/exUtils.h"
+#include "document/blockTurn.h"
 #include "document/paper.h"
 #include "document/paperWaitCursor.h"
 #include "layers/layerListGeometry.h"
@@ -25,15 +26,15 @@ namespace {
 constexpr std::u16string_view kRotateWord = u"回転";
 constexpr std::u16string_view kCropWord = u"切り抜き";
 constexpr std::u16string_view kUndoWord = u"アンドゥ";
-constexpr std::u16string_view kSaveFirstText = u"* 実行前にファイルを保存しておくことをおすすめします *";
+constexpr std::u16string_view kSaveFirstText =
+    u"* 実行前にファイルを保存しておくことをおすすめします *";
 
 // "メモリ不足により%sの実行に失敗しました" and its siblings with %s filled.
 std::u16string memoryFailedText(std::u16string_view AWord) {
   return std::u16string(u"メモリ不足により") + std::u16string(AWord) + u"の実行に失敗しました";
 }
 std::u16string unexpectedFailedText(std::u16string_view AWord) {
-  return std::u16string(u"予期しない例外により") + std::u16string(AWord) +
-         u"の実行に失敗しました";
+  return std::u16string(u"予期しない例外により") + std::u16string(AWord) + u"の実行に失敗しました";
 }
 
 // The view position of a channel of size AOld after a quarter turn of a paper of APaper.
@@ -114,7 +115,7 @@ void calcPlaceOffset(sSize ANewSize, sSize AOldSize, TPoint& AOffset, pgType APl
 
 // ---- Quarter turns ----
 
-bool TPaper::turnLayer90(CLayerData* ALayer, bool ARight, bool ARotAll, sSize APaper, TMTC* ATemp) {
+bool TPaper::turnLayer90(CLayerData* ALayer, bool ARight, bool ARotAll, sSize APaper) {
   const eLayerType lt = ALayer->LayerType();
   if (lt == ltRaster) {
     CBlockVMTC* img = ALayer->Image();
@@ -122,11 +123,8 @@ bool TPaper::turnLayer90(CLayerData* ALayer, bool ARight, bool ARotAll, sSize AP
     const TPoint vp = ALayer->ViewPos();
     const TPoint far{vp.x + ALayer->viewSize().x, vp.y + ALayer->viewSize().y};
     const Integer wi = img->Width(), hi = img->Height();
-    img->rot90(ATemp, ARight);
-    auto fresh = std::make_unique<CBlockVMTC>(hi, wi);
-    sBox box{0, 0, hi, wi};
-    TPoint at{0, 0};
-    if (!fresh->bltFrom(ATemp, &at, &box, 255)) throw std::bad_alloc();
+    auto fresh = std::make_unique<CBlockVMTC>(hi, wi, img->BLOCK_UNIT);
+    if (!turnBlockImage90(*img, *fresh, ARight)) throw std::bad_alloc();
     fresh->shrinkMemory(false);
     ALayer->replaceImage(std::move(fresh));
     ALayer->setViewPos(ARight ? TPoint{hi - far.y, vp.x} : TPoint{vp.y, wi - far.x});
@@ -185,13 +183,9 @@ bool TPaper::doRot90(bool ARight, bool ARotAll) {
   Integer layersDone = 0, masksDone = 0;
   bool ok = false;
   try {
-    sSize maxSize{};
-    getMaxSize(maxSize);
-    TMTC temp(std::max(maxSize.y, 1), std::max(maxSize.x, 1));
-    if (temp.Width() <= 0) throw std::bad_alloc();
     for (; layersDone < getLayerCount(); ++layersDone) {
       if (FRotateFaultAt == layersDone) throw std::bad_alloc();
-      turnLayer90(getLayer(layersDone), ARight, ARotAll, paper, &temp);
+      turnLayer90(getLayer(layersDone), ARight, ARotAll, paper);
     }
     if (ARotAll)
       for (; masksDone < FMaskMngr->getMaskCount(); ++masksDone)
@@ -205,13 +199,9 @@ bool TPaper::doRot90(bool ARight, bool ARotAll) {
   if (!ok) {
     // Turn back what was turned; the document is as it was before the call.
     try {
-      sSize maxSize{};
-      getMaxSize(maxSize);
-      TMTC temp(std::max(maxSize.y, 1), std::max(maxSize.x, 1));
       for (Integer i = 0; i < masksDone; ++i)
         turnSelection90(FMaskMngr->getMask(i), !ARight, turned);
-      for (Integer i = 0; i < layersDone; ++i)
-        turnLayer90(getLayer(i), !ARight, ARotAll, turned, &temp);
+      for (Integer i = 0; i < layersDone; ++i) turnLayer90(getLayer(i), !ARight, ARotAll, turned);
     } catch (const std::exception&) {
       // Nothing more can be done without memory; the layers stay as far as they got.
     }
@@ -321,8 +311,8 @@ void TPaper::updateMaskPreviews() {
 
 // ---- Crop ----
 
-bool TPaper::cropCanvas(TFlowImage* AFlow, Integer AIdx, const sBox& ABox, bool AUndo,
-                        Integer AVer, bool AWithRulers) {
+bool TPaper::cropCanvas(TFlowImage* AFlow, Integer AIdx, const sBox& ABox, bool AUndo, Integer AVer,
+                        bool AWithRulers) {
   if (ABox.w < 1 || ABox.h < 1 || ABox.w > kMaxPaperSide || ABox.h > kMaxPaperSide) return false;
   TPaperWaitCursor wait;
   std::unique_ptr<CLayerMngr> cropped;
@@ -361,8 +351,8 @@ bool TPaper::cropCanvas(TFlowImage* AFlow, Integer AIdx, const sBox& ABox, bool 
     const sBox box = ABox;
     TUndoObject lo = TUndoObject::of(oldLayers.get());
     TUndoObject ro = oldRulers != nullptr ? TUndoObject::of(oldRulers.get()) : TUndoObject();
-    if (pushUndo(lo, udcnComplexCrop, AIdx, static_cast<Int64>(reinterpret_cast<std::intptr_t>(&box)),
-                 0, 0, ro, -1, -1)) {
+    if (pushUndo(lo, udcnComplexCrop, AIdx,
+                 static_cast<Int64>(reinterpret_cast<std::intptr_t>(&box)), 0, 0, ro, -1, -1)) {
       (void)oldLayers.release();
       (void)oldRulers.release();
     } else if (undoMngrEx != nullptr) {
@@ -456,8 +446,8 @@ bool TPaper::resizeCanvas(TFlowImage* AFlow, Integer AW, Integer AH, pgType APla
   return true;
 }
 
-bool TPaper::eventEditResize(TFlowImage* AFlow, Integer AW, Integer AH, pgType APlace,
-                             Integer AVer, bool AUndo) {
+bool TPaper::eventEditResize(TFlowImage* AFlow, Integer AW, Integer AH, pgType APlace, Integer AVer,
+                             bool AUndo) {
   return resizeCanvas(AFlow, AW, AH, APlace, AVer, AUndo, false);
 }
 
@@ -520,7 +510,8 @@ bool TPaper::doResize(TFlowImage* AFlow, sSize ASize, pgType APlace) {
   return true;
 }
 
-void TPaper::orgEventEditResize(TFlowImage* AFlow, Integer AWidth, Integer AHeight, Integer APlace) {
+void TPaper::orgEventEditResize(TFlowImage* AFlow, Integer AWidth, Integer AHeight,
+                                Integer APlace) {
   if (AWidth < 1 || AHeight < 1 || AWidth > kMaxPaperSide || AHeight > kMaxPaperSide) return;
   TPaperWaitCursor wait;
   const TTC* merged = VRAM();

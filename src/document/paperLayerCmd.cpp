@@ -211,9 +211,8 @@ bool TPaper::putReplacedLayer(TFlowImage* AFlow, Integer AIndex, std::unique_ptr
         eventRecorder->pushEventLayerCmd(AIndex, 0, AEvent.code);
     }
     // The record owns the old layer once the push succeeds.
-    if (pushUndo(TUndoObject::of(old.get()), udcnComplexReplaceLayer, AIndex,
-                 fresh->getUniqueID(), static_cast<Int64>(reinterpret_cast<std::intptr_t>(this)),
-                 0, TUndoObject()))
+    if (pushUndo(TUndoObject::of(old.get()), udcnComplexReplaceLayer, AIndex, fresh->getUniqueID(),
+                 static_cast<Int64>(reinterpret_cast<std::intptr_t>(this)), 0, TUndoObject()))
       (void)old.release();
   }
   if (sRect after{}; calcLayerRect(AIndex, &after)) unionRect(FLastUpdateRect, after);
@@ -281,8 +280,7 @@ bool TPaper::eventLayerZoom2(TFlowImage* AFlow, Integer AIndex, Integer AWidth, 
     return false;
   TPaperWaitCursor wait;
   FLastUpdateRect = r;
-  return putReplacedLayer(AFlow, AIndex,
-                          zoomLayer2(m_paperSize, getLayer(AIndex), AWidth, AHeight),
+  return putReplacedLayer(AFlow, AIndex, zoomLayer2(m_paperSize, getLayer(AIndex), AWidth, AHeight),
                           {true, 0x29, Cardinal(AWidth), Cardinal(AHeight), true}, AUndo);
 }
 

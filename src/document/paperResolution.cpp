@@ -120,8 +120,8 @@ void TPaper::doResolution3(TFlowImage* AFlow, const sSize* ASize, Integer AQuali
   if (ASize != nullptr) doResolutionGen(AFlow, *ASize, AQuality, 3, AResizeTextOpt);
 }
 
-bool TPaper::changeResolution(TFlowImage* AFlow, Integer AW, Integer AH, Integer AVer,
-                              Integer AGen, bool AResizeTextOpt, bool AUndo) {
+bool TPaper::changeResolution(TFlowImage* AFlow, Integer AW, Integer AH, Integer AVer, Integer AGen,
+                              bool AResizeTextOpt, bool AUndo) {
   if (AW < 1 || AH < 1 || AW > kMaxPaperSide || AH > kMaxPaperSide) return false;
   const sSize size{AW, AH};
   const sSize old = m_paperSize;
@@ -172,8 +172,7 @@ bool TPaper::changeResolution(TFlowImage* AFlow, Integer AW, Integer AH, Integer
     TUndoObject lo = TUndoObject::of(oldLayers.get());
     TUndoObject ro = oldRulers != nullptr ? TUndoObject::of(oldRulers.get()) : TUndoObject();
     if (pushUndo(lo, udcnComplexReso, ActiveLayer(), AW, AH,
-                 static_cast<Int64>(reinterpret_cast<std::intptr_t>(oldMasks.get())), ro, -1,
-                 -1)) {
+                 static_cast<Int64>(reinterpret_cast<std::intptr_t>(oldMasks.get())), ro, -1, -1)) {
       (void)oldLayers.release();
       (void)oldMasks.release();
       (void)oldRulers.release();

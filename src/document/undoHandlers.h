@@ -23,4 +23,21 @@ bool doComplexRot90AllWithRuler(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CU
 bool doComplexReplaceLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
                            sBox& box);
 
+// One layer in, out or restacked; visibility, links, the layer mask's switch and offset;
+// whole layers exchanged for a stored one (undoLayerList.cpp).
+bool doComplexAddLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexDelLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexMoveLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexVisible(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexVisLayerGroup(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                            sBox& box);
+bool doComplexLinkLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexSwitchLayerMaskEnabled(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                     sBox& box);
+bool doComplexParallelMoveLayerMask(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                    sBox& box);
+bool doComplexProperties(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexCutOutsideLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                              sBox& box);
+
 }  // namespace vg

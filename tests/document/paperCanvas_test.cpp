@@ -115,13 +115,13 @@ TEST(PaperCanvas, PlaceOffsetByAnchor) {
     TPoint expect;
   };
   const Row rows[] = {
-      {{101, 50}, {100, 50}, pgtC, {0, 0}},      {{100, 50}, {101, 50}, pgtC, {0, 0}},
-      {{97, 50}, {100, 50}, pgtC, {-1, 0}},      {{150, 120}, {100, 100}, pgtC, {25, 10}},
-      {{150, 120}, {100, 100}, pgtTL, {0, 0}},   {{150, 120}, {100, 100}, pgtL, {0, 10}},
-      {{150, 120}, {100, 100}, pgtBL, {0, 20}},  {{150, 120}, {100, 100}, pgtT, {25, 0}},
-      {{150, 120}, {100, 100}, pgtB, {25, 20}},  {{150, 120}, {100, 100}, pgtTR, {50, 0}},
-      {{150, 120}, {100, 100}, pgtR, {50, 10}},  {{150, 120}, {100, 100}, pgtBR, {50, 20}},
-      {{90, 95}, {100, 100}, pgtC, {-5, -2}},    {{150, 120}, {100, 100}, pgtMaxNum, {0, 0}},
+      {{101, 50}, {100, 50}, pgtC, {0, 0}},     {{100, 50}, {101, 50}, pgtC, {0, 0}},
+      {{97, 50}, {100, 50}, pgtC, {-1, 0}},     {{150, 120}, {100, 100}, pgtC, {25, 10}},
+      {{150, 120}, {100, 100}, pgtTL, {0, 0}},  {{150, 120}, {100, 100}, pgtL, {0, 10}},
+      {{150, 120}, {100, 100}, pgtBL, {0, 20}}, {{150, 120}, {100, 100}, pgtT, {25, 0}},
+      {{150, 120}, {100, 100}, pgtB, {25, 20}}, {{150, 120}, {100, 100}, pgtTR, {50, 0}},
+      {{150, 120}, {100, 100}, pgtR, {50, 10}}, {{150, 120}, {100, 100}, pgtBR, {50, 20}},
+      {{90, 95}, {100, 100}, pgtC, {-5, -2}},   {{150, 120}, {100, 100}, pgtMaxNum, {0, 0}},
   };
   for (const Row& r : rows) {
     TPoint o{99, 99};
@@ -201,7 +201,8 @@ TEST(PaperCanvas, ATurnFailingPartWayLeavesTheDocumentAsItWas) {
   EXPECT_TRUE(CanvasSnapshot(p) == before);
   EXPECT_TRUE(test::recorderLog().empty());
   EXPECT_EQ(p.getUndoMngr()->getUndoCnt(), 0);
-  EXPECT_EQ(warnings.warnings(), std::vector<std::u16string>{u"メモリ不足により回転の実行に失敗しました"});
+  EXPECT_EQ(warnings.warnings(),
+            std::vector<std::u16string>{u"メモリ不足により回転の実行に失敗しました"});
 }
 
 TEST(PaperCanvas, ResizeAtTheCentreUndoesAndRedoesWithItsSelections) {

@@ -1,0 +1,140 @@
+// Whole-canvas geometry on a document of 20 layers of 4000 x 3000: the quarter turn of the
+// canvas with every block committed and with one block in ten committed, beside OpenCV's quarter
+// turn of the same dense pixels; canvas resize and crop beside a memcpy of the committed bytes;
+// the undo and redo of a resize and a crop (which exchange lists and copy no pixel).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "document/paper.h"
+
+#ifdef VG_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#endif
+
+namespace vg {
+namespace {
+
+constexpr Integer kW = 4000, kH = 3000, kLayers = 20;
+
+// A document of kLayers layers; every block committed with varied pixels (dense), or every
+// tenth block (sparse), the others uniform.
+std::unique_ptr<TPaper> makeCanvasDoc(bool dense) {
+  auto p = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
+  p->eventEditCreate("bench", p->FlowImage(), kW, kH, 72, false, false);
+  for (Integer i = 1; i < kLayers; ++i) p->CreateLayer(i, kW, kH, LM_STD, 255, true);
+  for (Integer i = 0; i < kLayers; ++i) {
+    CBlockVMTC* img = p->getLayer(i)->Image();
+    const Integer e = img->BLOCK_UNIT;
+    for (Integer k = 0; k < img->getBlockCount(); ++k) {
+      psBlockPack b = img->getBlockBase() + k;
+      if (!dense && (k + i) % 10 != 0) {
+        b->bgCol.setWord(0x40000000u + Cardinal(i));
+        continue;
+      }
+      if (!img->commitBlock(b)) continue;
+      auto* px = static_cast<Cardinal*>(b->vAddr);
+      for (Integer j = 0; j < e * e; ++j) px[j] = 0xFF000000u | Cardinal(j * 2654435761u + k);
+    }
+    p->getLayer(i)->updateMipmapCaches(false);
+  }
+  return p;
+}
+
+std::uint64_t committedBytes(const TPaper& p) {
+  std::uint64_t n = 0;
+  for (Integer i = 0; i < p.getLayerCount(); ++i) {
+    const CBlockVMTC* img = p.getLayer(i)->Image();
+    for (Integer k = 0; k < img->getBlockCount(); ++k)
+      if (img->getBlockBase()[k].commit) n += img->getBlockBase()[k].vLength;
+  }
+  return n;
+}
+
+void BM_RotateAll(benchmark::State& state) {
+  auto p = makeCanvasDoc(state.range(0) != 0);
+  bool right = true;
+  for (auto _ : state) {
+    p->EventEditRotateAll(p->FlowImage(), right, false);
+    right = !right;
+  }
+  state.counters["committedMB"] = double(committedBytes(*p)) / 1048576.0;
+}
+BENCHMARK(BM_RotateAll)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+#ifdef VG_HAVE_OPENCV
+void BM_OpenCvRotate(benchmark::State& state) {
+  std::vector<cv::Mat> src, dst(kLayers);
+  for (Integer i = 0; i < kLayers; ++i) {
+    src.emplace_back(kH, kW, CV_8UC4);
+    cv::randu(src.back(), cv::Scalar::all(0), cv::Scalar::all(255));
+  }
+  for (auto _ : state) {
+    for (Integer i = 0; i < kLayers; ++i) cv::rotate(src[i], dst[i], cv::ROTATE_90_CLOCKWISE);
+    benchmark::DoNotOptimize(dst[0].data);
+  }
+}
+BENCHMARK(BM_OpenCvRotate)->Unit(benchmark::kMillisecond)->Iterations(4);
+#endif
+
+// Resize and crop, each followed by its undo so that every round starts from the same
+// document; the plain pass times the step, the undo pass the undo and redo alone.
+void BM_Resize2(benchmark::State& state) {
+  auto p = makeCanvasDoc(true);
+  for (auto _ : state) {
+    p->eventEditResize2(p->FlowImage(), kW + 100, kH + 60, pgtC, 3, true);
+    state.PauseTiming();
+    Integer idx = 0;
+    TRect r;
+    udUpdateType ut = 0;
+    p->eventLayerUndo(p->FlowImage(), idx, r, ut);
+    p->disposeRedo();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Resize2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Crop2(benchmark::State& state) {
+  auto p = makeCanvasDoc(true);
+  for (auto _ : state) {
+    p->eventEditCrop2(p->FlowImage(), 0, sBox{50, 40, kW - 100, kH - 80}, true, 1);
+    state.PauseTiming();
+    Integer idx = 0;
+    TRect r;
+    udUpdateType ut = 0;
+    p->eventLayerUndo(p->FlowImage(), idx, r, ut);
+    p->disposeRedo();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Crop2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ResizeUndoRedo(benchmark::State& state) {
+  auto p = makeCanvasDoc(true);
+  p->eventEditResize2(p->FlowImage(), kW + 100, kH + 60, pgtC, 3, true);
+  Integer idx = 0;
+  TRect r;
+  udUpdateType ut = 0;
+  for (auto _ : state) {
+    p->eventLayerUndo(p->FlowImage(), idx, r, ut);
+    p->eventLayerRedo(p->FlowImage(), idx, r, ut);
+  }
+}
+BENCHMARK(BM_ResizeUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MemcpyCommitted(benchmark::State& state) {
+  auto p = makeCanvasDoc(true);
+  const std::uint64_t n = committedBytes(*p);
+  std::vector<Byte> a(n, 1), b(n);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), n);
+    benchmark::DoNotOptimize(b.data());
+  }
+  state.counters["MB"] = double(n) / 1048576.0;
+}
+BENCHMARK(BM_MemcpyCommitted)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace vg

@@ -1,0 +1,69 @@
+#include "document/blockTurn.h"
+
+namespace vg {
+
+namespace {
+
+// The source pixel (x, y): from its block's memory, or the block's uniform colour.
+inline Cardinal turnSourcePixel(const CBlockVMTC& src, Integer x, Integer y, Integer e) {
+  const SBlockPack* b = src.seekBlockBP(x / e, y / e);
+  if (!b->commit) return b->bgCol.word();
+  return static_cast<const Cardinal*>(b->vAddr)[(y % e) * b->size.x + (x % e)];
+}
+
+}  // namespace
+
+bool turnBlockImage90(const CBlockVMTC& src, CBlockVMTC& dst, bool right) {
+  const Integer w = src.Width(), h = src.Height();
+  const Integer e = src.BLOCK_UNIT;
+  if (dst.Width() != h || dst.Height() != w || dst.BLOCK_UNIT != e || e <= 0) return false;
+  psBlockPack base = dst.getBlockBase();
+  for (Integer k = 0; k < dst.getBlockCount(); ++k) {
+    psBlockPack d = base + k;
+    const sBox b = d->box;  // the destination block's pixels
+    // The source rectangle the block reads: one block column (clockwise) or row wide, and up
+    // to two blocks along the other axis.
+    const Integer sx0 = right ? b.y : w - (b.y + b.h), sx1 = right ? b.y + b.h : w - b.y;
+    const Integer sy0 = right ? h - (b.x + b.w) : b.x, sy1 = right ? h - b.x : b.x + b.w;
+    bool uniform = true;
+    Cardinal colour = 0;
+    bool first = true;
+    for (Integer by = sy0 / e; by <= (sy1 - 1) / e && uniform; ++by)
+      for (Integer bx = sx0 / e; bx <= (sx1 - 1) / e && uniform; ++bx) {
+        const SBlockPack* s = src.seekBlockBP(bx, by);
+        if (s->commit) {
+          uniform = false;
+        } else if (first) {
+          colour = s->bgCol.word();
+          first = false;
+        } else if (s->bgCol.word() != colour) {
+          uniform = false;
+        }
+      }
+    if (uniform) {
+      d->bgCol.setWord(colour);
+      continue;
+    }
+    if (!dst.commitBlockForOverwrite(d)) return false;
+    auto* out = static_cast<Cardinal*>(d->vAddr);
+    const Integer stride = d->size.x;
+    // An edge block's memory past the image holds the block's colour, as a commit leaves it.
+    if (b.w < stride || b.h < d->size.y)
+      for (Integer i = 0; i < stride * d->size.y; ++i) out[i] = d->bgCol.word();
+    for (Integer y = 0; y < b.h; ++y) {
+      Cardinal* row = out + y * stride;
+      const Integer dy = b.y + y;
+      if (right) {
+        // dst (x, y) = src (y, h - 1 - x)
+        for (Integer x = 0; x < b.w; ++x)
+          row[x] = turnSourcePixel(src, dy, h - 1 - (b.x + x), e);
+      } else {
+        // dst (x, y) = src (w - 1 - y, x)
+        for (Integer x = 0; x < b.w; ++x) row[x] = turnSourcePixel(src, w - 1 - dy, b.x + x, e);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace vg
