@@ -55,8 +55,7 @@ bool turnBlockImage90(const CBlockVMTC& src, CBlockVMTC& dst, bool right) {
       const Integer dy = b.y + y;
       if (right) {
         // dst (x, y) = src (y, h - 1 - x)
-        for (Integer x = 0; x < b.w; ++x)
-          row[x] = turnSourcePixel(src, dy, h - 1 - (b.x + x), e);
+        for (Integer x = 0; x < b.w; ++x) row[x] = turnSourcePixel(src, dy, h - 1 - (b.x + x), e);
       } else {
         // dst (x, y) = src (w - 1 - y, x)
         for (Integer x = 0; x < b.w; ++x) row[x] = turnSourcePixel(src, w - 1 - dy, b.x + x, e);

@@ -29,7 +29,8 @@ bool exchangeHeldLayer(CLayerMngr* lm, CUndoData* rec, Integer AIndex) {
   CLayerData* held = heldLayer(rec);
   if (lm == nullptr || held == nullptr || !lm->chkIndex(AIndex)) return false;
   rec->dataObj.clear();
-  std::unique_ptr<CLayerData> out = lm->__replaceLayerData(AIndex, std::unique_ptr<CLayerData>(held));
+  std::unique_ptr<CLayerData> out =
+      lm->__replaceLayerData(AIndex, std::unique_ptr<CLayerData>(held));
   rec->dataObj = TUndoObject::of(out.release(), [](const void* q) -> std::uint64_t {
     return static_cast<const CLayerData*>(q)->calcMemSize();
   });
@@ -59,8 +60,7 @@ bool exchangeVisibility(CUndoMngrEx& m, CUndoData* rec, CUndoData*& next, sBox& 
 
 }  // namespace
 
-bool doComplexAddLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
-                       sBox& box) {
+bool doComplexAddLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box) {
   CLayerMngr* lm = m.ownerObj;
   CLayerData* held = heldLayer(rec);
   if (lm == nullptr || held == nullptr) return false;
@@ -83,8 +83,7 @@ bool doComplexAddLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*&
   return true;
 }
 
-bool doComplexDelLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
-                       sBox& box) {
+bool doComplexDelLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box) {
   CLayerMngr* lm = m.ownerObj;
   CLayerData* held = heldLayer(rec);
   if (lm == nullptr || held == nullptr) return false;
@@ -109,8 +108,7 @@ bool doComplexDelLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*&
   return true;
 }
 
-bool doComplexMoveLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
-                        sBox& box) {
+bool doComplexMoveLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box) {
   CLayerMngr* lm = m.ownerObj;
   if (lm == nullptr || lm->findLayer(rec->layerID) < 0) return false;
   if (!lm->chkIndex(rec->dataVal1.i0) || !lm->chkIndex(rec->dataVal0.i0)) return false;
@@ -127,8 +125,7 @@ bool doComplexVisible(CUndoMngrEx& m, Integer&, CUndoData* rec, CUndoData*& next
   return exchangeVisibility(m, rec, next, box, false);
 }
 
-bool doComplexVisLayerGroup(CUndoMngrEx& m, Integer&, CUndoData* rec, CUndoData*& next,
-                            sBox& box) {
+bool doComplexVisLayerGroup(CUndoMngrEx& m, Integer&, CUndoData* rec, CUndoData*& next, sBox& box) {
   return exchangeVisibility(m, rec, next, box, true);
 }
 
@@ -148,8 +145,8 @@ bool doComplexLinkLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*
   return true;
 }
 
-bool doComplexSwitchLayerMaskEnabled(CUndoMngrEx& m, Integer& idx, CUndoData* rec,
-                                     CUndoData*& next, sBox& box) {
+bool doComplexSwitchLayerMaskEnabled(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                     sBox& box) {
   CLayerMngr* lm = m.ownerObj;
   if (lm == nullptr || !lm->chkIndex(rec->dataVal0.i0)) return false;
   CLayerData* ld = lm->getLayer(rec->dataVal0.i0);

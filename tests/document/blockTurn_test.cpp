@@ -24,8 +24,8 @@ TEST(BlockTurn, AgreesWithThePlainTurnAndKeepsUniformBlocksUncommitted) {
         for (Integer y = 0; y < s.x; ++y)
           for (Integer x = 0; x < s.y; ++x)
             ASSERT_EQ(fast.getColor(x, y), plain.getColor(x, y))
-                << s.x << "x" << s.y << " right " << right << " seed " << seed << " at " << x
-                << "," << y;
+                << s.x << "x" << s.y << " right " << right << " seed " << seed << " at " << x << ","
+                << y;
         // Blocks outside the sparse source's committed ones stay uncommitted where the
         // source blocks they read are of one colour: a uniform source turns uncommitted.
         CBlockVMTC flat(s.x, s.y), flatTurned(s.y, s.x, flat.BLOCK_UNIT);

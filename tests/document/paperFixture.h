@@ -151,17 +151,6 @@ class SpyRecorder final : public IPaperRecorder {
   // Makes the next selection-paste writes fail.
   static inline bool failAlphaPaste = false;
 
- private:
-  static std::string num(Single v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", double(v));
-    return b;
-  }
-  static std::string point(TPointF p) { return "(" + num(p.x) + "," + num(p.y) + ")"; }
-  static std::string fillHead(Integer i, Cardinal c, TPointF p0, TPointF p1) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%x", c);
-    return std::to_string(i) + " " + b + " " + point(p0) + " " + point(p1) + " ";
   // "layercmdex 0 1 1 0 51": the indices, the parameters and the code.
   void pushEventLayerCmdEx(Integer i0, Integer i1, Cardinal p0, Cardinal p1, Integer c) override {
     put("layercmdex " + std::to_string(i0) + " " + std::to_string(i1) + " " + std::to_string(p0) +
@@ -183,6 +172,17 @@ class SpyRecorder final : public IPaperRecorder {
   void pushEventResolutionHQ2(Integer w, Integer h, Integer v) override { reso(39, w, h, v); }
 
  private:
+  static std::string num(Single v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", double(v));
+    return b;
+  }
+  static std::string point(TPointF p) { return "(" + num(p.x) + "," + num(p.y) + ")"; }
+  static std::string fillHead(Integer i, Cardinal c, TPointF p0, TPointF p1) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%x", c);
+    return std::to_string(i) + " " + b + " " + point(p0) + " " + point(p1) + " ";
+  }
   void reso(Integer c, Integer w, Integer h, Integer v) {
     put("resolution " + std::to_string(c) + " " + std::to_string(w) + "x" + std::to_string(h) +
         " " + std::to_string(v));

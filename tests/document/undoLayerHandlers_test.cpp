@@ -81,8 +81,7 @@ TEST(UndoLayerHandlers, RestackedLayerMovesBack) {
   const Integer id = h.id(0);
   h.p.__getLayerMngr()->moveLayer(3, 0);
   h.p.__getLayerMngr()->renumberIndex();
-  ASSERT_TRUE(
-      h.p.pushUndo(TUndoObject(), udcnComplexMoveLayer, 0, 3, id, 0, TUndoObject()));
+  ASSERT_TRUE(h.p.pushUndo(TUndoObject(), udcnComplexMoveLayer, 0, 3, id, 0, TUndoObject()));
   roundTrip(h.p, before, ListState(h.p));
 }
 
@@ -105,8 +104,7 @@ TEST(UndoLayerHandlers, LinksExchange) {
   const ListState before(h.p);
   h.at(0)->setLinkIndex(5);
   h.at(2)->setLinkIndex(5);
-  ASSERT_TRUE(
-      h.p.pushUndo(TUndoObject(), udcnComplexLinkLayer, 0, 0, 2, 0, TUndoObject()));
+  ASSERT_TRUE(h.p.pushUndo(TUndoObject(), udcnComplexLinkLayer, 0, 0, 2, 0, TUndoObject()));
   roundTrip(h.p, before, ListState(h.p));
 }
 
@@ -114,8 +112,8 @@ TEST(UndoLayerHandlers, LayerMaskSwitchAndOffset) {
   HandlerDoc h;
   const ListState before(h.p);
   h.at(1)->SetLayerMaskEnabled(false);
-  ASSERT_TRUE(h.p.pushUndo(TUndoObject(), udcnComplexSwitchLayerMaskEnabled, 1, 0, 0, 0,
-                           TUndoObject()));
+  ASSERT_TRUE(
+      h.p.pushUndo(TUndoObject(), udcnComplexSwitchLayerMaskEnabled, 1, 0, 0, 0, TUndoObject()));
   roundTrip(h.p, before, ListState(h.p));
 
   // The offset is stored as applied and negated at each restore.

@@ -32,10 +32,10 @@ TEST(EventCanvasReplay, WholeCanvasEditsReplayByteIdentical) {
   ASSERT_TRUE(p.EventEditRotate(f, true, true));
   for (const udCmdName c : {udcnCmdVisFlipLR, udcnCmdVisFlipTB, udcnCmdVisRot180, udcnCmdVisNot})
     ASSERT_TRUE(p.eventVisLayerCmd(f, c, true));
-  for (const udCmdName c : {udcnCmdVisFlipLR, udcnCmdVisFlipTB, udcnCmdVisRot180, udcnCmdVisNot,
-                            udcnCmdVisFlipLRWithRuler, udcnCmdVisFlipTBWithRuler,
-                            udcnCmdVisRot180WithRuler, udcnCmdFlipLRAll, udcnCmdFlipTBAll,
-                            udcnCmdRot180All}) {
+  for (const udCmdName c :
+       {udcnCmdVisFlipLR, udcnCmdVisFlipTB, udcnCmdVisRot180, udcnCmdVisNot,
+        udcnCmdVisFlipLRWithRuler, udcnCmdVisFlipTBWithRuler, udcnCmdVisRot180WithRuler,
+        udcnCmdFlipLRAll, udcnCmdFlipTBAll, udcnCmdRot180All}) {
     ASSERT_TRUE(p.eventAllLayerCmd(f, c, true));
     p.UpdateVRAM(true);
   }
