@@ -150,7 +150,8 @@ bool TPaper::changeResolution(TFlowImage* AFlow, Integer AW, Integer AH, Integer
       else
         layers = makeResolutionLayersHQ2(layerMngr.get(), size, AVer,
                                          AGen == 3 && AResizeTextOpt ? 1 : 0);
-      if (layers != nullptr && FMaskMngr->hasMask()) {
+      // Only a list holding at least one channel is copied.
+      if (layers != nullptr && FMaskMngr->findLastIndexMaskImage() >= 0) {
         masks = AGen == 0 ? FMaskMngr->makeZoomMaskOld(size) : FMaskMngr->makeZoomMaskHQ(size);
         if (masks == nullptr) layers.reset();
       }

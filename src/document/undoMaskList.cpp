@@ -239,8 +239,15 @@ bool CUndoMngrEx::dispatchMaskData(Integer& idx, CUndoData* rec, CUndoData*& nex
         md->setCaption(std::u16string(undoSlotString16(redo ? rec->dataVal2 : rec->dataVal1)));
       break;
     }
+    case udcnMaskTransform: {
+      // The transformed selection and the one it replaced change places.
+      if (!mm->chkIndex(i0) || rec->dataObj.as<CMaskData>() == nullptr) return false;
+      PMaskData old = mm->replaceAt(i0, takeMask(rec->dataObj));
+      rec->dataObj = maskObject(std::move(old));
+      idx = rec->layerIdx;
+      break;
+    }
     default:
-      // udcnMaskTransform belongs to the transform's handlers; until they exist it fails.
       return false;
   }
   rec->bNowRedo = !rec->bNowRedo;

@@ -292,3 +292,50 @@ TEST(PaperCanvas, ResizeToTheSameSizeChangesNoPixel) {
 
 }  // namespace
 }  // namespace vg
+
+namespace vg {
+namespace {
+
+// Halving in place: a 1001 x 1001 image at (3, 3) becomes 501 x 501 (500.5 rounds up) at
+// (2, 2), then (1, 1) so that the paper stays inside it.
+TEST(PaperResolution, HalvingInPlaceRoundsAndKeepsThePaperInside) {
+  CanvasScope scope;
+  test::TestSettings settings;
+  settings.undo = 0;
+  auto p = test::makePaper(&settings);
+  p->eventEditCreate("doc", p->FlowImage(), 1000, 1000, 72, false, false);
+  const Integer i = p->CreateLayer(1, 1001, 1001, LM_STD, 255, true);
+  p->getLayer(i)->setViewPos({3, 3});
+  test::recorderLog().clear();
+  ASSERT_TRUE(p->eventEditResolutionHQ3(p->FlowImage(), 500, 500, 1, true, true));
+  EXPECT_TRUE(canvasQuestions().empty());
+  EXPECT_EQ(p->PaperSize(), (sSize{500, 500}));
+  const CLayerData* ld = p->getLayer(i);
+  EXPECT_EQ(ld->Image()->Width(), 501);
+  EXPECT_EQ(ld->Image()->Height(), 501);
+  EXPECT_EQ(ld->ViewPos(), (TPoint{1, 1}));
+  EXPECT_EQ(ld->viewSize(), (sSize{500, 500}));
+  // The in-place path records the event too.
+  EXPECT_EQ(test::recorderLog(), std::vector<std::string>{"resolution 39 500x500 1"});
+}
+
+TEST(PaperResolution, UndoPutsTheListsBack) {
+  CanvasDoc c(120, 80);
+  const CanvasSnapshot before(c.p);
+  ASSERT_TRUE(c.p.eventEditResolutionHQ3(c.p.FlowImage(), 60, 40, 1, true, true));
+  EXPECT_EQ(c.p.PaperSize(), (sSize{60, 40}));
+  EXPECT_EQ(test::recorderLog(), std::vector<std::string>{"resolution 39 60x40 1"});
+  const CanvasSnapshot after(c.p);
+  ASSERT_TRUE(test::undoOnce(c.p));
+  EXPECT_TRUE(CanvasSnapshot(c.p) == before);
+  ASSERT_TRUE(test::redoOnce(c.p));
+  EXPECT_TRUE(CanvasSnapshot(c.p) == after);
+  // Refused sizes change nothing.
+  test::recorderLog().clear();
+  EXPECT_FALSE(c.p.eventEditResolutionHQ3(c.p.FlowImage(), 0, 40, 1, true, true));
+  EXPECT_FALSE(c.p.eventEditResize2(c.p.FlowImage(), 10001, 40, pgtC, 3, true));
+  EXPECT_TRUE(test::recorderLog().empty());
+}
+
+}  // namespace
+}  // namespace vg

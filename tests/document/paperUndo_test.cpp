@@ -260,7 +260,7 @@ TEST(PaperUndo, FailedRestoreEmptiesTheHistory) {
   ASSERT_TRUE(d.paper->EventLayerTrans(0, 10, true));
   ASSERT_TRUE(d.paper->EventLayerTrans(0, 20, true));
   ASSERT_TRUE(d.undo());
-  // A selection-list record whose handler is missing cannot be restored.
+  // A selection-list record without the selection it holds cannot be restored.
   CUndoMngrEx& um = *d.paper->getUndoMngr();
   auto broken = std::make_unique<CUndoData>(d.paper->getLayer(0)->getUniqueID());
   broken->dataType = uddtMask;

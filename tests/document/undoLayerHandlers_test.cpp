@@ -154,3 +154,31 @@ TEST(UndoLayerHandlers, ARecordWhoseLayerIsGoneChangesNothing) {
 
 }  // namespace
 }  // namespace vg
+
+namespace vg {
+namespace {
+
+// A transformed saved selection and the one it replaced change places at each restore.
+TEST(UndoLayerHandlers, TransformedSelectionExchanges) {
+  HandlerDoc h;
+  CMaskMngr* mm = h.p.__getMaskMngr();
+  auto before = std::make_unique<CMaskData>(0, 40, 30);
+  before->Image()->setPixel(2, 3, 200);
+  mm->replaceAt(0, std::move(before));
+  const CMaskData* original = mm->getMask(0);
+  auto turned = std::make_unique<CMaskData>(0, 40, 30);
+  turned->Image()->setPixel(5, 6, 99);
+  // The record keeps the selection from before; the list holds the transformed one.
+  PMaskData old = mm->replaceAt(0, std::move(turned));
+  const CMaskData* now = mm->getMask(0);
+  ASSERT_TRUE(h.p.pushUndo(TUndoObject::of(old.release()), udcnMaskTransform, 0, 0, 0, 0x001E0028,
+                           TUndoObject()));
+  ASSERT_TRUE(test::undoOnce(h.p));
+  EXPECT_EQ(mm->getMask(0), original);
+  ASSERT_TRUE(test::redoOnce(h.p));
+  EXPECT_EQ(mm->getMask(0), now);
+  EXPECT_EQ(mm->getMask(0)->Image()->PixelGet(5, 6), 99u);
+}
+
+}  // namespace
+}  // namespace vg
