@@ -802,7 +802,6 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Grows the flow image to the largest layer (with AGrow), binds it and reads the layer in.
   void bindMovedFlow(TFlowImage* AFlow, Integer AIndex, bool AGrow);
 
-
   // The replacing one-layer commands after their new layer is built.
   struct SLayerReplaceEvent {
     bool withParams = false;
