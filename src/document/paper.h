@@ -256,6 +256,10 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // The first generation's fill of a whole layer with the colour: opaque at kX1 or when the
   // tool stroke does not protect the alpha, else the alpha kept. Not recorded, no undo.
   void orgEventLayerFill(TFlowImage* AFlow, Integer AIndex, Cardinal AColor);
+  // The paper's rectangle of the layer's mask (from its view position) filled through
+  // eventMaskFillRect, which records AFillValue and paints the stroke's mask value. False for
+  // an invalid index or a layer without a mask.
+  bool EventLayermaskFill(TFlowImage* AFlowImage, Integer AIndex, Byte AFillValue, bool AUndo);
   bool EventLayerTrans(Integer AIndex, Byte AAlpha, bool AUndo);
   // The first-generation new document: its working selections of the paper size, then
   // eventEditCreate.
@@ -277,6 +281,53 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Raster pixels and text boxes of every entry that moves with the layer; false for an invalid
   // index, a set begin entry or nothing found.
   bool calcMoveLayerRect(Integer ALayerIndex, sRect* ARect);
+
+  // ---- Figure fills into the flow image (paperShapeFill.cpp) ----
+  // A rectangle (anti-aliased), polygon or ellipse painted with the active stroke into the flow
+  // image of layer AIndex: its 32-bit image in emLayerImage, its alpha (the layer mask) in
+  // emLayerMask; clipped to the layer (or mask) and the enabled selection. ABox receives the
+  // painted box in the target's coordinates, stored for undo with AUndo. False when the shape
+  // is empty, invalid, outside the clip or cannot be set up (nothing painted or stored).
+  bool fillBoxToFlow(TFlowImage* AFlow, Integer AIndex, TPointF AP0, TPointF AP1, sBox& ABox,
+                     bool AUndo);
+  bool fillPolygonToFlow(TFlowImage* AFlow, Integer AIndex, const TPointF* APoints, Integer ACount,
+                         sBox& ABox, bool AAntiAlias, bool AFillWithAlpha, bool AUndo);
+  bool fillEllipseToFlow(TFlowImage* AFlow, Integer AIndex, Integer AVersion, TPointF AP0,
+                         TPointF AP1, sBox& ABox, bool AAntiAlias, bool AFillWithAlpha, bool AUndo);
+
+  // ---- Fill commands (paperFillCommands.cpp) ----
+  // Figures in layer-image coordinates (the mask forms in layer-mask coordinates); the
+  // rectangle's events only with ARecord. False for an invalid index or an empty figure.
+  bool eventFillRect(TFlowImage* AFlow, Integer AIndex, TPointF AP0, TPointF AP1, bool AUndo,
+                     bool ARecord);
+  bool eventFillPolygon(TFlowImage* AFlow, Integer AIndex, const TPointF* APoints, Integer ACount,
+                        bool AAntiAlias, bool AFillWithAlpha, bool AUndo);
+  bool eventFillEllipse(TFlowImage* AFlow, Integer AIndex, Integer AVersion, TPointF AP0,
+                        TPointF AP1, bool AAntiAlias, bool AFillWithAlpha, bool AUndo);
+  // AValue is what the event carries; the stroke's mask value is painted.
+  bool eventMaskFillRect(TFlowImage* AFlow, Integer AIndex, TPointF AP0, TPointF AP1, Byte AValue,
+                         bool AUndo);
+  bool eventMaskFillPolygon(TFlowImage* AFlow, Integer AIndex, const TPointF* APoints,
+                            Integer ACount, bool AAntiAlias, bool AFillWithAlpha, bool AUndo);
+  bool eventMaskFillEllipse(TFlowImage* AFlow, Integer AIndex, Integer AVersion, TPointF AP0,
+                            TPointF AP1, bool AAntiAlias, bool AFillWithAlpha, bool AUndo);
+  // The whole layer image (beyond the paper too) with the colour through the active stroke
+  // (inside the enabled selection only, weighted by it); the stroke's colour comes back.
+  bool eventFillAll(TFlowImage* AFlow, Integer AIndex, Cardinal AColor, bool AUndo, bool ARecord);
+  // Sets the gradation's ends; unless ASetOnly fills the layer with it.
+  bool eventLayerGradation(TFlowImage* AFlow, Integer AIndex, TPointF AP0, TPointF AP1,
+                           bool ASetOnly, bool AUndo);
+  // The older erase inside the selection: a fill through erasePixelMasked with the setters
+  // locked; setters, lock and tone come back on every path.
+  bool eventLayerDeleteWithMask(Integer AIndex, Cardinal AFillColor, bool AUndo, bool ARecord);
+  // The layer's alpha loses the active selection's values; false without a selection.
+  bool eventLayerDeleteWithMaskEx(Integer AIndex, bool AUndo);
+  // Every alpha of the layer := AValue; LastUpdateRect the used area for 0, else the paper.
+  bool eventLayerAlphaChannelFill(TFlowImage* AFlow, Integer AIndex, Cardinal AValue, bool AUndo);
+  bool eventLayerAlphaChannelNega(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  // The layer's alpha := the saved selection AMaskIndex (-1: the active one), 0 outside it.
+  bool eventSelectCopyLayerAlphaChannel(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex,
+                                        bool AUndo);
 
   // ---- Reach beyond the paper and trimming (paperLayerTrim.cpp) ----
   // 0 <= AIndex <= MaxLayerIndex.
@@ -764,6 +815,13 @@ class TPaper : public CUndoPaper, public IPaperHost {
   friend class TMergeWalk;
   friend class TMergeWalkOld;
 
+  // The figure commands' end: the box written back to the layer (or mask), its levels and
+  // preview redrawn, LastUpdateRect on the paper.
+  void figureFillDone(TFlowImage* AFlow, Integer AIndex, const sBox& ABox, bool AMask);
+  bool polygonCommand(TFlowImage* AFlow, Integer AIndex, const TPointF* APoints, Integer ACount,
+                      bool AAntiAlias, bool AFillWithAlpha, bool AUndo, bool AMask);
+  bool ellipseCommand(TFlowImage* AFlow, Integer AIndex, Integer AVersion, TPointF AP0, TPointF AP1,
+                      bool AAntiAlias, bool AFillWithAlpha, bool AUndo, bool AMask);
   bool pushUndoPaperColor(Cardinal AColor);
   bool updateFlowBox(TFlowImage* AFlow, TStroke* AStroke, const sBox& ABox);
   void updateFlowAfterPacket(TStroke* AStroke);

@@ -58,4 +58,16 @@ void TPaper::orgEventLayerFill(TFlowImage* AFlow, Integer AIndex, Cardinal AColo
   FLastUpdateRect = sizeToRect(m_paperSize);
 }
 
+bool TPaper::EventLayermaskFill(TFlowImage* AFlowImage, Integer AIndex, Byte AFillValue,
+                                bool AUndo) {
+  if (!isIndexValid(AIndex)) return false;
+  const CLayerData* ld = getLayer(AIndex);
+  if (!ld->HasLayerMask()) return false;
+  // The paper's corners in mask coordinates.
+  const TPoint v = ld->MaskViewPos();
+  const TPointF p0{Single(v.x), Single(v.y)};
+  const TPointF p1{Single(v.x + m_paperSize.x), Single(v.y + m_paperSize.y)};
+  return eventMaskFillRect(AFlowImage, AIndex, p0, p1, AFillValue, AUndo);
+}
+
 }  // namespace vg
