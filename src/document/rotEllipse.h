@@ -8,7 +8,7 @@
 
 namespace vg {
 
-#pragma pack(push, 1)
+// Held in memory only, so laid out naturally.
 struct SRotEllipse {
   bool enable;
   Single det;
@@ -19,8 +19,6 @@ struct SRotEllipse {
   sFRange rngFY;
   sRange rngY;
 };
-#pragma pack(pop)
-static_assert(sizeof(SRotEllipse) == 109);
 
 // Sets the ellipse up: L x^2 + 2M x y + N y^2 = A2 B2 around o1. enable is false for equal axis
 // ends, collinear points, non-finite points or a size whose terms P or k1 are not finite.
