@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -183,21 +184,6 @@ Integer CFillMngr::boxFill(CDibCore* ATarget) {
   return h;
 }
 
-void CFillMngr::edgeFactors(Single AX0, Single AX1, Single ADY0, Single ADY1, Integer AFrom,
-                            Integer ATo, Single* AOut) {
-  const i64 n = i64{ceilToInt(AX1)} - floorToInt(AX0);
-  std::fill(AOut, AOut + (ATo - AFrom + 1), 1.0f);
-  edgeRamp(ADY0, std::min<i64>(n, ATo), [&](i64 j, Single v) {
-    if (j >= AFrom) AOut[j - AFrom] = v;
-    return true;
-  });
-  edgeRamp(ADY1, n - AFrom, [&](i64 j, Single v) {
-    const i64 k = n - j;
-    if (k <= ATo) AOut[k - AFrom] = v;
-    return true;
-  });
-}
-
 void CFillMngr::fillScanLine() {
   if (!(scanFA > 0.0f) || fillScanLineMode == rmNone || imageTC == nullptr) return;
   // The clip, never past the target.
@@ -230,27 +216,67 @@ void CFillMngr::fillRowFast(Integer AStart, Integer AEnd, Integer AFirst, Single
   if (std::size_t(count) > FWeights.size()) return;
   Byte* w = FWeights.data();
   const Single base = Stroke->getOpaque() * scanFA;
+  // The pixels runLo..runHi all take the weight runW.
+  Integer runLo = 0, runHi = count - 1;
+  Byte runW;
   if (!FAntiAlias) {
-    const Byte all =
-        fillScanLineMode == rmAlpha || !FFillWithAlpha ? Byte(255) : weightOf(base * 255.0f);
-    std::fill(w, w + count, all);
+    runW = fillScanLineMode == rmAlpha || !FFillWithAlpha ? Byte(255) : weightOf(base * 255.0f);
+    std::memset(w, runW, std::size_t(count));
   } else {
-    Single* e = efctArray.data();
-    edgeFactors(scanFX0, scanFX1, scanDY0, scanDY1, AStart - AFirst, AEnd - AFirst, e);
+    // Every factor is 1 but in the ramps at both ends: the weights between are one value, and
+    // only the ramps' pixels and the two end pixels are worked out one by one (the right ramp
+    // after the left, as the factors are written).
     const SRowWeights rw{base, o, u, fillScanLineMode == rmImage};
-    // Inside the ramps every factor is 1 and every weight the same.
-    const Byte inner = rw.at(1, count + 2, 1.0f);
-    for (Integer k = 0; k < count; ++k)
-      w[k] = e[k] == 1.0f && k != 0 && k != count - 1 ? inner : rw.at(k, count, e[k]);
+    runW = rw.at(1, count + 2, 1.0f);
+    std::memset(w, runW, std::size_t(count));
+    const i64 from = i64{AStart} - AFirst, to = i64{AEnd} - AFirst;
+    const i64 n = i64{ceilToInt(scanFX1)} - AFirst;
+    Single eFirst = 1.0f, eLast = 1.0f;
+    Integer leftEnd = 0, rightStart = count - 1;
+    auto put = [&](i64 k, Single e, bool right) {
+      if (k < from || k > to) return;
+      const Integer p = Integer(k - from);
+      w[p] = rw.at(1, count + 2, e);
+      if (p == 0) eFirst = e;
+      if (p == count - 1) eLast = e;
+      if (right)
+        rightStart = std::min(rightStart, p);
+      else
+        leftEnd = std::max(leftEnd, p);
+    };
+    edgeRamp(scanDY0, std::min(n, to), [&](i64 j, Single e) {
+      put(j, e, false);
+      return true;
+    });
+    edgeRamp(scanDY1, n - from, [&](i64 j, Single e) {
+      put(n - j, e, true);
+      return true;
+    });
+    w[0] = rw.at(0, count, eFirst);
+    if (count > 1) w[count - 1] = rw.at(count - 1, count, eLast);
+    runLo = leftEnd + 1;
+    runHi = rightStart - 1;
+  }
+  if (runHi < runLo) {
+    runLo = count;
+    runHi = count - 1;
   }
   const TPenSurface& ps = Stroke->penSurface();
   void* row = imageTC->seek(AStart, scanIY);
+  // The pixels k0..k1 - 1 by their own weights.
+  auto spans = [&](auto perWeights, auto constant) {
+    perWeights(0, runLo);
+    if (runLo <= runHi) constant(runLo, runHi + 1);
+    perWeights(runHi + 1, count);
+  };
   switch (fillScanLineMode) {
     case rmImage: {
       auto* dst = static_cast<psBGRA>(row);
       const Cardinal col = Stroke->DrawColor();
       if (ps.setPixel4 == callSetPixel4 && ps.finalPut4 == putPixelStd) {
-        vtcrows::stdRowConstWeights(dst, col, w, count);
+        spans(
+            [&](Integer a, Integer b) { vtcrows::stdRowConstWeights(dst + a, col, w + a, b - a); },
+            [&](Integer a, Integer b) { vtcrows::stdRowConst(dst + a, col, b - a, runW); });
       } else if (ps.setPixel4 == callSetPixel4 && ps.finalPut4 == blendPixelAlphaOver) {
         blendPixelAlphaOverWeights(dst, col, w, count);
       } else {
@@ -272,10 +298,21 @@ void CFillMngr::fillRowFast(Integer AStart, Integer AEnd, Integer AFirst, Single
       auto* dst = static_cast<PByte>(row);
       const fptrPixelPut1core put = ps.finalPut1;
       if (put == putChannelMax) {
-        for (Integer k = 0; k < count; ++k) {
-          const Byte v = static_cast<Byte>(mul255(color, w[k]));
-          if (v > dst[k]) dst[k] = v;
-        }
+        spans(
+            [&](Integer a, Integer b) {
+              for (Integer k = a; k < b; ++k) {
+                const Byte v = static_cast<Byte>(mul255(color, w[k]));
+                if (v > dst[k]) dst[k] = v;
+              }
+            },
+            [&](Integer a, Integer b) {
+              const Byte v = static_cast<Byte>(mul255(color, runW));
+              if (v == 255) {
+                std::memset(dst + a, 255, std::size_t(b - a));
+              } else {
+                for (Integer k = a; k < b; ++k) dst[k] = std::max(dst[k], v);
+              }
+            });
       } else {
         for (Integer k = 0; k < count; ++k) put(dst + k, color, w[k]);
       }

@@ -9,11 +9,12 @@
 // setters with a weight 0..255 from the stroke's opacity, the row coverage, the end pixels'
 // horizontal coverage and the edge factor of the pixel.
 //
-// The edge factors are kept only for the part of a row inside the clip, in an array sized to
-// the clip's width once per shape; a shape whose array cannot be allocated is not set up. The
-// plain row routines (setPlainRows) compute the factors of the whole row and call the setter
-// once per pixel; the fast ones compute a row of weights and write it through the row form of
-// the plain setters where the stroke's surface is one. Both give the same pixels.
+// The edge factors and weights are kept only for the part of a row inside the clip, in arrays
+// sized to the clip's width once per shape; a shape whose arrays cannot be allocated is not set
+// up. The plain row routines (setPlainRows) compute the factors of the whole row and call the
+// setter once per pixel; the fast ones work out only the ramps' weights (the rest of the row
+// has one weight) and write the row through the row form of the plain setters where the
+// stroke's surface is one. Both give the same pixels.
 #pragma once
 
 #include <cstddef>
@@ -65,13 +66,6 @@ class CFillMngr {
   // Edge arrays are refused above this many bytes (a test of the failure path lowers it).
   static void setEdgeArrayLimit(std::size_t ABytes);
   static std::size_t edgeArrayLimit();
-
-  // The edge factors of a row from floor(AX0) for the pixels AFrom..ATo (0-based from
-  // floor(AX0)), as makeEdgeCoverage builds them: 1, ramps down by the slopes at both ends
-  // (factor n = ceil(AX1) - floor(AX0) lies one past the last pixel). AOut receives
-  // ATo - AFrom + 1 factors.
-  static void edgeFactors(Single AX0, Single AX1, Single ADY0, Single ADY1, Integer AFrom,
-                          Integer ATo, Single* AOut);
 
  protected:
   enum eRowMode : Byte { rmNone, rmImage, rmAlphaMask, rmAlpha };

@@ -307,10 +307,7 @@ void CUndoData::freePayload() {
         if (bNowRedo) dataPtr.free();
         freeLayerList(dataObj, !bNowRedo);
         break;
-      case prClearWithMask:
-        std::free(slotPtr(dataVal0));
-        slotSetPtr(dataVal0, nullptr);
-        dataPtr.free();
+      case prClearWithMask:  // below: the record has no object
         break;
       case prPtrListOnRedoSide:
         if (bNowRedo) freeLayerList(dataPtr, true);
@@ -340,6 +337,12 @@ void CUndoData::freePayload() {
         freeLayerList(dataObj, bNowRedo);
         break;
     }
+  }
+  // The alpha planes before and after an erase inside the selection, pushed without an object.
+  if (row.payload == prClearWithMask) {
+    std::free(slotPtr(dataVal0));
+    slotSetPtr(dataVal0, nullptr);
+    dataPtr.free();
   }
   if (udHas(row.update, udutPtr)) dataPtr.free();
   const Integer owned = ownedStringSlots(cmdName);
