@@ -11,14 +11,8 @@ namespace {
 constexpr double kPiThird = std::numbers::pi / 3;
 constexpr double kHueSteps = 244.46199258915124;  // 1536 / 2pi
 
-Byte toByte(Integer v) { return Byte(std::clamp(v, 0, 255)); }
-
-// Trunc of a value that may be out of range or not a number: NaN gives 0, the rest saturates
-// at +-2^30 (every caller clamps into a byte afterwards).
-Integer truncSafe(Single x) {
-  if (!(x == x)) return 0;
-  return Integer(std::clamp(x, -1073741824.0f, 1073741824.0f));
-}
+using colorModelDetail::toByte;
+using colorModelDetail::truncSafe;
 
 // Steps 3 and 4 of the HSV hue: the hue of the maximum channel, offset by the others.
 Single hueOf(Single r, Single g, Single b, Single mx, Single d) {
@@ -116,55 +110,13 @@ void HSVToRGBSingle(Single& r, Single& g, Single& b, Single h, Single s, Single 
 }
 
 void HSVToRGBBytes(Byte& r, Byte& g, Byte& b, Single h, Single s, Single v) {
-  s = std::clamp(s, 0.0f, 1.0f);
-  v = std::clamp(v, 0.0f, 1.0f);
-  const Integer vb = truncSafe(v * 255.0f + 0.5f);
-  Integer ri = vb, gi = vb, bi = vb;
-  if (s > 0) {
-    const Single c = s * v;
-    const Integer cb = truncSafe(c * 255.0f + 0.5f);
-    const Integer idx = ReduceHueIndex(HueIndex(h));
-    switch (idx / 256) {
-      case 0:
-        gi = vb + truncSafe(c * Single(idx - 255) - 0.5f);
-        bi = vb - cb;
-        break;
-      case 1:
-        ri = vb - truncSafe(c * Single(idx - 256) + 0.5f);
-        bi = vb - cb;
-        break;
-      case 2:
-        ri = vb - cb;
-        bi = vb + truncSafe(c * Single(idx - 767) - 0.5f);
-        break;
-      case 3:
-        ri = vb - cb;
-        gi = vb - truncSafe(c * Single(idx - 768) + 0.5f);
-        break;
-      case 4:
-        ri = vb + truncSafe(c * Single(idx - 1279) - 0.5f);
-        gi = vb - cb;
-        break;
-      default:
-        gi = vb - cb;
-        bi = vb - truncSafe(c * Single(idx - 1280) + 0.5f);
-        break;
-    }
-  }
-  r = toByte(ri);
-  g = toByte(gi);
-  b = toByte(bi);
+  HSVStepToRGBBytes(r, g, b, ReduceHueIndex(HueIndex(h)), s, v);
 }
 
 namespace {
 
 Single hslChannel(Single m1, Single m2, Integer h) {
-  h = ReduceHueIndex(h);
-  const Single f = Single(h) / 256.0f;
-  if (h < 256) return m1 + (m2 - m1) * f;
-  if (h < 768) return m2;
-  if (h < 1024) return m1 + (m2 - m1) * (4.0f - f);
-  return m1;
+  return colorModelDetail::hslChannel(m1, m2, ReduceHueIndex(h));
 }
 
 // m1 and m2 of the HSL model, and the unreduced hue index.
@@ -196,14 +148,7 @@ void HSLToRGBSingle(Single& r, Single& g, Single& b, Single h, Single s, Single 
 }
 
 void HSLToRGBBytes(Byte& r, Byte& g, Byte& b, Single h, Single s, Single l) {
-  r = g = b = toByte(truncSafe(l * 255.0f + 0.5f));
-  if (s <= 0) return;
-  Single m1, m2;
-  Integer idx;
-  hslParams(m1, m2, idx, h, s, l);
-  r = HSLChannelByte(m1, m2, idx + 512);
-  g = HSLChannelByte(m1, m2, idx);
-  b = HSLChannelByte(m1, m2, idx - 512);
+  HSLStepToRGBBytes(r, g, b, ReduceHueIndex(HueIndex(h)), s, l);
 }
 
 }  // namespace vg::ui

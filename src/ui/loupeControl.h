@@ -19,6 +19,10 @@ inline sBox LoupeContentBox(Integer w, Integer h) { return {2, 2, w - 4, h - 4};
 // over the background. The bevel and frame outside the box stay.
 void DrawLoupeView(TMTC& image, const TMTC& source, Integer x, Integer y, Single rot,
                    Single magnification, TLoupeBackground background, bool grid);
+// The same in two passes, the rotated copy and then the flattening over the background: the
+// reference DrawLoupeView's single pass is held to.
+void DrawLoupeViewPlain(TMTC& image, const TMTC& source, Integer x, Integer y, Single rot,
+                        Single magnification, TLoupeBackground background, bool grid);
 // The centre lines: black, fading from alpha 128 at the content's edges to 0 at the centre.
 void DrawLoupeGrid(TMTC& image);
 

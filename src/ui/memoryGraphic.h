@@ -66,6 +66,13 @@ constexpr Cardinal Color32SwapKeepAlpha(Cardinal c) {
 }
 TColor32 LerpColor32(TColor32 c0, TColor32 c1, Single t);
 
+// The colour fills (the hue, saturation and value planes, the wheels and the ring, the
+// four-corner gradient) find the hue steps and ramps of a row or a wheel once and store whole
+// pixels where the blend copies; with plain true they compute every pixel on its own through
+// the blend procs instead, as the tests that compare the two ask. The pixels are the same.
+void UsePlainColorFills(bool plain);
+bool PlainColorFills();
+
 // The clipping of every block transfer: destination origin (dx, dy) and size (w, h), source
 // origin (sx, sy), source and destination sizes. A negative destination origin moves the
 // source origin and shrinks the block, and conversely; then the block is limited by both

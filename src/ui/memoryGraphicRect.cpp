@@ -16,6 +16,24 @@ struct Band {
   Integer x0, y0, x1, y1;  // inclusive
 };
 
+// LerpColor32(left, right, t[j]) into p[j] for every j < n, a channel at a time: a channel the
+// same at both ends is that byte throughout (its difference times any finite t is 0).
+void lerpRow(PColor32 p, TColor32 left, TColor32 right, const Single* t, Integer n) {
+  Byte* bytes = reinterpret_cast<Byte*>(p);
+  const Byte l[4] = {left.b, left.g, left.r, left.a};
+  const Byte r[4] = {right.b, right.g, right.r, right.a};
+  for (Integer k = 0; k < 4; ++k) {
+    Byte* q = bytes + k;
+    if (l[k] == r[k]) {
+      for (Integer j = 0; j < n; ++j) q[4 * j] = l[k];
+      continue;
+    }
+    const Integer base = l[k];
+    const Single diff = Single(Integer(r[k]) - base);
+    for (Integer j = 0; j < n; ++j) q[4 * j] = Byte(base + Integer(diff * t[j]));
+  }
+}
+
 }  // namespace
 
 bool TMemoryGraphic::FillRectangle(const TRect& r, TColor32 c0, TColor32 c1,
@@ -25,11 +43,17 @@ bool TMemoryGraphic::FillRectangle(const TRect& r, TColor32 c0, TColor32 c1,
   if (!CalcDrawRect(dx, dy, dw, dh, r)) return false;
   const TColor32 from = reversed(dir) ? c1 : c0;
   const TColor32 to = reversed(dir) ? c0 : c1;
+  // A copy of colour and alpha stores the colours themselves.
+  const bool store = IsCopyBlend(blendRGB, blendA) && !PlainColorFills();
   if (!alongColumns(dir)) {
     const Single s = dh < 2 ? 1.0f : 1.0f / Single(dh - 1);
     for (Integer i = 0; i < dh; ++i) {
       const TColor32 c = LerpColor32(from, to, Single(i) * s);
       PColor32 p = Seek(dx, dy + i);
+      if (store) {
+        std::fill_n(p, dw, c);
+        continue;
+      }
       for (Integer x = 0; x < dw; ++x) put(p + x, c, 1.0f, blendRGB, blendA);
     }
     return true;
@@ -40,6 +64,10 @@ bool TMemoryGraphic::FillRectangle(const TRect& r, TColor32 c0, TColor32 c1,
   for (Integer j = 0; j < dw; ++j) row[std::size_t(j)] = LerpColor32(from, to, Single(j) * s);
   for (Integer i = 0; i < dh; ++i) {
     PColor32 p = Seek(dx, dy + i);
+    if (store) {
+      std::copy_n(row.get(), dw, p);
+      continue;
+    }
     for (Integer x = 0; x < dw; ++x) put(p + x, row[std::size_t(x)], 1.0f, blendRGB, blendA);
   }
   return true;
@@ -51,6 +79,17 @@ bool TMemoryGraphic::FillRectangle(const TRect& r, TColor32 c0, TColor32 c1, TCo
   if (!CalcDrawRect(dx, dy, dw, dh, r)) return false;
   const Single sx = dw > 1 ? 1.0f / Single(dw - 1) : 0.0f;
   const Single sy = dh > 1 ? 1.0f / Single(dh - 1) : 0.0f;
+  if (IsCopyBlend(blendRGB, blendA) && !PlainColorFills()) {
+    std::unique_ptr<Single[]> t(new (std::nothrow) Single[std::size_t(dw)]);
+    if (!t) return false;
+    for (Integer j = 0; j < dw; ++j) t[std::size_t(j)] = Single(j) * sx;
+    for (Integer i = 0; i < dh; ++i) {
+      const TColor32 left = LerpColor32(c0, c3, Single(i) * sy);
+      const TColor32 right = LerpColor32(c1, c2, Single(i) * sy);
+      lerpRow(Seek(dx, dy + i), left, right, t.get(), dw);
+    }
+    return true;
+  }
   for (Integer i = 0; i < dh; ++i) {
     const TColor32 left = LerpColor32(c0, c3, Single(i) * sy);
     const TColor32 right = LerpColor32(c1, c2, Single(i) * sy);
