@@ -62,9 +62,9 @@ struct HSVSector {
   Integer from;
   bool rising;
 };
-constexpr HSVSector kHSVSectors[6] = {{16, 0, 8, 255, true},   {8, 0, 16, 256, false},
-                                      {8, 16, 0, 767, true},   {0, 16, 8, 768, false},
-                                      {0, 8, 16, 1279, true},  {16, 8, 0, 1280, false}};
+constexpr HSVSector kHSVSectors[6] = {{16, 0, 8, 255, true},  {8, 0, 16, 256, false},
+                                      {8, 16, 0, 767, true},  {0, 16, 8, 768, false},
+                                      {0, 8, 16, 1279, true}, {16, 8, 0, 1280, false}};
 
 inline void hsvFour(PColor32 dst, const Integer* steps, __m128 s, __m128 v, Integer k,
                     Cardinal alpha) {

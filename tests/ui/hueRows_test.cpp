@@ -124,7 +124,9 @@ TEST(HueRowsTest, FastFillsDrawWhatThePlainOnesDraw) {
     const Integer diameter = Integer(rng() % 70), edge = Integer(rng() % 12);
     const Single hue = rng() % 3 == 0 ? 0.0f : hueOf(rng);
     const Single s = componentOf(rng), v = componentOf(rng);
-    const Single d = rng() % 3 == 0 ? 1.0f : componentOf(rng);
+    // Any density but not a number (its alpha byte is a conversion of D * 255).
+    Single d = rng() % 3 == 0 ? 1.0f : componentOf(rng);
+    if (std::isnan(d)) d = 0.25f;
     const TAppearanceDirection d0 = dirs[rng() % 4], d1 = dirs[rng() % 4];
     const BlendPair b = kBlends[rng() % std::size(kBlends)];
     const bool hsv = rng() % 2 == 0;

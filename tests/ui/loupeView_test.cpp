@@ -54,8 +54,11 @@ void expectSameLoupes(Rng& rng, int round, bool display) {
   }
   const Integer cx = Integer(rng() % Cardinal(sw + 40)) - 20;
   const Integer cy = Integer(rng() % Cardinal(sh + 40)) - 20;
-  const Single turns[] = {0, Single(std::numbers::pi / 6), Single(std::numbers::pi / 2),
-                          Single(std::numbers::pi), -0.3f,
+  const Single turns[] = {0,
+                          Single(std::numbers::pi / 6),
+                          Single(std::numbers::pi / 2),
+                          Single(std::numbers::pi),
+                          -0.3f,
                           Single(rng() % 10000) / 1000.0f - 5.0f};
   const Single rot = turns[rng() % 6];
   const Single zooms[] = {1, 0.5f, 0.25f, 0.125f, 2, 0.3f, Single(rng() % 4000) / 1000.0f};
