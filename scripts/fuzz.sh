@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (in build-fuzz/) and runs every target, as many at a
-# time as there are processors.
+# Builds the libFuzzer targets in the sanitizer build (clang, build-asan/, the tree that
+# scripts/test.sh --sanitize builds and tests) and runs every target, as many at a time as
+# there are processors.
 #   scripts/fuzz.sh [seconds]     seconds per target, default 60
 # VG_FUZZ_JOBS sets how many targets run at a time (default: one per processor).
-# Skips (exit 0) when clang++ is not installed. New inputs found go to build-fuzz/corpus-<name>;
-# the seeds in fuzz/corpus/<name> stay as they are. A crash ends with a non-zero exit status, and
-# so does an input that takes more than 2 GiB or more than 10 seconds: a file that costs that
-# much is a finding like a crash.
+# Skips (exit 0) when clang++ is not installed. New inputs found go to
+# build-asan/fuzz/corpus-<name>; the seeds in fuzz/corpus/<name> stay as they are. A crash ends
+# with a non-zero exit status, and so does an input that takes more than 2 GiB or more than 10
+# seconds: a file that costs that much is a finding like a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs="${1:-60}"
@@ -14,9 +15,8 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not found, skipped"
   exit 0
 fi
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+dir="$(scripts/configure.sh sanitize)"
+out="$dir/fuzz"
 # target name, seed folder under fuzz/corpus, largest input
 targets=(
   "bmp_reader_fuzz bmp 4096"
@@ -36,14 +36,16 @@ targets=(
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done
-cmake --build build-fuzz --target "${names[@]}"
+t0=$SECONDS
+cmake --build "$dir" --target "${names[@]}"
+echo "fuzz: building the targets took $((SECONDS - t0)) s"
 # The targets run side by side, as many at a time as there are processors; each writes its log
-# to build-fuzz/<name>.log, printed when the target ends.
+# to build-asan/fuzz/<name>.log, printed when the target ends.
 jobs="${VG_FUZZ_JOBS:-$(nproc)}"
 run_target() {
   local name="$1" seeds="$2" maxlen="$3"
-  mkdir -p "build-fuzz/corpus-$seeds"
-  local dirs=("build-fuzz/corpus-$seeds")
+  mkdir -p "$out/corpus-$seeds"
+  local dirs=("$out/corpus-$seeds")
   [ -d "fuzz/corpus/$seeds" ] && dirs+=("fuzz/corpus/$seeds")
   # A target may bring a dictionary of its format's tokens.
   local dict=()
@@ -51,10 +53,9 @@ run_target() {
   # The sanitizers' own limits stay low: inputs are small and the readers allocate by input size.
   # An input over the memory limit or the time-out fails the target like a crash.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
-    "build-fuzz/$name" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 \
-    -max_len="$maxlen" \
-    -print_final_stats=1 -artifact_prefix="build-fuzz/$name-" "${dict[@]}" "${dirs[@]}" \
-    >"build-fuzz/$name.log" 2>&1
+    "$out/$name" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -max_len="$maxlen" \
+    -print_final_stats=1 -artifact_prefix="$out/$name-" "${dict[@]}" "${dirs[@]}" \
+    >"$out/$name.log" 2>&1
 }
 declare -A running=()  # pid → target name
 failed=()
@@ -65,10 +66,10 @@ reap() {
   unset "running[$pid]"
   echo "fuzz: $name ended (status $rc)"
   if ((rc != 0)); then
-    cat "build-fuzz/$name.log"
+    cat "$out/$name.log"
     failed+=("$name")
   else
-    tail -n 12 "build-fuzz/$name.log"
+    tail -n 12 "$out/$name.log"
   fi
 }
 for t in "${targets[@]}"; do

@@ -1,37 +1,40 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite.
-#   scripts/test.sh            plain release build in build/
-#   scripts/test.sh --sanitize  AddressSanitizer + UBSan build in build-asan/
+#   scripts/test.sh             release build (g++) in build/
+#   scripts/test.sh --sanitize  AddressSanitizer + UBSan build (clang) in build-asan/, with the
+#                               libFuzzer targets that scripts/fuzz.sh runs
 #   scripts/test.sh --tsan      the merge-thread stress tests, the window undo tests (strokes
 #                               painted while the merge thread composites) and the transform's
 #                               two-thread test alone under ThreadSanitizer in build-tsan/
 # VG_WERROR=1 in the environment makes warnings errors (CI does this). VG_DEBUG_INFO=none or
-# lines builds with less debug information (compiles and links faster); the sanitizer build
-# keeps line tables only unless told otherwise, which is what its reports need.
+# lines builds the release tree with less debug information (compiles and links faster); the
+# sanitizer build keeps line tables only, which is what its reports need.
+# Each test program runs whole, in shards (see tests/CMakeLists.txt); to run one case:
+#   build/tests/core_tests --gtest_filter='BlendTable.*'
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-dir=build
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVG_DEBUG_INFO="${VG_DEBUG_INFO:-}")
+kind=release
 targets=()
 filter=()
 if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-asan
-  args=(-DCMAKE_BUILD_TYPE=Debug -DVG_SANITIZE=ON -DVG_BENCH=OFF
-        -DVG_DEBUG_INFO="${VG_DEBUG_INFO:-lines}")
+  kind=sanitize
 elif [ "${1:-}" = "--tsan" ]; then
-  dir=build-tsan
-  args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVG_TSAN=ON -DVG_BENCH=OFF)
-  targets=(--target drawwindow_tests transform_tests)
+  kind=tsan
+  targets=(--target view_tests drawwindow_tests transform_tests)
   # The test programs run whole (in shards); of their cases only those with two threads at work.
-  filter=(-R "^(drawwindow|transform)_tests")
+  filter=(-R "^(view|drawwindow|transform)_tests")
   export GTEST_FILTER="*MergeStress*:*MergeThread*:*BothThreadsAtOnce*:*WindowUndo*"
 fi
-[ -n "${VG_WERROR:-}" ] && args+=(-DVG_WERROR=ON)
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$dir" -G Ninja "${args[@]}" "${launcher[@]}"
+# Each stage says how long it took (CI's log shows where its time goes).
+t0=$SECONDS
+dir="$(scripts/configure.sh "$kind")"
+echo "test: configuring $dir took $((SECONDS - t0)) s"
+t0=$SECONDS
 cmake --build "$dir" "${targets[@]}"
+echo "test: building $dir took $((SECONDS - t0)) s"
+t0=$SECONDS
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" "${filter[@]}"
+echo "test: the suite in $dir took $((SECONDS - t0)) s"

@@ -27,7 +27,7 @@ namespace {
 using test::KxiWriter;
 using test::WarningCapture;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(VG_SANITIZE_BUILD)
 constexpr bool kMeasureMemory = false;
 #else
 constexpr bool kMeasureMemory = true;
