@@ -47,6 +47,7 @@
 namespace vg {
 
 class IPaintSelection;
+struct SZlyHeader;
 
 inline constexpr Integer kMergedLevels = 5;
 // Band buffers are this many rows high at level 0, halved (rounded up) per level.
@@ -260,7 +261,6 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // eventMaskFillRect, which records AFillValue and paints the stroke's mask value. False for
   // an invalid index or a layer without a mask.
   bool EventLayermaskFill(TFlowImage* AFlowImage, Integer AIndex, Byte AFillValue, bool AUndo);
-  bool EventLayerTrans(Integer AIndex, Byte AAlpha, bool AUndo);
   // The first-generation new document: its working selections of the paper size, then
   // eventEditCreate.
   bool LayerCreate(const std::string& AName, TFlowImage* AFlow, Integer AWidth, Integer AHeight,
@@ -544,6 +544,50 @@ class TPaper : public CUndoPaper, public IPaperHost {
   }
   // The first generation: every layer image box-averaged to the new size; no event, no undo.
   void orgEventEditResolution(TFlowImage* AFlow, Integer AWidth, Integer AHeight);
+  // ---- Visibility, opacity, dither, blend mode (paperLayerVisible.cpp) ----
+  // Visible raster and text layers, the contents of hidden sets not counted.
+  Integer getVisibleLayerCount() const;
+  // The same visibility again records nothing (true).
+  bool EventLayerVisible(Integer AIndex, bool AVisible, bool AUndo);
+  // The visibility of every entry, for a drag over the eye column to hand back at its end.
+  bool GetVisibleBackup(std::unique_ptr<Byte[]>& AList) const;
+  // Sets the flagged entries (ACount flags, one per entry; another count is refused) to
+  // AVisible; the undo record takes ABackup. Answers whether any entry was set.
+  bool EventLayersVisible(bool AVisible, const bool* ATargetList, Integer ACount,
+                          std::unique_ptr<Byte[]>& ABackup, bool AUndo);
+  // Only the layer shows; refused while at most one entry (Ex: raster or text layer) shows and
+  // the active one is visible.
+  bool eventLayerVisOnly(Integer AIndex, bool AUndo);
+  bool eventLayerVisOnlyEx(Integer AIndex, bool AUndo);
+  // Shows or hides every entry; refused when nothing would change (a replayed stream older
+  // than version 0x25 also refuses showing when all but one entry show).
+  bool eventLayerVisAll(Integer AIndex, bool AVisible, bool AUndo);
+  // Inverts every entry's visibility.
+  void eventLayerVisFlip(Integer AIndex, bool AUndo);
+  // False for the same opacity; a first-generation group head repaints its group.
+  bool EventLayerTrans(Integer AIndex, Byte AAlpha, bool AUndo);
+  // The opacity at once: no event, no undo, no repaint area.
+  void SetLayerTrans(Integer AIndex, Byte AAlpha);
+  bool eventLayerDither(Integer AIndex, bool AEnable, Byte ADither, bool AUndo);
+  // A set switched into or out of pass-through repaints the run clipped onto it too.
+  bool EventLayerMode(Integer AIndex, TLayerMode AMode, bool AUndo);
+
+  // ---- Pasting images (paperLayerPaste.cpp) ----
+  // A layer of at least the paper's size (widened by the header's view position, or grown to
+  // its image size with the extended-size flag) above the active layer, the image at its
+  // top-left, then the header and name applied. False (nothing changed) when a side would pass
+  // 32767.
+  bool eventPasteNewLayer(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
+                          const std::string& AName, bool AUndo);
+  // The first generation's: on top of the stack, made current without an activation.
+  bool eventPasteNewLayerA(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
+                           const std::string& AName, bool AUndo);
+  // Into a layer at its image's (0, 0), clipped to the layer (never grown); answers whether the
+  // image reached the flow image.
+  bool eventLayerPaste(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
+                       const SZlyHeader* AHeader, const std::string& AName, bool AUndo);
+  bool eventLayerPasteA(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
+                        const SZlyHeader* AHeader, const std::string& AName, bool AUndo);
 
   // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
   // More than one layer is selected.
@@ -854,6 +898,9 @@ class TPaper : public CUndoPaper, public IPaperHost {
                         Integer ARedoEditMode);
   // Joins the rectangles of the entries clipped onto the layer (a set by its end entry).
   void widenByClipMembers(Integer AIndex, sRect& ARect, bool& AFound);
+  // The layer's used rectangle, empty without one.
+  sRect usedRect(Integer AIndex);
+  bool layerVisOnly(Integer AIndex, bool AUndo, bool AEx);
   std::unique_ptr<CLayerData> makeMovedLayer(CLayerData* ALayer, Integer AState, Integer ADX,
                                              Integer ADY) const;
   void widenByMoveRect(Integer AIndex, sRect& ARect, bool& AFound);
@@ -884,6 +931,11 @@ class TPaper : public CUndoPaper, public IPaperHost {
                         bool AResizeTextOpt, bool AUndo);
   // The memory question of an edit that cannot keep its undo step; true for OK.
   bool askUndoImpossible() const;
+  bool pastedLayerSize(const TMTC& AImage, const SZlyHeader* AHeader, sSize& ASize) const;
+  Integer pasteNewLayer(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
+                        const std::string& AName, bool ATop);
+  bool pasteIntoLayer(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
+                      const SZlyHeader* AHeader, const std::string& AName, bool AUndo, Byte ACode);
   bool flowRuleApplies(Integer AIndex) const;
 
   // ---- Fields, in declared order ----

@@ -37,18 +37,6 @@ void TPaper::fillLayerMask(Integer AIndex, Byte AValue) {
   if (CLayerData* ld = getLayer(AIndex)) ld->fillAlpha(AValue);
 }
 
-bool TPaper::EventLayerTrans(Integer AIndex, Byte AAlpha, bool AUndo) {
-  CLayerData* ld = getLayer(AIndex);
-  if (ld == nullptr) return false;
-  if (AUndo) {
-    if (eventRecorder != nullptr) eventRecorder->pushEventLayerTrans(AIndex, AAlpha);
-    pushUndo(ld, AAlpha, 0, udcnValueLayerTrans);
-  }
-  ld->setOpacity(AAlpha);
-  FLastUpdateRect = sizeToRect(m_paperSize);
-  return true;
-}
-
 bool TPaper::eventLayerGroup(TFlowImage* AFlow, Integer AIndex, bool AIn, bool AUndo) {
   if (layerMngr == nullptr || !layerMngr->initGroupAry(true)) return false;
   if (!(AIn ? layerMngr->canGroupIn(AIndex, false) : layerMngr->canGroupOut(AIndex, false)))

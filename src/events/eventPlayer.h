@@ -102,10 +102,8 @@ class IReplayOperations {
   // Merges: all layers (7, 10), the visible layers (13).
   virtual bool eventBindLayerAll(TPaper&, Integer /*type*/, Integer /*ver*/) { return false; }
   virtual bool eventAllVisibleLayerMerge(TPaper&, bool /*fill*/, Integer /*ver*/) { return false; }
-  // Visibility of layers: codes 24 to 27.
-  virtual bool eventLayerVis(TPaper&, Byte /*code*/, Integer /*idx*/, bool /*visible*/) {
-    return false;
-  }
+  // Visibility of layers: codes 24 (show or hide all), 25 and 27 (show only), 26 (invert).
+  virtual bool eventLayerVis(TPaper& paper, Byte code, Integer idx, bool visible);
   // Crops: code 6 and 11 (crop), 36 (crop2).
   virtual bool eventEditCrop(TPaper& paper, Byte code, Integer idx, const sBox& box, Integer ver);
   // The initial rulers of a new paper; nothing until rulers are replayed.

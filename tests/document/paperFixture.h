@@ -211,7 +211,9 @@ struct TestOwner final : IPaperOwner {
 struct TestPlayer final : IPaperPlayer {
   bool playing = true;
   TStroke* stroke = nullptr;
+  Word version = 0xFFFF;
   bool isPlaying() const override { return playing; }
+  Word fileVersion() const override { return version; }
   TStroke* playStroke() const override { return stroke; }
 };
 
