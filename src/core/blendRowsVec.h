@@ -21,7 +21,44 @@
 namespace vg::vtcrows::vec {
 
 // The blend of a row form; every packed form names one.
-enum class RowOp { Mul, Scr, Ovly, MixStd, MixMul, MixScr, MixOvly, Count };
+enum class RowOp {
+  Mul,
+  Scr,
+  Ovly,
+  MixStd,
+  MixMul,
+  MixScr,
+  MixOvly,
+  Add,
+  Sub,
+  HardLight,
+  SoftLight,
+  Dif,
+  Exclusion,
+  Dark,
+  Light,
+  Burn,
+  Dodge,
+  SubNeg,
+  LinearLight,
+  VividLight,
+  PinLight,
+  MixAdd,
+  MixSub,
+  MixHardLight,
+  MixSoftLight,
+  MixDif,
+  MixExclusion,
+  MixDark,
+  MixLight,
+  MixBurn,
+  MixDodge,
+  MixSubNeg,
+  MixLinearLight,
+  MixVividLight,
+  MixPinLight,
+  Count
+};
 
 // The packed parts of the four row forms of one blend: each draws whole steps from the start
 // of the row and answers how many pixels it drew (the caller draws the rest pixel by pixel).
@@ -37,6 +74,9 @@ struct VecRows {
 
 // The AVX2 forms, or nullptr where they were not built (vtcBlendRowsAVX2.cpp).
 const VecRows* avx2Rows(RowOp op);
+
+// The soft-light results as 256 rows of 256 bytes, [s][d] (defined beside the table).
+const std::uint8_t* softLightBytes();
 
 namespace {
 
@@ -63,6 +103,14 @@ struct Sse2 {
   static R gt16(R a, R b) { return _mm_cmpgt_epi16(a, b); }
   static R eq16(R a, R b) { return _mm_cmpeq_epi16(a, b); }
   static R max16(R a, R b) { return _mm_max_epi16(a, b); }
+  static R min16(R a, R b) { return _mm_min_epi16(a, b); }
+  // a - b, 0 where b > a (unsigned lanes).
+  static R subsat(R a, R b) { return _mm_subs_epu16(a, b); }
+  static R srl1(R a) { return _mm_srli_epi16(a, 1); }
+  static R srl6(R a) { return _mm_srli_epi16(a, 6); }
+  // The 16-bit lanes to and from memory.
+  static void put16(std::uint16_t* p, R v) { _mm_storeu_si128(reinterpret_cast<R*>(p), v); }
+  static R get16(const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const R*>(p)); }
   // All ones in lane 3 of each pixel (its alpha) of an unpacked register.
   static R alphaLanes() { return _mm_set1_epi64x(std::int64_t(0xFFFF000000000000u)); }
   // Lane 3 of each pixel (its alpha) over the pixel's four lanes.
@@ -124,6 +172,14 @@ struct Avx2 {
   static R gt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
   static R eq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
   static R max16(R a, R b) { return _mm256_max_epi16(a, b); }
+  static R min16(R a, R b) { return _mm256_min_epi16(a, b); }
+  static R subsat(R a, R b) { return _mm256_subs_epu16(a, b); }
+  static R srl1(R a) { return _mm256_srli_epi16(a, 1); }
+  static R srl6(R a) { return _mm256_srli_epi16(a, 6); }
+  static void put16(std::uint16_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<R*>(p), v); }
+  static R get16(const std::uint16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const R*>(p));
+  }
   static R alphaLanes() { return _mm256_set1_epi64x(std::int64_t(0xFFFF000000000000u)); }
   static R alpha16(R v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
   static bool noAlpha(R v) { return _mm256_testz_si256(v, set32(0xFF000000u)) != 0; }
@@ -203,6 +259,141 @@ struct OvlyColour {
     const typename V::R q = V::mul(d, s);
     const typename V::R down = div255<V>(V::add(q, q));
     return select<V>(V::gt16(d, V::set16(127)), up, down);
+  }
+};
+
+// div255(2 * x) for lanes x below 2^16 (2x itself may pass 16 bits): (x * 65794) >> 23 is
+// (x * 32897) >> 22, mulhi by 0x8081 then >> 6.
+template <class V>
+inline typename V::R twiceDiv255(typename V::R x) {
+  return V::srl6(V::mulhi(x, V::set16(0x8081)));
+}
+
+// floor(x / n) for 16-bit lanes x (below 2^16, unsigned) and n (1..255); quotients past 32767
+// come back as 32767.
+template <class V>
+inline typename V::R quotient16(typename V::R x, typename V::R n) {
+  typename V::R xl, xh;
+  V::widen(x, xl, xh);
+  return quotient<V>(xl, xh, n);
+}
+
+struct SubColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    return V::subsat(d, s);
+  }
+};
+
+struct DifColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    return V::sub(V::max16(d, s), V::min16(d, s));
+  }
+};
+
+struct ExclusionColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    return V::sub(V::add(d, s), twiceDiv255<V>(V::mul(d, s)));
+  }
+};
+
+struct DarkColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    return V::min16(d, s);
+  }
+};
+
+struct LightColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    return V::max16(d, s);
+  }
+};
+
+// p = (d*s*65794) >> 23; from s = 128 on, 2(d + s) - 255 - p.
+struct HardLightColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    using R = typename V::R;
+    const R p = twiceDiv255<V>(V::mul(d, s));
+    const R e = V::add(d, s);
+    const R up = V::sub(V::sub(V::add(e, e), V::set16(255)), p);
+    return select<V>(V::gt16(s, V::set16(127)), up, p);
+  }
+};
+
+// The table's [s][d], lane by lane.
+struct SoftLightColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    constexpr int kLanes = int(sizeof(typename V::R) / 2);
+    alignas(32) std::uint16_t sv[kLanes], dv[kLanes];
+    V::put16(sv, s);
+    V::put16(dv, d);
+    const std::uint8_t* t = softLightBytes();
+    for (int k = 0; k < kLanes; ++k) sv[k] = t[(unsigned(sv[k]) << 8) | dv[k]];
+    return V::get16(sv);
+  }
+};
+
+// s = 0: 255 where d = 255, else 0; otherwise q = (255-d)*255/s, 0 past 254, else 255 - q.
+struct BurnColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    using R = typename V::R;
+    const R zero = V::zero(), k255 = V::set16(255);
+    const R q = quotient16<V>(V::mul(inv<V>(d), k255), V::max16(s, V::set16(1)));
+    const R r = V::andnot(V::gt16(q, V::set16(254)), inv<V>(q));
+    return select<V>(V::eq16(s, zero), V::and_(V::eq16(d, k255), k255), r);
+  }
+};
+
+// s = 255: 255 where d is not 0, else 0; otherwise q = d*255/(255-s), at most 255.
+struct DodgeColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    using R = typename V::R;
+    const R zero = V::zero(), k255 = V::set16(255);
+    const R q = quotient16<V>(V::mul(d, k255), V::max16(inv<V>(s), V::set16(1)));
+    const R r = V::min16(q, k255);
+    return select<V>(V::eq16(s, k255), V::andnot(V::eq16(d, zero), k255), r);
+  }
+};
+
+// One division per lane: from s = 128 on min(255, (d*255/(255-s)) / 2), below it
+// 255 - min(255, ((255-d)*255/s) / 2); s = 255 gives 255 and s = 0 gives 0.
+struct VividLightColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    using R = typename V::R;
+    const R k255 = V::set16(255);
+    const R high = V::gt16(s, V::set16(127));
+    const R x = V::mul(select<V>(high, d, inv<V>(d)), k255);
+    const R n = V::max16(select<V>(high, inv<V>(s), s), V::set16(1));
+    const R m = V::min16(V::srl1(quotient16<V>(x, n)), k255);
+    const R r = select<V>(high, m, inv<V>(m));
+    return V::andnot(V::eq16(s, V::zero()), V::or_(r, V::and_(V::eq16(s, k255), k255)));
+  }
+};
+
+// 2s + d - 256 held to 0..255.
+struct LinearLightColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    const typename V::R e = V::sub(V::add(V::add(s, s), d), V::set16(256));
+    return V::max16(V::min16(e, V::set16(255)), V::zero());
+  }
+};
+
+// min(2s, max(2s - 255, d)).
+struct PinLightColour {
+  template <class V>
+  static typename V::R of(typename V::R s, typename V::R d) {
+    const typename V::R s2 = V::add(s, s);
+    return V::min16(s2, V::max16(V::sub(s2, V::set16(255)), d));
   }
 };
 
@@ -309,33 +500,102 @@ struct MixMul {
   }
 };
 
+// Add: min(255, d + s*w/255).
+struct AddBlt {
+  static constexpr bool kKeepsAlpha = true;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    return V::min16(V::add(d, div255<V>(V::mul(s, w))), V::set16(255));
+  }
+};
+
+// Subtract: d - s*w/255, at least 0.
+struct SubBlt {
+  static constexpr bool kKeepsAlpha = true;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    return V::subsat(d, div255<V>(V::mul(s, w)));
+  }
+};
+
+// Negative subtract: subtract with the inverted source colour.
+struct SubNegBlt {
+  static constexpr bool kKeepsAlpha = true;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    return SubBlt::px<V>(inv<V>(s), d, w);
+  }
+};
+
+// The add mix: min(255, (d*dA + s*w) / outA).
+struct MixAdd {
+  static constexpr bool kKeepsAlpha = false;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    using R = typename V::R;
+    const R dA = V::alpha16(d);
+    const R outA = unionAlpha<V>(w, dA);
+    R al, ah, bl, bh;
+    V::mul32(d, dA, al, ah);
+    V::mul32(s, w, bl, bh);
+    const R q = quotient<V>(V::add32(al, bl), V::add32(ah, bh), V::max16(outA, V::set16(1)));
+    return mixSelect<V, AddBlt>(s, d, w, dA, outA, V::min16(q, V::set16(255)));
+  }
+};
+
+// The negative-subtract mix: the subtract mix with the inverted source, except that a
+// transparent destination takes the source as it is.
+struct MixSubNeg {
+  static constexpr bool kKeepsAlpha = false;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    using R = typename V::R;
+    const R r = MixOf<SubColour, SubBlt>::px<V>(inv<V>(s), d, w);
+    const R asIs = V::andnot(V::eq16(w, V::zero()), V::eq16(V::alpha16(d), V::zero()));
+    return select<V>(V::andnot(V::alphaLanes(), asIs), s, r);
+  }
+};
+
 // ---- The four row forms over whole steps ----
 
+// One step with the weights already in 16-bit lanes (wl for the pixels of lo, wh for hi).
 template <class V, class Op>
-inline typename V::R step(typename V::R S, typename V::R D, typename V::R W) {
+inline typename V::R stepLanes(typename V::R S, typename V::R D, typename V::R wl,
+                               typename V::R wh) {
   using R = typename V::R;
-  const R r = V::pack(Op::template px<V>(V::lo(S), V::lo(D), V::lo(W)),
-                      Op::template px<V>(V::hi(S), V::hi(D), V::hi(W)));
+  const R r = V::pack(Op::template px<V>(V::lo(S), V::lo(D), wl),
+                      Op::template px<V>(V::hi(S), V::hi(D), wh));
   if constexpr (Op::kKeepsAlpha) return select<V>(V::set32(0xFF000000u), D, r);
   return r;
 }
 
-// The weights mul255(a, alpha of each source pixel), repeated over the pixel's bytes.
-template <class V>
-inline typename V::R srcAlphaWeights(typename V::R S, typename V::R va) {
-  return V::pack(div255<V>(V::mul(V::alpha16(V::lo(S)), va)),
-                 div255<V>(V::mul(V::alpha16(V::hi(S)), va)));
+template <class V, class Op>
+inline typename V::R step(typename V::R S, typename V::R D, typename V::R W) {
+  return stepLanes<V, Op>(S, D, V::lo(W), V::hi(W));
 }
 
+// The weights mul255(a, alpha of each source pixel) over each pixel's lanes; at opacity 255
+// the source alpha itself (mul255(255, x) = x).
 template <class V, class Op>
 std::int32_t rowSrcAlpha(std::uint32_t* d, const std::uint32_t* s, std::int32_t n,
                          std::uint32_t a) {
-  const typename V::R va = V::set16(a);
+  using R = typename V::R;
   std::int32_t j = 0;
+  if (a == 255) {
+    for (; j + V::N <= n; j += V::N) {
+      const R S = V::load(s + j);
+      if (V::noAlpha(S)) continue;  // weight 0 everywhere: every blend leaves the pixels
+      V::store(d + j,
+               stepLanes<V, Op>(S, V::load(d + j), V::alpha16(V::lo(S)), V::alpha16(V::hi(S))));
+    }
+    return j;
+  }
+  const R va = V::set16(a);
   for (; j + V::N <= n; j += V::N) {
-    const typename V::R S = V::load(s + j);
-    if (V::noAlpha(S)) continue;  // weight 0 everywhere: every blend leaves the pixels
-    V::store(d + j, step<V, Op>(S, V::load(d + j), srcAlphaWeights<V>(S, va)));
+    const R S = V::load(s + j);
+    if (V::noAlpha(S)) continue;
+    V::store(d + j, stepLanes<V, Op>(S, V::load(d + j), div255<V>(V::mul(V::alpha16(V::lo(S)), va)),
+                                     div255<V>(V::mul(V::alpha16(V::hi(S)), va))));
   }
   return j;
 }
@@ -390,6 +650,62 @@ const VecRows* rowsOf(RowOp op) {
       return &kRowsOf<V, MixOf<ScrColour, BltOf<ScrColour>>>;
     case RowOp::MixOvly:
       return &kRowsOf<V, MixOf<OvlyColour, BltOf<OvlyColour>>>;
+    case RowOp::Add:
+      return &kRowsOf<V, AddBlt>;
+    case RowOp::Sub:
+      return &kRowsOf<V, SubBlt>;
+    case RowOp::HardLight:
+      return &kRowsOf<V, BltOf<HardLightColour>>;
+    case RowOp::SoftLight:
+      return &kRowsOf<V, BltOf<SoftLightColour>>;
+    case RowOp::Dif:
+      return &kRowsOf<V, BltOf<DifColour>>;
+    case RowOp::Exclusion:
+      return &kRowsOf<V, BltOf<ExclusionColour>>;
+    case RowOp::Dark:
+      return &kRowsOf<V, BltOf<DarkColour>>;
+    case RowOp::Light:
+      return &kRowsOf<V, BltOf<LightColour>>;
+    case RowOp::Burn:
+      return &kRowsOf<V, BltOf<BurnColour>>;
+    case RowOp::Dodge:
+      return &kRowsOf<V, BltOf<DodgeColour>>;
+    case RowOp::SubNeg:
+      return &kRowsOf<V, SubNegBlt>;
+    case RowOp::LinearLight:
+      return &kRowsOf<V, BltOf<LinearLightColour>>;
+    case RowOp::VividLight:
+      return &kRowsOf<V, BltOf<VividLightColour>>;
+    case RowOp::PinLight:
+      return &kRowsOf<V, BltOf<PinLightColour>>;
+    case RowOp::MixAdd:
+      return &kRowsOf<V, MixAdd>;
+    case RowOp::MixSub:
+      return &kRowsOf<V, MixOf<SubColour, SubBlt>>;
+    case RowOp::MixHardLight:
+      return &kRowsOf<V, MixOf<HardLightColour, BltOf<HardLightColour>>>;
+    case RowOp::MixSoftLight:
+      return &kRowsOf<V, MixOf<SoftLightColour, BltOf<SoftLightColour>>>;
+    case RowOp::MixDif:
+      return &kRowsOf<V, MixOf<DifColour, BltOf<DifColour>>>;
+    case RowOp::MixExclusion:
+      return &kRowsOf<V, MixOf<ExclusionColour, BltOf<ExclusionColour>>>;
+    case RowOp::MixDark:
+      return &kRowsOf<V, MixOf<DarkColour, BltOf<DarkColour>>>;
+    case RowOp::MixLight:
+      return &kRowsOf<V, MixOf<LightColour, BltOf<LightColour>>>;
+    case RowOp::MixBurn:
+      return &kRowsOf<V, MixOf<BurnColour, BltOf<BurnColour>>>;
+    case RowOp::MixDodge:
+      return &kRowsOf<V, MixOf<DodgeColour, BltOf<DodgeColour>>>;
+    case RowOp::MixSubNeg:
+      return &kRowsOf<V, MixSubNeg>;
+    case RowOp::MixLinearLight:
+      return &kRowsOf<V, MixOf<LinearLightColour, BltOf<LinearLightColour>>>;
+    case RowOp::MixVividLight:
+      return &kRowsOf<V, MixOf<VividLightColour, BltOf<VividLightColour>>>;
+    case RowOp::MixPinLight:
+      return &kRowsOf<V, MixOf<PinLightColour, BltOf<PinLightColour>>>;
     case RowOp::Count:
       break;
   }

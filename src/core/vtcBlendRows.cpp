@@ -15,6 +15,7 @@
 
 #include "core/blendKernels.h"
 #include "core/blendRowsVec.h"
+#include "core/blendTable.h"
 #include "core/pixelPut.h"
 
 namespace vg {
@@ -300,6 +301,10 @@ void stdRowConstPlain(psBGRA dst, Cardinal col, Integer n, Cardinal w) {
   for (Integer j = 0; j < n; ++j) putPixelStd(dst + j, col, w);
 }
 
+namespace vec {
+const std::uint8_t* softLightBytes() { return &softLightTable()[0][0]; }
+}  // namespace vec
+
 // ---------------------------------------------------------------------------------------
 // The other blends: the packed steps of blendRowsVec.h, the widest the processor has first,
 // then SSE2, and the kernel itself for the last pixels of a row.
@@ -435,6 +440,34 @@ constexpr SRowKernelEntry kRowKernels[] = {
     modeEntry<RowOp::MixMul,  mixPixelMul>(),
     modeEntry<RowOp::MixScr,  mixPixelScr>(),
     modeEntry<RowOp::MixOvly, mixPixelOvly>(),
+    modeEntry<RowOp::Add,            bltPixelAdd>(),
+    modeEntry<RowOp::Sub,            bltPixelSub>(),
+    modeEntry<RowOp::HardLight,      bltPixelHardLight>(),
+    modeEntry<RowOp::SoftLight,      bltPixelSoftLight>(),
+    modeEntry<RowOp::Dif,            bltPixelDif>(),
+    modeEntry<RowOp::Exclusion,      bltPixelExclusion>(),
+    modeEntry<RowOp::Dark,           bltPixelDark>(),
+    modeEntry<RowOp::Light,          bltPixelLight>(),
+    modeEntry<RowOp::Burn,           bltPixelBurn>(),
+    modeEntry<RowOp::Dodge,          bltPixelDodge>(),
+    modeEntry<RowOp::SubNeg,         bltPixelSubNeg>(),
+    modeEntry<RowOp::LinearLight,    bltPixelLinearLight>(),
+    modeEntry<RowOp::VividLight,     bltPixelVividLight>(),
+    modeEntry<RowOp::PinLight,       bltPixelPinLight>(),
+    modeEntry<RowOp::MixAdd,         mixPixelAdd>(),
+    modeEntry<RowOp::MixSub,         mixPixelSub>(),
+    modeEntry<RowOp::MixHardLight,   mixPixelHardLight>(),
+    modeEntry<RowOp::MixSoftLight,   mixPixelSoftLight>(),
+    modeEntry<RowOp::MixDif,         mixPixelDif>(),
+    modeEntry<RowOp::MixExclusion,   mixPixelExclusion>(),
+    modeEntry<RowOp::MixDark,        mixPixelDark>(),
+    modeEntry<RowOp::MixLight,       mixPixelLight>(),
+    modeEntry<RowOp::MixBurn,        mixPixelBurn>(),
+    modeEntry<RowOp::MixDodge,       mixPixelDodge>(),
+    modeEntry<RowOp::MixSubNeg,      mixPixelSubNeg>(),
+    modeEntry<RowOp::MixLinearLight, mixPixelLinearLight>(),
+    modeEntry<RowOp::MixVividLight,  mixPixelVividLight>(),
+    modeEntry<RowOp::MixPinLight,    mixPixelPinLight>(),
 };
 // clang-format on
 
