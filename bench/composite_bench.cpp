@@ -210,6 +210,9 @@ void BM_Sized_Memcpy(benchmark::State& st) {
   st.counters["read_GB"] = double(m.perLayer) * kLayers / 1e9;
 }
 
+using vgbench::reportSpread;
+using vgbench::threadSeconds;
+
 #if defined(VG_HAVE_PIXMAN)
 // The same layers as premultiplied a8r8g8b8 images (uniform transparent blocks are zero).
 struct PixmanStack {
@@ -272,9 +275,6 @@ BENCHMARK(BM_Stack_PixmanOver)->Unit(benchmark::kMillisecond);
 void BM_Sized_PixmanOver(benchmark::State& st) {
   pixmanOver(st, pixmanStack(Integer(st.range(0)), st.range(1) != 0));
 }
-
-using vgbench::reportSpread;
-using vgbench::threadSeconds;
 
 // Rounds of ours, pixman's OVER and the memcpy one after the other on the same stack (the first
 // of the three changes with each round), in thread processor time: per round the ratios peer time /
@@ -339,5 +339,66 @@ void registerSized() {
     }
 }
 [[maybe_unused]] const bool kSizedRegistered = (registerSized(), true);
+
+// Every blend mode's blit and the masked and toned normal blit beside the plain normal blit, 10
+// half-empty layers of 2048 x 2048: interleaved rounds (thread processor time) of the normal
+// blit, the case, and the case's kernel behind another address (so that it is called pixel by
+// pixel, as kernels without rows are). vs_std: normal time / the case's; per_pixel_vs_std: the
+// same for the kernel called pixel by pixel.
+constexpr Integer kRatioSize = 2048;
+constexpr int kRatioRounds = 5;
+
+fptrPixelPut4core gPerPixel = nullptr;
+void perPixelKernel(psBGRA dst, Cardinal col, Cardinal a) { gPerPixel(dst, col, a); }
+
+void ratioRounds(benchmark::State& st, fptrPixelPut4core fn, Variant v) {
+  Stack& s = stack(kRatioSize, false);
+  const fptrPixelPut4core std = blitOf(LM_STD);
+  std::vector<double> vsStd, perPixelVsStd;
+  for (auto _ : st)
+    for (int round = 0; round < kRatioRounds; ++round) {
+      double t[3];
+      for (int which = 0; which < 3; ++which) {
+        gPerPixel = fn;
+        const double t0 = threadSeconds();
+        if (which == 0) compositeOnce(std, Variant::Plain, s);
+        if (which == 1) compositeOnce(fn, v, s);
+        if (which == 2) compositeOnce(perPixelKernel, v, s);
+        t[which] = threadSeconds() - t0;
+      }
+      vsStd.push_back(t[0] / t[1]);
+      perPixelVsStd.push_back(t[0] / t[2]);
+    }
+  reportSpread(st, "vs_std", vsStd);
+  reportSpread(st, "per_pixel_vs_std", perPixelVsStd);
+}
+
+const char* const kModeNames[LM_MAX_NUM] = {
+    "MUL",       "ADD",         "SUB",        "STD",        "SCR",        "OVLY",
+    "HARDLIGHT", "SOFTLIGHT",   "DIF",        "EXCLUSION",  "DARK",       "LIGHT",
+    "BURN",      "DODGE",       "HUE",        "SATURATION", "COLOR",      "LUMINOSITY",
+    "SUBNEG",    "LINEARLIGHT", "VIVIDLIGHT", "PINLIGHT",   "PASSTHROUGH"};
+
+void registerRatios() {
+  for (int m = 0; m < LM_MAX_NUM; ++m) {
+    const fptrPixelPut4core fn = blitOf(TLayerMode(m));
+    benchmark::RegisterBenchmark(
+        (std::string("BM_Ratio/") + kModeNames[m]).c_str(),
+        [fn](benchmark::State& st) { ratioRounds(st, fn, Variant::Plain); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark(
+      "BM_Ratio/STD_BlockMask",
+      [](benchmark::State& st) { ratioRounds(st, blitOf(LM_STD), Variant::Mask); })
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(
+      "BM_Ratio/STD_Tone",
+      [](benchmark::State& st) { ratioRounds(st, blitOf(LM_STD), Variant::Tone); })
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+[[maybe_unused]] const bool kRatiosRegistered = (registerRatios(), true);
 
 }  // namespace

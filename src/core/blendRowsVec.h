@@ -22,6 +22,7 @@ namespace vg::vtcrows::vec {
 
 // The blend of a row form; every packed form names one.
 enum class RowOp {
+  Std,
   Mul,
   Scr,
   Ovly,
@@ -70,6 +71,14 @@ struct VecRows {
   std::int32_t (*constWeights)(std::uint32_t* d, std::uint32_t col, const std::uint8_t* w,
                                std::int32_t n);
   std::int32_t (*konst)(std::uint32_t* d, std::uint32_t col, std::int32_t n, std::uint32_t w);
+  // The masked forms: weight mul255(mul255(a, source alpha), k), mul255(a, k) and, for one
+  // colour, mul255(c, k).
+  std::int32_t (*srcAlphaMask)(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* k,
+                               std::int32_t n, std::uint32_t a);
+  std::int32_t (*mask)(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* k,
+                       std::int32_t n, std::uint32_t a);
+  std::int32_t (*constMask)(std::uint32_t* d, std::uint32_t col, const std::uint8_t* k,
+                            std::int32_t n, std::uint32_t c);
 };
 
 // The AVX2 forms, or nullptr where they were not built (vtcBlendRowsAVX2.cpp).
@@ -409,6 +418,15 @@ struct BltOf {
   }
 };
 
+// The normal put itself (weight 255 gives the source colour, 0 the destination).
+struct StdBlt {
+  static constexpr bool kKeepsAlpha = true;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+    return lerp<V>(s, d, w);
+  }
+};
+
 // Multiply: d * (255 - w*(255-s)/255) / 255, each division truncating.
 struct MulBlt {
   static constexpr bool kKeepsAlpha = true;
@@ -629,13 +647,73 @@ std::int32_t rowConst(std::uint32_t* d, std::uint32_t col, std::int32_t n, std::
 }
 
 template <class V, class Op>
-constexpr VecRows kRowsOf{rowSrcAlpha<V, Op>, rowWeights<V, Op>, rowConstWeights<V, Op>,
-                          rowConst<V, Op>};
+std::int32_t rowSrcAlphaMask(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* k,
+                             std::int32_t n, std::uint32_t a) {
+  using R = typename V::R;
+  const R va = V::set16(a);
+  std::int32_t j = 0;
+  if (a == 255) {  // mul255(255, x) = x
+    for (; j + V::N <= n; j += V::N) {
+      const R S = V::load(s + j);
+      if (V::noAlpha(S)) continue;  // weight 0 everywhere
+      const R K = V::spread(k + j);
+      const R wl = div255<V>(V::mul(V::alpha16(V::lo(S)), V::lo(K)));
+      const R wh = div255<V>(V::mul(V::alpha16(V::hi(S)), V::hi(K)));
+      V::store(d + j, stepLanes<V, Op>(S, V::load(d + j), wl, wh));
+    }
+    return j;
+  }
+  for (; j + V::N <= n; j += V::N) {
+    const R S = V::load(s + j);
+    if (V::noAlpha(S)) continue;
+    const R K = V::spread(k + j);
+    const R wl = div255<V>(V::mul(div255<V>(V::mul(V::alpha16(V::lo(S)), va)), V::lo(K)));
+    const R wh = div255<V>(V::mul(div255<V>(V::mul(V::alpha16(V::hi(S)), va)), V::hi(K)));
+    V::store(d + j, stepLanes<V, Op>(S, V::load(d + j), wl, wh));
+  }
+  return j;
+}
+
+template <class V, class Op>
+std::int32_t rowMask(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* k,
+                     std::int32_t n, std::uint32_t a) {
+  using R = typename V::R;
+  const R va = V::set16(a & 0xFFu);
+  std::int32_t j = 0;
+  for (; j + V::N <= n; j += V::N) {
+    const R K = V::spread(k + j);
+    V::store(d + j,
+             stepLanes<V, Op>(V::load(s + j), V::load(d + j), div255<V>(V::mul(V::lo(K), va)),
+                              div255<V>(V::mul(V::hi(K), va))));
+  }
+  return j;
+}
+
+template <class V, class Op>
+std::int32_t rowConstMask(std::uint32_t* d, std::uint32_t col, const std::uint8_t* k,
+                          std::int32_t n, std::uint32_t c) {
+  using R = typename V::R;
+  const R S = V::set32(col), vc = V::set16(c & 0xFFu);
+  std::int32_t j = 0;
+  for (; j + V::N <= n; j += V::N) {
+    const R K = V::spread(k + j);
+    V::store(d + j, stepLanes<V, Op>(S, V::load(d + j), div255<V>(V::mul(V::lo(K), vc)),
+                                     div255<V>(V::mul(V::hi(K), vc))));
+  }
+  return j;
+}
+
+template <class V, class Op>
+constexpr VecRows kRowsOf{rowSrcAlpha<V, Op>, rowWeights<V, Op>,      rowConstWeights<V, Op>,
+                          rowConst<V, Op>,    rowSrcAlphaMask<V, Op>, rowMask<V, Op>,
+                          rowConstMask<V, Op>};
 
 // The blends in RowOp order.
 template <class V>
 const VecRows* rowsOf(RowOp op) {
   switch (op) {
+    case RowOp::Std:
+      return &kRowsOf<V, StdBlt>;
     case RowOp::Mul:
       return &kRowsOf<V, MulBlt>;
     case RowOp::Scr:

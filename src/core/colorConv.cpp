@@ -200,7 +200,7 @@ constexpr double kHcyK[3] = {0.8855, 0.4134, 0.7011};
 
 }  // namespace
 
-void hcyToBgr(const sHCY& hcy, PByte bgr) {
+void hcyToBgrPlain(const sHCY& hcy, PByte bgr) {
   if (hcy.c == 0) {
     bgr[0] = bgr[1] = bgr[2] = static_cast<Byte>(hcy.y);
     return;
@@ -242,6 +242,80 @@ void hcyToBgr(const sHCY& hcy, PByte bgr) {
   }
   for (int i = 0; i < 3; ++i)
     bgr[i] = static_cast<Byte>(static_cast<std::int64_t>(std::nearbyint(out[i] * 255.0)));
+}
+
+namespace {
+
+// x(h) and the sector of each whole hue below 360, as hcyToBgrPlain computes them.
+struct HcyHueRow {
+  float x;
+  int sector;  // 0..5
+};
+struct HcyHueTable {
+  HcyHueRow row[360];
+  HcyHueTable() {
+    for (Cardinal h = 0; h < 360; ++h) {
+      row[h].x = static_cast<float>(1 - std::fabs((h % 120) * (1.0 / 60) - 1));
+      row[h].sector = static_cast<int>(std::floor(static_cast<float>(h * (1.0 / 60))));
+    }
+  }
+};
+const HcyHueTable& hcyHues() {
+  static const HcyHueTable table;
+  return table;
+}
+
+inline Byte unitToByte(float v) {
+  const double t = v * 255.0;
+  // A value that large never comes out of the steps above; the library call keeps it exact.
+  const double r = std::fabs(t) < 1e15 ? nearestWhole(t) : std::nearbyint(t);
+  return static_cast<Byte>(static_cast<std::int64_t>(r));
+}
+
+}  // namespace
+
+// hcyToBgrPlain's steps with the hue's part read from a table and the rounding done inline.
+void hcyToBgr(const sHCY& hcy, PByte bgr) {
+  if (hcy.h >= 360) {
+    hcyToBgrPlain(hcy, bgr);
+    return;
+  }
+  if (hcy.c == 0) {
+    bgr[0] = bgr[1] = bgr[2] = static_cast<Byte>(hcy.y);
+    return;
+  }
+  const float C = static_cast<float>(hcy.c * (1.0 / 255));
+  const float Y = static_cast<float>(hcy.y * (1.0 / 255));
+  const HcyHueRow& hr = hcyHues().row[hcy.h];
+  const float x = hr.x;
+  const HcySector& s = kHcySectors[hr.sector];
+  const double wMax = kHcyWeight[s.mx];
+  const double wMid = kHcyWeight[s.mid];
+  const float mid = static_cast<float>(x * C);
+  const float m = static_cast<float>(Y - (wMax * C + wMid * mid));
+  float largest, middle, smallest;
+  if (m < 0) {
+    const float c2 = static_cast<float>(C + m / (x * wMid + wMax));
+    largest = c2;
+    middle = static_cast<float>(x * c2);
+    smallest = 0;
+  } else {
+    largest = static_cast<float>(C + m);
+    middle = static_cast<float>(mid + m);
+    smallest = m;
+    if (largest > 1.0) {
+      const float c2 = static_cast<float>((1 - Y) / (kHcyK[s.mx] - x * wMid));
+      largest = c2;
+      middle = static_cast<float>(x * c2);
+      const float m2 = static_cast<float>(Y - (wMax * largest + wMid * middle));
+      largest = static_cast<float>(largest + m2);
+      middle = static_cast<float>(middle + m2);
+      smallest = m2;
+    }
+  }
+  bgr[s.mx] = unitToByte(largest);
+  bgr[s.mid] = unitToByte(middle);
+  bgr[s.mn] = unitToByte(smallest);
 }
 
 void cmykToRgb(const sxCMYK& cmyk, PByte rgb) {

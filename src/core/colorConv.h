@@ -76,8 +76,18 @@ sHLS bgrToHls360(Byte b, Byte g, Byte r);
 // Writes bgr[0..2] = B, G, R; a hue of 360 or more writes nothing.
 void hls360ToBgr(const sHLS& hls, PByte bgr);
 
+// std::nearbyint(v) in the default rounding (to nearest, ties to even) for |v| < 2^51, without
+// the library call: the sum lies where whole numbers are the only doubles, and the difference
+// is exact.
+inline double nearestWhole(double v) {
+  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  return (v + kShift) - kShift;
+}
+
 // Hue-chroma-luma to colour keeping the luma; writes bgr[0..2] = B, G, R.
 void hcyToBgr(const sHCY& hcy, PByte bgr);
+// The same bytes, its steps written out one by one (the reference for the tests).
+void hcyToBgrPlain(const sHCY& hcy, PByte bgr);
 inline void hcyToBgr(Cardinal h, Cardinal c, Cardinal y, PByte bgr) {
   hcyToBgr(sHCY{h, c, y}, bgr);
 }

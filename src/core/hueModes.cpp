@@ -74,11 +74,11 @@ Integer calcHue(Cardinal r, Cardinal g, Cardinal b) {
   const double D = double(mx - mn);
   Integer h;
   if (mx == R)
-    h = Integer(std::nearbyint(double((G - B) * 60) / D));
+    h = Integer(nearestWhole(double((G - B) * 60) / D));
   else if (mx == G)
-    h = Integer(std::nearbyint(double((B - R) * 60) / D)) + 120;
+    h = Integer(nearestWhole(double((B - R) * 60) / D)) + 120;
   else
-    h = Integer(std::nearbyint(double((R - G) * 60) / D)) + 240;
+    h = Integer(nearestWhole(double((R - G) * 60) / D)) + 240;
   if (h < 0) h += 360;
   return h;
 }

@@ -370,7 +370,26 @@ struct ModeRows {
                    Cardinal a) {
     walkBand<true>(dst, dstStep, segs, n, h, a, srcAlpha, konst);
   }
-  static constexpr SRowKernel kRows{band, srcAlpha, weights, constWeights, konst};
+  static void srcAlphaMask(psBGRA d, const sBGRA* s, const Byte* k, Integer n, Cardinal a) {
+    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+      return at + r.srcAlphaMask(words(d + at), words(s + at), k + at, n - at, a);
+    });
+    for (; j < n; ++j) Fn(d + j, s[j].word(), mul255(mul255(a, s[j].a), k[j]));
+  }
+  static void mask(psBGRA d, const sBGRA* s, const Byte* k, Integer n, Cardinal a) {
+    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+      return at + r.mask(words(d + at), words(s + at), k + at, n - at, a);
+    });
+    for (; j < n; ++j) Fn(d + j, s[j].word(), mul255(a, k[j]));
+  }
+  static void constMask(psBGRA d, Cardinal col, const Byte* k, Integer n, Cardinal c) {
+    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+      return at + r.constMask(words(d + at), col, k + at, n - at, c);
+    });
+    for (; j < n; ++j) Fn(d + j, col, mul255(c, k[j]));
+  }
+  static constexpr SRowKernel kRows{band,  srcAlpha,     weights, constWeights,
+                                    konst, srcAlphaMask, mask,    constMask};
 };
 
 // The plain rows of any kernel: its own loops.
@@ -392,7 +411,17 @@ struct PlainRows {
                    Cardinal a) {
     walkBand<false>(dst, dstStep, segs, n, h, a, srcAlpha, konst);
   }
-  static constexpr SRowKernel kRows{band, srcAlpha, weights, constWeights, konst};
+  static void srcAlphaMask(psBGRA d, const sBGRA* s, const Byte* k, Integer n, Cardinal a) {
+    for (Integer j = 0; j < n; ++j) Fn(d + j, s[j].word(), mul255(mul255(a, s[j].a), k[j]));
+  }
+  static void mask(psBGRA d, const sBGRA* s, const Byte* k, Integer n, Cardinal a) {
+    for (Integer j = 0; j < n; ++j) Fn(d + j, s[j].word(), mul255(a, k[j]));
+  }
+  static void constMask(psBGRA d, Cardinal col, const Byte* k, Integer n, Cardinal c) {
+    for (Integer j = 0; j < n; ++j) Fn(d + j, col, mul255(c, k[j]));
+  }
+  static constexpr SRowKernel kRows{band,  srcAlpha,     weights, constWeights,
+                                    konst, srcAlphaMask, mask,    constMask};
 };
 
 }  // namespace
@@ -406,12 +435,21 @@ void stdRowSrcAlphaPlain(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
   stdPieceSrcAlphaPlain(dst, 0, src, 0, n, 1, a);
 }
 
-constexpr SRowKernel kStdRows{stdBandSrcAlpha, stdRowSrcAlpha, stdRowWeights, stdRowConstWeights,
-                              stdRowConst};
-constexpr SRowKernel kStdRowsSSE2{stdBandSrcAlphaSSE2, stdRowSrcAlphaSSE2, stdRowWeights,
-                                  stdRowConstWeights, stdRowConst};
-constexpr SRowKernel kStdRowsPlain{stdBandSrcAlphaPlain, stdRowSrcAlphaPlain, stdRowWeightsPlain,
-                                   stdRowConstWeightsPlain, stdRowConstPlain};
+// The normal put's own rows, and the masked forms through the shared packed steps.
+using StdMasked = ModeRows<RowOp::Std, bltPixelStd, true>;
+using StdMaskedSSE2 = ModeRows<RowOp::Std, bltPixelStd, false>;
+using StdMaskedPlain = PlainRows<putPixelStd>;
+constexpr SRowKernel kStdRows{stdBandSrcAlpha,    stdRowSrcAlpha,      stdRowWeights,
+                              stdRowConstWeights, stdRowConst,         StdMasked::srcAlphaMask,
+                              StdMasked::mask,    StdMasked::constMask};
+constexpr SRowKernel kStdRowsSSE2{stdBandSrcAlphaSSE2, stdRowSrcAlphaSSE2,
+                                  stdRowWeights,       stdRowConstWeights,
+                                  stdRowConst,         StdMaskedSSE2::srcAlphaMask,
+                                  StdMaskedSSE2::mask, StdMaskedSSE2::constMask};
+constexpr SRowKernel kStdRowsPlain{stdBandSrcAlphaPlain, stdRowSrcAlphaPlain,
+                                   stdRowWeightsPlain,   stdRowConstWeightsPlain,
+                                   stdRowConstPlain,     StdMaskedPlain::srcAlphaMask,
+                                   StdMaskedPlain::mask, StdMaskedPlain::constMask};
 
 struct SRowKernelEntry {
   fptrPixelPut4core pixel;

@@ -80,6 +80,12 @@ struct SRowKernel {
   void (*rowConstWeights)(psBGRA dst, Cardinal col, const Byte* w, Integer n);
   // pixel(dst + j, col, w) for j < n.
   void (*rowConst)(psBGRA dst, Cardinal col, Integer n, Cardinal w);
+  // Under a mask row k: pixel(dst + j, src[j], mul255(mul255(a, alpha of src[j]), k[j])).
+  void (*rowSrcAlphaMask)(psBGRA dst, const sBGRA* src, const Byte* k, Integer n, Cardinal a);
+  // pixel(dst + j, src[j], mul255(a, k[j])).
+  void (*rowMask)(psBGRA dst, const sBGRA* src, const Byte* k, Integer n, Cardinal a);
+  // pixel(dst + j, col, mul255(c, k[j])).
+  void (*rowConstMask)(psBGRA dst, Cardinal col, const Byte* k, Integer n, Cardinal c);
 };
 
 // The packed rows of fn, or nullptr when fn has none (it is then called pixel by pixel).

@@ -88,6 +88,12 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
         }
         continue;
       }
+      if constexpr (!Pat && M != MaskKind::None) {
+        if (J.rows != nullptr) {
+          Blt ? J.rows->rowSrcAlphaMask(d, s, k, w, A) : J.rows->rowMask(d, s, k, w, A);
+          continue;
+        }
+      }
       for (Integer j = 0; j < w; ++j) {
         Cardinal t = A;
         if constexpr (Pat)
@@ -101,6 +107,12 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
       if constexpr (!Pat && M == MaskKind::None) {
         vtcrows::applyRowUniform(d, col, c, w, J.fn, J.rows);
         continue;
+      }
+      if constexpr (!Pat && M != MaskKind::None) {
+        if (J.rows != nullptr) {
+          J.rows->rowConstMask(d, col, k, w, c);
+          continue;
+        }
       }
       for (Integer j = 0; j < w; ++j) {
         Cardinal t = c;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace vg {
 namespace {
@@ -126,6 +128,31 @@ TEST(ColorConv, HcyKeepsLumaAcrossSectors) {
     const double y = 0.2989 * bgr[2] + 0.5866 * bgr[1] + 0.1145 * bgr[0];
     EXPECT_NEAR(y, 128.0, 1.0) << h;
   }
+}
+
+// The table-and-inline-rounding form against the steps written out, for every hue, chroma
+// and luma (and hues past the sectors, which write zeros).
+TEST(ColorConv, HcyEqualsItsPlainStepsEverywhere) {
+  for (Cardinal h = 0; h < 362; ++h)
+    for (Cardinal c = 0; c < 256; ++c)
+      for (Cardinal y = 0; y < 256; ++y) {
+        Bytes3 fast{7, 7, 7}, plain{7, 7, 7};
+        hcyToBgr(sHCY{h, c, y}, fast.data());
+        hcyToBgrPlain(sHCY{h, c, y}, plain.data());
+        ASSERT_EQ(fast, plain) << h << "," << c << "," << y;
+      }
+}
+
+TEST(ColorConv, NearestWholeRoundsAsNearbyint) {
+  std::vector<double> vs;
+  for (int k = -4000; k <= 4000; ++k) {
+    vs.push_back(k / 2.0);  // ties go to the even neighbour
+    vs.push_back(k / 3.0);
+    vs.push_back(k * 255.0 / 7.0);
+  }
+  for (double v : {0.49999999999999994, -0.49999999999999994, -0.0, 1e15 + 0.5, 2251799813685247.5})
+    vs.push_back(v);
+  for (double v : vs) ASSERT_EQ(nearestWhole(v), std::nearbyint(v)) << v;
 }
 
 TEST(ColorConv, HsvTable) {

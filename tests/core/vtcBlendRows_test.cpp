@@ -18,6 +18,8 @@ namespace {
 struct NamedKernel {
   const char* name;
   fptrPixelPut4core fn;
+  // The every-byte-pair sweep takes every weightStep-th weight, and 1, 254 and 255 always.
+  Cardinal weightStep = 1;
 };
 
 // clang-format off
@@ -34,32 +36,32 @@ const NamedKernel kWithRows[] = {
     {"mixPixelOvly",        mixPixelOvly},
     {"bltPixelAdd",         bltPixelAdd},
     {"bltPixelSub",         bltPixelSub},
-    {"bltPixelHardLight",   bltPixelHardLight},
-    {"bltPixelSoftLight",   bltPixelSoftLight},
-    {"bltPixelDif",         bltPixelDif},
-    {"bltPixelExclusion",   bltPixelExclusion},
-    {"bltPixelDark",        bltPixelDark},
-    {"bltPixelLight",       bltPixelLight},
-    {"bltPixelBurn",        bltPixelBurn},
-    {"bltPixelDodge",       bltPixelDodge},
+    {"bltPixelHardLight",   bltPixelHardLight, 9},
+    {"bltPixelSoftLight",   bltPixelSoftLight, 9},
+    {"bltPixelDif",         bltPixelDif, 9},
+    {"bltPixelExclusion",   bltPixelExclusion, 9},
+    {"bltPixelDark",        bltPixelDark, 9},
+    {"bltPixelLight",       bltPixelLight, 9},
+    {"bltPixelBurn",        bltPixelBurn, 9},
+    {"bltPixelDodge",       bltPixelDodge, 9},
     {"bltPixelSubNeg",      bltPixelSubNeg},
-    {"bltPixelLinearLight", bltPixelLinearLight},
-    {"bltPixelVividLight",  bltPixelVividLight},
-    {"bltPixelPinLight",    bltPixelPinLight},
-    {"mixPixelAdd",         mixPixelAdd},
-    {"mixPixelSub",         mixPixelSub},
-    {"mixPixelHardLight",   mixPixelHardLight},
-    {"mixPixelSoftLight",   mixPixelSoftLight},
-    {"mixPixelDif",         mixPixelDif},
-    {"mixPixelExclusion",   mixPixelExclusion},
-    {"mixPixelDark",        mixPixelDark},
-    {"mixPixelLight",       mixPixelLight},
-    {"mixPixelBurn",        mixPixelBurn},
-    {"mixPixelDodge",       mixPixelDodge},
-    {"mixPixelSubNeg",      mixPixelSubNeg},
-    {"mixPixelLinearLight", mixPixelLinearLight},
-    {"mixPixelVividLight",  mixPixelVividLight},
-    {"mixPixelPinLight",    mixPixelPinLight},
+    {"bltPixelLinearLight", bltPixelLinearLight, 9},
+    {"bltPixelVividLight",  bltPixelVividLight, 9},
+    {"bltPixelPinLight",    bltPixelPinLight, 9},
+    {"mixPixelAdd",         mixPixelAdd, 9},
+    {"mixPixelSub",         mixPixelSub, 9},
+    {"mixPixelHardLight",   mixPixelHardLight, 9},
+    {"mixPixelSoftLight",   mixPixelSoftLight, 9},
+    {"mixPixelDif",         mixPixelDif, 9},
+    {"mixPixelExclusion",   mixPixelExclusion, 9},
+    {"mixPixelDark",        mixPixelDark, 9},
+    {"mixPixelLight",       mixPixelLight, 9},
+    {"mixPixelBurn",        mixPixelBurn, 9},
+    {"mixPixelDodge",       mixPixelDodge, 9},
+    {"mixPixelSubNeg",      mixPixelSubNeg, 9},
+    {"mixPixelLinearLight", mixPixelLinearLight, 9},
+    {"mixPixelVividLight",  mixPixelVividLight, 9},
+    {"mixPixelPinLight",    mixPixelPinLight, 9},
 };
 // Kernels called pixel by pixel: the copy writes the alpha, the alpha put weighs by the colour's
 // alpha, a brush put is not the blit of its mode, the pass-through mixes read the source alpha.
@@ -102,11 +104,15 @@ TEST_P(RowKernels, PackedAndPlainRowsGiveTheKernelsBytes) {
       const Cardinal col = rng();
       // The kernel's own loops.
       Px eSrcAlpha = d0, eWeights = d0, eConstWeights = d0, eConst = d0;
+      Px eSrcAlphaMask = d0, eMask = d0, eConstMask = d0;  // w is the mask row
       for (Integer j = 0; j < n; ++j) {
         fn(&eSrcAlpha[j], src[j].word(), mul255(a, src[j].a));
         fn(&eWeights[j], src[j].word(), w[j]);
         fn(&eConstWeights[j], col, w[j]);
         fn(&eConst[j], col, a);
+        fn(&eSrcAlphaMask[j], src[j].word(), mul255(mul255(a, src[j].a), w[j]));
+        fn(&eMask[j], src[j].word(), mul255(a, w[j]));
+        fn(&eConstMask[j], col, mul255(a, w[j]));
       }
       for (const vtcrows::SRowKernel* rows : {packed, sse2, plain}) {
         const char* form = rows == packed ? "packed" : rows == sse2 ? "sse2" : "plain";
@@ -122,6 +128,15 @@ TEST_P(RowKernels, PackedAndPlainRowsGiveTheKernelsBytes) {
         d = d0;
         rows->rowConst(d.data(), col, n, a);
         ASSERT_EQ(d, eConst) << form << " const n=" << n << " a=" << a;
+        d = d0;
+        rows->rowSrcAlphaMask(d.data(), src.data(), w.data(), n, a);
+        ASSERT_EQ(d, eSrcAlphaMask) << form << " srcAlphaMask n=" << n << " a=" << a;
+        d = d0;
+        rows->rowMask(d.data(), src.data(), w.data(), n, a);
+        ASSERT_EQ(d, eMask) << form << " mask n=" << n << " a=" << a;
+        d = d0;
+        rows->rowConstMask(d.data(), col, w.data(), n, a);
+        ASSERT_EQ(d, eConstMask) << form << " constMask n=" << n << " a=" << a;
       }
     }
 }
@@ -156,14 +171,17 @@ TEST_P(RowKernels, BandRowsGiveTheKernelsBytes) {
   }
 }
 
-// Every (source, destination) byte pair of the blue channel at every weight, against every
+// Every (source, destination) byte pair of the blue channel at every weight (every ninth for the
+// later blend colours, whose weight enters only through the normal put and mix steps the first
+// kernels test at every weight), against every
 // destination alpha along the row (the mixes branch on it); the other channels and both alphas
 // move with them. Rows of 256 pixels of one colour, so every packed step and no tail is used.
 TEST_P(RowKernels, PackedRowsGiveTheKernelsBytesForEveryBytePair) {
   const fptrPixelPut4core fn = GetParam().fn;
   Px d0(256), want, d;
   for (const vtcrows::SRowKernel* rows : {vtcrows::rowKernelOf(fn), vtcrows::sse2RowKernelOf(fn)})
-    for (Cardinal w = 0; w < 256; ++w)
+    for (Cardinal w = 0; w < 256; ++w) {
+      if (w % GetParam().weightStep != 0 && w != 1 && w < 254) continue;
       for (Cardinal s = 0; s < 256; ++s) {
         const Cardinal col =
             s | ((255 - s) << 8) | (((s * 5 + w) & 255) << 16) | (((s * 11 + w) & 255) << 24);
@@ -179,6 +197,7 @@ TEST_P(RowKernels, PackedRowsGiveTheKernelsBytesForEveryBytePair) {
               << (rows == vtcrows::sse2RowKernelOf(fn) ? "sse2" : "packed") << " w=" << w
               << " s=" << s << " d=" << d0[j].word();
       }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RowKernels, testing::ValuesIn(kWithRows), nameOf);
