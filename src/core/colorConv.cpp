@@ -198,6 +198,30 @@ constexpr double kHcyWeight[3] = {0.1145, 0.5866, 0.2989};  // B, G, R
 // Divisor base when the largest component overflows, by its index (B, G, R).
 constexpr double kHcyK[3] = {0.8855, 0.4134, 0.7011};
 
+// The three component levels of a sector, hue part x, chroma C and luma Y (each step rounded
+// to single as written).
+struct HcyLevels {
+  float largest, middle, smallest;
+};
+inline HcyLevels hcySectorLevels(const HcySector& s, float x, float C, float Y) {
+  const double wMax = kHcyWeight[s.mx];
+  const double wMid = kHcyWeight[s.mid];
+  const float mid = static_cast<float>(x * C);
+  const float m = static_cast<float>(Y - (wMax * C + wMid * mid));
+  if (m < 0) {
+    const float c2 = static_cast<float>(C + m / (x * wMid + wMax));
+    return {c2, static_cast<float>(x * c2), 0};
+  }
+  HcyLevels l{static_cast<float>(C + m), static_cast<float>(mid + m), m};
+  if (l.largest > 1.0) {
+    const float c2 = static_cast<float>((1 - Y) / (kHcyK[s.mx] - x * wMid));
+    const float middle = static_cast<float>(x * c2);
+    const float m2 = static_cast<float>(Y - (wMax * c2 + wMid * middle));
+    l = {static_cast<float>(c2 + m2), static_cast<float>(middle + m2), m2};
+  }
+  return l;
+}
+
 }  // namespace
 
 void hcyToBgrPlain(const sHCY& hcy, PByte bgr) {
@@ -212,33 +236,10 @@ void hcyToBgrPlain(const sHCY& hcy, PByte bgr) {
   float out[3] = {0, 0, 0};
   if (sectorF >= 0 && sectorF < 6) {
     const HcySector& s = kHcySectors[static_cast<int>(sectorF)];
-    const double wMax = kHcyWeight[s.mx];
-    const double wMid = kHcyWeight[s.mid];
-    const float mid = static_cast<float>(x * C);
-    const float m = static_cast<float>(Y - (wMax * C + wMid * mid));
-    float largest, middle, smallest;
-    if (m < 0) {
-      const float c2 = static_cast<float>(C + m / (x * wMid + wMax));
-      largest = c2;
-      middle = static_cast<float>(x * c2);
-      smallest = 0;
-    } else {
-      largest = static_cast<float>(C + m);
-      middle = static_cast<float>(mid + m);
-      smallest = m;
-      if (largest > 1.0) {
-        const float c2 = static_cast<float>((1 - Y) / (kHcyK[s.mx] - x * wMid));
-        largest = c2;
-        middle = static_cast<float>(x * c2);
-        const float m2 = static_cast<float>(Y - (wMax * largest + wMid * middle));
-        largest = static_cast<float>(largest + m2);
-        middle = static_cast<float>(middle + m2);
-        smallest = m2;
-      }
-    }
-    out[s.mx] = largest;
-    out[s.mid] = middle;
-    out[s.mn] = smallest;
+    const HcyLevels l = hcySectorLevels(s, x, C, Y);
+    out[s.mx] = l.largest;
+    out[s.mid] = l.middle;
+    out[s.mn] = l.smallest;
   }
   for (int i = 0; i < 3; ++i)
     bgr[i] = static_cast<Byte>(static_cast<std::int64_t>(std::nearbyint(out[i] * 255.0)));
@@ -289,33 +290,10 @@ void hcyToBgr(const sHCY& hcy, PByte bgr) {
   const HcyHueRow& hr = hcyHues().row[hcy.h];
   const float x = hr.x;
   const HcySector& s = kHcySectors[hr.sector];
-  const double wMax = kHcyWeight[s.mx];
-  const double wMid = kHcyWeight[s.mid];
-  const float mid = static_cast<float>(x * C);
-  const float m = static_cast<float>(Y - (wMax * C + wMid * mid));
-  float largest, middle, smallest;
-  if (m < 0) {
-    const float c2 = static_cast<float>(C + m / (x * wMid + wMax));
-    largest = c2;
-    middle = static_cast<float>(x * c2);
-    smallest = 0;
-  } else {
-    largest = static_cast<float>(C + m);
-    middle = static_cast<float>(mid + m);
-    smallest = m;
-    if (largest > 1.0) {
-      const float c2 = static_cast<float>((1 - Y) / (kHcyK[s.mx] - x * wMid));
-      largest = c2;
-      middle = static_cast<float>(x * c2);
-      const float m2 = static_cast<float>(Y - (wMax * largest + wMid * middle));
-      largest = static_cast<float>(largest + m2);
-      middle = static_cast<float>(middle + m2);
-      smallest = m2;
-    }
-  }
-  bgr[s.mx] = unitToByte(largest);
-  bgr[s.mid] = unitToByte(middle);
-  bgr[s.mn] = unitToByte(smallest);
+  const HcyLevels l = hcySectorLevels(s, x, C, Y);
+  bgr[s.mx] = unitToByte(l.largest);
+  bgr[s.mid] = unitToByte(l.middle);
+  bgr[s.mn] = unitToByte(l.smallest);
 }
 
 void cmykToRgb(const sxCMYK& cmyk, PByte rgb) {
