@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "brush/paintParam.h"
 #include "brush/penMethod.h"
@@ -87,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t kPreset = sizeof(SPenMethodData) + sizeof shapeData + 4;
   if (rest < kPreset) return 0;
   CPenMethodObj preset;
+  preset.attachShape(std::make_unique<CPenShapeObj>());
   SPenMethodData md;
   q = take(md, q);
   q = take(shapeData, q);

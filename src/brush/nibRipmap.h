@@ -1,8 +1,12 @@
-// The mip-map pyramid of an image nib, owned: entry i of the outer list is the nib image with
-// both sides halved i times (each halving rounded up), entry k of an inner list that image
-// with its height halved k times more. Every level is a box average of the one it comes from;
-// a half-covered box at an odd edge is averaged with the blank 255 beyond the image (255 is
-// no ink), so a level reads as the sampler reads texels outside the image.
+// The mip-map pyramid of an image nib, owned. Row 0 starts with the nib image; a row goes on
+// with images of the same width and half the height (rounded up) while its last image is at
+// least 3 pixels high. Each further row starts with the first image of the row before it
+// halved on both sides (rounded up), made while that image is at least 3 pixels wide. Every
+// level is resampled bilinearly from the one before it: destination (x, y) reads the source at
+// (x0 + x × ex / dw, y0 + y × ey / dh), pixel centres at whole coordinates, blank 255 (no ink)
+// outside the source; an axis halved from an odd size has x0 = -0.5 and ex = size + 1, every
+// other axis x0 = 0.5 and ex = size. Every position so lies halfway between two pixels on
+// both axes, and a level is the four pixels' mean rounded to nearest, ties to even.
 #pragma once
 
 #include <memory>
@@ -43,8 +47,10 @@ class TNibRipmapStore {
 // A new pyramid of image; nil when it cannot be built.
 std::unique_ptr<TNibRipmapStore> MakeRipmap(const TChannel& image);
 
-// One halving: w' = ceil(w / halveX ? 2 : 1), h' likewise; each byte the average (rounded to
-// nearest) of its box, blank 255 beyond src.
-std::unique_ptr<TChannel> halveNibChannel(const TChannel& src, bool halveX, bool halveY);
+// One level from src: its height halved (rounded up), and its width too with halveX. The
+// row-wise form the pyramid uses, and the plain form (the channel's bilinear read per pixel)
+// that it must equal.
+std::unique_ptr<TChannel> reduceNibChannel(const TChannel& src, bool halveX);
+std::unique_ptr<TChannel> reduceNibChannelPlain(const TChannel& src, bool halveX);
 
 }  // namespace vg

@@ -805,6 +805,8 @@ bool TPaintParam::Write(CPenMethodObj* preset) {
   if (!preset) return false;
   SPenRenderAttr attr;
   SStrokeParam stroke;
+  // A preset without a nib of its own gets one.
+  if (!preset->shapeObj) preset->attachShape(std::make_unique<CPenShapeObj>());
   if (!Write(preset->shapeObj.get(), true, false) || !Write(attr) || !Write(stroke)) return false;
   const SPenRenderOpt opt{static_cast<Byte>(FUseGradient), static_cast<Byte>(FUseTone)};
   const bool ok = preset->setData(&attr, &opt, &stroke);

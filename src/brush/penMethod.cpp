@@ -1,5 +1,6 @@
 #include "brush/penMethod.h"
 
+#include <atomic>
 #include <iterator>
 
 #include "core/TrueCnvs.h"
@@ -15,6 +16,12 @@ bool validImage(const TMTC* img) {
 
 const IBuiltinIconStore* g_iconStore = nullptr;
 
+std::atomic<Integer> g_presetIdentity{0};
+
+Integer nextPresetIdentity() {
+  return g_presetIdentity.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // Built-in picture index of each icon kind; -1: the spread icon of the other store.
 // clang-format off
 constexpr Integer kPenIconIndex[] = {
@@ -26,49 +33,88 @@ static_assert(std::size(kPenIconIndex) == piDodge + 1);
 
 }  // namespace
 
-CPenMethodObj::CPenMethodObj() : shapeObj(std::make_unique<CPenShapeObj>()) {
+CPenMethodObj::CPenMethodObj() : Fid(nextPresetIdentity()) {
+  initPenRenderAttr(methodData.renderAttr);
   initStrokeParam(methodData.strokeParam);
 }
+
+CPenMethodObj::CPenMethodObj(const SPenMethodData& data) : CPenMethodObj() { setData(data); }
+
 CPenMethodObj::~CPenMethodObj() = default;
+
+Integer CPenMethodObj::setNewID() {
+  const Integer old = Fid;
+  Fid = nextPresetIdentity();
+  return old;
+}
+
+bool CPenMethodObj::copy(const CPenMethodObj& source) {
+  if (!source.FEnabled) return false;
+  methodName = source.methodName;
+  setIcon(source.orgIconTC.get());
+  const bool data = setData(source.methodData);
+  const bool nib = setShape(source.shapeObj.get());
+  return data && nib;
+}
 
 bool CPenMethodObj::getData(SPenMethodData& out) const {
   if (FEnabled) out = methodData;
   return FEnabled;
 }
 
+bool CPenMethodObj::getShape(SPenShapeData& out) const {
+  return hasShape() && shapeObj->getData(out);
+}
+
+bool CPenMethodObj::attachShape(std::unique_ptr<CPenShapeObj> nib) {
+  shapeObj = std::move(nib);
+  return true;
+}
+
+bool CPenMethodObj::setShape(const CPenShapeObj* nib) {
+  if (nib == nullptr) return false;
+  if (!shapeObj) shapeObj = std::make_unique<CPenShapeObj>();
+  return shapeObj->copy(*nib);
+}
+
+bool CPenMethodObj::setShape(const SPenShapeData& data) {
+  if (!shapeObj) shapeObj = std::make_unique<CPenShapeObj>();
+  shapeObj->clearImage();
+  return shapeObj->setData(data);
+}
+
 bool CPenMethodObj::hasIcon() const {
-  return validImage(orgIconTC.get()) && validImage(FCurIcon.get());
+  return validImage(orgIconTC.get()) && validImage(curIconTC.get());
 }
 
 bool CPenMethodObj::setData(const SPenRenderAttr* attr, const SPenRenderOpt* opt,
                             const SStrokeParam* stroke) {
-  if (attr) {
-    FEnabled = true;
+  FEnabled = attr != nullptr;
+  if (FEnabled) {
     methodData.renderAttr = *attr;
+    if (opt) methodData.renderOpt = *opt;
+    if (stroke) methodData.strokeParam = *stroke;
   }
-  if (opt) methodData.renderOpt = *opt;
-  if (stroke) methodData.strokeParam = *stroke;
   return FEnabled;
 }
 
 bool CPenMethodObj::setIcon(const TMTC* image) {
   orgIconTC.reset();
-  FCurIcon.reset();
-  if (image == nullptr) return true;
-  if (!validImage(image)) return false;
+  curIconTC.reset();
+  if (!validImage(image)) return true;
   std::unique_ptr<TMTC> stored;
-  if (image->Width() == kPenIconSide && image->Height() == kPenIconSide) {
+  if (image->Width() == kPenIconStoredSide && image->Height() == kPenIconStoredSide) {
     stored = std::make_unique<TMTC>(image);
   } else {
-    stored = std::make_unique<TMTC>(kPenIconSide, kPenIconSide);
-    if (validImage(stored.get()) && !scaleImageToTMTC(stored.get(), image, false, 0))
-      stored.reset();
+    const sSize side{kPenIconStoredSide, kPenIconStoredSide};
+    stored = makeScaledTMTC(&side, image, false, true, 0);
   }
   if (!validImage(stored.get())) return false;
-  auto current = std::make_unique<TMTC>(stored.get());
+  const sSize shown{kPenIconSide, kPenIconSide};
+  auto current = makeScaledTMTC(&shown, stored.get(), false, false, 0);
   if (!validImage(current.get())) return false;
   orgIconTC = std::move(stored);
-  FCurIcon = std::move(current);
+  curIconTC = std::move(current);
   return true;
 }
 

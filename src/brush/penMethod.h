@@ -34,37 +34,69 @@ static_assert(sizeof(SPenMethodData) == 70);
 static_assert(offsetof(SPenMethodData, renderOpt) == 17);
 static_assert(offsetof(SPenMethodData, strokeParam) == 19);
 
-// Side of the standard preset icon.
+// Sides of a preset's stored icon and of the icon shown in the lists.
+inline constexpr Integer kPenIconStoredSide = 128;
 inline constexpr Integer kPenIconSide = 32;
 
 class CPenMethodObj {
  public:
+  // A disabled preset with a new identity (the first preset made gets 1), no nib, no icon.
   CPenMethodObj();
+  // The same, then setData with the record's three parts.
+  explicit CPenMethodObj(const SPenMethodData& data);
   ~CPenMethodObj();
   CPenMethodObj(const CPenMethodObj&) = delete;
   CPenMethodObj& operator=(const CPenMethodObj&) = delete;
 
+  Integer ID() const { return Fid; }
+  // A new identity from the counter; returns the previous one.
+  Integer setNewID();
+  const std::string& Name() const { return methodName; }
+  void setName(const std::string& name) { methodName = name; }
+
+  // Copies an enabled preset's name, icon, settings and nib; true when the settings and the
+  // nib were copied (a source without nib counts as a failed nib copy).
+  bool copy(const CPenMethodObj& source);
   // Copies the method data when the preset is enabled; returns the enabled state.
   bool getData(SPenMethodData& out) const;
-  // True when both the stored and the current icon images are valid.
+  // True when the preset has an enabled nib.
+  bool hasShape() const { return shapeObj && shapeObj->enable; }
+  // The nib's records when hasShape.
+  bool getShape(SPenShapeData& out) const;
+  // Frees the nib held and takes the given one. True.
+  bool attachShape(std::unique_ptr<CPenShapeObj> nib);
+  // Copies the nib into the preset's own (made when missing); the copy's result, false for a
+  // nil nib.
+  bool setShape(const CPenShapeObj* nib);
+  // The preset's own nib (made when missing) as an enabled standard nib of the records.
+  bool setShape(const SPenShapeData& data);
+  // True when both the stored and the shown icon images are valid.
   bool hasIcon() const;
   // Enabled when render attributes are given; the records given are stored. Returns the enabled
   // state.
   bool setData(const SPenRenderAttr* attr, const SPenRenderOpt* opt, const SStrokeParam* stroke);
-  // Drops the icons; a valid image is copied (scaled to the standard icon size when it has
-  // another) and the current icon built from it. True when no image is given or the build
+  bool setData(const SPenMethodData& data) {
+    return setData(&data.renderAttr, &data.renderOpt, &data.strokeParam);
+  }
+  // Drops the icons; a valid image becomes the 128 × 128 stored icon (a copy at that size, else
+  // fitted in keeping its aspect, enlarged when smaller, on transparent black) and the 32 × 32
+  // shown icon is fitted from it (only shrunk). True when no image is given or the build
   // succeeded.
   bool setIcon(const TMTC* image);
   bool enabled() const { return FEnabled; }
-  const TMTC* currentIcon() const { return FCurIcon.get(); }
+  bool isEnable() const { return FEnabled; }
+  const TMTC* currentIcon() const { return curIconTC.get(); }
+  const SPenRenderAttr& getRenderAttr() const { return methodData.renderAttr; }
+  const SStrokeParam& getStrokeParam() const { return methodData.strokeParam; }
 
   std::string methodName;
   SPenMethodData methodData{};
   std::unique_ptr<CPenShapeObj> shapeObj;  // the nib, owned
-  std::unique_ptr<TMTC> orgIconTC;         // the stored icon image
+  std::unique_ptr<TMTC> orgIconTC;         // the stored icon image, 128 × 128
+  std::unique_ptr<TMTC> curIconTC;         // the shown icon, 32 × 32
 
  private:
-  std::unique_ptr<TMTC> FCurIcon;
+  Integer Fid = 0;
   bool FEnabled = false;
 };
 

@@ -1,20 +1,49 @@
 #include "brush/penShape.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
+#include "core/TrueCnvs.h"
 #include "core/channel.h"
 
 namespace vg {
 
 namespace {
+
 constexpr Single kStandardRadius = 10;
+
+std::atomic<Integer> g_nibIdentity{0};
+
+Integer nextNibIdentity() { return g_nibIdentity.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+bool usablePicture(const TChannel* c) {
+  return validChannel(c) && c->Width() > 0 && c->Height() > 0 && c->Width() <= kNibImageMaxSide &&
+         c->Height() <= kNibImageMaxSide;
+}
+
 }  // namespace
 
-CPenShapeObj::CPenShapeObj() {
+sRange nibZoomRange(Integer w, Integer h) {
+  const Integer longer = std::max(w, h), shorter = std::min(w, h);
+  sRange r{400 / shorter, 204800 / longer};
+  if (r.min < 2) r.min = 1;
+  if (r.max > 499) r.max = 500;
+  return r;
+}
+
+CPenShapeObj::CPenShapeObj() : Fid(nextNibIdentity()) {
   initGradeMapParam(gradMap);
   initPenParam(penParam, kStandardRadius);
   clearPenAttr(penAttr);
 }
+
+CPenShapeObj::CPenShapeObj(const SGradeMapParam* map, const SPenParam* param, const SPenAttr* attr)
+    : CPenShapeObj() {
+  setData(map, param, attr);
+}
+
+CPenShapeObj::CPenShapeObj(const SPenShapeData& data) : CPenShapeObj() { setData(data); }
 
 CPenShapeObj::~CPenShapeObj() = default;
 
@@ -26,8 +55,10 @@ CPenShapeObj::CPenShapeObj(const CPenShapeObj& o)
       penParam(o.penParam),
       penAttr(o.penAttr),
       formerAttr(o.formerAttr),
+      Fname(o.Fname),
       zoomRng(o.zoomRng),
       zoomRate(o.zoomRate),
+      shapeScale(o.shapeScale),
       imageRadius(o.imageRadius),
       FRipmapRef(o.FRipmapRef) {
   if (validChannel(o.shapeCH.get())) {
@@ -38,6 +69,8 @@ CPenShapeObj::CPenShapeObj(const CPenShapeObj& o)
     }
   }
 }
+
+Integer CPenShapeObj::setNewID() { return __setID(nextNibIdentity()); }
 
 Integer CPenShapeObj::__setID(Integer id) {
   const Integer old = Fid;
@@ -50,10 +83,45 @@ void CPenShapeObj::dropPyramid() {
   FRipmapRef = nullptr;
 }
 
+void CPenShapeObj::dropImage() {
+  if (!shapeCH && !hasRipmap()) return;
+  dropPyramid();
+  shapeCH.reset();
+  FreeIcon();
+  zoomRng = {100, 100};
+  zoomRate = 100;
+  imageRadius = 0;
+}
+
+void CPenShapeObj::takePictureSize(Integer w, Integer h, bool init) {
+  imageRadius = std::max(w, h);
+  zoomRng = nibZoomRange(w, h);
+  zoomRate = std::clamp(100, zoomRng.min, zoomRng.max);
+  if (init)
+    initPenParam(penParam, static_cast<Single>(zoomRate));
+  else
+    penParam.radius = zoomRate * 100;
+  setNewID();
+}
+
+bool CPenShapeObj::attachImage(std::unique_ptr<TChannel> image, bool init) {
+  if (!usablePicture(image.get())) return false;
+  dropImage();
+  shapeType = pstImage;
+  shapeCH = std::move(image);
+  takePictureSize(shapeCH->Width(), shapeCH->Height(), init);
+  return true;
+}
+
 bool CPenShapeObj::attachRipmap(const TNibRipmap* pyramid, bool init, bool reference) {
   if (pyramid == nullptr || pyramid->empty() || (*pyramid)[0].empty() ||
-      !validChannel((*pyramid)[0][0]))
+      !usablePicture((*pyramid)[0][0]))
     return false;
+  if (hasImage() && ((FRipmapRef != nullptr && FRipmapRef == pyramid) ||
+                     (FRipmapStore && &FRipmapStore->levels() == pyramid))) {
+    shapeType = pstImage;
+    return true;
+  }
   std::unique_ptr<TNibRipmapStore> copy;
   if (!reference) {
     copy = std::make_unique<TNibRipmapStore>();
@@ -61,15 +129,14 @@ bool CPenShapeObj::attachRipmap(const TNibRipmap* pyramid, bool init, bool refer
   }
   auto picture = std::make_unique<TChannel>(*(*pyramid)[0][0]);
   if (!validChannel(picture.get())) return false;
-  dropPyramid();
+  dropImage();
+  shapeType = pstImage;
   shapeCH = std::move(picture);
   if (reference)
     FRipmapRef = pyramid;
   else
     FRipmapStore = std::move(copy);
-  shapeType = pstImage;
-  imageRadius = std::max(shapeCH->Width(), shapeCH->Height()) / 2;
-  if (init) zoomRate = 100;
+  takePictureSize(shapeCH->Width(), shapeCH->Height(), init);
   return true;
 }
 
@@ -81,11 +148,33 @@ bool CPenShapeObj::changeZoom(Integer zoom) {
 }
 
 void CPenShapeObj::clearImage() {
-  dropPyramid();
-  shapeCH.reset();
-  imageRadius = 0;
-  shapeType = pstStd;
-  initPenParam(penParam, kStandardRadius);
+  dropImage();
+  SPenParam p;
+  initPenParam(p, kStandardRadius);
+  setData(nullptr, &p, nullptr);
+}
+
+bool CPenShapeObj::copy(const CPenShapeObj& source) {
+  if (!source.enable) return false;
+  if (source.hasImage()) {
+    const bool set = setData(&source.gradMap, &source.penParam, &source.penAttr);
+    const bool image = setImage(source.shapeCH.get(), false);
+    changeZoom(source.zoomRate);
+    return set && image;
+  }
+  dropImage();
+  const bool set = setData(&source.gradMap, &source.penParam, &source.penAttr);
+  formerAttr = source.formerAttr;
+  return set;
+}
+
+bool CPenShapeObj::getData(SPenShapeData& out) const {
+  if (enable) {
+    out.map = gradMap;
+    out.param = penParam;
+    out.attr = penAttr;
+  }
+  return enable;
 }
 
 bool CPenShapeObj::getFormerData(TkX2PenAttr& out) const {
@@ -93,26 +182,56 @@ bool CPenShapeObj::getFormerData(TkX2PenAttr& out) const {
   return enable && shapeType == pstStd;
 }
 
-const TNibRipmap* CPenShapeObj::GetImageRipmap() {
-  if (!hasImage()) return nullptr;
-  if (FRipmapRef != nullptr) return FRipmapRef;
-  if (!FRipmapStore) FRipmapStore = MakeRipmap(*shapeCH);
-  return FRipmapStore ? &FRipmapStore->levels() : nullptr;
+bool CPenShapeObj::MakeRipmap() {
+  if (!hasImage()) return false;
+  if (hasRipmap()) return true;
+  FRipmapStore = vg::MakeRipmap(*shapeCH);
+  return FRipmapStore != nullptr;
 }
 
-Single CPenShapeObj::GetRealRadius() const {
+const TNibRipmap* CPenShapeObj::GetImageRipmap() {
+  if (!MakeRipmap()) return nullptr;
+  if (FRipmapRef != nullptr) return FRipmapRef;
+  return &FRipmapStore->levels();
+}
+
+Single CPenShapeObj::GetRealDiameter() const {
   if (hasImage())
-    return static_cast<Single>(std::max(shapeCH->Width(), shapeCH->Height())) * getImageScale() *
-           0.5f;
-  return getPenParamDiameter(penParam) * 0.5f;
+    return static_cast<Single>(std::max(shapeCH->Width(), shapeCH->Height())) *
+           static_cast<Single>(zoomRate) / 100.0f;
+  return 2.0f * getRadiusSingle();
+}
+
+bool CPenShapeObj::setRadiusSingle(Single r) {
+  const Single old = getRadiusSingle();
+  setPenParamRadius(penParam, r);
+  if (hasImage()) shapeScale = r / static_cast<Single>(shapeCH->Width());
+  return getRadiusSingle() != old;
 }
 
 bool CPenShapeObj::hasImage() const { return shapeType == pstImage && validChannel(shapeCH.get()); }
+
+bool CPenShapeObj::setAntiOff(bool off) {
+  const bool was = isAntiOff();
+  setPenAttrAntiOff(penAttr, off);
+  return was != isAntiOff();
+}
+
+bool CPenShapeObj::setGradeMapType(eGradeMap type) {
+  if (gradMap.mapType == type) return false;
+  gradMap.mapType = type;
+  return true;
+}
 
 bool CPenShapeObj::setData(const SGradeMapParam* map, const SPenParam* param,
                            const SPenAttr* attr) {
   enable = true;
   shapeType = pstStd;
+  return setDataOnly(map, param, attr);
+}
+
+bool CPenShapeObj::setDataOnly(const SGradeMapParam* map, const SPenParam* param,
+                               const SPenAttr* attr) {
   if (map) gradMap = *map;
   if (param) penParam = *param;
   if (attr) penAttr = *attr;
@@ -126,15 +245,42 @@ bool CPenShapeObj::setData(const TkX2PenAttr& former, const SPenParam* param,
 }
 
 bool CPenShapeObj::setImage(const TChannel* channel, bool init) {
-  if (!validChannel(channel)) return false;
+  if (!usablePicture(channel)) return false;
   auto copy = std::make_unique<TChannel>(*channel);
   if (!validChannel(copy.get())) return false;
-  dropPyramid();
-  shapeCH = std::move(copy);
-  shapeType = pstImage;
-  imageRadius = std::max(shapeCH->Width(), shapeCH->Height()) / 2;
-  if (init) zoomRate = 100;
-  return true;
+  return attachImage(std::move(copy), init);
+}
+
+bool CPenShapeObj::setImage(const TMTC* image) {
+  if (image == nullptr || !image->isEnable()) return false;
+  auto luma = std::make_unique<TChannel>(image->Width(), image->Height());
+  if (!validChannel(luma.get()) || !image->lumaToChannel(luma.get())) return false;
+  return attachImage(std::move(luma), true);
+}
+
+void CPenShapeObj::ConvertToNewAirMapType() {
+  gradMap.mapType = GMAP_ROUNDTOP;
+  gradMap.flatRate = 0;
+  gradMap.addRate = 0;
+  if (formerAttr.SmoothEdge != 0) return;
+  switch (formerAttr.AirMapType) {
+    case ABMAP_FLAT90:
+      gradMap.flatRate = 1000;
+      break;
+    case ABMAP_CIRCLE:
+      gradMap.mapType = GMAP_CIRCLE;
+      break;
+    case ABMAP_ROUNDTOP:
+      break;
+    case ABMAP_LINEAR:
+      gradMap.mapType = GMAP_LINEAR;
+      break;
+    case ABMAP_PINTOP:
+      gradMap.mapType = GMAP_PINTOP;
+      break;
+    default:
+      break;
+  }
 }
 
 sSize CPenShapeObj::imageSize() const {

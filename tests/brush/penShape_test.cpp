@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "brush/nibRipmap.h"
 #include "brush/paintParam.h"
@@ -20,38 +22,76 @@ std::unique_ptr<TChannel> ramp(Integer w, Integer h) {
   return ch;
 }
 
-TEST(NibRipmap, LevelSizesAndAverages) {
-  const auto img = ramp(5, 3);
-  const auto store = MakeRipmap(*img);
+TEST(NibRipmap, RowsOfAFiveByThreeNibByHand) {
+  // Worked by hand from the bilinear steps: every read lies halfway between two pixels on both
+  // axes, blank 255 outside the source; means round to nearest, ties to even.
+  TChannel img(5, 3);
+  for (Integer y = 0; y < 3; ++y)
+    for (Integer x = 0; x < 5; ++x) *img.at(x, y) = static_cast<Byte>(10 + 10 * x + 50 * y);
+  const auto store = MakeRipmap(img);
   ASSERT_TRUE(store);
   const TNibRipmap& p = store->levels();
-  // Outer: 5x3, 3x2, 2x1, 1x1; inner lists halve the height down to 1.
-  struct Want {
-    Integer w, h, inner;
+  struct Level {
+    std::size_t row, index;
+    Integer w, h;
+    std::vector<Byte> bytes;  // top row first
   };
-  const Want want[] = {{5, 3, 3}, {3, 2, 2}, {2, 1, 1}, {1, 1, 1}};
-  ASSERT_EQ(p.size(), std::size(want));
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    EXPECT_EQ(p[i][0]->Width(), want[i].w) << i;
-    EXPECT_EQ(p[i][0]->Height(), want[i].h) << i;
-    EXPECT_EQ(static_cast<Integer>(p[i].size()), want[i].inner) << i;
-    EXPECT_EQ(p[i].back()->Height(), 1) << i;
-    EXPECT_EQ(p[i].back()->Width(), want[i].w) << i;
+  const Level want[] = {
+      {0, 0, 5, 3, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150}},
+      {0, 1, 5, 2, {135, 140, 145, 150, 204, 90, 100, 110, 120, 190}},
+      {1, 0, 3, 2, {194, 140, 150, 170, 100, 120}},
+      {2, 0, 2, 1, {218, 128}},
+  };
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].size(), 2u);
+  EXPECT_EQ(p[1].size(), 1u);
+  EXPECT_EQ(p[2].size(), 1u);
+  for (const Level& l : want) {
+    const TChannel* c = p[l.row][l.index];
+    ASSERT_EQ(c->Width(), l.w) << l.row << "/" << l.index;
+    ASSERT_EQ(c->Height(), l.h) << l.row << "/" << l.index;
+    for (Integer y = 0; y < l.h; ++y)
+      for (Integer x = 0; x < l.w; ++x)
+        EXPECT_EQ(*c->at(x, y), l.bytes[std::size_t(y * l.w + x)])
+            << l.row << "/" << l.index << " at " << x << "," << y;
   }
-  // Level 1, pixel (2, 1): the box holds source (4, 2) and three blanks beyond the image.
-  EXPECT_EQ(*p[1][0]->at(2, 1), (*img->at(4, 2) + 3 * 255 + 2) / 4);
-  // Level 1, pixel (0, 0): a full box.
-  const Integer sum = *img->at(0, 0) + *img->at(1, 0) + *img->at(0, 1) + *img->at(1, 1);
-  EXPECT_EQ(*p[1][0]->at(0, 0), (sum + 2) / 4);
   // The deep copy holds equal levels in channels of its own.
   TNibRipmapStore copy;
   ASSERT_TRUE(copy.assignCopy(p));
   ASSERT_EQ(copy.levels().size(), p.size());
   EXPECT_NE(copy.levels()[0][0], p[0][0]);
   EXPECT_EQ(*copy.levels()[1][0]->at(2, 1), *p[1][0]->at(2, 1));
-  // No pyramid of an empty channel.
+  // No pyramid of an empty channel; a thin nib has row 0 only.
   TChannel empty;
   EXPECT_FALSE(MakeRipmap(empty));
+  const auto thin = MakeRipmap(*ramp(2, 9));
+  ASSERT_TRUE(thin);
+  ASSERT_EQ(thin->levels().size(), 1u);
+  EXPECT_EQ(thin->levels()[0].back()->Height(), 2);
+}
+
+TEST(NibRipmap, RowFormsEqualTheBilinearRead) {
+  for (const sSize s : {sSize{1, 1}, sSize{2, 1}, sSize{1, 2}, sSize{3, 3}, sSize{7, 4},
+                        sSize{8, 9}, sSize{33, 17}, sSize{64, 64}}) {
+    auto img = std::make_unique<TChannel>(s.x, s.y);
+    std::uint32_t seed = 12345u + static_cast<std::uint32_t>(s.x * 131 + s.y);
+    for (Integer y = 0; y < s.y; ++y)
+      for (Integer x = 0; x < s.x; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        *img->at(x, y) = static_cast<Byte>(seed >> 24);
+      }
+    for (const bool halveX : {false, true}) {
+      const auto fast = reduceNibChannel(*img, halveX);
+      const auto plain = reduceNibChannelPlain(*img, halveX);
+      ASSERT_TRUE(fast && plain);
+      ASSERT_EQ(fast->Width(), plain->Width());
+      ASSERT_EQ(fast->Height(), plain->Height());
+      for (Integer y = 0; y < fast->Height(); ++y)
+        for (Integer x = 0; x < fast->Width(); ++x)
+          ASSERT_EQ(*fast->at(x, y), *plain->at(x, y))
+              << s.x << "x" << s.y << " halveX " << halveX << " at " << x << "," << y;
+    }
+  }
 }
 
 TEST(PenShape, ZoomImageAndRipmaps) {
@@ -102,8 +142,7 @@ std::unique_ptr<CPenShapeObj> imageNib(const TChannel& img) {
   SPenAttr a;
   clearPenAttr(a);
   nib->setData(&g, &pen, &a);
-  nib->zoomRng = {10, 400};
-  nib->setImage(&img, true);
+  nib->setImage(&img, false);  // keeps the rotation and flattening
   nib->changeZoom(50);
   nib->Fid = 77;
   return nib;
@@ -184,7 +223,7 @@ TEST(PaintParamNib, WriteRoundTripsAndKeepsTheNibOnFailure) {
   ASSERT_TRUE(round.Write(&nib, false, false));
   EXPECT_FALSE(nib.hasImage());
   EXPECT_FLOAT_EQ(getPenParamDiameter(nib.penParam), 2.0f);
-  EXPECT_EQ(nib.iconGeneration(), icons + 1);
+  EXPECT_GT(nib.iconGeneration(), icons);  // the icons are drawn again
 
   // Referenced pyramid: the nib attaches it without copying.
   auto owner = imageNib(*img);
@@ -253,7 +292,8 @@ TEST(PenMethod, IconsAndTypes) {
   setBuiltinIconStore(nullptr);
 
   CPenMethodObj preset;
-  EXPECT_EQ(getPenMethodTypeOf(&preset), pmtAirBrush);  // zeroed: version 2, standard, 32-bit
+  // A new preset's render attributes: version 6, standard, render type 0: the air brush.
+  EXPECT_EQ(getPenMethodTypeOf(&preset), paintModeToPenMethodType(pmAirBrush6));
   preset.methodData.renderAttr.renderVersion = static_cast<TPenRenderVersion>(0x7F);
   EXPECT_EQ(getPenMethodTypeOf(&preset), 255);  // no paint mode
   EXPECT_EQ(getPenMethodTypeOf(nullptr), 255);
@@ -283,11 +323,13 @@ TEST(PenMethod, PresetWriteThenRead) {
   own.fillAll(0xFF445566);
   p.SetIconImage(&own);
   CPenMethodObj preset;
-  preset.shapeObj->zoomRng = {10, 400};
+  EXPECT_FALSE(preset.hasShape());  // a new preset has no nib; the write gives it one
   ASSERT_TRUE(p.Write(&preset));
+  ASSERT_TRUE(preset.hasShape());
   EXPECT_EQ(preset.methodName, "wash");
   ASSERT_TRUE(preset.hasIcon());
-  EXPECT_EQ(preset.orgIconTC->Width(), kPenIconSide);  // scaled to the standard size
+  EXPECT_EQ(preset.orgIconTC->Width(), kPenIconStoredSide);  // scaled to the stored size
+  EXPECT_EQ(preset.currentIcon()->Width(), kPenIconSide);
   EXPECT_EQ(getPenMethodTypeOf(&preset), pmtWaterColor5);
   bool ok = false;
   TPaintParam q(&preset, ok);

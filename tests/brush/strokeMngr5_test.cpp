@@ -420,6 +420,9 @@ TEST_F(Mngr5, ImageNibMap) {
   CPenShapeObj one;
   one.setImage(&dot, true);
   one.enable = true;
+  // A 1 × 1 picture's zoom range starts at 400; the map is asked for at zoom 100.
+  one.zoomRng = {1, 500};
+  ASSERT_TRUE(one.changeZoom(100));
   CGradeMapObj5 g(1024);
   g.setParam(grade(GMAP_LINEAR, 0, 1000));
   CPenBitmapShape5 map(&g);
