@@ -288,8 +288,13 @@ bool TPaper::eventLayerSelectMoveEx(TFlowImage* AFlow, Integer AIndex, Integer A
   const bool ok = moveSelect(AMaskIndex, AOffset, true);
   if (AUndo) {
     eventRecorder->pushEventLayerSelectMoveEx(AIndex, AMaskIndex, AState, AOffset);
-    const Int64 layerKey = (AIndex & 0xFFFF) | ((newId & 0xFFFF) << 16);
-    const Int64 maskKey = (AMaskIndex & 0xFFFF) | ((md->getUniqueID() & 0xFFFF) << 16);
+    // Index and unique id side by side, each whole.
+    auto key = [](Integer lo, Integer hi) {
+      return static_cast<Int64>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(hi)) << 32 |
+                                static_cast<std::uint32_t>(lo));
+    };
+    const Int64 layerKey = key(AIndex, newId);
+    const Int64 maskKey = key(AMaskIndex, md->getUniqueID());
     if (pushUndo(layerObject(former.get()), udcnComplexMoveLayerSelectPos, layerKey, maskKey,
                  AOffset.x, AOffset.y, TUndoObject(), -1, -1))
       former.release();

@@ -13,8 +13,8 @@ namespace vg {
 namespace {
 
 // Where a field of the record comes from. P0..P3 are the push's parameters; Hi and Lo their
-// upper and lower 16 bits; Pt the two integers (x, y) a parameter points to; Box the four
-// integers of the box AParam1 points to.
+// upper and lower 32 bits (two Integers packed into one parameter, each whole); Pt the two integers
+// (x, y) a parameter points to; Box the four integers of the box AParam1 points to.
 enum eSrc : Byte {
   s_,  // not set
   sP0,
@@ -185,8 +185,8 @@ struct SComplexSlot {
 
 // clang-format off
 constexpr SComplexSlot kComplexSlots[] = {
-    {udcnComplexLayerBindClippingGroup, nullptr}, {udcnComplexLayerReleaseClippingGroup, nullptr},
-    {udcnComplexBindClippingGroupEx, nullptr}, {udcnComplexTransformLayer, nullptr},
+    {udcnComplexLayerBindClippingGroup, nullptr}, {udcnComplexLayerReleaseClippingGroup, doComplexLayerReleaseClippingGroup},
+    {udcnComplexBindClippingGroupEx, nullptr}, {udcnComplexTransformLayer, doComplexTransformLayer},
     // one handler: add, duplicate, paste, paste text, add text layer
     {udcnComplexAddLayer, doComplexAddLayer}, {udcnComplexDupLayer, doComplexAddLayer}, {udcnComplexPasteLayer, doComplexAddLayer},
     {udcnComplexPasteTextLayer, doComplexAddLayer}, {udcnComplexAddTextLayer, doComplexAddLayer},
@@ -195,35 +195,35 @@ constexpr SComplexSlot kComplexSlots[] = {
     // one handler: move position, replace, rasterize text layer
     {udcnComplexMoveLayerPos, doComplexReplaceLayer}, {udcnComplexReplaceLayer, doComplexReplaceLayer},
     {udcnComplexRasterizeTextLayer, doComplexReplaceLayer},
-    {udcnComplexMoveLayerSelectPos, nullptr},
+    {udcnComplexMoveLayerSelectPos, doComplexMoveLayerSelectPos},
     // one handler each pair: layers, layer group, linked layers moved
-    {udcnComplexMoveLayersPos, nullptr}, {udcnComplexMoveLayersSelectPos, nullptr},
-    {udcnComplexMoveLayersSelectArea, nullptr}, {udcnComplexSplitWithMask, nullptr},
+    {udcnComplexMoveLayersPos, doComplexMoveLayersPos}, {udcnComplexMoveLayersSelectPos, doComplexMoveLayersPos},
+    {udcnComplexMoveLayersSelectArea, doComplexMoveLayersSelectArea}, {udcnComplexSplitWithMask, doComplexSplitWithMask},
     {udcnComplexLayerGroup, doComplexLayerGroup}, {udcnComplexDelLayerGroup, nullptr},
     {udcnComplexBindLayerGroup, nullptr}, {udcnComplexDelGroupLayers, nullptr},
     {udcnComplexMoveLayerGroup, nullptr},
-    {udcnComplexMoveLayerGroupPos, nullptr}, {udcnComplexMoveLayerGroupSelPos, nullptr},
-    {udcnComplexCutOutsideLayer, doComplexCutOutsideLayer}, {udcnComplexClearWithMask, nullptr},
+    {udcnComplexMoveLayerGroupPos, doComplexMoveLayerGroupPos}, {udcnComplexMoveLayerGroupSelPos, doComplexMoveLayerGroupPos},
+    {udcnComplexCutOutsideLayer, doComplexCutOutsideLayer}, {udcnComplexClearWithMask, doComplexClearWithMask},
     {udcnComplexProperties, doComplexProperties}, {udcnComplexAddLayerset, nullptr},
     {udcnComplexInsertLayerset, nullptr}, {udcnComplexDuplicateLayerset, nullptr},
     {udcnComplexDeleteLayerset, nullptr}, {udcnComplexMergeLayerset, nullptr},
-    {udcnComplexCutOutsideLayerset, nullptr}, {udcnComplexAddLayersetFromSelectedLayers, nullptr},
+    {udcnComplexCutOutsideLayerset, doComplexCutOutsideLayerset}, {udcnComplexAddLayersetFromSelectedLayers, nullptr},
     {udcnComplexAddLayerMask, nullptr}, {udcnComplexAddLayerMaskFromSelection, nullptr},
     {udcnComplexDeleteLayerMask, nullptr}, {udcnComplexMergeLayerMask, doComplexProperties},
     {udcnComplexMoveLayerMask, nullptr}, {udcnComplexParallelMoveLayerMask, doComplexParallelMoveLayerMask},
     {udcnComplexSwitchLayerMaskEnabled, doComplexSwitchLayerMaskEnabled}, {udcnComplexLinkLayer, doComplexLinkLayer},
-    {udcnComplexMoveLayerLinkPos, nullptr}, {udcnComplexMoveLayerLinkSelPos, nullptr},
+    {udcnComplexMoveLayerLinkPos, doComplexMoveLayerLinkPos}, {udcnComplexMoveLayerLinkSelPos, doComplexMoveLayerLinkPos},
     {udcnComplexEditTextLayer, nullptr}, {udcnComplexMoveTextLayer, nullptr},
-    {udcnComplexInsertLayers, nullptr}, {udcnComplexDeleteLayers, nullptr},
-    {udcnComplexDuplicateLayers, nullptr}, {udcnComplexPasteLayers, nullptr},
-    {udcnComplexOpacity, nullptr}, {udcnComplexMaskprotect, nullptr},
-    {udcnComplexLockLayers, nullptr}, {udcnComplexClippingLayers, nullptr},
+    {udcnComplexInsertLayers, doComplexInsertLayers}, {udcnComplexDeleteLayers, doComplexDeleteLayers},
+    {udcnComplexDuplicateLayers, doComplexDuplicateLayers}, {udcnComplexPasteLayers, doComplexPasteLayers},
+    {udcnComplexOpacity, doComplexOpacity}, {udcnComplexMaskprotect, doComplexMaskprotect},
+    {udcnComplexLockLayers, doComplexLockLayers}, {udcnComplexClippingLayers, doComplexClippingLayers},
     // one handler: the selected layers moved; flipped; turned
-    {udcnComplexMoveSelectedLayers, nullptr}, {udcnComplexMoveSelectedLayersMask, nullptr},
-    {udcnComplexMoveSelectedLayersSelectedArea, nullptr},
-    {udcnComplexFlipSelectedLayersHorizontally, nullptr}, {udcnComplexFlipSelectedLayersVertically, nullptr},
-    {udcnComplexRotateSelectedLayers90, nullptr}, {udcnComplexRotateSelectedLayers180, nullptr},
-    {udcnComplexRotateSelectedLayers270, nullptr},
+    {udcnComplexMoveSelectedLayers, doComplexMoveSelectedLayers}, {udcnComplexMoveSelectedLayersMask, doComplexMoveSelectedLayers},
+    {udcnComplexMoveSelectedLayersSelectedArea, doComplexMoveSelectedLayers},
+    {udcnComplexFlipSelectedLayersHorizontally, doComplexFlipSelectedLayers}, {udcnComplexFlipSelectedLayersVertically, doComplexFlipSelectedLayers},
+    {udcnComplexRotateSelectedLayers90, doComplexRotateSelectedLayers}, {udcnComplexRotateSelectedLayers180, doComplexRotateSelectedLayers},
+    {udcnComplexRotateSelectedLayers270, doComplexRotateSelectedLayers},
     // one handler: visible, only, all, flip
     {udcnComplexVisible, doComplexVisible}, {udcnComplexVisOnlyLayer, doComplexVisible}, {udcnComplexVisAllLayer, doComplexVisible},
     {udcnComplexVisFlipLayer, doComplexVisible}, {udcnComplexVisLayerGroup, doComplexVisLayerGroup},
@@ -255,6 +255,11 @@ fptrComplexHandler complexHandler(Integer cn) {
   return nullptr;
 }
 
+// The halves of a parameter that carries two Integers (an index and a unique id, say), each
+// kept whole.
+Integer hi32(Int64 v) { return static_cast<Integer>(static_cast<std::uint64_t>(v) >> 32); }
+Integer lo32(Int64 v) { return static_cast<Integer>(static_cast<std::uint64_t>(v) & 0xFFFFFFFFu); }
+// The two 16-bit corners' coordinates of a transform's box.
 Integer hi16(Int64 v) {
   return static_cast<Integer>((static_cast<std::uint64_t>(v) >> 16) & 0xFFFF);
 }
@@ -292,21 +297,21 @@ PUndoData CUndoMngrEx::makeComplexData(TUndoObject AObject, udCmdName ACommandNa
       case sP3:
         return p[s - sP0];
       case sHiP0:
-        return hi16(p[0]);
+        return hi32(p[0]);
       case sLoP0:
-        return lo16(p[0]);
+        return lo32(p[0]);
       case sHiP1:
-        return hi16(p[1]);
+        return hi32(p[1]);
       case sLoP1:
-        return lo16(p[1]);
+        return lo32(p[1]);
       case sHiP2:
-        return hi16(p[2]);
+        return hi32(p[2]);
       case sLoP2:
-        return lo16(p[2]);
+        return lo32(p[2]);
       case sHiP3:
-        return hi16(p[3]);
+        return hi32(p[3]);
       case sLoP3:
-        return lo16(p[3]);
+        return lo32(p[3]);
       case sIdOfP0: {
         CLayerData* l = layerAt(p[0]);
         return l != nullptr ? l->getUniqueID() : -1;

@@ -40,4 +40,53 @@ bool doComplexProperties(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData
 bool doComplexCutOutsideLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
                               sBox& box);
 
+// Several layers at once: a new order, layers deleted, duplicated or pasted together, a layer
+// split off another (undoSeveralLayers.cpp).
+bool doComplexInsertLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                           sBox& box);
+bool doComplexDeleteLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                           sBox& box);
+bool doComplexDuplicateLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                              sBox& box);
+bool doComplexPasteLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                          sBox& box);
+bool doComplexSplitWithMask(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                            sBox& box);
+
+// Layer moves (undoLayerMoves.cpp).
+bool doComplexMoveLayersPos(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                            sBox& box);
+bool doComplexMoveLayersSelectArea(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                   sBox& box);
+bool doComplexMoveSelectedLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                 sBox& box);
+bool doComplexMoveLayerGroupPos(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                sBox& box);
+bool doComplexMoveLayerLinkPos(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                               sBox& box);
+bool doComplexMoveLayerSelectPos(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                 sBox& box);
+
+// Layers exchanged with kept copies; alpha cleared inside a selection (undoLayerCopies.cpp).
+bool doComplexCutOutsideLayerset(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                 sBox& box);
+bool doComplexFlipSelectedLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                 sBox& box);
+bool doComplexRotateSelectedLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                   sBox& box);
+bool doComplexTransformLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                             sBox& box);
+bool doComplexClearWithMask(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                            sBox& box);
+
+// One value per layer; a clipping group released (undoLayerValues.cpp).
+bool doComplexOpacity(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexMaskprotect(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                          sBox& box);
+bool doComplexLockLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexClippingLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                             sBox& box);
+bool doComplexLayerReleaseClippingGroup(CUndoMngrEx& m, Integer& idx, CUndoData* rec,
+                                        CUndoData*& next, sBox& box);
+
 }  // namespace vg

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "document/undoHandlers.h"
-#include "document/undoMngrEx.h"
+#include "document/undoLayerLists.h"
 #include "layers/layerMngr.h"
 #include "layers/maskMngr.h"
 
@@ -31,9 +31,7 @@ bool exchangeHeldLayer(CLayerMngr* lm, CUndoData* rec, Integer AIndex) {
   rec->dataObj.clear();
   std::unique_ptr<CLayerData> out =
       lm->__replaceLayerData(AIndex, std::unique_ptr<CLayerData>(held));
-  rec->dataObj = TUndoObject::of(out.release(), [](const void* q) -> std::uint64_t {
-    return static_cast<const CLayerData*>(q)->calcMemSize();
-  });
+  rec->dataObj = undoLayerObject(out.release());
   return true;
 }
 

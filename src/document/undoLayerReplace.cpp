@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "document/undoHandlers.h"
-#include "document/undoMngrEx.h"
+#include "document/undoLayerLists.h"
 #include "layers/layerMngr.h"
 
 namespace vg {
@@ -20,13 +20,7 @@ bool doComplexReplaceLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoDa
   CLayerData* current = nullptr;
   if (!lm->findLayer(rec->layerID, at, current)) return false;
   box = wholeLayerBox(held);
-  rec->layerID = held->getUniqueID();
-  rec->dataObj.clear();
-  std::unique_ptr<CLayerData> out = lm->__replaceLayerData(at, std::unique_ptr<CLayerData>(held));
-  rec->setBox(wholeLayerBox(out.get()));
-  rec->dataObj = TUndoObject::of(out.release(), [](const void* q) -> std::uint64_t {
-    return static_cast<const CLayerData*>(q)->calcMemSize();
-  });
+  exchangeRecordLayer(lm, rec, at);
   rec->dataVal2.all = rec->dataVal2.all == 0 ? 1 : 0;
   idx = at;
   next = rec;

@@ -1,0 +1,155 @@
+// The undo handlers of one value per layer (opacity, transparency lock, edit lock, clipping)
+// exchanged with the record's list, and of a clipping group released.
+#include <new>
+#include <vector>
+
+#include "document/paper.h"
+#include "document/undoHandlers.h"
+#include "document/undoLayerLists.h"
+
+namespace vg {
+
+namespace {
+
+enum class LayerValue { Opacity, MaskProtect, Lock, Clipping };
+
+Byte readValue(const CLayerData* ld, LayerValue v) {
+  switch (v) {
+    case LayerValue::Opacity:
+      return ld->Opacity();
+    case LayerValue::MaskProtect:
+      return ld->MaskProtected() ? 1 : 0;
+    case LayerValue::Lock:
+      return ld->Locked() ? 1 : 0;
+    case LayerValue::Clipping:
+      return ld->isClipped() ? 1 : 0;
+  }
+  return 0;
+}
+
+void writeValue(CLayerData* ld, LayerValue v, Byte b) {
+  switch (v) {
+    case LayerValue::Opacity:
+      ld->setOpacity(b);
+      break;
+    case LayerValue::MaskProtect:
+      ld->setMaskProtected(b != 0);
+      break;
+    case LayerValue::Lock:
+      ld->setLocked(b != 0);
+      break;
+    case LayerValue::Clipping:
+      (void)ld->ChangeUnderLyrClip(b != 0);
+      break;
+  }
+}
+
+// Every layer's value changes places with the list's entry of its index. The values are all
+// read before any is written: a set's begin entry passes its writes on to its end entry, whose
+// own value would otherwise be read after it changed.
+bool exchangeLayerValues(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box,
+                         LayerValue v) {
+  CLayerMngr* lm = m.ownerObj;
+  auto* values = rec->dataObj.as<TUndoByteList>();
+  if (lm == nullptr || values == nullptr ||
+      static_cast<Integer>(values->size()) != lm->getLayerCount())
+    return false;
+  TUndoByteList now;
+  try {
+    now.resize(values->size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (Integer i = 0; i < lm->getLayerCount(); ++i)
+    now[std::size_t(i)] = readValue(lm->getLayer(i), v);
+  for (Integer i = 0; i < lm->getLayerCount(); ++i)
+    writeValue(lm->getLayer(i), v, (*values)[std::size_t(i)]);
+  values->swap(now);
+  idx = rec->dataVal0.i0;
+  finishUndoStep(rec, next, box);
+  return true;
+}
+
+// The ACount members clipped above AIndex: a set counts once, as its begin entry, and its own
+// members are passed over. False when the list ends first.
+bool clipMembersAbove(CLayerMngr* lm, Integer AIndex, Integer ACount, std::vector<Integer>& out) {
+  Integer j = AIndex + 1;
+  for (Integer c = 0; c < ACount; ++c) {
+    if (!lm->chkIndex(j)) return false;
+    out.push_back(j);
+    if (lm->getLayer(j)->LayerType() == ltSetBegin) {
+      const Integer e = lm->pairIndex(j);
+      if (e <= j) return false;
+      j = e + 1;
+    } else {
+      ++j;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool doComplexOpacity(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box) {
+  return exchangeLayerValues(m, idx, rec, next, box, LayerValue::Opacity);
+}
+
+bool doComplexMaskprotect(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                          sBox& box) {
+  return exchangeLayerValues(m, idx, rec, next, box, LayerValue::MaskProtect);
+}
+
+bool doComplexLockLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                         sBox& box) {
+  return exchangeLayerValues(m, idx, rec, next, box, LayerValue::Lock);
+}
+
+bool doComplexClippingLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                             sBox& box) {
+  return exchangeLayerValues(m, idx, rec, next, box, LayerValue::Clipping);
+}
+
+// The record holds the group's base index (dataVal0), whether the base itself was clipped
+// (dataVal1) and the number of members above it (dataVal2).
+bool doComplexLayerReleaseClippingGroup(CUndoMngrEx& m, Integer& idx, CUndoData* rec,
+                                        CUndoData*& next, sBox& box) {
+  CLayerMngr* lm = m.ownerObj;
+  TPaper* p = handlerPaper(m);
+  const Integer base = rec->dataVal0.i0;
+  std::vector<Integer> members;
+  try {
+    if (lm == nullptr || p == nullptr || !lm->chkIndex(base) ||
+        lm->getLayer(base)->getUniqueID() != rec->layerID || rec->dataVal2.i0 < 0 ||
+        !clipMembersAbove(lm, base, rec->dataVal2.i0, members))
+      return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (rec->bNowRedo) {
+    (void)lm->getLayer(base)->ChangeUnderLyrClip(false);
+    for (Integer j : members) (void)lm->getLayer(j)->ChangeUnderLyrClip(false);
+    TRect all{};
+    bool any = false;
+    members.push_back(base);
+    for (Integer j : members) {
+      TRect r{};
+      if (!p->calcLayerRect(j, &r, false)) continue;
+      if (any)
+        unionRect(all, r);
+      else
+        all = r;
+      any = true;
+    }
+    box = any ? rectToBox(all) : sBox{};
+  } else {
+    (void)lm->getLayer(base)->ChangeUnderLyrClip(rec->dataVal1.all != 0);
+    for (Integer j : members) (void)lm->getLayer(j)->ChangeUnderLyrClip(true);
+    box = rec->getBox();
+  }
+  rec->bNowRedo = !rec->bNowRedo;
+  idx = lm->getCurIndex();
+  next = rec;
+  return true;
+}
+
+}  // namespace vg
