@@ -33,6 +33,7 @@ targets=(
   "glyph_mask_fuzz glyph_mask 4096"
   "list_drag_payload_fuzz list_drag_payload 64"
   "wpb2_fuzz wpb2 8192"
+  "legacy_event_fuzz legacy_event 16384"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -57,12 +57,16 @@ void TProgramEventFiles::pauseEventPlay(TDrawWindow& w, bool sw) {
 }
 
 void TProgramEventFiles::playEventStep(TDrawWindow& w) {
-  if (TEventPlayback* p = TEventPlayback::of(w)) p->playEventZVS();
+  if (TEventPlayback* p = TEventPlayback::of(w)) p->playEventStep();
 }
 
 bool TProgramEventFiles::isEventProtected(const TDrawWindow& w) {
   const TEventPlayback* p = TEventPlayback::of(w);
   return p != nullptr && p->isEventProtected();
+}
+
+void TProgramEventFiles::requestEventStop(TDrawWindow& w) {
+  if (TEventPlayback* p = TEventPlayback::of(w)) p->requestEventStop();
 }
 
 void TProgramEventFiles::ReadEventExportSettings(TDrawWindow& w) {

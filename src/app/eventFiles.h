@@ -23,6 +23,7 @@ class TProgramEventFiles : public IEventFiles, public IReplayHost {
   void playEventStep(TDrawWindow& w) override;
   bool isEventProtected(const TDrawWindow& w) override;
   void ReadEventExportSettings(TDrawWindow& w) override;
+  void requestEventStop(TDrawWindow& w) override;
 
   // ---- IReplayHost ----
   SReplaySettings replaySettings() const override;

@@ -53,6 +53,8 @@ class IEventFiles {
   virtual void playEventStep(TDrawWindow&) {}
   virtual bool isEventProtected(const TDrawWindow&) { return false; }
   virtual void ReadEventExportSettings(TDrawWindow&) {}
+  // The stop request of a running replay (taken at its next step).
+  virtual void requestEventStop(TDrawWindow&) {}
 };
 
 struct SNewDocumentValues {

@@ -33,6 +33,9 @@ void fileNew(TMainForm& f) { f.newDocument(); }
 void fileNewFromCB(TMainForm& f) { f.newFromClipboard(); }
 void fileOpen(TMainForm& f) { f.openFileWithDialog(); }
 void eventOpen(TMainForm& f) { f.openEventFileWithDialog(); }
+void eventStop(TMainForm& f) {
+  if (TDrawWindow* w = f.AC(); w != nullptr && w->m_eventPlaying) f.events().requestEventStop(*w);
+}
 void fileClose(TMainForm& f) { f.closeActiveWindow(); }
 void fileSave(TMainForm& f) {
   TDrawWindow* w = f.AC();
@@ -94,6 +97,10 @@ void windowArrange(TMainForm& f) {
 void windowMinimizeAll(TMainForm& f) {
   for (QMdiSubWindow* w : f.mdiArea()->subWindowList()) w->showMinimized();
 }
+// An active window that replays.
+bool updEventStop(TMainForm& f, const SWindowGateState& s, Integer cmd) {
+  return f.AC() != nullptr && f.AC()->m_eventPlaying && canC(s, cmd);
+}
 bool updHasChild(TMainForm& f, const SWindowGateState&, Integer) {
   return !f.mdiArea()->subWindowList().isEmpty();
 }
@@ -104,6 +111,7 @@ constexpr SActionRow kActions[] = {
   {17,  "ActFileNewFromCB", u"クリップボードから新規作成(&B)",  "file",   mnFile,   "Ctrl+Shift+V", fileNewFromCB, updNewFromCB},
   {18,  "ActFileOpen",      u"開く(&O)...",                     "file",   mnFile,   "Ctrl+O",       fileOpen,      updFileCmd},
   {19,  "ActEventOpen",     u"イベントを開く(&E)...",           "event",  mnFile,   "Ctrl+Alt+O",   eventOpen,     updFileCmd},
+  {237, "ActEventStop",     u"イベント再生の中止(&T)...",       "event",  mnFile,   "Ctrl+Shift+Return", eventStop, updEventStop},
   {0,   nullptr,            nullptr,                            nullptr,  mnFile,   nullptr,        nullptr,       nullptr},
   {20,  "ActFileClose",     u"閉じる(&C)",                      "file",   mnFile,   "Ctrl+F4",      fileClose,     updV},
   {21,  "ActFileSave",      u"上書き保存(&S)",                  "file",   mnFile,   "Ctrl+S",       fileSave,      updCanSave},

@@ -93,8 +93,11 @@ class TWindowPaperOwner final : public IPaperOwner {
     const TEventPlayback* p = TEventPlayback::of(FWindow);
     return p != nullptr ? p->eventType : evtZVS;
   }
-  // Legacy replays keep no stroke of their own here.
-  TStroke* eventStroke() const override { return nullptr; }
+  // The stroke of a legacy replay.
+  TStroke* eventStroke() const override {
+    const TEventPlayback* p = TEventPlayback::of(FWindow);
+    return p != nullptr ? p->eventStroke.get() : nullptr;
+  }
   // The palette's stroke; a window without a palette keeps the one its document was given.
   TStroke* toolStroke() const override {
     if (TStroke* s = FWindow.palette().stroke()) return s;

@@ -86,6 +86,19 @@ class TEventPlayback::PlayerHost : public IEventPlayHost {
   TEventPlayback& FOwner;
 };
 
+// The legacy interpreter's window: recomposited boxes shown at once, the palette's size.
+class TEventPlayback::LegacyView : public ILegacyPlayView {
+ public:
+  explicit LegacyView(TEventPlayback& owner) : FOwner(owner) {}
+  void showPaperBox(const sBox& box) override { FOwner.updatePlayView(&box); }
+  void SetDisplaySize(Integer w, Integer h) override {
+    FOwner.FHost.SetDisplaySize(&FOwner.FWindow, w, h);
+  }
+
+ private:
+  TEventPlayback& FOwner;
+};
+
 // ---------------------------------------------------------------------------------------
 // Life
 
@@ -93,7 +106,8 @@ TEventPlayback::TEventPlayback(TDrawWindow& window, IReplayHost& host)
     : QObject(&window),
       FWindow(window),
       FHost(host),
-      FPlayerHost(std::make_unique<PlayerHost>(*this)) {
+      FPlayerHost(std::make_unique<PlayerHost>(*this)),
+      FLegacyView(std::make_unique<LegacyView>(*this)) {
   setObjectName(QStringLiteral("vgEventPlayback"));
 }
 
@@ -127,6 +141,7 @@ bool TEventPlayback::isEventPlayPaused() const {
 }
 
 Single TEventPlayback::getEventPlayProgress() const {
+  if (eventType == evtDUD) return EventPacket.Progress();
   if (paper() == nullptr) return 0;
   const CEventPlayer* p = eventPlayerOf(*paper());
   return p != nullptr ? p->getPlayProgress() : 0;
@@ -143,12 +158,6 @@ bool TEventPlayback::checkEventPlayWait(Cardinal time) {
 
 // ---------------------------------------------------------------------------------------
 // Opening
-
-bool TEventPlayback::openDUD(const std::string& fname) {
-  // Legacy event files are read by their own interpreter, which this program does not have.
-  if (FHost.replaySettings().renderMode) FHost.renderQuit(fname, 10);
-  return false;
-}
 
 bool TEventPlayback::openZVS(const std::string& fname) {
   const SReplaySettings s = FHost.replaySettings();

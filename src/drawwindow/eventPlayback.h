@@ -22,7 +22,9 @@
 
 #include "core/TrueCnvs.h"
 #include "core/modedef.h"
+#include "drawwindow/legacyInterpreter.h"
 #include "events/eventCode.h"
+#include "events/eventPacket.h"
 #include "events/eventPlayer.h"
 
 namespace vg {
@@ -172,9 +174,19 @@ class TEventPlayback : public QObject {
 
   // ---- commands ----
   bool openZVS(const std::string& fname);
-  // Legacy event files are not supported: false (in render mode the run ends with 10).
+  // A legacy event file (.dud): loaded into EventPacket and its first entry run; false when it
+  // cannot be loaded or its first entry fails (unattended: the run ends with 10), or when it
+  // is protected in a render run (which ends with 11).
   bool openDUD(const std::string& fname);
   eEvPlayStat playEventZVS();
+  // One paced step of a legacy replay: one entry or one stroke point. epsEnd when the replay
+  // ended (at its end, on a failure or stopped), epsWait when the gate held it back.
+  eEvPlayStat playEventDUD();
+  // The step of the replay's kind (the main window's idle loop calls it).
+  eEvPlayStat playEventStep();
+  // The stop request of the tool palette's and the main window's stop actions: a legacy
+  // replay stops at its next step between strokes, a current one asks first.
+  void requestEventStop() { m_eventStop = true; }
   void pauseEventPlay(bool sw);
   // Resume, one step, pause again.
   eEvPlayStat stepEventPlay();
@@ -201,6 +213,16 @@ class TEventPlayback : public QObject {
   TEventReportParam lastReport;
   bool ended = false;
 
+  // ---- legacy replay (eventPlaybackLegacy.cpp) ----
+  TEventPacket EventPacket;
+  // The stroke legacy strokes and lines are drawn with.
+  std::unique_ptr<TStroke> eventStroke;
+  std::unique_ptr<TLegacyInterpreter> FInterpreter;
+  // Why the last legacy replay failed (none: it ended or was stopped).
+  eLegacyFault legacyFault() const {
+    return FInterpreter != nullptr ? FInterpreter->fault() : eLegacyFault::none;
+  }
+
   // ---- export (replayExport.cpp) ----
   Integer FExportIndex = 0;
   std::vector<std::unique_ptr<TMTC>> FFrameList;
@@ -218,6 +240,9 @@ class TEventPlayback : public QObject {
 
  private:
   class PlayerHost;
+  class LegacyView;
+  void endLegacyReplay();
+  void stopLegacyReplay();
   void endReplay(eEvPlayStat status, Cardinal p0, bool stopped, bool error);
   void refreshAfterStep(CEventPlayer& player);
   void makeIndexImage(Integer slot);
@@ -228,6 +253,7 @@ class TEventPlayback : public QObject {
   TDrawWindow& FWindow;
   IReplayHost& FHost;
   std::unique_ptr<PlayerHost> FPlayerHost;
+  std::unique_ptr<LegacyView> FLegacyView;
   Cardinal FLastPlayColor = 0xFFFFFFFF;
   // The played stream's extension, version and flags, kept for the protected copy.
   std::string FPlayedExt = ".zv6";

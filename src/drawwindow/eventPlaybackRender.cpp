@@ -25,7 +25,7 @@ bool TEventPlayback::isPlayedFile(const std::string& path) const {
   return !ec && a == b;
 }
 
-bool TEventPlayback::renderEventEnd(bool) {
+bool TEventPlayback::renderEventEnd(bool zvs) {
   const SReplaySettings s = FHost.replaySettings();
   TPaper& doc = *paper();
   // An empty output folder means the event file's own folder.
@@ -78,14 +78,22 @@ bool TEventPlayback::renderEventEnd(bool) {
   bool result = s.renderMode;
   if (s.renderMode && !s.viewerMode) {
     // The replayed events beside the images, protected; never over the played file itself.
-    const std::string copy = base + FPlayedExt;
+    const std::string copy = base + (zvs ? FPlayedExt : std::string(".dud"));
     if (!isPlayedFile(copy)) {
-      writeResult(copy, [&](const std::string& p) {
-        CEventRecorder* rec = eventRecorderOf(doc);
-        bool query = false;
-        return rec != nullptr && rec->setEventProtect(true, query) &&
-               saveEventFile(p, *rec, true, true, FPlayedVersion, FPlayedFlags);
-      });
+      if (zvs) {
+        writeResult(copy, [&](const std::string& p) {
+          CEventRecorder* rec = eventRecorderOf(doc);
+          bool query = false;
+          return rec != nullptr && rec->setEventProtect(true, query) &&
+                 saveEventFile(p, *rec, true, true, FPlayedVersion, FPlayedFlags);
+        });
+      } else {
+        // The legacy container gets its end back and is written locked.
+        writeResult(copy, [&](const std::string& p) {
+          EventPacket.PushEventFin();
+          return EventPacket.SaveToFile(p, true);
+        });
+      }
     }
     result = ok;
   }

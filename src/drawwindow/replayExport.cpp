@@ -2,6 +2,7 @@
 // (optionally protected), and the replay export: numbered PNG frames of the full-size document
 // written while the replay plays, and GIF frames collected then and written as an animation
 // when it ends.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -103,12 +104,21 @@ std::string TEventPlayback::exportFolder() const {
   return FExportPath.empty() ? folderOfFile(eventPath) : FExportPath;
 }
 
-void TEventPlayback::exportFrameIfDue(bool) {
+void TEventPlayback::exportFrameIfDue(bool dud) {
   if (paper() == nullptr) return;
-  const CEventPlayer* player = eventPlayerOf(*paper());
-  if (player == nullptr) return;
+  Cardinal position = 0, total = 0;
+  if (dud) {
+    // A legacy replay counts its entries.
+    position = Cardinal(std::max<Integer>(FDudCount, 0));
+    total = Cardinal(std::max<Integer>(EventPacket.m_eventNum, 0));
+  } else {
+    const CEventPlayer* player = eventPlayerOf(*paper());
+    if (player == nullptr) return;
+    position = player->playEventCnt;
+    total = player->eventCnt;
+  }
   const Integer n = exportFrameCount(FGIFLength, FGIFFPS);
-  if (!exportFrameDue(FExportIndex, player->playEventCnt, player->eventCnt, n)) return;
+  if (!exportFrameDue(FExportIndex, position, total, n)) return;
   exportPngFrame();
   collectGifFrame();
   ++FExportIndex;

@@ -124,6 +124,34 @@ class IReplayOperations {
   // data, seed fills and text, rulers, filters). The handler reads its payload at
   // player.playTopPos and advances it.
   virtual bool playGroup(class CEventPlayer&, SEventHdr) { return false; }
+
+  // First-generation commands of legacy event files (.dud) that are reached here. Each answers
+  // whether it ran; one that answers false ends a legacy replay as failed.
+  virtual bool EventLayerCombine(TPaper&) { return false; }
+  virtual bool EventLayerCombLower(TPaper&, Integer /*layer*/) { return false; }
+  virtual bool orgEventLayerVisibleFlip(TPaper&, Integer /*layer*/) { return false; }
+  virtual bool EventLayerRectCut(TPaper&, Integer /*layer*/, Integer /*x*/, Integer /*y*/,
+                                 Integer /*w*/, Integer /*h*/) {
+    return false;
+  }
+  virtual bool EventLayerRectFill(TPaper&, Integer /*layer*/, Integer /*x*/, Integer /*y*/,
+                                  Integer /*w*/, Integer /*h*/, Cardinal /*color*/) {
+    return false;
+  }
+  virtual bool EventLayerPolyCut(TPaper&, Integer /*layer*/, const TPoint* /*points*/,
+                                 Integer /*n*/) {
+    return false;
+  }
+  virtual bool EventLayerPolyFill(TPaper&, Integer /*layer*/, const TPoint* /*points*/,
+                                  Integer /*n*/, Cardinal /*color*/) {
+    return false;
+  }
+  virtual bool EventLayerLine(TPaper&, TStroke&, Integer /*x1*/, Integer /*y1*/, Integer /*x2*/,
+                              Integer /*y2*/) {
+    return false;
+  }
+  // Drops the layer's own undo steps.
+  virtual bool EventEditUndoDisposeIndex(TPaper& paper, Integer layer);
 };
 
 // Installs the operations every player uses (nil: the defaults, which refuse).
