@@ -842,6 +842,62 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // The active saved selection; nil without one.
   CMaskData* getActiveMaskData() const;
 
+  // ---- Selections: shapes, queries and previews (paperSelectShape.cpp, paperSelectQuery.cpp) ----
+  // How a new shape combines with the active selection, from the keys held now: matNew without
+  // a selection image; Shift adds; the subtract key (Alt, or Ctrl with UseOldShortCut)
+  // subtracts; both intersect.
+  eMaskAddType getMaskAddType() const;
+  // The selection limits editing and its outline shows.
+  void EnableSelection();
+  // A rectangle, polygon or ellipse (layer-image coordinates of layer AIndex) combined with the
+  // active selection by AMat. False, with nothing changed and nothing recorded, for an invalid
+  // layer, a shape that fills nothing or a combination that cannot be made.
+  bool eventSelectRect(TFlowImage* AFlow, Integer AIndex, TPointF AP0, TPointF AP1,
+                       eMaskAddType AMat, bool AUndo);
+  bool eventSelectPolygon(TFlowImage* AFlow, Integer AIndex, const TPointF* APoints, Integer ACount,
+                          eMaskAddType AMat, bool AAntiAlias, bool AUndo);
+  bool eventSelectEllipse(TFlowImage* AFlow, Integer AIndex, Integer AVersion, TPointF AP0,
+                          TPointF AP1, eMaskAddType AMat, bool AAntiAlias, bool AUndo);
+  // The current entry exists and holds an image (both forms).
+  bool hasActiveMask() const;
+  bool hasActiveMaskImage() const;
+  // The active selection reaches outside the paper.
+  bool isActiveMaskExtend() const;
+  Integer getActiveMaskIndex() const;
+  CMaskData* getMaskData(Integer AIndex) const;
+  Integer getMaskCount() const;
+  // The active selection's value at a paper point of reduction level ALevel; 0 without an
+  // image, outside it or for a level that does not exist.
+  Integer getViewMaskValue(TPoint APos, Integer ALevel) const;
+  Integer getViewMaskValue(Integer AX, Integer AY, Integer ALevel) const;
+  // The tool palette redraws one entry of its selection view (-1: the active one), or all.
+  void updateSelectWindow(Integer AMaskIndex);
+  void updateSelectWindowAll();
+  void updateMaskPreview();
+  // Every layer's and saved selection's reduced levels and preview, after a document was read.
+  void UpdateAllPreview();
+
+  // ---- The selection list (paperSelectList.cpp) ----
+  // Flag words: the outline's visibility in the low word, the limit on editing in the high.
+  bool eventMaskVisible(bool AShow, bool AUndo);
+  bool eventMaskEnable(bool AEnable, bool AUndo);
+  // Moves the active selection by the offset on the paper.
+  bool eventMoveActiveMask(TPoint AOffset, bool AUndo);
+  bool eventSelectAll(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  bool eventSelectDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  bool eventSelectInvert(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  bool eventSelectActivate(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, bool AUndo);
+  bool eventSelectName(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex,
+                       const std::u16string& AName, bool AUndo);
+  bool eventSelectInsert(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, bool AUndo);
+  bool eventSelectRemove(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, bool AUndo);
+  bool eventSelectDuplicate(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, bool AUndo);
+  bool eventSelectCutOutside(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, bool AUndo);
+  bool eventSelectMove(TFlowImage* AFlow, Integer AIndex, Integer AMaskDst, Integer AMaskSrc,
+                       bool AUndo);
+  bool eventSelectBind(TFlowImage* AFlow, Integer AIndex, Integer ADst, Integer ASrc,
+                       eMaskAddType AMat, bool AUndo);
+
   // ---- CUndoPaper ----
   CUndoRulerList* undoRulerList() override;
   TUndoObject replaceRulerList(TUndoObject ARulers) override;

@@ -50,6 +50,8 @@ class IPaperSettings {
   virtual bool titleFullpath() const = 0;
   // The paint level new paint modes start at.
   virtual ePaintLevel paintLevel() const { return PAINT_LEVEL_kX6; }
+  // Ctrl, not Alt, is the key that subtracts from a selection.
+  virtual bool UseOldShortCut() const { return false; }
 };
 
 // The settings in force when no profile is installed: undoMax 30, file names without folders.
@@ -70,7 +72,11 @@ class IPaperOwner {
   // The tool palette's pen renderers of the older engines (nil until they exist).
   virtual CPenRender* penRender() const { return nullptr; }
   virtual CPenRender5* penRender5() const { return nullptr; }
+  // The tool palette redraws its view of the saved selections: one entry (-1 the active one)
+  // or, for kAllMaskViewEntries, all of them.
+  virtual void updateMaskView(Integer /*AIndex*/) {}
 };
+inline constexpr Integer kAllMaskViewEntries = -2;
 
 // The event recorder as the document calls it. Every method writes one event.
 class IPaperRecorder {
@@ -105,6 +111,24 @@ class IPaperRecorder {
                                  bool /*AAntiAlias*/, bool /*AFillWithAlpha*/, Integer /*ACode*/) {}
   // A command between a layer and a saved selection.
   virtual void pushEventSelectCmd(Integer /*AIndex*/, Integer /*AMaskIndex*/, Integer /*ACode*/) {}
+
+  // ---- Selections (group 10) ----
+  // A selection command with two values.
+  virtual void pushEventSelectCmdData2(Integer /*AIndex*/, Integer /*AMaskIndex*/, Cardinal /*AD0*/,
+                                       Cardinal /*AD1*/, Integer /*ACode*/) {}
+  // A rectangle (16) or an ellipse (27, with the anti-alias flag) combined by the add type;
+  // corners in layer-image coordinates.
+  virtual void pushEventSelectDrawCmd(Integer /*AIndex*/, Integer /*AMaskIndex*/, TPointF /*AP0*/,
+                                      TPointF /*AP1*/, Byte /*AAddType*/, Integer /*ACode*/) {}
+  virtual void pushEventSelectDrawCmd(Integer /*AIndex*/, Integer /*AMaskIndex*/, TPointF /*AP0*/,
+                                      TPointF /*AP1*/, Byte /*AAddType*/, bool /*AAntiAlias*/,
+                                      Integer /*ACode*/) {}
+  // A polygon (code 28).
+  virtual void pushEventSelectPoly(Integer /*AIndex*/, Integer /*AMaskIndex*/, Integer /*ACount*/,
+                                   const TPointF* /*APoints*/, Byte /*AAddType*/,
+                                   bool /*AAntiAlias*/) {}
+  // A saved selection renamed (code 15).
+  virtual void pushEventSelectName(Integer /*AMaskIndex*/, const std::u16string& /*AName*/) {}
 
   // ---- Layers added, deleted, moved, pasted and shown (empty until the layer events) ----
   // A new layer: codes 0 and 176; with colour and caption, 14 and 177.

@@ -103,6 +103,10 @@ class TWindowPaperOwner final : public IPaperOwner {
     if (TStroke* s = FWindow.palette().stroke()) return s;
     return FWindow.FPaper != nullptr ? FWindow.FPaper->ActiveStroke() : nullptr;
   }
+  // The palette's view of the saved selections is redrawn whole.
+  void updateMaskView(Integer) override {
+    if (FWindow.FInput != nullptr) FWindow.FInput->palette().UpdateMaskView();
+  }
 
  private:
   TDrawWindow& FWindow;

@@ -128,8 +128,6 @@ class IInputTools {
   virtual bool hasTextEditor() const { return false; }
   virtual bool isKeyPressing() const { return false; }
   virtual void drawCaret() {}
-  // The selection's outline visibility toggled as a recorded edit (false: not done here).
-  virtual bool eventMaskVisible(bool) { return false; }
   // The brush outline at the cursor: hidden before the view changes, drawn again after.
   virtual void hideBrushOutline() {}
   virtual void showBrushOutline() {}
@@ -152,8 +150,6 @@ class IInputTools {
   virtual bool isFillCenter() const { return false; }
   // A ruler may snap the current tool.
   virtual bool canSnapRuler() const { return false; }
-  // How a new selection combines with the existing one now (eMaskAddType).
-  virtual Byte getMaskAddType() const { return 0; }
   // A shortcut command the window's document commands serve (fills, delete, new layer);
   // false when not run.
   virtual bool windowCommand(Integer) { return false; }

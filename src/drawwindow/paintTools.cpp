@@ -159,8 +159,7 @@ void singlePushDown(TDrawInput& w, const TPoint& APos) {
   if (!toolSubKindToSingleAction(action, w.GetToolSubMode()) || action < 2 || action > 4) return;
   TPaper* p = w.window().Paper();
   if (p == nullptr) return;
-  w.FSingleDownList.push_back(
-      {viewPosToLayerPos(w, APos), static_cast<eMaskAddType>(w.tools().getMaskAddType())});
+  w.FSingleDownList.push_back({viewPosToLayerPos(w, APos), p->getMaskAddType()});
 }
 
 TPoint viewPosToLayerPos(TDrawInput& w, const TPoint& APos) {
@@ -199,7 +198,7 @@ void singleLDown(TDrawInput& w, TShiftState, const TPoint* APos) {
     if (!w.FSingleDownList.empty()) w.FSingleDownList.pop_front();
     return;
   }
-  eMaskAddType addType = static_cast<eMaskAddType>(w.tools().getMaskAddType());
+  eMaskAddType addType = paper->getMaskAddType();
   if (!w.FSingleDownList.empty()) {
     p = w.FSingleDownList.front().layerPos;
     addType = w.FSingleDownList.front().maskAddType;

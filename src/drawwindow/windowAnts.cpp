@@ -40,8 +40,7 @@ void TDrawInput::ShiftAnts(Integer AShiftX, Integer AShiftY) {
 void TDrawInput::SwitchSelectionEdgeVisibility() {
   TPaper* p = FWindow.Paper();
   if (p == nullptr) return;
-  const bool now = !p->isMaskVisible();
-  if (!tools().eventMaskVisible(now)) p->setSelectionVisible(now);
+  const bool now = p->eventMaskVisible(!p->isMaskVisible(), true);
   if (now) UpdateAnts(nullptr);
   TDrawWindowAccess::Repaint(FWindow);
 }

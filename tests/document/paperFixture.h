@@ -75,6 +75,33 @@ class SpyRecorder final : public IPaperRecorder {
   void pushEventSelectCmd(Integer i, Integer m, Integer code) override {
     put("selectcmd " + std::to_string(i) + " " + std::to_string(m) + " " + std::to_string(code));
   }
+  // "select2 1 0 5 0 13": the indices, the two values and the code.
+  void pushEventSelectCmdData2(Integer i, Integer m, Cardinal d0, Cardinal d1,
+                               Integer code) override {
+    put("select2 " + std::to_string(i) + " " + std::to_string(m) + " " + std::to_string(d0) + " " +
+        std::to_string(d1) + " " + std::to_string(code));
+  }
+  // "selectdraw 0 0 (1,1) (5,5) 1 16"; the ellipse form adds the anti-alias flag.
+  void pushEventSelectDrawCmd(Integer i, Integer m, TPointF p0, TPointF p1, Byte mat,
+                              Integer code) override {
+    put("selectdraw " + std::to_string(i) + " " + std::to_string(m) + " " + point(p0) + " " +
+        point(p1) + " " + std::to_string(mat) + " " + std::to_string(code));
+  }
+  void pushEventSelectDrawCmd(Integer i, Integer m, TPointF p0, TPointF p1, Byte mat, bool aa,
+                              Integer code) override {
+    put("selectdraw " + std::to_string(i) + " " + std::to_string(m) + " " + point(p0) + " " +
+        point(p1) + " " + std::to_string(mat) + " " + std::to_string(aa) + " " +
+        std::to_string(code));
+  }
+  void pushEventSelectPoly(Integer i, Integer m, Integer n, const TPointF* pts, Byte mat,
+                           bool aa) override {
+    std::string s = "selectpoly " + std::to_string(i) + " " + std::to_string(m) + " ";
+    for (Integer k = 0; k < n; ++k) s += point(pts[k]) + " ";
+    put(s + std::to_string(mat) + " " + std::to_string(aa));
+  }
+  void pushEventSelectName(Integer m, const std::u16string& n) override {
+    put("selectname " + std::to_string(m) + " " + std::to_string(n.size()));
+  }
   void pushEventLayerCreate(Byte code, Integer i, Integer w, Integer h, TLayerMode lm, Byte a,
                             bool v, bool pr) override {
     put("layerCreate " + std::to_string(code) + " " + std::to_string(i) + " " + std::to_string(w) +
