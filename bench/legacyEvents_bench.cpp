@@ -75,8 +75,9 @@ void BM_LegacyLoadBesideMemcpy(benchmark::State& state) {
   const DudWriter& w = bigFile();
   std::vector<Byte> copy(w.bytes.size());
   std::vector<double> ratios;
+  // One container, as memcpy has one destination: both write into memory already mapped.
+  TEventPacket ev;
   for (auto _ : state) {
-    TEventPacket ev;
     TEventChecker c;
     bool prot = false;
     double t0 = vgbench::threadSeconds();

@@ -5,6 +5,7 @@
 #include "core/MyStream.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/eventPlayback.h"
+#include "events/paperRecorder.h"
 #include "files/pngSavePool.h"
 
 namespace vg {
@@ -40,7 +41,10 @@ bool TEventPlayback::openDUD(const std::string& fname) {
   TPaper& doc = *paper();
   eventPath = fname;
   eventType = evtDUD;
-  eventStopRecording(false);
+  // The fresh document's recorder stops for good, without the questions of the command (it
+  // holds nothing worth saving, and an unattended run must not stop on a box).
+  if (CEventRecorder* rec = eventRecorderOf(doc); rec != nullptr && rec->canRecord())
+    rec->stopRecording();
   FWindow.m_eventPlaying = true;
   m_eventThen = FHost.timeGetTime();
   FDudCount = 0;
@@ -62,6 +66,8 @@ bool TEventPlayback::openDUD(const std::string& fname) {
   }
   if (protect) doc.setLockedMode(true);
 
+  // The view takes the canvas the first entry made.
+  FWindow.view().setPaper(&doc);
   FWindow.MoveToCenter();
   if (!FWindow.isMaximized()) FWindow.formSizeCorrect(true, false);
   FWindow.ZoomAuto(true, false, true);
@@ -108,6 +114,14 @@ eEvPlayStat TEventPlayback::playEventDUD() {
         FWindow.UpdatePaperView(&v);
       }
     } else {
+      // The view follows the new canvas (its size, the scroll bars, the automatic zoom).
+      FWindow.view().setPaper(&doc);
+      FWindow.updateViewport();
+      FWindow.initScrollPos();
+      if (FWindow.CheckZoomAuto())
+        FWindow.ZoomAuto(false, (FHost.replaySettings().EnbAutoSize & 4) == 0, false);
+      FWindow.MoveToCenter();
+      FWindow.SetThreadViewIndex();
       FWindow.UpdatePaperView(nullptr);
     }
   }

@@ -19,6 +19,7 @@
 
 #include "core/bmpFile.h"
 #include "events/eventReplayFixture.h"
+#include "support/legacyDud.h"
 #include "support/tempFiles.h"
 
 extern char** environ;
@@ -223,6 +224,60 @@ TEST_F(RenderRun, AFileSizeLimitIsAFailedResult) {
   const int code = run({"-render", "-bmp", rec});
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
   EXPECT_EQ(code, 9);
+}
+
+// A legacy recording of `entries` entries (strokes and paper colours) on 40 x 30.
+std::string legacyRecording(const std::string& path, int entries) {
+  vg::test::DudWriter w;
+  w.create(40, 30);
+  vg::test::DudPen pen;
+  pen.r = 220;
+  pen.width = 3 * 256;
+  for (int i = 0; w.entries < entries - 1; ++i) {
+    if (i % 3 == 0)
+      w.paperColor(Byte(240 - i), 240, 250);
+    else
+      w.stroke(Word(i % 5), pen, vg::test::dudRun(2 + i % 30, 2 + i % 20, 1, 1, 8));
+  }
+  w.end();
+  EXPECT_TRUE(w.save(path));
+  return path;
+}
+
+TEST_F(RenderRun, LegacyRecordingRendersWithAProtectedCopyThatOnlyViewersPlay) {
+  const std::string rec = legacyRecording(dir + "/old.dud", 60);
+  const std::string out = dir + "/out";
+  EXPECT_EQ(run({"-render", "-bmp", "-png", "-txt", "-o:" + out, rec}), 8);
+  for (const char* ext : {".bmp", ".png", ".txt", ".dud"})
+    EXPECT_TRUE(fs::exists(out + "/old" + ext)) << ext;
+  TEventPacket copy;
+  TEventChecker c;
+  bool prot = false;
+  ASSERT_TRUE(copy.LoadFromFile(out + "/old.dud", c, prot));
+  EXPECT_TRUE(prot);
+  EXPECT_EQ(copy.m_eventNum, 60);
+  // The protected copy: a render ends with 11 and its marker, a viewer plays it.
+  const std::string again = dir + "/again";
+  EXPECT_EQ(run({"-render", "-png", "-o:" + again, out + "/old.dud"}), 11);
+  EXPECT_TRUE(fs::exists(again + "/old.prt"));
+  EXPECT_FALSE(fs::exists(again + "/old.png"));
+  EXPECT_EQ(run({"-viewer", "-png", "-o:" + dir + "/view", out + "/old.dud"}), 8);
+  EXPECT_TRUE(fs::exists(dir + "/view/old.png"));
+  // Too short to be protected: the images, but 9.
+  const std::string shortRec = legacyRecording(dir + "/short.dud", 20);
+  EXPECT_EQ(run({"-render", "-png", "-o:" + out, shortRec}), 9);
+  EXPECT_TRUE(fs::exists(out + "/short.png"));
+  EXPECT_FALSE(fs::exists(out + "/short.dud"));
+}
+
+TEST_F(RenderRun, LegacyRecordingThatFailsEndsWithTenAndItsMarker) {
+  vg::test::DudWriter w;
+  w.create(40, 30).stroke(0, {}, vg::test::dudRun(1, 1, 1, 1, 4)).two(276, 0, 99).end();
+  ASSERT_TRUE(w.save(dir + "/bad.dud"));
+  EXPECT_EQ(run({"-render", "-png", dir + "/bad.dud"}), 10);
+  EXPECT_TRUE(fs::exists(dir + "/bad.bad"));
+  EXPECT_FALSE(fs::exists(dir + "/bad.png"));
+  EXPECT_EQ(failureLines().size(), 1u);
 }
 
 }  // namespace
