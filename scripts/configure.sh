@@ -6,6 +6,8 @@
 #   scripts/configure.sh tsan       build-tsan/  g++, ThreadSanitizer, line tables
 # VG_WERROR=1 in the environment makes warnings errors (CI does this). VG_DEBUG_INFO=none or
 # lines builds the release tree with less debug information (compiles and links faster).
+# VG_BENCH=OFF leaves the benchmarks out of the release tree (CI does this; they are built
+# there otherwise).
 # scripts/test.sh and scripts/fuzz.sh call it; it is seldom needed by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +15,8 @@ compilers=()
 case "${1:-}" in
   release)
     dir=build
-    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVG_DEBUG_INFO="${VG_DEBUG_INFO:-}")
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVG_DEBUG_INFO="${VG_DEBUG_INFO:-}"
+      -DVG_BENCH="${VG_BENCH:-ON}")
     ;;
   sanitize)
     dir=build-asan

@@ -19,6 +19,7 @@
 #include "layers/layerData.h"
 #include "layers/layerMngr.h"
 #include "support/hostileFiles.h"
+#include "support/rounds.h"
 #include "support/blockImages.h"
 
 namespace vg {
@@ -99,9 +100,11 @@ std::vector<Hostile> hostileFiles() {
     t.push_back({"zlib run of 4 GiB", k.bytes(), 1, {layerFailed(25)}});
   }
   {
-    // 100 records of 10000 x 10000 layers whose block data fail.
+    // 100 records of 10000 x 10000 layers whose block data fail (a tenth under the sanitizers,
+    // where each layer's block arrays take a fifth of a second to make and free, and where the
+    // peak is not measured).
     KxiWriter k(64, 64);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < test::rounds(100); ++i) {
       k.layer(0, 10000, 10000);
       k.chunk("ZBIX", {});
     }
@@ -144,29 +147,40 @@ std::vector<Hostile> hostileFiles() {
   return t;
 }
 
-TEST(HostileDocuments, EachCostsWhatItHolds) {
-  // The peak of a one-layer document of the same paper first; every file stays within 256 MiB
-  // above it.
-  {
+// Each file is a case of its own, so that the sharded suite spreads the costly ones over its
+// processes.
+class HostileDocument : public testing::TestWithParam<std::size_t> {
+ protected:
+  // The peak of a one-layer document of the same paper, loaded once per process; every file
+  // stays within 256 MiB above it.
+  static void SetUpTestSuite() {
     KxiWriter k(64, 64);
     k.layer(0, 64, 64);
     k.colourRun(4, 0);
     auto p = loadHostile(k.bytes());
     ASSERT_EQ(p->getLayerCount(), 1);
+    base = peakMiB();
   }
-  const long base = peakMiB();
-  for (const Hostile& h : hostileFiles()) {
-    SCOPED_TRACE(h.what);
-    WarningCapture warnings;
-    auto p = loadHostile(h.file);
-    EXPECT_EQ(p->getLayerCount(), h.layers);
-    ASSERT_GE(warnings.count(), int(h.warns.size()));
-    for (std::size_t i = 0; i < h.warns.size(); ++i) EXPECT_EQ(warnings.warnings()[i], h.warns[i]);
-    if (kMeasureMemory) {
-      EXPECT_LE(peakMiB() - base, 256);
-    }
+  static inline long base = 0;
+};
+
+TEST_P(HostileDocument, CostsWhatItHolds) {
+  const std::vector<Hostile> files = hostileFiles();
+  ASSERT_LT(GetParam(), files.size());
+  const Hostile& h = files[GetParam()];
+  SCOPED_TRACE(h.what);
+  WarningCapture warnings;
+  auto p = loadHostile(h.file);
+  EXPECT_EQ(p->getLayerCount(), h.layers);
+  ASSERT_GE(warnings.count(), int(h.warns.size()));
+  for (std::size_t i = 0; i < h.warns.size(); ++i) EXPECT_EQ(warnings.warnings()[i], h.warns[i]);
+  if (kMeasureMemory) {
+    EXPECT_LE(peakMiB() - base, 256);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(HostileDocuments, HostileDocument,
+                         testing::Range(std::size_t{0}, hostileFiles().size()));
 
 TEST(HostileDocuments, TwentyThousandLayersStopAtTheLimit) {
   // Every layer is a document's own (a default tone, previews): the list's limit is what keeps
