@@ -47,6 +47,7 @@
 namespace vg {
 
 class IPaintSelection;
+struct SBlkTextData;
 struct SZlyHeader;
 
 inline constexpr Integer kMergedLevels = 5;
@@ -572,7 +573,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // A set switched into or out of pass-through repaints the run clipped onto it too.
   bool EventLayerMode(Integer AIndex, TLayerMode AMode, bool AUndo);
 
-  // ---- Pasting images (paperLayerPaste.cpp) ----
+  // ---- Pasting images, text layers, rulers, selections (paperLayerPaste.cpp) ----
   // A layer of at least the paper's size (widened by the header's view position, or grown to
   // its image size with the extended-size flag) above the active layer, the image at its
   // top-left, then the header and name applied. False (nothing changed) when a side would pass
@@ -588,6 +589,26 @@ class TPaper : public CUndoPaper, public IPaperHost {
                        const SZlyHeader* AHeader, const std::string& AName, bool AUndo);
   bool eventLayerPasteA(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
                         const SZlyHeader* AHeader, const std::string& AName, bool AUndo);
+  // A paper-sized text layer above the active one, described by the header and name (a layer
+  // type other than raster reads as text), holding the text runs at the record's position and
+  // box, drawn through eventDrawText and made active. The document takes the runs. False (no
+  // layer) without a header or record, or when the layer cannot be added.
+  bool eventPasteNewTextLayer(const SZlyHeader* AHeader, const std::string& AName,
+                              const SBlkTextData* ATextData, std::unique_ptr<TFontList> ATextList,
+                              bool AUndo);
+  // Inserts a ruler (a handle the ruler list made) at the index, keeping its title, and makes
+  // it active. The document takes the ruler: refused (an index outside 0..count, no ruler
+  // list), it is freed and nothing is inserted.
+  bool eventPasteNewRuler(Integer ARulerIdx, TUndoObject ARuler, bool AUndo);
+  // A new saved selection at ADstIdx (0..count) holding a copy of the channel at the view
+  // position with the title; it becomes current and the selection is shown and used. False
+  // (nothing changed, nothing left recorded) for a nil channel, a negative index, or when the
+  // event, the undo record or the insertion fails.
+  bool eventPasteMask(Integer ADstIdx, const TChannel* ASrcCh, TPoint AViewPos,
+                      const std::u16string& ATitle, bool AUndo);
+  // Draws text runs into a layer; answers false (nothing drawn) until text layers are drawn.
+  bool eventDrawText(Integer AIndex, TFontList* AList, TPoint& APos, sBox& ABox, bool AUndo,
+                     bool AMakeTextLayer, bool AIsEventPlay);
 
   // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
   // More than one layer is selected.
@@ -988,11 +1009,16 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // The memory question of an edit that cannot keep its undo step; true for OK.
   bool askUndoImpossible() const;
   bool pastedLayerSize(const TMTC& AImage, const SZlyHeader* AHeader, sSize& ASize) const;
+  // A visible opaque LM_STD layer of the size at the index, captioned by default, showing the
+  // paper from its top-left; its index or -1.
+  Integer addPastedLayer(Integer AIndex, sSize ASize);
   Integer pasteNewLayer(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
                         const std::string& AName, bool ATop);
   bool pasteIntoLayer(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
                       const SZlyHeader* AHeader, const std::string& AName, bool AUndo, Byte ACode);
   bool flowRuleApplies(Integer AIndex) const;
+  // Takes back the event just written for a command that then failed.
+  void withdrawLastEvent();
 
   // ---- Fields, in declared order ----
   std::string m_filename;

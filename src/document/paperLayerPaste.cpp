@@ -1,10 +1,14 @@
-// Pasting: an image as a new layer or into a layer, with the clipboard's layer header and name.
-// The new layer's size is worked out in 64 bits; a side past 32767 (or not positive) refuses the
-// paste before anything changes.
+// Pasting: an image as a new layer or into a layer, with the clipboard's layer header and name;
+// a text layer with its runs; a ruler; a channel as a new saved selection. The new layer's size
+// is worked out in 64 bits; a side past 32767 (or not positive) refuses the paste before
+// anything changes.
 #include <algorithm>
+#include <utility>
 
 #include "core/exUtils.h"
 #include "document/paper.h"
+#include "document/undoRulerList.h"
+#include "layers/fontList.h"
 #include "layers/layerHeader.h"
 
 namespace vg {
@@ -28,12 +32,8 @@ bool TPaper::pastedLayerSize(const TMTC& AImage, const SZlyHeader* AHeader, sSiz
   return true;
 }
 
-Integer TPaper::pasteNewLayer(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
-                              const std::string& AName, bool ATop) {
-  sSize size;
-  if (AImage == nullptr || !pastedLayerSize(*AImage, AHeader, size)) return -1;
-  const Integer at = ATop ? getLayerCount() : ActiveLayer() + 1;
-  const Integer r = layerMngr->addLayerAt(at, size.x, size.y, LM_STD, false, 255, true);
+Integer TPaper::addPastedLayer(Integer AIndex, sSize ASize) {
+  const Integer r = layerMngr->addLayerAt(AIndex, ASize.x, ASize.y, LM_STD, false, 255, true);
   if (r < 0) return -1;
   layerMngr->renumberIndex();
   CLayerData* ld = getLayer(r);
@@ -41,6 +41,16 @@ Integer TPaper::pasteNewLayer(TFlowImage* AFlow, const TMTC* AImage, const SZlyH
   ld->setViewPos({0, 0});
   ld->setViewSize(m_paperSize);
   layerMngr->resizeLayerPreview(r);
+  return r;
+}
+
+Integer TPaper::pasteNewLayer(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
+                              const std::string& AName, bool ATop) {
+  sSize size;
+  if (AImage == nullptr || !pastedLayerSize(*AImage, AHeader, size)) return -1;
+  const Integer r = addPastedLayer(ATop ? getLayerCount() : ActiveLayer() + 1, size);
+  if (r < 0) return -1;
+  CLayerData* ld = getLayer(r);
   const sBox box{0, 0, AImage->Width(), AImage->Height()};
   TFlowImage* flow = AFlow != nullptr ? AFlow : FFlowImage.get();
   flow->changeSize(false);
@@ -123,6 +133,109 @@ bool TPaper::eventLayerPaste(TFlowImage* AFlow, Integer AIndex, const TMTC* AIma
 bool TPaper::eventLayerPasteA(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
                               const SZlyHeader* AHeader, const std::string& AName, bool AUndo) {
   return pasteIntoLayer(AFlow, AIndex, AImage, AHeader, AName, AUndo, 0);
+}
+
+bool TPaper::eventPasteNewTextLayer(const SZlyHeader* AHeader, const std::string& AName,
+                                    const SBlkTextData* ATextData,
+                                    std::unique_ptr<TFontList> ATextList, bool AUndo) {
+  if (AHeader == nullptr || ATextData == nullptr) return false;
+  const Integer act = ActiveLayer();
+  const Integer r = addPastedLayer(act + 1, m_paperSize);
+  if (r < 0) return false;
+  CLayerData* ld = getLayer(r);
+  setLayerFromOlyHeader(*ld, *AHeader, &AName);
+  // Only a raster or a text layer can come from the clipboard; set entries would break the
+  // stack's pairing.
+  ld->setLayerType(AHeader->layerType == ltRaster ? ltRaster : ltText);
+  std::shared_ptr<TFontList> runs = std::move(ATextList);
+  ld->setTextList(runs);
+  TPoint pos = ATextData->pos;
+  sBox box = ATextData->box;
+  ld->setTextDstPos(pos);
+  ld->setTextBox(box);
+  eventDrawText(r, runs.get(), pos, box, false, false, true);
+  if (AUndo) {
+    if (eventRecorder != nullptr)
+      eventRecorder->pushEventLayerPasteTextLayer(r, *AHeader, *ATextData);
+    pushUndo(TUndoObject(), udcnComplexPasteTextLayer, r, layerMngr->index2id(r), act,
+             layerMngr->index2id(act), TUndoObject(), FEditMode, emLayerImage);
+  }
+  SetEditMode(emLayerImage);
+  EventLayerActive(FFlowImage.get(), r, emLayerImage);
+  return true;
+}
+
+bool TPaper::eventDrawText(Integer, TFontList*, TPoint&, sBox&, bool, bool, bool) { return false; }
+
+bool TPaper::eventPasteNewRuler(Integer ARulerIdx, TUndoObject ARuler, bool AUndo) {
+  CUndoRulerList* rl = undoRulerList();
+  // The list's own insertion keeps the title the ruler carries.
+  if (!ARuler || rl == nullptr || !rl->insert(ARulerIdx, ARuler)) {
+    ARuler.free();
+    return false;
+  }
+  rl->setActive(ARulerIdx);
+  if (AUndo) {
+    if (eventRecorder != nullptr) eventRecorder->pushEventRuler(ARulerIdx, ARuler, 8, 0, 0);
+    pushUndo(TUndoObject(), udcnRulerInsert, ARulerIdx, rl->uniqueID(ARulerIdx), 0, 0,
+             TUndoObject(), -1, -1);
+  }
+  return true;
+}
+
+void TPaper::withdrawLastEvent() {
+  if (eventRecorder == nullptr || !eventRecorder->isRecording()) return;
+  eventRecorder->undoEvent();
+  eventRecorder->clearRedoEvents();
+}
+
+bool TPaper::eventPasteMask(Integer ADstIdx, const TChannel* ASrcCh, TPoint AViewPos,
+                            const std::u16string& ATitle, bool AUndo) {
+  if (ASrcCh == nullptr || ADstIdx < 0) return false;
+  auto md = std::make_unique<CMaskData>(ADstIdx);
+  if (!md->createMask(ASrcCh->Width(), ASrcCh->Height())) return false;
+  md->Image()->copy(ASrcCh, 0, 0);
+  md->updateMipmap();
+  const sSize preview = FMaskMngr->MaxPreviewSize();
+  md->makePreview(m_paperSize.x, m_paperSize.y, preview.x, preview.y);
+  md->setViewPos(AViewPos);
+  md->setCaption(ATitle);
+  const Integer prev = FMaskMngr->getCurIndex();
+  CMaskData* const sel = md.get();
+  if (AUndo) {
+    if (eventRecorder != nullptr &&
+        !eventRecorder->pushEventAlphaPaste(ActiveLayer(), ADstIdx, *ASrcCh, matNew, AViewPos,
+                                            ATitle, 33))
+      return false;
+    const Int64 cur =
+        (static_cast<Cardinal>(prev) & 0xFFFFu) | (static_cast<Cardinal>(ADstIdx & 0xFFFF) << 16);
+    const TUndoObject obj = TUndoObject::of(sel, [](const void* q) -> std::uint64_t {
+      return static_cast<const CMaskData*>(q)->calcMemSize();
+    });
+    if (!pushUndo(obj, udcnMaskPaste, ActiveLayer(), ADstIdx, sel->getUniqueID(), cur,
+                  TUndoObject(), -1, -1)) {
+      withdrawLastEvent();
+      return false;
+    }
+  }
+  // The list frees the selection when it refuses it; the undo record made for it then goes
+  // without touching it.
+  if (FMaskMngr->insertMask(ADstIdx, std::move(md)) < 0) {
+    if (AUndo) {
+      if (CUndoData* top = undoMngrEx != nullptr ? undoMngrEx->getTopUndo() : nullptr;
+          top != nullptr && top->cmdName == udcnMaskPaste && top->dataObj.get() == sel) {
+        top->dataObj.clear();
+        undoMngrEx->popUndo();
+      }
+      withdrawLastEvent();
+    }
+    return false;
+  }
+  FMaskMngr->renumberIndex();
+  FMaskMngr->setCurIndex(ADstIdx);
+  bEnbMask = true;
+  bVisMask = true;
+  return true;
 }
 
 }  // namespace vg

@@ -14,6 +14,7 @@
 
 #include "core/modedef.h"
 #include "core/types.h"
+#include "document/undoObject.h"
 
 namespace vg {
 
@@ -155,12 +156,16 @@ class IPaperRecorder {
                               const std::string* /*name*/, Byte /*code*/) {}
   virtual void pushEventLayerPasteTextLayer(Integer /*idx*/, const SZlyHeader&,
                                             const SBlkTextData&) {}
-  // A pasted saved selection (code 33).
+  // A pasted saved selection (code 33); false when the event could not be written.
   virtual bool pushEventAlphaPaste(Integer /*layer*/, Integer /*selection*/, const TChannel&,
                                    Byte /*addType*/, TPoint /*viewPos*/,
-                                   const std::string& /*title*/, Byte /*code*/) {
+                                   const std::u16string& /*title*/, Byte /*code*/) {
     return true;
   }
+  // A ruler event: the index, the ruler (a handle the ruler list made), the code (8: pasted)
+  // and two parameters.
+  virtual void pushEventRuler(Integer /*idx*/, const TUndoObject& /*ruler*/, Byte /*code*/,
+                              Integer /*param0*/, Integer /*param1*/) {}
   virtual void pushEventLayerVisible(Integer /*idx*/, bool /*visible*/) {}
   virtual void pushEventLayersVisible(bool /*visible*/, const bool* /*targets*/,
                                       Integer /*count*/) {}

@@ -149,12 +149,19 @@ class SpyRecorder final : public IPaperRecorder {
   void pushEventLayerPasteTextLayer(Integer i, const SZlyHeader&, const SBlkTextData&) override {
     put("pasteText " + std::to_string(i));
   }
-  bool pushEventAlphaPaste(Integer l, Integer m, const TChannel&, Byte t, TPoint p,
-                           const std::string& title, Byte code) override {
+  // The title's characters below 128 as they are, others as '?'.
+  bool pushEventAlphaPaste(Integer l, Integer m, const TChannel& ch, Byte t, TPoint p,
+                           const std::u16string& title, Byte code) override {
+    std::string s;
+    for (char16_t c : title) s.push_back(c < 128 ? char(c) : '?');
     put("alphaPaste " + std::to_string(code) + " " + std::to_string(l) + " " + std::to_string(m) +
-        " " + std::to_string(t) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
-        title);
+        " " + std::to_string(ch.Width()) + "x" + std::to_string(ch.Height()) + " " +
+        std::to_string(t) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " + s);
     return !failAlphaPaste;
+  }
+  void pushEventRuler(Integer i, const TUndoObject& r, Byte code, Integer p0, Integer p1) override {
+    put("ruler " + std::to_string(code) + " " + std::to_string(i) + " " + (r ? "obj" : "-") + " " +
+        std::to_string(p0) + " " + std::to_string(p1));
   }
   void pushEventLayerVisible(Integer i, bool v) override {
     put("visible " + std::to_string(i) + " " + std::to_string(v));
@@ -177,6 +184,14 @@ class SpyRecorder final : public IPaperRecorder {
 
   // Makes the next selection-paste writes fail.
   static inline bool failAlphaPaste = false;
+  // Answers that the stream is recording, and logs events taken back and redo events dropped.
+  static inline bool recording = false;
+  bool isRecording() const override { return recording; }
+  bool undoEvent() override {
+    put("undoEvent");
+    return true;
+  }
+  void clearRedoEvents() override { put("clearRedo"); }
 
   // "layercmdex 0 1 1 0 51": the indices, the parameters and the code.
   void pushEventLayerCmdEx(Integer i0, Integer i1, Cardinal p0, Cardinal p1, Integer c) override {

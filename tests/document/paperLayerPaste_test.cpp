@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/paper.h"
+#include "layers/fontList.h"
 #include "layers/layerHeader.h"
 #include "paperFixture.h"
 
@@ -144,6 +145,136 @@ TEST(PaperLayerPaste, ReplayGivesTheRecordedLayers) {
     EXPECT_EQ(a.at(i)->Caption(), b.at(i)->Caption());
   }
   EXPECT_EQ(a.paper->ActiveLayer(), b.paper->ActiveLayer());
+}
+
+// A text list of n characters 'a', 'b', ...
+std::unique_ptr<TFontList> pasteRuns(Integer n) {
+  auto l = std::make_unique<TFontList>();
+  for (Integer i = 0; i < n; ++i) {
+    auto e = std::make_unique<TEditTextData>();
+    e->FCharacter = char16_t(u'a' + i);
+    l->add(std::move(e));
+  }
+  return l;
+}
+
+TEST(PaperLayerPaste, ATextLayerTakesItsRunsAndPlaceAndUndoes) {
+  PasteDoc d;
+  d.paper->CreateLayer(1, 32, 32, LM_STD, 255, true);
+  d.paper->EventLayerActive(d.flow(), 0, emLayerImage);
+  d.paper->SetLastUpdateRect({1, 1, 2, 2});
+  SZlyHeader h = makeDefaultZlyHeader({32, 32});
+  h.layerType = ltText;
+  h.trans = 200;
+  const SBlkTextData td{{3, 4}, {1, 2, 10, 8}, 2, 0, 0, 1, 2};
+  auto runs = pasteRuns(2);
+  const TFontList* given = runs.get();
+  ASSERT_TRUE(d.paper->eventPasteNewTextLayer(&h, "Words", &td, std::move(runs), true));
+  ASSERT_EQ(d.paper->getLayerCount(), 3);
+  CLayerData* ld = d.at(1);
+  EXPECT_TRUE(ld->isTextLayer());
+  EXPECT_EQ(ld->textList().get(), given);
+  EXPECT_EQ(ld->textDstPos(), (TPoint{3, 4}));
+  EXPECT_EQ(ld->textBox(), (sBox{1, 2, 10, 8}));
+  EXPECT_EQ(ld->Caption(), "Words");
+  EXPECT_EQ(ld->Opacity(), 200);
+  EXPECT_EQ(ld->Image()->Width(), 32);
+  EXPECT_EQ(d.paper->ActiveLayer(), 1);
+  EXPECT_EQ(d.paper->EditMode(), emLayerImage);
+  // The repaint area is the text drawing's.
+  EXPECT_EQ(d.paper->LastUpdateRect(), (sRect{1, 1, 2, 2}));
+  EXPECT_EQ(d.log(), (std::vector<std::string>{"pasteText 1"}));
+  EXPECT_EQ(d.paper->getUndoMngr()->getTopUndo()->cmdName, udcnComplexPasteTextLayer);
+  ASSERT_TRUE(test::undoOnce(*d.paper));
+  EXPECT_EQ(d.paper->getLayerCount(), 2);
+  EXPECT_EQ(d.paper->ActiveLayer(), 0);
+  ASSERT_TRUE(test::redoOnce(*d.paper));
+  EXPECT_EQ(d.at(1), ld);
+  EXPECT_EQ(d.at(1)->textList().get(), given);
+
+  // A header naming a set entry still gives a text layer; without a header or a record nothing
+  // is added.
+  h.layerType = ltSetBegin;
+  ASSERT_TRUE(d.paper->eventPasteNewTextLayer(&h, "", &td, pasteRuns(1), false));
+  EXPECT_EQ(d.at(2)->LayerType(), ltText);
+  EXPECT_FALSE(d.paper->eventPasteNewTextLayer(nullptr, "", &td, pasteRuns(1), true));
+  EXPECT_FALSE(d.paper->eventPasteNewTextLayer(&h, "", nullptr, pasteRuns(1), true));
+  EXPECT_EQ(d.paper->getLayerCount(), 4);
+  EXPECT_EQ(d.log().size(), 1u);
+}
+
+// A w x h channel whose pixel (x, y) is x + 8 y.
+std::unique_ptr<TChannel> pasteChannel(Integer w, Integer h) {
+  auto c = std::make_unique<TChannel>(w, h);
+  for (Integer y = 0; y < h; ++y)
+    for (Integer x = 0; x < w; ++x) *c->seekCheck(x, y) = Byte(x + 8 * y);
+  return c;
+}
+
+TEST(PaperLayerPaste, AChannelBecomesTheCurrentSelectionAndUndoes) {
+  PasteDoc d;
+  CMaskMngr* mm = d.paper->__getMaskMngr();
+  const Integer before = mm->getMaskCount();
+  const Integer cur = mm->getCurIndex();
+  const auto ch = pasteChannel(8, 6);
+  ASSERT_TRUE(d.paper->eventPasteMask(before, ch.get(), {2, 3}, u"Sel", true));
+  ASSERT_EQ(mm->getMaskCount(), before + 1);
+  const CMaskData* md = mm->getMask(before);
+  EXPECT_EQ(mm->getCurIndex(), before);
+  EXPECT_EQ(md->viewPos(), (TPoint{2, 3}));
+  EXPECT_EQ(md->Caption(), u"Sel");
+  EXPECT_EQ(md->Image()->getColor(7, 5), 47u);
+  EXPECT_EQ(md->Image()->getColor(3, 1), 11u);
+  EXPECT_TRUE(d.paper->isMaskEnable());
+  EXPECT_TRUE(d.paper->isMaskVisible());
+  EXPECT_EQ(d.log(), (std::vector<std::string>{"alphaPaste 33 0 " + std::to_string(before) +
+                                               " 8x6 0 2,3 Sel"}));
+  const CUndoData* rec = d.paper->getUndoMngr()->getTopUndo();
+  ASSERT_EQ(rec->cmdName, udcnMaskPaste);
+  EXPECT_EQ(rec->dataVal2.w0, cur);
+  EXPECT_EQ(rec->dataVal2.w1, before);
+  ASSERT_TRUE(test::undoOnce(*d.paper));
+  EXPECT_EQ(mm->getMaskCount(), before);
+  EXPECT_EQ(mm->getCurIndex(), cur);
+  ASSERT_TRUE(test::redoOnce(*d.paper));
+  EXPECT_EQ(mm->getMask(before), md);
+  EXPECT_EQ(mm->getCurIndex(), before);
+}
+
+TEST(PaperLayerPaste, ARefusedSelectionLeavesNoRecordAndIsFreedOnce) {
+  // Under ASan: the list frees the refused selection, the record made for it goes untouched.
+  PasteDoc d;
+  struct Recording {
+    Recording() { test::SpyRecorder::recording = true; }
+    ~Recording() { test::SpyRecorder::recording = test::SpyRecorder::failAlphaPaste = false; }
+  } recording;
+  CMaskMngr* mm = d.paper->__getMaskMngr();
+  const Integer count = mm->getMaskCount();
+  const auto ch = pasteChannel(4, 4);
+  ASSERT_TRUE(d.paper->eventPasteMask(0, ch.get(), {0, 0}, u"a", true));
+  const Integer steps = d.paper->getUndoMngr()->getUndoCnt();
+  test::recorderLog().clear();
+  EXPECT_FALSE(d.paper->eventPasteMask(count + 5, ch.get(), {0, 0}, u"b", true));
+  EXPECT_EQ(d.paper->getUndoMngr()->getUndoCnt(), steps);
+  EXPECT_EQ(d.paper->getUndoMngr()->getTopUndo()->dataObj.as<CMaskData>(), mm->getMask(0));
+  EXPECT_EQ(d.log().size(), 3u);
+  EXPECT_EQ(d.log()[1], "undoEvent");
+  EXPECT_EQ(mm->getMaskCount(), count + 1);
+  // A failed write, a nil channel and a negative index change nothing.
+  test::recorderLog().clear();
+  test::SpyRecorder::failAlphaPaste = true;
+  EXPECT_FALSE(d.paper->eventPasteMask(0, ch.get(), {0, 0}, u"c", true));
+  test::SpyRecorder::failAlphaPaste = false;
+  test::SpyRecorder::recording = false;  // undo below without the stream's steps
+  EXPECT_FALSE(d.paper->eventPasteMask(0, nullptr, {0, 0}, u"d", true));
+  EXPECT_FALSE(d.paper->eventPasteMask(-1, ch.get(), {0, 0}, u"e", true));
+  EXPECT_EQ(mm->getMaskCount(), count + 1);
+  EXPECT_EQ(d.paper->getUndoMngr()->getUndoCnt(), steps);
+  // The undo step left stands: the first paste still goes and comes back.
+  ASSERT_TRUE(test::undoOnce(*d.paper));
+  EXPECT_EQ(mm->getMaskCount(), count);
+  ASSERT_TRUE(test::redoOnce(*d.paper));
+  EXPECT_EQ(mm->getMaskCount(), count + 1);
 }
 
 }  // namespace

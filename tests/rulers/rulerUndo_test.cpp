@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "document/paper.h"
 #include "platform/platform.h"
@@ -285,6 +286,44 @@ TEST(RulerUndo, AWholeListFlipSwapsTheListsBack) {
   EXPECT_EQ(posNow(), (TPointF{30, 40}));
   ASSERT_TRUE(d.redo());
   EXPECT_EQ(posNow(), flippedPos);
+}
+
+}  // namespace
+}  // namespace vg
+
+namespace vg {
+namespace {
+
+TEST(RulerPaste, APastedRulerKeepsItsTitleIsActiveAndUndoes) {
+  RulerDoc d;
+  d.rl->createParallelRuler(false);
+  d.rl->createCircleRuler(kPaper, false);
+  const std::vector<Integer> two = d.ids();
+  // The clipboard's ruler: a copy of one of the list's with the title it was copied with.
+  d.rl->setTitle(0, "clipboard ruler");
+  std::unique_ptr<TRulerData> clip = d.rl->getRulerData(0)->clone();
+  d.rl->setTitle(0, "first");
+  const TRulerData* pasted = clip.get();
+  ASSERT_TRUE(d.paper->eventPasteNewRuler(1, TUndoObject::of(clip.release()), true));
+  ASSERT_EQ(d.rl->count(), 3);
+  EXPECT_EQ(d.rl->getRulerData(1), pasted);
+  EXPECT_EQ(pasted->title(), u"clipboard ruler");
+  EXPECT_EQ(d.rl->activeIndex(), 1);
+  EXPECT_EQ(d.um().getTopUndo()->cmdName, udcnRulerInsert);
+  ASSERT_TRUE(d.undo());
+  EXPECT_EQ(d.ids(), two);
+  ASSERT_TRUE(d.redo());
+  EXPECT_EQ(d.rl->getRulerData(1), pasted);
+  EXPECT_EQ(d.rl->activeIndex(), 1);
+
+  // Past the end (and a handle that is no ruler) nothing is inserted; the ruler is freed (the
+  // leak checker watches).
+  const Integer steps = d.um().getUndoCnt();
+  EXPECT_FALSE(d.paper->eventPasteNewRuler(
+      9, TUndoObject::of<TRulerData>(std::make_unique<TParallelData>(false).release()), true));
+  EXPECT_FALSE(d.paper->eventPasteNewRuler(0, TUndoObject::copyOf("x", 1), true));
+  EXPECT_EQ(d.rl->count(), 3);
+  EXPECT_EQ(d.um().getUndoCnt(), steps);
 }
 
 }  // namespace
