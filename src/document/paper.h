@@ -79,6 +79,11 @@ struct SLyrGrpAttr {
 };
 using tblLyrGrpAttr = std::vector<SLyrGrpAttr>;
 
+// The repaint box of a polygon: its points' bounds widened by 2 on every side; false (all 0)
+// without points.
+bool calcPolygonBoundsRect(const TPoint* APoints, Integer ACount, Integer& AX, Integer& AY,
+                           Integer& AW, Integer& AH);
+
 // The offset of the old content in a canvas of ANewSize resized from AOldSize at the anchor
 // (halves truncate toward zero; negative when the canvas shrinks).
 void calcPlaceOffset(sSize ANewSize, sSize AOldSize, TPoint& AOffset, pgType APlace);
@@ -329,6 +334,42 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // The layer's alpha := the saved selection AMaskIndex (-1: the active one), 0 outside it.
   bool eventSelectCopyLayerAlphaChannel(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex,
                                         bool AUndo);
+
+  // ---- First-generation layer commands (paperLayerLegacy.cpp); no document undo ----
+  // One straight stroke of the classic dab line at pressure 1 on the stroke's draw layer,
+  // recorded as stroke events; nothing for a draw layer that does not exist.
+  void EventLayerLine(TFlowImage* AFlow, TStroke* AStroke, Integer AX1, Integer AY1, Integer AX2,
+                      Integer AY2);
+  // The whole layer in the colour, opaque, with a disabled selection; otherwise the colour
+  // painted through the current pen surface weighted by the selection.
+  void kxFill(TFlowImage* AFlow, Integer AIndex, const TSelect& ASelect, Cardinal AColor);
+  // kxFill on a valid layer; LastUpdateRect the selection channel's used rectangle (also for a
+  // disabled selection). The layer's preview is redrawn.
+  void EventLayerFill(TFlowImage* AFlow, const TSelect& ASelect, Integer AIndex, Cardinal AColor);
+  void AfterLayerEvent(Integer AIndex);
+  // Layers 0..23 only. The cut writes the mode's neutral colour, opaque; the fill the colour's
+  // colour channels, alpha kept. Boxes are clipped to the layer; empty ones do nothing.
+  void EventLayerRectCut(TFlowImage* AFlow, Integer AIndex, Integer AX, Integer AY, Integer AW,
+                         Integer AH);
+  void EventLayerRectFill(TFlowImage* AFlow, Integer AIndex, Integer AX, Integer AY, Integer AW,
+                          Integer AH, Cardinal AColor);
+  // Layers 0..23 only: the polygon becomes the working selection's active slot, the layer is
+  // filled through it (the cut with the mode's neutral colour), then slot 0 is cleared and
+  // disabled. No points: nothing.
+  void EventLayerPolyCut(TFlowImage* AFlow, Integer AIndex, TSelectMng* ASelect,
+                         const TPoint* APoints, Integer ACount);
+  void EventLayerPolyFill(TFlowImage* AFlow, Integer AIndex, TSelectMng* ASelect,
+                          const TPoint* APoints, Integer ACount, Cardinal AColor);
+  // Drops the layer's own undo history.
+  void EventEditUndoDisposeIndex(Integer AIndex);
+  // On a visible layer every other layer shows and it hides; on a hidden one it shows alone.
+  void orgEventLayerVisibleFlip(Integer AIndex);
+  // ACount visible layers, the lowest AFirstLayer of mode AFirstMode; true when there are two
+  // or more and all share the mode.
+  bool CanLayerCombine(TLayerMode& AFirstMode, Integer& AFirstLayer, Integer& ACount) const;
+  // Merges the visible layers, pair by pair, into the lowest visible one (opacity 255), deleting
+  // the others unrecorded; the bottom layer becomes active.
+  bool EventLayerCombine(TFlowImage* AFlow);
 
   // ---- Reach beyond the paper and trimming (paperLayerTrim.cpp) ----
   // 0 <= AIndex <= MaxLayerIndex.
@@ -1019,6 +1060,12 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool flowRuleApplies(Integer AIndex) const;
   // Takes back the event just written for a command that then failed.
   void withdrawLastEvent();
+  // An index of the first generation's rectangle and polygon commands (0..23, a layer image).
+  bool legacyRectTarget(Integer AIndex) const;
+  void legacyRectCommand(TFlowImage* AFlow, Integer AIndex, Integer AX, Integer AY, Integer AW,
+                         Integer AH, const Cardinal* AColor);
+  void legacyPolyCommand(TFlowImage* AFlow, Integer AIndex, TSelectMng* ASelect,
+                         const TPoint* APoints, Integer ACount, const Cardinal* AColor);
 
   // ---- Fields, in declared order ----
   std::string m_filename;

@@ -10,6 +10,7 @@
 #include "layers/fontList.h"
 #include "layers/layerHeader.h"
 #include "paperFixture.h"
+#include "support/flatChannel.h"
 
 namespace vg {
 namespace {
@@ -275,6 +276,40 @@ TEST(PaperLayerPaste, ARefusedSelectionLeavesNoRecordAndIsFreedOnce) {
   EXPECT_EQ(mm->getMaskCount(), count);
   ASSERT_TRUE(test::redoOnce(*d.paper));
   EXPECT_EQ(mm->getMaskCount(), count + 1);
+}
+
+TEST(PaperLayerPaste, ReplayedTextAndSelectionPastesMatch) {
+  SZlyHeader h = makeDefaultZlyHeader({32, 32});
+  h.layerType = ltText;
+  h.viewPos = TPoint{2, 1};
+  const SBlkTextData td{{3, 4}, {1, 2, 10, 8}, 2, 0, 0, 1, 2};
+  const auto ch = pasteChannel(9, 5);
+  PasteDoc a, b;
+  for (PasteDoc* d : {&a, &b}) {
+    const bool u = d == &a;
+    const Integer at = d->paper->__getMaskMngr()->getMaskCount();
+    ASSERT_TRUE(d->paper->eventPasteNewTextLayer(&h, "t", &td, pasteRuns(2), u));
+    ASSERT_TRUE(d->paper->eventPasteMask(at, ch.get(), {1, -1}, u"s", u));
+  }
+  ASSERT_EQ(a.paper->getLayerCount(), b.paper->getLayerCount());
+  for (Integer i = 0; i < a.paper->getLayerCount(); ++i) {
+    EXPECT_EQ(a.at(i)->LayerType(), b.at(i)->LayerType());
+    EXPECT_EQ(a.at(i)->Caption(), b.at(i)->Caption());
+    EXPECT_EQ(a.at(i)->ViewPos(), b.at(i)->ViewPos());
+    EXPECT_EQ(a.at(i)->textBox(), b.at(i)->textBox());
+    EXPECT_EQ(a.at(i)->textDstPos(), b.at(i)->textDstPos());
+  }
+  EXPECT_EQ(a.paper->ActiveLayer(), b.paper->ActiveLayer());
+  const CMaskMngr* ma = a.paper->__getMaskMngr();
+  const CMaskMngr* mb = b.paper->__getMaskMngr();
+  ASSERT_EQ(ma->getMaskCount(), mb->getMaskCount());
+  EXPECT_EQ(ma->getCurIndex(), mb->getCurIndex());
+  const CMaskData* sa = ma->getActiveMask();
+  const CMaskData* sb = mb->getActiveMask();
+  EXPECT_EQ(sa->viewPos(), sb->viewPos());
+  EXPECT_EQ(sa->Caption(), sb->Caption());
+  EXPECT_TRUE(test::sameValues(test::flatten(*sa->Image()), test::flatten(*sb->Image())));
+  EXPECT_EQ(b.paper->isMaskEnable(), true);
 }
 
 }  // namespace

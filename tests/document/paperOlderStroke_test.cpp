@@ -541,5 +541,23 @@ TEST(PaperStroke5, Kx5StrokesLandUndoAndDrain) {
   EXPECT_GT(box.w, 20);
 }
 
+// The first generation's straight line: one recorded stroke at full pressure on the draw layer.
+TEST(PaperClassicStroke, TheFirstGenerationLineDrawsOneRecordedStroke) {
+  Kx2Doc d(DM_PEN, PAINT_LEVEL_kX1);
+  const auto before = pixels(d.layer()->Image());
+  d.paper->EventLayerLine(d.paper->FlowImage(), &d.owner.stroke, 10, 20, 40, 20);
+  const auto after = pixels(d.layer()->Image());
+  EXPECT_NE(after, before);
+  EXPECT_EQ(d.rec().log, (std::vector<std::string>{"begin 10,20", "end"}));
+  const Integer w = d.layer()->Image()->Width();
+  EXPECT_NE(after[std::size_t(20 * w + 25)], before[std::size_t(20 * w + 25)]);
+  EXPECT_EQ(after[std::size_t(60 * w + 25)], before[std::size_t(60 * w + 25)]);
+  // A draw layer that does not exist: nothing drawn, nothing recorded.
+  d.owner.stroke.m_drawLayer = 3;
+  d.paper->EventLayerLine(d.paper->FlowImage(), &d.owner.stroke, 10, 20, 40, 20);
+  EXPECT_EQ(pixels(d.layer()->Image()), after);
+  EXPECT_EQ(d.rec().log.size(), 2u);
+}
+
 }  // namespace
 }  // namespace vg
