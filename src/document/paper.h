@@ -88,6 +88,10 @@ bool calcPolygonBoundsRect(const TPoint* APoints, Integer ACount, Integer& AX, I
 // (halves truncate toward zero; negative when the canvas shrinks).
 void calcPlaceOffset(sSize ANewSize, sSize AOldSize, TPoint& AOffset, pgType APlace);
 
+// The bytes held by the layers of a CLayerMngr::TLayerList (empty slots hold none), the sizer
+// of undo records that keep such a list.
+std::uint64_t layerListBytes(const void* AList);
+
 class TPaper : public CUndoPaper, public IPaperHost {
  public:
   using TMergeLayerFunction = bool (TPaper::*)(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer,
@@ -651,6 +655,94 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool eventDrawText(Integer AIndex, TFontList* AList, TPoint& APos, sBox& ABox, bool AUndo,
                      bool AMakeTextLayer, bool AIsEventPlay);
 
+  // ---- Layer sets (paperLayerSet.cpp); a set is named by its end entry's index ----
+  // "レイヤーセット" followed by the count of sets made so far plus one.
+  std::string getLayersetDefaultCaption() const;
+  // An empty set with its begin entry at AIndex (0..count), made active; the layers clipped
+  // above it now clip onto it.
+  bool eventLayersetCreate(Integer AIndex, TLayerMode AMode, const std::string& ACaption,
+                           bool AUndo);
+  bool layersetCreateFromSelectedLayers(Integer AIndex, TLayerMode AMode,
+                                        const std::string& ACaption);
+  // The listed layers and sets (a list with an index out of range or twice is refused) moved
+  // into a new set whose begin entry goes where AIndex stood; the active layer stays active.
+  bool eventLayersetCreateFromSelectedLayers(Integer AIndex, TLayerMode AMode,
+                                             const std::string& ACaption,
+                                             const std::vector<Integer>& AIndexList, bool AUndo);
+  bool eventLayersetDelete(Integer AIndex, bool AUndo);
+  // Moves the whole set ending at ASrc to ADst (outside its own range).
+  bool eventLayersetInsert(Integer ASrc, Integer ADst, bool AUndo);
+  bool eventLayersetDuplicate(Integer AIndex, bool AChangeCaption, bool AUndo);
+  // The set in one layer at its begin index; an index that is not a set answers whether it is
+  // valid and changes nothing.
+  bool eventLayersetMerge(Integer AIndex, Integer AVersion, bool AUndo);
+  void eventLayersetExpand(Integer AIndex);
+  Integer getLayersetNestLevel(Integer AIndex) const;
+  bool CanMoveLayerset(Integer ADst, Integer ASrc) const;
+  // Every selected layer may be dropped into the set at ADst (true for none selected).
+  bool CanDropIntoLayerset(Integer ADst) const;
+  bool CanDropIntoLayerset(Integer ADst, Integer ASrc) const;
+  // After a document is read: pairs begin and end entries by nesting (an entry without a
+  // partner stays unpaired) and gives each begin entry its end entry's attributes.
+  void setLayerSetPair();
+
+  // ---- Layer masks (paperLayerMask.cpp) ----
+  bool EventLayerMaskCreate(Integer ALayerIndex, TLayerMaskCreateType AType, bool AUndo);
+  bool EventLayerMaskCreateFromTransparency(Integer ALayerIndex, bool AUndo);
+  // The saved selection AMaskIndex becomes the mask and is left empty in its place.
+  bool EventLayerMaskCreateFromSelection(Integer ALayerIndex, Integer AMaskIndex,
+                                         TLayerMaskCreateType AType, bool AUndo);
+  bool EventLayerMaskDelete(Integer ALayerIndex, bool AUndo);
+  // A raster layer replaced by a copy with the mask applied to its alpha.
+  bool EventLayerMaskMerge(Integer ALayerIndex, bool AUndo);
+  bool EventLayerMaskMove(Integer ALayerIndex, Integer ADX, Integer ADY, bool AMoveSelect,
+                          bool AUndo);
+  bool EventLayerMaskLink(Integer ALayerIndex, bool ALink, bool AUndo);
+  bool EventLayerMaskEnable(Integer ALayerIndex, bool AEnable, bool AUndo);
+
+  // ---- Clipping groups (paperClipping.cpp) ----
+  // Toggles the layer's clipping; false only for an invalid index.
+  bool eventLayerClipping(Integer idx, bool undo);
+  // Releases the whole group idx belongs to.
+  bool eventReleaseClippingGroup(Integer idx, bool undo);
+  // The older bind of a group into its base (replay only) and the current one.
+  bool eventBindClippingGroup(Integer idx, bool undo);
+  bool eventBindClippingGroupEx(Integer AIndex, Integer AVersion, bool undo);
+
+  // ---- Merging layers (paperLayerMerge.cpp) ----
+  // Every visible layer replaced by one at index 0: versions up to 0x40000 and up to 0x90000
+  // composite the older ways, later ones copy the merged image.
+  bool eventAllVisibleLayerMerge(TFlowImage* AFlowImage, bool AFillCanvas, Integer AVersion,
+                                 bool AUndo);
+  bool canBindLayerAll(Integer& top, Integer tp, Integer ver) const;
+  bool eventBindLayerAll(TFlowImage* flow, Integer tp, Integer ver, bool undo);
+  bool CanLayerCombLower(Integer index);
+  // Merge down: the older (written once the bind stands), replayed and current generations.
+  bool EventLayerCombLower(TFlowImage* flow, Integer index, bool undo);
+  bool eventLayerBindBelow(TFlowImage* flow, Integer idx, Integer ver, bool undo);
+  bool eventLayerBindBelowEx(TFlowImage* AFlowImage, Integer AIndex, Integer ABindVersion,
+                             bool AUndo);
+  // Test seam: the next merge-down bind fails as if memory ran out.
+  void setBindFaultOnce(bool AFail) { FBindFault = AFail; }
+
+  // ---- Linked layers (paperLayerLink.cpp) ----
+  bool isLinked(Integer idx) const;
+  bool isLinked(Integer idx1, Integer idx2) const;
+  bool LinkedWithSelectedLayers(Integer AIndex) const;
+  void GetLinkIndexBackup(std::unique_ptr<Integer[]>& AList) const;
+  // A layer linked to no other loses its link number.
+  void optimizeLinkIndex();
+  // Links the two layers, or unlinks them when they are linked.
+  bool eventLayerLink(Integer primary, Integer secondary, bool undo);
+  // One slot per layer: a grown copy for each moving layer that would uncover the paper, empty
+  // for the others; nil when a copy cannot be made.
+  std::unique_ptr<CLayerMngr::TLayerList> createLayerLinkMoveObj(Integer idx, const TPoint& ofs);
+  // Puts the grown copies in (the slots take the layers they replace) and shifts the others.
+  bool movelayerLinkObjList(Integer idx, const TPoint& ofs, CLayerMngr::TLayerList& list);
+  bool eventLayerLinkMove(TFlowImage* flow, Integer idx, const TPoint& ofs, bool undo);
+  bool eventLayerLinkSelectMove(TFlowImage* flow, Integer idx, Integer midx, const TPoint& ofs,
+                                bool undo);
+
   // ---- The selected layers' transparency lock (paperLayerSelection.cpp) ----
   // More than one layer is selected.
   bool SelectedMultipleLayers() const { return FSelectedLayerIndexList.size() > 1; }
@@ -1066,6 +1158,27 @@ class TPaper : public CUndoPaper, public IPaperHost {
                          Integer AH, const Cardinal* AColor);
   void legacyPolyCommand(TFlowImage* AFlow, Integer AIndex, TSelectMng* ASelect,
                          const TPoint* APoints, Integer ACount, const Cardinal* AColor);
+  // The begin index of the set whose end entry is at AEnd, -1 when it is no end entry or has no
+  // begin entry below it.
+  Integer setBeginIndex(Integer AEnd) const;
+  // Joins the rectangles of the clipped run above AIndex: up to the enclosing set's end or the
+  // first unclipped entry, a set taken whole.
+  void widenByClippedRun(Integer AIndex, sRect& ARect, bool& AFound);
+  // Takes the newest undo record back after its command failed; what it held stays with the
+  // caller.
+  void popUndoKeepingObjects();
+  // The layer's rectangle for the mask commands: used pixels, a text box, a set's area; empty
+  // for a begin entry.
+  sRect maskCommandRect(Integer AIndex);
+  // A new mask's undo record and event (AEvent with the index and type); the edit mode becomes
+  // emLayerMask. False (record popped, edit mode back) when either cannot be written.
+  bool recordNewMask(Integer AIndex, const sRect& ARect,
+                     bool (IPaperRecorder::*AEvent)(Integer, Byte), Byte AType);
+  // The older merge-downs' bind of the layer at AIndex into the one below with their record
+  // (parameters AIndex, AIndex - 1, the upper id, AParam3) and, once the bind stands, their
+  // event (given AParam3); false with the stack unchanged when the bind fails.
+  bool bindDownOlder(Integer AIndex, Cardinal AVersion, Int64 AParam3, bool AUndo,
+                     void (*AEvent)(IPaperRecorder&, Integer, Int64));
 
   // ---- Fields, in declared order ----
   std::string m_filename;
@@ -1126,6 +1239,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   std::vector<Integer> FTemporaryOpacityList;
   TEditMode FEditMode = emLayerImage;
   Integer FRotateFaultAt = -1;
+  bool FBindFault = false;
   TStroke* FActiveStroke = nullptr;
   bool m_bDirW = false;
   Integer m_bDirWold = -1;

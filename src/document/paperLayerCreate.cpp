@@ -283,7 +283,7 @@ bool TPaper::EventLayerDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo) {
 bool TPaper::doLayerDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo) {
   const CLayerData* ld = getLayer(AIndex);
   // Sets and first-generation groups are deleted whole by commands of their own.
-  if (ld != nullptr && ld->LayerType() == ltSetEnd) return false;
+  if (ld != nullptr && ld->LayerType() == ltSetEnd) return eventLayersetDelete(AIndex, AUndo);
   if (ld != nullptr && layerMngr->countGroupMember(AIndex, true) > 0) return false;
   return EventLayerDelete(AFlow, AIndex, AUndo);
 }

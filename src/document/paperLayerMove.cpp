@@ -118,10 +118,9 @@ bool TPaper::eventLayerMove(TFlowImage* AFlow, Integer AIndex, Integer ADX, Inte
   CLayerData* ld = getLayer(AIndex);
   if (ld == nullptr) return false;
   if (ADX == 0 && ADY == 0) return true;
-  // Groups, linked layers and text layers move through commands of their own.
-  if (layerMngr->countGroupMember(AIndex, true) > 0 || layerMngr->isLinked(AIndex) ||
-      ld->isTextLayer())
-    return false;
+  // Groups and text layers move through commands of their own; a linked layer with its links.
+  if (layerMngr->countGroupMember(AIndex, true) > 0 || ld->isTextLayer()) return false;
+  if (layerMngr->isLinked(AIndex)) return eventLayerLinkMove(AFlow, AIndex, {ADX, ADY}, AUndo);
   sRect rect{};
   bool found = calcLayerRect(AIndex, &rect);
   if (!found) rect = sRect{};
@@ -257,7 +256,9 @@ bool TPaper::eventLayerSelectMove(TFlowImage* AFlow, Integer AIndex, Integer AMa
   const CMaskData* md = FMaskMngr->getMask(AMaskIndex);
   if (md == nullptr || !md->hasMask())
     return eventLayerMove(AFlow, AIndex, AOffset.x, AOffset.y, AUndo);
-  if (layerMngr->countGroupMember(AIndex, true) > 0 || layerMngr->isLinked(AIndex)) return false;
+  if (layerMngr->countGroupMember(AIndex, true) > 0) return false;
+  if (layerMngr->isLinked(AIndex))
+    return eventLayerLinkSelectMove(AFlow, AIndex, AMaskIndex, AOffset, AUndo);
   const Integer state = calcLayerMoveState(ld, AOffset.x, AOffset.y);
   if (state > 0) return eventLayerSelectMoveEx(AFlow, AIndex, AMaskIndex, state, AOffset, AUndo);
   moveSelect(AMaskIndex, AOffset, true);

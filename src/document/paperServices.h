@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/modedef.h"
 #include "core/types.h"
@@ -209,6 +210,54 @@ class IPaperRecorder {
   virtual void pushEventResolutionOld(Integer /*w*/, Integer /*h*/, Integer /*ver*/) {}
   virtual void pushEventResolutionHQ(Integer /*w*/, Integer /*h*/, Integer /*ver*/) {}
   virtual void pushEventResolutionHQ2(Integer /*w*/, Integer /*h*/, Integer /*ver*/) {}
+
+  // ---- Merges, sets, masks, clipping and links; each answers whether the event was written
+  // (true when the recorder is not recording: nothing is due) ----
+  // A paper event with an index and three values: bind all (10), merge visible (13).
+  virtual bool pushEventGlobalData2(Byte /*code*/, Integer /*idx*/, Word /*d0*/, Cardinal /*d1*/,
+                                    Cardinal /*d2*/) {
+    return true;
+  }
+  virtual bool pushEventLayersetCreate(Integer /*idx*/, TLayerMode, const std::string& /*cap*/) {
+    return true;
+  }
+  virtual bool pushEventLayersetCreateFromLayers(Integer /*idx*/, TLayerMode,
+                                                 const std::string& /*cap*/,
+                                                 const std::vector<Integer>& /*indices*/) {
+    return true;
+  }
+  virtual bool pushEventLayersetInsert(Integer /*src*/, Integer /*dst*/) { return true; }
+  virtual bool pushEventLayersetDelete(Integer /*idx*/) { return true; }
+  virtual bool pushEventLayersetMerge(Integer /*idx*/, Integer /*ver*/) { return true; }
+  virtual bool pushEventLayersetDuplicate(Integer /*idx*/, bool /*changeCaption*/) { return true; }
+  virtual bool pushEventLayerMaskCreate(Integer /*idx*/, Byte /*type*/) { return true; }
+  virtual bool pushEventLayerMaskCreateFromSelection(Integer /*idx*/, Integer /*midx*/,
+                                                     Byte /*type*/) {
+    return true;
+  }
+  virtual bool pushEventLayerMaskCreateFromTransparency(Integer /*idx*/, Byte /*type*/) {
+    return true;
+  }
+  virtual bool pushEventLayerMaskDelete(Integer /*idx*/) { return true; }
+  virtual bool pushEventLayerMaskMerge(Integer /*idx*/) { return true; }
+  virtual bool pushEventLayerMaskLink(Integer /*idx*/, bool /*link*/) { return true; }
+  virtual bool pushEventLayerMaskEnable(Integer /*idx*/, bool /*enable*/) { return true; }
+  virtual bool pushEventLayerMaskMove(Integer /*idx*/, Integer /*midx*/, Integer /*dx*/,
+                                      Integer /*dy*/, bool /*moveSelect*/) {
+    return true;
+  }
+  // The clipping switch; release (54), older bind (55) and bind (86) of a clipping group.
+  virtual bool pushEventLayerClipping(Integer /*idx*/, bool /*clip*/) { return true; }
+  virtual bool pushEventLayerClippingGroupData(Byte /*code*/, Integer /*idx*/, Word /*d0*/,
+                                               Cardinal /*d1*/, Cardinal /*d2*/) {
+    return true;
+  }
+  // Link (64) or unlink (65) of two layers; the linked layers moved (with a selection).
+  virtual bool pushEventLayerLink(Byte /*code*/, Integer /*idx*/, Integer /*dst*/) { return true; }
+  virtual bool pushEventLayerLinkMove(Integer /*idx*/, TPoint /*ofs*/) { return true; }
+  virtual bool pushEventLayerLinkSelectMove(Integer /*idx*/, Integer /*midx*/, TPoint /*ofs*/) {
+    return true;
+  }
 };
 
 // The event player while a replay exists.

@@ -364,6 +364,16 @@ PUndoData CUndoMngrEx::makeComplexData(TUndoObject AObject, udCmdName ACommandNa
         break;
       case bxFound: {
         Integer fi = -1;
+        // The older merge-downs name no layer by id in their last parameter (0 or the bind
+        // version): their box is the merged lower layer's, at the second parameter.
+        if (ACommandName == udcnComplexBindLayer &&
+            !lm->findLayer(static_cast<Integer>(value(row->boxSrc)), fi, found)) {
+          found = layerAt(p[1]);
+          if (found == nullptr) return nullptr;
+          rec->setBox(wholeLayerBox(found));
+          found = nullptr;
+          break;
+        }
         if (!lm->findLayer(static_cast<Integer>(value(row->boxSrc)), fi, found)) return nullptr;
         rec->setBox(wholeLayerBox(found));
         break;

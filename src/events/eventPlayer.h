@@ -100,8 +100,8 @@ class IReplayOperations {
   virtual bool eventVisLayerCmd(TPaper& paper, udCmdName cmd);
   virtual bool eventAllLayerCmd(TPaper& paper, udCmdName cmd);
   // Merges: all layers (7, 10), the visible layers (13).
-  virtual bool eventBindLayerAll(TPaper&, Integer /*type*/, Integer /*ver*/) { return false; }
-  virtual bool eventAllVisibleLayerMerge(TPaper&, bool /*fill*/, Integer /*ver*/) { return false; }
+  virtual bool eventBindLayerAll(TPaper& paper, Integer type, Integer ver);
+  virtual bool eventAllVisibleLayerMerge(TPaper& paper, bool fill, Integer ver);
   // Visibility of layers: codes 24 (show or hide all), 25 and 27 (show only), 26 (invert).
   virtual bool eventLayerVis(TPaper& paper, Byte code, Integer idx, bool visible);
   // Crops: code 6 and 11 (crop), 36 (crop2).

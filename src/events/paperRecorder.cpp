@@ -134,6 +134,14 @@ void TPaperRecorder::pushEventCropEx(Integer AIdx, const sBox& ABox, Integer AVe
   m_rec.pushEventCropEx(AIdx, ABox, AVer);
 }
 
+bool TPaperRecorder::pushEventGlobalData2(Byte ACode, Integer AIdx, Word AD0, Cardinal AD1,
+                                          Cardinal AD2) {
+  // Nothing is due while the stream does not record.
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventGlobalData2(ACode, AIdx, AD0, AD1, AD2);
+}
+
 void TPaperRecorder::pushEventResolutionOld(Integer AW, Integer AH, Integer AVer) {
   sync();
   m_rec.pushEventResolutionOld(AW, AH, AVer);

@@ -90,6 +90,8 @@ class TPaperRecorder final : public IPaperRecorder {
   void pushEventResolutionOld(Integer AW, Integer AH, Integer AVer) override;
   void pushEventResolutionHQ(Integer AW, Integer AH, Integer AVer) override;
   void pushEventResolutionHQ2(Integer AW, Integer AH, Integer AVer) override;
+  bool pushEventGlobalData2(Byte ACode, Integer AIdx, Word AD0, Cardinal AD1,
+                            Cardinal AD2) override;
 
   CEventRecorder& recorder() { return m_rec; }
   TPaperEventSource& source() { return m_source; }

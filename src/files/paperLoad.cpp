@@ -372,25 +372,6 @@ Byte PaperLoader::readEventData(std::int64_t chunkStart) {
   return code;
 }
 
-// Pairs the begin and end entries of every layer set by nesting.
-void pairLayerSets(CLayerMngr& lm) {
-  std::vector<CLayerData*> open;
-  for (Integer i = 0; i < lm.getLayerCount(); ++i) {
-    CLayerData* ld = lm.getLayer(i);
-    if (ld->LayerType() == ltSetBegin) {
-      ld->setLayerSetPair(nullptr);
-      open.push_back(ld);
-    } else if (ld->LayerType() == ltSetEnd) {
-      ld->setLayerSetPair(nullptr);
-      if (!open.empty()) {
-        open.back()->setLayerSetPair(ld);
-        ld->setLayerSetPair(open.back());
-        open.pop_back();
-      }
-    }
-  }
-}
-
 }  // namespace
 
 Byte loadPaperStream(TStream& stream, TPaper& paper, const std::string& name) {
@@ -442,7 +423,7 @@ Byte loadPaperStream(TStream& stream, TPaper& paper, const std::string& name) {
       if ((flags & kPaperFlagSelVisible) != 0) paper.setSelectionVisible(true);
       if ((flags & kPaperFlagSelEnabled) != 0) paper.setSelectionEnabled(true);
     }
-    pairLayerSets(*lm);
+    paper.setLayerSetPair();
     const Integer active = static_cast<SmallInt>(getLE16(r + 32));
     paper.EventLayerActive(paper.FlowImage(), lm->chkIndex(active) ? active : 0, emLayerImage);
   } catch (...) {

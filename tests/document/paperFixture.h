@@ -213,6 +213,80 @@ class SpyRecorder final : public IPaperRecorder {
   void pushEventResolutionHQ(Integer w, Integer h, Integer v) override { reso(9, w, h, v); }
   void pushEventResolutionHQ2(Integer w, Integer h, Integer v) override { reso(39, w, h, v); }
 
+  // The merge, set, mask, clipping and link events; a line beginning with failWrite answers
+  // false (it is logged all the same).
+  static inline std::string failWrite;
+  bool pushEventGlobalData2(Byte c, Integer i, Word d0, Cardinal d1, Cardinal d2) override {
+    return wrote("globalData2 " + std::to_string(c) + " " + std::to_string(i) + " " +
+                 std::to_string(d0) + " " + std::to_string(d1) + " " + std::to_string(d2));
+  }
+  bool pushEventLayersetCreate(Integer i, TLayerMode m, const std::string& cap) override {
+    return wrote("setCreate " + std::to_string(i) + " " + std::to_string(m) + " " + cap);
+  }
+  bool pushEventLayersetCreateFromLayers(Integer i, TLayerMode m, const std::string& cap,
+                                         const std::vector<Integer>& list) override {
+    std::string s = "setCreateFrom " + std::to_string(i) + " " + std::to_string(m) + " " + cap;
+    for (Integer k : list) s += " " + std::to_string(k);
+    return wrote(std::move(s));
+  }
+  bool pushEventLayersetInsert(Integer a, Integer b) override {
+    return wrote("setInsert " + std::to_string(a) + " " + std::to_string(b));
+  }
+  bool pushEventLayersetDelete(Integer i) override {
+    return wrote("setDelete " + std::to_string(i));
+  }
+  bool pushEventLayersetMerge(Integer i, Integer v) override {
+    return wrote("setMerge " + std::to_string(i) + " " + std::to_string(v));
+  }
+  bool pushEventLayersetDuplicate(Integer i, bool c) override {
+    return wrote("setDuplicate " + std::to_string(i) + " " + std::to_string(c));
+  }
+  bool pushEventLayerMaskCreate(Integer i, Byte t) override {
+    return wrote("maskCreate " + std::to_string(i) + " " + std::to_string(t));
+  }
+  bool pushEventLayerMaskCreateFromSelection(Integer i, Integer m, Byte t) override {
+    return wrote("maskFromSelection " + std::to_string(i) + " " + std::to_string(m) + " " +
+                 std::to_string(t));
+  }
+  bool pushEventLayerMaskCreateFromTransparency(Integer i, Byte t) override {
+    return wrote("maskFromTransparency " + std::to_string(i) + " " + std::to_string(t));
+  }
+  bool pushEventLayerMaskDelete(Integer i) override {
+    return wrote("maskDelete " + std::to_string(i));
+  }
+  bool pushEventLayerMaskMerge(Integer i) override {
+    return wrote("maskMerge " + std::to_string(i));
+  }
+  bool pushEventLayerMaskLink(Integer i, bool l) override {
+    return wrote("maskLink " + std::to_string(i) + " " + std::to_string(l));
+  }
+  bool pushEventLayerMaskEnable(Integer i, bool e) override {
+    return wrote("maskEnable " + std::to_string(i) + " " + std::to_string(e));
+  }
+  bool pushEventLayerMaskMove(Integer i, Integer m, Integer dx, Integer dy, bool sel) override {
+    return wrote("maskMove " + std::to_string(i) + " " + std::to_string(m) + " " +
+                 std::to_string(dx) + " " + std::to_string(dy) + " " + std::to_string(sel));
+  }
+  bool pushEventLayerClipping(Integer i, bool c) override {
+    return wrote("clipping " + std::to_string(i) + " " + std::to_string(c));
+  }
+  bool pushEventLayerClippingGroupData(Byte c, Integer i, Word d0, Cardinal d1,
+                                       Cardinal d2) override {
+    return wrote("clipGroup " + std::to_string(c) + " " + std::to_string(i) + " " +
+                 std::to_string(d0) + " " + std::to_string(d1) + " " + std::to_string(d2));
+  }
+  bool pushEventLayerLink(Byte c, Integer i, Integer d) override {
+    return wrote("link " + std::to_string(c) + " " + std::to_string(i) + " " + std::to_string(d));
+  }
+  bool pushEventLayerLinkMove(Integer i, TPoint o) override {
+    return wrote("linkMove " + std::to_string(i) + " " + std::to_string(o.x) + " " +
+                 std::to_string(o.y));
+  }
+  bool pushEventLayerLinkSelectMove(Integer i, Integer m, TPoint o) override {
+    return wrote("linkSelectMove " + std::to_string(i) + " " + std::to_string(m) + " " +
+                 std::to_string(o.x) + " " + std::to_string(o.y));
+  }
+
  private:
   static std::string num(Single v) {
     char b[32];
@@ -230,6 +304,11 @@ class SpyRecorder final : public IPaperRecorder {
         " " + std::to_string(v));
   }
   static void put(std::string s) { recorderLog().push_back(std::move(s)); }
+  static bool wrote(std::string s) {
+    const bool fail = !failWrite.empty() && s.rfind(failWrite, 0) == 0;
+    put(std::move(s));
+    return !fail;
+  }
   TPaper& paper_;
 };
 

@@ -146,7 +146,10 @@ TEST(PaperLayerCreate, DeleteRoutesSetsAndGroupHeadsAway) {
   d.at(2)->setGroupLevel(1);  // 1 heads a first-generation group
   EXPECT_FALSE(d.paper->doLayerDelete(d.flow(), 1, true));
   const Integer end = d.lm()->InsertLayerSet(3, LM_STD, "s", 255, true);
-  EXPECT_FALSE(d.paper->doLayerDelete(d.flow(), end, true));
+  const Integer before = d.paper->getLayerCount();
+  // A set goes whole through the set delete.
+  EXPECT_TRUE(d.paper->doLayerDelete(d.flow(), end, true));
+  EXPECT_EQ(d.paper->getLayerCount(), before - 2);
   EXPECT_TRUE(d.paper->doLayerDelete(d.flow(), 0, true));
   EXPECT_FALSE(d.paper->doLayerDelete(d.flow(), 99, true));
 }
