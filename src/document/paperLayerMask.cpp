@@ -285,6 +285,16 @@ bool TPaper::EventLayerMaskMove(Integer ALayerIndex, Integer ADX, Integer ADY, b
   if (!maskCoordFits(nx) || !maskCoordFits(ny) || !maskCoordFits(-nx + mask->Width()) ||
       !maskCoordFits(-ny + mask->Height()))
     return false;
+  const TPoint nv{Integer(nx), Integer(ny)};
+  // A mask that still covers the paper only shifts; one that would not is made anew around the
+  // paper, which must stay a size a mask can have.
+  const bool shift = nv.x >= 0 && nv.y >= 0 && Int64(nv.x) + m_paperSize.x <= mask->Width() &&
+                     Int64(nv.y) + m_paperSize.y <= mask->Height();
+  if (!shift) {
+    const Int64 w = std::max<Int64>(m_paperSize.x, -nx + mask->Width()) - std::min<Int64>(0, -nx);
+    const Int64 h = std::max<Int64>(m_paperSize.y, -ny + mask->Height()) - std::min<Int64>(0, -ny);
+    if (w > kMaxLayerSide || h > kMaxLayerSide) return false;
+  }
   CMaskData* sel = FMaskMngr->getActiveMask();
   const bool moveSel = AMoveSelect && sel != nullptr && sel->hasMask();
   if (moveSel) {
@@ -301,10 +311,6 @@ bool TPaper::EventLayerMaskMove(Integer ALayerIndex, Integer ADX, Integer ADY, b
     rect = sRect{};
   }
   FLastUpdateRect = rect;
-  const TPoint nv{Integer(nx), Integer(ny)};
-  // A mask that still covers the paper only shifts; one that would not is made anew.
-  const bool shift = nv.x >= 0 && nv.y >= 0 && Int64(nv.x) + m_paperSize.x <= mask->Width() &&
-                     Int64(nv.y) + m_paperSize.y <= mask->Height();
   const Integer selIndex = FMaskMngr->getCurIndex();
   std::unique_ptr<TLayerMaskData> held;
   if (shift) {

@@ -193,7 +193,8 @@ bool TPaper::eventAllVisibleLayerMerge(TFlowImage* AFlowImage, bool AFillCanvas,
       }
     }
     merged->Image()->shrinkMemory(false);
-    merged->updateMipmapCaches(true);
+    // The copy of the merged image rebuilt the reduced levels already.
+    if (!current) merged->updateMipmapCaches(true);
     merged->resizePreview(layerMngr->PreviewSize().x, layerMngr->PreviewSize().y);
     merged->updatePreview();
     // Every entry shown on the paper goes.

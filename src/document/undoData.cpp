@@ -257,10 +257,13 @@ void freeLayerList(TUndoObject& obj, bool withLayers) {
   obj.free();
 }
 
+// A pair frees both its objects; data held whole (a detached layer mask) is freed whole.
 void freePair(TUndoObject& obj) {
   if (auto* p = obj.as<TUndoObjPair>(); p != nullptr) {
     p->first.free();
     p->second.free();
+  } else {
+    obj.free();
   }
 }
 
@@ -310,21 +313,16 @@ void CUndoData::freePayload() {
       case prClearWithMask:  // below: the record has no object
         break;
       case prPtrListOnRedoSide:
-        if (bNowRedo) freeLayerList(dataPtr, true);
+        // The list of every layer in its order; the layers are the document's.
+        freeLayerList(dataObj, false);
         break;
       case prPtrPairOnRedoSide:
-        if (bNowRedo) freePair(dataPtr);
-        break;
+      case prPtrPairOnUndoSide:
+      case prPtrPairAndBlock:
+        break;  // below: they concern the data pointer alone
       case prPtrPairOnRedoAndObj:
         if (bNowRedo) freePair(dataPtr);
         dataObj.free();
-        break;
-      case prPtrPairOnUndoSide:
-        if (!bNowRedo) freePair(dataPtr);
-        break;
-      case prPtrPairAndBlock:
-        freePair(dataPtr);
-        dataPtr.free();
         break;
       case prEditText:
         dataObj.free();
@@ -337,6 +335,25 @@ void CUndoData::freePayload() {
         freeLayerList(dataObj, bNowRedo);
         break;
     }
+  }
+  // The rules about the data pointer alone, with or without an object.
+  switch (row.payload) {
+    case prPtrListOnRedoSide:
+      // The new entries' list; its layers while the record waits on the redo list.
+      freeLayerList(dataPtr, bNowRedo);
+      break;
+    case prPtrPairOnRedoSide:
+      if (bNowRedo) freePair(dataPtr);
+      break;
+    case prPtrPairOnUndoSide:
+      if (!bNowRedo) freePair(dataPtr);
+      break;
+    case prPtrPairAndBlock:
+      freePair(dataPtr);
+      dataPtr.free();
+      break;
+    default:
+      break;
   }
   // The alpha planes before and after an erase inside the selection, pushed without an object.
   if (row.payload == prClearWithMask) {

@@ -196,6 +196,7 @@ TEST(PaperLayerMask, MovesPast32BitPositionsAreRefused) {
   EXPECT_FALSE(d.paper->EventLayerMaskMove(1, std::numeric_limits<Integer>::min(), 0, false, true));
   EXPECT_FALSE(
       d.paper->EventLayerMaskMove(1, 0, -std::numeric_limits<Integer>::max(), false, true));
+  EXPECT_FALSE(d.paper->EventLayerMaskMove(1, 40000, 0, false, true));  // no mask that wide
   EXPECT_EQ(d.at(1)->MaskViewPos(), was);
   EXPECT_EQ(d.at(1)->LayerMask(), mask);
   EXPECT_TRUE(d.log().empty());
