@@ -128,7 +128,7 @@ class IReplayOperations {
   // First-generation commands of legacy event files (.dud) that are reached here. Each answers
   // whether it ran; one that answers false ends a legacy replay as failed.
   virtual bool EventLayerCombine(TPaper&) { return false; }
-  virtual bool EventLayerCombLower(TPaper&, Integer /*layer*/) { return false; }
+  virtual bool EventLayerCombLower(TPaper& paper, Integer layer);
   virtual bool orgEventLayerVisibleFlip(TPaper&, Integer /*layer*/) { return false; }
   virtual bool EventLayerRectCut(TPaper&, Integer /*layer*/, Integer /*x*/, Integer /*y*/,
                                  Integer /*w*/, Integer /*h*/) {
