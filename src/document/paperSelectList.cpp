@@ -61,12 +61,12 @@ constexpr SSelectListRow kSelectListRows[] = {
 };
 // clang-format on
 
-constexpr bool rowsInOrder() {
+constexpr bool selectListRowsInOrder() {
   for (std::size_t i = 0; i < std::size(kSelectListRows); ++i)
     if (kSelectListRows[i].cmd != i) return false;
   return true;
 }
-static_assert(rowsInOrder());
+static_assert(selectListRowsInOrder());
 
 const SSelectListRow& listRow(eSelectListCmd c) { return kSelectListRows[c]; }
 
