@@ -24,6 +24,7 @@
 #include "app/mainForm.h"
 #include "app/renderRun.h"
 #include "app/singleInstance.h"
+#include "document/undoMngr.h"
 #include "events/eventFactories.h"
 #include "files/paperEventLink.h"
 #include "platform/platform.h"
@@ -123,6 +124,8 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   ui::installProgressHooks();
   installRulerListFactory();
   installEventFactories();
+  // The layers' own undo of first-generation documents (legacy replays).
+  installLayerUndoMngr();
   // The system fonts for the text tool, and the glyphs of text layers through them.
   installTextEngine();
   installPaperEventLink();

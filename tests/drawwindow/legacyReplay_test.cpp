@@ -7,6 +7,7 @@
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/eventPlayback.h"
 #include "drawwindow/legacyInterpreter.h"
+#include "document/undoMngr.h"
 #include "events/eventPlayer.h"
 #include "events/eventReplayFixture.h"
 #include "files/imageFile.h"
@@ -73,6 +74,7 @@ struct LegacyViewSpy : ILegacyPlayView {
 // A first-generation document and the interpreter over a container of hand-made entries.
 struct LegacyBench {
   LegacyBench() {
+    installLayerUndoMngr();  // for this test's hooks only
     paper = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
     paper->startPaintMode();
     paper->switchPaintLevel(PAINT_LEVEL_kX1);
@@ -272,6 +274,22 @@ TEST(LegacyInterpreter, ManyPolygonPointsReplay) {
   EXPECT_EQ(b.run(), 2);
   EXPECT_FALSE(b.interp->failed());
   EXPECT_EQ(spy->polyPoints, 40000);
+}
+
+TEST(LegacyInterpreter, LayerCommandsKeepTheirOwnUndo) {
+  LegacyBench b;
+  DudWriter w;
+  w.create(16, 16).fill(0, 10, 20, 30).fill(0, 200, 100, 50).layerOp(272, 0).end();
+  b.load(w);
+  ASSERT_TRUE(b.step());
+  ASSERT_TRUE(b.step());
+  const std::vector<Cardinal> first = test::layerPixels(*b.paper, 0);
+  ASSERT_TRUE(b.step());
+  EXPECT_NE(test::layerPixels(*b.paper, 0), first);
+  ASSERT_TRUE(b.step());  // the layer's undo puts the first fill back
+  EXPECT_EQ(test::layerPixels(*b.paper, 0), first);
+  EXPECT_FALSE(b.step());
+  EXPECT_FALSE(b.interp->failed());
 }
 
 TEST(LegacyInterpreter, CommandsTheDocumentRefusesEndTheReplayAsFailed) {
