@@ -127,29 +127,19 @@ class IReplayOperations {
 
   // First-generation commands of legacy event files (.dud) that are reached here. Each answers
   // whether it ran; one that answers false ends a legacy replay as failed.
-  virtual bool EventLayerCombine(TPaper&) { return false; }
+  virtual bool EventLayerCombine(TPaper& paper);
   virtual bool EventLayerCombLower(TPaper& paper, Integer layer);
-  virtual bool orgEventLayerVisibleFlip(TPaper&, Integer /*layer*/) { return false; }
-  virtual bool EventLayerRectCut(TPaper&, Integer /*layer*/, Integer /*x*/, Integer /*y*/,
-                                 Integer /*w*/, Integer /*h*/) {
-    return false;
-  }
-  virtual bool EventLayerRectFill(TPaper&, Integer /*layer*/, Integer /*x*/, Integer /*y*/,
-                                  Integer /*w*/, Integer /*h*/, Cardinal /*color*/) {
-    return false;
-  }
-  virtual bool EventLayerPolyCut(TPaper&, Integer /*layer*/, const TPoint* /*points*/,
-                                 Integer /*n*/) {
-    return false;
-  }
-  virtual bool EventLayerPolyFill(TPaper&, Integer /*layer*/, const TPoint* /*points*/,
-                                  Integer /*n*/, Cardinal /*color*/) {
-    return false;
-  }
-  virtual bool EventLayerLine(TPaper&, TStroke&, Integer /*x1*/, Integer /*y1*/, Integer /*x2*/,
-                              Integer /*y2*/) {
-    return false;
-  }
+  virtual bool orgEventLayerVisibleFlip(TPaper& paper, Integer layer);
+  virtual bool EventLayerRectCut(TPaper& paper, Integer layer, Integer x, Integer y, Integer w,
+                                 Integer h);
+  virtual bool EventLayerRectFill(TPaper& paper, Integer layer, Integer x, Integer y, Integer w,
+                                  Integer h, Cardinal color);
+  // Through the document's working selections (false without them).
+  virtual bool EventLayerPolyCut(TPaper& paper, Integer layer, const TPoint* points, Integer n);
+  virtual bool EventLayerPolyFill(TPaper& paper, Integer layer, const TPoint* points, Integer n,
+                                  Cardinal color);
+  virtual bool EventLayerLine(TPaper& paper, TStroke& stroke, Integer x1, Integer y1, Integer x2,
+                              Integer y2);
   // Drops the layer's own undo steps.
   virtual bool EventEditUndoDisposeIndex(TPaper& paper, Integer layer);
 };

@@ -40,7 +40,8 @@ constexpr Integer kCmdEventStop = 237;
 
 // Strokes in the five draw modes and the entry families the document has: layers added,
 // copied, restacked, shown, faded, blended, flipped, turned, inverted, filled, moved, cleared
-// and deleted; the paper's colour, size, resolution, quarter turns and whole-canvas flips.
+// and deleted; the paper's colour, size, resolution, quarter turns and whole-canvas flips;
+// rectangles and polygons filled and cut, a straight line, the solo visibility.
 DudWriter scriptedRun() {
   DudWriter w;
   w.create(96, 64);
@@ -81,6 +82,16 @@ DudWriter scriptedRun() {
   w.resize(110, 70, 4);
   w.reso(120, 80);
   w.op(516).op(517).op(518);
+  // The figures and the line on the final canvas, the solo visibility there and back.
+  w.rectFill(1, 40, 60, 12, 10, 200, 0, 200);  // layer 1: the first layer, restacked
+  w.rectCut(1, 100, 2, 8, 6);
+  w.polyFill(1, 0, 160, 160, {{2, 60}, {20, 60}, {10, 76}});
+  w.polyCut(1, {{24, 2}, {34, 2}, {29, 9}});
+  DudPen thin;
+  thin.width = 2 * 256;
+  thin.layer = 1;
+  w.line(thin, 0, 90, 10, 110, 20);
+  w.layerOp(277, 0).layerOp(277, 0).layerOp(519, 1);  // layer 0: the hidden copy
   w.end();
   return w;
 }
@@ -173,6 +184,11 @@ TEST(MainFormLegacyReplay, ScriptedRecordingReplaysToTheSamePixels) {
           {80, 56, 0x6090BB, "layer 1, moved, faded"},
           {68, 40, 0x607E64, "both"},
           {116, 40, 0xF5F9FD, "uncovered by the resize"},
+          {46, 65, 0xE3A0E9, "the rectangle filled"},
+          {104, 5, 0xF5F9FD, "the rectangle cut"},
+          {10, 64, 0xA0D7DA, "the polygon filled"},
+          {29, 4, 0xF5F9FD, "the polygon cut"},
+          {100, 15, 0xA0A0A0, "the line"},
       };
       for (const Probe& pr : probes)
         EXPECT_EQ(probe(vram, pr.x, pr.y), pr.rgb)

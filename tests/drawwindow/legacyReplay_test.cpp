@@ -292,7 +292,24 @@ TEST(LegacyInterpreter, LayerCommandsKeepTheirOwnUndo) {
   EXPECT_FALSE(b.interp->failed());
 }
 
-TEST(LegacyInterpreter, CommandsTheDocumentRefusesEndTheReplayAsFailed) {
+TEST(LegacyInterpreter, MergesReplayAndARefusedOneEndsTheReplayAsFailed) {
+  // The visible layers merged, and the top layer merged into the one below.
+  for (Word op : {Word(258), Word(261)}) {
+    LegacyBench b;
+    DudWriter w;
+    w.create(16, 16).layerAdd(0);  // the first layer's mode
+    op == 258 ? w.op(258) : w.layerOp(261, 1);
+    w.end();
+    b.load(w);
+    ASSERT_TRUE(b.step());
+    ASSERT_TRUE(b.step());
+    ASSERT_EQ(b.paper->getLayerCount(), 2);
+    ASSERT_TRUE(b.step()) << op;
+    EXPECT_EQ(b.paper->getLayerCount(), 1) << op;
+    EXPECT_FALSE(b.step());
+    EXPECT_FALSE(b.interp->failed()) << op;
+  }
+  // Merging one visible layer is refused by the document: the replay fails there.
   LegacyBench b;
   DudWriter w;
   w.create(16, 16).op(258).end();
