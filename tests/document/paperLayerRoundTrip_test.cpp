@@ -30,6 +30,7 @@ struct LayerState {
 struct StackState {
   std::vector<LayerState> layers;
   Integer active;
+  std::vector<TPoint> selections;  // the saved selections' view positions
 };
 
 // "" when the two agree, else the first difference.
@@ -49,11 +50,15 @@ std::string differs(const StackState& a, const StackState& b) {
     if (x.mode != y.mode) return at + "mode";
     if (!test::sameImage(*x.pixels, *y.pixels)) return at + "pixels";
   }
+  if (a.selections != b.selections) return "selections";
   return "";
 }
 
 StackState stateOf(const TPaper& p) {
-  StackState s{{}, p.ActiveLayer()};
+  StackState s{{}, p.ActiveLayer(), {}};
+  const CMaskMngr* mm = p.__getMaskMngr();
+  for (Integer i = 0; i < mm->getMaskCount(); ++i)
+    s.selections.push_back(mm->getMask(i)->viewPos());
   for (Integer i = 0; i < p.getLayerCount(); ++i) {
     const CLayerData* ld = p.getLayer(i);
     s.layers.push_back({ld, ld->getUniqueID(), ld->Caption(), ld->ViewPos(), ld->Opacity(),
@@ -62,7 +67,8 @@ StackState stateOf(const TPaper& p) {
   return s;
 }
 
-// Three paper-sized layers of their own pixels (the middle one enlarged, the paper at (4, 2)).
+// Three paper-sized layers of their own pixels (the middle one enlarged, the paper at (4, 2)),
+// and a saved selection (current) at index sel.
 struct TripDoc {
   test::SpyScope spy;
   std::unique_ptr<TPaper> paper = test::makePaper();
@@ -78,8 +84,13 @@ struct TripDoc {
       paper->getLayer(i)->updateMipmapCaches(false);
     }
     paper->EventLayerActive(paper->FlowImage(), 1, emLayerImage);
+    TChannel ch(6, 6);
+    ch.PixelFill(255);
+    sel = paper->__getMaskMngr()->getMaskCount();
+    EXPECT_TRUE(paper->eventPasteMask(sel, &ch, {1, 1}, u"s", false));
   }
   TFlowImage* flow() const { return paper->FlowImage(); }
+  Integer sel = 0;
 };
 
 TEST(PaperLayerRoundTrip, ComplexRecordsUndoAndRedoExactly) {
@@ -139,6 +150,31 @@ TEST(PaperLayerRoundTrip, ComplexRecordsUndoAndRedoExactly) {
          return d.paper->eventPasteNewTextLayer(&h, "t", &td, std::make_unique<TFontList>(), true);
        },
        udcnComplexPasteTextLayer, 1},
+      {"move with links",
+       [](TripDoc& d) { return d.paper->eventLayerMoveEx2(d.flow(), 0, 3, -2, false, true); },
+       udcnComplexMoveLayersPos, 0},
+      {"move with links and the selection",
+       [](TripDoc& d) { return d.paper->eventLayerMoveEx2(d.flow(), 0, -1, 5, true, true); },
+       udcnComplexMoveLayersSelectPos, 0},
+      {"move with the selection",
+       [](TripDoc& d) {
+         return d.paper->eventLayerSelectMove(d.flow(), 0, d.sel, {2, 3}, true);
+       },
+       udcnComplexMoveLayerSelectPos, 0},
+      {"show a dragged run",
+       [](TripDoc& d) {
+         std::unique_ptr<Byte[]> backup;
+         d.paper->GetVisibleBackup(backup);
+         const bool targets[3] = {true, false, true};
+         return d.paper->EventLayersVisible(false, targets, 3, backup, true);
+       },
+       udcnComplexVisible, 1},
+      {"invert visibility",
+       [](TripDoc& d) {
+         d.paper->eventLayerVisFlip(1, true);
+         return true;
+       },
+       udcnComplexVisFlipLayer, 1},
       {"show", [](TripDoc& d) { return d.paper->EventLayerVisible(2, true, true); },
        udcnValueLayerVisible, 2},
       {"show only", [](TripDoc& d) { return d.paper->eventLayerVisOnly(1, true); },
