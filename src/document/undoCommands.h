@@ -206,11 +206,11 @@ enum udPayloadRule : Byte {
   prOwnListFree,          // an object list made to own its items, then freed
   prBindAllLayers,        // on the redo side the object in dataPtr, else every layer; the list
   prClearWithMask,        // the blocks in dataVal0 and dataPtr; the object stays
-  prPtrListOnRedoSide,    // on the redo side the owning list in dataPtr
-  prPtrPairOnRedoSide,    // on the redo side the pair of objects at dataPtr
-  prPtrPairOnRedoAndObj,  // on the redo side the pair at dataPtr; always the object
-  prPtrPairOnUndoSide,    // on the undo side the pair at dataPtr
-  prPtrPairAndBlock,      // the pair at dataPtr, then the pair block
+  prPtrListOnRedoSide,    // the list in dataObj; the list in dataPtr, its layers on the redo side
+  prPtrPairOnRedoSide,    // on the redo side the layer mask (TLayerMaskData) at dataPtr
+  prPtrPairOnRedoAndObj,  // on the redo side the layer mask at dataPtr; always the object
+  prPtrPairOnUndoSide,    // on the undo side the layer mask at dataPtr
+  prPtrPairAndBlock,      // the layer mask at dataPtr
   prEditText,             // the object (a character list), then the owning image list in dataPtr
   prLayerListOwnOnUndo,   // the list; its layers too while on the undo side
   prLayerListOwnOnRedo,   // the list; its layers too while on the redo side

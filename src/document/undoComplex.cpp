@@ -4,6 +4,7 @@
 #include <new>
 
 #include "document/undoHandlers.h"
+#include "document/undoLayerLists.h"
 #include "document/undoMngrEx.h"
 #include "layers/layerMngr.h"
 #include "platform/warning.h"
@@ -159,7 +160,7 @@ const SComplexRow* findBuildRow(udCmdName cn) {
 }
 
 // One handler per complex command; the groups of commands that share a handler point at the
-// same one. An empty slot answers false, as a command without a handler does.
+// same one.
 using fptrComplexHandler = bool (*)(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
                                     sBox& box);
 
@@ -185,13 +186,13 @@ struct SComplexSlot {
 
 // clang-format off
 constexpr SComplexSlot kComplexSlots[] = {
-    {udcnComplexLayerBindClippingGroup, nullptr}, {udcnComplexLayerReleaseClippingGroup, doComplexLayerReleaseClippingGroup},
-    {udcnComplexBindClippingGroupEx, nullptr}, {udcnComplexTransformLayer, doComplexTransformLayer},
+    {udcnComplexLayerBindClippingGroup, doComplexLayerBindClippingGroup}, {udcnComplexLayerReleaseClippingGroup, doComplexLayerReleaseClippingGroup},
+    {udcnComplexBindClippingGroupEx, doComplexBindClippingGroupEx}, {udcnComplexTransformLayer, doComplexTransformLayer},
     // one handler: add, duplicate, paste, paste text, add text layer
     {udcnComplexAddLayer, doComplexAddLayer}, {udcnComplexDupLayer, doComplexAddLayer}, {udcnComplexPasteLayer, doComplexAddLayer},
     {udcnComplexPasteTextLayer, doComplexAddLayer}, {udcnComplexAddTextLayer, doComplexAddLayer},
-    {udcnComplexDelLayer, doComplexDelLayer}, {udcnComplexMoveLayer, doComplexMoveLayer}, {udcnComplexBindLayer, nullptr},
-    {udcnComplexBindAllLayers, nullptr},
+    {udcnComplexDelLayer, doComplexDelLayer}, {udcnComplexMoveLayer, doComplexMoveLayer}, {udcnComplexBindLayer, doComplexBindLayer},
+    {udcnComplexBindAllLayers, doComplexBindAllLayers},
     // one handler: move position, replace, rasterize text layer
     {udcnComplexMoveLayerPos, doComplexReplaceLayer}, {udcnComplexReplaceLayer, doComplexReplaceLayer},
     {udcnComplexRasterizeTextLayer, doComplexReplaceLayer},
@@ -199,21 +200,21 @@ constexpr SComplexSlot kComplexSlots[] = {
     // one handler each pair: layers, layer group, linked layers moved
     {udcnComplexMoveLayersPos, doComplexMoveLayersPos}, {udcnComplexMoveLayersSelectPos, doComplexMoveLayersPos},
     {udcnComplexMoveLayersSelectArea, doComplexMoveLayersSelectArea}, {udcnComplexSplitWithMask, doComplexSplitWithMask},
-    {udcnComplexLayerGroup, doComplexLayerGroup}, {udcnComplexDelLayerGroup, nullptr},
-    {udcnComplexBindLayerGroup, nullptr}, {udcnComplexDelGroupLayers, nullptr},
-    {udcnComplexMoveLayerGroup, nullptr},
+    {udcnComplexLayerGroup, doComplexLayerGroup}, {udcnComplexDelLayerGroup, doComplexDelLayerGroup},
+    {udcnComplexBindLayerGroup, doComplexBindLayerGroup}, {udcnComplexDelGroupLayers, doComplexDelGroupLayers},
+    {udcnComplexMoveLayerGroup, doComplexMoveLayerGroup},
     {udcnComplexMoveLayerGroupPos, doComplexMoveLayerGroupPos}, {udcnComplexMoveLayerGroupSelPos, doComplexMoveLayerGroupPos},
     {udcnComplexCutOutsideLayer, doComplexCutOutsideLayer}, {udcnComplexClearWithMask, doComplexClearWithMask},
-    {udcnComplexProperties, doComplexProperties}, {udcnComplexAddLayerset, nullptr},
-    {udcnComplexInsertLayerset, nullptr}, {udcnComplexDuplicateLayerset, nullptr},
-    {udcnComplexDeleteLayerset, nullptr}, {udcnComplexMergeLayerset, nullptr},
-    {udcnComplexCutOutsideLayerset, doComplexCutOutsideLayerset}, {udcnComplexAddLayersetFromSelectedLayers, nullptr},
-    {udcnComplexAddLayerMask, nullptr}, {udcnComplexAddLayerMaskFromSelection, nullptr},
-    {udcnComplexDeleteLayerMask, nullptr}, {udcnComplexMergeLayerMask, doComplexProperties},
-    {udcnComplexMoveLayerMask, nullptr}, {udcnComplexParallelMoveLayerMask, doComplexParallelMoveLayerMask},
+    {udcnComplexProperties, doComplexProperties}, {udcnComplexAddLayerset, doComplexAddLayerset},
+    {udcnComplexInsertLayerset, doComplexInsertLayerset}, {udcnComplexDuplicateLayerset, doComplexDuplicateLayerset},
+    {udcnComplexDeleteLayerset, doComplexDeleteLayerset}, {udcnComplexMergeLayerset, doComplexMergeLayerset},
+    {udcnComplexCutOutsideLayerset, doComplexCutOutsideLayerset}, {udcnComplexAddLayersetFromSelectedLayers, doComplexAddLayersetFromSelectedLayers},
+    {udcnComplexAddLayerMask, doComplexAddLayerMask}, {udcnComplexAddLayerMaskFromSelection, doComplexAddLayerMaskFromSelection},
+    {udcnComplexDeleteLayerMask, doComplexDeleteLayerMask}, {udcnComplexMergeLayerMask, doComplexProperties},
+    {udcnComplexMoveLayerMask, doComplexMoveLayerMask}, {udcnComplexParallelMoveLayerMask, doComplexParallelMoveLayerMask},
     {udcnComplexSwitchLayerMaskEnabled, doComplexSwitchLayerMaskEnabled}, {udcnComplexLinkLayer, doComplexLinkLayer},
     {udcnComplexMoveLayerLinkPos, doComplexMoveLayerLinkPos}, {udcnComplexMoveLayerLinkSelPos, doComplexMoveLayerLinkPos},
-    {udcnComplexEditTextLayer, nullptr}, {udcnComplexMoveTextLayer, nullptr},
+    {udcnComplexEditTextLayer, doComplexEditTextLayer}, {udcnComplexMoveTextLayer, doComplexMoveTextLayer},
     {udcnComplexInsertLayers, doComplexInsertLayers}, {udcnComplexDeleteLayers, doComplexDeleteLayers},
     {udcnComplexDuplicateLayers, doComplexDuplicateLayers}, {udcnComplexPasteLayers, doComplexPasteLayers},
     {udcnComplexOpacity, doComplexOpacity}, {udcnComplexMaskprotect, doComplexMaskprotect},
@@ -389,6 +390,8 @@ PUndoData CUndoMngrEx::makeComplexData(TUndoObject AObject, udCmdName ACommandNa
         if (l == nullptr) break;
         sBox tb = l->textBox();
         if (row->box == bxTextBoxPos) {
+          // The text box itself, whole, beside the pixel box: the handler exchanges it.
+          storeTextBox(rec->dataVal3, tb);
           tb.x = std::max(tb.x, 0);
           tb.y = std::max(tb.y, 0);
           // The layer's pixels under the text box, widened to whole blocks.

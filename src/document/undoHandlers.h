@@ -89,4 +89,51 @@ bool doComplexClippingLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndo
 bool doComplexLayerReleaseClippingGroup(CUndoMngrEx& m, Integer& idx, CUndoData* rec,
                                         CUndoData*& next, sBox& box);
 
+// A text layer edited or moved (undoLayerText.cpp).
+bool doComplexEditTextLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                            sBox& box);
+bool doComplexMoveTextLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                            sBox& box);
+
+// A layer mask added, deleted or replaced whole (undoLayerMask.cpp).
+bool doComplexAddLayerMask(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                           sBox& box);
+bool doComplexAddLayerMaskFromSelection(CUndoMngrEx& m, Integer& idx, CUndoData* rec,
+                                        CUndoData*& next, sBox& box);
+bool doComplexDeleteLayerMask(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                              sBox& box);
+bool doComplexMoveLayerMask(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                            sBox& box);
+
+// Merges and the older groups (undoLayerMerge.cpp).
+bool doComplexBindLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box);
+bool doComplexBindAllLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                            sBox& box);
+bool doComplexBindLayerGroup(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                             sBox& box);
+bool doComplexLayerBindClippingGroup(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                     sBox& box);
+bool doComplexMergeLayerset(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                            sBox& box);
+bool doComplexBindClippingGroupEx(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                  sBox& box);
+bool doComplexDelLayerGroup(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                            sBox& box);
+bool doComplexDelGroupLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                             sBox& box);
+bool doComplexMoveLayerGroup(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                             sBox& box);
+
+// Layer sets (undoLayerSets.cpp).
+bool doComplexAddLayerset(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                          sBox& box);
+bool doComplexInsertLayerset(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                             sBox& box);
+bool doComplexDuplicateLayerset(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                                sBox& box);
+bool doComplexDeleteLayerset(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
+                             sBox& box);
+bool doComplexAddLayersetFromSelectedLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec,
+                                            CUndoData*& next, sBox& box);
+
 }  // namespace vg

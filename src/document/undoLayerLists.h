@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -123,6 +124,21 @@ inline void exchangeRecordLayer(CLayerMngr* lm, CUndoData* rec, Integer AIndex) 
       lm->__replaceLayerData(AIndex, std::unique_ptr<CLayerData>(held));
   rec->setBox(wholeLayerBox(out.get()));
   rec->dataObj = undoLayerObject(out.release());
+}
+
+// A text box kept whole in the 16 bytes of a value slot (a moved text's record).
+inline void storeTextBox(LDATA64& v, const sBox& b) {
+  v.all = 0;
+  v.i0 = b.x;
+  v.i1 = b.y;
+  std::memcpy(&v.b8, &b.w, sizeof b.w);
+  std::memcpy(&v.b12, &b.h, sizeof b.h);
+}
+inline sBox loadTextBox(const LDATA64& v) {
+  sBox b{v.i0, v.i1, 0, 0};
+  std::memcpy(&b.w, &v.b8, sizeof b.w);
+  std::memcpy(&b.h, &v.b12, sizeof b.h);
+  return b;
 }
 
 // The common end of a handler: the record box as update box, the side flipped, the record

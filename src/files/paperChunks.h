@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/utfText.h"
 #include "core/blocks.h"
 #include "core/types.h"
 #include "core/vtc.h"
@@ -40,9 +41,6 @@ Byte checkChunkHeader(const Byte* head, std::string_view tag, Cardinal length);
 Byte readAnsiText(TStream& stream, std::int64_t n, std::u16string& out,
                   const std::string& codePage);
 Byte readWideText(TStream& stream, std::int64_t n, std::u16string& out);
-
-// UTF-8 <-> UTF-16 for titles (broken sequences become U+FFFD).
-std::string utf16ToUtf8(const std::u16string& s);
 
 // The "ZLYR" chunk of the layer; with size set, stores the chunk's size (80 + title area) and
 // writes nothing. 0 or 8.

@@ -11,6 +11,7 @@
 
 #include "document/paper.h"
 #include "document/undoLayerLists.h"
+#include "layers/fontList.h"
 #include "layers/maskMngr.h"
 #include "paperFixture.h"
 
@@ -30,6 +31,14 @@ inline std::uint64_t imageHash(const Img* img) {
   return h;
 }
 
+inline std::uint64_t textImageHash(const TMTC* img) {
+  if (img == nullptr) return 0;
+  std::uint64_t h = mixHash(std::uint64_t(img->Width()), std::uint64_t(img->Height()));
+  for (Integer y = 0; y < img->Height(); ++y)
+    for (Integer x = 0; x < img->Width(); ++x) h = mixHash(h, img->getColor(x, y));
+  return h;
+}
+
 // Everything an undo step may touch, compared whole.
 struct DocState {
   struct Layer {
@@ -44,6 +53,9 @@ struct DocState {
     bool hasMask, maskOn, maskLink;
     TPoint maskView;
     std::uint64_t mask;
+    std::string caption;
+    std::u16string text;
+    std::uint64_t textImage;
     bool operator==(const Layer&) const = default;
   };
   struct Selection {
@@ -79,7 +91,10 @@ struct DocState {
                              ld->HasLayerMask() && ld->EnabledLayerMask(),
                              ld->LinkMask(),
                              ld->HasLayerMask() ? ld->MaskViewPos() : TPoint{},
-                             imageHash(ld->HasLayerMask() ? ld->LayerMask() : nullptr)});
+                             imageHash(ld->HasLayerMask() ? ld->LayerMask() : nullptr),
+                             ld->Caption(),
+                             ld->textList() != nullptr ? ld->textList()->getText() : u"",
+                             textImageHash(ld->TextImages(0))});
     }
     const CMaskMngr* mm = p.__getMaskMngr();
     for (Integer i = 0; i < mm->getMaskCount(); ++i) {
@@ -143,6 +158,34 @@ struct TableDoc {
   }
   std::unique_ptr<CLayerMngr::TLayerList> copyList() const {
     return std::make_unique<CLayerMngr::TLayerList>(std::size_t(p.getLayerCount()));
+  }
+  // A text layer of the characters at the top (index 6): text box (-3, 2, 20, 10), text
+  // position (4, 5), five text images of 16 x 16.
+  void addTextLayer(const std::u16string& chars) {
+    auto tl = std::make_unique<CLayerData>(6, false);
+    ASSERT_TRUE(tl->createLayer(40, 30, 64, LM_STD, ltText));
+    tl->setTextList(textList(chars));
+    tl->setCaption(std::string(chars.begin(), chars.end()));  // ASCII only
+    tl->setTextBox({-3, 2, 20, 10});
+    tl->setTextDstPos({4, 5});
+    tl->setVisible(true);
+    auto images = std::make_unique<TMTCList>();
+    for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+      images->push_back(std::make_unique<TMTC>(16 >> k, 16 >> k));
+      images->back()->fillAll(0x80402010u);
+    }
+    (void)tl->replaceTextImages(std::move(images));
+    lm->insertAt(6, std::move(tl));
+    lm->renumberIndex();
+  }
+  static std::shared_ptr<TFontList> textList(const std::u16string& chars) {
+    auto list = std::make_shared<TFontList>();
+    for (char16_t c : chars) {
+      auto e = std::make_unique<TEditTextData>();
+      e->FCharacter = c;
+      list->add(std::move(e));
+    }
+    return list;
   }
   CMaskData* selection() const { return p.__getMaskMngr()->getMask(0); }
   void moveSelection(TPoint d) {

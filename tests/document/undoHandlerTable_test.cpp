@@ -100,6 +100,19 @@ bool layerValues(TableDoc& t, udCmdName cmd) {
   return true;
 }
 
+// Layers 0 and 1 merged into one at 0 (an older group or a clipping group).
+bool mergeRun(TableDoc& t, udCmdName cmd) {
+  auto merged = t.variant(0);
+  auto list = std::make_unique<CLayerMngr::TLayerList>();
+  list->push_back(t.lm->popAt(0));
+  list->push_back(t.lm->popAt(0));
+  t.lm->insertAt(0, std::move(merged));
+  t.lm->renumberIndex();
+  if (!t.push(TUndoObject::of(list.get()), cmd, 0, 2, 0, 0)) return false;
+  list.release();
+  return true;
+}
+
 const std::vector<HandlerRow>& handlerRows() {
   static const std::vector<HandlerRow> rows = {
       {"insert layers (a new order)",
@@ -285,6 +298,215 @@ const std::vector<HandlerRow>& handlerRows() {
          (void)t.at(2)->ChangeUnderLyrClip(true);
          (void)t.at(5)->ChangeUnderLyrClip(true);
        }},
+      {"text edited",
+       [](TableDoc& t) {
+         CLayerData* tl = t.at(6);
+         std::shared_ptr<TFontList> chars = tl->textList();
+         if (!t.push(TUndoObject::of(&chars), udcnComplexEditTextLayer, 6, 4, 5, 0)) return false;
+         tl->setTextList(TableDoc::textList(u"XYZ"));
+         tl->setCaption("XYZ");
+         tl->setTextBox({1, 1, 30, 12});
+         tl->setTextDstPos({2, 3});
+         auto images = std::make_unique<TMTCList>();
+         for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+           images->push_back(std::make_unique<TMTC>(32 >> k, 16 >> k));
+           images->back()->fillAll(0xFF00FF00u);
+         }
+         (void)tl->replaceTextImages(std::move(images));
+         return true;
+       },
+       6, [](TableDoc& t) { t.addTextLayer(u"AB"); }},
+      {"text moved by (5, 0)",
+       [](TableDoc& t) {
+         CLayerData* tl = t.at(6);
+         if (!t.push(TUndoObject(), udcnComplexMoveTextLayer, 6, 4, 5, 0)) return false;
+         return tl->moveText(5, 0);
+       },
+       6, [](TableDoc& t) { t.addTextLayer(u"AB"); }},
+      {"layer mask added",
+       [](TableDoc& t) {
+         t.d.mask(0, 0);
+         return t.push(TUndoObject(), udcnComplexAddLayerMask, 0, 0, 0, 0);
+       },
+       0},
+      {"layer mask added from the selection",
+       [](TableDoc& t) {
+         t.d.mask(0, 255);
+         PMaskData old = t.p.__getMaskMngr()->replaceAt(0, std::make_unique<CMaskData>(0, 40, 30));
+         return t.push(TUndoObject::of(old.release()), udcnComplexAddLayerMaskFromSelection, 0, 0,
+                       0, 0);
+       },
+       0},
+      {"layer mask deleted",
+       [](TableDoc& t) {
+         auto md = std::make_unique<TLayerMaskData>();
+         t.at(1)->DetachLayerMask(md.get());
+         return t.push(TUndoObject(), udcnComplexDeleteLayerMask, 1, 0, 0, 0,
+                       TUndoObject::of(md.release()));
+       },
+       1},
+      {"layer mask replaced, the selection moved",
+       [](TableDoc& t) {
+         auto old = std::make_unique<TLayerMaskData>();
+         t.at(1)->DetachLayerMask(old.get());
+         t.d.mask(1, 128);
+         t.at(1)->setMaskViewPos({2, 3});
+         t.moveSelection({3, 4});
+         return t.push(TUndoObject::of(t.at(1)), udcnComplexMoveLayerMask, 0, -3, -4, 1,
+                       TUndoObject::of(old.release()));
+       },
+       1},
+      {"merged down",
+       [](TableDoc& t) {
+         auto list = std::make_unique<CLayerMngr::TLayerList>(2);
+         const Integer upperId = t.id(1);
+         (*list)[0] = t.lm->__replaceLayerData(0, t.variant(0));
+         (*list)[1] = t.lm->popAt(1);
+         t.lm->chkCurIndex();
+         t.lm->renumberIndex();
+         if (!t.push(TUndoObject::of(list.get()), udcnComplexBindLayer, 1, upperId, t.id(0),
+                     t.id(0)))
+           return false;
+         list.release();
+         return true;
+       },
+       0},
+      {"flattened",
+       [](TableDoc& t) {
+         auto merged = t.variant(0);
+         auto list = std::make_unique<TUndoLayerList>(6, nullptr);
+         for (Integer i : {5, 1, 0}) (*list)[std::size_t(i)] = t.lm->popAt(i).release();
+         t.lm->insertAt(0, std::move(merged));
+         t.lm->chkCurIndex();
+         t.lm->renumberIndex();
+         if (!t.push(TUndoObject::of(list.get()), udcnComplexBindAllLayers, 0, t.id(0), 0, 0)) {
+           for (CLayerData* l : *list) delete l;
+           return false;
+         }
+         list.release();
+         return true;
+       },
+       -1},
+      {"group merged", [](TableDoc& t) { return mergeRun(t, udcnComplexBindLayerGroup); }, -1},
+      {"clipping group merged",
+       [](TableDoc& t) { return mergeRun(t, udcnComplexLayerBindClippingGroup); }, -1},
+      {"set merged",
+       [](TableDoc& t) {
+         auto merged = t.variant(3);
+         const Integer mergedId = merged->getUniqueID();
+         auto list = std::make_unique<CLayerMngr::TLayerList>();
+         for (Integer k = 4; k >= 2; --k) list->push_back(t.lm->popAt(k));
+         t.lm->insertAt(2, std::move(merged));
+         t.lm->chkCurIndex();
+         t.lm->renumberIndex();
+         if (!t.push(TUndoObject::of(list.get()), udcnComplexMergeLayerset, 2, mergedId, 2, 4))
+           return false;
+         list.release();
+         return true;
+       },
+       2},
+      {"clipping group merged (later generation)",
+       [](TableDoc& t) {
+         auto merged = t.variant(0);
+         auto list = std::make_unique<CLayerMngr::TLayerList>();
+         for (Integer k = 1; k >= 0; --k) list->push_back(t.lm->popAt(k));
+         t.lm->insertAt(0, std::move(merged));
+         t.lm->renumberIndex();
+         if (!t.push(TUndoObject::of(list.get()), udcnComplexBindClippingGroupEx, 0, 0, 1, 0))
+           return false;
+         list.release();
+         return true;
+       },
+       -1},
+      {"older group's head deleted",
+       [](TableDoc& t) {
+         t.lm->modifyGroup(1, 1, -1, true);
+         const Integer id = t.id(0);
+         if (!t.push(TUndoObject(), udcnComplexDelLayerGroup, 0, id, Int64{1} << 32, 0))
+           return false;
+         (void)t.lm->removeAt(0).release();  // the record holds it
+         return true;
+       },
+       -1, [](TableDoc& t) { t.at(1)->setGroupLevel(1); }},
+      {"older group's layers deleted",
+       [](TableDoc& t) {
+         auto list = std::make_unique<CLayerMngr::TLayerList>();
+         list->push_back(t.lm->popAt(0));
+         list->push_back(t.lm->popAt(0));
+         t.lm->chkCurIndex();
+         t.lm->renumberIndex();
+         const Int64 key = Int64{t.id(0)} << 32;
+         if (!t.push(TUndoObject::of(list.get()), udcnComplexDelGroupLayers, 0, 2, 0, key))
+           return false;
+         list.release();
+         return true;
+       },
+       -1},
+      {"older group restacked",
+       [](TableDoc& t) {
+         const Integer id = t.id(0);
+         if (t.lm->moveLayers(2, 0, 1) != 1) return false;
+         return t.push(TUndoObject(), udcnComplexMoveLayerGroup, Int64{2} << 32, 0,
+                       (Int64{1} << 32) | static_cast<std::uint32_t>(id), 1);
+       },
+       -1},
+      {"set added",
+       [](TableDoc& t) {
+         const Integer end = t.lm->InsertLayerSet(6, LM_STD, "new", 255, true);
+         if (end != 7) return false;
+         return t.push(TUndoObject::of(new CLayerMngr::TLayerList()), udcnComplexAddLayerset, 6,
+                       t.id(6), 5, 0);
+       },
+       6},
+      {"set moved",
+       [](TableDoc& t) {
+         const Integer endId = t.id(4);
+         if (!t.lm->MoveLayerSet(4, 0)) return false;
+         return t.push(TUndoObject(), udcnComplexInsertLayerset, 4, 0, endId, 4);
+       },
+       -1},
+      {"set duplicated",
+       [](TableDoc& t) {
+         auto b = t.variant(2), m = t.variant(3), e = t.variant(4);
+         b->setLayerSetPair(e.get());
+         e->setLayerSetPair(b.get());
+         t.lm->insertAt(5, std::move(e));
+         t.lm->insertAt(5, std::move(m));
+         t.lm->insertAt(5, std::move(b));
+         t.lm->renumberIndex();
+         return t.push(TUndoObject::of(new CLayerMngr::TLayerList()), udcnComplexDuplicateLayerset,
+                       7, 5, 0, 0);
+       },
+       7},
+      {"set deleted",
+       [](TableDoc& t) {
+         auto list = std::make_unique<CLayerMngr::TLayerList>();
+         for (Integer k = 4; k >= 2; --k) list->insert(list->begin(), t.lm->popAt(k));
+         t.lm->chkCurIndex();
+         t.lm->renumberIndex();
+         if (!t.push(TUndoObject::of(list.get()), udcnComplexDeleteLayerset, 2, 4, 1, 0))
+           return false;
+         list.release();
+         return true;
+       },
+       -1},
+      {"set made of the selected layers",
+       [](TableDoc& t) {
+         auto order = std::make_unique<TUndoLayerList>();
+         for (Integer i = 0; i < t.p.getLayerCount(); ++i) order->push_back(t.at(i));
+         if (t.lm->InsertLayerSet(6, LM_STD, "sel", 255, true) != 7) return false;
+         auto made = std::make_unique<TUndoLayerList>(TUndoLayerList{t.at(6), t.at(7)});
+         t.lm->moveLayer(6, 5);
+         t.lm->moveLayer(6, 0);
+         t.lm->renumberIndex();
+         if (!t.push(TUndoObject::of(order.get()), udcnComplexAddLayersetFromSelectedLayers, 0, 0,
+                     0, 0, TUndoObject::of(made.get())))
+           return false;
+         order.release();
+         made.release();
+         return true;
+       },
+       -1},
   };
   return rows;
 }
