@@ -411,8 +411,9 @@ bool TPaper::bindDownOlder(Integer AIndex, Cardinal AVersion, Int64 AParam3, boo
   layerMngr->renumberIndex();
   layerMngr->chkCurIndex();
   if (AUndo) {
+    // The record names the upper layer and the lower one now in the list by their ids.
     if (pushUndo(TUndoObject::of(pair.get(), &layerListBytes), udcnComplexBindLayer, AIndex,
-                 AIndex - 1, upperId, AParam3, TUndoObject(), -1, -1))
+                 upperId, AIndex - 1, layerMngr->index2id(AIndex - 1), TUndoObject(), -1, -1))
       pair.release();
     AEvent(*eventRecorder, AIndex, AParam3);
   }
@@ -441,7 +442,6 @@ bool TPaper::eventLayerBindBelowEx(TFlowImage* AFlowImage, Integer AIndex, Integ
   if (!CanLayerCombLower(AIndex)) return false;
   TPaperWaitCursor wait;
   const Integer upperId = layerMngr->index2id(AIndex);
-  const Integer lowerId = layerMngr->index2id(AIndex - 1);
   std::unique_ptr<CLayerData> merged =
       FBindFault ? nullptr
                  : layerMngr->getBindLayer(AIndex - 1, AIndex, static_cast<Cardinal>(ABindVersion));
@@ -458,7 +458,8 @@ bool TPaper::eventLayerBindBelowEx(TFlowImage* AFlowImage, Integer AIndex, Integ
     eventRecorder->pushEventLayerCmdEx(AIndex, AIndex - 1, static_cast<Cardinal>(ABindVersion), 0,
                                        kBindBelowExCode);
     if (pushUndo(TUndoObject::of(pair.get(), &layerListBytes), udcnComplexBindLayer, AIndex,
-                 upperId, AIndex - 1, lowerId, TUndoObject(), FEditMode, emLayerImage))
+                 upperId, AIndex - 1, layerMngr->index2id(AIndex - 1), TUndoObject(), FEditMode,
+                 emLayerImage))
       pair.release();
   } else {
     layerMngr->deleteAt(AIndex);

@@ -161,12 +161,12 @@ constexpr SUndoCmdRow kRows[kUndoCommandCount] = {
 };
 // clang-format on
 
-constexpr bool rowsInOrder() {
+constexpr bool undoRowsInOrder() {
   for (Integer i = 0; i < kUndoCommandCount; ++i)
     if (kRows[i].cmd != i) return false;
   return true;
 }
-static_assert(rowsInOrder(), "a row's index is its command");
+static_assert(undoRowsInOrder(), "a row's index is its command");
 
 constexpr SUndoCmdRow kNoRow{udcnNothing, uddtNothing, 0, prNone, mrNone};
 

@@ -171,7 +171,8 @@ bool doComplexParallelMoveLayerMask(CUndoMngrEx& m, Integer&, CUndoData* rec, CU
   ld->UpdateMaskPreview();
   if (sel != nullptr) {
     const TPoint sv = sel->viewPos();
-    sel->setViewPos({sv.x - d.x, sv.y - d.y});
+    // The command moved the selection back by the offset, as it moved the mask.
+    sel->setViewPos({sv.x + d.x, sv.y + d.y});
   }
   rec->dataVal1.all = -Int64{d.x};
   rec->dataVal2.all = -Int64{d.y};

@@ -77,7 +77,8 @@ bool doComplexDeleteLayerMask(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUnd
 }
 
 // The record holds the other side's whole mask in dataPtr and, when dataVal3.b0 is set, moves
-// the selection dataVal0 back by the offset (dataVal1, dataVal2), which it negates each time.
+// the selection dataVal0 by the offset (dataVal1, dataVal2) the command moved it back by,
+// negating the offset each time.
 bool doComplexMoveLayerMask(CUndoMngrEx& m, Integer&, CUndoData* rec, CUndoData*& next, sBox& box) {
   CLayerData* ld = recordMaskLayer(m, rec, rec->layerIdx);
   auto* held = rec->dataPtr.as<TLayerMaskData>();
@@ -93,7 +94,8 @@ bool doComplexMoveLayerMask(CUndoMngrEx& m, Integer&, CUndoData* rec, CUndoData*
   const Integer dx = rec->dataVal1.i0, dy = rec->dataVal2.i0;
   if (sel != nullptr) {
     const TPoint v = sel->viewPos();
-    sel->setViewPos({v.x - dx, v.y - dy});
+    // The command moved the selection back by the offset; the first restore moves it forward.
+    sel->setViewPos({v.x + dx, v.y + dy});
     mm->updatePreview(sel);
   }
   rec->dataVal1.all = -Int64{dx};

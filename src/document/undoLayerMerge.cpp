@@ -4,6 +4,7 @@
 // the layer list and the record's list; every index and layer is checked first.
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "document/undoHandlers.h"
@@ -92,6 +93,23 @@ void nameLowerLayer(CLayerMngr* lm, CUndoData* rec, Integer ALower) {
   rec->dataVal3.all = lm->getLayer(ALower)->getUniqueID();
 }
 
+// The list a record keeps in the plain form (its layers stay named while they are back in the
+// document); an owning list, which holds only the layers out of it, is turned into one.
+bool plainLayerList(TUndoObject& obj) {
+  if (obj.as<TUndoLayerList>() != nullptr) return true;
+  auto* own = obj.as<CLayerMngr::TLayerList>();
+  if (own == nullptr) return false;
+  try {
+    auto plain = std::make_unique<TUndoLayerList>(own->size());
+    for (std::size_t k = 0; k < own->size(); ++k) (*plain)[k] = (*own)[k].release();
+    obj.free();
+    obj = TUndoObject::of(plain.release());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // dataObj: [0] the lower layer's other version, [1] the upper layer (while undo waits) or nil;
@@ -133,9 +151,9 @@ bool doComplexBindLayer(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*
 bool doComplexBindAllLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
                             sBox& box) {
   CLayerMngr* lm = m.ownerObj;
+  if (lm == nullptr || !plainLayerList(rec->dataObj)) return false;
   CUndoLayers list(rec->dataObj);
   auto* merged = rec->dataPtr.as<CLayerData>();
-  if (lm == nullptr || !list.isRaw()) return false;
   if (rec->bNowRedo) {
     if (merged == nullptr || listHolds(lm, merged)) return false;
     for (Integer k = 0; k < list.count(); ++k)

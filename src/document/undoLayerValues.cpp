@@ -70,20 +70,26 @@ bool exchangeLayerValues(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData
   return true;
 }
 
-// The ACount members clipped above AIndex: a set counts once, as its begin entry, and its own
-// members are passed over. False when the list ends first.
+// The members clipped above AIndex, ACount entries as the list counts them: a set is one
+// member, reached through its begin entry, whose entries all count. A set as the base has its
+// members above its end entry. False when the list ends first or a set does not fit.
 bool clipMembersAbove(CLayerMngr* lm, Integer AIndex, Integer ACount, std::vector<Integer>& out) {
   Integer j = AIndex + 1;
-  for (Integer c = 0; c < ACount; ++c) {
+  if (lm->getLayer(AIndex)->LayerType() == ltSetBegin) {
+    const Integer e = lm->pairIndex(AIndex);
+    if (e <= AIndex) return false;
+    j = e + 1;
+  }
+  for (Integer left = ACount; left > 0;) {
     if (!lm->chkIndex(j)) return false;
     out.push_back(j);
+    Integer last = j;
     if (lm->getLayer(j)->LayerType() == ltSetBegin) {
-      const Integer e = lm->pairIndex(j);
-      if (e <= j) return false;
-      j = e + 1;
-    } else {
-      ++j;
+      last = lm->pairIndex(j);
+      if (last <= j) return false;
     }
+    left -= last - j + 1;
+    j = last + 1;
   }
   return true;
 }

@@ -288,10 +288,11 @@ const std::vector<HandlerRow>& handlerRows() {
       {"clipping", [](TableDoc& t) { return layerValues(t, udcnComplexClippingLayers); }, -1},
       {"clipping group released",
        [](TableDoc& t) {
-         // The set (counted once) and layer 5 were clipped onto layer 1.
+         // The set and layer 5 were clipped onto layer 1.
          (void)t.at(2)->ChangeUnderLyrClip(false);
          (void)t.at(5)->ChangeUnderLyrClip(false);
-         return t.push(TUndoObject(), udcnComplexLayerReleaseClippingGroup, 1, 1, 0, 2);
+         // The list counts the set's three entries.
+         return t.push(TUndoObject(), udcnComplexLayerReleaseClippingGroup, 1, 1, 0, 4);
        },
        1,
        [](TableDoc& t) {
@@ -352,7 +353,7 @@ const std::vector<HandlerRow>& handlerRows() {
          t.d.mask(1, 128);
          t.at(1)->setMaskViewPos({2, 3});
          t.moveSelection({3, 4});
-         return t.push(TUndoObject::of(t.at(1)), udcnComplexMoveLayerMask, 0, -3, -4, 1,
+         return t.push(TUndoObject::of(t.at(1)), udcnComplexMoveLayerMask, 0, 3, 4, 1,
                        TUndoObject::of(old.release()));
        },
        1},
@@ -511,6 +512,16 @@ const std::vector<HandlerRow>& handlerRows() {
   return rows;
 }
 
+// Undo, redo, undo, redo: each side as it was.
+void undoRedoTwice(TableDoc& t, const DocState& before, const DocState& after) {
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(test::undoOnce(t.p));
+    EXPECT_TRUE(DocState(t.p) == before) << differs(DocState(t.p), before);
+    ASSERT_TRUE(test::redoOnce(t.p));
+    EXPECT_TRUE(DocState(t.p) == after) << differs(DocState(t.p), after);
+  }
+}
+
 void prepareRow(TableDoc& t, const HandlerRow& r) {
   if (r.prepare) r.prepare(t);
 }
@@ -525,14 +536,95 @@ TEST(UndoHandlerTable, EveryRecordUndoesRedoesAndUndoesAgain) {
     ASSERT_TRUE(r.run(t));
     const DocState after(t.p);
     EXPECT_FALSE(before == after) << "the operation changed nothing";
-    ASSERT_TRUE(test::undoOnce(t.p));
-    EXPECT_TRUE(DocState(t.p) == before) << differs(DocState(t.p), before);
-    ASSERT_TRUE(test::redoOnce(t.p));
-    EXPECT_TRUE(DocState(t.p) == after) << differs(DocState(t.p), after);
-    ASSERT_TRUE(test::undoOnce(t.p));
-    EXPECT_TRUE(DocState(t.p) == before) << differs(DocState(t.p), before);
-    ASSERT_TRUE(test::redoOnce(t.p));
-    EXPECT_TRUE(DocState(t.p) == after) << differs(DocState(t.p), after);
+    undoRedoTwice(t, before, after);
+  }
+  EXPECT_EQ(warnings.count(), 0);
+}
+
+// Each command that pushes a complex record, run on the table's document: its own record
+// undone, redone, undone and redone.
+const std::vector<HandlerRow>& commandRows() {
+  constexpr Integer kVer = 0x80000;
+  static const auto clipOntoOne = [](TableDoc& t) {
+    (void)t.at(2)->ChangeUnderLyrClip(true);
+    (void)t.at(5)->ChangeUnderLyrClip(true);
+  };
+  static const auto linkZeroAndFive = [](TableDoc& t) {
+    t.at(0)->setLinkIndex(1);
+    t.at(5)->setLinkIndex(1);
+  };
+  static const std::vector<HandlerRow> rows = {
+      {"set created", [](TableDoc& t) { return t.p.eventLayersetCreate(1, LM_STD, "s", true); },
+       -1},
+      {"set of selected layers",
+       [](TableDoc& t) {
+         return t.p.eventLayersetCreateFromSelectedLayers(5, LM_STD, "s", {0, 5}, true);
+       },
+       -1},
+      {"set deleted", [](TableDoc& t) { return t.p.eventLayersetDelete(4, true); }, -1},
+      {"set moved", [](TableDoc& t) { return t.p.eventLayersetInsert(4, 0, true); }, -1},
+      {"set duplicated", [](TableDoc& t) { return t.p.eventLayersetDuplicate(4, false, true); },
+       -1},
+      {"set merged", [](TableDoc& t) { return t.p.eventLayersetMerge(4, kVer, true); }, -1},
+      {"layer mask made", [](TableDoc& t) { return t.p.EventLayerMaskCreate(0, lmHide, true); },
+       -1},
+      {"layer mask from transparency",
+       [](TableDoc& t) { return t.p.EventLayerMaskCreateFromTransparency(0, true); }, -1},
+      {"layer mask from the selection",
+       [](TableDoc& t) { return t.p.EventLayerMaskCreateFromSelection(0, 0, lmReveal, true); }, -1},
+      {"layer mask deleted", [](TableDoc& t) { return t.p.EventLayerMaskDelete(1, true); }, -1},
+      {"layer mask merged", [](TableDoc& t) { return t.p.EventLayerMaskMerge(1, true); }, -1},
+      {"layer mask moved with the selection",
+       [](TableDoc& t) { return t.p.EventLayerMaskMove(1, 3, 4, true, true); }, -1},
+      {"layer mask switched off",
+       [](TableDoc& t) { return t.p.EventLayerMaskEnable(1, false, true); }, -1},
+      {"clipping group released",
+       [](TableDoc& t) { return t.p.eventReleaseClippingGroup(5, true); }, -1, clipOntoOne},
+      {"clipping group merged",
+       [](TableDoc& t) { return t.p.eventBindClippingGroupEx(1, kVer, true); }, -1, clipOntoOne},
+      {"clipping group merged (older)",
+       [](TableDoc& t) { return t.p.eventBindClippingGroup(0, true); }, -1,
+       [](TableDoc& t) { (void)t.at(1)->ChangeUnderLyrClip(true); }},
+      {"visible layers merged",
+       [](TableDoc& t) {
+         return t.p.eventAllVisibleLayerMerge(t.p.FlowImage(), false, kVer, true);
+       },
+       -1},
+      {"all layers bound",
+       [](TableDoc& t) { return t.p.eventBindLayerAll(t.p.FlowImage(), 0, kVer, true); }, -1},
+      {"merged down", [](TableDoc& t) { return t.p.EventLayerCombLower(t.p.FlowImage(), 1, true); },
+       -1},
+      {"merged down (by version)",
+       [](TableDoc& t) { return t.p.eventLayerBindBelowEx(t.p.FlowImage(), 1, kVer, true); }, -1},
+      {"merged down (older)",
+       [](TableDoc& t) { return t.p.eventLayerBindBelow(t.p.FlowImage(), 1, kVer, true); }, -1},
+      {"layers linked", [](TableDoc& t) { return t.p.eventLayerLink(0, 5, true); }, -1},
+      {"linked layers moved",
+       [](TableDoc& t) {
+         return t.p.eventLayerLinkMove(t.p.FlowImage(), 0, TPoint{3, 2}, true);
+       },
+       -1, linkZeroAndFive},
+      {"linked layers moved with the selection",
+       [](TableDoc& t) {
+         return t.p.eventLayerLinkSelectMove(t.p.FlowImage(), 0, 0, TPoint{3, 2}, true);
+       },
+       -1, linkZeroAndFive},
+  };
+  return rows;
+}
+
+TEST(UndoHandlerTable, EveryCommandsRecordUndoesRedoesAndUndoesAgain) {
+  test::WarningCapture warnings;
+  for (const HandlerRow& r : commandRows()) {
+    SCOPED_TRACE(r.name);
+    TableDoc t;
+    prepareRow(t, r);
+    const DocState before(t.p);
+    const Integer pushed = t.p.getUndoMngr()->getUndoCnt();
+    ASSERT_TRUE(r.run(t));
+    ASSERT_EQ(t.p.getUndoMngr()->getUndoCnt(), pushed + 1);
+    const DocState after(t.p);
+    undoRedoTwice(t, before, after);
   }
   EXPECT_EQ(warnings.count(), 0);
 }
