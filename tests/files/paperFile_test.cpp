@@ -97,6 +97,38 @@ TEST(PaperFile, OneLayerRoundTrip) {
   EXPECT_EQ(dst->ActiveLayer(), 0);
 }
 
+// A set stored with begin and end entries that disagree: the loaded begin entry takes the end
+// entry's opacity, visibility and clipping, and the two are paired.
+TEST(PaperFile, LoadedSetBeginEntriesTakeTheirEndsValues) {
+  TempDir dir;
+  DocBuilder doc(40, 30);
+  TPaper& src = *doc.paper;
+  CLayerMngr* lm = src.__getLayerMngr();
+  const Integer end = lm->InsertLayerSet(1, LM_STD, "set", 255, true);
+  CLayerData* b = src.getLayer(end - 1);
+  CLayerData* e = src.getLayer(end);
+  // Written apart, as a damaged or older file may hold them.
+  b->setLayerSetPair(nullptr);
+  e->setLayerSetPair(nullptr);
+  e->setOpacity(77);
+  e->setVisible(false);
+  e->__setClipped(true);
+  b->setLayerSetPair(e);
+  e->setLayerSetPair(b);
+  const std::string path = dir.file("set.kxi");
+  ASSERT_TRUE(savePaperFile(path, src, kBasic));
+  auto dst = load(path);
+  ASSERT_EQ(dst->getLayerCount(), 3);
+  const CLayerData* lb = dst->getLayer(1);
+  const CLayerData* le = dst->getLayer(2);
+  ASSERT_EQ(lb->LayerType(), ltSetBegin);
+  EXPECT_EQ(lb->LayerSetPair(), le);
+  EXPECT_EQ(le->LayerSetPair(), lb);
+  EXPECT_EQ(lb->Opacity(), 77);
+  EXPECT_FALSE(lb->Visible());
+  EXPECT_TRUE(lb->isClipped());
+}
+
 // ---- Builders of crafted files ----
 
 std::vector<Byte> headerBytes(Integer w, Integer h, Cardinal flags = 0, Integer version = 3) {
