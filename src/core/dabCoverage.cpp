@@ -153,7 +153,7 @@ bool fillCoverageBox(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardi
   return true;
 }
 
-bool flowBltAlphaGradation(TMTC* img, const TChannel* ch, const CGradation* grad,
+bool flowBltAlphaGradation(TMTC* img, const TChannel* ch, const CGradationSource* grad,
                            fptrPixelPut4core fnPut, psPos dpos, psBox box, Integer opacity) {
   if (!clipBltBox(img->size(), ch->size(), *dpos, *box)) return false;
   const Cardinal op = static_cast<Cardinal>(opacity);

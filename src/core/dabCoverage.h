@@ -20,7 +20,7 @@
 namespace vg {
 
 class CPenTC;
-class CGradation;
+class CGradationSource;
 class CBlockVMTC;
 
 // ---- Profile dabs on a TMTC ----
@@ -52,7 +52,7 @@ bool fillCoverageBox(TMTC* img, const TChannel* ch, psPos dpos, psBox box, Cardi
 // the image position of its first pixel): c := the gradient colour at the image position as an
 // sBGRA word; fnPut(pixel, c, mul255(mul255(v, opacity), alpha of c)). False when nothing is
 // left after clipping.
-bool flowBltAlphaGradation(TMTC* img, const TChannel* ch, const CGradation* grad,
+bool flowBltAlphaGradation(TMTC* img, const TChannel* ch, const CGradationSource* grad,
                            fptrPixelPut4core fnPut, psPos dpos, psBox box, Integer opacity);
 
 // ---- Blur dabs ----

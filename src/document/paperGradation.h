@@ -1,16 +1,14 @@
-// The document's gradient: its end points, attributes and colour-slot group. The colours are
-// computed by the gradients of the materials library, which replace this holder's getColor;
-// until then the holder answers transparent black everywhere.
+// The document's gradient: its end points, attributes and colour-slot group (the gradient set's
+// working copy, or the player's group during a replay), evaluated by the gradient library.
 #pragma once
 
-#include "core/gradationSource.h"
+#include "gradient/gradation.h"
 
 namespace vg {
 
 class TPaperGradation final : public CGradation {
  public:
-  explicit TPaperGradation(CColorSlotGroup* AGroup) { FGroup = AGroup; }
-  Cardinal getColor(TPoint) const override { return 0; }
+  explicit TPaperGradation(CColorSlotGroup* AGroup) : CGradation(AGroup) {}
 };
 
 }  // namespace vg

@@ -409,7 +409,7 @@ void CEventMngr::CopyData(CEventMngr& src) {
   ownerStrokeMngr = src.ownerStrokeMngr;
   ownerToneMngr = src.ownerToneMngr;
   ownerTools = src.ownerTools;
-  src.curGradGroup.CopyAll(curGradGroup);
+  curGradGroup = src.curGradGroup;
   mapToneObj = src.mapToneObj;
   mapPenShapeObj = src.mapPenShapeObj;
   fileLoaded = src.fileLoaded;

@@ -454,15 +454,14 @@ bool CEventPlayer::playOlderPenStatus(Byte code) {
 bool CEventPlayer::playGradGroup() {
   SEvGradType hdr;
   if (readData(playTopPos, &hdr, sizeof hdr) != sizeof hdr) return false;
-  const Cardinal n = hdr.slotlen / CColorSlotGroup::kSlotBytes;
-  if (hdr.slotlen == 0 || hdr.slotlen % CColorSlotGroup::kSlotBytes != 0) return false;
-  std::vector<CColorSlotGroup::Slot> slotList(n);
-  for (Cardinal i = 0; i < n; ++i)
-    if (readDataEx(playTopPos + sizeof hdr + i * CColorSlotGroup::kSlotBytes, slotList[i].data(),
-                   CColorSlotGroup::kSlotBytes) != CColorSlotGroup::kSlotBytes)
-      return false;
+  constexpr Cardinal kSlot = sizeof(sCRSlot);
+  const Cardinal n = hdr.slotlen / kSlot;
+  if (hdr.slotlen == 0 || hdr.slotlen % kSlot != 0 || n > Cardinal(kMaxColorSlots)) return false;
+  std::vector<Byte> image(hdr.slotlen);
+  if (readDataEx(playTopPos + sizeof hdr, image.data(), hdr.slotlen) != hdr.slotlen) return false;
   playTopPos += sizeof hdr + hdr.slotlen;
-  curGradGroup.slotList = std::move(slotList);
+  // The group is laid out at once: the gradient reads it as it is.
+  if (!curGradGroup.setSlotImage(image.data(), image.size())) return false;
   evEnbStat.set(enbGradGroup);
   return true;
 }
@@ -470,21 +469,12 @@ bool CEventPlayer::playGradGroup() {
 CColorSlotGroup* CEventPlayer::getPlayGradGroup() {
   const Integer v = getAppVersion();
   if ((v < 282 || v == 298 || v == 299) && playStroke) {
-    // Older recordings drew their gradient from the stroke's background to its draw colour.
-    auto slot = [](Cardinal rgb, Integer id, Integer width) {
-      CColorSlotGroup::Slot s{};
-      s[0] = s[1] = s[2] = 1;  // enabled, used, independent
-      s[3] = 255;
-      std::memcpy(s.data() + 4, &id, 4);
-      s[8] = Byte(rgb);  // red and blue swapped
-      s[9] = Byte(rgb >> 8);
-      s[10] = Byte(rgb >> 16);
-      s[11] = 255;
-      std::memcpy(s.data() + 12, &width, 4);
-      return s;
-    };
-    curGradGroup.slotList = {slot(playStroke->m_bgCol, 0, 0x10000),
-                             slot(playStroke->m_drawColor, 1, 0x10000)};
+    // Older recordings drew their gradient from the stroke's background to its draw colour
+    // (stored with red and blue exchanged).
+    curGradGroup.reset(16);
+    curGradGroup.setColor(0, (playStroke->m_bgCol & 0xFFFFFFu) | 0xFF000000u, 0x10000, 255);
+    curGradGroup.setColor(1, (playStroke->m_drawColor & 0xFFFFFFu) | 0xFF000000u, 0x10000, 255);
+    curGradGroup.refresh();
   }
   return &curGradGroup;
 }

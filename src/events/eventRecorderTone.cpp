@@ -124,13 +124,15 @@ int CEventRecorder::writeGradGroup(bool force) {
     if (!(cache.evFlags.flags & 8)) return 0;
   }
   if (evEnbStat.has(enbGradGroup) && grad->compare(curGradGroup)) return 0;
-  grad->CopyAll(curGradGroup);
-  const std::vector<Byte> img = curGradGroup.getSlotImage();
-  if (img.size() > 0xFFFF) return 2;
+  // Only a packed group is recorded (the gradient reads nothing else).
+  if (!grad->CopyAll(&curGradGroup)) return 2;
+  const Byte* img = nullptr;
+  Integer len = 0;
+  if (!curGradGroup.getSlotImage(img, len) || len > 0xFFFF) return 2;
   SEvGradType rec;
-  initGradTypeStatus(rec, ownerTools->getGradAttr(), Word(img.size()));
+  initGradTypeStatus(rec, ownerTools->getGradAttr(), Word(len));
   evEnbStat.clear(enbGradGroup);
-  if (!pushPacket(0, 40, &rec, sizeof rec, img.data(), Cardinal(img.size()))) return 2;
+  if (!pushPacket(0, 40, &rec, sizeof rec, img, Cardinal(len))) return 2;
   evEnbStat.set(enbGradGroup);
   return 1;
 }

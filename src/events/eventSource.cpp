@@ -32,13 +32,4 @@ std::u16string utf8ToUtf16(const std::string& utf8) {
   return out;
 }
 
-// ---- CColorSlotGroup ----
-
-std::vector<Byte> CColorSlotGroup::getSlotImage() const {
-  std::vector<Byte> img(slotList.size() * kSlotBytes);
-  for (std::size_t i = 0; i < slotList.size(); ++i)
-    std::memcpy(img.data() + i * kSlotBytes, slotList[i].data(), kSlotBytes);
-  return img;
-}
-
 }  // namespace vg

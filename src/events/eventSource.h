@@ -16,6 +16,7 @@
 #include "core/gradationSource.h"
 #include "core/types.h"
 #include "events/eventTypes.h"
+#include "gradient/colorSlot.h"
 
 namespace vg {
 
@@ -26,21 +27,6 @@ class IPaperHost;
 
 // UTF-8 text as UTF-16; broken sequences become U+FFFD.
 std::u16string utf8ToUtf16(const std::string& utf8);
-
-// The colour slots of one gradient. Each slot is 24 bytes as it travels in a stream.
-class CColorSlotGroup {
- public:
-  static constexpr int kSlotBytes = 24;
-  using Slot = std::array<Byte, kSlotBytes>;
-
-  explicit CColorSlotGroup(Integer step = 16) : slotList(step > 0 ? step : 16) {}
-  bool compare(const CColorSlotGroup& other) const { return slotList == other.slotList; }
-  void CopyAll(CColorSlotGroup& target) const { target.slotList = slotList; }
-  // The slots as one byte block.
-  std::vector<Byte> getSlotImage() const;
-
-  std::vector<Slot> slotList;
-};
 
 // Settings of a version-4 or version-5 pen renderer and its stroke manager (records of the
 // brush engine).

@@ -268,7 +268,7 @@ TEST_F(DabTest, OffsetDabReadsThePenTipShiftedByClipping) {
 // Gradient through a coverage channel
 
 // Red (low byte) = x, blue = y, alpha 0x80.
-struct TestGradation : CGradation {
+struct TestGradation : CGradationSource {
   Cardinal getColor(TPoint p) const override {
     return 0x80000000u | (Cardinal(p.y & 0xFF) << 16) | Cardinal(p.x & 0xFF);
   }

@@ -218,8 +218,8 @@ TEST(Paper, GradationKeepsFixedEndPointsAndAttributes) {
   // Packed attributes: type, map, repeat in bytes 1..3, the count at byte 4.
   p->dispatchGradType(0x0000000500010200ull);
   const SGradAttr g = p->getGradType();
-  EXPECT_EQ(g.gradType, gtRect);
-  EXPECT_EQ(g.gradMap, gmReverse);
+  EXPECT_EQ(g.gradType, gtGrade);
+  EXPECT_EQ(g.gradMap, gmReturn);
   EXPECT_EQ(g.gradRep, grTimes);
   EXPECT_EQ(g.gradRepCnt, 5);
   p->dispatchDefaultGradType();

@@ -4,6 +4,8 @@
 // window reads the player's tone and gradient: the layers come out byte-identical.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "../events/eventReplayFixture.h"
 #include "brush/penRender.h"
 #include "brush/penRender5.h"
@@ -97,10 +99,9 @@ struct Live {
 
   explicit Live(const Case& c) {
     // A two-slot gradient as the main window's, also the document's own.
-    CColorSlotGroup::Slot a{}, b{};
-    a[0] = b[0] = 1;
-    a[8] = 0x20, b[9] = 0xC0, a[11] = b[11] = 255;
-    grad.slotList = {a, b};
+    grad.setColor(0, 0xFF000020u, 65536, 255);
+    grad.setColor(1, 0xFF00C000u, 65536, 255);
+    grad.refresh();
     tools.grad = &grad;
     paper = std::make_unique<TPaper>(&owner, 64, 64, &grad, 0, nullptr);
     paper->startPaintMode();
@@ -206,7 +207,20 @@ TEST(PaintWindowReplay, ToneAndGradationStrokesReplayByteIdentical) {
       EXPECT_EQ(replay.paper->Gradation()->GradGroup(), nullptr);
       EXPECT_EQ(replay.paper->getCurGradColorGroup(), nullptr);
     }
-    if (c.gradation) continue;  // the gradient's colours are the materials library's
+    if (c.gradation) {
+      // The stroke took the gradient's colours: the same strokes with both stops red paint
+      // fewer colours.
+      Live flat(c);
+      flat.grad.setColor(1, 0xFF000020u, 65536, 255);
+      ASSERT_TRUE(flat.grad.refresh());
+      flat.paper->setPaintWindow(&flat.window);
+      flat.stroke(c, 6, 8);
+      flat.stroke(c, 10, 26);
+      const std::vector<Cardinal> red = layerPixels(*flat.paper, 0);
+      EXPECT_GT(std::set<Cardinal>(painted.begin(), painted.end()).size(),
+                std::set<Cardinal>(red.begin(), red.end()).size() + 10);
+      continue;
+    }
     // The tone shaped the stroke: a replay whose window gives none paints other bytes.
     ReplayDoc bare;
     ASSERT_EQ(bare.paper->StartEventPlaying(path), ersOK);

@@ -64,9 +64,9 @@ TEST(EventCode, SharedRecordBuilders) {
   EXPECT_EQ(h.select, 0xFFFF);
   EXPECT_EQ(h.allLen, Word(90000 & 0xFFFF)) << "the product wraps at 16 bits";
   SGradAttr a;
-  a.gradType = gtRect;
-  a.gradMap = gmReverse;
-  a.gradRep = grLoop;
+  a.gradType = gtGrade;
+  a.gradMap = gmReturn;
+  a.gradRep = grEndless;
   a.gradRepCnt = 0x12345;
   SEvGradType g;
   initGradTypeStatus(g, a, 48);

@@ -201,7 +201,7 @@ TEST(EventPlayer, GradientOfOlderRecordingsIsRebuilt) {
     Played p(b, 2);
     ASSERT_EQ(p.start, ersOK);
     ASSERT_EQ(p.step(), epsContinue);
-    EXPECT_EQ(p.player->getPlayGradGroup()->slotList.size(), rebuilt ? 2u : 3u) << minor;
+    EXPECT_EQ(p.player->getPlayGradGroup()->slotMaxIdx() + 1, rebuilt ? 2 : 3) << minor;
   }
 }
 
