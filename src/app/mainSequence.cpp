@@ -118,6 +118,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   platform::Hooks hooks = platform::qt::qtHooks();
   hooks.showWarning = &showEngineWarning;
   hooks.askWarningOkCancel = &askEngineWarningOkCancel;
+  hooks.askYesNo = &askEngineYesNo;
   platform::installHooks(hooks);
   // The progress dialog of long file operations, and every document's ruler list, event
   // recorder and event player; document files store and continue the recording.

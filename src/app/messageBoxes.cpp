@@ -165,4 +165,11 @@ bool askEngineWarningOkCancel(std::u16string_view text) {
                          mbOK | mbCancel) == mrOk;
 }
 
+bool askEngineYesNo(std::u16string_view text) {
+  const RenderSettings& rs = renderSettings();
+  if (rs.renderMode || rs.viewerMode) return false;
+  return askConfirmation(QString::fromUtf16(text.data(), qsizetype(text.size())), mbYes | mbNo) ==
+         mrYes;
+}
+
 }  // namespace vg::app

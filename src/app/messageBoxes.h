@@ -96,5 +96,7 @@ void showEngineWarning(std::u16string_view text);
 // The engine's OK/Cancel question: a warning box with both buttons; true for OK. Unattended
 // runs show no box and answer Cancel.
 bool askEngineWarningOkCancel(std::u16string_view text);
+// The engine's Yes/No questions: Yes answers true; an unattended run answers No.
+bool askEngineYesNo(std::u16string_view text);
 
 }  // namespace vg::app

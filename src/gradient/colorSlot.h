@@ -40,7 +40,9 @@ void initSlot(sCRSlot& slot, Integer id);
 // An enabled stop; col's top byte is its colour source.
 void makeSlot(sCRSlot& slot, Integer id, Cardinal col, Integer width, Byte opacity);
 // Red, green, blue of the stop and its opacity in the top byte.
-constexpr Cardinal slotColor(const sCRSlot& s) { return Cardinal(s.opaque) << 24 | (s.col & 0xFFFFFFu); }
+constexpr Cardinal slotColor(const sCRSlot& s) {
+  return Cardinal(s.opaque) << 24 | (s.col & 0xFFFFFFu);
+}
 // A fixed colour; the opacity from col's top byte when useAlpha, else 255.
 void setSlotFixedColor(sCRSlot& slot, Cardinal col, bool useAlpha);
 // Each byte c0 + ((c1 - c0) * w >> 16), w in 0..65536.

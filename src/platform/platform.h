@@ -71,6 +71,9 @@ struct Hooks {
   // The user's answer to a warning with OK and Cancel (UTF-16): true for OK. Must not throw.
   // Default: Cancel.
   bool (*askWarningOkCancel)(std::u16string_view text) = nullptr;
+  // The user's answer to a question with Yes and No (UTF-16): true for Yes. Must not throw.
+  // Default: No.
+  bool (*askYesNo)(std::u16string_view text) = nullptr;
   // Makes the drawing context over a display image's pixels. nullptr (the default): display
   // images have no drawing context and their GDI drawing does nothing.
   std::unique_ptr<DrawContext> (*createDrawContext)(const PixelRows& pixels) = nullptr;

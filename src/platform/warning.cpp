@@ -11,4 +11,9 @@ bool askWarningOkCancel(std::u16string_view text) {
   return ask != nullptr && ask(text);
 }
 
+bool askYesNo(std::u16string_view text) {
+  const auto ask = platform::hooks().askYesNo;
+  return ask != nullptr && ask(text);
+}
+
 }  // namespace vg

@@ -12,5 +12,8 @@ void showWarning(std::u16string_view text);
 // Asks the question with OK and Cancel through the installed hook; true for OK. Without a hook
 // the answer is Cancel.
 bool askWarningOkCancel(std::u16string_view text);
+// Asks the question with Yes and No through the installed hook; true for Yes. Without a hook the
+// answer is No.
+bool askYesNo(std::u16string_view text);
 
 }  // namespace vg

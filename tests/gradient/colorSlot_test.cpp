@@ -65,9 +65,9 @@ TEST(ColorSlotGroup, RefreshLaysOutLeftsAndRates) {
 
 TEST(ColorSlotGroup, RefreshRefusesWidthSumsOutside32Bits) {
   // 2^31 - 1 + 2 leaves the 32-bit range: no layout, not refreshed, refused by CopyAll.
-  for (auto widths : {std::initializer_list<Integer>{0x7FFFFFFF, 2, 0},
-                      std::initializer_list<Integer>{0, 0, 5},
-                      std::initializer_list<Integer>{-5, 3, 1}}) {
+  for (auto widths :
+       {std::initializer_list<Integer>{0x7FFFFFFF, 2, 0}, std::initializer_list<Integer>{0, 0, 5},
+        std::initializer_list<Integer>{-5, 3, 1}}) {
     CColorSlotGroup g = slotGroupOf(widths);
     EXPECT_FALSE(g.refresh());
     EXPECT_FALSE(g.isRefreshed());

@@ -99,7 +99,7 @@ TEST_F(GradationTest, RotationSweepsCountTimesWhateverTheRepeatMode) {
   for (Integer a = 0; a < 360; a += 5) {
     const double r = a * 3.14159265358979 / 180;
     EXPECT_EQ(times[std::size_t(a / 5)], at(50 + Integer(std::lround(40 * std::cos(r))),
-                                             50 + Integer(std::lround(40 * std::sin(r)))));
+                                            50 + Integer(std::lround(40 * std::sin(r)))));
   }
 }
 
@@ -309,8 +309,7 @@ TEST(GradationGolden, EachShapeDrawsItsPicture) {
     sBox box{0, 0, 64, 64};
     ASSERT_TRUE(g.drawGradation(img, box));
     std::vector<Byte> bytes(64 * 64 * 4);
-    for (Integer y = 0; y < 64; ++y)
-      std::memcpy(bytes.data() + y * 256, img.seekPixel(0, y), 256);
+    for (Integer y = 0; y < 64; ++y) std::memcpy(bytes.data() + y * 256, img.seekPixel(0, y), 256);
     const std::filesystem::path path = std::filesystem::path(VG_TEST_DATA_DIR) / s.file;
     if (std::getenv("VG_UPDATE_GOLDEN") != nullptr) {
       std::ofstream(path, std::ios::binary)
