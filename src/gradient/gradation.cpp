@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/TrueCnvs.h"
 #include "core/colorConv.h"
@@ -148,17 +149,71 @@ Cardinal CGradation::getColor(TPointF pos) const {
   return calcColor({pos.x - fpos0.x, pos.y - fpos0.y});
 }
 
+// ---- fills ----
+
+namespace {
+
+// roundFixWrap (double (t) * 65536) without the library call where the value allows.
+inline Integer roundFixFast(Single t) {
+  const double v = double(t) * 65536.0;
+  if (std::fabs(v) < 2251799813685248.0)  // 2^51
+    return Integer(Cardinal(std::uint64_t(std::int64_t(nearestWhole(v)))));
+  return roundFixWrap(v);
+}
+
+}  // namespace
+
+template <int Type, int Rep, int Map>
+void CGradation::drawRows(TMTC& image, const sBox& box, const Cardinal* lut) const {
+  for (Integer y = box.y; y < box.y + box.h; ++y) {
+    psBGRA row = image.seekPixel(box.x, y);
+    const Single dy = Single(y) - fpos0.y;
+    for (Integer x = box.x; x < box.x + box.w; ++x) {
+      const TPointF d{Single(x) - fpos0.x, dy};
+      Single t = Type == gtLinear ? calcLinear(d) : Type == gtRot ? calcRotation(d) : calcGrade(d);
+      if constexpr (Type == gtRot)
+        t = repRotation(t);
+      else
+        t = Rep == grTimes ? repTimes(t) : repEndless(t);
+      if constexpr (Map == gmReturn) t = mapReturn(t);
+      const Integer f = roundFixFast(t);
+      row[x - box.x].setWord(lut[f <= 0 ? 0 : f >= 65536 ? 65536 : f]);
+    }
+  }
+}
+
 bool CGradation::drawGradation(TMTC& image, sBox& box) const {
   const Integer x0 = std::max(box.x, 0), y0 = std::max(box.y, 0);
   const Integer x1 = Integer(std::min<std::int64_t>(std::int64_t(box.x) + box.w, image.Width()));
   const Integer y1 = Integer(std::min<std::int64_t>(std::int64_t(box.y) + box.h, image.Height()));
   box = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
   if (box.w <= 0 || box.h <= 0) return false;
-  for (Integer y = y0; y < y1; ++y) {
-    psBGRA row = image.seekPixel(x0, y);
-    for (Integer x = x0; x < x1; ++x) row[x - x0].setWord(swapRB(getColor(TPoint{x, y})));
+  // A large box reads the stops through a table of every position 0 .. 65536 (positions outside
+  // give the first or the last stop, as the stop lookup does).
+  if (crsGroup != nullptr && std::int64_t(box.w) * box.h >= kTableFillArea) {
+    std::vector<Cardinal> lut(65537);
+    for (Integer f = 0; f <= 65536; ++f) lut[std::size_t(f)] = swapRB(crsGroup->getColor(f));
+    using Rows = void (CGradation::*)(TMTC&, const sBox&, const Cardinal*) const;
+    static constexpr Rows rows[3][2][2] = {
+        {{&CGradation::drawRows<0, 0, 0>, &CGradation::drawRows<0, 0, 1>},
+         {&CGradation::drawRows<0, 1, 0>, &CGradation::drawRows<0, 1, 1>}},
+        {{&CGradation::drawRows<1, 0, 0>, &CGradation::drawRows<1, 0, 1>},
+         {&CGradation::drawRows<1, 1, 0>, &CGradation::drawRows<1, 1, 1>}},
+        {{&CGradation::drawRows<2, 0, 0>, &CGradation::drawRows<2, 0, 1>},
+         {&CGradation::drawRows<2, 1, 0>, &CGradation::drawRows<2, 1, 1>}}};
+    (this->*rows[gradAttr.gradType][gradAttr.gradRep][gradAttr.gradMap])(image, box, lut.data());
+    return true;
   }
+  drawGradationPlain(image, box);
   return true;
+}
+
+void CGradation::drawGradationPlain(TMTC& image, const sBox& box) const {
+  for (Integer y = box.y; y < box.y + box.h; ++y) {
+    psBGRA row = image.seekPixel(box.x, y);
+    for (Integer x = box.x; x < box.x + box.w; ++x)
+      row[x - box.x].setWord(swapRB(getColor(TPoint{x, y})));
+  }
 }
 
 bool CGradation::drawGradPreview(TMTC& image, const CGradObj& grad) {

@@ -54,6 +54,9 @@ class CGradation : public CGradationSource {
   // out of range.
   static bool drawGradPreview(TMTC& image, const CGradObj& grad);
 
+  // Boxes of at least this many pixels are filled through the stop table.
+  static constexpr std::int64_t kTableFillArea = 65536;
+
   TPointF unitSize() const { return unitSz; }
   Single Angle() const { return angle; }
 
@@ -70,6 +73,11 @@ class CGradation : public CGradationSource {
   Single repRotation(Single t) const;
   Single mapNormal(Single t) const;
   Single mapReturn(Single t) const;
+  // The fill of a large box through a table of the stops' colours, one loop per shape,
+  // repetition and map; the plain fill asks getColor per pixel.
+  template <int Type, int Rep, int Map>
+  void drawRows(TMTC& image, const sBox& box, const Cardinal* lut) const;
+  void drawGradationPlain(TMTC& image, const sBox& box) const;
 
   SGradAttr gradAttr = initGradAttr();
   Single rotUnit = 1;

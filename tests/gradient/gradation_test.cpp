@@ -321,3 +321,39 @@ TEST(GradationGolden, EachShapeDrawsItsPicture) {
 
 }  // namespace
 }  // namespace vg
+
+namespace vg {
+namespace {
+
+TEST(GradationFill, TableFillEqualsThePerPixelColours) {
+  // Boxes past the table threshold go through the stop table and one loop per attribute; every
+  // pixel must equal getColor at that point, for every shape, repetition and map.
+  CColorSlotGroup grp(4);
+  grp.setColor(0, 0xFF2040E0u, 20000, 255);
+  grp.setColor(1, 0xFF10C010u, 0, 160);
+  grp.setColor(2, 0xFFF0F0F0u, 45536, 255);
+  grp.setColor(3, 0xFF0000FFu, 0, 40);
+  ASSERT_TRUE(grp.refresh());
+  TMTC img(300, 260);
+  ASSERT_GE(300 * 260, CGradation::kTableFillArea);
+  for (Integer t = 0; t < 3; ++t)
+    for (Integer r = 0; r < 2; ++r)
+      for (Integer m = 0; m < 2; ++m) {
+        CGradation g(&grp);
+        ASSERT_TRUE(g.setGradType(t, m, r, 2));
+        g.setPos({150 * 65536 + 12345, 100 * 65536}, {190 * 65536, 160 * 65536 - 999});
+        sBox box{-20, -10, 400, 400};
+        ASSERT_TRUE(g.drawGradation(img, box));
+        EXPECT_EQ(box, (sBox{0, 0, 300, 260}));
+        int bad = 0;
+        for (Integer y = 0; y < 260 && bad < 3; ++y)
+          for (Integer x = 0; x < 300 && bad < 3; ++x)
+            if (img.getColor(x, y) != swapRB(g.getColor(TPoint{x, y}))) {
+              ++bad;
+              ADD_FAILURE() << t << r << m << " at " << x << "," << y;
+            }
+      }
+}
+
+}  // namespace
+}  // namespace vg
