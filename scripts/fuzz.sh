@@ -34,6 +34,8 @@ targets=(
   "list_drag_payload_fuzz list_drag_payload 64"
   "wpb2_fuzz wpb2 8192"
   "legacy_event_fuzz legacy_event 16384"
+  "preset_set_fuzz preset_set 65536"
+  "tone_set_fuzz tone_set 65536"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -1,0 +1,47 @@
+// The default sets shipped in data/preset are what the writers make of the built-in sets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "materials/penMethodMngr.h"
+#include "materials/penShapeMngr.h"
+#include "materials/presetFiles.h"
+#include "materials/toneMngr.h"
+#include "materials/toneSetFile.h"
+#include "support/tempFiles.h"
+
+namespace vg {
+namespace {
+
+std::string shippedPreset(const std::string& name) {
+  // The test data folder of this folder need not exist: the path is resolved by its text.
+  const std::filesystem::path dir =
+      std::filesystem::path(VG_TEST_DATA_DIR) / "../../../data/preset";
+  return (dir.lexically_normal() / name).string();
+}
+
+TEST(DefaultPresets, ShippedFilesAreAFreshWriteOfTheBuiltInSets) {
+  CPenShapeMngr nibs;
+  CPenMethodMngr brushes;
+  CToneMngr tones;
+  ASSERT_TRUE(nibs.makeDefault());
+  ASSERT_TRUE(brushes.makeDefault());
+  ASSERT_TRUE(tones.makeDefault());
+  TMemoryStream psh, pmt, zts;
+  ASSERT_EQ(writePenShapeSet(psh, nibs), 0);
+  ASSERT_EQ(writePenMethodSet(pmt, brushes), 0);
+  ASSERT_EQ(writeToneSet(zts, tones), 0);
+  EXPECT_EQ(psh.bytes(), test::fileBytes(shippedPreset("default.psh")));
+  EXPECT_EQ(pmt.bytes(), test::fileBytes(shippedPreset("default.pmt")));
+  EXPECT_EQ(zts.bytes(), test::fileBytes(shippedPreset("default.zts")));
+  // And they load whole.
+  CPenMethodMngr back;
+  EXPECT_TRUE(back.load(shippedPreset("default.pmt"), false));
+  EXPECT_EQ(back.count(), 9);
+  EXPECT_FALSE(back.Modified());
+}
+
+}  // namespace
+}  // namespace vg
