@@ -1,5 +1,7 @@
 #include "core/patObj.h"
 
+#include <cstdint>
+
 #include "core/scaleImage.h"
 
 #include <algorithm>
@@ -26,11 +28,12 @@ Integer truncSat(double t) {
   return static_cast<Integer>(t);
 }
 
-// Remainder of a division truncating toward zero, plus m when negative.
-Integer wrapInto(Integer v, Integer m) {
-  Integer r = v % m;
+// Remainder of a division truncating toward zero, plus m when negative. Positions and offsets
+// from files are added in 64 bits, so any offset wraps without overflowing.
+Integer wrapInto(std::int64_t v, Integer m) {
+  std::int64_t r = v % m;
   if (r < 0) r += m;
-  return r;
+  return static_cast<Integer>(r);
 }
 
 // Copies the overlap of src (from (0, 0)) into dst at (0, 0).
@@ -74,7 +77,7 @@ bool CPatObj::setEnable(bool sw) {
 
 void* CPatObj::seekPattern(Integer x, Integer y) const {
   if (size.x <= 0 || size.y <= 0) return nullptr;
-  return seek(wrapInto(x + ofs.x, size.x), wrapInto(y + ofs.y, size.y));
+  return seek(wrapInto(std::int64_t(x) + ofs.x, size.x), wrapInto(std::int64_t(y) + ofs.y, size.y));
 }
 
 void CPatObj::nextScreenTone(PByte& dat, Integer& x) const {
@@ -165,8 +168,8 @@ PByte CPat8::seekPattern(Integer x, Integer y, Integer AMipmapIndex) const {
   const TChannel* ch = level(AMipmapIndex);
   if (size.x <= 0 || size.y <= 0 || !isImageEnable(ch) || ch->Width() <= 0 || ch->Height() <= 0)
     return nullptr;
-  Integer px = wrapInto(x + ofs.x, size.x);
-  Integer py = wrapInto(y + ofs.y, size.y);
+  Integer px = wrapInto(std::int64_t(x) + ofs.x, size.x);
+  Integer py = wrapInto(std::int64_t(y) + ofs.y, size.y);
   // update() may leave the levels smaller than the period; never read past them.
   if (px >= ch->Width()) px %= ch->Width();
   if (py >= ch->Height()) py %= ch->Height();
@@ -287,7 +290,11 @@ void* CPat8Tone::seek(Integer x, Integer y) const {
 
 Byte CPat8Tone::getValue(Integer x, Integer y, Integer AMipmapIndex) const {
   const Byte v =
-      toneMaker ? static_cast<Byte>(toneMaker->getTone(x - ofs.x, y - ofs.y, AMipmapIndex)) : 0;
+      // The offset is taken off modulo 2^32: an offset from a file never overflows.
+      toneMaker ? static_cast<Byte>(toneMaker->getTone(Integer(Cardinal(x) - Cardinal(ofs.x)),
+                                                       Integer(Cardinal(y) - Cardinal(ofs.y)),
+                                                       AMipmapIndex))
+                : 0;
   return Fnega ? Byte(255 - v) : v;
 }
 

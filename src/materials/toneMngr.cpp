@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/channelDraw.h"
 #include "core/penPixel.h"
@@ -205,6 +206,42 @@ Cardinal CToneMngr::effectScreenTone(Integer x, Integer y, Cardinal a) const {
   if (!modPat) return a;
   const Cardinal v = modPat->getValue(x, y, 0);
   return static_cast<Cardinal>((std::uint64_t(a) * v * 32897u) >> 23);
+}
+
+void CToneMngr::effectScreenToneRow(Integer x, Integer y, const Byte* a, Byte* out,
+                                    Integer n) const {
+  if (n <= 0) return;
+  if (!modPat) {
+    std::memmove(out, a, static_cast<std::size_t>(n));
+    return;
+  }
+  const CPat8& p = *modPat;
+  const TChannel* ch = p.FPattern;
+  const bool plain = dynamic_cast<const CPat8Tone*>(&p) == nullptr && ch != nullptr &&
+                     p.size.x > 0 && p.size.y > 0 && ch->Width() == p.size.x &&
+                     ch->Height() == p.size.y;
+  if (!plain) {
+    for (Integer i = 0; i < n; ++i) out[i] = static_cast<Byte>(effectScreenTone(x + i, y, a[i]));
+    return;
+  }
+  const Integer w = p.size.x;
+  auto wrap = [](std::int64_t v, Integer m) {
+    std::int64_t r = v % m;
+    return static_cast<Integer>(r < 0 ? r + m : r);
+  };
+  const Byte* row = ch->at(0, wrap(std::int64_t(y) + p.ofs.y, p.size.y));
+  const unsigned flip = p.Fnega ? 255u : 0u;
+  Integer px = wrap(std::int64_t(x) + p.ofs.x, w);
+  for (Integer i = 0; i < n;) {
+    const Integer run = std::min(n - i, w - px);
+    const Byte* v = row + px;
+    for (Integer k = 0; k < run; ++k) {
+      const std::uint32_t value = unsigned(v[k]) ^ flip;
+      out[i + k] = static_cast<Byte>((std::uint32_t(a[i + k]) * value * 32897u) >> 23);
+    }
+    i += run;
+    px = 0;
+  }
 }
 
 CPatObj* CToneMngr::makeModifiedPattern() {

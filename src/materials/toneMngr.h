@@ -107,8 +107,12 @@ class CToneMngr : public CPatMngrBase {
   // Rebuilds a tone from attr; a new identifier with newId. False for a plain pattern.
   bool changeToneAttr(Integer index, const SToneAttr& attr, bool newId);
 
-  // The weight a scaled by the working copy at (x, y); a without a working copy.
+  // The weight a scaled by the working copy at (x, y): (a × v × 32897) >> 23; a without a
+  // working copy.
   Cardinal effectScreenTone(Integer x, Integer y, Cardinal a) const;
+  // The same for n weights from (x, y) rightwards, a plain working copy's row read in runs;
+  // out[i] is effectScreenTone(x + i, y, a[i]).
+  void effectScreenToneRow(Integer x, Integer y, const Byte* a, Byte* out, Integer n) const;
 
   CPatObj* makeModifiedPattern() override;
   CPat8* makeModifiedTone() { return dynamic_cast<CPat8*>(makeModifiedPattern()); }

@@ -12,6 +12,7 @@
 #include "materials/penShapeMngr.h"
 #include "materials/presetFiles.h"
 #include "materials/presetHooks.h"
+#include "materials/toneMngr.h"
 #include "support/hooks.h"
 #include "support/tempFiles.h"
 
@@ -197,6 +198,16 @@ TEST(PresetSetDefaults, LoadDefaultThroughTheProfile) {
   EXPECT_EQ(nibs.count(), 7);
   EXPECT_EQ(profile.files[pkNib], "");
   EXPECT_EQ(nibs.LastPath(), "");
+  // Tones alike: the two built-in patterns, no configured file, no LastPath.
+  CToneMngr tones;
+  tones.setLastPath("y");
+  EXPECT_TRUE(tones.loadDefault(true));
+  EXPECT_EQ(tones.count(), 2);
+  EXPECT_EQ(profile.files[pkTone], "");
+  EXPECT_EQ(tones.LastPath(), "");
+  CToneMngr none;
+  EXPECT_FALSE(none.loadDefault(false));
+  EXPECT_EQ(none.count(), 0);
   EXPECT_EQ(warnings.count(), 0);
 
   // Installed: the program folder's default is copied into a new preset folder and loaded.

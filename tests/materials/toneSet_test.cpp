@@ -114,6 +114,35 @@ TEST(ToneSet, WorkingCopiesAndTheScreenTone) {
   EXPECT_EQ(tone->Fname, "dots");
 }
 
+TEST(ToneSet, RowsEqualThePixelForm) {
+  CToneMngr set;
+  std::vector<Byte> a(300), row(300);
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<Byte>(i * 37 + 11);
+  auto check = [&](const char* what) {
+    for (const TPoint at : {TPoint{0, 0}, TPoint{-77, 5}, TPoint{1000, -3000}}) {
+      set.effectScreenToneRow(at.x, at.y, a.data(), row.data(), 300);
+      for (Integer i = 0; i < 300; ++i)
+        ASSERT_EQ(row[std::size_t(i)], set.effectScreenTone(at.x + i, at.y, a[std::size_t(i)]))
+            << what << " at " << at.x + i;
+    }
+  };
+  check("no working copy");
+  TPoint ofs{-5, 7};
+  set.appendPattern(toneImage(23, 9, 40).get(), 100, &ofs);
+  set.setCurPat(0);
+  check("plain");
+  set.getPattern(0)->ofs = {2147483600, -2147483600};  // offsets from a file wrap safely
+  dynamic_cast<CPat8*>(set.getPattern(0))->Fnega = true;
+  set.setCurPat(0);
+  check("inverted, far offsets");
+  set.getPattern(0)->zoom = 170;
+  set.setCurPat(0);
+  check("zoomed");
+  set.appendTone(toneAttrOf(11), true, nullptr);
+  set.setCurPat(1);
+  check("tone");
+}
+
 TEST(ToneSet, DefaultsAndNotifications) {
   CToneMngr set;
   int notes = 0;
