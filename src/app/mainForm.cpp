@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include "app/appProfile.h"
+#include "app/programMaterials.h"
 #include "app/appStrings.h"
 #include "app/commandLine.h"
 #include "app/cursorTable.h"
@@ -348,6 +349,7 @@ TDrawWindow* TMainForm::CreateMDIChild(const QString& name) {
     return nullptr;
   }
   tools->FWindow = w;
+  w->setMainTone(&programMaterials().tones);
   tools->FInputLink = std::make_unique<TWindowInputLink>(*this, *w);
   w->input().setMainWindow(tools->FInputLink.get());
   w->input().setPalette(FInputPalette);

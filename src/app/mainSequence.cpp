@@ -21,6 +21,7 @@
 #include "app/cursorTable.h"
 #include "app/mainWindowLink.h"
 #include "app/messageBoxes.h"
+#include "app/programMaterials.h"
 #include "app/mainForm.h"
 #include "app/renderRun.h"
 #include "app/singleInstance.h"
@@ -170,6 +171,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
 
 bool initApplication() {
   appProfile().loadProfile();
+  installMaterials();
   return true;
 }
 

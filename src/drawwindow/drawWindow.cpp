@@ -237,6 +237,8 @@ std::unique_lock<std::recursive_mutex> TDrawWindow::editLock() const {
 // ---------------------------------------------------------------------------------------
 // The document
 
+void TDrawWindow::setMainTone(const IEventToneSource* tone) { FPaintWindow->setMainTone(tone); }
+
 bool TDrawWindow::CreateEmptyPaper() {
   if (FPaper == nullptr) {
     FPaper = std::make_unique<TPaper>(FPaperOwner.get(), palette().layerPreviewMax(),

@@ -67,6 +67,7 @@ struct SDrawWindowLinks {
 
 class TDrawCanvas;
 class TPaperPaintWindow;
+class IEventToneSource;
 class TDrawInput;
 class TWindowPaperOwner;
 
@@ -77,6 +78,8 @@ class TDrawWindow : public QMdiSubWindow {
 
   // ---- The document ----
   TPaper* Paper() const { return FPaper.get(); }
+  // The screen-tone set strokes read outside a replay (nil: no tone).
+  void setMainTone(const IEventToneSource* tone);
   // A document owned by this window and its merge thread; true when both exist.
   bool CreateEmptyPaper();
   // A new document of that size, announced to the tool palette.
