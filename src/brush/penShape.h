@@ -89,6 +89,10 @@ class CPenShapeObj {
   // Builds the pyramid when missing: false without a picture or when it cannot be built.
   bool MakeRipmap();
   bool hasRipmap() const { return FRipmapRef != nullptr || FRipmapStore != nullptr; }
+  // The pyramid when it exists (never built here); nil otherwise.
+  const TNibRipmap* currentRipmap() const {
+    return FRipmapRef != nullptr ? FRipmapRef : FRipmapStore ? &FRipmapStore->levels() : nullptr;
+  }
   // The zoom as a factor.
   Single getImageScale() const { return static_cast<Single>(zoomRate) / 100.0f; }
   // An image nib: the longer picture side × zoom / 100; a standard nib: twice the radius.
