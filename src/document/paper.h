@@ -1052,6 +1052,45 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool eventSelectBind(TFlowImage* AFlow, Integer AIndex, Integer ADst, Integer ASrc,
                        eMaskAddType AMat, bool AUndo);
 
+  // ---- Selections from layers, sets and layer masks (paperSelectFromLayer.cpp) ----
+  // A new entry right after AMaskIndex (-1: the active one), made active: from the layer's
+  // transparency (mlcMask) or density (mlcValue), the united alpha of a set's members (AIndex
+  // its end entry; clipped members do not count) or the layer mask. Only matNew is taken.
+  bool eventSelectFromLayer(TFlowImage* AFlowImage, Integer ALayerIndex, Integer AMaskIndex,
+                            eMaskLayerConv AConvertType, eMaskAddType AAddType, bool AUndo);
+  bool eventSelectFromLayerBefore5507(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex,
+                                      eMaskLayerConv AConv, eMaskAddType AAdd, bool AUndo);
+  bool eventSelectFromLayerset(TFlowImage* AFlowImage, Integer AIndex, Integer AMaskIndex,
+                               bool AUndo);
+  bool eventSelectFromLayersetBefore5504(TFlowImage* AFlowImage, Integer AIndex, Integer AMaskIndex,
+                                         bool AUndo);
+  bool eventSelectFromLayerMask(Integer ALayerIndex, Integer AMaskIndex, eMaskAddType AAddType,
+                                bool AUndo);
+
+  // ---- Growing and shrinking (paperSelectGrow.cpp) ----
+  // By one pixel (AGrow: the 3 x 3 maximum, else minimum; the second generation widens the
+  // image where the selection touches its edge), and by 1..65535 pixels over an octagon.
+  // LastUpdateRect: the used rectangles before and after, joined.
+  bool eventSelectInflate(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, bool AGrow,
+                          bool AUndo);
+  bool eventSelectInflate2(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, bool AGrow,
+                           bool AUndo);
+  bool eventSelectExpand(Integer AMaskIndex, Integer AExpandCount, Integer AShape, bool AUndo);
+  bool eventSelectContract(Integer AMaskIndex, Integer AContractCount, Integer AShape, bool AUndo);
+
+  // ---- Splitting and cutting with the selection, text selections (paperSelectSplit.cpp) ----
+  bool canSplitLayerWithMask() const;
+  // The selected part of the layer as a new layer above it (made active); unless ACopy it is
+  // cut out of the source by mode AVer (0 or 1). Refused while the list is full; a failure
+  // leaves the document as it was.
+  bool eventSelectSplitLayer(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, Integer AVer,
+                             bool ACopy, bool AUndo);
+  // The selected part cut out of the layer (mode 0).
+  bool eventEditCutLayer(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex, bool AUndo);
+  // The coverage in the flow's alpha channel combined with the active selection by the keys
+  // (a replay: as new); the channel is left empty.
+  bool eventSelectText(TFlowImage* AFlow, Integer AIndex, const sBox* ABox, bool AUndo);
+
   // ---- CUndoPaper ----
   CUndoRulerList* undoRulerList() override;
   TUndoObject replaceRulerList(TUndoObject ARulers) override;
@@ -1179,6 +1218,15 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // event (given AParam3); false with the stack unchanged when the bind fails.
   bool bindDownOlder(Integer AIndex, Cardinal AVersion, Int64 AParam3, bool AUndo,
                      void (*AEvent)(IPaperRecorder&, Integer, Int64));
+  // Selection helpers.
+  bool inflateSelection(Integer AIndex, Integer AMaskIndex, bool AGrow, bool ASecond, bool AUndo);
+  bool growSelectionBy(Integer AMaskIndex, Integer ACount, Integer AShape, bool AGrow, bool AUndo);
+  bool selectFromLayer(Integer ALayerIndex, Integer AMaskIndex, eMaskLayerConv AConv,
+                       eMaskAddType AAdd, bool AOld, bool AUndo);
+  bool selectFromLayerset(Integer AIndex, Integer AMaskIndex, bool AOld, bool AUndo);
+  bool insertSelectionFrom(PMaskData AEntry, Integer ALayer, Integer AUndoLayer, Integer ATarget,
+                           Integer AD0, Integer ACode, bool AUndo);
+  sRect selectionOnLayer(Integer AIndex, const CMaskData* AMask);
 
   // ---- Fields, in declared order ----
   std::string m_filename;

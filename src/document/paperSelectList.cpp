@@ -85,7 +85,7 @@ Cardinal selectionFlags(bool AVisible, bool AEnabled) {
   return (AEnabled ? 0x10000u : 0u) | (AVisible ? 1u : 0u);
 }
 
-bool fits32(std::int64_t v) {
+bool fitsSelection32(std::int64_t v) {
   return v >= std::numeric_limits<std::int32_t>::min() &&
          v <= std::numeric_limits<std::int32_t>::max();
 }
@@ -127,8 +127,9 @@ bool TPaper::eventMoveActiveMask(TPoint AOffset, bool AUndo) {
   const TPoint vp = md->viewPos();
   const std::int64_t nx = std::int64_t(vp.x) - AOffset.x, ny = std::int64_t(vp.y) - AOffset.y;
   const CBlockVCH* img = md->Image();
-  if (!fits32(nx) || !fits32(ny) || !fits32(-nx) || !fits32(-ny) || !fits32(img->Width() - nx) ||
-      !fits32(img->Height() - ny))
+  if (!fitsSelection32(nx) || !fitsSelection32(ny) || !fitsSelection32(-nx) ||
+      !fitsSelection32(-ny) || !fitsSelection32(img->Width() - nx) ||
+      !fitsSelection32(img->Height() - ny))
     return false;
   md->setViewPos({static_cast<Integer>(nx), static_cast<Integer>(ny)});
   if (AUndo) {

@@ -5,22 +5,26 @@
 #include <cstdint>
 
 #include "document/paper.h"
+#include "document/undoData.h"
 #include "layers/maskData.h"
 #include "layers/maskMngr.h"
 
 namespace vg {
 
-// Pushes a selection record with AOld (nil: none) as its object; AOld is released to the
-// record when the push succeeds and stays with the caller otherwise.
+// Pushes a selection record with AOld (nil: none) as its object; AOld goes to the record when
+// the push succeeds and stays with the caller otherwise. The record is pushed without it and
+// handed it afterwards, so a push that fails part-way never frees what the caller still holds.
 inline bool pushSelectionUndo(TPaper& APaper, PMaskData& AOld, udCmdName ACmd, Int64 AParam0,
                               Int64 AParam1, Int64 AParam2, Int64 AParam3) {
-  TUndoObject obj;
-  if (AOld != nullptr)
-    obj = TUndoObject::of(AOld.get(), [](const void* q) -> std::uint64_t {
+  if (!APaper.pushUndo(TUndoObject(), ACmd, AParam0, AParam1, AParam2, AParam3, TUndoObject()))
+    return false;
+  CUndoData* rec = APaper.getUndoMngr()->getTopUndo();
+  if (AOld != nullptr && rec != nullptr) {
+    if (ACmd == udcnMaskBind) rec->dataVal2.w1 = static_cast<Word>(AOld->getUniqueID());
+    rec->dataObj = TUndoObject::of(AOld.release(), [](const void* q) -> std::uint64_t {
       return static_cast<const CMaskData*>(q)->calcMemSize();
     });
-  if (!APaper.pushUndo(obj, ACmd, AParam0, AParam1, AParam2, AParam3, TUndoObject())) return false;
-  (void)AOld.release();
+  }
   return true;
 }
 

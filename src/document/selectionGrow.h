@@ -1,0 +1,53 @@
+// Growing and shrinking a saved selection by n pixels: a grey-level maximum (grow) or minimum
+// (shrink) over the octagon of radius n, the pixels with |dx| <= n, |dy| <= n and
+// |dx| + |dy| <= n + (n + 1) / 2 (for n = 1 the 3 x 3 square). Every position outside the
+// working image counts as 0.
+//
+// Two kernels give the same bytes: the plain one slides a window down the image with a ring of
+// rows, a column array per pixel and a tracked extreme across the row (about 2n comparisons
+// a pixel down and n + 1 across); the fast one keeps one row of running column extremes per
+// height and combines them a whole row at a time, 16 bytes at once.
+#pragma once
+
+#include <cstdint>
+
+#include "core/channel.h"
+#include "core/types.h"
+
+namespace vg {
+
+class CMaskData;
+
+// The largest count the grow and shrink commands take.
+inline constexpr Integer kMaxSelectionGrowCount = 65535;
+
+// The octagon's half height at column offset d (|d| <= n): min(n, n + (n + 1) / 2 - |d|).
+Integer octagonHeight(Integer n, Integer d);
+
+// A row-major byte image: AWidth x AHeight bytes, row y at AData + y * AStride.
+struct SGrowImage {
+  Byte* data = nullptr;
+  Integer width = 0;
+  Integer height = 0;
+  std::ptrdiff_t stride = 0;
+};
+
+// ADst (same size as ASrc, not overlapping it) := the octagon maximum (AGrow) or minimum of
+// ASrc. False when the working buffers cannot be had. The plain kernel assumes what the
+// commands guarantee: for a grow the first and last n rows and columns of ASrc are 0.
+bool growSelectionFast(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
+bool growSelectionPlain(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
+
+// The selection grown (expand) or shrunk (contract) by n into ADst, placed so that it stays
+// where it was on the paper; AViewPos receives ADst's view position. False for n < 1, a
+// selection without an image, a working size past the image limit or memory that cannot be
+// had. AShape is taken and not used: every shape is the octagon.
+bool expandSelectionChannel(TChannel& ADst, const CMaskData* AMask, Integer n, Integer AShape,
+                            TPoint& AViewPos);
+bool contractSelectionChannel(TChannel& ADst, const CMaskData* AMask, Integer n, Integer AShape,
+                              TPoint& AViewPos);
+
+// Test and bench seam: the commands use the plain kernel (true) instead of the fast one.
+void setPlainSelectionGrow(bool APlain);
+
+}  // namespace vg
