@@ -34,8 +34,20 @@ struct SEvLayerAttr {
   Byte opacity;  // 0..255
   Word flags;    // bit 0 visible, 1 transparency locked, 2 clipped, 4 dither enabled
 };
+// The attributes with the dither settings and the layer kind.
+struct SEvLayerAttrEx {
+  SEvLayerAttr attr;
+  Byte dither;         // density
+  Byte layerType;      // eLayerType
+  Cardinal ditherVal;  // the dither generator's current value
+  Cardinal link;       // 0, or the link index in a pasted-layer record
+  Word resv;
+};
 #pragma pack(pop)
-static_assert(sizeof(SEvLayerAttr) == 6);
+static_assert(sizeof(SEvLayerAttr) == 6 && sizeof(SEvLayerAttrEx) == 18);
+
+class CLayerData;
+union LDATA;
 
 class CEventRecorder : public CEventMngr {
  public:
@@ -152,8 +164,52 @@ class CEventRecorder : public CEventMngr {
   std::string legacyCodePage = "CP932";
 
   // ---- layer packets (group 4) ----
-  // Packet 20: the layer's attributes with the transparency lock (flag bit 1) as given.
+  // The attribute records of a layer as it is now; the writers change one field of them.
+  static void makeLayerAttr(Integer idx, const CLayerData& ld, SEvLayerAttr& rec);
+  static void makeLayerAttrEx(Integer idx, const CLayerData& ld, SEvLayerAttrEx& rec);
+  // Basic status, then the record as the closing packet of the code.
+  bool writeLayerAttr(Byte code, const SEvLayerAttr& rec);
+  bool writeLayerAttrEx(Byte code, const SEvLayerAttrEx& rec);
+  // New layer: 0 or its fast form 176; with colour and name: 14 or 177. Other codes write
+  // nothing. The target is named again after either.
+  bool pushEventLayerCreate(Byte code, Integer idx, Integer w, Integer h, Byte lm, Byte trn,
+                            bool vis, bool prt);
+  bool pushEventLayerCreateEx(Byte code, Integer idx, Integer w, Integer h, Byte lm, Byte trn,
+                              Cardinal col, const std::u16string& str, bool vis, bool prt);
+  // Blend mode (16), opacity (17), visibility (18, names the target again), transparency lock
+  // (20), clipping (52 on, 53 off, names the target again), dither (21) and a text layer made
+  // raster (70): the layer's attributes with the one value as given.
+  bool pushEventLayerMode(const SEvLayerAttr& attr, Byte lm);
+  bool pushEventLayerTrans(const SEvLayerAttr& attr, Byte trn);
+  bool pushEventLayerVisible(const SEvLayerAttr& attr, bool vis);
   bool pushEventLayerMaskProtected(const SEvLayerAttr& attr, bool sw);
+  bool pushEventLayerClipping(const SEvLayerAttr& attr, bool clip);
+  bool pushEventLayerDither(const SEvLayerAttrEx& attr, bool enb, Byte diz, Cardinal val);
+  bool pushEventLayerRasterizeText(const SEvLayerAttrEx& attr);
+  // A command on one layer or between two; false and nothing written for a code the writer
+  // does not carry.
+  bool pushEventLayerCmd(Integer idx0, Integer idx1, Integer code);
+  bool pushEventLayerCmdEx(Integer idx0, Integer idx1, Cardinal param0, Cardinal param1,
+                           Integer code);
+  // A command on a list of layers: the destination, the list and one data cell.
+  bool pushEventLayersCmd(Integer code, Integer dst, const std::vector<Integer>& list, LDATA data);
+  // Moves: by an offset (6), with flags and version (7), to a position (73), of the selected
+  // area with a saved selection (12, 13), of linked layers (66, 67).
+  bool pushEventLayerMove(Integer idx, Integer dx, Integer dy);
+  bool pushEventLayerMoveEx(Integer idx, Integer f, Integer dx, Integer dy, Integer ver);
+  bool pushEventLayerMoveEx2(Integer idx, Integer x, Integer y, bool moveMask);
+  bool pushEventLayerSelectMove(Integer idx, Integer midx, const TPoint& ofs);
+  bool pushEventLayerSelectMoveEx(Integer idx, Integer midx, Integer t, const TPoint& ofs);
+  bool pushEventLayerLinkMove(Integer idx, const TPoint& ofs);
+  bool pushEventLayerLinkSelectMove(Integer idx, Integer midx, const TPoint& ofs);
+  // Link (64) or unlink (65), written without status.
+  bool pushEventLayerLink(Byte code, Integer idx, Integer dst);
+  // Clipping groups: release (54), bind (55), bind, newer (86).
+  bool pushEventLayerClippingGroupData(Byte code, Integer idx, Word d0, Cardinal d1, Cardinal d2);
+  // The name of a layer (4/26) or a saved selection (10/15), UTF-16 with its NUL.
+  bool pushEventObjName(Byte group, Byte code, Integer idx, const std::u16string& name);
+  // Code 81: count flags, one per layer; a flagged layer takes the visibility.
+  bool pushEventLayersVisible(bool visible, const bool* targets, Integer count);
 
   // ---- layer-group packets (group 5) ----
   bool pushEventGroupIn(Integer idx, bool in, Integer cnt, const std::vector<Byte>& tbl0,
@@ -163,6 +219,8 @@ class CEventRecorder : public CEventMngr {
                              Cardinal d1);
 
  private:
+  // The 20-byte move of a selected area with a saved selection (12, 13, 67).
+  bool writeLayerSelectMove(Byte code, Integer idx, Integer midx, Integer t, const TPoint& ofs);
   int writeShapeStatus(Byte shortCode, Byte longCode, eEvEnb paramFlag, SEvPenShapeID& shortCache);
   int writeShapeObj(Byte longCode, const CPenShapeObj& obj, SEvPenShapeID& shortCache);
   int writePenRenderStatus(ePaintLevel level);

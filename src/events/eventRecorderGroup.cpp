@@ -1,4 +1,4 @@
-// Layer packets (group 4) and the first-generation layer-group packets (group 5).
+// The first-generation layer-group packets (group 5).
 #include <cstring>
 
 #include "events/eventRecorder.h"
@@ -35,13 +35,6 @@ static_assert(sizeof(SEvGroupIn) == 24 && sizeof(SEvGroupData2) == 12 &&
               sizeof(SEvGroupMovePos) == 20);
 
 }  // namespace
-
-bool CEventRecorder::pushEventLayerMaskProtected(const SEvLayerAttr& attr, bool sw) {
-  if (!canRecord() || !writeBasicStatus()) return false;
-  SEvLayerAttr rec = attr;
-  rec.flags = Word(sw ? rec.flags | 2 : rec.flags & ~2);
-  return pushEvent(4, 20, &rec, sizeof rec);
-}
 
 bool CEventRecorder::pushEventGroupIn(Integer idx, bool in, Integer cnt,
                                       const std::vector<Byte>& tbl0,
