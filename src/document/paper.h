@@ -277,6 +277,43 @@ class TPaper : public CUndoPaper, public IPaperHost {
                    Integer ADpi, bool ACanvasTransparent, bool ALayerTransparent);
   bool eventLayerGroup(TFlowImage* AFlow, Integer AIndex, bool AIn, bool AUndo);
 
+  // ---- Older layer groups (paperLayerGroup.cpp) ----
+  // A group is a head layer and the run directly above it at a higher level; the count is the
+  // members + 1 (1 when it cannot be made). AMake rebuilds the level array first.
+  bool canGroup(Integer AIndex, bool AIn, bool AMake);
+  bool canGroup(bool AIn, bool AMake);
+  bool hasLayerGroup();
+  Integer getLayerGroupCount(Integer AIndex);
+  Integer getActiveLayerGroupCount();
+  // The active layer heads a group and the layer is visible in LM_STD.
+  bool canLayerGroupBind(Integer AIndex);
+  // The active layer heads a group that is not the whole stack.
+  bool canGroupDelLayers(Integer AIndex);
+  // Shows or hides ACount (at least 1, cut to the stack) layers from a head whose visibility
+  // differs; nothing is recorded when it already has it.
+  bool eventLayerGroupVisible(Integer AIndex, Integer ACount, bool AVisible, bool AUndo);
+  // Restacks the group at ASrc (ACount its whole count) to the insertion position ADst; the
+  // event is written once the move stood. A failed move drops all undo (with a warning).
+  bool eventLayerGroupInsert(TFlowImage* AFlow, Integer ASrc, Integer ACount, Integer ADst,
+                             bool AUndo);
+  // Deletes the head only, its members one level lower; a lone layer is deleted plainly.
+  bool eventLayerGroupDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo);
+  // Deletes the whole group (ACount its count); the layer below becomes active.
+  bool eventGroupDelLayers(TFlowImage* AFlow, Integer AIndex, Integer ACount, bool AUndo);
+  // Merges the group's visible layers, each at its effective opacity, into one LM_STD layer.
+  bool eventLayerGroupBind(TFlowImage* AFlow, Integer AIndex, Integer ACount, bool AUndo);
+  // One slot per group layer: empty where the layer is only shifted, a grown copy where it
+  // would uncover the paper. After the move the slots hold the replaced layers.
+  std::unique_ptr<CLayerMngr::TLayerList> createLayerGroupMoveObj(Integer AIndex, Integer ACount,
+                                                                  const TPoint& AOffset);
+  bool moveLayerGroupObjList(Integer AIndex, Integer ACount, const TPoint& AOffset,
+                             CLayerMngr::TLayerList& AList);
+  bool eventLayerGroupMove(TFlowImage* AFlow, Integer AIndex, Integer ACount, const TPoint& AOffset,
+                           bool AUndo);
+  // With saved selection AMaskIndex moved too; one without an image: the plain group move.
+  bool eventLayerGroupSelectMove(TFlowImage* AFlow, Integer AIndex, Integer AMaskIndex,
+                                 Integer ACount, const TPoint& AOffset, bool AUndo);
+
   // ---- Layer rectangles (paperLayerRect.cpp); paper coordinates, right and bottom exclusive ----
   // A raster layer's pixels, a text layer's box at its text image's size, a set end's members
   // joined by corners; false for an invalid index, an empty layer or a set begin entry. With

@@ -98,6 +98,16 @@ class IPaperRecorder {
   // each with its level before (ABefore) and after (AAfter) the change.
   virtual void pushEventGroupIn(Integer AIndex, bool AIn, Integer ACount, const Byte* ABefore,
                                 const Byte* AAfter) = 0;
+  // Group commands (codes 8, 11, 12, 13, 16): the index and three values, d0 16-bit.
+  virtual bool pushEventGroupData2(Byte /*code*/, Integer /*idx*/, Word /*d0*/, Cardinal /*d1*/,
+                                   Cardinal /*d2*/) {
+    return true;
+  }
+  // A group moved by an offset (9), with saved selection midx (10).
+  virtual bool pushEventGroupMovePos(Byte /*code*/, Integer /*idx*/, Integer /*midx*/,
+                                     TPoint /*ofs*/, Cardinal /*d0*/, Cardinal /*d1*/) {
+    return true;
+  }
   virtual void pushEventLayerMaskProtected(Integer, bool) {}
   // A command on one layer (or between two): AIndex0, AIndex1 and the command's code.
   virtual void pushEventLayerCmd(Integer /*AIndex0*/, Integer /*AIndex1*/, Integer /*ACode*/) {}

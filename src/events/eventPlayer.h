@@ -116,10 +116,8 @@ class IReplayOperations {
   virtual bool textPacket(TPaper&, Byte /*code*/, const std::vector<Byte>& /*payload*/) {
     return false;
   }
-  // First-generation layer groups (group 5) other than the group switch.
-  virtual bool layerGroupPacket(TPaper&, Byte /*code*/, const std::vector<Byte>& /*payload*/) {
-    return false;
-  }
+  // First-generation layer groups (group 5) other than the group switch: codes 8 to 13 and 16.
+  virtual bool layerGroupPacket(TPaper& paper, Byte code, const std::vector<Byte>& payload);
   // Packet groups replayed elsewhere (layers, fills, layer sets and masks, selections, image
   // data, seed fills and text, rulers, filters). The handler reads its payload at
   // player.playTopPos and advances it.

@@ -119,6 +119,20 @@ void TPaperRecorder::pushEventGroupIn(Integer AIndex, bool AIn, Integer ACount, 
                          std::vector<Byte>(AAfter, AAfter + ACount));
 }
 
+bool TPaperRecorder::pushEventGroupData2(Byte ACode, Integer AIdx, Word AD0, Cardinal AD1,
+                                         Cardinal AD2) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventGroupData2(ACode, AIdx, AD0, AD1, AD2);
+}
+
+bool TPaperRecorder::pushEventGroupMovePos(Byte ACode, Integer AIdx, Integer AMaskIdx, TPoint AOfs,
+                                           Cardinal AD0, Cardinal AD1) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventGroupMovePos(ACode, AIdx, AMaskIdx, AOfs, AD0, AD1);
+}
+
 void TPaperRecorder::pushEventGlobalCmd(Byte ACode) {
   sync();
   m_rec.pushEventGlobalCmd(ACode);

@@ -66,6 +66,9 @@ class TPaperRecorder final : public IPaperRecorder {
   void pushEventLayerMaskProtected(Integer AIndex, bool AOn) override;
   void pushEventGroupIn(Integer AIndex, bool AIn, Integer ACount, const Byte* ABefore,
                         const Byte* AAfter) override;
+  bool pushEventGroupData2(Byte ACode, Integer AIdx, Word AD0, Cardinal AD1, Cardinal AD2) override;
+  bool pushEventGroupMovePos(Byte ACode, Integer AIdx, Integer AMaskIdx, TPoint AOfs, Cardinal AD0,
+                             Cardinal AD1) override;
 
   bool isRecording() const override { return m_rec.isRecording(); }
   Integer undoCount() const override { return m_rec.getUndoCnt(); }

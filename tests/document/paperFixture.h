@@ -275,6 +275,16 @@ class SpyRecorder final : public IPaperRecorder {
     return wrote("clipGroup " + std::to_string(c) + " " + std::to_string(i) + " " +
                  std::to_string(d0) + " " + std::to_string(d1) + " " + std::to_string(d2));
   }
+  bool pushEventGroupData2(Byte c, Integer i, Word d0, Cardinal d1, Cardinal d2) override {
+    return wrote("groupData2 " + std::to_string(c) + " " + std::to_string(i) + " " +
+                 std::to_string(d0) + " " + std::to_string(d1) + " " + std::to_string(d2));
+  }
+  bool pushEventGroupMovePos(Byte c, Integer i, Integer m, TPoint o, Cardinal d0,
+                             Cardinal d1) override {
+    return wrote("groupMove " + std::to_string(c) + " " + std::to_string(i) + " " +
+                 std::to_string(m) + " " + std::to_string(o.x) + " " + std::to_string(o.y) + " " +
+                 std::to_string(d0) + " " + std::to_string(d1));
+  }
   bool pushEventLayerLink(Byte c, Integer i, Integer d) override {
     return wrote("link " + std::to_string(c) + " " + std::to_string(i) + " " + std::to_string(d));
   }
