@@ -471,7 +471,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
                            const std::string& ACaption, bool AVisible, bool AUndo);
   // Repaints the layer and what is clipped onto it; the undo record keeps the layer.
   bool EventLayerDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo);
-  // A set or a first-generation group head answers false (they are deleted whole elsewhere).
+  // A set is deleted whole, a first-generation group head alone (its members one level lower).
   bool doLayerDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo);
   // A paper-sized layer on top, made active and cleared.
   void orgEventLayerAdd(TFlowImage* AFlow, TLayerMode AMode);
@@ -495,7 +495,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // would pass 32767 or the view position 32 bits.
   bool calcLayerMoveGeometry(const CLayerData* ALayer, Integer AState, Integer ADX, Integer ADY,
                              TPoint& AViewPos, sSize& ASize, TPoint& ADstPos) const;
-  // Groups, linked layers and text layers answer false (their moves are commands of their own).
+  // A group head moves with its group, a linked layer with its links; text layers answer false.
   bool eventLayerMove(TFlowImage* AFlow, Integer AIndex, Integer ADX, Integer ADY, bool AUndo);
   // The grown copy for the state; AVer is only recorded.
   bool eventLayerMoveEx(TFlowImage* AFlow, Integer AIndex, Integer AState, Integer ADX, Integer ADY,

@@ -282,9 +282,10 @@ bool TPaper::EventLayerDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo) {
 
 bool TPaper::doLayerDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo) {
   const CLayerData* ld = getLayer(AIndex);
-  // Sets and first-generation groups are deleted whole by commands of their own.
+  // A set is deleted whole; a group head alone, its members one level lower.
   if (ld != nullptr && ld->LayerType() == ltSetEnd) return eventLayersetDelete(AIndex, AUndo);
-  if (ld != nullptr && layerMngr->countGroupMember(AIndex, true) > 0) return false;
+  if (ld != nullptr && layerMngr->countGroupMember(AIndex, true) > 0)
+    return eventLayerGroupDelete(AFlow, AIndex, AUndo);
   return EventLayerDelete(AFlow, AIndex, AUndo);
 }
 

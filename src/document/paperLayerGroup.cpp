@@ -37,7 +37,9 @@ Int64 groupUndoPair(Integer hi, Integer lo) {
   return static_cast<Int64>((std::uint64_t(std::uint32_t(hi)) << 32) | std::uint32_t(lo));
 }
 
-Int64 groupRecordAddress(const void* p) { return static_cast<Int64>(reinterpret_cast<std::intptr_t>(p)); }
+Int64 groupRecordAddress(const void* p) {
+  return static_cast<Int64>(reinterpret_cast<std::intptr_t>(p));
+}
 
 }  // namespace
 
@@ -82,8 +84,8 @@ bool TPaper::eventLayerGroupVisible(Integer AIndex, Integer ACount, bool AVisibl
   if (AUndo) {
     eventRecorder->pushEventGroupData2(kGroupVisibleCode, AIndex, Word(getLayerCount()),
                                        groupEventPair(ACount, AVisible ? 1 : 0), 0);
-    pushUndo(TUndoObject(), udcnComplexVisLayerGroup, AIndex, groupUndoPair(ACount, AVisible ? 1 : 0), 0,
-             0, TUndoObject());
+    pushUndo(TUndoObject(), udcnComplexVisLayerGroup, AIndex,
+             groupUndoPair(ACount, AVisible ? 1 : 0), 0, 0, TUndoObject());
   }
   layerMngr->changeVis(AIndex, ACount, AVisible);
   sRect r;
@@ -106,8 +108,8 @@ bool TPaper::eventLayerGroupInsert(TFlowImage* AFlow, Integer ASrc, Integer ACou
     eventRecorder->pushEventGroupData2(kGroupInsertCode, ASrc, Word(ADst),
                                        groupEventPair(oldLevel, ACount), 0);
     pushUndo(TUndoObject(), udcnComplexMoveLayerGroup, groupUndoPair(ADst, ASrc),
-             groupUndoPair(getLayer(n)->getGroupLevel(), oldLevel), groupUndoPair(ACount, headId), n,
-             TUndoObject());
+             groupUndoPair(getLayer(n)->getGroupLevel(), oldLevel), groupUndoPair(ACount, headId),
+             n, TUndoObject());
   }
   sRect r;
   FLastUpdateRect = calcLayerGroupRect(n, &r) ? r : sRect{};
@@ -132,8 +134,8 @@ bool TPaper::eventLayerGroupDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo
     eventRecorder->pushEventGroupData2(kGroupDeleteHeadCode, AIndex, Word(m), Cardinal(count), 0);
     const Integer activeId = layerMngr->index2id(ActiveLayer());
     pushed = pushUndo(TUndoObject(), udcnComplexDelLayerGroup, AIndex,
-                      groupUndoPair(activeId, getLayer(AIndex)->getUniqueID()), groupUndoPair(m, count),
-                      groupRecordAddress(table), TUndoObject());
+                      groupUndoPair(activeId, getLayer(AIndex)->getUniqueID()),
+                      groupUndoPair(m, count), groupRecordAddress(table), TUndoObject());
     // The record owns the table once it is pushed.
     if (!pushed) std::free(table);
   }
@@ -155,18 +157,18 @@ bool TPaper::eventGroupDelLayers(TFlowImage* AFlow, Integer AIndex, Integer ACou
   FLastUpdateRect = calcLayerGroupRect(AIndex, &r) ? r : sRect{};
   try {
     if (AUndo)
-      eventRecorder->pushEventGroupData2(kGroupDeleteCode, AIndex, Word(ACount),
-                                         groupEventPair(getLayerCount(), getLayer(AIndex)->getGroupLevel()),
-                                         0);
+      eventRecorder->pushEventGroupData2(
+          kGroupDeleteCode, AIndex, Word(ACount),
+          groupEventPair(getLayerCount(), getLayer(AIndex)->getGroupLevel()), 0);
     auto taken = std::make_unique<CLayerMngr::TLayerList>();
     for (Integer k = 0; k < ACount; ++k) taken->push_back(layerMngr->popAt(AIndex));
     layerMngr->renumberIndex();
     const Integer act = std::max(AIndex - 1, 0);
     layerMngr->setCurIndex(act);
     layerMngr->chkCurIndex();
-    if (AUndo &&
-        pushUndo(TUndoObject::of(taken.get(), &layerListBytes), udcnComplexDelGroupLayers, AIndex,
-                 ACount, getLayerCount(), groupUndoPair(layerMngr->index2id(act), act), TUndoObject()))
+    if (AUndo && pushUndo(TUndoObject::of(taken.get(), &layerListBytes), udcnComplexDelGroupLayers,
+                          AIndex, ACount, getLayerCount(),
+                          groupUndoPair(layerMngr->index2id(act), act), TUndoObject()))
       taken.release();
     EventLayerActive(AFlow, act, emLayerImage);
     return true;
@@ -304,7 +306,8 @@ bool TPaper::eventLayerGroupSelectMove(TFlowImage* AFlow, Integer AIndex, Intege
               groupEventPair(FMaskMngr->getMaskCount(), getLayerCount()));
         else
           eventRecorder->pushEventGroupMovePos(kGroupMoveCode, AIndex, -1, AOffset,
-                                               Cardinal(ACount), groupEventPair(0, getLayerCount()));
+                                               Cardinal(ACount),
+                                               groupEventPair(0, getLayerCount()));
       }
       ok = moveLayerGroupObjList(AIndex, ACount, AOffset, *list);
       if (withSelect) ok = moveSelect(AMaskIndex, AOffset, true) && ok;
@@ -313,8 +316,8 @@ bool TPaper::eventLayerGroupSelectMove(TFlowImage* AFlow, Integer AIndex, Intege
         const Integer offset[2] = {AOffset.x, AOffset.y};
         if (pushUndo(TUndoObject::of(list.get(), &layerListBytes),
                      withSelect ? udcnComplexMoveLayerGroupSelPos : udcnComplexMoveLayerGroupPos,
-                     AIndex, ACount, groupRecordAddress(offset), withSelect ? AMaskIndex : 0, TUndoObject(),
-                     -1, -1))
+                     AIndex, ACount, groupRecordAddress(offset), withSelect ? AMaskIndex : 0,
+                     TUndoObject(), -1, -1))
           list.release();
       }
       if (AFlow != nullptr) {

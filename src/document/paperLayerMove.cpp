@@ -118,8 +118,11 @@ bool TPaper::eventLayerMove(TFlowImage* AFlow, Integer AIndex, Integer ADX, Inte
   CLayerData* ld = getLayer(AIndex);
   if (ld == nullptr) return false;
   if (ADX == 0 && ADY == 0) return true;
-  // Groups and text layers move through commands of their own; a linked layer with its links.
-  if (layerMngr->countGroupMember(AIndex, true) > 0 || ld->isTextLayer()) return false;
+  // A group head moves with its group, a linked layer with its links; text layers move
+  // through commands of their own.
+  const Integer members = layerMngr->countGroupMember(AIndex, true);
+  if (members > 0) return eventLayerGroupMove(AFlow, AIndex, members + 1, {ADX, ADY}, AUndo);
+  if (ld->isTextLayer()) return false;
   if (layerMngr->isLinked(AIndex)) return eventLayerLinkMove(AFlow, AIndex, {ADX, ADY}, AUndo);
   sRect rect{};
   bool found = calcLayerRect(AIndex, &rect);
@@ -256,7 +259,9 @@ bool TPaper::eventLayerSelectMove(TFlowImage* AFlow, Integer AIndex, Integer AMa
   const CMaskData* md = FMaskMngr->getMask(AMaskIndex);
   if (md == nullptr || !md->hasMask())
     return eventLayerMove(AFlow, AIndex, AOffset.x, AOffset.y, AUndo);
-  if (layerMngr->countGroupMember(AIndex, true) > 0) return false;
+  const Integer members = layerMngr->countGroupMember(AIndex, true);
+  if (members > 0)
+    return eventLayerGroupSelectMove(AFlow, AIndex, AMaskIndex, members + 1, AOffset, AUndo);
   if (layerMngr->isLinked(AIndex))
     return eventLayerLinkSelectMove(AFlow, AIndex, AMaskIndex, AOffset, AUndo);
   const Integer state = calcLayerMoveState(ld, AOffset.x, AOffset.y);

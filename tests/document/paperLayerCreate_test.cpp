@@ -144,8 +144,12 @@ TEST(PaperLayerCreate, DeleteRoutesSetsAndGroupHeadsAway) {
   d.layer();
   d.layer();
   d.at(2)->setGroupLevel(1);  // 1 heads a first-generation group
-  EXPECT_FALSE(d.paper->doLayerDelete(d.flow(), 1, true));
-  const Integer end = d.lm()->InsertLayerSet(3, LM_STD, "s", 255, true);
+  const CLayerData* member = d.at(2);
+  // The head goes alone through the group delete, its member one level lower.
+  EXPECT_TRUE(d.paper->doLayerDelete(d.flow(), 1, true));
+  EXPECT_EQ(d.at(1), member);
+  EXPECT_EQ(member->getGroupLevel(), 0);
+  const Integer end = d.lm()->InsertLayerSet(2, LM_STD, "s", 255, true);
   const Integer before = d.paper->getLayerCount();
   // A set goes whole through the set delete.
   EXPECT_TRUE(d.paper->doLayerDelete(d.flow(), end, true));

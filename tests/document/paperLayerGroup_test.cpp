@@ -5,34 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "layerStackFixture.h"
+#include "groupFixture.h"
 
 namespace vg {
 namespace {
 
+using test::GroupDoc;
 using test::StackDoc;
-
-// L0 at level 0, then "h" heading "a", "b", "c" (level 1), then "t" at level 0 when withTop.
-struct GroupDoc : StackDoc {
-  explicit GroupDoc(bool withTop = true) {
-    add(1, "h", 0, 0);
-    add(2, "a", 4, 4);
-    add(3, "b", 8, 8);
-    add(4, "c", 12, 12);
-    for (Integer i = 2; i <= 4; ++i) at(i)->setGroupLevel(1);
-    if (withTop) {
-      add(5, "t", 16, 16);
-      at(5)->setGroupLevel(0);  // a new layer takes the level of the one below
-    }
-    paper->EventLayerActive(paper->FlowImage(), 1, emLayerImage);
-    recorderLog().clear();
-  }
-  std::vector<Integer> levels() const {
-    std::vector<Integer> v;
-    for (Integer i = 0; i < count(); ++i) v.push_back(at(i)->getGroupLevel());
-    return v;
-  }
-};
 
 TEST(PaperLayerGroup, Queries) {
   GroupDoc d;
@@ -167,6 +146,15 @@ TEST(PaperLayerGroup, MovingAGroupShiftsOrGrowsEveryMember) {
   ASSERT_TRUE(test::undoOnce(*d.paper));
   for (Integer i = 0; i < d.count(); ++i) EXPECT_EQ(d.at(i), before[std::size_t(i)]) << i;
   EXPECT_FALSE(d.paper->eventLayerGroupMove(d.paper->FlowImage(), 1, 0, {3, 2}, true));
+}
+
+TEST(PaperLayerGroup, ASingleLayerMoveOfAHeadMovesItsGroup) {
+  GroupDoc d;
+  ASSERT_TRUE(d.paper->eventLayerMove(d.paper->FlowImage(), 1, -2, 1, true));
+  EXPECT_EQ(d.log(), (std::vector<std::string>{"groupMove 9 1 -1 -2 1 4 6"}));
+  const Cardinal t = d.at(5)->Image()->getColor(16, 16);
+  EXPECT_EQ(d.at(5)->ViewPos(), (TPoint{0, 0}));
+  EXPECT_EQ(t >> 24, 255u);
 }
 
 }  // namespace
