@@ -66,6 +66,9 @@ TEST(PaperLayerGroup, RestackingMovesTheWholeGroup) {
   EXPECT_EQ(d.paper->ActiveLayer(), 2);
   EXPECT_EQ(d.log(), (std::vector<std::string>{"groupData2 11 1 6 4 0"}));
   EXPECT_EQ(d.undoCount(), 1);
+  ASSERT_TRUE(test::undoOnce(*d.paper));
+  EXPECT_EQ(d.shape(), "L0 h a b c t");
+  ASSERT_TRUE(test::redoOnce(*d.paper));
   // A count other than the group's, a target inside it: refused, unrecorded.
   EXPECT_FALSE(d.paper->eventLayerGroupInsert(d.paper->FlowImage(), 2, 3, 0, true));
   EXPECT_FALSE(d.paper->eventLayerGroupInsert(d.paper->FlowImage(), 2, 4, 4, true));
@@ -81,6 +84,11 @@ TEST(PaperLayerGroup, DeletingTheHeadLowersItsMembers) {
   EXPECT_EQ(d.levels(), (std::vector<Integer>{0, 0, 0, 0, 0}));
   EXPECT_EQ(d.log(), (std::vector<std::string>{"groupData2 8 1 3 6 0"}));
   EXPECT_EQ(d.undoCount(), 1);
+  ASSERT_TRUE(test::undoOnce(*d.paper));
+  EXPECT_EQ(d.shape(), "L0 h a b c t");
+  EXPECT_EQ(d.levels(), (std::vector<Integer>{0, 0, 1, 1, 1, 0}));
+  ASSERT_TRUE(test::redoOnce(*d.paper));
+  EXPECT_EQ(d.shape(), "L0 a b c t");
   // A lone layer is deleted plainly.
   ASSERT_TRUE(d.paper->eventLayerGroupDelete(d.paper->FlowImage(), 4, false));
   EXPECT_EQ(d.shape(), "L0 a b c");
@@ -95,6 +103,8 @@ TEST(PaperLayerGroup, DeletingTheWholeGroup) {
     EXPECT_EQ(d.paper->ActiveLayer(), 0);
     EXPECT_EQ(d.log(), (std::vector<std::string>{"groupData2 13 1 4 393216 0"}));
     EXPECT_EQ(d.undoCount(), 1);
+    ASSERT_TRUE(test::undoOnce(*d.paper));
+    EXPECT_EQ(d.shape(), "L0 h a b c t");
   }
   {
     // The group is the whole stack: refused.
@@ -127,6 +137,8 @@ TEST(PaperLayerGroup, MergingCompositesTheVisibleLayers) {
   EXPECT_EQ(m->Image()->getColor(12, 12), c);
   EXPECT_EQ(d.log(), (std::vector<std::string>{"groupData2 12 1 4 393216 0"}));
   EXPECT_EQ(d.undoCount(), 1);
+  ASSERT_TRUE(test::undoOnce(*d.paper));
+  EXPECT_EQ(d.shape(), "L0 h a b c t");
   EXPECT_FALSE(d.paper->eventLayerGroupBind(d.paper->FlowImage(), 1, 1, true));
 }
 
