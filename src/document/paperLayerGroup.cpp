@@ -14,6 +14,7 @@
 #include "core/exUtils.h"
 #include "document/paper.h"
 #include "document/paperWaitCursor.h"
+#include "document/undoData.h"
 
 namespace vg {
 
@@ -30,15 +31,6 @@ constexpr Byte kGroupVisibleCode = 16;
 // Two 16-bit values side by side in an event word.
 Cardinal groupEventPair(Integer hi, Integer lo) {
   return (Cardinal(hi) & 0xFFFFu) << 16 | (Cardinal(lo) & 0xFFFFu);
-}
-
-// Two values side by side in the 32-bit halves of an undo parameter: unique ids stay whole.
-Int64 groupUndoPair(Integer hi, Integer lo) {
-  return static_cast<Int64>((std::uint64_t(std::uint32_t(hi)) << 32) | std::uint32_t(lo));
-}
-
-Int64 groupRecordAddress(const void* p) {
-  return static_cast<Int64>(reinterpret_cast<std::intptr_t>(p));
 }
 
 }  // namespace
@@ -84,8 +76,8 @@ bool TPaper::eventLayerGroupVisible(Integer AIndex, Integer ACount, bool AVisibl
   if (AUndo) {
     eventRecorder->pushEventGroupData2(kGroupVisibleCode, AIndex, Word(getLayerCount()),
                                        groupEventPair(ACount, AVisible ? 1 : 0), 0);
-    pushUndo(TUndoObject(), udcnComplexVisLayerGroup, AIndex,
-             groupUndoPair(ACount, AVisible ? 1 : 0), 0, 0, TUndoObject());
+    pushUndo(TUndoObject(), udcnComplexVisLayerGroup, AIndex, pairParam(ACount, AVisible ? 1 : 0),
+             0, 0, TUndoObject());
   }
   layerMngr->changeVis(AIndex, ACount, AVisible);
   sRect r;
@@ -107,9 +99,9 @@ bool TPaper::eventLayerGroupInsert(TFlowImage* AFlow, Integer ASrc, Integer ACou
   if (AUndo) {
     eventRecorder->pushEventGroupData2(kGroupInsertCode, ASrc, Word(ADst),
                                        groupEventPair(oldLevel, ACount), 0);
-    pushUndo(TUndoObject(), udcnComplexMoveLayerGroup, groupUndoPair(ADst, ASrc),
-             groupUndoPair(getLayer(n)->getGroupLevel(), oldLevel), groupUndoPair(ACount, headId),
-             n, TUndoObject());
+    pushUndo(TUndoObject(), udcnComplexMoveLayerGroup, pairParam(ADst, ASrc),
+             pairParam(getLayer(n)->getGroupLevel(), oldLevel), pairParam(ACount, headId), n,
+             TUndoObject());
   }
   sRect r;
   FLastUpdateRect = calcLayerGroupRect(n, &r) ? r : sRect{};
@@ -134,8 +126,8 @@ bool TPaper::eventLayerGroupDelete(TFlowImage* AFlow, Integer AIndex, bool AUndo
     eventRecorder->pushEventGroupData2(kGroupDeleteHeadCode, AIndex, Word(m), Cardinal(count), 0);
     const Integer activeId = layerMngr->index2id(ActiveLayer());
     pushed = pushUndo(TUndoObject(), udcnComplexDelLayerGroup, AIndex,
-                      groupUndoPair(activeId, getLayer(AIndex)->getUniqueID()),
-                      groupUndoPair(m, count), groupRecordAddress(table), TUndoObject());
+                      pairParam(activeId, getLayer(AIndex)->getUniqueID()), pairParam(m, count),
+                      addressParam(table), TUndoObject());
     // The record owns the table once it is pushed.
     if (!pushed) std::free(table);
   }
@@ -166,9 +158,9 @@ bool TPaper::eventGroupDelLayers(TFlowImage* AFlow, Integer AIndex, Integer ACou
     const Integer act = std::max(AIndex - 1, 0);
     layerMngr->setCurIndex(act);
     layerMngr->chkCurIndex();
-    if (AUndo && pushUndo(TUndoObject::of(taken.get(), &layerListBytes), udcnComplexDelGroupLayers,
-                          AIndex, ACount, getLayerCount(),
-                          groupUndoPair(layerMngr->index2id(act), act), TUndoObject()))
+    if (AUndo &&
+        pushUndo(TUndoObject::of(taken.get(), &layerListBytes), udcnComplexDelGroupLayers, AIndex,
+                 ACount, getLayerCount(), pairParam(layerMngr->index2id(act), act), TUndoObject()))
       taken.release();
     EventLayerActive(AFlow, act, emLayerImage);
     return true;
@@ -316,7 +308,7 @@ bool TPaper::eventLayerGroupSelectMove(TFlowImage* AFlow, Integer AIndex, Intege
         const Integer offset[2] = {AOffset.x, AOffset.y};
         if (pushUndo(TUndoObject::of(list.get(), &layerListBytes),
                      withSelect ? udcnComplexMoveLayerGroupSelPos : udcnComplexMoveLayerGroupPos,
-                     AIndex, ACount, groupRecordAddress(offset), withSelect ? AMaskIndex : 0,
+                     AIndex, ACount, addressParam(offset), withSelect ? AMaskIndex : 0,
                      TUndoObject(), -1, -1))
           list.release();
       }

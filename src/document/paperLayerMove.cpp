@@ -13,6 +13,7 @@
 #include "core/blendTable.h"
 #include "core/exUtils.h"
 #include "document/paper.h"
+#include "document/undoData.h"
 #include "layers/layerGeometry.h"
 
 namespace vg {
@@ -51,8 +52,6 @@ TUndoObject layerObject(CLayerData* ALayer) {
     return static_cast<const CLayerData*>(q)->calcMemSize();
   });
 }
-
-Int64 pointerValue(const void* p) { return static_cast<Int64>(reinterpret_cast<std::intptr_t>(p)); }
 
 }  // namespace
 
@@ -164,7 +163,7 @@ bool TPaper::eventLayerMoveEx(TFlowImage* AFlow, Integer AIndex, Integer AState,
   if (AUndo) {
     eventRecorder->pushEventLayerMoveEx(AIndex, AState, ADX, ADY, AVer);
     if (pushUndo(layerObject(former.get()), udcnComplexMoveLayerPos, AIndex, newId,
-                 pointerValue(this), 0, TUndoObject(), -1, -1))
+                 addressParam(this), 0, TUndoObject(), -1, -1))
       former.release();  // the undo record keeps it
   }
   bindMovedFlow(AFlow, AIndex, true);
@@ -229,7 +228,7 @@ bool TPaper::eventLayerMoveEx2(TFlowImage* /*AFlow*/, Integer AIndex, Integer AX
     const Integer offset[2] = {AX, AY};
     if (pushUndo(TUndoObject::of(formers.get()),
                  AMoveMask ? udcnComplexMoveLayersSelectPos : udcnComplexMoveLayersPos, AIndex,
-                 pointerValue(offset), AMoveMask ? FMaskMngr->getCurIndex() : 0, 0, TUndoObject(),
+                 addressParam(offset), AMoveMask ? FMaskMngr->getCurIndex() : 0, 0, TUndoObject(),
                  -1, -1))
       formers.release();
     eventRecorder->pushEventLayerMoveEx2(AIndex, AX, AY, AMoveMask);
@@ -294,13 +293,9 @@ bool TPaper::eventLayerSelectMoveEx(TFlowImage* AFlow, Integer AIndex, Integer A
   const bool ok = moveSelect(AMaskIndex, AOffset, true);
   if (AUndo) {
     eventRecorder->pushEventLayerSelectMoveEx(AIndex, AMaskIndex, AState, AOffset);
-    // Index and unique id side by side, each whole.
-    auto key = [](Integer lo, Integer hi) {
-      return static_cast<Int64>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(hi)) << 32 |
-                                static_cast<std::uint32_t>(lo));
-    };
-    const Int64 layerKey = key(AIndex, newId);
-    const Int64 maskKey = key(AMaskIndex, md->getUniqueID());
+    // Unique id and index side by side, each whole.
+    const Int64 layerKey = pairParam(newId, AIndex);
+    const Int64 maskKey = pairParam(md->getUniqueID(), AMaskIndex);
     if (pushUndo(layerObject(former.get()), udcnComplexMoveLayerSelectPos, layerKey, maskKey,
                  AOffset.x, AOffset.y, TUndoObject(), -1, -1))
       former.release();

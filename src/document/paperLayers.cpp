@@ -10,6 +10,7 @@
 #include "core/dynArray.h"
 #include "core/exUtils.h"
 #include "document/paper.h"
+#include "document/undoData.h"
 
 namespace vg {
 
@@ -28,8 +29,6 @@ TLevelTable copyLevels(const SDynArray& a) {
   if (t != nullptr) std::memcpy(t.get(), a.ptr, std::size_t(a.num));
   return t;
 }
-
-Int64 addressOf(const void* p) { return static_cast<Int64>(reinterpret_cast<std::intptr_t>(p)); }
 
 }  // namespace
 
@@ -59,7 +58,7 @@ bool TPaper::eventLayerGroup(TFlowImage* AFlow, Integer AIndex, bool AIn, bool A
     eventRecorder->pushEventGroupIn(AIndex, AIn, count, before.get(), after.get());
   // The record owns both tables once it is pushed.
   if (pushUndo(TUndoObject(), udcnComplexLayerGroup, AIndex, getLayer(AIndex)->getUniqueID(),
-               addressOf(before.get()), addressOf(after.get()), TUndoObject())) {
+               addressParam(before.get()), addressParam(after.get()), TUndoObject())) {
     before.release();
     after.release();
   }

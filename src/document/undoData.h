@@ -52,6 +52,16 @@ inline LDATA64 slotOf(Int64 v) {
   d.all = v;
   return d;
 }
+// A record parameter holding an address, as slotPtr reads it back.
+inline Int64 addressParam(const void* p) {
+  return static_cast<Int64>(reinterpret_cast<std::intptr_t>(p));
+}
+// A record parameter holding two Integers (an index and a unique id, say) side by side in its
+// 32-bit halves, each kept whole.
+inline Int64 pairParam(Integer hi, Integer lo) {
+  return static_cast<Int64>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(hi)) << 32 |
+                            static_cast<std::uint32_t>(lo));
+}
 
 // A zero-terminated copy of s from std::malloc, as the caption slots hold them; throws
 // std::bad_alloc.
