@@ -119,7 +119,8 @@ CToneMngr::~CToneMngr() {
 }
 
 std::unique_ptr<CPat8> CToneMngr::createPattern(Single w, Single h, Single pit, Single r) {
-  if (!(w >= 1 && h >= 1 && w <= kToneWorkMaxSide && h <= kToneWorkMaxSide) ||
+  if (!(w >= 1 && h >= 1 && w <= kToneWorkMaxSide && h <= kToneWorkMaxSide &&
+        toneWorkSizeFits(std::int64_t(w), std::int64_t(h))) ||
       !validChannel(patWork.get()))
     return nullptr;
   auto pat =
@@ -256,7 +257,7 @@ CPatObj* CToneMngr::makeModifiedPattern() {
     // Sized in 64 bits; an empty or oversized copy is none.
     const std::int64_t W = std::int64_t(plain->FPattern->Width()) * cur->zoom / 100;
     const std::int64_t H = std::int64_t(plain->FPattern->Height()) * cur->zoom / 100;
-    if (W <= 0 || H <= 0 || W > kToneWorkMaxSide || H > kToneWorkMaxSide) {
+    if (!toneWorkSizeFits(W, H)) {
       clearModifiedPattern();
       return nullptr;
     }

@@ -6,20 +6,32 @@
 // the built-in set and the tone-set file (.zts).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/channel.h"
 #include "core/patObj.h"
+#include <cstdint>
+
 #include "core/tone.h"
 #include "events/eventSource.h"
 #include "materials/presetList.h"
 
 namespace vg {
 
-// The largest side of a working copy.
+// The largest side and the largest area of a working copy: a pattern tile is a small repeating
+// image, and a zoomed copy of one that would take more than 16 M pixels (five levels of two
+// channels each) is none, however its file or caller asks for it.
 inline constexpr Integer kToneWorkMaxSide = 32767;
+inline constexpr std::int64_t kToneWorkMaxArea = std::int64_t(1) << 24;
+
+// Whether a working copy of w x h pixels can be made.
+constexpr bool toneWorkSizeFits(std::int64_t w, std::int64_t h) {
+  return w >= 1 && h >= 1 && w <= kToneWorkMaxSide && h <= kToneWorkMaxSide &&
+         w * h <= kToneWorkMaxArea;
+}
 
 class CPatMngrBase : public IEventToneSource {
  public:

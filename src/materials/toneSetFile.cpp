@@ -68,7 +68,7 @@ Byte readTonePattern(TStream& stream, Cardinal length, std::int64_t& consumed, S
     } else {
       const std::int64_t W = std::int64_t(out.image->Width()) * out.zoom / 100;
       const std::int64_t H = std::int64_t(out.image->Height()) * out.zoom / 100;
-      if (W > kToneWorkMaxSide || H > kToneWorkMaxSide) return 15;
+      if (!toneWorkSizeFits(W, H)) return 15;
     }
     return 0;
   });

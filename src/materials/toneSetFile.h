@@ -5,9 +5,9 @@
 //
 // Reading into a set: a plain pattern is added with its image, zoom and offset, a tone with its
 // attributes and the stored image as its tile (the set's generator not rebuilt). A pattern whose
-// zoom is not positive, whose working copy would pass 32767 a side or whose cell (dpi / line)
-// is not a finite positive number is skipped, as is a damaged record; the shortfall is shown
-// once as a warning.
+// zoom is not positive, whose working copy could not be made (over 32767 a side or 16 M pixels) or
+// whose cell (dpi / line) is not a finite positive number is skipped, as is a damaged record; the
+// shortfall is shown once as a warning.
 #pragma once
 
 #include <string>

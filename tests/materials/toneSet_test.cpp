@@ -96,12 +96,15 @@ TEST(ToneSet, WorkingCopiesAndTheScreenTone) {
     EXPECT_EQ(set.effectScreenTone(p.x, p.y, 128), (128 * v * 32897) >> 23);
   }
   EXPECT_EQ(set.effectScreenTone(0, 0, 200), 0u);  // the value at the origin is 0
-  // 64 × 64 at zoom 1: no working copy, the weight as it is.
-  set.reset();
-  set.appendPattern(img.get(), 1, nullptr);
-  set.setCurPat(0);
-  EXPECT_EQ(set.getCurModPat(), nullptr);
-  EXPECT_EQ(set.effectScreenTone(5, 5, 77), 77u);
+  // 64 × 64 at zoom 1, and at zoom 6500 (4160 × 4160, past the largest area): no working copy,
+  // the weight as it is.
+  for (const Integer zoom : {1, 6500}) {
+    set.reset();
+    set.appendPattern(img.get(), zoom, nullptr);
+    set.setCurPat(0);
+    EXPECT_EQ(set.getCurModPat(), nullptr) << zoom;
+    EXPECT_EQ(set.effectScreenTone(5, 5, 77), 77u) << zoom;
+  }
   // A tone at zoom 50: the working copy's cell is half the tone's.
   set.reset();
   const SToneAttr attr = toneAttrOf(12);
@@ -306,23 +309,25 @@ TEST(ToneSetFile, ReaderSkipsWhatItCannotUse) {
     EXPECT_EQ(readTones(v1, back), 0);
     EXPECT_EQ(back.getPattern(0)->Fname, "p");
   }
-  // Zoom 0, zoom 2^31 - 1, a tone with line 0, and one good: 1 read, a warning of 3.
+  // Zoom 0, zoom 2^31 - 1, a copy of 4160 x 4160 (a side that fits, an area that does not), a
+  // tone with line 0, and one good: 1 read, a warning of 4.
   {
     CToneMngr four;
     four.appendPattern(toneImage(64, 64).get(), 0, nullptr);
     four.appendPattern(toneImage(64, 64).get(), std::numeric_limits<Integer>::max(), nullptr);
+    four.appendPattern(toneImage(64, 64).get(), 6500, nullptr);
     SToneAttr flat = toneAttrOf(10);
     four.appendTone(flat, true, nullptr);
     four.appendPattern(toneImage(64, 64).get(), 100, nullptr);
     auto bytes = toneFile(four);
-    const std::size_t tone = recordAt(bytes, 2);
+    const std::size_t tone = recordAt(bytes, 3);
     const Single zero = 0;
     std::memcpy(bytes.data() + tone + 8 + 48, &zero, 4);  // line
     CToneMngr back;
     EXPECT_EQ(readTones(bytes, back), 0);
     EXPECT_EQ(back.count(), 1);
     ASSERT_EQ(warnings.count(), 1);
-    EXPECT_EQ(warnings.warnings()[0], u"3個のトーン集が読み込めませんでした");
+    EXPECT_EQ(warnings.warnings()[0], u"4個のトーン集が読み込めませんでした");
     warnings.clear();
   }
   // 0 announced: 37, the set untouched; the only record damaged: 37, the set as it was.
