@@ -1,18 +1,19 @@
 #include "core/imageResource.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
 #include <png.h>
 
 #include "core/bmpFile.h"
-#include "core/jpegError.h"
+#include "core/pictureCodec.h"
 
 namespace vg {
 namespace {
@@ -39,10 +40,6 @@ struct Picture {
 bool sizeAllowed(std::int64_t w, std::int64_t h) {
   return w >= 1 && h >= 1 && w <= kMaxResourceSide && h <= kMaxResourceSide &&
          w <= kMaxResourcePixels / h;
-}
-
-void checkSize(std::int64_t w, std::int64_t h) {
-  if (!sizeAllowed(w, h)) throw std::runtime_error("image resource: unsupported picture size");
 }
 
 std::uint32_t readBE32(const Byte* p) {
@@ -77,28 +74,73 @@ bool pngHasPartialAlpha(const Byte* d, std::size_t n) {
   return false;
 }
 
+// Decoded rows of a resource kept whole, after the size cap.
+class CResourceRows final : public IPictureRows {
+ public:
+  bool size(std::uint32_t w, std::uint32_t h) override { return sizeAllowed(w, h); }
+  bool begin(std::uint32_t w, std::uint32_t h, std::size_t rowBytes) override {
+    if (!sizeAllowed(w, h)) return false;
+    width = Integer(w);
+    height = Integer(h);
+    FRowBytes = rowBytes;
+    FRows.reset(new (std::nothrow) Byte[rowBytes * h]);
+    return FRows != nullptr;
+  }
+  Byte* row(std::uint32_t y) override { return FRows.get() + std::size_t(y) * FRowBytes; }
+  Integer width = 0, height = 0;
+
+ private:
+  std::size_t FRowBytes = 0;
+  std::unique_ptr<Byte[]> FRows;
+};
+
+[[noreturn]] void refuse(const char* kind, ePictureStatus status, const std::string& message) {
+  const char* why = status == psRefused  ? "unsupported picture size"
+                    : status == psLayout ? "unsupported picture"
+                                         : message.c_str();
+  throw std::runtime_error(std::string(kind) + why);
+}
+
+// 32-bit words with the picture's own alpha where it carries partial transparency, else alpha 0.
 Picture decodePng(const ResourceBytes& r) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, r.data, r.size)) {
-    throw std::runtime_error(std::string("PNG resource: ") + image.message);
-  }
-  try {
-    checkSize(image.width, image.height);
-  } catch (...) {
-    png_image_free(&image);
-    throw;
-  }
-  image.format = PNG_FORMAT_BGRA;
+  SPngFacts facts;
+  CResourceRows rows;
+  std::string message;
+  if (const ePictureStatus st = decodePng(r.data, r.size, facts, rows, &message); st != psOk)
+    refuse("PNG resource: ", st, message);
+  Byte alpha[256];
+  std::memset(alpha, 255, sizeof alpha);
+  std::memcpy(alpha, facts.trans, std::size_t(facts.transCount));
   Picture p;
-  p.width = Integer(image.width);
-  p.height = Integer(image.height);
+  p.width = rows.width;
+  p.height = rows.height;
   p.bgra.resize(std::size_t(p.width) * std::size_t(p.height) * 4);
-  if (!png_image_finish_read(&image, nullptr, p.bgra.data(), 0, nullptr)) {
-    const std::string msg = image.message;
-    png_image_free(&image);
-    throw std::runtime_error("PNG resource: " + msg);
+  for (Integer y = 0; y < p.height; ++y) {
+    const Byte* s = rows.row(std::uint32_t(y));
+    Byte* d = p.bgra.data() + std::size_t(y) * std::size_t(p.width) * 4;
+    for (Integer x = 0; x < p.width; ++x, d += 4) {
+      switch (facts.colorType) {
+        case PNG_COLOR_TYPE_GRAY:
+          d[0] = d[1] = d[2] = s[x];
+          d[3] = 255;
+          break;
+        case PNG_COLOR_TYPE_RGB:
+          d[0] = s[3 * x + 2], d[1] = s[3 * x + 1], d[2] = s[3 * x], d[3] = 255;
+          break;
+        case PNG_COLOR_TYPE_PALETTE: {
+          const Byte* e = facts.palette + 3 * s[x];
+          d[0] = e[2], d[1] = e[1], d[2] = e[0], d[3] = alpha[s[x]];
+          break;
+        }
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+          d[0] = d[1] = d[2] = s[2 * x];
+          d[3] = s[2 * x + 1];
+          break;
+        default:
+          d[0] = s[4 * x + 2], d[1] = s[4 * x + 1], d[2] = s[4 * x], d[3] = s[4 * x + 3];
+          break;
+      }
+    }
   }
   if (!pngHasPartialAlpha(r.data, r.size)) {
     for (std::size_t i = 3; i < p.bgra.size(); i += 4) p.bgra[i] = 0;
@@ -106,68 +148,27 @@ Picture decodePng(const ResourceBytes& r) {
   return p;
 }
 
-// Plain C-style decoding: nothing with a destructor lives across the setjmp. Answers the
-// malloc'd RGB rows (the caller frees them) or nullptr with msg filled.
-Byte* decodeJpegRgb(const ResourceBytes& r, Integer& w, Integer& h, char* msg) {
-  jpeg_decompress_struct cinfo;
-  SJpegErrorMgr err;
-  Byte* volatile pixels = nullptr;
-  cinfo.err = jpegErrorManager(err, jwRefuseEarlyEnd);
-  if (setjmp(err.jump)) {
-    std::memcpy(msg, err.message, JMSG_LENGTH_MAX);
-    jpeg_destroy_decompress(&cinfo);
-    std::free(pixels);
-    return nullptr;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, r.data, static_cast<unsigned long>(r.size));
-  jpeg_read_header(&cinfo, TRUE);
-  if (!sizeAllowed(cinfo.image_width, cinfo.image_height)) {
-    std::snprintf(msg, JMSG_LENGTH_MAX, "unsupported picture size");
-    jpeg_destroy_decompress(&cinfo);
-    return nullptr;
-  }
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  const std::int64_t cw = cinfo.output_width, ch = cinfo.output_height;
-  if (!sizeAllowed(cw, ch) || cinfo.output_components != 3) {
-    std::snprintf(msg, JMSG_LENGTH_MAX, "unsupported picture");
-    jpeg_destroy_decompress(&cinfo);
-    return nullptr;
-  }
-  pixels = static_cast<Byte*>(std::malloc(std::size_t(cw * ch * 3)));
-  if (pixels == nullptr) {
-    std::snprintf(msg, JMSG_LENGTH_MAX, "out of memory");
-    jpeg_destroy_decompress(&cinfo);
-    return nullptr;
-  }
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = pixels + std::size_t(cinfo.output_scanline) * std::size_t(cw) * 3;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  w = Integer(cw);
-  h = Integer(ch);
-  return pixels;
-}
-
+// 32-bit words with alpha 0, as a 24-bit bitmap.
 Picture decodeJpeg(const ResourceBytes& r) {
-  char msg[JMSG_LENGTH_MAX] = {};
-  Integer w = 0, h = 0;
-  Byte* rgb = decodeJpegRgb(r, w, h, msg);
-  if (rgb == nullptr) throw std::runtime_error(std::string("JPEG resource: ") + msg);
+  CResourceRows rows;
+  std::string message;
+  if (const ePictureStatus st =
+          decodeJpeg(r.data, r.size, JCS_RGB, jwRefuseEarlyEnd, rows, &message);
+      st != psOk)
+    refuse("JPEG resource: ", st, message);
   Picture p;
-  p.width = w;
-  p.height = h;
-  p.bgra.assign(std::size_t(w) * std::size_t(h) * 4, 0);  // alpha 0, as a 24-bit bitmap
-  const std::size_t n = std::size_t(w) * std::size_t(h);
-  for (std::size_t i = 0; i < n; ++i) {
-    p.bgra[4 * i] = rgb[3 * i + 2];
-    p.bgra[4 * i + 1] = rgb[3 * i + 1];
-    p.bgra[4 * i + 2] = rgb[3 * i];
+  p.width = rows.width;
+  p.height = rows.height;
+  p.bgra.assign(std::size_t(p.width) * std::size_t(p.height) * 4, 0);
+  for (Integer y = 0; y < p.height; ++y) {
+    const Byte* s = rows.row(std::uint32_t(y));
+    Byte* d = p.bgra.data() + std::size_t(y) * std::size_t(p.width) * 4;
+    for (Integer x = 0; x < p.width; ++x, d += 4, s += 3) {
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+    }
   }
-  std::free(rgb);
   return p;
 }
 

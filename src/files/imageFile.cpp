@@ -17,6 +17,7 @@
 #include "core/bmpFile.h"
 #include "core/exUtils.h"
 #include "core/jpegError.h"
+#include "core/pictureCodec.h"
 
 namespace vg {
 namespace {
@@ -373,21 +374,12 @@ Byte saveBmpFile(const std::string& path, const BITMAPINFOHEADER* header, const 
 namespace {
 
 struct SPngJob {
-  const Byte* data = nullptr;
-  std::size_t size = 0, pos = 0;
   Byte status = kImgReadFailed;
   std::vector<Byte>* output = nullptr;
 };
 
 void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
-
-void pngRead(png_structp png, png_bytep dst, png_size_t n) {
-  auto* job = static_cast<SPngJob*>(png_get_io_ptr(png));
-  if (job->size - job->pos < n) png_error(png, "short read");
-  std::memcpy(dst, job->data + job->pos, n);
-  job->pos += n;
-}
 
 void pngWrite(png_structp png, png_bytep src, png_size_t n) {
   auto* job = static_cast<SPngJob*>(png_get_io_ptr(png));
@@ -404,88 +396,60 @@ void pngWrite(png_structp png, png_bytep src, png_size_t n) {
 }
 void pngFlush(png_structp) {}
 
-// The decoded rows of one image; everything the decoder touches after setjmp lives in job and
-// out, outside this frame's locals.
-Byte decodePng(SPngJob& job, SDibBlocks& out, Byte*& rows) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, pngError, pngWarning);
-  if (!png) return kImgNoMemory;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return kImgNoMemory;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return job.status;
-  }
-  png_set_read_fn(png, &job, pngRead);
-  // Chunks of text, profiles, palettes of suggestion and calibration are not used; libpng would
-  // make a buffer of each one's stated length before reading it (a 70-byte file stating 1.8 GiB
-  // of text). Skipped, they are read past without a buffer, and a short file fails there.
-  static const png_byte kSkipped[] = "iCCP\0iTXt\0pCAL\0sCAL\0sPLT\0tEXt\0zTXt\0eXIf";
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, int(sizeof kSkipped / 5));
-  png_read_info(png, info);
-  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
-  if (imageBytes(w, h) < 0) {
-    job.status = kImgNoMemory;
-    png_error(png, "too large");
-  }
-  if (!withinPixelBudget(w, h, job.size, kPngPixelsPerByte)) {
-    job.status = kImgReadFailed;
-    png_error(png, "more pixels than data");
-  }
-  if (depth == 16) png_set_strip_16(png);
-  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-  if (type == PNG_COLOR_TYPE_PALETTE && depth < 8) png_set_packing(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const std::size_t rowBytes = png_get_rowbytes(png, info);
-  const std::size_t channels = png_get_channels(png, info);
-  if (rowBytes != w * channels) {
-    job.status = kImgFormat;
-    png_error(png, "unexpected layout");
-  }
+// A decode's result as a picture file's status; a refusal says why through reason.
+Byte fileStatus(ePictureStatus st, Byte reason) {
+  if (st == psOk) return kImgOk;
+  if (st == psRefused) return reason;
+  return st == psNoMemory ? kImgNoMemory : kImgReadFailed;
+}
 
-  // Palette and its transparency: only a tRNS holding exactly one entry below 255 is used.
-  Byte palette[256 * 3] = {};
+// A PNG picture file's rows, gated as every picture file is: a size past the limit is out of
+// memory, one its data cannot hold is a failed read, a layout other than a byte a sample a bad
+// format.
+class CPngFileRows final : public IPictureRows {
+ public:
+  CPngFileRows(std::size_t dataSize, const SPngFacts& facts) : FDataSize(dataSize), FFacts(facts) {}
+  bool size(std::uint32_t w, std::uint32_t h) override {
+    if (imageBytes(w, h) < 0) return refuse(kImgNoMemory);
+    if (!withinPixelBudget(w, h, FDataSize, kPngPixelsPerByte)) return refuse(kImgReadFailed);
+    return true;
+  }
+  bool begin(std::uint32_t w, std::uint32_t h, std::size_t rowBytes) override {
+    if (rowBytes != std::size_t(w) * FFacts.channels) return refuse(kImgFormat);
+    width = w;
+    height = h;
+    FRowBytes = rowBytes;
+    FRows.reset(new (std::nothrow) Byte[rowBytes * h != 0 ? rowBytes * h : 1]);
+    return FRows ? true : refuse(kImgNoMemory);
+  }
+  Byte* row(std::uint32_t y) override { return FRows.get() + std::size_t(y) * FRowBytes; }
+  Byte reason = kImgReadFailed;
+  std::uint32_t width = 0, height = 0;
+
+ private:
+  bool refuse(Byte why) {
+    reason = why;
+    return false;
+  }
+  std::size_t FDataSize;
+  const SPngFacts& FFacts;
+  std::size_t FRowBytes = 0;
+  std::unique_ptr<Byte[]> FRows;
+};
+
+// The picture as a top-down 32-bit DIB.
+Byte decodePng(const Byte* data, std::size_t size, SDibBlocks& out) {
+  SPngFacts facts;
+  CPngFileRows rows(size, facts);
+  if (const Byte r = fileStatus(vg::decodePng(data, size, facts, rows), rows.reason)) return r;
+  // Palette transparency: only a tRNS holding exactly one entry below 255 is used.
   Byte alpha[256];
   std::memset(alpha, 255, sizeof alpha);
-  if (type == PNG_COLOR_TYPE_PALETTE) {
-    png_colorp pal = nullptr;
-    int count = 0;
-    if (png_get_PLTE(png, info, &pal, &count) && pal) {
-      for (int i = 0; i < count && i < 256; ++i) {
-        palette[3 * i] = pal[i].red;
-        palette[3 * i + 1] = pal[i].green;
-        palette[3 * i + 2] = pal[i].blue;
-      }
-    }
-    png_bytep trans = nullptr;
-    int nTrans = 0;
-    png_color_16p transColor = nullptr;
-    if (png_get_tRNS(png, info, &trans, &nTrans, &transColor) && trans) {
-      int below = 0;
-      for (int i = 0; i < nTrans && i < 256; ++i) below += trans[i] != 255;
-      if (below == 1)
-        for (int i = 0; i < nTrans && i < 256; ++i) alpha[i] = trans[i];
-    }
-  }
+  int below = 0;
+  for (int i = 0; i < facts.transCount; ++i) below += facts.trans[i] != 255;
+  if (below == 1) std::memcpy(alpha, facts.trans, std::size_t(facts.transCount));
 
-  rows = static_cast<Byte*>(std::malloc(rowBytes * h != 0 ? rowBytes * h : 1));
-  if (!rows) {
-    job.status = kImgNoMemory;
-    png_error(png, "no memory");
-  }
-  const int passes = png_set_interlace_handling(png);
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, rows + y * rowBytes, nullptr);
-
-  png_uint_32 ppmX = 0, ppmY = 0;
-  int unit = 0;
-  const bool phys = png_get_pHYs(png, info, &ppmX, &ppmY, &unit) && unit == PNG_RESOLUTION_METER;
-  png_destroy_read_struct(&png, &info, nullptr);
-
+  const std::uint32_t w = rows.width, h = rows.height;
   if (newHeaderBlock(out, sizeof(BITMAPINFOHEADER))) return kImgNoMemory;
   BITMAPINFOHEADER& bi = out.info();
   bi.biSize = 40;
@@ -494,14 +458,14 @@ Byte decodePng(SPngJob& job, SDibBlocks& out, Byte*& rows) {
   bi.biPlanes = 1;
   bi.biBitCount = 32;
   bi.biSizeImage = w * h * 4;
-  bi.biXPelsPerMeter = phys ? Integer(ppmX) : 2835;
-  bi.biYPelsPerMeter = phys ? Integer(ppmY) : 2835;
+  bi.biXPelsPerMeter = facts.phys ? Integer(facts.ppmX) : 2835;
+  bi.biYPelsPerMeter = facts.phys ? Integer(facts.ppmY) : 2835;
   if (newPixelBlock(out, std::size_t(w) * h * 4)) return kImgNoMemory;
-  for (png_uint_32 y = 0; y < h; ++y) {
-    const Byte* s = rows + y * rowBytes;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    const Byte* s = rows.row(y);
     auto* d = reinterpret_cast<sBGRA*>(out.pixels.get() + std::size_t(y) * w * 4);
-    for (png_uint_32 x = 0; x < w; ++x) {
-      switch (type) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      switch (facts.colorType) {
         case PNG_COLOR_TYPE_GRAY:
           putBGRA(d + x, s[x], s[x], s[x], 255);
           break;
@@ -509,7 +473,7 @@ Byte decodePng(SPngJob& job, SDibBlocks& out, Byte*& rows) {
           putBGRA(d + x, s[3 * x + 2], s[3 * x + 1], s[3 * x], 255);
           break;
         case PNG_COLOR_TYPE_PALETTE: {
-          const Byte* e = palette + 3 * s[x];
+          const Byte* e = facts.palette + 3 * s[x];
           putBGRA(d + x, e[2], e[1], e[0], alpha[s[x]]);
           break;
         }
@@ -571,13 +535,7 @@ Byte encodePng(SPngJob& job, const BITMAPINFOHEADER& bi, const Byte* pixels, boo
 }  // namespace
 
 Byte readPngData(const Byte* data, std::size_t size, SDibBlocks& out) {
-  SPngJob job;
-  job.data = data;
-  job.size = size;
-  Byte* rows = nullptr;
-  const Byte r = decodePng(job, out, rows);
-  std::free(rows);
-  return r;
+  return decodePng(data, size, out);
 }
 
 Byte readPngFile(const std::string& path, SDibBlocks& out) {
@@ -620,47 +578,41 @@ bool hasLeadingJfif(const Byte* d, std::size_t n) {
          std::memcmp(d + 6, "JFIF\0", 5) == 0;
 }
 
-Byte decodeJpeg(const Byte* data, std::size_t size, SDibBlocks& out, jpeg_decompress_struct& cinfo,
-                SJpegError& err) {
-  // A warning refuses the picture: libjpeg would go on and pad what is missing with grey.
-  cinfo.err = jpegErrorManager(err.jpeg, jwRefuseAll);
-  err.status = kImgReadFailed;
-  if (setjmp(err.jpeg.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return err.status;
+// A JPEG picture file's rows, bottom row first in a 24-bit DIB of rows padded to four bytes,
+// gated as the PNG's.
+class CJpegFileRows final : public IPictureRows {
+ public:
+  CJpegFileRows(std::size_t dataSize, SDibBlocks& out) : FDataSize(dataSize), FOut(out) {}
+  bool size(std::uint32_t w, std::uint32_t h) override {
+    if (imageBytes(w, h) < 0) return refuse(kImgNoMemory);
+    return withinPixelBudget(w, h, FDataSize, kJpegPixelsPerByte) || refuse(kImgReadFailed);
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-  jpeg_read_header(&cinfo, TRUE);
-  if (imageBytes(cinfo.image_width, cinfo.image_height) < 0) {
-    err.status = kImgNoMemory;
-    std::longjmp(err.jpeg.jump, 1);
+  bool begin(std::uint32_t w, std::uint32_t h, std::size_t) override {
+    FHeight = h;
+    FStride = (std::size_t(w) * 3 + 3) / 4 * 4;
+    if (newHeaderBlock(FOut, kDibHeaderBlockBytes) || newPixelBlock(FOut, FStride * h))
+      return refuse(kImgNoMemory);
+    BITMAPINFOHEADER& bi = FOut.info();
+    bi.biSize = 40;
+    bi.biWidth = Integer(w);
+    bi.biHeight = Integer(h);
+    bi.biPlanes = 1;
+    bi.biBitCount = 24;
+    return true;
   }
-  if (!withinPixelBudget(cinfo.image_width, cinfo.image_height, size, kJpegPixelsPerByte))
-    std::longjmp(err.jpeg.jump, 1);
-  cinfo.out_color_space = JCS_EXT_BGR;
-  jpeg_start_decompress(&cinfo);
-  if (cinfo.output_components != 3) std::longjmp(err.jpeg.jump, 1);
-  const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
-  const std::size_t stride = (std::size_t(w) * 3 + 3) / 4 * 4;
-  if (newHeaderBlock(out, kDibHeaderBlockBytes) || newPixelBlock(out, stride * h)) {
-    err.status = kImgNoMemory;
-    std::longjmp(err.jpeg.jump, 1);
+  Byte* row(std::uint32_t y) override { return FOut.pixels.get() + FStride * (FHeight - 1 - y); }
+  Byte reason = kImgReadFailed;
+
+ private:
+  bool refuse(Byte why) {
+    reason = why;
+    return false;
   }
-  while (cinfo.output_scanline < h) {
-    JSAMPROW row = out.pixels.get() + stride * (h - 1 - cinfo.output_scanline);
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  BITMAPINFOHEADER& bi = out.info();
-  bi.biSize = 40;
-  bi.biWidth = Integer(w);
-  bi.biHeight = Integer(h);
-  bi.biPlanes = 1;
-  bi.biBitCount = 24;
-  return kImgOk;
-}
+  std::size_t FDataSize;
+  SDibBlocks& FOut;
+  std::uint32_t FHeight = 0;
+  std::size_t FStride = 0;
+};
 
 Byte encodeJpeg(const BITMAPINFOHEADER& bi, const Byte* pixels, const SJpegSaveOptions& opt,
                 jpeg_compress_struct& cinfo, SJpegError& err, unsigned char*& buf,
@@ -721,10 +673,11 @@ void readJpegDensity(const Byte* d, std::size_t n, BITMAPINFOHEADER& bi) {
 }
 
 Byte readJpegData(const Byte* data, std::size_t size, SDibBlocks& out) {
-  jpeg_decompress_struct cinfo{};
-  SJpegError err{};
-  const Byte r = decodeJpeg(data, size, out, cinfo, err);
-  if (r != kImgOk) return r;
+  CJpegFileRows rows(size, out);
+  // A warning refuses the picture: libjpeg would go on and pad what is missing with grey.
+  if (const Byte r =
+          fileStatus(decodeJpeg(data, size, JCS_EXT_BGR, jwRefuseAll, rows), rows.reason))
+    return r;
   readJpegDensity(data, size, out.info());
   return kImgOk;
 }
