@@ -36,6 +36,7 @@ targets=(
   "legacy_event_fuzz legacy_event 16384"
   "preset_set_fuzz preset_set 65536"
   "tone_set_fuzz tone_set 65536"
+  "gradient_set_fuzz gradient_set 65536"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

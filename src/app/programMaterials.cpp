@@ -18,11 +18,40 @@ class TAppPresetProfile final : public IPresetProfile {
   std::string presetPath() const override { return appProfile().presetPath.toStdString(); }
   std::string appPath() const override { return appProfile().appPath.toStdString(); }
   bool useInstaller() const override { return appProfile().UseInstaller; }
+  SGradAttr gradAttr() const override {
+    const CAppProfile& p = appProfile();
+    SGradAttr a = initGradAttr();
+    a.gradType = eGradType(Byte(p.gradType));
+    a.gradMap = eGradMap(Byte(p.gradMap));
+    a.gradRep = eGradRep(Byte(p.gradRep));
+    a.gradRepCnt = p.gradRepCnt;
+    return a;
+  }
+  void setGradAttr(const SGradAttr& a) override {
+    CAppProfile& p = appProfile();
+    p.gradType = a.gradType;
+    p.gradMap = a.gradMap;
+    p.gradRep = a.gradRep;
+    p.gradRepCnt = a.gradRepCnt;
+  }
+  Cardinal colorFG() const override { return appProfile().colorFG.word(); }
+  Cardinal colorBG() const override { return appProfile().colorBG.word(); }
 
  private:
   static QString& field(ePresetKind kind) {
     CAppProfile& p = appProfile();
-    return kind == pkBrush ? p.brushFile : kind == pkNib ? p.nibFile : p.toneFile;
+    switch (kind) {
+      case pkBrush:
+        return p.brushFile;
+      case pkNib:
+        return p.nibFile;
+      case pkGradient:
+        return p.gradFile;
+      case pkPalette:
+        return p.palFile;
+      default:
+        return p.toneFile;
+    }
   }
 };
 
@@ -41,6 +70,7 @@ void installMaterials() {
   m.brushes.loadDefault(true);
   m.nibs.loadDefault(true);
   m.tones.loadDefault(true);
+  m.gradients.loadDefault(true);
 }
 
 }  // namespace vg::app

@@ -1,9 +1,10 @@
-// The program's material sets (brushes, nibs, screen tones), filled from the user's default set
-// files at start-up, and what the sets need of the program: the profile's set files and folders
-// and the built-in pen-method pictures. Until the tool palette owns the sets, the program keeps
-// them here; every drawing window reads its screen tone from the tone set.
+// The program's material sets (brushes, nibs, screen tones, gradients), filled from the user's
+// default set files at start-up, and what the sets need of the program: the profile's set files and
+// folders and the built-in pen-method pictures. Until the tool palette owns the sets, the program
+// keeps them here; every drawing window reads its screen tone from the tone set.
 #pragma once
 
+#include "materials/gradMngr.h"
 #include "materials/penMethodMngr.h"
 #include "materials/penShapeMngr.h"
 #include "materials/toneMngr.h"
@@ -14,6 +15,7 @@ struct TProgramMaterials {
   CPenMethodMngr brushes;
   CPenShapeMngr nibs;
   CToneMngr tones;
+  CGradMngr gradients;
 };
 
 TProgramMaterials& programMaterials();

@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "core/gradationSource.h"
 #include "core/types.h"
 
 namespace vg {
 
 // The material kinds with a set file of their own.
-enum ePresetKind : Byte { pkBrush, pkNib, pkTone };
+enum ePresetKind : Byte { pkBrush, pkNib, pkTone, pkGradient, pkPalette };
 
 // The dialogs' filters: what is listed and whether the dialog opens or saves.
 enum TOpenFilterType : Byte {
@@ -20,6 +21,10 @@ enum TOpenFilterType : Byte {
   ofPenShapesW,
   ofScreenTonesR,
   ofScreenTonesW,
+  ofColorPalettesR,
+  ofColorPalettesW,
+  ofGradientsR,
+  ofGradientsW,
 };
 
 class IPresetProfile {
@@ -33,6 +38,12 @@ class IPresetProfile {
   virtual std::string appPath() const = 0;
   // The installed default sets may be copied from the program folder's "preset".
   virtual bool useInstaller() const = 0;
+  // The common gradient attribute (the profile's gradType, gradMap, gradRep, gradRepCnt; the
+  // first three taken as bytes) and the drawing colours (sBGRA words).
+  virtual SGradAttr gradAttr() const { return initGradAttr(); }
+  virtual void setGradAttr(const SGradAttr&) {}
+  virtual Cardinal colorFG() const { return 0xFF000000u; }
+  virtual Cardinal colorBG() const { return 0xFFFFFFFFu; }
 };
 
 void setPresetProfile(IPresetProfile* profile);

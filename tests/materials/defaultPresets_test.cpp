@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "materials/gradMngr.h"
+#include "materials/gradSetFile.h"
 #include "materials/penMethodMngr.h"
 #include "materials/penShapeMngr.h"
 #include "materials/presetFiles.h"
@@ -26,16 +28,20 @@ TEST(DefaultPresets, ShippedFilesAreAFreshWriteOfTheBuiltInSets) {
   CPenShapeMngr nibs;
   CPenMethodMngr brushes;
   CToneMngr tones;
+  CGradMngr gradients;
   ASSERT_TRUE(nibs.makeDefault());
   ASSERT_TRUE(brushes.makeDefault());
   ASSERT_TRUE(tones.makeDefault());
-  TMemoryStream psh, pmt, zts;
+  ASSERT_TRUE(gradients.makeDefault());
+  TMemoryStream psh, pmt, zts, zgs;
   ASSERT_EQ(writePenShapeSet(psh, nibs), 0);
   ASSERT_EQ(writePenMethodSet(pmt, brushes), 0);
   ASSERT_EQ(writeToneSet(zts, tones), 0);
+  ASSERT_EQ(writeGradSet(zgs, gradients), 0);
   EXPECT_EQ(psh.bytes(), test::fileBytes(shippedPreset("default.psh")));
   EXPECT_EQ(pmt.bytes(), test::fileBytes(shippedPreset("default.pmt")));
   EXPECT_EQ(zts.bytes(), test::fileBytes(shippedPreset("default.zts")));
+  EXPECT_EQ(zgs.bytes(), test::fileBytes(shippedPreset("default.zgs")));
   // And they load whole.
   CPenMethodMngr back;
   EXPECT_TRUE(back.load(shippedPreset("default.pmt"), false));
