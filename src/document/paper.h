@@ -812,10 +812,27 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Locks (AValue > 0), unlocks (0) or toggles (< 0) the transparency of one layer (negative
   // AIndex: the active one), recorded and undoable with AUndo; the active stroke follows.
   bool eventLayerMaskProtected(Integer AIndex, Integer AValue, bool AUndo);
-  // Locks or unlocks the transparency of the selected raster layers.
+
+  // ---- One attribute of several layers (paperLayersAttribute.cpp) ----
+  // The entries pass the selected layers. Each event method takes a list naming valid layers
+  // once (else false, unchanged), changes the listed layers (transparency lock: raster ones
+  // only), then with AUndo records the event and one undo step holding every layer's previous
+  // value; false when that step cannot be pushed. Opacity and clipping set LastUpdateRect to
+  // the changed layers (clipping: with what is clipped onto them).
+  bool ChangeLayersOpacity(Byte AOpacity, bool AUndo);
   bool ProtectLayers(bool AProtect, bool AUndo);
+  bool LockLayers(bool ALockState, bool AUndo);
+  bool ChangeLayersClipping(bool AClipping, bool AUndo);
+  bool EventMultipleLayersOpacity(const std::vector<Integer>& AIndexList, Byte AOpacity,
+                                  bool AUndo);
+  // The active stroke follows the active layer's transparency lock afterwards.
   bool EventMultipleLayersMaskProtect(const std::vector<Integer>& AIndexList, bool AProtect,
                                       bool AUndo);
+  bool EventMultipleLayersLocked(const std::vector<Integer>& AIndexList, bool ALock, bool AUndo);
+  bool EventMultipleLayersClipping(const std::vector<Integer>& AIndexList, bool AClipping,
+                                   bool AUndo);
+  // Every index valid and none twice.
+  bool isLayerIndexListValid(const std::vector<Integer>& AIndexList) const;
 
   // ---- Gradation ----
   void setGradation(TPoint AP0, TPoint AP1);
@@ -1297,6 +1314,14 @@ class TPaper : public CUndoPaper, public IPaperHost {
   std::unique_ptr<CMaskMngr> FMaskMngr;
   std::unique_ptr<CUndoMngrEx> undoMngrEx;
   std::vector<Integer> FSelectedLayerIndexList;
+  // The attribute commands' common body (AAttribute a row of their table) and its helpers.
+  bool EventMultipleLayersAttribute(Integer AAttribute, const std::vector<Integer>& AIndexList,
+                                    Byte AValue, bool AUndo);
+  // LastUpdateRect becomes the layer's rectangle (the first found) or is widened by it.
+  void widenUpdateRect(Integer AIndex, bool& AFound);
+  // ... by the layer and every entry clipped onto it.
+  void widenClipUpdateRect(Integer AIndex, bool& AFound);
+  void syncStrokeMaskProtection();
   std::unique_ptr<TSelectMng> m_select;
   std::unique_ptr<IPaperRecorder> eventRecorder;
   std::unique_ptr<IPaperPlayer> eventPlayer;

@@ -1,6 +1,6 @@
 // The list of selected layers (indices; a set stands there by its end entry), the queries the
 // layer commands ask about it, the opacity backup of the opacity field, and the transparency
-// lock of one layer and of the selected layers.
+// lock of one layer.
 #include <algorithm>
 
 #include "brush/stroke.h"
@@ -117,25 +117,6 @@ bool TPaper::eventLayerMaskProtected(Integer AIndex, Integer AValue, bool AUndo)
   }
   ld->setMaskProtected(flag);
   if (TStroke* s = getActiveStroke()) s->switchMaskProtection(flag, true);
-  return true;
-}
-
-bool TPaper::ProtectLayers(bool AProtect, bool AUndo) {
-  return EventMultipleLayersMaskProtect(FSelectedLayerIndexList, AProtect, AUndo);
-}
-
-// The undo manager has no handler for the records of several layers yet: the change is made
-// without a record (a record that cannot be undone would stop every undo behind it).
-bool TPaper::EventMultipleLayersMaskProtect(const std::vector<Integer>& AIndexList, bool AProtect,
-                                            bool) {
-  for (const Integer i : AIndexList) {
-    CLayerData* ld = getLayer(i);
-    if (ld != nullptr && ld->LayerType() == ltRaster) ld->setMaskProtected(AProtect);
-  }
-  if (TStroke* s = getActiveStroke()) {
-    const CLayerData* act = getLayer(ActiveLayer());
-    s->switchMaskProtection(act != nullptr && act->MaskProtected(), true);
-  }
   return true;
 }
 

@@ -109,6 +109,12 @@ class IPaperRecorder {
     return true;
   }
   virtual void pushEventLayerMaskProtected(Integer, bool) {}
+  // One attribute of several layers (codes 116, 117, 118, 120): the active layer, the listed
+  // layers and the new value.
+  virtual bool pushEventLayersCmd(Byte /*code*/, Integer /*dst*/,
+                                  const std::vector<Integer>& /*list*/, Integer /*data*/) {
+    return true;
+  }
   // A command on one layer (or between two): AIndex0, AIndex1 and the command's code.
   virtual void pushEventLayerCmd(Integer /*AIndex0*/, Integer /*AIndex1*/, Integer /*ACode*/) {}
   // A fill of a layer or its mask: the layer, a colour or value, two corners in the target's

@@ -100,6 +100,42 @@ class CUndoLayers {
   CLayerMngr::TLayerList* own_;
 };
 
+// The one value per layer that the lists of several layers keep (a flag as 0/1).
+enum class eLayerValue { Opacity, MaskProtect, Lock, Clipping };
+
+inline Byte readLayerValue(const CLayerData* ld, eLayerValue v) {
+  switch (v) {
+    case eLayerValue::Opacity:
+      return ld->Opacity();
+    case eLayerValue::MaskProtect:
+      return ld->MaskProtected() ? 1 : 0;
+    case eLayerValue::Lock:
+      return ld->Locked() ? 1 : 0;
+    case eLayerValue::Clipping:
+      return ld->isClipped() ? 1 : 0;
+  }
+  return 0;
+}
+
+// The opacity, transparency lock and clipping pass the value on to a set's other entry; the
+// edit lock is the entry's own.
+inline void writeLayerValue(CLayerData* ld, eLayerValue v, Byte b) {
+  switch (v) {
+    case eLayerValue::Opacity:
+      ld->setOpacity(b);
+      break;
+    case eLayerValue::MaskProtect:
+      ld->setMaskProtected(b != 0);
+      break;
+    case eLayerValue::Lock:
+      ld->setLocked(b != 0);
+      break;
+    case eLayerValue::Clipping:
+      (void)ld->ChangeUnderLyrClip(b != 0);
+      break;
+  }
+}
+
 // A layer object as a record keeps it, sized by its memory.
 inline TUndoObject undoLayerObject(CLayerData* ld) {
   return TUndoObject::of(ld, [](const void* q) -> std::uint64_t {

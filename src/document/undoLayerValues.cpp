@@ -11,44 +11,11 @@ namespace vg {
 
 namespace {
 
-enum class LayerValue { Opacity, MaskProtect, Lock, Clipping };
-
-Byte readValue(const CLayerData* ld, LayerValue v) {
-  switch (v) {
-    case LayerValue::Opacity:
-      return ld->Opacity();
-    case LayerValue::MaskProtect:
-      return ld->MaskProtected() ? 1 : 0;
-    case LayerValue::Lock:
-      return ld->Locked() ? 1 : 0;
-    case LayerValue::Clipping:
-      return ld->isClipped() ? 1 : 0;
-  }
-  return 0;
-}
-
-void writeValue(CLayerData* ld, LayerValue v, Byte b) {
-  switch (v) {
-    case LayerValue::Opacity:
-      ld->setOpacity(b);
-      break;
-    case LayerValue::MaskProtect:
-      ld->setMaskProtected(b != 0);
-      break;
-    case LayerValue::Lock:
-      ld->setLocked(b != 0);
-      break;
-    case LayerValue::Clipping:
-      (void)ld->ChangeUnderLyrClip(b != 0);
-      break;
-  }
-}
-
 // Every layer's value changes places with the list's entry of its index. The values are all
 // read before any is written: a set's begin entry passes its writes on to its end entry, whose
 // own value would otherwise be read after it changed.
 bool exchangeLayerValues(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box,
-                         LayerValue v) {
+                         eLayerValue v) {
   CLayerMngr* lm = m.ownerObj;
   auto* values = rec->dataObj.as<TUndoByteList>();
   if (lm == nullptr || values == nullptr ||
@@ -61,9 +28,9 @@ bool exchangeLayerValues(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData
     return false;
   }
   for (Integer i = 0; i < lm->getLayerCount(); ++i)
-    now[std::size_t(i)] = readValue(lm->getLayer(i), v);
+    now[std::size_t(i)] = readLayerValue(lm->getLayer(i), v);
   for (Integer i = 0; i < lm->getLayerCount(); ++i)
-    writeValue(lm->getLayer(i), v, (*values)[std::size_t(i)]);
+    writeLayerValue(lm->getLayer(i), v, (*values)[std::size_t(i)]);
   values->swap(now);
   idx = rec->dataVal0.i0;
   finishUndoStep(rec, next, box);
@@ -97,22 +64,22 @@ bool clipMembersAbove(CLayerMngr* lm, Integer AIndex, Integer ACount, std::vecto
 }  // namespace
 
 bool doComplexOpacity(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next, sBox& box) {
-  return exchangeLayerValues(m, idx, rec, next, box, LayerValue::Opacity);
+  return exchangeLayerValues(m, idx, rec, next, box, eLayerValue::Opacity);
 }
 
 bool doComplexMaskprotect(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
                           sBox& box) {
-  return exchangeLayerValues(m, idx, rec, next, box, LayerValue::MaskProtect);
+  return exchangeLayerValues(m, idx, rec, next, box, eLayerValue::MaskProtect);
 }
 
 bool doComplexLockLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
                          sBox& box) {
-  return exchangeLayerValues(m, idx, rec, next, box, LayerValue::Lock);
+  return exchangeLayerValues(m, idx, rec, next, box, eLayerValue::Lock);
 }
 
 bool doComplexClippingLayers(CUndoMngrEx& m, Integer& idx, CUndoData* rec, CUndoData*& next,
                              sBox& box) {
-  return exchangeLayerValues(m, idx, rec, next, box, LayerValue::Clipping);
+  return exchangeLayerValues(m, idx, rec, next, box, eLayerValue::Clipping);
 }
 
 // The record holds the group's base index (dataVal0), whether the base itself was clipped

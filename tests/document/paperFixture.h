@@ -285,6 +285,13 @@ class SpyRecorder final : public IPaperRecorder {
                  std::to_string(m) + " " + std::to_string(o.x) + " " + std::to_string(o.y) + " " +
                  std::to_string(d0) + " " + std::to_string(d1));
   }
+  // "layers 116 2 1,3 128"
+  bool pushEventLayersCmd(Byte c, Integer dst, const std::vector<Integer>& list,
+                          Integer data) override {
+    std::string s = "layers " + std::to_string(c) + " " + std::to_string(dst) + " ";
+    for (std::size_t k = 0; k < list.size(); ++k) s += (k > 0 ? "," : "") + std::to_string(list[k]);
+    return wrote(s + " " + std::to_string(data));
+  }
   bool pushEventLayerLink(Byte c, Integer i, Integer d) override {
     return wrote("link " + std::to_string(c) + " " + std::to_string(i) + " " + std::to_string(d));
   }

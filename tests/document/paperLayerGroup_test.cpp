@@ -77,6 +77,32 @@ TEST(PaperLayerGroup, RestackingMovesTheWholeGroup) {
   EXPECT_EQ(d.shape(), "L0 t h a b c");
 }
 
+TEST(PaperLayerGroup, RecordsKeepUniqueIdsPast16Bits) {
+  // Ids that share their low 16 bits with nothing in the stack, or with 0.
+  GroupDoc d;
+  d.at(1)->__setUniqueID(65536);
+  d.at(5)->__setUniqueID(70000);
+  ASSERT_TRUE(d.paper->eventLayerGroupInsert(d.paper->FlowImage(), 1, 4, 6, true));
+  EXPECT_EQ(d.at(2)->getUniqueID(), 65536);
+  ASSERT_TRUE(test::undoOnce(*d.paper));
+  EXPECT_EQ(d.shape(), "L0 h a b c t");
+  EXPECT_EQ(d.at(1)->getUniqueID(), 65536);
+  ASSERT_TRUE(test::redoOnce(*d.paper));
+  EXPECT_EQ(d.shape(), "L0 t h a b c");
+  ASSERT_TRUE(test::undoOnce(*d.paper));
+  d.paper->EventLayerActive(d.paper->FlowImage(), 5, emLayerImage);
+  ASSERT_TRUE(d.paper->eventLayerGroupDelete(d.paper->FlowImage(), 1, true));
+  EXPECT_EQ(d.shape(), "L0 a b c t");
+  ASSERT_TRUE(test::undoOnce(*d.paper));
+  EXPECT_EQ(d.shape(), "L0 h a b c t");
+  EXPECT_EQ(d.at(1)->getUniqueID(), 65536);
+  EXPECT_EQ(d.levels(), (std::vector<Integer>{0, 0, 1, 1, 1, 0}));
+  EXPECT_EQ(d.at(5)->getUniqueID(), 70000);
+  // Redo finds the head by its id.
+  ASSERT_TRUE(test::redoOnce(*d.paper));
+  EXPECT_EQ(d.shape(), "L0 a b c t");
+}
+
 TEST(PaperLayerGroup, DeletingTheHeadLowersItsMembers) {
   GroupDoc d;
   ASSERT_TRUE(d.paper->eventLayerGroupDelete(d.paper->FlowImage(), 1, true));
