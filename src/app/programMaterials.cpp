@@ -71,6 +71,7 @@ void installMaterials() {
   m.nibs.loadDefault(true);
   m.tones.loadDefault(true);
   m.gradients.loadDefault(true);
+  m.swatches.LoadDefault(true);
 }
 
 }  // namespace vg::app

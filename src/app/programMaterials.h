@@ -1,12 +1,13 @@
-// The program's material sets (brushes, nibs, screen tones, gradients), filled from the user's
-// default set files at start-up, and what the sets need of the program: the profile's set files and
-// folders and the built-in pen-method pictures. Until the tool palette owns the sets, the program
-// keeps them here; every drawing window reads its screen tone from the tone set.
+// The program's material sets (brushes, nibs, screen tones, gradients, swatches), filled from
+// the user's default set files at start-up, and what the sets need of the program: the profile's
+// set files and folders and the built-in pen-method pictures. Until the tool palette owns the
+// sets, the program keeps them here; every drawing window reads its screen tone from the tone set.
 #pragma once
 
 #include "materials/gradMngr.h"
 #include "materials/penMethodMngr.h"
 #include "materials/penShapeMngr.h"
+#include "materials/swatchMngr.h"
 #include "materials/toneMngr.h"
 
 namespace vg::app {
@@ -16,6 +17,7 @@ struct TProgramMaterials {
   CPenShapeMngr nibs;
   CToneMngr tones;
   CGradMngr gradients;
+  TSwatchMngr swatches;
 };
 
 TProgramMaterials& programMaterials();
