@@ -30,6 +30,11 @@ class TChannel;
 struct SZlyHeader;
 struct SBlkTextData;
 struct TLayerOptionValue;
+struct sFltObj2;
+struct sFltObj4;
+struct sFltObj6;
+struct sFltObjComplex;
+struct SFltFloor;
 
 // The result of starting an event-file playback.
 enum eEvStartStat : Byte {
@@ -191,6 +196,21 @@ class IPaperRecorder {
   virtual void pushEventLayerDither(Integer /*idx*/, bool /*enable*/, Byte /*dither*/,
                                     Cardinal /*generator*/) {}
   virtual void pushEventLayerMode(Integer /*idx*/, TLayerMode) {}
+
+  // ---- Filters (groups 32 to 35 and 38): the layer, the active selection's index, the code ----
+  virtual void pushEventFilter0(Integer /*layer*/, Integer /*select*/, Integer /*code*/) {}
+  virtual void pushEventFilter2(Integer /*layer*/, Integer /*select*/, Integer /*code*/,
+                                const sFltObj2&) {}
+  virtual void pushEventFilter4(Integer /*layer*/, Integer /*select*/, Integer /*code*/,
+                                const sFltObj4&) {}
+  virtual void pushEventFilter6(Integer /*layer*/, Integer /*select*/, Integer /*code*/,
+                                const sFltObj6&) {}
+  // The header's count, element length and eight values, then allLen bytes from its data.
+  virtual void pushEventFilterComplex(Integer /*layer*/, Integer /*select*/, Integer /*code*/,
+                                      const sFltObjComplex&) {}
+  // The floor record (its textures go as image packets named by their paths).
+  virtual void pushEventFilterFloor(Integer /*layer*/, Integer /*select*/, Integer /*code*/,
+                                    const SFltFloor&) {}
 
   // ---- Kept in step with undo (a recorder that records nothing answers as the defaults) ----
   virtual bool isRecording() const { return false; }

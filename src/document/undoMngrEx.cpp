@@ -176,13 +176,14 @@ bool CUndoMngrEx::pushAny(TUndoObject obj, udCmdName cn, const Int64 (&p)[4], co
     PUndoData rec;
     switch (dt) {
       case uddtImage: {
-        auto* tc = obj.as<CBlockVMTC>();
+        // The image is owned from here on, also when the record cannot be made or the push
+        // fails.
+        std::unique_ptr<CBlockVMTC> tc(obj.as<CBlockVMTC>());
         if (tc == nullptr) return false;
         const sBox box = updateBox != nullptr ? *updateBox : sBox{0, 0, tc->Width(), tc->Height()};
         rec = std::make_unique<CUndoData>(static_cast<Integer>(p[1]));
-        // The record owns the image from here on, also when the push fails.
-        rec->setImage(static_cast<Integer>(p[0]), static_cast<Integer>(p[1]),
-                      std::unique_ptr<CBlockVMTC>(tc), box, cn);
+        rec->setImage(static_cast<Integer>(p[0]), static_cast<Integer>(p[1]), std::move(tc), box,
+                      cn);
         break;
       }
       case uddtCmd: {

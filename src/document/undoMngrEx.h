@@ -55,7 +55,9 @@ class CUndoMngrEx : public CUndoMngr, public CLayerListUndoSink {
 
   // ---- Pushes ----
   // Parameters are pointer-wide. Objects and pointers handed to a push belong to the record
-  // once the push succeeds; when it answers false the caller keeps them.
+  // once the push succeeds; when it answers false the caller keeps them. An image record's image
+  // (a CBlockVMTC object) is the exception: while undo is on it belongs to the manager as soon
+  // as the push starts, also when the push then fails.
   using CUndoMngr::pushUndo;
   // Image, layer-mask image, alpha and command records of the layer over box.
   bool pushUndo(CLayerData* obj, const sBox& box, udCmdName cn, Integer AEditMode);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "support/sparseImageFixture.h"
 #include "support/layerFixture.h"
 #include "../support/hooks.h"
+#include "document/filterRecords.h"
 #include "document/paper.h"
 #include "layers/layerHeader.h"
 
@@ -181,6 +183,24 @@ class SpyRecorder final : public IPaperRecorder {
   void pushEventLayerMode(Integer i, TLayerMode m) override {
     put("mode " + std::to_string(i) + " " + std::to_string(m));
   }
+  // "filter 32/87 1 0" (group/code, layer, selection) and the record's values.
+  void pushEventFilter0(Integer l, Integer s, Integer c) override { put(filterHead(32, l, s, c)); }
+  void pushEventFilter2(Integer l, Integer s, Integer c, const sFltObj2& o) override {
+    put(filterHead(33, l, s, c) + cells(&o, 2));
+  }
+  void pushEventFilter4(Integer l, Integer s, Integer c, const sFltObj4& o) override {
+    put(filterHead(34, l, s, c) + cells(&o, 4));
+  }
+  void pushEventFilter6(Integer l, Integer s, Integer c, const sFltObj6& o) override {
+    put(filterHead(35, l, s, c) + cells(&o, 6));
+  }
+  void pushEventFilterComplex(Integer l, Integer s, Integer c, const sFltObjComplex& o) override {
+    put(filterHead(38, l, s, c) + " " + std::to_string(o.count) + "x" + std::to_string(o.eachLen) +
+        cells(&o.data0, 8));
+  }
+  void pushEventFilterFloor(Integer l, Integer s, Integer c, const SFltFloor& f) override {
+    put(filterHead(38, l, s, c) + " floor " + std::to_string(f.sfloor.version));
+  }
 
   // Makes the next selection-paste writes fail.
   static inline bool failAlphaPaste = false;
@@ -319,6 +339,20 @@ class SpyRecorder final : public IPaperRecorder {
   void reso(Integer c, Integer w, Integer h, Integer v) {
     put("resolution " + std::to_string(c) + " " + std::to_string(w) + "x" + std::to_string(h) +
         " " + std::to_string(v));
+  }
+  static std::string filterHead(Integer g, Integer l, Integer s, Integer c) {
+    return "filter " + std::to_string(g) + "/" + std::to_string(c) + " " + std::to_string(l) + " " +
+           std::to_string(s);
+  }
+  // The 32-bit cells of a record, each as " v".
+  static std::string cells(const void* rec, Integer n) {
+    std::string s;
+    for (Integer i = 0; i < n; ++i) {
+      Integer v;
+      std::memcpy(&v, static_cast<const Byte*>(rec) + 4 * i, 4);
+      s += " " + std::to_string(v);
+    }
+    return s;
   }
   static void put(std::string s) { recorderLog().push_back(std::move(s)); }
   static bool wrote(std::string s) {
