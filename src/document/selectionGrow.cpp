@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/exUtils.h"
 #include "core/dibCore.h"
 #include "core/vch.h"
 #include "layers/maskData.h"
