@@ -15,6 +15,7 @@
 
 #include "core/exUtils.h"
 #include "core/dibCore.h"
+#include "core/exUtils.h"
 #include "core/vch.h"
 #include "layers/maskData.h"
 
