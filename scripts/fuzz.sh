@@ -38,6 +38,7 @@ targets=(
   "tone_set_fuzz tone_set 65536"
   "gradient_set_fuzz gradient_set 65536"
   "palette_file_fuzz palette_file 65536"
+  "psd_reader_fuzz psd 65536"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -11,14 +11,12 @@
 #include "app/messageBoxes.h"
 #include "files/imageFile.h"
 #include "files/paperFile.h"
+#include "files/psdFile.h"
 #include "files/wpb2File.h"
 
 namespace vg::app {
 
 namespace {
-
-// A reader of a kind the program cannot read yet answers "cannot open".
-constexpr Integer kNotReadable = 6;
 
 QString imageFilter() {
   return QStringLiteral(
@@ -37,7 +35,9 @@ std::unique_ptr<TMTC> IFileReaders::loadImageFile(const std::string& path, Integ
   return vg::loadImageFile(path, dpi, err);
 }
 
-Integer IFileReaders::loadPSD(const std::string&, TDrawWindow&, TPaper&) { return kNotReadable; }
+Integer IFileReaders::loadPSD(const std::string& path, TDrawWindow&, TPaper& paper) {
+  return vg::loadPSD(path, paper);
+}
 
 bool IFileReaders::importWpb2File(TPaper& paper, const std::string& path) {
   return vg::importWpb2File(paper, path) == 1;

@@ -18,6 +18,7 @@
 #include "core/exUtils.h"
 #include "core/jpegError.h"
 #include "core/pictureCodec.h"
+#include "files/psdPicture.h"
 
 namespace vg {
 namespace {
@@ -688,8 +689,8 @@ Byte readJpegFile(const std::string& path, SDibBlocks& out) {
   return readJpegData(bytes.data(), bytes.size(), out);
 }
 
-Byte saveJpegFile(const std::string& path, const BITMAPINFOHEADER* header, const Byte* pixels,
-                  const SJpegSaveOptions& options) {
+Byte encodeJpegData(const BITMAPINFOHEADER* header, const Byte* pixels,
+                    const SJpegSaveOptions& options, std::vector<Byte>& out) {
   if (!header || (header->biBitCount != 24 && header->biBitCount != 32)) return kImgWriteFailed;
   if (header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN)
     return kImgWriteFailed;
@@ -708,10 +709,22 @@ Byte saveJpegFile(const std::string& path, const BITMAPINFOHEADER* header, const
       buf[16] = Byte(dy >> 8);
       buf[17] = Byte(dy);
     }
-    r = writeWholeFile(path, buf, bufSize, kImgWriteFailed);
+    try {
+      out.assign(buf, buf + bufSize);
+    } catch (const std::bad_alloc&) {
+      r = kImgNoMemory;
+    }
   }
   std::free(buf);
   return r;
+}
+
+Byte saveJpegFile(const std::string& path, const BITMAPINFOHEADER* header, const Byte* pixels,
+                  const SJpegSaveOptions& options) {
+  std::vector<Byte> file;
+  const Byte r = encodeJpegData(header, pixels, options, file);
+  if (r != kImgOk) return r;
+  return writeWholeFile(path, file.data(), file.size(), kImgWriteFailed);
 }
 
 // ---- choosing the reader ----
@@ -760,8 +773,13 @@ std::unique_ptr<TMTC> loadImageFromMemory(const std::string& name, const Byte* d
     case EPicture::Png:
       r = readPngData(data, size, dib);
       break;
+    case EPicture::Psd: {
+      TFixedMemoryStream s(const_cast<Byte*>(data), size);
+      r = readPsdMergedData(s, dib);
+      break;
+    }
     default:
-      return nullptr;  // the layered PSD reader is not part of this build
+      return nullptr;
   }
   return finishImage(r, dib, dpi);
 }
@@ -779,12 +797,17 @@ std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi, Integ
     case EPicture::Png:
       r = readPngFile(path, dib);
       break;
+    case EPicture::Psd:
+      r = readPsdMergedImage(path, dib);
+      break;
     default:
       if (status != nullptr) *status = kImgUnsupported;
       return nullptr;
   }
   return finishImage(r, dib, dpi, status);
 }
+
+std::int64_t pictureByteLimit() { return g_pictureByteLimit; }
 
 void setPictureByteLimit(std::int64_t bytes) {
   g_pictureByteLimit = std::clamp<std::int64_t>(bytes, 0, kMaxImageBytes);

@@ -1,6 +1,7 @@
-// Picture files: BMP, PNG and JPEG read into a 32-bit image with their resolution, and an image
-// handed over as a device-independent bitmap (a BITMAPINFOHEADER and its rows) written as BMP,
-// PNG or JPEG. BMP is our own code; PNG goes through libpng, JPEG through libjpeg.
+// Picture files: BMP, PNG, JPEG (and the merged image of a PSD, psdPicture.h) read into a 32-bit
+// image with their resolution, and an image handed over as a device-independent bitmap (a
+// BITMAPINFOHEADER and its rows) written as BMP, PNG or JPEG. BMP is our own code; PNG goes through
+// libpng, JPEG through libjpeg.
 //
 // Every reader hands over two blocks: the header block (the 40-byte header followed by the
 // colour table or the three bit-field masks) and the pixel block (the rows as the header
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/TrueCnvs.h"
 #include "core/dibCore.h"
@@ -101,10 +103,14 @@ Byte savePngFile(const std::string& path, const BITMAPINFOHEADER* header, const 
                  Integer interlace);
 Byte saveJpegFile(const std::string& path, const BITMAPINFOHEADER* header, const Byte* pixels,
                   const SJpegSaveOptions& options);
+// The JPEG file saveJpegFile writes, into memory.
+Byte encodeJpegData(const BITMAPINFOHEADER* header, const Byte* pixels,
+                    const SJpegSaveOptions& options, std::vector<Byte>& out);
 
 // The largest image a reader accepts, in bytes of 32-bit pixels (at most, and by default, the
 // image core's limit); the fuzz targets lower it.
 void setPictureByteLimit(std::int64_t bytes);
+std::int64_t pictureByteLimit();
 
 // The standard row length of a DIB: ((width * bits + 31) div 32) * 4; -1 past 2 GiB.
 std::int64_t dibRowBytes(Integer width, Integer bits);
