@@ -1,0 +1,152 @@
+#include "filters/filterCommands.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/exUtils.h"
+#include "document/filterRecords.h"
+#include "document/paper.h"
+#include "filters/filterCore.h"
+#include "filters/filterWindow.h"
+#include "platform/platform.h"
+
+namespace vg {
+namespace {
+
+FilterDialogRunner gDialogRunner = nullptr;
+
+// The repeat state: the row of the last menu command and its display name.
+const SFilterRow* gLastRow = nullptr;
+std::string gLastName;
+
+// A record of the small kinds, big enough for each, as the dialog and the runner take it.
+struct SFltRecordBuffer {
+  alignas(8) Byte bytes[64] = {};
+};
+static_assert(sizeof(sFltObjComplex) <= sizeof(SFltRecordBuffer::bytes));
+
+// Runs the recorded step with the record of the row's kind.
+bool eventFilterByRecord(CFlt4Core& ACore, const SFilterRow& ARow, const void* ARecord) {
+  const Integer code = ARow.code;
+  switch (ARow.record) {
+    case frNone:
+      return ACore.EventFilter(code);
+    case frObj2:
+      return ACore.EventFilter(code, *static_cast<const sFltObj2*>(ARecord));
+    case frObj4:
+      return ACore.EventFilter(code, *static_cast<const sFltObj4*>(ARecord));
+    case frObj6:
+      return ACore.EventFilter(code, *static_cast<const sFltObj6*>(ARecord));
+    case frComplex:
+      return ACore.EventFilter(code, *static_cast<const sFltObjComplex*>(ARecord));
+    case frFloor:
+      return ACore.EventFilter(code, *static_cast<const SFltFloor*>(ARecord));
+    default:
+      // The gradient map runs through its own command.
+      return false;
+  }
+}
+
+bool recordInBuffer(eFltRecord ARecord) {
+  return ARecord == frObj2 || ARecord == frObj4 || ARecord == frObj6 || ARecord == frComplex;
+}
+
+Integer recordBytes(eFltRecord ARecord) {
+  return ARecord == frComplex ? Integer(sizeof(sFltObjComplex)) : filterRecordLength(ARecord);
+}
+
+}  // namespace
+
+FilterDialogRunner setFilterDialogRunner(FilterDialogRunner ARunner) {
+  FilterDialogRunner old = gDialogRunner;
+  gDialogRunner = ARunner;
+  return old;
+}
+
+FilterDialogRunner filterDialogRunner() { return gDialogRunner; }
+
+bool runFilterCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage* AFlow,
+                      Integer ALayerIndex, bool AUseStored) {
+  if (AWindow == nullptr || !AWindow->filterCanAcceptEdit(true, false, true, true)) return false;
+  if (ARow.kernel == nullptr) return false;
+  if (ARow.record != frNone && (!recordInBuffer(ARow.record) || ARow.lastParams == nullptr))
+    return false;
+  bool result = false;
+  try {
+    CFlt4Core core(AWindow->filterPaper(), AFlow, ALayerIndex, ARow.kernel, true);
+    if (!core.CheckParams()) return false;
+    SFltRecordBuffer record;
+    const Integer bytes = recordBytes(ARow.record);
+    if (ARow.record != frNone) {
+      std::memcpy(record.bytes, ARow.lastParams, std::size_t(bytes));
+      if (!AUseStored && ARow.dialog) {
+        const FilterDialogRunner dialog = gDialogRunner;
+        const bool ok = dialog != nullptr && dialog(ARow, *AWindow, core, record.bytes, bytes);
+        core.Revert(true);
+        if (!ok) return false;
+        std::memcpy(ARow.lastParams, record.bytes, std::size_t(bytes));
+      }
+    }
+    if (ARow.nameId != 0) {
+      gLastRow = &ARow;
+      gLastName = ARow.name;
+    }
+    result = eventFilterByRecord(core, ARow, record.bytes);
+    AWindow->filterStartMerge(&core.UpdateRect(), true, false);
+    AWindow->filterSetModified(true);
+  } catch (const std::bad_alloc&) {
+    TPaper::err_memHandler();
+  } catch (...) {
+    TPaper::err_stdHandler();
+  }
+  return result;
+}
+
+bool runFilterEntry(const SFilterRow& ARow, fptrFilter4 AKernel, TPaper* APaper, TFlowImage* AFlow,
+                    Integer ALayerIndex, bool APush, const void* ARecord) {
+  const fptrFilter4 kernel = AKernel != nullptr ? AKernel : ARow.kernel;
+  if (kernel == nullptr) return false;
+  if (ARow.record != frNone && ARecord == nullptr) return false;
+  CFlt4Core core(APaper, AFlow, ALayerIndex, kernel, APush);
+  if (!core.CheckParams()) return false;
+  return eventFilterByRecord(core, ARow, ARecord);
+}
+
+bool filterMono(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored) {
+  return runFilterCommand(filterRow(fiMono), AWindow, AFlow, ALayerIndex, AUseStored);
+}
+bool filterNega(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored) {
+  return runFilterCommand(filterRow(fiNega), AWindow, AFlow, ALayerIndex, AUseStored);
+}
+bool eventFilterMono(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void*, bool APush) {
+  return runFilterEntry(filterRow(fiMono), nullptr, APaper, AFlow, ALayerIndex, APush, nullptr);
+}
+bool eventFilterNega(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void*, bool APush) {
+  return runFilterEntry(filterRow(fiNega), nullptr, APaper, AFlow, ALayerIndex, APush, nullptr);
+}
+
+void getLastFilterName(std::string& AName) { AName = gLastName; }
+
+bool canRepeatFilter(IFilterWindow*, TFlowImage*) { return gLastRow != nullptr; }
+
+bool repeatLastFilter(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
+                      bool AUseStored) {
+  if (gLastRow == nullptr || AWindow == nullptr) return false;
+  const bool result = runFilterCommand(*gLastRow, AWindow, AFlow, ALayerIndex, AUseStored);
+  sRect used{0, 0, 0, 0};
+  if (TPaper* paper = AWindow->filterPaper()) paper->calcLayerRect(ALayerIndex, &used, false);
+  AWindow->filterRedrawView();
+  AWindow->filterStartMerge(&used, true, false);
+  return result;
+}
+
+bool repeatLastFilterByKeys(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex) {
+  return repeatLastFilter(AWindow, AFlow, ALayerIndex, !getKeyStateBits(platform::kVkMenu));
+}
+
+void resetLastFilter() {
+  gLastRow = nullptr;
+  gLastName.clear();
+}
+
+}  // namespace vg

@@ -1,0 +1,278 @@
+#include "filters/filterHelpers.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "core/TrueCnvs.h"
+#include "core/penPixel.h"
+#include "core/vtc.h"
+
+namespace vg {
+
+// ---- Area averages ----
+
+void averageRectRows(sBGRA& out, const TMTC* img, const sRect& r) {
+  Single mr = 0, mg = 0, mb = 0;
+  std::int64_t total = 0;
+  for (Integer y = r.y0; y < r.y1; ++y) {
+    std::int64_t sr = 0, sg = 0, sb = 0, sa = 0;
+    const sBGRA* p = img->seekPixel(r.x0, y);
+    for (Integer x = r.x0; x < r.x1; ++x, ++p) {
+      sr += std::int64_t(p->r) * p->a;
+      sg += std::int64_t(p->g) * p->a;
+      sb += std::int64_t(p->b) * p->a;
+      sa += p->a;
+    }
+    if (sa == 0) continue;
+    total += sa;
+    mr += Single(sr) / Single(sa);
+    mg += Single(sg) / Single(sa);
+    mb += Single(sb) / Single(sa);
+  }
+  if (total == 0) {
+    out.setWord(0);
+    return;
+  }
+  const Single rows = Single(r.y1 - r.y0);
+  const std::int64_t areaPx = std::int64_t(r.x1 - r.x0) * (r.y1 - r.y0);
+  out.r = Byte(std::clamp<Single>(std::trunc(mr / rows), 0, 255));
+  out.g = Byte(std::clamp<Single>(std::trunc(mg / rows), 0, 255));
+  out.b = Byte(std::clamp<Single>(std::trunc(mb / rows), 0, 255));
+  out.a = Byte(std::min<std::int64_t>(total / areaPx, 255));
+}
+
+void averageRect(sBGRA& out, const TMTC* img, const sRect& r) {
+  std::int64_t sr = 0, sg = 0, sb = 0, sa = 0;
+  for (Integer y = r.y0; y < r.y1; ++y) {
+    const sBGRA* p = img->seekPixel(r.x0, y);
+    for (Integer x = r.x0; x < r.x1; ++x, ++p) {
+      sr += std::int64_t(p->r) * p->a;
+      sg += std::int64_t(p->g) * p->a;
+      sb += std::int64_t(p->b) * p->a;
+      sa += p->a;
+    }
+  }
+  if (sa == 0) {
+    out.setWord(0);
+    return;
+  }
+  const std::int64_t areaPx = std::int64_t(r.x1 - r.x0) * (r.y1 - r.y0);
+  out.r = Byte(sr / sa);
+  out.g = Byte(sg / sa);
+  out.b = Byte(sb / sa);
+  out.a = Byte(std::min<std::int64_t>(sa / areaPx, 255));
+}
+
+// ---- Whole-rectangle kernels ----
+
+namespace {
+template <class Colour>
+bool blendOverDst(sFlt4Params* p, Integer len, bool skipUnselected, Colour colour) {
+  if (!isValidFlt4Params(p) || len != 0) return false;
+  const sRect& r = p->dstRect;
+  for (Integer y = r.y0; y < r.y1; ++y)
+    for (Integer x = r.x0; x < r.x1; ++x) {
+      const Cardinal w = effectWeight(p, x, y);
+      if (w == 0 && skipUnselected) continue;
+      if (psBGRA px = p->layerTC->seekPixelNC(x, y)) blendPixelLerpAlpha(px, colour(x, y), w);
+    }
+  return true;
+}
+}  // namespace
+
+bool clearDstRect(sFlt4Params* p, const void*, Integer len) {
+  return blendOverDst(p, len, true, [](Integer, Integer) { return Cardinal(0); });
+}
+
+bool copyFlowToLayer(sFlt4Params* p, const void*, Integer len) {
+  return blendOverDst(p, len, false,
+                      [p](Integer x, Integer y) { return p->flowTC->seekPixel(x, y)->word(); });
+}
+
+// ---- Random colours ----
+
+std::uint32_t& sharedRandSeed() {
+  static std::uint32_t seed = 0;
+  return seed;
+}
+
+Cardinal sharedRandom(Cardinal range) {
+  std::uint32_t& s = sharedRandSeed();
+  s = s * 134775813u + 1u;
+  return Cardinal((std::uint64_t(s) * range) >> 32);
+}
+
+void noiseRandomColor(SNoiseColor& out, Cardinal range) {
+  for (Cardinal& c : out.c) c = sharedRandom(range);
+}
+
+void noiseRandomGray(SNoiseColor& out, Cardinal range) {
+  const Cardinal v = sharedRandom(range);
+  out.c[0] = out.c[1] = out.c[2] = v;
+}
+
+// ---- Weighted samples ----
+
+namespace {
+Cardinal alphaWeight(Cardinal& total, const sBGRA* p, Cardinal w) {
+  const Cardinal w2 = Cardinal(p->a) * w;
+  total += w2;
+  Cardinal k = (w2 >> 8) + (w2 >> 16) + (w2 >> 24);
+  return k + (k >> 23);
+}
+}  // namespace
+
+Cardinal addAlphaWeightedSample(Cardinal& sb, Cardinal& sg, Cardinal& sr, Cardinal& total,
+                                const TMTC* img, Integer x, Integer y, Cardinal w) {
+  const sBGRA* p = img->seekPixel(x, y);
+  if (p->a == 0) return 0;
+  const Cardinal k = alphaWeight(total, p, w);
+  sb += p->b * k;
+  sg += p->g * k;
+  sr += p->r * k;
+  return k;
+}
+
+Cardinal addAlphaWeightedSample2(Cardinal& sb, Cardinal& sg, Cardinal& sr, Cardinal& total,
+                                 const TMTC* img, Integer x, Integer y, Cardinal w) {
+  const sBGRA* p = img->seekPixel(x, y);
+  if (p->a == 0) return 0;
+  const Cardinal k = alphaWeight(total, p, w);
+  const double f = double(p->a) / 255.0 * double(k);
+  sb += Cardinal(std::trunc(double(p->b) * f));
+  sg += Cardinal(std::trunc(double(p->g) * f));
+  sr += Cardinal(std::trunc(double(p->r) * f));
+  return k;
+}
+
+const float* raisedCosineTable() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = float((1.0 - std::cos(i * M_PI / 256.0)) / 2.0);
+    return t;
+  }();
+  return table.data();
+}
+
+// ---- Second-generation sampling ----
+
+Integer modPositive(Integer a, Integer b) {
+  if (a >= 0) return a % b;
+  // |a| taken in 64 bits: the most negative Integer has no positive counterpart.
+  const Integer m = Integer(-std::int64_t(a) % b);
+  return m == 0 ? 0 : b - m;
+}
+
+bool isInsideSize(Integer w, Integer h, Integer x, Integer y) {
+  return x >= 0 && y >= 0 && x < w && y < h;
+}
+bool isInsideVMTC(const CBlockVMTC* img, Integer x, Integer y) {
+  return isInsideSize(img->Width(), img->Height(), x, y);
+}
+bool isInsideMTC(const TMTC* img, Integer x, Integer y) {
+  return isInsideSize(img->Width(), img->Height(), x, y);
+}
+
+namespace {
+void addWeighted(Cardinal c, Integer& sa, Integer& sr, Integer& sg, Integer& sb, Integer w) {
+  const sBGRA p = sBGRA::fromWord(c);
+  sa += w * p.a;
+  sr += w * p.r;
+  sg += w * p.g;
+  sb += w * p.b;
+}
+
+template <class Read>
+Cardinal bilinear(Integer w, Integer h, fixp fx16, fixp fy16, bool wrap, Read read) {
+  const Integer fx = 255 - ((fx16 >> 8) & 255);
+  const Integer fy = 255 - ((fy16 >> 8) & 255);
+  Integer x = fx16 / 0x10000, y = fy16 / 0x10000;
+  Integer x1 = x + 1, y1 = y + 1;
+  if (wrap) {
+    x %= w;
+    if (x < 0) x += w;
+    y %= h;
+    if (y < 0) y += h;
+    x1 = x + 1 < w ? x + 1 : 0;
+    y1 = y + 1 < h ? y + 1 : 0;
+  }
+  const struct {
+    Integer x, y, wt;
+  } n[4] = {{x, y, fx * fy},
+            {x1, y, (255 - fx) * fy},
+            {x, y1, fx * (255 - fy)},
+            {x1, y1, (255 - fx) * (255 - fy)}};
+  Integer sw = 0, sa = 0, sr = 0, sg = 0, sb = 0;
+  for (const auto& q : n) {
+    if (!isInsideSize(w, h, q.x, q.y)) continue;
+    sw += q.wt;
+    addWeighted(read(q.x, q.y), sa, sr, sg, sb, q.wt);
+  }
+  if (sw == 0) return 0;
+  return Cardinal(sb / sw) | Cardinal(sg / sw) << 8 | Cardinal(sr / sw) << 16 |
+         Cardinal(sa / sw) << 24;
+}
+}  // namespace
+
+bool addWeightedPixelVMTC(const CBlockVMTC* img, Integer x, Integer y, Integer& sa, Integer& sr,
+                          Integer& sg, Integer& sb, Integer w) {
+  if (!isInsideVMTC(img, x, y)) return false;
+  addWeighted(img->getColor(x, y), sa, sr, sg, sb, w);
+  return true;
+}
+
+bool addWeightedPixelMTC(const TMTC* img, Integer x, Integer y, Integer& sa, Integer& sr,
+                         Integer& sg, Integer& sb, Integer w) {
+  if (!isInsideMTC(img, x, y)) return false;
+  addWeighted(img->seekPixel(x, y)->word(), sa, sr, sg, sb, w);
+  return true;
+}
+
+Cardinal getBilinearPixelVMTC(const CBlockVMTC* img, fixp x, fixp y, bool wrap) {
+  return bilinear(img->Width(), img->Height(), x, y, wrap,
+                  [img](Integer px, Integer py) { return img->getColor(px, py); });
+}
+
+Cardinal getBilinearPixelMTC(const TMTC* img, fixp x, fixp y, bool wrap) {
+  return bilinear(img->Width(), img->Height(), x, y, wrap,
+                  [img](Integer px, Integer py) { return img->seekPixel(px, py)->word(); });
+}
+
+void putBilinearWrapPixel(const CBlockVMTC* src, CBlockVMTC* dst, Integer x, Integer y, fixp sx,
+                          fixp sy) {
+  dst->setPixel(x, y, getBilinearPixelVMTC(src, sx, sy, true));
+}
+
+void clearMatrix3x3(double m[9]) { std::fill(m, m + 9, 0.0); }
+
+double normalizeKernel3x3(double dst[9], const double src[9]) {
+  double sum = 0;
+  for (int i = 0; i < 9; ++i) sum += src[i];
+  const double d = sum == 0 ? 1.0 : sum;
+  for (int i = 0; i < 9; ++i) dst[i] = src[i] / d;
+  return sum;
+}
+
+Cardinal applyKernel3x3(const double w[9], const Cardinal px[9]) {
+  Cardinal out = 0;
+  for (int ch = 0; ch < 4; ++ch) {
+    double s = 0;
+    for (int i = 0; i < 9; ++i) s += w[i] * double((px[i] >> (8 * ch)) & 0xFFu);
+    const double c = s > 0 ? std::min(s, 255.0) : 0.0;  // NaN counts as 0
+    out |= Cardinal(c) << (8 * ch);
+  }
+  return out;
+}
+
+std::int64_t roundHalfAway(double x) {
+  if (std::isnan(x)) return 0;
+  const double r = x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5);
+  constexpr double kLimit = 9223372036854775807.0;
+  if (r >= kLimit) return std::numeric_limits<std::int64_t>::max();
+  if (r <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+  return std::int64_t(r);
+}
+
+}  // namespace vg

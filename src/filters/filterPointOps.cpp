@@ -1,0 +1,87 @@
+#include "filters/filterPointOps.h"
+
+#include <memory>
+
+#include "core/TrueCnvs.h"
+#include "core/colorConv.h"
+#include "core/penPixel.h"
+#include "core/pixelPut.h"
+#include "core/vtc.h"
+
+namespace vg {
+
+fptrPixelPut4core filterPut(bool APut) { return APut ? &putPixelStd : &blendPixelLerpAlpha; }
+
+namespace {
+
+// Runs fn(pixel, n, x, y) over dstRect in runs of pixels that lie side by side in one block of
+// the layer image (committing the blocks).
+template <class Fn>
+void forEachLayerRun(sFlt4Params* p, Fn fn) {
+  CBlockVMTC* img = p->layerTC;
+  const sRect& r = p->dstRect;
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer y = r.y0; y < r.y1; ++y)
+    for (Integer x = r.x0; x < r.x1;) {
+      const Integer end = std::min(r.x1, (x & ~(unit - 1)) + unit);
+      psBGRA px = img->seekPixelNC(x, y);
+      if (px != nullptr) fn(px, end - x, x, y);
+      x = end;
+    }
+}
+
+// The colour from the table for one pixel, alpha per AAlphaLut.
+template <bool AAlphaLut>
+Cardinal lumaColour(const sBGRA* px, const Cardinal* table) {
+  const Cardinal c = table[calcLuma(px)];
+  if constexpr (!AAlphaLut) return c;
+  return (c & 0x00FFFFFFu) | (table[px->a] & 0xFF000000u);
+}
+
+template <bool AAlphaLut>
+bool paletteByLuma(sFlt4Params* p, const Cardinal* table, bool put) {
+  if (!isValidFlt4Params(p)) return false;
+  const fptrPixelPut4core fnPut = filterPut(put);
+  const bool whole = p->fnEffectMask == &effectMaskNone;
+  forEachLayerRun(p, [&](psBGRA px, Integer n, Integer x, Integer y) {
+    for (Integer i = 0; i < n; ++i, ++px) {
+      const Cardinal w = whole ? 255u : effectWeight(p, x + i, y);
+      if (w != 0) fnPut(px, lumaColour<AAlphaLut>(px, table), w);
+    }
+  });
+  return true;
+}
+
+}  // namespace
+
+bool applyLUT4(sFlt4Params* p, const Cardinal table[256], bool put) {
+  if (!isValidFlt4Params(p)) return false;
+  CBlockVMTC* img = p->layerTC;
+  auto plain = std::make_unique<TMTC>(img->Width(), img->Height());
+  img->bltTo(plain.get(), 0, 0, 255, false);
+  const fptrPixelPut4core fnPut = filterPut(put);
+  const bool whole = p->fnEffectMask == &effectMaskNone;
+  const sRect& r = p->dstRect;
+  for (Integer y = r.y0; y < r.y1; ++y) {
+    psBGRA px = plain->seekPixel(r.x0, y);
+    for (Integer x = r.x0; x < r.x1; ++x, ++px) {
+      const Cardinal w = whole ? 255u : effectWeight(p, x, y);
+      if (w == 0) continue;
+      const Cardinal c = (table[px->b] & 0xFFu) | (table[px->g] & 0xFF00u) |
+                         (table[px->r] & 0xFF0000u) | (table[px->a] & 0xFF000000u);
+      fnPut(px, c, w);
+    }
+  }
+  img->bltFrom(plain.get(), 0, 0, 255);
+  return true;
+}
+
+bool applyPaletteByLuma(sFlt4Params* p, const Cardinal table[256], bool put) {
+  return paletteByLuma<false>(p, table, put);
+}
+
+bool applyPaletteByLumaAlphaLUT(sFlt4Params* p, const Cardinal table[256], bool put) {
+  return paletteByLuma<true>(p, table, put);
+}
+
+}  // namespace vg

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "core/pixelPut.h"
+#include "filterFixture.h"
+#include "filters/filterCommands.h"
+#include "filters/filterCore.h"
+#include "filters/filterTable.h"
+
+namespace vg {
+namespace {
+
+using test::FilterDoc;
+
+// Runs the kernel once over the whole layer (or the active selection) with recording off.
+bool runKernel(FilterDoc& doc, fptrFilter4 kernel) {
+  CFlt4Core core(doc.paper.get(), doc.flow(), 0, kernel, false);
+  return core.CheckParams() && core.EventFilter(0);
+}
+
+TEST(GrayInvert, PrimariesTurnToTheirLuma) {
+  FilterDoc doc(40, 8);
+  CBlockVMTC* img = doc.layer()->Image();
+  const struct {
+    Cardinal in;
+    Byte gray;
+  } cases[] = {{0xFFFF0000u, 76}, {0xFF00FF00u, 149}, {0xFF0000FFu, 29}, {0x80FFFFFFu, 255}};
+  for (Integer i = 0; i < 4; ++i) img->setPixel(i, 0, cases[i].in);
+  doc.bind();
+  ASSERT_TRUE(runKernel(doc, &kernelMono));
+  for (Integer i = 0; i < 4; ++i) {
+    const Cardinal c = img->getColor(i, 0);
+    EXPECT_EQ(c, (cases[i].in & 0xFF000000u) | cases[i].gray * 0x010101u) << i;
+  }
+}
+
+TEST(GrayInvert, AlphaNeverChangesLockedOrNot) {
+  for (const bool locked : {false, true}) {
+    for (const fptrFilter4 k : {&kernelMono, &kernelNega}) {
+      FilterDoc doc(70, 50, 11);
+      doc.layer()->setMaskProtected(locked);
+      auto before = doc.pixels();
+      ASSERT_TRUE(runKernel(doc, k));
+      auto after = doc.pixels();
+      for (Integer y = 0; y < 50; ++y)
+        for (Integer x = 0; x < 70; ++x)
+          ASSERT_EQ(after->seekPixel(x, y)->a, before->seekPixel(x, y)->a) << x << "," << y;
+    }
+  }
+}
+
+TEST(GrayInvert, UncommittedBlocks) {
+  FilterDoc doc(64, 64);
+  doc.layer()->Image()->ClearAll();  // every block uniform transparent white
+  doc.bind();
+  ASSERT_TRUE(runKernel(doc, &kernelNega));
+  EXPECT_EQ(doc.layer()->Image()->getColor(5, 5), 0x00000000u);
+  EXPECT_EQ(doc.layer()->Image()->getColor(63, 63), 0x00000000u);
+  doc.layer()->Image()->ClearAll();
+  doc.bind();
+  ASSERT_TRUE(runKernel(doc, &kernelMono));
+  EXPECT_EQ(doc.layer()->Image()->getColor(5, 5), 0x00FFFFFFu);
+}
+
+TEST(GrayInvert, InvertTwiceIsIdentityGrayscaleIsIdempotent) {
+  FilterDoc doc(70, 50, 21);
+  auto before = doc.pixels();
+  ASSERT_TRUE(runKernel(doc, &kernelNega));
+  ASSERT_TRUE(runKernel(doc, &kernelNega));
+  EXPECT_TRUE(test::sameImage(*doc.pixels(), *before));
+  ASSERT_TRUE(runKernel(doc, &kernelMono));
+  auto once = doc.pixels();
+  ASSERT_TRUE(runKernel(doc, &kernelMono));
+  EXPECT_TRUE(test::sameImage(*doc.pixels(), *once));
+}
+
+TEST(GrayInvert, HalfSelectionMixesByThePut) {
+  for (const bool invert : {false, true}) {
+    FilterDoc doc(40, 30);
+    CBlockVMTC* img = doc.layer()->Image();
+    img->setPixel(3, 3, 0xC0204080u);
+    doc.bind();
+    doc.selection(0, 0, 40, 30, 128);
+    ASSERT_TRUE(runKernel(doc, invert ? &kernelNega : &kernelMono));
+    sBGRA want = sBGRA::fromWord(0xC0204080u);
+    const Cardinal luma = (0x20u * 19595 + 0x40u * 38469 + 0x80u * 7472) >> 16;
+    putPixelStd(&want, invert ? 0xC0DFBF7Fu : luma * 0x01010101u, 128);
+    EXPECT_EQ(img->getColor(3, 3), want.word()) << invert;
+  }
+}
+
+}  // namespace
+}  // namespace vg
