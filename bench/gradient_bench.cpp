@@ -39,6 +39,7 @@ void BM_drawGradation(benchmark::State& state) {
   grad.setGradType(type, map, rep, 3);
   grad.setPos({1000 * 65536, 1500 * 65536}, {3000 * 65536, 2500 * 65536});
   TMTC img(kSide, kSide);
+  img.fillAll(0);  // the pages touched before timing, as pixman's picture is
   for (auto _ : state) {
     sBox box{0, 0, kSide, kSide};
     grad.drawGradation(img, box);

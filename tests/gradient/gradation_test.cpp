@@ -355,5 +355,47 @@ TEST(GradationFill, TableFillEqualsThePerPixelColours) {
       }
 }
 
+TEST(GradationFill, TableFillEqualsThePerPixelColoursAtTheEdges) {
+  // The linear rows go four pixels at a time: odd widths, positions where the division gives
+  // NaN (equal end points) or values past every range (a vector of 1/65536), whole numbers past
+  // 2^23 and counts near the 32-bit limit must still match the per-pixel colours.
+  CColorSlotGroup grp(3);
+  grp.setColor(0, 0xFF2040E0u, 30000, 255);
+  grp.setColor(1, 0xFF10C010u, 35536, 128);
+  grp.setColor(2, 0xFFF0F0F0u, 0, 255);
+  ASSERT_TRUE(grp.refresh());
+  struct Case {
+    TPoint p0, p1;
+    Integer count;
+  };
+  const Case cases[] = {
+      {{100 * 65536, 50 * 65536}, {100 * 65536, 50 * 65536}, 1},
+      {{100 * 65536, 50 * 65536}, {100 * 65536 + 1, 50 * 65536}, 3},
+      {{100 * 65536, 50 * 65536}, {100 * 65536 + 3, 50 * 65536 - 2}, 0x7FFFFFFF},
+      {{-5000 * 65536, 7 * 65536}, {-4990 * 65536 + 777, 9 * 65536}, 1000},
+      {{128 * 65536 + 32768, 128 * 65536}, {129 * 65536, 120 * 65536}, 2},
+      {{0x7FFFFFFF, -0x7FFFFFFF}, {-0x7FFFFFFF, 0x7FFFFFFF}, 5},
+      {{0, 0}, {10 * 65536, 0}, 2},  // whole positions: 0, the count and past it
+  };
+  TMTC img(261, 262);
+  for (const Case& c : cases)
+    for (Integer r = 0; r < 2; ++r)
+      for (Integer m = 0; m < 2; ++m) {
+        CGradation g(&grp);
+        ASSERT_TRUE(g.setGradType(gtLinear, m, r, c.count));
+        g.setPos(c.p0, c.p1);
+        sBox box{3, 1, 400, 400};
+        ASSERT_TRUE(g.drawGradation(img, box));
+        ASSERT_GE(std::int64_t(box.w) * box.h, CGradation::kTableFillArea);
+        int bad = 0;
+        for (Integer y = box.y; y < box.y + box.h && bad < 3; ++y)
+          for (Integer x = box.x; x < box.x + box.w && bad < 3; ++x)
+            if (img.getColor(x, y) != swapRB(g.getColor(TPoint{x, y}))) {
+              ++bad;
+              ADD_FAILURE() << c.p1.x << " " << r << m << " at " << x << "," << y;
+            }
+      }
+}
+
 }  // namespace
 }  // namespace vg
