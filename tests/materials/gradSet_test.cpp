@@ -15,6 +15,7 @@
 #include "gradient/gradation.h"
 #include "materials/gradSetFile.h"
 #include "materials/presetChunks.h"
+#include "materials/presetHooks.h"
 #include "support/hooks.h"
 #include "support/tempFiles.h"
 
@@ -275,6 +276,73 @@ TEST(GradSet, FilesRoundTripAndAFailedSaveKeepsTheOldFile) {
   ASSERT_EQ(warnings.count(), 1);
   EXPECT_EQ(warnings.warnings()[0], u"グラデーション集の保存に失敗しました (err=20)");
   EXPECT_EQ(loadGradSetFile(dir.file("none.zgs"), back, false), 4);
+}
+
+// A profile of plain values: the gradient file, folders, the common attribute and colours.
+struct GradProfile : IPresetProfile {
+  std::string file, preset, app;
+  SGradAttr attr = initGradAttr();
+  Cardinal fg = 0xFF000000u, bg = 0xFFFFFFFFu;
+  std::string presetFile(ePresetKind) const override { return file; }
+  void setPresetFile(ePresetKind, const std::string& p) override { file = p; }
+  std::string presetPath() const override { return preset; }
+  std::string appPath() const override { return app; }
+  bool useInstaller() const override { return true; }
+  SGradAttr gradAttr() const override { return attr; }
+  void setGradAttr(const SGradAttr& a) override { attr = a; }
+  Cardinal colorFG() const override { return fg; }
+  Cardinal colorBG() const override { return bg; }
+};
+
+TEST(GradSet, TheProfilesAttributeColoursAndDefaultFile) {
+  test::TempDir dir("vg-grad");
+  GradProfile profile;
+  profile.preset = dir.file("user/presets");
+  profile.app = dir.file("app");
+  profile.attr.gradType = gtGrade;
+  profile.attr.gradRepCnt = 0;
+  profile.fg = 0xFF102030u;  // sBGRA words: blue 0x10, green 0x20, red 0x30
+  profile.bg = 0xFF405060u;
+  setPresetProfile(&profile);
+  {
+    // The common attribute comes from the profile (a count of 0 made 1) and goes back to it.
+    CGradMngr set(true);
+    EXPECT_EQ(set.getGrad(0)->attr().gradType, gtGrade);
+    EXPECT_EQ(set.GetCommonAttr().gradRepCnt, 1);
+    SGradAttr a = initGradAttr();
+    a.gradMap = gmReturn;
+    set.SetCommonAttr(a);
+    EXPECT_EQ(profile.attr.gradMap, gmReturn);
+    EXPECT_EQ(profile.attr.gradType, gtLinear);
+    // An older file's first gradient runs between the profile's colours (red in the low byte).
+    ZgsWriter w(1, 1);
+    w.grad(1, kTwo);
+    CGradMngr old;
+    ASSERT_EQ(readBytes(w.b, old, false), 0);
+    EXPECT_EQ(old.getGrad(0)->crsg().getSlot(0)->col, 0x00302010u);
+    EXPECT_EQ(old.getGrad(0)->crsg().getSlot(1)->col, 0x01605040u);
+    // No default file anywhere: the built-in set, no file configured.
+    CGradMngr none;
+    EXPECT_FALSE(none.loadDefault(false));
+    EXPECT_EQ(none.count(), 0);
+    CGradMngr made;
+    EXPECT_TRUE(made.loadDefault(true));
+    EXPECT_EQ(made.count(), 4);
+    EXPECT_EQ(profile.file, "");
+    // A first start: the installed set is copied into the new preset folder and read.
+    std::filesystem::create_directories(dir.file("app/preset"));
+    CGradMngr src;
+    src.makeDefault();
+    src.deleteGrad(3);
+    ASSERT_EQ(saveGradSetFile(dir.file("app/preset/default.zgs"), src), 0);
+    CGradMngr first;
+    EXPECT_TRUE(first.loadDefault(true));
+    EXPECT_EQ(first.count(), 3);
+    EXPECT_EQ(profile.file, dir.file("user/presets/default.zgs"));
+    EXPECT_EQ(first.LastPath(), profile.file);
+    EXPECT_TRUE(std::filesystem::exists(profile.file));
+  }
+  setPresetProfile(nullptr);
 }
 
 }  // namespace
