@@ -43,6 +43,21 @@ void installReplayOperations(std::shared_ptr<IReplayOperations> ops) {
 
 IReplayOperations& replayOperations() { return *replayOpsSlot(); }
 
+bool IReplayOperations::playGroup(CEventPlayer& player, SEventHdr hdr) {
+  switch (hdr.group) {
+    case 4:
+      return player.playLayerGroup(hdr.code);
+    case 7:
+      return player.playLayersetGroup(hdr.code);
+    case 8:
+      return player.playLayerMaskGroup(hdr.code);
+    case 12:
+      return player.playEventImage(hdr.code);
+    default:
+      return false;
+  }
+}
+
 // Marks a running step; nested steps, stops and hand-overs wait for it.
 class TStepScope {
  public:

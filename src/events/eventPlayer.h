@@ -27,6 +27,7 @@
 #include "core/patObj.h"
 #include "document/paper.h"
 #include "events/eventMngr.h"
+#include "layers/layerHeader.h"
 
 namespace vg {
 
@@ -81,6 +82,26 @@ class IPlayPenPalette {
                              bool useTone) = 0;
 };
 
+// What an image packet carries.
+struct SPlayImagePacket {
+  Integer idx = 0;
+  std::unique_ptr<TMTC> image;
+  std::unique_ptr<SZlyHeader> header;  // nil when the packet has none
+  std::string caption;
+};
+
+// A recorded free transform with control points (layer codes 80 and 131).
+struct SReplayTransform {
+  Byte method = 0;  // eTransformMethod
+  bool simple = false;
+  Byte target = 0;   // eTransformTarget
+  Byte mapping = 0;  // eMappingMethod
+  Byte perspective = 0;
+  Byte version = 0;
+  std::vector<Integer> layers;  // code 131: the transformed layers
+  std::vector<TPointF> points;
+};
+
 // Document operations that replayed packets need. The canvas geometry (size, resolution,
 // quarter turns, crop) and the whole-layer commands call the document's own methods with the
 // record flag clear; each of the others answers false (the step ends with epsError) until the
@@ -118,10 +139,32 @@ class IReplayOperations {
   }
   // First-generation layer groups (group 5) other than the group switch: codes 8 to 13 and 16.
   virtual bool layerGroupPacket(TPaper& paper, Byte code, const std::vector<Byte>& payload);
-  // Packet groups replayed elsewhere (layers, fills, layer sets and masks, selections, image
-  // data, seed fills and text, rulers, filters). The handler reads its payload at
+  // The operation packet groups. The defaults play the layer (4), layer-set (7), layer-mask
+  // (8) and image (12) groups through the player's own handlers and refuse the others
+  // (selections, fills, seed fills and text, rulers, filters). A handler reads its payload at
   // player.playTopPos and advances it.
-  virtual bool playGroup(class CEventPlayer&, SEventHdr) { return false; }
+  virtual bool playGroup(class CEventPlayer& player, SEventHdr hdr);
+  // Operations of the transform and text library, reached from the layer packets; each
+  // answers whether it ran.
+  virtual bool eventLayerMoveSelectArea(TPaper&, Integer /*idx*/, Integer /*midx*/, Integer /*x*/,
+                                        Integer /*y*/, bool /*copy*/) {
+    return false;
+  }
+  virtual bool eventTextMove(TPaper&, Integer /*idx*/, Integer /*dx*/, Integer /*dy*/) {
+    return false;
+  }
+  virtual bool eventRasterizeText(TPaper&, Integer /*idx*/) { return false; }
+  // Codes 56 and 57: the four corners top-left, top-right, bottom-right, bottom-left.
+  virtual bool eventFreeTransform(TPaper&, const TPointF (&/*corners*/)[4], bool /*simple*/,
+                                  Byte /*code*/) {
+    return false;
+  }
+  // Codes 80 and 131 (with the listed layers).
+  virtual bool eventFreeTransformEx(TPaper&, Byte /*code*/, const struct SReplayTransform&) {
+    return false;
+  }
+  // The initial ruler of an opened picture recorded by the versions that made one.
+  virtual void deleteInitialRuler(TPaper&) {}
 
   // First-generation commands of legacy event files (.dud) that are reached here. Each answers
   // whether it ran; one that answers false ends a legacy replay as failed.
@@ -201,6 +244,12 @@ class CEventPlayer : public CEventMngr {
   bool isStrokeChanged() const { return playStroke && playStroke->Changed(); }
   bool setStrokeChanged(bool sw);
 
+  // ---- layer, layer-set, layer-mask and image packets (groups 4, 7, 8, 12) ----
+  bool playLayerGroup(Byte code);
+  bool playLayersetGroup(Byte code);
+  bool playLayerMaskGroup(Byte code);
+  bool playEventImage(Byte code);
+
   // ---- replay resources ----
   // The gradient colours; older recordings rebuild them from the stroke's colours.
   CColorSlotGroup* getPlayGradGroup();
@@ -229,7 +278,10 @@ class CEventPlayer : public CEventMngr {
   bool readRec(T& rec) {
     return readPayload(&rec, sizeof rec);
   }
-  // The image packets of the floor textures (codes 128, 129): 22-byte header, raw pixels.
+  // An image packet (group 12, and the floor textures 0/128 and 0/129): its 22-byte head, the
+  // layer header and caption when present, raw pixels; the position moves past the whole
+  // data length (surplus bytes included) only when the packet is sound.
+  bool readImagePacket(SPlayImagePacket& out);
   std::unique_ptr<TMTC> readImagePacket();
 
   // Limits a host may lower (the fuzz target replays on a small document): the largest paper
@@ -279,6 +331,21 @@ class CEventPlayer : public CEventMngr {
   bool makeImageNib(Cardinal serial, Integer zoom, const TChannel& image);
   void applyShapeStroke(Integer level);
   bool guarded(bool (CEventPlayer::*fn)(Byte), Byte code);
+  // The whole payload of a packet at playTopPos, its length from the packet table; the
+  // position moves past it only when all of it was read.
+  bool readPacketBody(SEventHdr hdr, std::vector<Byte>& body);
+  // Text of n bytes at offset at of a payload (UTF-16, else the legacy code page), up to its
+  // first NUL, kept inside the payload.
+  static std::string packetText(const std::vector<Byte>& body, std::size_t at, std::size_t n,
+                                bool wide);
+  bool hasPlayLayer(Integer idx) const;
+  // A created layer or set is made above the recorded target layer.
+  void syncTargetLayer();
+  // The transparency lock of the layer just created (the active one) and of the replay stroke.
+  void applyCreatedLock(bool lock);
+  bool playLayerAttrDiff(Byte code, const std::vector<Byte>& body);
+  bool playLayerProperties(const std::vector<Byte>& body);
+  bool playLayerDrawText(const std::vector<Byte>& body);
 
   TPaper& m_paper;
   int m_stepDepth = 0;

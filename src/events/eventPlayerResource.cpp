@@ -105,29 +105,48 @@ bool CEventPlayer::decodeImage8(Cardinal packed, Cardinal stored, Integer w, Int
   return lh5Decompress(src.data(), src.size(), pixels.data(), pixels.size()) == 0;
 }
 
-std::unique_ptr<TMTC> CEventPlayer::readImagePacket() {
+bool CEventPlayer::readImagePacket(SPlayImagePacket& out) {
   Byte head[22];
-  if (readData(playTopPos, head, sizeof head) != sizeof head) return nullptr;
+  if (readData(playTopPos, head, sizeof head) != sizeof head) return false;
   const Integer w = fieldAt<Integer>(head, 2), h = fieldAt<Integer>(head, 6);
   const Byte kind = head[11];
   const Cardinal dataLen = fieldAt<Cardinal>(head, 12);
   const Word nameLen = fieldAt<Word>(head, 16);
   const Cardinal pixelBytes = fieldAt<Cardinal>(head, 18);
-  if (kind > 1 || !imageSizeOk(w, h)) return nullptr;
-  const std::uint64_t inner = std::uint64_t(kind == 1 ? 72 : 0) + nameLen + pixelBytes;
+  if (kind > 1 || !imageSizeOk(w, h)) return false;
+  const Cardinal headerBytes = kind == 1 ? Cardinal(sizeof(SZlyHeader)) : 0;
+  const std::uint64_t inner = std::uint64_t(headerBytes) + nameLen + pixelBytes;
   // The parts must lie within the data length, and the data within the stream.
   if (inner > dataLen || std::uint64_t(playTopPos) + sizeof head + dataLen > curLength)
-    return nullptr;
-  if (pixelBytes < std::uint64_t(w) * std::uint64_t(h) * 4) return nullptr;
+    return false;
+  if (pixelBytes < std::uint64_t(w) * std::uint64_t(h) * 4) return false;
+  const Cardinal at = playTopPos + sizeof head;
+  std::unique_ptr<SZlyHeader> header;
+  if (kind == 1) {
+    header = std::make_unique<SZlyHeader>();
+    if (readDataEx(at, header.get(), headerBytes) != headerBytes) return false;
+  }
+  std::vector<Byte> name(nameLen);
+  if (nameLen > 0 && readDataEx(at + headerBytes, name.data(), nameLen) != nameLen) return false;
   auto img = std::make_unique<TMTC>(w, h);
-  if (!img->isEnable()) return nullptr;
-  const Cardinal pixelsAt = playTopPos + sizeof head + Cardinal(inner - pixelBytes);
+  if (!img->isEnable()) return false;
+  const Cardinal pixelsAt = at + headerBytes + nameLen;
   const Cardinal rowBytes = Cardinal(w) * 4;
   for (Integer y = 0; y < h; ++y)
     if (readDataEx(pixelsAt + Cardinal(y) * rowBytes, img->seek(0, y), rowBytes) != rowBytes)
-      return nullptr;
+      return false;
   playTopPos += sizeof head + dataLen;
-  return img;
+  out.idx = fieldAt<Word>(head, 0);
+  out.image = std::move(img);
+  out.header = std::move(header);
+  out.caption = packetText(name, 0, name.size(), true);
+  return true;
+}
+
+std::unique_ptr<TMTC> CEventPlayer::readImagePacket() {
+  SPlayImagePacket pk;
+  if (!readImagePacket(pk)) return nullptr;
+  return std::move(pk.image);
 }
 
 // ---- nibs ----

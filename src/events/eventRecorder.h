@@ -47,6 +47,9 @@ struct SEvLayerAttrEx {
 static_assert(sizeof(SEvLayerAttr) == 6 && sizeof(SEvLayerAttrEx) == 18);
 
 class CLayerData;
+class TMTC;
+struct SZlyHeader;
+struct TLayerOptionValue;
 union LDATA;
 
 class CEventRecorder : public CEventMngr {
@@ -211,6 +214,43 @@ class CEventRecorder : public CEventMngr {
   // Code 81: count flags, one per layer; a flagged layer takes the visibility.
   bool pushEventLayersVisible(bool visible, const bool* targets, Integer count);
 
+  // An image packet: group 12 (code 0, 1, 3, 4 pastes, 5 an opened picture; basic status
+  // first, closing, the target named again) or, in any other group, an inner packet without
+  // status (the floor textures 0/128, 0/129). The header and a non-empty name travel when given.
+  bool pushEventImagePacket(Byte group, Byte code, Integer idx, const TMTC& tc,
+                            const SZlyHeader* lyr, const std::u16string* nam);
+  bool pushEventImage(Integer idx, const TMTC& tc, const SZlyHeader* lyr, const std::u16string* nam,
+                      Byte code);
+  // Code 160, without status: the properties the bits name (bit 0 the name follows); with bit
+  // 9 the tone pattern packet 0/38 closes the event.
+  bool pushEventLayerProperties(Integer idx, const TLayerOptionValue& v, Cardinal bits);
+
+  // Appends a name as UTF-16 with its NUL, little-endian, and gives its byte count; false when
+  // that does not fit a Word.
+  static bool appendWideName(const std::u16string& name, std::vector<Byte>& out, Word& len);
+
+  // ---- layer-set packets (group 7); the structural ones name the target again ----
+  bool pushEventLayersetCreate(Integer idx, TLayerMode mode, const std::u16string& caption);
+  // The listed layers moved into a new set at dst.
+  bool pushEventLayersetCreateFromLayers(Integer dst, TLayerMode mode,
+                                         const std::u16string& caption,
+                                         const std::vector<Integer>& list);
+  bool pushEventLayersetInsert(Integer src, Integer dst);
+  bool pushEventLayersetDelete(Integer idx);
+  bool pushEventLayersetMerge(Integer idx, Cardinal version);
+  bool pushEventLayersetDuplicate(Integer idx, bool changeCaption);
+
+  // ---- layer-mask packets (group 8) ----
+  bool pushEventLayerMaskCreate(Integer idx, Byte type);
+  bool pushEventLayerMaskCreateFromSelection(Integer idx, Integer midx, Byte type);
+  bool pushEventLayerMaskCreateFromTransparency(Integer idx, Byte type);
+  bool pushEventLayerMaskDelete(Integer idx);
+  bool pushEventLayerMaskMerge(Integer idx);
+  bool pushEventLayerMaskLink(Integer idx, bool link);
+  bool pushEventLayerMaskEnable(Integer idx, bool enable);
+  bool pushEventLayerMaskFillAll(Integer idx, Word value);
+  bool pushEventLayerMaskMove(Integer idx, Integer midx, Integer dx, Integer dy, bool moveSelect);
+
   // ---- layer-group packets (group 5) ----
   bool pushEventGroupIn(Integer idx, bool in, Integer cnt, const std::vector<Byte>& tbl0,
                         const std::vector<Byte>& tbl1);
@@ -219,6 +259,13 @@ class CEventRecorder : public CEventMngr {
                              Cardinal d1);
 
  private:
+  // The 42-byte set head with the caption (and for code 16 the indices) after it.
+  bool writeLayersetHead(Byte code, Integer idx, TLayerMode mode, const std::u16string& caption,
+                         const std::vector<Integer>& list);
+  // The 12-byte set commands; the target is named again whatever was written.
+  bool writeLayersetCmd(Byte code, Integer idx, Word d0, Cardinal d1);
+  bool writeLayerMaskCreate(Byte code, Integer idx, Integer midx, Byte type);
+  bool writeLayerMaskCmd(Byte code, Integer idx, Word value);
   // The 20-byte move of a selected area with a saved selection (12, 13, 67).
   bool writeLayerSelectMove(Byte code, Integer idx, Integer midx, Integer t, const TPoint& ofs);
   int writeShapeStatus(Byte shortCode, Byte longCode, eEvEnb paramFlag, SEvPenShapeID& shortCache);

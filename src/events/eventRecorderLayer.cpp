@@ -79,19 +79,20 @@ bool layerCodeListed(const Byte (&codes)[N], Integer code) {
   return false;
 }
 
-// A name as UTF-16 with its NUL, little-endian; false when its byte count does not fit a Word.
-bool layerNameBytes(const std::u16string& name, std::vector<Byte>& out) {
+}  // namespace
+
+bool CEventRecorder::appendWideName(const std::u16string& name, std::vector<Byte>& out, Word& len) {
   const std::size_t bytes = 2 * name.size() + 2;
   if (bytes > 0xFFFF) return false;
-  out.assign(bytes, 0);
+  len = Word(bytes);
+  const std::size_t at = out.size();
+  out.resize(at + bytes, 0);
   for (std::size_t i = 0; i < name.size(); ++i) {
-    out[2 * i] = Byte(name[i]);
-    out[2 * i + 1] = Byte(name[i] >> 8);
+    out[at + 2 * i] = Byte(name[i]);
+    out[at + 2 * i + 1] = Byte(name[i] >> 8);
   }
   return true;
 }
-
-}  // namespace
 
 void CEventRecorder::makeLayerAttr(Integer idx, const CLayerData& ld, SEvLayerAttr& rec) {
   rec.index = Word(idx);
@@ -132,7 +133,8 @@ bool CEventRecorder::pushEventLayerCreateEx(Byte code, Integer idx, Integer w, I
                                             Byte trn, Cardinal col, const std::u16string& str,
                                             bool vis, bool prt) {
   std::vector<Byte> name;
-  if ((code != 14 && code != 177) || !canRecord() || !layerNameBytes(str, name) ||
+  Word nameLen = 0;
+  if ((code != 14 && code != 177) || !canRecord() || !appendWideName(str, name, nameLen) ||
       !writeBasicStatus())
     return false;
   SEvLayerCreateEx rec{};
@@ -143,7 +145,7 @@ bool CEventRecorder::pushEventLayerCreateEx(Byte code, Integer idx, Integer w, I
   rec.trn = trn;
   rec.flags = Word((vis ? 1 : 0) | (prt ? 2 : 0));
   rec.col = col;
-  rec.nameLen = Word(name.size());
+  rec.nameLen = nameLen;
   if (!pushEvent(4, code, &rec, sizeof rec, name.data(), Cardinal(name.size()))) return false;
   evEnbStat.clear(enbTrgtObj);
   return true;
@@ -297,8 +299,9 @@ bool CEventRecorder::pushEventLayerClippingGroupData(Byte code, Integer idx, Wor
 bool CEventRecorder::pushEventObjName(Byte group, Byte code, Integer idx,
                                       const std::u16string& name) {
   std::vector<Byte> bytes;
-  if (!canRecord() || !layerNameBytes(name, bytes) || !writeBasicStatus()) return false;
-  const SEvLayerCmd rec{Word(idx), Word(bytes.size())};
+  Word nameLen = 0;
+  if (!canRecord() || !appendWideName(name, bytes, nameLen) || !writeBasicStatus()) return false;
+  const SEvLayerCmd rec{Word(idx), nameLen};
   return pushEvent(group, code, &rec, sizeof rec, bytes.data(), Cardinal(bytes.size()));
 }
 

@@ -182,14 +182,254 @@ void TPaperRecorder::pushEventStrokeBegin(Single x, Single y, Single p) {
   m_rec.pushEventStrokeBegin(x, y, p);
 }
 
+bool TPaperRecorder::layerAttr(Integer idx, SEvLayerAttr& rec) const {
+  const CLayerData* ld = m_source.layer(idx);
+  if (ld == nullptr) return false;
+  CEventRecorder::makeLayerAttr(idx, *ld, rec);
+  return true;
+}
+
+bool TPaperRecorder::layerAttrEx(Integer idx, SEvLayerAttrEx& rec) const {
+  const CLayerData* ld = m_source.layer(idx);
+  if (ld == nullptr) return false;
+  CEventRecorder::makeLayerAttrEx(idx, *ld, rec);
+  return true;
+}
+
 void TPaperRecorder::pushEventLayerMaskProtected(Integer AIndex, bool AOn) {
-  const CLayerData* ld = m_source.layer(AIndex);
-  if (ld == nullptr) return;
+  SEvLayerAttr attr;
+  if (!layerAttr(AIndex, attr)) return;
   sync();
-  const SEvLayerAttr attr{Word(AIndex), Byte(ld->mode()), ld->Opacity(),
-                          Word((ld->Visible() ? 1 : 0) | (ld->MaskProtected() ? 2 : 0) |
-                               (ld->isClipped() ? 4 : 0) | (ld->ditherEnable() ? 16 : 0))};
   m_rec.pushEventLayerMaskProtected(attr, AOn);
+}
+
+void TPaperRecorder::pushEventLayerCreate(Byte code, Integer idx, Integer w, Integer h,
+                                          TLayerMode mode, Byte opacity, bool visible,
+                                          bool protect) {
+  sync();
+  m_rec.pushEventLayerCreate(code, idx, w, h, Byte(mode), opacity, visible, protect);
+}
+
+void TPaperRecorder::pushEventLayerCreateEx(Byte code, Integer idx, Integer w, Integer h,
+                                            TLayerMode mode, Byte opacity, Cardinal color,
+                                            const std::string& caption, bool visible,
+                                            bool protect) {
+  sync();
+  m_rec.pushEventLayerCreateEx(code, idx, w, h, Byte(mode), opacity, color, utf8ToUtf16(caption),
+                               visible, protect);
+}
+
+void TPaperRecorder::pushEventLayerName(Integer idx, const std::string& name) {
+  sync();
+  m_rec.pushEventObjName(4, 26, idx, utf8ToUtf16(name));
+}
+
+void TPaperRecorder::pushEventLayerTrans(Integer AIndex, Byte AAlpha) {
+  SEvLayerAttr attr;
+  if (!layerAttr(AIndex, attr)) return;
+  sync();
+  m_rec.pushEventLayerTrans(attr, AAlpha);
+}
+
+void TPaperRecorder::pushEventLayerVisible(Integer idx, bool visible) {
+  SEvLayerAttr attr;
+  if (!layerAttr(idx, attr)) return;
+  sync();
+  m_rec.pushEventLayerVisible(attr, visible);
+}
+
+void TPaperRecorder::pushEventLayersVisible(bool visible, const bool* targets, Integer count) {
+  sync();
+  m_rec.pushEventLayersVisible(visible, targets, count);
+}
+
+void TPaperRecorder::pushEventLayerDither(Integer idx, bool enable, Byte dither,
+                                          Cardinal generator) {
+  SEvLayerAttrEx attr;
+  if (!layerAttrEx(idx, attr)) return;
+  sync();
+  m_rec.pushEventLayerDither(attr, enable, dither, generator);
+}
+
+void TPaperRecorder::pushEventLayerMode(Integer idx, TLayerMode mode) {
+  SEvLayerAttr attr;
+  if (!layerAttr(idx, attr)) return;
+  sync();
+  m_rec.pushEventLayerMode(attr, Byte(mode));
+}
+
+void TPaperRecorder::pushEventLayerProperties(Integer idx, const TLayerOptionValue& v,
+                                              Cardinal bits) {
+  sync();
+  m_rec.pushEventLayerProperties(idx, v, bits);
+}
+
+void TPaperRecorder::pushEventImage(Integer idx, const TMTC& image, const SZlyHeader* header,
+                                    const std::string* name, Byte code) {
+  sync();
+  const std::u16string wide = name != nullptr ? utf8ToUtf16(*name) : std::u16string();
+  m_rec.pushEventImage(idx, image, header, name != nullptr ? &wide : nullptr, code);
+}
+
+void TPaperRecorder::pushEventLayerCmd(Integer AIndex0, Integer AIndex1, Integer ACode) {
+  sync();
+  m_rec.pushEventLayerCmd(AIndex0, AIndex1, ACode);
+}
+
+void TPaperRecorder::pushEventLayerCmdEx(Integer AIndex0, Integer AIndex1, Cardinal AParam0,
+                                         Cardinal AParam1, Integer ACode) {
+  sync();
+  m_rec.pushEventLayerCmdEx(AIndex0, AIndex1, AParam0, AParam1, ACode);
+}
+
+void TPaperRecorder::pushEventLayerMove(Integer idx, Integer dx, Integer dy) {
+  sync();
+  m_rec.pushEventLayerMove(idx, dx, dy);
+}
+
+void TPaperRecorder::pushEventLayerMoveEx(Integer idx, Integer state, Integer dx, Integer dy,
+                                          Integer ver) {
+  sync();
+  m_rec.pushEventLayerMoveEx(idx, state, dx, dy, ver);
+}
+
+void TPaperRecorder::pushEventLayerMoveEx2(Integer idx, Integer x, Integer y, bool moveMask) {
+  sync();
+  m_rec.pushEventLayerMoveEx2(idx, x, y, moveMask);
+}
+
+void TPaperRecorder::pushEventLayerSelectMove(Integer idx, Integer midx, TPoint ofs) {
+  sync();
+  m_rec.pushEventLayerSelectMove(idx, midx, ofs);
+}
+
+void TPaperRecorder::pushEventLayerSelectMoveEx(Integer idx, Integer midx, Integer state,
+                                                TPoint ofs) {
+  sync();
+  m_rec.pushEventLayerSelectMoveEx(idx, midx, state, ofs);
+}
+
+// The writers below answer whether the event was written; nothing is due while the stream
+// does not record.
+
+bool TPaperRecorder::pushEventLayerClipping(Integer idx, bool clip) {
+  SEvLayerAttr attr;
+  if (!m_rec.canRecord()) return true;
+  if (!layerAttr(idx, attr)) return false;
+  sync();
+  return m_rec.pushEventLayerClipping(attr, clip);
+}
+
+bool TPaperRecorder::pushEventLayerClippingGroupData(Byte code, Integer idx, Word d0, Cardinal d1,
+                                                     Cardinal d2) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerClippingGroupData(code, idx, d0, d1, d2);
+}
+
+bool TPaperRecorder::pushEventLayerLink(Byte code, Integer idx, Integer dst) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerLink(code, idx, dst);
+}
+
+bool TPaperRecorder::pushEventLayerLinkMove(Integer idx, TPoint ofs) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerLinkMove(idx, ofs);
+}
+
+bool TPaperRecorder::pushEventLayerLinkSelectMove(Integer idx, Integer midx, TPoint ofs) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerLinkSelectMove(idx, midx, ofs);
+}
+
+bool TPaperRecorder::pushEventLayersetCreate(Integer idx, TLayerMode mode, const std::string& cap) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayersetCreate(idx, mode, utf8ToUtf16(cap));
+}
+
+bool TPaperRecorder::pushEventLayersetCreateFromLayers(Integer idx, TLayerMode mode,
+                                                       const std::string& cap,
+                                                       const std::vector<Integer>& indices) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayersetCreateFromLayers(idx, mode, utf8ToUtf16(cap), indices);
+}
+
+bool TPaperRecorder::pushEventLayersetInsert(Integer src, Integer dst) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayersetInsert(src, dst);
+}
+
+bool TPaperRecorder::pushEventLayersetDelete(Integer idx) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayersetDelete(idx);
+}
+
+bool TPaperRecorder::pushEventLayersetMerge(Integer idx, Integer ver) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayersetMerge(idx, Cardinal(ver));
+}
+
+bool TPaperRecorder::pushEventLayersetDuplicate(Integer idx, bool changeCaption) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayersetDuplicate(idx, changeCaption);
+}
+
+bool TPaperRecorder::pushEventLayerMaskCreate(Integer idx, Byte type) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerMaskCreate(idx, type);
+}
+
+bool TPaperRecorder::pushEventLayerMaskCreateFromSelection(Integer idx, Integer midx, Byte type) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerMaskCreateFromSelection(idx, midx, type);
+}
+
+bool TPaperRecorder::pushEventLayerMaskCreateFromTransparency(Integer idx, Byte type) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerMaskCreateFromTransparency(idx, type);
+}
+
+bool TPaperRecorder::pushEventLayerMaskDelete(Integer idx) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerMaskDelete(idx);
+}
+
+bool TPaperRecorder::pushEventLayerMaskMerge(Integer idx) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerMaskMerge(idx);
+}
+
+bool TPaperRecorder::pushEventLayerMaskLink(Integer idx, bool link) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerMaskLink(idx, link);
+}
+
+bool TPaperRecorder::pushEventLayerMaskEnable(Integer idx, bool enable) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerMaskEnable(idx, enable);
+}
+
+bool TPaperRecorder::pushEventLayerMaskMove(Integer idx, Integer midx, Integer dx, Integer dy,
+                                            bool moveSelect) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerMaskMove(idx, midx, dx, dy, moveSelect);
 }
 
 void TPaperRecorder::pushEventStrokeAdd(Single x, Single y, Single p) {

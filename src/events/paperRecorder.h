@@ -62,7 +62,6 @@ class TPaperRecorder final : public IPaperRecorder {
                               Integer ADpi, bool ACanvasTransparent, bool ALayerTransparent,
                               Word ARulerVersion) override;
   void pushEventPaperColor(Cardinal AColor) override;
-  void pushEventLayerTrans(Integer, Byte) override {}
   void pushEventLayerMaskProtected(Integer AIndex, bool AOn) override;
   void pushEventGroupIn(Integer AIndex, bool AIn, Integer ACount, const Byte* ABefore,
                         const Byte* AAfter) override;
@@ -96,12 +95,63 @@ class TPaperRecorder final : public IPaperRecorder {
   bool pushEventGlobalData2(Byte ACode, Integer AIdx, Word AD0, Cardinal AD1,
                             Cardinal AD2) override;
 
+  // ---- layers (group 4) ----
+  void pushEventLayerCreate(Byte code, Integer idx, Integer w, Integer h, TLayerMode mode,
+                            Byte opacity, bool visible, bool protect) override;
+  void pushEventLayerCreateEx(Byte code, Integer idx, Integer w, Integer h, TLayerMode mode,
+                              Byte opacity, Cardinal color, const std::string& caption,
+                              bool visible, bool protect) override;
+  void pushEventLayerName(Integer idx, const std::string& name) override;
+  void pushEventLayerTrans(Integer AIndex, Byte AAlpha) override;
+  void pushEventLayerVisible(Integer idx, bool visible) override;
+  void pushEventLayersVisible(bool visible, const bool* targets, Integer count) override;
+  void pushEventLayerDither(Integer idx, bool enable, Byte dither, Cardinal generator) override;
+  void pushEventLayerMode(Integer idx, TLayerMode mode) override;
+  void pushEventLayerProperties(Integer idx, const TLayerOptionValue& v, Cardinal bits) override;
+  void pushEventImage(Integer idx, const TMTC& image, const SZlyHeader* header,
+                      const std::string* name, Byte code) override;
+  void pushEventLayerCmd(Integer AIndex0, Integer AIndex1, Integer ACode) override;
+  void pushEventLayerCmdEx(Integer AIndex0, Integer AIndex1, Cardinal AParam0, Cardinal AParam1,
+                           Integer ACode) override;
+  void pushEventLayerMove(Integer idx, Integer dx, Integer dy) override;
+  void pushEventLayerMoveEx(Integer idx, Integer state, Integer dx, Integer dy,
+                            Integer ver) override;
+  void pushEventLayerMoveEx2(Integer idx, Integer x, Integer y, bool moveMask) override;
+  void pushEventLayerSelectMove(Integer idx, Integer midx, TPoint ofs) override;
+  void pushEventLayerSelectMoveEx(Integer idx, Integer midx, Integer state, TPoint ofs) override;
+  bool pushEventLayerClipping(Integer idx, bool clip) override;
+  bool pushEventLayerClippingGroupData(Byte code, Integer idx, Word d0, Cardinal d1,
+                                       Cardinal d2) override;
+  bool pushEventLayerLink(Byte code, Integer idx, Integer dst) override;
+  bool pushEventLayerLinkMove(Integer idx, TPoint ofs) override;
+  bool pushEventLayerLinkSelectMove(Integer idx, Integer midx, TPoint ofs) override;
+  // ---- layer sets (group 7) and layer masks (group 8) ----
+  bool pushEventLayersetCreate(Integer idx, TLayerMode mode, const std::string& cap) override;
+  bool pushEventLayersetCreateFromLayers(Integer idx, TLayerMode mode, const std::string& cap,
+                                         const std::vector<Integer>& indices) override;
+  bool pushEventLayersetInsert(Integer src, Integer dst) override;
+  bool pushEventLayersetDelete(Integer idx) override;
+  bool pushEventLayersetMerge(Integer idx, Integer ver) override;
+  bool pushEventLayersetDuplicate(Integer idx, bool changeCaption) override;
+  bool pushEventLayerMaskCreate(Integer idx, Byte type) override;
+  bool pushEventLayerMaskCreateFromSelection(Integer idx, Integer midx, Byte type) override;
+  bool pushEventLayerMaskCreateFromTransparency(Integer idx, Byte type) override;
+  bool pushEventLayerMaskDelete(Integer idx) override;
+  bool pushEventLayerMaskMerge(Integer idx) override;
+  bool pushEventLayerMaskLink(Integer idx, bool link) override;
+  bool pushEventLayerMaskEnable(Integer idx, bool enable) override;
+  bool pushEventLayerMaskMove(Integer idx, Integer midx, Integer dx, Integer dy,
+                              bool moveSelect) override;
+
   CEventRecorder& recorder() { return m_rec; }
   TPaperEventSource& source() { return m_source; }
 
  private:
   // Brings the recorder's view of the stroke up to date before an event is written.
   void sync() { m_rec.ownerStroke = m_source.refreshStroke(); }
+  // The layer's attribute records as it is now; false for an invalid index.
+  bool layerAttr(Integer idx, SEvLayerAttr& rec) const;
+  bool layerAttrEx(Integer idx, SEvLayerAttrEx& rec) const;
 
   TPaperEventSource m_source;
   CEventRecorder m_rec;

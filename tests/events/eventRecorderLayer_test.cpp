@@ -6,7 +6,11 @@
 
 #include "core/exUtils.h"
 #include "eventFixtures.h"
+#include "core/TrueCnvs.h"
+#include "core/patObj.h"
 #include "events/eventRecorder.h"
+#include "layers/layerData.h"
+#include "layers/layerHeader.h"
 
 namespace vg {
 namespace {
@@ -251,6 +255,198 @@ std::vector<WriterCase> writerCases() {
        cat({le16(1), le16(3), {1, 0, 1}}),
        true,
        false},
+      {"properties without a name",
+       [](auto& r) {
+         TLayerOptionValue v;
+         v.Crop = true;
+         v.LayerMode = LM_SCR;
+         v.Opaque = 40;
+         v.Dither = true;
+         v.DitherDensity = 9;
+         v.SheetColor = {lscCustomRGB, 0x00ABCDEF};
+         v.X = -2;
+         v.Y = 300;
+         v.Name = "ignored";
+         v.Locked = true;
+         return r.pushEventLayerProperties(3, v, 0x0006);
+       },
+       {4, 160},
+       cat({le16(3),
+            le16(6),
+            {1, Byte(LM_SCR), 40, 1, 9, Byte(lscCustomRGB)},
+            le32(0x00ABCDEF),
+            le16(0xFFFE),
+            le16(300),
+            le16(0),
+            {1, 0}}),
+       false,
+       false},
+      {"properties with a name",
+       [](auto& r) {
+         TLayerOptionValue v;
+         v.Name = "N";
+         return r.pushEventLayerProperties(1, v, 0x0001);
+       },
+       {4, 160},
+       cat({le16(1),
+            le16(1),
+            {0, 0, 255, 0, 255, 0},
+            le32(0),
+            le32(0),
+            le16(4),
+            {0, 0},
+            {'N', 0, 0, 0}}),
+       false,
+       false},
+      {"set",
+       [](auto& r) { return r.pushEventLayersetCreate(4, LM_PASSTHROUGH, u"S"); },
+       {7, 1},
+       cat({le16(4),
+            zeros(16),
+            {Byte(LM_PASSTHROUGH)},
+            zeros(19),
+            le16(0),
+            le16(4),
+            {'S', 0, 0, 0}}),
+       true,
+       true},
+      {"set from three layers",
+       [](auto& r) {
+         return r.pushEventLayersetCreateFromLayers(2, LM_STD, u"", {5, 1, 0x0203});
+       },
+       {7, 16},
+       cat({le16(2),
+            zeros(16),
+            {Byte(LM_STD)},
+            zeros(19),
+            le16(3),
+            le16(2),
+            zeros(2),
+            le16(5),
+            le16(1),
+            le16(0x0203)}),
+       true,
+       false},
+      {"set moved",
+       [](auto& r) { return r.pushEventLayersetInsert(6, 2); },
+       {7, 2},
+       cat({le16(6), le16(2), zeros(8)}),
+       true,
+       true},
+      {"set deleted",
+       [](auto& r) { return r.pushEventLayersetDelete(6); },
+       {7, 3},
+       cat({le16(6), zeros(10)}),
+       true,
+       true},
+      {"set merged",
+       [](auto& r) { return r.pushEventLayersetMerge(6, 0x90000); },
+       {7, 4},
+       cat({le16(6), le16(0), le32(0x90000), zeros(4)}),
+       true,
+       true},
+      {"set duplicated",
+       [](auto& r) { return r.pushEventLayersetDuplicate(6, true); },
+       {7, 5},
+       cat({le16(6), le16(0), le32(1), zeros(4)}),
+       true,
+       true},
+      {"mask",
+       [](auto& r) { return r.pushEventLayerMaskCreate(3, 1); },
+       {8, 1},
+       cat({le16(3), le16(0), {1, 0}}),
+       true,
+       false},
+      {"mask from selection",
+       [](auto& r) { return r.pushEventLayerMaskCreateFromSelection(3, 2, 0); },
+       {8, 2},
+       cat({le16(3), le16(2), {0, 0}}),
+       true,
+       false},
+      {"mask from transparency",
+       [](auto& r) { return r.pushEventLayerMaskCreateFromTransparency(3, 1); },
+       {8, 3},
+       cat({le16(3), le16(0), {1, 0}}),
+       true,
+       false},
+      {"mask deleted",
+       [](auto& r) { return r.pushEventLayerMaskDelete(3); },
+       {8, 4},
+       cat({le16(3), zeros(6)}),
+       true,
+       false},
+      {"mask applied",
+       [](auto& r) { return r.pushEventLayerMaskMerge(3); },
+       {8, 5},
+       cat({le16(3), zeros(6)}),
+       true,
+       false},
+      {"mask linked",
+       [](auto& r) { return r.pushEventLayerMaskLink(3, true); },
+       {8, 6},
+       cat({le16(3), le16(1), zeros(4)}),
+       true,
+       false},
+      {"mask disabled",
+       [](auto& r) { return r.pushEventLayerMaskEnable(3, false); },
+       {8, 7},
+       cat({le16(3), le16(0), zeros(4)}),
+       true,
+       false},
+      {"mask filled",
+       [](auto& r) { return r.pushEventLayerMaskFillAll(3, 200); },
+       {8, 8},
+       cat({le16(3), le16(200), zeros(4)}),
+       true,
+       false},
+      {"mask moved without the selection",
+       [](auto& r) { return r.pushEventLayerMaskMove(3, 1, -4, 5, false); },
+       {8, 16},
+       cat({le16(3), le16(1), le32(Cardinal(-4)), le32(5), le32(0), zeros(4)}),
+       true,
+       false},
+      {"image without name or header",
+       [](auto& r) {
+         TMTC img(2, 1);
+         *static_cast<Cardinal*>(img.seek(0, 0)) = 0x11223344;
+         *static_cast<Cardinal*>(img.seek(1, 0)) = 0x55667788;
+         return r.pushEventImage(7, img, nullptr, nullptr, 4);
+       },
+       {12, 4},
+       cat({le16(7),
+            le32(2),
+            le32(1),
+            {32, 0},
+            le32(8),
+            le16(0),
+            le32(8),
+            le32(0x11223344),
+            le32(0x55667788)}),
+       true,
+       true},
+      {"image with header and name",
+       [](auto& r) {
+         TMTC img(1, 1);
+         *static_cast<Cardinal*>(img.seek(0, 0)) = 0xAABBCCDD;
+         SZlyHeader h{};
+         h.index = 0x01020304;
+         const std::u16string name = u"P";
+         return r.pushEventImage(1, img, &h, &name, 3);
+       },
+       {12, 3},
+       cat({le16(1),
+            le32(1),
+            le32(1),
+            {32, 1},
+            le32(72 + 4 + 4),
+            le16(4),
+            le32(4),
+            le32(0x01020304),
+            zeros(68),
+            {'P', 0, 0, 0},
+            le32(0xAABBCCDD)}),
+       true,
+       true},
   };
 }
 
@@ -276,6 +472,26 @@ TEST(EventRecorderLayer, EveryWriterWritesItsPacket) {
     }
     EXPECT_EQ(f.rec.evEnbStat.has(enbTrgtObj), !c.retargets);
   }
+}
+
+TEST(EventRecorderLayer, PropertiesWithAToneAreClosedByThePattern) {
+  RecorderFixture f;
+  ASSERT_TRUE(f.rec.writeBasicStatus());
+  const Cardinal mark = f.rec.curLength;
+  const Cardinal events = f.rec.eventCnt;
+  TLayerOptionValue v;
+  v.Pattern = std::make_unique<CPat8>(4, 4, 1);
+  v.Pattern->enable = true;
+  ASSERT_TRUE(f.rec.pushEventLayerProperties(2, v, 0x200));
+  const auto ps = f.since(mark);
+  ASSERT_EQ(ps.size(), 2u);
+  EXPECT_EQ(ps[0].hdr, (SEventHdr{4, 160}));
+  EXPECT_EQ(ps[1].hdr, (SEventHdr{0, 38}));
+  EXPECT_EQ(f.rec.eventCnt, events + 1);
+  // Without the pattern nothing is written.
+  v.Pattern.reset();
+  EXPECT_FALSE(f.rec.pushEventLayerProperties(2, v, 0x200));
+  EXPECT_EQ(f.rec.eventCnt, events + 1);
 }
 
 TEST(EventRecorderLayer, CodesOutsideAWritersListWriteNothing) {

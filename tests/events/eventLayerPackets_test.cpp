@@ -1,0 +1,219 @@
+// Hand-made layer, layer-set, layer-mask and image packets played one step at a time: what each
+// calls, and the packets the player refuses before anything changes (indices naming no layer,
+// enumerations out of range, lengths past the payload, a visibility list of another count).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eventReplayFixture.h"
+#include "layers/layerData.h"
+
+namespace vg::test {
+namespace {
+
+// A 32 x 24 document replaying a stream whose first event made it, with extra raster layers
+// made outside the recording.
+struct LayerPlay {
+  explicit LayerPlay(Integer layers = 1, Word major = 6, Word minor = 711) {
+    StreamBuilder b;
+    b.creation(major, minor);
+    player = loadStream(doc, b.bytes, 2);
+    start = player ? player->startPlaying() : ersErrOther;
+    for (Integer i = 1; i < layers; ++i) doc.paper->CreateLayer(i, 32, 24, LM_STD, 255, true);
+  }
+  TPaper& paper() { return *doc.paper; }
+  // Appends the packets and plays one step.
+  eEvPlayStat play(const StreamBuilder& tail) {
+    player->writeDataEx(tail.bytes.data(), Cardinal(tail.bytes.size()));
+    return playEventStep(*doc.paper);
+  }
+  EventHooks hooks;
+  ReplayDoc doc;
+  CEventPlayer* player = nullptr;
+  eEvStartStat start = ersErrOther;
+};
+
+// The operations of other parts as a spy: the initial ruler's removal.
+struct RulerSpyOps : IReplayOperations {
+  int removed = 0;
+  void deleteInitialRuler(TPaper&) override { ++removed; }
+};
+struct RulerOpsScope {
+  RulerOpsScope() : spy(std::make_shared<RulerSpyOps>()) { installReplayOperations(spy); }
+  ~RulerOpsScope() { installReplayOperations(nullptr); }
+  std::shared_ptr<RulerSpyOps> spy;
+};
+
+SEvLayerAttr attrOf(const TPaper& p, Integer idx) {
+  SEvLayerAttr a{};
+  CEventRecorder::makeLayerAttr(idx, *p.getLayer(idx), a);
+  return a;
+}
+
+// A name packet (4/26): index, stated length, then the bytes given.
+StreamBuilder namePacket(Word idx, Word len, const std::vector<Byte>& bytes) {
+  StreamBuilder b;
+  b.pkt(4, 26, idx, len);
+  b.raw(bytes.data(), bytes.size());
+  return b;
+}
+
+// An image packet of group 12: a w x h image of one colour, no header, extra bytes after it.
+StreamBuilder imagePacket(Byte code, Word idx, Integer w, Integer h, Cardinal surplus = 0) {
+  StreamBuilder b;
+  const Cardinal pixels = Cardinal(w * h * 4);
+  b.pkt(12, code, idx, w, h, Byte(32), Byte(0), Cardinal(pixels + surplus), Word(0), pixels);
+  std::vector<Byte> px(pixels + surplus, 0x40);
+  b.raw(px.data(), px.size());
+  return b;
+}
+
+TEST(EventLayerPackets, AttributeDiffCallsOnlyWhatDiffers) {
+  LayerPlay p(2);
+  ASSERT_EQ(p.start, ersOK);
+  TPaper& d = p.paper();
+  // Equal in every field: nothing changes and the view is still refreshed.
+  ASSERT_EQ(p.play(StreamBuilder{}.pkt(4, 17, attrOf(d, 1))), epsContinue);
+  EXPECT_TRUE(p.player->playUpdt.has(updtRefresh));
+  EXPECT_EQ(d.getLayer(1)->Opacity(), 255);
+  // The clipped bit set toggles clipping once; the same packet again changes nothing.
+  SEvLayerAttr a = attrOf(d, 1);
+  a.flags = Word(a.flags | 4);
+  a.opacity = 90;
+  ASSERT_EQ(p.play(StreamBuilder{}.pkt(4, 52, a)), epsContinue);
+  EXPECT_TRUE(d.getLayer(1)->isClipped());
+  EXPECT_EQ(d.getLayer(1)->Opacity(), 90);
+  ASSERT_EQ(p.play(StreamBuilder{}.pkt(4, 52, a)), epsContinue);
+  EXPECT_TRUE(d.getLayer(1)->isClipped());
+}
+
+TEST(EventLayerPackets, RefusedPacketsChangeNothing) {
+  struct Row {
+    const char* name;
+    StreamBuilder tail;
+  };
+  SEvLayerAttr mode23{1, 23, 255, 1};
+  SEvLayerAttr missing{99, Byte(LM_STD), 255, 1};
+  SEvLayerAttrEx setBegin{};
+  setBegin.attr = SEvLayerAttr{1, Byte(LM_STD), 255, 1};
+  setBegin.layerType = ltSetBegin;
+  const std::vector<Byte> five(5, 1);
+  std::vector<Row> rows;
+  rows.push_back({"attribute on index 99", StreamBuilder{}.pkt(4, 16, missing)});
+  rows.push_back({"blend mode 23", StreamBuilder{}.pkt(4, 16, mode23)});
+  rows.push_back({"set begin on a raster layer", StreamBuilder{}.pkt(4, 21, setBegin)});
+  rows.push_back(
+      {"visibility count 3 on 5 layers", StreamBuilder{}.pkt(4, 81, Word(1), Word(3)).raw(five.data(), 3)});
+  rows.push_back({"name past the payload", namePacket(1, 400, {'a', 0})});
+  rows.push_back({"command on index 99", StreamBuilder{}.pkt(4, 2, Word(99), Word(99))});
+  rows.push_back({"link to index 99", StreamBuilder{}.pkt(4, 64, Word(1), Word(99))});
+  rows.push_back({"create mode 23", StreamBuilder{}.pkt(4, 0, Word(1), Integer(32), Integer(24),
+                                                        Byte(23), Byte(255), Word(1))});
+  rows.push_back({"create cut short", StreamBuilder{}.pkt(4, 0, Word(1), Integer(32))});
+  rows.push_back({"mask from transparency", StreamBuilder{}.pkt(8, 3, Word(1), Word(0), Byte(0),
+                                                                Byte(0))});
+  rows.push_back({"mask kind 2", StreamBuilder{}.pkt(8, 1, Word(1), Word(0), Byte(2), Byte(0))});
+  rows.push_back({"mask on index 99",
+                  StreamBuilder{}.pkt(8, 7, Word(99), Word(1), Cardinal(0))});
+  rows.push_back({"set mode 23", [] {
+                    StreamBuilder b;
+                    std::vector<Byte> head(42, 0);
+                    head[18] = 23;
+                    head[40] = 2;
+                    b.pkt(7, 1).raw(head.data(), head.size()).raw("\0\0", 2);
+                    return b;
+                  }()});
+  rows.push_back({"set of layers naming 99", [] {
+                    StreamBuilder b;
+                    std::vector<Byte> head(42, 0);
+                    head[18] = Byte(LM_STD);
+                    head[38] = 2;
+                    head[40] = 2;
+                    const Word list[2] = {1, 99};
+                    b.pkt(7, 16).raw(head.data(), head.size()).raw("\0\0", 2).raw(list, 4);
+                    return b;
+                  }()});
+  rows.push_back({"image into index 99", imagePacket(3, 99, 4, 4)});
+  rows.push_back({"opened picture on index 99", imagePacket(5, 99, 4, 4)});
+  rows.push_back({"image code 6", imagePacket(6, 0, 4, 4)});
+  for (Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    LayerPlay p(5);
+    ASSERT_EQ(p.start, ersOK);
+    EXPECT_EQ(p.play(r.tail), epsError);
+    TPaper& d = p.paper();
+    ASSERT_EQ(d.getLayerCount(), 5);
+    for (Integer i = 0; i < 5; ++i) {
+      const CLayerData* ld = d.getLayer(i);
+      EXPECT_TRUE(ld->Visible() && ld->LayerType() == ltRaster && !ld->HasLayerMask() &&
+                  ld->mode() == LM_STD && ld->getLinkIndex() == 0)
+          << "layer " << i;
+    }
+  }
+}
+
+TEST(EventLayerPackets, NamesStayInsideTheirStatedLength) {
+  LayerPlay p(2);
+  ASSERT_EQ(p.start, ersOK);
+  // Five bytes and no NUL: two whole code units.
+  ASSERT_EQ(p.play(namePacket(1, 5, {'A', 0, 'B', 0, 'C'})), epsContinue);
+  EXPECT_EQ(p.paper().getLayer(1)->Caption(), "AB");
+  ASSERT_EQ(p.play(namePacket(1, 8, {'x', 0, 0, 0, 'y', 0, 0, 0})), epsContinue);
+  EXPECT_EQ(p.paper().getLayer(1)->Caption(), "x");
+}
+
+TEST(EventLayerPackets, LinkAndUnlinkBothToggle) {
+  LayerPlay p(3);
+  ASSERT_EQ(p.start, ersOK);
+  ASSERT_EQ(p.play(StreamBuilder{}.pkt(4, 64, Word(1), Word(2))), epsContinue);
+  EXPECT_TRUE(p.paper().isLinked(1, 2));
+  // The unlink code also toggles: recorded on linked layers, it unlinks them.
+  ASSERT_EQ(p.play(StreamBuilder{}.pkt(4, 65, Word(1), Word(2))), epsContinue);
+  EXPECT_FALSE(p.paper().isLinked(1, 2));
+  ASSERT_EQ(p.play(StreamBuilder{}.pkt(4, 65, Word(2), Word(1))), epsContinue);
+  EXPECT_TRUE(p.paper().isLinked(1, 2));
+}
+
+TEST(EventLayerPackets, ImagePacketSkipsSurplusBytes) {
+  LayerPlay p(2);
+  ASSERT_EQ(p.start, ersOK);
+  ASSERT_EQ(p.play(imagePacket(3, 1, 4, 3, 6)), epsContinue);
+  // The next packet is read where the surplus ends.
+  ASSERT_EQ(p.play(StreamBuilder{}.pkt(4, 17, SEvLayerAttr{1, Byte(LM_STD), 66, 1})),
+            epsContinue);
+  EXPECT_EQ(p.paper().getLayer(1)->Opacity(), 66);
+  // A data length shorter than the pixels is refused.
+  StreamBuilder cut;
+  cut.pkt(12, 3, Word(1), Integer(4), Integer(4), Byte(32), Byte(0), Cardinal(10), Word(0),
+          Cardinal(64));
+  std::vector<Byte> px(64, 1);
+  cut.raw(px.data(), px.size());
+  EXPECT_EQ(p.play(cut), epsError);
+}
+
+TEST(EventLayerPackets, OpenedPictureKeepsOrRemovesTheInitialRuler) {
+  struct Row {
+    Word major, minor;
+    int removed;
+  };
+  for (const Row r : {Row{5, 404, 0}, Row{5, 405, 1}, Row{5, 521, 1}, Row{5, 522, 0},
+                      Row{6, 711, 0}, Row{6, 450, 0}}) {
+    SCOPED_TRACE(std::to_string(r.major) + "/" + std::to_string(r.minor));
+    RulerOpsScope ops;
+    LayerPlay p(1, r.major, r.minor);
+    ASSERT_EQ(p.start, ersOK);
+    ASSERT_EQ(p.play(imagePacket(5, 0, 20, 10)), epsContinue);
+    EXPECT_EQ(ops.spy->removed, r.removed);
+    // The bottom layer took the picture's size and pixels.
+    const CLayerData* ld = p.paper().getLayer(0);
+    ASSERT_EQ(p.paper().getLayerCount(), 1);
+    EXPECT_EQ(ld->Image()->Width(), 20);
+    EXPECT_EQ(ld->Image()->Height(), 10);
+    EXPECT_EQ(ld->Image()->getColor(3, 3), 0x40404040u);
+  }
+}
+
+}  // namespace
+}  // namespace vg::test
