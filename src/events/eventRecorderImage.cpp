@@ -59,7 +59,7 @@ bool CEventRecorder::pushEventImagePacket(Byte group, Byte code, Integer idx, co
   if (extra.size() % 2 != 0) extra.push_back(0);
   // The pixels after the extra part, rows top to bottom.
   std::vector<Byte> data(extra.size() + std::size_t(pixelBytes) + std::size_t(pixelBytes % 2));
-  std::memcpy(data.data(), extra.data(), extra.size());
+  if (!extra.empty()) std::memcpy(data.data(), extra.data(), extra.size());
   const std::size_t row = std::size_t(w) * 4;
   for (Integer y = 0; y < h; ++y)
     std::memcpy(data.data() + extra.size() + std::size_t(y) * row, tc.seek(0, y), row);
