@@ -27,7 +27,9 @@
 #include "core/patObj.h"
 #include "document/paper.h"
 #include "events/eventMngr.h"
+#include "layers/fontList.h"
 #include "layers/layerHeader.h"
+#include "layers/layerMngr.h"
 
 namespace vg {
 
@@ -165,6 +167,11 @@ class IReplayOperations {
   }
   // The initial ruler of an opened picture recorded by the versions that made one.
   virtual void deleteInitialRuler(TPaper&) {}
+  // Code 119: the collected layers (set entries paired) pasted at dst; the list is the
+  // caller's and is emptied whatever the result.
+  virtual bool EventPasteLayers(TPaper&, CLayerMngr::TLayerList& /*layers*/, Integer /*dst*/) {
+    return false;
+  }
 
   // First-generation commands of legacy event files (.dud) that are reached here. Each answers
   // whether it ran; one that answers false ends a legacy replay as failed.
@@ -339,6 +346,8 @@ class CEventPlayer : public CEventMngr {
   static std::string packetText(const std::vector<Byte>& body, std::size_t at, std::size_t n,
                                 bool wide);
   bool hasPlayLayer(Integer idx) const;
+  // A recorded layer header's blend mode, layer kind and view position are in range.
+  static bool layerHeaderOk(const SZlyHeader& h);
   // A created layer or set is made above the recorded target layer.
   void syncTargetLayer();
   // The transparency lock of the layer just created (the active one) and of the replay stroke.
@@ -346,6 +355,16 @@ class CEventPlayer : public CEventMngr {
   bool playLayerAttrDiff(Byte code, const std::vector<Byte>& body);
   bool playLayerProperties(const std::vector<Byte>& body);
   bool playLayerDrawText(const std::vector<Byte>& body);
+  // Layer-status packets: a text character for the pending text list (0/96), a pasted layer
+  // for the pending layer list (0/97); the text-layer paste (4/72) and the paste of layers
+  // (4/119) take them over.
+  bool readTextRun(SEventHdr hdr, std::unique_ptr<TEditTextData>& entry);
+  bool playTextRunStatus();
+  bool playLayerStatus();
+  bool playPasteTextLayer(const std::vector<Byte>& body);
+  bool playPasteLayers(const std::vector<Byte>& body);
+  void clearLayerListStat();
+  void clearTextListStat();
 
   TPaper& m_paper;
   int m_stepDepth = 0;
@@ -360,6 +379,9 @@ class CEventPlayer : public CEventMngr {
   std::map<Cardinal, std::unique_ptr<CPenShapeObj>> m_nibObjs;
   std::vector<std::unique_ptr<CPat8>> m_tones;
   std::map<Cardinal, Cardinal> m_toneIndex;  // tone serial -> index
+  // What the layer-status packets collected for the next paste.
+  std::unique_ptr<TFontList> m_textListStat;
+  CLayerMngr::TLayerList m_layerListStat;
   Integer m_curTone = -1;
 };
 

@@ -12,7 +12,7 @@ bool CEventPlayer::playEventImage(Byte code) {
   SPlayImagePacket pk;
   if (!readImagePacket(pk)) return false;
   // The layer header's enumerations are checked before the document reads them.
-  if (pk.header && (pk.header->mode >= LM_MAX_NUM || pk.header->layerType >= ltMax)) return false;
+  if (pk.header && !layerHeaderOk(*pk.header)) return false;
   TPaper& paper = m_paper;
   TFlowImage* flow = getFlowImage();
   const bool intoLayer = code == 0 || code == 2 || code == 3 || code == 5;

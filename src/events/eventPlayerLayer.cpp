@@ -14,8 +14,7 @@
 namespace vg {
 namespace {
 
-constexpr udCmdName kReplayLayerCmds[] = {udcnCmdFlipLR, udcnCmdFlipTB, udcnCmdRot180,
-                                          udcnCmdNot};
+constexpr udCmdName kReplayLayerCmds[] = {udcnCmdFlipLR, udcnCmdFlipTB, udcnCmdRot180, udcnCmdNot};
 
 bool replayModeOk(Byte mode) { return mode < LM_MAX_NUM; }
 
@@ -38,6 +37,13 @@ std::string CEventPlayer::packetText(const std::vector<Byte>& body, std::size_t 
   n = std::min(n, body.size() - at);
   const Byte* p = body.data() + at;
   return utf16ToUtf8(wide ? decodeWideText(p, n) : decodeLegacyText(p, n, "CP932"));
+}
+
+bool CEventPlayer::layerHeaderOk(const SZlyHeader& h) {
+  // A layer lies at most a layer's side away from the paper.
+  const TPoint view = h.viewPos;
+  return h.mode < LM_MAX_NUM && h.layerType < ltMax && view.x >= -kMaxLayerSide &&
+         view.x <= kMaxLayerSide && view.y >= -kMaxLayerSide && view.y <= kMaxLayerSide;
 }
 
 bool CEventPlayer::hasPlayLayer(Integer idx) const { return m_paper.getLayer(idx) != nullptr; }
@@ -73,11 +79,10 @@ bool CEventPlayer::playLayerGroup(Byte code) {
       if (!replayModeOk(lm) || !sizeOk(w, h)) return false;
       syncTargetLayer();
       playUpdt.set(updtLayerWin);
-      const bool ok =
-          code == 0
-              ? paper.eventLayerAdd(flow, idx, w, h, TLayerMode(lm), trn, (flags & 1) != 0, false)
-              : paper.eventLayerAddFast(flow, idx, w, h, TLayerMode(lm), trn, (flags & 1) != 0,
-                                        false);
+      const bool ok = code == 0 ? paper.eventLayerAdd(flow, idx, w, h, TLayerMode(lm), trn,
+                                                      (flags & 1) != 0, false)
+                                : paper.eventLayerAddFast(flow, idx, w, h, TLayerMode(lm), trn,
+                                                          (flags & 1) != 0, false);
       if (ok) applyCreatedLock((flags & 2) != 0);
       return ok;
     }
@@ -96,8 +101,8 @@ bool CEventPlayer::playLayerGroup(Byte code) {
       const bool vis = (flags & 1) != 0;
       const bool ok = code == 177 ? paper.eventLayerAddFastEx(flow, idx, w, h, TLayerMode(lm), trn,
                                                               col, caption, vis, false)
-                                  : paper.eventLayerAddEx(flow, idx, w, h, TLayerMode(lm), trn,
-                                                          col, caption, vis, false);
+                                  : paper.eventLayerAddEx(flow, idx, w, h, TLayerMode(lm), trn, col,
+                                                          caption, vis, false);
       if (ok) applyCreatedLock((flags & 2) != 0);
       return ok;
     }
@@ -316,8 +321,12 @@ bool CEventPlayer::playLayerGroup(Byte code) {
       playUpdt.set(updtAnts);
       return replayOperations().eventFreeTransformEx(paper, code, t);
     }
+    case 72:
+      return playPasteTextLayer(body);
+    case 119:
+      return playPasteLayers(body);
     default:
-      // Multi-layer commands, pasted layers and pasted text layers have handlers of their own.
+      // The commands on lists of layers are not replayed here.
       return false;
   }
 }

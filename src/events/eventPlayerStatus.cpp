@@ -345,10 +345,12 @@ bool CEventPlayer::playStatusPacket(Byte code) {
       evEnbStat.set(enbTextLayer);
       return true;
     }
-    case 46:
-    case 47:
     case 96:
-    case 97: {
+      return playTextRunStatus();
+    case 97:
+      return playLayerStatus();
+    case 46:
+    case 47: {
       // Text and layer-status packets go whole to the text and layer operations.
       const std::int64_t len = getPacketLength({0, code}, playTopPos);
       if (len < 0) return false;
@@ -365,7 +367,7 @@ bool CEventPlayer::playStatusPacket(Byte code) {
         std::memcpy(&cache.textData, payload.data(), sizeof cache.textData);
         evEnbStat.set(enbFontAttr);
       } else {
-        evEnbStat.set(code == 97 ? enbPasteLayers : enbFontText);
+        evEnbStat.set(enbFontText);
       }
       if (code == 47) playUpdt.set(updtRefresh);
       return true;

@@ -221,6 +221,10 @@ class CEventRecorder : public CEventMngr {
                             const SZlyHeader* lyr, const std::u16string* nam);
   bool pushEventImage(Integer idx, const TMTC& tc, const SZlyHeader* lyr, const std::u16string* nam,
                       Byte code);
+  // Code 119 after the basic status: for each layer (topmost first) a text layer's characters
+  // (0/96) and the pasted-layer packet 0/97 with the used part of its image.
+  bool pushEventPasteLayers(Integer dst, const std::vector<CLayerData*>& layers, Cardinal data);
+  bool writePasteLayers(const std::vector<CLayerData*>& layers);
   // Code 160, without status: the properties the bits name (bit 0 the name follows); with bit
   // 9 the tone pattern packet 0/38 closes the event.
   bool pushEventLayerProperties(Integer idx, const TLayerOptionValue& v, Cardinal bits);

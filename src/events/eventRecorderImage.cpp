@@ -6,6 +6,8 @@
 #include "core/TrueCnvs.h"
 #include "core/patObj.h"
 #include "events/eventRecorder.h"
+#include "core/vtc.h"
+#include "layers/fontList.h"
 #include "layers/layerData.h"
 #include "layers/layerHeader.h"
 
@@ -37,8 +39,28 @@ struct SEvLayerProperties {
   Byte locked;
   Byte effectPattern;
 };
+struct SEvPastedLayerHead {
+  Word idx;
+  Integer w, h;
+  Byte bpp;
+  Byte version;
+  Cardinal dataLen;
+  Word nameLen;
+  Cardinal imageBytes;
+  sSize size;
+  TPoint at;
+  TPoint view;
+  Byte resv[8];
+};
+struct SEvPasteLayers {
+  Word dst;
+  Word count;
+  Cardinal data;
+  Cardinal zero;
+};
 #pragma pack(pop)
-static_assert(sizeof(SEvImageHead) == 22 && sizeof(SEvLayerProperties) == 22);
+static_assert(sizeof(SEvImageHead) == 22 && sizeof(SEvLayerProperties) == 22 &&
+              sizeof(SEvPastedLayerHead) == 54 && sizeof(SEvPasteLayers) == 12);
 
 }  // namespace
 
@@ -106,6 +128,78 @@ bool CEventRecorder::pushEventLayerProperties(Integer idx, const TLayerOptionVal
   if (!withPattern) return pushEvent(4, 160, &rec, sizeof rec, name.data(), Cardinal(name.size()));
   if (!pushPacket(4, 160, &rec, sizeof rec, name.data(), Cardinal(name.size()))) return false;
   return writeToneObjEvent(*v.Pattern);
+}
+
+bool CEventRecorder::writePasteLayers(const std::vector<CLayerData*>& layers) {
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    CLayerData& ld = *layers[i];
+    const bool text = ld.LayerType() == ltText;
+    // A text layer's characters go first.
+    if (text && ld.textList())
+      for (Integer k = 0; k < ld.textList()->count(); ++k)
+        if (!writeFontText2(*ld.textList()->get(k), 96)) return false;
+    SEvPastedLayerHead head{};
+    std::vector<Byte> fixed(sizeof head);
+    SEvLayerAttrEx attr;
+    makeLayerAttrEx(Integer(i), ld, attr);
+    attr.link = Cardinal(ld.getLinkIndex());
+    fixed.resize(sizeof head + sizeof attr);
+    std::memcpy(fixed.data() + sizeof head, &attr, sizeof attr);
+    if (!appendWideName(utf8ToUtf16(ld.Caption()), fixed, head.nameLen)) return false;
+    if (text) {
+      const std::size_t at = fixed.size();
+      fixed.resize(at + 40, 0);
+      const TPoint pos = ld.textDstPos();
+      const sBox box = ld.textBox();
+      std::memcpy(fixed.data() + at, &pos, 8);
+      std::memcpy(fixed.data() + at + 8, &box, 16);
+      SEvTextData td{};
+      if (ld.textList()) makeFontAttr2(td, Word(i), *ld.textList(), 0);
+      std::memcpy(fixed.data() + at + 28, &td, sizeof td);
+    }
+    // The copy of the layer image's used rectangle, rows top to bottom.
+    std::vector<Byte> pixels;
+    const CBlockVMTC* image = ld.Image();
+    sRect used;
+    if (image != nullptr && image->findRect(&used)) {
+      const Integer w = used.x1 - used.x0, h = used.y1 - used.y0;
+      TMTC copy(w, h);
+      if (!copy.isEnable()) return false;
+      TPoint origin{0, 0};
+      sBox box{used.x0, used.y0, w, h};
+      image->CopyToEx(&copy, &origin, &box);
+      pixels.resize(std::size_t(w) * std::size_t(h) * 4);
+      const std::size_t row = std::size_t(w) * 4;
+      for (Integer y = 0; y < h; ++y)
+        std::memcpy(pixels.data() + std::size_t(y) * row, copy.seek(0, y), row);
+      head.w = w;
+      head.h = h;
+      head.at = used.p0();
+    }
+    head.idx = Word(i);
+    head.bpp = 32;
+    head.version = 1;
+    head.imageBytes = Cardinal(pixels.size());
+    head.size = image != nullptr ? sSize{image->Width(), image->Height()} : sSize{};
+    head.view = ld.ViewPos();
+    const std::size_t after = fixed.size() - sizeof head + pixels.size();
+    if (after % 2 != 0) pixels.push_back(0);
+    head.dataLen = Cardinal(after + after % 2);
+    std::memcpy(fixed.data(), &head, sizeof head);
+    if (!pushPacket(0, 97, fixed.data(), Cardinal(fixed.size()), pixels.data(),
+                    Cardinal(pixels.size())))
+      return false;
+  }
+  return true;
+}
+
+bool CEventRecorder::pushEventPasteLayers(Integer dst, const std::vector<CLayerData*>& layers,
+                                          Cardinal data) {
+  if (!canRecord() || layers.size() > 0xFFFF || !writeBasicStatus()) return false;
+  if (!writePasteLayers(layers)) return false;
+  evEnbStat.set(enbPasteLayers);
+  const SEvPasteLayers rec{Word(dst), Word(layers.size()), data, 0};
+  return pushEvent(4, 119, &rec, sizeof rec);
 }
 
 }  // namespace vg

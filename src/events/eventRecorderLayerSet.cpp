@@ -90,9 +90,7 @@ bool CEventRecorder::pushEventLayersetInsert(Integer src, Integer dst) {
   return writeLayersetCmd(2, src, Word(dst), 0);
 }
 
-bool CEventRecorder::pushEventLayersetDelete(Integer idx) {
-  return writeLayersetCmd(3, idx, 0, 0);
-}
+bool CEventRecorder::pushEventLayersetDelete(Integer idx) { return writeLayersetCmd(3, idx, 0, 0); }
 
 bool CEventRecorder::pushEventLayersetMerge(Integer idx, Cardinal version) {
   return writeLayersetCmd(4, idx, 0, version);

@@ -3,11 +3,14 @@
 // enumerations out of range, lengths past the payload, a visibility list of another count).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "eventReplayFixture.h"
+#include "layers/fontList.h"
 #include "layers/layerData.h"
 
 namespace vg::test {
@@ -70,6 +73,22 @@ StreamBuilder imagePacket(Byte code, Word idx, Integer w, Integer h, Cardinal su
   return b;
 }
 
+// The same with a layer header whose view position is given.
+StreamBuilder imagePacketWithHeader(Byte code, Word idx, TPoint view) {
+  StreamBuilder b;
+  SZlyHeader h{};
+  h.mode = Byte(LM_STD);
+  h.trans = 255;
+  h.flags = 1;
+  h.viewPos = view;
+  const Cardinal pixels = 16 * 4;
+  b.pkt(12, code, idx, Integer(4), Integer(4), Byte(32), Byte(1), Cardinal(72 + pixels), Word(0),
+        pixels, h);
+  std::vector<Byte> px(pixels, 0x40);
+  b.raw(px.data(), px.size());
+  return b;
+}
+
 TEST(EventLayerPackets, AttributeDiffCallsOnlyWhatDiffers) {
   LayerPlay p(2);
   ASSERT_EQ(p.start, ersOK);
@@ -104,19 +123,18 @@ TEST(EventLayerPackets, RefusedPacketsChangeNothing) {
   rows.push_back({"attribute on index 99", StreamBuilder{}.pkt(4, 16, missing)});
   rows.push_back({"blend mode 23", StreamBuilder{}.pkt(4, 16, mode23)});
   rows.push_back({"set begin on a raster layer", StreamBuilder{}.pkt(4, 21, setBegin)});
-  rows.push_back(
-      {"visibility count 3 on 5 layers", StreamBuilder{}.pkt(4, 81, Word(1), Word(3)).raw(five.data(), 3)});
+  rows.push_back({"visibility count 3 on 5 layers",
+                  StreamBuilder{}.pkt(4, 81, Word(1), Word(3)).raw(five.data(), 3)});
   rows.push_back({"name past the payload", namePacket(1, 400, {'a', 0})});
   rows.push_back({"command on index 99", StreamBuilder{}.pkt(4, 2, Word(99), Word(99))});
   rows.push_back({"link to index 99", StreamBuilder{}.pkt(4, 64, Word(1), Word(99))});
   rows.push_back({"create mode 23", StreamBuilder{}.pkt(4, 0, Word(1), Integer(32), Integer(24),
                                                         Byte(23), Byte(255), Word(1))});
   rows.push_back({"create cut short", StreamBuilder{}.pkt(4, 0, Word(1), Integer(32))});
-  rows.push_back({"mask from transparency", StreamBuilder{}.pkt(8, 3, Word(1), Word(0), Byte(0),
-                                                                Byte(0))});
+  rows.push_back(
+      {"mask from transparency", StreamBuilder{}.pkt(8, 3, Word(1), Word(0), Byte(0), Byte(0))});
   rows.push_back({"mask kind 2", StreamBuilder{}.pkt(8, 1, Word(1), Word(0), Byte(2), Byte(0))});
-  rows.push_back({"mask on index 99",
-                  StreamBuilder{}.pkt(8, 7, Word(99), Word(1), Cardinal(0))});
+  rows.push_back({"mask on index 99", StreamBuilder{}.pkt(8, 7, Word(99), Word(1), Cardinal(0))});
   rows.push_back({"set mode 23", [] {
                     StreamBuilder b;
                     std::vector<Byte> head(42, 0);
@@ -138,6 +156,10 @@ TEST(EventLayerPackets, RefusedPacketsChangeNothing) {
   rows.push_back({"image into index 99", imagePacket(3, 99, 4, 4)});
   rows.push_back({"opened picture on index 99", imagePacket(5, 99, 4, 4)});
   rows.push_back({"image code 6", imagePacket(6, 0, 4, 4)});
+  rows.push_back(
+      {"pasted header far off the paper", imagePacketWithHeader(3, 1, TPoint{-2147483647 - 1, 0})});
+  rows.push_back(
+      {"new layer header far off the paper", imagePacketWithHeader(4, 1, TPoint{0, 40000})});
   for (Row& r : rows) {
     SCOPED_TRACE(r.name);
     LayerPlay p(5);
@@ -181,8 +203,7 @@ TEST(EventLayerPackets, ImagePacketSkipsSurplusBytes) {
   ASSERT_EQ(p.start, ersOK);
   ASSERT_EQ(p.play(imagePacket(3, 1, 4, 3, 6)), epsContinue);
   // The next packet is read where the surplus ends.
-  ASSERT_EQ(p.play(StreamBuilder{}.pkt(4, 17, SEvLayerAttr{1, Byte(LM_STD), 66, 1})),
-            epsContinue);
+  ASSERT_EQ(p.play(StreamBuilder{}.pkt(4, 17, SEvLayerAttr{1, Byte(LM_STD), 66, 1})), epsContinue);
   EXPECT_EQ(p.paper().getLayer(1)->Opacity(), 66);
   // A data length shorter than the pixels is refused.
   StreamBuilder cut;
@@ -213,6 +234,154 @@ TEST(EventLayerPackets, OpenedPictureKeepsOrRemovesTheInitialRuler) {
     EXPECT_EQ(ld->Image()->Height(), 10);
     EXPECT_EQ(ld->Image()->getColor(3, 3), 0x40404040u);
   }
+}
+
+// The paste of layers as a spy: what it was handed.
+struct PasteSpyOps : IReplayOperations {
+  int calls = 0;
+  std::vector<eLayerType> types;
+  std::vector<Integer> pairs;  // the pair's place in the list, -1 without one
+  std::vector<std::vector<Cardinal>> pixels;
+  std::vector<std::string> captions;
+  std::vector<TPoint> views;
+  Integer dst = -1;
+  bool EventPasteLayers(TPaper&, CLayerMngr::TLayerList& layers, Integer at) override {
+    ++calls;
+    dst = at;
+    for (const auto& ld : layers) {
+      types.push_back(ld->LayerType());
+      Integer pair = -1;
+      for (std::size_t k = 0; k < layers.size(); ++k)
+        if (layers[k].get() == ld->LayerSetPair()) pair = Integer(k);
+      pairs.push_back(pair);
+      std::vector<Cardinal> px;
+      const CBlockVMTC* img = ld->Image();
+      for (Integer y = 0; y < img->Height(); ++y)
+        for (Integer x = 0; x < img->Width(); ++x) px.push_back(img->getColor(x, y));
+      pixels.push_back(std::move(px));
+      captions.push_back(ld->Caption());
+      views.push_back(ld->ViewPos());
+    }
+    return true;
+  }
+};
+
+// A document with a set (begin 1, member 2, end 3) above a painted bottom layer, recording;
+// the writer records the listed entries as a paste of layers, then the recording is replayed
+// into a fresh document with the spy installed. The last step's result.
+struct PastedLayers {
+  explicit PastedLayers(const std::vector<Integer>& entries) {
+    ReplayDoc live(40, 30);
+    TPaper& p = *live.paper;
+    live.brush(brushOf(0, 6));
+    live.draw(4, 4, 10);
+    p.eventLayersetCreate(1, LM_STD, "set", true);
+    p.eventLayerAdd(p.FlowImage(), 2, 40, 30, LM_STD, 255, true, true);
+    p.EventLayerActive(p.FlowImage(), 2, emLayerImage);
+    live.draw(12, 9, 10);
+    p.eventLayerName(p.FlowImage(), 2, "member", true);
+    for (Integer i : entries) {
+      layers.push_back(p.getLayer(i));
+      std::vector<Cardinal> px;
+      const CBlockVMTC* img = p.getLayer(i)->Image();
+      for (Integer y = 0; y < img->Height(); ++y)
+        for (Integer x = 0; x < img->Width(); ++x) px.push_back(img->getColor(x, y));
+      pixels.push_back(std::move(px));
+    }
+    EXPECT_TRUE(live.rec().pushEventPasteLayers(0, layers, 0));
+    const std::string path = tempPath("paste.zv6");
+    EXPECT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
+    installReplayOperations(spy);
+    ReplayDoc replay;
+    EXPECT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+    for (int i = 0; i < 100; ++i) {
+      last = playEventStep(*replay.paper);
+      if (CEventPlayer* pl = replay.player()) statEmpty = pl->cache.layerListStat == nullptr;
+      if (last != epsContinue) break;
+    }
+    installReplayOperations(nullptr);
+    std::filesystem::remove(path);
+  }
+  EventHooks hooks;
+  std::shared_ptr<PasteSpyOps> spy = std::make_shared<PasteSpyOps>();
+  std::vector<CLayerData*> layers;
+  std::vector<std::vector<Cardinal>> pixels;
+  eEvPlayStat last = epsError;
+  bool statEmpty = false;
+};
+
+TEST(EventLayerPackets, PastedLayersArriveWholeAndPaired) {
+  // Topmost first: the end entry, the member, the begin entry, the bottom layer.
+  PastedLayers p({3, 2, 1, 0});
+  EXPECT_EQ(p.last, epsEnd);
+  EXPECT_TRUE(p.statEmpty);
+  ASSERT_EQ(p.spy->calls, 1);
+  EXPECT_EQ(p.spy->dst, 0);
+  EXPECT_EQ(p.spy->types, (std::vector<eLayerType>{ltSetEnd, ltRaster, ltSetBegin, ltRaster}));
+  EXPECT_EQ(p.spy->pairs, (std::vector<Integer>{2, -1, 0, -1}));
+  EXPECT_EQ(p.spy->captions[1], "member");
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(p.spy->pixels[i] == p.pixels[i]) << i;
+}
+
+TEST(EventLayerPackets, UnpairedOrMissingPastedLayersAreRefused) {
+  for (const auto& entries : {std::vector<Integer>{1, 0}, std::vector<Integer>{3, 2}}) {
+    SCOPED_TRACE(entries[0]);
+    PastedLayers p(entries);
+    EXPECT_EQ(p.last, epsError);
+    EXPECT_EQ(p.spy->calls, 0);
+    EXPECT_TRUE(p.statEmpty);
+  }
+  // A paste with no collected layers.
+  LayerPlay p(2);
+  ASSERT_EQ(p.start, ersOK);
+  EXPECT_EQ(p.play(StreamBuilder{}.pkt(4, 119, Word(0), Word(1), Cardinal(0), Cardinal(0))),
+            epsError);
+  EXPECT_EQ(p.paper().getLayerCount(), 2);
+}
+
+TEST(EventLayerPackets, PastedTextLayerTakesTheCollectedRuns) {
+  EventHooks hooks;
+  ReplayDoc live(40, 30);
+  CEventRecorder& rec = live.rec();
+  for (char16_t c : {u'a', u'b'}) {
+    TEditTextData e;
+    TFont font;
+    font.name = "Gothic";
+    font.size = 12;
+    e.FFontData = std::make_unique<TFontData>(font);
+    e.FCharacter = c;
+    ASSERT_TRUE(rec.writeFontText2(e, 96));
+  }
+  SZlyHeader h{};
+  h.mode = Byte(LM_STD);
+  h.trans = 200;
+  h.flags = 1;
+  h.layerType = ltText;
+  SBlkTextData t{};
+  t.pos = {3, 4};
+  t.box = {3, 4, 20, 10};
+  t.count = 2;
+  const std::u16string name = u"ab";
+  std::vector<Byte> tail(8 + sizeof h + sizeof t + 6, 0);
+  const Cardinal m = Cardinal(tail.size() - 8);
+  std::memcpy(tail.data(), &m, 4);
+  std::memcpy(tail.data() + 8, &h, sizeof h);
+  std::memcpy(tail.data() + 8 + sizeof h, &t, sizeof t);
+  std::memcpy(tail.data() + 8 + sizeof h + sizeof t, name.data(), 4);
+  ASSERT_TRUE(rec.pushEvent(4, 72, tail.data(), Cardinal(tail.size())));
+  const std::string path = tempPath("textpaste.zv6");
+  ASSERT_TRUE(saveEventFile(path, rec, false, true, -1, -1));
+  ReplayDoc replay;
+  ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+  EXPECT_EQ(playToEnd(*replay.paper), epsEnd);
+  TPaper& d = *replay.paper;
+  ASSERT_EQ(d.getLayerCount(), 2);
+  const CLayerData* ld = d.getLayer(1);
+  EXPECT_EQ(ld->LayerType(), ltText);
+  ASSERT_TRUE(ld->textList() != nullptr);
+  EXPECT_EQ(ld->textList()->getText(), u"ab");
+  EXPECT_EQ(ld->Caption(), "ab");
+  std::filesystem::remove(path);
 }
 
 }  // namespace

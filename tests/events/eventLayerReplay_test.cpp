@@ -56,23 +56,12 @@ struct ReplayedLayers {
       const CLayerData* ld = p.getLayer(i);
       const CLayerData* pair = ld->LayerSetPair();
       const bool mask = ld->HasLayerMask();
-      layers.push_back(Layer{pair != nullptr ? pair->getIndex() : -1,
-                             ld->getLinkIndex(),
-                             ld->LayerType(),
-                             ld->mode(),
-                             ld->Visible(),
-                             ld->MaskProtected(),
-                             ld->isClipped(),
-                             ld->ditherEnable(),
-                             ld->Opacity(),
-                             ld->ViewPos(),
-                             layerReplayHash(ld->Image()),
-                             mask,
-                             mask && ld->EnabledLayerMask(),
-                             ld->LinkMask(),
-                             mask ? ld->MaskViewPos() : TPoint{},
-                             layerReplayHash(mask ? ld->LayerMask() : nullptr),
-                             ld->Caption()});
+      layers.push_back(Layer{pair != nullptr ? pair->getIndex() : -1, ld->getLinkIndex(),
+                             ld->LayerType(), ld->mode(), ld->Visible(), ld->MaskProtected(),
+                             ld->isClipped(), ld->ditherEnable(), ld->Opacity(), ld->ViewPos(),
+                             layerReplayHash(ld->Image()), mask, mask && ld->EnabledLayerMask(),
+                             ld->LinkMask(), mask ? ld->MaskViewPos() : TPoint{},
+                             layerReplayHash(mask ? ld->LayerMask() : nullptr), ld->Caption()});
     }
     const CMaskMngr* mm = p.__getMaskMngr();
     for (Integer i = 0; i < mm->getMaskCount(); ++i)
@@ -162,23 +151,28 @@ std::unique_ptr<TMTC> rampImage(Integer w, Integer h) {
 TEST(EventLayerReplay, LayerCommandsReplayStepByStep) {
   recordAndReplay({
       {"draw 0", [](ReplayDoc& d) { return drawOn(d, 0, 6, 6); }},
-      {"add", [](ReplayDoc& d) {
+      {"add",
+       [](ReplayDoc& d) {
          return d.paper->eventLayerAdd(flowOf(d), 1, 64, 48, LM_STD, 200, true, true);
        }},
       {"draw 1", [](ReplayDoc& d) { return drawOn(d, 1, 20, 14); }},
-      {"add ex", [](ReplayDoc& d) {
+      {"add ex",
+       [](ReplayDoc& d) {
          return d.paper->eventLayerAddEx(flowOf(d), 2, 64, 48, LM_MUL, 255, 0x80FF2010u, "second",
                                          true, true);
        }},
-      {"add fast", [](ReplayDoc& d) {
+      {"add fast",
+       [](ReplayDoc& d) {
          return d.paper->eventLayerAddFast(flowOf(d), 3, 64, 48, LM_SCR, 128, true, true);
        }},
-      {"add fast ex", [](ReplayDoc& d) {
+      {"add fast ex",
+       [](ReplayDoc& d) {
          return d.paper->eventLayerAddFastEx(flowOf(d), 1, 64, 48, LM_ADD, 90, 0xFF00FF00u, "",
                                              false, true);
        }},
       {"draw 3", [](ReplayDoc& d) { return drawOn(d, 3, 30, 20); }},
-      {"name", [](ReplayDoc& d) { return d.paper->eventLayerName(flowOf(d), 1, "レイヤー", true); }},
+      {"name",
+       [](ReplayDoc& d) { return d.paper->eventLayerName(flowOf(d), 1, "レイヤー", true); }},
       {"mode", [](ReplayDoc& d) { return d.paper->EventLayerMode(3, LM_OVLY, true); }},
       {"opacity", [](ReplayDoc& d) { return d.paper->EventLayerTrans(3, 77, true); }},
       {"hide", [](ReplayDoc& d) { return d.paper->EventLayerVisible(2, false, true); }},
@@ -187,36 +181,34 @@ TEST(EventLayerReplay, LayerCommandsReplayStepByStep) {
       {"dither", [](ReplayDoc& d) { return d.paper->eventLayerDither(3, true, 140, true); }},
       {"clip", [](ReplayDoc& d) { return d.paper->eventLayerClipping(4, true); }},
       {"move", [](ReplayDoc& d) { return d.paper->eventLayerMove(flowOf(d), 3, 5, -3, true); }},
-      {"flip", [](ReplayDoc& d) {
-         return d.paper->eventLayerCmd(flowOf(d), 3, udcnCmdFlipLR, true);
-       }},
+      {"flip",
+       [](ReplayDoc& d) { return d.paper->eventLayerCmd(flowOf(d), 3, udcnCmdFlipLR, true); }},
       {"turn", [](ReplayDoc& d) { return d.paper->eventLayerRotate90(flowOf(d), 0, true, true); }},
       {"copy", [](ReplayDoc& d) { return d.paper->eventLayerCopy(flowOf(d), 3, true); }},
-      {"restack", [](ReplayDoc& d) {
-         return d.paper->EventLayerInsert(flowOf(d), 4, 1, true);
-       }},
-      {"alpha fill", [](ReplayDoc& d) {
-         return d.paper->eventLayerAlphaChannelFill(flowOf(d), 0, 200, true);
-       }},
+      {"restack", [](ReplayDoc& d) { return d.paper->EventLayerInsert(flowOf(d), 4, 1, true); }},
+      {"alpha fill",
+       [](ReplayDoc& d) { return d.paper->eventLayerAlphaChannelFill(flowOf(d), 0, 200, true); }},
       {"link", [](ReplayDoc& d) { return d.paper->eventLayerLink(0, 3, true); }},
-      {"link move", [](ReplayDoc& d) {
+      {"link move",
+       [](ReplayDoc& d) {
          return d.paper->eventLayerLinkMove(flowOf(d), 0, TPoint{3, 2}, true);
        }},
       {"unlink", [](ReplayDoc& d) { return d.paper->eventLayerLink(0, 3, true); }},
       {"clear", [](ReplayDoc& d) { return d.paper->EventLayerClear(flowOf(d), 2, true); }},
-      {"merge down", [](ReplayDoc& d) {
-         return d.paper->EventLayerCombLower(flowOf(d), 2, true);
-       }},
+      {"merge down", [](ReplayDoc& d) { return d.paper->EventLayerCombLower(flowOf(d), 2, true); }},
       {"delete", [](ReplayDoc& d) { return d.paper->EventLayerDelete(flowOf(d), 1, true); }},
-      {"paste new layer", [](ReplayDoc& d) {
+      {"paste new layer",
+       [](ReplayDoc& d) {
          auto img = rampImage(20, 12);
          return d.paper->eventPasteNewLayer(flowOf(d), img.get(), nullptr, "", true);
        }},
-      {"paste into layer", [](ReplayDoc& d) {
+      {"paste into layer",
+       [](ReplayDoc& d) {
          auto img = rampImage(30, 7);
          return d.paper->eventLayerPaste(flowOf(d), 0, img.get(), nullptr, "", true);
        }},
-      {"properties", [](ReplayDoc& d) {
+      {"properties",
+       [](ReplayDoc& d) {
          TLayerOptionValue v;
          v.Name = "プロパティ";
          v.LayerMode = LM_DARK;
@@ -231,15 +223,18 @@ TEST(EventLayerReplay, LayerCommandsReplayStepByStep) {
 TEST(EventLayerReplay, SetMaskAndClippingCommandsReplayStepByStep) {
   recordAndReplay({
       {"draw 0", [](ReplayDoc& d) { return drawOn(d, 0, 6, 6); }},
-      {"add 1", [](ReplayDoc& d) {
+      {"add 1",
+       [](ReplayDoc& d) {
          return d.paper->eventLayerAdd(flowOf(d), 1, 64, 48, LM_STD, 255, true, true);
        }},
       {"draw 1", [](ReplayDoc& d) { return drawOn(d, 1, 22, 10); }},
-      {"add 2", [](ReplayDoc& d) {
+      {"add 2",
+       [](ReplayDoc& d) {
          return d.paper->eventLayerAdd(flowOf(d), 2, 64, 48, LM_STD, 255, true, true);
        }},
       {"draw 2", [](ReplayDoc& d) { return drawOn(d, 2, 12, 25); }},
-      {"add 3", [](ReplayDoc& d) {
+      {"add 3",
+       [](ReplayDoc& d) {
          return d.paper->eventLayerAdd(flowOf(d), 3, 64, 48, LM_STD, 255, true, true);
        }},
       {"draw 3", [](ReplayDoc& d) { return drawOn(d, 3, 30, 30); }},
@@ -247,42 +242,36 @@ TEST(EventLayerReplay, SetMaskAndClippingCommandsReplayStepByStep) {
       {"mask link off", [](ReplayDoc& d) { return d.paper->EventLayerMaskLink(2, false, true); }},
       {"mask off", [](ReplayDoc& d) { return d.paper->EventLayerMaskEnable(2, false, true); }},
       {"mask on", [](ReplayDoc& d) { return d.paper->EventLayerMaskEnable(2, true, true); }},
-      {"mask move", [](ReplayDoc& d) {
-         return d.paper->EventLayerMaskMove(2, 4, -2, false, true);
-       }},
+      {"mask move",
+       [](ReplayDoc& d) { return d.paper->EventLayerMaskMove(2, 4, -2, false, true); }},
       {"mask apply", [](ReplayDoc& d) { return d.paper->EventLayerMaskMerge(2, true); }},
       {"mask 1", [](ReplayDoc& d) { return d.paper->EventLayerMaskCreate(1, lmReveal, true); }},
       {"mask delete", [](ReplayDoc& d) { return d.paper->EventLayerMaskDelete(1, true); }},
       {"clip 3", [](ReplayDoc& d) { return d.paper->eventLayerClipping(3, true); }},
-      {"bind group", [](ReplayDoc& d) {
-         return d.paper->eventBindClippingGroupEx(3, 0x90000, true);
-       }},
-      {"add 3 again", [](ReplayDoc& d) {
+      {"bind group",
+       [](ReplayDoc& d) { return d.paper->eventBindClippingGroupEx(3, 0x90000, true); }},
+      {"add 3 again",
+       [](ReplayDoc& d) {
          return d.paper->eventLayerAdd(flowOf(d), 3, 64, 48, LM_STD, 255, true, true);
        }},
       {"draw new 3", [](ReplayDoc& d) { return drawOn(d, 3, 40, 12); }},
       {"clip new 3", [](ReplayDoc& d) { return d.paper->eventLayerClipping(3, true); }},
-      {"release group", [](ReplayDoc& d) {
-         return d.paper->eventReleaseClippingGroup(3, true);
-       }},
-      {"set", [](ReplayDoc& d) {
+      {"release group", [](ReplayDoc& d) { return d.paper->eventReleaseClippingGroup(3, true); }},
+      {"set",
+       [](ReplayDoc& d) {
          return d.paper->eventLayersetCreate(1, LM_PASSTHROUGH, "セット", true);
        }},
-      {"set from layers", [](ReplayDoc& d) {
+      {"set from layers",
+       [](ReplayDoc& d) {
          return d.paper->eventLayersetCreateFromSelectedLayers(0, LM_STD, "", {3, 4}, true);
        }},
-      {"set duplicate", [](ReplayDoc& d) {
-         return d.paper->eventLayersetDuplicate(topSetEnd(d), true, true);
-       }},
-      {"set move", [](ReplayDoc& d) {
-         return d.paper->eventLayersetInsert(topSetEnd(d), 0, true);
-       }},
-      {"set merge", [](ReplayDoc& d) {
-         return d.paper->eventLayersetMerge(topSetEnd(d), 0x90000, true);
-       }},
-      {"set delete", [](ReplayDoc& d) {
-         return d.paper->eventLayersetDelete(topSetEnd(d), true);
-       }},
+      {"set duplicate",
+       [](ReplayDoc& d) { return d.paper->eventLayersetDuplicate(topSetEnd(d), true, true); }},
+      {"set move",
+       [](ReplayDoc& d) { return d.paper->eventLayersetInsert(topSetEnd(d), 0, true); }},
+      {"set merge",
+       [](ReplayDoc& d) { return d.paper->eventLayersetMerge(topSetEnd(d), 0x90000, true); }},
+      {"set delete", [](ReplayDoc& d) { return d.paper->eventLayersetDelete(topSetEnd(d), true); }},
   });
 }
 

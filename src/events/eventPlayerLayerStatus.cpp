@@ -1,0 +1,182 @@
+// The layer-status packets a paste of layers or of a text layer collects before its own packet:
+// text characters (0/96) into the pending text list, and pasted layers (0/97) into the pending
+// layer list; and the text-layer paste (4/72) that takes the text list over.
+#include <cstring>
+#include <vector>
+
+#include "codec/chunkUtil.h"
+#include "events/eventPlayer.h"
+#include "layers/fontList.h"
+#include "layers/layerData.h"
+#include "layers/layerMngr.h"
+#include "layers/textCharRecord.h"
+
+namespace vg {
+
+void CEventPlayer::clearLayerListStat() {
+  m_layerListStat.clear();
+  cache.layerListStat = nullptr;
+}
+
+void CEventPlayer::clearTextListStat() {
+  m_textListStat.reset();
+  cache.textListStat = nullptr;
+}
+
+bool CEventPlayer::readTextRun(SEventHdr hdr, std::unique_ptr<TEditTextData>& entry) {
+  std::vector<Byte> body;
+  const Cardinal start = playTopPos;
+  if (!readPacketBody(hdr, body) || body.size() < kCharRecordBytes) return false;
+  auto e = std::make_unique<TEditTextData>();
+  std::size_t outline = 0;
+  unpackCharRecord(body.data(), 1, *e, outline, "CP932");
+  // The outline is read whole, exactly as the record counts it.
+  if (outline != body.size() - kCharRecordBytes || outline % kOutlineSegmentBytes != 0) {
+    playTopPos = start;
+    return false;
+  }
+  unpackOutline(body.data() + kCharRecordBytes, outline, e->outline);
+  entry = std::move(e);
+  return true;
+}
+
+bool CEventPlayer::playTextRunStatus() {
+  std::unique_ptr<TEditTextData> e;
+  if (!readTextRun({0, 96}, e)) return false;
+  if (!m_textListStat) m_textListStat = std::make_unique<TFontList>();
+  m_textListStat->add(std::move(e));
+  cache.textListStat = m_textListStat.get();
+  evEnbStat.set(enbFontText);
+  return true;
+}
+
+bool CEventPlayer::playLayerStatus() {
+  std::vector<Byte> body;
+  const Cardinal start = playTopPos;
+  if (!readPacketBody({0, 97}, body)) return false;
+  auto fail = [&] {
+    playTopPos = start;
+    return false;
+  };
+  const Byte* p = body.data();
+  const Integer w = fieldAt<Integer>(p, 2), h = fieldAt<Integer>(p, 6);
+  const Word nameLen = fieldAt<Word>(p, 16);
+  const Cardinal imageBytes = fieldAt<Cardinal>(p, 18);
+  const sSize size{fieldAt<Integer>(p, 22), fieldAt<Integer>(p, 26)};
+  const TPoint at{fieldAt<Integer>(p, 30), fieldAt<Integer>(p, 34)};
+  const TPoint view{fieldAt<Integer>(p, 38), fieldAt<Integer>(p, 42)};
+  const Byte mode = p[56], opacity = p[57];
+  const Word flags = fieldAt<Word>(p, 58);
+  const Byte dither = p[60], type = p[61];
+  const Cardinal ditherState = fieldAt<Cardinal>(p, 62);
+  const Integer link = fieldAt<Integer>(p, 66);
+  const Integer layerMax = sideLimit < kMaxPaperSide ? sideLimit : kMaxLayerSide;
+  if (p[11] != 1 || mode >= LM_MAX_NUM || type >= ltMax) return fail();
+  if (size.x <= 0 || size.y <= 0 || size.x > layerMax || size.y > layerMax) return fail();
+  if (view.x < -kMaxLayerSide || view.x > kMaxLayerSide || view.y < -kMaxLayerSide ||
+      view.y > kMaxLayerSide)
+    return fail();
+  const std::size_t textBytes = type == ltText ? 40 : 0;
+  // Every part inside the payload, and the copied rectangle inside the layer image.
+  const std::uint64_t need = 72 + std::uint64_t(nameLen) + textBytes + imageBytes;
+  if (need > body.size()) return fail();
+  if (imageBytes != 0) {
+    if (w <= 0 || h <= 0 || std::uint64_t(w) * std::uint64_t(h) * 4 != imageBytes) return fail();
+    if (at.x < 0 || at.y < 0 || std::int64_t(at.x) + w > size.x ||
+        std::int64_t(at.y) + h > size.y)
+      return fail();
+  }
+  CLayerMngr* lm = m_paper.__getLayerMngr();
+  const sSize preview = lm != nullptr ? lm->PreviewSize() : sSize{64, 64};
+  auto ld = std::make_unique<CLayerData>(Integer(m_layerListStat.size()), false);
+  if (!ld->createLayer(size.x, size.y, std::max(preview.x, preview.y), TLayerMode(mode),
+                       eLayerType(type)))
+    return fail();
+  if (imageBytes != 0) {
+    TMTC img(w, h);
+    if (!img.isEnable()) return fail();
+    const Byte* px = p + 72 + nameLen + textBytes;
+    const std::size_t row = std::size_t(w) * 4;
+    for (Integer y = 0; y < h; ++y) std::memcpy(img.seek(0, y), px + std::size_t(y) * row, row);
+    sBox box{0, 0, w, h};
+    TPoint dst = at;
+    if (!ld->bltFrom(&img, &dst, &box, 255)) return fail();
+  }
+  ld->setViewPos(view);
+  ld->setViewSize(m_paper.PaperSize());
+  ld->setOpacity(opacity);
+  ld->setVisible((flags & 1) != 0);
+  ld->__setClipped((flags & 4) != 0);
+  ld->setMaskProtected((flags & 2) != 0);
+  ld->setDitherEnable((flags & 16) != 0);
+  ld->setDither(dither);
+  ld->setDitherState(ditherState);
+  ld->setCaption(packetText(body, 72, nameLen, true));
+  ld->setLinkIndex(link);
+  if (type == ltText) {
+    const Byte* t = p + 72 + nameLen;
+    ld->setTextDstPos(TPoint{fieldAt<Integer>(t, 0), fieldAt<Integer>(t, 4)});
+    ld->setTextBox(sBox{fieldAt<Integer>(t, 8), fieldAt<Integer>(t, 12), fieldAt<Integer>(t, 16),
+                        fieldAt<Integer>(t, 20)});
+    // The text runs collected before go to this layer.
+    std::shared_ptr<TFontList> list(std::move(m_textListStat));
+    if (!list) list = std::make_shared<TFontList>();
+    const Byte* td = t + 28;
+    list->FAlign = td[4] <= taRight ? TTextAlignType(td[4]) : taLeft;
+    list->FVert = td[5] != 0;
+    list->FMask = td[6] != 0;
+    ld->setTextList(std::move(list));
+    clearTextListStat();
+  }
+  ld->updateMipmapCaches(true);
+  ld->updatePreview();
+  m_layerListStat.push_back(std::move(ld));
+  cache.layerListStat = &m_layerListStat;
+  evEnbStat.set(enbPasteLayers);
+  return true;
+}
+
+bool CEventPlayer::playPasteTextLayer(const std::vector<Byte>& body) {
+  // Eight bytes replay does not use, the layer header, the text block, the caption.
+  if (body.size() < 8 + sizeof(SZlyHeader) + sizeof(SBlkTextData)) return false;
+  SZlyHeader header;
+  SBlkTextData text;
+  std::memcpy(&header, body.data() + 8, sizeof header);
+  std::memcpy(&text, body.data() + 8 + sizeof header, sizeof text);
+  if (!layerHeaderOk(header)) return false;
+  const std::size_t at = 8 + sizeof header + sizeof text;
+  const std::string caption = packetText(body, at, body.size() - at, true);
+  std::unique_ptr<TFontList> list = std::move(m_textListStat);
+  clearTextListStat();
+  playUpdt.set(updtRefresh);
+  // The document owns the text list from here on.
+  return m_paper.eventPasteNewTextLayer(&header, caption, &text, std::move(list), false);
+}
+
+bool CEventPlayer::playPasteLayers(const std::vector<Byte>& body) {
+  const Integer dst = fieldAt<Word>(body.data(), 0);
+  const std::size_t count = fieldAt<Word>(body.data(), 2);
+  // The collected list is this packet's whatever happens to it.
+  CLayerMngr::TLayerList layers = std::move(m_layerListStat);
+  clearLayerListStat();
+  if (layers.empty() || layers.size() != count) return false;
+  // Each begin entry pairs with the nearest end entry before it not yet paired; a lone begin
+  // or end entry refuses the paste before anything is pasted.
+  std::vector<CLayerData*> ends;
+  for (const auto& ld : layers) {
+    if (ld->LayerType() == ltSetEnd) {
+      ends.push_back(ld.get());
+    } else if (ld->LayerType() == ltSetBegin) {
+      if (ends.empty()) return false;
+      ld->setLayerSetPair(ends.back());
+      ends.back()->setLayerSetPair(ld.get());
+      ends.pop_back();
+    }
+  }
+  if (!ends.empty()) return false;
+  playUpdt.set(updtRefresh);
+  playUpdt.set(updtPreview);
+  return replayOperations().EventPasteLayers(m_paper, layers, dst);
+}
+
+}  // namespace vg
