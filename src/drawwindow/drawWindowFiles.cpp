@@ -456,6 +456,19 @@ void TDrawWindow::attachFile(const std::string& APath, const TMTC& ATc, Integer 
   {
     const auto lock = editLock();
     const Integer index = FPaper->ActiveLayer();
+    // The recording opens with the picture as the layer's content: the part the document
+    // holds, so that a replay sizes its layer as this one.
+    if (IPaperRecorder* rec = FPaper->__getEventMngr()) {
+      if (iw == ATc.Width() && ih == ATc.Height()) {
+        rec->pushEventImage(index, ATc, nullptr, nullptr, 5);
+      } else {
+        TMTC part(iw, ih);
+        TPoint origin{0, 0};
+        sBox box{0, 0, iw, ih};
+        if (part.isEnable() && part.copyArea(&ATc, &origin, &box))
+          rec->pushEventImage(index, part, nullptr, nullptr, 5);
+      }
+    }
     FPaper->bltToLayer(index, &ATc, 0, 0, 255);
     FPaper->EventLayerActive(FPaper->FlowImage(), index, emLayerImage);
     FPaper->updatePreviewAll();

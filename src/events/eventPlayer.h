@@ -287,8 +287,9 @@ class CEventPlayer : public CEventMngr {
   }
   // An image packet (group 12, and the floor textures 0/128 and 0/129): its 22-byte head, the
   // layer header and caption when present, raw pixels; the position moves past the whole
-  // data length (surplus bytes included) only when the packet is sound.
-  bool readImagePacket(SPlayImagePacket& out);
+  // data length (surplus bytes included) only when the packet is sound. Sides up to maxSide;
+  // the pixels must be in the stream before the image is made.
+  bool readImagePacket(SPlayImagePacket& out, Integer maxSide);
   std::unique_ptr<TMTC> readImagePacket();
 
   // Limits a host may lower (the fuzz target replays on a small document): the largest paper

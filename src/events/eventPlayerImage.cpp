@@ -10,7 +10,8 @@ namespace vg {
 
 bool CEventPlayer::playEventImage(Byte code) {
   SPlayImagePacket pk;
-  if (!readImagePacket(pk)) return false;
+  // A pasted image or an opened picture may be as large as a layer.
+  if (!readImagePacket(pk, sideLimit < kMaxPaperSide ? sideLimit : kMaxLayerSide)) return false;
   // The layer header's enumerations are checked before the document reads them.
   if (pk.header && !layerHeaderOk(*pk.header)) return false;
   TPaper& paper = m_paper;

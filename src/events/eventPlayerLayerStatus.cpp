@@ -82,8 +82,7 @@ bool CEventPlayer::playLayerStatus() {
   if (need > body.size()) return fail();
   if (imageBytes != 0) {
     if (w <= 0 || h <= 0 || std::uint64_t(w) * std::uint64_t(h) * 4 != imageBytes) return fail();
-    if (at.x < 0 || at.y < 0 || std::int64_t(at.x) + w > size.x ||
-        std::int64_t(at.y) + h > size.y)
+    if (at.x < 0 || at.y < 0 || std::int64_t(at.x) + w > size.x || std::int64_t(at.y) + h > size.y)
       return fail();
   }
   CLayerMngr* lm = m_paper.__getLayerMngr();

@@ -105,7 +105,7 @@ bool CEventPlayer::decodeImage8(Cardinal packed, Cardinal stored, Integer w, Int
   return lh5Decompress(src.data(), src.size(), pixels.data(), pixels.size()) == 0;
 }
 
-bool CEventPlayer::readImagePacket(SPlayImagePacket& out) {
+bool CEventPlayer::readImagePacket(SPlayImagePacket& out, Integer maxSide) {
   Byte head[22];
   if (readData(playTopPos, head, sizeof head) != sizeof head) return false;
   const Integer w = fieldAt<Integer>(head, 2), h = fieldAt<Integer>(head, 6);
@@ -113,7 +113,9 @@ bool CEventPlayer::readImagePacket(SPlayImagePacket& out) {
   const Cardinal dataLen = fieldAt<Cardinal>(head, 12);
   const Word nameLen = fieldAt<Word>(head, 16);
   const Cardinal pixelBytes = fieldAt<Cardinal>(head, 18);
-  if (kind > 1 || !imageSizeOk(w, h)) return false;
+  if (kind > 1 || w <= 0 || h <= 0 || w > maxSide || h > maxSide ||
+      std::uint64_t(w) * std::uint64_t(h) > kMaxReplayImagePixels)
+    return false;
   const Cardinal headerBytes = kind == 1 ? Cardinal(sizeof(SZlyHeader)) : 0;
   const std::uint64_t inner = std::uint64_t(headerBytes) + nameLen + pixelBytes;
   // The parts must lie within the data length, and the data within the stream.
@@ -145,7 +147,7 @@ bool CEventPlayer::readImagePacket(SPlayImagePacket& out) {
 
 std::unique_ptr<TMTC> CEventPlayer::readImagePacket() {
   SPlayImagePacket pk;
-  if (!readImagePacket(pk)) return nullptr;
+  if (!readImagePacket(pk, kMaxReplayImageSide)) return nullptr;
   return std::move(pk.image);
 }
 

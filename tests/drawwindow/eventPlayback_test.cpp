@@ -468,5 +468,36 @@ TEST(EventPlaybackSlots, IndexSlotsAndThumbnailSizes) {
   }
 }
 
+// ---------------------------------------------------------------------------------------
+// A picture opened as a document
+
+TEST_F(EventPlaybackTest, AnOpenedPictureIsRecordedAndReplaysIdentically) {
+  test::uiApp();
+  TempDir dir("opened");
+  struct Row {
+    Integer w, h;
+  };
+  for (const Row r : {Row{50, 30}, Row{10050, 3}}) {
+    SCOPED_TRACE(r.w);
+    TMTC picture(r.w, r.h);
+    for (Integer y = 0; y < r.h; ++y) {
+      auto* row = static_cast<Cardinal*>(picture.seek(0, y));
+      for (Integer x = 0; x < r.w; ++x)
+        row[x] = 0xFF000000u | Cardinal(x * 5 % 256) << 16 | Cardinal(y * 9 % 256) << 8 | 0x40;
+    }
+    TDrawWindow w{SDrawWindowLinks{}};
+    w.attachFile("", picture, 72, false, false, false);
+    ASSERT_NE(w.Paper(), nullptr);
+    TPaper& live = *w.Paper();
+    EXPECT_EQ(live.PaperSize(), (sSize{std::min<Integer>(r.w, 10000), r.h}));
+    const std::string path = dir.file("opened.zv6");
+    ASSERT_TRUE(saveEventFile(path, *eventRecorderOf(live), false, true, -1, -1));
+    test::ReplayDoc replay;
+    ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+    EXPECT_EQ(test::playToEnd(*replay.paper), epsEnd);
+    test::expectSameDocument(live, *replay.paper);
+  }
+}
+
 }  // namespace
 }  // namespace vg
