@@ -217,8 +217,11 @@ void CGradation::drawGradationPlain(TMTC& image, const sBox& box) const {
 }
 
 bool CGradation::drawGradPreview(TMTC& image, const CGradObj& grad) {
+  return drawGradPreview(image, grad, grad.attr());
+}
+
+bool CGradation::drawGradPreview(TMTC& image, const CGradObj& grad, const SGradAttr& a) {
   sBox box{0, 0, image.Width(), image.Height()};
-  const SGradAttr& a = grad.attr();
   double r;
   if (a.gradRep != grTimes)
     r = 10.0 * 65536;

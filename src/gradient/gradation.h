@@ -53,6 +53,8 @@ class CGradation : public CGradationSource {
   // The gradient's thumbnail over the whole image; false (nothing drawn) when its attribute is
   // out of range.
   static bool drawGradPreview(TMTC& image, const CGradObj& grad);
+  // The same with the attribute given in place of the gradient's own.
+  static bool drawGradPreview(TMTC& image, const CGradObj& grad, const SGradAttr& attr);
 
   // Boxes of at least this many pixels are filled through the stop table.
   static constexpr std::int64_t kTableFillArea = 65536;

@@ -64,8 +64,8 @@ void DrawPressureGamma(TMTC& image, TMTC& work, Single gamma) {
 TPressureGamma::TPressureGamma(QWidget* parent) : QWidget(parent), FImage(true) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setToolTip(QStringLiteral("筆圧補正"));
-  setStatusTip(
-      QStringLiteral("ドラッグ: 筆圧補正を変更, Shift + ドラッグ: アジャスト, ダブルクリック: リセット"));
+  setStatusTip(QStringLiteral(
+      "ドラッグ: 筆圧補正を変更, Shift + ドラッグ: アジャスト, ダブルクリック: リセット"));
 }
 
 QString TPressureGamma::ValueText() const { return QString::asprintf("%0.2f", double(FGamma)); }

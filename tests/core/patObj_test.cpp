@@ -7,6 +7,7 @@
 
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
+#include "support/roundTone.h"
 
 namespace vg {
 namespace {
@@ -34,18 +35,7 @@ std::unique_ptr<CPat8> makeRamp(Integer w, Integer h) {
   return p;
 }
 
-std::unique_ptr<CPat8Tone> makeTone(Single dpi, Single line, Single percent, Single degree) {
-  auto t = std::make_unique<CPat8Tone>();
-  SToneAttr a;
-  initToneAttr(a);
-  a.pattern = tptRound;
-  a.dpi = dpi;
-  a.line = line;
-  a.percent = percent;
-  a.degree = degree;
-  EXPECT_TRUE(t->build(&a, nullptr, true, nullptr));
-  return t;
-}
+using test::makeTone;
 
 TEST(PatObj, ConstructionDefaults) {
   CPat8 p(10, 8, 2);

@@ -32,7 +32,7 @@ TEST(PressureGammaDrag, Steps) {
       {0.50f, 7, false, 0.57f},   {2.00f, 4, false, 2.20f},
       {0.97f, 1, true, 1.00f},  // Shift: the lower multiple of 5, then one step
       {1.10f, 1, true, 1.35f},    {0.50f, -2, true, 0.40f},
-      {0.07f, -10, false, 0.05f},  // the range's ends
+      {0.07f, -10, false, 0.05f},                             // the range's ends
       {5.90f, 10, false, 6.00f},  {7.00f, -1, false, 6.00f},  // an owner's 7.0 moves into range
       {7.00f, 1, false, 6.00f},   {0.0f, 1, false, 0.05f},
   };
@@ -52,6 +52,8 @@ bool tinted(const TMTC& work, Integer x, Integer y) {
 class PressureGamma : public test::ThemedControlTest<false> {
  protected:
   void SetUp() override {
+    // Other suites may have read another palette into the theme.
+    SetThemeColor32(test::fixedPalette());
     host.resize(200, 120);
     host.show();
   }
