@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/channel.h"
@@ -188,7 +189,9 @@ bool TTonePreview::fillBuffer() {
   if (pattern == nullptr) return false;
   const std::int64_t tw = std::int64_t(pattern->m_dwWidth) * FToneObj->zoom / 100;
   const std::int64_t th = std::int64_t(pattern->m_dwHeight) * FToneObj->zoom / 100;
-  if (tw < 1 || th < 1 || tw > 32767 || th > 32767) return false;
+  // The sides and the area a tone set's working copy may have.
+  if (tw < 1 || th < 1 || tw > 32767 || th > 32767 || tw * th > (std::int64_t(1) << 24))
+    return false;
   TChannel tile{Integer(tw), Integer(th)};
   if (!tile.isEnable()) return false;
   CScaleImageCH scaler(pattern, &tile);

@@ -167,10 +167,13 @@ TEST_F(PresetPreviews, PlainPatternTilesFromItsOffset) {
   EXPECT_EQ(shown(preview, 6, 5).g, 0);
   // A zoom that makes the tile narrower than a pixel: blank (the cleared window colour).
   pattern.Fnega = false;
-  pattern.zoom = 10;
-  preview.SetTone(&pattern);
-  for (Integer y = 0; y < 36; y += 3)
-    for (Integer x = 0; x < 36; x += 3) ASSERT_EQ(shown(preview, x, y), window);
+  // So does one whose tile would be larger than a tone set's working copy may be (80 M pixels).
+  for (const Integer zoom : {10, 100000}) {
+    pattern.zoom = zoom;
+    preview.SetTone(&pattern);
+    for (Integer y = 0; y < 36; y += 3)
+      for (Integer x = 0; x < 36; x += 3) ASSERT_EQ(shown(preview, x, y), window) << zoom;
+  }
 }
 
 TEST_F(PresetPreviews, Screenshot) {
