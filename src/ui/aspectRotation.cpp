@@ -44,7 +44,8 @@ struct PartHint {
 constexpr PartHint kPartHints[] = {
     {u""},
     {u"|ダブルクリック: 扁平率と回転角をリセット"},
-    {u"ブラシサイズ|左方向にドラッグ: ブラシサイズを小さく, 右方向にドラッグ: ブラシサイズを大きく"},
+    {u"ブラシサイズ|左方向にドラッグ: ブラシサイズを小さく, 右方向にドラッグ: "
+     u"ブラシサイズを大きく"},
     {u"拡大縮小率|左方向にドラッグ: 拡大縮小率を減少, 右方向にドラッグ: 拡大縮小率を増加"},
     {u"最小サイズ|左方向にドラッグ: 最小サイズを小さく, 右方向にドラッグ: 最小サイズを大きく, "
      u"Shift + ドラッグ: アジャスト"},
@@ -321,7 +322,8 @@ void TAspectRotation::SetParams(Single radius, Single minRadius, Single aspect, 
   flat = ClampNibValue(flat, 0, 100, 0);
   add = ClampNibValue(add, 0, 100, 0);
   bool turned = false;
-  const bool changed = StoreValues(radius, minRadius, aspect, rotation, flat, add, antiAlias, turned);
+  const bool changed =
+      StoreValues(radius, minRadius, aspect, rotation, flat, add, antiAlias, turned);
   if (turned) UpdatePoints();
   if (changed || turned || FUseShapeImage) {
     DoChange();
@@ -330,9 +332,8 @@ void TAspectRotation::SetParams(Single radius, Single minRadius, Single aspect, 
   }
 }
 
-bool TAspectRotation::StoreValues(Single radius, Single minRadius, Single aspect,
-                                  Single rotation, Single flat, Single add, bool antiAlias,
-                                  bool& turned) {
+bool TAspectRotation::StoreValues(Single radius, Single minRadius, Single aspect, Single rotation,
+                                  Single flat, Single add, bool antiAlias, bool& turned) {
   bool changed = false;
   const auto store = [&](Single& field, Single v) {
     if (same(field, v)) return;
@@ -512,8 +513,9 @@ void TAspectRotation::UpdateCursor(TPoint p) {
 
 void TAspectRotation::UpdateGlyphStates(TPoint p) {
   const TGlyphState arrow = insideRect(FDropArrowRect, p) ? gsActive : gsNone;
-  const TGlyphState toggle =
-      FUseShapeImage ? gsDisabled : insideRect(FGradientRect, p) ? gsActive : gsNone;
+  const TGlyphState toggle = FUseShapeImage                 ? gsDisabled
+                             : insideRect(FGradientRect, p) ? gsActive
+                                                            : gsNone;
   if (arrow == FDropArrowState && toggle == FGradientState) return;
   FDropArrowState = arrow;
   FGradientState = toggle;

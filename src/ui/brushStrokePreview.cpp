@@ -212,8 +212,8 @@ void TBrushStrokePreview::DrawSample() {
 void TBrushStrokePreview::PaintCoverage() {
   TPoint at{0, 0};
   sBox box{0, 0, FAlphaImage.m_dwWidth, FAlphaImage.m_dwHeight};
-  fillCoverageBox(&FPreviewImage, &FAlphaImage, &at, &box, FStrokeManager3->DrawColor(), 255,
-                  false, true);
+  fillCoverageBox(&FPreviewImage, &FAlphaImage, &at, &box, FStrokeManager3->DrawColor(), 255, false,
+                  true);
 }
 
 // --- generation 3
@@ -388,9 +388,9 @@ void TBrushStrokePreview::DrawSample4() {
   FStrokeManager4->reset(0, &FPreviewImage, &FAlphaImage, FBlurSourceImage.get(),
                          FStrokeManager3.get());
   FStrokeManager4->setParam(FStrokeParam);
-  const Integer r =
-      nib.hasImage() ? std::min(h / 2, roundToInt(double(nib.imageRadius) * nib.zoomRate / 100))
-                     : std::min(h / 2, roundToInt(nib.getRadiusSingle()));
+  const Integer r = nib.hasImage()
+                        ? std::min(h / 2, roundToInt(double(nib.imageRadius) * nib.zoomRate / 100))
+                        : std::min(h / 2, roundToInt(nib.getRadiusSingle()));
   const std::vector<TBrushSamplePoint> path = BrushSamplePath(width(), h, r, 5);
   if (path.empty()) return;
   const PenSurfaceScope surface(FStrokeManager3->penSurface());
@@ -420,9 +420,9 @@ void TBrushStrokePreview::DrawSample5() {
   FStrokeManager5->setParam(FStrokeParam);
   FStrokeManager5->setSmoothLevel(0);
   FStrokeManager5->setInterpolateType(iptLinear);
-  const Integer r =
-      nib.hasImage() ? std::min(h / 2, roundToInt(double(nib.imageRadius) * nib.zoomRate / 100))
-                     : std::min(h / 2, roundToInt(nib.getRadiusSingle()));
+  const Integer r = nib.hasImage()
+                        ? std::min(h / 2, roundToInt(double(nib.imageRadius) * nib.zoomRate / 100))
+                        : std::min(h / 2, roundToInt(nib.getRadiusSingle()));
   const std::vector<TBrushSamplePoint> path = BrushSamplePath(width(), h, r, 4);
   if (path.empty()) return;
   const PenSurfaceScope surface(FStrokeManager3->penSurface());

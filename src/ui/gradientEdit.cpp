@@ -74,12 +74,12 @@ void TGradientEditPos::SetColorSlot(const sCRSlot& slot) {
   if (slot.used == 0 || slot.enable == 0) return;
   FPosition = Single(slot.left) / 65536.0f;
   const Byte source = Byte(slot.col >> 24);
-  FType = source == kColorSourceFG ? gepForeground
+  FType = source == kColorSourceFG   ? gepForeground
           : source == kColorSourceBG ? gepBackground
                                      : gepCustom;
-  FColor = RGBToPickerValue({Single(slot.col & 0xFF) / 255.0f,
-                             Single((slot.col >> 8) & 0xFF) / 255.0f,
-                             Single((slot.col >> 16) & 0xFF) / 255.0f});
+  FColor =
+      RGBToPickerValue({Single(slot.col & 0xFF) / 255.0f, Single((slot.col >> 8) & 0xFF) / 255.0f,
+                        Single((slot.col >> 16) & 0xFF) / 255.0f});
   FOpaque = Single(slot.opaque) / 255.0f;
   FUnionRight = slot.unionFlag == 0;
 }
@@ -480,8 +480,8 @@ void TGradientEdit::DrawGradient() {
   const Integer w = FWork.Width(), h = FWork.Height(), e = Travel();
   FWork.Clear();
   FWork.DrawRectangle(TRect{0, 0, w, h}, 1, clBtnShadow32, BlendCopy, BlendCopy);
-  FWork.FillCheckBoard(TRect{1, 1, w - 1, h - 1}, FCheckSize, FCheckColor1, FCheckColor2,
-                       BlendCopy, BlendCopy);
+  FWork.FillCheckBoard(TRect{1, 1, w - 1, h - 1}, FCheckSize, FCheckColor1, FCheckColor2, BlendCopy,
+                       BlendCopy);
   Integer left = 1;
   for (Integer i = 1; i < Count(); ++i) {
     const TGradientEditPos& a = Stop(i - 1);
@@ -490,8 +490,8 @@ void TGradientEdit::DrawGradient() {
     if (right > left && !UnitedWithNext(i - 1)) {
       FWork.FillRectangle(TRect{left, 1, right, h - 1},
                           PickerValueToColor32(ShownColor(a), opacityByte(a.FOpaque)),
-                          PickerValueToColor32(ShownColor(b), opacityByte(b.FOpaque)),
-                          adLeftRight, BlendByte, BlendKeep);
+                          PickerValueToColor32(ShownColor(b), opacityByte(b.FOpaque)), adLeftRight,
+                          BlendByte, BlendKeep);
     }
     left = std::max(left, right);
   }
@@ -505,11 +505,11 @@ void TGradientEdit::DrawImage() {
   FImage.BlendImage(6, 0, FWork.Width(), FWork.Height(), FWork, 0, 0, BlendByte, BlendKeep);
   const auto draw = [&](Integer i, bool selected) {
     const bool united = UnitedWithNext(i);
-    const MarkerKind kind = united ? (selected ? mkUnionSelected : mkUnion)
-                                   : (selected ? mkPlainSelected : mkPlain);
+    const MarkerKind kind =
+        united ? (selected ? mkUnionSelected : mkUnion) : (selected ? mkPlainSelected : mkPlain);
     const TMemoryGraphic& m = marker(kind);
-    FImage.BlendImage(GradientMarkerLeft(Stop(i).FPosition, e), top, kMarkerSize, kMarkerSize, m,
-                      0, 0, BlendByte, BlendKeep);
+    FImage.BlendImage(GradientMarkerLeft(Stop(i).FPosition, e), top, kMarkerSize, kMarkerSize, m, 0,
+                      0, BlendByte, BlendKeep);
   };
   const Integer sel = FSelectIndex;
   if (FInvalid && IsValidIndex(sel)) {

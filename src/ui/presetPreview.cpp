@@ -145,7 +145,9 @@ void TGradientPreview::DrawPreview() {
 // --- tone
 
 Single TonePreviewCell(Single dpi, Integer zoom, Single line) {
-  const Single cell = dpi * Single(zoom) / (line * 100.0f);
+  const Single divisor = line * 100.0f;
+  if (divisor == 0) return 0.0f;
+  const Single cell = dpi * Single(zoom) / divisor;
   return std::isfinite(cell) && cell > 0 ? cell : 0.0f;
 }
 

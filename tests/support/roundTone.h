@@ -10,8 +10,7 @@
 
 namespace vg::test {
 
-inline std::unique_ptr<CPat8Tone> makeTone(Single dpi, Single line, Single percent,
-                                           Single degree) {
+inline std::unique_ptr<CPat8Tone> makeTone(Single dpi, Single line, Single percent, Single degree) {
   auto t = std::make_unique<CPat8Tone>();
   SToneAttr a;
   initToneAttr(a);

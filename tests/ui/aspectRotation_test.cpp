@@ -57,7 +57,7 @@ TEST(AspectRotationValues, GeometryAndDrags) {
   EXPECT_FLOAT_EQ(AspectRotationHandleRadius(86, 88), 32.0f);
   TPointSingle pts[33];
   MakeEllipsePoints(pts, c, 32, 16, 0, 33);
-  EXPECT_FLOAT_EQ(pts[0].x, 74.5f);  // the long axis
+  EXPECT_FLOAT_EQ(pts[0].x, 74.5f);    // the long axis
   EXPECT_NEAR(pts[8].y, 52.0f, 1e-4);  // the short axis, below the centre
   EXPECT_NEAR(pts[32].x, pts[0].x, 1e-4);
   // Turned 90 degrees clockwise: the long axis points down.
@@ -87,10 +87,10 @@ TEST(AspectRotationValues, GeometryAndDrags) {
   EXPECT_EQ(DragNibAspect({84, 36}, cc, 32, false), 0);
   EXPECT_FLOAT_EQ(DragNibAspect({58, 36}, cc, 32, false), 50);
   EXPECT_EQ(DragNibAspect({55, 36}, cc, 32, true), 55);  // 59.375 -> 55
-  EXPECT_EQ(DragNibRotation({42, 60}, cc, false), 0);     // below
-  EXPECT_EQ(DragNibRotation({60, 36}, cc, false), -90);   // right
-  EXPECT_EQ(DragNibRotation({20, 36}, cc, false), 90);    // left
-  EXPECT_EQ(DragNibRotation({42, 10}, cc, false), 180);   // above (stored as -180)
+  EXPECT_EQ(DragNibRotation({42, 60}, cc, false), 0);    // below
+  EXPECT_EQ(DragNibRotation({60, 36}, cc, false), -90);  // right
+  EXPECT_EQ(DragNibRotation({20, 36}, cc, false), 90);   // left
+  EXPECT_EQ(DragNibRotation({42, 10}, cc, false), 180);  // above (stored as -180)
   // About +-22.5 degrees either side of straight below, snapped by Shift toward zero.
   const TPointSingle c2{42.5f, 36};
   EXPECT_NEAR(DragNibRotation({4, 128}, c2, false), 22.7f, 0.1f);
@@ -228,7 +228,7 @@ TEST_F(AspectRotation, HandleDragsAndCursors) {
   press(turn);
   move(QPoint(4, 128), Qt::ShiftModifier);
   EXPECT_EQ(control->Rotation(), 15);
-  EXPECT_EQ(control->Aspect(), 0);  // beyond the handle radius
+  EXPECT_EQ(control->Aspect(), 0);            // beyond the handle radius
   move(QPoint(42, 36), Qt::ControlModifier);  // aspect only: half a pixel from the centre
   EXPECT_FLOAT_EQ(control->Aspect(), 98.4375f);
   EXPECT_EQ(control->Rotation(), 15);

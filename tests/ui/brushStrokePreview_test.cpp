@@ -109,7 +109,7 @@ TEST_F(BrushStrokePreviews, EraserCutsTheStrokeOutOfBlack) {
     TPaintParam eraser = brush(mode, 16);
     preview.SetPaintParam(eraser, false, true);
     preview.UpdatePreview();
-    EXPECT_EQ(at(preview, 2, 2), 0u) << mode;                // untouched: black
+    EXPECT_EQ(at(preview, 2, 2), 0u) << mode;  // untouched: black
     // The middle of the stroke: the checker colour through what alpha is left (at most a step).
     const Integer erased = Integer(at(preview, 100, 30) & 0xFF);
     EXPECT_TRUE(std::abs(erased - 0xC8) <= 2 || std::abs(erased - 0xE0) <= 2)
@@ -147,7 +147,8 @@ TEST_F(BrushStrokePreviews, TooNarrowDrawsOnlyTheBackground) {
     preview.UpdatePreview();
     if (mode >= pmPencil6) continue;
     for (Integer y = 0; y < 60; y += 3)
-      for (Integer x = 0; x < 20; ++x) ASSERT_EQ(at(preview, x, y), 0xFFFFFFu) << int(mode) << " " << x << "," << y;
+      for (Integer x = 0; x < 20; ++x)
+        ASSERT_EQ(at(preview, x, y), 0xFFFFFFu) << int(mode) << " " << x << "," << y;
   }
 }
 
