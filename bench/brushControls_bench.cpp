@@ -4,7 +4,7 @@
 // ("ms/frame"). Beside them, libmypaint (when installed) draws the same path with a comparable
 // dab: its round dab at the generation-6 spacing, pressure on size and opacity, on a fixed tiled
 // surface of the preview's size. The generation-6 rows against those give the rate ratio.
-//   OMP_NUM_THREADS=1 build/bench/brushControls_bench --benchmark_min_time=0.2s
+//   OMP_NUM_THREADS=1 build/bench/brushControls_bench --benchmark_min_time=0.2
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
