@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <new>
-#include <type_traits>
 
 #include "core/exUtils.h"
+#include "codec/stream.h"
 #include "core/vtc.h"
 #include "document/flowImage.h"
 #include "document/layerMaskedRect.h"
@@ -12,8 +12,11 @@
 #include "document/paperServices.h"
 #include "document/undoMngrEx.h"
 #include "document/waitCursor.h"
+#include "gradient/colorSlot.h"
+#include "gradient/gradObj.h"
 #include "layers/layerData.h"
 #include "layers/maskData.h"
+#include "materials/gradSetFile.h"
 
 namespace vg {
 
@@ -118,8 +121,8 @@ void CFlt4Core::restoreLayer(bool AUpdate) {
   }
 }
 
-template <class Record>
-bool CFlt4Core::runStep(Integer ACode, const Record* AObj, Integer ALen) {
+template <class Record, class PushFn>
+bool CFlt4Core::runStep(const Record* AObj, Integer ALen, PushFn APushEvent) {
   if (!CheckParams()) return false;
   sRect before;
   const bool hadBefore = FPaper->calcLayerRect(FLayerIndex, &before, false);
@@ -129,10 +132,7 @@ bool CFlt4Core::runStep(Integer ACode, const Record* AObj, Integer ALen) {
   FLayerData->updatePreview();
   FPaper->RefreshFlow(FFlowImage, FLayerIndex, false, false);
   if (!Push) return true;
-  if constexpr (std::is_same_v<Record, void>)
-    PushEvent(ACode);
-  else
-    PushEvent(ACode, *AObj);
+  APushEvent();
   PushUndo();
   FPaper->calcLayerRect(FLayerIndex, &FUpdateRect, false);
   if (hadBefore) unionRect(FUpdateRect, before);
@@ -147,22 +147,40 @@ bool CFlt4Core::runStep(Integer ACode, const Record* AObj, Integer ALen) {
 }
 
 bool CFlt4Core::EventFilter(Integer ACode) {
-  return runStep(ACode, static_cast<const void*>(nullptr), kFltLen0);
+  return runStep(static_cast<const void*>(nullptr), kFltLen0, [&] { PushEvent(ACode); });
 }
 bool CFlt4Core::EventFilter(Integer ACode, const sFltObj2& AObj) {
-  return runStep(ACode, &AObj, kFltLen2);
+  return runStep(&AObj, kFltLen2, [&] { PushEvent(ACode, AObj); });
 }
 bool CFlt4Core::EventFilter(Integer ACode, const sFltObj4& AObj) {
-  return runStep(ACode, &AObj, kFltLen4);
+  return runStep(&AObj, kFltLen4, [&] { PushEvent(ACode, AObj); });
 }
 bool CFlt4Core::EventFilter(Integer ACode, const sFltObj6& AObj) {
-  return runStep(ACode, &AObj, kFltLen6);
+  return runStep(&AObj, kFltLen6, [&] { PushEvent(ACode, AObj); });
 }
 bool CFlt4Core::EventFilter(Integer ACode, const sFltObjComplex& AObj) {
-  return runStep(ACode, &AObj, kFltLenComplex);
+  return runStep(&AObj, kFltLenComplex, [&] { PushEvent(ACode, AObj); });
 }
 bool CFlt4Core::EventFilter(Integer ACode, const SFltFloor& AObj) {
-  return runStep(ACode, &AObj, kFltLenFloor);
+  return runStep(&AObj, kFltLenFloor, [&] { PushEvent(ACode, AObj); });
+}
+
+bool CFlt4Core::EventFilter(Integer /*ACode*/, const sFltObjGradientMap& AObj) {
+  if (!CheckParams() || AObj.crsg == nullptr) return false;
+  // One element of the complex record: its length must fit the header's 16-bit fields.
+  TMemoryStream stream(0xFFFF);
+  {
+    CGradObj grad;
+    grad.attr() = AObj.attr;
+    if (!AObj.crsg->CopyAll(&grad.crsg()) || writeGradRecord(stream, grad) != 0) return false;
+  }
+  sFltObjComplex rec;
+  rec.data = stream.bytes().data();
+  initFltObjComplex(rec, 1, Word(stream.size()));
+  rec.data0.all = AObj.crsg->endIdx() + 1;
+  rec.data1.b0 = AObj.reverse ? 1 : 0;
+  rec.data1.b1 = AObj.protect ? 1 : 0;
+  return runStep(&AObj, kFltLenGradientMap, [&] { PushEvent(kGradientMapCode, rec); });
 }
 
 namespace {

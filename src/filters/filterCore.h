@@ -13,6 +13,9 @@
 
 namespace vg {
 
+// The event code of a recorded gradient map.
+inline constexpr Integer kGradientMapCode = 54;
+
 class TPaper;
 class TFlowImage;
 class CLayerData;
@@ -53,6 +56,11 @@ class CFlt4Core {
   bool EventFilter(Integer ACode, const sFltObj6& AObj);
   bool EventFilter(Integer ACode, const sFltObjComplex& AObj);
   bool EventFilter(Integer ACode, const SFltFloor& AObj);
+  // The gradient map: its gradient serialised as a gradient record, recorded as a complex
+  // event with code 54 (the record's bytes, the gradient's stop count in data0, reverse and
+  // protect in the first two bytes of data1). False, with nothing changed, when the gradient
+  // cannot be serialised into one element.
+  bool EventFilter(Integer ACode, const sFltObjGradientMap& AObj);
 
   // The event of the step, with the layer and the active selection's index.
   void PushEvent(Integer ACode);
@@ -88,8 +96,8 @@ class CFlt4Core {
   bool Push = true;
 
  private:
-  template <class Record>
-  bool runStep(Integer ACode, const Record* AObj, Integer ALen);
+  template <class Record, class PushFn>
+  bool runStep(const Record* AObj, Integer ALen, PushFn APushEvent);
   // The whole layer image from the copy; mipmaps and preview refreshed when AUpdate.
   void restoreLayer(bool AUpdate);
 

@@ -14,6 +14,14 @@ fptrPixelPut4core filterPut(bool APut) { return APut ? &putPixelStd : &blendPixe
 
 namespace {
 
+// The put of a kernel as a type, so that the loops below inline it.
+struct PutStd {
+  static void put(psBGRA px, Cardinal c, Cardinal w) { putPixelStdInline(px, c, w); }
+};
+struct PutBlend {
+  static void put(psBGRA px, Cardinal c, Cardinal w) { blendPixelLerpAlpha(px, c, w); }
+};
+
 // Runs fn(pixel, n, x, y) over dstRect in runs of pixels that lie side by side in one block of
 // the layer image (committing the blocks).
 template <class Fn>
@@ -38,18 +46,44 @@ Cardinal lumaColour(const sBGRA* px, const Cardinal* table) {
   return (c & 0x00FFFFFFu) | (table[px->a] & 0xFF000000u);
 }
 
-template <bool AAlphaLut>
-bool paletteByLuma(sFlt4Params* p, const Cardinal* table, bool put) {
-  if (!isValidFlt4Params(p)) return false;
-  const fptrPixelPut4core fnPut = filterPut(put);
+template <bool AAlphaLut, class Put>
+void paletteRuns(sFlt4Params* p, const Cardinal* table) {
   const bool whole = p->fnEffectMask == &effectMaskNone;
   forEachLayerRun(p, [&](psBGRA px, Integer n, Integer x, Integer y) {
     for (Integer i = 0; i < n; ++i, ++px) {
       const Cardinal w = whole ? 255u : effectWeight(p, x + i, y);
-      if (w != 0) fnPut(px, lumaColour<AAlphaLut>(px, table), w);
+      if (w != 0) Put::put(px, lumaColour<AAlphaLut>(px, table), w);
     }
   });
+}
+
+template <bool AAlphaLut>
+bool paletteByLuma(sFlt4Params* p, const Cardinal* table, bool put) {
+  if (!isValidFlt4Params(p)) return false;
+  if (put)
+    paletteRuns<AAlphaLut, PutStd>(p, table);
+  else
+    paletteRuns<AAlphaLut, PutBlend>(p, table);
   return true;
+}
+
+}  // namespace
+
+namespace {
+
+template <class Put, bool AWhole>
+void lutRows(sFlt4Params* p, TMTC* plain, const Cardinal* table) {
+  const sRect& r = p->dstRect;
+  for (Integer y = r.y0; y < r.y1; ++y) {
+    psBGRA px = plain->seekPixel(r.x0, y);
+    for (Integer x = r.x0; x < r.x1; ++x, ++px) {
+      const Cardinal w = AWhole ? 255u : effectWeight(p, x, y);
+      if (w == 0) continue;
+      const Cardinal c = (table[px->b] & 0xFFu) | (table[px->g] & 0xFF00u) |
+                         (table[px->r] & 0xFF0000u) | (table[px->a] & 0xFF000000u);
+      Put::put(px, c, w);
+    }
+  }
 }
 
 }  // namespace
@@ -59,19 +93,13 @@ bool applyLUT4(sFlt4Params* p, const Cardinal table[256], bool put) {
   CBlockVMTC* img = p->layerTC;
   auto plain = std::make_unique<TMTC>(img->Width(), img->Height());
   img->bltTo(plain.get(), 0, 0, 255, false);
-  const fptrPixelPut4core fnPut = filterPut(put);
   const bool whole = p->fnEffectMask == &effectMaskNone;
-  const sRect& r = p->dstRect;
-  for (Integer y = r.y0; y < r.y1; ++y) {
-    psBGRA px = plain->seekPixel(r.x0, y);
-    for (Integer x = r.x0; x < r.x1; ++x, ++px) {
-      const Cardinal w = whole ? 255u : effectWeight(p, x, y);
-      if (w == 0) continue;
-      const Cardinal c = (table[px->b] & 0xFFu) | (table[px->g] & 0xFF00u) |
-                         (table[px->r] & 0xFF0000u) | (table[px->a] & 0xFF000000u);
-      fnPut(px, c, w);
-    }
-  }
+  if (put)
+    whole ? lutRows<PutStd, true>(p, plain.get(), table)
+          : lutRows<PutStd, false>(p, plain.get(), table);
+  else
+    whole ? lutRows<PutBlend, true>(p, plain.get(), table)
+          : lutRows<PutBlend, false>(p, plain.get(), table);
   img->bltFrom(plain.get(), 0, 0, 255);
   return true;
 }

@@ -4,6 +4,11 @@
 
 #include <new>
 
+#include "codec/stream.h"
+#include "gradient/colorSlot.h"
+#include "gradient/gradObj.h"
+#include "materials/gradSetFile.h"
+
 #include "core/colorConv.h"
 #include "core/pixelPut.h"
 #include "filterFixture.h"
@@ -280,6 +285,37 @@ TEST_F(FilterRunner, UndoOffFreesTheCopyOnce) {
   EXPECT_EQ(off.log().size(), 1u);
   // A push refused: the copy was already given up, nothing more to free.
   EXPECT_FALSE(core.PushUndo());
+}
+
+}  // namespace
+}  // namespace vg
+
+namespace vg {
+namespace {
+
+TEST_F(FilterRunner, GradientMapRecordsItsSerialisedGradient) {
+  CGradObj grad(0xFF102030u, 0xFFF0E0D0u, "map");
+  TMemoryStream expect;
+  ASSERT_EQ(writeGradRecord(expect, grad), 0);
+  sFltObjGradientMap map;
+  initFltObjGradientMap(map);
+  map.crsg = &grad.crsg();
+  map.reverse = true;
+  CFlt4Core core(doc.paper.get(), doc.flow(), 0, &recordingKernel, true);
+  ASSERT_TRUE(core.EventFilter(kGradientMapCode, map));
+  EXPECT_EQ(seenContext().len, kFltLenGradientMap);
+  ASSERT_EQ(doc.log().size(), 1u);
+  const std::string sel = std::to_string(doc.paper->getActiveMaskIndex());
+  EXPECT_EQ(doc.log()[0], "filter 38/54 0 " + sel + " 1x" + std::to_string(expect.size()) + " " +
+                              std::to_string(grad.crsg().endIdx() + 1) + " 257 0 0 0 0 0 0");
+  EXPECT_EQ(doc.undoCount(), 1);
+  // A gradient without stops cannot be recorded: nothing runs.
+  CColorSlotGroup empty;
+  map.crsg = &empty;
+  CFlt4Core again(doc.paper.get(), doc.flow(), 0, &recordingKernel, true);
+  EXPECT_FALSE(again.EventFilter(kGradientMapCode, map));
+  EXPECT_EQ(seenContext().calls, 1);
+  EXPECT_EQ(doc.log().size(), 1u);
 }
 
 }  // namespace
