@@ -834,6 +834,37 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Every index valid and none twice.
   bool isLayerIndexListValid(const std::vector<Integer>& AIndexList) const;
 
+  // ---- Several layers restacked, deleted, duplicated, pasted (paperLayersStructure.cpp) ----
+  // A listed set end entry stands for its set. Every event method refuses (false, unchanged) a
+  // list naming a missing layer, one twice or a set begin entry without its end; with AUndo it
+  // records the event, then pushes one undo step, and answers that push.
+  // With several selected layers the multi-layer command; else the active layer (or set) moves
+  // to the gap ADstIndex (gap p lies just below layer p) or into the set ending at ADstIndex.
+  bool InsertLayers(Integer ADstIndex);
+  bool DropLayers(Integer ADstIndex);
+  bool DeleteLayers();
+  bool DuplicateLayers();
+  // The listed layers move to the gap, in their order (a negative gap is the bottom).
+  bool EventMultipleLayersInsert(TFlowImage* AFlow, const std::vector<Integer>& AIndexList,
+                                 Integer ADstIndex, bool AUndo);
+  // The listed layers above the set ending at ADstIndex go to its top, the others to its
+  // bottom, in their order; refused when the set is listed or lies in a listed set.
+  bool EventMultipleLayersDrop(TFlowImage* AFlow, const std::vector<Integer>& AIndexList,
+                               Integer ADstIndex, bool AUndo);
+  // Refused when no layer would be left; the nearest layer left below the active one (else
+  // above it) becomes active.
+  bool EventMultipleLayersDelete(TFlowImage* AFlow, const std::vector<Integer>& AIndexList,
+                                 bool AUndo);
+  // Each listed layer (a set whole, paired anew) gets a copy just above it; the copies are
+  // selected, the active layer's copy active. Refused past the list's limit.
+  bool EventMultipleLayersDuplicate(TFlowImage* AFlow, const std::vector<Integer>& AIndexList,
+                                    bool AUndo);
+  // The layers (topmost first) go above the active one, the first on top and active, all
+  // selected; a replay draws text layers again. The document takes the list (emptied, also
+  // when refused): refused when empty, past the list's limit, holding another type or set
+  // entries not paired with each other.
+  bool EventPasteLayers(CLayerMngr::TLayerList& APasteLayerList, Integer ADstIndex, bool AUndo);
+
   // ---- Gradation ----
   void setGradation(TPoint AP0, TPoint AP1);
   void setGradation(TPointF AP0, TPointF AP1);
@@ -1322,6 +1353,19 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // ... by the layer and every entry clipped onto it.
   void widenClipUpdateRect(Integer AIndex, bool& AFound);
   void syncStrokeMaskProtection();
+  // isLayerIndexListValid, and every listed set begin entry with its end listed.
+  bool isLayerRunListValid(const std::vector<Integer>& AIndexList) const;
+  bool isPastedLayerListValid(const CLayerMngr::TLayerList& AList) const;
+  // Pops the entry (a set end entry with its whole set, top first) onto ATaken; answers the
+  // lowest index taken.
+  Integer takeLayerRun(Integer AIndex, CLayerMngr::TLayerList& ATaken);
+  std::vector<CLayerData*> selectedLayerObjects() const;
+  // Renumbers, activates AActive (nil: the active index) and selects the others again.
+  void activateAndReselect(TFlowImage* AFlow, const CLayerData* AActive,
+                           const std::vector<CLayerData*>& ASelected);
+  // The event, then the undo step holding the former order of unique ids.
+  bool pushLayersOrderUndo(Byte ACode, Integer ADstIndex, const std::vector<Integer>& AIndexList,
+                           Integer AActive, std::unique_ptr<std::vector<Integer>> AOrder);
   std::unique_ptr<TSelectMng> m_select;
   std::unique_ptr<IPaperRecorder> eventRecorder;
   std::unique_ptr<IPaperPlayer> eventPlayer;

@@ -21,6 +21,7 @@ namespace vg {
 
 class TPaper;
 class TStroke;
+class CLayerData;
 class CPenRender;
 class CPenRender5;
 class CColorSlotGroup;
@@ -118,6 +119,11 @@ class IPaperRecorder {
   // layers and the new value.
   virtual bool pushEventLayersCmd(Byte /*code*/, Integer /*dst*/,
                                   const std::vector<Integer>& /*list*/, Integer /*data*/) {
+    return true;
+  }
+  // Layers pasted above the active one (code 119): the target, the layers (topmost first).
+  virtual bool pushEventPasteLayers(Integer /*dst*/, const std::vector<CLayerData*>& /*layers*/,
+                                    Integer /*data*/) {
     return true;
   }
   // A command on one layer (or between two): AIndex0, AIndex1 and the command's code.

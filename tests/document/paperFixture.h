@@ -312,6 +312,13 @@ class SpyRecorder final : public IPaperRecorder {
     for (std::size_t k = 0; k < list.size(); ++k) s += (k > 0 ? "," : "") + std::to_string(list[k]);
     return wrote(s + " " + std::to_string(data));
   }
+  // "pasteLayers 4 a,b,c 0" (captions, topmost first)
+  bool pushEventPasteLayers(Integer dst, const std::vector<CLayerData*>& layers,
+                            Integer data) override {
+    std::string s = "pasteLayers " + std::to_string(dst) + " ";
+    for (std::size_t k = 0; k < layers.size(); ++k) s += (k > 0 ? "," : "") + layers[k]->Caption();
+    return wrote(s + " " + std::to_string(data));
+  }
   bool pushEventLayerLink(Byte c, Integer i, Integer d) override {
     return wrote("link " + std::to_string(c) + " " + std::to_string(i) + " " + std::to_string(d));
   }
