@@ -680,11 +680,6 @@ bool TDrawWindow::canAcceptEditCmd() const {
   return FPaper != nullptr && !FStroking && !m_eventPlaying && FPaper->PaperMode() == PM_NORMAL;
 }
 
-void TDrawWindow::fullRefresh() {
-  setModified(true);
-  viewRefresh();
-}
-
 void TDrawWindow::viewRefresh() {
   UpdatePaperView(nullptr);
   Repaint();
@@ -692,14 +687,6 @@ void TDrawWindow::viewRefresh() {
     const sRect r = FPaper->LastUpdateRect();
     StartMergeThread(&r, true, false);
   }
-}
-
-void TDrawWindow::areaRefresh() {
-  if (FPaper == nullptr) return;
-  const sRect r = FPaper->LastUpdateRect();
-  const sBox box = FView.geometry().PaperBox2ViewBox({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}, 0);
-  UpdatePaperView(&box);
-  Repaint();
 }
 
 bool TDrawWindow::setModified(bool sw) {

@@ -147,9 +147,7 @@ class TDrawWindow : public QMdiSubWindow {
 
   // ---- Commands' frame ----
   bool canAcceptEditCmd() const;
-  void fullRefresh();
   void viewRefresh();
-  void areaRefresh();
   bool setModified(bool sw);
   void updateCaption(bool clr);
   std::string caption() const { return FCaption; }

@@ -297,11 +297,6 @@ Single TEventPacket::Progress() const {
   return Single(double(m_pos) * 100.0 / double(m_event.size()));
 }
 
-Word TEventPacket::peekWord(std::size_t offset) const {
-  if (m_pos + offset + 2 > m_event.size() || m_pos + offset < m_pos) return kLegacyEnd;
-  return readWord(m_event.data() + m_pos + offset);
-}
-
 Word TEventPacket::PopInstruction() { return popWord(); }
 
 Integer TEventPacket::CheckAndSeek(std::size_t n) {

@@ -150,8 +150,6 @@ class TEventPacket {
   // ---- reading ----
   // The read position as a percentage of the written length (100 for an empty buffer).
   Single Progress() const;
-  // The next word without moving; 0xFFFF when fewer than 2 bytes remain.
-  Word peekWord(std::size_t offset = 0) const;
   Word PopInstruction();
   // Fewer than n bytes left: 1; else skips them and answers 0.
   Integer CheckAndSeek(std::size_t n);

@@ -318,6 +318,10 @@ TEST(DrawWindow, TheCornerBetweenTheScrollBarsIsFilled) {
 TEST(DrawWindow, WaitingForTheMergeEndsWhenItsEventIsSet) {
   FakeMainWindow main;
   auto w = newWindow(main);
+  // The merge pass the new document started is over and none is queued: from here on only this
+  // test sets the event.
+  pump();
+  w->StopMergeThread();
   std::shared_ptr<TThreadEvent> ev = w->threadUpdateEvent();
   ev->SetEvent();
   w->waitMergeIdle();
