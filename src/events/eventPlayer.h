@@ -132,10 +132,9 @@ class IReplayOperations {
   // The initial rulers of a new paper; nothing until rulers are replayed.
   virtual void setInitialRuler(TPaper&, Word /*ver*/) {}
   // Text layers: creation (status 35), text parameters (46) and characters (47).
-  virtual bool eventTextLayerAdd(TPaper&, Integer /*idx*/, Integer /*w*/, Integer /*h*/,
-                                 Byte /*mode*/, Byte /*opacity*/) {
-    return false;
-  }
+  // The default adds a visible layer of the size and makes the new active layer a text layer.
+  virtual bool eventTextLayerAdd(TPaper& paper, Integer idx, Integer w, Integer h, Byte mode,
+                                 Byte opacity);
   virtual bool textPacket(TPaper&, Byte /*code*/, const std::vector<Byte>& /*payload*/) {
     return false;
   }

@@ -49,6 +49,8 @@ static_assert(sizeof(SEvLayerAttr) == 6 && sizeof(SEvLayerAttrEx) == 18);
 class CLayerData;
 class TMTC;
 struct SZlyHeader;
+struct SBlkTextData;
+class TFontList;
 struct TLayerOptionValue;
 union LDATA;
 
@@ -225,6 +227,10 @@ class CEventRecorder : public CEventMngr {
   // (0/96) and the pasted-layer packet 0/97 with the used part of its image.
   bool pushEventPasteLayers(Integer dst, const std::vector<CLayerData*>& layers, Cardinal data);
   bool writePasteLayers(const std::vector<CLayerData*>& layers);
+  // Code 72 after the basic status and the characters of the runs (0/96): the layer header,
+  // the text block and the name (the layer's title, else the text of its runs).
+  bool pushEventLayerPasteTextLayer(const SZlyHeader& header, const SBlkTextData& text,
+                                    const TFontList* runs, const std::u16string& name);
   // Code 160, without status: the properties the bits name (bit 0 the name follows); with bit
   // 9 the tone pattern packet 0/38 closes the event.
   bool pushEventLayerProperties(Integer idx, const TLayerOptionValue& v, Cardinal bits);

@@ -202,4 +202,23 @@ bool CEventRecorder::pushEventPasteLayers(Integer dst, const std::vector<CLayerD
   return pushEvent(4, 119, &rec, sizeof rec);
 }
 
+bool CEventRecorder::pushEventLayerPasteTextLayer(const SZlyHeader& header,
+                                                  const SBlkTextData& text, const TFontList* runs,
+                                                  const std::u16string& name) {
+  std::vector<Byte> tail(4);
+  Word nameLen = 0;
+  if (!canRecord()) return false;
+  tail.resize(4 + sizeof header + sizeof text);
+  std::memcpy(tail.data() + 4, &header, sizeof header);
+  std::memcpy(tail.data() + 4 + sizeof header, &text, sizeof text);
+  if (!appendWideName(name, tail, nameLen) || !writeBasicStatus()) return false;
+  // The characters first, then the packet: its length, two zero words, header, text block and
+  // name.
+  if (runs != nullptr)
+    for (Integer k = 0; k < runs->count(); ++k)
+      if (!writeFontText2(*runs->get(k), 96)) return false;
+  const Cardinal m = Cardinal(tail.size() - 4);
+  return pushEvent(4, 72, &m, sizeof m, tail.data(), Cardinal(tail.size()));
+}
+
 }  // namespace vg

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "events/eventPlayer.h"
+#include "layers/fontList.h"
 #include "layers/layerData.h"
 #include "layers/maskMngr.h"
 #include "platform/platform.h"
@@ -262,6 +263,17 @@ void TPaperRecorder::pushEventLayerProperties(Integer idx, const TLayerOptionVal
                                               Cardinal bits) {
   sync();
   m_rec.pushEventLayerProperties(idx, v, bits);
+}
+
+void TPaperRecorder::pushEventLayerPasteTextLayer(Integer idx, const SZlyHeader& header,
+                                                  const SBlkTextData& text) {
+  const CLayerData* ld = m_source.layer(idx);
+  if (ld == nullptr) return;
+  const TFontList* runs = ld->textList().get();
+  std::u16string name = utf8ToUtf16(ld->Caption());
+  if (name.empty() && runs != nullptr) name = runs->getText();
+  sync();
+  m_rec.pushEventLayerPasteTextLayer(header, text, runs, name);
 }
 
 void TPaperRecorder::pushEventImage(Integer idx, const TMTC& image, const SZlyHeader* header,

@@ -108,6 +108,8 @@ class TPaperRecorder final : public IPaperRecorder {
   void pushEventLayerDither(Integer idx, bool enable, Byte dither, Cardinal generator) override;
   void pushEventLayerMode(Integer idx, TLayerMode mode) override;
   void pushEventLayerProperties(Integer idx, const TLayerOptionValue& v, Cardinal bits) override;
+  void pushEventLayerPasteTextLayer(Integer idx, const SZlyHeader& header,
+                                    const SBlkTextData& text) override;
   void pushEventImage(Integer idx, const TMTC& image, const SZlyHeader* header,
                       const std::string* name, Byte code) override;
   void pushEventLayerCmd(Integer AIndex0, Integer AIndex1, Integer ACode) override;

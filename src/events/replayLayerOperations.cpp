@@ -1,6 +1,7 @@
-// The replayed paper-wide visibility commands: each code calls the document's command of its
-// generation with the record flag clear.
+// The replayed paper-wide visibility commands (each code calls the document's command of its
+// generation with the record flag clear) and the text layer a text status packet creates.
 #include "events/eventPlayer.h"
+#include "layers/layerData.h"
 
 namespace vg {
 
@@ -18,6 +19,15 @@ bool IReplayOperations::eventLayerVis(TPaper& paper, Byte code, Integer idx, boo
     default:
       return false;
   }
+}
+
+bool IReplayOperations::eventTextLayerAdd(TPaper& paper, Integer idx, Integer w, Integer h,
+                                          Byte mode, Byte opacity) {
+  if (mode >= LM_MAX_NUM) return false;
+  if (!paper.eventLayerAdd(paper.FlowImage(), idx, w, h, TLayerMode(mode), opacity, true, false))
+    return false;
+  if (CLayerData* ld = paper.getLayer(paper.ActiveLayer())) ld->setLayerType(ltText);
+  return true;
 }
 
 }  // namespace vg

@@ -384,5 +384,22 @@ TEST(EventLayerPackets, PastedTextLayerTakesTheCollectedRuns) {
   std::filesystem::remove(path);
 }
 
+TEST(EventLayerPackets, TextLayerStatusAddsATextLayer) {
+  LayerPlay p(2);
+  ASSERT_EQ(p.start, ersOK);
+  StreamBuilder b;
+  b.pkt(0, 35, Word(2), Integer(32), Integer(24), Byte(LM_STD), Byte(255), Word(1));
+  b.pkt(4, 17, SEvLayerAttr{2, Byte(LM_STD), 120, 1});
+  ASSERT_EQ(p.play(b), epsContinue);
+  ASSERT_EQ(p.paper().getLayerCount(), 3);
+  EXPECT_EQ(p.paper().getLayer(2)->LayerType(), ltText);
+  EXPECT_EQ(p.paper().getLayer(2)->Opacity(), 120);
+  // A blend mode out of range adds nothing.
+  StreamBuilder bad;
+  bad.pkt(0, 35, Word(3), Integer(32), Integer(24), Byte(23), Byte(255), Word(1));
+  EXPECT_EQ(p.play(bad), epsError);
+  EXPECT_EQ(p.paper().getLayerCount(), 3);
+}
+
 }  // namespace
 }  // namespace vg::test

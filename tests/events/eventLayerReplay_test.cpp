@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "eventReplayFixture.h"
+#include "layers/fontList.h"
 #include "layers/layerData.h"
+#include "layers/layerHeader.h"
 #include "layers/maskData.h"
 #include "layers/maskMngr.h"
 
@@ -44,6 +46,8 @@ struct ReplayedLayers {
     TPoint maskView;
     std::uint64_t mask;
     std::string caption;
+    std::u16string text;
+    TPoint textPos;
     bool operator==(const Layer&) const = default;
   };
   std::vector<Layer> layers;
@@ -61,7 +65,8 @@ struct ReplayedLayers {
                              ld->isClipped(), ld->ditherEnable(), ld->Opacity(), ld->ViewPos(),
                              layerReplayHash(ld->Image()), mask, mask && ld->EnabledLayerMask(),
                              ld->LinkMask(), mask ? ld->MaskViewPos() : TPoint{},
-                             layerReplayHash(mask ? ld->LayerMask() : nullptr), ld->Caption()});
+                             layerReplayHash(mask ? ld->LayerMask() : nullptr), ld->Caption(),
+                             ld->textList() ? ld->textList()->getText() : u"", ld->textDstPos()});
     }
     const CMaskMngr* mm = p.__getMaskMngr();
     for (Integer i = 0; i < mm->getMaskCount(); ++i)
@@ -206,6 +211,28 @@ TEST(EventLayerReplay, LayerCommandsReplayStepByStep) {
        [](ReplayDoc& d) {
          auto img = rampImage(30, 7);
          return d.paper->eventLayerPaste(flowOf(d), 0, img.get(), nullptr, "", true);
+       }},
+      {"paste text layer",
+       [](ReplayDoc& d) {
+         SZlyHeader h{};
+         h.mode = Byte(LM_STD);
+         h.trans = 180;
+         h.flags = 1;
+         h.layerType = ltText;
+         SBlkTextData t{};
+         t.pos = {5, 6};
+         t.box = {5, 6, 30, 12};
+         auto runs = std::make_unique<TFontList>();
+         for (char16_t c : {u'x', u'y'}) {
+           auto e = std::make_unique<TEditTextData>();
+           TFont font;
+           font.name = "Gothic";
+           font.size = 14;
+           e->FFontData = std::make_unique<TFontData>(font);
+           e->FCharacter = c;
+           runs->add(std::move(e));
+         }
+         return d.paper->eventPasteNewTextLayer(&h, "text", &t, std::move(runs), true);
        }},
       {"properties",
        [](ReplayDoc& d) {
