@@ -682,6 +682,53 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // it active. The document takes the ruler: refused (an index outside 0..count, no ruler
   // list), it is freed and nothing is inserted.
   bool eventPasteNewRuler(Integer ARulerIdx, TUndoObject ARuler, bool AUndo);
+
+  // ---- Rulers (paperRulers.cpp): forwarded to the ruler library's operations ----
+  // Accessors: nil, -1 or 0 without a ruler there (or without the ruler library).
+  TRulerData* getActiveRulerData() const;
+  TRulerData* getRulerData(Integer AIndex) const;
+  Integer getActiveRulerIndex() const;
+  Integer getSelectRulerIndex() const;
+  void setSelectRulerIndex(Integer AIndex);
+  Integer getRulerCount() const;
+  // A new document's rulers (parallel, radiant, circle from version 1, one-, two- and
+  // three-point perspective; all hidden, the last active); and all of them deleted.
+  void setInitialtRuler(Word ARulerVersion);
+  void deleteInitialtRuler();
+  // The recorded ruler operations (ARecord: record the event and push the undo step).
+  bool eventRulerActivate(Integer AIndex, bool AVisible, bool ARecord);
+  bool eventRulerMove(Integer ACurIndex, Integer ANewIndex, bool ARecord);
+  bool eventRulerDuplicate(Integer AIndex, bool ARecord);
+  bool eventRulerRemove(Integer AIndex, bool ARecord);
+  bool eventRulerChangeName(Integer AIndex, const std::u16string& AName, bool ARecord);
+  bool eventRulerChangeOption(Integer AIndex, TRulerData& ARuler, bool ARecord);
+  bool eventRulerChangeDens(Integer AIndex, Byte AOpacity, bool ARecord);
+  void eventRulerVisible(Integer AIndex, bool AVisible, bool ARecord);
+  bool eventRulerAddFast(Integer AInsertIndex, const std::u16string& AName, Integer AKind,
+                         Byte AOpacity, const TRect& ARect, bool ARecord);
+  bool eventCreateOnePointPers(const TRect& ARect, bool ARecord);
+  bool eventCreateTwoPointPers(const TRect& ARect, bool ARecord);
+  bool eventCreateThreePointPers(const TRect& ARect, bool ARecord);
+  bool eventCreateParallelRuler(bool ARecord);
+  bool eventCreateRadiantRuler(const TRect& ARect, bool ARecord);
+  bool eventCreateCircleRuler(const TRect& ARect, bool ARecord);
+  bool eventPersMove(Integer ARulerIndex, Integer AVpIndex, Integer ACommand, TPointF APos,
+                     bool ARecord);
+  bool eventPersMoveFloor(Integer ARulerIndex, Integer ACommand, const TPointF* ACorners4,
+                          bool ARecord);
+  bool eventPersRot(Integer AIndex, TPerspectiveData& ARuler, Single AAngle, bool ARecord);
+  bool eventPersChangeOption(Integer AIndex, TPerspectiveData& ARuler, bool ARecord);
+  bool eventParallelRulerEdit(Integer AIndex, Single AAngle, bool ARecord);
+  bool eventParallelChangeOption(Integer AIndex, Cardinal AColor, Byte AOpacity, Word ASpace,
+                                 bool ARecord);
+  bool eventParallelChangeSnapWay(Integer AIndex, Byte ASnapWay, bool ARecord);
+  bool eventRadiantRulerMove(Integer AIndex, TPointF ACentre, bool ARecord);
+  bool eventRadiantChangeOption(Integer AIndex, Cardinal AColor, Byte AOpacity, Word ASpace,
+                                bool ARecord);
+  bool eventCircleRulerEditMove(Integer AIndex, Integer ACommand, TPointF AVector, bool ARecord);
+  bool eventCircleRulerEditOpt(Integer AIndex, Single AAngle, const sFSize& ARadius, bool ARecord);
+  bool eventCircleRulerChangeOption(Integer AIndex, Cardinal AColor, Byte AOpacity,
+                                    const sFSize& ARadius, bool ARecord);
   // A new saved selection at ADstIdx (0..count) holding a copy of the channel at the view
   // position with the title; it becomes current and the selection is shown and used. False
   // (nothing changed, nothing left recorded) for a nil channel, a negative index, or when the

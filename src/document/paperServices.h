@@ -36,6 +36,7 @@ struct sFltObj4;
 struct sFltObj6;
 struct sFltObjComplex;
 struct SFltFloor;
+struct sFSize;
 
 // The result of starting an event-file playback.
 enum eEvStartStat : Byte {
@@ -194,6 +195,35 @@ class IPaperRecorder {
   // and two parameters.
   virtual void pushEventRuler(Integer /*idx*/, const TUndoObject& /*ruler*/, Byte /*code*/,
                               Integer /*param0*/, Integer /*param1*/) {}
+  // A new ruler (0: created, 9: created with a name): the active index, the ruler and the
+  // rectangle it was laid out in.
+  virtual void pushEventRuler(Integer /*idx*/, const TUndoObject& /*ruler*/, const TRect& /*rect*/,
+                              Byte /*code*/) {}
+  // Perspective edits: a point move (16: vanishing index, command, position), a floor move (17:
+  // command and the four corners) and the eye level's turn (18: command 21 and the angle).
+  virtual void pushEventRulerPers(const TUndoObject& /*ruler*/, Byte /*code*/, Integer /*vpIndex*/,
+                                  Integer /*command*/, TPointF /*pos*/) {}
+  virtual void pushEventRulerPers(const TUndoObject& /*ruler*/, Byte /*code*/, Integer /*command*/,
+                                  const TPointF* /*corners4*/) {}
+  virtual void pushEventRulerPers(const TUndoObject& /*ruler*/, Byte /*code*/, Integer /*command*/,
+                                  Single /*angle*/) {}
+  // Parallel edits: 33 the angle, 34 the options (angle, colour, opacity, spacing), 37 the snap
+  // way; the fields a code does not carry are 0.
+  virtual void pushEventRulerParallel(const TUndoObject& /*ruler*/, Byte /*code*/, Single /*angle*/,
+                                      Cardinal /*color*/, Byte /*opacity*/, Word /*space*/,
+                                      Byte /*snapWay*/) {}
+  // Radiant edits: 35 the centre, 36 the options (centre, colour, opacity, spacing).
+  virtual void pushEventRulerRadiant(const TUndoObject& /*ruler*/, Byte /*code*/,
+                                     TPointF /*centre*/, Cardinal /*color*/, Byte /*opacity*/,
+                                     Word /*space*/) {}
+  // Circle edits: 38 a handle move (command, vector), 39 the angle and radii, 40 the opacity in
+  // the top byte over the colour's low 24 bits, and the radii.
+  virtual void pushEventRulerMoveCircle(const TUndoObject& /*ruler*/, Byte /*code*/,
+                                        Integer /*command*/, TPointF /*vector*/) {}
+  virtual void pushEventRulerOptCircle(const TUndoObject& /*ruler*/, Byte /*code*/,
+                                       Single /*angle*/, const sFSize& /*radius*/) {}
+  virtual void pushEventRulerOptCircle2(const TUndoObject& /*ruler*/, Byte /*code*/,
+                                        Cardinal /*densColor*/, const sFSize& /*radius*/) {}
   virtual void pushEventLayerVisible(Integer /*idx*/, bool /*visible*/) {}
   virtual void pushEventLayersVisible(bool /*visible*/, const bool* /*targets*/,
                                       Integer /*count*/) {}
@@ -345,6 +375,66 @@ class IRulerList {
   // new list (nil when a ruler cannot be copied).
   virtual std::unique_ptr<IRulerList> transformAll(const SRulerListTransform& ATransform,
                                                    bool ACopy) = 0;
+};
+
+// The document's recorded ruler operations. The ruler library fills this in at start-up (with
+// its list factory, platform::Hooks::rulerOperations); the document forwards its operations
+// here, so the window and the event player reach the same code. A record flag set means a
+// user's edit (recorded as an event, pushed as an undo step); clear, a replayed one. The ruler
+// kinds are the ruler library's; here they are only named.
+class TRulerData;
+class TPerspectiveData;
+
+class IRulerOperations {
+ public:
+  virtual ~IRulerOperations() = default;
+
+  virtual TRulerData* getRulerData(const TPaper&, Integer AIndex) const = 0;
+  virtual Integer getActiveRulerIndex(const TPaper&) const = 0;
+  virtual Integer getSelectRulerIndex(const TPaper&) const = 0;
+  virtual void setSelectRulerIndex(TPaper&, Integer AIndex) = 0;
+  virtual Integer getRulerCount(const TPaper&) const = 0;
+  virtual void setInitialtRuler(TPaper&, Word ARulerVersion) = 0;
+  virtual void deleteInitialtRuler(TPaper&) = 0;
+
+  virtual bool eventRulerActivate(TPaper&, Integer AIndex, bool AVisible, bool ARecord) = 0;
+  virtual bool eventRulerMove(TPaper&, Integer ACurIndex, Integer ANewIndex, bool ARecord) = 0;
+  virtual bool eventRulerDuplicate(TPaper&, Integer AIndex, bool ARecord) = 0;
+  virtual bool eventRulerRemove(TPaper&, Integer AIndex, bool ARecord) = 0;
+  virtual bool eventRulerChangeName(TPaper&, Integer AIndex, const std::u16string& AName,
+                                    bool ARecord) = 0;
+  virtual bool eventRulerChangeOption(TPaper&, Integer AIndex, TRulerData& ARuler,
+                                      bool ARecord) = 0;
+  virtual bool eventRulerChangeDens(TPaper&, Integer AIndex, Byte AOpacity, bool ARecord) = 0;
+  virtual void eventRulerVisible(TPaper&, Integer AIndex, bool AVisible, bool ARecord) = 0;
+  virtual bool eventRulerAddFast(TPaper&, Integer AInsertIndex, const std::u16string& AName,
+                                 Integer AKind, Byte AOpacity, const TRect& ARect,
+                                 bool ARecord) = 0;
+  // Kinds 1 to 6 (one-, two-, three-point perspective, parallel, radiant, circle); the parallel
+  // ruler takes no rectangle.
+  virtual bool eventCreateRuler(TPaper&, Integer AKind, const TRect& ARect, bool ARecord) = 0;
+
+  virtual bool eventPersMove(TPaper&, Integer ARulerIndex, Integer AVpIndex, Integer ACommand,
+                             TPointF APos, bool ARecord) = 0;
+  virtual bool eventPersMoveFloor(TPaper&, Integer ARulerIndex, Integer ACommand,
+                                  const TPointF* ACorners4, bool ARecord) = 0;
+  virtual bool eventPersRot(TPaper&, Integer AIndex, TPerspectiveData& ARuler, Single AAngle,
+                            bool ARecord) = 0;
+  virtual bool eventPersChangeOption(TPaper&, Integer AIndex, TPerspectiveData& ARuler,
+                                     bool ARecord) = 0;
+  virtual bool eventParallelRulerEdit(TPaper&, Integer AIndex, Single AAngle, bool ARecord) = 0;
+  virtual bool eventParallelChangeOption(TPaper&, Integer AIndex, Cardinal AColor, Byte AOpacity,
+                                         Word ASpace, bool ARecord) = 0;
+  virtual bool eventParallelChangeSnapWay(TPaper&, Integer AIndex, Byte ASnapWay, bool ARecord) = 0;
+  virtual bool eventRadiantRulerMove(TPaper&, Integer AIndex, TPointF ACentre, bool ARecord) = 0;
+  virtual bool eventRadiantChangeOption(TPaper&, Integer AIndex, Cardinal AColor, Byte AOpacity,
+                                        Word ASpace, bool ARecord) = 0;
+  virtual bool eventCircleRulerEditMove(TPaper&, Integer AIndex, Integer ACommand, TPointF AVector,
+                                        bool ARecord) = 0;
+  virtual bool eventCircleRulerEditOpt(TPaper&, Integer AIndex, Single AAngle,
+                                       const sFSize& ARadius, bool ARecord) = 0;
+  virtual bool eventCircleRulerChangeOption(TPaper&, Integer AIndex, Cardinal AColor, Byte AOpacity,
+                                            const sFSize& ARadius, bool ARecord) = 0;
 };
 
 // The defaults the document makes when no hook is installed.

@@ -269,6 +269,7 @@ bool TDrawWindow::CreateNewPaper(const std::string& AFileName, Integer AWidth, I
   FPaper->startPaintMode();
   FPaper->eventEditCreate(AFileName, FPaper->FlowImage(), AWidth, AHeight, ADPI, ACanvasTransparent,
                           ALayerTransparent);
+  FPaper->setInitialtRuler(1);
   FView.setPaper(FPaper.get());
   PaperChangeReadyState(true);
   return ok;

@@ -129,8 +129,8 @@ class IReplayOperations {
   virtual bool eventLayerVis(TPaper& paper, Byte code, Integer idx, bool visible);
   // Crops: code 6 and 11 (crop), 36 (crop2).
   virtual bool eventEditCrop(TPaper& paper, Byte code, Integer idx, const sBox& box, Integer ver);
-  // The initial rulers of a new paper; nothing until rulers are replayed.
-  virtual void setInitialRuler(TPaper&, Word /*ver*/) {}
+  // The initial rulers of a new paper, of the recorded ruler version.
+  virtual void setInitialRuler(TPaper& paper, Word ver) { paper.setInitialtRuler(ver); }
   // Text layers: creation (status 35), text parameters (46) and characters (47).
   // The default adds a visible layer of the size and makes the new active layer a text layer.
   virtual bool eventTextLayerAdd(TPaper& paper, Integer idx, Integer w, Integer h, Byte mode,

@@ -19,12 +19,13 @@
 #include "base/types.h"
 
 namespace vg {
-class CLayerUndoSink;  // layers: a layer's own undo lists
-class CMaskMngr;       // layers: a document's saved selections
-class TPaper;          // document: one open document
-class IPaperRecorder;  // document: the event recorder as the document calls it
-class IRulerList;      // document: the ruler list as the document keeps it
-class IPaperPlayer;    // document: the event player as the document calls it
+class CLayerUndoSink;    // layers: a layer's own undo lists
+class CMaskMngr;         // layers: a document's saved selections
+class TPaper;            // document: one open document
+class IPaperRecorder;    // document: the event recorder as the document calls it
+class IRulerList;        // document: the ruler list as the document keeps it
+class IRulerOperations;  // document: the recorded ruler operations
+class IPaperPlayer;      // document: the event player as the document calls it
 }  // namespace vg
 
 namespace vg::platform {
@@ -91,6 +92,9 @@ struct Hooks {
   std::unique_ptr<IPaperRecorder> (*createPaperRecorder)(TPaper& paper) = nullptr;
   // The ruler list (rulers library). nullptr: an empty list.
   std::unique_ptr<IRulerList> (*createRulerList)() = nullptr;
+  // The document's recorded ruler operations (rulers library). nullptr: every ruler operation
+  // refuses and the accessors answer nothing.
+  IRulerOperations* rulerOperations = nullptr;
   // The event player of a replay (events library). nullptr: no player can be made.
   std::unique_ptr<IPaperPlayer> (*createPaperPlayer)(TPaper& paper) = nullptr;
   // The mask list with room for capacity entries. nullptr: the layers' own CMaskMngr.

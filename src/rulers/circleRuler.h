@@ -48,6 +48,7 @@ class TCircleRulerData : public TRulerData {
   const SCircleRulerData& tmpData() const { return FTmpRulerData; }
   SCircleRulerData& viewData() { return FViewRulerData; }
   TCircleRulerEditCommand editCommand() const { return FEditCommand; }
+  void setEditCommand(TCircleRulerEditCommand c) { FEditCommand = c; }
   void copyData(const TCircleRulerData& other);
   void copyData(const SCircleRulerData& record);
   void prepareEdit();

@@ -71,9 +71,9 @@ void TPerspectiveData::setActiveStatusAll(bool flag) {
       l->movePoint.isActive = l->rotPoint1.isActive = l->rotPoint2.isActive = flag;
   }
   SPersGridData& g = FViewGridPoint;
-  for (SControlPoint* p : {&g.floorPoint1, &g.floorPoint2, &g.floorPoint3, &g.floorPoint4,
-                           &g.heightPoint1, &g.heightPoint2, &g.widthPoint, &g.horizonLevel,
-                           &g.groundLevel})
+  for (SControlPoint* p :
+       {&g.floorPoint1, &g.floorPoint2, &g.floorPoint3, &g.floorPoint4, &g.heightPoint1,
+        &g.heightPoint2, &g.widthPoint, &g.horizonLevel, &g.groundLevel})
     p->isActive = flag;
 }
 
@@ -95,7 +95,7 @@ void TPerspectiveData::getEditCommand(Integer& vpIndex, Integer& command, Word s
   }
   for (std::size_t i = 0; i < FTmpVanishings.size(); ++i) {
     const SVanishingPoint& v = FTmpVanishings[i];
-    const bool flags[7] = {v.vanishingPoint.isActive,     v.persLine1.movePoint.isActive,
+    const bool flags[7] = {v.vanishingPoint.isActive,      v.persLine1.movePoint.isActive,
                            v.persLine1.rotPoint1.isActive, v.persLine1.rotPoint2.isActive,
                            v.persLine2.movePoint.isActive, v.persLine2.rotPoint1.isActive,
                            v.persLine2.rotPoint2.isActive};
@@ -114,8 +114,8 @@ void TPerspectiveData::getEditCommand(Integer& vpIndex, Integer& command, Word s
       return;
     }
   }
-  const SControlPoint* rest[5] = {&g.heightPoint1, &g.heightPoint2, &g.widthPoint,
-                                  &g.horizonLevel, &g.groundLevel};
+  const SControlPoint* rest[5] = {&g.heightPoint1, &g.heightPoint2, &g.widthPoint, &g.horizonLevel,
+                                  &g.groundLevel};
   for (Integer k = 0; k < 5; ++k) {
     if (rest[k]->isActive) {
       command = pecHeight1 + k;
@@ -272,8 +272,7 @@ void TPerspectiveData::getCorrectposFLoor(TPointF& c1, TPointF& c2, TPointF& c3,
   const Integer k = floorCornerOf(command);
   if (k < 0) return;
   const TPointF base = cornerOf(FGridPoint, k).pos;
-  TPointF target =
-      modifierRule({base.x + disp.x, base.y + disp.y}, base, disp, command, shift);
+  TPointF target = modifierRule({base.x + disp.x, base.y + disp.y}, base, disp, command, shift);
   rederiveOtherCorners(command);
   target = clampPos(floorLimit(target, command));
   rederiveOtherCorners(command);
@@ -699,8 +698,8 @@ void TPerspectiveData::rederiveHeights() {
     if (!meetAt(f, s.floorPoint1.pos, s.floorPoint2.pos, s.heightPoint1.pos,
                 perp(s.heightPoint1.pos)))
       return;
-    const TPointF nf = newFoot(f, s.floorPoint1.pos, s.floorPoint2.pos, t.floorPoint1.pos,
-                               t.floorPoint2.pos);
+    const TPointF nf =
+        newFoot(f, s.floorPoint1.pos, s.floorPoint2.pos, t.floorPoint1.pos, t.floorPoint2.pos);
     t.heightPoint1.pos = {s.heightPoint1.pos.x + (nf.x - f.x), s.heightPoint1.pos.y + (nf.y - f.y)};
     return;
   }
@@ -757,8 +756,7 @@ void TPerspectiveData::rederiveWidth() {
   const Single whole = distOf(from, to);
   if (whole == 0) return;
   const Single r = distOf(from, s.widthPoint.pos) / whole;
-  t.widthPoint.pos =
-      widthLimit({tFrom.x + r * (tTo.x - tFrom.x), tFrom.y + r * (tTo.y - tFrom.y)});
+  t.widthPoint.pos = widthLimit({tFrom.x + r * (tTo.x - tFrom.x), tFrom.y + r * (tTo.y - tFrom.y)});
 }
 
 }  // namespace vg

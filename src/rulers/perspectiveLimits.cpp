@@ -45,7 +45,8 @@ TPointF TPerspectiveData::lineLimit(TPointF target, Integer vi, Integer command)
     TPointF t = lv.in(target);
     const TPointF vp = lv.in(v.vanishingPoint.pos);
     bool changed = false;
-    if (vi == 0 ? t.x < vp.x + 1 : t.x > vp.x - 1) t.x = vi == 0 ? vp.x + 1 : vp.x - 1, changed = true;
+    if (vi == 0 ? t.x < vp.x + 1 : t.x > vp.x - 1)
+      t.x = vi == 0 ? vp.x + 1 : vp.x - 1, changed = true;
     if (lv.in(line.movePoint.pos).y >= E) {
       if (t.y < vp.y + 1) t.y = vp.y + 1, changed = true;
     } else if (t.y > vp.y - 1) {
@@ -86,17 +87,25 @@ TPointF TPerspectiveData::lineLimit(TPointF target, Integer vi, Integer command)
     // Line 1 counts as above when its move point is on or above the horizon.
     const bool lineBelow = below;
     if (vi == 0 && lineBelow) {
-      if (d >= -90 && d < 0.5f) alpha = degToRad(0.5f), set = true;
-      else if (d > 89.5f || d < -90) alpha = degToRad(89.5f), set = true;
+      if (d >= -90 && d < 0.5f)
+        alpha = degToRad(0.5f), set = true;
+      else if (d > 89.5f || d < -90)
+        alpha = degToRad(89.5f), set = true;
     } else if (vi == 0) {
-      if (d > -0.5f && d <= 90) alpha = degToRad(-0.5f), set = true;
-      else if (d <= -89.5f || d > 90) alpha = degToRad(-89.5f), set = true;
+      if (d > -0.5f && d <= 90)
+        alpha = degToRad(-0.5f), set = true;
+      else if (d <= -89.5f || d > 90)
+        alpha = degToRad(-89.5f), set = true;
     } else if (lineBelow) {
-      if (d >= -90 && d < 90.5f) alpha = degToRad(90.5f), set = true;
-      else if (d > 179.5f || d < -90) alpha = degToRad(179.5f), set = true;
+      if (d >= -90 && d < 90.5f)
+        alpha = degToRad(90.5f), set = true;
+      else if (d > 179.5f || d < -90)
+        alpha = degToRad(179.5f), set = true;
     } else {
-      if (d >= -90.5f && d <= 90) alpha = degToRad(-90.5f), set = true;
-      else if (d <= -179.5f || d > 90) alpha = degToRad(-179.5f), set = true;
+      if (d >= -90.5f && d <= 90)
+        alpha = degToRad(-90.5f), set = true;
+      else if (d <= -179.5f || d > 90)
+        alpha = degToRad(-179.5f), set = true;
     }
   } else {
     TPointF prov;
@@ -107,17 +116,25 @@ TPointF TPerspectiveData::lineLimit(TPointF target, Integer vi, Integer command)
     Single turnTo = 0;
     bool turn = false;
     if (vi == 0 && below) {
-      if (d2 >= -180 && d2 < 0.5f) alpha = degToRad(0.5f), set = true;
-      else if (d1 > 89.5f) turnTo = 89.5f, turn = true;
+      if (d2 >= -180 && d2 < 0.5f)
+        alpha = degToRad(0.5f), set = true;
+      else if (d1 > 89.5f)
+        turnTo = 89.5f, turn = true;
     } else if (vi == 0) {
-      if (d2 > -0.5f && d2 <= 90) alpha = degToRad(-0.5f), set = true;
-      else if (d1 >= -180 && d1 < -89.5f) turnTo = -89.5f, turn = true;
+      if (d2 > -0.5f && d2 <= 90)
+        alpha = degToRad(-0.5f), set = true;
+      else if (d1 >= -180 && d1 < -89.5f)
+        turnTo = -89.5f, turn = true;
     } else if (below) {
-      if (d2 > 179.5f || d2 <= 0) alpha = degToRad(179.5f), set = true;
-      else if (d1 >= 0 && d1 < 90.5f) turnTo = 90.5f, turn = true;
+      if (d2 > 179.5f || d2 <= 0)
+        alpha = degToRad(179.5f), set = true;
+      else if (d1 >= 0 && d1 < 90.5f)
+        turnTo = 90.5f, turn = true;
     } else {
-      if (d2 < -179.5f || d2 >= 0) alpha = degToRad(-179.5f), set = true;
-      else if (d1 > -90.5f && d1 < 0) turnTo = -90.5f, turn = true;
+      if (d2 < -179.5f || d2 >= 0)
+        alpha = degToRad(-179.5f), set = true;
+      else if (d1 > -90.5f && d1 < 0)
+        turnTo = -90.5f, turn = true;
     }
     if (turn) {
       const TPointF m1 = v.persLine1.movePoint.pos;
@@ -143,7 +160,7 @@ TPointF TPerspectiveData::floorLimit(TPointF target, Integer command) const {
   TPointF t = lv.in(target);
   const TPointF before = t;
   if (FRulerType == typeRulerPersOne) {
-    const Single s = below ? 1 : -1;  // towards the viewer on the floor's side
+    const Single s = below ? 1 : -1;          // towards the viewer on the floor's side
     const auto atLeast = [&](Single bound) {  // on the floor side of bound
       if (s * t.y < s * bound) t.y = bound;
     };
@@ -176,14 +193,20 @@ TPointF TPerspectiveData::floorLimit(TPointF target, Integer command) const {
         }
         case 1:
         case 2:
-          if (t.y >= c[0].y) t.y = c[0].y - 0.5f;
-          else if (t.y <= c[3].y) t.y = c[3].y + 0.5f;
+          if (t.y >= c[0].y)
+            t.y = c[0].y - 0.5f;
+          else if (t.y <= c[3].y)
+            t.y = c[3].y + 0.5f;
           break;
         default:
-          if (t.y >= c[1].y) t.y = c[1].y - 0.5f;
-          else if (t.y >= c[2].y) t.y = c[2].y - 0.5f;
-          if (t.y >= c[0].y) t.y = c[0].y - 0.5f;
-          else if (t.y <= E) t.y = E + 0.5f;
+          if (t.y >= c[1].y)
+            t.y = c[1].y - 0.5f;
+          else if (t.y >= c[2].y)
+            t.y = c[2].y - 0.5f;
+          if (t.y >= c[0].y)
+            t.y = c[0].y - 0.5f;
+          else if (t.y <= E)
+            t.y = E + 0.5f;
           break;
       }
     } else {
@@ -195,33 +218,47 @@ TPointF TPerspectiveData::floorLimit(TPointF target, Integer command) const {
         }
         case 1:
         case 2:
-          if (t.y <= c[0].y) t.y = c[0].y + 0.5f;
-          else if (t.y >= c[3].y) t.y = c[3].y - 0.5f;
+          if (t.y <= c[0].y)
+            t.y = c[0].y + 0.5f;
+          else if (t.y >= c[3].y)
+            t.y = c[3].y - 0.5f;
           break;
         default:
-          if (t.y <= c[0].y) t.y = c[0].y + 0.5f;
-          else if (t.y >= E) t.y = E - 0.5f;
-          if (t.y <= c[1].y) t.y = c[1].y + 0.5f;
-          else if (t.y <= c[2].y) t.y = c[2].y + 0.5f;
+          if (t.y <= c[0].y)
+            t.y = c[0].y + 0.5f;
+          else if (t.y >= E)
+            t.y = E - 0.5f;
+          if (t.y <= c[1].y)
+            t.y = c[1].y + 0.5f;
+          else if (t.y <= c[2].y)
+            t.y = c[2].y + 0.5f;
           break;
       }
     }
     switch (k) {
       case 0:
-        if (t.x <= c[2].x) t.x = c[2].x + 0.5f;
-        else if (t.x >= c[1].x) t.x = c[1].x - 0.5f;
+        if (t.x <= c[2].x)
+          t.x = c[2].x + 0.5f;
+        else if (t.x >= c[1].x)
+          t.x = c[1].x - 0.5f;
         break;
       case 1:
-        if (t.x <= c[0].x) t.x = c[0].x + 0.5f;
-        else if (t.x <= c[2].x) t.x = c[2].x + 0.5f;
+        if (t.x <= c[0].x)
+          t.x = c[0].x + 0.5f;
+        else if (t.x <= c[2].x)
+          t.x = c[2].x + 0.5f;
         break;
       case 2:
-        if (t.x >= c[0].x) t.x = c[0].x - 0.5f;
-        else if (t.x >= c[1].x) t.x = c[1].x - 0.5f;
+        if (t.x >= c[0].x)
+          t.x = c[0].x - 0.5f;
+        else if (t.x >= c[1].x)
+          t.x = c[1].x - 0.5f;
         break;
       default:
-        if (t.x <= c[2].x) t.x = c[2].x + 0.5f;
-        else if (t.x >= c[1].x) t.x = c[1].x - 0.5f;
+        if (t.x <= c[2].x)
+          t.x = c[2].x + 0.5f;
+        else if (t.x >= c[1].x)
+          t.x = c[1].x - 0.5f;
         break;
     }
     if (FTmpVanishings.size() >= 2) {
@@ -256,8 +293,10 @@ TPointF TPerspectiveData::heightLimit(TPointF target, Integer command, Word shif
       TPointF ta, tb;
       if (meetAt(ta, h, vp, a, {a.x, a.y + 1}) && meetAt(tb, h, vp, b, {b.x, b.y + 1})) {
         const Single lo = std::min(ta.y, tb.y), hi = std::max(ta.y, tb.y);
-        if (t.y < lo) t = ta.y == lo ? ta : tb;
-        else if (t.y > hi) t = ta.y == hi ? ta : tb;
+        if (t.y < lo)
+          t = ta.y == lo ? ta : tb;
+        else if (t.y > hi)
+          t = ta.y == hi ? ta : tb;
       }
     }
     return samePoint(t, before) ? target : lv.out(t);
@@ -280,8 +319,10 @@ TPointF TPerspectiveData::heightLimit(TPointF target, Integer command, Word shif
     if (meetAt(ta, sh, vpEdge, c1, v2) && meetAt(tb, sh, vpEdge, other, v2)) {
       const Single la = dist2Of(v2, ta), lb = dist2Of(v2, tb), l = dist2Of(v2, t);
       const Single near = std::min(la, lb), far = std::max(la, lb);
-      if (l < near) t = la == near ? ta : tb;
-      else if (l > far) t = la == far ? ta : tb;
+      if (l < near)
+        t = la == near ? ta : tb;
+      else if (l > far)
+        t = la == far ? ta : tb;
     }
   }
   // 0.1 short of the vertical vanishing point's level, on the floor's side.
@@ -356,7 +397,8 @@ bool TPerspectiveData::floorCheck() const {
   const bool below = c1.y >= E;
   const Single s = below ? 1 : -1;  // larger s*y is nearer the viewer
   const auto lower = [s](Single a, Single b) { return s * a > s * b; };
-  if (!(lower(c1.y, c2.y) && lower(c1.y, c3.y) && lower(c1.y, c4.y) && lower(c1.y, E))) return false;
+  if (!(lower(c1.y, c2.y) && lower(c1.y, c3.y) && lower(c1.y, c4.y) && lower(c1.y, E)))
+    return false;
   if (!(lower(c1.y, c2.y) && lower(c2.y, c4.y) && lower(c1.y, c3.y) && lower(c3.y, c4.y)))
     return false;
   if (!lower(c4.y, E)) return false;

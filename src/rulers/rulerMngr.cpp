@@ -214,6 +214,7 @@ void installRulerListFactory() {
   h.createRulerList = []() -> std::unique_ptr<IRulerList> {
     return std::make_unique<TRulerMngr>();
   };
+  h.rulerOperations = &rulerOperations();
   platform::installHooks(h);
 }
 

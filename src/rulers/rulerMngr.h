@@ -98,7 +98,10 @@ class TRulerMngr : public IRulerList, public CUndoRulerList {
 // The document's ruler list, when it is this library's (nil otherwise).
 TRulerMngr* rulerMngrOf(IRulerList* list);
 
-// Makes every new document's ruler list a TRulerMngr (start-up).
+// Makes every new document's ruler list a TRulerMngr and installs the document's recorded ruler
+// operations (start-up).
 void installRulerListFactory();
+// The recorded ruler operations the document forwards to.
+IRulerOperations& rulerOperations();
 
 }  // namespace vg

@@ -185,7 +185,8 @@ TEST(PerspectiveEdit, EyeLevelTurnsAndLevels) {
   r.completeMovePoint();
   EXPECT_EQ(r.eyeLevel().angle, 0.3f);
   EXPECT_FALSE(samePos(r.gridPoint().floorPoint1.pos, before.gridPoint().floorPoint1.pos));
-  EXPECT_NEAR(r.vanishingPoints()[0].persLine1.angle, before.vanishingPoints()[0].persLine1.angle + 0.3f, 1e-6);
+  EXPECT_NEAR(r.vanishingPoints()[0].persLine1.angle,
+              before.vanishingPoints()[0].persLine1.angle + 0.3f, 1e-6);
   r.prepareMovePoint();
   r.movePoint({0, 0}, -1, pecEyeLevelReset);
   r.completeMovePoint();
