@@ -45,8 +45,8 @@ void TPaper::deleteInitialtRuler() {
 }
 
 // Calls the operation, false without the ruler library.
-#define VG_RULER_OP(call)                  \
-  IRulerOperations* ops = rulerOps();      \
+#define VG_RULER_OP(call)             \
+  IRulerOperations* ops = rulerOps(); \
   return ops != nullptr && ops->call;
 
 bool TPaper::eventRulerActivate(Integer AIndex, bool AVisible, bool ARecord) {
@@ -112,8 +112,8 @@ bool TPaper::eventPersChangeOption(Integer AIndex, TPerspectiveData& ARuler, boo
 bool TPaper::eventParallelRulerEdit(Integer AIndex, Single AAngle, bool ARecord) {
   VG_RULER_OP(eventParallelRulerEdit(*this, AIndex, AAngle, ARecord))
 }
-bool TPaper::eventParallelChangeOption(Integer AIndex, Cardinal AColor, Byte AOpacity,
-                                       Word ASpace, bool ARecord) {
+bool TPaper::eventParallelChangeOption(Integer AIndex, Cardinal AColor, Byte AOpacity, Word ASpace,
+                                       bool ARecord) {
   VG_RULER_OP(eventParallelChangeOption(*this, AIndex, AColor, AOpacity, ASpace, ARecord))
 }
 bool TPaper::eventParallelChangeSnapWay(Integer AIndex, Byte ASnapWay, bool ARecord) {

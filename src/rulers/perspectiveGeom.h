@@ -25,6 +25,7 @@ inline Single dist2Of(TPointF a, TPointF b) {
   const Single dx = a.x - b.x, dy = a.y - b.y;
   return dx * dx + dy * dy;
 }
+inline bool finitePos(TPointF p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 inline bool samePoint(TPointF a, TPointF b) { return a.x == b.x && a.y == b.y; }
 // Each coordinate limited to ±2^31 (NaN becomes the upper limit).
 inline TPointF clampPos(TPointF p) {

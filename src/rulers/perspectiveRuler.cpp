@@ -241,20 +241,28 @@ void TPerspectiveData::calcRelativeControlPoint() {
     handles(v.persLine1);
     handles(v.persLine2);
   }
+  levelHandles(FViewGridPoint.horizonLevel.pos, FViewGridPoint.groundLevel.pos);
+}
+
+void TPerspectiveData::levelHandles(TPointF& horizon, TPointF& ground) const {
+  const auto a = [this](Single x) {
+    const Single v = x - FCanvasViewRad;
+    return FCanvasFlipHorizon ? kRulerPi - v : v;
+  };
   const bool below = isFloorBelowEye(false);
   const Single eye = FViewEyeLevel.angle;
   const Single o = below ? a(eye - kRulerHalfPi) : a(eye + kRulerHalfPi);
   const Single u = below ? a(eye + kRulerHalfPi) : a(eye - kRulerHalfPi);
   const TPointF anchor = FViewEyeLevel.movePoint.pos;
-  FViewGridPoint.horizonLevel.pos = {anchor.x + 17 * static_cast<Single>(std::cos(double(o))),
-                                     anchor.y + 17 * static_cast<Single>(std::sin(double(o)))};
+  horizon = {anchor.x + 17 * static_cast<Single>(std::cos(double(o))),
+             anchor.y + 17 * static_cast<Single>(std::sin(double(o)))};
   const SPersGridData& vg = FViewGridPoint;
   const TPointF base = FRulerType == typeRulerPersOne
                            ? TPointF{(vg.floorPoint1.pos.x + vg.floorPoint2.pos.x) / 2,
                                      (vg.floorPoint1.pos.y + vg.floorPoint2.pos.y) / 2}
                            : vg.floorPoint1.pos;
-  FViewGridPoint.groundLevel.pos = {base.x + 17 * static_cast<Single>(std::cos(double(u))),
-                                    base.y + 17 * static_cast<Single>(std::sin(double(u)))};
+  ground = {base.x + 17 * static_cast<Single>(std::cos(double(u))),
+            base.y + 17 * static_cast<Single>(std::sin(double(u)))};
 }
 
 template <class Fn>

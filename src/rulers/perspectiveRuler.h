@@ -169,6 +169,10 @@ class TPerspectiveData : public TRulerData {
   const SPersLineData& tmpEyeLevel() const { return FTmpEyeLevel; }
   const TArrayVanishingPoint& tmpVanishings() const { return FTmpVanishings; }
   const SPersGridData& tmpGridPoint() const { return FTmpGridPoint; }
+  // The option dialog writes its edited colours and visibility here.
+  SPersLineData& tmpEyeLevel() { return FTmpEyeLevel; }
+  TArrayVanishingPoint& tmpVanishings() { return FTmpVanishings; }
+  SPersGridData& tmpGridPoint() { return FTmpGridPoint; }
   SPersLineData& viewEyeLevel() { return FViewEyeLevel; }
   TArrayVanishingPoint& viewVanishings() { return FViewVanishings; }
   SPersGridData& viewGridPoint() { return FViewGridPoint; }
@@ -211,8 +215,18 @@ class TPerspectiveData : public TRulerData {
   TPointF heightLimit(TPointF target, Integer command, Word shift) const;
   TPointF widthLimit(TPointF target) const;
   bool floorCheck() const;
+  // The horizon and ground handles' view positions, 17 pixels off the anchor and the floor.
+  void levelHandles(TPointF& horizon, TPointF& ground) const;
   // Drawing steps (perspectiveDraw.cpp).
+  Single viewAngle(Single a) const {
+    const Single v = a - FCanvasViewRad;
+    return FCanvasFlipHorizon ? kRulerPi - v : v;
+  }
+  // The upright of the walls in the view.
+  Single uprightAngle() const;
+  Single wallSpacing(Integer index, const std::vector<TPointF>& base) const;
   void drawFloorAndWall(TMTC& image, Integer index) const;
+  void drawWall(TMTC& image, Integer index, const std::vector<TPointF>& base, Single w) const;
   void drawControls(TMTC& image) const;
 
   SPersLineData FEyeLevel;

@@ -158,21 +158,21 @@ class TRulerOperations final : public IRulerOperations {
       }
       case typeRulerParallel: {
         auto* par = dynamic_cast<TParallelData*>(&given);
-        return par != nullptr && eventParallelChangeOption(p, i, par->tmpData().color,
-                                                           par->tmpDens(), par->tmpData().space,
-                                                           rec);
+        return par != nullptr &&
+               eventParallelChangeOption(p, i, par->tmpData().color, par->tmpDens(),
+                                         par->tmpData().space, rec);
       }
       case typeRulerRadiation: {
         auto* rad = dynamic_cast<TRadiantData*>(&given);
-        return rad != nullptr && eventRadiantChangeOption(p, i, rad->tmpData().color,
-                                                          rad->tmpDens(), rad->tmpData().space,
-                                                          rec);
+        return rad != nullptr &&
+               eventRadiantChangeOption(p, i, rad->tmpData().color, rad->tmpDens(),
+                                        rad->tmpData().space, rec);
       }
       case typeRulerCircle: {
         auto* cir = dynamic_cast<TCircleRulerData*>(&given);
-        return cir != nullptr && eventCircleRulerChangeOption(p, i, cir->tmpData().color,
-                                                              cir->tmpDens(),
-                                                              cir->tmpData().radius, rec);
+        return cir != nullptr &&
+               eventCircleRulerChangeOption(p, i, cir->tmpData().color, cir->tmpDens(),
+                                            cir->tmpData().radius, rec);
       }
       default:
         return false;
@@ -184,8 +184,7 @@ class TRulerOperations final : public IRulerOperations {
     if (r == nullptr) return false;
     if (rec) {
       if (IPaperRecorder* er = p.__getEventMngr()) er->pushEventRuler(i, viewOf(r), 6, opacity, 0);
-      p.pushUndo(TUndoObject(), udcnRulerDens, i, r->uniqueID(), r->dens(), opacity,
-                 TUndoObject());
+      p.pushUndo(TUndoObject(), udcnRulerDens, i, r->uniqueID(), r->dens(), opacity, TUndoObject());
     }
     r->setDens(opacity);
     return true;
@@ -201,8 +200,8 @@ class TRulerOperations final : public IRulerOperations {
                TUndoObject());
   }
 
-  bool eventRulerAddFast(TPaper& p, Integer, const std::u16string& name, Integer kind,
-                         Byte opacity, const TRect& rect, bool rec) override {
+  bool eventRulerAddFast(TPaper& p, Integer, const std::u16string& name, Integer kind, Byte opacity,
+                         const TRect& rect, bool rec) override {
     TRulerMngr* m = list(p);
     if (m == nullptr || kind < typeRulerPersOne || kind > typeRulerCircle) return false;
     create(*m, kind, rect);
