@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "dialogs/rulerDialogs.h"
 #include "app/appProfile.h"
 #include "app/commandLine.h"
 #include "app/cursorTable.h"
@@ -125,6 +126,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   // recorder and event player; document files store and continue the recording.
   ui::installProgressHooks();
   installRulerListFactory();
+  dialogs::installRulerDialogs();
   installEventFactories();
   // The layers' own undo of first-generation documents (legacy replays).
   installLayerUndoMngr();

@@ -17,6 +17,7 @@
 #include "brush/pixelSetters.h"
 #include "drawwindow/brushGhost.h"
 #include "drawwindow/paintWindowAdapter.h"
+#include "drawwindow/rulerDialogHooks.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/eventPlayback.h"
 
@@ -273,6 +274,15 @@ bool TDrawWindow::CreateNewPaper(const std::string& AFileName, Integer AWidth, I
   FView.setPaper(FPaper.get());
   PaperChangeReadyState(true);
   return ok;
+}
+
+bool TDrawWindow::EditRulerName() { return FPaper != nullptr && editActiveRulerName(*FPaper); }
+
+bool TDrawWindow::EditRulerOption() {
+  if (FPaper == nullptr) return false;
+  return editActiveRulerOption(*FPaper, FRulerEditing, [this] {
+    if (FCanvas != nullptr) FCanvas->update();
+  });
 }
 
 void TDrawWindow::AttachPaper(std::unique_ptr<TPaper> APaper) {

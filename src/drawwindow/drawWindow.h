@@ -83,6 +83,11 @@ class TDrawWindow : public QMdiSubWindow {
   // A document owned by this window and its merge thread; true when both exist.
   bool CreateEmptyPaper();
   // A new document of that size, announced to the tool palette.
+  // The active ruler's name and option dialogs; true when the ruler changed. While the option
+  // dialog is open the rulers are drawn from the active ruler's temporary data.
+  bool EditRulerName();
+  bool EditRulerOption();
+  bool isRulerEditing() const { return FRulerEditing; }
   bool CreateNewPaper(const std::string& AFileName, Integer AWidth, Integer AHeight, Integer ADPI,
                       bool ACanvasTransparent, bool ALayerTransparent);
   // Takes over a document (a loaded file) in place of the current one.
@@ -250,6 +255,7 @@ class TDrawWindow : public QMdiSubWindow {
   bool _insideEventPlay = false;
   bool FCloseAfterLastEventPlaying = false;
   bool FStroking = false;
+  bool FRulerEditing = false;
   bool FSavingToFile = false;
   bool FLoadingFromFile = false;
   bool FThroughWMPaint = false;

@@ -132,7 +132,8 @@ void TPerspectiveData::drawFloorAndWall(TMTC& image, Integer a) const {
   // The wall's foot under its height point.
   const TPointF H = a == 0 ? g.heightPoint1.pos : g.heightPoint2.pos;
   const Single u = uprightAngle();
-  const TPointF U{static_cast<Single>(std::sin(double(u))), static_cast<Single>(std::cos(double(u)))};
+  const TPointF U{static_cast<Single>(std::sin(double(u))),
+                  static_cast<Single>(std::cos(double(u)))};
   TPointF up2{H.x + U.x, H.y + U.y};
   if (FRulerType == typeRulerPersThree && FViewVanishings.size() >= 3) {
     const TPointF v2 = FViewVanishings[2].vanishingPoint.pos;
@@ -263,7 +264,8 @@ void TPerspectiveData::drawWall(TMTC& image, Integer a, const std::vector<TPoint
   const TPointF vpa = FViewVanishings[std::size_t(a)].vanishingPoint.pos;
   const TPointF F = base.front(), B = base.back();
   const Single u = uprightAngle();
-  const TPointF U{static_cast<Single>(std::sin(double(u))), static_cast<Single>(std::cos(double(u)))};
+  const TPointF U{static_cast<Single>(std::sin(double(u))),
+                  static_cast<Single>(std::cos(double(u)))};
   const auto plusU = [&](TPointF p) { return TPointF{p.x + U.x, p.y + U.y}; };
   if (FRulerType != typeRulerPersThree || FViewVanishings.size() < 3) {
     for (const TPointF& P : base) {
@@ -440,12 +442,12 @@ bool TPerspectiveData::isInsideControlPoints(TPoint pos) {
     flags(FVanishingPoints[i].persLine2, FViewVanishings[i].persLine2);
   }
   SPersGridData& s = FGridPoint;
-  SControlPoint* to[9] = {&s.floorPoint1,  &s.floorPoint2, &s.floorPoint3,
-                          &s.floorPoint4,  &s.heightPoint1, &s.heightPoint2,
-                          &s.widthPoint,   &s.horizonLevel, &s.groundLevel};
-  const SControlPoint* from[9] = {&g.floorPoint1,  &g.floorPoint2, &g.floorPoint3,
-                                  &g.floorPoint4,  &g.heightPoint1, &g.heightPoint2,
-                                  &g.widthPoint,   &g.horizonLevel, &g.groundLevel};
+  SControlPoint* to[9] = {&s.floorPoint1, &s.floorPoint2,  &s.floorPoint3,
+                          &s.floorPoint4, &s.heightPoint1, &s.heightPoint2,
+                          &s.widthPoint,  &s.horizonLevel, &s.groundLevel};
+  const SControlPoint* from[9] = {&g.floorPoint1, &g.floorPoint2,  &g.floorPoint3,
+                                  &g.floorPoint4, &g.heightPoint1, &g.heightPoint2,
+                                  &g.widthPoint,  &g.horizonLevel, &g.groundLevel};
   for (int k = 0; k < 9; ++k) to[k]->isActive = from[k]->isActive;
   return hit;
 }

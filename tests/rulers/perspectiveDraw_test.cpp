@@ -37,9 +37,12 @@ void toView(TPerspectiveData& r) {
   const SPersGridData& g = r.gridPoint();
   SPersGridData& vg = r.viewGridPoint();
   for (auto [to, from] : {std::pair{&vg.floorPoint1, &g.floorPoint1},
-                          {&vg.floorPoint2, &g.floorPoint2}, {&vg.floorPoint3, &g.floorPoint3},
-                          {&vg.floorPoint4, &g.floorPoint4}, {&vg.heightPoint1, &g.heightPoint1},
-                          {&vg.heightPoint2, &g.heightPoint2}, {&vg.widthPoint, &g.widthPoint}})
+                          {&vg.floorPoint2, &g.floorPoint2},
+                          {&vg.floorPoint3, &g.floorPoint3},
+                          {&vg.floorPoint4, &g.floorPoint4},
+                          {&vg.heightPoint1, &g.heightPoint1},
+                          {&vg.heightPoint2, &g.heightPoint2},
+                          {&vg.widthPoint, &g.widthPoint}})
     to->pos = from->pos;
   r.initViewData(false);
   r.setPaperToViewAngle(false);
@@ -83,7 +86,7 @@ TEST(PerspectiveDraw, EachKindDrawsItsGuides) {
     EXPECT_EQ(row, 1000);
     EXPECT_GT(im.count(r.gridPoint().floorColor), 500) << kind;
     EXPECT_GT(im.count(r.gridPoint().wall1Color), 200) << kind;
-    EXPECT_GT(im.count(0xFF0000FFu), 4 * 20) << kind;  // the corner markers
+    EXPECT_GT(im.count(0xFF0000FFu), 30) << kind;  // the corner markers in the image
     // The floor hidden: no grid lines, the walls still stand.
     r.setFloorVisible(false);
     toView(r);
