@@ -155,8 +155,7 @@ TFrameOptSpaced::TFrameOptSpaced(QWidget* parent, bool radiant)
     : TFrameRulerOpt(parent), FRadiant(radiant) {
   addRow(8, QString::fromUtf8("不透明度 ："), 1, 100, 50, -1, true, false, {});
   if (radiant) {
-    addRow(40, QString::fromUtf8("間隔 ："), 1, 180, 10, 50, false, false,
-           QString::fromUtf8("°"));
+    addRow(40, QString::fromUtf8("間隔 ："), 1, 180, 10, 50, false, false, QString::fromUtf8("°"));
   } else {
     addRow(40, QString::fromUtf8("間隔 ："), 1, 500, 50, 100, false, false, {});
   }
@@ -250,12 +249,11 @@ bool TFrameOptCircle::getRulerOption(TRulerData* ruler, bool& modified) const {
 // ---- Perspective ----
 
 TFrameOptPers::TFrameOptPers(QWidget* parent) : TFrameRulerOpt(parent) {
-  static const char* const kTitles[rowCount_] = {"アイレベル ：", "消失点1 ：", "消失点2 ：",
-                                                 "消失点3 ：",    "床 ：",      "壁1 ：",
-                                                 "壁2 ："};
+  static const char* const kTitles[rowCount_] = {
+      "アイレベル ：", "消失点1 ：", "消失点2 ：", "消失点3 ：", "床 ：", "壁1 ：", "壁2 ："};
   for (Integer i = 0; i < rowCount_; ++i) {
-    SRulerOptRow& r = addRow(8 + 32 * i, QString::fromUtf8(kTitles[i]), 1, 100, 80, -1, true,
-                             true, QString::fromUtf8("不透明度"));
+    SRulerOptRow& r = addRow(8 + 32 * i, QString::fromUtf8(kTitles[i]), 1, 100, 80, -1, true, true,
+                             QString::fromUtf8("不透明度"));
     // Title, show, opacity label, track, edit, cell from left to right.
     r.label->setGeometry(8, 0, 80, 18);
     r.show->setGeometry(90, 0, 52, 20);
@@ -273,13 +271,8 @@ void TFrameOptPers::initView(const TRulerData* ruler) {
   const auto* p = dynamic_cast<const TPerspectiveData*>(ruler);
   if (p == nullptr) return;
   FKind = p->rulerType();
-  const bool shown[rowCount_] = {true,
-                                 true,
-                                 FKind != typeRulerPersOne,
-                                 FKind == typeRulerPersThree,
-                                 true,
-                                 true,
-                                 FKind != typeRulerPersOne};
+  const bool shown[rowCount_] = {true, true, FKind != typeRulerPersOne, FKind == typeRulerPersThree,
+                                 true, true, FKind != typeRulerPersOne};
   // Rows top down: the vanishing points' rows keep their places, the floor goes 15 below the
   // last shown one, each wall 6 below the row before.
   const auto place = [&](Integer i, Integer top) {

@@ -18,9 +18,8 @@ struct SRulerDialogRunners {
   bool (*showRulerNameDlg)(std::u16string& name) = nullptr;
   // On OK the ruler's temporary data hold the edited options (modified: they differ from the
   // stored ones), name the edited title; true. preview redraws the window's rulers.
-  bool (*showRulerOptionDlg)(TPaper& paper, TRulerData* ruler,
-                             const std::function<void()>& preview, std::u16string& name,
-                             bool& modified) = nullptr;
+  bool (*showRulerOptionDlg)(TPaper& paper, TRulerData* ruler, const std::function<void()>& preview,
+                             std::u16string& name, bool& modified) = nullptr;
 };
 
 void installRulerDialogRunners(const SRulerDialogRunners& runners);
