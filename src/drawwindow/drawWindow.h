@@ -24,6 +24,7 @@
 #include "document/paper.h"
 #include "drawwindow/documentFiles.h"
 #include "drawwindow/drawWindowServices.h"
+#include "filters/filterWindow.h"
 #include "view/mergeThread.h"
 #include "view/paperView.h"
 #include "transform/transformTypes.h"
@@ -71,13 +72,22 @@ class IEventToneSource;
 class TDrawInput;
 class TWindowPaperOwner;
 
-class TDrawWindow : public QMdiSubWindow {
+class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
  public:
   explicit TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent = nullptr);
   ~TDrawWindow() override;
 
   // ---- The document ----
   TPaper* Paper() const { return FPaper.get(); }
+
+  // ---- What the filter commands ask of the window ----
+  TPaper* filterPaper() const override { return Paper(); }
+  bool filterCanAcceptEdit(bool ANetOK, bool APlayOK, bool ANeedPause,
+                           bool ACheckStroking) override;
+  void filterStartMerge(const sRect* APaperRect, bool AUpdateLists, bool AForce) override;
+  void filterSetModified(bool AModified) override;
+  // The whole view redrawn with the marching ants, then repainted.
+  void filterRedrawView() override;
   // The screen-tone set strokes read outside a replay (nil: no tone).
   void setMainTone(const IEventToneSource* tone);
   // A document owned by this window and its merge thread; true when both exist.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "filters/filterCommands.h"
 #include "inputFixture.h"
 
 namespace vg {
@@ -246,6 +247,30 @@ TEST(ToolGating, TheGrabberControlFollowsTheTool) {
   t.palette.sub = tskGrabberPosition;
   t.in().UpdateControls(7, 9);
   EXPECT_FALSE(t.palette.grabber);
+}
+
+}  // namespace
+}  // namespace vg
+
+namespace vg {
+namespace {
+
+TEST(WindowFilters, InvertRunsThroughTheWindowAndUndoes) {
+  test::Window t;
+  const Integer layer = t.w->Paper()->ActiveLayer();
+  const Cardinal before = t.layerPixel(20, 20);
+  EXPECT_TRUE(filterNega(t.w.get(), t.w->Paper()->FlowImage(), layer, false));
+  const Cardinal inverted = t.layerPixel(20, 20);
+  EXPECT_EQ(inverted, (before & 0xFF000000u) | (~before & 0x00FFFFFFu));
+  udUpdateType ut = 0;
+  ASSERT_TRUE(canUndo(*t.w));
+  EXPECT_TRUE(Undo(*t.w, ut));
+  EXPECT_EQ(t.layerPixel(20, 20), before);
+  // During a stroke the window takes no filter.
+  t.in().FormMouseDown(mbLeft, ssLeft, 5, 5);
+  EXPECT_FALSE(filterNega(t.w.get(), t.w->Paper()->FlowImage(), layer, false));
+  t.in().FormMouseUp(mbLeft, ssLeft, 5, 5);
+  resetLastFilter();
 }
 
 }  // namespace
