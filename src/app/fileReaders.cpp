@@ -125,4 +125,9 @@ bool TProgramDocumentFiles::savePaperFile(const std::string& path, TPaper& paper
   return vg::savePaperFile(path, paper, flags);
 }
 
+Integer TProgramDocumentFiles::savePSD(const std::string& path, TDrawWindow&, TPaper& paper,
+                                       Integer) {
+  return vg::savePSD(path, paper);
+}
+
 }  // namespace vg::app

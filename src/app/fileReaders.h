@@ -90,6 +90,8 @@ class TProgramDocumentFiles : public IDocumentFiles {
   void showWarning(const std::string& text) override;
   void insertRecentFile(const std::string& path) override;
   bool savePaperFile(const std::string& path, TPaper& paper, Cardinal flags) override;
+  Integer savePSD(const std::string& path, TDrawWindow& window, TPaper& paper,
+                  Integer version) override;
 };
 
 }  // namespace vg::app

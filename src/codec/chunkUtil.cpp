@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -110,6 +111,40 @@ std::u16string decodeLegacyText(const Byte* p, std::size_t n, const std::string&
   }
   iconv_close(cd);
   return s;
+}
+
+std::string encodeLegacyText(std::u16string_view text, const std::string& codePage) {
+  std::string out;
+  iconv_t cd = iconv_open(codePage.c_str(), "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    for (char16_t c : text) out.push_back(c < 0x80 ? char(c) : '?');
+    return out;
+  }
+  std::string in;
+  for (char16_t c : text) {
+    in.push_back(char(c & 0xFF));
+    in.push_back(char(c >> 8));
+  }
+  char* ip = in.data();
+  std::size_t il = in.size();
+  while (il > 0) {
+    char buf[256];
+    char* op = buf;
+    std::size_t ol = sizeof buf;
+    const std::size_t r = iconv(cd, &ip, &il, &op, &ol);
+    out.append(buf, sizeof buf - ol);
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // A character the code page does not hold (or a lone surrogate): one '?', then the next
+      // UTF-16 unit.
+      out.push_back('?');
+      const std::size_t step = std::min<std::size_t>(2, il);
+      ip += step;
+      il -= step;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
 }
 
 }  // namespace vg

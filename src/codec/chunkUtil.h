@@ -78,6 +78,9 @@ Byte readPaperHeader(TStream& stream, SPaperHeader& header, SPaperReadContext& c
 // Legacy 8-bit text in the given code page up to its first zero byte (or the end), as UTF-16;
 // bytes the code page cannot convert become U+FFFD.
 std::u16string decodeLegacyText(const Byte* p, std::size_t n, const std::string& codePage);
+// UTF-16 text as legacy 8-bit text in the given code page; characters the code page cannot
+// hold become '?'.
+std::string encodeLegacyText(std::u16string_view text, const std::string& codePage);
 // UTF-16LE text up to its first zero unit (or the end of the n bytes).
 std::u16string decodeWideText(const Byte* p, std::size_t n);
 

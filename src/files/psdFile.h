@@ -8,6 +8,7 @@
 // 8 bits) before the document changes. Status codes: psdFormat.h.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "codec/stream.h"
@@ -16,12 +17,31 @@
 namespace vg {
 
 class TPaper;
+class CLayerData;
 
 // The file into the empty document of a new window: 0, or a status code (the caller shows it
 // and closes the window).
 Byte loadPSD(const std::string& path, TPaper& paper);
 // The same over a stream at the file's first byte; name becomes the document's file name.
 Byte loadPsdStream(TStream& stream, TPaper& paper, const std::string& name);
+
+// The document as a layered PSD: the whole file is built in memory and replaces the old one in
+// one step, so a failed save leaves it whole. 0, 5 when the folder cannot take the file, 8 a
+// short write (a file too large, a full disk) or a thumbnail that cannot be made.
+Byte savePSD(const std::string& path, TPaper& paper);
+// The file's bytes into a stream; name is shown in the progress dialog.
+Byte savePsdStream(TStream& stream, TPaper& paper, const std::string& name);
+
+// The raster copy of the text layer at index that the export writes in its place; nil when
+// the layer cannot be turned into pixels (the export then fails with 8). By default the layer's
+// own text images drawn into a copy (CLayerData::getRasterizeLayer); the document's text-layer
+// operations install theirs at start-up. Answers the one in force before.
+using TPsdTextRasterizer = std::unique_ptr<CLayerData> (*)(TPaper& paper, Integer index);
+TPsdTextRasterizer setPsdTextRasterizer(TPsdTextRasterizer rasterizer);
+
+// The size of the thumbnail of a w x h document: fitted into 128 x 128 (the shorter side at
+// least 1), its width then rounded up to a multiple of 4.
+sSize psdThumbnailSize(Integer w, Integer h);
 
 // The largest total of layer pixels an import makes, past which it is refused with 1: the
 // paper's area 64 times over, plus 64 pixels for every byte of the file. The fuzz target
