@@ -168,8 +168,8 @@ class IReplayOperations {
   virtual void deleteInitialRuler(TPaper&) {}
   // Code 119: the collected layers (set entries paired) pasted at dst; the list is the
   // caller's and is emptied whatever the result.
-  virtual bool EventPasteLayers(TPaper&, CLayerMngr::TLayerList& /*layers*/, Integer /*dst*/) {
-    return false;
+  virtual bool EventPasteLayers(TPaper& paper, CLayerMngr::TLayerList& layers, Integer dst) {
+    return paper.EventPasteLayers(layers, dst, false);
   }
 
   // First-generation commands of legacy event files (.dud) that are reached here. Each answers

@@ -324,6 +324,13 @@ void TPaperRecorder::pushEventLayerSelectMoveEx(Integer idx, Integer midx, Integ
 // The writers below answer whether the event was written; nothing is due while the stream
 // does not record.
 
+bool TPaperRecorder::pushEventPasteLayers(Integer dst, const std::vector<CLayerData*>& layers,
+                                          Integer data) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventPasteLayers(dst, layers, Cardinal(data));
+}
+
 bool TPaperRecorder::pushEventLayerClipping(Integer idx, bool clip) {
   SEvLayerAttr attr;
   if (!m_rec.canRecord()) return true;

@@ -112,6 +112,8 @@ class TPaperRecorder final : public IPaperRecorder {
                                     const SBlkTextData& text) override;
   void pushEventImage(Integer idx, const TMTC& image, const SZlyHeader* header,
                       const std::string* name, Byte code) override;
+  bool pushEventPasteLayers(Integer dst, const std::vector<CLayerData*>& layers,
+                            Integer data) override;
   void pushEventLayerCmd(Integer AIndex0, Integer AIndex1, Integer ACode) override;
   void pushEventLayerCmdEx(Integer AIndex0, Integer AIndex1, Cardinal AParam0, Cardinal AParam1,
                            Integer ACode) override;

@@ -234,6 +234,17 @@ TEST(EventLayerReplay, LayerCommandsReplayStepByStep) {
          }
          return d.paper->eventPasteNewTextLayer(&h, "text", &t, std::move(runs), true);
        }},
+      {"paste layers",
+       [](ReplayDoc& d) {
+         // Copies of the bottom layer and of the text layer, pasted above the active one.
+         CLayerMngr::TLayerList list;
+         for (Integer i : {3, 0}) {
+           auto ld = std::make_unique<CLayerData>(0, false);
+           if (!ld->createLayer(d.paper->getLayer(i))) return false;
+           list.push_back(std::move(ld));
+         }
+         return d.paper->EventPasteLayers(list, d.paper->ActiveLayer(), true);
+       }},
       {"properties",
        [](ReplayDoc& d) {
          TLayerOptionValue v;
