@@ -1163,6 +1163,48 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Every layer's and saved selection's reduced levels and preview, after a document was read.
   void UpdateAllPreview();
 
+  // ---- Bucket fill and magic wand (paperFloodFill.cpp, paperSeedFill.cpp) ----
+  // The sources a click is searched in, paper-sized and in paper coordinates, owned by the
+  // caller: the merged view (ATarget) or the layer's pixels (a text layer's text at its box)
+  // over 0x000000FF, and the layer mask over its default value (nil without a mask).
+  std::unique_ptr<TMTC> makeViewImage2(Integer AIndex, bool ATarget) const;
+  std::unique_ptr<TChannel> makeViewMask(Integer AIndex, bool ATarget) const;
+  // The previous generation's source: the layer drawn at full opacity over transparency, or
+  // every visible layer composited over the canvas colour (transparent unless shown).
+  std::unique_ptr<TMTC> makeViewImage(Integer AIndex, bool ATarget) const;
+  // The current bucket fill (AErase: erase) and magic wand of a click in layer-image
+  // coordinates (changed in place to the recorded click). A negative target or limit takes
+  // the settings' value; tolerances are kept to 0..255. False, with nothing changed, for a
+  // click outside the source or on an unselected pixel (fill), no source, or a coverage
+  // channel that cannot hold the source.
+  bool eventFloodFill(TFlowImage* AFlow, Integer AIndex, TPoint& AClick, bool AAntiAlias,
+                      bool AErase, bool AUndo, Integer ATarget, Integer ALimit);
+  bool eventMagicWand2(TFlowImage* AFlow, Integer AIndex, TPoint& AClick, eMaskAddType AMat,
+                       bool AAntiAlias, bool AUndo, Integer ATarget, Integer ALimit);
+  // The stroke's setters and the pen surface's plain ones, before a coverage fill is painted.
+  void prepareFillSetters(TStroke* AStroke);
+  // The apply steps: the flow alpha's coverage painted or erased (layer or layer mask), or
+  // made the active selection; ATarget and ALimit are what the event records.
+  bool __eventFloodFill(TFlowImage* AFlow, Integer AIndex, TPoint& AClick, bool AAntiAlias,
+                        bool AErase, bool AUndo, Integer ATarget, Integer ALimit);
+  bool __eventMagicWand2(TFlowImage* AFlow, Integer AIndex, TPoint& AClick, eMaskAddType AMat,
+                         bool AAntiAlias, bool AUndo, Integer ATarget, Integer ALimit);
+  // The previous generation (seed fill engine): the coverage itself is recorded and the player
+  // calls the apply steps with it decoded into the flow alpha. A queue overflow shows the
+  // too-complex warning and changes nothing.
+  bool eventSeedFill(TFlowImage* AFlow, Integer AIndex, TPoint& AClick, bool AAntiAlias,
+                     bool AErase, bool AUndo);
+  bool eventMagicWand(TFlowImage* AFlow, Integer AIndex, TPoint& AClick, eMaskAddType AMat,
+                      bool AAntiAlias, bool AUndo);
+  bool __eventSeedFill_Old(TFlowImage* AFlow, Integer AIndex, TPoint AClick, bool AAntiAlias,
+                           bool AErase, bool AUndo);
+  bool __eventSeedFillEx(TFlowImage* AFlow, Integer AIndex, TPoint AClick, TPoint AOffset,
+                         sSize ASize, bool AAntiAlias, bool AErase, bool AUndo);
+  bool __eventMagicWand_Old(TFlowImage* AFlow, Integer AIndex, TPoint AClick, eMaskAddType AMat,
+                            bool AAntiAlias, bool AUndo);
+  bool __eventMagicWandEx(TFlowImage* AFlow, Integer AIndex, TPoint AClick, TPoint AOffset,
+                          sSize ASize, eMaskAddType AMat, bool AAntiAlias, bool AUndo);
+
   // ---- The selection list (paperSelectList.cpp) ----
   // Flag words: the outline's visibility in the low word, the limit on editing in the high.
   bool eventMaskVisible(bool AShow, bool AUndo);

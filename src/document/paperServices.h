@@ -61,6 +61,12 @@ class IPaperSettings {
   virtual ePaintLevel paintLevel() const { return PAINT_LEVEL_kX6; }
   // Ctrl, not Alt, is the key that subtracts from a selection.
   virtual bool UseOldShortCut() const { return false; }
+  // The bucket fill's and the magic wand's tolerance and source (0 the layer, 1 the visible
+  // image), as the profile holds them (the commands keep tolerances to 0..255).
+  virtual Integer fillLimit() const { return 60; }
+  virtual Integer fillTarget() const { return 0; }
+  virtual Integer wandLimit() const { return 60; }
+  virtual Integer wandTarget() const { return 0; }
 };
 
 // The settings in force when no profile is installed: undoMax 30, file names without folders.
@@ -139,6 +145,20 @@ class IPaperRecorder {
   // A polygon fill: ACount points in the target's coordinates.
   virtual void pushEventFillPoly(Integer /*AIndex*/, Integer /*ACount*/, const TPointF* /*APoints*/,
                                  bool /*AAntiAlias*/, bool /*AFillWithAlpha*/, Integer /*ACode*/) {}
+  // A bucket fill (7), erase (8) or magic wand (9) click: the layer, the click in layer-image
+  // coordinates, the target, the tolerance, the anti-alias flag and the add type (0 for fills).
+  virtual void pushEventFillClick(Integer /*AIndex*/, TPoint /*AClick*/, Integer /*ATarget*/,
+                                  Integer /*ALimit*/, bool /*AAntiAlias*/, Byte /*AAddType*/,
+                                  Integer /*ACode*/) {}
+  // The previous bucket fill and magic wand with their coverage (group 13): codes 0 and 4 (fill,
+  // erase) and 1 (wand) carry the channel; the Ex form (codes 2, 5, 3) adds its offset and size.
+  virtual void pushEventAlpha(Integer /*AIndex*/, Integer /*AMaskIndex*/, const TChannel& /*ACh*/,
+                              TPoint /*AClick*/, Byte /*AAddType*/, Byte /*ATarget*/,
+                              Word /*ALimit*/, bool /*AAntiAlias*/, Integer /*ACode*/) {}
+  virtual void pushEventAlphaEx(Integer /*AIndex*/, Integer /*AMaskIndex*/, const TChannel& /*ACh*/,
+                                TPoint /*AClick*/, TPoint /*AOffset*/, sSize /*ASize*/,
+                                Byte /*AAddType*/, Byte /*ATarget*/, Word /*ALimit*/,
+                                bool /*AAntiAlias*/, Integer /*ACode*/) {}
   // A command between a layer and a saved selection.
   virtual void pushEventSelectCmd(Integer /*AIndex*/, Integer /*AMaskIndex*/, Integer /*ACode*/) {}
 

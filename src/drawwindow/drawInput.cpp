@@ -89,6 +89,20 @@ class TDrawInput::TStrokeLink final : public IStrokeWindow {
   TDrawInput& FIn;
 };
 
+bool TPaperInputTools::floodFill(TPoint APos, bool AErase, bool AAntiAlias) {
+  TPaper* paper = FWindow.Paper();
+  if (paper == nullptr) return false;
+  return paper->eventFloodFill(paper->FlowImage(), paper->ActiveLayer(), APos, AAntiAlias, AErase,
+                               true, -1, -1);
+}
+
+bool TPaperInputTools::magicWand(TPoint APos, Byte AMaskAddType, bool AAntiAlias) {
+  TPaper* paper = FWindow.Paper();
+  if (paper == nullptr) return false;
+  return paper->eventMagicWand2(paper->FlowImage(), paper->ActiveLayer(), APos,
+                                static_cast<eMaskAddType>(AMaskAddType), AAntiAlias, true, -1, -1);
+}
+
 TDrawInput::TDrawInput(TDrawWindow& AWindow)
     : FWindow(AWindow),
       FStrokeLink(std::make_unique<TStrokeLink>(*this)),

@@ -36,6 +36,19 @@ struct SSingleDownInfo {
   eMaskAddType maskAddType = matNew;
 };
 
+// The tools a window has until the main window installs its own: the single-click fill, erase
+// and wand tools run the document's bucket fill and magic wand on the active layer, with the
+// profile's tolerance and source.
+class TPaperInputTools : public IInputTools {
+ public:
+  explicit TPaperInputTools(TDrawWindow& AWindow) : FWindow(AWindow) {}
+  bool floodFill(TPoint APos, bool AErase, bool AAntiAlias) override;
+  bool magicWand(TPoint APos, Byte AMaskAddType, bool AAntiAlias) override;
+
+ private:
+  TDrawWindow& FWindow;
+};
+
 class TDrawInput {
  public:
   explicit TDrawInput(TDrawWindow& AWindow);
@@ -199,7 +212,7 @@ class TDrawInput {
   mutable IInputPalette FNoPalette;
   mutable IInputMainWindow FNoMain;
   IInputTools* FTools = nullptr;
-  mutable IInputTools FNoTools;
+  mutable TPaperInputTools FNoTools{FWindow};
   SInputProfile FProfile;
 
   PSEventProcs FEventProcs = nullptr;
