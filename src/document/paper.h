@@ -881,6 +881,55 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Every index valid and none twice.
   bool isLayerIndexListValid(const std::vector<Integer>& AIndexList) const;
 
+  // ---- Several layers moved by one offset (paperLayersMove.cpp) ----
+  // Whether a drag takes the layer (unlocked, not in a locked set, moving with a selected one;
+  // never while a mask unlinked from the active layer is edited) or its layer mask along.
+  bool CanDragMoveLayerImage(Integer ADstIndex) const;
+  bool CanDragMoveLayerMask(Integer ADstIndex) const;
+  // Every index a drag takes along, ascending.
+  std::vector<Integer> dragMovedLayers() const;
+  // The layers a drag takes along, or only the active layer's mask while an unlinked mask is
+  // edited; AMoveMask moves the active selection along.
+  bool MoveLayers(Integer ADX, Integer ADY, bool AMoveMask, bool AUndo);
+  // Raster layers still covering the paper shift in place, others are replaced by grown copies
+  // (linked masks made again at the offset, unlinked ones in place); text layers move their
+  // text, text and set masks leaving the paper are made again. Refused (false, unchanged) for
+  // an impossible list or when a copy cannot be made. With AUndo the undo step, then the event.
+  bool EventMultipleLayersMove(TFlowImage* AFlowImage, const std::vector<Integer>& AIndexList,
+                               Integer ADX, Integer ADY, bool AMoveMask, bool AUndo);
+
+  // ---- Several layers mirrored or turned as one group (paperLayersFlip.cpp) ----
+  // The layers a drag takes along, in a selection when the active one holds an image.
+  bool FlipSelectedLayersHorizontally();
+  bool FlipSelectedLayersVertically();
+  // Every listed raster layer with content is rebuilt (grown where needed, without a mask)
+  // with its content mirrored or turned about the group of all of them; other layers stay.
+  // False (unchanged) when no listed raster layer has content or a new layer cannot be made.
+  // With AUndo the event, then the undo step.
+  bool EventMultipleLayersFlipHorizontally(const std::vector<Integer>& AIndexList, bool AUndo);
+  bool EventMultipleLayersFlipVertically(const std::vector<Integer>& AIndexList, bool AUndo);
+  bool EventMultipleLayersRotate90(const std::vector<Integer>& AIndexList, bool AUndo);
+  bool EventMultipleLayersRotate180(const std::vector<Integer>& AIndexList, bool AUndo);
+  bool EventMultipleLayersRotate270(const std::vector<Integer>& AIndexList, bool AUndo);
+  // In a selection (negative: the active one): the selection mirrored within its used
+  // rectangle, and the selected part of each listed layer with it, even with no layer content.
+  bool EventMultipleLayersFlipHorizontally(const std::vector<Integer>& AIndexList,
+                                           Integer AMaskIndex, bool AUndo);
+  bool EventMultipleLayersFlipVertically(const std::vector<Integer>& AIndexList, Integer AMaskIndex,
+                                         bool AUndo);
+  // The older generation: the rebuilt layers keep only their title and blend mode.
+  bool EventMultipleLayersFlipHorizontallyBefore5512(const std::vector<Integer>& AIndexList,
+                                                     bool AUndo);
+  bool EventMultipleLayersFlipVerticallyBefore5512(const std::vector<Integer>& AIndexList,
+                                                   bool AUndo);
+  bool EventMultipleLayersRotate90Before5512(const std::vector<Integer>& AIndexList, bool AUndo);
+  bool EventMultipleLayersRotate180Before5512(const std::vector<Integer>& AIndexList, bool AUndo);
+  bool EventMultipleLayersRotate270Before5512(const std::vector<Integer>& AIndexList, bool AUndo);
+  bool EventMultipleLayersFlipHorizontallyBefore5512(const std::vector<Integer>& AIndexList,
+                                                     Integer AMaskIndex, bool AUndo);
+  bool EventMultipleLayersFlipVerticallyBefore5512(const std::vector<Integer>& AIndexList,
+                                                   Integer AMaskIndex, bool AUndo);
+
   // ---- Several layers restacked, deleted, duplicated, pasted (paperLayersStructure.cpp) ----
   // A listed set end entry stands for its set. Every event method refuses (false, unchanged) a
   // list naming a missing layer, one twice or a set begin entry without its end; with AUndo it
@@ -1442,6 +1491,22 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // ... by the layer and every entry clipped onto it.
   void widenClipUpdateRect(Integer AIndex, bool& AFound);
   void syncStrokeMaskProtection();
+  // The common body of the flips and turns (ATurn a row of their table) and of the flips in
+  // a selection; the group rectangle and each listed raster layer's own (empty: no part).
+  bool EventMultipleLayersTurn(Integer ATurn, const std::vector<Integer>& AIndexList, bool AOlder,
+                               bool AUndo);
+  bool EventMultipleLayersFlipInSelection(bool AVertical, const std::vector<Integer>& AIndexList,
+                                          Integer AMaskIndex, bool AOlder, bool AUndo);
+  bool gatherTurnGroup(const std::vector<Integer>& AIndexList, std::vector<sRect>& AOwn,
+                       sRect& AGroup);
+  // A raster layer for the old one's content at AArea: its image area widened by AArea, with
+  // all attributes or only the title.
+  std::unique_ptr<CLayerData> makeTurnedLayer(CLayerData* AOld, const sRect& AArea,
+                                              bool AKeepAttributes) const;
+  // The copies and mask holders a move of the listed layers needs, in their slots; false when
+  // one cannot be made.
+  bool prepareLayersMove(const std::vector<Byte>& AListed, Integer ADX, Integer ADY,
+                         CLayerMngr::TLayerList& ASlots);
   // isLayerIndexListValid, and every listed set begin entry with its end listed.
   bool isLayerRunListValid(const std::vector<Integer>& AIndexList) const;
   bool isPastedLayerListValid(const CLayerMngr::TLayerList& AList) const;

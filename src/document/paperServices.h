@@ -128,6 +128,13 @@ class IPaperRecorder {
                                   const std::vector<Integer>& /*list*/, Integer /*data*/) {
     return true;
   }
+  // Layers moved by an offset (128, with the selection 129): the list, the offset, the active
+  // layer, the active selection and whether it moved along.
+  virtual bool pushEventLayersMove(Byte /*code*/, const std::vector<Integer>& /*list*/,
+                                   TPoint /*ofs*/, Integer /*active*/, Integer /*mask*/,
+                                   bool /*moveMask*/) {
+    return true;
+  }
   // Layers pasted above the active one (code 119): the target, the layers (topmost first).
   virtual bool pushEventPasteLayers(Integer /*dst*/, const std::vector<CLayerData*>& /*layers*/,
                                     Integer /*data*/) {

@@ -136,6 +136,15 @@ inline void writeLayerValue(CLayerData* ld, eLayerValue v, Byte b) {
   }
 }
 
+// The layer masks of two layers change places.
+inline void exchangeLayerMasks(CLayerData* a, CLayerData* b) {
+  TLayerMaskData ma, mb;
+  a->DetachLayerMask(&ma);
+  b->DetachLayerMask(&mb);
+  a->AttachLayerMask(&mb);
+  b->AttachLayerMask(&ma);
+}
+
 // A layer object as a record keeps it, sized by its memory.
 inline TUndoObject undoLayerObject(CLayerData* ld) {
   return TUndoObject::of(ld, [](const void* q) -> std::uint64_t {

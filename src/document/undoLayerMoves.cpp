@@ -26,15 +26,6 @@ void moveLayerBy(CLayerData* ld, TPoint d) {
     (void)ld->moveParallel(&d);
 }
 
-// The layer masks of two layers change places.
-void exchangeLayerMasks(CLayerData* a, CLayerData* b) {
-  TLayerMaskData ma, mb;
-  a->DetachLayerMask(&ma);
-  b->DetachLayerMask(&mb);
-  a->AttachLayerMask(&mb);
-  b->AttachLayerMask(&ma);
-}
-
 // The saved selection AIndex moved back by d, when it holds a channel.
 void moveSelectionBy(CUndoMngrEx& m, Integer AIndex, TPoint d) {
   CMaskMngr* mm = m.ownerPaper != nullptr ? m.ownerPaper->undoMaskMngr() : nullptr;

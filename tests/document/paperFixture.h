@@ -312,6 +312,14 @@ class SpyRecorder final : public IPaperRecorder {
     for (std::size_t k = 0; k < list.size(); ++k) s += (k > 0 ? "," : "") + std::to_string(list[k]);
     return wrote(s + " " + std::to_string(data));
   }
+  // "layersMove 128 1,2 -2 -3 0 -1 0"
+  bool pushEventLayersMove(Byte c, const std::vector<Integer>& list, TPoint o, Integer act,
+                           Integer mask, bool moveMask) override {
+    std::string s = "layersMove " + std::to_string(c) + " ";
+    for (std::size_t k = 0; k < list.size(); ++k) s += (k > 0 ? "," : "") + std::to_string(list[k]);
+    return wrote(s + " " + std::to_string(o.x) + " " + std::to_string(o.y) + " " +
+                 std::to_string(act) + " " + std::to_string(mask) + " " + std::to_string(moveMask));
+  }
   // "pasteLayers 4 a,b,c 0" (captions, topmost first)
   bool pushEventPasteLayers(Integer dst, const std::vector<CLayerData*>& layers,
                             Integer data) override {

@@ -1,0 +1,153 @@
+// Several layers flipped and turned as one group: 10 layers of 4096 x 4096 with every block
+// committed (dense) or one block in ten committed (the others uniform), flipped left-right,
+// top-bottom and turned by 90 degrees, beside OpenCV's flip and rotate of the same dense BGRA
+// bytes, per layer (the outputs are compared once, before timing); and the move of 20 layers
+// that keep covering the paper, which shifts them in place and copies no pixel.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "document/paper.h"
+
+#ifdef VG_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#endif
+
+namespace vg {
+namespace {
+
+constexpr Integer kSide = 4096, kLayers = 10, kMoveLayers = 20;
+
+void fillLayer(CLayerData* ld, Integer salt, bool dense) {
+  CBlockVMTC* img = ld->Image();
+  const Integer e = img->BLOCK_UNIT;
+  for (Integer k = 0; k < img->getBlockCount(); ++k) {
+    psBlockPack b = img->getBlockBase() + k;
+    if (!dense && (k + salt) % 10 != 0) {
+      b->bgCol.setWord(0x40000000u + Cardinal(salt));
+      continue;
+    }
+    if (!img->commitBlock(b)) continue;
+    auto* px = static_cast<Cardinal*>(b->vAddr);
+    for (Integer j = 0; j < e * e; ++j) px[j] = 0xFF000000u | Cardinal(j * 2654435761u + k);
+  }
+  ld->updateMipmapCaches(false);
+}
+
+// A document of kLayers paper-sized layers (index 0 is the paper's own layer, also filled).
+std::unique_ptr<TPaper> makeFlipDoc(bool dense, Integer layers = kLayers) {
+  auto p = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
+  p->eventEditCreate("bench", p->FlowImage(), kSide, kSide, 72, false, false);
+  for (Integer i = 1; i < layers; ++i) p->CreateLayer(i, kSide, kSide, LM_STD, 255, true);
+  for (Integer i = 0; i < layers; ++i) fillLayer(p->getLayer(i), i, dense);
+  return p;
+}
+
+std::vector<Integer> allLayers(const TPaper& p) {
+  std::vector<Integer> v;
+  for (Integer i = 0; i < p.getLayerCount(); ++i) v.push_back(i);
+  return v;
+}
+
+enum Op : int { kFlipLR, kFlipTB, kTurn90 };
+
+bool runOp(TPaper& p, int op, const std::vector<Integer>& list, bool back) {
+  switch (op) {
+    case kFlipLR:
+      return p.EventMultipleLayersFlipHorizontally(list, false);
+    case kFlipTB:
+      return p.EventMultipleLayersFlipVertically(list, false);
+    default:
+      return back ? p.EventMultipleLayersRotate270(list, false)
+                  : p.EventMultipleLayersRotate90(list, false);
+  }
+}
+
+// Args: operation, dense (1) or one block in ten (0).
+void BM_MultiLayerFlip(benchmark::State& state) {
+  const int op = int(state.range(0));
+  auto p = makeFlipDoc(state.range(1) != 0);
+  const std::vector<Integer> list = allLayers(*p);
+  bool back = false;
+  for (auto _ : state) {
+    if (!runOp(*p, op, list, back)) state.SkipWithError("refused");
+    back = !back;
+  }
+}
+BENCHMARK(BM_MultiLayerFlip)
+    ->ArgsProduct({{kFlipLR, kFlipTB, kTurn90}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
+#ifdef VG_HAVE_OPENCV
+// The dense layer 1's pixels as one BGRA matrix.
+cv::Mat layerBytes(const CLayerData* ld) {
+  const CBlockVMTC* img = ld->Image();
+  cv::Mat m(img->Height(), img->Width(), CV_8UC4);
+  for (Integer y = 0; y < img->Height(); ++y) {
+    auto* row = m.ptr<Cardinal>(y);
+    for (Integer x = 0; x < img->Width(); ++x) row[x] = img->getColor(x, y);
+  }
+  return m;
+}
+
+// Our result of the operation on layer 1 against OpenCV's, once.
+bool sameAsOpenCV(int op) {
+  auto p = makeFlipDoc(true, 2);
+  const cv::Mat before = layerBytes(p->getLayer(1));
+  if (!runOp(*p, op, {1}, false)) return false;
+  const CLayerData* ld = p->getLayer(1);
+  cv::Mat want;
+  if (op == kFlipLR) cv::flip(before, want, 1);
+  if (op == kFlipTB) cv::flip(before, want, 0);
+  if (op == kTurn90) cv::rotate(before, want, cv::ROTATE_90_CLOCKWISE);
+  const TPoint v = ld->ViewPos();
+  for (Integer y = 0; y < kSide; ++y)
+    for (Integer x = 0; x < kSide; ++x)
+      if (ld->Image()->getColor(x + v.x, y + v.y) != want.at<Cardinal>(y, x)) return false;
+  return true;
+}
+
+void BM_OpenCVPerLayer(benchmark::State& state) {
+  const int op = int(state.range(0));
+  static const bool same[3] = {sameAsOpenCV(kFlipLR), sameAsOpenCV(kFlipTB), sameAsOpenCV(kTurn90)};
+  if (!same[op]) state.SkipWithError("outputs differ");
+  auto p = makeFlipDoc(true, 2);
+  const cv::Mat src = layerBytes(p->getLayer(1));
+  cv::Mat dst;
+  for (auto _ : state) {
+    if (op == kFlipLR) cv::flip(src, dst, 1);
+    if (op == kFlipTB) cv::flip(src, dst, 0);
+    if (op == kTurn90) cv::rotate(src, dst, cv::ROTATE_90_CLOCKWISE);
+    benchmark::DoNotOptimize(dst.data);
+  }
+}
+BENCHMARK(BM_OpenCVPerLayer)->DenseRange(kFlipLR, kTurn90)->Unit(benchmark::kMillisecond);
+#endif
+
+// 20 layers a block wider than the paper on every side move back and forth by one pixel.
+void BM_CoveringMove(benchmark::State& state) {
+  auto p = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
+  p->eventEditCreate("bench", p->FlowImage(), kSide, kSide, 72, false, false);
+  for (Integer i = 1; i < kMoveLayers; ++i)
+    p->CreateLayer(i, kSide + 128, kSide + 128, LM_STD, 255, true);
+  std::vector<Integer> list;
+  for (Integer i = 1; i < kMoveLayers; ++i) {
+    p->getLayer(i)->setViewPos({64, 64});
+    fillLayer(p->getLayer(i), i, false);
+    list.push_back(i);
+  }
+  Integer d = 1;
+  for (auto _ : state) {
+    if (!p->EventMultipleLayersMove(p->FlowImage(), list, d, d, false, false))
+      state.SkipWithError("refused");
+    d = -d;
+  }
+}
+BENCHMARK(BM_CoveringMove)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vg
