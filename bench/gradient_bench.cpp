@@ -52,7 +52,23 @@ BENCHMARK(BM_drawGradation)
     ->ArgsProduct({{2, 8, 64}, {0, 1, 2}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// The table through getColors (the stops walked once), and through getColor per entry (each
+// entry scans the stops from the first).
 void BM_gradientMapTable(benchmark::State& state) {
+  CColorSlotGroup g = stopsOf(int(state.range(0)));
+  CGradation grad({0, 0}, {510 * 65536, 0}, &g);
+  TPoint pos[256];
+  for (Integer i = 0; i < 256; ++i) pos[i] = TPoint{2 * i + 1, 0};
+  Cardinal table[256];
+  for (auto _ : state) {
+    grad.getColors(pos, 256, table);
+    benchmark::DoNotOptimize(table);
+  }
+  state.SetItemsProcessed(state.iterations() * 256);
+}
+BENCHMARK(BM_gradientMapTable)->Arg(2)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+void BM_gradientMapTablePlain(benchmark::State& state) {
   CColorSlotGroup g = stopsOf(int(state.range(0)));
   CGradation grad({0, 0}, {510 * 65536, 0}, &g);
   Cardinal table[256];
@@ -62,7 +78,7 @@ void BM_gradientMapTable(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 256);
 }
-BENCHMARK(BM_gradientMapTable)->Arg(2)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_gradientMapTablePlain)->Arg(2)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 #ifdef VG_HAVE_PIXMAN
 void BM_pixmanGradient(benchmark::State& state) {

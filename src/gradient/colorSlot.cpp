@@ -251,6 +251,36 @@ Cardinal CColorSlotGroup::getColor(Integer f) const {
   return slotColor(FSlots[std::size_t(FEndIdx)]);
 }
 
+CSlotColorWalk::CSlotColorWalk(const CColorSlotGroup& group) : FGroup(group) {
+  const Integer n = group.FEnbNum;
+  if (n < 2 || group.FEndIdx < 0) return;
+  FSlots = group.FSlots.data();
+  for (Integer i = 0; i + 2 < n; ++i)
+    if (std::int64_t(FSlots[i].left) + FSlots[i].rate >
+        std::int64_t(FSlots[i + 1].left) + FSlots[i + 1].rate)
+      return;
+  FLastIdx = n - 1;
+  FFirst = slotColor(FSlots[0]);
+  FLast = slotColor(FSlots[group.FEndIdx]);
+  FWalks = true;
+}
+
+Cardinal CSlotColorWalk::getColor(Integer f) {
+  if (!FWalks) return FGroup.getColor(f);
+  if (f <= 0) return FFirst;
+  if (f >= 65536) return FLast;
+  if (f < FPrev) FIdx = 0;
+  FPrev = f;
+  // Every stop before FIdx ends below FPrev, so below f.
+  Integer i = FIdx;
+  while (i < FLastIdx && std::int64_t(f) > std::int64_t(FSlots[i].left) + FSlots[i].rate) ++i;
+  FIdx = i;
+  if (i == FLastIdx) return FLast;
+  const sCRSlot& s = FSlots[i];
+  const Integer w = fixDivWrap(double(std::int64_t(f) - s.left), double(s.rate));
+  return colorLerp(slotColor(s), slotColor(FSlots[i + 1]), w);
+}
+
 Integer CColorSlotGroup::getWidth(Integer index) const {
   return inStops(index) ? FSlots[std::size_t(index)].width : 0;
 }

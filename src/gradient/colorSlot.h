@@ -82,7 +82,8 @@ class CColorSlotGroup {
   // The target takes this packed group's name and stops and is refreshed.
   bool CopyAll(CColorSlotGroup* target) const;
 
-  // The colour at f (16.16 position along the gradient) of a packed group.
+  // The colour at f (16.16 position along the gradient) of a packed group: the stops scanned
+  // from the first. CSlotColorWalk gives the same colours for a series of positions.
   Cardinal getColor(Integer f) const;
 
   Integer getWidth(Integer index) const;
@@ -114,6 +115,8 @@ class CColorSlotGroup {
   Integer enbNum() const { return FEnbNum; }
 
  private:
+  friend class CSlotColorWalk;
+
   void initGroup(Integer growNum);
   bool ensureSlots(Integer n);
   bool insertSlotAt(Integer i);
@@ -131,6 +134,26 @@ class CColorSlotGroup {
   Integer FEndIdx = -1;
   Integer FEnbNum = 0;
   std::string FName;
+};
+
+// getColor of a packed group at a series of positions (a colour table, a row of samples). When
+// the stops' ends (left + rate) are in order, the search for a position starts at the stop found
+// for the one before, or at the first stop when the position fell, so a rising series walks the
+// stops once. Ends out of order (the editor may set a stop's left directly) leave every position
+// to getColor's scan. The group must not change while the walk is in use.
+class CSlotColorWalk {
+ public:
+  explicit CSlotColorWalk(const CColorSlotGroup& group);
+  Cardinal getColor(Integer f);
+  bool walks() const { return FWalks; }
+
+ private:
+  const CColorSlotGroup& FGroup;
+  const sCRSlot* FSlots = nullptr;
+  Integer FLastIdx = 0;  // the last stop; the search ends before it
+  Cardinal FFirst = 0, FLast = 0;
+  Integer FIdx = 0, FPrev = 0;
+  bool FWalks = false;
 };
 
 }  // namespace vg

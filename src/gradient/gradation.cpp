@@ -149,6 +149,18 @@ Cardinal CGradation::getColor(TPointF pos) const {
   return calcColor({pos.x - fpos0.x, pos.y - fpos0.y});
 }
 
+void CGradation::getColors(const TPoint* pos, Integer count, Cardinal* out) const {
+  if (crsGroup == nullptr) {
+    std::fill(out, out + std::max(count, 0), Cardinal(0));
+    return;
+  }
+  CSlotColorWalk walk(*crsGroup);
+  for (Integer k = 0; k < count; ++k) {
+    const TPointF d{Single(pos[k].x) - fpos0.x, Single(pos[k].y) - fpos0.y};
+    out[k] = walk.getColor(roundFixWrap(double(calcT(d)) * 65536.0));
+  }
+}
+
 // ---- fills ----
 
 namespace {
@@ -192,7 +204,8 @@ bool CGradation::drawGradation(TMTC& image, sBox& box) const {
   // give the first or the last stop, as the stop lookup does).
   if (crsGroup != nullptr && std::int64_t(box.w) * box.h >= kTableFillArea) {
     std::vector<Cardinal> lut(65537);
-    for (Integer f = 0; f <= 65536; ++f) lut[std::size_t(f)] = swapRB(crsGroup->getColor(f));
+    CSlotColorWalk walk(*crsGroup);
+    for (Integer f = 0; f <= 65536; ++f) lut[std::size_t(f)] = swapRB(walk.getColor(f));
     using Rows = void (CGradation::*)(TMTC&, const sBox&, const Cardinal*) const;
     static constexpr Rows rows[3][2][2] = {
         {{&CGradation::drawRows<0, 0, 0>, &CGradation::drawRows<0, 0, 1>},

@@ -43,6 +43,9 @@ class CGradation : public CGradationSource {
 
   Cardinal getColor(TPoint pos) const override;
   Cardinal getColor(TPointF pos) const;
+  // getColor at each of count points (the gradient map's table); rising positions along the
+  // gradient walk its stops once.
+  void getColors(const TPoint* pos, Integer count, Cardinal* out) const;
   // t of the shape, repetition and map at an offset from the start point, and its colour.
   Single calcT(TPointF d) const;
   Cardinal calcColor(TPointF d) const;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/TrueCnvs.h"
 #include "gradient/gradObj.h"
+#include "support/rng.h"
 
 namespace vg {
 namespace {
@@ -165,21 +169,118 @@ TEST(ColorSlotGroup, PositionQueries) {
   EXPECT_EQ(b, -1);
 }
 
-TEST(ColorSlotGroup, StopLookupInterpolatesAndStepsAtZeroWidths) {
-  EXPECT_EQ(colorLerp(0xFF000000u, 0xFFFFFFFFu, 32768), 0xFF7F7F7Fu);
-  EXPECT_EQ(colorLerp(0x00FF00FFu, 0xFF00FF00u, 65536), 0xFF00FF00u);
-  EXPECT_EQ(colorLerp(0x10FF0010u, 0x00000020u, 1), 0x0FFE0010u);  // floors toward -inf
-  // Blue, blue (width 0), green, green: a hard band at the middle.
+// Blue, blue (width 0), green, green: a hard band at the middle.
+CColorSlotGroup hardBand() {
   CColorSlotGroup g(4);
   g.setColor(0, 0xFFFF0000u, 32768, 255);
   g.setColor(1, 0xFFFF0000u, 0, 255);
   g.setColor(2, 0xFF00FF00u, 32768, 255);
   g.setColor(3, 0xFF00FF00u, 0, 255);
+  return g;
+}
+
+TEST(ColorSlotGroup, StopLookupInterpolatesAndStepsAtZeroWidths) {
+  EXPECT_EQ(colorLerp(0xFF000000u, 0xFFFFFFFFu, 32768), 0xFF7F7F7Fu);
+  EXPECT_EQ(colorLerp(0x00FF00FFu, 0xFF00FF00u, 65536), 0xFF00FF00u);
+  EXPECT_EQ(colorLerp(0x10FF0010u, 0x00000020u, 1), 0x0FFE0010u);  // floors toward -inf
+  // Blue, blue (width 0), green, green: a hard band at the middle.
+  CColorSlotGroup g = hardBand();
   ASSERT_TRUE(g.refresh());
   EXPECT_EQ(g.getColor(32768), 0xFFFF0000u);
   EXPECT_EQ(g.getColor(32769), 0xFF00FF00u);
   EXPECT_EQ(g.getColor(-7), 0xFFFF0000u);
   EXPECT_EQ(g.getColor(1 << 30), 0xFF00FF00u);
+}
+
+// Random stops: widths 0 .. 40 (zero widths give stops ending where the one before ends) or
+// one colour repeated; refreshed, so their ends are in order.
+CColorSlotGroup randomStops(test::Rng& rng, Integer stops) {
+  CColorSlotGroup g(16);
+  const bool oneColour = rng() % 4 == 0;
+  const Cardinal c0 = rng();
+  for (Integer i = 0; i < stops; ++i) {
+    const Cardinal c = oneColour ? c0 : rng();
+    const Integer w = rng() % 3 == 0 ? 0 : Integer(rng() % 41);
+    EXPECT_TRUE(g.setColor(i, 0xFF000000u | (c & 0xFFFFFF), w, Byte(c >> 24)));
+  }
+  if (!g.refresh()) {  // every width 0
+    g.setWidth(0, 1);
+    EXPECT_TRUE(g.refresh());
+  }
+  return g;
+}
+
+// Positions: every one from -3 to 65539 in steps, rising random ones, and random ones in any
+// order (each group walks the same series).
+std::vector<std::vector<Integer>> positionSeries(test::Rng& rng, Integer step) {
+  std::vector<std::vector<Integer>> out(3);
+  for (Integer f = -3; f <= 65539; f += step) out[0].push_back(f);
+  for (int k = 0; k < 600; ++k) {
+    const Integer f = rng() % 8 == 0 ? Integer(rng()) : Integer(rng() % 65600) - 30;
+    out[1].push_back(f);
+    out[2].push_back(f);
+    if (rng() % 5 == 0) out[1].push_back(f);  // the same position twice running
+  }
+  std::sort(out[1].begin(), out[1].end());
+  return out;
+}
+
+void expectWalkMatchesScan(const CColorSlotGroup& g, const std::vector<Integer>& fs,
+                           const char* what, Integer stops) {
+  CSlotColorWalk walk(g);
+  for (Integer f : fs)
+    ASSERT_EQ(walk.getColor(f), g.getColor(f)) << what << ", " << stops << " stops, f " << f;
+}
+
+TEST(SlotColorWalk, AgreesWithTheStopScanOverRandomGroups) {
+  test::Rng rng{0x2545F491u};
+  for (Integer stops : {1, 2, 3, 8, 64, 2729}) {
+    const int rounds = stops >= 2729 ? 2 : 12;
+    for (int round = 0; round < rounds; ++round) {
+      CColorSlotGroup g = randomStops(rng, stops);
+      ASSERT_EQ(g.enbNum(), stops);
+      const auto series = positionSeries(rng, stops >= 2729 ? 13 : stops >= 64 ? 3 : 1);
+      EXPECT_EQ(CSlotColorWalk(g).walks(), stops >= 2);
+      for (const auto& fs : series) expectWalkMatchesScan(g, fs, "refreshed", stops);
+      if (stops < 3) continue;
+
+      // A stop ending where the next ends, the next keeping its own left.
+      const Integer d = 1 + Integer(rng() % Cardinal(stops - 2));
+      g.setLeft(d, g.getLeft(d + 1) + g.getSlot(d + 1)->rate - g.getSlot(d)->rate);
+      ASSERT_TRUE(CSlotColorWalk(g).walks());
+      for (const auto& fs : series) expectWalkMatchesScan(g, fs, "equal ends", stops);
+
+      // Lefts set directly as the editor does: ends out of order take the scan.
+      const Integer moved = 1 + Integer(rng() % 3);
+      for (Integer k = 0; k < moved; ++k) {
+        const Integer i = Integer(rng() % Cardinal(stops - 1));
+        g.setLeft(i, rng() % 16 == 0 ? Integer(rng()) : Integer(rng() % 70000) - 2000);
+      }
+      // And one stop ending after the next for certain.
+      const Integer c = Integer(rng() % Cardinal(stops - 2));
+      g.setLeft(c, 0);
+      g.setLeft(c + 1, -g.getSlot(c + 1)->rate - 1 - Integer(rng() % 9));
+      ASSERT_FALSE(CSlotColorWalk(g).walks());
+      for (const auto& fs : series) expectWalkMatchesScan(g, fs, "out of order", stops);
+    }
+  }
+}
+
+TEST(SlotColorWalk, WalksAHardBandAndTheStopsSetInOrderByHand) {
+  // The walk picks the hard band's sides as the scan does.
+  CColorSlotGroup g = hardBand();
+  ASSERT_TRUE(g.refresh());
+  CSlotColorWalk walk(g);
+  ASSERT_TRUE(walk.walks());
+  for (Integer f : {-7, 32767, 32768, 32769, 65535, 65536, 1 << 30, 32768, 1, 32769})
+    EXPECT_EQ(walk.getColor(f), g.getColor(f)) << f;
+  // Lefts moved with the ends still in order (5000, 10000, 65535) keep the walk exact.
+  g.setLeft(0, 5000 - g.getSlot(0)->rate);
+  g.setLeft(1, 10000 - g.getSlot(1)->rate);
+  g.setLeft(2, 65535 - g.getSlot(2)->rate);
+  CSlotColorWalk moved(g);
+  ASSERT_TRUE(moved.walks());
+  for (Integer f = -1; f <= 65537; ++f) ASSERT_EQ(moved.getColor(f), g.getColor(f)) << f;
 }
 
 TEST(ColorSlotGroup, DrawPreviewRunsFromFirstToLastStop) {

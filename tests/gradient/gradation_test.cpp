@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -249,6 +250,42 @@ struct PlainGradient {
     return col(n - 1);
   }
 };
+
+TEST(GradationReference, ColorTablesMatchGetColorPerPoint) {
+  // The gradient map's table ((2i + 1, 0) over (0, 0)-(510, 0)) and series of random points,
+  // rising or not, for every shape, map and repetition.
+  test::Rng rng{0x7F4A7C15u};
+  for (Integer stops : {1, 2, 64, 2729}) {
+    CColorSlotGroup grp(16);
+    for (Integer i = 0; i < stops; ++i)
+      grp.setColor(i, 0xFF000000u | (rng() & 0xFFFFFF), 1 + Integer(rng() % 90), Byte(rng()));
+    ASSERT_TRUE(grp.refresh());
+    CGradation table(TPoint{0, 0}, TPoint{510 * kFx, 0}, &grp);
+    TPoint pos[256];
+    for (Integer i = 0; i < 256; ++i) pos[i] = TPoint{2 * i + 1, 0};
+    Cardinal out[256];
+    table.getColors(pos, 256, out);
+    for (Integer i = 0; i < 256; ++i)
+      ASSERT_EQ(out[i], table.getColor(pos[i])) << stops << " " << i;
+    for (Integer type = 0; type < 3; ++type)
+      for (Integer rep = 0; rep < 2; ++rep)
+        for (Integer map = 0; map < 2; ++map) {
+          CGradation g(TPoint{-30 * kFx, 7 * kFx}, TPoint{400 * kFx, 90 * kFx}, &grp);
+          ASSERT_TRUE(g.setGradType(type, map, rep, 1 + Integer(rng() % 3)));
+          TPoint p[200];
+          for (TPoint& q : p) q = TPoint{Integer(rng() % 900) - 300, Integer(rng() % 400) - 100};
+          if (rng() % 2 == 0) std::sort(p, p + 200, [](TPoint a, TPoint b) { return a.x < b.x; });
+          Cardinal c[200];
+          g.getColors(p, 200, c);
+          for (int k = 0; k < 200; ++k) ASSERT_EQ(c[k], g.getColor(p[k])) << stops << " " << k;
+        }
+  }
+  CGradation none(nullptr);
+  const TPoint one{3, 4};
+  Cardinal c = 7;
+  none.getColors(&one, 1, &c);
+  EXPECT_EQ(c, 0u);
+}
 
 TEST(GradationReference, RandomPointsMatchAPlainEvaluator) {
   test::Rng rng{0x9E3779B9u};
