@@ -58,6 +58,8 @@ bool CEventPlayer::playLayerStatus() {
     playTopPos = start;
     return false;
   };
+  // The fixed 72-byte head comes first: a shorter packet is refused before any field is read.
+  if (body.size() < 72) return fail();
   const Byte* p = body.data();
   const Integer w = fieldAt<Integer>(p, 2), h = fieldAt<Integer>(p, 6);
   const Word nameLen = fieldAt<Word>(p, 16);
