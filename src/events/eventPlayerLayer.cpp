@@ -199,10 +199,14 @@ bool CEventPlayer::playLayerGroup(Byte code) {
           return true;
         }
         case 39:
-          paper.eventLayerZoom(flow, idx, Integer(v0), Integer(v1), false);
-          return true;
         case 41:
-          paper.eventLayerZoom2(flow, idx, Integer(v0), Integer(v1), false);
+          // A host that lowered the side limit holds zoomed layers to it too.
+          if (sideLimit < kMaxPaperSide && (Integer(v0) > sideLimit || Integer(v1) > sideLimit))
+            return false;
+          if (code == 39)
+            paper.eventLayerZoom(flow, idx, Integer(v0), Integer(v1), false);
+          else
+            paper.eventLayerZoom2(flow, idx, Integer(v0), Integer(v1), false);
           return true;
         default:
           paper.eventLayerCmdEx(flow, idx, midx, kReplayLayerCmds[code - 48], (v0 & 0xFF) != 0,
