@@ -1,5 +1,6 @@
 // TMTC circles (the circle of a box, the sub-sampled round dab in its three outlets), check
 // boards and the flattening of translucent pixels over a check board or a colour.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -18,17 +19,30 @@ fptrCirclePixel gCirclePixel = penCirclePixel;
 inline Integer truncS(Single v) { return truncToInt(static_cast<double>(v)); }
 
 // Visits every pixel of the round dab with its weight: visit(x, y, weight). Dab arithmetic is in
-// quarter pixels; pixel (x, y) covers 4x..4x+4 and 4y..4y+4.
+// quarter pixels; pixel (x, y) covers 4x..4x+4 and 4y..4y+4. With clip set, only pixels inside
+// 0..clipW-1 x 0..clipH-1 are visited, so a dab far larger than the image costs no more than
+// the image.
+struct SDabClip {
+  bool on = false;
+  Integer w = 0, h = 0;
+};
+
 template <class Visit>
 void forEachDabPixel(Single mx, Single my, Single R, Single alpha, bool antialias, bool doSmooth,
-                     Visit&& visit) {
+                     SDabClip clip, Visit&& visit) {
   // A centre or radius this far out reaches past any image and would overflow the squared
   // distances below (a damaged recording can carry one); NaN draws nothing too.
   constexpr Single kFar = 67108864.0f;  // 2^26 pixels
   if (!(std::fabs(mx) < kFar && std::fabs(my) < kFar && R < kFar)) return;
   const bool smooth = doSmooth && !(R < 3.0f);
-  const Integer x0 = truncS(mx - R), x1 = truncS(mx + R);
-  const Integer y0 = truncS(my - R), y1 = truncS(my + R);
+  std::int64_t x0 = truncS(mx - R), x1 = truncS(mx + R);
+  std::int64_t y0 = truncS(my - R), y1 = truncS(my + R);
+  if (clip.on) {
+    x0 = std::max<std::int64_t>(x0, 0);
+    y0 = std::max<std::int64_t>(y0, 0);
+    x1 = std::min<std::int64_t>(x1, std::int64_t(clip.w) - 1);
+    y1 = std::min<std::int64_t>(y1, std::int64_t(clip.h) - 1);
+  }
   const std::int64_t R4 = truncS(R * 4.0f);
   const std::int64_t MX = truncS(mx * 4.0f), MY = truncS(my * 4.0f);
   const std::int64_t R2 = R4 * R4;
@@ -143,23 +157,24 @@ void TMTC::drawCircle(const sBox* box, Cardinal col, bool isFill) {
 
 void TMTC::kx11_DrawCircle(Single mx, Single my, Single R, Cardinal color, Single alpha,
                            bool antialias, bool doSmooth) {
-  forEachDabPixel(mx, my, R, alpha, antialias, doSmooth, [&](Integer x, Integer y, Cardinal w) {
-    kx11_PixelPut(x, y, color, static_cast<Byte>(w));
-  });
+  forEachDabPixel(
+      mx, my, R, alpha, antialias, doSmooth, SDabClip{true, m_dwWidth, m_dwHeight},
+      [&](Integer x, Integer y, Cardinal w) { kx11_PixelPut(x, y, color, static_cast<Byte>(w)); });
 }
 
 void TMTC::drawCircle(Single mx, Single my, Single R, Cardinal color, Single alpha, bool antialias,
                       bool doSmooth) {
-  forEachDabPixel(mx, my, R, alpha, antialias, doSmooth, [&](Integer x, Integer y, Cardinal w) {
-    if (x >= 0 && x < m_dwWidth && y >= 0 && y < m_dwHeight)
-      callSetPixel4(seekPixel(x, y), x, y, color, w);
-  });
+  forEachDabPixel(mx, my, R, alpha, antialias, doSmooth, SDabClip{true, m_dwWidth, m_dwHeight},
+                  [&](Integer x, Integer y, Cardinal w) {
+                    if (x >= 0 && x < m_dwWidth && y >= 0 && y < m_dwHeight)
+                      callSetPixel4(seekPixel(x, y), x, y, color, w);
+                  });
 }
 
 void TMTC::exDrawCircle(Single mx, Single my, Single R, Cardinal color, Single alpha,
                         bool antialias, bool doSmooth) {
   const fptrCirclePixel cb = gCirclePixel;
-  forEachDabPixel(mx, my, R, alpha, antialias, doSmooth,
+  forEachDabPixel(mx, my, R, alpha, antialias, doSmooth, SDabClip{},
                   [&](Integer x, Integer y, Cardinal w) { cb(this, x, y, color, w); });
 }
 

@@ -649,5 +649,22 @@ TEST(TMTCDrawCircle, FarCentresAndRadiiDrawNothing) {
   EXPECT_NE(img.getColor(8, 8), 0u);
 }
 
+// A dab far larger than the image (a replayed stroke can carry a width of millions) walks
+// only the image's pixels: every pixel is interior and takes the colour, and the call returns
+// at once instead of visiting the dab's whole square (the legacy put keeps alpha).
+TEST(TMTCDrawCircle, HugeDabCoversTheImageAtTheImagesCost) {
+  TMTC legacy(16, 16);
+  legacy.fillAll(0);
+  legacy.kx11_DrawCircle(8.0f, 8.0f, 3.0e7f, 0xFF405060u, 1.0f, true, false);
+  TMTC img(16, 16);
+  img.fillAll(0);
+  img.drawCircle(-1.0e7f, 8.0f, 3.0e7f, 0xFF405060u, 1.0f, true, false);
+  for (Integer y = 0; y < 16; ++y)
+    for (Integer x = 0; x < 16; ++x) {
+      ASSERT_EQ(legacy.getColor(x, y) & 0xFFFFFFu, 0x405060u) << x << "," << y;
+      ASSERT_NE(img.getColor(x, y), 0u) << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace vg
