@@ -48,34 +48,82 @@ void addPixel(Sums& s, Cardinal word) {
   s.a += p.a;
 }
 
-// The (2g + 1)² window about a moving centre, kept as one sum per column in a ring.
+// Sums scaled by a count: n copies of the same pixels.
+Sums times(const Sums& s, U64 n) { return {s.b * n, s.g * n, s.r * n, s.a * n}; }
+
+// Visits the distinct values of min(max(v, 0), m) for v in lo..hi, each with how often it
+// occurs; reads past an edge repeat the edge pixel, so a window far wider than the image costs
+// no more than the image.
+template <class Visit>
+void forEachClamped(Int64 lo, Int64 hi, Integer m, Visit&& visit) {
+  if (hi < lo) return;
+  if (m <= 0) {
+    visit(m, U64(hi - lo + 1));
+    return;
+  }
+  if (lo <= 0) visit(0, U64(std::min<Int64>(hi, 0) - lo + 1));
+  for (Int64 v = std::max<Int64>(lo, 1); v <= std::min<Int64>(hi, m - 1); ++v)
+    visit(Integer(v), U64(1));
+  if (hi >= m) visit(m, U64(hi - std::max<Int64>(lo, m) + 1));
+}
+
+// The (2g + 1)² window about a moving centre: the total of its columns, each column's sum
+// formed from the source's clamped reads. Windows of usual sizes keep their columns in a ring,
+// so a slide reads one column; a window wider than the ring allows (a damaged recording's blur
+// strength) forms the leaving column again instead.
 template <bool Weighted>
 class WindowColumns {
  public:
-  WindowColumns(const CBlockVMTC& src, Integer g)
-      : FSrc(src), FG(g), FCols(2 * std::size_t(g) + 1) {}
+  static constexpr Integer kRingMax = 2048;
+  WindowColumns(const CBlockVMTC& src, Integer g) : FSrc(src), FG(g) {
+    if (g <= kRingMax) FCols.resize(2 * std::size_t(g) + 1);
+  }
   // All columns of the window about (x, y).
   void fill(Integer x, Integer y) {
     FTotal = {};
     FHead = 0;
-    for (Integer k = 0; k <= 2 * FG; ++k) {
-      FCols[k] = column(x - FG + k, y);
-      FTotal += FCols[k];
+    if (!FCols.empty()) {
+      // Columns past an edge repeat the edge column.
+      Integer last = 0;
+      for (Integer k = 0; k <= 2 * FG; ++k) {
+        const Integer cx = clampedX(Int64(x) - FG + k);
+        FCols[k] = k > 0 && cx == last ? FCols[k - 1] : column(cx, y);
+        last = cx;
+        FTotal += FCols[k];
+      }
+      return;
     }
+    forEachClamped(Int64(x) - FG, Int64(x) + FG, FSrc.Width() - 1,
+                   [&](Integer cx, U64 n) { FTotal += times(column(cx, y), n); });
   }
-  // The window about (x, y) from the one about (x − 1, y): one new column at x + g.
+  // The window about (x, y) from the one about (x − 1, y): the column at x − g − 1 leaves, the
+  // one at x + g comes in.
   void slide(Integer x, Integer y) {
-    FTotal -= FCols[FHead];
-    FCols[FHead] = column(x + FG, y);
-    FTotal += FCols[FHead];
-    FHead = FHead + 1 == FCols.size() ? 0 : FHead + 1;
+    const Sums in = column(clampedX(Int64(x) + FG), y);
+    if (!FCols.empty()) {
+      FTotal -= FCols[FHead];
+      FCols[FHead] = in;
+      FHead = FHead + 1 == FCols.size() ? 0 : FHead + 1;
+    } else {
+      FTotal -= column(clampedX(Int64(x) - FG - 1), y);
+    }
+    FTotal += in;
   }
   const Sums& total() const { return FTotal; }
 
  private:
+  Integer clampedX(Int64 x) const {
+    const Integer m = FSrc.Width() - 1;
+    return m <= 0 ? m : Integer(std::clamp<Int64>(x, 0, m));
+  }
+  // Column x (within the source) over rows y − g … y + g.
   Sums column(Integer x, Integer y) const {
     Sums s;
-    for (Integer j = y - FG; j <= y + FG; ++j) addPixel<Weighted>(s, FSrc.PixelGet(x, j));
+    forEachClamped(Int64(y) - FG, Int64(y) + FG, FSrc.Height() - 1, [&](Integer cy, U64 n) {
+      Sums one;
+      addPixel<Weighted>(one, FSrc.PixelGet(x, cy));
+      s += n == 1 ? one : times(one, n);
+    });
     return s;
   }
 

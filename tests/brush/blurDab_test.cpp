@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -43,8 +44,15 @@ TEST(BlurDab, LegacyEqualsThePlainForm) {
   struct Case {
     Single cx, cy, r;
     Integer g;
-  } const cases[] = {{20, 15, 6, 2},     {3.3f, 4.7f, 5.5f, 0}, {39, 29, 8, 4},
-                     {-2, 10, 7.25f, 1}, {20, 15, 0.7f, 1},     {10.5f, 20.25f, 12, 7}};
+  } const cases[] = {{20, 15, 6, 2},
+                     {3.3f, 4.7f, 5.5f, 0},
+                     {39, 29, 8, 4},
+                     {-2, 10, 7.25f, 1},
+                     {20, 15, 0.7f, 1},
+                     {10.5f, 20.25f, 12, 7},
+                     // windows wider than the source: reads past an edge repeat it
+                     {20, 15, 6, 45},
+                     {2, 27, 9.5f, 130}};
   for (const Case& c : cases) {
     TMTC a(40, 30), b(40, 30);
     a.fillAll(0x80808080);
@@ -66,6 +74,39 @@ TEST(BlurDab, LegacyEqualsThePlainForm) {
   blurCircleLegacy(&g0, &src, 20, 15, 5, 0);
   blurCircleLegacy(&g1, &src, 20, 15, 5, 1);
   EXPECT_TRUE(sameImage(g0, g1));
+}
+
+// A window millions of pixels wide (a damaged recording's blur strength) over a tiny source
+// weighs each edge pixel by how often the window reads it, at the cost of the source alone.
+TEST(BlurDab, HugeWindowOverATinySource) {
+  CBlockVMTC src(3, 2);
+  for (Integer y = 0; y < 2; ++y)
+    for (Integer x = 0; x < 3; ++x) src.setPixel(x, y, 0xFF000000u | Cardinal(x * 60 + y * 90));
+  for (const Integer g : {1, 4, 37}) {
+    TMTC a(3, 2), b(3, 2);
+    a.fillAll(0);
+    b.fillAll(0);
+    blurCircleLegacy(&a, &src, 1.5f, 1, 6, g);
+    blurCircleLegacyRef(&b, &src, 1.5f, 1, 6, g);
+    EXPECT_TRUE(sameImage(a, b)) << g;
+  }
+  // Blue of the mean over a (2g + 1)² window centred on (1, 0) with g = 5000000: columns
+  // -4999999..0 read x 0, 2..5000001 read x 2; rows at or below 0 read row 0, the rest row 1.
+  TMTC huge(3, 2);
+  huge.fillAll(0);
+  const Integer g = 5000000;
+  blurCircleLegacy(&huge, &src, 1.5f, 0.5f, 6, g);
+  const std::uint64_t side = 2 * std::uint64_t(g) + 1, below = g + 1, above = g;
+  std::uint64_t sum = 0;
+  for (Integer x = 0; x < 3; ++x) {
+    const std::uint64_t cols = x == 0 ? g : x == 1 ? 1 : g;
+    sum += cols * (below * Cardinal(x * 60) + above * Cardinal(x * 60 + 90));
+  }
+  // Pixel (1, 0): squared distance 8 in quarter pixels, radius 24: weight 255 - 8 * 255 / 576.
+  TMTC want(3, 2);
+  want.fillAll(0);
+  want.kx11_PixelPut(1, 0, Cardinal(sum / (side * side)), 252);
+  EXPECT_EQ(huge.getColor(1, 0), want.getColor(1, 0));
 }
 
 TEST(BlurDab, FlowBox3x3) {
