@@ -328,6 +328,17 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Raster pixels and text boxes of every entry that moves with the layer; false for an invalid
   // index, a set begin entry or nothing found.
   bool calcMoveLayerRect(Integer ALayerIndex, sRect* ARect);
+  // The source rectangle of a layer transform: an unlinked mask being edited gives its mask's
+  // area alone; otherwise every entry moving with the layer adds its pixels and its linked mask
+  // (set entries their linked mask). Documents up to bind version 0x000B0000 answer through
+  // the older generation's walk (calcTransformLayerRectBefore6208).
+  bool calcTransformLayerRect(Integer ALayerIndex, sRect* ARect);
+  bool calcTransformLayerRectBefore6208(Integer ALayerIndex, sRect* ARect);
+  // The paper widened by every visible layer with opacity above 0 (text layers at their text
+  // position, a set whole); what is clipped onto an entry is passed over.
+  void calcAllViewLayerRect(sRect* ARect);
+  // What moves with the layer in a transform outside mask editing (both generations).
+  bool transformMovedRect(Integer ALayerIndex, sRect* ARect);
 
   // ---- Figure fills into the flow image (paperShapeFill.cpp) ----
   // A rectangle (anti-aliased), polygon or ellipse painted with the active stroke into the flow

@@ -53,6 +53,18 @@ void accumulateEntry(CLayerData* ALayer, sRect& AAcc, bool& AFound) {
   }
 }
 
+// Joins by the plain union: an empty rectangle (right <= left or bottom <= top) is ignored, else
+// the bounding rectangle of both; an empty accumulator takes the other rectangle whole.
+void plainUnionRect(sRect& AAcc, const sRect& ARect) {
+  if (ARect.x1 <= ARect.x0 || ARect.y1 <= ARect.y0) return;
+  if (AAcc.x1 <= AAcc.x0 || AAcc.y1 <= AAcc.y0) {
+    AAcc = ARect;
+    return;
+  }
+  AAcc = {std::min(AAcc.x0, ARect.x0), std::min(AAcc.y0, ARect.y0), std::max(AAcc.x1, ARect.x1),
+          std::max(AAcc.y1, ARect.y1)};
+}
+
 }  // namespace
 
 bool TPaper::calcLayerRect(Integer ALayerIndex, sRect* ARect, bool AClippingMask) {
@@ -123,6 +135,99 @@ bool TPaper::calcMoveLayerRect(Integer ALayerIndex, sRect* ARect) {
   for (Integer i = 0; i < getLayerCount(); ++i)
     if (layerMngr->canMoveTogether(ALayerIndex, i)) accumulateEntry(getLayer(i), *ARect, found);
   return found;
+}
+
+bool TPaper::calcTransformLayerRect(Integer ALayerIndex, sRect* ARect) {
+  if (FLayerBindVersion <= 0xB0000) return calcTransformLayerRectBefore6208(ALayerIndex, ARect);
+  const CLayerData* ld = getLayer(ALayerIndex);
+  if (ld == nullptr || ARect == nullptr || ld->LayerType() == ltSetBegin) return false;
+  *ARect = {0, 0, 0, 0};
+  // An unlinked mask being edited is transformed alone.
+  if (FEditMode == emLayerMask && !ld->LinkMask()) return calcLayerMaskRect(ALayerIndex, ARect);
+  return transformMovedRect(ALayerIndex, ARect);
+}
+
+bool TPaper::transformMovedRect(Integer ALayerIndex, sRect* ARect) {
+  // Raster entries add their pixels and then their linked mask, set entries their linked mask;
+  // text entries add nothing.
+  bool found = false;
+  for (Integer i = 0; i < getLayerCount(); ++i) {
+    if (!layerMngr->canMoveTogether(ALayerIndex, i)) continue;
+    CLayerData* e = getLayer(i);
+    sRect r;
+    if (e->LayerType() == ltRaster && rasterPaperRect(e, r)) accumulateRect(*ARect, found, r);
+    if (e->LayerType() != ltText && e->LinkMask() && calcLayerMaskRect(i, &r))
+      accumulateRect(*ARect, found, r);
+  }
+  return found;
+}
+
+bool TPaper::calcTransformLayerRectBefore6208(Integer ALayerIndex, sRect* ARect) {
+  CLayerData* ld = getLayer(ALayerIndex);
+  if (ld == nullptr || ARect == nullptr || ld->LayerType() == ltSetBegin) return false;
+  *ARect = {0, 0, 0, 0};
+  if (FEditMode != emLayerMask) return transformMovedRect(ALayerIndex, ARect);
+  if (!ld->HasLayerMask()) return false;
+  bool result = calcLayerMaskRect(ALayerIndex, ARect);
+  sRect t{0, 0, 0, 0};
+  if (ld->LinkMask()) {
+    if (ld->LayerType() == ltRaster) {
+      // This generation took the pixels' rectangle in image coordinates, without the view
+      // position; recorded documents of that generation were made with it.
+      if (ld->findRect(&t)) result = true;
+    } else if (ld->LayerType() == ltSetEnd) {
+      const Integer begin = layerMngr->pairIndex(ALayerIndex);
+      for (Integer i = begin + 1; begin >= 0 && i < ALayerIndex; ++i) {
+        CLayerData* m = getLayer(i);
+        sRect r;
+        if (m->LayerType() == ltRaster && rasterPaperRect(m, r)) {
+          plainUnionRect(*ARect, r);
+          result = true;
+        }
+        if (m->LayerType() != ltSetBegin && m->LinkMask() && calcLayerMaskRect(i, &r)) {
+          plainUnionRect(*ARect, r);
+          result = true;
+        }
+      }
+    }
+  }
+  plainUnionRect(*ARect, t);
+  return result;
+}
+
+void TPaper::calcAllViewLayerRect(sRect* ARect) {
+  if (ARect == nullptr) return;
+  *ARect = {0, 0, m_paperSize.x, m_paperSize.y};
+  const Integer count = getLayerCount();
+  for (Integer i = 0; i < count;) {
+    CLayerData* e = getLayer(i);
+    const Integer c = layerMngr->countClipMember(i);
+    const bool shown = e->Visible() && e->Opacity() > 0;
+    sRect r;
+    switch (e->LayerType()) {
+      case ltRaster:
+        if (shown && rasterPaperRect(e, r)) unionRect(*ARect, r);
+        break;
+      case ltText: {
+        if (!shown) break;
+        const TPoint p = e->textDstPos();
+        const TMTC* img = e->TextImages(0);
+        unionRect(*ARect, {p.x, p.y, p.x + (img != nullptr ? img->Width() : 0),
+                           p.y + (img != nullptr ? img->Height() : 0)});
+        break;
+      }
+      case ltSetBegin: {
+        if (c <= 0) break;
+        const Integer end = layerMngr->pairIndex(i);
+        if (shown && end > i && calcLayerRect(end, &r, false)) unionRect(*ARect, r);
+        if (end > i) i = end;
+        break;
+      }
+      default:
+        break;
+    }
+    i += c + 1;
+  }
 }
 
 }  // namespace vg

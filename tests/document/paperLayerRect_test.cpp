@@ -136,5 +136,114 @@ TEST(PaperLayerRect, MaskGroupAndMoveRectangles) {
   EXPECT_EQ(r, (sRect{2, 8, 3, 9}));
 }
 
+// A 64 x 48 layer mask of default 255 and one value 0 at mask (x, y).
+void maskDot(CLayerData* ALayer, Integer AX, Integer AY) {
+  ASSERT_TRUE(ALayer->CreateLayerMask(Integer{64}, Integer{48}, Cardinal{255}));
+  ALayer->LayerMask()->setPixel(AX, AY, 0);
+}
+
+TEST(PaperLayerRect, TransformRectangleFollowsTheMaskMode) {
+  RectDoc d;
+  const Integer a = d.clearLayer();
+  d.dot(a, 12, 7);
+  maskDot(d.at(a), 40, 30);
+  d.paper->EventLayerActive(d.paper->FlowImage(), a, emLayerImage);
+  sRect r;
+  // Pixels only while the mask is not linked; pixels and mask when it is.
+  d.at(a)->setLinkMask(false);
+  ASSERT_TRUE(d.paper->calcTransformLayerRect(a, &r));
+  EXPECT_EQ(r, (sRect{12, 7, 13, 8}));
+  d.at(a)->setLinkMask(true);
+  ASSERT_TRUE(d.paper->calcTransformLayerRect(a, &r));
+  EXPECT_EQ(r, (sRect{12, 7, 41, 31}));
+  // Editing the mask: unlinked gives the mask's area alone, linked the union.
+  d.paper->EventLayerActive(d.paper->FlowImage(), a, emLayerMask);
+  ASSERT_EQ(d.paper->EditMode(), emLayerMask);
+  d.at(a)->setLinkMask(false);
+  ASSERT_TRUE(d.paper->calcTransformLayerRect(a, &r));
+  EXPECT_EQ(r, (sRect{40, 30, 41, 31}));
+  d.at(a)->setLinkMask(true);
+  ASSERT_TRUE(d.paper->calcTransformLayerRect(a, &r));
+  EXPECT_EQ(r, (sRect{12, 7, 41, 31}));
+  // A mask of only its default value has no area; an invalid index none either.
+  d.at(a)->setLinkMask(false);
+  d.at(a)->LayerMask()->setPixel(40, 30, 255);
+  EXPECT_FALSE(d.paper->calcTransformLayerRect(a, &r));
+  EXPECT_FALSE(d.paper->calcTransformLayerRect(-1, &r));
+}
+
+TEST(PaperLayerRect, OlderTransformRectangleKeepsItsSteps) {
+  RectDoc d;
+  d.paper->SetLayerBindVersion(0xB0000);
+  const Integer a = d.clearLayer();
+  d.dot(a, 12, 7);
+  d.at(a)->setViewPos({2, 0});
+  maskDot(d.at(a), 40, 30);
+  d.paper->EventLayerActive(d.paper->FlowImage(), a, emLayerMask);
+  sRect r;
+  // Mask editing with a linked mask: the pixels' rectangle in image coordinates (12, 7), not
+  // paper ones (10, 7), joined plainly with the mask's area.
+  d.at(a)->setLinkMask(true);
+  ASSERT_TRUE(d.paper->calcTransformLayerRect(a, &r));
+  EXPECT_EQ(r, (sRect{12, 7, 41, 31}));
+  EXPECT_TRUE(d.paper->calcTransformLayerRectBefore6208(a, &r));
+  // Unlinked: the mask alone; no mask at all: false.
+  d.at(a)->setLinkMask(false);
+  ASSERT_TRUE(d.paper->calcTransformLayerRect(a, &r));
+  EXPECT_EQ(r, (sRect{40, 30, 41, 31}));
+  const Integer b = d.clearLayer();
+  d.dot(b, 3, 3);
+  d.paper->EventLayerActive(d.paper->FlowImage(), b, emLayerImage);
+  d.paper->SetEditMode(emLayerMask);
+  EXPECT_FALSE(d.paper->calcTransformLayerRect(b, &r));
+  // Outside mask editing the newer walk answers, in paper coordinates.
+  d.paper->SetEditMode(emLayerImage);
+  ASSERT_TRUE(d.paper->calcTransformLayerRect(b, &r));
+  EXPECT_EQ(r, (sRect{3, 3, 4, 4}));
+  // At 0x000B0001 the newer rule holds: the linked pixels in paper coordinates.
+  d.paper->SetLayerBindVersion(0xB0001);
+  d.paper->EventLayerActive(d.paper->FlowImage(), a, emLayerMask);
+  d.at(a)->setLinkMask(true);
+  ASSERT_TRUE(d.paper->calcTransformLayerRect(a, &r));
+  EXPECT_EQ(r, (sRect{10, 7, 41, 31}));
+}
+
+TEST(PaperLayerRect, AllViewRectangleWidensThePaper) {
+  RectDoc d;
+  sRect r;
+  d.paper->calcAllViewLayerRect(&r);
+  EXPECT_EQ(r, (sRect{0, 0, 64, 48}));
+  // A visible layer past the paper widens it; a hidden one or one of opacity 0 does not.
+  const Integer a = d.clearLayer();
+  d.at(a)->setViewPos({-10, 0});  // paper x = image x + 10
+  d.dot(a, 60, 1);
+  d.paper->calcAllViewLayerRect(&r);
+  EXPECT_EQ(r, (sRect{0, 0, 71, 48}));
+  d.at(a)->setVisible(false);
+  d.paper->calcAllViewLayerRect(&r);
+  EXPECT_EQ(r, (sRect{0, 0, 64, 48}));
+  d.at(a)->setVisible(true);
+  d.at(a)->setOpacity(0);
+  d.paper->calcAllViewLayerRect(&r);
+  EXPECT_EQ(r, (sRect{0, 0, 64, 48}));
+  d.at(a)->setOpacity(255);
+  // Entries clipped onto a layer are passed over.
+  const Integer c = d.clearLayer();
+  d.at(c)->setViewPos({0, -20});
+  d.dot(c, 5, 20);  // paper y 40: inside
+  d.dot(c, 5, 35);  // paper y 55: past the bottom
+  d.at(c)->ChangeUnderLyrClip(true);
+  d.paper->calcAllViewLayerRect(&r);
+  EXPECT_EQ(r, (sRect{0, 0, 71, 48}));
+  d.at(c)->ChangeUnderLyrClip(false);
+  d.paper->calcAllViewLayerRect(&r);
+  EXPECT_EQ(r, (sRect{0, 0, 71, 56}));
+  // A text layer joins at its text position with its text image's size.
+  const Integer t = d.textLayer({0, 0, 1, 1});
+  d.at(t)->setTextDstPos({-5, -6});
+  d.paper->calcAllViewLayerRect(&r);
+  EXPECT_EQ(r, (sRect{-5, -6, 71, 56}));
+}
+
 }  // namespace
 }  // namespace vg
