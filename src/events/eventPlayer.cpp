@@ -53,6 +53,12 @@ bool IReplayOperations::playGroup(CEventPlayer& player, SEventHdr hdr) {
       return player.playLayerMaskGroup(hdr.code);
     case 12:
       return player.playEventImage(hdr.code);
+    case 6:
+      return player.playFillGroup(hdr.code);
+    case 10:
+      return player.playSelectGroup(hdr.code);
+    case 13:
+      return player.playAlphaGroup(hdr.code);
     default:
       return false;
   }

@@ -34,6 +34,8 @@
 namespace vg {
 
 class TProgressDlg;
+struct SColorMask;
+struct SPicCol;
 
 // The result of one step.
 enum eEvPlayStat : Byte { epsContinue, epsWait, epsEnd, epsError };
@@ -164,6 +166,16 @@ class IReplayOperations {
   virtual bool eventFreeTransformEx(TPaper&, Byte /*code*/, const struct SReplayTransform&) {
     return false;
   }
+  // Text drawn as a shape into the layer from the coverage in the flow's alpha (13/16).
+  virtual bool eventDrawTextOld(TPaper&, Integer /*layer*/, TStroke*, const sBox& /*box*/) {
+    return false;
+  }
+  // The colour-range selection committed from the coverage in the flow's alpha (13/32): the
+  // settings and their cm.cnt picked colours. Installed by the colour-range operation.
+  virtual bool applyColorRangeMask(TPaper&, TChannel& /*alpha*/, Integer /*layer*/,
+                                   Integer /*select*/, const SColorMask&, const SPicCol* /*cols*/) {
+    return false;
+  }
   // The initial ruler of an opened picture recorded by the versions that made one.
   virtual void deleteInitialRuler(TPaper&) {}
   // Code 119: the collected layers (set entries paired) pasted at dst; the list is the
@@ -256,6 +268,11 @@ class CEventPlayer : public CEventMngr {
   bool playLayerMaskGroup(Byte code);
   bool playEventImage(Byte code);
 
+  // ---- fill, selection and channel-result packets (groups 6, 10, 13) ----
+  bool playFillGroup(Byte code);
+  bool playSelectGroup(Byte code);
+  bool playAlphaGroup(Byte code);
+
   // ---- replay resources ----
   // The gradient colours; older recordings rebuild them from the stroke's colours.
   CColorSlotGroup* getPlayGradGroup();
@@ -346,6 +363,8 @@ class CEventPlayer : public CEventMngr {
   static std::string packetText(const std::vector<Byte>& body, std::size_t at, std::size_t n,
                                 bool wide);
   bool hasPlayLayer(Integer idx) const;
+  // The method, flags and version bytes of a free-transform packet (bytes 2 to 7).
+  static void readTransformHead(const Byte* p, SReplayTransform& t);
   // A recorded layer header's blend mode, layer kind and view position are in range.
   static bool layerHeaderOk(const SZlyHeader& h);
   // A created layer or set is made above the recorded target layer.
@@ -361,6 +380,18 @@ class CEventPlayer : public CEventMngr {
   bool readTextRun(SEventHdr hdr, std::unique_ptr<TEditTextData>& entry);
   bool playTextRunStatus();
   bool playLayerStatus();
+  bool playSelectShape(Byte code, const std::vector<Byte>& body);
+  bool playSelectCmd(Byte code, const std::vector<Byte>& body);
+  bool playSelectName(Byte code, const std::vector<Byte>& body);
+  bool playSelectTransform(Byte code, const std::vector<Byte>& body);
+  bool playAlphaCoverage(Byte code, const std::vector<Byte>& body);
+  bool playAlphaPaste(const std::vector<Byte>& body);
+  // The coverage of a channel-result packet: its box (at boxAt) and its counts (data length,
+  // raw and packed bytes at countsAt), checked, then the packed bytes after the head decoded.
+  static bool decodeCoverage(const std::vector<Byte>& body, std::size_t head, std::size_t boxAt,
+                             std::size_t countsAt, sBox& box, std::vector<Byte>& mask);
+  // Writes the box's bytes into the channel, clipped; false when nothing of the box is inside.
+  static bool placeCoverage(TChannel& target, const sBox& box, const std::vector<Byte>& mask);
   bool playPasteTextLayer(const std::vector<Byte>& body);
   bool playPasteLayers(const std::vector<Byte>& body);
   void clearLayerListStat();

@@ -46,6 +46,15 @@ bool CEventPlayer::layerHeaderOk(const SZlyHeader& h) {
          view.x <= kMaxLayerSide && view.y >= -kMaxLayerSide && view.y <= kMaxLayerSide;
 }
 
+void CEventPlayer::readTransformHead(const Byte* p, SReplayTransform& t) {
+  t.method = p[2];
+  t.simple = p[3] != 0;
+  t.target = p[4];
+  t.mapping = p[5];
+  t.perspective = p[6];
+  t.version = p[7];
+}
+
 bool CEventPlayer::hasPlayLayer(Integer idx) const { return m_paper.getLayer(idx) != nullptr; }
 
 void CEventPlayer::syncTargetLayer() {
@@ -304,12 +313,7 @@ bool CEventPlayer::playLayerGroup(Byte code) {
     case 80:
     case 131: {
       SReplayTransform t;
-      t.method = p[2];
-      t.simple = p[3] != 0;
-      t.target = p[4];
-      t.mapping = p[5];
-      t.perspective = p[6];
-      t.version = p[7];
+      readTransformHead(p, t);
       const std::size_t points = fieldAt<Word>(p, 8);
       const std::size_t layers = code == 131 ? fieldAt<Word>(p, 10) : 0;
       for (std::size_t i = 0; i < layers; ++i) {

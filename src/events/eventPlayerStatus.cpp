@@ -385,12 +385,16 @@ bool CEventPlayer::playStatusPacket(Byte code) {
     }
     case 136: {
       Integer n;
-      if (readData(playTopPos, &n, 4) != 4 || n < 0) return false;
+      if (readData(playTopPos, &n, 4) != 4 || n < 20 || (n - 20) % 8 != 0) return false;
       // The bytes must be in the stream before anything is allocated for them.
       if (std::uint64_t(playTopPos) + 4 + std::uint64_t(n) > curLength) return false;
       std::vector<Byte> range(static_cast<std::size_t>(n));
       if (n > 0 && readDataEx(playTopPos + 4, range.data(), Cardinal(n)) != Cardinal(n))
         return false;
+      // The settings' count names exactly the colours that follow them.
+      Integer cnt;
+      std::memcpy(&cnt, range.data(), 4);
+      if (cnt != (n - 20) / 8) return false;
       playTopPos += 4 + Cardinal(n);
       playColorRange = std::move(range);
       return true;

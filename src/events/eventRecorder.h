@@ -47,6 +47,11 @@ struct SEvLayerAttrEx {
 static_assert(sizeof(SEvLayerAttr) == 6 && sizeof(SEvLayerAttrEx) == 18);
 
 class CLayerData;
+class TChannel;
+struct SColorMask;
+struct SPicCol;
+struct SFltFloor;
+enum eMaskAddType : Byte;
 class TMTC;
 struct SZlyHeader;
 struct SBlkTextData;
@@ -261,6 +266,75 @@ class CEventRecorder : public CEventMngr {
   bool pushEventLayerMaskFillAll(Integer idx, Word value);
   bool pushEventLayerMaskMove(Integer idx, Integer midx, Integer dx, Integer dy, bool moveSelect);
 
+  // ---- fills and figures (group 6); all status first ----
+  // The seed form (7 flood fill, 8 flood erase, 9 magic wand): the click and four values.
+  bool pushEventFillCmd(Integer idx, const TPoint& seedpos, Byte op0, Byte op1, Byte op2, Byte op3,
+                        Byte code);
+  // The two-point form (0 fill all, 1 rectangle, 2 gradient, 5 clear with the mask, 16 mask
+  // rectangle); a nil point travels as zeros. The gradient writes its colours (0/40) first.
+  bool pushEventFillCmd(Integer idx, Cardinal col, const TPointF* p0, const TPointF* p1, Byte code);
+  // The anti-alias form (10 ellipse, 17 mask ellipse).
+  bool pushEventFillCmd(Integer idx, Cardinal col, const TPointF* p0, const TPointF* p1,
+                        bool antiAlias, bool fillWithAlphaFixed, Byte code);
+  // Polygons: the older form (4) and the one with the flags (11, 18 in the mask).
+  bool pushEventFillPoly(Integer idx, Integer n, const TPointF* list, Byte code);
+  bool pushEventFillPoly(Integer idx, Integer n, const TPointF* list, bool antiAlias,
+                         bool fillWithAlphaFixed, Byte code);
+
+  // ---- selections (group 10); the basic status first ----
+  bool pushEventSelectCmd(Integer idx, Integer midx, Byte code);
+  bool pushEventSelectCmdData2(Integer idx, Integer midx, Integer d0, Integer d1, Byte code);
+  // Rectangle (16) and ellipses (17, 19); the ellipse with its anti-alias flag (27).
+  bool pushEventSelectDrawCmd(Integer idx, Integer midx, eMaskAddType mat, const TPointF* p0,
+                              const TPointF* p1, Byte code);
+  bool pushEventSelectDrawCmd(Integer idx, Integer midx, eMaskAddType mat, const TPointF* p0,
+                              const TPointF* p1, bool antiAlias, Byte code);
+  bool pushEventSelectPoly(Integer idx, Integer midx, eMaskAddType mat, Integer n,
+                           const TPointF* list, Byte code);
+  bool pushEventSelectPoly(Integer idx, Integer midx, eMaskAddType mat, Integer n,
+                           const TPointF* list, bool antiAlias, Byte code);
+  // The selection's free transform (32): the four corners and the simple flag.
+  bool pushEventSelectFreeTransform(const TPointF& toplft, const TPointF& toprht,
+                                    const TPointF& btmrht, const TPointF& btmlft, bool simple,
+                                    Byte code);
+  bool pushEventSelectName(Integer idx, const std::u16string& name) {
+    return pushEventObjName(10, 15, idx, name);
+  }
+
+  // ---- channel results (group 13); all status first, then the used box of the channel ----
+  // False, with no group-13 packet, for an empty channel or a code outside the writer's list.
+  // Older seed fills (0, 4), wand (1), text shapes (16, 17), colour range (32).
+  bool pushEventAlpha(Integer idx, Integer midx, const sSize& sz, const TPoint* seedpos,
+                      const TChannel& ch, eMaskAddType mt, Byte op0, Word op1, Byte op2, Byte code);
+  // Seed fills (2, 5), wand (3) and text shapes (16, 17) with the layer's offset and size.
+  bool pushEventAlphaEx(Integer idx, Integer midx, const sSize& sz, const TPoint& ofspos,
+                        const TPoint& seedpos, const TChannel& ch, eMaskAddType mt, Byte op0,
+                        Word op1, Byte op2, Byte code);
+  // A pasted selection (33) at AMaskIdx with its view position and title.
+  bool pushEventAlphaPaste(Integer AMaskIdx, const TChannel& ACh, eMaskAddType AMatType,
+                           const TPoint* AViewPos, const std::u16string& ATitle, Byte code);
+  // Text drawn as a shape (16, 17): the font (0/34) and text (0/33) first.
+  bool pushEventAlphaFont(Integer idx, Integer midx, const sSize& sz, const TChannel& ch,
+                          eMaskAddType mt, const SEvLogFontW* lf, Word spac, Word lead,
+                          const char16_t* text, Byte code);
+  // A colour-range selection (32): its settings and picked colours (0/136) first.
+  bool pushEventAlphaColorRange(Integer idx, Integer midx, const sSize& sz, const TChannel& ch,
+                                eMaskAddType mt, const SColorMask& cm, const SPicCol* cols);
+  // The colour-range settings, an inner packet: 20 + 8 x cm.cnt bytes after the length.
+  bool writeColorRange(const SColorMask& cm, const SPicCol* cols);
+
+  // ---- filters (groups 32 to 35 and 38); all status first ----
+  // Each writes nothing and answers false for a code outside its group's list.
+  bool pushEventFilter0(Integer idx, Integer midx, Byte code);
+  bool pushEventFilter2(Integer idx, Integer midx, Byte code, LDATA d0, LDATA d1);
+  bool pushEventFilter4(Integer idx, Integer midx, Byte code, const LDATA* d);  // d0 to d3
+  bool pushEventFilter6(Integer idx, Integer midx, Byte code, const LDATA* d);  // d0 to d5
+  // The 50-byte header and its allLen data bytes; false when count x eachLen does not fit the
+  // header's Word or differs from allLen.
+  bool pushEventFilterComplex(Byte code, const SEvFilterComplex& fc, const void* data);
+  // The floor (99): the textures in use as image packets 0/128 and 0/129, then the parameters.
+  bool pushEventFilterFloor(Integer idx, Integer midx, const SFltFloor& param);
+
   // ---- layer-group packets (group 5) ----
   bool pushEventGroupIn(Integer idx, bool in, Integer cnt, const std::vector<Byte>& tbl0,
                         const std::vector<Byte>& tbl1);
@@ -287,6 +361,9 @@ class CEventRecorder : public CEventMngr {
   // LH5-packs an 8-bit image for the nib and pattern packets: out receives the packed bytes and
   // a pad byte when their count is odd; packed the count without the pad. False on failure.
   static bool packImage(const Byte* src, std::size_t n, std::vector<Byte>& out, Cardinal& packed);
+  // The used box of a channel (top row first), packed; false for an empty channel.
+  static bool packChannel(const TChannel& ch, sBox& box, std::vector<Byte>& out, Cardinal& raw,
+                          Cardinal& packed);
   // Builds the pattern packet (codes 36 and 38); false for an unknown pattern kind.
   bool makePatternPacket(const CPat8& pat, std::vector<Byte>& fixed, std::vector<Byte>& image);
 };

@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "core/channel.h"
+#include "core/exUtils.h"
+#include "document/filterRecords.h"
+#include "events/eventCode.h"
 #include "events/eventPlayer.h"
 #include "layers/fontList.h"
 #include "layers/layerData.h"
@@ -475,6 +479,167 @@ void installEventFactories() {
     return std::make_unique<TPaperPlayer>(p);
   };
   platform::installHooks(h);
+}
+
+// ---- fills, selections and channel results ----
+
+void TPaperRecorder::pushEventFillCmd(Integer AIndex, Cardinal AColor, TPointF AP0, TPointF AP1,
+                                      Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  m_rec.pushEventFillCmd(AIndex, AColor, &AP0, &AP1, Byte(ACode));
+}
+
+void TPaperRecorder::pushEventFillCmd(Integer AIndex, Cardinal AColor, TPointF AP0, TPointF AP1,
+                                      bool AAntiAlias, bool AFillWithAlpha, Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  m_rec.pushEventFillCmd(AIndex, AColor, &AP0, &AP1, AAntiAlias, AFillWithAlpha, Byte(ACode));
+}
+
+void TPaperRecorder::pushEventFillPoly(Integer AIndex, Integer ACount, const TPointF* APoints,
+                                       bool AAntiAlias, bool AFillWithAlpha, Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  if (ACode == 4)
+    m_rec.pushEventFillPoly(AIndex, ACount, APoints, Byte(ACode));
+  else
+    m_rec.pushEventFillPoly(AIndex, ACount, APoints, AAntiAlias, AFillWithAlpha, Byte(ACode));
+}
+
+void TPaperRecorder::pushEventFillClick(Integer AIndex, TPoint AClick, Integer ATarget,
+                                        Integer ALimit, bool AAntiAlias, Byte AAddType,
+                                        Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  m_rec.pushEventFillCmd(AIndex, AClick, Byte(ATarget), Byte(ALimit), Byte(AAntiAlias ? 1 : 0),
+                         ACode == 9 ? AAddType : Byte(0), Byte(ACode));
+}
+
+void TPaperRecorder::pushEventAlpha(Integer AIndex, Integer AMaskIndex, const TChannel& ACh,
+                                    TPoint AClick, Byte AAddType, Byte ATarget, Word ALimit,
+                                    bool AAntiAlias, Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  const CLayerData* ld = m_source.layer(AIndex);
+  const sSize size = ld != nullptr && ld->Image() != nullptr
+                         ? sSize{ld->Image()->Width(), ld->Image()->Height()}
+                         : sSize{};
+  sync();
+  m_rec.pushEventAlpha(AIndex, AMaskIndex, size, &AClick, ACh, eMaskAddType(AAddType), ATarget,
+                       ALimit, Byte(AAntiAlias ? 1 : 0), Byte(ACode));
+}
+
+void TPaperRecorder::pushEventAlphaEx(Integer AIndex, Integer AMaskIndex, const TChannel& ACh,
+                                      TPoint AClick, TPoint AOffset, sSize ASize, Byte AAddType,
+                                      Byte ATarget, Word ALimit, bool AAntiAlias, Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  m_rec.pushEventAlphaEx(AIndex, AMaskIndex, ASize, AOffset, AClick, ACh, eMaskAddType(AAddType),
+                         ATarget, ALimit, Byte(AAntiAlias ? 1 : 0), Byte(ACode));
+}
+
+bool TPaperRecorder::pushEventAlphaPaste(Integer, Integer ASelection, const TChannel& ACh,
+                                         Byte AAddType, TPoint AViewPos,
+                                         const std::u16string& ATitle, Byte ACode) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventAlphaPaste(ASelection, ACh, eMaskAddType(AAddType), &AViewPos, ATitle,
+                                   ACode);
+}
+
+void TPaperRecorder::pushEventSelectCmd(Integer AIndex, Integer AMaskIndex, Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  m_rec.pushEventSelectCmd(AIndex, AMaskIndex, Byte(ACode));
+}
+
+void TPaperRecorder::pushEventSelectCmdData2(Integer AIndex, Integer AMaskIndex, Cardinal AD0,
+                                             Cardinal AD1, Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  m_rec.pushEventSelectCmdData2(AIndex, AMaskIndex, Integer(AD0), Integer(AD1), Byte(ACode));
+}
+
+void TPaperRecorder::pushEventSelectDrawCmd(Integer AIndex, Integer AMaskIndex, TPointF AP0,
+                                            TPointF AP1, Byte AAddType, Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  m_rec.pushEventSelectDrawCmd(AIndex, AMaskIndex, eMaskAddType(AAddType), &AP0, &AP1, Byte(ACode));
+}
+
+void TPaperRecorder::pushEventSelectDrawCmd(Integer AIndex, Integer AMaskIndex, TPointF AP0,
+                                            TPointF AP1, Byte AAddType, bool AAntiAlias,
+                                            Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  m_rec.pushEventSelectDrawCmd(AIndex, AMaskIndex, eMaskAddType(AAddType), &AP0, &AP1, AAntiAlias,
+                               Byte(ACode));
+}
+
+void TPaperRecorder::pushEventSelectPoly(Integer AIndex, Integer AMaskIndex, Integer ACount,
+                                         const TPointF* APoints, Byte AAddType, bool AAntiAlias) {
+  if (!m_rec.canRecord()) return;
+  sync();
+  m_rec.pushEventSelectPoly(AIndex, AMaskIndex, eMaskAddType(AAddType), ACount, APoints, AAntiAlias,
+                            28);
+}
+
+void TPaperRecorder::pushEventSelectName(Integer AMaskIndex, const std::u16string& AName) {
+  if (!m_rec.canRecord()) return;
+  sync();
+  m_rec.pushEventSelectName(AMaskIndex, AName);
+}
+
+// ---- filters ----
+
+void TPaperRecorder::pushEventFilter0(Integer ALayer, Integer ASelect, Integer ACode) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  m_rec.pushEventFilter0(ALayer, ASelect, Byte(ACode));
+}
+
+void TPaperRecorder::pushEventFilter2(Integer ALayer, Integer ASelect, Integer ACode,
+                                      const sFltObj2& AObj) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  sync();
+  m_rec.pushEventFilter2(ALayer, ASelect, Byte(ACode), AObj.data0, AObj.data1);
+}
+
+void TPaperRecorder::pushEventFilter4(Integer ALayer, Integer ASelect, Integer ACode,
+                                      const sFltObj4& AObj) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  const LDATA d[4] = {AObj.data0, AObj.data1, AObj.data2, AObj.data3};
+  sync();
+  m_rec.pushEventFilter4(ALayer, ASelect, Byte(ACode), d);
+}
+
+void TPaperRecorder::pushEventFilter6(Integer ALayer, Integer ASelect, Integer ACode,
+                                      const sFltObj6& AObj) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  const LDATA d[6] = {AObj.data0, AObj.data1, AObj.data2, AObj.data3, AObj.data4, AObj.data5};
+  sync();
+  m_rec.pushEventFilter6(ALayer, ASelect, Byte(ACode), d);
+}
+
+void TPaperRecorder::pushEventFilterComplex(Integer ALayer, Integer ASelect, Integer ACode,
+                                            const sFltObjComplex& AObj) {
+  if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
+  SEvFilterComplex fc;
+  initFilterComplexHeader(fc, ALayer, ASelect, AObj.count, AObj.eachLen);
+  const LDATA d[8] = {AObj.data0, AObj.data1, AObj.data2, AObj.data3,
+                      AObj.data4, AObj.data5, AObj.data6, AObj.data7};
+  for (int i = 0; i < 8; ++i) fc.data[i] = Cardinal(d[i].all);
+  // A block whose Word length wrapped is refused by the writer.
+  if (std::uint64_t(AObj.count) * AObj.eachLen > 0xFFFF) fc.allLen = 0;
+  sync();
+  m_rec.pushEventFilterComplex(Byte(ACode), fc, AObj.data);
+}
+
+void TPaperRecorder::pushEventFilterFloor(Integer ALayer, Integer ASelect, Integer ACode,
+                                          const SFltFloor& AObj) {
+  if (!m_rec.canRecord() || ACode != 99) return;
+  sync();
+  m_rec.pushEventFilterFloor(ALayer, ASelect, AObj);
 }
 
 }  // namespace vg

@@ -147,6 +147,43 @@ class TPaperRecorder final : public IPaperRecorder {
   bool pushEventLayerMaskMove(Integer idx, Integer midx, Integer dx, Integer dy,
                               bool moveSelect) override;
 
+  // ---- fills (group 6), selections (group 10), channel results (group 13) ----
+  void pushEventFillCmd(Integer AIndex, Cardinal AColor, TPointF AP0, TPointF AP1,
+                        Integer ACode) override;
+  void pushEventFillCmd(Integer AIndex, Cardinal AColor, TPointF AP0, TPointF AP1, bool AAntiAlias,
+                        bool AFillWithAlpha, Integer ACode) override;
+  void pushEventFillPoly(Integer AIndex, Integer ACount, const TPointF* APoints, bool AAntiAlias,
+                         bool AFillWithAlpha, Integer ACode) override;
+  void pushEventFillClick(Integer AIndex, TPoint AClick, Integer ATarget, Integer ALimit,
+                          bool AAntiAlias, Byte AAddType, Integer ACode) override;
+  void pushEventAlpha(Integer AIndex, Integer AMaskIndex, const TChannel& ACh, TPoint AClick,
+                      Byte AAddType, Byte ATarget, Word ALimit, bool AAntiAlias,
+                      Integer ACode) override;
+  void pushEventAlphaEx(Integer AIndex, Integer AMaskIndex, const TChannel& ACh, TPoint AClick,
+                        TPoint AOffset, sSize ASize, Byte AAddType, Byte ATarget, Word ALimit,
+                        bool AAntiAlias, Integer ACode) override;
+  bool pushEventAlphaPaste(Integer ALayer, Integer ASelection, const TChannel& ACh, Byte AAddType,
+                           TPoint AViewPos, const std::u16string& ATitle, Byte ACode) override;
+  void pushEventSelectCmd(Integer AIndex, Integer AMaskIndex, Integer ACode) override;
+  void pushEventSelectCmdData2(Integer AIndex, Integer AMaskIndex, Cardinal AD0, Cardinal AD1,
+                               Integer ACode) override;
+  void pushEventSelectDrawCmd(Integer AIndex, Integer AMaskIndex, TPointF AP0, TPointF AP1,
+                              Byte AAddType, Integer ACode) override;
+  void pushEventSelectDrawCmd(Integer AIndex, Integer AMaskIndex, TPointF AP0, TPointF AP1,
+                              Byte AAddType, bool AAntiAlias, Integer ACode) override;
+  void pushEventSelectPoly(Integer AIndex, Integer AMaskIndex, Integer ACount,
+                           const TPointF* APoints, Byte AAddType, bool AAntiAlias) override;
+  void pushEventSelectName(Integer AMaskIndex, const std::u16string& AName) override;
+  // ---- filters (groups 32 to 35 and 38) ----
+  void pushEventFilter0(Integer ALayer, Integer ASelect, Integer ACode) override;
+  void pushEventFilter2(Integer ALayer, Integer ASelect, Integer ACode, const sFltObj2&) override;
+  void pushEventFilter4(Integer ALayer, Integer ASelect, Integer ACode, const sFltObj4&) override;
+  void pushEventFilter6(Integer ALayer, Integer ASelect, Integer ACode, const sFltObj6&) override;
+  void pushEventFilterComplex(Integer ALayer, Integer ASelect, Integer ACode,
+                              const sFltObjComplex&) override;
+  void pushEventFilterFloor(Integer ALayer, Integer ASelect, Integer ACode,
+                            const SFltFloor&) override;
+
   CEventRecorder& recorder() { return m_rec; }
   TPaperEventSource& source() { return m_source; }
 

@@ -19,19 +19,6 @@
 namespace vg::test {
 namespace {
 
-std::uint64_t layerReplayMix(std::uint64_t h, std::uint64_t v) {
-  return (h ^ v) * 0x100000001B3ull + (h >> 29);
-}
-
-template <class Img>
-std::uint64_t layerReplayHash(const Img* img) {
-  if (img == nullptr) return 0;
-  std::uint64_t h = layerReplayMix(std::uint64_t(img->Width()), std::uint64_t(img->Height()));
-  for (Integer y = 0; y < img->Height(); ++y)
-    for (Integer x = 0; x < img->Width(); ++x) h = layerReplayMix(h, img->PixelGet(x, y));
-  return h;
-}
-
 // What a replay must give back, compared whole.
 struct ReplayedLayers {
   struct Layer {
@@ -63,14 +50,14 @@ struct ReplayedLayers {
       layers.push_back(Layer{pair != nullptr ? pair->getIndex() : -1, ld->getLinkIndex(),
                              ld->LayerType(), ld->mode(), ld->Visible(), ld->MaskProtected(),
                              ld->isClipped(), ld->ditherEnable(), ld->Opacity(), ld->ViewPos(),
-                             layerReplayHash(ld->Image()), mask, mask && ld->EnabledLayerMask(),
+                             replayImageHash(ld->Image()), mask, mask && ld->EnabledLayerMask(),
                              ld->LinkMask(), mask ? ld->MaskViewPos() : TPoint{},
-                             layerReplayHash(mask ? ld->LayerMask() : nullptr), ld->Caption(),
+                             replayImageHash(mask ? ld->LayerMask() : nullptr), ld->Caption(),
                              ld->textList() ? ld->textList()->getText() : u"", ld->textDstPos()});
     }
     const CMaskMngr* mm = p.__getMaskMngr();
     for (Integer i = 0; i < mm->getMaskCount(); ++i)
-      selections.push_back(layerReplayHash(mm->getMask(i)->Image()));
+      selections.push_back(replayImageHash(mm->getMask(i)->Image()));
   }
   bool operator==(const ReplayedLayers&) const = default;
 };
@@ -87,44 +74,11 @@ std::string layerReplayDiff(const ReplayedLayers& a, const ReplayedLayers& b) {
   return "";
 }
 
-struct RecordedStep {
-  std::string name;
-  std::function<bool(ReplayDoc&)> run;
-};
-
-// Runs the steps live (each must succeed and record), saves the recording, replays it into a
-// fresh document and compares the two after every step.
+// Runs the steps live, replays the recording and compares the two after every step.
 void recordAndReplay(const std::vector<RecordedStep>& steps, Integer w = 64, Integer h = 48) {
-  EventHooks hooks;
-  ReplayDoc live(w, h);
-  live.brush(brushOf(0, 7));
-  std::vector<Cardinal> counts;
-  std::vector<ReplayedLayers> states;
-  for (const RecordedStep& s : steps) {
-    const Cardinal before = live.rec().eventCnt;
-    ASSERT_TRUE(s.run(live)) << s.name;
-    ASSERT_GT(live.rec().eventCnt, before) << s.name << " recorded nothing";
-    live.paper->UpdateVRAM(true);
-    counts.push_back(live.rec().eventCnt);
-    states.emplace_back(*live.paper);
-  }
-  const std::string path = tempPath("layers.zv6");
-  ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
-  ReplayDoc replay;
-  ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    while (replay.player()->playEventCnt < counts[i]) {
-      const eEvPlayStat st = playEventStep(*replay.paper);
-      ASSERT_EQ(st, epsContinue) << "replaying " << steps[i].name;
-    }
-    replay.paper->UpdateVRAM(true);
-    const ReplayedLayers now(*replay.paper);
-    ASSERT_TRUE(now == states[i]) << "after " << steps[i].name << ": "
-                                  << layerReplayDiff(states[i], now);
-  }
-  EXPECT_EQ(playToEnd(*replay.paper), epsEnd);
-  EXPECT_EQ(hooks.warnings.count(), 0);
-  std::filesystem::remove(path);
+  recordAndReplaySteps<ReplayedLayers>(
+      steps, w, h, "layers.zv6", layerReplayDiff,
+      [](ReplayDoc& live) { live.brush(brushOf(0, 7)); }, false);
 }
 
 TFlowImage* flowOf(ReplayDoc& d) { return d.paper->FlowImage(); }

@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +117,19 @@ inline std::vector<Cardinal> mergedPixels(TPaper& p) {
   return v;
 }
 
+// A hash of an image's size and pixels (nil: 0), for comparing whole documents.
+inline std::uint64_t replayHashMix(std::uint64_t h, std::uint64_t v) {
+  return (h ^ v) * 0x100000001B3ull + (h >> 29);
+}
+template <class Img>
+std::uint64_t replayImageHash(const Img* img) {
+  if (img == nullptr) return 0;
+  std::uint64_t h = replayHashMix(std::uint64_t(img->Width()), std::uint64_t(img->Height()));
+  for (Integer y = 0; y < img->Height(); ++y)
+    for (Integer x = 0; x < img->Width(); ++x) h = replayHashMix(h, img->PixelGet(x, y));
+  return h;
+}
+
 // Every layer and merged level 0 equal.
 inline void expectSameDocument(TPaper& a, TPaper& b) {
   ASSERT_EQ(a.getLayerCount(), b.getLayerCount());
@@ -166,6 +181,53 @@ inline std::string tempPath(const std::string& name) {
   return (std::filesystem::temp_directory_path() /
           ("vg_replay_" + std::to_string(::getpid()) + "_" + name))
       .string();
+}
+
+// One live step of a recorded-and-replayed run: it must succeed and record an event.
+struct RecordedStep {
+  std::string name;
+  std::function<bool(ReplayDoc&)> run;
+};
+
+// Runs the steps live on a w x h document (made ready by prepare), saves the recording as
+// file, replays it into a fresh document and compares the State of the two (made from the
+// document, compared with ==, explained by diff) after every step. With playStrokePaints the
+// replay paints with the player's stroke, as a drawing window that plays does.
+template <class State>
+void recordAndReplaySteps(const std::vector<RecordedStep>& steps, Integer w, Integer h,
+                          const std::string& file,
+                          const std::function<std::string(const State&, const State&)>& diff,
+                          const std::function<void(ReplayDoc&)>& prepare, bool playStrokePaints) {
+  EventHooks hooks;
+  ReplayDoc live(w, h);
+  prepare(live);
+  std::vector<Cardinal> counts;
+  std::vector<State> states;
+  for (const RecordedStep& s : steps) {
+    const Cardinal before = live.rec().eventCnt;
+    ASSERT_TRUE(s.run(live)) << s.name;
+    ASSERT_GT(live.rec().eventCnt, before) << s.name << " recorded nothing";
+    live.paper->UpdateVRAM(true);
+    counts.push_back(live.rec().eventCnt);
+    states.emplace_back(*live.paper);
+  }
+  const std::string path = tempPath(file);
+  ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
+  ReplayDoc replay;
+  ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+  if (playStrokePaints) replay.paper->setActiveStroke(replay.player()->playStroke.get());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    while (replay.player()->playEventCnt < counts[i]) {
+      const eEvPlayStat st = playEventStep(*replay.paper);
+      ASSERT_EQ(st, epsContinue) << "replaying " << steps[i].name;
+    }
+    replay.paper->UpdateVRAM(true);
+    const State now(*replay.paper);
+    ASSERT_TRUE(now == states[i]) << "after " << steps[i].name << ": " << diff(states[i], now);
+  }
+  EXPECT_EQ(playToEnd(*replay.paper), epsEnd);
+  EXPECT_EQ(hooks.warnings.count(), 0);
+  std::filesystem::remove(path);
 }
 
 }  // namespace vg::test
