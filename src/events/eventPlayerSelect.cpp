@@ -80,8 +80,7 @@ bool CEventPlayer::playFillGroup(Byte code) {
     case 4: {
       std::vector<TPointF> pts;
       if (!readPoints(body, 4, fieldAt<Word>(p, 2), pts)) return false;
-      return paper.eventFillPolygon(flow, idx, pts.data(), Integer(pts.size()), true, false,
-                                    false);
+      return paper.eventFillPolygon(flow, idx, pts.data(), Integer(pts.size()), true, false, false);
     }
     case 11:
     case 18: {
@@ -90,8 +89,8 @@ bool CEventPlayer::playFillGroup(Byte code) {
       const bool aa = p[4] != 0, fixed = p[5] != 0;
       return code == 11 ? paper.eventFillPolygon(flow, idx, pts.data(), Integer(pts.size()), aa,
                                                  fixed, false)
-                        : paper.eventMaskFillPolygon(flow, idx, pts.data(), Integer(pts.size()),
-                                                     aa, fixed, false);
+                        : paper.eventMaskFillPolygon(flow, idx, pts.data(), Integer(pts.size()), aa,
+                                                     fixed, false);
     }
     default:
       break;
@@ -263,8 +262,8 @@ bool CEventPlayer::playSelectCmd(Byte code, const std::vector<Byte>& body) {
     case 23:
       if (!addTypeOk(mat) || p[4] > 1) return false;
       if (code == 22)
-        paper.eventSelectFromLayerBefore5507(flow, w0, w1, eMaskLayerConv(p[4]),
-                                             eMaskAddType(mat), false);
+        paper.eventSelectFromLayerBefore5507(flow, w0, w1, eMaskLayerConv(p[4]), eMaskAddType(mat),
+                                             false);
       else
         paper.eventSelectFromLayer(flow, w0, w1, eMaskLayerConv(p[4]), eMaskAddType(mat), false);
       return true;
@@ -389,8 +388,7 @@ bool CEventPlayer::playAlphaCoverage(Byte code, const std::vector<Byte>& body) {
     case 4:
       return paper.__eventSeedFill_Old(flow, idx, seed, antiAlias != 0, code == 4, false);
     case 1:
-      return paper.__eventMagicWand_Old(flow, idx, seed, eMaskAddType(mat), antiAlias != 0,
-                                        false);
+      return paper.__eventMagicWand_Old(flow, idx, seed, eMaskAddType(mat), antiAlias != 0, false);
     case 2:
     case 5:
     case 3: {
@@ -418,8 +416,8 @@ bool CEventPlayer::playAlphaCoverage(Byte code, const std::vector<Byte>& body) {
       if (cm.cnt < 0 || std::size_t(cm.cnt) != n) return false;
       std::vector<SPicCol> cols(n);
       if (n > 0) std::memcpy(cols.data(), playColorRange.data() + sizeof cm, n * sizeof(SPicCol));
-      const bool done = replayOperations().applyColorRangeMask(paper, *alpha, idx, midx, cm,
-                                                               cols.data());
+      const bool done =
+          replayOperations().applyColorRangeMask(paper, *alpha, idx, midx, cm, cols.data());
       playColorRange.clear();
       alpha->PixelFill(0);
       return done;

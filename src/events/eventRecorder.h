@@ -320,6 +320,11 @@ class CEventRecorder : public CEventMngr {
   // A colour-range selection (32): its settings and picked colours (0/136) first.
   bool pushEventAlphaColorRange(Integer idx, Integer midx, const sSize& sz, const TChannel& ch,
                                 eMaskAddType mt, const SColorMask& cm, const SPicCol* cols);
+  // The used box of a channel captured (top row first) and packed: out the packed bytes and a
+  // pad byte when their count is odd, raw the captured count, packed the count without the pad.
+  // False for an empty channel.
+  static bool packChannel(const TChannel& ch, sBox& box, std::vector<Byte>& out, Cardinal& raw,
+                          Cardinal& packed);
   // The colour-range settings, an inner packet: 20 + 8 x cm.cnt bytes after the length.
   bool writeColorRange(const SColorMask& cm, const SPicCol* cols);
 
@@ -361,9 +366,6 @@ class CEventRecorder : public CEventMngr {
   // LH5-packs an 8-bit image for the nib and pattern packets: out receives the packed bytes and
   // a pad byte when their count is odd; packed the count without the pad. False on failure.
   static bool packImage(const Byte* src, std::size_t n, std::vector<Byte>& out, Cardinal& packed);
-  // The used box of a channel (top row first), packed; false for an empty channel.
-  static bool packChannel(const TChannel& ch, sBox& box, std::vector<Byte>& out, Cardinal& raw,
-                          Cardinal& packed);
   // Builds the pattern packet (codes 36 and 38); false for an unknown pattern kind.
   bool makePatternPacket(const CPat8& pat, std::vector<Byte>& fixed, std::vector<Byte>& image);
 };

@@ -171,6 +171,18 @@ bool pointBytes(Integer n, const TPointF* list, const Byte*& bytes, Cardinal& le
 
 Cardinal roundEven(Cardinal n) { return n + (n & 1); }
 
+// Packs the channel's used box into data and its box and counts into the (packed) head.
+template <class Head>
+bool packChannelInto(const TChannel& ch, Head& rec, std::vector<Byte>& data) {
+  sBox box;
+  Cardinal raw = 0, packed = 0;
+  if (!CEventRecorder::packChannel(ch, box, data, raw, packed)) return false;
+  rec.box = box;
+  rec.raw = raw;
+  rec.packed = packed;
+  return true;
+}
+
 // The fields both channel-result heads share.
 template <class Head>
 void setAlphaFields(Head& rec, Integer idx, Integer midx, const sSize& sz, eMaskAddType mt,
@@ -223,8 +235,8 @@ bool CEventRecorder::pushEventFillPoly(Integer idx, Integer n, const TPointF* li
   return pushEvent(6, code, &rec, sizeof rec, bytes, len);
 }
 
-bool CEventRecorder::pushEventFillPoly(Integer idx, Integer n, const TPointF* list,
-                                       bool antiAlias, bool fillWithAlphaFixed, Byte code) {
+bool CEventRecorder::pushEventFillPoly(Integer idx, Integer n, const TPointF* list, bool antiAlias,
+                                       bool fillWithAlphaFixed, Byte code) {
   const Byte* bytes = nullptr;
   Cardinal len = 0;
   if ((code != 11 && code != 18) || !pointBytes(n, list, bytes, len) || !canRecord() ||
@@ -265,10 +277,9 @@ bool CEventRecorder::pushEventSelectDrawCmd(Integer idx, Integer midx, eMaskAddT
                                             const TPointF* p0, const TPointF* p1, bool antiAlias,
                                             Byte code) {
   if (code != 27 || !canRecord() || !writeBasicStatus()) return false;
-  const SEvSelectDrawEx rec{
-      {Word(idx), Word(midx), Byte(mat), 0, pointOrZero(p0), pointOrZero(p1)},
-      Byte(antiAlias ? 1 : 0),
-      0};
+  const SEvSelectDrawEx rec{{Word(idx), Word(midx), Byte(mat), 0, pointOrZero(p0), pointOrZero(p1)},
+                            Byte(antiAlias ? 1 : 0),
+                            0};
   return pushEvent(10, code, &rec, sizeof rec);
 }
 
@@ -288,9 +299,8 @@ bool CEventRecorder::pushEventSelectPoly(Integer idx, Integer midx, eMaskAddType
   Cardinal len = 0;
   if (code != 28 || !pointBytes(n, list, bytes, len) || !canRecord() || !writeBasicStatus())
     return false;
-  const SEvSelectPolyEx rec{{Word(idx), Word(midx), Byte(mat), 0, Word(n)},
-                            Byte(antiAlias ? 1 : 0),
-                            0};
+  const SEvSelectPolyEx rec{
+      {Word(idx), Word(midx), Byte(mat), 0, Word(n)}, Byte(antiAlias ? 1 : 0), 0};
   return pushEvent(10, code, &rec, sizeof rec, bytes, len);
 }
 
@@ -329,7 +339,7 @@ bool CEventRecorder::pushEventAlpha(Integer idx, Integer midx, const sSize& sz,
   SEvAlpha rec{};
   if (!kindOf(kAlphaCodes, code, rec.kind) || !canRecord() || !writeAllStatus()) return false;
   std::vector<Byte> data;
-  if (!packChannel(ch, rec.box, data, rec.raw, rec.packed)) return false;
+  if (!packChannelInto(ch, rec, data)) return false;
   setAlphaFields(rec, idx, midx, sz, mt, op0, op1, op2, data);
   rec.seedpos = seedpos != nullptr ? *seedpos : TPoint{};
   return pushEvent(13, code, &rec, sizeof rec, data.data(), rec.dataLen);
@@ -342,7 +352,7 @@ bool CEventRecorder::pushEventAlphaEx(Integer idx, Integer midx, const sSize& sz
   SEvAlphaEx rec{};
   if (!kindOf(kAlphaExCodes, code, rec.kind) || !canRecord() || !writeAllStatus()) return false;
   std::vector<Byte> data;
-  if (!packChannel(ch, rec.box, data, rec.raw, rec.packed)) return false;
+  if (!packChannelInto(ch, rec, data)) return false;
   setAlphaFields(rec, idx, midx, sz, mt, op0, op1, op2, data);
   rec.ofspos = ofspos;
   rec.seedpos = seedpos;
@@ -354,11 +364,12 @@ bool CEventRecorder::pushEventAlphaPaste(Integer AMaskIdx, const TChannel& ACh,
                                          const std::u16string& ATitle, Byte code) {
   SEvAlphaPaste rec{};
   std::vector<Byte> tail;
-  if (code != 33 || !canRecord() || !appendWideName(ATitle, tail, rec.titleLen) ||
-      !writeAllStatus())
+  Word titleLen = 0;
+  if (code != 33 || !canRecord() || !appendWideName(ATitle, tail, titleLen) || !writeAllStatus())
     return false;
+  rec.titleLen = titleLen;
   std::vector<Byte> data;
-  if (!packChannel(ACh, rec.box, data, rec.raw, rec.packed)) return false;
+  if (!packChannelInto(ACh, rec, data)) return false;
   rec.midx = Word(AMaskIdx);
   rec.kind = 7;
   rec.mt = Byte(AMatType);
@@ -372,9 +383,8 @@ bool CEventRecorder::pushEventAlphaPaste(Integer AMaskIdx, const TChannel& ACh,
 }
 
 bool CEventRecorder::pushEventAlphaFont(Integer idx, Integer midx, const sSize& sz,
-                                        const TChannel& ch, eMaskAddType mt,
-                                        const SEvLogFontW* lf, Word spac, Word lead,
-                                        const char16_t* text, Byte code) {
+                                        const TChannel& ch, eMaskAddType mt, const SEvLogFontW* lf,
+                                        Word spac, Word lead, const char16_t* text, Byte code) {
   if ((code != 16 && code != 17) || !canRecord()) return false;
   if (!writeFontAttr(lf, spac, lead) || !writeFontText(text)) return false;
   return pushEventAlpha(idx, midx, sz, nullptr, ch, mt, 0, 0, 0, code);

@@ -54,12 +54,16 @@ std::vector<SelectWriterCase> selectWriterCases() {
   static const TPointF poly[2] = {{1, 2}, {3, 4}};
   return {
       {"flood fill click",
-       [](auto& r) { return r.pushEventFillCmd(3, TPoint{10, -4}, 1, 60, 1, 0, 7); },
+       [](auto& r) {
+         return r.pushEventFillCmd(3, TPoint{10, -4}, 1, 60, 1, 0, 7);
+       },
        {6, 7},
        selCat({sel16(3), sel32(10), sel32(Cardinal(-4)), {1, 60, 1, 0}, sel16(0)}),
        false},
       {"wand click",
-       [](auto& r) { return r.pushEventFillCmd(0, TPoint{1, 2}, 0, 255, 0, 2, 9); },
+       [](auto& r) {
+         return r.pushEventFillCmd(0, TPoint{1, 2}, 0, 255, 0, 2, 9);
+       },
        {6, 9},
        selCat({sel16(0), sel32(1), sel32(2), {0, 255, 0, 2}, sel16(0)}),
        false},
@@ -129,7 +133,9 @@ std::vector<SelectWriterCase> selectWriterCases() {
        selCat({sel16(0), sel16(1), {3, 0}, sel16(2), {0, 0}, selPt(1, 2), selPt(3, 4)}),
        false},
       {"select free transform",
-       [](auto& r) { return r.pushEventSelectFreeTransform({0, 0}, {1, 0}, {1, 1}, {0, 1}, true, 32); },
+       [](auto& r) {
+         return r.pushEventSelectFreeTransform({0, 0}, {1, 0}, {1, 1}, {0, 1}, true, 32);
+       },
        {10, 32},
        selCat({selPt(0, 0), selPt(1, 0), selPt(1, 1), selPt(0, 1), {1, 0}}),
        false},
@@ -312,8 +318,7 @@ TEST(EventSelectPackets, AlphaExAndPasteHeads) {
   auto ch = rampChannel(8, 8, box);
   ASSERT_TRUE(f.rec.writeAllStatus());
   Cardinal mark = f.rec.curLength;
-  ASSERT_TRUE(
-      f.rec.pushEventAlphaEx(1, 0, {8, 8}, {-2, 3}, {4, 5}, *ch, matSub, 1, 40, 0, 3));
+  ASSERT_TRUE(f.rec.pushEventAlphaEx(1, 0, {8, 8}, {-2, 3}, {4, 5}, *ch, matSub, 1, 40, 0, 3));
   auto ps = selNoTarget(f.since(mark));
   ASSERT_EQ(ps.size(), 1u);
   B p = ps[0].payload;

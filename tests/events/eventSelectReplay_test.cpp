@@ -44,8 +44,9 @@ struct SelReplayState {
         merged(mergedPixels(p)) {
     for (Integer i = 0; i < p.getLayerCount(); ++i) {
       const CLayerData* ld = p.getLayer(i);
-      layers.push_back(replayHashMix(replayImageHash(ld->Image()),
-                                    replayImageHash(ld->HasLayerMask() ? ld->LayerMask() : nullptr)));
+      layers.push_back(
+          replayHashMix(replayImageHash(ld->Image()),
+                        replayImageHash(ld->HasLayerMask() ? ld->LayerMask() : nullptr)));
       views.push_back(ld->ViewPos());
     }
     const CMaskMngr* mm = p.__getMaskMngr();
@@ -107,7 +108,8 @@ TEST(EventSelectReplay, FillsReplayStepByStep) {
        [](ReplayDoc& d) {
          return d.paper->eventFillPolygon(selFlow(d), 0, poly, 4, true, false, true);
        }},
-      {"select", [](ReplayDoc& d) {
+      {"select",
+       [](ReplayDoc& d) {
          return d.paper->eventSelectRect(selFlow(d), 0, {2, 2}, {30, 20}, matNew, true);
        }},
       {"fill all",
@@ -117,8 +119,7 @@ TEST(EventSelectReplay, FillsReplayStepByStep) {
          TPoint click{25, 18};
          return d.paper->eventFloodFill(selFlow(d), 0, click, false, false, true, 0, 30);
        }},
-      {"deselect",
-       [](ReplayDoc& d) { return d.paper->eventSelectDelete(selFlow(d), 0, true); }},
+      {"deselect", [](ReplayDoc& d) { return d.paper->eventSelectDelete(selFlow(d), 0, true); }},
       {"flood erase",
        [](ReplayDoc& d) {
          TPoint click{12, 10};
@@ -160,8 +161,14 @@ TEST(EventSelectReplay, SelectionsReplayStepByStep) {
        [](ReplayDoc& d) { return d.paper->eventSelectInflate(selFlow(d), 0, -1, true, true); }},
       {"shrink, second",
        [](ReplayDoc& d) { return d.paper->eventSelectInflate2(selFlow(d), 0, -1, false, true); }},
-      {"expand", [](ReplayDoc& d) { return d.paper->eventSelectExpand(d.paper->getActiveMaskIndex(), 3, 1, true); }},
-      {"contract", [](ReplayDoc& d) { return d.paper->eventSelectContract(d.paper->getActiveMaskIndex(), 2, 0, true); }},
+      {"expand",
+       [](ReplayDoc& d) {
+         return d.paper->eventSelectExpand(d.paper->getActiveMaskIndex(), 3, 1, true);
+       }},
+      {"contract",
+       [](ReplayDoc& d) {
+         return d.paper->eventSelectContract(d.paper->getActiveMaskIndex(), 2, 0, true);
+       }},
       {"duplicate",
        [](ReplayDoc& d) {
          return d.paper->eventSelectDuplicate(selFlow(d), 0, d.paper->getActiveMaskIndex(), true);
@@ -171,12 +178,14 @@ TEST(EventSelectReplay, SelectionsReplayStepByStep) {
          return d.paper->eventSelectName(selFlow(d), 0, d.paper->getActiveMaskIndex(), u"選択",
                                          true);
        }},
-      {"insert",
-       [](ReplayDoc& d) { return d.paper->eventSelectInsert(selFlow(d), 0, 0, true); }},
+      {"insert", [](ReplayDoc& d) { return d.paper->eventSelectInsert(selFlow(d), 0, 0, true); }},
       {"select all", [](ReplayDoc& d) { return d.paper->eventSelectAll(selFlow(d), 0, true); }},
       {"activate",
        [](ReplayDoc& d) { return d.paper->eventSelectActivate(selFlow(d), 0, 1, true); }},
-      {"offset", [](ReplayDoc& d) { return d.paper->eventMoveActiveMask({3, -2}, true); }},
+      {"offset",
+       [](ReplayDoc& d) {
+         return d.paper->eventMoveActiveMask({3, -2}, true);
+       }},
       {"move in list",
        [](ReplayDoc& d) { return d.paper->eventSelectMove(selFlow(d), 0, 0, 1, true); }},
       {"bind",
