@@ -91,6 +91,19 @@ Integer CGradMngr::appendGrad(std::unique_ptr<CGradObj> grad) {
   return count() - 1;
 }
 
+Integer CGradMngr::insertGrad(Integer index, std::unique_ptr<CGradObj> grad) {
+  if (!grad || index < 0 || index > count()) return -1;
+  try {
+    FList.insert(FList.begin() + index, std::move(grad));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  if (specialIdx >= index) ++specialIdx;
+  if (gradIdx >= index) ++gradIdx;
+  SetModified(true);
+  return index;
+}
+
 Integer CGradMngr::appendGrad(Cardinal col0, Cardinal col1) {
   return appendGrad(std::make_unique<CGradObj>(col0, col1, std::string()));
 }

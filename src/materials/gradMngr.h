@@ -41,6 +41,10 @@ class CGradMngr {
   CGradObj* makeModifiedGrad();
   Integer appendGrad(std::unique_ptr<CGradObj> grad);
   Integer appendGrad(Cardinal col0, Cardinal col1);
+  // Takes the gradient before index (count appends); the current and the special gradient stay
+  // the same gradients; marks the set. Its index, or -1 (the gradient freed) for none or an
+  // index outside 0..count.
+  Integer insertGrad(Integer index, std::unique_ptr<CGradObj> grad);
   bool deleteGrad(Integer index);
   Integer duplicateGrad(Integer index);
   bool changeGradAttr(Integer index, const SGradAttr& attr, bool newId);

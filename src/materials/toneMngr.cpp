@@ -93,6 +93,14 @@ Integer CPatMngrBase::appendPattern(std::unique_ptr<CPatObj> pattern) {
   return count() - 1;
 }
 
+Integer CPatMngrBase::insertPattern(Integer index, std::unique_ptr<CPatObj> pattern) {
+  if (!pattern || index < 0 || index > count()) return -1;
+  FItems.insert(FItems.begin() + index, std::move(pattern));
+  if (patIdx >= index) ++patIdx;
+  setModified(true);
+  return index;
+}
+
 bool CPatMngrBase::deletePattern(Integer index) {
   if (!isValidIndex(index)) return false;
   const Integer current = patIdx;

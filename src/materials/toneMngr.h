@@ -74,6 +74,9 @@ class CPatMngrBase : public IEventToneSource {
   Integer setCurPat(Integer n);
   // Takes the pattern at the end; marks the set; its index.
   Integer appendPattern(std::unique_ptr<CPatObj> pattern);
+  // Takes the pattern before index (count appends); the same pattern stays current; marks the
+  // set. Its index, or -1 (the pattern freed) for none or an index outside 0..count.
+  Integer insertPattern(Integer index, std::unique_ptr<CPatObj> pattern);
   // Frees the item; the same pattern stays current when another was deleted, a deleted current
   // one is followed by the next (the last when it was the last). Marks the set.
   bool deletePattern(Integer index);

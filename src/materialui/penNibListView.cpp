@@ -286,10 +286,10 @@ void TPenNibListView::DrawPreviewIcon(TMemoryGraphic& AImage, const TRect& ARect
                           platform::kDtSingleLine | platform::kDtCalcRect);
     const Integer tw = m.x1 - m.x0, th = m.y1 - m.y0;
     TRect box{w - tw, h - th, w, h};
-    FPreviewWork.FillEllipse({Single(box.x0) + Single(tw) / 2 - 0.5f,
-                              Single(box.y0) + Single(th) / 2 - 0.5f},
-                             {Single(tw) / 2, Single(th) / 2}, 0, withAlpha(clHighlightHalf32, 204),
-                             BlendByte, BlendKeep);
+    FPreviewWork.FillEllipse(
+        {Single(box.x0) + Single(tw) / 2 - 0.5f, Single(box.y0) + Single(th) / 2 - 0.5f},
+        {Single(tw) / 2, Single(th) / 2}, 0, withAlpha(clHighlightHalf32, 204), BlendByte,
+        BlendKeep);
     FPreviewWork.DrawText(label, box, font(), clWindowText32, platform::kDtSingleLine);
   }
   AImage.BlendImage(ARect.x0, ARect.y0, w, h, FPreviewWork, 0, 0, BlendCopy, BlendCopy);

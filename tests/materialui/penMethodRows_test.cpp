@@ -18,8 +18,7 @@ struct RowCase {
 
 Integer rowToIndex(const std::string& set, char method, Integer row) {
   return penMethodRowToIndex(
-      Integer(set.size()), [&](Integer i) { return Byte(set[std::size_t(i)]); }, Byte(method),
-      row);
+      Integer(set.size()), [&](Integer i) { return Byte(set[std::size_t(i)]); }, Byte(method), row);
 }
 
 Integer indexToRow(const std::string& set, char method, Integer index) {

@@ -126,9 +126,8 @@ TEST_F(PenNibListViewTest, NamesGiveSizeAndMinimum) {
   CPenShapeMngr set;
   fillNibs(set, {12.5f});
   TPenNibListView& v = list(set);
-  EXPECT_EQ(v.GetItemName(0),
-            QString::fromUtf8("ブラシサイズ 25px, 最小 %1%").arg(
-                qRound(set.getObj(0)->getRadiusMinSingle() * 100)));
+  EXPECT_EQ(v.GetItemName(0), QString::fromUtf8("ブラシサイズ 25px, 最小 %1%")
+                                  .arg(qRound(set.getObj(0)->getRadiusMinSingle() * 100)));
 }
 
 // The preview of a nib larger than its square: the diameter in the bottom-right corner.
