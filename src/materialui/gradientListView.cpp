@@ -4,6 +4,7 @@
 
 #include "gradient/gradation.h"
 #include "materialui/listSelection.h"
+#include "materialui/presetPopupForm.h"
 #include "materialui/presetEditorHooks.h"
 #include "platform/warning.h"
 #include "ui/memoryGraphic.h"
@@ -322,10 +323,17 @@ void TGradientListView::DrawPreviewIcon(TMemoryGraphic& AImage, const TRect& ARe
 
 // --- the popup
 
-bool TGradientListView::CreatePopupForm() { return false; }
+bool TGradientListView::CreatePopupForm() {
+  if (FPopupForm != nullptr) return false;
+  FPopupForm = CreateGradientPopup(this, FManager);
+  return FPopupForm != nullptr;
+}
 
-bool TGradientListView::DestroyPopupForm() { return FPopupForm != nullptr; }
+bool TGradientListView::DestroyPopupForm() { return DestroyPresetPopup(FPopupForm); }
 
-void TGradientListView::RefreshItems(QObject* Sender) { TkXListView::RefreshItems(Sender); }
+void TGradientListView::RefreshItems(QObject* Sender) {
+  if (auto* popup = dynamic_cast<TPresetPopupForm*>(FPopupForm.data())) popup->ReadGradAttr();
+  TkXListView::RefreshItems(Sender);
+}
 
 }  // namespace vg::ui

@@ -7,6 +7,7 @@
 #include "materialui/penMethodRows.h"
 #include "materialui/listSelection.h"
 #include "materialui/presetEditorHooks.h"
+#include "materialui/presetPopupForm.h"
 #include "ui/nibPreview.h"
 
 namespace vg::ui {
@@ -414,9 +415,13 @@ void TPenMethodListView::DrawPreviewIcon(TMemoryGraphic& AImage, const TRect& AR
 
 // --- the popup
 
-bool TPenMethodListView::CreatePopupForm() { return false; }
+bool TPenMethodListView::CreatePopupForm() {
+  if (FPopupForm != nullptr) return false;
+  FPopupForm = CreatePenMethodPopup(this, FManager);
+  return FPopupForm != nullptr;
+}
 
-bool TPenMethodListView::DestroyPopupForm() { return true; }
+bool TPenMethodListView::DestroyPopupForm() { return DestroyPresetPopup(FPopupForm); }
 
 void TPenMethodListView::RefreshItems(QObject* Sender) {
   if (auto* popup = dynamic_cast<TPenMethodListView*>(PopupList())) {

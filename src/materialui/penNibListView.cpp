@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "materialui/presetEditorHooks.h"
+#include "materialui/presetPopupForm.h"
 #include "platform/displaySurface.h"
 #include "ui/theme.h"
 
@@ -252,9 +253,13 @@ void TPenNibListView::SetModified(bool Value) {
 
 // --- the popup
 
-bool TPenNibListView::CreatePopupForm() { return false; }
+bool TPenNibListView::CreatePopupForm() {
+  if (FPopupForm != nullptr) return false;
+  FPopupForm = CreatePenNibPopup(this, FManager, FAlias.get(), GetSelectIndex());
+  return FPopupForm != nullptr;
+}
 
-bool TPenNibListView::DestroyPopupForm() { return true; }
+bool TPenNibListView::DestroyPopupForm() { return DestroyPresetPopup(FPopupForm); }
 
 // --- drawing
 

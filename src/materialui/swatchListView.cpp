@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "materialui/listSelection.h"
+#include "materialui/presetPopupForm.h"
 #include "ui/colorPickerDialog.h"
 
 namespace vg::ui {
@@ -249,8 +250,12 @@ void TSwatchListView::DrawPreviewIcon(TMemoryGraphic& AImage, const TRect& ARect
 
 // --- the popup
 
-bool TSwatchListView::CreatePopupForm() { return false; }
+bool TSwatchListView::CreatePopupForm() {
+  if (FPopupForm != nullptr) return false;
+  FPopupForm = CreateSwatchPopup(this, FManager);
+  return FPopupForm != nullptr;
+}
 
-bool TSwatchListView::DestroyPopupForm() { return FPopupForm != nullptr; }
+bool TSwatchListView::DestroyPopupForm() { return DestroyPresetPopup(FPopupForm); }
 
 }  // namespace vg::ui

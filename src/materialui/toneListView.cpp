@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "materialui/listSelection.h"
+#include "materialui/presetPopupForm.h"
 #include "materialui/presetEditorHooks.h"
 #include "ui/theme.h"
 
@@ -255,10 +256,17 @@ void TToneListView::DrawPreviewIcon(TMemoryGraphic& AImage, const TRect& ARect, 
 
 // --- the popup
 
-bool TToneListView::CreatePopupForm() { return false; }
+bool TToneListView::CreatePopupForm() {
+  if (FPopupForm != nullptr) return false;
+  FPopupForm = CreateTonePopup(this, FManager);
+  return FPopupForm != nullptr;
+}
 
-bool TToneListView::DestroyPopupForm() { return FPopupForm != nullptr; }
+bool TToneListView::DestroyPopupForm() { return DestroyPresetPopup(FPopupForm); }
 
-void TToneListView::RefreshItems(QObject* Sender) { TkXListView::RefreshItems(Sender); }
+void TToneListView::RefreshItems(QObject* Sender) {
+  if (auto* popup = dynamic_cast<TPresetPopupForm*>(FPopupForm.data())) popup->ReadToneAttr();
+  TkXListView::RefreshItems(Sender);
+}
 
 }  // namespace vg::ui
