@@ -42,10 +42,10 @@ struct PopupKindRow {
   TPresetListKind kind;
   const char* itemWord;
   const char* setWord;
-  bool stored;               // the profile keeps its layout and size
-  TListViewType listType;    // the layout when the profile has none
-  bool strip;                // the preview strip under the list
-  Integer heightChange;      // added to the form's height by the creator
+  bool stored;             // the profile keeps its layout and size
+  TListViewType listType;  // the layout when the profile has none
+  bool strip;              // the preview strip under the list
+  Integer heightChange;    // added to the form's height by the creator
 };
 
 // clang-format off
@@ -162,8 +162,14 @@ TPresetPopupForm::TPresetPopupForm(QWidget* owner, TPresetListKind kind)
 }
 
 TPresetPopupForm::~TPresetPopupForm() {
-  // The strip's handlers must not run while the children go.
+  // The strip's handlers must not run while the children go; the edits go before the values
+  // they show.
   FReading = true;
+  const std::initializer_list<QWidget*> strip = {
+      FGradPreview, FLblGradRep, FEdtGradRep,    FBtnGradLine, FBtnGradRad,    FBtnGradCir,
+      FBtnGradRet,  FBtnGradInf, FBtnGradRemind, FTonePreview, FLblToneScl,    FEdtToneScl,
+      FLblToneX,    FEdtToneX,   FLblToneY,      FEdtToneY,    FBtnToneInvert, FListView};
+  for (QWidget* w : strip) delete w;
 }
 
 void TPresetPopupForm::buildMenu() {
@@ -268,7 +274,8 @@ void TPresetPopupForm::LayoutChildren() {
   placeIn(FEdtToneY, 138, 175, y0, y1);
   placeIn(FBtnToneInvert, 179, 197, y0, y1);
   const Integer e = PopupPreviewPixels(FPreviewHeight);
-  for (QWidget* preview : {static_cast<QWidget*>(FGradPreview), static_cast<QWidget*>(FTonePreview)}) {
+  for (QWidget* preview :
+       {static_cast<QWidget*>(FGradPreview), static_cast<QWidget*>(FTonePreview)}) {
     if (preview == nullptr) continue;
     preview->setVisible(FPreviewHeight != pphNone);
     if (FPreviewHeight != pphNone) placeIn(preview, 2, list.x1 - 2, height() - e - 2, height() - 2);
@@ -301,9 +308,13 @@ void TPresetPopupForm::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), SystemColorOf(palette(), COLOR_BTNFACE));
   const TRect c = CloseRect(), a = ArrowRect();
-  popupAppearance().GetArrowImage(apClose, FCloseState).Draw(p, c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0, 0, 0);
+  popupAppearance()
+      .GetArrowImage(apClose, FCloseState)
+      .Draw(p, c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0, 0, 0);
   const TGlyphState arrow = PresetPopupMenu != nullptr ? FArrowState : gsDisabled;
-  popupAppearance().GetArrowImage(apDown, arrow).Draw(p, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0, 0, 0);
+  popupAppearance()
+      .GetArrowImage(apDown, arrow)
+      .Draw(p, a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0, 0, 0);
 }
 
 void TPresetPopupForm::mouseMoveEvent(QMouseEvent* event) {
@@ -475,7 +486,9 @@ void TPresetPopupForm::MenuSetChange(QAction* sender) {
 
 // --- the strips
 
-TToneListView* TPresetPopupForm::toneList() const { return dynamic_cast<TToneListView*>(FListView); }
+TToneListView* TPresetPopupForm::toneList() const {
+  return dynamic_cast<TToneListView*>(FListView);
+}
 
 TGradientListView* TPresetPopupForm::gradList() const {
   return dynamic_cast<TGradientListView*>(FListView);
@@ -566,8 +579,9 @@ void TPresetPopupForm::toneAttrChanged() {
   TToneListView* list = toneList();
   if (FReading || list == nullptr) return;
   FReading = true;
-  list->SetAliasAttr({Integer(std::trunc(FNumToneX.Value())), Integer(std::trunc(FNumToneY.Value()))},
-                     Integer(std::trunc(FNumToneScl.Value())), FBtnToneInvert->Down());
+  list->SetAliasAttr(
+      {Integer(std::trunc(FNumToneX.Value())), Integer(std::trunc(FNumToneY.Value()))},
+      Integer(std::trunc(FNumToneScl.Value())), FBtnToneInvert->Down());
   FReading = false;
 }
 
@@ -644,9 +658,11 @@ void TPresetPopupForm::LoadSettings() {
   if (profile->ListSize(FKind, size)) {
     // Held between the form's minimum and the screen it can use.
     QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect avail = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+    const QRect avail =
+        screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
     const Integer w = std::clamp(size.x, minimumWidth(), std::max(avail.width(), minimumWidth()));
-    const Integer h = std::clamp(size.y, minimumHeight(), std::max(avail.height(), minimumHeight()));
+    const Integer h =
+        std::clamp(size.y, minimumHeight(), std::max(avail.height(), minimumHeight()));
     resize(w, h);
   }
 }

@@ -71,7 +71,7 @@ class TPresetPopupForm : public TPopupBaseForm, public IListViewPopup {
   QMenu* PresetPopupMenu = nullptr;
   QAction *MenuItemAppend = nullptr, *MenuItemDuplicate = nullptr, *MenuItemDelete = nullptr,
           *MenuItemEdit = nullptr, *MenuDispAll = nullptr;
-  std::array<QAction*, 7> MenuDisp{};  // text, small icons, icons, large icons, lists S, M, L
+  std::array<QAction*, 7> MenuDisp{};     // text, small icons, icons, large icons, lists S, M, L
   std::array<QAction*, 4> MenuPreview{};  // hide, small, normal, large
   QAction *MenuSetRevert = nullptr, *MenuSetAppend = nullptr, *MenuSetSave = nullptr,
           *MenuSetOpen = nullptr;

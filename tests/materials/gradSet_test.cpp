@@ -248,6 +248,26 @@ TEST(GradSet, DeletionKeepsTheRightGradientCurrent) {
   EXPECT_NE(set.getGrad(1)->ID(), set.getGrad(0)->ID());
 }
 
+TEST(GradSet, InsertionKeepsTheCurrentAndTheSpecialGradient) {
+  CGradMngr set(true);
+  set.makeDefault();
+  set.setCurGrad(2);
+  set.SetModified(false);
+  CGradObj* cur = set.getActiveGrad();
+  const Integer n = set.count();
+  EXPECT_EQ(set.insertGrad(1, std::make_unique<CGradObj>(0xFF000000u, 0xFFFFFFFFu, "new")), 1);
+  EXPECT_EQ(set.getCurIndex(), 3);
+  EXPECT_EQ(set.getActiveGrad(), cur);
+  EXPECT_TRUE(set.isSpecialIdx(0));
+  EXPECT_TRUE(set.Modified());
+  EXPECT_EQ(set.insertGrad(0, std::make_unique<CGradObj>()), 0);
+  EXPECT_TRUE(set.isSpecialIdx(1));
+  EXPECT_EQ(set.insertGrad(set.count(), std::make_unique<CGradObj>()), n + 2);
+  EXPECT_EQ(set.insertGrad(set.count() + 1, std::make_unique<CGradObj>()), -1);
+  EXPECT_EQ(set.insertGrad(0, nullptr), -1);
+  EXPECT_EQ(set.count(), n + 3);
+}
+
 TEST(GradSet, FilesRoundTripAndAFailedSaveKeepsTheOldFile) {
   test::TempDir dir("vg-grad");
   test::WarningCapture warnings;

@@ -146,6 +146,23 @@ TEST(ToneSet, RowsEqualThePixelForm) {
   check("tone");
 }
 
+TEST(ToneSet, InsertionKeepsTheCurrentPattern) {
+  CToneMngr set;
+  ASSERT_TRUE(set.makeDefault());
+  set.setCurPat(1);
+  set.setModified(false);
+  const CPatObj* cur = set.getCurPat();
+  ASSERT_EQ(set.insertPattern(0, set.createPattern(16, 16, 4, 1.0f)), 0);
+  EXPECT_EQ(set.getCurIndex(), 2);
+  EXPECT_EQ(set.getCurPat(), cur);
+  EXPECT_TRUE(set.Modified());
+  EXPECT_EQ(set.insertPattern(3, set.createPattern(16, 16, 4, 1.0f)), 3);
+  EXPECT_EQ(set.getCurIndex(), 2);
+  EXPECT_EQ(set.insertPattern(5, set.createPattern(16, 16, 4, 1.0f)), -1);
+  EXPECT_EQ(set.insertPattern(0, nullptr), -1);
+  EXPECT_EQ(set.count(), 4);
+}
+
 TEST(ToneSet, DefaultsAndNotifications) {
   CToneMngr set;
   int notes = 0;

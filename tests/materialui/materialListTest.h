@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "materials/builtinIcons.h"
 #include "materials/penShapeMngr.h"
 #include "materialui/presetEditorHooks.h"
 #include "ui/appearanceManager.h"
@@ -61,8 +62,10 @@ class MaterialListTest : public ::testing::Test {
     SetThemeColor32();
     CreateAppearanceManager();
     CreateGlyphManager();
+    setBuiltinIconStore(&builtinIconStore());
   }
   static void TearDownTestSuite() {
+    setBuiltinIconStore(nullptr);
     FreeGlyphManager();
     FreeAppearanceManager();
   }

@@ -209,8 +209,8 @@ TEST_F(PresetPopupFormTest, RevertNeedsAModifiedListAndAnExistingFile) {
   popup->MenuSetAppend->trigger();
   popup->MenuSetOpen->trigger();
   popup->MenuSetSave->trigger();
-  EXPECT_EQ(commands.calls, (std::vector<std::string>{"load 4 " + file, "open 4 +", "open 4",
-                                                      "save 4"}));
+  EXPECT_EQ(commands.calls,
+            (std::vector<std::string>{"load 4 " + file, "open 4 +", "open 4", "save 4"}));
   delete popup;
 }
 

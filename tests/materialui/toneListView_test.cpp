@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTest>
+
 #include "core/channel.h"
 #include "materialListTest.h"
 #include "materialui/toneListView.h"
@@ -20,8 +25,39 @@ SToneAttr roundDots(Single cell) {
   return a;
 }
 
+// A drag's event delivered straight to a list; answers whether the list took it.
+bool deliverDrag(QWidget* w, QEvent::Type type, QPoint pos, const QMimeData* mime) {
+  const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+  if (type == QEvent::DragEnter) {
+    QDragEnterEvent e(pos, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+    return e.isAccepted();
+  }
+  if (type == QEvent::DragMove) {
+    QDragMoveEvent e(pos, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+    return e.isAccepted();
+  }
+  QDropEvent e(QPointF(pos), actions, mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+  return e.isAccepted();
+}
+
+void moveHeld(QWidget* w, QPoint p) {
+  QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::NoButton,
+                Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+// The centre of row r of a medium list (rows of 32 from y = 2), dy into it.
+QPoint toneRow(Integer r, Integer dy = 16) { return QPoint(30, 2 + 32 * r + dy); }
+
 class ToneListViewTest : public mltest::MaterialListTest {
  protected:
+  void TearDown() override {
+    SetListDragRunner({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   TToneListView& list(CToneMngr& set, TListViewCommandTypes commands = {lvcSelect}) {
     auto* v = new TToneListView(&m_host);
     v->SetSupportCommand(commands);
@@ -142,6 +178,64 @@ TEST_F(ToneListViewTest, ThumbnailMultipliesOverTheSelection) {
     }
   }
   EXPECT_GT(light, 100);
+}
+
+TEST_F(ToneListViewTest, DragReordersAndCopiesBetweenLists) {
+  CToneMngr set, other;
+  set.makeDefault();
+  set.appendPattern(32, 32, 4, 1.0f);
+  other.makeDefault();
+  const TListViewCommandTypes commands{lvcSelect, lvcDrag, lvcDrop, lvcEditDialog};
+  TToneListView& v = list(set, commands);
+  v.SetListType(lvListM);
+  TToneListView& w = list(other, commands);
+  w.SetListType(lvListM);
+  w.move(130, 0);
+  set.getPattern(0)->setName("first");
+  set.getPattern(1)->setName("second");
+  SetListDragRunner([&](QDrag& drag) {
+    EXPECT_TRUE(deliverDrag(&v, QEvent::DragEnter, toneRow(0, 30), drag.mimeData()));
+    // The lower half of row 2: the gap behind it.
+    EXPECT_TRUE(deliverDrag(&v, QEvent::DragMove, toneRow(2, 26), drag.mimeData()));
+    EXPECT_TRUE(deliverDrag(&v, QEvent::Drop, toneRow(2, 26), drag.mimeData()));
+    return Qt::MoveAction;
+  });
+  QTest::mousePress(&v, Qt::LeftButton, {}, toneRow(0));
+  moveHeld(&v, toneRow(1, 4));
+  ASSERT_EQ(set.count(), 3);
+  EXPECT_EQ(set.getPattern(2)->Fname, "first");
+  EXPECT_EQ(set.getPattern(0)->Fname, "second");
+  EXPECT_EQ(v.GetSelectIndex(), 2);
+  // Onto the other list: a copy; the source keeps its pattern.
+  SetListDragRunner([&](QDrag& drag) {
+    EXPECT_TRUE(deliverDrag(&w, QEvent::DragEnter, toneRow(0, 2), drag.mimeData()));
+    EXPECT_TRUE(deliverDrag(&w, QEvent::DragMove, toneRow(0, 2), drag.mimeData()));
+    EXPECT_TRUE(deliverDrag(&w, QEvent::Drop, toneRow(0, 2), drag.mimeData()));
+    return Qt::CopyAction;
+  });
+  QTest::mousePress(&v, Qt::LeftButton, {}, toneRow(1));
+  moveHeld(&v, toneRow(2, 4));
+  EXPECT_EQ(set.count(), 3);
+  ASSERT_EQ(other.count(), 3);
+  EXPECT_EQ(other.getPattern(0)->Fname, set.getPattern(1)->Fname);
+  EXPECT_EQ(dynamic_cast<CPat8*>(other.getPattern(0))->FPattern->Width(), 32);
+  EXPECT_EQ(w.GetSelectIndex(), 0);
+}
+
+TEST_F(ToneListViewTest, DoubleClickOpensTheEditor) {
+  mltest::EditorSpy spy;
+  CToneMngr set;
+  set.makeDefault();
+  TToneListView& v = list(set, {lvcSelect, lvcEditDialog});
+  v.SetListType(lvListM);
+  // The press that selects, then the second press as the double click.
+  QTest::mouseClick(&v, Qt::LeftButton, {}, toneRow(1));
+  const QPoint p = toneRow(1);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(p), QPointF(v.mapToGlobal(p)),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&v, &dbl);
+  EXPECT_EQ(spy.tone, 1);
+  EXPECT_EQ(set.getCurIndex(), 1);
 }
 
 }  // namespace
