@@ -55,8 +55,8 @@ void runFrames(benchmark::State& state, TkXListView& list) {
     list.SetScrollPosition(next);
     list.DrawItems(true);
     list.render(&frame);
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                     .count());
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     benchmark::DoNotOptimize(frame.constBits());
   }
   std::sort(ms.begin(), ms.end());
