@@ -13,6 +13,8 @@ namespace vg {
 namespace {
 // A map larger than this many cells comes from a damaged nib.
 constexpr std::uint64_t kMaxCells = std::uint64_t(1) << 26;
+// The cells the kept maps of makeShape may hold together (16 MB).
+constexpr std::size_t kMaxKeptCells = std::size_t(1) << 22;
 }  // namespace
 
 bool CPenBitmapShape5::buildImage(CPenShapeObj* shape, bool force) {
@@ -33,6 +35,7 @@ bool CPenBitmapShape5::buildImage(CPenShapeObj* shape, bool force) {
   FRadian = static_cast<Single>(FDegree) * 0.017453292519943295f;
   FSin = floatToFix(std::sin(FRadian));
   FCos = floatToFix(std::cos(FRadian));
+  checkKeptPicture();
   const sSize pic = shape->imageSize();
   if (!setupSize(pic.x << 15, pic.y << 15, true) || !makeShape()) return false;
   FEnable = true;
@@ -84,6 +87,57 @@ Integer CPenBitmapShape5::calcRate() const {
 }
 
 bool CPenBitmapShape5::makeShape() {
+  if (FShapeObj == nullptr || !FShapeObj->hasImage() || FPenShapeArray.empty()) return false;
+  if (FShapeObj->shapeCH.get() != FKeptPictureAt) return makeShapePlain();
+  const Integer zoom = FShapeObj->zoomRate;
+  const std::array<Integer, 12> geom = geometry();
+  const Integer* grade = FMapObj->entries();
+  const std::size_t gradeSize = static_cast<std::size_t>(FMapObj->maxIndex()) + 1;
+  for (auto it = FKept.begin(); it != FKept.end(); ++it) {
+    if (it->zoom != zoom || it->geometry != geom || it->cells.size() != FPenShapeArray.size() ||
+        it->grade.size() != gradeSize || !std::equal(it->grade.begin(), it->grade.end(), grade))
+      continue;
+    std::copy(it->cells.begin(), it->cells.end(), FPenShapeArray.begin());
+    std::rotate(it, it + 1, FKept.end());
+    return true;
+  }
+  if (!makeShapePlain()) return false;
+  const std::size_t n = FPenShapeArray.size();
+  if (n > kMaxKeptCells) return true;
+  while (!FKept.empty() && FKeptCells + n > kMaxKeptCells) {
+    FKeptCells -= FKept.front().cells.size();
+    FKept.erase(FKept.begin());
+  }
+  FKept.push_back({zoom, geom, std::vector<Integer>(grade, grade + gradeSize), FPenShapeArray});
+  FKeptCells += n;
+  return true;
+}
+
+void CPenBitmapShape5::checkKeptPicture() {
+  const TChannel* ch = FShapeObj != nullptr ? FShapeObj->shapeCH.get() : nullptr;
+  FKeptPictureAt = ch;
+  const std::size_t w = ch != nullptr ? static_cast<std::size_t>(std::max(ch->Width(), 0)) : 0;
+  const std::size_t h = ch != nullptr ? static_cast<std::size_t>(std::max(ch->Height(), 0)) : 0;
+  bool same = FKeptPicture.size() == w * h;
+  for (std::size_t y = 0; same && y < h; ++y)
+    same = std::equal(FKeptPicture.begin() + static_cast<std::ptrdiff_t>(y * w),
+                      FKeptPicture.begin() + static_cast<std::ptrdiff_t>((y + 1) * w),
+                      ch->at(0, static_cast<Integer>(y)));
+  if (same) return;
+  FKept.clear();
+  FKeptCells = 0;
+  FKeptPicture.resize(w * h);
+  for (std::size_t y = 0; y < h; ++y)
+    std::copy(ch->at(0, static_cast<Integer>(y)), ch->at(0, static_cast<Integer>(y)) + w,
+              FKeptPicture.begin() + static_cast<std::ptrdiff_t>(y * w));
+}
+
+std::array<Integer, 12> CPenBitmapShape5::geometry() const {
+  return {FFlatRate,     FSin,      FCos,      FBitmapRect.x, FBitmapRect.y, FRotateRect.x,
+          FRotateRect.y, FCenter.x, FCenter.y, FRate,         FShapeSize.x,  FShapeSize.y};
+}
+
+bool CPenBitmapShape5::makeShapePlain() {
   if (FShapeObj == nullptr || !FShapeObj->hasImage() || FPenShapeArray.empty()) return false;
   CScaleImageCH_fixp sampler(FShapeObj->shapeCH.get());
   const fixp step = 65536 / FRate, half = step / 2;

@@ -4,6 +4,7 @@
 // the cell under each pixel centre of a dab.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "brush/gradeMap5.h"
@@ -23,8 +24,14 @@ class CPenBitmapShape5 {
   bool buildImage(CPenShapeObj* shape, bool force);
   bool setupSize(fixp halfW, fixp halfH, bool turn);
   Integer calcRate() const;
-  // Refills the map at the nib's current zoom.
+  // Refills the map at the nib's current zoom. A stroke whose size follows the pressure asks
+  // for the same few zooms again and again, and every stroke again; makeShape keeps the maps it
+  // made (within a budget) and copies a kept one back when the zoom, the map's geometry, the
+  // nib picture and the grade table are those it was made with (the picture's bytes are
+  // compared in buildImage; another picture since then makes plain maps). makeShapePlain always
+  // samples the picture; the two give the same cells.
   bool makeShape();
+  bool makeShapePlain();
   // The cell under the 16.16 offset (dx, dy) of a pixel centre from the dab centre; 0 outside.
   Integer getCenterValue(fixp dx, fixp dy) const;
 
@@ -55,6 +62,21 @@ class CPenBitmapShape5 {
   std::vector<Integer> FPenShapeArray;
   Integer FRate = 1;
   sSize FRotateSize{}, FShapeSize{};
+
+  struct SKeptMap {
+    Integer zoom = 0;
+    std::array<Integer, 12> geometry{};
+    std::vector<Integer> grade, cells;
+  };
+  std::array<Integer, 12> geometry() const;
+  // Drops the kept maps unless the nib picture holds the bytes they were made from.
+  void checkKeptPicture();
+  // Most recently used last.
+  std::vector<SKeptMap> FKept;
+  std::size_t FKeptCells = 0;
+  // The picture the kept maps were made from, row after row.
+  std::vector<Byte> FKeptPicture;
+  const void* FKeptPictureAt = nullptr;
 };
 
 }  // namespace vg

@@ -452,5 +452,78 @@ TEST_F(Mngr5, ImageNibMap) {
   EXPECT_EQ(nib.zoomRate, 100);
 }
 
+// makeShape hands back kept maps for zooms it made before; every map must equal the one sampled
+// afresh, also after the grade table, the picture or the geometry changed between dabs.
+TEST(PenBitmapShape5, KeptMapsEqualPlainSampling) {
+  TChannel pic(37, 23);
+  for (Integer y = 0; y < 23; ++y)
+    for (Integer x = 0; x < 37; ++x) *pic.at(x, y) = Byte((x * 7 + y * 13) % 256);
+  TChannel other(37, 23);
+  other.PixelFill(40);
+  CPenShapeObj nib;
+  ASSERT_TRUE(nib.setImage(&pic, true));
+  nib.enable = true;
+  nib.penParam.degree = 300;
+  nib.penParam.flatRate = 700;
+  ASSERT_TRUE(nib.changeZoom(60));
+  CGradeMapObj5 g(1024), gPlain(1024);
+  g.setParam(grade(GMAP_LINEAR, 0, 0));
+  gPlain.setParam(grade(GMAP_LINEAR, 0, 0));
+  CPenBitmapShape5 kept(&g), plain(&gPlain);
+  ASSERT_TRUE(kept.buildImage(&nib, true));
+  ASSERT_TRUE(plain.buildImage(&nib, true));
+  const auto same = [&](const char* what) {
+    ASSERT_EQ(kept.shapeSize().x, plain.shapeSize().x);
+    ASSERT_EQ(kept.shapeSize().y, plain.shapeSize().y);
+    for (Integer y = 0; y < kept.shapeSize().y; ++y)
+      for (Integer x = 0; x < kept.shapeSize().x; ++x)
+        ASSERT_EQ(kept.cell(x, y), plain.cell(x, y)) << what << " zoom " << nib.zoomRate;
+  };
+  const Integer zooms[] = {5, 9, 30, 60, 9, 5, 60, 1, 30, 30, 9};
+  for (const Integer z : zooms) {
+    nib.changeZoom(z);
+    ASSERT_TRUE(kept.makeShape());
+    ASSERT_TRUE(plain.makeShapePlain());
+    same("sequence");
+  }
+  g.setParam(grade(GMAP_LINEAR, 400, 200));
+  gPlain.setParam(grade(GMAP_LINEAR, 400, 200));
+  for (const Integer z : {9, 30}) {
+    nib.changeZoom(z);
+    ASSERT_TRUE(kept.makeShape());
+    ASSERT_TRUE(plain.makeShapePlain());
+    same("new grade table");
+  }
+  ASSERT_TRUE(nib.setImage(&other, false));
+  ASSERT_TRUE(kept.buildImage(&nib, true));
+  ASSERT_TRUE(plain.buildImage(&nib, true));
+  for (const Integer z : {9, 30}) {
+    nib.changeZoom(z);
+    ASSERT_TRUE(kept.makeShape());
+    ASSERT_TRUE(plain.makeShapePlain());
+    same("new picture");
+  }
+  // The same picture buffer with other bytes, as a brush set again in place would bring.
+  *nib.shapeCH->at(18, 11) = 255;
+  *nib.shapeCH->at(0, 0) = 0;
+  ASSERT_TRUE(kept.buildImage(&nib, true));
+  ASSERT_TRUE(plain.buildImage(&nib, true));
+  for (const Integer z : {9, 30}) {
+    nib.changeZoom(z);
+    ASSERT_TRUE(kept.makeShape());
+    ASSERT_TRUE(plain.makeShapePlain());
+    same("picture changed in place");
+  }
+  nib.penParam.degree = 0;
+  ASSERT_TRUE(kept.buildImage(&nib, true));
+  ASSERT_TRUE(plain.buildImage(&nib, true));
+  for (const Integer z : {9, 30}) {
+    nib.changeZoom(z);
+    ASSERT_TRUE(kept.makeShape());
+    ASSERT_TRUE(plain.makeShapePlain());
+    same("new angle");
+  }
+}
+
 }  // namespace
 }  // namespace vg
