@@ -17,6 +17,8 @@ namespace {
 constexpr fixp kHalf = 32768;
 // A map's half extent may pass the largest radius by the ellipse margin and the rounding.
 constexpr Int64 kMaxHalfExtent = kMaxNibMapRadius + 4 * kFixOne;
+// The cells of the radius and area maps that buildImage keeps together (32 MB).
+constexpr std::size_t kMaxKeptImageCells = std::size_t(1) << 23;
 
 Int64 absl(Int64 v) { return v < 0 ? -v : v; }
 
@@ -331,6 +333,14 @@ bool CPenShape::makeEllipseMap(fixp x, fixp y, fixp r, Integer flt, Integer deg,
 }
 
 bool CPenShape::buildImage(const CPenShapeObj* nib, bool force) {
+  return buildImageWith(nib, force, true);
+}
+
+bool CPenShape::buildImagePlain(const CPenShapeObj* nib, bool force) {
+  return buildImageWith(nib, force, false);
+}
+
+bool CPenShape::buildImageWith(const CPenShapeObj* nib, bool force, bool keep) {
   if (nib == nullptr || !nib->enable || !nib->hasImage()) return false;
   const Integer zoom = nib->zoomRate;
   const Integer flat = nib->penParam.flatRate / 10;
@@ -349,8 +359,54 @@ bool CPenShape::buildImage(const CPenShapeObj* nib, bool force) {
   const sSize size = nib->imageSize();
   if (Int64(size.x) * kHalf > INT32_MAX || Int64(size.y) * kHalf > INT32_MAX) return false;
   if (!setupSize(size.x * kHalf, size.y * kHalf, true)) return false;
-  enable = buildImageMaps() && buildDataMap();
+  if (!keep) {
+    enable = buildImageMaps() && buildDataMap();
+    return enable;
+  }
+  if (!keptPicture.keep(nib->shapeCH.get())) {
+    keptMaps.clear();
+    keptCells = 0;
+  }
+  if (takeKeptImageMaps()) {
+    enable = buildDataMap();
+    return enable;
+  }
+  if (!buildImageMaps()) return false;
+  keepImageMaps();
+  enable = buildDataMap();
   return enable;
+}
+
+std::array<Integer, 12> CPenShape::imageMapKey() const {
+  return {radius, flatrate, degree,   szRreq.x, szRreq.y, szR.x,
+          szR.y,  center.x, center.y, rate,     zsize.x,  zsize.y};
+}
+
+bool CPenShape::takeKeptImageMaps() {
+  const std::array<Integer, 12> key = imageMapKey();
+  const std::size_t n = std::size_t(zsize.x) * std::size_t(zsize.y);
+  for (auto it = keptMaps.begin(); it != keptMaps.end(); ++it) {
+    if (it->key != key || it->rad.size() != n) continue;
+    std::copy(it->rad.begin(), it->rad.end(), static_cast<Integer*>(shapeAry.ptr));
+    std::copy(it->area.begin(), it->area.end(), static_cast<Integer*>(areaAry.ptr));
+    std::rotate(it, it + 1, keptMaps.end());
+    return true;
+  }
+  return false;
+}
+
+void CPenShape::keepImageMaps() {
+  const std::size_t n = std::size_t(zsize.x) * std::size_t(zsize.y);
+  if (2 * n > kMaxKeptImageCells) return;
+  while (!keptMaps.empty() && keptCells + 2 * n > kMaxKeptImageCells) {
+    keptCells -= 2 * keptMaps.front().rad.size();
+    keptMaps.erase(keptMaps.begin());
+  }
+  const auto* rad = static_cast<const Integer*>(shapeAry.ptr);
+  const auto* area = static_cast<const Integer*>(areaAry.ptr);
+  keptMaps.push_back(
+      {imageMapKey(), std::vector<Integer>(rad, rad + n), std::vector<Integer>(area, area + n)});
+  keptCells += 2 * n;
 }
 
 bool CPenShape::buildImageMaps() {

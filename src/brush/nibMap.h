@@ -6,7 +6,11 @@
 // smooth. Positions, lengths and cells are 16.16.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "brush/gradeMap.h"
+#include "brush/nibPictureCopy.h"
 #include "core/dynArray.h"
 #include "core/exUtils.h"
 #include "core/types.h"
@@ -47,8 +51,13 @@ class CPenShape {
   // A round or elliptic nib at the sub-pixel position (x, y), one cell per pixel.
   bool makeCircleMap(fixp x, fixp y, fixp r, bool dirX);
   bool makeEllipseMap(fixp x, fixp y, fixp r, Integer flt, Integer deg, bool dirX);
-  // An image nib at its zoom, flattening and angle.
+  // An image nib at its zoom, flattening and angle. A stroke whose size follows the pressure
+  // asks for the same few zooms again and again: buildImage keeps the radius and area maps it
+  // sampled (within a budget) and copies them back when the zoom, flattening, angle, map layout
+  // and the nib picture's bytes are those they were made with. buildImagePlain always samples
+  // the picture; the two give the same maps.
   bool buildImage(const CPenShapeObj* nib, bool force);
+  bool buildImagePlain(const CPenShapeObj* nib, bool force);
   // The density of the pixel whose centre lies (dx, dy) from the nib's centre; 0 off the map.
   Integer getValueCenter(fixp dx, fixp dy) const {
     return isMapReady() ? valueCenterReady(dx, dy) : 0;
@@ -83,8 +92,18 @@ class CPenShape {
   bool setupEllipse(fixp r, Integer flt, Integer deg);
   void buildRoundMaps();
   void buildEllipseMaps();
+  bool buildImageWith(const CPenShapeObj* nib, bool force, bool keep);
   bool buildImageMaps();
   bool buildDataMap();
+  // The radius and area maps of an image nib as sampled for one zoom, flattening, angle and
+  // layout (the nib picture is the one in keptPicture).
+  struct SKeptImageMaps {
+    std::array<Integer, 12> key{};
+    std::vector<Integer> rad, area;
+  };
+  std::array<Integer, 12> imageMapKey() const;
+  bool takeKeptImageMaps();
+  void keepImageMaps();
   void resetRadiusMap();
   void resetAreaMap();
   bool makeShapeMap(fixp x, fixp y, fixp r, bool dirX, bool ellipse);
@@ -110,6 +129,11 @@ class CPenShape {
   Integer rate = 1;
   sSize isize, zsize;
   SEllipseParam elps{};
+  // Most recently used last.
+  std::vector<SKeptImageMaps> keptMaps;
+  std::size_t keptCells = 0;
+  // The picture the kept maps were sampled from.
+  CNibPictureCopy keptPicture;
 };
 
 }  // namespace vg

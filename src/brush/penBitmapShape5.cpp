@@ -116,20 +116,9 @@ bool CPenBitmapShape5::makeShape() {
 void CPenBitmapShape5::checkKeptPicture() {
   const TChannel* ch = FShapeObj != nullptr ? FShapeObj->shapeCH.get() : nullptr;
   FKeptPictureAt = ch;
-  const std::size_t w = ch != nullptr ? static_cast<std::size_t>(std::max(ch->Width(), 0)) : 0;
-  const std::size_t h = ch != nullptr ? static_cast<std::size_t>(std::max(ch->Height(), 0)) : 0;
-  bool same = FKeptPicture.size() == w * h;
-  for (std::size_t y = 0; same && y < h; ++y)
-    same = std::equal(FKeptPicture.begin() + static_cast<std::ptrdiff_t>(y * w),
-                      FKeptPicture.begin() + static_cast<std::ptrdiff_t>((y + 1) * w),
-                      ch->at(0, static_cast<Integer>(y)));
-  if (same) return;
+  if (FKeptPicture.keep(ch)) return;
   FKept.clear();
   FKeptCells = 0;
-  FKeptPicture.resize(w * h);
-  for (std::size_t y = 0; y < h; ++y)
-    std::copy(ch->at(0, static_cast<Integer>(y)), ch->at(0, static_cast<Integer>(y)) + w,
-              FKeptPicture.begin() + static_cast<std::ptrdiff_t>(y * w));
 }
 
 std::array<Integer, 12> CPenBitmapShape5::geometry() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brush/gradeMap5.h"
+#include "brush/nibPictureCopy.h"
 #include "core/exUtils.h"
 #include "core/types.h"
 
@@ -74,8 +75,8 @@ class CPenBitmapShape5 {
   // Most recently used last.
   std::vector<SKeptMap> FKept;
   std::size_t FKeptCells = 0;
-  // The picture the kept maps were made from, row after row.
-  std::vector<Byte> FKeptPicture;
+  // The picture the kept maps were made from.
+  CNibPictureCopy FKeptPicture;
   const void* FKeptPictureAt = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "brush/penShape.h"
 #include "core/channel.h"
+#include "support/randomNib.h"
 
 namespace vg {
 namespace {
@@ -142,6 +143,46 @@ TEST(NibMap, ImageNibSizesAndInk) {
   CPenShapeObj round;
   EXPECT_FALSE(shape.buildImage(&round, false));
   EXPECT_FALSE(shape.buildImage(nullptr, true));
+}
+
+// buildImage copies back the maps it sampled before for the same zoom, flattening, angle and
+// picture; every map must equal the one sampled afresh, over random pictures (also changed in
+// place between dabs), zooms that come again, flattenings, angles and profiles.
+TEST(NibMap, KeptImageMapsEqualPlainSampling) {
+  test::Rng rng{20261215};
+  CGradeMapObj grade(1024);
+  CPenShape kept(&grade), plain(&grade);
+  CPenShapeObj nib;
+  nib.enable = true;
+  for (int round = 0; round < 24; ++round) {
+    test::stepNib(nib, rng, test::NibStep(round % 4), round == 0);
+    if (HasFatalFailure()) return;
+    const bool radius = round % 4 != 3, area = round % 5 != 4;
+    kept.switchRadiusMap(radius);
+    plain.switchRadiusMap(radius);
+    kept.switchAreaMap(area);
+    plain.switchAreaMap(area);
+    // Few zooms, so that maps kept in an earlier round meet another flattening or angle.
+    const Integer zooms[] = {7, 23, 60, 150, 260, test::pickIn(rng, 1, 300)};
+    for (int dab = 0; dab < 24; ++dab) {
+      nib.changeZoom(zooms[test::pickIn(rng, 0, 5)]);
+      const bool force = dab == 0 || test::pickIn(rng, 0, 3) == 0;
+      ASSERT_EQ(kept.buildImage(&nib, force), plain.buildImagePlain(&nib, force));
+      ASSERT_EQ(kept.mapCells().x, plain.mapCells().x);
+      ASSERT_EQ(kept.mapCells().y, plain.mapCells().y);
+      ASSERT_EQ(kept.getRate(), plain.getRate());
+      ASSERT_EQ(kept.getCenter().x, plain.getCenter().x);
+      ASSERT_EQ(kept.getCenter().y, plain.getCenter().y);
+      ASSERT_EQ(kept.ShapeSize().x, plain.ShapeSize().x);
+      ASSERT_EQ(kept.ShapeSize().y, plain.ShapeSize().y);
+      const std::size_t n = std::size_t(kept.mapCells().x) * kept.mapCells().y;
+      for (std::size_t c = 0; c < n; ++c) {
+        ASSERT_EQ(kept.radiusCells()[c], plain.radiusCells()[c]) << round << " " << dab;
+        ASSERT_EQ(kept.areaCells()[c], plain.areaCells()[c]) << round << " " << dab;
+        ASSERT_EQ(kept.dataCells()[c], plain.dataCells()[c]) << round << " " << dab;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
 #include "core/penPixel.h"
+#include "support/randomNib.h"
 #include "support/rng.h"
 #include "support/seenWeights.h"
 
@@ -522,6 +523,48 @@ TEST(PenBitmapShape5, KeptMapsEqualPlainSampling) {
     ASSERT_TRUE(kept.makeShape());
     ASSERT_TRUE(plain.makeShapePlain());
     same("new angle");
+  }
+}
+
+// The same over random pictures (also changed in place between strokes), zooms that come again,
+// flattenings, angles (mirrored or half a turn on: the same map geometry) and grade tables, the
+// zoom changing between dabs as a stroke's pressure changes it.
+TEST(PenBitmapShape5, KeptMapsEqualPlainSamplingRandom) {
+  test::Rng rng{5150};
+  const auto pick = [&](Integer lo, Integer hi) { return test::pickIn(rng, lo, hi); };
+  CGradeMapObj5 g(1024), gPlain(1024);
+  CPenBitmapShape5 kept(&g), plain(&gPlain);
+  CPenShapeObj nib;
+  nib.enable = true;
+  // Every fifth round changes only the grade table.
+  const test::NibStep steps[] = {test::NibStep::newPicture, test::NibStep::flattening,
+                                 test::NibStep::angle, test::NibStep::pictureInPlace};
+  for (int round = 0; round < 30; ++round) {
+    if (round % 5 == 3) {
+      const SGradeMapParam p =
+          grade(eGradeMap(pick(0, GMAP_MAX_NUM - 1)), pick(0, 1000), pick(0, 1000));
+      g.setParam(p);
+      gPlain.setParam(p);
+    } else {
+      test::stepNib(nib, rng, steps[round % 5 - (round % 5 > 3)], round == 0);
+      if (HasFatalFailure()) return;
+    }
+    // Each stroke starts at the same zoom: the map geometry is that of the last round.
+    nib.zoomRng = {1, 500};
+    nib.changeZoom(100);
+    ASSERT_TRUE(kept.buildImage(&nib, true));
+    ASSERT_TRUE(plain.buildImage(&nib, true));
+    const Integer zooms[] = {7, 23, 60, 150, 260, pick(1, 300)};
+    for (int dab = 0; dab < 16; ++dab) {
+      nib.changeZoom(zooms[pick(0, 5)]);
+      ASSERT_TRUE(kept.makeShape());
+      ASSERT_TRUE(plain.makeShapePlain());
+      ASSERT_EQ(kept.shapeSize().x, plain.shapeSize().x);
+      ASSERT_EQ(kept.shapeSize().y, plain.shapeSize().y);
+      for (Integer y = 0; y < kept.shapeSize().y; ++y)
+        for (Integer x = 0; x < kept.shapeSize().x; ++x)
+          ASSERT_EQ(kept.cell(x, y), plain.cell(x, y)) << round << " " << dab;
+    }
   }
 }
 
