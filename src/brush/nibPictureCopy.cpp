@@ -8,8 +8,8 @@
 namespace vg {
 
 bool CNibPictureCopy::keep(const TChannel* ch) {
-  const sSize s = ch != nullptr ? sSize{std::max(ch->Width(), 0), std::max(ch->Height(), 0)}
-                                : sSize{0, 0};
+  const sSize s =
+      ch != nullptr ? sSize{std::max(ch->Width(), 0), std::max(ch->Height(), 0)} : sSize{0, 0};
   const auto w = static_cast<std::size_t>(s.x), h = static_cast<std::size_t>(s.y);
   bool same = size.x == s.x && size.y == s.y;
   for (std::size_t y = 0; same && y < h; ++y)

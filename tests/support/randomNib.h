@@ -34,8 +34,8 @@ inline void stepNib(CPenShapeObj& nib, Rng& rng, NibStep step, bool init) {
       nib.penParam.flatRate = nib.penParam.flatRate % 1000 + 10 * pickIn(rng, 1, 50);
       break;
     case NibStep::angle:
-      nib.penParam.degree = pickIn(rng, 0, 1) ? -nib.penParam.degree
-                                              : (nib.penParam.degree + 3600) % 3600 - 1800;
+      nib.penParam.degree =
+          pickIn(rng, 0, 1) ? -nib.penParam.degree : (nib.penParam.degree + 3600) % 3600 - 1800;
       break;
     case NibStep::pictureInPlace: {
       const TChannel* ch = nib.shapeCH.get();
