@@ -88,6 +88,7 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   void filterSetModified(bool AModified) override;
   // The whole view redrawn with the marching ants, then repainted.
   void filterRedrawView() override;
+  bool filterSmoothZoom() const override;
   // The screen-tone set strokes read outside a replay (nil: no tone).
   void setMainTone(const IEventToneSource* tone);
   // A document owned by this window and its merge thread; true when both exist.

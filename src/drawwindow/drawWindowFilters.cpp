@@ -20,4 +20,6 @@ void TDrawWindow::filterRedrawView() {
   Repaint();
 }
 
+bool TDrawWindow::filterSmoothZoom() const { return FView.m_bSmoothZoom; }
+
 }  // namespace vg

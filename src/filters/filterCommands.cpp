@@ -6,8 +6,10 @@
 #include "core/exUtils.h"
 #include "document/filterRecords.h"
 #include "document/paper.h"
+#include "document/waitCursor.h"
 #include "filters/filterCore.h"
 #include "filters/filterWindow.h"
+#include "filters/toneFilters.h"
 #include "platform/platform.h"
 
 namespace vg {
@@ -26,8 +28,9 @@ struct SFltRecordBuffer {
 static_assert(sizeof(sFltObjComplex) <= sizeof(SFltRecordBuffer::bytes));
 
 // Runs the recorded step with the record of the row's kind.
-bool eventFilterByRecord(CFlt4Core& ACore, const SFilterRow& ARow, const void* ARecord) {
-  const Integer code = ARow.code;
+bool eventFilterByRecord(CFlt4Core& ACore, const SFilterRow& ARow, const void* ARecord,
+                         Integer ACode = -1) {
+  const Integer code = ACode >= 0 ? ACode : ARow.code;
   switch (ARow.record) {
     case frNone:
       return ACore.EventFilter(code);
@@ -55,6 +58,40 @@ Integer recordBytes(eFltRecord ARecord) {
   return ARecord == frComplex ? Integer(sizeof(sFltObjComplex)) : filterRecordLength(ARecord);
 }
 
+// The gradient map's command: its record holds the gradient (the set's current one, or the one
+// the dialog chose); without a gradient nothing runs and nothing is recorded.
+bool runGradateMapCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage* AFlow,
+                          Integer ALayerIndex, bool AUseStored) {
+  bool result = false;
+  try {
+    TWaitCursor cursor;
+    CFlt4Core core(AWindow->filterPaper(), AFlow, ALayerIndex, ARow.kernel, true);
+    if (!core.CheckParams()) return false;
+    sFltObjGradientMap record;
+    initFltObjGradientMap(record);
+    if (AUseStored) {
+      if (!lastGradateMapParam(record, core)) return false;
+    } else {
+      const FilterDialogRunner dialog = gDialogRunner;
+      const bool ok =
+          dialog != nullptr && dialog(ARow, *AWindow, core, &record, kFltLenGradientMap);
+      core.Revert(true);
+      if (!ok) return false;
+    }
+    if (record.crsg == nullptr) return false;
+    gLastRow = &ARow;
+    gLastName = ARow.name;
+    result = core.EventFilter(ARow.code, record);
+    AWindow->filterStartMerge(&core.UpdateRect(), true, false);
+    AWindow->filterSetModified(true);
+  } catch (const std::bad_alloc&) {
+    TPaper::err_memHandler();
+  } catch (...) {
+    TPaper::err_stdHandler();
+  }
+  return result;
+}
+
 }  // namespace
 
 FilterDialogRunner setFilterDialogRunner(FilterDialogRunner ARunner) {
@@ -69,6 +106,8 @@ bool runFilterCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage
                       Integer ALayerIndex, bool AUseStored) {
   if (AWindow == nullptr || !AWindow->filterCanAcceptEdit(true, false, true, true)) return false;
   if (ARow.kernel == nullptr) return false;
+  if (ARow.record == frGradientMap)
+    return runGradateMapCommand(ARow, AWindow, AFlow, ALayerIndex, AUseStored);
   if (ARow.record != frNone && (!recordInBuffer(ARow.record) || ARow.lastParams == nullptr))
     return false;
   bool result = false;
@@ -103,13 +142,13 @@ bool runFilterCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage
 }
 
 bool runFilterEntry(const SFilterRow& ARow, fptrFilter4 AKernel, TPaper* APaper, TFlowImage* AFlow,
-                    Integer ALayerIndex, bool APush, const void* ARecord) {
+                    Integer ALayerIndex, bool APush, const void* ARecord, Integer ACode) {
   const fptrFilter4 kernel = AKernel != nullptr ? AKernel : ARow.kernel;
   if (kernel == nullptr) return false;
   if (ARow.record != frNone && ARecord == nullptr) return false;
   CFlt4Core core(APaper, AFlow, ALayerIndex, kernel, APush);
   if (!core.CheckParams()) return false;
-  return eventFilterByRecord(core, ARow, ARecord);
+  return eventFilterByRecord(core, ARow, ARecord, ACode);
 }
 
 bool filterMono(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored) {

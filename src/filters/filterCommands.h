@@ -23,9 +23,10 @@ class IFilterWindow;
 bool runFilterCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage* AFlow,
                       Integer ALayerIndex, bool AUseStored);
 // A replay entry of a row: the record (nil for group 32) run through the row's kernel, or
-// AKernel when given (the older generations). Exceptions reach the caller.
+// AKernel when given (the older generations), recorded (with APush) under ACode, the row's
+// code when negative. Exceptions reach the caller.
 bool runFilterEntry(const SFilterRow& ARow, fptrFilter4 AKernel, TPaper* APaper, TFlowImage* AFlow,
-                    Integer ALayerIndex, bool APush, const void* ARecord);
+                    Integer ALayerIndex, bool APush, const void* ARecord, Integer ACode = -1);
 
 bool filterMono(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
 bool filterNega(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);

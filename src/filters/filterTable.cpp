@@ -1,6 +1,7 @@
 #include "filters/filterTable.h"
 
 #include "document/filterRecords.h"
+#include "filters/toneFilters.h"
 
 namespace vg {
 namespace {
@@ -14,15 +15,15 @@ constexpr SFilterEntry E(Byte g, Byte c, Byte gen = 0) { return {g, c, gen}; }
 constexpr SFilterRow kRows[] = {
   {fiMono, 32, 87, frNone, 64518, "グレースケール", true, false, 1, {E(32, 87)}, &kernelMono, nullptr},
   {fiNega, 32, 81, frNone, 64481, "色調反転", true, false, 1, {E(32, 81)}, &kernelNega, nullptr},
-  {fiContrast4, 34, 62, frObj4, 64516, "明るさ・コントラスト", true, true, 1, {E(34, 62)}, nullptr, nullptr},
-  {fiGamma4, 34, 24, frObj4, 64522, "カラーバランス", true, true, 1, {E(34, 24)}, nullptr, nullptr},
-  {fiGradateMap, 38, 54, frGradientMap, 64507, "グラデーションマップ", true, true, 1, {E(38, 54)}, nullptr, nullptr},
-  {fiHLS4, 34, 113, frObj4, 64517, "色相・彩度", true, true, 2, {E(34, 61, 0), E(34, 113, 1)}, nullptr, nullptr},
-  {fiLevels4, 35, 60, frObj6, 64514, "レベル補正", true, true, 1, {E(35, 60)}, nullptr, nullptr},
-  {fiPoster4, 33, 27, frObj2, 64519, "ポスタリゼーション", true, true, 1, {E(33, 27)}, nullptr, nullptr},
-  {fiMonotone, 33, 49, frObj2, 64503, "モノクロ2階調", true, true, 1, {E(33, 49)}, nullptr, nullptr},
-  {fiSolarization, 32, 56, frNone, 64509, "ソラリゼーション", true, false, 1, {E(32, 56)}, nullptr, nullptr},
-  {fiDens2A, 33, 63, frObj2, 0, "", true, false, 2, {E(33, 63), E(32, 52)}, nullptr, nullptr},
+  {fiContrast4, 34, 62, frObj4, 64516, "明るさ・コントラスト", true, true, 1, {E(34, 62)}, &kernelContrast4, &gLastContrast4},
+  {fiGamma4, 34, 24, frObj4, 64522, "カラーバランス", true, true, 2, {E(34, 24), E(34, 17)}, &kernelGamma4, &gLastGamma4},
+  {fiGradateMap, 38, 54, frGradientMap, 64507, "グラデーションマップ", true, true, 1, {E(38, 54)}, &kernelGradateMap, nullptr},
+  {fiHLS4, 34, 113, frObj4, 64517, "色相・彩度", true, true, 2, {E(34, 61, 0), E(34, 113, 1)}, &kernelHLS4, &gLastHLS4},
+  {fiLevels4, 35, 60, frObj6, 64514, "レベル補正", true, true, 1, {E(35, 60)}, &kernelLevels4, &gLastLevels4},
+  {fiPoster4, 33, 27, frObj2, 64519, "ポスタリゼーション", true, true, 1, {E(33, 27)}, &kernelPoster4, &gLastPoster4},
+  {fiMonotone, 33, 49, frObj2, 64503, "モノクロ2階調", true, true, 1, {E(33, 49)}, &kernelMonotone, &gLastMonotone},
+  {fiSolarization, 32, 56, frNone, 64509, "ソラリゼーション", true, false, 1, {E(32, 56)}, &kernelSolarization, nullptr},
+  {fiDens2A, 33, 63, frObj2, 0, "", true, false, 2, {E(33, 63), E(32, 52)}, &kernelDens2A, nullptr},
   {fiBlur, 32, 64, frNone, 64538, "ぼかし", true, false, 2, {E(32, 0, 0), E(32, 64, 1)}, nullptr, nullptr},
   {fiBlurStrong, 32, 65, frNone, 64539, "ぼかし(強)", true, false, 2, {E(32, 1, 0), E(32, 65, 1)}, nullptr, nullptr},
   {fiBlurZoom, 33, 66, frObj2, 64541, "ぼかし(ズーム)", true, true, 1, {E(33, 66)}, nullptr, nullptr},

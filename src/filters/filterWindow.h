@@ -23,6 +23,8 @@ class IFilterWindow {
   virtual void filterSetModified(bool AModified) = 0;
   // The whole viewport redrawn (with the marching ants) and the window repainted.
   virtual void filterRedrawView() = 0;
+  // The view draws reduced images area-averaged (the dialogs' preview frames follow it).
+  virtual bool filterSmoothZoom() const { return true; }
 };
 
 // Shows the filter's dialog modally over the window with the runner for its preview, starting

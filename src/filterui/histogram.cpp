@@ -1,0 +1,151 @@
+#include "filterui/histogram.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "core/colorConv.h"
+#include "core/exUtils.h"
+#include "core/pixelPut.h"
+#include "layers/maskData.h"
+#include "platform/qt/qtDisplaySurface.h"
+#include "ui/theme.h"
+
+namespace vg::filterui {
+
+namespace {
+constexpr Integer kViewWidth = 258, kViewHeight = 102;
+}  // namespace
+
+CHistogram::CHistogram(QWidget* parent) : QWidget(parent) {
+  FViewTC = std::make_unique<TMTC>(kViewWidth, kViewHeight);
+  FViewTC->fillAll(0xFFFFFFFFu);
+  DrawFrame();
+  Redraw();
+  resize(kViewWidth, kViewHeight);
+}
+
+CHistogram::CHistogram(QWidget* parent, const QWidget* APaintBox) : CHistogram(parent) {
+  if (APaintBox != nullptr) setGeometry(APaintBox->geometry());
+}
+
+CHistogram::~CHistogram() {
+  FlowTC = nullptr;
+  MaskData = nullptr;
+}
+
+bool CHistogram::CheckParams() const {
+  return parentWidget() != nullptr && FlowTC != nullptr && MaskData != nullptr &&
+         Int64(MaskRect.x1 - MaskRect.x0) * (MaskRect.y1 - MaskRect.y0) > 0 &&
+         fnEffectMask != nullptr;
+}
+
+bool CHistogram::SetParams(const TMTC* AFlowTC, TPoint ALayerPos, const CMaskData* AMaskData,
+                           const sRect& AMaskRect) {
+  FlowTC = AFlowTC;
+  LayerPos = ALayerPos;
+  MaskData = AMaskData;
+  MaskRect = AMaskRect;
+  fnEffectMask = maskHasImage(AMaskData) ? &effectMaskSelection : &effectMaskNone;
+  CalcHistogram();
+  Redraw();
+  update();
+  return AFlowTC != nullptr && AMaskData != nullptr &&
+         Int64(AMaskRect.x1 - AMaskRect.x0) * (AMaskRect.y1 - AMaskRect.y0) > 0;
+}
+
+void CHistogram::SetHistogramType(eHistogramType AType) {
+  FType = AType;
+  Redraw();
+  update();
+}
+
+void CHistogram::CalcHistogram() {
+  if (!CheckParams()) return;
+  std::fill(&HistogramTable[0][0], &HistogramTable[0][0] + 4 * 256, 0.0f);
+  FSum = 0;
+  // The rectangle kept inside the image.
+  const Integer x0 = std::max(MaskRect.x0, 0), y0 = std::max(MaskRect.y0, 0);
+  const Integer x1 = std::min(MaskRect.x1, FlowTC->Width());
+  const Integer y1 = std::min(MaskRect.y1, FlowTC->Height());
+  const bool whole = fnEffectMask == &effectMaskNone;
+  for (Integer y = y0; y < y1; ++y) {
+    const sBGRA* p = FlowTC->seekPixel(x0, y);
+    for (Integer x = x0; x < x1; ++x, ++p) {
+      const Cardinal c = whole ? 255u : fnEffectMask(MaskData, &LayerPos, x, y);
+      const Cardinal w = c * p->a;
+      if (w == 0) continue;
+      const Single f = Single(w) * (1.0f / 65025.0f);
+      HistogramTable[0][p->r] += f;
+      HistogramTable[1][p->g] += f;
+      HistogramTable[2][p->b] += f;
+      HistogramTable[3][calcLuma(p)] += f;
+      FSum += f;
+    }
+  }
+  for (Integer k = 0; k < 4; ++k) {
+    const Single* t = HistogramTable[k];
+    FMax[k] = *std::max_element(t, t + 256);
+    FMinColor[k] = 255;
+    FMaxColor[k] = 0;
+    FLevels[k] = 0;
+    for (Integer i = 0; i < 256; ++i) {
+      if (t[i] == 0) continue;
+      FMinColor[k] = std::min(FMinColor[k], i);
+      FMaxColor[k] = i;
+      ++FLevels[k];
+    }
+  }
+}
+
+void CHistogram::DrawFrame() {
+  const Cardinal shadow = 0xFF000000u | ui::clBtnShadow32.bgra();
+  const Cardinal light = 0xFF000000u | ui::clBtnHighlight32.bgra();
+  const sBox box{0, 0, FViewTC->Width(), FViewTC->Height()};
+  FViewTC->drawBox(&box, shadow, light, 255);
+}
+
+void CHistogram::Redraw() {
+  const sBox inner{1, 1, FViewTC->Width() - 2, FViewTC->Height() - 2};
+  FViewTC->fillBoxNC(&inner, 0x00FFFFFFu);
+  switch (FType) {
+    case HISTOGRAM_RGB:
+      DrawChannel(0, 0xFFCC5555u, &putPixelMul);
+      DrawChannel(1, 0xFF55CC55u, &putPixelMul);
+      DrawChannel(2, 0xFF5555CCu, &putPixelMul);
+      break;
+    case HISTOGRAM_R:
+      DrawChannel(0, 0xFFCC5555u, &putPixelMul);
+      break;
+    case HISTOGRAM_G:
+      DrawChannel(1, 0xFF55CC55u, &putPixelMul);
+      break;
+    case HISTOGRAM_B:
+      DrawChannel(2, 0xFF5555CCu, &putPixelMul);
+      break;
+    case HISTOGRAM_Y:
+      DrawChannel(3, 0xFF000000u, &putPixelStd);
+      break;
+  }
+}
+
+void CHistogram::DrawChannel(Integer k, Cardinal AColor, fptrPixelPut4core APut) {
+  if (FLevels[k] == 0) return;
+  const Single s = std::min(FMax[k], 4 * FSum / Single(FLevels[k]));
+  if (s == 0) return;
+  for (Integer x = 1; x <= 256; ++x) {
+    const Single b = HistogramTable[k][x - 1];
+    const Integer h = std::clamp(roundF(100 - 100 / s * b), 0, 100);
+    if (h < 100) FViewTC->drawLine(x, h + 1, 255, x, 100, 255, AColor, APut);
+  }
+}
+
+void CHistogram::paintEvent(QPaintEvent*) {
+  // The inside is white with a clear alpha byte: shown as it stands, alpha ignored.
+  QImage image = platform::qt::toQImage(FViewTC->pixelRows());
+  image.reinterpretAsFormat(QImage::Format_RGB32);
+  QPainter p(this);
+  p.drawImage(0, 0, image);
+}
+
+}  // namespace vg::filterui
