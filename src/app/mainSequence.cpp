@@ -17,6 +17,7 @@
 #include <exception>
 
 #include "dialogs/rulerDialogs.h"
+#include "filterui/filterForm.h"
 #include "app/appProfile.h"
 #include "app/commandLine.h"
 #include "app/cursorTable.h"
@@ -127,6 +128,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   ui::installProgressHooks();
   installRulerListFactory();
   dialogs::installRulerDialogs();
+  filterui::installFilterDialogs();
   installEventFactories();
   // The layers' own undo of first-generation documents (legacy replays).
   installLayerUndoMngr();

@@ -1,6 +1,7 @@
 #include "app/programMaterials.h"
 
 #include "app/appProfile.h"
+#include "filters/toneFilters.h"
 #include "materials/builtinIcons.h"
 #include "materials/presetHooks.h"
 
@@ -71,6 +72,8 @@ void installMaterials() {
   m.nibs.loadDefault(true);
   m.tones.loadDefault(true);
   m.gradients.loadDefault(true);
+  // The gradient map filter reads the program's gradient set.
+  setFilterGradients(&m.gradients);
   m.swatches.LoadDefault(true);
 }
 

@@ -139,8 +139,8 @@ bool filterGamma4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex
   return runFilterCommand(filterRow(fiGamma4), AWindow, AFlow, ALayerIndex, AUseStored);
 }
 
-bool eventFilterContrast4(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void*,
-                          bool APush, Integer ABrightness, Integer AContrast, bool ALinear) {
+bool eventFilterContrast4(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void*, bool APush,
+                          Integer ABrightness, Integer AContrast, bool ALinear) {
   sFltObj4 r;
   r.data0.all = ABrightness;
   r.data1.all = AContrast;

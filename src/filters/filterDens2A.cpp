@@ -50,8 +50,7 @@ bool kernelDens2A(sFlt4Params* p, const void* obj, Integer len) {
   return true;
 }
 
-bool filterDens2A(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
-                  Cardinal AColor) {
+bool filterDens2A(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, Cardinal AColor) {
   if (AWindow == nullptr || !AWindow->filterCanAcceptEdit(true, false, true, true)) return false;
   bool result = false;
   try {

@@ -185,8 +185,7 @@ void hlsPixelOld(const SHlsTables& t, const SHlsArgs& a, sBGRA& out) {
 }
 
 Cardinal withBgr(const sBGRA& px, const Byte bgr[3]) {
-  return Cardinal(bgr[0]) | Cardinal(bgr[1]) << 8 | Cardinal(bgr[2]) << 16 |
-         Cardinal(px.a) << 24;
+  return Cardinal(bgr[0]) | Cardinal(bgr[1]) << 8 | Cardinal(bgr[2]) << 16 | Cardinal(px.a) << 24;
 }
 
 }  // namespace

@@ -47,8 +47,7 @@ Integer levelMap(Integer v, Integer black, Integer mid, Integer white, Integer o
       const Single g = gammaPower(Single(h) / 65536.0f, Single(mid) / 65536.0f);
       l = truncToInt(g * 65536.0f);
     } else {
-      const Single g =
-          gammaPower(Single(65536 - h) / 65536.0f, Single(131072 - mid) / 65536.0f);
+      const Single g = gammaPower(Single(65536 - h) / 65536.0f, Single(131072 - mid) / 65536.0f);
       l = Integer(std::clamp<Int64>(65536 - Int64(truncToInt(g * 65536.0f)), -1, 65537));
     }
   }

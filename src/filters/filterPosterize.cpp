@@ -93,8 +93,8 @@ bool eventFilterPoster4(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, 
   return runFilterEntry(filterRow(fiPoster4), nullptr, APaper, AFlow, ALayerIndex, APush, &r);
 }
 
-bool eventFilterMonotone(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void*,
-                         bool APush, const sFltObj2& ARecord) {
+bool eventFilterMonotone(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void*, bool APush,
+                         const sFltObj2& ARecord) {
   return runFilterEntry(filterRow(fiMonotone), nullptr, APaper, AFlow, ALayerIndex, APush,
                         &ARecord);
 }

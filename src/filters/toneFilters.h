@@ -107,10 +107,8 @@ bool filterContrast4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIn
                      bool AUseStored);
 bool filterGamma4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
 bool filterHLS4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
-bool filterLevels4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
-                   bool AUseStored);
-bool filterPoster4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
-                   bool AUseStored);
+bool filterLevels4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
+bool filterPoster4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
 bool filterMonotone(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
                     bool AUseStored);
 bool filterSolarization(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
@@ -119,8 +117,7 @@ bool filterSolarization(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALaye
 bool filterGradateMap(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
                       bool AUseStored);
 // Lightness to transparency with the drawing colour (mode 1); no dialog, no repeat.
-bool filterDens2A(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
-                  Cardinal AColor);
+bool filterDens2A(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, Cardinal AColor);
 
 // ---- Replay entries (APush off: nothing recorded, no undo) ----
 bool eventFilterContrast4(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
@@ -141,8 +138,8 @@ bool eventFilterPoster4(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, 
                         bool APush, Integer ALevels);
 bool eventFilterMonotone(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
                          bool APush, const sFltObj2& ARecord);
-bool eventFilterSolarization(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
-                             void* AObject, bool APush);
+bool eventFilterSolarization(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
+                             bool APush);
 // Runs the kernel once over the layer (no event, no undo); the caller owns the group.
 bool eventFilterGradateMap(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
                            bool APush, CColorSlotGroup* AGroup, const SGradAttr& AAttr,

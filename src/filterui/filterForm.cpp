@@ -135,8 +135,8 @@ std::array<FilterFormRunner, fiCount>& formRunners() {
   return runners;
 }
 
-bool runRowDialog(const SFilterRow& ARow, IFilterWindow& AWindow, CFlt4Core& ARunner,
-                  void* ARecord, Integer ALen) {
+bool runRowDialog(const SFilterRow& ARow, IFilterWindow& AWindow, CFlt4Core& ARunner, void* ARecord,
+                  Integer ALen) {
   const FilterFormRunner run = formRunners()[ARow.id];
   return run != nullptr && run(AWindow, ARunner, ARecord, ALen);
 }

@@ -50,8 +50,8 @@ TFormLevels4::TFormLevels4(QWidget* parent) : TRecordFilterForm(parent) {
   LabelC = new QLabel(QString::fromUtf8("チャンネル(&C)"), GroupBoxC);
   LabelC->setGeometry(12, 16, 90, 20);
   CmbC = new QComboBox(GroupBoxC);
-  CmbC->addItems({QStringLiteral("RGB"), QStringLiteral("R"), QStringLiteral("G"),
-                  QStringLiteral("B")});
+  CmbC->addItems(
+      {QStringLiteral("RGB"), QStringLiteral("R"), QStringLiteral("G"), QStringLiteral("B")});
   CmbC->setGeometry(104, 14, 80, 22);
   LabelC->setBuddy(CmbC);
   connect(CmbC, &QComboBox::currentIndexChanged, this, [this] { CmbCChange(); });
@@ -351,8 +351,7 @@ void TFormThreshold4::StoreLastUsed() const {
   thresholdPreviewState() = IsPreviewOn();
 }
 
-bool showThreshold4Dialog(IFilterWindow& AWindow, CFlt4Core& ARunner, void* ARecord,
-                          Integer ALen) {
+bool showThreshold4Dialog(IFilterWindow& AWindow, CFlt4Core& ARunner, void* ARecord, Integer ALen) {
   TFormThreshold4 form;
   return runFilterForm(form, AWindow, ARunner, ARecord, ALen, [&] { form.StoreLastUsed(); });
 }

@@ -78,8 +78,7 @@ class TFormThreshold4 : public TRecordFilterForm<sFltObj2> {
   CHistogram* HistogramY;
 };
 
-bool showThreshold4Dialog(IFilterWindow& AWindow, CFlt4Core& ARunner, void* ARecord,
-                          Integer ALen);
+bool showThreshold4Dialog(IFilterWindow& AWindow, CFlt4Core& ARunner, void* ARecord, Integer ALen);
 bool& thresholdPreviewState();
 
 // The histogram counted over the runner's layer inside its selection.

@@ -56,8 +56,8 @@ void TLevelsTrackbar::Redraw() {
     g.DrawRectangle(r, 1, ui::clWindowFrame32, ui::BlendCopy, ui::BlendKeep);
     r = {r.x0 + 1, r.y0 + 1, r.x1 - 1, r.y1 - 1};
     static constexpr Cardinal kEnds[4] = {0xFFFFFFFFu, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
-    g.FillRectangle(r, ui::clBlack32, ui::TColor32::fromBgra(kEnds[FChannel]),
-                    ui::adLeftRight, ui::BlendCopy, ui::BlendKeep);
+    g.FillRectangle(r, ui::clBlack32, ui::TColor32::fromBgra(kEnds[FChannel]), ui::adLeftRight,
+                    ui::BlendCopy, ui::BlendKeep);
   }
   if (ui::AppearanceManager == nullptr) ui::CreateAppearanceManager();
   const Integer y = FType == ltInput ? 3 : 2;
@@ -97,9 +97,7 @@ TLevelsTrackbarPart TLevelsTrackbar::HitTest(Integer x) const {
   const Integer bw = FInnerRect.x1 - FInnerRect.x0;
   const Integer at = x - FInnerRect.x0;
   const Single lo = FPositions[ltpMin], hi = FPositions[ltpMax];
-  const auto dist = [&](Single p) {
-    return std::abs(at - Integer(roundHalfAway(double(p) * bw)));
-  };
+  const auto dist = [&](Single p) { return std::abs(at - Integer(roundHalfAway(double(p) * bw))); };
   const Integer dMin = dist(lo), dMax = dist(hi);
   TLevelsTrackbarPart part = dMax <= dMin ? ltpMax : ltpMin;
   const Integer best = std::min(dMin, dMax);

@@ -42,8 +42,7 @@ void TFormPosterize4::StoreLastUsed() const {
   posterizePreviewState() = IsPreviewOn();
 }
 
-bool showPosterize4Dialog(IFilterWindow& AWindow, CFlt4Core& ARunner, void* ARecord,
-                          Integer ALen) {
+bool showPosterize4Dialog(IFilterWindow& AWindow, CFlt4Core& ARunner, void* ARecord, Integer ALen) {
   TFormPosterize4 form;
   return runFilterForm(form, AWindow, ARunner, ARecord, ALen, [&] { form.StoreLastUsed(); });
 }

@@ -20,8 +20,7 @@ class TFormPosterize4 : public TRecordFilterForm<sFltObj2, TFormFilterPreview> {
   std::unique_ptr<TFilterNumRow> RowL;
 };
 
-bool showPosterize4Dialog(IFilterWindow& AWindow, CFlt4Core& ARunner, void* ARecord,
-                          Integer ALen);
+bool showPosterize4Dialog(IFilterWindow& AWindow, CFlt4Core& ARunner, void* ARecord, Integer ALen);
 // The dialog's last preview switch (start-up: on).
 bool& posterizePreviewState();
 

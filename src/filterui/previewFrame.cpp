@@ -131,7 +131,8 @@ Integer TPreviewFrame::GetSrcHeight() const {
 }
 
 void TPreviewFrame::SetSrcLeft(Integer v) {
-  FSrcPos.x = FLayerData == nullptr ? 0 : std::max<Integer>(0, std::min(v, SrcWidth() - SrcAdjWidth()));
+  FSrcPos.x =
+      FLayerData == nullptr ? 0 : std::max<Integer>(0, std::min(v, SrcWidth() - SrcAdjWidth()));
 }
 void TPreviewFrame::SetSrcTop(Integer v) {
   FSrcPos.y =
@@ -163,8 +164,8 @@ bool TPreviewFrame::Attach(IFilterWindow* AWindow, TFlowImage* AFlow, Integer AL
     FLayerData = nullptr;
     return false;
   }
-  const double fit = std::min(double(DstWidth()) * 100 / SrcWidth(),
-                              double(DstHeight()) * 100 / SrcHeight());
+  const double fit =
+      std::min(double(DstWidth()) * 100 / SrcWidth(), double(DstHeight()) * 100 / SrcHeight());
   const Single low = Single(std::min(fit, 100.0));
   Track1->SetCenterLine(low != 100);
   Num1.SetValues(nullptr, 100, low, 1600);
@@ -293,7 +294,8 @@ bool TPreviewFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
       FScale = false;
       Timer1.SetEnabled(false);
-      QMetaObject::invokeMethod(this, [this] { Track1MouseUp(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { Track1MouseUp(); }, Qt::QueuedConnection);
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -320,13 +322,11 @@ QRect TPreviewLayer::paintBoxBounds(Integer AWidth, Integer AHeight) const {
 
 Integer TPreviewLayer::GetSrcWidth() const {
   TPaper* paper = DrawWindow() != nullptr ? DrawWindow()->filterPaper() : nullptr;
-  return FLayerData != nullptr && paper != nullptr ? paper->PaperSize().x
-                                                   : PaintBox1->width() - 2;
+  return FLayerData != nullptr && paper != nullptr ? paper->PaperSize().x : PaintBox1->width() - 2;
 }
 Integer TPreviewLayer::GetSrcHeight() const {
   TPaper* paper = DrawWindow() != nullptr ? DrawWindow()->filterPaper() : nullptr;
-  return FLayerData != nullptr && paper != nullptr ? paper->PaperSize().y
-                                                   : PaintBox1->height() - 2;
+  return FLayerData != nullptr && paper != nullptr ? paper->PaperSize().y : PaintBox1->height() - 2;
 }
 
 void TPreviewLayer::DrawViewTC() {

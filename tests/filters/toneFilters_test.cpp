@@ -392,9 +392,10 @@ TEST_F(ToneKernels, TableKernelsEqualThePerPixelTable) {
     fptrFilter4 kernel;
     sFltObj4 rec;
   };
-  const Case cases[] = {{&kernelContrast4, obj4(20, 40, 1)},
-                        {&kernelContrast4, obj4(-30, 55, 0)},
-                        {&kernelGamma4, obj4(singleBits(1.7f), singleBits(0.6f), singleBits(1.0f))}};
+  const Case cases[] = {
+      {&kernelContrast4, obj4(20, 40, 1)},
+      {&kernelContrast4, obj4(-30, 55, 0)},
+      {&kernelGamma4, obj4(singleBits(1.7f), singleBits(0.6f), singleBits(1.0f))}};
   for (const Case& c : cases) {
     if (c.kernel == &kernelGamma4)
       gammaTable(t, 1.7f, 0.6f, 1.0f);
@@ -480,8 +481,8 @@ void hlsRef(const sFltObj4& r, bool old, const sBGRA& s, Cardinal w, sBGRA& d) {
 }
 
 TEST_F(ToneKernels, HueSaturationKernelsEqualTheirTransciptions) {
-  const sFltObj4 records[] = {obj4(40, 30, 20, 0x0000),   obj4(-170, -60, -45, 0x0100),
-                              obj4(90, 50, 0, 0x0001),    obj4(0, 0, 30, 0x0100),
+  const sFltObj4 records[] = {obj4(40, 30, 20, 0x0000),     obj4(-170, -60, -45, 0x0100),
+                              obj4(90, 50, 0, 0x0001),      obj4(0, 0, 30, 0x0100),
                               obj4(-361, 100, 100, 0x0000), obj4(10, 70, -90, 0x0101)};
   for (bool old : {false, true})
     for (const sFltObj4& r : records) {

@@ -246,8 +246,7 @@ TEST_F(FilterFormTest, CancelGivesTheLayerBackAndOkTheRecord) {
       return answer;
     });
     sFltObj2 out;
-    const bool ok =
-        filterui::runFilterForm(form, win, core, &out, 8, [&] { kept = true; });
+    const bool ok = filterui::runFilterForm(form, win, core, &out, 8, [&] { kept = true; });
     filterui::setFilterDialogShow(nullptr);
     EXPECT_EQ(ok, answer == QDialog::Accepted);
     EXPECT_EQ(kept, ok);
