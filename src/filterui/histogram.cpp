@@ -17,6 +17,32 @@ namespace {
 constexpr Integer kViewWidth = 258, kViewHeight = 102;
 }  // namespace
 
+void countHistogram(Single t[4][256], Single& ASum, const TMTC& AImage, const sRect& ARect,
+                    const CMaskData* AMaskData, TPoint ALayerPos, fptrEffectMaskOnLayer AEffect) {
+  std::fill(&t[0][0], &t[0][0] + 4 * 256, 0.0f);
+  Single sum = 0;
+  // The rectangle kept inside the image.
+  const Integer x0 = std::max(ARect.x0, 0), y0 = std::max(ARect.y0, 0);
+  const Integer x1 = std::min(ARect.x1, AImage.Width());
+  const Integer y1 = std::min(ARect.y1, AImage.Height());
+  const bool whole = AEffect == &effectMaskNone;
+  for (Integer y = y0; y < y1; ++y) {
+    const sBGRA* p = AImage.seekPixel(x0, y);
+    for (Integer x = x0; x < x1; ++x, ++p) {
+      const Cardinal c = whole ? 255u : AEffect(AMaskData, &ALayerPos, x, y);
+      const Cardinal w = c * p->a;
+      if (w == 0) continue;
+      const Single f = Single(w) * (1.0f / 65025.0f);
+      t[0][p->r] += f;
+      t[1][p->g] += f;
+      t[2][p->b] += f;
+      t[3][calcLuma(p)] += f;
+      sum += f;
+    }
+  }
+  ASum = sum;
+}
+
 CHistogram::CHistogram(QWidget* parent) : QWidget(parent) {
   FViewTC = std::make_unique<TMTC>(kViewWidth, kViewHeight);
   FViewTC->fillAll(0xFFFFFFFFu);
@@ -62,27 +88,7 @@ void CHistogram::SetHistogramType(eHistogramType AType) {
 
 void CHistogram::CalcHistogram() {
   if (!CheckParams()) return;
-  std::fill(&HistogramTable[0][0], &HistogramTable[0][0] + 4 * 256, 0.0f);
-  FSum = 0;
-  // The rectangle kept inside the image.
-  const Integer x0 = std::max(MaskRect.x0, 0), y0 = std::max(MaskRect.y0, 0);
-  const Integer x1 = std::min(MaskRect.x1, FlowTC->Width());
-  const Integer y1 = std::min(MaskRect.y1, FlowTC->Height());
-  const bool whole = fnEffectMask == &effectMaskNone;
-  for (Integer y = y0; y < y1; ++y) {
-    const sBGRA* p = FlowTC->seekPixel(x0, y);
-    for (Integer x = x0; x < x1; ++x, ++p) {
-      const Cardinal c = whole ? 255u : fnEffectMask(MaskData, &LayerPos, x, y);
-      const Cardinal w = c * p->a;
-      if (w == 0) continue;
-      const Single f = Single(w) * (1.0f / 65025.0f);
-      HistogramTable[0][p->r] += f;
-      HistogramTable[1][p->g] += f;
-      HistogramTable[2][p->b] += f;
-      HistogramTable[3][calcLuma(p)] += f;
-      FSum += f;
-    }
-  }
+  countHistogram(HistogramTable, FSum, *FlowTC, MaskRect, MaskData, LayerPos, fnEffectMask);
   for (Integer k = 0; k < 4; ++k) {
     const Single* t = HistogramTable[k];
     FMax[k] = *std::max_element(t, t + 256);

@@ -18,6 +18,11 @@ class CMaskData;
 
 namespace vg::filterui {
 
+// The counting of the panel: bins (red, green, blue, luma) and the total weight, each covered
+// pixel of the rectangle adding c x alpha / 65025 in single precision, row by row.
+void countHistogram(Single ATables[4][256], Single& ASum, const TMTC& AImage, const sRect& ARect,
+                    const CMaskData* AMaskData, TPoint ALayerPos, fptrEffectMaskOnLayer AEffect);
+
 enum eHistogramType : Integer { HISTOGRAM_RGB, HISTOGRAM_R, HISTOGRAM_G, HISTOGRAM_B, HISTOGRAM_Y };
 
 class CHistogram : public QWidget {
