@@ -125,7 +125,8 @@ cv::Mat benchBgra() {
   cv::Mat m(kSide, kSide, CV_8UC4);
   for (Integer y = 0; y < kSide; ++y) {
     auto* row = m.ptr<std::uint32_t>(y);
-    for (Integer x = 0; x < kSide; ++x) row[x] = 0xFF000000u | Cardinal(x * 2654435761u ^ y * 40503u) >> 8;
+    for (Integer x = 0; x < kSide; ++x)
+      row[x] = 0xFF000000u | Cardinal(x * 2654435761u ^ y * 40503u) >> 8;
   }
   return m;
 }
@@ -133,7 +134,8 @@ cv::Mat benchBgra() {
 void BM_OpenCvLut(benchmark::State& state) {
   cv::Mat src = benchBgra(), dst;
   cv::Mat lut(1, 256, CV_8UC4);
-  for (Integer i = 0; i < 256; ++i) lut.at<cv::Vec4b>(0, i) = cv::Vec4b(Byte(255 - i), Byte(i / 2), Byte(i), Byte(i));
+  for (Integer i = 0; i < 256; ++i)
+    lut.at<cv::Vec4b>(0, i) = cv::Vec4b(Byte(255 - i), Byte(i / 2), Byte(i), Byte(i));
   for (auto _ : state) {
     cv::LUT(src, lut, dst);
     benchmark::DoNotOptimize(dst.data);

@@ -193,8 +193,9 @@ TEST_F(ToneDialogs, LevelsAutomaticAndMarkers) {
     Cardinal a, b;  // two colours of the layer (its left and right halves)
     Integer black, white;
   };
-  for (const Case& c : {Case{0xFF280000u, 0xFFC80000u, 40, 200}, Case{0xFF5A0000u, 0xFF5A0000u, 89, 91},
-                        Case{0x00000000u, 0x00000000u, 127, 255}}) {
+  for (const Case& c :
+       {Case{0xFF280000u, 0xFFC80000u, 40, 200}, Case{0xFF5A0000u, 0xFF5A0000u, 89, 91},
+        Case{0x00000000u, 0x00000000u, 127, 255}}) {
     FilterDoc doc{40, 30, 1};
     fillDoc(doc, c.a);
     for (Integer y = 0; y < 30; ++y)
