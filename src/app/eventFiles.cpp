@@ -10,6 +10,7 @@
 #include "app/renderRun.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/eventReport.h"
+#include "ui/fileDialogs.h"
 #include "ui/progressDlg.h"
 
 namespace vg::app {
@@ -155,6 +156,12 @@ SEventSaveFolders TProgramEventFiles::eventSaveFolders() const {
 void TProgramEventFiles::storeEventFolder(const std::string& folder) {
   CAppProfile& p = appProfile();
   ((p.FileIODir & 2) != 0 ? p.eventPath : p.loadPath) = QString::fromStdString(folder);
+}
+
+bool TProgramEventFiles::execSaveEventDialog(std::string& name, std::string& folder,
+                                             bool& protect) {
+  const std::string proposed = name;
+  return vg::execSaveEventDialog(name, protect, proposed, &folder);
 }
 
 void TProgramEventFiles::gifProgress(Integer i, Integer n, const std::string& file) {

@@ -43,6 +43,8 @@ class TProgramEventFiles : public IEventFiles, public IReplayHost {
   void showExportFolder(const std::string& folder) override;
   SEventSaveFolders eventSaveFolders() const override;
   void storeEventFolder(const std::string& folder) override;
+  // The recording save dialog with its "protected event" box.
+  bool execSaveEventDialog(std::string& name, std::string& folder, bool& protect) override;
   void gifProgress(Integer i, Integer n, const std::string& file) override;
 
  private:

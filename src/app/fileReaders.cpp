@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 
@@ -13,18 +12,39 @@
 #include "files/paperFile.h"
 #include "files/psdFile.h"
 #include "files/wpb2File.h"
+#include "materials/presetHooks.h"
+#include "ui/fileDialogs.h"
+#include "ui/previewFileDialog.h"
 
 namespace vg::app {
 
 namespace {
 
-QString imageFilter() {
-  return QStringLiteral(
-      "Images (*.kxi *.bmp *.jpg *.jpeg *.jpe *.jif *.jfif *.jfi *.png *.psd *.wpb);;All files "
-      "(*)");
+// The preview dialogs' box follows the profile's useFilePreview.
+class TProfilePreviewSetting final : public IFilePreviewSetting {
+ public:
+  bool useFilePreview() const override { return appProfile().useFilePreview; }
+  void setUseFilePreview(bool on) override { appProfile().useFilePreview = on; }
+};
+
+// A material set's dialog: path in: the proposed file (its folder is where the dialog starts),
+// out: the chosen one.
+bool presetFileDialog(std::string& path, TOpenFilterType kind) {
+  const QFileInfo proposal(QString::fromStdString(path));
+  std::string folder = path.empty() ? std::string() : proposal.absolutePath().toStdString();
+  std::string chosen;
+  if (!vg::execFileDialog(chosen, kind, proposal.fileName().toStdString(), &folder)) return false;
+  path = chosen;
+  return true;
 }
 
 }  // namespace
+
+void installFileDialogs() {
+  static TProfilePreviewSetting previewSetting;
+  setFilePreviewSetting(&previewSetting);
+  setPresetFileDialog(presetFileDialog);
+}
 
 Integer IFileReaders::loadPaperFile(const std::string& path, TPaper& paper) {
   return vg::loadPaperFile(path, paper);
@@ -57,23 +77,22 @@ std::unique_ptr<TMTC> IFileReaders::clipboardImage() {
   return img;
 }
 
-bool IMainDialogs::openFileDialog(QString& name, QString& folder) {
-  const QString chosen =
-      QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), folder, imageFilter());
-  if (chosen.isEmpty()) return false;
-  name = chosen;
-  folder = QFileInfo(chosen).absolutePath();
+bool IMainDialogs::openFileDialog(QString& name, QString& folder, Integer& filterIndex) {
+  std::string chosen;
+  std::string dir = folder.toStdString();
+  if (!vg::execFileDialog(chosen, ofAllImagesR, std::string(), &dir, &filterIndex)) return false;
+  name = QString::fromStdString(chosen);
+  folder = QString::fromStdString(dir);
   return true;
 }
 
-bool IMainDialogs::openEventDialog(QString& name, bool& paused, QString& folder) {
-  const QString chosen = QFileDialog::getOpenFileName(
-      QApplication::activeWindow(), QString(), folder,
-      QStringLiteral("Event files (*.zvs *.zv3 *.zv4 *.zv5 *.zv6 *.qa3 *.qa4 *.qne *.dud)"));
-  if (chosen.isEmpty()) return false;
-  name = chosen;
-  paused = false;
-  folder = QFileInfo(chosen).absolutePath();
+bool IMainDialogs::openEventDialog(QString& name, bool& paused, QString& folder,
+                                   Integer& filterIndex) {
+  std::string chosen;
+  std::string dir = folder.toStdString();
+  if (!execOpenEventDialog(chosen, paused, std::string(), &dir, &filterIndex)) return false;
+  name = QString::fromStdString(chosen);
+  folder = QString::fromStdString(dir);
   return true;
 }
 
@@ -92,20 +111,9 @@ void TProgramDocumentFiles::storeFolder(bool savePath, const std::string& folder
   (savePath ? appProfile().savePath : appProfile().loadPath) = QString::fromStdString(folder);
 }
 
-bool TProgramDocumentFiles::execFileDialog(std::string& name, eFileDialogKind kind,
+bool TProgramDocumentFiles::execFileDialog(std::string& name, TOpenFilterType kind,
                                            const std::string& proposed, std::string& folder) {
-  const QString filter = kind == ofLayerImagesW
-                             ? QStringLiteral("PNG (*.png);;BMP (*.bmp)")
-                             : QStringLiteral(
-                                   "Verdigrain (*.kxi);;PNG (*.png);;BMP (*.bmp);;JPEG "
-                                   "(*.jpg *.jpeg);;PSD (*.psd)");
-  const QString start = QString::fromStdString(folder) + u'/' + QString::fromStdString(proposed);
-  const QString chosen =
-      QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), start, filter);
-  if (chosen.isEmpty()) return false;
-  name = chosen.toStdString();
-  folder = QFileInfo(chosen).absolutePath().toStdString();
-  return true;
+  return vg::execFileDialog(name, kind, proposed, &folder);
 }
 
 void TProgramDocumentFiles::showInformation(const std::string& text) {

@@ -21,6 +21,10 @@ class TPaper;
 
 namespace vg::app {
 
+// Gives the material sets their open and save dialogs and the preview dialogs the profile's
+// preview switch. Call once the profile is loaded.
+void installFileDialogs();
+
 class IFileReaders {
  public:
   virtual ~IFileReaders() = default;
@@ -70,21 +74,22 @@ class IMainDialogs {
   virtual ~IMainDialogs() = default;
   // The new-document dialog: false when cancelled.
   virtual bool newDocumentDialog(SNewDocumentValues&) { return true; }
-  // The open dialog for every picture kind: false when cancelled.
-  virtual bool openFileDialog(QString& name, QString& folder);
+  // The open dialog for every picture kind: false when cancelled. folder and filterIndex
+  // (1-based) in: where the dialog starts, out: what the user left.
+  virtual bool openFileDialog(QString& name, QString& folder, Integer& filterIndex);
   // The open dialog for event files, with its "open paused" box.
-  virtual bool openEventDialog(QString& name, bool& paused, QString& folder);
+  virtual bool openEventDialog(QString& name, bool& paused, QString& folder, Integer& filterIndex);
   // The replay export's settings dialog (it edits the profile's export settings).
   virtual void eventExportDialog() {}
 };
 
-// The program's side of the drawing window's files: Qt file dialogs, the shell's boxes, the
-// main window's recent-file list and the preference folders.
+// The program's side of the drawing window's files: the program's file dialogs, the shell's boxes,
+// the main window's recent-file list and the preference folders.
 class TProgramDocumentFiles : public IDocumentFiles {
  public:
   SFileIOSettings fileSettings() const override;
   void storeFolder(bool savePath, const std::string& folder) override;
-  bool execFileDialog(std::string& name, eFileDialogKind kind, const std::string& proposed,
+  bool execFileDialog(std::string& name, TOpenFilterType kind, const std::string& proposed,
                       std::string& folder) override;
   void showInformation(const std::string& text) override;
   void showWarning(const std::string& text) override;

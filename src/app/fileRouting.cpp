@@ -406,7 +406,7 @@ TDrawWindow* TMainForm::openDUDFile(const QString& path) {
 bool TMainForm::openFileWithDialog() {
   CAppProfile& p = appProfile();
   QString name;
-  if (!FDialogs->openFileDialog(name, p.loadPath)) return false;
+  if (!FDialogs->openFileDialog(name, p.loadPath, p.pictLoadExtIdx)) return false;
   return openFile(name) != nullptr;
 }
 
@@ -416,7 +416,7 @@ bool TMainForm::openEventFileWithDialog() {
   QString& folder = (p.FileIODir & 4) != 0 ? p.eventPath : p.loadPath;
   QString name;
   bool paused = false;
-  if (!FDialogs->openEventDialog(name, paused, folder)) return false;
+  if (!FDialogs->openEventDialog(name, paused, folder, p.eventLoadExtIdx)) return false;
   if (!checkFileExists(name, true)) return false;
   TDrawWindow* w = nullptr;
   const frmtType kind = getFileFormatType(name.toStdString());

@@ -20,6 +20,7 @@
 #include "filterui/filterForm.h"
 #include "app/appProfile.h"
 #include "app/commandLine.h"
+#include "app/fileReaders.h"
 #include "app/cursorTable.h"
 #include "app/mainWindowLink.h"
 #include "app/messageBoxes.h"
@@ -176,6 +177,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
 bool initApplication() {
   appProfile().loadProfile();
   installMaterials();
+  installFileDialogs();
   return true;
 }
 

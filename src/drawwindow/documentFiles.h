@@ -7,14 +7,12 @@
 #include <string>
 
 #include "core/types.h"
+#include "files/fileDialogKinds.h"
 
 namespace vg {
 
 class TDrawWindow;
 class TPaper;
-
-// The file dialog's filters as the window asks for them.
-enum eFileDialogKind : Byte { ofAllImagesW, ofLayerImagesW };
 
 // The preferences the window's file side reads.
 struct SFileIOSettings {
@@ -51,7 +49,7 @@ class IDocumentFiles {
   virtual void storeFolder(bool, const std::string&) {}
   // The save dialog: true with a chosen path in AName; AFolder in: the starting folder, out:
   // the folder chosen.
-  virtual bool execFileDialog(std::string&, eFileDialogKind, const std::string&, std::string&) {
+  virtual bool execFileDialog(std::string&, TOpenFilterType, const std::string&, std::string&) {
     return false;
   }
   // PNG options: false when cancelled; AAlpha in: the proposal, out: with alpha.

@@ -7,25 +7,12 @@
 
 #include "core/gradationSource.h"
 #include "core/types.h"
+#include "files/fileDialogKinds.h"
 
 namespace vg {
 
 // The material kinds with a set file of their own.
 enum ePresetKind : Byte { pkBrush, pkNib, pkTone, pkGradient, pkPalette };
-
-// The dialogs' filters: what is listed and whether the dialog opens or saves.
-enum TOpenFilterType : Byte {
-  ofPenMethodsR,
-  ofPenMethodsW,
-  ofPenShapesR,
-  ofPenShapesW,
-  ofScreenTonesR,
-  ofScreenTonesW,
-  ofColorPalettesR,
-  ofColorPalettesW,
-  ofGradientsR,
-  ofGradientsW,
-};
 
 class IPresetProfile {
  public:

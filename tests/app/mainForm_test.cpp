@@ -99,7 +99,7 @@ class FakeFiles : public IDocumentFiles {
   std::vector<std::string> infos, warnings, recent;
   SSaveAllLayerValue allLayers;
   SFileIOSettings fileSettings() const override { return {}; }
-  bool execFileDialog(std::string& name, eFileDialogKind, const std::string&,
+  bool execFileDialog(std::string& name, TOpenFilterType, const std::string&,
                       std::string&) override {
     if (dialogAnswer.empty()) return false;
     name = dialogAnswer;

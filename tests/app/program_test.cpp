@@ -32,13 +32,16 @@
 #include "app/mainSequence.h"
 #include "app/messageBoxes.h"
 #include "app/mruFileList.h"
+#include "app/programMaterials.h"
 #include "appTestSupport.h"
 #include "brush/strokeManager.h"
 #include "drawwindow/drawWindow.h"
 #include "events/eventData.h"
 #include "events/paperRecorder.h"
 #include "files/imageFile.h"
+#include "support/fileDialogDriver.h"
 #include "support/wpb2Writer.h"
+#include "ui/previewFileDialog.h"
 
 namespace vg::app {
 namespace {
@@ -469,6 +472,90 @@ TEST_F(ProgramTest, ANewUserPaintsSavesReopensAndArrangesDocuments) {
     }
   });
   EXPECT_EQ(rc, 0);
+}
+
+// The program's own file dialogs as a user works them: Save As with the PNG filter picked and
+// a bare name typed, Save As a document, File > Open with the document clicked in the list (the
+// preview panel shows its thumbnail and size) and the filter kept for the next open, and a
+// material set saved through the plain dialog the program installed.
+TEST_F(ProgramTest, TheFileDialogsSaveAndOpenAsAUserWorksThem) {
+  const QString folder = dir.path() + u'/';
+  bool previewShown = false;
+  QString sizeLabel;
+  const int rc = run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    dragStroke(w);
+    // Save As: the PNG entry (the fourth) picked, the name typed without extension.
+    vg::test::onNextFileDialog([&](QFileDialog& d) {
+      EXPECT_NE(dynamic_cast<CPrevOpenDialog*>(&d), nullptr);
+      d.setDirectory(folder);
+      vg::test::pickFilter(d, 4);
+      vg::test::typeName(d, QStringLiteral("drawn"));
+      QTest::keyClick(vg::test::fileNameEdit(d), Qt::Key_Return);
+    });
+    command(f, kFileSaveAs);
+    const QString png = folder + QStringLiteral("drawn.png");
+    ASSERT_TRUE(QFileInfo::exists(png));
+    EXPECT_EQ(QImage(png).size(), QSize(1200, 900));
+    EXPECT_EQ(QString::fromStdString(w->filePath), png);
+    // Save As again as a document, the first entry picked: the field turns to "drawn.kxi".
+    QString proposed;
+    vg::test::onNextFileDialog([&](QFileDialog& d) {
+      vg::test::pickFilter(d, 1);
+      proposed = vg::test::fileNameEdit(d)->text();
+      QTest::keyClick(vg::test::fileNameEdit(d), Qt::Key_Return);
+    });
+    command(f, kFileSaveAs);
+    EXPECT_EQ(proposed, QStringLiteral("drawn.kxi"));
+    const QString kxi = folder + QStringLiteral("drawn.kxi");
+    ASSERT_TRUE(QFileInfo::exists(kxi));
+    command(f, kFileClose);
+    pump(10);
+    ASSERT_TRUE(f.drawWindows().empty());
+    // File > Open: the folder typed and entered, the document clicked; its thumbnail shows.
+    vg::test::onNextFileDialog([&](QFileDialog& d) {
+      vg::test::pickFilter(d, 1);
+      d.setDirectory(folder);
+      ASSERT_TRUE(vg::test::clickFile(d, kxi));
+      auto& preview = dynamic_cast<CPrevOpenDialog&>(d);
+      previewShown =
+          preview.previewEnabled() && (preview.previewImage().getColor(63, 63) & 0xFFFFFFu) != 0;
+      sizeLabel = preview.frame()->LabelSize->text();
+      QMetaObject::invokeMethod(&d, "accept");
+    });
+    command(f, kFileOpen);
+    TDrawWindow* opened = f.AC();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(QString::fromStdString(opened->filePath), kxi);
+    EXPECT_EQ(opened->Paper()->PaperSize().x, 1200);
+    const CAppProfile& p = appProfile();
+    EXPECT_EQ(p.pictLoadExtIdx, 1);
+    EXPECT_EQ(p.loadPath, folder);
+    // The next open starts with the filter and in the folder the last one left.
+    QString startFolder, startFilter;
+    vg::test::onNextFileDialog([&](QFileDialog& d) {
+      startFolder = d.directory().absolutePath() + u'/';
+      startFilter = d.selectedNameFilter();
+      QMetaObject::invokeMethod(&d, "reject");
+    });
+    command(f, kFileOpen);
+    EXPECT_EQ(startFolder, folder);
+    EXPECT_EQ(startFilter, QStringLiteral("Verdigrain (*.kxi)"));
+    // A material set saved through the program's plain dialog.
+    vg::test::onNextFileDialog([&](QFileDialog& d) {
+      EXPECT_EQ(dynamic_cast<CPrevOpenDialog*>(&d), nullptr);
+      d.setDirectory(folder);
+      vg::test::typeName(d, QStringLiteral("mine"));
+      QTest::keyClick(vg::test::fileNameEdit(d), Qt::Key_Return);
+    });
+    EXPECT_TRUE(programMaterials().gradients.save());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("mine.zgs")));
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(previewShown);
+  EXPECT_EQ(sizeLabel, QString::fromUtf8("大きさ: 1200 × 900"));
 }
 
 // A grabbed screenshot after File > New and a stroke: the stroke and the paper show in the
