@@ -156,8 +156,7 @@ bool isOpenFilterType(Integer kind) { return kind >= 0 && kind < kOpenFilterType
 
 bool isSaveFilterType(TOpenFilterType kind) {
   const SKindRow* row = rowOf(kind);
-  return row != nullptr &&
-         (row->dialog == C::PreviewSave || row->dialog == C::PlainSave);
+  return row != nullptr && (row->dialog == C::PreviewSave || row->dialog == C::PlainSave);
 }
 
 eFileDialogClass fileDialogClass(TOpenFilterType kind) {

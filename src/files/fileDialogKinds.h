@@ -63,8 +63,8 @@ std::string getFilterExt(TOpenFilterType kind, Integer filterIndex);
 
 // One entry of a filter string as a file dialog lists it.
 struct SFileFilterEntry {
-  std::string description;              // without a bracketed pattern list of its own
-  std::vector<std::string> patterns;    // "*.kxi", ...; "*" for every file
+  std::string description;            // without a bracketed pattern list of its own
+  std::vector<std::string> patterns;  // "*.kxi", ...; "*" for every file
 };
 std::vector<SFileFilterEntry> splitFilterString(std::string_view filter);
 // "description (patterns)" with the patterns space-separated, as a dialog's name filter.

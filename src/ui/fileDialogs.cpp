@@ -68,7 +68,8 @@ bool runEventDialog(bool save, std::string& fileName, bool& flag, const std::str
     d = std::make_unique<CPrevSaveDialog>(dialogParent());
   else
     d = std::make_unique<CPrevOpenDialog>(dialogParent());
-  auto* box = new QCheckBox(QString::fromUtf8(save ? "保護付きイベント(&V)" : "停止状態で開く(&A)"));
+  auto* box =
+      new QCheckBox(QString::fromUtf8(save ? "保護付きイベント(&V)" : "停止状態で開く(&A)"));
   box->setObjectName(QStringLiteral("EventBox"));
   box->setChecked(false);
   d->frame()->addBottomBox(box);

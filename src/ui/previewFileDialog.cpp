@@ -91,14 +91,16 @@ CPrevOpenDialog::CPrevOpenDialog(QWidget* parent) : QFileDialog(parent) {
   prevFrame = new TOpenFrame(this);
   // The frame's paint box draws through the dialog.
   delete prevFrame->PaintBox1;
-  prevFrame->PaintBox1 = new TPreviewPaintBox(prevFrame, [this](QWidget& box) { PaintPreview(box); });
+  prevFrame->PaintBox1 =
+      new TPreviewPaintBox(prevFrame, [this](QWidget& box) { PaintPreview(box); });
   prevFrame->PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   prevFrame->PaintBox1->setGeometry(0, 5, 128, 128);
   prevFrame->PaintBox1->setEnabled(false);
   if (g_previewSetting != nullptr)
     prevFrame->CheckBoxPreview->setChecked(g_previewSetting->useFilePreview());
   blackPicture();
-  connect(prevFrame->CheckBoxPreview, &QCheckBox::clicked, this, [this] { CheckBoxPreviewClick(); });
+  connect(prevFrame->CheckBoxPreview, &QCheckBox::clicked, this,
+          [this] { CheckBoxPreviewClick(); });
   connect(this, &QFileDialog::currentChanged, this,
           [this](const QString& path) { DoSelectionChange(path); });
   // The panel stands right of the standard controls, over all their rows.
@@ -236,10 +238,10 @@ void CPrevOpenDialog::UpdatePreviewLabels() {
         QString::fromUtf8("大きさ: %1 × %2").arg(imgSize.x).arg(imgSize.y));
     const QDate d = timePrev.date();
     const QTime t = timePrev.time();
-    prevFrame->LabelUpdateTime->setText(
-        QString::fromUtf8("更新日: ") +
-        QString::asprintf("%04d/%02d/%02d %02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                          t.minute()));
+    prevFrame->LabelUpdateTime->setText(QString::fromUtf8("更新日: ") +
+                                        QString::asprintf("%04d/%02d/%02d %02d:%02d", d.year(),
+                                                          d.month(), d.day(), t.hour(),
+                                                          t.minute()));
   }
   // The labels take the width of their text, as wide as the panel allows.
   prevFrame->LabelSize->adjustSize();

@@ -14,17 +14,26 @@ TEST(FileDialogKinds, CheckFileExtKnowsEachKindsExtensionsInAnyCase) {
     bool accepted;
   };
   const Case cases[] = {
-      {".PMT", ofPenMethodsR, true},   {".pmt", ofPenShapesR, false},
-      {".ani", ofCursorR, true},       {".cur", ofCursorR, true},
-      {".Jfif", ofAllImagesR, true},   {".wpb", ofGeneralImagesR, false},
-      {".psd", ofGeneralImagesW, true}, {".qa4", ofEventsR, true},
-      {".zv6", ofEventsR, false},      {".zv4", ofEventsW, true},
-      {".txt", ofColorPalettesW, true}, {".aco", ofDefaultPaletteR, false},
-      {".png", ofLayerImagesW, true},  {".jpg", ofLayerImagesW, false},
-      {"pmt", ofPenMethodsR, false},   {"", ofAllImagesR, false},
+      {".PMT", ofPenMethodsR, true},
+      {".pmt", ofPenShapesR, false},
+      {".ani", ofCursorR, true},
+      {".cur", ofCursorR, true},
+      {".Jfif", ofAllImagesR, true},
+      {".wpb", ofGeneralImagesR, false},
+      {".psd", ofGeneralImagesW, true},
+      {".qa4", ofEventsR, true},
+      {".zv6", ofEventsR, false},
+      {".zv4", ofEventsW, true},
+      {".txt", ofColorPalettesW, true},
+      {".aco", ofDefaultPaletteR, false},
+      {".png", ofLayerImagesW, true},
+      {".jpg", ofLayerImagesW, false},
+      {"pmt", ofPenMethodsR, false},
+      {"", ofAllImagesR, false},
       {".kxi", TOpenFilterType(21), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(checkFileExt(c.ext, c.kind), c.accepted) << c.ext << " " << int(c.kind);
+  for (const Case& c : cases)
+    EXPECT_EQ(checkFileExt(c.ext, c.kind), c.accepted) << c.ext << " " << int(c.kind);
 }
 
 TEST(FileDialogKinds, DefaultExtensionsAndDialogClasses) {
@@ -71,12 +80,11 @@ TEST(FileDialogKinds, FilterStringsAreTheProgramsTextsWithItsName) {
       {ofAllImagesW, kxi + "|" + bmp + "|" + jpeg + "|" + png + "|" + psd},
       {ofGeneralImagesR, bmp + "|" + jpeg + "|" + png},
       {ofGeneralImagesW, bmp + "|" + jpeg + "|" + png},
-      {ofEventsR,
-       zv6 + "|Verdigrain5 イベント (*.zv5/*.qne)|*.zv5;*.qne"
-             "|Verdigrain4 イベント (*.zv4/*.qa4)|*.zv4;*.qa4"
-             "|Verdigrain3 イベント (*.zv3/*.qa3)|*.zv3;*.qa3"
-             "|Verdigrain2.2 イベント (*.zvs)|*.zvs|Verdigrain1.1 イベント (*.dud)|*.dud"
-             "|すべてのイベント|*.dud;*.zvs;*.zv3;*.qa3;*.zv4;*.zv5;*.zv6;*.qa4;*.qne"},
+      {ofEventsR, zv6 + "|Verdigrain5 イベント (*.zv5/*.qne)|*.zv5;*.qne"
+                        "|Verdigrain4 イベント (*.zv4/*.qa4)|*.zv4;*.qa4"
+                        "|Verdigrain3 イベント (*.zv3/*.qa3)|*.zv3;*.qa3"
+                        "|Verdigrain2.2 イベント (*.zvs)|*.zvs|Verdigrain1.1 イベント (*.dud)|*.dud"
+                        "|すべてのイベント|*.dud;*.zvs;*.zv3;*.qa3;*.zv4;*.zv5;*.zv6;*.qa4;*.qne"},
       {ofEventsW, zv6},
       {ofPenMethodsR, "Verdigrain ブラシ集 (*.pmt)|*.pmt"},
       {ofPenMethodsW, "Verdigrain ブラシ集 (*.pmt)|*.pmt"},
@@ -106,14 +114,15 @@ TEST(FileDialogKinds, FilterExtensionFollowsTheSaveIndex) {
     const char* ext;
   };
   const Case cases[] = {
-      {ofAllImagesW, 1, ".kxi"},      {ofAllImagesW, 3, ".jpg"},     {ofAllImagesW, 4, ".png"},
-      {ofAllImagesW, 5, ".psd"},      {ofAllImagesW, 6, ""},         {ofAllImagesW, 0, ""},
-      {ofGeneralImagesW, 3, ".png"},  {ofColorPalettesW, 2, ".aco"}, {ofColorPalettesW, 4, ""},
-      {ofLayerImagesW, 2, ".png"},    {ofPenMethodsW, 7, ".pmt"},    {ofShortCutW, 1, ".zsl"},
-      {ofEventsW, 1, ".zv6"},         {ofAllImagesR, 1, ""},         {ofCursorR, 1, ""},
+      {ofAllImagesW, 1, ".kxi"},     {ofAllImagesW, 3, ".jpg"},     {ofAllImagesW, 4, ".png"},
+      {ofAllImagesW, 5, ".psd"},     {ofAllImagesW, 6, ""},         {ofAllImagesW, 0, ""},
+      {ofGeneralImagesW, 3, ".png"}, {ofColorPalettesW, 2, ".aco"}, {ofColorPalettesW, 4, ""},
+      {ofLayerImagesW, 2, ".png"},   {ofPenMethodsW, 7, ".pmt"},    {ofShortCutW, 1, ".zsl"},
+      {ofEventsW, 1, ".zv6"},        {ofAllImagesR, 1, ""},         {ofCursorR, 1, ""},
       {TOpenFilterType(21), 1, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(getFilterExt(c.kind, c.index), c.ext) << int(c.kind) << " " << c.index;
+  for (const Case& c : cases)
+    EXPECT_EQ(getFilterExt(c.kind, c.index), c.ext) << int(c.kind) << " " << c.index;
 }
 
 TEST(FileDialogKinds, EntriesBecomeNameFiltersWithOneBracketedList) {
