@@ -71,6 +71,12 @@ bool paletteByLuma(sFlt4Params* p, const Cardinal* table, bool put) {
 
 namespace {
 
+// The colour from the table for one pixel, channel by channel.
+inline Cardinal lutColour(const sBGRA* px, const Cardinal* table) {
+  return (table[px->b] & 0xFFu) | (table[px->g] & 0xFF00u) | (table[px->r] & 0xFF0000u) |
+         (table[px->a] & 0xFF000000u);
+}
+
 template <class Put, bool AWhole>
 void lutRows(sFlt4Params* p, TMTC* plain, const Cardinal* table) {
   const sRect& r = p->dstRect;
@@ -79,16 +85,39 @@ void lutRows(sFlt4Params* p, TMTC* plain, const Cardinal* table) {
     for (Integer x = r.x0; x < r.x1; ++x, ++px) {
       const Cardinal w = AWhole ? 255u : effectWeight(p, x, y);
       if (w == 0) continue;
-      const Cardinal c = (table[px->b] & 0xFFu) | (table[px->g] & 0xFF00u) |
-                         (table[px->r] & 0xFF0000u) | (table[px->a] & 0xFF000000u);
-      Put::put(px, c, w);
+      Put::put(px, lutColour(px, table), w);
     }
   }
+}
+
+template <class Put, bool AWhole>
+void lutRuns(sFlt4Params* p, const Cardinal* table) {
+  forEachLayerRun(p, [&](psBGRA px, Integer n, Integer x, Integer y) {
+    for (Integer i = 0; i < n; ++i, ++px) {
+      const Cardinal w = AWhole ? 255u : effectWeight(p, x + i, y);
+      if (w != 0) Put::put(px, lutColour(px, table), w);
+    }
+  });
 }
 
 }  // namespace
 
 bool applyLUT4(sFlt4Params* p, const Cardinal table[256], bool put) {
+  if (!isValidFlt4Params(p)) return false;
+  // Each pixel's result depends on that pixel alone, so the layer's blocks take it in place;
+  // the copy back of the plain procedure leaves every block committed, and so does this.
+  const bool whole = p->fnEffectMask == &effectMaskNone;
+  if (put)
+    whole ? lutRuns<PutStd, true>(p, table) : lutRuns<PutStd, false>(p, table);
+  else
+    whole ? lutRuns<PutBlend, true>(p, table) : lutRuns<PutBlend, false>(p, table);
+  CBlockVMTC* img = p->layerTC;
+  psBlockPack b = img->getBlockBase();
+  for (Integer i = 0; i < img->getBlockCount(); ++i, ++b) img->commitBlock(b);
+  return true;
+}
+
+bool applyLUT4Plain(sFlt4Params* p, const Cardinal table[256], bool put) {
   if (!isValidFlt4Params(p)) return false;
   CBlockVMTC* img = p->layerTC;
   auto plain = std::make_unique<TMTC>(img->Width(), img->Height());

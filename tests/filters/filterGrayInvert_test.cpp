@@ -4,6 +4,7 @@
 #include "filterFixture.h"
 #include "filters/filterCommands.h"
 #include "filters/filterCore.h"
+#include "filters/filterPointOps.h"
 #include "filters/filterTable.h"
 
 namespace vg {
@@ -85,6 +86,53 @@ TEST(GrayInvert, HalfSelectionMixesByThePut) {
     const Cardinal luma = (0x20u * 19595 + 0x40u * 38469 + 0x80u * 7472) >> 16;
     putPixelStd(&want, invert ? 0xC0DFBF7Fu : luma * 0x01010101u, 128);
     EXPECT_EQ(img->getColor(3, 3), want.word()) << invert;
+  }
+}
+
+// The table and put the two kernels below hand on.
+struct SLutCase {
+  Cardinal table[256];
+  bool put = true;
+};
+SLutCase& lutCase() {
+  static SLutCase c;
+  return c;
+}
+bool kernelLut(sFlt4Params* p, const void*, Integer) {
+  return applyLUT4(p, lutCase().table, lutCase().put);
+}
+bool kernelLutPlain(sFlt4Params* p, const void*, Integer) {
+  return applyLUT4Plain(p, lutCase().table, lutCase().put);
+}
+
+// The in-place table pass equals the plain one (copy out, pass, copy back) bit for bit, block
+// commits included, on sparse layers (uniform and committed blocks), whole or in a soft
+// selection, put or blend, with random tables.
+TEST(GrayInvert, LutInPlaceEqualsPlainCopies) {
+  test::Rng rng{777};
+  for (int round = 0; round < 8; ++round) {
+    for (Cardinal& t : lutCase().table) t = rng();
+    lutCase().put = round % 2 == 0;
+    const bool selected = round % 4 >= 2;
+    const Integer w = 60 + round * 23, h = 40 + round * 17;
+    const unsigned seed = 31 + unsigned(round);
+    FilterDoc fast(w, h, seed), plain(w, h, seed);
+    if (selected) {
+      fast.selection(round, 2 * round, w - 3 * round, h - round, -1, seed);
+      plain.selection(round, 2 * round, w - 3 * round, h - round, -1, seed);
+    }
+    CFlt4Core a(fast.paper.get(), fast.flow(), 0, &kernelLut, false);
+    CFlt4Core b(plain.paper.get(), plain.flow(), 0, &kernelLutPlain, false);
+    ASSERT_TRUE(a.Filter(nullptr, 0, nullptr)) << round;
+    ASSERT_TRUE(b.Filter(nullptr, 0, nullptr)) << round;
+    EXPECT_TRUE(test::sameImage(*fast.pixels(), *plain.pixels())) << round;
+    const CBlockVMTC* fi = fast.layer()->Image();
+    const CBlockVMTC* pi = plain.layer()->Image();
+    ASSERT_EQ(fi->getBlockCount(), pi->getBlockCount());
+    for (Integer i = 0; i < fi->getBlockCount(); ++i) {
+      const bool fc = fi->getBlockBase()[i].commit, pc = pi->getBlockBase()[i].commit;
+      ASSERT_EQ(fc, pc) << round << " block " << i;
+    }
   }
 }
 
