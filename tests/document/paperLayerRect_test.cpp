@@ -77,6 +77,28 @@ TEST(PaperLayerRect, RasterTextAndSetEntries) {
   EXPECT_FALSE(d.paper->calcLayerRect(end2 - 2, &r, false));  // the begin entry
 }
 
+// A layer of uniform blocks only (no block committed) still has its pixels found: opaque uniform
+// blocks cover the whole paper, recoloured or not; a fill of the colour channels alone leaves a
+// transparent layer transparent.
+TEST(PaperLayerRect, UniformBlocksOnly) {
+  RectDoc d;
+  const Integer a = d.clearLayer();
+  d.at(a)->Image()->FillAll(0xFF102030u);
+  d.at(a)->updateMipmapCaches(false);
+  ASSERT_EQ(d.at(a)->Image()->getCommitBlockCount(), 0);
+  EXPECT_EQ(d.rect(a), (sRect{0, 0, 64, 48}));
+  ASSERT_TRUE(d.at(a)->Image()->fillImageAll(0xFF405060u));
+  d.at(a)->updateMipmapCaches(false);
+  EXPECT_EQ(d.at(a)->Image()->getCommitBlockCount(), 0);
+  EXPECT_EQ(d.rect(a), (sRect{0, 0, 64, 48}));
+  const Integer b = d.clearLayer();
+  ASSERT_TRUE(d.at(b)->Image()->fillImageAll(0xFF405060u));
+  d.at(b)->updateMipmapCaches(false);
+  EXPECT_EQ(d.at(b)->Image()->getColor(5, 5), 0x00405060u);
+  sRect r;
+  EXPECT_FALSE(d.paper->calcLayerRect(b, &r, false));
+}
+
 TEST(PaperLayerRect, ClippingToTheActiveSelectionMayInvert) {
   RectDoc d;
   const Integer a = d.clearLayer();
