@@ -47,6 +47,12 @@ SInputProfile inputProfile(const CAppProfile& p) {
   r.DrawToolMode = p.DrawToolMode;
   r.fillFigureAntiAlias = p.fillFigureAntiAlias;
   r.gridSize = p.gridSize;
+  r.GridColor = p.GridColor;
+  r.selectAspectRock = p.selectAspectRock;
+  r.selectCenter = p.selectCenter;
+  r.fillAspectRock = p.fillAspectRock;
+  r.fillCenter = p.fillCenter;
+  r.selectAntiAlias = p.selectAntiAlias;
   return r;
 }
 

@@ -76,11 +76,31 @@ class TDrawInput::TStrokeLink final : public IStrokeWindow {
   void showBrushOutline() override {
     if (FIn.profile().BrushGhost) FIn.tools().showBrushOutline();
   }
-  bool canSnap() const override { return FIn.canSnapGrid() || FIn.tools().canSnapRuler(); }
+  void commitPendingMove() override {
+    if ((FIn.window().FDrawWindowState & stateBit(stMoveObject)) != 0)
+      FIn.tools().dragMoveObjectExecute();
+  }
+  bool canSnap() const override { return FIn.canSnap(); }
   bool gridSnapActive() const override { return FIn.canSnapGrid(); }
   bool snapGrid(TPointF& P, TPoint V) override { return FIn.snapGridWhileStroking(P, V); }
-  bool isSnapping() const override { return FIn.FGridLock.isSnapping(); }
-  void setSnapEnd() override { FIn.FGridLock.end(); }
+  bool rulerSnapActive() const override { return FIn.canSnapRuler(); }
+  bool rulerToolPaints() const override {
+    const eSYSMODE m = toolSubKindToSysMode(FIn.effectiveToolSubMode());
+    return m == SYSMODE_PAINT;
+  }
+  void setRulerSnapBegin(TPointF v) override { FIn.setRulerSnapBegin(v.x, v.y); }
+  bool snapPaint(TPointF A, TPointF& B, Single prs) override {
+    return FIn.snapPaint(A, B, prs, true);
+  }
+  bool isSnapping() const override {
+    return FIn.isSnapGrid() ? FIn.FGridLock.isSnapping() : FIn.FIsSnapping;
+  }
+  bool isSnapFigure() const override { return FIn.isSnapFigure(); }
+  bool snapFigurePlaced() const override {
+    return (FIn.window().FDrawWindowState & stateBit(stSnapFigure)) != 0;
+  }
+  void snapCircle(TPointF p, Single prs) override { FIn.snapCircle(p, prs, true); }
+  void setSnapEnd() override { FIn.setSnapEnd(); }
   TPointF firstPosView() const override {
     return {static_cast<Single>(FIn.FFirstPos.x), static_cast<Single>(FIn.FFirstPos.y)};
   }
@@ -101,6 +121,48 @@ bool TPaperInputTools::magicWand(TPoint APos, Byte AMaskAddType, bool AAntiAlias
   if (paper == nullptr) return false;
   return paper->eventMagicWand2(paper->FlowImage(), paper->ActiveLayer(), APos,
                                 static_cast<eMaskAddType>(AMaskAddType), AAntiAlias, true, -1, -1);
+}
+
+bool TPaperInputTools::inMultiSelect() const { return hasState(FWindow, stMultiSelect); }
+
+bool TPaperInputTools::canSnapRuler() const { return FWindow.input().canSnapRuler(); }
+
+void TPaperInputTools::dragMoveObjectExecute() { vg::dragMoveObjectExecute(FWindow.input()); }
+
+bool TPaperInputTools::isFillAspectLock() const { return vg::isFillAspectLock(FWindow.input()); }
+
+bool TPaperInputTools::isFillCenter() const { return vg::isFillCenter(FWindow.input()); }
+
+bool TPaperInputTools::fillRect(TPoint A, TPoint B, bool AMask) {
+  TPaper* p = FWindow.Paper();
+  if (p == nullptr) return false;
+  const TPointF a{static_cast<Single>(A.x), static_cast<Single>(A.y)};
+  const TPointF b{static_cast<Single>(B.x), static_cast<Single>(B.y)};
+  if (!AMask) return p->eventFillRect(p->FlowImage(), p->ActiveLayer(), a, b, true, true);
+  if (TStroke* s = p->getActiveStroke()) s->SetMaskFGValue(255);
+  return p->eventMaskFillRect(p->FlowImage(), p->ActiveLayer(), a, b, 255, true);
+}
+
+bool TPaperInputTools::fillEllipse(TPointF A, TPointF B, bool AAntiAlias, bool AMask) {
+  TPaper* p = FWindow.Paper();
+  if (p == nullptr) return false;
+  if (!AMask)
+    return p->eventFillEllipse(p->FlowImage(), p->ActiveLayer(), 1, A, B, AAntiAlias, true, true);
+  if (TStroke* s = p->getActiveStroke()) s->SetMaskFGValue(255);
+  return p->eventMaskFillEllipse(p->FlowImage(), p->ActiveLayer(), 1, A, B, AAntiAlias, true, true);
+}
+
+bool TPaperInputTools::fillPolygon(const std::vector<TPointF>& APoints, bool AAntiAlias,
+                                   bool AMask) {
+  TPaper* p = FWindow.Paper();
+  if (p == nullptr || APoints.size() < 3) return false;
+  const auto n = static_cast<Integer>(APoints.size());
+  if (!AMask)
+    return p->eventFillPolygon(p->FlowImage(), p->ActiveLayer(), APoints.data(), n, AAntiAlias,
+                               true, true);
+  if (TStroke* s = p->getActiveStroke()) s->SetMaskFGValue(255);
+  return p->eventMaskFillPolygon(p->FlowImage(), p->ActiveLayer(), APoints.data(), n, AAntiAlias,
+                                 true, true);
 }
 
 TDrawInput::TDrawInput(TDrawWindow& AWindow)
@@ -147,6 +209,8 @@ SGridSnapView TDrawInput::gridSnapView() const {
   g.gridSize = FProfile.gridSize;
   g.paper = FWindow.geometry().FPaperSize;
   g.zoom = FWindow.geometry().GetZoomLevel();
+  g.croppingXCnt = FCroppingXCnt;
+  g.croppingYCnt = FCroppingYCnt;
   return g;
 }
 
@@ -162,6 +226,12 @@ bool TDrawInput::snapGridWhileStroking(TPointF& P, TPoint V) {
   const bool visible =
       vb.x < g.FPaperSize.x && vb.y < g.FPaperSize.y && vb.x + vb.w > 0 && vb.y + vb.h > 0;
   return FGridLock.snap(P, Q, V, gridSnapView(), visible, g.FViewRad, g.FViewFlipHorizontal);
+}
+
+void TDrawInput::drawGuide(TMTC& AImage) {
+  if (!stateHas(stShowGlyph) || TDrawWindowAccess::posNum(FWindow) <= 0) return;
+  if (FEventProcs != nullptr && FEventProcs->showProc != nullptr)
+    FEventProcs->showProc(*this, AImage);
 }
 
 TStrokePackets& TDrawInput::strokes() {
@@ -286,7 +356,7 @@ void TDrawInput::FormMouseDown(TMouseButton AButton, TShiftState AShift, Integer
     stateSet(stDirty, false);
     stateSet(AItem, true);
     stateSet(stFirst, true);
-    if (!tools().inMultiSelect()) FFirstPos = pos;
+    if (!inMultiSelect(*this)) FFirstPos = pos;
   };
   PSEventProcs procs = nullptr;
   switch (AButton) {
@@ -496,7 +566,7 @@ void TDrawInput::KeyUp(Word AVKey, Integer AKeyData, bool ASys) {
 }
 
 bool TDrawInput::checkKeyboardAccelarator(Word AVKey, Integer AData) {
-  if (FDragging || tools().inMultiSelect()) return false;
+  if (FDragging || inMultiSelect(*this)) return false;
   bool handled = false;
   if (AVKey >= kVkLeft && AVKey <= kVkDown) {
     if (!stateHas(stForceEnd) && !FWindow.canvasWidget()->hasFocus() && FEventProcs &&

@@ -15,6 +15,9 @@
 #include "core/mode.h"
 #include "core/modedef.h"
 #include "drawwindow/eventProcs.h"
+#include "drawwindow/figureTools.h"
+#include "drawwindow/rulerTools.h"
+#include "drawwindow/selectTools.h"
 #include "view/gridSnap.h"
 #include "view/marchingAnts.h"
 #include "drawwindow/inputServices.h"
@@ -44,6 +47,14 @@ class TPaperInputTools : public IInputTools {
   explicit TPaperInputTools(TDrawWindow& AWindow) : FWindow(AWindow) {}
   bool floodFill(TPoint APos, bool AErase, bool AAntiAlias) override;
   bool magicWand(TPoint APos, Byte AMaskAddType, bool AAntiAlias) override;
+  bool inMultiSelect() const override;
+  bool canSnapRuler() const override;
+  void dragMoveObjectExecute() override;
+  bool fillRect(TPoint A, TPoint B, bool AMask) override;
+  bool fillEllipse(TPointF A, TPointF B, bool AAntiAlias, bool AMask) override;
+  bool fillPolygon(const std::vector<TPointF>& APoints, bool AAntiAlias, bool AMask) override;
+  bool isFillAspectLock() const override;
+  bool isFillCenter() const override;
 
  private:
   TDrawWindow& FWindow;
@@ -133,11 +144,50 @@ class TDrawInput {
   bool modifierHeld() const;
   bool keyDown(int AVKey) const;
 
-  // ---- Grid snapping ----
-  // The grid is shown (the grid display sets it) and strokes and figures snap to it.
+  // ---- Grid and ruler snapping (windowSnap.cpp) ----
+  // The grid is shown (SwitchVisibleGrid).
   bool FGridVisible = false;
-  bool FGridSnap = true;
-  bool canSnapGrid() const { return FGridVisible && FGridSnap; }
+  // The snapping switch (mirrored by stSnap) and its target, grid or rulers.
+  bool bSnap = true;
+  eSnapType FSnapType = sntSnapRuler;
+  bool isSnapGrid() const { return FSnapType == sntSnapGrid; }
+  bool isSnapRuler() const { return FSnapType == sntSnapRuler; }
+  bool canSnapGrid() const;
+  // Snapping is on with the ruler target and the visible active ruler snaps the current tool.
+  bool canSnapRuler() const;
+  bool canSnap() const { return canSnapGrid() || canSnapRuler(); }
+  // A circle ruler's ring is fixed for the current stroke.
+  bool isSnapFigure() const;
+  void changeSnap();
+  void setSnapGrid(bool ASnap);
+  void setSnapRuler(bool AFlag);
+  void changeSnapRuler();
+  void initRulerSnap();
+  // The first sample of a free-hand stroke under ruler snapping (view pixels).
+  void setRulerSnapBegin(Single X, Single Y);
+  void setRulerSnapEnd();
+  void setSnapEnd();
+  // Ruler snap of a position: view pixels (converted when AConvert) or paper pixels. AFix keeps
+  // the chosen direction for the rest of the stroke; false when it did not snap.
+  bool snapPaint(TPoint& APos0, TPoint& APos1, Single APrs, bool AFix, bool AConvert);
+  bool snapPaint(TPointF& APos0, TPointF& APos1, Single APrs, bool AFix);
+  // A figure segment's end in view pixels (pressure 1, the direction chosen anew).
+  bool snapPaintView(TPoint A, TPoint& B);
+  // The corners of a box on a perspective ruler's plane (other kinds leave them).
+  void snapBox(TPointF APos1, TPointF APos2, std::array<TPointF, 4>& q);
+  // Continues the circle-ruler stroke to the paper position.
+  void snapCircle(TPointF APos, Single APressure, bool AStrokeEnd);
+  void paintSnapArc(const TPointF* ARing, Integer n, Integer AFrom, Integer ATo, Single APressure,
+                    bool AClientToPaper, bool AStrokeEnd);
+  bool FIsSnapping = false;
+  bool FIsSnapBegin = false;
+  TPointF FSnapBeginPos{};
+  Single FSnpaLastPressure = 0;
+  // The grid cells skipped between two drawn lines on each axis (set at every grid drawing).
+  Integer FCroppingXCnt = 0;
+  Integer FCroppingYCnt = 0;
+  // The figure guide of the current tool into the composition image (while it is shown).
+  void drawGuide(TMTC& AImage);
   SGridSnapView gridSnapView() const;
   // Locks the paper point P of a stroke sample at view position V to one grid line; false
   // refuses the sample.
@@ -177,6 +227,9 @@ class TDrawInput {
   void setAutoScroll(bool AOn) { FAutoScroll = AOn; }
 
   // ---- State the tools share ----
+  SFigureState FFigure;
+  SPendingMove FMove;
+  SRulerToolState FRuler;
   TPoint FFirstPos;
   TPoint FLastpos;
   bool FDragging = false;

@@ -164,6 +164,7 @@ TDrawWindow::TDrawWindow(SDrawWindowLinks ALinks, QWidget* AParent)
     : QMdiSubWindow(AParent),
       FLinks(ALinks),
       FVRAMImage(std::make_unique<TMTC>()),
+      FRulerImage(std::make_unique<TMTC>()),
       FThreadUpdateEvent(std::make_shared<TThreadEvent>(true)),
       FPaintWindow(std::make_unique<TPaperPaintWindow>(FPaper)),
       FPaperOwner(std::make_unique<TWindowPaperOwner>(*this)) {
@@ -602,11 +603,13 @@ void TDrawWindow::Repaint() {
 
 void TDrawWindow::BltPaperView(const sBox* AViewBox) {
   FView.BltPaperView(AViewBox);
+  if (AViewBox == nullptr) makeRulerImage();
   if (FInput != nullptr) FInput->UpdateAnts(AViewBox);
 }
 
 void TDrawWindow::UpdatePaperView(const sBox* AViewBox) {
   FView.UpdatePaperView(AViewBox);
+  if (AViewBox == nullptr) makeRulerImage();
   if (FInput != nullptr) FInput->UpdateAnts(AViewBox);
 }
 
@@ -632,6 +635,7 @@ void TDrawWindow::UpdateView() {
 void TDrawWindow::ShiftPaperView(Integer AShiftX, Integer AShiftY) {
   if (!getDoneMerge(GetImageIndex()) && FMergeThread != nullptr) FMergeThread->SetUpdateViewFlag();
   FView.ShiftPaperView(AShiftX, AShiftY);
+  makeRulerImage();
   if (FInput != nullptr) FInput->ShiftAnts(AShiftX, AShiftY);
 }
 
@@ -657,6 +661,12 @@ void TDrawWindow::displayClientView(QPainter& APainter, const sBox& ABox) {
   if (stream) _mm_sfence();
 #endif
   if (FInput != nullptr) FInput->DrawAnts(*FVRAMImage, ABox);
+  if (FPaper != nullptr) {
+    const sBox box{x0, y0, x1 - x0, y1 - y0};
+    drawGrid(box);
+    mixRulerImage(box);
+  }
+  if (FInput != nullptr) FInput->drawGuide(*FVRAMImage);
   if (FGhostVis && FLinks.profile.BrushGhost)
     xorEllipse(*FVRAMImage, FGhostRect, kGhostColor,
                {ABox.x, ABox.y, ABox.x + ABox.w, ABox.y + ABox.h});

@@ -154,6 +154,35 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   void UpdateView();
   void ShiftPaperView(Integer AShiftX, Integer AShiftY);
   void displayClientView(QPainter& APainter, const sBox& ABox);
+  // ---- Grid and ruler overlays (drawWindowOverlay.cpp) ----
+  // Shows or hides the grid and repaints.
+  void SwitchVisibleGrid();
+  // Redraws the ruler image from the active ruler; false without a usable ruler.
+  bool makeRulerImage();
+  // Blends the ruler image over one box of the composition image; false without a ruler.
+  bool mixRulerImage(const sBox& ABox);
+  // Draws the grid into one box of the composition image.
+  void drawGrid(const sBox& ABox);
+  // After the active ruler changed: ruler image, whole view shown again.
+  void showRuler();
+  // ---- Ruler commands (drawWindowRulers.cpp): new rulers fitted to the visible part of the
+  // paper, the active ruler duplicated or removed, a named ruler added after the active one ----
+  bool createOnePointPers();
+  bool createTwoPointPers();
+  bool createThreePointPers();
+  bool createParallelRuler();
+  bool createRadiantRuler();
+  bool createCircleRuler();
+  bool duplicateRuler(bool AUndo);
+  bool removeRuler(bool AUndo);
+  bool addNewRulerFast(const std::u16string& AName, Integer AType, Byte AOpaque);
+  void setIsRulerEditing(bool AFlag) { FRulerEditing = AFlag; }
+  // The client area in full-size paper pixels (the area new rulers are fitted to).
+  TRect visiblePaperRect() const;
+  // Commits a pending move of a layer or the selection before a command.
+  void commitPendingMove();
+  // The ruler image (view-sized, transparent where nothing is drawn).
+  TMTC& rulerImage() { return *FRulerImage; }
   // Waits, serving the window's events, until the merge thread has no pass running.
   void waitMergeIdle();
   TMTC& vramImage() { return *FVRAMImage; }
@@ -322,6 +351,7 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   TPaperView FView;
   // The composition image: the paper view with the tools' overlays, rows top-down.
   std::unique_ptr<TMTC> FVRAMImage;
+  std::unique_ptr<TMTC> FRulerImage;
   std::shared_ptr<TThreadEvent> FThreadUpdateEvent;
   std::unique_ptr<TUpdateMergedImageThread> FMergeThread;
   std::vector<TPoint> FPosList;

@@ -218,7 +218,7 @@ void TDrawWindow::waitMergeIdle() {
 
 bool TDrawWindow::savePaper(const std::string& APath, bool ADlg) {
   if (FPaper == nullptr) return false;
-  tools().dragMoveObjectExecute();
+  commitPendingMove();
   if (!m_eventPlaying) waitMergeIdle();
   FSavingToFile = true;
   palette().UpdateLists();
@@ -312,7 +312,7 @@ bool TDrawWindow::doSaveAs() {
 
 bool TDrawWindow::saveLayer(Integer AIdx) {
   if (!canSave() || FPaper->getLayer(AIdx) == nullptr) return false;
-  tools().dragMoveObjectExecute();
+  commitPendingMove();
   const CLayerData* layer = FPaper->getLayer(AIdx);
   const std::string& doc = FPaper->Filename();
   const std::string proposed =
@@ -392,7 +392,7 @@ bool TDrawWindow::saveLayer(const std::string& APath, const CLayerData* ALayer, 
 
 bool TDrawWindow::saveAllLayers() {
   if (!canSave()) return false;
-  tools().dragMoveObjectExecute();
+  commitPendingMove();
   SSaveAllLayerValue value;
   value.fileName = stemOf(FPaper->Filename());
   if (!files().showSaveAllLayerDialog(value)) return false;

@@ -3,12 +3,15 @@
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/figureFills.h"
+#include "drawwindow/figureTools.h"
+#include "drawwindow/rulerTools.h"
+#include "drawwindow/selectTools.h"
 
 namespace vg {
 
 void stdNone(TDrawInput&, TShiftState, const TPoint*) {}
 void stdKeyDown(TDrawInput&, Word, Integer) {}
-void stdShow(TDrawInput&, TTC&) {}
+void stdShow(TDrawInput&, TMTC&) {}
 bool stdExecute(TDrawInput&, const TPoint*, const TPoint*) { return false; }
 void stdNoForceEnd(TDrawInput&, const TPoint*) {}
 
@@ -67,18 +70,20 @@ constexpr SEventProcs kRecords[SYSMODE_MAX_NUM] = {
     // SYSMODE_DRAG
     kStdRecord,
     // SYSMODE_DRAW
-    kStdRecord,
-    // SYSMODE_FILL (the figure procedures come with the fill tool; the executor is here)
-    {stdNone, stdNone, stdNone, stdDblClk, stdNone, stdNone, stdNone, stdNone,
-     stdMouseMove, stdKeyDown, stdShow, fillExecute, stdForceEnd},
+    {drawLDown, drawLHold, figureLUp, figureDblClk, figureRDown, figureRHold, figureRUp, stdNone,
+     drawMouseMove, figureKeyDown, drawShow, drawExecute, stdForceEnd},
+    // SYSMODE_FILL
+    {fillLDown, fillLHold, figureLUp, figureDblClk, figureRDown, figureRHold, figureRUp, stdNone,
+     fillMouseMove, figureKeyDown, fillShow, fillExecute, stdForceEnd},
     // SYSMODE_SELECT
-    kStdRecord,
+    {selectLDown, selectLHold, selectLUp, figureDblClk, figureRDown, figureRHold, figureRUp,
+     stdNone, selectMouseMove, selectKeyDown, selectShow, selectExecute, stdForceEnd},
     // SYSMODE_TEXT
     {stdNone, stdNone, stdNone, stdNone, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
      stdMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd},
     // SYSMODE_RULER
-    {stdNone, stdNone, stdNone, stdNone, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
-     stdMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd},
+    {rulerLDown, rulerLHold, rulerLUp, rulerDblClk, rbtnPickDown, rbtnPickHold, rbtnPickUp,
+     stdNone, rulerMouseMove, rulerKeyDown, stdShow, stdExecute, stdForceEnd},
 };
 
 constexpr SEventProcs kEmptyRecord = {

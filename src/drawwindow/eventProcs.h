@@ -13,7 +13,7 @@
 namespace vg {
 
 class TDrawInput;
-class TTC;
+class TMTC;
 
 // Mouse and key modifiers of one event (the bits of TShiftState).
 using TShiftState = Word;
@@ -30,7 +30,7 @@ enum TMouseButton : Byte { mbLeft, mbRight, mbMiddle };
 
 using TButtonProc = void (*)(TDrawInput&, TShiftState, const TPoint*);
 using TKeyProc = void (*)(TDrawInput&, Word AVKey, Integer AKeyData);
-using TShowProc = void (*)(TDrawInput&, TTC& ADC);
+using TShowProc = void (*)(TDrawInput&, TMTC& ADC);
 using TExeProc = bool (*)(TDrawInput&, const TPoint* A, const TPoint* B);
 using TForceEndProc = void (*)(TDrawInput&, const TPoint*);
 
@@ -52,7 +52,7 @@ PSEventProcs emptyEventProcs();
 // ---- The std procedures ----
 void stdNone(TDrawInput&, TShiftState, const TPoint*);
 void stdKeyDown(TDrawInput&, Word, Integer);
-void stdShow(TDrawInput&, TTC&);
+void stdShow(TDrawInput&, TMTC&);
 bool stdExecute(TDrawInput&, const TPoint*, const TPoint*);
 void stdForceEnd(TDrawInput& w, const TPoint* APos);
 void stdNoForceEnd(TDrawInput&, const TPoint*);

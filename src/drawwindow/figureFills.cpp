@@ -114,7 +114,7 @@ bool buildFillPolygon(TDrawInput& w, std::vector<TPointF>& AList, TPoint ALastPo
   const auto posNum = static_cast<Integer>(pts.size());
   if (posNum < 2) return false;
   Integer n;
-  const bool snapping = w.tools().canSnapRuler() || w.canSnapGrid();
+  const bool snapping = w.canSnapRuler() || w.canSnapGrid();
   const TToolSubKind k = w.GetToolSubMode();
   if (!snapping) {
     n = posNum - 1;
@@ -157,7 +157,7 @@ bool fillExecute(TDrawInput& w, const TPoint* A, const TPoint* B) {
   static constexpr TExec kExecutors[4] = {fillExecRect, fillExecPolygon, fillExecEllipse,
                                           fillExecPolygon};
   TExec exec = kExecutors[shape];
-  if (shape == 0 && w.tools().canSnapRuler()) exec = fillExecPolygon;
+  if (shape == 0 && w.canSnapRuler()) exec = fillExecPolygon;
   if (TPaper* p = w.window().Paper()) p->syncStroke();
   const bool done = exec(w, A, B);
   if (done) w.window().setModified(true);

@@ -65,6 +65,8 @@ class IInputPalette {
   // dodges (refused on a layer mask).
   virtual bool toolIsPainting() const { return true; }
   virtual bool toolSmudgesOrBlurs() const { return false; }
+  // The palette's tool (its FToolMode); rulers decide by it which tools they snap.
+  virtual TToolDetail toolDetail() const { return tdPencil6; }
 };
 
 // What the main window's pen rules make of one sample of the paint tool.
@@ -176,7 +178,14 @@ struct SInputProfile {
   bool ShowGhostCenter = false;
   bool DrawToolMode = false;
   bool fillFigureAntiAlias = true;
-  sSize gridSize{16, 16};  // pen positions keep their fractions
+  sSize gridSize{16, 16};            // pen positions keep their fractions
+  Cardinal GridColor = 0x80000000u;  // 0xAARRGGBB, the top byte the lines' opacity
+  // The selection and fill shapes: square and centred always, anti-aliased selections.
+  bool selectAspectRock = false;
+  bool selectCenter = false;
+  bool fillAspectRock = false;
+  bool fillCenter = false;
+  bool selectAntiAlias = true;
 };
 
 }  // namespace vg

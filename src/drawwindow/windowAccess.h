@@ -30,6 +30,9 @@ struct TDrawWindowAccess {
   static Integer posNum(const TDrawWindow& w) {
     return std::min(w.posNum, static_cast<Integer>(w.FPosList.size()));
   }
+  // The figure tools' point list and its count in use.
+  static std::vector<TPoint>& posList(TDrawWindow& w) { return w.FPosList; }
+  static Integer& posNumRef(TDrawWindow& w) { return w.posNum; }
   // The figure tools' point list moved with the view.
   static void offsetPosList(TDrawWindow& w, Integer dx, Integer dy) {
     for (Integer i = 0; i < w.posNum && i < static_cast<Integer>(w.FPosList.size()); ++i) {

@@ -317,7 +317,8 @@ Word TCircleRulerData::getSnapIndex(TPointF p) const {
   Single deg = getSnapAngle(p) * 180.0f / kRulerPi;
   if (deg < 0) deg += 360.0f;
   const Single idx = deg / kStepDegrees + 0.5f;
-  return Word(std::clamp(rulerToInt(std::trunc(idx)), 0, kCircleRulerPoints));
+  // The ring closes: the index one past the last point is the first point.
+  return Word(std::clamp(rulerToInt(std::trunc(idx)), 0, kCircleRulerPoints) % kCircleRulerPoints);
 }
 
 void TCircleRulerData::makeSnapPoints(TPointF pointer) {

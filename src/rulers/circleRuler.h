@@ -67,11 +67,13 @@ class TCircleRulerData : public TRulerData {
   const TArrayCircleRulerList& ellipsePoints() const { return FEllipsePoints; }
 
   Single getSnapAngle(TPointF p) const;
+  // The ring index of the point's angle, rounded: 0 .. 1023 (past the last point, 0).
   Word getSnapIndex(TPointF p) const;
   void makeSnapPoints(TPointF pointer);
   TPointF getSnapPos(TPointF p) const;
   sFSize snapRadius() const { return FSnapRadius; }
   Word snapLastIndex() const { return FSnapLastIndex; }
+  void setSnapLastIndex(Word i) { FSnapLastIndex = i; }
   const TArrayCircleRulerList& snapPoints() const { return FSnapPoints; }
 
   // The centre cross's arm and the centre's hit half-size at a view scale.

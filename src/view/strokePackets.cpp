@@ -90,7 +90,7 @@ void TStrokePackets::AddPacket(const TNormalizePacket& APacket, TStrokeInfo AStr
   doPaint(P, FWindow.mainStroke(), false, true);
 }
 
-bool TStrokePackets::correctPosition(Single& X, Single& Y, Single, bool tablet) {
+bool TStrokePackets::correctPosition(Single& X, Single& Y, Single prs, bool tablet) {
   if (tablet) {
     const TPointF o = FWindow.clientOrigin();
     X -= o.x;
@@ -111,7 +111,7 @@ bool TStrokePackets::correctPosition(Single& X, Single& Y, Single, bool tablet) 
     if (!isStrokingNow()) FWindow.setRulerSnapBegin({X, Y});
     const TPointF A = FWindow.viewToPaper(FWindow.firstPosView());
     TPointF B = paper;
-    if (!FWindow.snapPaint(A, B)) return false;
+    if (!FWindow.snapPaint(A, B, prs)) return false;
     X = static_cast<Single>(B.x);
     Y = static_cast<Single>(B.y);
     return true;
@@ -230,7 +230,7 @@ void TStrokePackets::chkStrokeEnd(TStrokePacket& APacket, TStroke* AStroke, bool
   }
   sBox box;
   if (snappedFigure) {
-    FWindow.snapCircle({APacket.x, APacket.y});
+    FWindow.snapCircle({APacket.x, APacket.y}, APacket.pressure);
   } else {
     cntStroking = 0;
     FStroking = false;

@@ -94,14 +94,16 @@ class IStrokeWindow {
   virtual bool rulerSnapActive() const { return false; }
   virtual bool rulerToolPaints() const { return true; }
   virtual void setRulerSnapBegin(TPointF) {}
-  // Moves B onto the ruler from the press A (both paper pixels); false refuses the sample.
-  virtual bool snapPaint(TPointF, TPointF&) { return true; }
+  // Moves B onto the ruler from the press A (both paper pixels) for a sample of that pressure;
+  // false refuses the sample.
+  virtual bool snapPaint(TPointF, TPointF&, Single) { return true; }
   virtual TPointF firstPosView() const { return {0, 0}; }
   virtual bool isSnapping() const { return false; }
   // A snapped figure (circle) is being positioned; it is painted at the end.
   virtual bool isSnapFigure() const { return false; }
   virtual bool snapFigurePlaced() const { return false; }
-  virtual void snapCircle(TPointF) {}
+  // Ends a circle-ruler stroke at the paper position with the pressure of its last sample.
+  virtual void snapCircle(TPointF, Single) {}
   virtual void setSnapEnd() {}
 };
 

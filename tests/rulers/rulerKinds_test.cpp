@@ -290,7 +290,8 @@ TEST(CircleRuler, SnapIndexAndEllipseThroughThePointer) {
   TCircleRulerData c = circle({100, 50});
   const TPointF C = c.data().ctrlCenter.pos;
   const Single t = 359.9f * kDeg;
-  EXPECT_EQ(c.getSnapIndex({C.x + 100 * std::cos(t), C.y + 50 * std::sin(t)}), 1024);
+  // Rounded up past the last ring point, the angle is the ring's first point.
+  EXPECT_EQ(c.getSnapIndex({C.x + 100 * std::cos(t), C.y + 50 * std::sin(t)}), 0);
   c.makeSnapPoints({C.x + 30, C.y + 40});
   const sFSize r = c.snapRadius();
   EXPECT_NEAR(r.x, 2 * r.y, 1e-3);

@@ -1,0 +1,134 @@
+// The grid drawn into the composition image at several zooms and turned, the segment test of
+// the turned grid, and the ruler image and its blend.
+#include <gtest/gtest.h>
+
+#include "core/TrueCnvs.h"
+#include "document/paper.h"
+#include "inputFixture.h"
+#include "drawwindow/gridRulerDisplay.h"
+#include "rulers/parallelRuler.h"
+#include "rulers/rulerMngr.h"
+#include "view/viewGeometry.h"
+
+namespace vg {
+namespace {
+
+constexpr Cardinal kWhite = 0xFFFFFFFFu;
+constexpr Cardinal kBlack = 0xFF000000u;
+
+TViewGeometry gridView(Integer AScale, Single ADegree = 0) {
+  TViewGeometry g;
+  g.FViewportSize = {256, 256};
+  g.FPaperSize = {256, 256};
+  g.ChangeZoom(AScale);
+  g.SetViewDegree(ADegree);
+  g.MoveToCenter();
+  return g;
+}
+
+Cardinal px(const TMTC& m, Integer x, Integer y) {
+  return const_cast<TMTC&>(m).seekPixel(x, y)->word() | 0xFF000000u;
+}
+
+TEST(GridDisplay, ThinnedByZoom) {
+  struct Case {
+    Integer scale, skip;
+    Integer drawnPaperX, skippedPaperX;
+  } cases[] = {{kZoom100, 0, 8, 4}, {kZoom100 / 4, 1, 16, 8}, {kZoom100 / 8, 3, 32, 16}};
+  for (const Case& c : cases) {
+    const TViewGeometry g = gridView(c.scale);
+    TMTC img(256, 256);
+    img.fillAll(kWhite);
+    const SGridSkip s = drawGrid(img, g, {0, 0, 256, 256}, {8, 8}, kBlack);
+    EXPECT_EQ(s.x, c.skip) << c.scale;
+    EXPECT_EQ(s.y, c.skip) << c.scale;
+    // A row between horizontal lines: the vertical lines cross it.
+    const TPoint row = g.PaperPos2ViewPos(TPoint{0, 130}, 0);
+    const TPoint on = g.PaperPos2ViewPos(TPoint{128 + c.drawnPaperX, 130}, 0);
+    const TPoint off = g.PaperPos2ViewPos(TPoint{128 + c.skippedPaperX, 130}, 0);
+    EXPECT_EQ(px(img, on.x, row.y + 1), kBlack) << c.scale;
+    EXPECT_EQ(px(img, off.x, row.y + 1), kWhite) << c.scale;
+  }
+  EXPECT_EQ(gridSkipCount(8, 0.25f), 1);
+  EXPECT_EQ(gridSkipCount(8, 0.125f), 3);
+  EXPECT_EQ(gridSkipCount(8, 1.0f), 0);
+  EXPECT_EQ(gridSkipCount(8, 0.0f), 0);
+}
+
+TEST(GridDisplay, OnlyTheRepaintedBoxAndTurnedLinesThroughIt) {
+  TViewGeometry g = gridView(kZoom100);
+  TMTC img(256, 256);
+  img.fillAll(kWhite);
+  drawGrid(img, g, {100, 100, 20, 20}, {8, 8}, kBlack);
+  EXPECT_EQ(px(img, 104, 50), kWhite);  // outside the box
+  EXPECT_EQ(px(img, 104, 110), kBlack);
+  // Turned 30 degrees: every line crossing a small box has both ends far outside it.
+  g = gridView(kZoom100, 30);
+  img.fillAll(kWhite);
+  drawGrid(img, g, {120, 120, 12, 12}, {8, 8}, kBlack);
+  Integer dark = 0, outside = 0;
+  for (Integer y = 0; y < 256; ++y)
+    for (Integer x = 0; x < 256; ++x) {
+      const bool in = x >= 120 && x < 132 && y >= 120 && y < 132;
+      if (px(img, x, y) != kWhite) (in ? dark : outside) += 1;
+    }
+  EXPECT_GT(dark, 10);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST(GridDisplay, SegmentCrossing) {
+  struct Case {
+    TPoint a1, a2, b1, b2;
+    bool cross;
+  } cases[] = {
+      {{0, 0}, {10, 10}, {0, 10}, {10, 0}, true},  // crossing
+      {{0, 0}, {5, 5}, {5, 5}, {10, 0}, true},     // touching at an end
+      {{0, 0}, {10, 0}, {5, 0}, {15, 0}, true},    // collinear, overlapping
+      {{0, 0}, {10, 0}, {0, 5}, {10, 5}, false},   // parallel
+      {{0, 0}, {4, 4}, {6, 0}, {10, -4}, false},   // apart
+      {{0, 0}, {10, 0}, {5, 1}, {5, 20}, false},   // T short of the line
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isCrossLineSegment(c.a1, c.a2, c.b1, c.b2), c.cross);
+    EXPECT_EQ(isCrossLineSegment(c.b1, c.b2, c.a1, c.a2), c.cross);
+  }
+  const TRect r{10, 10, 20, 20};
+  EXPECT_TRUE(isDrawableGridLine(r, {0, 15}, {30, 15}));
+  EXPECT_FALSE(isDrawableGridLine(r, {12, 12}, {18, 18}));  // inside: no edge crossed
+  EXPECT_FALSE(isDrawableGridLine(r, {0, 0}, {30, 0}));
+}
+
+TEST(RulerDisplay, HiddenDrawsNothingAndEditsBlendAtTheTemporaryOpacity) {
+  installRulerListFactory();
+  test::Window win(256, 256);
+  TPaper* paper = win.w->Paper();
+  const TViewGeometry g = gridView(kZoom100);
+  TMTC ruler(256, 256), img(256, 256);
+  img.fillAll(kWhite);
+  // The new document's rulers are hidden.
+  ASSERT_GT(paper->getRulerCount(), 0);
+  ASSERT_NE(paper->getActiveRulerData(), nullptr);
+  EXPECT_FALSE(makeRulerImage(ruler, *paper, g, false, false, false));
+  EXPECT_FALSE(mixRulerImage(img, ruler, *paper, false, {0, 0, 256, 256}));
+  ASSERT_TRUE(paper->eventCreateParallelRuler(false));
+  TRulerData* r = paper->getActiveRulerData();
+  ASSERT_EQ(r->rulerType(), typeRulerParallel);
+  r->setVisible(true);
+  r->setDens(255);
+  r->setTmpDens(0);
+  ASSERT_TRUE(makeRulerImage(ruler, *paper, g, false, false, false));
+  EXPECT_TRUE(mixRulerImage(img, ruler, *paper, true, {0, 0, 256, 256}));
+  Integer changed = 0;
+  for (Integer y = 0; y < 256; ++y)
+    for (Integer x = 0; x < 256; ++x) changed += px(img, x, y) != kWhite;
+  EXPECT_EQ(changed, 0);  // edited at opacity 0
+  EXPECT_TRUE(mixRulerImage(img, ruler, *paper, false, {0, 0, 256, 256}));
+  for (Integer y = 0; y < 256; ++y)
+    for (Integer x = 0; x < 256; ++x) changed += px(img, x, y) != kWhite;
+  EXPECT_GT(changed, 256);
+  r->setVisible(false);
+  EXPECT_FALSE(makeRulerImage(ruler, *paper, g, false, false, false));
+}
+
+}  // namespace
+}  // namespace vg
