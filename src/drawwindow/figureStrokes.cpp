@@ -150,6 +150,20 @@ void prepareStrokeManager(TPaper& APaper) {
   }
 }
 
+// A figure that failed part-way: a stroke it began is ended (what was painted stays, as one
+// stroke); true when there was one.
+bool endAfterFailure(TDrawInput& w, TStroke* AStroke) {
+  TStrokePackets& road = w.strokes();
+  if (!road.isStrokingNow()) return false;
+  try {
+    TStrokePacket end = figurePacket(siEndStroke, 0, 0);
+    road.chkStrokeEnd(end, AStroke, false, false, false);
+  } catch (...) {
+    // The end failing too leaves the stroke as the document has it.
+  }
+  return true;
+}
+
 }  // namespace
 
 bool paintPolyline(TDrawInput& w, Integer ACount) {
@@ -211,11 +225,11 @@ bool eventDrawExecute(TDrawInput& w, TPoint, TPoint& AP1, eDRAWMODE AMode, bool)
         break;
     }
   } catch (const std::bad_alloc&) {
+    done = endAfterFailure(w, stroke);
     w.stopOnOutOfMemory();
-    done = true;
   } catch (...) {
+    done = endAfterFailure(w, stroke);
     w.stopOnException();
-    done = true;
   }
   stroke->SetPenIfTrans(ifTrans);
   stroke->SetPenIfSize(ifSize);

@@ -30,7 +30,11 @@ Integer firstGridLine(Integer v, Integer step) {
   return q * step >= v ? q * step : (q + 1) * step;
 }
 
-Integer gridStep(Integer size, Single zoom) { return size * (gridSkipCount(size, zoom) + 1); }
+// A step past any paper side draws at most the first line.
+Integer gridStep(Integer size, Single zoom) {
+  const std::int64_t s = std::int64_t(size) * (std::int64_t(gridSkipCount(size, zoom)) + 1);
+  return static_cast<Integer>(std::min<std::int64_t>(s, std::int64_t(1) << 30));
+}
 
 void drawGridAngle0(TMTC& img, const TViewGeometry& g, const TRect& v, const TRect& p, Integer sx,
                     Integer sy, Cardinal col) {
@@ -231,10 +235,13 @@ bool mixRulerImage(TMTC& AImage, const TMTC& ARulerImage, const TPaper& APaper, 
                    const sBox& ABox) {
   const TRulerData* r = APaper.getActiveRulerData();
   if (!canUseRuler(&APaper) || r == nullptr) return false;
-  const Cardinal alpha = AEditing ? r->tmpDens() : r->dens();
-  ARulerImage.bltPartEx2(&AImage, ABox.x, ABox.y, ABox.w, ABox.h, ABox.x, ABox.y, alpha,
-                         blendPixelBySourceAlpha);
+  blendRulerImage(AImage, ARulerImage, AEditing ? r->tmpDens() : r->dens(), ABox);
   return true;
+}
+
+void blendRulerImage(TMTC& AImage, const TMTC& ARulerImage, Cardinal AOpacity, const sBox& ABox) {
+  ARulerImage.bltPartEx2(&AImage, ABox.x, ABox.y, ABox.w, ABox.h, ABox.x, ABox.y, AOpacity,
+                         blendPixelBySourceAlpha);
 }
 
 }  // namespace vg

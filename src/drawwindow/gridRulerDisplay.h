@@ -52,8 +52,11 @@ void setCircleRulerViewPos(TCircleRulerData& ARuler, const TViewGeometry& AGeome
 // usable ruler.
 bool makeRulerImage(TMTC& ARulerImage, TPaper& APaper, const TViewGeometry& AGeometry,
                     bool AEditing, bool AEventPlaying, bool AShowControls);
-// Blends one box of the ruler image over the same box of the composition image at the ruler's
-// opacity (its temporary opacity while editing); false when there is no usable ruler.
+// Blends one box of the ruler image over the same box of the composition image at an opacity:
+// each ruler pixel's colour by its alpha times the opacity, the image's alpha kept.
+void blendRulerImage(TMTC& AImage, const TMTC& ARulerImage, Cardinal AOpacity, const sBox& ABox);
+// The same at the active ruler's opacity (its temporary opacity while editing); false when
+// there is no usable ruler.
 bool mixRulerImage(TMTC& AImage, const TMTC& ARulerImage, const TPaper& APaper, bool AEditing,
                    const sBox& ABox);
 

@@ -32,7 +32,6 @@ bool isPers(const TRulerData& r) {
 
 Integer rulerIndex(TDrawInput& w) { return w.window().Paper()->getActiveRulerIndex(); }
 
-
 void refresh(TDrawInput& w) {
   w.window().makeRulerImage();
   TDrawWindowAccess::Repaint(w.window());
@@ -248,7 +247,7 @@ void circle_cursorHover(TDrawInput& w, TCircleRulerData& r, TPoint APos) {
   const bool hit = r.isInsideControlPoints(APos, static_cast<Single>(g.FViewScale) / 36000.0f);
   if (hit || w.FRuler.FIsActiveRulerPoint) win.showRuler();
   w.FRuler.FIsActiveRulerPoint = hit;
-  w.setCursor(hit && r.editCommand() == cmdCenter ? kCursorCircleCentre : kCursorCircleRuler);
+  w.setCursor(hit && r.data().ctrlCenter.isActive ? kCursorCircleCentre : kCursorCircleRuler);
 }
 
 }  // namespace

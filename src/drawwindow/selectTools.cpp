@@ -55,11 +55,9 @@ constexpr SShapeTools kShapeTools[4] = {
 
 bool shapeOf(const TDrawInput& w, bool AFill, Byte& AShape) {
   const TToolSubKind k = w.GetToolSubMode();
-  const bool ok =
-      AFill ? toolSubKindToFillShape(AShape, k) : toolSubKindToSelectShape(AShape, k);
+  const bool ok = AFill ? toolSubKindToFillShape(AShape, k) : toolSubKindToSelectShape(AShape, k);
   return ok && AShape < 4;
 }
-
 
 bool shiftDown(const TDrawInput& w) { return w.keyDown(platform::kVkShift); }
 bool subtractKeyDown(TDrawInput& w) {

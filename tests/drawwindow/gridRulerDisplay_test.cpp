@@ -5,6 +5,7 @@
 #include "core/TrueCnvs.h"
 #include "document/paper.h"
 #include "inputFixture.h"
+#include "support/hooks.h"
 #include "drawwindow/gridRulerDisplay.h"
 #include "rulers/parallelRuler.h"
 #include "rulers/rulerMngr.h"
@@ -99,7 +100,11 @@ TEST(GridDisplay, SegmentCrossing) {
 }
 
 TEST(RulerDisplay, HiddenDrawsNothingAndEditsBlendAtTheTemporaryOpacity) {
-  installRulerListFactory();
+  test::ScopedHooks rulers([](platform::Hooks& h) {
+    installRulerListFactory();
+    h.createRulerList = platform::hooks().createRulerList;
+    h.rulerOperations = platform::hooks().rulerOperations;
+  });
   test::Window win(256, 256);
   TPaper* paper = win.w->Paper();
   const TViewGeometry g = gridView(kZoom100);

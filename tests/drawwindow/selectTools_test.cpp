@@ -33,14 +33,12 @@ struct ShapeRecorder final : IPaperRecorder {
   void pushEventSelectCmd(Integer, Integer, Integer code) override {
     shapeEvents().push_back("cmd " + std::to_string(code));
   }
-  void pushEventSelectCmdData2(Integer, Integer, Cardinal d0, Cardinal d1,
-                               Integer code) override {
+  void pushEventSelectCmdData2(Integer, Integer, Cardinal d0, Cardinal d1, Integer code) override {
     shapeEvents().push_back("data " + std::to_string(code) + " " +
                             std::to_string(static_cast<Integer>(d0)) + " " +
                             std::to_string(static_cast<Integer>(d1)));
   }
-  void pushEventSelectDrawCmd(Integer, Integer, TPointF a, TPointF b, Byte,
-                              Integer code) override {
+  void pushEventSelectDrawCmd(Integer, Integer, TPointF a, TPointF b, Byte, Integer code) override {
     shapeEvents().push_back("rect " + std::to_string(code) + " " + std::to_string(Integer(a.x)) +
                             " " + std::to_string(Integer(a.y)) + " " +
                             std::to_string(Integer(b.x)) + " " + std::to_string(Integer(b.y)));
@@ -163,9 +161,9 @@ TEST(SelectTools, CursorTable) {
     Integer keys, other;
     bool inside;
     Integer cursor;
-  } cases[] = {{0, 0, false, 5}, {0, 0, true, -12}, {1, 0, true, 6}, {2, 0, true, 7},
-               {3, 0, false, 8}, {0, 1, false, 34}, {1, 1, true, 35}, {2, 1, true, 36},
-               {3, 1, true, 37}};
+  } cases[] = {{0, 0, false, 5}, {0, 0, true, -12}, {1, 0, true, 6},
+               {2, 0, true, 7},  {3, 0, false, 8},  {0, 1, false, 34},
+               {1, 1, true, 35}, {2, 1, true, 36},  {3, 1, true, 37}};
   for (const Case& c : cases) {
     gShapeKeys = c.keys;
     s.in().profile().OtherToolCursor = c.other;
@@ -175,7 +173,11 @@ TEST(SelectTools, CursorTable) {
 }
 
 TEST(SelectTools, PerspectiveSnappedRectangleIsAPolygon) {
-  installRulerListFactory();
+  test::ScopedHooks rulers([](platform::Hooks& h) {
+    installRulerListFactory();
+    h.createRulerList = platform::hooks().createRulerList;
+    h.rulerOperations = platform::hooks().rulerOperations;
+  });
   ShapeWindow s(tskSelectRectangle);
   const sSize ps = s.paper().PaperSize();
   ASSERT_TRUE(s.paper().eventCreateTwoPointPers(TRect{0, 0, ps.x, ps.y}, false));
