@@ -35,8 +35,8 @@ TViewGeometry overlayView(Integer AScale, Single ADegree) {
 }
 
 void BM_Grid(benchmark::State& state) {
-  const TViewGeometry g = overlayView(static_cast<Integer>(state.range(0)),
-                                      static_cast<Single>(state.range(1)));
+  const TViewGeometry g =
+      overlayView(static_cast<Integer>(state.range(0)), static_cast<Single>(state.range(1)));
   TMTC view(kW, kH);
   view.fillAll(0xFFF0F0F0u);
   for (auto _ : state) {
@@ -92,13 +92,11 @@ void BM_PixmanOverRuler(benchmark::State& state) {
       const std::uint32_t c = px.ruler.seekPixel(x, y)->word();
       const std::uint32_t a = c >> 24;
       auto pre = [a](std::uint32_t v) { return (v * a + 127) / 255; };
-      src[std::size_t(y) * kW + x] = (a << 24) | (pre((c >> 16) & 0xFF) << 16) |
-                                     (pre((c >> 8) & 0xFF) << 8) | pre(c & 0xFF);
+      src[std::size_t(y) * kW + x] =
+          (a << 24) | (pre((c >> 16) & 0xFF) << 16) | (pre((c >> 8) & 0xFF) << 8) | pre(c & 0xFF);
     }
-  pixman_image_t* s =
-      pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.data(), kW * 4);
-  pixman_image_t* d =
-      pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, dst.data(), kW * 4);
+  pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.data(), kW * 4);
+  pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, dst.data(), kW * 4);
   const pixman_color_t opacity{0, 0, 0, static_cast<std::uint16_t>(153 * 257)};
   pixman_image_t* m = pixman_image_create_solid_fill(&opacity);
   for (auto _ : state) {

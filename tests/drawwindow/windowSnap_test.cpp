@@ -126,8 +126,8 @@ TEST(WindowSnap, CircleStrokeCrossesTheSeamBothWays) {
     Single widest = 0;
     for (std::size_t i = 2; i + 1 < calls.size(); ++i) {
       ASSERT_EQ(calls[i].what, "add");
-      widest = std::max(widest, std::hypot(calls[i].x - calls[i - 1].x,
-                                           calls[i].y - calls[i - 1].y));
+      widest =
+          std::max(widest, std::hypot(calls[i].x - calls[i - 1].x, calls[i].y - calls[i - 1].y));
       EXPECT_GE(calls[i].p, 0.0f);
       EXPECT_LE(calls[i].p, 1.0f);
     }
