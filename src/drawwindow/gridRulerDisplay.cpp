@@ -239,9 +239,27 @@ bool mixRulerImage(TMTC& AImage, const TMTC& ARulerImage, const TPaper& APaper, 
   return true;
 }
 
-void blendRulerImage(TMTC& AImage, const TMTC& ARulerImage, Cardinal AOpacity, const sBox& ABox) {
+void blendRulerImageRef(TMTC& AImage, const TMTC& ARulerImage, Cardinal AOpacity,
+                        const sBox& ABox) {
   ARulerImage.bltPartEx2(&AImage, ABox.x, ABox.y, ABox.w, ABox.h, ABox.x, ABox.y, AOpacity,
                          blendPixelBySourceAlpha);
+}
+
+// A ruler image is mostly transparent: its empty pixels are passed over without a call.
+void blendRulerImage(TMTC& AImage, const TMTC& ARulerImage, Cardinal AOpacity, const sBox& ABox) {
+  const Integer x0 = std::max(ABox.x, 0), y0 = std::max(ABox.y, 0);
+  const Integer x1 = std::min({ABox.x + ABox.w, AImage.Width(), ARulerImage.Width()});
+  const Integer y1 = std::min({ABox.y + ABox.h, AImage.Height(), ARulerImage.Height()});
+  if (x1 <= x0 || y1 <= y0) return;
+  TMTC& src = const_cast<TMTC&>(ARulerImage);
+  for (Integer y = y0; y < y1; ++y) {
+    const sBGRA* s = src.seekPixel(x0, y);
+    sBGRA* d = AImage.seekPixel(x0, y);
+    for (Integer i = 0; i < x1 - x0; ++i) {
+      const Cardinal c = s[i].word();
+      if ((c >> 24) != 0) blendPixelBySourceAlpha(&d[i], c, AOpacity);
+    }
+  }
 }
 
 }  // namespace vg

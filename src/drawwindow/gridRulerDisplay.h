@@ -55,6 +55,8 @@ bool makeRulerImage(TMTC& ARulerImage, TPaper& APaper, const TViewGeometry& AGeo
 // Blends one box of the ruler image over the same box of the composition image at an opacity:
 // each ruler pixel's colour by its alpha times the opacity, the image's alpha kept.
 void blendRulerImage(TMTC& AImage, const TMTC& ARulerImage, Cardinal AOpacity, const sBox& ABox);
+// The same through the general blit (the reference the blend is tested against).
+void blendRulerImageRef(TMTC& AImage, const TMTC& ARulerImage, Cardinal AOpacity, const sBox& ABox);
 // The same at the active ruler's opacity (its temporary opacity while editing); false when
 // there is no usable ruler.
 bool mixRulerImage(TMTC& AImage, const TMTC& ARulerImage, const TPaper& APaper, bool AEditing,

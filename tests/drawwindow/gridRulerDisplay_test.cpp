@@ -2,6 +2,8 @@
 // the turned grid, and the ruler image and its blend.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "core/TrueCnvs.h"
 #include "document/paper.h"
 #include "inputFixture.h"
@@ -97,6 +99,35 @@ TEST(GridDisplay, SegmentCrossing) {
   EXPECT_TRUE(isDrawableGridLine(r, {0, 15}, {30, 15}));
   EXPECT_FALSE(isDrawableGridLine(r, {12, 12}, {18, 18}));  // inside: no edge crossed
   EXPECT_FALSE(isDrawableGridLine(r, {0, 0}, {30, 0}));
+}
+
+TEST(RulerDisplay, BlendAgreesWithTheGeneralBlit) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  TMTC ruler(97, 61), a(97, 61), b(97, 61);
+  for (Integer y = 0; y < 61; ++y)
+    for (Integer x = 0; x < 97; ++x) {
+      const Cardinal r = next();
+      // Mostly empty, some opaque, some partly covered.
+      const Cardinal alpha = (r >> 28) < 10 ? 0 : (r >> 28) < 13 ? 255 : (r >> 20) & 0xFF;
+      ruler.seekPixel(x, y)->setWord((alpha << 24) | (next() & 0xFFFFFFu));
+      const Cardinal v = next();
+      a.seekPixel(x, y)->setWord(v);
+      b.seekPixel(x, y)->setWord(v);
+    }
+  const sBox boxes[] = {{0, 0, 97, 61}, {10, 5, 40, 30}, {-5, -5, 20, 20}, {90, 50, 30, 30}};
+  for (const Cardinal opacity : {0u, 1u, 153u, 255u})
+    for (const sBox& box : boxes) {
+      blendRulerImage(a, ruler, opacity, box);
+      blendRulerImageRef(b, ruler, opacity, box);
+      for (Integer y = 0; y < 61; ++y)
+        for (Integer x = 0; x < 97; ++x)
+          ASSERT_EQ(a.seekPixel(x, y)->word(), b.seekPixel(x, y)->word())
+              << opacity << " " << box.x << " " << x << "," << y;
+    }
 }
 
 TEST(RulerDisplay, HiddenDrawsNothingAndEditsBlendAtTheTemporaryOpacity) {
