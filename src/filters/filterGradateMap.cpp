@@ -39,6 +39,7 @@ void gradateMapTable(Cardinal table[256], CColorSlotGroup* AGroup, bool AReverse
 bool kernelGradateMap(sFlt4Params* param, const void* obj, Integer len) {
   if (!isValidFlt4Params(param) || len != kFltLenGradientMap || obj == nullptr) return false;
   const auto* r = static_cast<const sFltObjGradientMap*>(obj);
+  if (r->crsg == nullptr) return false;
   Cardinal table[256];
   gradateMapTable(table, r->crsg, r->reverse);
   return applyPaletteByLumaAlphaLUT(param, table, r->protect);

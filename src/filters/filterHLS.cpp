@@ -212,7 +212,14 @@ bool kernelHLS4(sFlt4Params* p, const void* obj, Integer len) {
       if (c == 0) continue;
       Byte bgr[3];
       hlsPixel(*tables, a, *px, bgr);
-      putPixelStdSSE(px, withBgr(*px, bgr), c);
+      // At full coverage the put leaves the new colour itself (alpha kept).
+      if (c == 255) {
+        px->b = bgr[0];
+        px->g = bgr[1];
+        px->r = bgr[2];
+      } else {
+        putPixelStdSSE(px, withBgr(*px, bgr), c);
+      }
     }
   }
   p->layerTC->bltFrom(copy.get(), 0, 0, 255);

@@ -1,6 +1,7 @@
 // The filter dialogs this library has, registered for their rows.
 #include "filterui/contrastDialogs.h"
 #include "filterui/filterForm.h"
+#include "filterui/gradientMapDialog.h"
 #include "filterui/hueSaturationDialog.h"
 #include "filterui/levelsDialog.h"
 #include "filterui/posterizeDialog.h"
@@ -14,6 +15,7 @@ void installFilterDialogs() {
   registerFilterDialog(fiLevels4, &showLevels4Dialog);
   registerFilterDialog(fiPoster4, &showPosterize4Dialog);
   registerFilterDialog(fiMonotone, &showThreshold4Dialog);
+  registerFilterDialog(fiGradateMap, &showGradientMap4Dialog);
   installFilterDialogRunner();
 }
 

@@ -3,6 +3,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "core/colorConv.h"
 #include "core/exUtils.h"
@@ -17,11 +19,63 @@ namespace {
 constexpr Integer kViewWidth = 258, kViewHeight = 102;
 }  // namespace
 
+namespace {
+
+// Opaque, fully covered pixels add exactly 1 (65025 x (1 / 65025) is 1 in single precision),
+// and a single-precision sum of ones is the count up to 2^24, where it stops growing: while
+// every pixel has that weight, whole-number counts give the same bins in any order. False at
+// the first pixel of another weight (nothing written then).
+bool countUnitHistogram(Single t[4][256], Single& ASum, const TMTC& AImage, Integer x0, Integer y0,
+                        Integer x1, Integer y1, const CMaskData* AMaskData, TPoint ALayerPos,
+                        fptrEffectMaskOnLayer AEffect) {
+  static_assert(sizeof(Cardinal) == 4);
+  const Single unit = Single(65025) * (1.0f / 65025.0f);
+  if (unit != 1.0f) return false;
+  std::vector<std::uint64_t> counts(2 * 4 * 256, 0);
+  std::uint64_t total = 0;
+  const bool whole = AEffect == &effectMaskNone;
+  for (Integer y = y0; y < y1; ++y) {
+    const sBGRA* p = AImage.seekPixel(x0, y);
+    for (Integer x = x0; x < x1; ++x, ++p) {
+      const Cardinal c = whole ? 255u : AEffect(AMaskData, &ALayerPos, x, y);
+      const Cardinal w = c * p->a;
+      if (w == 0) continue;
+      if (w != 65025) return false;
+      // Two sets of bins, alternating, so that neighbours of one colour do not wait on each
+      // other.
+      std::uint64_t* h = counts.data() + (x & 1) * 1024;
+      ++h[p->r];
+      ++h[256 + p->g];
+      ++h[512 + p->b];
+      ++h[768 + calcLuma(p)];
+      ++total;
+    }
+  }
+  constexpr std::uint64_t kStuck = std::uint64_t(1) << 24;
+  for (Integer k = 0; k < 4; ++k)
+    for (Integer i = 0; i < 256; ++i)
+      t[k][i] = Single(std::min(counts[k * 256 + i] + counts[1024 + k * 256 + i], kStuck));
+  ASum = Single(std::min(total, kStuck));
+  return true;
+}
+
+}  // namespace
+
 void countHistogram(Single t[4][256], Single& ASum, const TMTC& AImage, const sRect& ARect,
                     const CMaskData* AMaskData, TPoint ALayerPos, fptrEffectMaskOnLayer AEffect) {
+  // The rectangle kept inside the image.
+  const Integer x0 = std::max(ARect.x0, 0), y0 = std::max(ARect.y0, 0);
+  const Integer x1 = std::min(ARect.x1, AImage.Width());
+  const Integer y1 = std::min(ARect.y1, AImage.Height());
+  if (countUnitHistogram(t, ASum, AImage, x0, y0, x1, y1, AMaskData, ALayerPos, AEffect)) return;
+  countHistogramPlain(t, ASum, AImage, ARect, AMaskData, ALayerPos, AEffect);
+}
+
+void countHistogramPlain(Single t[4][256], Single& ASum, const TMTC& AImage, const sRect& ARect,
+                         const CMaskData* AMaskData, TPoint ALayerPos,
+                         fptrEffectMaskOnLayer AEffect) {
   std::fill(&t[0][0], &t[0][0] + 4 * 256, 0.0f);
   Single sum = 0;
-  // The rectangle kept inside the image.
   const Integer x0 = std::max(ARect.x0, 0), y0 = std::max(ARect.y0, 0);
   const Integer x1 = std::min(ARect.x1, AImage.Width());
   const Integer y1 = std::min(ARect.y1, AImage.Height());

@@ -22,6 +22,11 @@ namespace vg::filterui {
 // pixel of the rectangle adding c x alpha / 65025 in single precision, row by row.
 void countHistogram(Single ATables[4][256], Single& ASum, const TMTC& AImage, const sRect& ARect,
                     const CMaskData* AMaskData, TPoint ALayerPos, fptrEffectMaskOnLayer AEffect);
+// The same, pixel by pixel in single precision (the reference of the whole-number shortcut
+// countHistogram takes while every pixel is opaque and fully covered).
+void countHistogramPlain(Single ATables[4][256], Single& ASum, const TMTC& AImage,
+                         const sRect& ARect, const CMaskData* AMaskData, TPoint ALayerPos,
+                         fptrEffectMaskOnLayer AEffect);
 
 enum eHistogramType : Integer { HISTOGRAM_RGB, HISTOGRAM_R, HISTOGRAM_G, HISTOGRAM_B, HISTOGRAM_Y };
 

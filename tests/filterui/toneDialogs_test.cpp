@@ -12,14 +12,19 @@
 
 #include "filters/filterCommands.h"
 #include "filters/filterFixture.h"
+#include "filters/filterParams.h"
 #include "filters/toneFilters.h"
 #include "filterui/contrastDialogs.h"
 #include "filterui/filterForm.h"
+#include "filterui/gradientMapDialog.h"
 #include "filterui/histogram.h"
 #include "filterui/hueSaturationDialog.h"
 #include "filterui/levelsDialog.h"
 #include "filterui/posterizeDialog.h"
 #include "filterui/previewFilter.h"
+#include "gradient/gradObj.h"
+#include "materials/gradMngr.h"
+#include "materialui/gradientListView.h"
 #include "ui/uiTestApp.h"
 
 namespace vg::test {
@@ -188,6 +193,28 @@ TEST_F(ToneDialogs, HistogramCountsByCoverageAndAlpha) {
   EXPECT_NEAR(h.Sum(), 40 * 30 * 128.0 / 255, 0.01);
 }
 
+TEST_F(ToneDialogs, HistogramShortcutEqualsThePlainCount) {
+  for (Integer soft : {0, 1, 2}) {
+    FilterDoc doc{90, 70, 21};
+    CBlockVMTC* img = doc.layer()->Image();
+    Rng rng{5};
+    for (Integer y = 0; y < 70; ++y)
+      for (Integer x = 0; x < 90; ++x) img->setPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFF));
+    if (soft == 2) img->setPixel(45, 35, 0x80123456u);
+    doc.bind();
+    if (soft == 1) doc.selection(3, 3, 80, 60);
+    CFlt4Core core(doc.paper.get(), doc.flow(), 0, &kernelSolarization, false);
+    sFlt4Params p;
+    ASSERT_TRUE(initFlt4Params(p, core, nullptr));
+    Single a[4][256], b[4][256], sa = 0, sb = 0;
+    filterui::countHistogram(a, sa, *p.flowTC, p.maskRect, p.maskData, p.layerPos, p.fnEffectMask);
+    filterui::countHistogramPlain(b, sb, *p.flowTC, p.maskRect, p.maskData, p.layerPos,
+                                  p.fnEffectMask);
+    EXPECT_EQ(sa, sb) << soft;
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << soft;
+  }
+}
+
 TEST_F(ToneDialogs, LevelsAutomaticAndMarkers) {
   struct Case {
     Cardinal a, b;  // two colours of the layer (its left and right halves)
@@ -279,6 +306,44 @@ TEST_F(ToneDialogs, PosterizePreviewsInItsFrame) {
   toneShot(form, "posterize");
   form.Preview->Num1.SetValue(400);
   toneShot(*form.Preview, "previewZoomed");
+}
+
+TEST_F(ToneDialogs, GradientMapPreviewsAtOnceAndPutsTheSetBack) {
+  CGradMngr set;
+  set.appendGrad(0xFF000000u, 0xFFFFFFFFu);
+  set.appendGrad(0xFF0000FFu, 0xFFFF0000u);
+  set.setCurGrad(0);
+  setFilterGradients(&set);
+  for (const int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+    FilterDoc doc;
+    FakeFilterWindow win(doc.paper.get());
+    const auto before = doc.pixels();
+    const Integer dirtyBefore = doc.undoCount();
+    filterui::setFilterDialogShow([&](filterui::TFormFilter& f) {
+      auto& form = dynamic_cast<filterui::TFormGradientMap4&>(f);
+      f.FormShow();
+      EXPECT_EQ(form.FCurParam.crsg, &set.getGrad(0)->crsg());
+      form.FDrpGrad->SetSelectIndex(1);
+      EXPECT_EQ(form.FCurParam.crsg, &set.getGrad(1)->crsg());
+      EXPECT_EQ(form.FPreParam.crsg, form.FCurParam.crsg);
+      EXPECT_FALSE(sameImage(*doc.pixels(), *before));
+      form.ChkR->setChecked(true);
+      EXPECT_TRUE(form.FPreParam.reverse);
+      toneShot(form, "gradientMap");
+      return answer;
+    });
+    const bool ok = filterGradateMap(&win, doc.flow(), 0, false);
+    EXPECT_EQ(ok, answer == QDialog::Accepted);
+    EXPECT_EQ(set.getCurIndex(), 0);
+    if (ok) {
+      EXPECT_EQ(doc.undoCount(), dirtyBefore + 1);
+      EXPECT_TRUE(lastGradateMapReverse());
+    } else {
+      EXPECT_TRUE(sameImage(*doc.pixels(), *before));
+    }
+  }
+  lastGradateMapReverse() = false;
+  setFilterGradients(nullptr);
 }
 
 }  // namespace
