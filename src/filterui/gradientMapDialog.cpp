@@ -23,8 +23,8 @@ struct SListTypeItem {
   TListViewType type;
 };
 constexpr SListTypeItem kListTypeItems[] = {
-    {"テキストを表示(&1)", ui::lvText},   {"リスト小を表示(&2)", ui::lvListS},
-    {"リストを表示(&3)", ui::lvListM},    {"リスト大を表示(&4)", ui::lvListL},
+    {"テキストを表示(&1)", ui::lvText},    {"リスト小を表示(&2)", ui::lvListS},
+    {"リストを表示(&3)", ui::lvListM},     {"リスト大を表示(&4)", ui::lvListL},
     {"アイコン小を表示(&5)", ui::lvIconS}, {"アイコンを表示(&6)", ui::lvIconM},
     {"アイコン大を表示(&7)", ui::lvIconL},
 };
