@@ -35,6 +35,7 @@
 #include "platform/qt/qtAppFilter.h"
 #include "platform/qt/qtDisplaySurface.h"
 #include "platform/qt/qtHooks.h"
+#include "transform/paperTransform.h"
 #include "platform/warning.h"
 #include "rulers/rulerMngr.h"
 #include "text/glyphEngine.h"
@@ -128,6 +129,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   // recorder and event player; document files store and continue the recording.
   ui::installProgressHooks();
   installRulerListFactory();
+  installFreeTransformOperations();
   dialogs::installRulerDialogs();
   filterui::installFilterDialogs();
   installEventFactories();

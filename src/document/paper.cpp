@@ -9,6 +9,7 @@
 
 #include "brush/xorShift.h"
 #include "core/exUtils.h"
+#include "document/paperTransformOps.h"
 #include "platform/platform.h"
 #include "platform/warning.h"
 
@@ -75,6 +76,11 @@ TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPr
 
 TPaper::~TPaper() {
   m_ready = false;
+  if (FFreeTransformer != nullptr) {
+    if (const IFreeTransformOperations* ops = freeTransformOperationsInstalled())
+      ops->releaseFreeTransformer(FFreeTransformer);
+    FFreeTransformer = nullptr;
+  }
   // Selections and undo go before the layers they describe; the recorder and the rulers last.
   m_select.reset();
   freeUndoMngr();

@@ -47,6 +47,8 @@
 namespace vg {
 
 class IPaintSelection;
+class TSelectTransform;
+class TEditTextData;
 struct SBlkTextData;
 struct SZlyHeader;
 
@@ -339,6 +341,47 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void calcAllViewLayerRect(sRect* ARect);
   // What moves with the layer in a transform outside mask editing (both generations).
   bool transformMovedRect(Integer ALayerIndex, sRect* ARect);
+
+  // ---- The free transform (paperTransform.cpp) ----
+  // The running transform (nil: none). The transform library makes, drives and frees it; the
+  // document only holds it, and frees one still running when it closes.
+  TSelectTransform* FreeTransformer() const { return FFreeTransformer; }
+  void setFreeTransformer(TSelectTransform* ATransformer) { FFreeTransformer = ATransformer; }
+  // Some layer the move tool would drag is a text layer (AIndex is not consulted).
+  bool hasTransformTextLayer(Integer AIndex) const;
+  // The recorded transforms, handed to the transform library (false without it). AUndo set:
+  // the running transform is applied, recorded and undoable; clear (a replay): the transform
+  // is started from the recorded values and applied alone.
+  bool eventFreeTransformEx(Byte ATransformMethod, const TPointF* AControlPoints,
+                            Integer APointCount, bool AIsSimple, Byte ATransformTarget,
+                            Byte AMappingType, Integer APerspective, Integer AProcVersion,
+                            bool AUndo);
+  bool eventSelectedLayersTransform(const std::vector<Integer>& AIndexList, Byte ATransformMethod,
+                                    const TPointF* AControlPoints, Integer APointCount,
+                                    bool AIsSimple, Byte ATransformTarget, Byte AMappingType,
+                                    Integer APerspective, Integer AProcVersion, bool AUndo);
+  // The oldest recorded form (codes 32 selection, 56 layer, 57 layer with selection).
+  bool eventFreeTransform(TPointF ATopLeft, TPointF ATopRight, TPointF ABottomRight,
+                          TPointF ABottomLeft, bool ASimple, Byte ACode);
+
+  // ---- Text-layer operations (paperTextLayer.cpp) ----
+  // Moves a text layer's text and box (a linked mask with them) by the offset, keeping the
+  // box's size; with AUndo the undo step and the event first. LastUpdateRect: the text's old
+  // and new place. False for an index naming no text layer or a place past the largest side.
+  bool eventTextMove(Integer AIndex, Integer ADX, Integer ADY, bool AUndo);
+  // Replaces a text layer by a raster layer holding its text image (and a copy of its mask);
+  // with AUndo records it and keeps the text layer for undo (the answer is the undo push's).
+  bool eventRasterizeText(Integer AIndex, bool AUndo);
+  // A raster copy of a text layer fitted to the paper, without its mask, into ARasterLayer
+  // (which is emptied first); false for nil or a layer of another type (ARasterLayer then
+  // untouched) or when the copy cannot be made.
+  bool getText2RasterizeLayer(CLayerData* ATextLayer, std::unique_ptr<CLayerData>& ARasterLayer);
+  // The entry below the active one is a text layer (false at index 0).
+  bool isLowerTextLayer() const;
+  // Replay: a character appended to the layer's run list (or to its mask-text list).
+  bool eventAddText(Integer AIndex, std::unique_ptr<TEditTextData> AEntry, bool ATargetMask);
+  // Replay: the layer's text parameters reset (the mask text only, or all of them).
+  bool initTextParam(Integer AIndex, bool ATargetMask);
 
   // ---- Figure fills into the flow image (paperShapeFill.cpp) ----
   // A rectangle (anti-aliased), polygon or ellipse painted with the active stroke into the flow
@@ -1485,6 +1528,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   CColorSlotGroup* FMainGradGroup = nullptr;
   std::array<std::unique_ptr<TTC>, kMergedLevels> FMergedImageList;
   std::unique_ptr<TFlowImage> FFlowImage;
+  TSelectTransform* FFreeTransformer = nullptr;  // owned through the transform library
   bool FUseFlowImage = false;
   bool FMergeFlowImageLast = false;
   sRect FLastUpdateRect;

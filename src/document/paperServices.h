@@ -251,6 +251,25 @@ class IPaperRecorder {
                                        Single /*angle*/, const sFSize& /*radius*/) {}
   virtual void pushEventRulerOptCircle2(const TUndoObject& /*ruler*/, Byte /*code*/,
                                         Cardinal /*densColor*/, const sFSize& /*radius*/) {}
+  // Free transforms: code 80 (group 4, the layer image) or 33 (group 10, every other target);
+  // 131 (group 4) for several layers. False when nothing was written.
+  virtual bool pushEventFreeTransformEx(Byte /*code*/, Integer /*idx*/, Byte /*method*/,
+                                        bool /*simple*/, Byte /*target*/, Byte /*mapping*/,
+                                        Byte /*perspective*/, Byte /*version*/,
+                                        const TPointF* /*points*/, Integer /*count*/) {
+    return false;
+  }
+  virtual bool pushEventSelectedLayersTransform(Integer /*active*/,
+                                                const std::vector<Integer>& /*list*/,
+                                                Byte /*method*/, bool /*simple*/, Byte /*target*/,
+                                                Byte /*mapping*/, Byte /*perspective*/,
+                                                Byte /*version*/, const TPointF* /*points*/,
+                                                Integer /*count*/) {
+    return false;
+  }
+  // A text layer's text moved (4/69) and a text layer made raster (4/70).
+  virtual void pushEventLayerMoveText(Integer /*idx*/, Integer /*dx*/, Integer /*dy*/) {}
+  virtual void pushEventLayerRasterizeText(Integer /*idx*/) {}
   virtual void pushEventLayerVisible(Integer /*idx*/, bool /*visible*/) {}
   virtual void pushEventLayersVisible(bool /*visible*/, const bool* /*targets*/,
                                       Integer /*count*/) {}

@@ -153,19 +153,15 @@ class IReplayOperations {
                                         Integer /*y*/, bool /*copy*/) {
     return false;
   }
-  virtual bool eventTextMove(TPaper&, Integer /*idx*/, Integer /*dx*/, Integer /*dy*/) {
-    return false;
-  }
-  virtual bool eventRasterizeText(TPaper&, Integer /*idx*/) { return false; }
-  // Codes 56 and 57: the four corners top-left, top-right, bottom-right, bottom-left.
-  virtual bool eventFreeTransform(TPaper&, const TPointF (&/*corners*/)[4], bool /*simple*/,
-                                  Byte /*code*/) {
-    return false;
-  }
-  // Codes 80 and 131 (with the listed layers).
-  virtual bool eventFreeTransformEx(TPaper&, Byte /*code*/, const struct SReplayTransform&) {
-    return false;
-  }
+  // The text and transform defaults call the document's operations (replayTransform.cpp).
+  virtual bool eventTextMove(TPaper& paper, Integer idx, Integer dx, Integer dy);
+  virtual bool eventRasterizeText(TPaper& paper, Integer idx);
+  // Codes 56 and 57 (and 10/32): the four corners top-left, top-right, bottom-right,
+  // bottom-left.
+  virtual bool eventFreeTransform(TPaper& paper, const TPointF (&corners)[4], bool simple,
+                                  Byte code);
+  // Codes 80, 10/33 and 131 (with the listed layers).
+  virtual bool eventFreeTransformEx(TPaper& paper, Byte code, const struct SReplayTransform& t);
   // Text drawn as a shape into the layer from the coverage in the flow's alpha (13/16).
   virtual bool eventDrawTextOld(TPaper&, Integer /*layer*/, TStroke*, const sBox& /*box*/) {
     return false;

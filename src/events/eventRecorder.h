@@ -196,6 +196,18 @@ class CEventRecorder : public CEventMngr {
   bool pushEventLayerClipping(const SEvLayerAttr& attr, bool clip);
   bool pushEventLayerDither(const SEvLayerAttrEx& attr, bool enb, Byte diz, Cardinal val);
   bool pushEventLayerRasterizeText(const SEvLayerAttrEx& attr);
+  // A text layer's text moved by (dx, dy) (69, without status).
+  bool pushEventLayerMoveText(Integer idx, Integer dx, Integer dy);
+  // A free transform: 80 (group 4) or 33 (group 10), nothing (false) for any other code; the
+  // 14-byte head, then the points. Several layers (4/131): the document's active layer, the
+  // listed indices, then the points.
+  bool pushEventFreeTransformEx(Integer idx, Byte method, bool simple, Byte target, Byte mapping,
+                                Byte perspective, Byte version, const TPointF* points,
+                                Integer count, Byte code);
+  bool pushEventSelectedLayersTransform(Integer active, const std::vector<Integer>& list,
+                                        Byte method, bool simple, Byte target, Byte mapping,
+                                        Byte perspective, Byte version, const TPointF* points,
+                                        Integer count);
   // A command on one layer or between two; false and nothing written for a code the writer
   // does not carry.
   bool pushEventLayerCmd(Integer idx0, Integer idx1, Integer code);

@@ -256,6 +256,36 @@ void TPaperRecorder::pushEventLayerDither(Integer idx, bool enable, Byte dither,
   m_rec.pushEventLayerDither(attr, enable, dither, generator);
 }
 
+bool TPaperRecorder::pushEventFreeTransformEx(Byte code, Integer idx, Byte method, bool simple,
+                                              Byte target, Byte mapping, Byte perspective,
+                                              Byte version, const TPointF* points, Integer count) {
+  sync();
+  return m_rec.pushEventFreeTransformEx(idx, method, simple, target, mapping, perspective, version,
+                                        points, count, code);
+}
+
+bool TPaperRecorder::pushEventSelectedLayersTransform(Integer active,
+                                                      const std::vector<Integer>& list, Byte method,
+                                                      bool simple, Byte target, Byte mapping,
+                                                      Byte perspective, Byte version,
+                                                      const TPointF* points, Integer count) {
+  sync();
+  return m_rec.pushEventSelectedLayersTransform(active, list, method, simple, target, mapping,
+                                                perspective, version, points, count);
+}
+
+void TPaperRecorder::pushEventLayerMoveText(Integer idx, Integer dx, Integer dy) {
+  sync();
+  m_rec.pushEventLayerMoveText(idx, dx, dy);
+}
+
+void TPaperRecorder::pushEventLayerRasterizeText(Integer idx) {
+  SEvLayerAttrEx attr;
+  if (!layerAttrEx(idx, attr)) return;
+  sync();
+  m_rec.pushEventLayerRasterizeText(attr);
+}
+
 void TPaperRecorder::pushEventLayerMode(Integer idx, TLayerMode mode) {
   SEvLayerAttr attr;
   if (!layerAttr(idx, attr)) return;

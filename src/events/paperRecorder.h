@@ -107,6 +107,15 @@ class TPaperRecorder final : public IPaperRecorder {
   void pushEventLayersVisible(bool visible, const bool* targets, Integer count) override;
   void pushEventLayerDither(Integer idx, bool enable, Byte dither, Cardinal generator) override;
   void pushEventLayerMode(Integer idx, TLayerMode mode) override;
+  bool pushEventFreeTransformEx(Byte code, Integer idx, Byte method, bool simple, Byte target,
+                                Byte mapping, Byte perspective, Byte version, const TPointF* points,
+                                Integer count) override;
+  bool pushEventSelectedLayersTransform(Integer active, const std::vector<Integer>& list,
+                                        Byte method, bool simple, Byte target, Byte mapping,
+                                        Byte perspective, Byte version, const TPointF* points,
+                                        Integer count) override;
+  void pushEventLayerMoveText(Integer idx, Integer dx, Integer dy) override;
+  void pushEventLayerRasterizeText(Integer idx) override;
   void pushEventLayerProperties(Integer idx, const TLayerOptionValue& v, Cardinal bits) override;
   void pushEventLayerPasteTextLayer(Integer idx, const SZlyHeader& header,
                                     const SBlkTextData& text) override;

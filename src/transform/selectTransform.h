@@ -103,6 +103,7 @@ class TSelectTransform {
   eTransformTarget Target() const { return FTransformTarget; }
   eMarkerType markerTypeNow() const { return FMarkerTypeNow; }
   eTransformCommand transformCommand() const { return FTransformCommand; }
+  void setTransformCommand(eTransformCommand c) { FTransformCommand = c; }
   bool modifyOriginal() const { return FModify; }
   bool isSimpleMove() const { return FIsSimpleTrans; }
   TPointF LastDragPos() const { return FLastDragPos; }

@@ -123,6 +123,31 @@ class SpyRecorder final : public IPaperRecorder {
   void pushEventLayerProperties(Integer i, const TLayerOptionValue& o, Cardinal bits) override {
     put("layerProperties " + std::to_string(i) + " " + std::to_string(bits) + " " + o.Name);
   }
+  // "freeTransform 80 1 2 0 0 2 100 3 4"
+  bool pushEventFreeTransformEx(Byte code, Integer idx, Byte method, bool simple, Byte target,
+                                Byte mapping, Byte persp, Byte ver, const TPointF*,
+                                Integer n) override {
+    put("freeTransform " + std::to_string(code) + " " + std::to_string(idx) + " " +
+        std::to_string(method) + " " + std::to_string(simple) + " " + std::to_string(target) + " " +
+        std::to_string(mapping) + " " + std::to_string(persp) + " " + std::to_string(ver) + " " +
+        std::to_string(n));
+    return true;
+  }
+  // "layersTransform 1 [1,2] 2 4"
+  bool pushEventSelectedLayersTransform(Integer active, const std::vector<Integer>& list, Byte,
+                                        bool, Byte target, Byte, Byte, Byte, const TPointF*,
+                                        Integer n) override {
+    std::string s = "layersTransform " + std::to_string(active) + " [";
+    for (std::size_t k = 0; k < list.size(); ++k) s += (k > 0 ? "," : "") + std::to_string(list[k]);
+    put(s + "] " + std::to_string(target) + " " + std::to_string(n));
+    return true;
+  }
+  void pushEventLayerMoveText(Integer i, Integer dx, Integer dy) override {
+    put("moveText " + std::to_string(i) + " " + std::to_string(dx) + " " + std::to_string(dy));
+  }
+  void pushEventLayerRasterizeText(Integer i) override {
+    put("rasterizeText " + std::to_string(i));
+  }
   void pushEventLayerMove(Integer i, Integer dx, Integer dy) override {
     put("layerMove " + std::to_string(i) + " " + std::to_string(dx) + " " + std::to_string(dy));
   }

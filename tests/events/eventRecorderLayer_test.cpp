@@ -42,6 +42,11 @@ B attrBytes(Byte mode, Byte opacity, Word flags) {
   return cat({le16(0x0102), {mode, opacity}, le16(flags)});
 }
 
+// The corners of a transform: (1, 2), (3, 2), (3, 4), (1, 4) and their bytes.
+const TPointF kQuad[4] = {{1, 2}, {3, 2}, {3, 4}, {1, 4}};
+const B kQuadBytes = cat({le32(0x3F800000), le32(0x40000000), le32(0x40400000), le32(0x40000000),
+                          le32(0x40400000), le32(0x40800000), le32(0x3F800000), le32(0x40800000)});
+
 std::vector<WriterCase> writerCases() {
   const TPoint ofs{-3, 9};
   LDATA data{};
@@ -447,6 +452,39 @@ std::vector<WriterCase> writerCases() {
             le32(0xAABBCCDD)}),
        true,
        true},
+      {"move text",
+       [](auto& r) { return r.pushEventLayerMoveText(3, 5, -2); },
+       {4, 69},
+       cat({le16(3), le32(5), le32(Cardinal(-2)), zeros(4)}),
+       false,
+       false},
+      {"free transform of a layer",
+       [](auto& r) { return r.pushEventFreeTransformEx(2, 2, true, 0, 2, 100, 3, kQuad, 4, 80); },
+       {4, 80},
+       cat({le16(2), {2, 1, 0, 2, 100, 3}, le16(4), zeros(4), kQuadBytes}),
+       true,
+       false},
+      {"free transform of the selection",
+       [](auto& r) { return r.pushEventFreeTransformEx(1, 2, false, 1, 2, 0, 3, kQuad, 4, 33); },
+       {10, 33},
+       cat({le16(1), {2, 0, 1, 2, 0, 3}, le16(4), zeros(4), kQuadBytes}),
+       true,
+       false},
+      {"free transform of several layers",
+       [](auto& r) {
+         return r.pushEventSelectedLayersTransform(2, {1, 2}, 2, false, 2, 2, 50, 3, kQuad, 4);
+       },
+       {4, 131},
+       cat({le16(2),
+            {2, 0, 2, 2, 50, 3},
+            le16(4),
+            le16(2),
+            zeros(2),
+            le16(1),
+            le16(2),
+            kQuadBytes}),
+       true,
+       false},
   };
 }
 
@@ -508,6 +546,7 @@ TEST(EventRecorderLayer, CodesOutsideAWritersListWriteNothing) {
   EXPECT_FALSE(f.rec.pushEventLayerLink(66, 0, 1));
   EXPECT_FALSE(f.rec.pushEventLayerClippingGroupData(53, 0, 0, 0, 0));
   EXPECT_FALSE(f.rec.pushEventLayersVisible(true, nullptr, 2));
+  EXPECT_FALSE(f.rec.pushEventFreeTransformEx(0, 2, false, 0, 2, 100, 3, kQuad, 4, 32));
   // A name whose byte length does not fit its Word.
   EXPECT_FALSE(f.rec.pushEventObjName(4, 26, 0, std::u16string(0x8000, u'a')));
   EXPECT_EQ(f.rec.curLength, mark);
