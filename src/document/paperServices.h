@@ -431,6 +431,19 @@ class IRulerList {
 class TRulerData;
 class TPerspectiveData;
 
+// A ruler as the recorder writes it, read out of the ruler a recorded operation hands over.
+struct SRulerEventInfo {
+  Integer index = 0;
+  Integer kind = 0;  // the ruler kind, 0 to 6
+  Byte dens = 0;
+  bool visible = false;
+  std::u16string title;
+  // The document record of its kind (empty when it has none).
+  std::vector<Byte> record;
+  // Perspective rulers: the pending colours and visibility as the option packet carries them.
+  Byte persOptions[36] = {};
+};
+
 class IRulerOperations {
  public:
   virtual ~IRulerOperations() = default;
@@ -481,6 +494,28 @@ class IRulerOperations {
                                        const sFSize& ARadius, bool ARecord) = 0;
   virtual bool eventCircleRulerChangeOption(TPaper&, Integer AIndex, Cardinal AColor, Byte AOpacity,
                                             const sFSize& ARadius, bool ARecord) = 0;
+
+  // ---- Rulers in recordings ----
+  // What the recorder writes of a ruler handed to it (a handle the list made); false when the
+  // handle names no ruler.
+  virtual bool rulerEventInfo(const TUndoObject& /*ARuler*/, SRulerEventInfo& /*AInfo*/) const {
+    return false;
+  }
+  // A ruler of AKind made from its document record (ALength bytes), titled, given the density
+  // and visibility, and pasted at AIndex; false for another kind or a short record.
+  virtual bool eventPasteRulerRecord(TPaper&, Integer /*AIndex*/, Integer /*AKind*/,
+                                     const Byte* /*ARecord*/, std::size_t /*ALength*/,
+                                     const std::u16string& /*ATitle*/, Byte /*ADens*/,
+                                     bool /*AVisible*/) {
+    return false;
+  }
+  // The perspective ruler at AIndex takes the colours and visibility of an option packet (36
+  // bytes) into its pending copies and applies them; false for a ruler of another kind.
+  virtual bool eventPersOptionPacket(TPaper&, Integer /*AIndex*/, const Byte* /*AOptions*/) {
+    return false;
+  }
+  // The perspective ruler at AIndex turned (a replayed eye-level rotation).
+  virtual bool eventPersRotAt(TPaper&, Integer /*AIndex*/, Single /*AAngle*/) { return false; }
 };
 
 // The defaults the document makes when no hook is installed.

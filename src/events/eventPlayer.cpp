@@ -59,6 +59,8 @@ bool IReplayOperations::playGroup(CEventPlayer& player, SEventHdr hdr) {
       return player.playSelectGroup(hdr.code);
     case 13:
       return player.playAlphaGroup(hdr.code);
+    case 14:
+      return player.playRulerGroup(hdr.code);
     default:
       return false;
   }

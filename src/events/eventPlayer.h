@@ -268,6 +268,14 @@ class CEventPlayer : public CEventMngr {
   bool playFillGroup(Byte code);
   bool playSelectGroup(Byte code);
   bool playAlphaGroup(Byte code);
+  // ---- ruler packets (group 14), on the ruler the attribute status names ----
+  bool playRulerGroup(Byte code);
+  // The coverage of a channel-result packet: its box (at boxAt) and its counts (data length,
+  // raw and packed bytes at countsAt), checked, then the packed bytes after the head decoded.
+  static bool decodeCoverage(const std::vector<Byte>& body, std::size_t head, std::size_t boxAt,
+                             std::size_t countsAt, sBox& box, std::vector<Byte>& mask);
+  // Writes the box's bytes into the channel, clipped; false when nothing of the box is inside.
+  static bool placeCoverage(TChannel& target, const sBox& box, const std::vector<Byte>& mask);
 
   // ---- replay resources ----
   // The gradient colours; older recordings rebuild them from the stroke's colours.
@@ -382,12 +390,7 @@ class CEventPlayer : public CEventMngr {
   bool playSelectTransform(Byte code, const std::vector<Byte>& body);
   bool playAlphaCoverage(Byte code, const std::vector<Byte>& body);
   bool playAlphaPaste(const std::vector<Byte>& body);
-  // The coverage of a channel-result packet: its box (at boxAt) and its counts (data length,
-  // raw and packed bytes at countsAt), checked, then the packed bytes after the head decoded.
-  static bool decodeCoverage(const std::vector<Byte>& body, std::size_t head, std::size_t boxAt,
-                             std::size_t countsAt, sBox& box, std::vector<Byte>& mask);
-  // Writes the box's bytes into the channel, clipped; false when nothing of the box is inside.
-  static bool placeCoverage(TChannel& target, const sBox& box, const std::vector<Byte>& mask);
+
   bool playPasteTextLayer(const std::vector<Byte>& body);
   bool playPasteLayers(const std::vector<Byte>& body);
   void clearLayerListStat();

@@ -43,7 +43,17 @@ struct SEvLayerAttrEx {
   Cardinal link;       // 0, or the link index in a pasted-layer record
   Word resv;
 };
+// The ruler a ruler packet edits (0/80).
+struct SEvRulerAttr {
+  Word index;
+  Word rulerType;
+  Byte dens;
+  Byte visible;
+  Word resv0;
+  Word resv1;
+};
 #pragma pack(pop)
+static_assert(sizeof(SEvRulerAttr) == 10);
 static_assert(sizeof(SEvLayerAttr) == 6 && sizeof(SEvLayerAttrEx) == 18);
 
 class CLayerData;
@@ -51,6 +61,8 @@ class TChannel;
 struct SColorMask;
 struct SPicCol;
 struct SFltFloor;
+struct SRulerEventInfo;
+struct sFSize;
 enum eMaskAddType : Byte;
 class TMTC;
 struct SZlyHeader;
@@ -351,6 +363,45 @@ class CEventRecorder : public CEventMngr {
   bool pushEventFilterComplex(Byte code, const SEvFilterComplex& fc, const void* data);
   // The floor (99): the textures in use as image packets 0/128 and 0/129, then the parameters.
   bool pushEventFilterFloor(Integer idx, Integer midx, const SFltFloor& param);
+
+  // ---- ruler packets (group 14) and the ruler attribute (0/80): no status, only while
+  // recording ----
+  static SEvRulerAttr makeRulerAttr(const SRulerEventInfo& ruler);
+  // The inner attribute packet, kept in the cache (enbRulerAttr set).
+  bool writeRulerAttr(const SEvRulerAttr& attr);
+  bool writeRulerCreate(Byte code, const sRect& r, const std::u16string& title);
+  // Duplicate (1), remove (2), activate (4), visibility (7): the attribute layout.
+  bool writeRulerCmd(Byte code, Integer idx, Integer type, bool visible);
+  bool writeRulerMove(Integer src, Integer dst);
+  bool writeRulerName(const std::u16string& title);
+  bool writeRulerDens(Integer idx, Integer dens);
+  bool writeRulerPaste(const std::u16string& title, const std::vector<Byte>& record);
+  // By code: 1, 2, 7 (the ruler's index, kind, visibility), 3 (param0 the first index, param1
+  // the second), 4 (param0 the activation), 5 (attribute, title), 6 (param0 the density), 8
+  // (attribute, record), 19 (attribute, perspective options); any other code writes nothing.
+  bool pushEventRuler(const SRulerEventInfo& ruler, Byte code, Cardinal param0, Cardinal param1);
+  // New rulers (0, 9): the attribute, then the rectangle and title.
+  bool pushEventRuler(const SRulerEventInfo& ruler, Byte code, const sRect& r);
+  // Perspective edits: a point (16), the floor (17), the eye level's turn (18).
+  bool pushEventRulerPers(const SRulerEventInfo& ruler, Integer vanishIdx, Integer cmd,
+                          const TPointF& movePos, Byte code);
+  bool pushEventRulerPers(const SRulerEventInfo& ruler, Integer cmd, const TPointF* floor4,
+                          Byte code);
+  bool pushEventRulerPers(const SRulerEventInfo& ruler, Integer cmd, Single angle, Byte code);
+  // Parallel: 33 the angle, 34 the options, 37 the snap way. Radiant: 35 the centre, 36 the
+  // options.
+  bool pushEventRulerParallel(const SRulerEventInfo& ruler, Single rot, Cardinal col, Word dens,
+                              Word space, Word snapWay, Byte code);
+  bool pushEventRulerRadiant(const SRulerEventInfo& ruler, const TPointF& pos, Cardinal col,
+                             Word dens, Word space, Byte code);
+  // Circle: 38 a handle move, 39 angle and radii, 40 colour (density in its top byte) and radii;
+  // another code answers true and writes nothing.
+  bool pushEventRulerMoveCircle(const SRulerEventInfo& ruler, Word cmd, const sFSize& moveVal,
+                                Byte code);
+  bool pushEventRulerOptCircle(const SRulerEventInfo& ruler, Single angle, const sFSize& radius,
+                               Byte code);
+  bool pushEventRulerOptCircle2(const SRulerEventInfo& ruler, Cardinal color, const sFSize& radius,
+                                Byte code);
 
   // ---- layer-group packets (group 5) ----
   bool pushEventGroupIn(Integer idx, bool in, Integer cnt, const std::vector<Byte>& tbl0,

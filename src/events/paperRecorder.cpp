@@ -672,4 +672,82 @@ void TPaperRecorder::pushEventFilterFloor(Integer ALayer, Integer ASelect, Integ
   m_rec.pushEventFilterFloor(ALayer, ASelect, AObj);
 }
 
+// ---- rulers ----
+
+bool TPaperRecorder::rulerInfo(const TUndoObject& ruler, SRulerEventInfo& info) {
+  const IRulerOperations* ops = platform::hooks().rulerOperations;
+  if (!m_rec.canRecord() || ops == nullptr || !ops->rulerEventInfo(ruler, info)) return false;
+  sync();
+  return true;
+}
+
+void TPaperRecorder::pushEventRuler(Integer idx, const TUndoObject& ruler, Byte code,
+                                    Integer param0, Integer param1) {
+  SRulerEventInfo info;
+  if (!rulerInfo(ruler, info)) return;
+  // The operation's own index names the ruler.
+  info.index = idx;
+  m_rec.pushEventRuler(info, code, Cardinal(param0), Cardinal(param1));
+}
+
+void TPaperRecorder::pushEventRuler(Integer idx, const TUndoObject& ruler, const TRect& rect,
+                                    Byte code) {
+  SRulerEventInfo info;
+  if (!rulerInfo(ruler, info)) return;
+  info.index = idx;
+  m_rec.pushEventRuler(info, code, rect);
+}
+
+void TPaperRecorder::pushEventRulerPers(const TUndoObject& ruler, Byte code, Integer vpIndex,
+                                        Integer command, TPointF pos) {
+  SRulerEventInfo info;
+  if (rulerInfo(ruler, info)) m_rec.pushEventRulerPers(info, vpIndex, command, pos, code);
+}
+
+void TPaperRecorder::pushEventRulerPers(const TUndoObject& ruler, Byte code, Integer command,
+                                        const TPointF* corners4) {
+  SRulerEventInfo info;
+  if (rulerInfo(ruler, info)) m_rec.pushEventRulerPers(info, command, corners4, code);
+}
+
+void TPaperRecorder::pushEventRulerPers(const TUndoObject& ruler, Byte code, Integer command,
+                                        Single angle) {
+  SRulerEventInfo info;
+  if (rulerInfo(ruler, info)) m_rec.pushEventRulerPers(info, command, angle, code);
+}
+
+void TPaperRecorder::pushEventRulerParallel(const TUndoObject& ruler, Byte code, Single angle,
+                                            Cardinal color, Byte opacity, Word space,
+                                            Byte snapWay) {
+  SRulerEventInfo info;
+  if (rulerInfo(ruler, info))
+    m_rec.pushEventRulerParallel(info, angle, color, opacity, space, snapWay, code);
+}
+
+void TPaperRecorder::pushEventRulerRadiant(const TUndoObject& ruler, Byte code, TPointF centre,
+                                           Cardinal color, Byte opacity, Word space) {
+  SRulerEventInfo info;
+  if (rulerInfo(ruler, info))
+    m_rec.pushEventRulerRadiant(info, centre, color, opacity, space, code);
+}
+
+void TPaperRecorder::pushEventRulerMoveCircle(const TUndoObject& ruler, Byte code, Integer command,
+                                              TPointF vector) {
+  SRulerEventInfo info;
+  if (rulerInfo(ruler, info))
+    m_rec.pushEventRulerMoveCircle(info, Word(command), sFSize{vector.x, vector.y}, code);
+}
+
+void TPaperRecorder::pushEventRulerOptCircle(const TUndoObject& ruler, Byte code, Single angle,
+                                             const sFSize& radius) {
+  SRulerEventInfo info;
+  if (rulerInfo(ruler, info)) m_rec.pushEventRulerOptCircle(info, angle, radius, code);
+}
+
+void TPaperRecorder::pushEventRulerOptCircle2(const TUndoObject& ruler, Byte code,
+                                              Cardinal densColor, const sFSize& radius) {
+  SRulerEventInfo info;
+  if (rulerInfo(ruler, info)) m_rec.pushEventRulerOptCircle2(info, densColor, radius, code);
+}
+
 }  // namespace vg

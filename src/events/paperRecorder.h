@@ -193,12 +193,36 @@ class TPaperRecorder final : public IPaperRecorder {
   void pushEventFilterFloor(Integer ALayer, Integer ASelect, Integer ACode,
                             const SFltFloor&) override;
 
+  // ---- rulers (group 14): what the ruler library reads out of the handed ruler ----
+  void pushEventRuler(Integer idx, const TUndoObject& ruler, Byte code, Integer param0,
+                      Integer param1) override;
+  void pushEventRuler(Integer idx, const TUndoObject& ruler, const TRect& rect, Byte code) override;
+  void pushEventRulerPers(const TUndoObject& ruler, Byte code, Integer vpIndex, Integer command,
+                          TPointF pos) override;
+  void pushEventRulerPers(const TUndoObject& ruler, Byte code, Integer command,
+                          const TPointF* corners4) override;
+  void pushEventRulerPers(const TUndoObject& ruler, Byte code, Integer command,
+                          Single angle) override;
+  void pushEventRulerParallel(const TUndoObject& ruler, Byte code, Single angle, Cardinal color,
+                              Byte opacity, Word space, Byte snapWay) override;
+  void pushEventRulerRadiant(const TUndoObject& ruler, Byte code, TPointF centre, Cardinal color,
+                             Byte opacity, Word space) override;
+  void pushEventRulerMoveCircle(const TUndoObject& ruler, Byte code, Integer command,
+                                TPointF vector) override;
+  void pushEventRulerOptCircle(const TUndoObject& ruler, Byte code, Single angle,
+                               const sFSize& radius) override;
+  void pushEventRulerOptCircle2(const TUndoObject& ruler, Byte code, Cardinal densColor,
+                                const sFSize& radius) override;
+
   CEventRecorder& recorder() { return m_rec; }
   TPaperEventSource& source() { return m_source; }
 
  private:
   // Brings the recorder's view of the stroke up to date before an event is written.
   void sync() { m_rec.ownerStroke = m_source.refreshStroke(); }
+  // The ruler as the recorder writes it; false when not recording or the ruler library cannot
+  // read the handle.
+  bool rulerInfo(const TUndoObject& ruler, SRulerEventInfo& info);
   // The layer's attribute records as it is now; false for an invalid index.
   bool layerAttr(Integer idx, SEvLayerAttr& rec) const;
   bool layerAttrEx(Integer idx, SEvLayerAttrEx& rec) const;

@@ -3,7 +3,9 @@
 // taken out of the list or copied for undo is owned by the undo record, or freed when the record
 // cannot be pushed. Values from a replayed packet are outside input: a vanishing index naming no
 // point, a command of the other family or a non-finite number is refused unrecorded.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/utfText.h"
 #include "document/paper.h"
@@ -13,6 +15,7 @@
 #include "rulers/perspectiveRuler.h"
 #include "rulers/radiantRuler.h"
 #include "rulers/rulerMngr.h"
+#include "rulers/rulerRecords.h"
 
 namespace vg {
 namespace {
@@ -99,7 +102,7 @@ class TRulerOperations final : public IRulerOperations {
     if (rec) {
       TRulerData* atNew = m->getRulerData(dst);
       if (IPaperRecorder* er = p.__getEventMngr())
-        er->pushEventRuler(m->activeIndex(), viewOf(atNew), 3, dst, cur);
+        er->pushEventRuler(m->activeIndex(), viewOf(atNew), 3, cur, dst);
       p.pushUndo(TUndoObject(), udcnRulerMove, dst, atNew->uniqueID(), cur, 0, TUndoObject());
     }
     return m->moveData(cur, dst);
@@ -302,8 +305,8 @@ class TRulerOperations final : public IRulerOperations {
       // The attributes written with the event carry the edited opacity.
       r->setDens(r->tmpDens());
       if (IPaperRecorder* er = p.__getEventMngr()) {
-        const SParallelData& t = r->tmpData();
-        er->pushEventRulerParallel(viewOf(r), 34, t.angle, t.color, opacity, t.space, 0);
+        // The values applied below, which the replay applies again.
+        er->pushEventRulerParallel(viewOf(r), 34, r->tmpData().angle, color, opacity, space, 0);
       }
     }
     r->setDens(opacity);
@@ -344,8 +347,7 @@ class TRulerOperations final : public IRulerOperations {
     if (rec) {
       pushCopy(p, *r, udcnRulerRadiantEdit, i);
       if (IPaperRecorder* er = p.__getEventMngr()) {
-        const SRadiantData& t = r->tmpData();
-        er->pushEventRulerRadiant(viewOf(r), 36, t.pos, t.color, opacity, t.space);
+        er->pushEventRulerRadiant(viewOf(r), 36, r->tmpData().pos, color, opacity, space);
       }
     }
     r->setColor(color, false);
@@ -407,7 +409,152 @@ class TRulerOperations final : public IRulerOperations {
     return true;
   }
 
+  // ---- rulers in recordings ----
+  bool rulerEventInfo(const TUndoObject& handle, SRulerEventInfo& info) const override {
+    const auto* r = static_cast<const TRulerData*>(handle.get());
+    if (r == nullptr) return false;
+    info.index = r->index();
+    info.kind = r->rulerType();
+    info.dens = r->dens();
+    info.visible = r->visible();
+    info.title = r->title();
+    info.record.clear();
+    const Integer size = rulerRecordSize(info.kind);
+    if (size > 0) {
+      info.record.assign(std::size_t(size), 0);
+      if (!getKindRecord(*r, info.record.data())) info.record.clear();
+    }
+    std::fill(std::begin(info.persOptions), std::end(info.persOptions), Byte(0));
+    if (const auto* pers = dynamic_cast<const TPerspectiveData*>(r))
+      persOptionBytes(*pers, info.persOptions);
+    return true;
+  }
+
+  bool eventPasteRulerRecord(TPaper& p, Integer i, Integer kind, const Byte* rec, std::size_t n,
+                             const std::u16string& title, Byte dens, bool visible) override {
+    const Integer size = rulerRecordSize(kind);
+    if (rec == nullptr || size <= 0 || n < std::size_t(size)) return false;
+    std::unique_ptr<TRulerData> r;
+    Byte status = 3;
+    if (kind >= typeRulerPersOne && kind <= typeRulerPersThree) {
+      r = std::make_unique<TPerspectiveData>(false);
+      Byte buf[kPersRulerRecordSize];
+      std::memcpy(buf, rec, sizeof buf);
+      status = setPersRulerRecord(r.get(), kind, buf);
+    } else if (kind == typeRulerParallel) {
+      r = std::make_unique<TParallelData>(false);
+      Byte buf[kParallelRulerRecordSize];
+      std::memcpy(buf, rec, sizeof buf);
+      status = setParallelRulerRecord(r.get(), buf);
+    } else if (kind == typeRulerRadiation) {
+      r = std::make_unique<TRadiantData>(TRect{}, false);
+      Byte buf[kRadiantRulerRecordSize];
+      std::memcpy(buf, rec, sizeof buf);
+      status = setRadiantRulerRecord(r.get(), buf);
+    } else {
+      r = std::make_unique<TCircleRulerData>(TRect{}, false);
+      Byte buf[kCircleRulerRecordSize];
+      std::memcpy(buf, rec, sizeof buf);
+      status = setCircleRulerRecord(r.get(), buf);
+    }
+    if (status != 0) return false;
+    r->setTitle(title);
+    r->setRulerType(TRulerType(kind));
+    r->setDens(dens);
+    r->setVisible(visible);
+    return p.eventPasteNewRuler(i, TUndoObject::of<TRulerData>(r.release()), false);
+  }
+
+  bool eventPersOptionPacket(TPaper& p, Integer i, const Byte* o) override {
+    TPerspectiveData* r = kindAt<TPerspectiveData>(p, i);
+    if (r == nullptr || o == nullptr) return false;
+    const auto colorAt = [&](std::size_t at) {
+      Cardinal c;
+      std::memcpy(&c, o + at, 4);
+      return c;
+    };
+    r->tmpEyeLevel() = r->eyeLevel();
+    r->tmpEyeLevel().color = colorAt(0);
+    r->tmpEyeLevel().visible = o[28] != 0;
+    const std::size_t points = r->rulerType() == typeRulerPersOne   ? 1
+                               : r->rulerType() == typeRulerPersTwo ? 2
+                                                                    : 3;
+    r->tmpVanishings() = r->vanishingPoints();
+    for (std::size_t k = 0; k < points && k < r->tmpVanishings().size(); ++k) {
+      SVanishingPoint& v = r->tmpVanishings()[k];
+      v.persLine1.color = v.persLine2.color = colorAt(4 + 4 * k);
+      v.persLine1.visible = v.persLine2.visible = o[29 + k] != 0;
+    }
+    SPersGridData& g = r->tmpGridPoint();
+    g = r->gridPoint();
+    g.floorColor = colorAt(16);
+    g.wall1Color = colorAt(20);
+    g.wall2Color = colorAt(24);
+    g.floorVisible = o[32] != 0;
+    g.wall1Visible = o[33] != 0;
+    g.wall2Visible = o[34] != 0;
+    return eventPersChangeOption(p, i, *r, false);
+  }
+
+  bool eventPersRotAt(TPaper& p, Integer i, Single angle) override {
+    TPerspectiveData* r = kindAt<TPerspectiveData>(p, i);
+    return r != nullptr && eventPersRot(p, i, *r, angle, false);
+  }
+
  private:
+  static bool getKindRecord(const TRulerData& r, Byte* out) {
+    switch (r.rulerType()) {
+      case typeRulerPersOne:
+      case typeRulerPersTwo:
+      case typeRulerPersThree: {
+        Byte buf[kPersRulerRecordSize];
+        if (getPersRulerRecord(&r, buf) != 0) return false;
+        std::memcpy(out, buf, sizeof buf);
+        return true;
+      }
+      case typeRulerParallel: {
+        Byte buf[kParallelRulerRecordSize];
+        if (getParallelRulerRecord(&r, buf) != 0) return false;
+        std::memcpy(out, buf, sizeof buf);
+        return true;
+      }
+      case typeRulerRadiation: {
+        Byte buf[kRadiantRulerRecordSize];
+        if (getRadiantRulerRecord(&r, buf) != 0) return false;
+        std::memcpy(out, buf, sizeof buf);
+        return true;
+      }
+      case typeRulerCircle: {
+        Byte buf[kCircleRulerRecordSize];
+        if (getCircleRulerRecord(&r, buf) != 0) return false;
+        std::memcpy(out, buf, sizeof buf);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  // The option packet of a perspective ruler's pending copies: seven colours, seven visibility
+  // bytes; vanishing points it does not have stay zero.
+  static void persOptionBytes(const TPerspectiveData& r, Byte (&o)[36]) {
+    const auto put = [&](std::size_t at, Cardinal c) { std::memcpy(o + at, &c, 4); };
+    put(0, r.tmpEyeLevel().color);
+    o[28] = r.tmpEyeLevel().visible ? 1 : 0;
+    const TArrayVanishingPoint& v = r.tmpVanishings();
+    for (std::size_t k = 0; k < 3 && k < v.size(); ++k) {
+      put(4 + 4 * k, v[k].persLine1.color);
+      o[29 + k] = v[k].persLine1.visible ? 1 : 0;
+    }
+    const SPersGridData& g = r.tmpGridPoint();
+    put(16, g.floorColor);
+    put(20, g.wall1Color);
+    put(24, g.wall2Color);
+    o[32] = g.floorVisible ? 1 : 0;
+    o[33] = g.wall1Visible ? 1 : 0;
+    o[34] = g.wall2Visible ? 1 : 0;
+  }
+
   static TRulerMngr* list(const TPaper& p) { return rulerMngrOf(p.__getRulerMngr()); }
 
   template <class T>

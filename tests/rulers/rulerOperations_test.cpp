@@ -195,8 +195,9 @@ TEST(RulerOperations, ActivateMoveDuplicateRemove) {
   ASSERT_EQ(opsLog().size(), 1u);
   EXPECT_EQ(opsLog()[0].code, 3);
   EXPECT_EQ(opsLog()[0].id, abc[0]);
-  EXPECT_EQ(opsLog()[0].p0, 0);
-  EXPECT_EQ(opsLog()[0].p1, 2);
+  // The source first, then the destination, as the replay reads them.
+  EXPECT_EQ(opsLog()[0].p0, 2);
+  EXPECT_EQ(opsLog()[0].p1, 0);
   ASSERT_TRUE(d.step(false));
   EXPECT_EQ(d.ids(), abc);
   ASSERT_TRUE(d.step(true));
