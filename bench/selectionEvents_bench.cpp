@@ -6,9 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "codec/lh5.h"
@@ -26,10 +28,10 @@ constexpr Integer kSide = 4096;
 // A wand result: an irregular region (a sum of discs carved by a wavy edge), full inside,
 // anti-aliased on its edge, empty outside.
 const vg::TChannel& wandResult() {
-  static vg::TChannel ch = [] {
-    vg::TChannel c(kSide, kSide);
+  static const std::unique_ptr<vg::TChannel> ch = [] {
+    auto c = std::make_unique<vg::TChannel>(kSide, kSide);
     for (Integer y = 0; y < kSide; ++y) {
-      Byte* row = c.at(0, y);
+      Byte* row = c->at(0, y);
       for (Integer x = 0; x < kSide; ++x) {
         const double dx = x - 2048.0, dy = y - 2048.0;
         const double r = 1500.0 + 180.0 * std::sin(x * 0.013) + 120.0 * std::cos(y * 0.021);
@@ -39,7 +41,7 @@ const vg::TChannel& wandResult() {
     }
     return c;
   }();
-  return ch;
+  return *ch;
 }
 
 std::vector<Byte> captured() {
@@ -66,8 +68,8 @@ void BM_RecordWandResult(benchmark::State& st) {
     Byte head[72] = {};
     std::memcpy(head + 44, &box, sizeof box);
     m.restart();
-    benchmark::DoNotOptimize(m.pushEvent(13, 3, head, sizeof head, data.data(),
-                                         vg::Cardinal(data.size())));
+    benchmark::DoNotOptimize(
+        m.pushEvent(13, 3, head, sizeof head, data.data(), vg::Cardinal(data.size())));
     raw = rawCount;
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(raw));
@@ -104,13 +106,13 @@ void BM_ReplayWandResult(benchmark::State& st) {
   std::vector<Byte> data;
   vg::Cardinal raw = 0, packed = 0;
   vg::CEventRecorder::packChannel(ch, box, data, raw, packed);
-  std::vector<Byte> body(72, 0);
+  std::vector<Byte> body(72 + data.size(), 0);
   const vg::Cardinal dataLen = vg::Cardinal(data.size());
   std::memcpy(body.data() + 44, &box, sizeof box);
   std::memcpy(body.data() + 60, &dataLen, 4);
   std::memcpy(body.data() + 64, &raw, 4);
   std::memcpy(body.data() + 68, &packed, 4);
-  body.insert(body.end(), data.begin(), data.end());
+  std::copy(data.begin(), data.end(), body.begin() + 72);
   vg::TChannel alpha(kSide, kSide);
   for (auto _ : st) {
     std::vector<Byte> mask;

@@ -75,8 +75,8 @@ static_assert(sizeof(SEvRulerOption) == 10 && sizeof(SEvRulerPoint) == 10 &&
 }  // namespace
 
 SEvRulerAttr CEventRecorder::makeRulerAttr(const SRulerEventInfo& ruler) {
-  return SEvRulerAttr{Word(ruler.index), Word(ruler.kind), ruler.dens,
-                      Byte(ruler.visible ? 1 : 0), 0, 0};
+  return SEvRulerAttr{
+      Word(ruler.index), Word(ruler.kind), ruler.dens, Byte(ruler.visible ? 1 : 0), 0, 0};
 }
 
 bool CEventRecorder::writeRulerAttr(const SEvRulerAttr& attr) {

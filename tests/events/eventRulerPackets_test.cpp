@@ -138,8 +138,8 @@ struct RulerLog final : IRulerOperations {
   void eventRulerVisible(TPaper&, Integer i, bool v, bool) override {
     log("visible " + std::to_string(i) + " " + std::to_string(v));
   }
-  bool eventRulerAddFast(TPaper&, Integer i, const std::u16string&, Integer k, Byte d,
-                         const TRect&, bool) override {
+  bool eventRulerAddFast(TPaper&, Integer i, const std::u16string&, Integer k, Byte d, const TRect&,
+                         bool) override {
     log("addfast " + std::to_string(i) + " " + std::to_string(k) + " " + std::to_string(d));
     return true;
   }

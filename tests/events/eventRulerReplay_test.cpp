@@ -68,7 +68,9 @@ TEST(EventRulerRoundTrip, RulerOperationsReplayStepByStep) {
       {
           {"parallel", [](ReplayDoc& d) { return d.paper->eventCreateParallelRuler(true); }},
           {"rename",
-           [](ReplayDoc& d) { return d.paper->eventRulerChangeName(activeRuler(d), u"平行", true); }},
+           [](ReplayDoc& d) {
+             return d.paper->eventRulerChangeName(activeRuler(d), u"平行", true);
+           }},
           {"density",
            [](ReplayDoc& d) { return d.paper->eventRulerChangeDens(activeRuler(d), 120, true); }},
           {"parallel turn",
@@ -78,7 +80,9 @@ TEST(EventRulerRoundTrip, RulerOperationsReplayStepByStep) {
              return d.paper->eventParallelChangeOption(activeRuler(d), 0xFF112233u, 99, 12, true);
            }},
           {"parallel snap",
-           [](ReplayDoc& d) { return d.paper->eventParallelChangeSnapWay(activeRuler(d), 1, true); }},
+           [](ReplayDoc& d) {
+             return d.paper->eventParallelChangeSnapWay(activeRuler(d), 1, true);
+           }},
           {"circle", [=](ReplayDoc& d) { return d.paper->eventCreateCircleRuler(rect, true); }},
           // A recorded edit follows the window's preparation of the drag.
           {"circle move",
@@ -103,7 +107,9 @@ TEST(EventRulerRoundTrip, RulerOperationsReplayStepByStep) {
            }},
           {"radiant", [=](ReplayDoc& d) { return d.paper->eventCreateRadiantRuler(rect, true); }},
           {"radiant move",
-           [](ReplayDoc& d) { return d.paper->eventRadiantRulerMove(activeRuler(d), {9, 7}, true); }},
+           [](ReplayDoc& d) {
+             return d.paper->eventRadiantRulerMove(activeRuler(d), {9, 7}, true);
+           }},
           {"radiant options",
            [](ReplayDoc& d) {
              return d.paper->eventRadiantChangeOption(activeRuler(d), 0xFF00FF00u, 50, 8, true);
@@ -162,8 +168,8 @@ TEST(EventRulerRoundTrip, OnePointOptionsCarryOnlyTheFirstPoint) {
   ASSERT_NE(r, nullptr);
   r->prepareMovePoint();
   SRulerEventInfo info;
-  ASSERT_TRUE(platform::hooks().rulerOperations->rulerEventInfo(TUndoObject::of<TRulerData>(r),
-                                                                 info));
+  ASSERT_TRUE(
+      platform::hooks().rulerOperations->rulerEventInfo(TUndoObject::of<TRulerData>(r), info));
   Cardinal c1;
   std::memcpy(&c1, info.persOptions + 4, 4);
   EXPECT_EQ(c1, r->tmpVanishings()[0].persLine1.color);

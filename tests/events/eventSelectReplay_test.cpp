@@ -391,5 +391,72 @@ TEST(EventSelectReplay, PointCountsBeyondThePacketAreRefused) {
   EXPECT_EQ(selPlayOne(pk, replay), epsError);
 }
 
+// The colour-range commit as a stand-in: keeps the coverage it is handed.
+struct KeepColourRange final : IReplayOperations {
+  std::vector<Byte> coverage;
+  Integer picked = -1;
+  bool applyColorRangeMask(TPaper&, TChannel& alpha, Integer, Integer, const SColorMask& cm,
+                           const SPicCol*) override {
+    picked = cm.cnt;
+    for (Integer y = 0; y < alpha.Height(); ++y)
+      coverage.insert(coverage.end(), alpha.at(0, y), alpha.at(0, y) + alpha.Width());
+    return true;
+  }
+};
+
+TEST(EventSelectReplay, LargeColourRangeRecordsAndReplaysWhole) {
+  EventHooks hooks;
+  constexpr Integer kSide = 1024;
+  TChannel noise(kSide, kSide);
+  std::uint32_t s = 2463534242u;
+  for (Integer y = 0; y < kSide; ++y)
+    for (Integer x = 0; x < kSide; ++x) {
+      s ^= s << 13;
+      s ^= s >> 17;
+      s ^= s << 5;
+      *noise.at(x, y) = Byte(s >> 24);
+    }
+  *noise.at(0, 0) = 1;  // the used box is the whole channel
+  RecorderFixture f;
+  ASSERT_TRUE(f.rec.writeAllStatus());
+  const Cardinal mark = f.rec.curLength;
+  SColorMask cm{};
+  cm.cnt = 1;
+  SPicCol col{};
+  col.range = 40;
+  ASSERT_TRUE(f.rec.pushEventAlphaColorRange(0, 0, {kSide, kSide}, noise, matNew, cm, &col));
+  std::vector<Byte> packets;
+  for (const Packet& p : f.since(mark)) {
+    if (p.hdr.group == 0 && p.hdr.code == 9) continue;
+    if (p.hdr.group == 13) {
+      Cardinal dataLen;
+      std::memcpy(&dataLen, p.payload.data() + 42, 4);
+      EXPECT_GT(dataLen, 65536u) << "the mask is larger than a fixed 64 KiB buffer";
+    }
+    packets.push_back(p.hdr.group);
+    packets.push_back(p.hdr.code);
+    packets.insert(packets.end(), p.payload.begin(), p.payload.end());
+  }
+  auto ops = std::make_shared<KeepColourRange>();
+  installReplayOperations(ops);
+  ReplayDoc replay;
+  StreamBuilder b;
+  b.creation(6, 711, kSide, kSide);
+  CEventPlayer* p = loadStream(replay, b.bytes, 2);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->startPlaying(), ersOK);
+  replay.paper->setActiveStroke(p->playStroke.get());
+  p->writeDataEx(packets.data(), Cardinal(packets.size()));
+  const eEvPlayStat st = playEventStep(*replay.paper);
+  installReplayOperations(nullptr);
+  ASSERT_EQ(int(st), int(epsContinue));
+  EXPECT_EQ(ops->picked, 1);
+  std::vector<Byte> want;
+  for (Integer y = 0; y < kSide; ++y)
+    want.insert(want.end(), noise.at(0, y), noise.at(0, y) + kSide);
+  EXPECT_TRUE(ops->coverage == want) << "the replayed coverage equals the recorded one";
+  EXPECT_TRUE(p->playColorRange.empty()) << "the settings are used once";
+}
+
 }  // namespace
 }  // namespace vg::test
