@@ -65,7 +65,8 @@ bool CEventRecorder::makePatternPacket(const CPat8& pat, std::vector<Byte>& fixe
 
 bool CEventRecorder::packImage(const Byte* src, std::size_t n, std::vector<Byte>& out,
                                Cardinal& packed) {
-  std::size_t bufSize = 65536;
+  // Room for the usual packed size up front: the codec grows a full buffer a page at a time.
+  std::size_t bufSize = std::max<std::size_t>(65536, n / 4);
   Byte* buf = static_cast<Byte*>(std::malloc(bufSize));
   if (!buf) return false;
   packed = n > 0 ? lh5Compress(src, n, &buf, &bufSize) : 0;
