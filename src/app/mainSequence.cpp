@@ -36,6 +36,7 @@
 #include "platform/qt/qtDisplaySurface.h"
 #include "platform/qt/qtHooks.h"
 #include "transform/paperTransform.h"
+#include "transform/selectMove.h"
 #include "platform/warning.h"
 #include "rulers/rulerMngr.h"
 #include "text/glyphEngine.h"
@@ -132,6 +133,8 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   installFreeTransformOperations();
   dialogs::installRulerDialogs();
   filterui::installFilterDialogs();
+  // The mover of the move tool's selected area.
+  installSelectMoveFactory();
   installEventFactories();
   // The layers' own undo of first-generation documents (legacy replays).
   installLayerUndoMngr();

@@ -76,6 +76,7 @@ TPaper::TPaper(IPaperOwner* AOwner, Integer AMaxLayerPreview, Integer AMaxMaskPr
 
 TPaper::~TPaper() {
   m_ready = false;
+  FSelectSplitter.reset();
   if (FFreeTransformer != nullptr) {
     if (const IFreeTransformOperations* ops = freeTransformOperationsInstalled())
       ops->releaseFreeTransformer(FFreeTransformer);

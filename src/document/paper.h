@@ -36,6 +36,7 @@
 #include "document/olderStrokeMngr.h"
 #include "document/paperGradation.h"
 #include "document/paperServices.h"
+#include "document/selectMover.h"
 #include "document/stroke.h"
 #include "document/threadEvent.h"
 #include "document/undoMngrEx.h"
@@ -952,6 +953,48 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool EventMultipleLayersMove(TFlowImage* AFlowImage, const std::vector<Integer>& AIndexList,
                                Integer ADX, Integer ADY, bool AMoveMask, bool AUndo);
 
+  // ---- The selected area of several layers moved (paperLayersMoveArea.cpp) ----
+  // Layer index to the parts of it that move, ascending.
+  using TMoveTargets = std::map<Integer, eMoveTarget>;
+  // Every layer a drag takes along: raster ones by image and mask (mtBoth) or image alone, others
+  // (and raster layers whose image stays) by their mask; then the current form.
+  bool MoveLayersSelectedArea(Integer AMaskIndex, Integer ADX, Integer ADY, bool ACopy, bool AUndo);
+  // The selected part of each listed layer cut out (kept with ACopy) and put down at the offset,
+  // the selection AMaskIndex moving along; each changed layer is replaced by a new one (a text or
+  // set mask exchanged through a placeholder). Every new layer is built before the first one is
+  // replaced: a move that cannot be made leaves the document as it was (false). A replay
+  // (AUndo clear) starts the mover itself; a live call uses the running one. With AUndo the
+  // undo step, then the event (per-layer targets); the answer is the event's.
+  bool EventMultipleLayersMoveSelectedArea(TFlowImage* AFlowImage, const TMoveTargets& AIndexList,
+                                           Integer AMaskIndex, Integer ADX, Integer ADY, bool ACopy,
+                                           bool AUndo);
+  // The older recorded form: listed raster layers move their images only and lose their masks.
+  bool EventMultipleLayersMoveSelectedArea(TFlowImage* AFlowImage,
+                                           const std::vector<Integer>& AIndexList,
+                                           Integer AMaskIndex, Integer ADX, Integer ADY, bool ACopy,
+                                           bool AUndo);
+
+  // ---- The move of the selected area as the window drives it (paperSelectArea.cpp) ----
+  bool isMoveLayerSelectArea() const { return FSelectSplitter != nullptr; }
+  ISelectMove* selectSplitter() const { return FSelectSplitter.get(); }
+  // Starts a move of the active selection's area; false while one runs (the running one stays),
+  // without a mover or when it cannot be made.
+  bool startMoveLayerSelectArea(bool ACopy);
+  // The drag in progress; the drag released (the active selection moves by it, unrecorded).
+  // Nothing without a running move.
+  void mouseHoldMoveLayerSelectArea(Integer AOffsetX, Integer AOffsetY);
+  void mouseUpMoveLayerSelectArea(Integer AOffsetX, Integer AOffsetY);
+  // Applies, records and ends the running move (false without one).
+  bool endMoveLayerSelectArea();
+  // Whether the active selection covers anything that would move: a pixel of a raster layer
+  // moving with the active one, or a layer mask that moves.
+  bool hasOpaquePixelInSelectArea();
+  // The older single-layer move of the selected area: every raster layer moving together with
+  // ALayerIndex rebuilt without its mask, the selection AMaskIndex moved. Refused (unchanged)
+  // for indices naming nothing or an area past the largest side.
+  bool eventLayerMoveSelectArea(TFlowImage* AFlowImage, Integer ALayerIndex, Integer AMaskIndex,
+                                Integer AOffsetX, Integer AOffsetY, bool ACopy, bool AUndo);
+
   // ---- Several layers mirrored or turned as one group (paperLayersFlip.cpp) ----
   // The layers a drag takes along, in a selection when the active one holds an image.
   bool FlipSelectedLayersHorizontally();
@@ -1575,6 +1618,13 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // The event, then the undo step holding the former order of unique ids.
   bool pushLayersOrderUndo(Byte ACode, Integer ADstIndex, const std::vector<Integer>& AIndexList,
                            Integer AActive, std::unique_ptr<std::vector<Integer>> AOrder);
+  // The common body of the moves of the selected area: AKeepMasks false for the older forms,
+  // ASingleLayer the layer of the single-layer form (else -1).
+  bool moveSelectedArea(const TMoveTargets& ATargets, Integer AMaskIndex, TPoint AOffset,
+                        bool ACopy, bool AKeepMasks, bool AUndo, Integer ASingleLayer = -1);
+  // A running mover for the active selection (started now unless one runs) at the offset.
+  bool startMoverAt(bool ACopy, TPoint AOffset);
+  std::unique_ptr<ISelectMove> FSelectSplitter;
   std::unique_ptr<TSelectMng> m_select;
   std::unique_ptr<IPaperRecorder> eventRecorder;
   std::unique_ptr<IPaperPlayer> eventPlayer;

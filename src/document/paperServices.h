@@ -135,6 +135,20 @@ class IPaperRecorder {
                                    bool /*moveMask*/) {
     return true;
   }
+  // The selected area of several layers moved (130: the listed layers' images; 151: a target
+  // per listed layer, eMoveTarget bytes beside the list), the offset, the active layer, the
+  // selection and whether the source stays.
+  virtual bool pushEventLayersMoveSelectedArea(Byte /*code*/, const std::vector<Integer>& /*list*/,
+                                               const std::vector<Byte>& /*targets*/, TPoint /*ofs*/,
+                                               Integer /*active*/, Integer /*mask*/,
+                                               bool /*copy*/) {
+    return true;
+  }
+  // The older move of the selected area of one layer and those moving with it (96).
+  virtual bool pushEventLayerMoveSelectArea(Integer /*idx*/, Integer /*midx*/, TPoint /*ofs*/,
+                                            bool /*copy*/) {
+    return true;
+  }
   // Layers pasted above the active one (code 119): the target, the layers (topmost first).
   virtual bool pushEventPasteLayers(Integer /*dst*/, const std::vector<CLayerData*>& /*layers*/,
                                     Integer /*data*/) {

@@ -149,9 +149,9 @@ class IReplayOperations {
   virtual bool playGroup(class CEventPlayer& player, SEventHdr hdr);
   // Operations of the transform and text library, reached from the layer packets; each
   // answers whether it ran.
-  virtual bool eventLayerMoveSelectArea(TPaper&, Integer /*idx*/, Integer /*midx*/, Integer /*x*/,
-                                        Integer /*y*/, bool /*copy*/) {
-    return false;
+  virtual bool eventLayerMoveSelectArea(TPaper& paper, Integer idx, Integer midx, Integer x,
+                                        Integer y, bool copy) {
+    return paper.eventLayerMoveSelectArea(paper.FlowImage(), idx, midx, x, y, copy, false);
   }
   // The text and transform defaults call the document's operations (replayTransform.cpp).
   virtual bool eventTextMove(TPaper& paper, Integer idx, Integer dx, Integer dy);

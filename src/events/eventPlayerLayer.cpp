@@ -333,6 +333,37 @@ bool CEventPlayer::playLayerGroup(Byte code) {
       return playPasteTextLayer(body);
     case 119:
       return playPasteLayers(body);
+    case 128:
+    case 129:
+    case 130:
+    case 151: {
+      // The list after the fixed part: Words, or (151) a Word and its target byte each.
+      const std::size_t n = fieldAt<Word>(p, 12), step = code == 151 ? 4 : 2;
+      if (body.size() < 22 + step * n) return false;
+      const Integer midx = fieldAt<Word>(p, 2);
+      const Integer dx = fieldAt<Integer>(p, 4), dy = fieldAt<Integer>(p, 8);
+      const bool flag = fieldAt<Cardinal>(p, 14) != 0;
+      playUpdt.set(updtRefresh);
+      if (code == 151) {
+        TPaper::TMoveTargets targets;
+        for (std::size_t i = 0; i < n; ++i) {
+          const Integer idx = fieldAt<Word>(p, 22 + 4 * i);
+          const Byte t = p[22 + 4 * i + 2];
+          if (!hasPlayLayer(idx) || t > mtBoth || targets.count(idx) != 0) return false;
+          targets[idx] = eMoveTarget(t);
+        }
+        playUpdt.set(updtAnts);
+        return paper.EventMultipleLayersMoveSelectedArea(flow, targets, midx, dx, dy, flag, false);
+      }
+      std::vector<Integer> list;
+      for (std::size_t i = 0; i < n; ++i) list.push_back(fieldAt<Word>(p, 22 + 2 * i));
+      if (code == 130) {
+        playUpdt.set(updtAnts);
+        return paper.EventMultipleLayersMoveSelectedArea(flow, list, midx, dx, dy, flag, false);
+      }
+      if (flag) playUpdt.set(updtAnts);
+      return paper.EventMultipleLayersMove(flow, list, dx, dy, flag, false);
+    }
     default:
       // The commands on lists of layers are not replayed here.
       return false;

@@ -236,6 +236,14 @@ class CEventRecorder : public CEventMngr {
   bool pushEventLayerSelectMoveEx(Integer idx, Integer midx, Integer t, const TPoint& ofs);
   bool pushEventLayerLinkMove(Integer idx, const TPoint& ofs);
   bool pushEventLayerLinkSelectMove(Integer idx, Integer midx, const TPoint& ofs);
+  // The selected area of one layer and those moving with it (96).
+  bool pushEventLayerMoveSelectArea(Integer idx, Integer midx, const TPoint& ofs, bool copy);
+  // Several layers moved by an offset (128, with the selection 129; flag: the selection moved
+  // along), their selected area moved (130; flag: copy), or moved with a target per layer (151:
+  // each index followed by its eMoveTarget byte and a zero byte).
+  bool pushEventLayersMove(Byte code, const std::vector<Integer>& list,
+                           const std::vector<Byte>& targets, const TPoint& ofs, Integer active,
+                           Integer mask, bool flag);
   // Link (64) or unlink (65), written without status.
   bool pushEventLayerLink(Byte code, Integer idx, Integer dst);
   // Clipping groups: release (54), bind (55), bind, newer (86).

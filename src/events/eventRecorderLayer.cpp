@@ -58,11 +58,20 @@ struct SEvLayerData2 {
   Word d0;
   Cardinal d1, d2;
 };
+struct SEvLayersMove {
+  Word active;
+  Word mask;
+  Integer x, y;
+  Word n;
+  Cardinal flag;
+  Byte resv[4];
+};
 #pragma pack(pop)
 static_assert(sizeof(SEvLayerCreate) == 14 && sizeof(SEvLayerCreateEx) == 42 &&
               sizeof(SEvLayerCmd) == 4 && sizeof(SEvLayerCmdEx) == 12 &&
               sizeof(SEvLayerMove) == 12 && sizeof(SEvLayerSelectMove) == 20 &&
-              sizeof(SEvLayersCmd) == 12 && sizeof(SEvLayerData2) == 12);
+              sizeof(SEvLayersCmd) == 12 && sizeof(SEvLayerData2) == 12 &&
+              sizeof(SEvLayersMove) == 22);
 
 // Codes each command writer accepts, and those after which the target is named again.
 constexpr Byte kLayerCmdCodes[] = {1, 2, 3, 4, 5, 8, 9, 24, 25, 32, 33, 34, 35, 36, 37, 142, 143};
@@ -270,6 +279,37 @@ bool CEventRecorder::pushEventLayerSelectMove(Integer idx, Integer midx, const T
 bool CEventRecorder::pushEventLayerSelectMoveEx(Integer idx, Integer midx, Integer t,
                                                 const TPoint& ofs) {
   return writeLayerSelectMove(13, idx, midx, t, ofs);
+}
+
+bool CEventRecorder::pushEventLayerMoveSelectArea(Integer idx, Integer midx, const TPoint& ofs,
+                                                  bool copy) {
+  return writeLayerSelectMove(96, idx, midx, copy ? 1 : 0, ofs);
+}
+
+bool CEventRecorder::pushEventLayersMove(Byte code, const std::vector<Integer>& list,
+                                         const std::vector<Byte>& targets, const TPoint& ofs,
+                                         Integer active, Integer mask, bool flag) {
+  const bool withTargets = code == 151;
+  if ((code < 128 || code > 130) && !withTargets) return false;
+  if (list.size() > 0xFFFF || (withTargets && targets.size() != list.size()) || !canRecord() ||
+      !writeBasicStatus())
+    return false;
+  SEvLayersMove rec{};
+  rec.active = Word(active);
+  rec.mask = Word(mask);
+  rec.x = ofs.x;
+  rec.y = ofs.y;
+  rec.n = Word(list.size());
+  rec.flag = flag ? 1 : 0;
+  // Each index as a Word; with targets, each followed by its target byte and a zero byte.
+  const std::size_t step = withTargets ? 4 : 2;
+  std::vector<Byte> idx(step * list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    idx[step * i] = Byte(list[i]);
+    idx[step * i + 1] = Byte(Cardinal(list[i]) >> 8);
+    if (withTargets) idx[step * i + 2] = targets[i];
+  }
+  return pushEvent(4, code, &rec, sizeof rec, idx.data(), Cardinal(idx.size()));
 }
 
 bool CEventRecorder::pushEventLayerLink(Byte code, Integer idx, Integer dst) {

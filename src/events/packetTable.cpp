@@ -156,6 +156,7 @@ constexpr SPacketRow kRows[] = {
   Op(4, 150, 150, 12, ecLayer_Transform_Rotate_270_Layer, u16(2, 2)),
   Op(4, 119, 119, 12, ecLayer_Create_Paste),
   Op(4, 128, 130, 22, ecLayer_Property_Offset, u16(12, 2)),
+  Op(4, 151, 151, 22, ecLayer_Property_Offset, u16(12, 4)),
   Op(4, 131, 131, 14, ecLayer_Transform_Free, u16(8, 8), u16(10, 2)),
   Op(4, 142, 142, 4, ecLayer_Property_Crop), Op(4, 143, 143, 4, ecLayer_Erase_Clear),
   Op(4, 160, 160, 22, ecLayer_Property, u16(18)), Op(4, 176, 176, 14, ecLayer_Create_New),

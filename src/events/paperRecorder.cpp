@@ -398,6 +398,28 @@ bool TPaperRecorder::pushEventLayerLinkSelectMove(Integer idx, Integer midx, TPo
   return m_rec.pushEventLayerLinkSelectMove(idx, midx, ofs);
 }
 
+bool TPaperRecorder::pushEventLayersMove(Byte code, const std::vector<Integer>& list, TPoint ofs,
+                                         Integer active, Integer mask, bool moveMask) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayersMove(code, list, {}, ofs, active, mask, moveMask);
+}
+
+bool TPaperRecorder::pushEventLayersMoveSelectedArea(Byte code, const std::vector<Integer>& list,
+                                                     const std::vector<Byte>& targets, TPoint ofs,
+                                                     Integer active, Integer mask, bool copy) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayersMove(code, list, targets, ofs, active, mask, copy);
+}
+
+bool TPaperRecorder::pushEventLayerMoveSelectArea(Integer idx, Integer midx, TPoint ofs,
+                                                  bool copy) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  return m_rec.pushEventLayerMoveSelectArea(idx, midx, ofs, copy);
+}
+
 bool TPaperRecorder::pushEventLayersetCreate(Integer idx, TLayerMode mode, const std::string& cap) {
   if (!m_rec.canRecord()) return true;
   sync();

@@ -138,6 +138,12 @@ class TPaperRecorder final : public IPaperRecorder {
   bool pushEventLayerLink(Byte code, Integer idx, Integer dst) override;
   bool pushEventLayerLinkMove(Integer idx, TPoint ofs) override;
   bool pushEventLayerLinkSelectMove(Integer idx, Integer midx, TPoint ofs) override;
+  bool pushEventLayersMove(Byte code, const std::vector<Integer>& list, TPoint ofs, Integer active,
+                           Integer mask, bool moveMask) override;
+  bool pushEventLayersMoveSelectedArea(Byte code, const std::vector<Integer>& list,
+                                       const std::vector<Byte>& targets, TPoint ofs, Integer active,
+                                       Integer mask, bool copy) override;
+  bool pushEventLayerMoveSelectArea(Integer idx, Integer midx, TPoint ofs, bool copy) override;
   // ---- layer sets (group 7) and layer masks (group 8) ----
   bool pushEventLayersetCreate(Integer idx, TLayerMode mode, const std::string& cap) override;
   bool pushEventLayersetCreateFromLayers(Integer idx, TLayerMode mode, const std::string& cap,

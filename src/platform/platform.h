@@ -26,6 +26,7 @@ class IPaperRecorder;    // document: the event recorder as the document calls i
 class IRulerList;        // document: the ruler list as the document keeps it
 class IRulerOperations;  // document: the recorded ruler operations
 class IPaperPlayer;      // document: the event player as the document calls it
+class ISelectMove;       // document: the move of the selected area as the document holds it
 }  // namespace vg
 
 namespace vg::platform {
@@ -99,6 +100,9 @@ struct Hooks {
   std::unique_ptr<IPaperPlayer> (*createPaperPlayer)(TPaper& paper) = nullptr;
   // The mask list with room for capacity entries. nullptr: the layers' own CMaskMngr.
   std::unique_ptr<CMaskMngr> (*createMaskMngr)(Integer capacity) = nullptr;
+  // The mover of a move of the selected area, for a document of the layer-bind version
+  // (transform library). nullptr: no move of the selected area can start.
+  std::unique_ptr<ISelectMove> (*createSelectMove)(Cardinal version) = nullptr;
 };
 
 // The defaults: no visible effect.

@@ -345,6 +345,23 @@ class SpyRecorder final : public IPaperRecorder {
     return wrote(s + " " + std::to_string(o.x) + " " + std::to_string(o.y) + " " +
                  std::to_string(act) + " " + std::to_string(mask) + " " + std::to_string(moveMask));
   }
+  // "layersMoveArea 151 1:2,3:1 5 0 1 0 0" (index:target with 151), offset, active, mask, copy
+  bool pushEventLayersMoveSelectedArea(Byte c, const std::vector<Integer>& list,
+                                       const std::vector<Byte>& targets, TPoint o, Integer act,
+                                       Integer mask, bool copy) override {
+    std::string s = "layersMoveArea " + std::to_string(c) + " ";
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      s += (k > 0 ? "," : "") + std::to_string(list[k]);
+      if (k < targets.size()) s += ":" + std::to_string(targets[k]);
+    }
+    return wrote(s + " " + std::to_string(o.x) + " " + std::to_string(o.y) + " " +
+                 std::to_string(act) + " " + std::to_string(mask) + " " + std::to_string(copy));
+  }
+  // "layerMoveSelectArea 1 0 5 0 1"
+  bool pushEventLayerMoveSelectArea(Integer i, Integer m, TPoint o, bool copy) override {
+    return wrote("layerMoveSelectArea " + std::to_string(i) + " " + std::to_string(m) + " " +
+                 std::to_string(o.x) + " " + std::to_string(o.y) + " " + std::to_string(copy));
+  }
   // "pasteLayers 4 a,b,c 0" (captions, topmost first)
   bool pushEventPasteLayers(Integer dst, const std::vector<CLayerData*>& layers,
                             Integer data) override {

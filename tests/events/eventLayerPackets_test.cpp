@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "eventReplayFixture.h"
 #include "layers/fontList.h"
 #include "layers/layerData.h"
+#include "layers/maskData.h"
+#include "layers/maskMngr.h"
+#include "support/selectMovePlain.h"
 
 namespace vg::test {
 namespace {
@@ -399,6 +403,135 @@ TEST(EventLayerPackets, TextLayerStatusAddsATextLayer) {
   bad.pkt(0, 35, Word(3), Integer(32), Integer(24), Byte(23), Byte(255), Word(1));
   EXPECT_EQ(p.play(bad), epsError);
   EXPECT_EQ(p.paper().getLayerCount(), 3);
+}
+
+}  // namespace
+}  // namespace vg::test
+
+namespace vg::test {
+namespace {
+
+// Three layers with a dot each, a linked mask on layer 1 and the selection 0 over the top-left
+// 16 x 16, all made outside the recording.
+void areaMoveSetUp(TPaper& p) {
+  for (Integer i = 0; i < 3; ++i) {
+    CLayerData* ld = p.getLayer(i);
+    for (Integer y = 2 + i; y < 5 + i; ++y)
+      for (Integer x = 2 + i; x < 5 + i; ++x)
+        ld->Image()->setPixel(x, y, 0xFF203040u + Cardinal(i));
+    ld->updateMipmapCaches(false);
+  }
+  CLayerData* m = p.getLayer(1);
+  ASSERT_TRUE(m->CreateLayerMask(32, 24, 0u));
+  m->setMaskViewPos({0, 0});
+  for (Integer y = 3; y < 6; ++y)
+    for (Integer x = 3; x < 6; ++x) m->LayerMask()->setPixel(x, y, 200);
+  m->UpdateMaskMipmapCaches();
+  CMaskMngr* mm = p.__getMaskMngr();
+  ASSERT_EQ(mm->insertMask(0, std::make_unique<CMaskData>(0)), 0);
+  mm->setCurIndex(0);
+  CMaskData* sel = mm->getMask(0);
+  ASSERT_TRUE(sel->createMask(32, 24));
+  for (Integer y = 0; y < 16; ++y)
+    for (Integer x = 0; x < 16; ++x) sel->Image()->setPixel(x, y, 255);
+  sel->updateMipmap();
+}
+
+// Every layer's placement, pixels and mask, and the selection's place, as text.
+std::string areaMoveState(TPaper& p) {
+  std::string s;
+  for (Integer i = 0; i < p.getLayerCount(); ++i) {
+    const CLayerData* ld = p.getLayer(i);
+    const TPoint v = ld->ViewPos();
+    s += "L" + std::to_string(i) + " " + std::to_string(v.x) + "," + std::to_string(v.y) + " " +
+         std::to_string(ld->Image()->Width()) + "x" + std::to_string(ld->Image()->Height()) + ":";
+    for (Integer y = -8; y < 32; ++y)
+      for (Integer x = -8; x < 40; ++x)
+        s += std::to_string(ld->Image()->getColor2(x + v.x, y + v.y)) + ",";
+    if (ld->HasLayerMask()) {
+      const TPoint mv = ld->MaskViewPos();
+      s += " mask " + std::to_string(mv.x) + "," + std::to_string(mv.y) + ":";
+      for (Integer y = -8; y < 32; ++y)
+        for (Integer x = -8; x < 40; ++x)
+          s += std::to_string(ld->LayerMask()->pixelGet2(x + mv.x, y + mv.y, 999)) + ",";
+    }
+    s += "\n";
+  }
+  const TPoint sv = p.__getMaskMngr()->getMask(0)->viewPos();
+  return s + "sel " + std::to_string(sv.x) + "," + std::to_string(sv.y);
+}
+
+TEST(EventLayerPackets, SelectedAreaMovesReplayAsTheyRan) {
+  ScopedHooks mover([](platform::Hooks& h) { h.createSelectMove = &makePlainSelectMove; });
+  using Targets = TPaper::TMoveTargets;
+  struct Case {
+    const char* name;
+    std::function<bool(TPaper&)> live;
+    StreamBuilder packet;
+  };
+  const auto listed = [](Byte code, Integer x, Integer y, bool flag,
+                         const std::vector<Byte>& entries) {
+    StreamBuilder b;
+    const Word n = Word(entries.size() / (code == 151 ? 4 : 2));
+    b.pkt(4, code, Word(0), Word(0), x, y, n, Cardinal(flag ? 1 : 0), Cardinal(0));
+    b.raw(entries.data(), entries.size());
+    return b;
+  };
+  const std::vector<Case> cases = {
+      {"both",
+       [](TPaper& p) {
+         return p.EventMultipleLayersMoveSelectedArea(
+             p.FlowImage(), Targets{{0, mtLayerImage}, {1, mtBoth}}, 0, 5, 2, false, false);
+       },
+       listed(151, 5, 2, false, {0, 0, 0, 0, 1, 0, 2, 0})},
+      {"mask left of the paper",
+       [](TPaper& p) {
+         return p.EventMultipleLayersMoveSelectedArea(p.FlowImage(), Targets{{1, mtLayerMask}}, 0,
+                                                      -6, 0, true, false);
+       },
+       listed(151, -6, 0, true, {1, 0, 1, 0})},
+      {"older list",
+       [](TPaper& p) {
+         return p.EventMultipleLayersMoveSelectedArea(p.FlowImage(), std::vector<Integer>{0, 1}, 0,
+                                                      3, 1, false, false);
+       },
+       listed(130, 3, 1, false, {0, 0, 1, 0})},
+      {"one layer",
+       [](TPaper& p) { return p.eventLayerMoveSelectArea(p.FlowImage(), 1, 0, 4, 4, true, false); },
+       StreamBuilder{}.pkt(4, 96, Word(1), Word(0), Integer(4), Integer(4), Cardinal(1),
+                           Cardinal(0))},
+  };
+  for (const Case& c : cases) {
+    LayerPlay live(3), replay(3);
+    ASSERT_EQ(replay.start, ersOK);
+    areaMoveSetUp(live.paper());
+    areaMoveSetUp(replay.paper());
+    const std::string before = areaMoveState(live.paper());
+    ASSERT_TRUE(c.live(live.paper())) << c.name;
+    ASSERT_EQ(replay.play(c.packet), epsContinue) << c.name;
+    EXPECT_NE(areaMoveState(live.paper()), before) << c.name;
+    EXPECT_EQ(areaMoveState(replay.paper()), areaMoveState(live.paper())) << c.name;
+  }
+  // Refused before anything changes: a listed index naming no layer, a target out of range, a
+  // list cut short, a mask index past the list, a move past the largest side.
+  LayerPlay p(3);
+  ASSERT_EQ(p.start, ersOK);
+  areaMoveSetUp(p.paper());
+  const std::string before = areaMoveState(p.paper());
+  EXPECT_EQ(p.play(listed(151, 1, 0, false, {9, 0, 0, 0})), epsError);
+  LayerPlay q(3);
+  areaMoveSetUp(q.paper());
+  EXPECT_EQ(q.play(listed(151, 1, 0, false, {1, 0, 3, 0})), epsError);
+  LayerPlay r(3);
+  areaMoveSetUp(r.paper());
+  EXPECT_EQ(r.play(StreamBuilder{}.pkt(4, 96, Word(1), Word(5), Integer(4), Integer(4), Cardinal(0),
+                                       Cardinal(0))),
+            epsError);
+  LayerPlay t(3);
+  areaMoveSetUp(t.paper());
+  EXPECT_EQ(t.play(listed(130, 2147483647, 0, false, {0, 0})), epsError);
+  EXPECT_EQ(areaMoveState(t.paper()), before);
+  EXPECT_EQ(areaMoveState(r.paper()), before);
 }
 
 }  // namespace

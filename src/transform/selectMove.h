@@ -1,0 +1,109 @@
+// TSelectMove: one move (or copy) of the selected area of the layers. It keeps the selection as
+// it lay when the move began (its position and non-empty rectangle; the pixels are read there for
+// the whole move), the committed offset and the drag in progress, and renders a layer with the
+// move applied: for the live view at any reduction level through two working strips of the
+// paper's width, and at full size for the layers the document builds when the move ends.
+//
+// The merge thread renders while the user-interface thread drags: the offset in effect is one
+// atomic 64-bit pair, so a render sees either the old or the new offset, never half of each.
+// Renders of one object share the strips and must not run at the same time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/channel.h"
+#include "core/modedef.h"
+#include "core/TrueCnvs.h"
+#include "document/selectMover.h"
+
+namespace vg {
+
+class CBlockVCH;
+
+// The level geometry of a move: level L is 2^L times smaller; divisions truncate towards zero.
+struct SMoveLevel {
+  Integer level = 0;
+  TPoint selPos;   // the selection's starting view position at the level
+  TPoint offset;   // the offset in effect at the level
+  sSize paper;     // the paper at the level
+  sRect first;     // the selection's non-empty rectangle at the level
+  sRect moved;     // first shifted by offset
+};
+
+class TSelectMove final : public ISelectMove {
+ public:
+  // The document's layer-bind version chooses how uniform zero blocks of layer masks move.
+  TSelectMove();
+  explicit TSelectMove(Cardinal AVersion);
+  ~TSelectMove() override;
+
+  bool setParam(const CMaskData* ASrcMask, sSize APaperSize, bool ACopy) override;
+  void moveOffset(Integer AX, Integer AY) override;
+  void addOffset(Integer AX, Integer AY) override;
+  TPoint sumOffset() const override { return FSumOffset; }
+  TPoint moveOffsetInProgress() const;
+  TPoint effectiveOffset() const override;
+  bool copySource() const override { return FCopySrc; }
+  Cardinal version() const { return FVersion; }
+  sRect firstRect() const { return FFirstRect; }
+  SMoveLevel levelGeometry(Integer AImageIndex) const;
+
+  void CopyMoveImage(TMTC* ADstImage, const CLayerData* ASrcLayer, const sBox& ADstBox,
+                     Integer AShiftX, Integer AShiftY, Integer AImageIndex) override;
+  void CopyMoveMask(TChannel* ADstMask, const CLayerData* ASrcLayer, const sBox& ADstBox,
+                    Integer AShiftX, Integer AShiftY, Byte ADefaultValue,
+                    Integer AImageIndex) override;
+
+  void CopyMoveImage(TMTC* ADstImage, const CLayerData* ASrcLayer, TPoint ADstPos,
+                     const sBox& APaperBox, Integer AImageIndex, eMoveTarget ATarget) override;
+  void BltMoveImage(TMTC* ADstImage, const CLayerData* ASrcLayer, TPoint ADstPos,
+                    const sBox& APaperBox, Integer AImageIndex, eMoveTarget ATarget) override;
+  void MixMoveImage(TMTC* ADstImage, const CLayerData* ASrcLayer, TPoint ADstPos,
+                    const sBox& APaperBox, Integer AImageIndex, eMoveTarget ATarget) override;
+  void CopyMoveImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ASrcLayer,
+                     TPoint ADstPos, const sBox& ASrcBox, const sBox& APaperBox,
+                     Integer AImageIndex, eMoveTarget ATarget) override;
+  void BltMoveImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ASrcLayer,
+                    TPoint ADstPos, const sBox& ASrcBox, const sBox& APaperBox, Integer AImageIndex,
+                    eMoveTarget ATarget) override;
+  void MixMoveImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ASrcLayer,
+                    TPoint ADstPos, const sBox& ASrcBox, const sBox& APaperBox, Integer AImageIndex,
+                    eMoveTarget ATarget) override;
+  Cardinal GetColor(const CLayerData* ASrcLayer, Integer AX, Integer AY,
+                    Integer AImageIndex) override;
+
+  // The selection's value at a level paper point, read at the starting position (0 outside).
+  Byte selectionAt(const SMoveLevel& AGeo, Integer AX, Integer AY) const;
+
+ private:
+  // The view renderers' common body: the layer drawn from its block image (ASrcImage nil), or
+  // from ASrcImage at ASrcBox.
+  void renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ASrcLayer,
+                  TPoint ADstPos, const sBox* ASrcBox, const sBox& APaperBox, Integer AImageIndex,
+                  eMoveTarget ATarget, fptrPixelPut4core APut, Cardinal AOpacity);
+  const CBlockVCH* selectionLevel(Integer AImageIndex) const;
+
+  sRect FFirstRect;
+  sSize FPaperSize;
+  TPoint FSumOffset;
+  // The offset in effect, x in the low and y in the high 32 bits.
+  std::atomic<std::uint64_t> FEffective{0};
+  bool FCopySrc = false;
+  std::unique_ptr<TMTC> FTmpImage;
+  std::unique_ptr<TChannel> FTmpMask;
+  // One row of the paper's width each: source pixels, selection values, mask values and the
+  // marks of mask pixels that do not move.
+  std::vector<Cardinal> FRowPixels;
+  std::vector<Byte> FRowSel, FRowValues, FRowSkip;
+  TPoint FSrcSelectPos;
+  const CMaskData* FSrcSelect = nullptr;
+  Cardinal FVersion;
+};
+
+// Installs the factory of the mover into the hook table (start-up).
+void installSelectMoveFactory();
+
+}  // namespace vg

@@ -1,0 +1,207 @@
+// The mover of the selected area: its offsets and level geometry, the final image and mask
+// renders and GetColor held to the plain mover on random layers, selections and masks at
+// several offsets and levels, the view renders against GetColor and the plain moved mask, the
+// uniform zero mask blocks of older documents, and the factory.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/blendKernels.h"
+#include "core/channel.h"
+#include "layers/maskData.h"
+#include "support/hooks.h"
+#include "support/layerFixture.h"
+#include "support/selectMovePlain.h"
+#include "transform/selectMove.h"
+
+namespace vg {
+namespace {
+
+constexpr sSize kMovePaper{96, 80};
+
+// A selection over part of the paper with graded, full and empty values, placed at viewPos.
+std::unique_ptr<CMaskData> makeSelection(uint32_t seed, TPoint viewPos) {
+  auto md = std::make_unique<CMaskData>(0);
+  EXPECT_TRUE(md->createMask(kMovePaper.x, kMovePaper.y));
+  test::Rng r{seed};
+  for (Integer y = 10; y < 50; ++y)
+    for (Integer x = 12; x < 60; ++x) {
+      const uint32_t k = r() % 4;
+      md->Image()->setPixel(x, y, k == 0 ? 255 : (k == 1 ? 0 : r() & 0xFF));
+    }
+  md->setViewPos(viewPos);
+  md->updateMipmap();
+  return md;
+}
+
+// The layer with a random mask (default dflt), its view position and mask position.
+std::unique_ptr<CLayerData> makeMovingLayer(uint32_t seed, Byte dflt) {
+  auto ld = test::makeLayer(128, 96, LM_STD, seed);
+  ld->setViewSize(kMovePaper);
+  ld->setViewPos({16, 8});
+  EXPECT_TRUE(ld->CreateLayerMask(kMovePaper.x, kMovePaper.y, dflt));
+  test::Rng r{seed * 7 + 1};
+  for (Integer y = 0; y < 60; ++y)
+    for (Integer x = 0; x < 70; ++x)
+      if ((x / 16 + y / 16) % 2 == 0) ld->LayerMask()->setPixel(x, y, r() & 0xFF);
+  ld->UpdateMaskMipmapCaches();
+  return ld;
+}
+
+struct MoverPair {
+  TSelectMove fast;
+  test::PlainSelectMove plain;
+  MoverPair(Cardinal version, const CMaskData* sel, bool copy, TPoint sum, TPoint drag)
+      : fast(version), plain(version) {
+    EXPECT_TRUE(fast.setParam(sel, kMovePaper, copy));
+    EXPECT_TRUE(plain.setParam(sel, kMovePaper, copy));
+    for (ISelectMove* m : {static_cast<ISelectMove*>(&fast), static_cast<ISelectMove*>(&plain)}) {
+      m->addOffset(sum.x, sum.y);
+      m->moveOffset(drag.x, drag.y);
+    }
+  }
+};
+
+TEST(SelectMove, OffsetsAndLevelGeometry) {
+  TSelectMove m;
+  EXPECT_EQ(m.version(), 0x000C0000u);
+  m.moveOffset(5, 5);
+  EXPECT_EQ(m.effectiveOffset(), (TPoint{5, 5}));
+  m.addOffset(5, 5);
+  EXPECT_EQ(m.effectiveOffset(), (TPoint{5, 5}));
+  EXPECT_EQ(m.moveOffsetInProgress(), (TPoint{0, 0}));
+  EXPECT_EQ(m.sumOffset(), (TPoint{5, 5}));
+  TSelectMove n;
+  auto sel = makeSelection(3, {0, 0});
+  ASSERT_TRUE(n.setParam(sel.get(), kMovePaper, false));
+  n.addOffset(3, -2);
+  // (3 + 1) div 2 = 2, (-2 + 1) div 2 = 0 (towards zero).
+  EXPECT_EQ(n.levelGeometry(1).offset, (TPoint{2, 0}));
+  EXPECT_EQ(n.firstRect().x0, 12);
+  EXPECT_EQ(n.levelGeometry(1).first.x0, 6);
+  EXPECT_EQ(n.levelGeometry(2).paper, (sSize{24, 20}));
+}
+
+TEST(SelectMove, FinalRendersAndGetColorAgreeWithThePlainMover) {
+  struct Case {
+    TPoint sum, drag, selPos;
+    bool copy;
+    Cardinal version;
+    Byte dflt;
+  };
+  const Case cases[] = {
+      {{7, 3}, {0, 0}, {0, 0}, false, 0x000C0000, 0},
+      {{-13, 9}, {2, -1}, {3, -2}, true, 0x000C0000, 255},
+      {{40, -30}, {0, 0}, {-5, 4}, false, 0x00080000, 255},
+      {{0, 0}, {-70, 0}, {0, 0}, false, 0x00080000, 0},
+  };
+  uint32_t seed = 11;
+  for (const Case& c : cases) {
+    auto sel = makeSelection(seed, c.selPos);
+    auto ld = makeMovingLayer(seed + 1, c.dflt);
+    seed += 5;
+    MoverPair m(c.version, sel.get(), c.copy, c.sum, c.drag);
+    for (Integer L = 0; L < 3; ++L) {
+      // The destination reaches past the paper on every side.
+      const sBox box{0, 0, kMovePaper.x + 40, kMovePaper.y + 30};
+      const Integer sx = -20 >> L, sy = -15 >> L;
+      TMTC a(box.w, box.h), b(box.w, box.h);
+      a.PixelFill(0x00FFFFFF);
+      b.PixelFill(0x00FFFFFF);
+      m.fast.CopyMoveImage(&a, ld.get(), box, sx, sy, L);
+      m.plain.CopyMoveImage(&b, ld.get(), box, sx, sy, L);
+      TChannel ma(box.w, box.h), mb(box.w, box.h);
+      ma.PixelFill(0);
+      mb.PixelFill(0);
+      m.fast.CopyMoveMask(&ma, ld.get(), box, sx, sy, 0, L);
+      m.plain.CopyMoveMask(&mb, ld.get(), box, sx, sy, 0, L);
+      for (Integer y = 0; y < box.h; ++y)
+        for (Integer x = 0; x < box.w; ++x) {
+          ASSERT_EQ(a.getColor(x, y), b.getColor(x, y)) << "level " << L << " at " << x << "," << y;
+          ASSERT_EQ(ma.getColor(x, y), mb.getColor(x, y)) << "level " << L << " at " << x << "," << y;
+        }
+      for (Integer y = -4; y < (kMovePaper.y >> L) + 4; ++y)
+        for (Integer x = -4; x < (kMovePaper.x >> L) + 4; ++x)
+          ASSERT_EQ(m.fast.GetColor(ld.get(), x, y, L), m.plain.GetColor(ld.get(), x, y, L))
+              << "level " << L << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST(SelectMove, TheViewAgreesWithGetColorAndTheMovedMask) {
+  auto sel = makeSelection(21, {2, 1});
+  auto ld = makeMovingLayer(22, 255);
+  for (const bool copy : {false, true}) {
+    MoverPair m(0x000C0000, sel.get(), copy, {9, -4}, {1, 1});
+    for (Integer L = 0; L < 3; ++L) {
+      const Integer pw = (kMovePaper.x + (1 << L) - 1) >> L, ph = (kMovePaper.y + (1 << L) - 1) >> L;
+      // Unmasked: the stored view is GetColor (paper (-2, -2) drawn at (3, 3)).
+      ld->SetLayerMaskEnabled(false);
+      TMTC v(pw + 8, ph + 8);
+      v.PixelFill(0x12345678);
+      m.fast.CopyMoveImage(&v, ld.get(), TPoint{3, 3}, sBox{-2, -2, pw + 10, ph + 10}, L,
+                           mtLayerImage);
+      for (Integer y = 0; y < ph; ++y)
+        for (Integer x = 0; x < pw; ++x)
+          ASSERT_EQ(v.getColor(x + 5, y + 5), m.plain.GetColor(ld.get(), x, y, L))
+              << "level " << L << " at " << x << "," << y;
+      EXPECT_EQ(v.getColor(0, 0), 0x12345678u);  // outside the paper nothing is drawn
+      // Masked, both moving: the alpha weighted by the moved mask (its default outside).
+      ld->SetLayerMaskEnabled(true);
+      TChannel moved(pw, ph);
+      moved.PixelFill(ld->DefaultMaskValue());
+      m.plain.CopyMoveMask(&moved, ld.get(), sBox{0, 0, pw, ph}, 0, 0, 0, L);
+      TMTC w(pw, ph);
+      m.fast.CopyMoveImage(&w, ld.get(), TPoint{0, 0}, sBox{0, 0, pw, ph}, L, mtBoth);
+      TMTC blt(pw, ph);
+      blt.PixelFill(0xFF808080u);
+      m.fast.BltMoveImage(&blt, ld.get(), TPoint{0, 0}, sBox{0, 0, pw, ph}, L, mtBoth);
+      for (Integer y = 0; y < ph; ++y)
+        for (Integer x = 0; x < pw; ++x) {
+          sBGRA c;
+          c.setWord(m.plain.GetColor(ld.get(), x, y, L));
+          c.a = Byte((c.a * moved.getColor(x, y) * 32897u) >> 23);
+          ASSERT_EQ(w.getColor(x, y), c.word()) << "level " << L << " at " << x << "," << y;
+          sBGRA e;
+          e.setWord(0xFF808080u);
+          ld->GetBltFuncPtr()(&e, c.word(), (255u * c.a * 32897u) >> 23);
+          ASSERT_EQ(blt.getColor(x, y), e.word()) << "level " << L << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
+TEST(SelectMove, UniformZeroMaskBlocksMoveOnlyInNewerDocuments) {
+  auto sel = std::make_unique<CMaskData>(0);
+  ASSERT_TRUE(sel->createMask(kMovePaper.x, kMovePaper.y));
+  for (Integer y = 0; y < 64; ++y)
+    for (Integer x = 0; x < 64; ++x) sel->Image()->setPixel(x, y, 255);
+  auto ld = test::makeLayer(96, 80, LM_STD, 5);
+  ld->setViewSize(kMovePaper);
+  ASSERT_TRUE(ld->CreateLayerMask(kMovePaper.x, kMovePaper.y, 0));  // one uniform 0 block at 0
+  for (Integer y = 64; y < 80; ++y)
+    for (Integer x = 0; x < 96; ++x) ld->LayerMask()->setPixel(x, y, 200);
+  for (const Cardinal version : {0x00080000u, 0x000C0000u}) {
+    TSelectMove m(version);
+    ASSERT_TRUE(m.setParam(sel.get(), kMovePaper, true));
+    m.addOffset(0, 30);
+    TChannel out(96, 80);
+    out.PixelFill(0);
+    m.CopyMoveMask(&out, ld.get(), sBox{0, 0, 96, 80}, 0, 0, 0, 0);
+    // The moved zero area lands on the 200 row at y 64 only when it moves.
+    EXPECT_EQ(out.getColor(10, 70), version == 0x00080000u ? 200u : 0u) << std::hex << version;
+  }
+}
+
+TEST(SelectMove, TheFactoryMakesTheMoverOfTheDocumentsVersion) {
+  test::ScopedHooks keep([](platform::Hooks&) {});
+  installSelectMoveFactory();
+  ASSERT_NE(platform::hooks().createSelectMove, nullptr);
+  auto m = platform::hooks().createSelectMove(0x00070000);
+  auto* t = dynamic_cast<TSelectMove*>(m.get());
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->version(), 0x00070000u);
+}
+
+}  // namespace
+}  // namespace vg
