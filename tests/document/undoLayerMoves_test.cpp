@@ -30,6 +30,9 @@ TEST(UndoLayerMoves, ALayerMovedWithItsSelectionIsNamedByItsWholeId) {
   std::unique_ptr<CLayerData> former = t.lm->__replaceLayerData(1, t.variant(1));
   t.at(0)->__setUniqueID(1);
   t.at(1)->__setUniqueID(65537);
+  // The former layer's own id comes from the process's counter: a first test in its process
+  // would meet id 1 there.
+  former->__setUniqueID(2);
   auto key = [](Integer lo, Integer hi) {
     return static_cast<Int64>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(hi)) << 32 |
                               static_cast<std::uint32_t>(lo));
