@@ -51,8 +51,8 @@ bool TPaper::MoveLayersSelectedArea(Integer AMaskIndex, Integer ADX, Integer ADY
     else if (CanDragMoveLayerMask(i))
       targets[i] = mtLayerMask;
   }
-  return EventMultipleLayersMoveSelectedArea(FFlowImage.get(), targets, AMaskIndex, ADX, ADY,
-                                             ACopy, AUndo);
+  return EventMultipleLayersMoveSelectedArea(FFlowImage.get(), targets, AMaskIndex, ADX, ADY, ACopy,
+                                             AUndo);
 }
 
 bool TPaper::EventMultipleLayersMoveSelectedArea(TFlowImage*, const TMoveTargets& AIndexList,
@@ -224,7 +224,8 @@ bool TPaper::moveSelectedArea(const TMoveTargets& ATargets, Integer AMaskIndex, 
                           kLayersMoveAreaCode, keys, {}, AOffset, ActiveLayer(), AMaskIndex, ACopy);
   }
   const CLayerData* act = getLayer(ActiveLayer());
-  if (act != nullptr && act->LayerType() == ltRaster) SetFlow(FFlowImage.get(), ActiveLayer(), true);
+  if (act != nullptr && act->LayerType() == ltRaster)
+    SetFlow(FFlowImage.get(), ActiveLayer(), true);
   FSelectSplitter.reset();
   return ok;
 }

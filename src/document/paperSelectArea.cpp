@@ -78,50 +78,44 @@ bool TPaper::hasOpaquePixelInSelectArea() {
     bool found = false;
     const sBox box{m.x0 + lv.x, m.y0 + lv.y, m.x1 - m.x0, m.y1 - m.y0};
     const TPoint dpos{m.x0 + sv.x, m.y0 + sv.y};
-    walkBlockPieces2(box, dpos, img->BLOCK_UNIT, selImage->BLOCK_UNIT,
-                     [&](const SBlockPiece& p) {
-                       const SBlockPack* lb =
-                           img->seekBlockBP(p.sx >> img->BLOCK_SHIFT, p.sy >> img->BLOCK_SHIFT);
-                       const SBlockPack* sb = selImage->seekBlockBP(p.dx >> selImage->BLOCK_SHIFT,
-                                                                    p.dy >> selImage->BLOCK_SHIFT);
-                       if (lb == nullptr || sb == nullptr) return true;
-                       if (!lb->commit && lb->bgCol.a == 0) return true;
-                       if (!sb->commit && sb->bgCol.b == 0) return true;
-                       if (!lb->commit && !sb->commit) {
-                         found = true;
-                         return false;
-                       }
-                       const Integer lm = img->BLOCK_UNIT_MASK, sm = selImage->BLOCK_UNIT_MASK;
-                       for (Integer y = 0; y < p.h; ++y) {
-                         const Byte* a =
-                             lb->commit ? &static_cast<const sBGRA*>(lb->vAddr)[((p.sy + y) & lm) *
-                                                                                   lb->size.x +
-                                                                               (p.sx & lm)]
-                                              .a
-                                        : nullptr;
-                         const Byte* s =
-                             sb->commit ? static_cast<const Byte*>(sb->vAddr) +
-                                              ((p.dy + y) & sm) * sb->size.x + (p.dx & sm)
-                                        : nullptr;
-                         for (Integer x = 0; x < p.w; ++x) {
-                           const Cardinal av = a != nullptr ? a[x * 4] : lb->bgCol.a;
-                           const Cardinal svv = s != nullptr ? s[x] : sb->bgCol.b;
-                           if (av * svv != 0) {
-                             found = true;
-                             return false;
-                           }
-                         }
-                       }
-                       return true;
-                     });
+    walkBlockPieces2(box, dpos, img->BLOCK_UNIT, selImage->BLOCK_UNIT, [&](const SBlockPiece& p) {
+      const SBlockPack* lb = img->seekBlockBP(p.sx >> img->BLOCK_SHIFT, p.sy >> img->BLOCK_SHIFT);
+      const SBlockPack* sb =
+          selImage->seekBlockBP(p.dx >> selImage->BLOCK_SHIFT, p.dy >> selImage->BLOCK_SHIFT);
+      if (lb == nullptr || sb == nullptr) return true;
+      if (!lb->commit && lb->bgCol.a == 0) return true;
+      if (!sb->commit && sb->bgCol.b == 0) return true;
+      if (!lb->commit && !sb->commit) {
+        found = true;
+        return false;
+      }
+      const Integer lm = img->BLOCK_UNIT_MASK, sm = selImage->BLOCK_UNIT_MASK;
+      for (Integer y = 0; y < p.h; ++y) {
+        const Byte* a = lb->commit ? &static_cast<const sBGRA*>(
+                                          lb->vAddr)[((p.sy + y) & lm) * lb->size.x + (p.sx & lm)]
+                                          .a
+                                   : nullptr;
+        const Byte* s = sb->commit ? static_cast<const Byte*>(sb->vAddr) +
+                                         ((p.dy + y) & sm) * sb->size.x + (p.dx & sm)
+                                   : nullptr;
+        for (Integer x = 0; x < p.w; ++x) {
+          const Cardinal av = a != nullptr ? a[x * 4] : lb->bgCol.a;
+          const Cardinal svv = s != nullptr ? s[x] : sb->bgCol.b;
+          if (av * svv != 0) {
+            found = true;
+            return false;
+          }
+        }
+      }
+      return true;
+    });
     if (found) return true;
   }
   return false;
 }
 
 bool TPaper::eventLayerMoveSelectArea(TFlowImage*, Integer ALayerIndex, Integer AMaskIndex,
-                                      Integer AOffsetX, Integer AOffsetY, bool ACopy,
-                                      bool AUndo) {
+                                      Integer AOffsetX, Integer AOffsetY, bool ACopy, bool AUndo) {
   if (getLayer(ALayerIndex) == nullptr || getMaskData(AMaskIndex) == nullptr) return false;
   if (AUndo && FSelectSplitter != nullptr) return false;
   TMoveTargets targets;

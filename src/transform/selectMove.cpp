@@ -15,9 +15,9 @@
 namespace vg {
 
 using selmove::blendBy;
+using selmove::cutBy;
 using selmove::kStripRows;
 using selmove::kZeroMaskBlocksMoveAfter;
-using selmove::cutBy;
 using selmove::readChannelRow;
 using selmove::readImageRow;
 using selmove::weightBy;
@@ -40,8 +40,7 @@ Integer upDiv(Integer v, Integer h) {
 
 // The intersection of two rectangles; empty ones have x1 <= x0 or y1 <= y0.
 sRect meet(const sRect& a, const sRect& b) {
-  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-          std::min(a.y1, b.y1)};
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 bool isEmpty(const sRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
 sRect shifted(const sRect& r, Integer dx, Integer dy) {
@@ -125,9 +124,8 @@ Byte TSelectMove::selectionAt(const SMoveLevel& AGeo, Integer AX, Integer AY) co
   return static_cast<Byte>(sel->getColor(mx, my));
 }
 
-void TSelectMove::CopyMoveImage(TMTC* ADstImage, const CLayerData* ASrcLayer,
-                                const sBox& ADstBox, Integer AShiftX, Integer AShiftY,
-                                Integer AImageIndex) {
+void TSelectMove::CopyMoveImage(TMTC* ADstImage, const CLayerData* ASrcLayer, const sBox& ADstBox,
+                                Integer AShiftX, Integer AShiftY, Integer AImageIndex) {
   if (ADstImage == nullptr || ASrcLayer == nullptr) return;
   const CBlockVMTC* img = ASrcLayer->Images(AImageIndex);
   if (img == nullptr) return;
@@ -172,9 +170,8 @@ void TSelectMove::CopyMoveImage(TMTC* ADstImage, const CLayerData* ASrcLayer,
   }
 }
 
-void TSelectMove::CopyMoveMask(TChannel* ADstMask, const CLayerData* ASrcLayer,
-                               const sBox& ADstBox, Integer AShiftX, Integer AShiftY, Byte,
-                               Integer AImageIndex) {
+void TSelectMove::CopyMoveMask(TChannel* ADstMask, const CLayerData* ASrcLayer, const sBox& ADstBox,
+                               Integer AShiftX, Integer AShiftY, Byte, Integer AImageIndex) {
   if (ADstMask == nullptr || ASrcLayer == nullptr || !ASrcLayer->HasLayerMask()) return;
   const CBlockVCH* mk = ASrcLayer->LayerMasks(AImageIndex);
   if (mk == nullptr) return;
@@ -190,8 +187,8 @@ void TSelectMove::CopyMoveMask(TChannel* ADstMask, const CLayerData* ASrcLayer,
                  mk->Height() - (AShiftY + org.y)});
   if (!isEmpty(inMask))
     for (Integer y = inMask.y0; y < inMask.y1; ++y)
-      readChannelRow(mk, inMask.x0 + AShiftX + org.x, y + AShiftY + org.y, inMask.x1 - inMask.x0,
-                     0, ADstMask->at(inMask.x0, y));
+      readChannelRow(mk, inMask.x0 + AShiftX + org.x, y + AShiftY + org.y, inMask.x1 - inMask.x0, 0,
+                     ADstMask->at(inMask.x0, y));
   std::vector<Byte> selRow(static_cast<std::size_t>(box.x1 - box.x0));
   const sRect cut = meet(box, shifted(g.first, -AShiftX, -AShiftY));
   if (!FCopySrc && !isEmpty(cut)) {

@@ -26,11 +26,11 @@ class CBlockVCH;
 // The level geometry of a move: level L is 2^L times smaller; divisions truncate towards zero.
 struct SMoveLevel {
   Integer level = 0;
-  TPoint selPos;   // the selection's starting view position at the level
-  TPoint offset;   // the offset in effect at the level
-  sSize paper;     // the paper at the level
-  sRect first;     // the selection's non-empty rectangle at the level
-  sRect moved;     // first shifted by offset
+  TPoint selPos;  // the selection's starting view position at the level
+  TPoint offset;  // the offset in effect at the level
+  sSize paper;    // the paper at the level
+  sRect first;    // the selection's non-empty rectangle at the level
+  sRect moved;    // first shifted by offset
 };
 
 class TSelectMove final : public ISelectMove {

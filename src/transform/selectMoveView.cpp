@@ -41,8 +41,8 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
                              TPoint ADstPos, const sBox* ASrcBox, const sBox& APaperBox,
                              Integer AImageIndex, eMoveTarget ATarget, fptrPixelPut4core APut,
                              Cardinal AOpacity) {
-  if (ADstImage == nullptr || ASrcLayer == nullptr || FTmpImage == nullptr ||
-      FTmpMask == nullptr || !FTmpImage->isEnable())
+  if (ADstImage == nullptr || ASrcLayer == nullptr || FTmpImage == nullptr || FTmpMask == nullptr ||
+      !FTmpImage->isEnable())
     return;
   const SMoveLevel g = levelGeometry(AImageIndex);
   const Integer L = g.level;
@@ -208,26 +208,24 @@ void TSelectMove::MixMoveImage(TMTC* ADstImage, const CLayerData* ASrcLayer, TPo
   renderView(ADstImage, nullptr, ASrcLayer, ADstPos, nullptr, APaperBox, AImageIndex, ATarget,
              ASrcLayer->GetMixFuncPtr(), ASrcLayer->Opacity());
 }
-void TSelectMove::CopyMoveImage(TMTC* ADstImage, const TMTC* ASrcImage,
-                                const CLayerData* ASrcLayer, TPoint ADstPos, const sBox& ASrcBox,
-                                const sBox& APaperBox, Integer AImageIndex, eMoveTarget ATarget) {
+void TSelectMove::CopyMoveImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ASrcLayer,
+                                TPoint ADstPos, const sBox& ASrcBox, const sBox& APaperBox,
+                                Integer AImageIndex, eMoveTarget ATarget) {
   if (ASrcImage == nullptr) return;
   renderView(ADstImage, ASrcImage, ASrcLayer, ADstPos, &ASrcBox, APaperBox, AImageIndex, ATarget,
              storeMovedPixel, 255);
 }
-void TSelectMove::BltMoveImage(TMTC* ADstImage, const TMTC* ASrcImage,
-                               const CLayerData* ASrcLayer, TPoint ADstPos, const sBox& ASrcBox,
-                               const sBox& APaperBox, Integer AImageIndex, eMoveTarget ATarget) {
-  if (ASrcImage == nullptr || ASrcLayer == nullptr || ASrcLayer->GetBltFuncPtr() == nullptr)
-    return;
+void TSelectMove::BltMoveImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ASrcLayer,
+                               TPoint ADstPos, const sBox& ASrcBox, const sBox& APaperBox,
+                               Integer AImageIndex, eMoveTarget ATarget) {
+  if (ASrcImage == nullptr || ASrcLayer == nullptr || ASrcLayer->GetBltFuncPtr() == nullptr) return;
   renderView(ADstImage, ASrcImage, ASrcLayer, ADstPos, &ASrcBox, APaperBox, AImageIndex, ATarget,
              ASrcLayer->GetBltFuncPtr(), ASrcLayer->Opacity());
 }
-void TSelectMove::MixMoveImage(TMTC* ADstImage, const TMTC* ASrcImage,
-                               const CLayerData* ASrcLayer, TPoint ADstPos, const sBox& ASrcBox,
-                               const sBox& APaperBox, Integer AImageIndex, eMoveTarget ATarget) {
-  if (ASrcImage == nullptr || ASrcLayer == nullptr || ASrcLayer->GetMixFuncPtr() == nullptr)
-    return;
+void TSelectMove::MixMoveImage(TMTC* ADstImage, const TMTC* ASrcImage, const CLayerData* ASrcLayer,
+                               TPoint ADstPos, const sBox& ASrcBox, const sBox& APaperBox,
+                               Integer AImageIndex, eMoveTarget ATarget) {
+  if (ASrcImage == nullptr || ASrcLayer == nullptr || ASrcLayer->GetMixFuncPtr() == nullptr) return;
   renderView(ADstImage, ASrcImage, ASrcLayer, ADstPos, &ASrcBox, APaperBox, AImageIndex, ATarget,
              ASrcLayer->GetMixFuncPtr(), ASrcLayer->Opacity());
 }

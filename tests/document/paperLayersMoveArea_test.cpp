@@ -23,7 +23,8 @@ using Targets = TPaper::TMoveTargets;
 
 // A document with the plain mover and a selection (mask 0, active) over the rectangle.
 struct AreaDoc : StackDoc {
-  test::ScopedHooks mover{[](platform::Hooks& h) { h.createSelectMove = &test::makePlainSelectMove; }};
+  test::ScopedHooks mover{
+      [](platform::Hooks& h) { h.createSelectMove = &test::makePlainSelectMove; }};
   CMaskData* sel = nullptr;
   AreaDoc() {
     PlainSelectMove::failAt = 0;
@@ -95,8 +96,8 @@ TEST(PaperLayersMoveArea, AHalfSelectedEdgeHalvesTheSourceAndPastesHalf) {
   AreaDoc d;
   const Integer a = d.add(1, "a", 2, 2);
   d.select(0, 0, 8, 8, 128);
-  ASSERT_TRUE(d.paper->EventMultipleLayersMoveSelectedArea(d.paper->FlowImage(), Targets{{a, mtLayerImage}},
-                                                           0, 10, 0, false, false));
+  ASSERT_TRUE(d.paper->EventMultipleLayersMoveSelectedArea(
+      d.paper->FlowImage(), Targets{{a, mtLayerImage}}, 0, 10, 0, false, false));
   EXPECT_EQ(d.alpha(a, 2, 2), (255u * 127u * 32897u) >> 23);
   EXPECT_EQ(d.alpha(a, 12, 2), (255u * 128u * 32897u) >> 23);
 }
@@ -135,8 +136,8 @@ TEST(PaperLayersMoveArea, AMaskMovedLeftOfThePaperLandsAtTheAreaOrigin) {
   const Integer a = d.add(1, "a", 2, 2);
   d.maskOf(a, false);
   d.select(0, 0, 8, 8);
-  ASSERT_TRUE(d.paper->EventMultipleLayersMoveSelectedArea(d.paper->FlowImage(), Targets{{a, mtLayerMask}},
-                                                           0, -6, 0, false, true));
+  ASSERT_TRUE(d.paper->EventMultipleLayersMoveSelectedArea(
+      d.paper->FlowImage(), Targets{{a, mtLayerMask}}, 0, -6, 0, false, true));
   sRect r;
   ASSERT_TRUE(d.at(a)->getLayerMaskRect(&r));
   EXPECT_EQ(r.x0, -6);
@@ -156,8 +157,8 @@ TEST(PaperLayersMoveArea, AMoveThatFailsPartWayChangesNothing) {
   PlainSelectMove::failAt = 3;
   TPaper::TMoveTargets targets;
   for (const Integer i : layers) targets[i] = mtLayerImage;
-  EXPECT_FALSE(d.paper->EventMultipleLayersMoveSelectedArea(d.paper->FlowImage(), targets, 0, 3,
-                                                            0, false, true));
+  EXPECT_FALSE(d.paper->EventMultipleLayersMoveSelectedArea(d.paper->FlowImage(), targets, 0, 3, 0,
+                                                            false, true));
   EXPECT_EQ(d.objects(), before);
   EXPECT_EQ(d.color(3, 3, 3), 0xFF102033u);
   EXPECT_EQ(d.sel->viewPos(), (TPoint{0, 0}));
@@ -166,15 +167,12 @@ TEST(PaperLayersMoveArea, AMoveThatFailsPartWayChangesNothing) {
   // Impossible requests: a layer naming nothing, a selection naming nothing, an area past the
   // largest side.
   PlainSelectMove::failAt = 0;
-  EXPECT_FALSE(d.paper->EventMultipleLayersMoveSelectedArea(d.paper->FlowImage(),
-                                                            Targets{{99, mtLayerImage}}, 0, 1, 0, false,
-                                                            false));
-  EXPECT_FALSE(d.paper->EventMultipleLayersMoveSelectedArea(d.paper->FlowImage(),
-                                                            Targets{{1, mtLayerImage}}, 7, 1, 0, false,
-                                                            false));
-  EXPECT_FALSE(d.paper->EventMultipleLayersMoveSelectedArea(d.paper->FlowImage(),
-                                                            Targets{{1, mtLayerImage}}, 0, 2147483647, 0,
-                                                            false, false));
+  EXPECT_FALSE(d.paper->EventMultipleLayersMoveSelectedArea(
+      d.paper->FlowImage(), Targets{{99, mtLayerImage}}, 0, 1, 0, false, false));
+  EXPECT_FALSE(d.paper->EventMultipleLayersMoveSelectedArea(
+      d.paper->FlowImage(), Targets{{1, mtLayerImage}}, 7, 1, 0, false, false));
+  EXPECT_FALSE(d.paper->EventMultipleLayersMoveSelectedArea(
+      d.paper->FlowImage(), Targets{{1, mtLayerImage}}, 0, 2147483647, 0, false, false));
   EXPECT_FALSE(d.paper->EventMultipleLayersMoveSelectedArea(
       d.paper->FlowImage(), std::vector<Integer>{1, 1}, 0, 1, 0, false, false));
   EXPECT_EQ(d.objects(), before);
@@ -192,9 +190,9 @@ TEST(PaperLayersMoveArea, TheOlderFormMovesRasterImagesOnlyAndDropsTheirMasks) {
       d.paper->FlowImage(), std::vector<Integer>{a, s}, 0, 3, 0, false, true));
   EXPECT_FALSE(d.at(a)->HasLayerMask());
   EXPECT_EQ(d.color(a, 5, 2), 0xFF102031u);
-  EXPECT_EQ(d.log(), (std::vector<std::string>{"layersMoveArea 130 1," + std::to_string(s) +
-                                               " 3 0 " + std::to_string(d.paper->ActiveLayer()) +
-                                               " 0 0"}));
+  EXPECT_EQ(d.log(),
+            (std::vector<std::string>{"layersMoveArea 130 1," + std::to_string(s) + " 3 0 " +
+                                      std::to_string(d.paper->ActiveLayer()) + " 0 0"}));
   ASSERT_TRUE(test::undoOnce(*d.paper));
   EXPECT_TRUE(d.at(a)->HasLayerMask());
 }

@@ -78,8 +78,7 @@ class PlainSelectMove : public ISelectMove {
     const Geo g = geo(L);
     sBGRA c;
     c.setWord(pixel(img, x + org.x, y + org.y));
-    if (in(g.first, x, y) && !FCopy)
-      c.a = Byte((c.a * (255u - sel(g, L, x, y)) * 32897u) >> 23);
+    if (in(g.first, x, y) && !FCopy) c.a = Byte((c.a * (255u - sel(g, L, x, y)) * 32897u) >> 23);
     if (in(g.moved, x, y)) {
       const Integer sx = x - g.ofs.x, sy = y - g.ofs.y;
       const Cardinal d = pixel(img, sx + org.x, sy + org.y);

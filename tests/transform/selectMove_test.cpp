@@ -118,7 +118,8 @@ TEST(SelectMove, FinalRendersAndGetColorAgreeWithThePlainMover) {
       for (Integer y = 0; y < box.h; ++y)
         for (Integer x = 0; x < box.w; ++x) {
           ASSERT_EQ(a.getColor(x, y), b.getColor(x, y)) << "level " << L << " at " << x << "," << y;
-          ASSERT_EQ(ma.getColor(x, y), mb.getColor(x, y)) << "level " << L << " at " << x << "," << y;
+          ASSERT_EQ(ma.getColor(x, y), mb.getColor(x, y))
+              << "level " << L << " at " << x << "," << y;
         }
       for (Integer y = -4; y < (kMovePaper.y >> L) + 4; ++y)
         for (Integer x = -4; x < (kMovePaper.x >> L) + 4; ++x)
@@ -134,7 +135,8 @@ TEST(SelectMove, TheViewAgreesWithGetColorAndTheMovedMask) {
   for (const bool copy : {false, true}) {
     MoverPair m(0x000C0000, sel.get(), copy, {9, -4}, {1, 1});
     for (Integer L = 0; L < 3; ++L) {
-      const Integer pw = (kMovePaper.x + (1 << L) - 1) >> L, ph = (kMovePaper.y + (1 << L) - 1) >> L;
+      const Integer pw = (kMovePaper.x + (1 << L) - 1) >> L,
+                    ph = (kMovePaper.y + (1 << L) - 1) >> L;
       // Unmasked: the stored view is GetColor (paper (-2, -2) drawn at (3, 3)).
       ld->SetLayerMaskEnabled(false);
       TMTC v(pw + 8, ph + 8);
