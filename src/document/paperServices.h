@@ -36,6 +36,8 @@ struct sFltObj4;
 struct sFltObj6;
 struct sFltObjComplex;
 struct SFltFloor;
+struct SColorMask;
+struct SPicCol;
 struct sFSize;
 
 // The result of starting an event-file playback.
@@ -180,6 +182,11 @@ class IPaperRecorder {
                                 TPoint /*AClick*/, TPoint /*AOffset*/, sSize /*ASize*/,
                                 Byte /*AAddType*/, Byte /*ATarget*/, Word /*ALimit*/,
                                 bool /*AAntiAlias*/, Integer /*ACode*/) {}
+  // A colour-range selection (code 32): the rendered channel of ASize, after the settings and
+  // their picked colours.
+  virtual void pushEventAlphaColorRange(Integer /*AIndex*/, Integer /*AMaskIndex*/,
+                                        const TChannel& /*ACh*/, sSize /*ASize*/,
+                                        const SColorMask& /*AParam*/, const SPicCol* /*ACols*/) {}
   // A command between a layer and a saved selection.
   virtual void pushEventSelectCmd(Integer /*AIndex*/, Integer /*AMaskIndex*/, Integer /*ACode*/) {}
 

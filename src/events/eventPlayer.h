@@ -167,11 +167,9 @@ class IReplayOperations {
     return false;
   }
   // The colour-range selection committed from the coverage in the flow's alpha (13/32): the
-  // settings and their cm.cnt picked colours. Installed by the colour-range operation.
-  virtual bool applyColorRangeMask(TPaper&, TChannel& /*alpha*/, Integer /*layer*/,
-                                   Integer /*select*/, const SColorMask&, const SPicCol* /*cols*/) {
-    return false;
-  }
+  // settings and their cm.cnt picked colours; the default commits it without recording.
+  virtual bool applyColorRangeMask(TPaper&, TChannel& alpha, Integer layer, Integer select,
+                                   const SColorMask&, const SPicCol* cols);
   // The initial ruler of an opened picture recorded by the versions that made one.
   virtual void deleteInitialRuler(TPaper&) {}
   // Code 119: the collected layers (set entries paired) pasted at dst; the list is the

@@ -10,6 +10,7 @@
 #include "codec/chunkUtil.h"
 #include "codec/lh5.h"
 #include "core/channel.h"
+#include "document/colorMask.h"
 #include "document/filterRecords.h"
 #include "document/flowImage.h"
 #include "events/eventPlayer.h"
@@ -449,6 +450,12 @@ bool CEventPlayer::playAlphaPaste(const std::vector<Byte>& body) {
   TChannel ch(box.x + box.w, box.y + box.h);
   if (!validChannel(&ch) || !placeCoverage(ch, box, mask)) return false;
   return m_paper.eventPasteMask(dst, &ch, fieldAt<TPoint>(p, 20), title, false);
+}
+
+bool IReplayOperations::applyColorRangeMask(TPaper& paper, TChannel& alpha, Integer layer,
+                                            Integer select, const SColorMask& cm,
+                                            const SPicCol* cols) {
+  return vg::applyColorRangeMask(paper, alpha, layer, select, cm, cols, false);
 }
 
 }  // namespace vg

@@ -599,6 +599,14 @@ bool TPaperRecorder::pushEventAlphaPaste(Integer, Integer ASelection, const TCha
                                    ACode);
 }
 
+void TPaperRecorder::pushEventAlphaColorRange(Integer AIndex, Integer AMaskIndex,
+                                              const TChannel& ACh, sSize ASize,
+                                              const SColorMask& AParam, const SPicCol* ACols) {
+  if (!m_rec.canRecord()) return;
+  sync();
+  m_rec.pushEventAlphaColorRange(AIndex, AMaskIndex, ASize, ACh, matNew, AParam, ACols);
+}
+
 void TPaperRecorder::pushEventSelectCmd(Integer AIndex, Integer AMaskIndex, Integer ACode) {
   if (!m_rec.canRecord() || ACode < 0 || ACode > 255) return;
   sync();

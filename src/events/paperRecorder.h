@@ -179,6 +179,9 @@ class TPaperRecorder final : public IPaperRecorder {
                         bool AAntiAlias, Integer ACode) override;
   bool pushEventAlphaPaste(Integer ALayer, Integer ASelection, const TChannel& ACh, Byte AAddType,
                            TPoint AViewPos, const std::u16string& ATitle, Byte ACode) override;
+  void pushEventAlphaColorRange(Integer AIndex, Integer AMaskIndex, const TChannel& ACh,
+                                sSize ASize, const SColorMask& AParam,
+                                const SPicCol* ACols) override;
   void pushEventSelectCmd(Integer AIndex, Integer AMaskIndex, Integer ACode) override;
   void pushEventSelectCmdData2(Integer AIndex, Integer AMaskIndex, Cardinal AD0, Cardinal AD1,
                                Integer ACode) override;

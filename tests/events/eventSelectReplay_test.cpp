@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/channel.h"
+#include "document/colorMask.h"
 #include "document/filterRecords.h"
 #include "eventFixtures.h"
 #include "eventReplayFixture.h"
@@ -231,6 +232,33 @@ TEST(EventSelectReplay, SelectionsReplayStepByStep) {
       {"remove",
        [](ReplayDoc& d) {
          return d.paper->eventSelectRemove(selFlow(d), 0, d.paper->getActiveMaskIndex(), true);
+       }},
+  });
+}
+
+TEST(EventSelectReplay, ColourRangeReplaysFromItsStoredChannel) {
+  static const SPicCol picks[2] = {{sBGRA::fromWord(0xFF2080C0u), 1, 60, 0},
+                                   {sBGRA::fromWord(0xFF2080C0u), 0, 8, 0}};
+  selRecordAndReplay({
+      {"draw", [](ReplayDoc& d) { return selDraw(d, 0, 6, 6); }},
+      {"colour range",
+       [](ReplayDoc& d) {
+         SColorMask cm{};
+         cm.cnt = 2;
+         const Integer undo = d.paper->getUndoMngr()->getUndoCnt();
+         return makeColorRangeSelection(*d.paper, selFlow(d), 0, -1, cm, picks, 2, true) &&
+                d.paper->getUndoMngr()->getUndoCnt() == undo + 1;
+       }},
+      {"rectangle",
+       [](ReplayDoc& d) {
+         return d.paper->eventSelectRect(selFlow(d), 0, {4, 4}, {30, 24}, matNew, true);
+       }},
+      {"colour range of the view within it",
+       [](ReplayDoc& d) {
+         SColorMask cm{};
+         cm.cnt = 1;
+         cm.isVRAM = 1;
+         return makeColorRangeSelection(*d.paper, selFlow(d), 0, -1, cm, picks, 1, true);
        }},
   });
 }
