@@ -74,6 +74,24 @@ TEST(ColorMaskTest, PixelsOutsideTheCurrentSelectionStayZero) {
             (std::vector<Byte>{255, 0, 0}));
 }
 
+TEST(ColorMaskTest, AntiAliasShadesTheRingByTheSourceOverWhite) {
+  // Red, anything, transparent, anything: the selected byte becomes 255, its neighbours the
+  // luma of their source pixel over white, the rest stays 0.
+  CBlockVMTC src(4, 1);
+  const Cardinal colours[4] = {0xFFFF0000u, 0xFF123456u, 0x00000000u, 0xFF0000FFu};
+  for (Integer x = 0; x < 4; ++x) src.setPixel(x, 0, colours[x]);
+  TChannel dest(4, 1);
+  dest.PixelFill(0);
+  SColorMask param{};
+  CColorMask cm;
+  cm.setParam(param, &src, &dest, nullptr, {});
+  EXPECT_FALSE(cm.effectAntiAlias());
+  *dest.at(1, 0) = 200;
+  ASSERT_TRUE(cm.effectAntiAlias());
+  EXPECT_EQ(std::vector<Byte>(dest.at(0, 0), dest.at(0, 0) + 4),
+            (std::vector<Byte>{76, 255, 255, 0}));
+}
+
 // A 20 x 12 paper with one layer (1) of 24 x 16 at view position (2, 2): black, with a white
 // 4 x 3 box at layer pixel (10, 5).
 struct RangeDoc {
