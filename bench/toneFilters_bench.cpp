@@ -22,6 +22,8 @@
 #include "layers/maskData.h"
 #include "layers/maskMngr.h"
 
+#include "filterBenchDoc.h"
+
 #if defined(VG_HAVE_OPENCV)
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -30,45 +32,12 @@
 namespace vg {
 namespace {
 
-constexpr Integer kSide = 4096;
+constexpr Integer kSide = bench::kFilterBenchSide;
 constexpr std::int64_t kPixels = std::int64_t(kSide) * kSide;
-
-struct ToneBenchSettings final : IPaperSettings {
-  Integer undoMax() const override { return 0; }
-  bool titleFullpath() const override { return false; }
-};
-
-// One opaque layer of varied colours, optionally a feathered selection (a disc whose edge fades
-// over 256 pixels).
-struct ToneBenchDoc {
-  ToneBenchSettings settings;
-  std::unique_ptr<TPaper> paper;
-  explicit ToneBenchDoc(bool feathered) {
-    paper = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, &settings);
-    paper->eventEditCreate("bench", paper->FlowImage(), kSide, kSide, 72, false, false);
-    CBlockVMTC* img = paper->getLayerData(0)->Image();
-    for (Integer y = 0; y < kSide; ++y)
-      for (Integer x = 0; x < kSide; ++x)
-        img->setPixel(x, y, 0xFF000000u | Cardinal(x * 2654435761u ^ y * 40503u) >> 8);
-    paper->EventLayerActive(paper->FlowImage(), 0, emLayerImage);
-    if (!feathered) return;
-    const Integer idx = paper->getActiveMaskIndex();
-    auto md = std::make_unique<CMaskData>(idx, kSide, kSide);
-    for (Integer y = 0; y < kSide; ++y)
-      for (Integer x = 0; x < kSide; ++x) {
-        const double d = std::hypot(x - kSide / 2.0, y - kSide / 2.0);
-        md->Image()->setPixel(x, y, Cardinal(std::clamp(1800.0 - d, 0.0, 255.0)));
-      }
-    md->updateMipmap();
-    CMaskMngr* mm = paper->__getMaskMngr();
-    while (mm->getMaskCount() <= idx) mm->insertMask(mm->getMaskCount());
-    mm->replaceAt(idx, std::move(md));
-  }
-};
 
 // Arg: 0 levels, 1 curve contrast, 2 colour balance, 3 posterize, 4 hue/saturation.
 void BM_Tone(benchmark::State& state, bool feathered) {
-  ToneBenchDoc doc(feathered);
+  bench::FilterBenchDoc doc(feathered);
   sFltObj4 contrast;
   contrast.data0.all = 20;
   contrast.data1.all = 35;
@@ -103,7 +72,7 @@ BENCHMARK_CAPTURE(BM_Tone, whole, false)->DenseRange(0, 4)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_Tone, feathered, true)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_Histogram(benchmark::State& state, bool feathered) {
-  ToneBenchDoc doc(feathered);
+  bench::FilterBenchDoc doc(feathered);
   const CMaskData* md = doc.paper->getActiveMaskData();
   const TMTC* flow = doc.paper->FlowImage()->getImage(0);
   const sRect r{0, 0, kSide, kSide};
