@@ -14,6 +14,7 @@
 #include "core/penPixel.h"
 #include "core/pixelPut.h"
 #include "core/vtcBlendRows.h"
+#include "document/edgeRamp.h"
 #include "document/paper.h"
 #include "layers/maskData.h"
 
@@ -30,24 +31,6 @@ Byte weightOf(Single v) {
   if (!(v > 0.0f)) return 0;
   if (v >= 255.0f) return 255;
   return static_cast<Byte>(v);
-}
-
-// The area of a pixel under an edge rising by b per pixel, for factor j of the ramp; the ramp
-// ends when the callback answers false or the area reaches 1.
-template <class Put>
-void edgeRamp(Single ASlope, i64 ALast, Put APut) {
-  const Single s = std::fabs(ASlope);
-  const Single b = s == 0.0f ? 1000.0f : 1.0f / s;
-  if (!(b < 1.0f)) return;
-  Single e = 0.0f;
-  for (i64 j = 0; e < 1.0f && j <= ALast; ++j) {
-    const Single f = e + b;
-    Single g = e + f;
-    if (f > 1.0f) g -= (f - 1.0f) * (f - 1.0f) / b;
-    g /= 2.0f;
-    if (!APut(j, std::clamp(g, 0.0f, 1.0f))) return;
-    e = f;
-  }
 }
 
 // The pixel weight of the anti-aliased row: the end pixels by their horizontal coverage, the
@@ -244,14 +227,11 @@ void CFillMngr::fillRowFast(Integer AStart, Integer AEnd, Integer AFirst, Single
       else
         leftEnd = std::max(leftEnd, p);
     };
-    edgeRamp(scanDY0, std::min(n, to), [&](i64 j, Single e) {
-      put(j, e, false);
-      return true;
-    });
-    edgeRamp(scanDY1, n - from, [&](i64 j, Single e) {
-      put(n - j, e, true);
-      return true;
-    });
+    // Only the factors of the pixels from..to are worked out (put ignores the rest).
+    edgeRamp(edgeRampStep(scanDY0), from, std::min(n, to),
+             [&](i64 j, Single e) { put(j, e, false); });
+    edgeRamp(edgeRampStep(scanDY1), std::max<i64>(0, n - to), n - from,
+             [&](i64 j, Single e) { put(n - j, e, true); });
     w[0] = rw.at(0, count, eFirst);
     if (count > 1) w[count - 1] = rw.at(count - 1, count, eLast);
     runLo = leftEnd + 1;

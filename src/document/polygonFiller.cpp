@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "brush/stroke.h"
@@ -39,7 +40,9 @@ bool CPolygonFiller::initPolygonFill(const TPointF* APoints, Integer ACount) {
   FMinY = fillFRect.y0;
   FMaxY = fillFRect.y1;
   xRng = {floorToInt(fillFRect.x0), ceilToInt(fillFRect.x1)};
-  if (!clipFillRect() || !allocEdgeArray(xRng.max - xRng.min)) return false;
+  // A far-off vertex saturates the range; the edge array is clamped to the clip width anyway.
+  const std::int64_t spanW = std::min<std::int64_t>(std::int64_t{xRng.max} - xRng.min, INT32_MAX);
+  if (!clipFillRect() || !allocEdgeArray(Integer(spanW))) return false;
   for (Integer i = 0; i < nump; ++i) idxYArray[std::size_t(i)] = i;
   std::stable_sort(idxYArray.begin(), idxYArray.end(), [this](std::int32_t a, std::int32_t b) {
     return fPosArray[std::size_t(a)].y < fPosArray[std::size_t(b)].y;

@@ -217,6 +217,10 @@ TEST(FillMngr, ShapesFromRecordingsAreChecked) {
   const TPointF huge[] = {{-1e6f, -1e6f}, {3e6f, -1e6f}, {-1e6f, 3e6f}};
   ASSERT_TRUE(poly.initPolygonFill(huge, 3));
   poly.polygonFill(c.get());
+  // Vertices past the integer range (a recorded shape can hold any float).
+  const TPointF beyond[] = {{-3e9f, 30.0f}, {1.0f, 1.0f}, {1.0f, 60.0f}};
+  ASSERT_TRUE(poly.initPolygonFill(beyond, 3));
+  poly.polygonFill(c.get());
   CFillMngr::setEdgeArrayLimit(limit);
   for (Integer y = 0; y < 64; ++y)
     for (Integer x = 0; x < 64; ++x) ASSERT_EQ(c->getColor(x, y), 255u) << x << "," << y;
@@ -315,6 +319,39 @@ TEST(FillMngr, FastRowsMatchThePlainRowsOverRandomShapes) {
     ++compared;
   }
   EXPECT_EQ(compared, 400);
+}
+
+// Nearly level edges from far outside the image: the rows' ramps start far left or right of
+// the pixels that show.
+TEST(FillMngr, FarFlatEdgesMatchThePlainRows) {
+  ShapeDoc d(48, 40);
+  const std::vector<std::vector<TPointF>> shapes = {
+      {{-90000.0f, 30.0f}, {20.0f, 2.0f}, {24.0f, 38.0f}},
+      {{90000.0f, 10.0f}, {5.0f, 3.0f}, {8.0f, 36.0f}},
+      {{-70000.0f, 12.5f}, {70000.0f, 13.0f}, {10.0f, 30.0f}},
+      {{-50000.0f, 0.0f}, {60000.0f, 40.0f}, {-50000.0f, 40.2f}},
+      {{-3.0e7f, 20.0f}, {30.0f, 19.0f}, {30.0f, 21.0f}},
+  };
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const Shape s{2, shapes[i], 0};
+    for (const Put put : {Put::Std, Put::ChannelMax}) {
+      if (put == Put::ChannelMax) {
+        TChannel a(48, 40), b(48, 40);
+        fillShape(d, s, emLayerImage, true, true, put, false, a);
+        if (i + 1 < shapes.size()) {  // the plain rows would hold 30 million factors
+          fillShape(d, s, emLayerImage, true, true, put, true, b);
+          EXPECT_TRUE(sameChannel(a, b)) << "shape " << i;
+        }
+      } else {
+        TMTC a(48, 40), b(48, 40);
+        fillShape(d, s, emLayerImage, true, true, put, false, a);
+        if (i + 1 < shapes.size()) {
+          fillShape(d, s, emLayerImage, true, true, put, true, b);
+          EXPECT_SAME_IMAGE(a, b);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
