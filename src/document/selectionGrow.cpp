@@ -27,24 +27,19 @@ std::atomic<bool> gPlainGrow{false};
 
 Byte growByteOp(bool AGrow, Byte a, Byte b) { return AGrow ? std::max(a, b) : std::min(a, b); }
 
-// d[k] := op(d[k], a[k]) for k < n.
-void growOpRow(bool AGrow, Byte* d, const Byte* a, std::ptrdiff_t n) {
+// d[k] := op(a[k], b[k]) for k < n (d may be a or b).
+void growOpRow2(bool AGrow, Byte* d, const Byte* a, const Byte* b, std::ptrdiff_t n) {
   std::ptrdiff_t k = 0;
 #if defined(__SSE2__)
+  auto ld = [](const Byte* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
   if (AGrow)
-    for (; k + 16 <= n; k += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_max_epu8(x, y));
-    }
+    for (; k + 16 <= n; k += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_max_epu8(ld(a + k), ld(b + k)));
   else
-    for (; k + 16 <= n; k += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_min_epu8(x, y));
-    }
+    for (; k + 16 <= n; k += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_min_epu8(ld(a + k), ld(b + k)));
 #endif
-  for (; k < n; ++k) d[k] = growByteOp(AGrow, d[k], a[k]);
+  for (; k < n; ++k) d[k] = growByteOp(AGrow, a[k], b[k]);
 }
 
 // d[k] := op(a[k], b[k], c[k]) for k < n.
@@ -65,14 +60,49 @@ void growOpRow3(bool AGrow, Byte* d, const Byte* a, const Byte* b, const Byte* c
   for (; k < n; ++k) d[k] = growByteOp(AGrow, growByteOp(AGrow, a[k], b[k]), c[k]);
 }
 
+// One output row of the 3 x 3 square (the octagon of radius 1) from rows a, b, c: the
+// column extremes of 16 pixels stay in a register and their neighbours come in by byte shifts.
+template <bool Grow>
+void grow3x3Row(Byte* out, const Byte* a, const Byte* b, const Byte* c, Integer W) {
+  auto op = [](Byte u, Byte v) { return Grow ? std::max(u, v) : std::min(u, v); };
+  auto col = [&](Integer x) -> Byte { return x < 0 || x >= W ? 0 : op(op(a[x], b[x]), c[x]); };
+  Integer x0 = 0;
+#if defined(__SSE2__)
+  if (W >= 32) {
+    auto vop = [](__m128i u, __m128i v) { return Grow ? _mm_max_epu8(u, v) : _mm_min_epu8(u, v); };
+    auto ld = [](const Byte* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+    auto colv = [&](Integer x) { return vop(vop(ld(a + x), ld(b + x)), ld(c + x)); };
+    __m128i prev = _mm_setzero_si128(), cur = colv(0);
+    for (; x0 + 32 <= W; x0 += 16) {
+      const __m128i next = colv(x0 + 16);
+      const __m128i left = _mm_or_si128(_mm_slli_si128(cur, 1), _mm_srli_si128(prev, 15));
+      const __m128i right = _mm_or_si128(_mm_srli_si128(cur, 1), _mm_slli_si128(next, 15));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x0), vop(vop(left, cur), right));
+      prev = cur;
+      cur = next;
+    }
+  }
+#endif
+  for (; x0 < W; ++x0) out[x0] = op(op(col(x0 - 1), col(x0)), col(x0 + 1));
+}
+
 // The working buffers' bytes fit the image limit.
 bool growBufferFits(std::int64_t ARows, std::int64_t AWidth) {
   return ARows >= 0 && AWidth >= 0 && ARows * AWidth <= kMaxImageBytes;
 }
 
-const Byte* growRowOf(const SGrowImage& AImg, Integer y, const Byte* AZero) {
-  return y >= 0 && y < AImg.height ? AImg.data + y * AImg.stride : AZero;
-}
+// The rows of an image in memory.
+class CImageRows final : public IGrowRows {
+ public:
+  explicit CImageRows(const SGrowImage& AImg) : FImg(AImg) {
+    width = AImg.width;
+    height = AImg.height;
+  }
+  const Byte* row(Integer y) override { return FImg.data + y * FImg.stride; }
+
+ private:
+  SGrowImage FImg;
+};
 
 }  // namespace
 
@@ -84,32 +114,74 @@ Integer octagonHeight(Integer n, Integer d) {
 void setPlainSelectionGrow(bool APlain) { gPlainGrow.store(APlain, std::memory_order_relaxed); }
 
 bool growSelectionFast(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow) {
+  CImageRows rows(ASrc);
+  return growSelectionFast(rows, ADst, n, AGrow);
+}
+
+bool growSelectionPlain(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow) {
+  CImageRows rows(ASrc);
+  return growSelectionPlain(rows, ADst, n, AGrow);
+}
+
+bool growSelectionFast(IGrowRows& ASrc, const SGrowImage& ADst, Integer n, bool AGrow) {
   const Integer W = ASrc.width, H = ASrc.height;
   if (n < 1 || W <= 0 || H <= 0) return W >= 0 && H >= 0 && n >= 1;
   const std::int64_t padded = std::int64_t(W) + 2 * std::int64_t(n);
-  if (!growBufferFits(std::int64_t(n) + 2, padded)) return false;
+  if (!growBufferFits(std::int64_t(n) + 3, padded) || !growBufferFits(n, W)) return false;
+  if (n == 1) {
+    const std::vector<Byte> zero(static_cast<std::size_t>(W), 0);
+    auto row = [&](Integer y) { return y >= 0 && y < H ? ASrc.row(y) : zero.data(); };
+    for (Integer y = 0; y < H; ++y)
+      (AGrow ? grow3x3Row<true> : grow3x3Row<false>)(ADst.data + y * ADst.stride, row(y - 1),
+                                                     row(y), row(y + 1), W);
+    return true;
+  }
   try {
     const std::size_t pw = static_cast<std::size_t>(padded);
-    // Column extremes C_i (rows y - i .. y + i), one padded row each, and a zero row.
-    std::vector<Byte> cols(pw * std::size_t(n + 1), 0);
+    // Column extremes C_i (rows y - i .. y + i), i = 1 .. n, one padded row each (the pads stay
+    // 0), and two padded rows for the band's window.
+    std::vector<Byte> cols(pw * std::size_t(n + 2), 0);
+    // Pairs P(k) = op(row k, row k + 1) for k = y .. y + n - 1, a ring of n rows.
+    std::vector<Byte> pairs(std::size_t(W) * std::size_t(n), 0);
     std::vector<Byte> zero(static_cast<std::size_t>(W), 0);
-    std::vector<Integer> heights(static_cast<std::size_t>(2 * n + 1));
-    for (Integer d = -n; d <= n; ++d) heights[std::size_t(d + n)] = octagonHeight(n, d);
-    auto C = [&](Integer i) { return cols.data() + pw * std::size_t(i); };
-    // From y = -n - 1 (every C_i covers rows above the image only: 0) the rows y = -n .. -1
-    // bring the sums in without writing.
+    auto C = [&](Integer i) { return cols.data() + pw * std::size_t(i - 1) + n; };
+    Byte* const band0 = cols.data() + pw * std::size_t(n);
+    Byte* const band1 = band0 + pw;
+    auto pairRow = [&](Integer k) {
+      return pairs.data() + std::size_t(W) * std::size_t(((k % n) + n) % n);
+    };
+    auto row = [&](Integer y) { return y >= 0 && y < H ? ASrc.row(y) : zero.data(); };
+    // Every offset |d| <= c has the full height n: one window of width 2c + 1 over C_n, taken
+    // by doubling; the offsets beyond c have heights n + c - |d|, one row pair each.
+    const Integer c = (n + 1) / 2, w = 2 * c + 1;
+    Integer p = 1;
+    while (p * 2 <= w) p *= 2;
+    for (Integer k = -n; k < -1; ++k) std::memset(pairRow(k), 0, std::size_t(W));
+    // From y = -n (every C_i of row -n - 1 covers rows above the image only: 0) the rows
+    // y = -n .. -1 bring the extremes in without writing.
     for (Integer y = -n; y < H; ++y) {
-      // C_i := op(C_{i-1} of the last row, rows y + i - 1 and y + i), from the top down so
-      // that C_{i-1} is still the last row's.
-      for (Integer i = n; i >= 1; --i)
-        growOpRow3(AGrow, C(i) + n, C(i - 1) + n, growRowOf(ASrc, y + i - 1, zero.data()),
-                   growRowOf(ASrc, y + i, zero.data()), W);
-      std::memcpy(C(0) + n, growRowOf(ASrc, y, zero.data()), std::size_t(W));
+      growOpRow2(AGrow, pairRow(y + n - 1), row(y + n - 1), row(y + n), W);
+      // C_i := op(C_{i-1} of the last row, P(y + i - 1)), from the top down so that C_{i-1} is
+      // still the last row's; C_0 of the last row is that row itself.
+      for (Integer i = n; i >= 2; --i) growOpRow2(AGrow, C(i), C(i - 1), pairRow(y + i - 1), W);
+      growOpRow2(AGrow, C(1), row(y - 1), pairRow(y), W);
       if (y < 0) continue;
       Byte* out = ADst.data + y * ADst.stride;
-      std::memcpy(out, C(heights[0]), std::size_t(W));
-      for (Integer d = -n + 1; d <= n; ++d)
-        growOpRow(AGrow, out, C(heights[std::size_t(d + n)]) + (d + n), W);
+      // band0[j] := op over C_n[j .. j + q - 1], q doubling up to p, for j from -c.
+      const Byte* m = C(n) - c;
+      const std::ptrdiff_t span = std::ptrdiff_t(W) + 2 * c;
+      Byte* dst = band0;
+      for (Integer q = 1; q < p; q *= 2) {
+        growOpRow2(AGrow, dst, m, m + q, span - 2 * q + 1);
+        m = dst;
+        dst = dst == band0 ? band1 : band0;
+      }
+      // The window x - c .. x + c is the two windows of p starting at x - c and x + c - p + 1.
+      growOpRow2(AGrow, out, m, m + (w - p), W);
+      for (Integer d = c + 1; d <= n; ++d) {
+        const Byte* h = C(n + c - d);
+        growOpRow3(AGrow, out, out, h + d, h - d, W);
+      }
     }
   } catch (const std::bad_alloc&) {
     return false;
@@ -117,7 +189,7 @@ bool growSelectionFast(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n
   return true;
 }
 
-bool growSelectionPlain(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow) {
+bool growSelectionPlain(IGrowRows& ASrc, const SGrowImage& ADst, Integer n, bool AGrow) {
   const Integer W = ASrc.width, H = ASrc.height;
   if (n < 1 || W <= 0 || H <= 0) return W >= 0 && H >= 0 && n >= 1;
   const std::int64_t padded = std::int64_t(W) + 2 * std::int64_t(n);
@@ -133,7 +205,7 @@ bool growSelectionPlain(const SGrowImage& ASrc, const SGrowImage& ADst, Integer 
     for (std::size_t i = 0; i < n1; ++i) ring[i] = ringBuf.data() + i * std::size_t(W);
     auto load = [&](Byte* dst, Integer y) {
       if (y >= 0 && y < H)
-        std::memcpy(dst, ASrc.data + y * ASrc.stride, std::size_t(W));
+        std::memcpy(dst, ASrc.row(y), std::size_t(W));
       else
         std::memset(dst, 0, std::size_t(W));
     };
@@ -190,6 +262,70 @@ bool growSelectionPlain(const SGrowImage& ASrc, const SGrowImage& ADst, Integer 
 
 namespace {
 
+// The working box's rows read from the selection's blocks into a ring of n + 2 rows as the
+// kernels ask for them; the parts of the box off the image stay 0.
+class CSelectionRows final : public IGrowRows {
+ public:
+  CSelectionRows(const CBlockVCH* AImage, std::int64_t ABoxX, std::int64_t ABoxY, Integer AWidth,
+                 Integer AHeight)
+      : FImage(AImage), FBoxX(ABoxX), FBoxY(ABoxY) {
+    width = AWidth;
+    height = AHeight;
+  }
+  bool init(Integer n) {
+    try {
+      FSlots.resize(std::size_t(n) + 2);
+      FRowOf.assign(FSlots.size(), -1);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    for (TChannel& c : FSlots) {
+      if (!c.Resize(width, 1)) return false;
+      c.PixelFill(0);
+    }
+    // The image columns the box covers, and where they start in a row.
+    const std::int64_t x0 = std::max<std::int64_t>(FBoxX, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(FBoxX + width, FImage->Width());
+    FPartX = Integer(x0);
+    FPartW = Integer(std::max<std::int64_t>(x1 - x0, 0));
+    FAtX = Integer(x0 - FBoxX);
+    return true;
+  }
+  const Byte* row(Integer y) override {
+    const std::size_t k = std::size_t(y) % FSlots.size();
+    TChannel& c = FSlots[k];
+    if (FRowOf[k] != y) {
+      FRowOf[k] = y;
+      const std::int64_t iy = FBoxY + y;
+      if (iy >= 0 && iy < FImage->Height() && FPartW > 0) {
+        TPoint at{FAtX, 0};
+        sBox part{FPartX, Integer(iy), FPartW, 1};
+        FImage->copyTo(&c, &at, &part, false);
+      } else {
+        c.PixelFill(0);
+      }
+    }
+    return static_cast<const Byte*>(c.seek(0, 0));
+  }
+
+ private:
+  const CBlockVCH* FImage;
+  std::int64_t FBoxX, FBoxY;
+  Integer FPartX = 0, FPartW = 0, FAtX = 0;
+  std::vector<TChannel> FSlots;
+  std::vector<Integer> FRowOf;
+};
+
+// Clears the channel but for the box (inside it).
+void clearOutside(TChannel& AChannel, const sBox& AInner) {
+  const Integer W = AChannel.Width(), H = AChannel.Height();
+  const Integer x1 = AInner.x + AInner.w, y1 = AInner.y + AInner.h;
+  if (AInner.y > 0) AChannel.fillBox(0, 0, W, AInner.y, 0);
+  if (y1 < H) AChannel.fillBox(0, y1, W, H - y1, 0);
+  if (AInner.x > 0) AChannel.fillBox(0, AInner.y, AInner.x, AInner.h, 0);
+  if (x1 < W) AChannel.fillBox(x1, AInner.y, W - x1, AInner.h, 0);
+}
+
 bool growChannel(TChannel& ADst, const CMaskData* AMask, Integer n, bool AGrow, TPoint& AViewPos) {
   if (n < 1 || n > kMaxSelectionGrowCount || !maskHasImage(AMask)) return false;
   const CBlockVCH* S = AMask->Image();
@@ -210,14 +346,10 @@ bool growChannel(TChannel& ADst, const CMaskData* AMask, Integer n, bool AGrow, 
   const TPoint vp = AMask->viewPos();
   const std::int64_t vx = ox - bx + vp.x, vy = oy - by + vp.y;
   if (vx > kMax || vy > kMax || vx < -kMax || vy < -kMax) return false;
-  TChannel T;
-  if (!T.Resize(BW, BH) || !ADst.Resize(DW, DH)) return false;
-  T.PixelFill(0);
-  TPoint at{Integer(std::max<std::int64_t>(-bx, 0)), Integer(std::max<std::int64_t>(-by, 0))};
-  sBox part{Integer(std::max<std::int64_t>(bx, 0)), Integer(std::max<std::int64_t>(by, 0)), BW, BH};
-  S->copyTo(&T, &at, &part, false);
-  ADst.PixelFill(0);
-  const SGrowImage src{static_cast<Byte*>(T.seek(0, 0)), BW, BH, -std::ptrdiff_t(BW)};
+  if (!ADst.Resize(DW, DH)) return false;
+  clearOutside(ADst, {Integer(ox), Integer(oy), BW, BH});
+  CSelectionRows src(S, bx, by, BW, BH);
+  if (!growBufferFits(std::int64_t(n) + 2, BW) || !src.init(n)) return false;
   const SGrowImage dst{static_cast<Byte*>(ADst.seek(Integer(ox), Integer(oy))), BW, BH,
                        -std::ptrdiff_t(DW)};
   const bool ok = gPlainGrow.load(std::memory_order_relaxed)

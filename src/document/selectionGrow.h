@@ -5,8 +5,10 @@
 //
 // Two kernels give the same bytes: the plain one slides a window down the image with a ring of
 // rows, a column array per pixel and a tracked extreme across the row (about 2n comparisons
-// a pixel down and n + 1 across); the fast one keeps one row of running column extremes per
-// height and combines them a whole row at a time, 16 bytes at once.
+// a pixel down and n + 1 across); the fast one keeps a ring of row pairs and one row of running
+// column extremes per height, takes the band of full height as one window by doubling and adds
+// the offsets beyond it a pair at a time, whole rows 16 bytes at once (n = 1, the 3 x 3 square,
+// in one pass with the columns held in registers).
 #pragma once
 
 #include <cstdint>
@@ -32,9 +34,22 @@ struct SGrowImage {
   std::ptrdiff_t stride = 0;
 };
 
-// ADst (same size as ASrc, not overlapping it) := the octagon maximum (AGrow) or minimum of
-// ASrc. False when the working buffers cannot be had. The plain kernel assumes what the
-// commands guarantee: for a grow the first and last n rows and columns of ASrc are 0.
+// The rows of a working image of width x height bytes. The kernels ask for the rows in an
+// order whose newest row only rises and hold at most n + 2 of them at once: a source may keep
+// just a ring of rows. Rows outside 0 .. height - 1 are never asked for.
+class IGrowRows {
+ public:
+  virtual ~IGrowRows() = default;
+  virtual const Byte* row(Integer y) = 0;
+  Integer width = 0;
+  Integer height = 0;
+};
+
+// ADst (same size as the source, not overlapping it) := the octagon maximum (AGrow) or minimum
+// of the source. False when the working buffers cannot be had. The plain kernel assumes what
+// the commands guarantee: for a grow the first and last n rows and columns of the source are 0.
+bool growSelectionFast(IGrowRows& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
+bool growSelectionPlain(IGrowRows& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
 bool growSelectionFast(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
 bool growSelectionPlain(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
 

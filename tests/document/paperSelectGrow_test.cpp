@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <vector>
 
 #include "document/selectionGrow.h"
 #include "selectionFixture.h"
@@ -123,6 +125,25 @@ TEST(SelectGrow, BothKernelsEqualTheBruteForceOctagon) {
               ADD_FAILURE() << "n " << n << (grow ? " grow" : " shrink") << (plain ? " plain" : "")
                             << " at " << x << "," << y << ": " << got << " vs " << want;
           }
+      }
+}
+
+// The kernels alone over widths about the 16-byte steps and counts about the band's window.
+TEST(SelectGrow, FastKernelEqualsThePlainOneAtEveryWidth) {
+  std::mt19937 rng(23);
+  for (const Integer w : {1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 100, 257})
+    for (const Integer n : {1, 2, 3, 4, 5, 8, 13, 16})
+      for (const bool grow : {true, false}) {
+        // A grow's source keeps n zero rows and columns at its edges, as the commands make it.
+        const Integer W = w + (grow ? 2 * n : 0), H = 7 + n % 5 + (grow ? 2 * n : 0);
+        std::vector<Byte> src(std::size_t(W * H), 0), plain(src.size(), 1), fast(src.size(), 2);
+        const Integer m = grow ? n : 0;
+        for (Integer y = m; y < H - m; ++y)
+          for (Integer x = m; x < W - m; ++x)
+            src[std::size_t(y * W + x)] = rng() % 3 == 0 ? Byte(rng()) : Byte(rng() % 2 * 255);
+        ASSERT_TRUE(growSelectionPlain({src.data(), W, H, W}, {plain.data(), W, H, W}, n, grow));
+        ASSERT_TRUE(growSelectionFast({src.data(), W, H, W}, {fast.data(), W, H, W}, n, grow));
+        EXPECT_EQ(fast, plain) << "width " << w << " n " << n << (grow ? " grow" : " shrink");
       }
 }
 
