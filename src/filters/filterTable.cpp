@@ -1,6 +1,7 @@
 #include "filters/filterTable.h"
 
 #include "document/filterRecords.h"
+#include "filters/blurFilters.h"
 #include "filters/toneFilters.h"
 
 namespace vg {
@@ -24,16 +25,16 @@ constexpr SFilterRow kRows[] = {
   {fiMonotone, 33, 49, frObj2, 64503, "モノクロ2階調", true, true, 1, {E(33, 49)}, &kernelMonotone, &gLastMonotone},
   {fiSolarization, 32, 56, frNone, 64509, "ソラリゼーション", true, false, 1, {E(32, 56)}, &kernelSolarization, nullptr},
   {fiDens2A, 33, 63, frObj2, 0, "", true, false, 2, {E(33, 63), E(32, 52)}, &kernelDens2A, nullptr},
-  {fiBlur, 32, 64, frNone, 64538, "ぼかし", true, false, 2, {E(32, 0, 0), E(32, 64, 1)}, nullptr, nullptr},
-  {fiBlurStrong, 32, 65, frNone, 64539, "ぼかし(強)", true, false, 2, {E(32, 1, 0), E(32, 65, 1)}, nullptr, nullptr},
+  {fiBlur, 32, 64, frNone, 64538, "ぼかし", true, false, 2, {E(32, 0, 0), E(32, 64, 1)}, &kernelBlur, nullptr},
+  {fiBlurStrong, 32, 65, frNone, 64539, "ぼかし(強)", true, false, 2, {E(32, 1, 0), E(32, 65, 1)}, &kernelBlurStrong, nullptr},
   {fiBlurZoom, 33, 66, frObj2, 64541, "ぼかし(ズーム)", true, true, 1, {E(33, 66)}, nullptr, nullptr},
   {fiBlurMove4, 33, 4, frObj2, 64540, "ぼかし(移動)", true, true, 1, {E(33, 4)}, nullptr, nullptr},
-  {fiGauss, 33, 112, frObj2, 64542, "ぼかし(ガウス)", true, true, 2, {E(33, 67, 0), E(33, 112, 1)}, nullptr, nullptr},
-  {fiSharp4, 32, 12, frNone, 64543, "シャープ", true, false, 1, {E(32, 12)}, nullptr, nullptr},
-  {fiSharpStrong4, 32, 13, frNone, 64512, "シャープ(強)", true, false, 1, {E(32, 13)}, nullptr, nullptr},
-  {fiSharpCustom4, 33, 14, frObj2, 64513, "シャープ(カスタム)", true, true, 1, {E(33, 14)}, nullptr, nullptr},
+  {fiGauss, 33, 112, frObj2, 64542, "ぼかし(ガウス)", true, true, 2, {E(33, 67, 0), E(33, 112, 1)}, &kernelGauss, &gLastGauss},
+  {fiSharp4, 32, 12, frNone, 64543, "シャープ", true, false, 1, {E(32, 12)}, &kernelSharp4, nullptr},
+  {fiSharpStrong4, 32, 13, frNone, 64512, "シャープ(強)", true, false, 1, {E(32, 13)}, &kernelSharpStrong4, nullptr},
+  {fiSharpCustom4, 33, 14, frObj2, 64513, "シャープ(カスタム)", true, true, 1, {E(33, 14)}, &kernelSharpCustom4, &gLastSharpCustom4},
   {fiCustom55, 38, 51, frComplex, 64504, "カスタム", true, true, 1, {E(38, 51)}, nullptr, nullptr},
-  {fiFindEdge, 32, 53, frNone, 64506, "輪郭検出", true, false, 1, {E(32, 53)}, nullptr, nullptr},
+  {fiFindEdge, 32, 53, frNone, 64506, "輪郭検出", true, false, 1, {E(32, 53)}, &kernelFindEdge, nullptr},
   {fiEmboss4, 34, 50, frObj4, 64525, "エンボス", true, true, 1, {E(34, 50)}, nullptr, nullptr},
   {fiPolar, 33, 98, frObj2, 64508, "極座標", true, true, 2, {E(33, 55, 0), E(33, 98, 1)}, nullptr, nullptr},
   {fiTwist, 33, 68, frObj2, 64524, "渦巻き", true, true, 1, {E(33, 68)}, nullptr, nullptr},
