@@ -17,6 +17,7 @@
 #include <exception>
 
 #include "dialogs/rulerDialogs.h"
+#include "filterui/colorMaskDialog.h"
 #include "filterui/filterForm.h"
 #include "app/appProfile.h"
 #include "app/commandLine.h"
@@ -133,6 +134,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   installFreeTransformOperations();
   dialogs::installRulerDialogs();
   filterui::installFilterDialogs();
+  filterui::setColorMaskCursor([](Integer AId) { return app::screenCursor(AId); });
   // The mover of the move tool's selected area.
   installSelectMoveFactory();
   installEventFactories();
