@@ -109,9 +109,46 @@ TEST_F(ColorMaskDialogTest, FirstPreviewIsTheDrawingColourWithTheRememberedRange
   const QPoint in = previewOf(f, 13, 8), out = previewOf(f, 3, 25);
   EXPECT_EQ(f.PreviewImage().getColor(in.x(), in.y()), 0xFFFFFFFFu);
   EXPECT_EQ(f.PreviewImage().getColor(out.x(), out.y()), 0xFF000000u);
+  const char* shots = std::getenv("VG_SCREENSHOT_DIR");
+  if (shots != nullptr) f.grab().save(QString::fromUtf8(shots) + QStringLiteral("/colorMask0.png"));
   f.ComboBoxS->setCurrentIndex(1);
   EXPECT_EQ(f.PreviewImage().getColor(out.x(), out.y()), 0xFFFFFFFFu);  // white background
+  EXPECT_EQ(f.PreviewImage().getColor(in.x(), in.y()), 0xFFFFFFFFu);    // the white source
   EXPECT_EQ(f.PreviewImage().getColor(b.x - 1, b.y), 0xFFC0C0C0u);
+  if (shots != nullptr) f.grab().save(QString::fromUtf8(shots) + QStringLiteral("/colorMask1.png"));
+  f.ComboBoxS->setCurrentIndex(2);
+  EXPECT_EQ(f.PreviewImage().getColor(out.x(), out.y()), 0xFF000000u);  // black background
+  EXPECT_EQ(f.PreviewImage().getColor(in.x(), in.y()), 0xFFFFFFFFu);
+  if (shots != nullptr) f.grab().save(QString::fromUtf8(shots) + QStringLiteral("/colorMask2.png"));
+}
+
+TEST_F(ColorMaskDialogTest, OkKeepsRangeDisplayAndTargetForTheNextDialog) {
+  MaskDoc d;
+  {
+    filterui::TFormColorMask f;
+    f.SetParams(&d.window, d.paper->FlowImage(), d.layer, d.paper->getLayer(d.layer));
+    f.NumR.SetValue(80);
+    f.ComboBoxS->setCurrentIndex(2);
+    f.ButtonOKClick();
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+  }
+  {
+    filterui::TFormColorMask f;
+    f.SetParams(&d.window, d.paper->FlowImage(), d.layer, d.paper->getLayer(d.layer));
+    EXPECT_EQ(f.Pick(0).range, 80);
+    EXPECT_EQ(f.ComboBoxS->currentIndex(), 2);
+    EXPECT_EQ(f.PreviewLayer1->ComboBox1->currentIndex(), 0);
+    // Cancel keeps nothing.
+    f.NumR.SetValue(20);
+    f.ButtonCancel->click();
+  }
+  filterui::TFormColorMask f;
+  f.SetParams(&d.window, d.paper->FlowImage(), d.layer, d.paper->getLayer(d.layer));
+  EXPECT_EQ(f.Pick(0).range, 80);
+  f.ButtonResetClick();
+  EXPECT_EQ(f.Pick(0).range, 50);
+  f.ComboBoxS->setCurrentIndex(0);
+  f.ButtonOKClick();
 }
 
 // The dialog as the user sees it: every control inside the window and none over another.
@@ -208,10 +245,16 @@ TEST_F(ColorMaskDialogTest, KeysSwitchThePickModeWhileHeld) {
   f.KeysChanged(Qt::ShiftModifier | Qt::ControlModifier);
   EXPECT_TRUE(f.IsMoveMode());
   EXPECT_EQ(f.PickCursorId(), -1);
-  // In move mode a click picks nothing.
+  // In move mode a click picks nothing and a press in the frame goes to its
+  // panning.
   click(f, 26, 15);
   EXPECT_EQ(f.PickCount(), 1);
   EXPECT_EQ(f.Pick(0).col.g, 255);
+  f.PreviewLayer1PaintBox1MouseDown(Qt::LeftButton, f.PreviewLayer1->DstLeft() + 2,
+                                    f.PreviewLayer1->DstTop() + 2);
+  EXPECT_EQ(f.PickCount(), 1);
+  EXPECT_EQ(f.PreviewLayer1->LastX(), f.PreviewLayer1->DstLeft() + 2);  // the frame took the press
+  f.PreviewLayer1->PaintBox1MouseUp();
   // With the add item chosen the keys leave the mode alone.
   f.KeysChanged(Qt::NoModifier);
   f.RadioGroupMClick(1);
