@@ -256,7 +256,12 @@ bool TDrawWindow::CreateEmptyPaper() {
     };
     link.isEventPlaying = [this] { return m_eventPlaying.load(); };
     link.levelReady = [this](Integer l, bool v) { levelReady(l, v); };
-    link.passDone = [this] { palette().UpdateNavigatorView(); };
+    link.passDone = [this] {
+      if (FMergeThread != nullptr && FMergeThread->takeResizePreview() && FPaper != nullptr)
+        palette().SetDisplaySize(this, FPaper->PaperSize().x, FPaper->PaperSize().y);
+      else
+        palette().UpdateNavigatorView();
+    };
     FMergeThread = std::make_unique<TUpdateMergedImageThread>(std::move(link), FThreadUpdateEvent,
                                                               mergeDocumentOf(*FPaper));
   }

@@ -211,6 +211,108 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   bool EditTargetIsLayerImage() const;
   bool EdittargetIsLayerMask() const;
 
+  // ---- Document commands' refreshes ----
+  // setModified(true) and the view refresh.
+  void fullRefresh();
+  // The view box of the document's last update rectangle redrawn and repainted.
+  void areaRefresh();
+  // Cursor and hover state of the current tool at the cursor.
+  void controlsRefresh();
+  // The marching ants of the whole viewport (or of the last update rectangle) and a repaint.
+  void antsRefresh();
+  void antsAreaRefresh();
+  // The last update rectangle redrawn, the controls, a repaint and its merge.
+  void maskRefresh();
+  // Commits a pending move, then runs one document operation under the composite lock.
+  template <class F>
+  bool recorded(F&& AOperation) {
+    commitPendingMove();
+    const auto lock = editLock();
+    return AOperation();
+  }
+  // The active stroke's pixel setters for the active layer, paint level and edit target.
+  void prepareActiveStroke();
+
+  // ---- Layer commands (layerCommands.cpp) ----
+  bool createLayer(TLayerMode lm);
+  bool createTextLayer(TLayerMode lm);
+  bool createLayerDlg();
+  bool duplicateSelectedLayer();
+  bool duplicateLayer();
+  bool deleteSelectedLayer();
+  bool deleteCurLayer();
+  bool deleteLayer(Integer AIndex);
+  bool bindLayerLower(Integer ver);
+  bool mergeLayerset(Integer ver);
+  bool doBindAll(Integer ATp, Integer AVersion);
+  bool doLayerVisible(Integer AIndex, bool AVisible, bool AMouseDown, bool AUndo);
+  // ATargetList: ACount flags, one per entry.
+  bool doLayersVisible(bool AVisible, const bool* ATargetList, Integer ACount,
+                       std::unique_ptr<Byte[]>& ABackup, bool AUndo);
+  bool doVisibleOnlyActiveLayer();
+  bool doVisibleOnlyOneLayer(Integer AIndex);
+  bool doFlipVisibleAllLayer();
+  bool doLayerVisAll(bool vis);
+  bool doSelectedLayersOpacity(Byte AOpacity, bool AUndo);
+  bool doLayerOpacity(Integer ALayerIndex, Byte AOpacity, bool AUndo);
+  bool BackupOpacity();
+  bool RestoreOpacity();
+  bool doSelectedLayersLock(bool ALockState);
+  bool doLayerClipping();
+  bool doReleaseClippingGroup();
+  bool doBindClippingGroup();
+  bool doLayerRasterize();
+  bool doLayerTrimPaperSize();
+  bool doLayerSplit(bool copy);
+  bool doLayersetCreate(bool AShowDialog);
+  bool doLayersetCreateFromSelectedLayers(bool AShowDialog);
+  bool doLayersetDelete();
+  bool doLayersetDuplicate(bool AChangeCaption);
+  // The window links and unlinks nothing itself.
+  bool doLink(Integer, Integer, bool) { return false; }
+  bool doUnlink(Integer, Integer, bool) { return false; }
+  // The index a new layer or set takes: inside an open set whose end entry is active, else
+  // above the active entry.
+  Integer newLayerIndex() const;
+  bool SelectedLayersIsLocked() const;
+  bool SelectedMultipleLayers() const;
+  bool SelectedLayersIsClipped() const;
+
+  // ---- Selection, alpha and layer-mask commands (selectionCommands.cpp) ----
+  bool doLayerMask();
+  bool notLayerMask();
+  bool fillLayerAlphaChannel(Cardinal cc);
+  bool doSelectFill(Integer idx, Cardinal color, bool Undo, bool rec);
+  bool canDeleteWithSelect() const;
+  bool doSelectDelete(Integer idx, bool Undo);
+  bool doAllDelete();
+  bool doSelectAll();
+  bool doDeselectAll();
+  bool doSelectInvert();
+  bool doSelectLayerOpacity(bool AInvert);
+  bool doSelectLayerOpacity(Integer ALayerIndex, bool AInvert);
+  bool doSelectLayerMask(Integer ALayerIndex);
+  bool doSelectExpand();
+  bool doSelectExpand1();
+  bool doSelectContract();
+  bool doSelectContract1();
+  bool doLayerMaskCreate(TLayerMaskCreateType AType);
+  bool doLayerMaskCreateFromSelection(TLayerMaskCreateType AType);
+  bool doLayerMaskDelete();
+  bool doLayerMaskMerge();
+  bool switchLayerMaskEnable();
+
+  // ---- Canvas commands and property dialogs (canvasCommands.cpp) ----
+  // Canvas size through its dialog; the view refitted and recentred.
+  bool resizePaper();
+  // Image size and resolution through their dialog.
+  bool changeReso();
+  // Flips, turns and negative of every layer and mask (refresh is not used).
+  bool doPaperCmd(eEditCmd cmd, bool refresh);
+  // The active layer's and the active selection's property dialogs.
+  bool doLayerInfoWin();
+  bool DoMaskInfoWin();
+
   // ---- Life cycle ----
   // Whether the window may close now (questions asked, transform and text edit settled, the
   // merge thread stopped when it may).

@@ -94,6 +94,20 @@ struct TLayerMaskData {
 };
 using PLayerMaskData = TLayerMaskData*;
 
+// What a layer-property change sets (the layer-property event's change bits).
+enum TLayerPropertyBit : Cardinal {
+  lpbName = 0x001,
+  lpbMode = 0x002,
+  lpbOpacity = 0x004,
+  lpbDither = 0x008,
+  lpbSheetColor = 0x010,
+  lpbPosition = 0x020,
+  lpbCrop = 0x040,
+  lpbLock = 0x080,
+  lpbEffectPattern = 0x100,
+  lpbPattern = 0x200,
+};
+
 // A layer's options as one value, moved between the layer property dialog, the layer-property
 // event and its undo.
 struct TLayerOptionValue {

@@ -63,6 +63,8 @@ class CLayerMngr {
   Integer getTextLayerCount() const;
   // The list itself never refuses an insert at the limit; callers ask first.
   bool canAddLayer() const { return getLayerCount() < limitNum; }
+  // The most entries the list takes (a test seam; kLayerListLimit otherwise).
+  void setLayerLimit(Integer ALimit) { limitNum = ALimit; }
   bool chkIndex(Integer idx) const { return idx >= 0 && idx < getLayerCount(); }
   // Unchecked.
   CLayerData* getLayer(Integer idx) const { return FItems[static_cast<std::size_t>(idx)].get(); }

@@ -101,6 +101,11 @@ class TUpdateMergedImageThread {
   bool UpdateViewFlag() const { return FUpdateView; }
   // Clears the view flag; answers whether it was set.
   bool takeUpdateViewFlag() { return FUpdateView.exchange(false); }
+  // The document's size changed: after the next whole pass the window tells the palette the
+  // new display size instead of redrawing the navigator. Both sides run on the user-interface
+  // thread.
+  void SetResizePreview(bool AValue) { FResizePreview = AValue; }
+  bool takeResizePreview() { return FResizePreview.exchange(false); }
 
   // Done flags, one per level.
   void setDoneMerge(Integer AIndex, bool AValue);
@@ -131,6 +136,7 @@ class TUpdateMergedImageThread {
   std::shared_ptr<TThreadEvent> FUpdateEvent;
   TThreadEvent FStartMergeEvent{false};
   std::unique_ptr<IMergeDocument> FPaper;
+  std::atomic<bool> FResizePreview{false};
 
   mutable std::mutex FRequestMutex;
   sRect FUpdatePaperRect;

@@ -1,0 +1,241 @@
+// The window's layer commands through a real window: new layers (limit, text, dialog, sets),
+// duplicating at the limit, clipping several layers, rasterising a raster layer, and the
+// recorded step each success leaves, undone back to the same document.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commandFixture.h"
+#include "drawwindow/windowUndo.h"
+#include "layers/layerMngr.h"
+
+namespace vg {
+namespace {
+
+using test::CommandWindow;
+
+TEST(LayerCommands, CreateLayerAtTheLimitAnswersFalse) {
+  CommandWindow c;
+  c.paper().__getLayerMngr()->setLayerLimit(c.paper().getLayerCount());
+  const test::DocState before = c.state();
+  const Integer events = c.events();
+  EXPECT_FALSE(c.w().createLayer(LM_STD));
+  EXPECT_EQ(c.state(), before);
+  EXPECT_EQ(c.events(), events);
+  // The duplicate finds no room either: the guard passed, so it answers true, but nothing was
+  // copied and the document is not marked modified.
+  const std::string caption = c.w().caption();
+  EXPECT_TRUE(c.w().duplicateLayer());
+  EXPECT_EQ(c.state(), before);
+  EXPECT_FALSE(c.paper().Modified());
+  EXPECT_EQ(c.w().caption(), caption);
+}
+
+TEST(LayerCommands, CreateTextLayerIsNeitherRecordedNorUndoable) {
+  CommandWindow c;
+  const Integer events = c.events(), undos = c.undos(), count = c.paper().getLayerCount();
+  ASSERT_TRUE(c.w().createTextLayer(LM_MUL));
+  ASSERT_EQ(c.paper().getLayerCount(), count + 1);
+  const CLayerData* l = c.paper().getActiveLayerData();
+  EXPECT_EQ(l->LayerType(), ltText);
+  EXPECT_EQ(l->mode(), LM_STD);
+  EXPECT_EQ(l->Image()->Width(), 80);
+  EXPECT_EQ(l->Image()->Height(), 60);
+  EXPECT_EQ(l->Caption(), "テキスト");
+  EXPECT_EQ(c.events(), events);
+  EXPECT_EQ(c.undos(), undos);
+}
+
+TEST(LayerCommands, DialogLayerTakesTheDocumentsNumberingAndItsColour) {
+  CommandWindow c;
+  std::string offered;
+  Cardinal colour = 0;
+  c.dialogs.runners.ShowNewLayerDialog = [&](TNewLayerValue& v) {
+    offered = v.Name;
+    v.Color = colour;
+    return true;
+  };
+  c.dialogs.install();
+  const std::string next = c.paper().__getLayerMngr()->getNextCaption();
+  const Integer repaints = c.w().m_repaints;
+  ASSERT_TRUE(c.w().createLayerDlg());
+  EXPECT_EQ(offered, next);
+  EXPECT_EQ(c.paper().getActiveLayerData()->Caption(), next);
+  EXPECT_TRUE(c.paper().Modified());
+  // A transparent fill shows nothing: the view is not redrawn.
+  EXPECT_EQ(c.w().m_repaints, repaints);
+  colour = 0xFF102030u;
+  ASSERT_TRUE(c.w().createLayerDlg());
+  EXPECT_GT(c.w().m_repaints, repaints);
+  EXPECT_EQ(c.paper().getActiveLayerData()->Image()->getColor2(5, 5), 0xFF102030u);
+  // Cancelled: nothing.
+  c.dialogs.runners.ShowNewLayerDialog = [](TNewLayerValue&) { return false; };
+  c.dialogs.install();
+  const test::DocState before = c.state();
+  EXPECT_FALSE(c.w().createLayerDlg());
+  EXPECT_EQ(c.state(), before);
+}
+
+TEST(LayerCommands, NewEntriesGoInsideAnOpenSetAndAboveAClosedOne) {
+  CommandWindow c;
+  ASSERT_TRUE(c.w().doLayersetCreate(false));
+  const Integer end = c.paper().ActiveLayer();
+  ASSERT_EQ(c.paper().getLayer(end)->LayerType(), ltSetEnd);
+  ASSERT_TRUE(c.paper().getLayer(end)->IsExpand());
+  ASSERT_TRUE(c.w().createLayer(LM_STD));
+  // Inside: the new layer sits where the end entry stood, the end entry above it.
+  EXPECT_EQ(c.paper().ActiveLayer(), end);
+  EXPECT_EQ(c.paper().getLayer(end + 1)->LayerType(), ltSetEnd);
+  // Closed: a new set goes above the end entry.
+  c.paper().EventLayerActive(c.paper().FlowImage(), end + 1, emLayerImage);
+  c.paper().getLayer(end + 1)->ChangeExpand();
+  ASSERT_TRUE(c.w().doLayersetCreate(false));
+  EXPECT_EQ(c.paper().getLayer(end + 1)->LayerType(), ltSetEnd);
+  EXPECT_EQ(c.paper().getLayer(end + 2)->LayerType(), ltSetBegin);
+  // A dialog layer with the closed set active goes above it too.
+  c.paper().EventLayerActive(c.paper().FlowImage(), end + 1, emLayerImage);
+  c.dialogs.runners.ShowNewLayerDialog = [](TNewLayerValue&) { return true; };
+  c.dialogs.install();
+  ASSERT_TRUE(c.w().createLayerDlg());
+  EXPECT_EQ(c.paper().ActiveLayer(), end + 2);
+  EXPECT_EQ(c.paper().getActiveLayerData()->LayerType(), ltRaster);
+}
+
+TEST(LayerCommands, ClippingSeveralLayersClipsAllThenReleasesAll) {
+  CommandWindow c;
+  const Integer a = c.addFilledLayer(0xFF0000FFu);
+  const Integer b = c.addFilledLayer(0xFF00FF00u);
+  const Integer d = c.addFilledLayer(0xFFFF0000u);
+  c.paper().getLayer(b)->ChangeUnderLyrClip(true);
+  c.paper().selectLayers(a, d);
+  ASSERT_TRUE(c.w().SelectedMultipleLayers());
+  ASSERT_FALSE(c.w().SelectedLayersIsClipped());
+  ASSERT_TRUE(c.w().doLayerClipping());
+  for (Integer i : {a, b, d}) EXPECT_TRUE(c.paper().getLayer(i)->isClipped()) << i;
+  EXPECT_TRUE(c.paper().Modified());
+  ASSERT_TRUE(c.w().doLayerClipping());
+  for (Integer i : {a, b, d}) EXPECT_FALSE(c.paper().getLayer(i)->isClipped()) << i;
+}
+
+TEST(LayerCommands, RasterisingARasterLayerChangesNothing) {
+  CommandWindow c;
+  const test::DocState before = c.state();
+  const Integer events = c.events();
+  EXPECT_FALSE(c.w().doLayerRasterize());
+  EXPECT_EQ(c.state(), before);
+  EXPECT_EQ(c.events(), events);
+  EXPECT_FALSE(c.paper().Modified());
+}
+
+// One table: each command with what it needs set up first; a success writes one event and
+// one undo step, and one undo gives the document back.
+struct SLayerCase {
+  const char* name;
+  std::function<void(CommandWindow&)> setup;
+  std::function<bool(TDrawWindow&)> run;
+  // The event recorder writes the packet (the whole-visibility and several-layer packets are
+  // not written by it yet: at most one event then).
+  bool written = true;
+};
+
+std::vector<SLayerCase> layerCases() {
+  auto twoLayers = [](CommandWindow& c) {
+    c.addFilledLayer(0xFF808080u);
+    c.addFilledLayer(0x80FF0000u);
+  };
+  auto aSet = [](CommandWindow& c) {
+    c.paper().eventLayersetCreate(1, LM_PASSTHROUGH, "set", false);
+  };
+  return {
+      {"createLayer", nullptr, [](TDrawWindow& w) { return w.createLayer(LM_STD); }},
+      {"duplicateLayer", twoLayers, [](TDrawWindow& w) { return w.duplicateLayer(); }},
+      {"deleteLayer", twoLayers, [](TDrawWindow& w) { return w.deleteCurLayer(); }},
+      {"bindLayerLower", twoLayers, [](TDrawWindow& w) { return w.bindLayerLower(0x90001); }},
+      {"doBindAll", twoLayers, [](TDrawWindow& w) { return w.doBindAll(1, 0x90001); }},
+      {"doLayerVisible", twoLayers,
+       [](TDrawWindow& w) { return w.doLayerVisible(1, false, false, true); }},
+      {"doVisibleOnlyActiveLayer", twoLayers,
+       [](TDrawWindow& w) { return w.doVisibleOnlyActiveLayer(); }, false},
+      {"doLayerVisAll",
+       [=](CommandWindow& c) {
+         twoLayers(c);
+         c.paper().EventLayerVisible(1, false, false);
+       },
+       [](TDrawWindow& w) { return w.doLayerVisAll(true); }, false},
+      {"doLayerOpacity", twoLayers,
+       [](TDrawWindow& w) { return w.doSelectedLayersOpacity(100, true); }},
+      {"doSelectedLayersLock", twoLayers,
+       [](TDrawWindow& w) { return w.doSelectedLayersLock(true); }, false},
+      {"doLayerClipping", twoLayers, [](TDrawWindow& w) { return w.doLayerClipping(); }},
+      {"doLayersetCreate", nullptr, [](TDrawWindow& w) { return w.doLayersetCreate(false); }},
+      {"doLayersetDuplicate", aSet, [](TDrawWindow& w) { return w.doLayersetDuplicate(true); }},
+      {"doLayersetDelete", aSet, [](TDrawWindow& w) { return w.doLayersetDelete(); }},
+  };
+}
+
+TEST(LayerCommands, EachSuccessIsOneEventAndOneUndoStep) {
+  for (const SLayerCase& k : layerCases()) {
+    SCOPED_TRACE(k.name);
+    CommandWindow c;
+    if (k.setup) k.setup(c);
+    c.paper().setModified(false);
+    const test::DocState before = c.state();
+    const Integer events = c.events(), undos = c.undos();
+    ASSERT_TRUE(k.run(c.w()));
+    EXPECT_FALSE(c.state() == before);
+    if (k.written)
+      EXPECT_EQ(c.events(), events + 1);
+    else
+      EXPECT_LE(c.events(), events + 1);
+    EXPECT_EQ(c.undos(), undos + 1);
+    ASSERT_TRUE(c.undo());
+    EXPECT_EQ(test::differs(c.state(), before), "");
+  }
+}
+
+// The guarded commands refuse during a stroke and during an unpaused replay, changing nothing.
+TEST(LayerCommands, GuardedCommandsWaitForStrokesAndReplays) {
+  const std::vector<std::pair<const char*, std::function<bool(TDrawWindow&)>>> guarded = {
+      {"duplicateLayer", [](TDrawWindow& w) { return w.duplicateLayer(); }},
+      {"deleteLayer", [](TDrawWindow& w) { return w.deleteCurLayer(); }},
+      {"bindLayerLower", [](TDrawWindow& w) { return w.bindLayerLower(0x90001); }},
+      {"doLayerVisAll", [](TDrawWindow& w) { return w.doLayerVisAll(false); }},
+      {"doPaperCmd", [](TDrawWindow& w) { return w.doPaperCmd(cmdFlipLR, true); }},
+      {"notLayerMask", [](TDrawWindow& w) { return w.notLayerMask(); }},
+      {"fillLayerAlphaChannel", [](TDrawWindow& w) { return w.fillLayerAlphaChannel(0); }},
+      {"doLayerInfoWin", [](TDrawWindow& w) { return w.doLayerInfoWin(); }},
+  };
+  for (const auto& [name, run] : guarded) {
+    SCOPED_TRACE(name);
+    CommandWindow c;
+    c.addFilledLayer(0xFF808080u);
+    c.addFilledLayer(0x80FF0000u);
+    c.dialogs.runners.ShowLayerOptionDialog = [](TLayerOptionValue& v, const CBlockVMTC*, sSize) {
+      v.Name = "renamed";
+      return true;
+    };
+    c.dialogs.install();
+    const test::DocState before = c.state();
+    const Integer events = c.events();
+    // A replay that is not paused.
+    c.w().m_eventPlaying = true;
+    EXPECT_FALSE(run(c.w()));
+    c.w().m_eventPlaying = false;
+    EXPECT_EQ(test::differs(c.state(), before), "");
+    EXPECT_EQ(c.events(), events);
+    // A stroke under way.
+    const TPoint p = c.t.at(40, 40);
+    c.t.in().FormMouseDown(mbLeft, ssLeft, p.x, p.y);
+    const test::DocState during = c.state();
+    EXPECT_FALSE(run(c.w()));
+    EXPECT_EQ(test::differs(c.state(), during), "");
+    c.t.in().FormMouseUp(mbLeft, ssLeft, p.x, p.y);
+    // Free again: it runs.
+    EXPECT_TRUE(run(c.w()));
+  }
+}
+
+}  // namespace
+}  // namespace vg
