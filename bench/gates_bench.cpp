@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/inputRouting.h"
 #include "app/mainActions.h"
 #include "app/mainForm.h"

@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/commandLine.h"
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"
 #include "files/imageFile.h"

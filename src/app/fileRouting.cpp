@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/commandLine.h"
 #include "app/mainActions.h"
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"
 #include "app/renderRun.h"
-#include "app/toolForm.h"
+#include "toolpalette/toolForm.h"
 #include "core/modedef.h"
 #include "drawwindow/waitCursor.h"
 #include "files/paperFile.h"

@@ -10,7 +10,7 @@
 
 #include "app/mainActions.h"
 #include "app/mainForm.h"
-#include "app/toolForm.h"
+#include "toolpalette/toolForm.h"
 #include "drawwindow/drawInput.h"
 #include "platform/qt/qtAppFilter.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/commandLine.h"
 #include "app/mainForm.h"
-#include "app/toolForm.h"
+#include "toolpalette/toolForm.h"
 
 namespace vg::app {
 namespace {

@@ -8,11 +8,12 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QInputDevice>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/programMaterials.h"
 #include "app/appStrings.h"
 #include "app/commandLine.h"
@@ -24,7 +25,7 @@
 #include "app/recentLists.h"
 #include "app/renderRun.h"
 #include "app/singleInstance.h"
-#include "app/toolForm.h"
+#include "toolpalette/toolForm.h"
 #include "ui/dockFloatManager.h"
 #include "app/windowLinks.h"
 #include "drawwindow/drawInput.h"
@@ -70,6 +71,36 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
 
  private:
   TToolForm* tool() const { return FForm.toolForm(); }
+  TMainForm& FForm;
+};
+
+// The main window as the tool palette reaches it: its actions by name, its document area, the
+// question box and the program's material sets.
+class TPaletteHostOf : public IPaletteHost {
+ public:
+  explicit TPaletteHostOf(TMainForm& f) : FForm(f) {}
+  QAction* action(const QString& name) const override {
+    for (QAction* a : FForm.actions().actions()) {
+      if (a->objectName() == name) return a;
+    }
+    return nullptr;
+  }
+  QRect clientArea() const override {
+    const QWidget* area = FForm.centralWidget();
+    if (area == nullptr) return FForm.geometry();
+    // The window's layout places the area now, also before the window is first shown.
+    if (FForm.layout() != nullptr) FForm.layout()->activate();
+    return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+  }
+  Integer askYesNoCancel(const QString& text) override { return app::askYesNoCancel(text); }
+  void focusMain() override { FForm.activateWindow(); }
+  CPenMethodMngr* brushSet() const override { return &programMaterials().brushes; }
+  CPenShapeMngr* nibSet() const override { return &programMaterials().nibs; }
+  TSwatchMngr* swatchSet() const override { return &programMaterials().swatches; }
+  CGradMngr* gradientSet() const override { return &programMaterials().gradients; }
+  CToneMngr* toneSet() const override { return &programMaterials().tones; }
+
+ private:
   TMainForm& FForm;
 };
 
@@ -215,7 +246,8 @@ TMainForm::~TMainForm() {
   FWindowTools.clear();
   FInput.reset();
   // The float manager frees the tool windows, the tool palette among them.
-  delete FFloatManager;
+  TToolForm* tool = FTool.data();
+  destroyToolForm(tool);
   FFloatManager = nullptr;
 }
 
@@ -258,10 +290,9 @@ void TMainForm::applicationActivate() {
 void TMainForm::doFirstActivate() {
   if (!firstActivate) return;
   firstActivate = false;
-  FFloatManager = new ui::TDockFloatManager(this);
-  FTool = new TToolForm(this);
-  FFloatManager->AddForm(FTool);
-  FTool->hide();
+  FPaletteHost = std::make_unique<TPaletteHostOf>(*this);
+  FTool = createToolForm(this, FPaletteHost.get(), 96);
+  FFloatManager = FTool->PalMngr();
   if (!FActions->shortcuts().empty()) FActions->setShortCutKey();
   paintLevel = PAINT_LEVEL_kX6;
   FTool->InitFirstTime();

@@ -36,11 +36,12 @@ class TDockFloatManager;
 namespace vg {
 class IInputPalette;
 class IEventTools;
+class TToolForm;
+class IPaletteHost;
 }  // namespace vg
 
 namespace vg::app {
 
-class TToolForm;
 class TActionTable;
 class TInputRouter;
 
@@ -206,6 +207,7 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   // Owns the floating tool windows, the tool palette among them.
   ui::TDockFloatManager* FFloatManager = nullptr;
   QPointer<TToolForm> FTool;
+  std::unique_ptr<IPaletteHost> FPaletteHost;
   std::unique_ptr<IToolPalette> FPaletteProxy;
   // The same object as the windows' input side and the recorders see it.
   IInputPalette* FInputPalette = nullptr;

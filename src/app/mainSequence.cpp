@@ -19,7 +19,7 @@
 #include "dialogs/rulerDialogs.h"
 #include "filterui/colorMaskDialog.h"
 #include "filterui/filterForm.h"
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/commandLine.h"
 #include "app/fileReaders.h"
 #include "app/cursorTable.h"

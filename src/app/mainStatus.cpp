@@ -2,7 +2,7 @@
 // tablet panels, and the clicks on the panels.
 #include "app/appStrings.h"
 #include "app/mainForm.h"
-#include "app/toolForm.h"
+#include "toolpalette/toolForm.h"
 
 namespace vg::app {
 

@@ -1,6 +1,6 @@
 #include "app/programMaterials.h"
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "filters/toneFilters.h"
 #include "materials/builtinIcons.h"
 #include "materials/presetHooks.h"

@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/cursorTable.h"
 #include "app/inputRouting.h"
 #include "app/mainActions.h"
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"
 #include "app/shortCutMngr.h"
-#include "app/toolForm.h"
+#include "toolpalette/toolForm.h"
 #include "drawwindow/drawInput.h"
 
 namespace vg::app {

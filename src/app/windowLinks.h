@@ -7,9 +7,12 @@
 #include "drawwindow/drawWindowServices.h"
 #include "drawwindow/inputServices.h"
 
+namespace vg {
+class CAppProfile;
+}  // namespace vg
+
 namespace vg::app {
 
-class CAppProfile;
 class TMainForm;
 
 SDrawWindowProfile drawWindowProfile(const CAppProfile& p, bool renderOrViewerMode);

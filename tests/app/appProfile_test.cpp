@@ -1,7 +1,7 @@
 // The profile: the defaults an empty store gives (checked against a store written by hand from
 // the value tables), the load rules, the floating-form records, a full round trip, the
 // environment and folder rules and the workspace list.
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <cstring>
 #include <random>
 
-#include "app/profileTable.h"
-#include "app/registerUtil.h"
+#include "profile/profileTable.h"
+#include "profile/registerUtil.h"
 #include "appTestSupport.h"
 
 namespace vg::app {

@@ -11,12 +11,13 @@
 
 #include <cstdlib>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/inputRouting.h"
 #include "app/mainActions.h"
 #include "app/mainForm.h"
-#include "app/toolForm.h"
+#include "toolpalette/toolForm.h"
 #include "appTestSupport.h"
+#include "ui/dockFloatManager.h"
 #include "ui/numEdit.h"
 
 namespace vg::app {
@@ -48,6 +49,8 @@ class InputRoutingTest : public ::testing::Test {
   }
   void TearDown() override { form.reset(); }
   void focus(QWidget* w) {
+    // The palette's float forms shown at start take their activation first.
+    QCoreApplication::processEvents();
     QApplication::setActiveWindow(w->window());
     w->setFocus();
     QCoreApplication::processEvents();
@@ -162,7 +165,7 @@ TEST_F(InputRoutingTest, PacketsOverThePaletteAreNotTheWindows) {
 // A pressed packet is the window's only inside its client area: its last column and row are
 // in, the frame just past them is not.
 TEST_F(InputRoutingTest, PacketsInsideTheClientAreTheWindowsAndTheFrameIsNot) {
-  tool->hide();  // nothing over the window
+  form->floatManager()->Minimize();  // nothing over the window: the palette and its panes hidden
   form->resize(800, 600);
   ASSERT_TRUE(form->createNewDocument(64, 48, 72, false, true, QStringLiteral("d")));
   TDrawWindow* w = form->AC();

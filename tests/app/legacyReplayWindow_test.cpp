@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/commandLine.h"
 #include "app/mainActions.h"
 #include "app/mainForm.h"

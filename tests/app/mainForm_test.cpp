@@ -16,14 +16,15 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/appStrings.h"
 #include "app/mainActions.h"
 #include "app/commandLine.h"
 #include "app/cursorTable.h"
 #include "app/mainForm.h"
 #include "app/renderRun.h"
-#include "app/toolForm.h"
+#include "toolpalette/toolForm.h"
+#include "ui/dockFloatManager.h"
 #include "drawwindow/drawInput.h"
 #include "appTestSupport.h"
 #include "brush/strokeManager.h"
@@ -195,6 +196,34 @@ TEST_F(MainFormTest, FirstWindowAloneStartsMaximisedWithChildWinMax) {
   TDrawWindow* b = newDocument();
   ASSERT_NE(b, nullptr);
   EXPECT_FALSE(b->isMaximized());
+}
+
+// The first activation lays the palette out in the main window: the tool box at the client
+// area's top left, every pane docked in a shown float form at a usable size, the layer and
+// option forms down to the client area's bottom edge.
+TEST_F(MainFormTest, TheFirstActivationShowsThePaletteWithItsPanes) {
+  TToolForm* tool = form->toolForm();
+  ASSERT_NE(tool, nullptr);
+  EXPECT_TRUE(tool->isVisible());
+  // At 1280 x 800 the first column's forms fit above the layer form.
+  form->resize(1280, 800);
+  tool->ResetPosition();
+  EXPECT_EQ(tool->Client()->size(), QSize(57, 226));
+  const QRect area(form->centralWidget()->mapToGlobal(QPoint(0, 0)), form->centralWidget()->size());
+  EXPECT_EQ(tool->pos(), area.topLeft());
+  for (TkXDockView* v : tool->Views()) {
+    ASSERT_NE(v->DockFloatForm(), nullptr) << v->Tag;
+    EXPECT_TRUE(v->DockFloatForm()->isVisible()) << v->Tag;
+    EXPECT_GE(v->DockFloatForm()->width(), 100) << v->Tag;
+  }
+  const TkXDockView* layer = tool->View(pvLayer);
+  EXPECT_TRUE(layer->isVisible());
+  EXPECT_GE(layer->height(), 60);
+  EXPECT_EQ(layer->DockFloatForm()->geometry().bottom(), area.bottom());
+  EXPECT_EQ(tool->View(pvOption)->DockFloatForm()->geometry().bottom(), area.bottom());
+  EXPECT_EQ(form->floatManager(), tool->PalMngr());
+  // The layer pane's menu items run the main window's actions where they exist.
+  EXPECT_NE(tool->MenuItem(QStringLiteral("MenuLayerNew")), nullptr);
 }
 
 TEST_F(MainFormTest, CursorsAreRegisteredUnderTheirIds) {

@@ -26,7 +26,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 #include "app/mainActions.h"
 #include "app/mainForm.h"
 #include "app/mainSequence.h"

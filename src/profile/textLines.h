@@ -8,10 +8,10 @@
 
 #include "base/types.h"
 
-namespace vg::app {
+namespace vg {
 
 // Lines end at CR, LF or CR LF; a break at the very end adds no empty line.
 QStringList decodeTextLines(const QByteArray& bytes, Cardinal codePage);
 QByteArray encodeTextLines(const QStringList& lines);
 
-}  // namespace vg::app
+}  // namespace vg

@@ -13,7 +13,7 @@
 
 class QSettings;
 
-namespace vg::app {
+namespace vg {
 
 bool readRegInt(QSettings& store, const QString& name, Integer& value, Integer def);
 bool readRegCardinal(QSettings& store, const QString& name, Cardinal& value, Cardinal def);
@@ -31,4 +31,4 @@ bool writeRegString(QSettings& store, const QString& name, const QString& value)
 // The text forms themselves (also used by tests to spell expected store contents).
 QString singleText(Single value);
 
-}  // namespace vg::app
+}  // namespace vg

@@ -1,6 +1,6 @@
-#include "app/profileTable.h"
+#include "profile/profileTable.h"
 
-namespace vg::app {
+namespace vg {
 namespace {
 
 // The address of one profile field; i is the block's repeat index.
@@ -369,4 +369,4 @@ std::span<const ProfileRow> floatFormRows() { return kFloatForm; }
 std::span<const ProfileRow> floatPaneRows() { return kFloatPane; }
 std::span<const char* const> dockedViewPrefixes() { return kViewPrefixes; }
 
-}  // namespace vg::app
+}  // namespace vg

@@ -1,4 +1,4 @@
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/profileTable.h"
-#include "app/registerUtil.h"
-#include "app/textLines.h"
+#include "profile/profileTable.h"
+#include "profile/registerUtil.h"
+#include "profile/textLines.h"
 
-namespace vg::app {
+namespace vg {
 
 eLangType langTypeOf(Cardinal codePage, Cardinal localeID) {
   if (codePage == 932 || localeID == 0x0411) return ltJapanese;
@@ -367,4 +367,4 @@ CAppProfile& appProfile() {
   return profile;
 }
 
-}  // namespace vg::app
+}  // namespace vg

@@ -1,4 +1,4 @@
-#include "app/registerUtil.h"
+#include "profile/registerUtil.h"
 
 #include <QLocale>
 #include <QSettings>
@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vg::app {
+namespace vg {
 namespace {
 
 // The stored text of a value; nullopt when missing or not a plain text (a list, a byte array).
@@ -90,4 +90,4 @@ bool writeRegString(QSettings& store, const QString& name, const QString& value)
   return put(store, name, value);
 }
 
-}  // namespace vg::app
+}  // namespace vg

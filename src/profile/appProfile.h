@@ -11,7 +11,7 @@
 
 class QSettings;
 
-namespace vg::app {
+namespace vg {
 
 enum eLangType : Byte { ltJapanese, ltEnglish, ltKorean };
 
@@ -254,4 +254,4 @@ CAppProfile& appProfile();
 // The tool palette's sub-mode bits as an older store kept them, converted to today's layout.
 Cardinal convertToolSubMode(Cardinal stored);
 
-}  // namespace vg::app
+}  // namespace vg

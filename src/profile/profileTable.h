@@ -5,9 +5,9 @@
 
 #include <span>
 
-#include "app/appProfile.h"
+#include "profile/appProfile.h"
 
-namespace vg::app {
+namespace vg {
 
 enum class ValueKind : Byte { Int, Card, Bool, Float, Str };
 
@@ -74,4 +74,4 @@ std::span<const ProfileRow> floatPaneRows();
 // The docked-view name prefixes in reading order; the prefixed block's index i uses prefix i.
 std::span<const char* const> dockedViewPrefixes();
 
-}  // namespace vg::app
+}  // namespace vg

@@ -1,8 +1,8 @@
-#include "app/textLines.h"
+#include "profile/textLines.h"
 
 #include <QStringDecoder>
 
-namespace vg::app {
+namespace vg {
 namespace {
 
 const char* codePageName(Cardinal codePage) {
@@ -56,4 +56,4 @@ QByteArray encodeTextLines(const QStringList& lines) {
   return out;
 }
 
-}  // namespace vg::app
+}  // namespace vg

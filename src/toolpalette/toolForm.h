@@ -1,0 +1,272 @@
+// The tool palette: the small floating tool box (sixteen tool buttons and the twin colour cell)
+// that creates and owns the thirteen dockable panes, holds the current tool state, the brush
+// the user draws with and the colours, and links the active drawing window to every pane.
+// Its float manager owns the palette and every float form that holds panes.
+#pragma once
+
+#include <QPointer>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brush/paintParam.h"
+#include "brush/penShape.h"
+#include "brush/stroke.h"
+#include "core/mode.h"
+#include "drawwindow/drawWindowServices.h"
+#include "drawwindow/inputServices.h"
+#include "events/eventSource.h"
+#include "profile/appProfile.h"
+#include "toolpalette/kxDockView.h"
+#include "toolpalette/paletteHost.h"
+#include "toolpalette/paletteState.h"
+#include "ui/colorValue.h"
+#include "ui/dockFloatForm.h"
+
+class QMenu;
+class QAction;
+class QLabel;
+
+namespace vg {
+
+namespace ui {
+class TDockFloatManager;
+class TkXGlyphButton;
+class TTwinColorCell;
+class TPreviewControl;
+class TLoupeControl;
+class TGrabberControl;
+class TColorPicker;
+class TkXGlyphLabel;
+class TPenMethodListView;
+class TPenNibListView;
+class TSwatchListView;
+class TGradientListView;
+class TToneListView;
+}  // namespace ui
+class TEventListView;
+class CPenMethodMngr;
+class CPenShapeMngr;
+class TSwatchMngr;
+class CGradMngr;
+class CToneMngr;
+
+// The palette's panes in the order of their fields.
+enum TPaletteView : Byte {
+  pvNavigator,
+  pvLoupe,
+  pvInfomation,
+  pvOption,
+  pvColor,
+  pvPenMtd,
+  pvPenNib,
+  pvSwatch,
+  pvLayer,
+  pvMask,
+  pvRuler,
+  pvEvent,
+  pvMaterial,
+};
+inline constexpr int kPaletteViewCount = 13;
+
+// A tool button of the tool box: its tool kind, glyph, hint and menu.
+struct SToolButtonRow {
+  TToolKind kind;
+  Integer glyph;  // TkXGlyphType
+  const char16_t* hint;
+  const char* menu;  // the popup menu's name, nullptr for none
+  bool dblClick;     // double click reaches BtnDblClick
+};
+// The sixteen buttons row by row, left before right.
+extern const std::array<SToolButtonRow, 16> kToolButtonRows;
+
+class TToolForm : public ui::TDockFloatForm,
+                  public IToolPalette,
+                  public IInputPalette,
+                  public IEventTools {
+ public:
+  // The palette parented to the main window; screenDpi scales its sizes (Qt's logical pixels
+  // are at 96). The host gives the main window's services and may be null.
+  TToolForm(QWidget* parent, IPaletteHost* host, Integer screenDpi = 96);
+  ~TToolForm() override;
+
+  // ---- IToolPalette ----
+  TDrawWindow* window() const override { return FWindow; }
+  // Attaches a drawing window (nil: none); a window whose document is ready takes the brush.
+  void SetWindow(TDrawWindow* w) override;
+  TStroke* stroke() const override { return FStroke.get(); }
+  sSize ghostSize() const override { return FGhostSize; }
+
+  // ---- IInputPalette ----
+  TToolSubKind toolSubMode() const override { return TToolSubKind(FToolSubMode); }
+  TToolDetail toolDetail() const override { return FToolMode; }
+  void SetForegroundColor(Cardinal c) override;
+  void SetBackgroundColor(Cardinal c) override;
+  Single GetSelectNibRadius() const override { return FPaintParam.GetRealRadius(); }
+
+  // ---- IEventTools ----
+  const CPenShapeObj* getSelectPenNib() const override { return &FPenNibObj; }
+
+  // ---- Settings and layout ----
+  // The first show: settings and layout (the default one when none is saved), the colours,
+  // then the brush dispatched once.
+  void InitFirstTime();
+  bool LoadSettings();
+  // Restores the float forms, groups and panes of the profile; an invalid layout, or one that
+  // names a place no pane claims, gives the default layout when resetIfInvalid is set.
+  bool LoadWindowSettings(bool resetIfInvalid);
+  bool LoadToolSettings();
+  bool ReloadWindowSettings();
+  // Writes the tool variants, the layout and the panes' settings into the profile.
+  void SaveSettings();
+  // The default layout in the main window's client area.
+  void ResetPosition();
+  bool UpdateSettings();
+  // Binds the layer and mask pane menu items to the main window's actions (an action that is
+  // not there leaves its item disabled).
+  void AttachMenuAction();
+  // Opaque black in front, opaque white behind.
+  void InitColor();
+  // True when the program may close as far as modified preset sets are concerned.
+  bool CanClose();
+
+  // The brush settings composed and handed to the attached window (nothing without one or
+  // while it replays events).
+  void DispatchPaintParam();
+  // Key handling of the palette's tools: consumed keys answer true.
+  void HookKey(Integer) {}
+  void UnhookKey(Integer) {}
+  bool ProcessKey(Integer, Cardinal) { return false; }
+  // True when the widget lies in one of the palette's floating windows (its float manager's).
+  bool HasWindow(const QWidget* w) const;
+  // The material window (none yet).
+  QWidget* materialWidget() const { return nullptr; }
+
+  // The working brush settings (the first tool's brush).
+  const TPaintParam& paintParam() const { return FPaintParam; }
+  // The colours as 0xAARRGGBB.
+  Cardinal foregroundColor() const { return FForeground; }
+  Cardinal backgroundColor() const { return FBackground; }
+
+  // ---- Parts ----
+  ui::TDockFloatManager* PalMngr() const { return FPalMngr; }
+  TkXDockView* View(TPaletteView v) const { return FViews[v]; }
+  const std::array<TkXDockView*, kPaletteViewCount>& Views() const { return FViews; }
+  // The tool box buttons in row order (left, right of row 0, then row 1 ...).
+  ui::TkXGlyphButton* ToolButton(Integer index) const { return FToolButtons[index]; }
+  ui::TkXGlyphButton* ToolButton(TToolKind kind) const;
+  ui::TTwinColorCell* ToolCell() const { return FToolCell; }
+  // A popup menu of the form by name ("PopLayer" ...); nullptr for none.
+  QMenu* Menu(const QString& name) const;
+  // A menu item by name ("MenuLayerNew" ...); nullptr for none.
+  QAction* MenuItem(const QString& name) const;
+  // The controls of the panes by field name ("FBtnLyrNew" ...); nullptr for none.
+  QWidget* Control(const QString& name) const;
+  Integer ScreenDPI() const { return FScreenDPI; }
+  // sN at the palette's resolution.
+  Integer S(Integer n) const { return ScaledSize(n, FScreenDPI); }
+
+  // ---- State ----
+  TToolDetail FToolMode = tdPencil6;
+  // The tool sub-mode (tskDrawLocus, 0, for free-hand painting); another one keeps a stroke
+  // open across pen lifts.
+  Cardinal FToolSubMode = tskDrawLocus;
+  TStylusSwitch FStylus = ssNib;
+  // The pen's eraser end is in use.
+  bool StylusSwitch = false;
+  std::array<TToolKind, 2> FLastTool{tkPencil, tkEraser};
+  std::array<TToolDetail, 17> FLastTools{};
+  std::array<TToolKind, 2> FLastPlayTool{tkPencil, tkGrabber};
+  std::array<TToolDetail, 26> FLastToolsEx{};
+  TToolDetail FPreChangeTool = tdPencil6;
+  TToolSubKind FPreChangeToolSub = tskDrawLocus;
+  TToolDetail FOldToolMode = tdPencil6;
+  TToolSubKind FOldToolSubKind = tskDrawLocus;
+  bool FIsPlay = true;
+  bool FUseOldOptionView = false;
+  bool FOptionViewVisible = false, FOldOptionViewVisible = false;
+  Integer FOptionWidth = 0, FOptionHeight = 0;
+  TPaletteStates FPalStat;
+  std::array<ui::TColorPickerSpace, 4> FColSpaces{};
+
+  // The detail whose glyph the kind's button shows now.
+  void ShowToolDetail(TToolKind kind, TToolDetail detail);
+
+ private:
+  friend TToolForm* createToolForm(QWidget*, IPaletteHost*, Integer);
+  friend void destroyToolForm(TToolForm*&);
+
+  void buildMenus();
+  void buildToolBox();
+  void buildPanes();
+  TkXDockView* newPane(TPaletteView v, Integer tag, const QString& caption, const char* menu);
+  void CreateOptionView();
+  void CreateNavigatorView();
+  void CreateInfomationView();
+  void CreateColorView();
+  void CreateSwatchView();
+  void CreatePenMtdView();
+  void CreatePenNibView();
+  void CreateLayerView();
+  void CreateMaskView();
+  void CreateRulerView();
+  void CreateEventView();
+  void CreateLoupeView();
+  void CreateMaterialView();
+  ui::TkXGlyphButton* glyphButton(QWidget* parent, const char* name, Integer glyph,
+                                  const QString& hint, bool enabled = true);
+  void addControl(const char* name, QWidget* w);
+  void UpdateColorView();
+  void UpdateDocumentButtons();
+  bool IsValidLayout() const;
+  TkXDockView* FindViewByPlace(Integer form, Integer group, Integer tab) const;
+  void EnsureViewDocked(TkXDockView* view);
+  void removeAllViews();
+
+  IPaletteHost* FHost;
+  std::unique_ptr<IPaletteHost> FOwnHost;
+  Integer FScreenDPI;
+  ui::TDockFloatManager* FPalMngr = nullptr;
+  std::array<TkXDockView*, kPaletteViewCount> FViews{};
+  std::array<ui::TkXGlyphButton*, 16> FToolButtons{};
+  ui::TTwinColorCell* FToolCell = nullptr;
+  ui::TGradientListView* FChkGrad = nullptr;
+  ui::TToneListView* FChkTone = nullptr;
+  ui::TPreviewControl* FPreview = nullptr;
+  ui::TLoupeControl* FLoupe = nullptr;
+  ui::TGrabberControl* FGrbCtrl = nullptr;
+  TEventListView* FLstEvent = nullptr;
+  ui::TPenMethodListView* FLstPenMtd = nullptr;
+  ui::TPenNibListView* FLstPenNib = nullptr;
+  ui::TSwatchListView* FLstSwt = nullptr;
+  std::vector<std::pair<QString, QMenu*>> FMenus;
+  std::vector<std::pair<QString, QAction*>> FMenuItems;
+  std::vector<std::pair<QString, QPointer<QWidget>>> FControls;
+
+  TDrawWindow* FWindow = nullptr;
+  std::unique_ptr<TStroke> FStroke;
+  TPaintParam FPaintParam{pmPencil6};
+  CPenShapeObj FPenNibObj;
+  sSize FGhostSize{1, 1};
+  Cardinal FForeground = 0xFF000000u;
+  Cardinal FBackground = 0xFFFFFFFFu;
+  // The material sets: the host's, or the palette's own when the host has none.
+  CPenMethodMngr* brushSet() const;
+  CPenShapeMngr* nibSet() const;
+  TSwatchMngr* swatchSet() const;
+  CGradMngr* gradientSet() const;
+  CToneMngr* toneSet() const;
+  // Sets of the palette's own, used when the host has none.
+  struct OwnSets;
+  std::unique_ptr<OwnSets> FOwnSets;
+};
+
+// Makes the palette with its float manager (owned by the main window) and its thirteen panes,
+// none docked yet.
+TToolForm* createToolForm(QWidget* mainWindow, IPaletteHost* host, Integer screenDpi = 96);
+// Undocks every pane, then frees the float manager with every form and the palette.
+void destroyToolForm(TToolForm*& form);
+
+}  // namespace vg
