@@ -18,8 +18,7 @@
 namespace vg {
 
 bool IsValidViewParam(const TDockFloatViewParam& p) {
-  return p.ParentForm >= 0 && p.ParentPane >= 0 && p.ViewIndex >= 0 && p.Width > 0 &&
-         p.Height > 0;
+  return p.ParentForm >= 0 && p.ParentPane >= 0 && p.ViewIndex >= 0 && p.Width > 0 && p.Height > 0;
 }
 
 TkXDockView::TkXDockView(QWidget* parent) : ui::TCustomDockView(parent) {}
@@ -41,9 +40,7 @@ void TkXDockView::GetViewParam(TDockFloatViewParam& p) const {
   p.Height = height();
 }
 
-void TkXDockView::ResetViewSize() {
-  setGeometry(x(), y(), minimumWidth(), minimumHeight());
-}
+void TkXDockView::ResetViewSize() { setGeometry(x(), y(), minimumWidth(), minimumHeight()); }
 
 void TkXDockView::SetOnResize(TNotifyEvent e) {
   FOnResize = std::move(e);
@@ -94,8 +91,8 @@ bool TkXDockView::RouteWheel(Qt::KeyboardModifiers shift, Integer wheelDelta, QP
   if (GetDisplayState() != ui::ddsDisplay) return false;
   // A focused edit or page control keeps the wheel.
   QWidget* focus = QApplication::focusWidget();
-  if (focus != nullptr && (qobject_cast<QLineEdit*>(focus) != nullptr ||
-                           qobject_cast<QTabWidget*>(focus) != nullptr)) {
+  if (focus != nullptr &&
+      (qobject_cast<QLineEdit*>(focus) != nullptr || qobject_cast<QTabWidget*>(focus) != nullptr)) {
     const QPoint local = focus->mapFromGlobal(screenPos);
     QWheelEvent e(local, screenPos, QPoint(), QPoint(0, wheelDelta), Qt::NoButton, shift,
                   Qt::NoScrollPhase, false);

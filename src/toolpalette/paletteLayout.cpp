@@ -18,26 +18,39 @@ namespace {
 // The saved place record of each pane, in the order of the pane fields.
 TDockFloatViewParam& placeOf(CAppProfile& p, TPaletteView v) {
   switch (v) {
-    case pvNavigator: return p.NavigatorViewParam;
-    case pvLoupe: return p.LoupeViewParam;
-    case pvInfomation: return p.InformationViewParam;
-    case pvOption: return p.OptionViewParam;
-    case pvColor: return p.ColorViewParam;
-    case pvPenMtd: return p.BrushListViewParam;
-    case pvPenNib: return p.PenNibListViewParam;
-    case pvSwatch: return p.SwatchViewParam;
-    case pvLayer: return p.LayerViewParam;
-    case pvMask: return p.MaskViewParam;
-    case pvRuler: return p.RulerViewParam;
-    case pvEvent: return p.EventViewParam;
-    case pvMaterial: return p.MaterialViewParam;
+    case pvNavigator:
+      return p.NavigatorViewParam;
+    case pvLoupe:
+      return p.LoupeViewParam;
+    case pvInfomation:
+      return p.InformationViewParam;
+    case pvOption:
+      return p.OptionViewParam;
+    case pvColor:
+      return p.ColorViewParam;
+    case pvPenMtd:
+      return p.BrushListViewParam;
+    case pvPenNib:
+      return p.PenNibListViewParam;
+    case pvSwatch:
+      return p.SwatchViewParam;
+    case pvLayer:
+      return p.LayerViewParam;
+    case pvMask:
+      return p.MaskViewParam;
+    case pvRuler:
+      return p.RulerViewParam;
+    case pvEvent:
+      return p.EventViewParam;
+    case pvMaterial:
+      return p.MaterialViewParam;
   }
   return p.OptionViewParam;
 }
 
 // The order in which the layout is checked, searched and docked.
-constexpr TPaletteView kPlaceOrder[] = {pvOption, pvNavigator, pvInfomation, pvColor,  pvSwatch,
-                                        pvPenMtd, pvPenNib,    pvLayer,      pvMask,   pvRuler,
+constexpr TPaletteView kPlaceOrder[] = {pvOption, pvNavigator, pvInfomation, pvColor, pvSwatch,
+                                        pvPenMtd, pvPenNib,    pvLayer,      pvMask,  pvRuler,
                                         pvEvent,  pvLoupe,     pvMaterial};
 
 // Upper limits of what a saved layout may hold.
@@ -123,9 +136,8 @@ bool TToolForm::LoadWindowSettings(bool resetIfInvalid) {
           }
           form->DockView(j, view);
           form->ClearAligns();
-          view->SetViewParam(placeOf(p, TPaletteView(std::find(FViews.begin(), FViews.end(),
-                                                               view) -
-                                                     FViews.begin())));
+          view->SetViewParam(placeOf(
+              p, TPaletteView(std::find(FViews.begin(), FViews.end(), view) - FViews.begin())));
           form->SetAligns(true);
         }
         if (reset) break;
@@ -162,9 +174,9 @@ bool TToolForm::UpdateSettings() { return true; }
 bool TToolForm::CanClose() { return true; }
 
 void TToolForm::removeAllViews() {
-  static constexpr TPaletteView kOrder[] = {pvOption, pvLayer,  pvMask,  pvColor, pvSwatch,
-                                            pvPenMtd, pvPenNib, pvInfomation, pvNavigator,
-                                            pvEvent,  pvLoupe,  pvRuler, pvMaterial};
+  static constexpr TPaletteView kOrder[] = {pvOption, pvLayer,  pvMask,       pvColor,     pvSwatch,
+                                            pvPenMtd, pvPenNib, pvInfomation, pvNavigator, pvEvent,
+                                            pvLoupe,  pvRuler,  pvMaterial};
   for (TPaletteView v : kOrder) FPalMngr->RemoveView(FViews[v]);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -218,10 +230,9 @@ void TToolForm::SaveSettings() {
 // down to the bottom; left of them the brushes and the option pane down to the bottom; left of
 // those the material pane.
 void TToolForm::ResetPosition() {
-  static constexpr TPaletteView kOrder[] = {pvLoupe,  pvEvent,  pvRuler,  pvMask,
-                                            pvLayer,  pvPenMtd, pvPenNib, pvSwatch,
-                                            pvColor,  pvOption, pvInfomation, pvNavigator,
-                                            pvMaterial};
+  static constexpr TPaletteView kOrder[] = {pvLoupe,      pvEvent,     pvRuler,   pvMask,  pvLayer,
+                                            pvPenMtd,     pvPenNib,    pvSwatch,  pvColor, pvOption,
+                                            pvInfomation, pvNavigator, pvMaterial};
   for (TPaletteView v : kOrder) {
     FPalMngr->RemoveView(FViews[v]);
     FViews[v]->ResetViewSize();

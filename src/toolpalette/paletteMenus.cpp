@@ -144,9 +144,9 @@ const SMenuTable kPaletteMenus[] = {
 // clang-format on
 
 // The compatible variants that no longer appear.
-constexpr const char* kHiddenMenuItems[] = {"N1",  "MenuEraser4", "N26",       "MenuEraser1",
-                                            "N4",  "MenuBlur1",   "MenuFingerTip1", "N5",
-                                            "MenuBurn1", "MenuDodge1"};
+constexpr const char* kHiddenMenuItems[] = {
+    "N1",        "MenuEraser4",    "N26", "MenuEraser1", "N4",
+    "MenuBlur1", "MenuFingerTip1", "N5",  "MenuBurn1",   "MenuDodge1"};
 
 }  // namespace
 

@@ -204,7 +204,8 @@ void TToolForm::CreateColorView() {
       {"FBtnColSampSlider", ui::zgColSampSlider, u"スライダーを表示"}};
   std::array<ui::TkXGlyphButton*, 4> buttons{};
   for (int i = 0; i < 4; ++i) {
-    buttons[i] = glyphButton(view, kSamp[i].name, kSamp[i].glyph, QString::fromUtf16(kSamp[i].hint));
+    buttons[i] =
+        glyphButton(view, kSamp[i].name, kSamp[i].glyph, QString::fromUtf16(kSamp[i].hint));
     buttons[i]->SetPickerType(ui::ipIconDrop);
     buttons[i]->SetGroupIndex(400);
     buttons[i]->SetPopupMenu(Menu(QStringLiteral("PopColSamp")));
@@ -308,9 +309,9 @@ void TToolForm::CreateLayerView() {
   }
   auto* lyrNew = glyphButton(view, "FBtnLyrNew", ui::zgCreate,
                              QStringLiteral("新規レイヤー|クリック: 標準レイヤーを作成"), false);
-  auto* setNew = glyphButton(view, "FBtnSetNew", ui::zgSet,
-                             QStringLiteral("新規レイヤーセット|クリック: レイヤーセットを作成"),
-                             false);
+  auto* setNew =
+      glyphButton(view, "FBtnSetNew", ui::zgSet,
+                  QStringLiteral("新規レイヤーセット|クリック: レイヤーセットを作成"), false);
   auto* maskNew = glyphButton(view, "FBtnMaskNew", ui::zgLayerMask,
                               QStringLiteral("レイヤーマスクを作成"), false);
   auto* lyrDel = glyphButton(view, "FBtnLyrDel", ui::zgDelete,
@@ -424,7 +425,8 @@ void TToolForm::CreateMaterialView() {
                            QStringLiteral("左右反転"));
   flip->SetGroupIndex(37);
   flip->SetAllowAllUp(true);
-  auto* spuit = glyphButton(view, "FBtnMaterialEyedropper", ui::zgSpuit, QStringLiteral("スポイト"));
+  auto* spuit =
+      glyphButton(view, "FBtnMaterialEyedropper", ui::zgSpuit, QStringLiteral("スポイト"));
   spuit->SetGroupIndex(36);
   spuit->SetAllowAllUp(true);
   auto* lblRot = new ui::TkXGlyphLabel(view);

@@ -40,10 +40,10 @@ struct SToolKindBits {
   TToolDetail defaultDetail;
 };
 inline constexpr SToolKindBits kToolKindBits[] = {
-    {tkPencil, tdPencil6},         {tkEraser, tdEraser6},         {tkWaterColor, tdWaterColor6},
-    {tkAirBrush, tdAirBrush6},     {tkBlurFinger, tdBlur4},       {tkBurnDodge, tdBurn4},
+    {tkPencil, tdPencil6},           {tkEraser, tdEraser6},        {tkWaterColor, tdWaterColor6},
+    {tkAirBrush, tdAirBrush6},       {tkBlurFinger, tdBlur4},      {tkBurnDodge, tdBurn4},
     {tkFillFigure, tdFillRectangle}, {tkFillGradient, tdSeedFill}, {tkSelect, tdSelectRectangle},
-    {tkLayerMove, tdLayerMove},    {tkText, tdFillText},
+    {tkLayerMove, tdLayerMove},      {tkText, tdFillText},
 };
 
 // The kind's detail from the stored bits: its first set bit in table order, else its default.

@@ -185,9 +185,9 @@ TEST_F(ToolFormTest, ThirteenPanesWithTheirTagsCaptionsMenusAndLimits) {
 
 TEST_F(ToolFormTest, DocumentButtonsAreDisabledWithoutADocument) {
   form->InitFirstTime();
-  for (const char* n : {"FBtnLyrNew", "FBtnLyrDel", "FBtnPrtLyrA", "FBtnLock", "FBtnMskNew",
-                        "FBtnRulerNew", "FBtnRulerDisp", "FBtnBrushNew", "FBtnBrushDel",
-                        "FBtnPenNibNew", "FBtnSwtDel"}) {
+  for (const char* n :
+       {"FBtnLyrNew", "FBtnLyrDel", "FBtnPrtLyrA", "FBtnLock", "FBtnMskNew", "FBtnRulerNew",
+        "FBtnRulerDisp", "FBtnBrushNew", "FBtnBrushDel", "FBtnPenNibNew", "FBtnSwtDel"}) {
     QWidget* c = form->Control(QString::fromLatin1(n));
     ASSERT_NE(c, nullptr) << n;
     EXPECT_FALSE(c->isEnabled()) << n;
