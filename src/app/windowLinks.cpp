@@ -53,6 +53,7 @@ SInputProfile inputProfile(const CAppProfile& p) {
   r.fillAspectRock = p.fillAspectRock;
   r.fillCenter = p.fillCenter;
   r.selectAntiAlias = p.selectAntiAlias;
+  r.layerMoveClickSelect = p.layerMoveClickSelect;
   return r;
 }
 

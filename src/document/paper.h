@@ -986,6 +986,8 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void mouseUpMoveLayerSelectArea(Integer AOffsetX, Integer AOffsetY);
   // Applies, records and ends the running move (false without one).
   bool endMoveLayerSelectArea();
+  // Drops the running move unapplied: the selection goes back where the move began.
+  void cancelMoveLayerSelectArea();
   // Whether the active selection covers anything that would move: a pixel of a raster layer
   // moving with the active one, or a layer mask that moves.
   bool hasOpaquePixelInSelectArea();

@@ -50,6 +50,17 @@ bool TPaper::endMoveLayerSelectArea() {
   return ok;
 }
 
+void TPaper::cancelMoveLayerSelectArea() {
+  if (FSelectSplitter == nullptr) return;
+  const TPoint sum = FSelectSplitter->sumOffset();
+  CMaskData* sel = getActiveMaskData();
+  if (sel != nullptr) {
+    const TPoint v = sel->viewPos();
+    sel->setViewPos({v.x + sum.x, v.y + sum.y});
+  }
+  FSelectSplitter.reset();
+}
+
 bool TPaper::hasOpaquePixelInSelectArea() {
   const CMaskData* sel = getActiveMaskData();
   if (sel == nullptr || !sel->hasMask()) return false;

@@ -14,6 +14,7 @@
 
 #include "core/mode.h"
 #include "core/modedef.h"
+#include "drawwindow/dragTools.h"
 #include "drawwindow/eventProcs.h"
 #include "drawwindow/figureTools.h"
 #include "drawwindow/rulerTools.h"
@@ -229,6 +230,7 @@ class TDrawInput {
   // ---- State the tools share ----
   SFigureState FFigure;
   SPendingMove FMove;
+  SDragState FDrag;
   SRulerToolState FRuler;
   TPoint FFirstPos;
   TPoint FLastpos;

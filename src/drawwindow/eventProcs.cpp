@@ -1,5 +1,6 @@
 #include "drawwindow/eventProcs.h"
 
+#include "drawwindow/dragTools.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/figureFills.h"
@@ -45,12 +46,8 @@ void stdForceEnd(TDrawInput& w, const TPoint* APos) {
 namespace {
 
 // clang-format off
-constexpr SEventProcs kStdRecord = {
-    stdNone, stdNone, stdNone, stdDblClk, stdNone, stdNone, stdNone, stdNone,
-    stdMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd};
-
-// One record per system mode, in the order of eSYSMODE. The drag, figure, selection, text
-// and ruler tools keep the std procedures until they are built.
+// One record per system mode, in the order of eSYSMODE. The text tool keeps the std procedures
+// until it is built.
 constexpr SEventProcs kRecords[SYSMODE_MAX_NUM] = {
     // SYSMODE_PAINT
     {paintLDown, paintLHold, paintLUp, stdDblClk, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
@@ -68,7 +65,8 @@ constexpr SEventProcs kRecords[SYSMODE_MAX_NUM] = {
     {singleLDown, stdNone, stdNone, stdDblClk, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
      singleMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd},
     // SYSMODE_DRAG
-    kStdRecord,
+    {dragLDown, dragLHold, dragLUp, dragDblClk, dragRDown, dragRHold, dragRUp, stdNone,
+     dragMouseMove, dragKeyDown, dragShow, stdExecute, dragForceEnd},
     // SYSMODE_DRAW
     {drawLDown, drawLHold, figureLUp, figureDblClk, figureRDown, figureRHold, figureRUp, stdNone,
      drawMouseMove, figureKeyDown, drawShow, drawExecute, stdForceEnd},

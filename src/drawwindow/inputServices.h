@@ -4,6 +4,7 @@
 // (a window also runs alone, as the tests host it); the main window fills them in.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@
 namespace vg {
 
 class TStroke;
+
+// What the palette's information pane shows: the cursor and the colour under it, a start
+// point, a width and height, a move offset; iuoNone clears it.
+enum TInfomationUpdateOption : Byte {
+  iuoNone,
+  iuoStandard,
+  iuoSelectStart,
+  iuoSelectEnd,
+  iuoOffsetUV
+};
 
 // The tool palette as the input side calls it.
 class IInputPalette {
@@ -39,6 +50,8 @@ class IInputPalette {
   // position under the cursor; the loupe (fix: it keeps its point).
   virtual void SetDisplayRotation(Single) {}
   virtual void UpdateInfomationView(Single, Single) {}
+  // The pane with a point of the drag tools (a start, a size or an offset).
+  virtual void showInfomation(Single, Single, TInfomationUpdateOption) {}
   virtual bool loupeVisible() const { return false; }
   virtual void UpdateLoupeView(TPoint, bool) {}
   // The pen-size drag: the radius of the chosen nib, the span RealRadiusMax - RealRadiusMin of
@@ -107,6 +120,9 @@ class IInputMainWindow {
   // A pen's far end touched (an eraser) or its tip again: the palette switches the tool.
   virtual void SetStylusSwitch(bool) {}
   virtual void showWarning(const std::string&) {}
+  // The gradient manager's current gradient as packed attributes (type, map, repeat and count
+  // from bit 8 on); false when there is none and the document keeps its own.
+  virtual bool currentGradientAttr(std::uint64_t&) const { return false; }
 };
 
 // The window's own tools and replay as the input side reaches them (transform, text edit, the
@@ -123,6 +139,13 @@ class IInputTools {
   virtual void transformKeyDown(Word, Integer) {}
   virtual void transformKeyUp(Word, Integer) {}
   virtual void transformFormKeyUp(Word, Word) {}
+  // The pointer on the free transform's markers (the drag tools' record hands them on; the
+  // shift state as the record's procedures get it): press, drag, release (true when the
+  // transform changed) and hover.
+  virtual void transformLDown(Word, TPoint) {}
+  virtual void transformLHold(Word, TPoint) {}
+  virtual bool transformLUp(Word, TPoint) { return false; }
+  virtual void transformMouseMove(TPoint) {}
   virtual bool isTextEditing() const { return false; }
   virtual void textKeyUp(Word, Word) {}
   virtual bool isInTextDisplayRect(TPoint) const { return false; }
@@ -186,6 +209,8 @@ struct SInputProfile {
   bool fillAspectRock = false;
   bool fillCenter = false;
   bool selectAntiAlias = true;
+  // The move tools make the topmost layer with a pixel under the press active.
+  bool layerMoveClickSelect = false;
 };
 
 }  // namespace vg

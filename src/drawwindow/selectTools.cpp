@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "drawwindow/dragTools.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/figureFills.h"
@@ -154,20 +155,6 @@ void shapeShow(TDrawInput& w, TMTC& AImage, bool AFill) {
 
 void spanRects(sRect& r, const sRect& o) {
   r = {std::min(r.x0, o.x0), std::min(r.y0, o.y0), std::max(r.x1, o.x1), std::max(r.y1, o.y1)};
-}
-
-void beginMoveSelect(TDrawInput& w) {
-  TPaper* p = w.window().Paper();
-  const CMaskData* m = p != nullptr ? p->getActiveMaskData() : nullptr;
-  SPendingMove& mv = w.FMove;
-  mv.FDragMoveObjectOffsetX = mv.FDragMoveObjectOffsetY = 0;
-  mv.FOrgObjectPos = m != nullptr ? m->getViewPos(0) : TPoint{};
-  sRect r{};
-  if (m != nullptr) m->getMaskEnbRect(&r);
-  mv.FDragObjectRect = mv.FDragObjectHoldRect = r;
-  mv.FDragObjectType = DRAGMODE_MOVE_SELECT;
-  setWindowBit(w, stMoveObject, true);
-  if (p != nullptr) p->disposeRedo();
 }
 
 }  // namespace
@@ -369,14 +356,26 @@ void dragMoveObjectExecute(TDrawInput& w) {
   setWindowBit(w, stEventExecute, true);
   win.StopMergeThread();
   SPendingMove& mv = w.FMove;
-  TPaper* p = win.Paper();
-  if (p != nullptr && mv.FDragObjectType == DRAGMODE_MOVE_SELECT) {
-    const TPoint d{mv.FDragMoveObjectOffsetX, mv.FDragMoveObjectOffsetY};
-    if (d.x != 0 || d.y != 0) {
-      p->eventMoveActiveMask({-d.x, -d.y}, false);
-      p->eventMoveActiveMask(d, true);
+  const TPoint d{mv.FDragMoveObjectOffsetX, mv.FDragMoveObjectOffsetY};
+  if (win.Paper() != nullptr) {
+    switch (mv.FDragObjectType) {
+      case DRAGMODE_MOVE_LAYER:
+        drag_exeMoveLayer(w, d.x, d.y, false);
+        break;
+      case DRAGMODE_MOVE_LAYER_SELECTAREA:
+        drag_exeMoveLayerSelectArea(w);
+        break;
+      case DRAGMODE_MOVE_SELECT:
+        drag_exeMoveSelect(w, d);
+        break;
+      case DRAGMODE_MOVE_LAYERSELECT:
+        drag_exeMoveLayerSelect(w, d);
+        break;
+      default:
+        break;
     }
   }
+  mv.FLayerPosList.clear();
   mv.FDragMoveObjectOffsetX = mv.FDragMoveObjectOffsetY = 0;
   setWindowBit(w, stMoveObject, false);
   setWindowBit(w, stEventExecute, false);
@@ -386,6 +385,13 @@ void dragMoveObjectExecute(TDrawInput& w) {
 }
 
 void dragMoveObjectCancel(TDrawInput& w) {
+  restoreLayerMoveList(w);
+  // A lifted area that never moved is dropped with its mover (the document would otherwise
+  // keep it and refuse the next start).
+  TPaper* p = w.window().Paper();
+  if (windowBit(w, stMoveObject) && w.FMove.FDragObjectType == DRAGMODE_MOVE_LAYER_SELECTAREA &&
+      p != nullptr)
+    p->cancelMoveLayerSelectArea();
   w.FMove.FDragMoveObjectOffsetX = w.FMove.FDragMoveObjectOffsetY = 0;
   setWindowBit(w, stMoveObject, false);
 }

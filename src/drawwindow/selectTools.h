@@ -7,8 +7,11 @@
 // recorded event) or cancelled before any other operation.
 #pragma once
 
+#include <vector>
+
 #include "core/modedef.h"
 #include "core/types.h"
+#include "document/selectMover.h"
 #include "drawwindow/eventProcs.h"
 
 namespace vg {
@@ -16,12 +19,22 @@ namespace vg {
 class TDrawInput;
 class TMTC;
 
+// One layer a pending move takes: where its image (a raster layer's ViewPos, a text layer's
+// box position) and its layer mask were when the move began, and what of it moves.
+struct SLayerMoveInfo {
+  Integer idx = 0;
+  TPoint viewPos{};
+  eMoveTarget target = mtLayerImage;
+  TPoint maskViewPos{};
+};
+
 // A move shown at once and recorded only when committed.
 struct SPendingMove {
   eDRAGMODE FDragObjectType = DRAGMODE_MOVE_SELECT;
   Integer FDragMoveObjectOffsetX = 0, FDragMoveObjectOffsetY = 0;
   TPoint FOrgObjectPos{};
   sRect FDragObjectRect{}, FDragObjectHoldRect{};
+  std::vector<SLayerMoveInfo> FLayerPosList;
 };
 
 // ---- The SELECT record ----

@@ -1,4 +1,5 @@
 // Whether the current tool may act in this window, and the cursor it shows.
+#include "drawwindow/dragTools.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/paintTools.h"
@@ -63,6 +64,11 @@ void TDrawInput::UpdateControls(Integer X, Integer Y) {
     setCursor(palette().brushCursor());
   }
   if (tool == tskMagicWand) wandCursorHover(*this);
+  eDRAGMODE dm;
+  if (toolSubKindToDragMode(dm, tool)) {
+    const TPoint pos{X, Y};
+    dragMouseMove(*this, 0, &pos);
+  }
   updateGrabberControl(tool, X, Y);
 }
 
