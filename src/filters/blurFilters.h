@@ -26,6 +26,10 @@ class TMTC;
 // of the 32-bit range and NaN taken as 0.
 fixp floatToFixSat(Single x);
 
+// A 16.16 sample point formed in 64 bits, held where the pixel-sized box around it cannot
+// overflow (every such point lies far outside any image, where the area samplers agree).
+fixp insetSamplePoint(std::int64_t APos);
+
 // ---- Fixed convolutions (no record; custom sharpen sFltObj2 with the amount as data0) ----
 bool kernelBlur(sFlt4Params* param, const void* obj, Integer len);
 bool kernelBlurOld(sFlt4Params* param, const void* obj, Integer len);

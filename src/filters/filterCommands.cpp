@@ -7,6 +7,7 @@
 #include "document/filterRecords.h"
 #include "document/paper.h"
 #include "document/waitCursor.h"
+#include "filters/blurFilters.h"
 #include "filters/filterCore.h"
 #include "filters/filterWindow.h"
 #include "filters/toneFilters.h"
@@ -47,6 +48,19 @@ bool eventFilterByRecord(CFlt4Core& ACore, const SFilterRow& ARow, const void* A
     default:
       // The gradient map runs through its own command.
       return false;
+  }
+}
+
+// The repeat record of the filters whose last-used values depend on the layer or the work
+// rectangle; false when the filter cannot be repeated yet.
+bool repeatRecord(const SFilterRow& ARow, const CFlt4Core& ACore, void* ARecord) {
+  switch (ARow.id) {
+    case fiBlurZoom:
+      return lastBlurZoomParam(*static_cast<sFltObj2*>(ARecord), ACore);
+    case fiMedian4:
+      return lastMedian4Param(*static_cast<sFltObj2*>(ARecord), ACore);
+    default:
+      return true;
   }
 }
 
@@ -118,6 +132,7 @@ bool runFilterCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage
     const Integer bytes = recordBytes(ARow.record);
     if (ARow.record != frNone) {
       std::memcpy(record.bytes, ARow.lastParams, std::size_t(bytes));
+      if ((AUseStored || !ARow.dialog) && !repeatRecord(ARow, core, record.bytes)) return false;
       if (!AUseStored && ARow.dialog) {
         const FilterDialogRunner dialog = gDialogRunner;
         const bool ok = dialog != nullptr && dialog(ARow, *AWindow, core, record.bytes, bytes);

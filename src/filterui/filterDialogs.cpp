@@ -1,9 +1,12 @@
 // The filter dialogs this library has, registered for their rows.
+#include "filterui/blurDialogs.h"
 #include "filterui/contrastDialogs.h"
 #include "filterui/filterForm.h"
 #include "filterui/gradientMapDialog.h"
 #include "filterui/hueSaturationDialog.h"
 #include "filterui/levelsDialog.h"
+#include "filterui/matrixDialogs.h"
+#include "filterui/motionDialogs.h"
 #include "filterui/posterizeDialog.h"
 
 namespace vg::filterui {
@@ -16,6 +19,13 @@ void installFilterDialogs() {
   registerFilterDialog(fiPoster4, &showPosterize4Dialog);
   registerFilterDialog(fiMonotone, &showThreshold4Dialog);
   registerFilterDialog(fiGradateMap, &showGradientMap4Dialog);
+  registerFilterDialog(fiSharpCustom4, &showSharpenCustom4Dialog);
+  registerFilterDialog(fiGauss, &showGaussianBlur4Dialog);
+  registerFilterDialog(fiMedian4, &showMedian4Dialog);
+  registerFilterDialog(fiBlurMove4, &showMotionBlur4Dialog);
+  registerFilterDialog(fiBlurZoom, &showRadialBlur4Dialog);
+  registerFilterDialog(fiCustom55, &showCustom4Dialog);
+  registerFilterDialog(fiEmboss4, &showEmboss4Dialog);
   installFilterDialogRunner();
 }
 
