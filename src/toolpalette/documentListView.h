@@ -37,7 +37,15 @@ class TDocumentListView : public ui::TkXListView {
   bool CreateItem(bool) override { return false; }
   bool CreateItem(CPenShapeObj*, bool) override { return false; }
 
+  // The in-place name editor: Esc closes it unchanged, Enter or leaving it renames once.
+  void NameEditBoxKeyPress(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) override;
+  void NameEditBoxExit(QObject* Sender) override;
+
  protected:
+  // Opens the name editor over ARect (item-image coordinates) for the item; true when open.
+  bool openNameEditor(Integer AIndex, const TRect& ARect);
+  // Renames the item after the editor closed with a changed text (bound only).
+  virtual void commitName(Integer AIndex, const QString& AName) = 0;
   // Bound and the window accepts edit commands.
   bool canEdit() const;
   // The binding without the redraw that follows it.

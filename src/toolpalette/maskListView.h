@@ -71,6 +71,7 @@ class TMaskListView : public TDocumentListView {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  void commitName(Integer AIndex, const QString& AName) override { SetItemName(AIndex, AName); }
   // The clicked selection merged into the active one (recorded); true when it changed.
   bool combine(Integer ASrc, eMaskAddType AMat);
   void antsChanged();

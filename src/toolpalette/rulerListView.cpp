@@ -209,35 +209,14 @@ bool TRulerListView::EditItemValue(Integer) {
 bool TRulerListView::EditItemName(Integer AIndex) {
   TRect r;
   if (FPaper == nullptr || !GetNameEditRect(AIndex, r)) return false;
-  FNameEditIndex = AIndex;
-  FNameEditBox->setGeometry(r.x0 + FInnerRect.x0, r.y0 + FInnerRect.y0, r.x1 - r.x0, r.y1 - r.y0);
-  FNameEditBox->setText(GetItemName(AIndex));
-  FNameEditBox->setModified(false);
-  FNameEditBox->selectAll();
-  FNameEditBox->show();
-  FNameEditBox->setFocus();
-  return true;
+  return openNameEditor(AIndex, r);
 }
 
-void TRulerListView::NameEditBoxKeyPress(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) {
-  if (Key == Qt::Key_Escape) FNameEditBox->setModified(false);
-  const bool closes = Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Escape;
-  TkXListView::NameEditBoxKeyPress(Sender, Key, Shift);
-  // Hiding the box does not always take its focus (a window without focus): close it here.
-  if (closes) NameEditBoxExit(Sender);
-}
-
-void TRulerListView::NameEditBoxExit(QObject* Sender) {
-  const Integer index = FNameEditIndex;
-  FNameEditIndex = -1;
-  if (index >= 0 && FNameEditBox->isModified() && FPaper != nullptr) {
-    FNameEditBox->setModified(false);
-    if (FPaper->eventRulerChangeName(index, FNameEditBox->text().toStdU16String(), true)) {
-      FDrawWindow->setModified(true);
-    }
-    FStates += lvsNeedUpdate;
+void TRulerListView::commitName(Integer AIndex, const QString& AName) {
+  if (FPaper->eventRulerChangeName(AIndex, AName.toStdU16String(), true)) {
+    FDrawWindow->setModified(true);
   }
-  TkXListView::NameEditBoxExit(Sender);
+  FStates += lvsNeedUpdate;
 }
 
 bool TRulerListView::GetNameEditRect(Integer AIndex, TRect& ARect) {

@@ -43,8 +43,6 @@ class TRulerListView : public TDocumentListView {
                        ui::TListViewItemStatus State) override;
   void DrawItemList(const TRect& ARect, Integer AIndex, ui::TListViewItemStatus State) override;
   void DrawItemText(const TRect& ARect, Integer AIndex, ui::TListViewItemStatus State) override;
-  void NameEditBoxKeyPress(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) override;
-  void NameEditBoxExit(QObject* Sender) override;
   bool GetNameEditRect(Integer AIndex, TRect& ARect) override;
   Integer GetItemCount() const override;
   Integer GetAreaType(Integer X, Integer Y) const override;
@@ -67,6 +65,7 @@ class TRulerListView : public TDocumentListView {
 
  private:
   void rulersChanged();
+  void commitName(Integer AIndex, const QString& AName) override;
 
   bool FIgnoreAreaType = false;
 };

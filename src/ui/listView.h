@@ -241,9 +241,10 @@ class TkXListView : public QWidget {
   // Draws the item image again when it is stale or AForce is set.
   void DrawItems(bool AForce);
   void DrawButton();
-  // The drag's two ends, in control coordinates (called from the toolkit's drag events).
-  void DragOver(TkXListView* Source, Integer X, Integer Y, TDragState State, bool& Accept);
-  void DragDrop(TkXListView* Source, Integer X, Integer Y);
+  // The drag's two ends, in control coordinates (called from the toolkit's drag events); a
+  // list with drops of its own replaces them.
+  virtual void DragOver(TkXListView* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TkXListView* Source, Integer X, Integer Y);
   // The cursor entry an action at the point would take: 0 none, 1 replace, 2 insert, 3 append,
   // 4 delete.
   Integer UpdateDragCursor(Qt::KeyboardModifiers Shift, Integer X, Integer Y);
@@ -327,6 +328,8 @@ class TkXListView : public QWidget {
   TNotifyEvent FOnChange, FOnModified;
   bool FDrawItems = false;
   bool FIgnoreMouseEvent = false;
+  TListDragOverEvent FOnDragOver;
+  TListDragDropEvent FOnDragDrop;
 
  private:
   // The copy primitive with the indexes checked: Src an item of this list, Dst a position of
@@ -352,8 +355,6 @@ class TkXListView : public QWidget {
   sSize FAppliedSize{-1, -1};
   QString FHint;
   bool FShowHint = true;
-  TListDragOverEvent FOnDragOver;
-  TListDragDropEvent FOnDragDrop;
   QPointer<TkXListView> FDragOverSource;
   TPoint FDragOverPos;
   std::uint64_t FListId = 0;
