@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/TrueCnvs.h"
 #include "core/pixelPut.h"
 #include "document/paper.h"
@@ -252,10 +256,24 @@ void blendRulerImage(TMTC& AImage, const TMTC& ARulerImage, Cardinal AOpacity, c
   const Integer y1 = std::min({ABox.y + ABox.h, AImage.Height(), ARulerImage.Height()});
   if (x1 <= x0 || y1 <= y0) return;
   TMTC& src = const_cast<TMTC&>(ARulerImage);
+  const Integer n = x1 - x0;
   for (Integer y = y0; y < y1; ++y) {
     const sBGRA* s = src.seekPixel(x0, y);
     sBGRA* d = AImage.seekPixel(x0, y);
-    for (Integer i = 0; i < x1 - x0; ++i) {
+    Integer i = 0;
+#if defined(__SSE2__)
+    // Four empty pixels at a time: all four alpha bytes zero.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) & 0x8888) == 0x8888) continue;
+      for (Integer k = i; k < i + 4; ++k) {
+        const Cardinal c = s[k].word();
+        if ((c >> 24) != 0) blendPixelBySourceAlpha(&d[k], c, AOpacity);
+      }
+    }
+#endif
+    for (; i < n; ++i) {
       const Cardinal c = s[i].word();
       if ((c >> 24) != 0) blendPixelBySourceAlpha(&d[i], c, AOpacity);
     }
