@@ -95,15 +95,12 @@ bool TLayerListView::leftPress(Integer row, TPoint pt, Qt::KeyboardModifiers key
   if (ld == nullptr) return false;
   const TRowZone zone = ZoneAt(row, pt.x);
   TDrawWindow& w = *FDrawWindow;
-  const auto& commands = paneWindowCommands();
   switch (zone) {
     case rzEye:
       if (alt && ld->Visible()) {
-        if (FPaper->getVisibleLayerCount() == 1) {
-          paneLayerVisAll(w, true);
-        } else {
-          paneVisibleOnlyOneLayer(w, l);
-        }
+        const bool shown = FPaper->getVisibleLayerCount() == 1 ? w.doLayerVisAll(true)
+                                                               : w.doVisibleOnlyOneLayer(l);
+        if (shown) w.setModified(true);
         redraw();
       } else {
         startEyeDrag(row);
@@ -125,11 +122,11 @@ bool TLayerListView::leftPress(Integer row, TPoint pt, Qt::KeyboardModifiers key
       break;
   }
   if ((ctrl && alt) || (zone == rzPreview && ctrl && FType != lvText)) {
-    if (commands.selectLayerOpacity) commands.selectLayerOpacity(w, l, false);
+    w.doSelectLayerOpacity(l, false);
     return true;
   }
   if (zone == rzMask && ctrl) {
-    if (commands.selectLayerMask) commands.selectLayerMask(w, l);
+    w.doSelectLayerMask(l);
     return true;
   }
   if (ctrl) {
@@ -144,7 +141,7 @@ bool TLayerListView::leftPress(Integer row, TPoint pt, Qt::KeyboardModifiers key
   }
   if (zone == rzMask && shift) {
     paneCommitMove(w);
-    paneSwitchLayerMaskEnable(w);
+    if (w.switchLayerMaskEnable()) w.setModified(true);
     return true;
   }
   if (shift) {
@@ -225,7 +222,7 @@ void TLayerListView::startEyeDrag(Integer row) {
   FTargetList.assign(std::size_t(count), 0);
   FTargetList[std::size_t(l)] = 1;
   FVisible = !ld->Visible();
-  paneLayerVisible(*FDrawWindow, l, FVisible, false);
+  FDrawWindow->doLayerVisible(l, FVisible, true, false);
   ScrollTimer().SetEnabled(true);
   redraw();
 }
@@ -248,7 +245,7 @@ void TLayerListView::eyeDragOver(Integer row) {
   const CLayerData* ld = FPaper->getLayer(l);
   if (ld == nullptr) return;
   FTargetList[std::size_t(l)] = 1;
-  if (ld->Visible() != FVisible) paneLayerVisible(*FDrawWindow, l, FVisible, false);
+  if (ld->Visible() != FVisible) FDrawWindow->doLayerVisible(l, FVisible, false, false);
   redraw();
 }
 
@@ -262,12 +259,14 @@ void TLayerListView::endEyeDrag(bool ARecord) {
       std::unique_ptr<bool[]> targets(new bool[std::size_t(std::max(count, 1))]);
       for (Integer i = 0; i < count; ++i)
         targets[std::size_t(i)] = FTargetList[std::size_t(i)] != 0;
-      paneLayersVisible(*FDrawWindow, FVisible, targets.get(), count, FBackup, true);
+      if (FDrawWindow->doLayersVisible(FVisible, targets.get(), count, FBackup, true)) {
+        FDrawWindow->setModified(true);
+      }
     } else if (FBackup != nullptr) {
       // Nothing may be recorded now: the drag is taken back.
       for (Integer i = 0; i < std::min(count, FBackupCount); ++i) {
         if (FTargetList[std::size_t(i)] != 0) {
-          paneLayerVisible(*FDrawWindow, i, FBackup[std::size_t(i)] != 0, false);
+          FDrawWindow->doLayerVisible(i, FBackup[std::size_t(i)] != 0, false, false);
         }
       }
     }

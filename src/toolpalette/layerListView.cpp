@@ -296,8 +296,7 @@ void TLayerListView::SetItemName(Integer AIndex, const QString& AName) {
 
 bool TLayerListView::EditItemValue(Integer) {
   if (FPaper == nullptr || !canEdit()) return false;
-  const auto& dialog = paneWindowCommands().layerInfoWin;
-  const bool ok = dialog && dialog(*FDrawWindow);
+  const bool ok = FDrawWindow->doLayerInfoWin();
   redraw();
   return ok;
 }
@@ -330,8 +329,7 @@ bool TLayerListView::MoveItem(Integer Dst, Integer Src, bool Updt) {
 
 bool TLayerListView::DeleteItem(Integer Dst, bool Updt) {
   if (!CanDeleteItem(Dst)) return false;
-  const auto& remove = paneWindowCommands().deleteLayer;
-  const bool done = remove && remove(*FDrawWindow, LayerOfRow(Dst));
+  const bool done = FDrawWindow->deleteLayer(LayerOfRow(Dst));
   if (Updt) UpdateDisplayPosition(true);
   redraw();
   return done;
@@ -342,8 +340,7 @@ bool TLayerListView::DuplicateItem(TkXListView* DstView, Integer Dst, Integer Sr
     return false;
   }
   if (!IsValidIndex(Dst)) Dst = GetItemCount();
-  const auto& duplicate = paneWindowCommands().duplicateSelectedLayer;
-  if (!duplicate || !duplicate(*FDrawWindow)) return false;
+  if (!FDrawWindow->duplicateSelectedLayer()) return false;
   // The copy went in right after its source; the gaps past it moved one on.
   const Integer gap = Dst > Src ? Dst + 1 : Dst;
   if (gap != Src + 1 && gap != Src + 2) MoveItem(gap, Src + 1, false);

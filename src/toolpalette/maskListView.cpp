@@ -182,8 +182,7 @@ bool TMaskListView::DuplicateItem(TkXListView* DstView, Integer Dst, Integer Src
 
 bool TMaskListView::EditItemValue(Integer) {
   if (FPaper == nullptr || !canEdit() || !FPaper->hasActiveMask()) return false;
-  const auto& dialog = paneWindowCommands().maskInfoWin;
-  const bool ok = dialog && dialog(*FDrawWindow);
+  const bool ok = FDrawWindow->DoMaskInfoWin();
   FStates += lvsNeedUpdate;
   DrawItems(false);
   return ok;

@@ -12,8 +12,8 @@ namespace vg {
 namespace {
 
 using namespace ui;
+using tptest::DialogSpy;
 using tptest::LayerListTest;
-using tptest::PaneCommandSpy;
 
 class LayerGestures : public LayerListTest {
  protected:
@@ -125,13 +125,16 @@ TEST_F(LayerGestures, ThePressTable) {
   fiveLayers();
   ASSERT_TRUE(paper().EventLayerMaskCreate(2, lmReveal, false));
   list->DrawItems(true);
-  PaneCommandSpy spy;
-  // Ctrl+Alt anywhere in the body, Ctrl on the preview: a selection from the opacity.
+  // Ctrl+Alt anywhere in the body, Ctrl on the preview: a selection from the opacity; Ctrl on
+  // the mask thumbnail: a selection from the mask. Each is a new active saved selection.
+  const Integer masks = paper().getMaskCount();
   click(body(1), Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(paper().getMaskCount(), masks + 1);
   click(zone(2, TLayerListView::rzPreview), Qt::ControlModifier);
-  // Ctrl on the mask thumbnail: a selection from the mask.
+  EXPECT_EQ(paper().getMaskCount(), masks + 2);
   click(zone(2, TLayerListView::rzMask), Qt::ControlModifier);
-  EXPECT_EQ(spy.log, (std::vector<std::string>{"opacity 1", "opacity 2", "mask 2"}));
+  EXPECT_EQ(paper().getMaskCount(), masks + 3);
+  EXPECT_FALSE(paper().SelectedLayer(1));
   // Ctrl on the rest of the body: membership toggles.
   click(body(1), Qt::ControlModifier);
   EXPECT_TRUE(paper().SelectedLayer(1));
@@ -172,9 +175,9 @@ TEST_F(LayerGestures, ThePressTable) {
 TEST_F(LayerGestures, CtrlOnATextListPreviewTogglesMembership) {
   fiveLayers();
   list->SetListType(lvText);
-  PaneCommandSpy spy;
+  const Integer masks = paper().getMaskCount();
   click(zone(1, TLayerListView::rzPreview), Qt::ControlModifier);
-  EXPECT_TRUE(spy.log.empty());
+  EXPECT_EQ(paper().getMaskCount(), masks);
   EXPECT_TRUE(paper().SelectedLayer(1));
 }
 
@@ -210,7 +213,7 @@ TEST_F(LayerGestures, TheSetIconAndDoubleClicks) {
   add(2, "s");
   refresh();
   ASSERT_EQ(rows(), "L0 s S");
-  PaneCommandSpy spy;
+  DialogSpy spy;
   click(zone(2, TLayerListView::rzPreview));
   EXPECT_EQ(rows(), "L0 S");
   click(zone(1, TLayerListView::rzPreview));
@@ -218,10 +221,10 @@ TEST_F(LayerGestures, TheSetIconAndDoubleClicks) {
   // A double click on the icon: the press toggles, the double click toggles back.
   QTest::mouseDClick(list, Qt::LeftButton, {}, zone(2, TLayerListView::rzPreview));
   EXPECT_EQ(rows(), "L0 s S");
-  EXPECT_TRUE(spy.log.empty());
+  EXPECT_EQ(spy.layerDialogs, 0);
   // On a layer's name the double click opens the property dialog.
   QTest::mouseDClick(list, Qt::LeftButton, {}, body(0));
-  EXPECT_EQ(spy.log, (std::vector<std::string>{"layer dialog"}));
+  EXPECT_EQ(spy.layerDialogs, 1);
 }
 
 TEST_F(LayerGestures, DropsIntoASetOrBetweenLayers) {
@@ -236,6 +239,11 @@ TEST_F(LayerGestures, DropsIntoASetOrBetweenLayers) {
   // The lower part of the set's row: into the set.
   EXPECT_TRUE(list->CanDropItem(2, 4, false));
   list->DragDrop(list, 100, list->GetItemRect(2).y0 + 2 + H - 4);
+  EXPECT_EQ(shape(), "L0 < s b >S a");
+  ASSERT_TRUE(undo());
+  // Between its upper quarter and its middle: still into the set.
+  paper().EventLayerActive(paper().FlowImage(), 5, emLayerImage);
+  list->DragDrop(list, 100, list->GetItemRect(2).y0 + 2 + H * 3 / 8);
   EXPECT_EQ(shape(), "L0 < s b >S a");
   ASSERT_TRUE(undo());
   // Its upper quarter: above the set, no drop frame.

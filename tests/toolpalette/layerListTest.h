@@ -9,7 +9,7 @@
 
 #include "layers/layerMngr.h"
 #include "toolpalette/layerListView.h"
-#include "toolpalette/paneCommands.h"
+#include "drawwindow/documentDialogs.h"
 #include "toolpalette/toolpaletteTest.h"
 
 namespace vg::tptest {
@@ -105,31 +105,23 @@ class LayerListTest : public PaneListTest {
   TLayerListView* list = nullptr;
 };
 
-// Logs the window commands the list calls.
-struct PaneCommandSpy {
-  std::vector<std::string> log;
-  TPaneWindowCommands old;
-  PaneCommandSpy() {
-    TPaneWindowCommands c;
-    c.selectLayerOpacity = [this](TDrawWindow&, Integer l, bool inv) {
-      log.push_back("opacity " + std::to_string(l) + (inv ? " inverted" : ""));
-      return true;
+// Counts the property dialogs the list opens (each is cancelled).
+struct DialogSpy {
+  int layerDialogs = 0, maskDialogs = 0;
+  SDocumentDialogRunners old;
+  DialogSpy() : old(documentDialogRunners()) {
+    SDocumentDialogRunners r = old;
+    r.ShowLayerOptionDialog = [this](TLayerOptionValue&, const CBlockVMTC*, sSize) {
+      ++layerDialogs;
+      return false;
     };
-    c.selectLayerMask = [this](TDrawWindow&, Integer l) {
-      log.push_back("mask " + std::to_string(l));
-      return true;
+    r.ShowMaskOptionDialog = [this](TMaskOptionValue&, const CBlockVCH*, sSize) {
+      ++maskDialogs;
+      return false;
     };
-    c.layerInfoWin = [this](TDrawWindow&) {
-      log.push_back("layer dialog");
-      return true;
-    };
-    c.maskInfoWin = [this](TDrawWindow&) {
-      log.push_back("mask dialog");
-      return true;
-    };
-    old = installPaneWindowCommands(std::move(c));
+    installDocumentDialogRunners(r);
   }
-  ~PaneCommandSpy() { installPaneWindowCommands(std::move(old)); }
+  ~DialogSpy() { installDocumentDialogRunners(old); }
 };
 
 }  // namespace vg::tptest
