@@ -259,6 +259,8 @@ bool TPaper::EventMultipleLayersDelete(TFlowImage*, const std::vector<Integer>& 
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // The event goes first: the target it writes is the active layer before the change.
+  if (AUndo) eventRecorder->pushEventLayersCmd(kDeleteLayersCode, actBefore, AIndexList, 0);
   bool found = false;
   for (Integer i = n - 1; i >= 0; --i) {
     if (gone[std::size_t(i)] == 0) continue;
@@ -271,7 +273,6 @@ bool TPaper::EventMultipleLayersDelete(TFlowImage*, const std::vector<Integer>& 
   layerMngr->chkCurIndex();
   bool ok = true;
   if (AUndo) {
-    eventRecorder->pushEventLayersCmd(kDeleteLayersCode, actBefore, AIndexList, 0);
     ok = pushUndo(undoLayerListObject(removed.get()), udcnComplexDeleteLayers, actBefore,
                   next->getIndex(), 0, 0, rectToBox(FLastUpdateRect), TUndoObject());
   }

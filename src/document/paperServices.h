@@ -124,8 +124,8 @@ class IPaperRecorder {
     return true;
   }
   virtual void pushEventLayerMaskProtected(Integer, bool) {}
-  // One attribute of several layers (codes 116, 117, 118, 120): the active layer, the listed
-  // layers and the new value.
+  // A command on several layers (codes 112 to 150 but the moves and the paste): the destination
+  // or the active layer, the listed layers and the command's value.
   virtual bool pushEventLayersCmd(Byte /*code*/, Integer /*dst*/,
                                   const std::vector<Integer>& /*list*/, Integer /*data*/) {
     return true;

@@ -374,6 +374,8 @@ class CEventPlayer : public CEventMngr {
   // The transparency lock of the layer just created (the active one) and of the replay stroke.
   void applyCreatedLock(bool lock);
   bool playLayerAttrDiff(Byte code, const std::vector<Byte>& body);
+  // The commands on lists of layers (112 to 150 but the moves and the paste).
+  bool playLayersCmd(Byte code, const std::vector<Byte>& body);
   bool playLayerProperties(const std::vector<Byte>& body);
   bool playLayerDrawText(const std::vector<Byte>& body);
   // Layer-status packets: a text character for the pending text list (0/96), a pasted layer

@@ -333,6 +333,29 @@ bool CEventPlayer::playLayerGroup(Byte code) {
       return playPasteTextLayer(body);
     case 119:
       return playPasteLayers(body);
+    case 112:
+    case 113:
+    case 114:
+    case 115:
+    case 116:
+    case 117:
+    case 118:
+    case 120:
+    case 132:
+    case 133:
+    case 134:
+    case 135:
+    case 136:
+    case 138:
+    case 140:
+    case 144:
+    case 145:
+    case 146:
+    case 147:
+    case 148:
+    case 149:
+    case 150:
+      return playLayersCmd(code, body);
     case 128:
     case 129:
     case 130:
@@ -367,6 +390,68 @@ bool CEventPlayer::playLayerGroup(Byte code) {
     default:
       // The commands on lists of layers are not replayed here.
       return false;
+  }
+}
+
+bool CEventPlayer::playLayersCmd(Byte code, const std::vector<Byte>& body) {
+  // The destination, the count, a value, then the listed indices (checked by the commands).
+  const Byte* p = body.data();
+  const std::size_t n = fieldAt<Word>(p, 2);
+  if (body.size() < 12 + 2 * n) return false;
+  const Integer dst = fieldAt<Word>(p, 0);
+  const Cardinal value = fieldAt<Cardinal>(p, 4);
+  const Byte low = Byte(value & 0xFF);
+  std::vector<Integer> list;
+  for (std::size_t i = 0; i < n; ++i) list.push_back(fieldAt<Word>(p, 12 + 2 * i));
+  TPaper& paper = m_paper;
+  TFlowImage* flow = getFlowImage();
+  const Integer mask = Integer(value);
+  playUpdt.set(code == 117 || code == 120 ? updtLayerWin : updtRefresh);
+  switch (code) {
+    case 112:
+      return paper.EventMultipleLayersInsert(flow, list, dst, false);
+    case 113:
+      return paper.EventMultipleLayersDrop(flow, list, dst, false);
+    case 114:
+      return paper.EventMultipleLayersDelete(flow, list, false);
+    case 115:
+      return paper.EventMultipleLayersDuplicate(flow, list, false);
+    case 116:
+      return paper.EventMultipleLayersOpacity(list, low, false);
+    case 117:
+      return paper.EventMultipleLayersMaskProtect(list, low != 0, false);
+    case 118:
+      return paper.EventMultipleLayersClipping(list, low != 0, false);
+    case 120:
+      return paper.EventMultipleLayersLocked(list, low != 0, false);
+    case 132:
+      return paper.EventMultipleLayersFlipHorizontallyBefore5512(list, false);
+    case 133:
+      return paper.EventMultipleLayersFlipHorizontallyBefore5512(list, mask, false);
+    case 134:
+      return paper.EventMultipleLayersFlipVerticallyBefore5512(list, false);
+    case 135:
+      return paper.EventMultipleLayersFlipVerticallyBefore5512(list, mask, false);
+    case 136:
+      return paper.EventMultipleLayersRotate90Before5512(list, false);
+    case 138:
+      return paper.EventMultipleLayersRotate180Before5512(list, false);
+    case 140:
+      return paper.EventMultipleLayersRotate270Before5512(list, false);
+    case 144:
+      return paper.EventMultipleLayersFlipHorizontally(list, false);
+    case 145:
+      return paper.EventMultipleLayersFlipHorizontally(list, mask, false);
+    case 146:
+      return paper.EventMultipleLayersFlipVertically(list, false);
+    case 147:
+      return paper.EventMultipleLayersFlipVertically(list, mask, false);
+    case 148:
+      return paper.EventMultipleLayersRotate90(list, false);
+    case 149:
+      return paper.EventMultipleLayersRotate180(list, false);
+    default:
+      return paper.EventMultipleLayersRotate270(list, false);
   }
 }
 

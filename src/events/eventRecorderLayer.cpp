@@ -78,8 +78,8 @@ constexpr Byte kLayerCmdCodes[] = {1, 2, 3, 4, 5, 8, 9, 24, 25, 32, 33, 34, 35, 
 constexpr Byte kLayerCmdRetarget[] = {1, 3, 4, 5};
 constexpr Byte kLayerCmdExCodes[] = {10, 38, 39, 40, 41, 48, 49, 50, 51, 85};
 constexpr Byte kLayerCmdExRetarget[] = {10, 85};
-constexpr Byte kLayersCmdCodes[] = {112, 113, 114, 115, 116, 117, 118, 120, 132, 133,
-                                    134, 135, 136, 138, 144, 145, 146, 147, 148, 149};
+constexpr Byte kLayersCmdCodes[] = {112, 113, 114, 115, 116, 117, 118, 120, 132, 133, 134,
+                                    135, 136, 138, 140, 144, 145, 146, 147, 148, 149, 150};
 
 template <std::size_t N>
 bool layerCodeListed(const Byte (&codes)[N], Integer code) {

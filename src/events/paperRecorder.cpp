@@ -398,6 +398,15 @@ bool TPaperRecorder::pushEventLayerLinkSelectMove(Integer idx, Integer midx, TPo
   return m_rec.pushEventLayerLinkSelectMove(idx, midx, ofs);
 }
 
+bool TPaperRecorder::pushEventLayersCmd(Byte code, Integer dst, const std::vector<Integer>& list,
+                                        Integer data) {
+  if (!m_rec.canRecord()) return true;
+  sync();
+  LDATA cell{};
+  cell.all = data;
+  return m_rec.pushEventLayersCmd(code, dst, list, cell);
+}
+
 bool TPaperRecorder::pushEventLayersMove(Byte code, const std::vector<Integer>& list, TPoint ofs,
                                          Integer active, Integer mask, bool moveMask) {
   if (!m_rec.canRecord()) return true;

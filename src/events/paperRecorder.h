@@ -138,6 +138,8 @@ class TPaperRecorder final : public IPaperRecorder {
   bool pushEventLayerLink(Byte code, Integer idx, Integer dst) override;
   bool pushEventLayerLinkMove(Integer idx, TPoint ofs) override;
   bool pushEventLayerLinkSelectMove(Integer idx, Integer midx, TPoint ofs) override;
+  bool pushEventLayersCmd(Byte code, Integer dst, const std::vector<Integer>& list,
+                          Integer data) override;
   bool pushEventLayersMove(Byte code, const std::vector<Integer>& list, TPoint ofs, Integer active,
                            Integer mask, bool moveMask) override;
   bool pushEventLayersMoveSelectedArea(Byte code, const std::vector<Integer>& list,

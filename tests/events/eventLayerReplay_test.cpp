@@ -267,5 +267,64 @@ TEST(EventLayerReplay, SetMaskAndClippingCommandsReplayStepByStep) {
   });
 }
 
+TEST(EventLayerReplay, MultiLayerCommandsReplayStepByStep) {
+  recordAndReplay({
+      {"draw 0", [](ReplayDoc& d) { return drawOn(d, 0, 6, 6); }},
+      {"add 1",
+       [](ReplayDoc& d) {
+         return d.paper->eventLayerAdd(flowOf(d), 1, 64, 48, LM_STD, 255, true, true);
+       }},
+      {"draw 1", [](ReplayDoc& d) { return drawOn(d, 1, 22, 10); }},
+      {"add 2",
+       [](ReplayDoc& d) {
+         return d.paper->eventLayerAdd(flowOf(d), 2, 64, 48, LM_STD, 255, true, true);
+       }},
+      {"draw 2", [](ReplayDoc& d) { return drawOn(d, 2, 40, 30); }},
+      {"opacity",
+       [](ReplayDoc& d) {
+         return d.paper->EventMultipleLayersOpacity({0, 2}, 90, true);
+       }},
+      {"protect",
+       [](ReplayDoc& d) {
+         return d.paper->EventMultipleLayersMaskProtect({1, 2}, true, true);
+       }},
+      {"clipping",
+       [](ReplayDoc& d) { return d.paper->EventMultipleLayersClipping({2}, true, true); }},
+      {"lock", [](ReplayDoc& d) { return d.paper->EventMultipleLayersLocked({0}, true, true); }},
+      {"unlock", [](ReplayDoc& d) { return d.paper->EventMultipleLayersLocked({0}, false, true); }},
+      {"insert",
+       [](ReplayDoc& d) {
+         return d.paper->EventMultipleLayersInsert(flowOf(d), {0, 2}, 3, true);
+       }},
+      {"duplicate",
+       [](ReplayDoc& d) { return d.paper->EventMultipleLayersDuplicate(flowOf(d), {1}, true); }},
+      {"flip",
+       [](ReplayDoc& d) {
+         return d.paper->EventMultipleLayersFlipHorizontally({0, 1}, true);
+       }},
+      {"flip older",
+       [](ReplayDoc& d) {
+         return d.paper->EventMultipleLayersFlipVerticallyBefore5512({2}, true);
+       }},
+      {"turn",
+       [](ReplayDoc& d) {
+         return d.paper->EventMultipleLayersRotate90({1, 3}, true);
+       }},
+      {"turn back",
+       [](ReplayDoc& d) {
+         return d.paper->EventMultipleLayersRotate270({1, 3}, true);
+       }},
+      {"half turn", [](ReplayDoc& d) { return d.paper->EventMultipleLayersRotate180({0}, true); }},
+      {"turn back older",
+       [](ReplayDoc& d) { return d.paper->EventMultipleLayersRotate270Before5512({2}, true); }},
+      {"move",
+       [](ReplayDoc& d) {
+         return d.paper->EventMultipleLayersMove(flowOf(d), {0, 2}, 70, -3, false, true);
+       }},
+      {"delete",
+       [](ReplayDoc& d) { return d.paper->EventMultipleLayersDelete(flowOf(d), {1}, true); }},
+  });
+}
+
 }  // namespace
 }  // namespace vg::test
