@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/blendKernels.h"
 #include "core/exUtils.h"
@@ -161,29 +162,128 @@ bool clipToImage(const sRect& r, TPoint v, const CBlockVMTC* img, sRect& out) {
   return true;
 }
 
-// A quarter turn: every destination pixel of the clipped destination rectangle reads the
-// source pixel that the turn maps onto it. The map is taken from the rectangles as given, so
-// clipping one side never shifts the other.
-bool rotateQuarter(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, const sRect& dr,
-                   bool clockwise) {
-  CBlockVMTC* S = ASrc != nullptr ? ASrc->Image() : nullptr;
-  CBlockVMTC* D = ADst != nullptr ? ADst->Image() : nullptr;
-  if (S == nullptr || D == nullptr) return false;
+// The geometry of a quarter turn: the destination rectangle clipped to its image and the
+// source rectangle's edges in image coordinates. The map is taken from the rectangles as
+// given, so clipping one side never shifts the other.
+struct QuarterTurn {
+  CBlockVMTC* S = nullptr;
+  CBlockVMTC* D = nullptr;
+  sRect dc;
+  i64 dl = 0, dt = 0, sl = 0, st = 0, sr = 0, sb = 0;
+};
+bool quarterTurnOf(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, const sRect& dr,
+                   QuarterTurn& q) {
+  q.S = ASrc != nullptr ? ASrc->Image() : nullptr;
+  q.D = ADst != nullptr ? ADst->Image() : nullptr;
+  if (q.S == nullptr || q.D == nullptr) return false;
   const TPoint sv = ASrc->ViewPos(), dv = ADst->ViewPos();
-  sRect sc, dc;
-  if (!clipToImage(dr, dv, D, dc) || !clipToImage(sr, sv, S, sc)) return false;
-  const i64 dl = i64{dr.x0} + dv.x, dt = i64{dr.y0} + dv.y;
-  const i64 sl = i64{sr.x0} + sv.x, st = i64{sr.y0} + sv.y;
-  const i64 srr = i64{sr.x1} + sv.x, sb = i64{sr.y1} + sv.y;
+  sRect sc;
+  if (!clipToImage(dr, dv, q.D, q.dc) || !clipToImage(sr, sv, q.S, sc)) return false;
+  q.dl = i64{dr.x0} + dv.x;
+  q.dt = i64{dr.y0} + dv.y;
+  q.sl = i64{sr.x0} + sv.x;
+  q.st = i64{sr.y0} + sv.y;
+  q.sr = i64{sr.x1} + sv.x;
+  q.sb = i64{sr.y1} + sv.y;
+  return true;
+}
+
+// n source pixels of row y from column x on (the initial colour outside the image), read
+// block by block: stored rows moved, uniform blocks as their colour.
+void readTurnRow(const CBlockVMTC* S, i64 x, i64 y, Integer n, Cardinal* out) {
+  const Cardinal outside = S->initColor.word();
+  if (y < 0 || y >= S->Height()) {
+    std::fill_n(out, n, outside);
+    return;
+  }
+  const Integer W = S->Width(), E = S->BLOCK_UNIT, M = S->BLOCK_UNIT_MASK;
+  const Integer iy = static_cast<Integer>(y);
+  Integer i = 0;
+  while (i < n) {
+    const i64 cx = x + i;
+    if (cx < 0 || cx >= W) {
+      const Integer k = cx < 0 ? static_cast<Integer>(std::min<i64>(n - i, -cx)) : n - i;
+      std::fill_n(out + i, k, outside);
+      i += k;
+      continue;
+    }
+    const Integer ix = static_cast<Integer>(cx);
+    const Integer k = std::min({n - i, E - (ix & M), W - ix});
+    const SBlockPack* b = S->seekBlockBP(ix >> S->BLOCK_SHIFT, iy >> S->BLOCK_SHIFT);
+    if (b != nullptr && b->commit)
+      std::copy_n(static_cast<const Cardinal*>(b->vAddr) + (iy & M) * b->size.x + (ix & M), k,
+                  out + i);
+    else
+      std::fill_n(out + i, k, b != nullptr ? b->bgCol.word() : 0u);
+    i += k;
+  }
+}
+
+// The plain turn: every destination pixel of the clipped rectangle reads the source pixel that
+// the turn maps onto it.
+bool rotateQuarterPlain(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, const sRect& dr,
+                        bool clockwise) {
+  QuarterTurn q;
+  if (!quarterTurnOf(ADst, ASrc, sr, dr, q)) return false;
   auto read = [&](i64 x, i64 y) -> Cardinal {
-    if (x < 0 || y < 0 || x >= S->Width() || y >= S->Height()) return S->initColor.word();
-    return S->getColor2(static_cast<Integer>(x), static_cast<Integer>(y));
+    if (x < 0 || y < 0 || x >= q.S->Width() || y >= q.S->Height()) return q.S->initColor.word();
+    return q.S->getColor2(static_cast<Integer>(x), static_cast<Integer>(y));
   };
-  for (Integer y = dc.y0; y < dc.y1; ++y)
-    for (Integer x = dc.x0; x < dc.x1; ++x) {
-      const Cardinal c = clockwise ? read(sl + (y - dt), sb - 1 - (x - dl))
-                                   : read(srr - 1 - (y - dt), st + (x - dl));
-      D->setPixel(x, y, c);
+  for (Integer y = q.dc.y0; y < q.dc.y1; ++y)
+    for (Integer x = q.dc.x0; x < q.dc.x1; ++x) {
+      const Cardinal c = clockwise ? read(q.sl + (y - q.dt), q.sb - 1 - (x - q.dl))
+                                   : read(q.sr - 1 - (y - q.dt), q.st + (x - q.dl));
+      q.D->setPixel(x, y, c);
+    }
+  q.D->shrinkMemory(false);
+  return true;
+}
+
+// The same block by block: each destination block's source area is read row by row into a
+// tile and written turned; a tile of one colour over a whole block leaves the block uniform,
+// so sparse layers turn without committing their empty blocks.
+bool rotateQuarterFast(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, const sRect& dr,
+                       bool clockwise) {
+  QuarterTurn q;
+  if (!quarterTurnOf(ADst, ASrc, sr, dr, q)) return false;
+  CBlockVMTC* D = q.D;
+  const Integer E = D->BLOCK_UNIT, M = D->BLOCK_UNIT_MASK, shift = D->BLOCK_SHIFT;
+  std::vector<Cardinal> tile(static_cast<std::size_t>(E) * E);
+  std::vector<Cardinal> row(static_cast<std::size_t>(E));
+  for (Integer by = q.dc.y0 >> shift; by <= (q.dc.y1 - 1) >> shift; ++by)
+    for (Integer bx = q.dc.x0 >> shift; bx <= (q.dc.x1 - 1) >> shift; ++bx) {
+      psBlockPack p = D->seekBlockBP(bx, by, false);
+      if (p == nullptr) continue;
+      const Integer tx0 = std::max(q.dc.x0, p->box.x), tx1 = std::min(q.dc.x1, p->box.x + p->box.w);
+      const Integer ty0 = std::max(q.dc.y0, p->box.y), ty1 = std::min(q.dc.y1, p->box.y + p->box.h);
+      const Integer w = tx1 - tx0, h = ty1 - ty0;
+      if (w <= 0 || h <= 0) continue;
+      // Destination column i is source row r(i); destination rows are a run of h source
+      // columns, forwards (clockwise) or backwards.
+      const i64 cx0 = clockwise ? q.sl + (ty0 - q.dt) : q.sr - (ty1 - q.dt);
+      for (Integer i = 0; i < w; ++i) {
+        const i64 ry = clockwise ? q.sb - 1 - (tx0 + i - q.dl) : q.st + (tx0 + i - q.dl);
+        readTurnRow(q.S, cx0, ry, h, row.data());
+        for (Integer j = 0; j < h; ++j)
+          tile[std::size_t(j) * E + std::size_t(i)] = row[std::size_t(clockwise ? j : h - 1 - j)];
+      }
+      const Cardinal first = tile[0];
+      bool uniform = w == p->box.w && h == p->box.h;
+      for (Integer j = 0; uniform && j < h; ++j)
+        for (Integer i = 0; i < w; ++i)
+          if (tile[std::size_t(j) * E + std::size_t(i)] != first) {
+            uniform = false;
+            break;
+          }
+      if (uniform) {
+        if (p->commit) D->decommitBlock(p);
+        p->bgCol.setWord(first);
+        continue;
+      }
+      if (!p->commit && !D->commitBlock(p)) continue;
+      auto* px = static_cast<Cardinal*>(p->vAddr);
+      for (Integer j = 0; j < h; ++j)
+        std::copy_n(&tile[std::size_t(j) * E], w, px + ((ty0 + j) & M) * p->size.x + (tx0 & M));
     }
   D->shrinkMemory(false);
   return true;
@@ -215,12 +315,17 @@ bool flipLayerAreaTBWithMask(CLayerData* ADst, CLayerData* ASrc, const CMaskData
 
 bool rotateLayerArea90(CLayerData* ADst, CLayerData* ASrc, const sRect& ASrcRect,
                        const sRect& ADstRect) {
-  return rotateQuarter(ADst, ASrc, ASrcRect, ADstRect, true);
+  return rotateQuarterFast(ADst, ASrc, ASrcRect, ADstRect, true);
 }
 
 bool rotateLayerArea270(CLayerData* ADst, CLayerData* ASrc, const sRect& ASrcRect,
                         const sRect& ADstRect) {
-  return rotateQuarter(ADst, ASrc, ASrcRect, ADstRect, false);
+  return rotateQuarterFast(ADst, ASrc, ASrcRect, ADstRect, false);
+}
+
+bool rotateLayerAreaQuarterPlain(CLayerData* ADst, CLayerData* ASrc, const sRect& ASrcRect,
+                                 const sRect& ADstRect, bool AClockwise) {
+  return rotateQuarterPlain(ADst, ASrc, ASrcRect, ADstRect, AClockwise);
 }
 
 bool rotateLayerArea180(CLayerData* ADst, CLayerData* ASrc, const sRect& AArea,

@@ -40,12 +40,16 @@ bool flipLayerAreaTBWithMask(CLayerData* ADst, CLayerData* ASrc, const CMaskData
                              TMTC* AStrip, TChannel* AStripChannel, const sRect& AArea,
                              const sRect& ARect);
 // A quarter turn clockwise (90) or counter-clockwise (270) of the source rectangle into the
-// destination rectangle, pixel by pixel (transparent white read outside the source image).
-// False when either rectangle misses its image.
+// destination rectangle (transparent white read outside the source image), block by block:
+// whole blocks that come out of one colour stay uniform. False when either rectangle misses
+// its image.
 bool rotateLayerArea90(CLayerData* ADst, CLayerData* ASrc, const sRect& ASrcRect,
                        const sRect& ADstRect);
 bool rotateLayerArea270(CLayerData* ADst, CLayerData* ASrc, const sRect& ASrcRect,
                         const sRect& ADstRect);
+// The plain reference of both: pixel by pixel.
+bool rotateLayerAreaQuarterPlain(CLayerData* ADst, CLayerData* ASrc, const sRect& ASrcRect,
+                                 const sRect& ADstRect, bool AClockwise);
 // A half turn through a one-row strip of the area's width.
 bool rotateLayerArea180(CLayerData* ADst, CLayerData* ASrc, const sRect& AArea,
                         const sRect& ADstRect);

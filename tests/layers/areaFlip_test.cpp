@@ -178,5 +178,30 @@ TEST(RotateLayerArea, ARectangleOutsideTheDestinationChangesNothing) {
   EXPECT_TRUE(sameImage(*pixelsOf(*D), *before));
 }
 
+TEST(RotateLayerArea, TheBlockTurnAgreesWithThePlainOne) {
+  // Placed layers, rectangles reaching past both images, odd sizes and both directions.
+  struct Case {
+    TPoint srcView, dstView;
+    sRect area, turned;
+  };
+  const Case cases[] = {
+      {{4, 2}, {0, 0}, {10, 5, 60, 45}, {0, 0, 40, 50}},
+      {{0, 0}, {7, 3}, {-9, -5, 70, 66}, {-20, 3, 51, 82}},
+      {{33, 17}, {-5, 40}, {30, 30, 131, 71}, {-3, -8, 38, 93}},
+  };
+  uint32_t seed = 31;
+  for (const Case& c : cases)
+    for (const bool clockwise : {true, false}) {
+      auto S = makePlacedLayer(100, 70, c.srcView, kFlipPaper, seed++);
+      auto fast = blankLayer(90, 110, c.dstView);
+      auto plain = blankLayer(90, 110, c.dstView);
+      const bool a = clockwise ? rotateLayerArea90(fast.get(), S.get(), c.area, c.turned)
+                               : rotateLayerArea270(fast.get(), S.get(), c.area, c.turned);
+      const bool b = rotateLayerAreaQuarterPlain(plain.get(), S.get(), c.area, c.turned, clockwise);
+      ASSERT_EQ(a, b);
+      EXPECT_TRUE(sameImage(*pixelsOf(*fast), *pixelsOf(*plain))) << seed << " " << clockwise;
+    }
+}
+
 }  // namespace
 }  // namespace vg
