@@ -5,13 +5,18 @@
 // Sets and clipping groups are composited through buffers, piece by piece: a piece is as large
 // as the buffer (a band of 128 rows halved per level, or one pixel for the eyedropper) and
 // always sits at the buffer's origin. Between uses every buffer is transparent white.
+//
+// While the selected area of layers is being moved, the mover draws every entry whose pixels or
+// layer mask move (the layer mask already applied), in place of the entry's own image.
 #include <algorithm>
+#include <memory>
 
 #include "core/dibCore.h"
 #include "core/exUtils.h"
 #include "core/pixelPut.h"
 #include "document/mergeWalk.h"
 #include "document/paper.h"
+#include "document/selectMover.h"
 #include "layers/layerComposite.h"
 
 namespace vg {
@@ -20,7 +25,9 @@ namespace vg {
 class TMergeWalk : TMergeWalkBase {
  public:
   TMergeWalk(TPaper& APaper, Integer ALevel, TMTC* AClip, TMTC* ASet, bool AEyedropper)
-      : TMergeWalkBase(APaper, ALevel, AClip, ASet), eye(AEyedropper) {}
+      : TMergeWalkBase(APaper, ALevel, AClip, ASet),
+        eye(AEyedropper),
+        mover(APaper.selectSplitter()) {}
 
   bool run(TMTC* dst, TPoint pos, const sBox& box);
 
@@ -41,16 +48,28 @@ class TMergeWalk : TMergeWalkBase {
     return ld->EnabledLayerMask() ? ld->LayerMasks(level) : nullptr;
   }
   TMTC* eyeSetBuffer(Integer i);
+  // Whether the running move of the selected area moves entry i, and which parts of it: a
+  // raster layer's pixels, its layer mask or both (a text layer or a set end entry only by its
+  // mask).
+  bool movedBy(Integer i, eMoveTarget& ATarget) const;
+  // Entry i drawn by the mover (blt or mix family) when the move takes it along.
+  bool drawMoved(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt);
+  // A piece of a set's cached composite as a plain image for the mover.
+  const TMTC* cachedPiece(const CBlockVMTC* cache, const sBox& cacheBox);
 
   // A separate source put through a layer's attributes, by the blt or mix family, through the
-  // layer's own mask, or through the flow alpha when AFlowAlpha is set.
+  // layer's own mask (none with ANoMask), or through the flow alpha when AFlowAlpha is set.
   void putSource(TMTC* dst, TPoint pos, const TMTC* src, sBox srcBox, const CLayerData* ld,
-                 const sBox& paperBox, bool blt, bool AFlowAlpha);
+                 const sBox& paperBox, bool blt, bool AFlowAlpha, bool ANoMask = false);
+  // A set's composite (src's box srcBox) through the mover while the set's mask moves, by the
+  // blt or mix family: false when the mask does not move.
+  bool putMovedSet(TMTC* dst, TPoint pos, const TMTC* src, const sBox& srcBox, Integer set,
+                   const sBox& paperBox, bool blt);
 
   void mergeLayerEntry(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt);
-  void mergeRasterLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt);
+  void mergeRasterLayer(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt);
   void mergeFlowLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt);
-  void mergeTextLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt);
+  void mergeTextLayer(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt);
   void mergeFlowTextLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt);
   void mergeLayerset(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt);
   bool mergeLayersetMembers(Integer set, TMTC* buf, const TMTC* backdrop, TPoint backdropPos,
@@ -62,10 +81,52 @@ class TMergeWalk : TMergeWalkBase {
   void renderSetToCache(Integer set, const sBox& box);
   // Composites a cached set (blt or mix family) at pos.
   void putCachedSet(TMTC* dst, TPoint pos, const sBox& piece, Integer set, bool blt);
-  void copyBase(Integer base, const sBox& piece, bool insideSet);
+  // The base's pixels into the clipping buffer; true when the mover drew them (its layer mask
+  // then applied already).
+  bool copyBase(Integer base, const sBox& piece, bool insideSet);
 
   bool eye;
+  ISelectMove* mover;
+  std::unique_ptr<TMTC> moveScratch;
 };
+
+bool TMergeWalk::movedBy(Integer i, eMoveTarget& ATarget) const {
+  if (mover == nullptr) return false;
+  const bool image = at(i)->LayerType() == ltRaster && P.CanDragMoveLayerImage(i);
+  const bool mask = P.CanDragMoveLayerMask(i);
+  if (!image && !mask) return false;
+  ATarget = !image ? mtLayerMask : (mask ? mtBoth : mtLayerImage);
+  return true;
+}
+
+const TMTC* TMergeWalk::cachedPiece(const CBlockVMTC* cache, const sBox& cacheBox) {
+  const TMTC* shape = setBuf != nullptr ? setBuf : clipBuf;
+  const Integer w = std::max(cacheBox.w, shape != nullptr ? shape->Width() : 1);
+  const Integer h = std::max(cacheBox.h, shape != nullptr ? shape->Height() : 1);
+  if (moveScratch == nullptr || moveScratch->Width() < cacheBox.w ||
+      moveScratch->Height() < cacheBox.h)
+    moveScratch = std::make_unique<TMTC>(w, h);
+  sBox b{0, 0, cacheBox.w, cacheBox.h};
+  moveScratch->fillBox(&b, kClearPixel);
+  if (cache != nullptr) {
+    TPoint o{0, 0};
+    sBox cb = cacheBox;
+    cache->CopyToEx(moveScratch.get(), &o, &cb);
+  }
+  return moveScratch.get();
+}
+
+bool TMergeWalk::putMovedSet(TMTC* dst, TPoint pos, const TMTC* src, const sBox& srcBox,
+                             Integer set, const sBox& paperBox, bool blt) {
+  const Integer e = endOf(set);
+  eMoveTarget t;
+  if (src == nullptr || !movedBy(e, t)) return false;
+  if (blt)
+    mover->BltMoveImage(dst, src, at(e), pos, srcBox, paperBox, level, mtLayerMask);
+  else
+    mover->MixMoveImage(dst, src, at(e), pos, srcBox, paperBox, level, mtLayerMask);
+  return true;
+}
 
 TMTC* TMergeWalk::eyeSetBuffer(Integer i) {
   auto& m = P.FEyedropperMergeBuffer[i];
@@ -77,7 +138,8 @@ TMTC* TMergeWalk::eyeSetBuffer(Integer i) {
 }
 
 void TMergeWalk::putSource(TMTC* dst, TPoint pos, const TMTC* src, sBox srcBox,
-                           const CLayerData* ld, const sBox& paperBox, bool blt, bool AFlowAlpha) {
+                           const CLayerData* ld, const sBox& paperBox, bool blt, bool AFlowAlpha,
+                           bool ANoMask) {
   TPoint pat = paperBox.pos();
   if (AFlowAlpha) {
     const TChannel* ch = flow->getMask(level);
@@ -89,15 +151,26 @@ void TMergeWalk::putSource(TMTC* dst, TPoint pos, const TMTC* src, sBox srcBox,
     return;
   }
   TPoint mp = maskPos(ld, paperBox);
+  const CBlockVCH* mask = ANoMask ? nullptr : maskOf(ld);
   if (blt)
-    bltLayerImageWithMask(dst, src, maskOf(ld), &pos, &srcBox, &mp, ld, level, ver, 255, false,
-                          &pat);
+    bltLayerImageWithMask(dst, src, mask, &pos, &srcBox, &mp, ld, level, ver, 255, false, &pat);
   else
-    mixLayerImageWithMask(dst, src, maskOf(ld), ld, &pos, &srcBox, &mp, level, ver, 255, &pat);
+    mixLayerImageWithMask(dst, src, mask, ld, &pos, &srcBox, &mp, level, ver, 255, &pat);
 }
 
-void TMergeWalk::mergeRasterLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld,
-                                  bool blt) {
+bool TMergeWalk::drawMoved(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt) {
+  eMoveTarget t;
+  if (!movedBy(i, t)) return false;
+  if (blt)
+    mover->BltMoveImage(dst, at(i), pos, box, level, t);
+  else
+    mover->MixMoveImage(dst, at(i), pos, box, level, t);
+  return true;
+}
+
+void TMergeWalk::mergeRasterLayer(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt) {
+  if (drawMoved(dst, pos, box, i, blt)) return;
+  CLayerData* ld = at(i);
   sBox sb = layerBox(ld, box);
   TPoint pat = box.pos();
   if (blt)
@@ -112,7 +185,9 @@ void TMergeWalk::mergeFlowLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerDa
             P.FEditMode == emLayerMask);
 }
 
-void TMergeWalk::mergeTextLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerData* ld, bool blt) {
+void TMergeWalk::mergeTextLayer(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt) {
+  if (drawMoved(dst, pos, box, i, blt)) return;
+  CLayerData* ld = at(i);
   if (const TMTC* t = ld->TextImages(level))
     putSource(dst, pos, t, layerBox(ld, box), ld, box, blt, false);
 }
@@ -134,13 +209,13 @@ void TMergeWalk::mergeLayerEntry(TMTC* dst, TPoint pos, const sBox& box, Integer
       if (flowRule(i))
         mergeFlowLayer(dst, pos, box, ld, blt);
       else
-        mergeRasterLayer(dst, pos, box, ld, blt);
+        mergeRasterLayer(dst, pos, box, i, blt);
       break;
     case ltText:
       if (flowRule(i))
         mergeFlowTextLayer(dst, pos, box, ld, blt);
       else
-        mergeTextLayer(dst, pos, box, ld, blt);
+        mergeTextLayer(dst, pos, box, i, blt);
       break;
     case ltSetBegin:
       mergeLayerset(dst, pos, box, i, blt);
@@ -159,7 +234,10 @@ void TMergeWalk::mergeLayerset(TMTC* dst, TPoint pos, const sBox& box, Integer i
     const TPoint dpos{pos.x + off.x, pos.y + off.y};
     if (eye) clearPiece(buf, piece);
     mergeLayersetMembers(i, buf, pass ? dst : nullptr, dpos, piece, true);
-    putSource(dst, dpos, buf, sBox{0, 0, piece.w, piece.h}, ld, piece, blt, flowMaskEdit(i));
+    const sBox local{0, 0, piece.w, piece.h};
+    const bool maskEdit = flowMaskEdit(i);
+    if (maskEdit || !putMovedSet(dst, dpos, buf, local, i, piece, blt))
+      putSource(dst, dpos, buf, local, ld, piece, blt, maskEdit);
     clearPiece(buf, piece);
   });
 }
@@ -193,6 +271,7 @@ void TMergeWalk::putCachedSet(TMTC* dst, TPoint pos, const sBox& piece, Integer 
     sBox sb{0, 0, 1, 1};
     if (flowMaskEdit(set)) {
       putSource(dst, pos, src, sb, ld, piece, blt, true);
+    } else if (putMovedSet(dst, pos, src, sb, set, piece, blt)) {
     } else if (blt) {
       bltLayerImage(dst, src, &pos, &sb, ld, level, ver, 255, false, &pat);
     } else {
@@ -209,6 +288,9 @@ void TMergeWalk::putCachedSet(TMTC* dst, TPoint pos, const sBox& piece, Integer 
       ld->bltToExWithMask(dst, ch, level, &pos, &mp, &sb, ver, 255, &pat);
     else
       ld->mixToExWithMask(dst, ch, level, &pos, &mp, &sb, ver, 255, &pat);
+  } else if (eMoveTarget t; movedBy(endOf(set), t)) {
+    (void)putMovedSet(dst, pos, cachedPiece(ld->Images(level), sb), sBox{0, 0, sb.w, sb.h}, set,
+                      piece, blt);
   } else if (blt) {
     ld->bltToEx(dst, level, &pos, &sb, ver, 255, &pat);
   } else {
@@ -289,9 +371,13 @@ bool TMergeWalk::mergeLayersetMembers(Integer set, TMTC* buf, const TMTC* backdr
       sBox eb = layerBox(endLd, piece);
       TPoint o = origin;
       TPoint pat = piece.pos();
+      eMoveTarget t;
       if (flowMaskEdit(e)) {
         TPoint mp = maskPos(endLd, piece);
         endLd->blendToExWithMask(buf, flow->getMask(level), level, &o, &mp, &eb, ver, 255, &pat);
+      } else if (movedBy(e, t)) {
+        mover->MixMoveImage(buf, cachedPiece(result, eb), endLd, o, sBox{0, 0, eb.w, eb.h}, piece,
+                            level, mtLayerMask);
       } else {
         endLd->mixToEx(buf, level, &o, &eb, ver, 255, &pat);
       }
@@ -301,13 +387,17 @@ bool TMergeWalk::mergeLayersetMembers(Integer set, TMTC* buf, const TMTC* backdr
   return true;
 }
 
-void TMergeWalk::copyBase(Integer base, const sBox& piece, bool insideSet) {
+bool TMergeWalk::copyBase(Integer base, const sBox& piece, bool insideSet) {
   CLayerData* ld = at(base);
   TPoint o{0, 0};
   if (flowRule(base)) {
     sBox fb = flowBox(piece);
     clipBuf->copyArea(flow->getImage(level), &o, &fb);
-    return;
+    return false;
+  }
+  if (eMoveTarget t; ld->LayerType() != ltSetBegin && movedBy(base, t)) {
+    mover->CopyMoveImage(clipBuf, ld, o, piece, level, t);
+    return true;
   }
   switch (ld->LayerType()) {
     case ltText:
@@ -340,6 +430,7 @@ void TMergeWalk::copyBase(Integer base, const sBox& piece, bool insideSet) {
       }
       break;
   }
+  return false;
 }
 
 void TMergeWalk::mergeClippingGroup(TMTC* dst, TPoint pos, const sBox& box, Integer base, Integer c,
@@ -361,7 +452,7 @@ void TMergeWalk::mergeClippingGroup(TMTC* dst, TPoint pos, const sBox& box, Inte
     std::lock_guard<std::recursive_mutex> lock(P.FCompositeLock);
     const TPoint dpos{pos.x + off.x, pos.y + off.y};
     const TPoint o{0, 0};
-    copyBase(base, piece, insideSet);
+    const bool moved = copyBase(base, piece, insideSet);
     for (Integer k = first; k < last; ++k) {
       CLayerData* m = at(k);
       const bool setBegin = isSetBegin(m);
@@ -373,7 +464,8 @@ void TMergeWalk::mergeClippingGroup(TMTC* dst, TPoint pos, const sBox& box, Inte
       }
       if (setBegin) k = endOf(k);
     }
-    putSource(dst, dpos, cbuf, sBox{0, 0, piece.w, piece.h}, bl, piece, blt, flowMaskEdit(base));
+    putSource(dst, dpos, cbuf, sBox{0, 0, piece.w, piece.h}, bl, piece, blt, flowMaskEdit(base),
+              moved);
     clearPiece(cbuf, piece);
   });
 }
