@@ -1,0 +1,166 @@
+// The move of the selected area: the live view of a drag (five masked layers of a 4000 x 3000
+// paper, a selection over its left half, both image and mask moving) at levels 0 to 3, beside
+// memcpy of the same layer-pixel bytes; and the search for something to move under the
+// selection over 100 sparse 8000 x 8000 layers (one block in a hundred committed and wholly
+// transparent, so every committed block is read through), beside memcpy of the committed
+// bytes. Counters: layer-pixels (or committed bytes) per second.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "document/paper.h"
+#include "layers/maskData.h"
+#include "layers/maskMngr.h"
+#include "platform/platform.h"
+#include "transform/selectMove.h"
+
+namespace vg {
+namespace {
+
+constexpr sSize kDragPaper{4000, 3000};
+constexpr Integer kDragLayers = 5;
+
+struct DragScene {
+  std::vector<std::unique_ptr<CLayerData>> layers;
+  std::unique_ptr<CMaskData> sel;
+  std::unique_ptr<TSelectMove> mover;
+  DragScene() {
+    for (Integer k = 0; k < kDragLayers; ++k) {
+      auto ld = std::make_unique<CLayerData>(k, false);
+      ld->createLayer(kDragPaper.x, kDragPaper.y, 64, LM_STD, ltRaster);
+      ld->setViewSize(kDragPaper);
+      CBlockVMTC* img = ld->Image();
+      for (Integer b = 0; b < img->getBlockCount(); ++b) {
+        psBlockPack p = img->getBlockBase() + b;
+        if (!img->commitBlock(p)) continue;
+        auto* px = static_cast<Cardinal*>(p->vAddr);
+        for (Integer j = 0; j < 32 * 32; ++j) px[j] = (Cardinal(j * 7 + b) << 24) | 0x00336699u;
+      }
+      ld->CreateLayerMask(kDragPaper.x, kDragPaper.y, 255);
+      CBlockVCH* m = ld->LayerMask();
+      for (Integer y = 0; y < kDragPaper.y; y += 3)
+        for (Integer x = 0; x < kDragPaper.x; x += 64) m->setPixel(x, y, Cardinal(x + y) & 0xFF);
+      ld->setLinkMask(true);
+      ld->updateMipmapCaches(false);
+      ld->UpdateMaskMipmapCaches();
+      layers.push_back(std::move(ld));
+    }
+    sel = std::make_unique<CMaskData>(0);
+    sel->createMask(kDragPaper.x, kDragPaper.y);
+    sBox half{0, 0, kDragPaper.x / 2, kDragPaper.y};
+    sel->Image()->fillArea(&half, 255);
+    sel->updateMipmap();
+    mover = std::make_unique<TSelectMove>();
+    mover->setParam(sel.get(), kDragPaper, false);
+    mover->addOffset(37, 11);
+    mover->moveOffset(100, -40);
+  }
+};
+
+DragScene& dragScene() {
+  static DragScene s;
+  return s;
+}
+
+sSize levelPaper(Integer L) {
+  return {(kDragPaper.x + (1 << L) - 1) >> L, (kDragPaper.y + (1 << L) - 1) >> L};
+}
+
+void BM_SelectMoveDragView(benchmark::State& state) {
+  const Integer L = Integer(state.range(0));
+  DragScene& s = dragScene();
+  const sSize p = levelPaper(L);
+  TMTC dst(p.x, p.y);
+  dst.PixelFill(0xFFFFFFFFu);
+  for (auto _ : state) {
+    for (const auto& ld : s.layers)
+      s.mover->BltMoveImage(&dst, ld.get(), TPoint{0, 0}, sBox{0, 0, p.x, p.y}, L, mtBoth);
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpix/s"] = benchmark::Counter(double(p.x) * p.y * kDragLayers / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SelectMoveDragView)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The peer: memcpy of as many 4-byte layer pixels.
+void BM_MemcpyDragPixels(benchmark::State& state) {
+  const sSize p = levelPaper(Integer(state.range(0)));
+  const std::size_t bytes = std::size_t(p.x) * std::size_t(p.y) * 4;
+  std::vector<Byte> a(bytes, 1), b(bytes, 2);
+  for (auto _ : state) {
+    for (Integer k = 0; k < kDragLayers; ++k) std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpix/s"] = benchmark::Counter(double(p.x) * p.y * kDragLayers / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MemcpyDragPixels)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+constexpr Integer kSearchSide = 8000, kSearchLayers = 100;
+
+struct SearchScene {
+  std::unique_ptr<TPaper> paper;
+  double committedBytes = 0;
+  SearchScene() {
+    paper = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
+    paper->eventEditCreate("bench", paper->FlowImage(), kSearchSide, kSearchSide, 72, false,
+                           false);
+    for (Integer i = 1; i < kSearchLayers; ++i)
+      paper->CreateLayer(i, kSearchSide, kSearchSide, LM_STD, 255, true);
+    for (Integer i = 0; i < kSearchLayers; ++i) {
+      CBlockVMTC* img = paper->getLayer(i)->Image();
+      // One block in a hundred committed, transparent throughout, one opaque corner pixel to
+      // give the layer a used rectangle.
+      for (Integer b = i % 100; b < img->getBlockCount(); b += 100) {
+        psBlockPack p = img->getBlockBase() + b;
+        if (!img->commitBlock(p)) continue;
+        std::memset(p->vAddr, 0, p->vLength);
+        committedBytes += p->vLength;
+      }
+      img->setPixel(kSearchSide - 1, kSearchSide - 1, 0xFF000000u);
+      img->setPixel(0, 0, 0xFF000000u);
+      if (i > 0) paper->eventLayerLink(0, i, false);
+    }
+    paper->EventLayerActive(paper->FlowImage(), 0, emLayerImage);
+    CMaskMngr* mm = paper->__getMaskMngr();
+    mm->insertMask(0, std::make_unique<CMaskData>(0));
+    mm->setCurIndex(0);
+    CMaskData* sel = mm->getMask(0);
+    sel->createMask(kSearchSide, kSearchSide);
+    // Everything but the two corner pixels.
+    sBox all{1, 1, kSearchSide - 2, kSearchSide - 2};
+    sel->Image()->fillArea(&all, 255);
+  }
+};
+
+void BM_HasOpaquePixelInSelectArea(benchmark::State& state) {
+  static SearchScene s;
+  for (auto _ : state) {
+    const bool found = s.paper->hasOpaquePixelInSelectArea();
+    if (found) state.SkipWithError("found something");
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["MB/s"] = benchmark::Counter(s.committedBytes / 1e6,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_HasOpaquePixelInSelectArea)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyCommittedBytes(benchmark::State& state) {
+  // 100 layers of 250 x 250 blocks, one in a hundred committed: 625 blocks of 4 KiB each.
+  const std::size_t bytes = std::size_t(kSearchLayers) * 625 * 4096;
+  std::vector<Byte> a(bytes, 1), b(bytes, 2);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["MB/s"] =
+      benchmark::Counter(double(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MemcpyCommittedBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vg
