@@ -6,8 +6,10 @@
 // as the buffer (a band of 128 rows halved per level, or one pixel for the eyedropper) and
 // always sits at the buffer's origin. Between uses every buffer is transparent white.
 //
-// While the selected area of layers is being moved, the mover draws every entry whose pixels or
-// layer mask move (the layer mask already applied), in place of the entry's own image.
+// While a free transform of layers runs (its corners a convex quadrilateral) the transformer
+// draws every entry that moves with it, and while the selected area of layers is being moved the
+// mover draws every entry whose pixels or layer mask move; both apply the layer mask themselves,
+// in place of the entry's own image.
 #include <algorithm>
 #include <memory>
 
@@ -16,6 +18,7 @@
 #include "core/pixelPut.h"
 #include "document/mergeWalk.h"
 #include "document/paper.h"
+#include "document/paperTransformOps.h"
 #include "document/selectMover.h"
 #include "layers/layerComposite.h"
 
@@ -27,6 +30,7 @@ class TMergeWalk : TMergeWalkBase {
   TMergeWalk(TPaper& APaper, Integer ALevel, TMTC* AClip, TMTC* ASet, bool AEyedropper)
       : TMergeWalkBase(APaper, ALevel, AClip, ASet),
         eye(AEyedropper),
+        xform(runningTransform(APaper)),
         mover(APaper.selectSplitter()) {}
 
   bool run(TMTC* dst, TPoint pos, const sBox& box);
@@ -48,6 +52,21 @@ class TMergeWalk : TMergeWalkBase {
     return ld->EnabledLayerMask() ? ld->LayerMasks(level) : nullptr;
   }
   TMTC* eyeSetBuffer(Integer i);
+  // The transform table while the running transform draws the layers that move with it.
+  static const IFreeTransformOperations* runningTransform(const TPaper& APaper) {
+    const IFreeTransformOperations* ops = freeTransformOperationsInstalled();
+    return ops != nullptr && APaper.FreeTransformer() != nullptr &&
+                   ops->drawsTransformedLayers(APaper)
+               ? ops
+               : nullptr;
+  }
+  // Whether the running transform moves entry i (its pixels or its layer mask).
+  bool transformedBy(Integer i) const {
+    return xform != nullptr && (P.CanDragMoveLayerImage(i) || P.CanDragMoveLayerMask(i));
+  }
+  // A set's composite (src's (0, 0) at the paper box's origin) put through its transformed
+  // mask: false when the transform does not move the mask.
+  bool putTransformedSet(TMTC* dst, TPoint pos, const TMTC* src, Integer set, const sBox& paperBox);
   // Whether the running move of the selected area moves entry i, and which parts of it: a
   // raster layer's pixels, its layer mask or both (a text layer or a set end entry only by its
   // mask).
@@ -81,11 +100,12 @@ class TMergeWalk : TMergeWalkBase {
   void renderSetToCache(Integer set, const sBox& box);
   // Composites a cached set (blt or mix family) at pos.
   void putCachedSet(TMTC* dst, TPoint pos, const sBox& piece, Integer set, bool blt);
-  // The base's pixels into the clipping buffer; true when the mover drew them (its layer mask
-  // then applied already).
+  // The base's pixels into the clipping buffer; true when the transformer or the mover drew
+  // them (its layer mask then applied already).
   bool copyBase(Integer base, const sBox& piece, bool insideSet);
 
   bool eye;
+  const IFreeTransformOperations* xform;
   ISelectMove* mover;
   std::unique_ptr<TMTC> moveScratch;
 };
@@ -114,6 +134,14 @@ const TMTC* TMergeWalk::cachedPiece(const CBlockVMTC* cache, const sBox& cacheBo
     cache->CopyToEx(moveScratch.get(), &o, &cb);
   }
   return moveScratch.get();
+}
+
+bool TMergeWalk::putTransformedSet(TMTC* dst, TPoint pos, const TMTC* src, Integer set,
+                                   const sBox& paperBox) {
+  const Integer e = endOf(set);
+  if (xform == nullptr || src == nullptr || !P.CanDragMoveLayerMask(e)) return false;
+  xform->BlendTransformMask(P, dst, src, at(e), pos, paperBox, level);
+  return true;
 }
 
 bool TMergeWalk::putMovedSet(TMTC* dst, TPoint pos, const TMTC* src, const sBox& srcBox,
@@ -169,8 +197,15 @@ bool TMergeWalk::drawMoved(TMTC* dst, TPoint pos, const sBox& box, Integer i, bo
 }
 
 void TMergeWalk::mergeRasterLayer(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt) {
-  if (drawMoved(dst, pos, box, i, blt)) return;
   CLayerData* ld = at(i);
+  if (transformedBy(i)) {
+    if (blt)
+      xform->BltTransformImage(P, dst, ld, pos, box, level);
+    else
+      xform->MixTransformImage(P, dst, ld, pos, box, level);
+    return;
+  }
+  if (drawMoved(dst, pos, box, i, blt)) return;
   sBox sb = layerBox(ld, box);
   TPoint pat = box.pos();
   if (blt)
@@ -236,8 +271,10 @@ void TMergeWalk::mergeLayerset(TMTC* dst, TPoint pos, const sBox& box, Integer i
     mergeLayersetMembers(i, buf, pass ? dst : nullptr, dpos, piece, true);
     const sBox local{0, 0, piece.w, piece.h};
     const bool maskEdit = flowMaskEdit(i);
-    if (maskEdit || !putMovedSet(dst, dpos, buf, local, i, piece, blt))
+    if (putTransformedSet(dst, dpos, buf, i, piece)) {
+    } else if (maskEdit || !putMovedSet(dst, dpos, buf, local, i, piece, blt)) {
       putSource(dst, dpos, buf, local, ld, piece, blt, maskEdit);
+    }
     clearPiece(buf, piece);
   });
 }
@@ -269,7 +306,8 @@ void TMergeWalk::putCachedSet(TMTC* dst, TPoint pos, const sBox& piece, Integer 
     const TMTC* src = eyeSetBuffer(set);
     TPoint pat = piece.pos();
     sBox sb{0, 0, 1, 1};
-    if (flowMaskEdit(set)) {
+    if (putTransformedSet(dst, pos, src, set, piece)) {
+    } else if (flowMaskEdit(set)) {
       putSource(dst, pos, src, sb, ld, piece, blt, true);
     } else if (putMovedSet(dst, pos, src, sb, set, piece, blt)) {
     } else if (blt) {
@@ -281,7 +319,9 @@ void TMergeWalk::putCachedSet(TMTC* dst, TPoint pos, const sBox& piece, Integer 
   }
   sBox sb = layerBox(ld, piece);
   TPoint pat = piece.pos();
-  if (flowMaskEdit(set)) {
+  if (xform != nullptr && P.CanDragMoveLayerMask(endOf(set))) {
+    (void)putTransformedSet(dst, pos, cachedPiece(ld->Images(level), sb), set, piece);
+  } else if (flowMaskEdit(set)) {
     const TChannel* ch = flow->getMask(level);
     TPoint mp = maskPos(ld, piece);
     if (blt)
@@ -372,7 +412,9 @@ bool TMergeWalk::mergeLayersetMembers(Integer set, TMTC* buf, const TMTC* backdr
       TPoint o = origin;
       TPoint pat = piece.pos();
       eMoveTarget t;
-      if (flowMaskEdit(e)) {
+      if (xform != nullptr && P.CanDragMoveLayerMask(e)) {
+        xform->BlendTransformMask(P, buf, cachedPiece(result, eb), endLd, o, piece, level);
+      } else if (flowMaskEdit(e)) {
         TPoint mp = maskPos(endLd, piece);
         endLd->blendToExWithMask(buf, flow->getMask(level), level, &o, &mp, &eb, ver, 255, &pat);
       } else if (movedBy(e, t)) {
@@ -394,6 +436,10 @@ bool TMergeWalk::copyBase(Integer base, const sBox& piece, bool insideSet) {
     sBox fb = flowBox(piece);
     clipBuf->copyArea(flow->getImage(level), &o, &fb);
     return false;
+  }
+  if (ld->LayerType() == ltRaster && transformedBy(base)) {
+    xform->CopyTransformImage(P, clipBuf, ld, o, piece, level);
+    return true;
   }
   if (eMoveTarget t; ld->LayerType() != ltSetBegin && movedBy(base, t)) {
     mover->CopyMoveImage(clipBuf, ld, o, piece, level, t);

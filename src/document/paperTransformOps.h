@@ -11,6 +11,8 @@
 
 namespace vg {
 
+class CLayerData;
+class TMTC;
 class TPaper;
 class TSelectTransform;
 
@@ -34,6 +36,37 @@ class IFreeTransformOperations {
   virtual bool eventFreeTransform(TPaper& APaper, TPointF ATopLeft, TPointF ATopRight,
                                   TPointF ABottomRight, TPointF ABottomLeft, bool ASimple,
                                   Byte ACode) const = 0;
+
+  // ---- The running transform in the document's composite ----
+  // Called under the composite lock (the merge thread or the user-interface thread). Whether
+  // the running transform draws the layers that move with it: a transform of layers whose
+  // corners form a convex quadrilateral. Otherwise the layers are drawn as they are.
+  virtual bool drawsTransformedLayers(const TPaper& APaper) const {
+    (void)APaper;
+    return false;
+  }
+  // The transformed layer's level-ALevel paper box ABox drawn at ADstPos of ADst with the
+  // layer's blt kernel (Blt), its mix kernel (Mix) or stored (Copy: the base of a clipping
+  // group), its layer mask applied.
+  virtual void BltTransformImage(const TPaper& APaper, TMTC* ADst, CLayerData* ALayer,
+                                 TPoint ADstPos, const sBox& ABox, Integer ALevel) const {
+    (void)APaper, (void)ADst, (void)ALayer, (void)ADstPos, (void)ABox, (void)ALevel;
+  }
+  virtual void MixTransformImage(const TPaper& APaper, TMTC* ADst, CLayerData* ALayer,
+                                 TPoint ADstPos, const sBox& ABox, Integer ALevel) const {
+    (void)APaper, (void)ADst, (void)ALayer, (void)ADstPos, (void)ABox, (void)ALevel;
+  }
+  virtual void CopyTransformImage(const TPaper& APaper, TMTC* ADst, CLayerData* ALayer,
+                                  TPoint ADstPos, const sBox& ABox, Integer ALevel) const {
+    (void)APaper, (void)ADst, (void)ALayer, (void)ADstPos, (void)ABox, (void)ALevel;
+  }
+  // A set's composite (ASrc, its (0, 0) at the paper box's origin) put through the set's
+  // transformed mask (ALayer holds it) at ADstPos.
+  virtual void BlendTransformMask(const TPaper& APaper, TMTC* ADst, const TMTC* ASrc,
+                                  CLayerData* ALayer, TPoint ADstPos, const sBox& ABox,
+                                  Integer ALevel) const {
+    (void)APaper, (void)ADst, (void)ASrc, (void)ALayer, (void)ADstPos, (void)ABox, (void)ALevel;
+  }
 };
 
 // The table in force (nil: none). Installed once at start-up, before other threads run; tests

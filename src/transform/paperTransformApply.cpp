@@ -432,6 +432,29 @@ class TFreeTransformOperations final : public IFreeTransformOperations {
     return vg::eventFreeTransform(APaper, ATopLeft, ATopRight, ABottomRight, ABottomLeft, ASimple,
                                   ACode);
   }
+  bool drawsTransformedLayers(const TPaper& APaper) const override {
+    return isTransformImage(APaper) && APaper.FreeTransformer()->transformPointsIsConvex();
+  }
+  void BltTransformImage(const TPaper& APaper, TMTC* ADst, CLayerData* ALayer, TPoint ADstPos,
+                         const sBox& ABox, Integer ALevel) const override {
+    if (TSelectTransform* t = APaper.FreeTransformer())
+      t->BltTransformImage(ADst, ALayer, &ADstPos, &ABox, ALevel, 255);
+  }
+  void MixTransformImage(const TPaper& APaper, TMTC* ADst, CLayerData* ALayer, TPoint ADstPos,
+                         const sBox& ABox, Integer ALevel) const override {
+    if (TSelectTransform* t = APaper.FreeTransformer())
+      t->MixTransformImage(ADst, ALayer, &ADstPos, &ABox, ALevel, APaper.LayerBindVersion(), 255);
+  }
+  void CopyTransformImage(const TPaper& APaper, TMTC* ADst, CLayerData* ALayer, TPoint ADstPos,
+                          const sBox& ABox, Integer ALevel) const override {
+    if (TSelectTransform* t = APaper.FreeTransformer())
+      t->CopyTransformImage(ADst, ALayer, &ADstPos, &ABox, ALevel, 255);
+  }
+  void BlendTransformMask(const TPaper& APaper, TMTC* ADst, const TMTC* ASrc, CLayerData* ALayer,
+                          TPoint ADstPos, const sBox& ABox, Integer ALevel) const override {
+    if (TSelectTransform* t = APaper.FreeTransformer())
+      t->BlendTransformMask(ADst, ASrc, ALayer, &ADstPos, &ABox, ALevel, 255);
+  }
 };
 
 }  // namespace

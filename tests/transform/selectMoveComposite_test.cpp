@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compositeCheck.h"
 #include "document/layerStackFixture.h"
 #include "layers/maskData.h"
 #include "layers/maskMngr.h"
@@ -15,31 +16,17 @@
 namespace vg {
 namespace {
 
-constexpr Integer kSide = 48;
+constexpr Integer kMoveSide = 48;
 
 struct MoveViewDoc : test::StackDoc {
   test::ScopedHooks keep{[](platform::Hooks&) {}};
-  MoveViewDoc() : StackDoc(kSide) { installSelectMoveFactory(); }
+  MoveViewDoc() : StackDoc(kMoveSide) { installSelectMoveFactory(); }
 
-  // A block of graded colours and alphas over (x0, y0) - (x1, y1).
   void block(Integer i, Integer x0, Integer y0, Integer x1, Integer y1, Cardinal seed) {
-    for (Integer y = y0; y < y1; ++y)
-      for (Integer x = x0; x < x1; ++x) {
-        const Cardinal a = 96 + Cardinal(x * 7 + y * 13 + Integer(seed)) % 160;
-        at(i)->Image()->setPixel(
-            x, y, (a << 24) | (Cardinal(x * 5) << 16) | (Cardinal(y * 5) << 8) | seed);
-      }
-    at(i)->updateMipmapCaches(false);
+    test::gradedBlock(at(i), x0, y0, x1, y1, seed);
   }
-  // A layer mask over the paper, graded over (6, 4) - (40, 36), opaque elsewhere.
   void maskOf(Integer i, bool linked) {
-    ASSERT_TRUE(at(i)->CreateLayerMask(kSide, kSide, 255u));
-    at(i)->setMaskViewPos({0, 0});
-    at(i)->setLinkMask(linked);
-    for (Integer y = 4; y < 36; ++y)
-      for (Integer x = 6; x < 40; ++x)
-        at(i)->LayerMask()->setPixel(x, y, Cardinal(x * 11 + y * 3) & 0xFF);
-    at(i)->UpdateMaskMipmapCaches();
+    ASSERT_TRUE(test::gradedMask(at(i), {kMoveSide, kMoveSide}, {6, 4, 40, 36}, linked));
   }
   // The active selection: graded over (8, 8) - (26, 22).
   void select() {
@@ -47,36 +34,21 @@ struct MoveViewDoc : test::StackDoc {
     ASSERT_EQ(mm->insertMask(0, std::make_unique<CMaskData>(0)), 0);
     mm->setCurIndex(0);
     CMaskData* sel = mm->getMask(0);
-    ASSERT_TRUE(sel->createMask(kSide, kSide));
+    ASSERT_TRUE(sel->createMask(kMoveSide, kMoveSide));
     for (Integer y = 8; y < 22; ++y)
       for (Integer x = 8; x < 26; ++x)
         sel->Image()->setPixel(x, y, x < 12 ? Cardinal(x * 20) : 255u);
     sel->updateMipmap();
   }
-  std::vector<Cardinal> composite() {
-    paper->UpdateMergedImages(nullptr);
-    const TTC* m = paper->MergedImage(0);
-    std::vector<Cardinal> px;
-    for (Integer y = 0; y < m->Height(); ++y)
-      for (Integer x = 0; x < m->Width(); ++x) px.push_back(m->getColor(x, y));
-    return px;
-  }
+  std::vector<Cardinal> composite() { return test::compositeLevel0(*paper); }
 };
-
-// Where two composites differ: the first such pixel, or "none".
-std::string firstDifference(const std::vector<Cardinal>& a, const std::vector<Cardinal>& b) {
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (a[i] != b[i])
-      return "(" + std::to_string(i % kSide) + ", " + std::to_string(i / kSide) + ")";
-  return a.size() == b.size() ? "none" : "size";
-}
 
 TEST(SelectMoveComposite, TheLiveViewShowsTheMoveTheEndMakes) {
   // Canvas shown (the blt family) and hidden (the mix family).
   for (const bool canvas : {true, false}) {
     MoveViewDoc d;
     d.paper->switchVisCanvasColor(canvas, false, false, false);
-    d.block(0, 0, 0, kSide, kSide, 7);
+    d.block(0, 0, 0, kMoveSide, kMoveSide, 7);
     // a: linked mask, moves with its mask; b: clipped onto a, stays; c: no mask, moves;
     // e: unlinked mask, not selected, stays.
     const Integer a = d.add(1, "a");
@@ -98,14 +70,14 @@ TEST(SelectMoveComposite, TheLiveViewShowsTheMoveTheEndMakes) {
     d.paper->mouseUpMoveLayerSelectArea(7, 5);
     d.paper->mouseHoldMoveLayerSelectArea(-3, 2);
     const std::vector<Cardinal> dragging = d.composite();
-    EXPECT_NE(firstDifference(dragging, before), "none");
+    EXPECT_NE(test::firstDifference(dragging, before, kMoveSide), "none");
     d.paper->mouseUpMoveLayerSelectArea(-3, 2);
     const std::vector<Cardinal> released = d.composite();
-    EXPECT_EQ(firstDifference(released, dragging), "none") << canvas;
+    EXPECT_EQ(test::firstDifference(released, dragging, kMoveSide), "none") << canvas;
 
     ASSERT_TRUE(d.paper->endMoveLayerSelectArea());
     EXPECT_FALSE(d.paper->isMoveLayerSelectArea());
-    EXPECT_EQ(firstDifference(d.composite(), released), "none") << canvas;
+    EXPECT_EQ(test::firstDifference(d.composite(), released, kMoveSide), "none") << canvas;
   }
 }
 
@@ -113,7 +85,7 @@ TEST(SelectMoveComposite, ASetMovesItsMembersAndItsMask) {
   for (const bool canvas : {true, false}) {
     MoveViewDoc d;
     d.paper->switchVisCanvasColor(canvas, false, false, false);
-    d.block(0, 0, 0, kSide, kSide, 5);
+    d.block(0, 0, 0, kMoveSide, kMoveSide, 5);
     // A normal set holding m (moving with the set) under n, clipped onto a layer outside it.
     const Integer end = d.set(1, "S", LM_STD);
     const Integer m = d.add(end, "m");
@@ -129,9 +101,9 @@ TEST(SelectMoveComposite, ASetMovesItsMembersAndItsMask) {
     ASSERT_TRUE(d.paper->startMoveLayerSelectArea(false));
     d.paper->mouseUpMoveLayerSelectArea(9, -4);
     const std::vector<Cardinal> live = d.composite();
-    EXPECT_NE(firstDifference(live, before), "none");
+    EXPECT_NE(test::firstDifference(live, before, kMoveSide), "none");
     ASSERT_TRUE(d.paper->endMoveLayerSelectArea());
-    EXPECT_EQ(firstDifference(d.composite(), live), "none") << canvas;
+    EXPECT_EQ(test::firstDifference(d.composite(), live, kMoveSide), "none") << canvas;
   }
 }
 
