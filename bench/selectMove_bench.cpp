@@ -106,8 +106,7 @@ struct SearchScene {
   double committedBytes = 0;
   SearchScene() {
     paper = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
-    paper->eventEditCreate("bench", paper->FlowImage(), kSearchSide, kSearchSide, 72, false,
-                           false);
+    paper->eventEditCreate("bench", paper->FlowImage(), kSearchSide, kSearchSide, 72, false, false);
     for (Integer i = 1; i < kSearchLayers; ++i)
       paper->CreateLayer(i, kSearchSide, kSearchSide, LM_STD, 255, true);
     for (Integer i = 0; i < kSearchLayers; ++i) {
@@ -143,8 +142,8 @@ void BM_HasOpaquePixelInSelectArea(benchmark::State& state) {
     if (found) state.SkipWithError("found something");
     benchmark::DoNotOptimize(found);
   }
-  state.counters["MB/s"] = benchmark::Counter(s.committedBytes / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB/s"] =
+      benchmark::Counter(s.committedBytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_HasOpaquePixelInSelectArea)->Unit(benchmark::kMillisecond);
 
