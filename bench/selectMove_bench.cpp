@@ -111,6 +111,12 @@ struct SearchScene {
       paper->CreateLayer(i, kSearchSide, kSearchSide, LM_STD, 255, true);
     for (Integer i = 0; i < kSearchLayers; ++i) {
       CBlockVMTC* img = paper->getLayer(i)->Image();
+      // Transparent throughout first (the document's own layer starts opaque white).
+      for (Integer b = 0; b < img->getBlockCount(); ++b) {
+        psBlockPack p = img->getBlockBase() + b;
+        img->decommitBlock(p);
+        p->bgCol.setWord(0x00FFFFFFu);
+      }
       // One block in a hundred committed, transparent throughout, one opaque corner pixel to
       // give the layer a used rectangle.
       for (Integer b = i % 100; b < img->getBlockCount(); b += 100) {
