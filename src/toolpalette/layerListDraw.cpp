@@ -5,6 +5,7 @@
 
 #include "document/paper.h"
 #include "layers/layerBlendTable.h"
+#include "layers/layerMngr.h"
 #include "platform/displaySurface.h"
 #include "toolpalette/layerListView.h"
 #include "toolpalette/listIcons.h"
@@ -167,6 +168,37 @@ TListViewItemStatus TLayerListView::GetItemState(Integer AIndex) const {
 // --- painting
 
 void TLayerListView::DrawItemsNormal() {
+  // One walk over the stack gives every row's layer for the whole paint.
+  FPaintRows.clear();
+  if (FPaper != nullptr) {
+    const CLayerMngr& lm = *FPaper->__getLayerMngr();
+    const Integer n = FPaper->getLayerCount();
+    const Integer active = FPaper->ActiveLayer();
+    FPaintSelect = -1;
+    Integer i = 0;
+    while (i < n) {
+      const CLayerData* ld = FPaper->getLayer(i);
+      const eLayerType t = ld->LayerType();
+      if (t == ltSetBegin) {
+        const Integer e = lm.pairIndex(i);
+        i = (!ld->IsExpand() && e > i) ? e : i + 1;
+        continue;
+      }
+      if (t < ltMax && layerTypeListRowTable[t] != 0) {
+        if (i == active) FPaintSelect = Integer(FPaintRows.size());
+        FPaintRows.push_back(i);
+      }
+      ++i;
+    }
+    // An active layer without a row (inside a collapsed set) lies past the last row.
+    if (FPaintSelect < 0 && active >= 0) FPaintSelect = Integer(FPaintRows.size());
+  }
+  FPainting = FPaper != nullptr;
+  paintRows();
+  FPainting = false;
+}
+
+void TLayerListView::paintRows() {
   const Integer count = GetItemCount();
   Integer first = GetIndexAt(FInnerRect.x0, FInnerRect.y0);
   Integer last = GetIndexAt(FInnerRect.x0, FInnerRect.y1 - 1);

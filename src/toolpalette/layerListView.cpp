@@ -98,11 +98,18 @@ TDrawWindow* TLayerListView::Detach() {
 // --- rows
 
 Integer TLayerListView::GetItemCount() const {
+  if (FPainting) return Integer(FPaintRows.size());
   return FPaper != nullptr ? FPaper->getListviewableLayerCount() : 0;
 }
 
 Integer TLayerListView::LayerOfRow(Integer ARow) const {
-  return FPaper != nullptr ? FPaper->ListviewIndex2LayerIndex(ARow) : -1;
+  if (FPaper == nullptr) return -1;
+  if (FPainting) {
+    if (ARow < 0) return 0;
+    return ARow < Integer(FPaintRows.size()) ? FPaintRows[std::size_t(ARow)]
+                                             : FPaper->getLayerCount();
+  }
+  return FPaper->ListviewIndex2LayerIndex(ARow);
 }
 
 Integer TLayerListView::gapLayer(Integer ARow) const {
@@ -135,6 +142,7 @@ bool TLayerListView::rowShown(Integer ARow) const {
 
 Integer TLayerListView::GetSelectIndex() const {
   if (FPaper == nullptr || !FSupportCommand.Contains(lvcSelect)) return -1;
+  if (FPainting) return FPaintSelect;
   return FPaper->LayerIndex2ListviewIndex(FPaper->ActiveLayer());
 }
 

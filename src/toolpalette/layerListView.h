@@ -151,6 +151,8 @@ class TLayerListView : public TDocumentListView {
   // After the stack changed: modified, whole view and merge.
   void stackChanged();
   void redraw();
+  // The rows on view and the drag marks, into the list image.
+  void paintRows();
   Integer typeIconWidth() const;
   Integer indent() const;
 
@@ -163,6 +165,11 @@ class TLayerListView : public TDocumentListView {
   bool FVisible = false;
   TEditMode FEditTarget = emLayerImage;
   ui::TMemoryGraphic FThumb;  // a thumbnail composed before it is copied into the row
+  // While the rows are painted (the document does not change meanwhile): the layer of each
+  // row and the selected row, so that the row queries need not walk the stack again.
+  std::vector<Integer> FPaintRows;
+  Integer FPaintSelect = -1;
+  bool FPainting = false;
 };
 
 }  // namespace vg
