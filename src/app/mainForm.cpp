@@ -53,6 +53,27 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
   }
   TStroke* stroke() const override { return tool() ? tool()->stroke() : nullptr; }
   sSize ghostSize() const override { return tool() ? tool()->ghostSize() : sSize{0, 0}; }
+  void SetDisplayCenter(TPoint p) override {
+    if (tool()) tool()->SetDisplayCenter(p);
+  }
+  void SetDisplayScale(Single v) override {
+    if (tool()) tool()->SetDisplayScale(v);
+  }
+  void SetClientSize(sSize s) override {
+    if (tool()) tool()->SetClientSize(s);
+  }
+  void SetDisplaySize(TDrawWindow* w, Integer x, Integer y) override {
+    if (tool()) tool()->SetDisplaySize(w, x, y);
+  }
+  void UpdateNavigatorView() override {
+    if (tool()) tool()->UpdateNavigatorView();
+  }
+  void clearInfomationView() override {
+    if (tool()) tool()->clearInfomationView();
+  }
+  void clearLoupe() override {
+    if (tool()) tool()->clearLoupe();
+  }
   // ---- IInputPalette ----
   TToolSubKind toolSubMode() const override {
     return tool() ? tool()->toolSubMode() : tskDrawLocus;
@@ -64,6 +85,18 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
     if (tool()) tool()->SetBackgroundColor(c);
   }
   Single GetSelectNibRadius() const override { return tool() ? tool()->GetSelectNibRadius() : 0; }
+  void SetDisplayRotation(Single rad) override {
+    if (tool()) tool()->SetDisplayRotation(rad);
+  }
+  void UpdateInfomationView(Single x, Single y) override {
+    if (tool()) tool()->UpdateInfomationView(x, y);
+  }
+  bool loupeVisible() const override { return tool() && tool()->loupeVisible(); }
+  void UpdateLoupeView(TPoint p, bool fix) override {
+    if (tool()) tool()->UpdateLoupeView(p, fix);
+  }
+  bool grabberControlVisible() const override { return tool() && tool()->grabberControlVisible(); }
+  TToolDetail toolDetail() const override { return tool() ? tool()->toolDetail() : tdPencil6; }
   // ---- IEventTools ----
   const CPenShapeObj* getSelectPenNib() const override {
     return tool() ? tool()->getSelectPenNib() : nullptr;

@@ -10,7 +10,10 @@
 #include "ui/dockFloatManager.h"
 #include "ui/dockViewManager.h"
 #include "ui/glyphManager.h"
+#include "drawwindow/eventListView.h"
 #include "ui/imageButtons.h"
+#include "ui/loupeControl.h"
+#include "ui/previewControl.h"
 
 namespace vg {
 namespace {
@@ -166,6 +169,15 @@ bool TToolForm::LoadToolSettings() {
     const TToolDetail d = ToolDetailFromBits(bits, k.kind);
     if (d != FLastTools[k.kind] || k.kind == tkPencil) ShowToolDetail(k.kind, d);
   }
+  CAppProfile& p = appProfile();
+  // The navigator's forced size holds from 16 x 16 up.
+  const bool force = p.NavigatorContains.cx >= 16 && p.NavigatorContains.cy >= 16;
+  FPreview->SetUseForce(force);
+  if (force) FPreview->SetForceSize({p.NavigatorContains.cx, p.NavigatorContains.cy});
+  FPreview->SetCounterRotate(p.PreviewCounterRotate);
+  FLstEvent->SetCapacity(p.EventCapacity < 0 ? 5 : p.EventCapacity);
+  FLoupe->SetMagnification(p.LoupeMagnification < 1 ? 0.5f : 1.0f / Single(p.LoupeMagnification));
+  FLoupe->SetGrid(p.LoupeCenter);
   return UpdateSettings();
 }
 
@@ -223,6 +235,15 @@ void TToolForm::SaveSettings() {
   for (TPaletteView v : kPlaceOrder) {
     if (FViews[v] != nullptr) FViews[v]->GetViewParam(placeOf(p, v));
   }
+  if (FPreview->UseForce()) {
+    p.NavigatorContains = {SmallInt(FPreview->ForceSize().x), SmallInt(FPreview->ForceSize().y)};
+  } else {
+    p.NavigatorContains = {-1, -1};
+  }
+  p.PreviewCounterRotate = FPreview->CounterRotate();
+  p.EventCapacity = FLstEvent->Capacity();
+  p.LoupeMagnification = Integer(1.0f / FLoupe->Magnification() + 0.5f);
+  p.LoupeCenter = FLoupe->Grid();
 }
 
 // The default layout in the main window's client area (screen coordinates): the palette at the

@@ -21,6 +21,9 @@
 #include "ui/glyphLabel.h"
 #include "ui/imageButtons.h"
 #include "ui/loupeControl.h"
+#include "ui/numPopup.h"
+#include "drawwindow/drawWindow.h"
+#include <QAction>
 #include "ui/previewControl.h"
 
 namespace vg {
@@ -110,23 +113,47 @@ void TToolForm::CreateNavigatorView() {
   auto* lblScale = new ui::TkXGlyphLabel(view);
   lblScale->SetGlyphType(ui::zgZoom);
   addControl("FLblDispScale", lblScale);
-  auto* edtScale = new QLabel(QStringLiteral("100"), view);
-  edtScale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  FPreview->SetOnDrawImage([this](ui::TPreviewControl*, TMTC& image, Integer, Integer) {
+    TPaper* paper = FWindow != nullptr ? FWindow->Paper() : nullptr;
+    if (paper != nullptr && paper->Preview() != nullptr) image.copyArea(0, 0, paper->Preview());
+  });
+  FPreview->SetOnResize([this](ui::TPreviewControl*) { FPreviewMakeImage(); });
+  FPreview->SetOnDisplayCenterChange([this](ui::TPreviewControl* s, Integer x, Integer y) {
+    SetDisplayCenter(s, TPoint{x, y});
+  });
+  FPreview->SetOnDisplayRotationChange(
+      [this](ui::TPreviewControl* s, Single r) { SetDisplayRotation(s, r); });
+  FPreview->SetOnMouseWheel(
+      [this](Qt::KeyboardModifiers, Integer delta, TPoint) { NavigatorMouseWheel(delta); });
+  view->SetOnMouseWheel(
+      [this](Qt::KeyboardModifiers, Integer delta, QPoint) { NavigatorMouseWheel(delta); });
+  auto* edtScale = new ui::TNumLabelEditPopup(view);
+  edtScale->SetAssociate(&NumDispScale);
+  edtScale->setToolTip(QStringLiteral("表示倍率"));
   addControl("EdtDispScale", edtScale);
   auto* pct = new QLabel(QStringLiteral("%"), view);
+  addControl("StaticDispScale", pct);
   auto* zoomIn = glyphButton(view, "FBtnZoomIn", ui::zgZoomIn, QStringLiteral("拡大表示"));
   auto* zoomOut = glyphButton(view, "FBtnZoomOut", ui::zgZoomOut, QStringLiteral("縮小表示"));
   auto* lblRot = new ui::TkXGlyphLabel(view);
   lblRot->SetGlyphType(ui::zgDegree);
   addControl("FLblDispRot", lblRot);
-  auto* edtRot = new QLabel(QStringLiteral("0"), view);
-  edtRot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* edtRot = new ui::TNumLabelEditPopup(view);
+  edtRot->SetAssociate(&NumDispRot);
+  edtRot->setToolTip(QStringLiteral("表示角度"));
   addControl("EdtDispRot", edtRot);
   auto* deg = new QLabel(QStringLiteral("°"), view);
+  addControl("StaticDispRot", deg);
+  zoomIn->SetOnClick([this](ui::TItemPicker*) { FBtnZoomClick(true); });
+  zoomIn->SetOnDblClick([this](ui::TItemPicker*) { FBtnZoomClick(true); });
+  zoomOut->SetOnClick([this](ui::TItemPicker*) { FBtnZoomClick(false); });
+  zoomOut->SetOnDblClick([this](ui::TItemPicker*) { FBtnZoomClick(false); });
   auto* flip =
       glyphButton(view, "FBtnFlipHorizontal", ui::zgFlipHorizontal, QStringLiteral("左右反転"));
   flip->SetGroupIndex(325);
   flip->SetAllowAllUp(true);
+  flip->SetOnClick([this](ui::TItemPicker*) { FBtnFlipHorizontalClick(); });
+  flip->SetOnDblClick([this](ui::TItemPicker*) { FBtnFlipHorizontalClick(); });
   const Integer a = S(18), b = S(16), c = S(42), d = S(17);
   view->SetOnResize([=, this](TkXDockView* v) {
     const Integer W = v->width(), H = v->height();
@@ -169,8 +196,9 @@ void TToolForm::CreateInfomationView() {
     label->setStyleSheet(QStringLiteral("font-size: 10px"));
     addControl(l.name, label);
   }
-  auto* swatch = new QWidget(view);
+  QWidget* swatch = MakeInfoColorBox(view, this);
   swatch->setGeometry(5, 21, 14, 14);
+  view->SetOnPaint([](ui::TCustomDockView* v) { PaintInformationSeparators(v); });
   addControl("PBoxInfCol", swatch);
   view->setMinimumHeight(view->height());
   view->setMaximumHeight(view->height());
@@ -407,6 +435,17 @@ void TToolForm::CreateLoupeView() {
   view->setMaximumHeight(320);
   FLoupe = new ui::TLoupeControl(view);
   addControl("FLoupe", FLoupe);
+  static constexpr std::pair<const char*, Single> kLoupeSizes[] = {
+      {"MenuLoupe1", 1.0f}, {"MenuLoupe2", 0.5f}, {"MenuLoupe4", 0.25f}, {"MenuLoupe8", 0.125f}};
+  for (const auto& [item, m] : kLoupeSizes) {
+    const Single value = m;
+    QObject::connect(MenuItem(QString::fromLatin1(item)), &QAction::triggered, FLoupe,
+                     [this, value] { FLoupe->SetMagnification(value); });
+  }
+  QObject::connect(MenuItem(QStringLiteral("MenuLoupeC")), &QAction::triggered, FLoupe,
+                   [this] { FLoupe->SetGrid(!FLoupe->Grid()); });
+  QObject::connect(MenuItem(QStringLiteral("MenuLoupeF")), &QAction::triggered, FLoupe,
+                   [] { appProfile().LoupeStroking = appProfile().LoupeStroking == 1 ? 0 : 1; });
   view->SetOnResize([this](TkXDockView* v) {
     const Integer side = std::min({v->width(), v->height(), Integer(320)});
     FLoupe->setGeometry((v->width() - side) / 2, (v->height() - side) / 2, side, side);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 
 #include <cmath>
@@ -25,6 +26,9 @@
 #include "ui/dockViewManager.h"
 #include "ui/grabberControl.h"
 #include "ui/imageButtons.h"
+#include "ui/loupeControl.h"
+#include "ui/previewControl.h"
+#include "view/viewGeometry.h"
 
 namespace vg {
 
@@ -80,9 +84,11 @@ TToolForm::TToolForm(QWidget* parent, IPaletteHost* host, Integer screenDpi)
   if (FHost->brushSet() == nullptr || FHost->nibSet() == nullptr || FHost->swatchSet() == nullptr ||
       FHost->gradientSet() == nullptr || FHost->toneSet() == nullptr)
     FOwnSets = std::make_unique<OwnSets>();
+  initViewControls();
   buildToolBox();
   FGrbCtrl = new ui::TGrabberControl(nullptr);
   FGrbCtrl->hide();
+  FGrbCtrl->SetOnChange([this](ui::TGrabberControl*) { FGrbCtrlChange(); });
   FUseOldOptionView = appProfile().UseOldOptionView;
   FIsPlay = true;
 }
@@ -246,9 +252,32 @@ void TToolForm::ShowToolDetail(TToolKind kind, TToolDetail detail) {
 
 void TToolForm::SetWindow(TDrawWindow* w) {
   FWindow = w;
+  if (FPreview != nullptr) FPreview->SetWindow(w);
+  UpdateInfomationView(nullptr, 0, 0, iuoNone);
   UpdateDocumentButtons();
-  if (w == nullptr || w->Paper() == nullptr || !w->Paper()->Ready()) return;
+  if (w == nullptr) {
+    UpdateNavigatorView();
+    return;
+  }
+  if (w->Paper() == nullptr || !w->Paper()->Ready()) return;
   DispatchPaintParam();
+  const TViewGeometry& g = w->geometry();
+  SetClientSize(this, g.FViewportSize);
+  SetDisplaySize(this, g.FPaperSize);
+  SetDisplayCenter(this, g.GetViewCenterPaperPos());
+  SetDisplayScale(this, g.GetZoomLevel());
+  SetDisplayRotation(this, -g.FViewRad);
+  if (FLoupe != nullptr) {
+    TPaper* paper = w->Paper();
+    FLoupe->SetBackground(paper->isVisCanvasColor() ? ui::lbCanvas
+                          : paper->isVisBGPattern() ? ui::lbTransparent
+                                                    : ui::lbNone);
+  }
+  UpdateNavigatorView();
+}
+
+bool TToolForm::grabberControlVisible() const {
+  return FGrbCtrl != nullptr && FGrbCtrl->isVisible();
 }
 
 void TToolForm::InitFirstTime() {

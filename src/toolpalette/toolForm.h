@@ -24,6 +24,7 @@
 #include "toolpalette/paletteState.h"
 #include "ui/colorValue.h"
 #include "ui/dockFloatForm.h"
+#include "ui/numMngr.h"
 
 class QMenu;
 class QAction;
@@ -52,6 +53,20 @@ class CPenShapeMngr;
 class TSwatchMngr;
 class CGradMngr;
 class CToneMngr;
+
+// What the information pane shows for a position.
+enum TInfomationUpdateOption : Byte {
+  iuoNone,
+  iuoStandard,
+  iuoSelectStart,
+  iuoSelectEnd,
+  iuoOffsetUV,
+  iuoOffsetAD,
+};
+
+// The zoom value (36000 = 100 %) one table step from a zoom in percent: rounded up before a
+// step up, down before a step down; at the table's ends it stays.
+Integer NextZoomValue(Single percent, bool zoomIn);
 
 // The palette's panes in the order of their fields.
 enum TPaletteView : Byte {
@@ -98,6 +113,16 @@ class TToolForm : public ui::TDockFloatForm,
   void SetWindow(TDrawWindow* w) override;
   TStroke* stroke() const override { return FStroke.get(); }
   sSize ghostSize() const override { return FGhostSize; }
+  // The attached window tells its view: centre, zoom, viewport and paper size.
+  void SetDisplayCenter(TPoint p) override { SetDisplayCenter(FWindow, p); }
+  void SetDisplayScale(Single v) override { SetDisplayScale(FWindow, v); }
+  void SetClientSize(sSize s) override { SetClientSize(FWindow, s); }
+  void SetDisplaySize(TDrawWindow* w, Integer x, Integer y) override {
+    SetDisplaySize(w, sSize{x, y});
+  }
+  void UpdateNavigatorView() override;
+  void clearInfomationView() override;
+  void clearLoupe() override;
 
   // ---- IInputPalette ----
   TToolSubKind toolSubMode() const override { return TToolSubKind(FToolSubMode); }
@@ -105,6 +130,11 @@ class TToolForm : public ui::TDockFloatForm,
   void SetForegroundColor(Cardinal c) override;
   void SetBackgroundColor(Cardinal c) override;
   Single GetSelectNibRadius() const override { return FPaintParam.GetRealRadius(); }
+  void SetDisplayRotation(Single rad) override { SetDisplayRotation(FWindow, rad); }
+  void UpdateInfomationView(Single x, Single y) override;
+  bool loupeVisible() const override;
+  void UpdateLoupeView(TPoint p, bool fix) override;
+  bool grabberControlVisible() const override;
 
   // ---- IEventTools ----
   const CPenShapeObj* getSelectPenNib() const override { return &FPenNibObj; }
@@ -149,6 +179,34 @@ class TToolForm : public ui::TDockFloatForm,
   // The colours as 0xAARRGGBB.
   Cardinal foregroundColor() const { return FForeground; }
   Cardinal backgroundColor() const { return FBackground; }
+
+  // ---- View panes ----
+  // Every party but the sender takes the zoom (a factor, 1 = 100 %), the rotation (radians)
+  // or the centre (a document point); senders are the attached window, the navigator, the
+  // palette and its own controls.
+  void SetDisplayScale(const void* sender, Single factor);
+  void SetDisplayRotation(const void* sender, Single rad);
+  void SetDisplayCenter(const void* sender, TPoint p);
+  void SetClientSize(const void* sender, sSize s);
+  void SetDisplaySize(const void* sender, sSize s);
+  bool IsOwnControl(const void* sender) const;
+  void FBtnZoomClick(bool zoomIn);
+  void FGrbCtrlChange();
+  void FBtnFlipHorizontalClick();
+  void NavigatorMouseWheel(Integer wheelDelta);
+  void FPreviewMakeImage();
+  void UpdateInfomationView(TDrawWindow* window, Single x, Single y,
+                            TInfomationUpdateOption option);
+  // A colour of the merged image under the cursor (0xAARRGGBB); one with alpha 0 shows as none.
+  void SetInfoColor(Cardinal color, bool valid);
+  bool FInfColValid = false;
+  Cardinal FInfCol = 0;
+  TPoint FLoupeCenter{0, 0};
+  ui::TNumMngr NumDispScale;
+  ui::TNumMngr NumDispRot;
+  ui::TPreviewControl* Preview() const { return FPreview; }
+  ui::TLoupeControl* Loupe() const { return FLoupe; }
+  ui::TGrabberControl* GrabberControl() const { return FGrbCtrl; }
 
   // ---- Parts ----
   ui::TDockFloatManager* PalMngr() const { return FPalMngr; }
@@ -199,6 +257,7 @@ class TToolForm : public ui::TDockFloatForm,
   friend void destroyToolForm(TToolForm*&);
 
   void buildMenus();
+  void initViewControls();
   void buildToolBox();
   void buildPanes();
   TkXDockView* newPane(TPaletteView v, Integer tag, const QString& caption, const char* menu);
@@ -262,6 +321,10 @@ class TToolForm : public ui::TDockFloatForm,
   struct OwnSets;
   std::unique_ptr<OwnSets> FOwnSets;
 };
+
+// The information pane's colour swatch and its separator lines.
+QWidget* MakeInfoColorBox(QWidget* parent, const TToolForm* form);
+void PaintInformationSeparators(QWidget* pane);
 
 // Makes the palette with its float manager (owned by the main window) and its thirteen panes,
 // none docked yet.
