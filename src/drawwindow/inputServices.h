@@ -23,7 +23,8 @@ enum TInfomationUpdateOption : Byte {
   iuoStandard,
   iuoSelectStart,
   iuoSelectEnd,
-  iuoOffsetUV
+  iuoOffsetUV,
+  iuoOffsetAD,
 };
 
 // The tool palette as the input side calls it.

@@ -54,16 +54,6 @@ class TSwatchMngr;
 class CGradMngr;
 class CToneMngr;
 
-// What the information pane shows for a position.
-enum TInfomationUpdateOption : Byte {
-  iuoNone,
-  iuoStandard,
-  iuoSelectStart,
-  iuoSelectEnd,
-  iuoOffsetUV,
-  iuoOffsetAD,
-};
-
 // The zoom value (36000 = 100 %) one table step from a zoom in percent: rounded up before a
 // step up, down before a step down; at the table's ends it stays.
 Integer NextZoomValue(Single percent, bool zoomIn);

@@ -63,17 +63,15 @@ void TToolForm::initViewControls() {
   NumDispRot.SetWrapMin(-180);
   NumDispRot.SetWrapMax(180);
   NumDispRot.SetLoading(false);
-  NumDispRot.SetOnChange([this](ui::TNumMngr*) {
-    SetDisplayRotation(&NumDispRot, NumDispRot.Value() * kRadPerDeg);
-  });
+  NumDispRot.SetOnChange(
+      [this](ui::TNumMngr*) { SetDisplayRotation(&NumDispRot, NumDispRot.Value() * kRadPerDeg); });
 }
 
 // The palette's own controls; every other sender is a window (or the palette itself), whose
 // view already shows the change.
 bool TToolForm::IsOwnControl(const void* sender) const {
-  return sender != nullptr &&
-         (sender == &NumDispScale || sender == &NumDispRot || sender == FGrbCtrl ||
-          sender == FPreview);
+  return sender != nullptr && (sender == &NumDispScale || sender == &NumDispRot ||
+                               sender == FGrbCtrl || sender == FPreview);
 }
 
 void TToolForm::SetDisplayScale(const void* sender, Single factor) {
@@ -127,8 +125,8 @@ void TToolForm::SetDisplaySize(const void* sender, sSize s) {
 }
 
 void TToolForm::FBtnZoomClick(bool zoomIn) {
-  NumDispScale.SetValue(Single(double(NextZoomValue(NumDispScale.Value(), zoomIn)) * 100.0 /
-                               36000.0));
+  NumDispScale.SetValue(
+      Single(double(NextZoomValue(NumDispScale.Value(), zoomIn)) * 100.0 / 36000.0));
 }
 
 void TToolForm::FBtnFlipHorizontalClick() {
@@ -142,11 +140,10 @@ void TToolForm::NavigatorMouseWheel(Integer wheelDelta) {
 }
 
 void TToolForm::UpdateNavigatorView() {
-  const bool enabled =
-      FWindow != nullptr && !FWindow->FSavingToFile && !FWindow->FLoadingFromFile;
-  for (const char* n : {"FLblDispScale", "EdtDispScale", "StaticDispScale", "FBtnZoomIn",
-                        "FBtnZoomOut", "FBtnFlipHorizontal", "FLblDispRot", "EdtDispRot",
-                        "StaticDispRot"}) {
+  const bool enabled = FWindow != nullptr && !FWindow->FSavingToFile && !FWindow->FLoadingFromFile;
+  for (const char* n :
+       {"FLblDispScale", "EdtDispScale", "StaticDispScale", "FBtnZoomIn", "FBtnZoomOut",
+        "FBtnFlipHorizontal", "FLblDispRot", "EdtDispRot", "StaticDispRot"}) {
     if (QWidget* c = Control(QString::fromLatin1(n))) c->setEnabled(enabled);
   }
   if (auto* flip = static_cast<ui::TItemPicker*>(Control(QStringLiteral("FBtnFlipHorizontal"))))
@@ -189,8 +186,7 @@ void TToolForm::FGrbCtrlChange() {
       break;
   }
   TPaletteGuard guard(FPalStat, psGrabberControlUpdate);
-  if (FGrbCtrl->Scale() * 100 != NumDispScale.Value())
-    SetDisplayScale(FGrbCtrl, FGrbCtrl->Scale());
+  if (FGrbCtrl->Scale() * 100 != NumDispScale.Value()) SetDisplayScale(FGrbCtrl, FGrbCtrl->Scale());
   if (FGrbCtrl->Rotation() != NumDispRot.Value())
     SetDisplayRotation(FGrbCtrl, FGrbCtrl->Rotation() * kRadPerDeg);
 }

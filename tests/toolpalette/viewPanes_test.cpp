@@ -135,8 +135,8 @@ TEST_F(ViewPanesTest, LoupeNavigatorAndEventSettingsComeFromTheProfile) {
     SmallInt cx, cy;
     bool forced;
   };
-  for (const Size s : {Size{16, 16, true}, Size{15, 16, false}, Size{-1, -1, false},
-                       Size{64, 200, true}}) {
+  for (const Size s :
+       {Size{16, 16, true}, Size{15, 16, false}, Size{-1, -1, false}, Size{64, 200, true}}) {
     appProfile().NavigatorContains = {s.cx, s.cy};
     form->LoadToolSettings();
     EXPECT_EQ(form->Preview()->UseForce(), s.forced) << s.cx << "x" << s.cy;
