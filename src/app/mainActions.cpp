@@ -6,6 +6,7 @@
 #include "app/commandLine.h"
 #include "app/mainForm.h"
 #include "toolpalette/toolForm.h"
+#include "drawwindow/drawInput.h"
 
 namespace vg::app {
 namespace {
@@ -191,8 +192,10 @@ QAction* TActionTable::actionOf(Integer cmd) const {
 }
 
 SWindowGateState TActionTable::gateState() const {
-  return gateStateOf(FForm.AC(), renderSettings().renderMode,
-                     FForm.AC() != nullptr && FForm.events().isEventPlayPaused(*FForm.AC()), false);
+  TDrawWindow* w = FForm.AC();
+  return gateStateOf(w, renderSettings().renderMode,
+                     w != nullptr && FForm.events().isEventPlayPaused(*w),
+                     w != nullptr && w->input().tools().isFreeTransform());
 }
 
 void TActionTable::updateAll() {

@@ -29,6 +29,8 @@
 #include "ui/dockFloatManager.h"
 #include "app/windowLinks.h"
 #include "drawwindow/drawInput.h"
+#include "drawwindow/transformTool.h"
+#include "transform/selectTransform.h"
 #include "events/eventFactories.h"
 #include "layers/maskMngr.h"
 
@@ -158,6 +160,25 @@ class TWindowTools : public IDrawWindowTools {
   }
   TToolSubKind GetToolSubMode() const override {
     return FWindow != nullptr ? FWindow->input().GetToolSubMode() : tskDrawLocus;
+  }
+  // The free transform of the window's tools.
+  bool isFreeTransform() const override {
+    return FWindow != nullptr && FWindow->input().tools().isFreeTransform();
+  }
+  Integer showTransformEndDialog() override {
+    return FWindow != nullptr ? vg::showTransformEndDialog(FWindow->input()) : 7;
+  }
+  void transformEnd(bool apply) override {
+    if (FWindow != nullptr) FWindow->input().tools().transformEnd(apply);
+  }
+  Integer transformMode() const override {
+    const TPaper* p = FWindow != nullptr ? FWindow->Paper() : nullptr;
+    return p != nullptr && p->FreeTransformer() != nullptr ? p->FreeTransformer()->TransformMode()
+                                                           : 0;
+  }
+  void setTransformMode(Integer mode) override {
+    if (FWindow != nullptr && mode >= 0 && mode <= tmFreeTransform)
+      vg::transformLayer(FWindow->input(), static_cast<eTransformMode>(mode));
   }
   // The preferences taken again from the profile (on activation too).
   void dispatchProfile(bool mk) override {

@@ -1,4 +1,6 @@
 #include "drawwindow/drawInput.h"
+#include "drawwindow/transformTool.h"
+#include "transform/paperTransform.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -129,6 +131,39 @@ bool TPaperInputTools::canSnapRuler() const { return FWindow.input().canSnapRule
 
 void TPaperInputTools::dragMoveObjectExecute() { vg::dragMoveObjectExecute(FWindow.input()); }
 
+bool TPaperInputTools::isFreeTransform() const { return vg::isFreeTransform(FWindow.input()); }
+
+bool TPaperInputTools::isTransformImage() const {
+  const TPaper* p = FWindow.Paper();
+  return p != nullptr && vg::isTransformImage(*p);
+}
+
+void TPaperInputTools::transformEnd(bool AApply) { vg::transformEnd(FWindow.input(), AApply); }
+
+void TPaperInputTools::transformKeyDown(Word AVKey, Integer) {
+  vg::transformKeyDown(FWindow.input(), AVKey);
+}
+
+void TPaperInputTools::transformKeyUp(Word AVKey, Integer) {
+  vg::transformKeyUp(FWindow.input(), AVKey);
+}
+
+void TPaperInputTools::transformLDown(Word AShift, TPoint APos) {
+  dragLDown_transform(FWindow.input(), AShift, APos);
+}
+
+void TPaperInputTools::transformLHold(Word, TPoint APos) {
+  dragLHold_transform(FWindow.input(), APos);
+}
+
+bool TPaperInputTools::transformLUp(Word, TPoint APos) {
+  return dragLUp_transform(FWindow.input(), APos);
+}
+
+void TPaperInputTools::transformMouseMove(TPoint APos) {
+  dragMouseMove_transform(FWindow.input(), APos);
+}
+
 bool TPaperInputTools::isFillAspectLock() const { return vg::isFillAspectLock(FWindow.input()); }
 
 bool TPaperInputTools::isFillCenter() const { return vg::isFillCenter(FWindow.input()); }
@@ -229,6 +264,7 @@ bool TDrawInput::snapGridWhileStroking(TPointF& P, TPoint V) {
 }
 
 void TDrawInput::drawGuide(TMTC& AImage) {
+  drawTransformFrame(*this, AImage);
   if (!stateHas(stShowGlyph) || TDrawWindowAccess::posNum(FWindow) <= 0) return;
   if (FEventProcs != nullptr && FEventProcs->showProc != nullptr)
     FEventProcs->showProc(*this, AImage);

@@ -24,6 +24,7 @@
 #include "drawwindow/inputServices.h"
 #include "view/strokePackets.h"
 #include "drawwindow/touchGesture.h"
+#include "drawwindow/transformOptions.h"
 #include "layers/maskMngr.h"
 
 class QEvent;
@@ -46,6 +47,16 @@ struct SSingleDownInfo {
 class TPaperInputTools : public IInputTools {
  public:
   explicit TPaperInputTools(TDrawWindow& AWindow) : FWindow(AWindow) {}
+  // The free transform of the window's document.
+  bool isFreeTransform() const override;
+  bool isTransformImage() const override;
+  void transformEnd(bool AApply) override;
+  void transformKeyDown(Word AVKey, Integer) override;
+  void transformKeyUp(Word AVKey, Integer) override;
+  void transformLDown(Word AShift, TPoint APos) override;
+  void transformLHold(Word AShift, TPoint APos) override;
+  bool transformLUp(Word AShift, TPoint APos) override;
+  void transformMouseMove(TPoint APos) override;
   bool floodFill(TPoint APos, bool AErase, bool AAntiAlias) override;
   bool magicWand(TPoint APos, Byte AMaskAddType, bool AAntiAlias) override;
   bool inMultiSelect() const override;
@@ -78,6 +89,11 @@ class TDrawInput {
   IInputPalette& palette() const { return FPalette ? *FPalette : FNoPalette; }
   IInputMainWindow& mainWindow() const { return FMain ? *FMain : FNoMain; }
   IInputTools& tools() const { return FTools ? *FTools : FNoTools; }
+  // The option pane's free-transform fields (none by default).
+  void setTransformOptions(ITransformOptions* AOptions) { FTransformOptions = AOptions; }
+  ITransformOptions& transformOptions() const {
+    return FTransformOptions ? *FTransformOptions : FNoTransformOptions;
+  }
   bool isMaterialWindow() const;
 
   // ---- Qt events from the canvas; true when taken ----
@@ -231,6 +247,8 @@ class TDrawInput {
   SFigureState FFigure;
   SPendingMove FMove;
   SDragState FDrag;
+  // The sub-mode that was current when the free transform started.
+  TToolSubKind FLastToolSubKind = tskDrawLocus;
   SRulerToolState FRuler;
   TPoint FFirstPos;
   TPoint FLastpos;
@@ -268,6 +286,8 @@ class TDrawInput {
   mutable IInputMainWindow FNoMain;
   IInputTools* FTools = nullptr;
   mutable TPaperInputTools FNoTools{FWindow};
+  ITransformOptions* FTransformOptions = nullptr;
+  mutable ITransformOptions FNoTransformOptions;
   SInputProfile FProfile;
 
   PSEventProcs FEventProcs = nullptr;

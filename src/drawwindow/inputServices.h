@@ -71,6 +71,8 @@ class IInputPalette {
   virtual void setGrabberReverse(bool) {}
   // The palette's lists after an undo or redo step.
   virtual void UpdateLayerView() {}
+  // The palette's tool sub-mode set by the window (a free transform starts and ends).
+  virtual void setToolSubMode(TToolSubKind) {}
   virtual void UpdateMaskView() {}
   // The cursor of a tool sub-mode and of a paint mode (the palette's cursor tables).
   virtual Integer toolCursor(TToolSubKind) const { return 0; }

@@ -116,6 +116,7 @@ class TToolForm : public ui::TDockFloatForm,
 
   // ---- IInputPalette ----
   TToolSubKind toolSubMode() const override { return TToolSubKind(FToolSubMode); }
+  void setToolSubMode(TToolSubKind k) override { FToolSubMode = k; }
   TToolDetail toolDetail() const override { return FToolMode; }
   void SetForegroundColor(Cardinal c) override;
   void SetBackgroundColor(Cardinal c) override;

@@ -64,6 +64,7 @@ struct FakePalette final : IToolPalette, IInputPalette {
   void centerGrabberControl(TPoint p) override { grabberCentres.push_back(p); }
   int layerViews = 0;
   void UpdateLayerView() override { ++layerViews; }
+  void setToolSubMode(TToolSubKind k) override { sub = k; }
 };
 
 struct FakeTools final : IInputTools {
@@ -93,6 +94,8 @@ struct FakeMain final : IMainWindow, IInputMainWindow {
     r = route;
     return true;
   }
+  std::vector<std::string> warnings;
+  void showWarning(const std::string& s) override { warnings.push_back(s); }
   bool yes = false;
   bool askYesNo(const std::string&) override {
     log.push_back("ask");
