@@ -82,14 +82,17 @@ void CBlockImage::resetImage() {
 
 void CBlockImage::freeBlocks() {
   if (blkArray.ptr == nullptr) return;
-  psBlockPack p = getBlockBase();
-  for (Integer i = 0; i < blkArray.num; ++i, ++p) {
-    decommitBlock(p);
-    delete p->obj;
-    p->obj = nullptr;
+  psBlockPack p = getBlockBase() + usedFirst;
+  for (Integer i = usedFirst; i < usedEnd; ++i, ++p) {
+    if (p->commit) decommitBlock(p);
+    if (p->obj != nullptr) {
+      delete p->obj;
+      p->obj = nullptr;
+    }
   }
   blockTableFree(blkArray.ptr, std::size_t(blkArray.num) * sizeof(SBlockPack));
   initDynArray(blkArray);
+  usedFirst = usedEnd = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -110,6 +113,8 @@ bool CBlockImage::buildBlockArray() {
   if (blkArray.ptr == nullptr) return false;
   blkArray.num = static_cast<Integer>(count);
   blkArray.size = sizeof(SBlockPack);
+  usedFirst = blkArray.num;
+  usedEnd = 0;
   // Every field of every record is written below (the record has no padding).
   psBlockPack p = getBlockBase();
   for (Integer by = 0; by < repSize.y; ++by) {
@@ -124,7 +129,9 @@ bool CBlockImage::buildBlockArray() {
       p->vAddr = nullptr;
       p->vLength = unitBytes;
       p->obj = nullptr;
-      if (!initBlock(p)) {
+      const bool made = initBlock(p);
+      if (p->obj != nullptr) noteUsedBlock(p);
+      if (!made) {
         // The records not reached yet must read as empty when the table is freed.
         const psBlockPack end = getBlockBase() + count;
         std::memset(static_cast<void*>(p + 1), 0, sizeof(SBlockPack) * std::size_t(end - p - 1));
@@ -143,6 +150,7 @@ bool CBlockImage::commitBlock(psBlockPack pack) {
   if (pack->commit) return true;
   pack->vAddr = allocBlockMemory(pack->vLength);
   pack->commit = pack->vAddr != nullptr;
+  if (pack->commit) noteUsedBlock(pack);
   if (!pack->commit) {
     // One warning per failed block and per operation: callers that retry the same block, and
     // the later blocks of one operation, stay quiet.
@@ -363,6 +371,8 @@ bool CBlockImage::SwapImage(CBlockImage* ASrc, psPos APos, psBox ABox) {
   std::int64_t done = 0;
   const bool ok = forEachBlockPair(*this, *ASrc, r, [&](psBlockPack d, psBlockPack s) {
     swapBlockPack(d, s);
+    noteUsedBlock(d);
+    ASrc->noteUsedBlock(s);
     if ((d->commit && d->obj == nullptr && !makeBlockView(d)) ||
         (s->commit && s->obj == nullptr && !ASrc->makeBlockView(s))) {
       swapBlockPack(d, s);

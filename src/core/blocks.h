@@ -228,6 +228,13 @@ class CBlockImage {
   bool copyBlock(psBlockPack dst, const SBlockPack* src);
   // Exchanges memory, value, flags and view (a view travels with its memory).
   static void swapBlockPack(psBlockPack a, psBlockPack b);
+  // Widens the span of records that may hold memory or a view to take in p, a record of this
+  // image; whatever gives a record memory or a view calls it.
+  void noteUsedBlock(const SBlockPack* p) {
+    const Integer i = static_cast<Integer>(p - getBlockBase());
+    usedFirst = std::min(usedFirst, i);
+    usedEnd = std::max(usedEnd, i + 1);
+  }
 
   // ---- State (public: the per-piece procedures of other modules read the geometry) ----
   bool enable = false;
@@ -243,6 +250,11 @@ class CBlockImage {
   SDynArray blkArray;
 
  protected:
+  // Only the records from usedFirst up to usedEnd have ever held memory or a view: freeing the
+  // table walks those alone (a large sparse layer holds a few hundred of its 16384 blocks).
+  Integer usedFirst = 0;
+  Integer usedEnd = 0;
+
   // Block memory comes from here; a test can fail it. Answers nil when none can be had.
   virtual void* allocBlockMemory(std::size_t bytes);
   // bytes: what allocBlockMemory was asked for (the block's vLength, which travels with the

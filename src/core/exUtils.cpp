@@ -181,6 +181,24 @@ void fillBytes(void* buf, Byte value, Integer len) {
 
 void* fillDWords(void* buf, Cardinal value, Cardinal bytes) {
   Byte* p = static_cast<Byte*>(buf);
+  const Cardinal low = value & 0xFFu;
+  if (value == low * 0x01010101u) {
+    // Four equal bytes: the tail's bytes are the same byte too.
+    std::memset(p, static_cast<int>(low), bytes);
+    return buf;
+  }
+  // Eight words a step, stored from a pattern (the buffer need not be aligned).
+  Cardinal pattern[8];
+  for (Cardinal& w : pattern) w = value;
+  Cardinal n = bytes / 4;
+  for (; n >= 8; n -= 8, p += sizeof pattern) std::memcpy(p, pattern, sizeof pattern);
+  for (; n > 0; --n, p += 4) std::memcpy(p, &value, 4);
+  for (Cardinal i = 0; i < bytes % 4; ++i) p[i] = static_cast<Byte>(value);
+  return buf;
+}
+
+void* fillDWordsPlain(void* buf, Cardinal value, Cardinal bytes) {
+  Byte* p = static_cast<Byte*>(buf);
   const Cardinal n = bytes / 4;
   for (Cardinal i = 0; i < n; ++i) std::memcpy(p + 4 * static_cast<std::size_t>(i), &value, 4);
   p += 4 * static_cast<std::size_t>(n);

@@ -618,6 +618,8 @@ inline Single pointAngle(TPoint from, TPoint to) {
 void fillBytes(void* buf, Byte value, Integer len);
 // bytes div 4 Cardinals set to value, then bytes mod 4 bytes set to its low byte.
 void* fillDWords(void* buf, Cardinal value, Cardinal bytes);
+// The same one word at a time: the reference the fast fill is tested against.
+void* fillDWordsPlain(void* buf, Cardinal value, Cardinal bytes);
 inline void* fillDWords2(void* buf, Cardinal value, Cardinal bytes) {
   return fillDWords(buf, value, bytes);
 }

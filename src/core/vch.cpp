@@ -119,7 +119,9 @@ bool CBlockVCH::initBlock(psBlockPack pack) {
   pack->bgCol.setWord(initAlpha);
   if (ytblArray.ptr == nullptr) return false;
   pack->obj = new (std::nothrow) TVChannel(pack, static_cast<const Integer*>(ytblArray.ptr));
-  return pack->obj != nullptr;
+  if (pack->obj == nullptr) return false;
+  noteUsedBlock(pack);
+  return true;
 }
 
 bool CBlockVCH::commitBlock(psBlockPack pack) {

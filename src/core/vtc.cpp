@@ -119,6 +119,7 @@ bool CBlockVMTC::makeBlockView(psBlockPack pack) {
   }
   if (!pack->commit) v->decommit();
   pack->obj = v;
+  noteUsedBlock(pack);
   return true;
 }
 

@@ -143,6 +143,9 @@ class CBlockVMTC : public CBlockImage {
   // Exact copy (alpha included) row by row: committed rows moved, uniform rows filled with
   // bgCol. Nothing when nothing overlaps; a missing block ends the copy.
   void CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const;
+  // The same piece by piece through the views: the reference the band-wise copy is tested
+  // against (and the path for a destination of other than four bytes a pixel).
+  void CopyToExPlain(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const;
   // TMTC::mixWith / mixFill per piece; only the low bytes of dA and sA are used.
   bool mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal sA,
              fptrPixelPut4core fnPut) const;
@@ -169,6 +172,12 @@ class CBlockVMTC : public CBlockImage {
   // TMTC::bltEx of src into the blocks at alpha.
   bool bltFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha);
   bool bltFrom(const TMTC* src, Integer dx, Integer dy, Cardinal alpha);
+  // bltFrom at alpha 255, then shrinkMemory(false) over the blocks the area touches, in one
+  // pass: a block the area covers whole is never filled, and stays uncommitted (taking the
+  // value) where its source pixels are uniform. copyFromShrunkPlain is those two calls, the
+  // reference it is tested against.
+  bool copyFromShrunk(const TMTC* src, psPos dpos, psBox box);
+  bool copyFromShrunkPlain(const TMTC* src, psPos dpos, psBox box);
   // Every source pixel laid over with its own alpha (blendPixelAlphaOverBySrcAlpha at 255);
   // alpha takes no part.
   bool mixFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha);

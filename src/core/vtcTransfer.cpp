@@ -3,6 +3,7 @@
 // block is handled by its bgCol alone.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/blockWalk.h"
 #include "core/channel.h"
@@ -109,13 +110,63 @@ inline TVMTC* committedView(CBlockVMTC* img, const TPoint* dpos, TPoint& inBlock
   return blockView(pack);
 }
 
+// The piece covers the whole memory of its block: nothing of the block's former pixels stays.
+inline bool coversBlockMemory(const SBlockPack* pack, const TPoint* dpos, const sBox* box) {
+  return pack->box.x == dpos->x && pack->box.y == dpos->y && box->w == pack->size.x &&
+         box->h == pack->size.y && pack->box.w == pack->size.x && pack->box.h == pack->size.y;
+}
+
 void bltFromPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* dpos, const sBox* box,
                   Cardinal alpha) {
+  if (alpha == 255) {
+    // A copy over the whole block needs no fill of the block first.
+    psBlockPack pack = dst->seekBlock(dpos->x, dpos->y, false);
+    if (pack != nullptr && !pack->commit && coversBlockMemory(pack, dpos, box))
+      dst->commitBlockForOverwrite(pack);
+  }
   TPoint ip;
   TVMTC* view = committedView(dst, dpos, ip);
   if (view == nullptr) return;
   sBox b = *box;
   src->bltEx(view, &ip, &b, alpha);
+}
+
+// Whether the source's box holds one value alone (then in *value).
+bool uniformArea(const TMTC* src, const sBox* box, Cardinal* value) {
+  const Cardinal first = *reinterpret_cast<const Cardinal*>(src->seekPixel(box->x, box->y));
+  for (Integer i = 0; i < box->h; ++i) {
+    const auto* row = reinterpret_cast<const Cardinal*>(src->seekPixel(box->x, box->y + i));
+    // Compared as a whole row, so that the loop has no early exit to vectorise around.
+    Cardinal differ = 0;
+    for (Integer j = 0; j < box->w; ++j) differ |= row[j] ^ first;
+    if (differ != 0) return false;
+  }
+  *value = first;
+  return true;
+}
+
+// A piece of copyFromShrunk. A block covered whole is left uncommitted when its source is
+// uniform, else committed without a fill and copied; a block covered in part is copied into
+// as bltFrom does and answered, for the caller to give back when it came out uniform.
+psBlockPack copyFromShrunkPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* dpos,
+                                const sBox* box) {
+  psBlockPack pack = dst->seekBlock(dpos->x, dpos->y, false);
+  if (pack == nullptr) return nullptr;
+  if (!coversBlockMemory(pack, dpos, box)) {
+    bltFromPiece(dst, src, dpos, box, 255);
+    return pack->commit ? pack : nullptr;
+  }
+  Cardinal value = 0;
+  if (uniformArea(src, box, &value)) {
+    dst->decommitBlock(pack);
+    pack->bgCol.setWord(value);
+    return nullptr;
+  }
+  if (!dst->commitBlockForOverwrite(pack)) return nullptr;
+  TPoint ip{0, 0};
+  sBox b = *box;
+  blockView(pack)->copyArea(src, &ip, &b);
+  return nullptr;
 }
 
 void mixFromPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* dpos, const sBox* box) {
@@ -194,6 +245,61 @@ bool CBlockVMTC::mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal s
 }
 
 void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
+  if (getBlockBase() == nullptr || ADstImage->getPixelBytes() != 4) {
+    CopyToExPlain(ADstImage, ADstPos, ASrcBox);
+    return;
+  }
+  if (!clipBltBox(ADstImage->PSZ(), PSZ(), ADstPos, ASrcBox)) return;
+  // One band of block rows at a time: its pieces, left to right, as runs to copy from block
+  // memory or to fill (neighbouring uniform blocks of one value make one run), laid down row
+  // by row.
+  struct Run {
+    const Cardinal* src;  // the run's first row in block memory; nil: a fill of value
+    Integer stride;       // pixels from one row of src to the next
+    Cardinal value;
+    Integer w;
+  };
+  std::vector<Run> runs;
+  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
+  const Integer x0 = ASrcBox->x, x1 = ASrcBox->x + ASrcBox->w;
+  Integer dy = ADstPos->y;
+  for (Integer sy = ASrcBox->y, H = ASrcBox->h; H > 0;) {
+    const Integer bh = std::min(H, E - (sy & M));
+    runs.clear();
+    for (Integer sx = x0; sx < x1;) {
+      const Integer pw = std::min(x1 - sx, E - (sx & M));
+      const SBlockPack* pack = seekBlock(sx, sy);
+      if (pack == nullptr) return;  // not inside a clipped box
+      if (pack->commit) {
+        const auto* rows = static_cast<const Cardinal*>(pack->vAddr);
+        runs.push_back(
+            {rows + std::ptrdiff_t(sy & M) * pack->size.x + (sx & M), pack->size.x, 0, pw});
+      } else if (!runs.empty() && runs.back().src == nullptr &&
+                 runs.back().value == pack->bgCol.word()) {
+        runs.back().w += pw;
+      } else {
+        runs.push_back({nullptr, 0, pack->bgCol.word(), pw});
+      }
+      sx += pw;
+    }
+    for (Integer i = 0; i < bh; ++i, ++dy) {
+      Cardinal* d = rowWords(ADstImage, ADstPos->x, dy);
+      for (const Run& r : runs) {
+        if (r.src == nullptr)
+          fillDWords(d, r.value, static_cast<Cardinal>(r.w) * 4);
+        else if (r.w == 32)
+          std::memcpy(d, r.src + std::ptrdiff_t(i) * r.stride, 32 * 4);  // a whole block row
+        else
+          std::memcpy(d, r.src + std::ptrdiff_t(i) * r.stride, std::size_t(r.w) * 4);
+        d += r.w;
+      }
+    }
+    sy += bh;
+    H -= bh;
+  }
+}
+
+void CBlockVMTC::CopyToExPlain(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
   if (!clipBltBox(ADstImage->PSZ(), PSZ(), ADstPos, ASrcBox)) return;
   const Integer M = BLOCK_UNIT_MASK;
   const Cardinal pixel = ADstImage->getPixelBytes();
@@ -255,6 +361,20 @@ bool CBlockVMTC::bltFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha)
   return walkPiecesFrom(*this, src->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
     bltFromPiece(this, src, dp, piece, alpha);
   });
+}
+
+bool CBlockVMTC::copyFromShrunk(const TMTC* src, psPos dpos, psBox box) {
+  return walkPiecesFrom(*this, src->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
+    psBlockPack part = copyFromShrunkPiece(this, src, dp, piece);
+    if (part != nullptr) shrinkBlock(part, false);
+  });
+}
+
+bool CBlockVMTC::copyFromShrunkPlain(const TMTC* src, psPos dpos, psBox box) {
+  if (!bltFrom(src, dpos, box, 255)) return false;
+  const sRect r{dpos->x, dpos->y, dpos->x + box->w, dpos->y + box->h};
+  shrinkMemory(&r, false);
+  return true;
 }
 
 bool CBlockVMTC::bltFrom(const TMTC* src, Integer dx, Integer dy, Cardinal alpha) {

@@ -177,7 +177,7 @@ bool TPaper::eventAllVisibleLayerMerge(TFlowImage* AFlowImage, bool AFillCanvas,
       }
       TPoint at{0, 0};
       sBox box{0, 0, m_paperSize.x, m_paperSize.y};
-      merged->bltFrom(MergedImage(0), &at, &box, 255);
+      merged->copyFromShrunk(MergedImage(0), &at, &box);
       if (toggle) {
         bVisCanvasCol = !AFillCanvas;
         makeMergedImage(0);

@@ -447,6 +447,32 @@ bool CLayerData::bltFrom(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Ca
   return true;
 }
 
+bool CLayerData::copyFromShrunk(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox) {
+  if (imageTC == nullptr) return false;
+  if (!imageTC->copyFromShrunk(ASrcImage, ADstPos, ASrcBox)) return false;
+  const TRect area = boxToRect(sBox{ADstPos->x, ADstPos->y, ASrcBox->w, ASrcBox->h});
+  if (FImages.size() < static_cast<std::size_t>(kLayerMipmapLevels)) return true;
+  updateMipmapCaches(area, true);
+  // A level below an area copied whole reduces every block and gives the transparent ones
+  // back as clear white; here a transparent block of level 0 that was never committed passed
+  // its own colour down instead.
+  const Integer e = imageTC->BLOCK_UNIT;
+  for (std::size_t k = 1; k < FImages.size(); ++k)
+    for (Integer by = area.y0 / e; by <= (area.y1 - 1) / e; ++by)
+      for (Integer bx = area.x0 / e; bx <= (area.x1 - 1) / e; ++bx) {
+        psBlockPack p = FImages[k]->seekBlockBP(bx, by, false);
+        if (p != nullptr && transparentUniform(p)) p->bgCol.setWord(0x00FFFFFFu);
+      }
+  return true;
+}
+
+bool CLayerData::copyFromShrunkPlain(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox) {
+  if (!bltFrom(ASrcImage, ADstPos, ASrcBox, 255)) return false;
+  const TRect area = boxToRect(sBox{ADstPos->x, ADstPos->y, ASrcBox->w, ASrcBox->h});
+  imageTC->shrinkMemory(&area, false);
+  return true;
+}
+
 bool CLayerData::bltFromEx(Integer AImageIndex, const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
                            Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {
   CBlockVMTC* lv = Images(AImageIndex);

@@ -208,6 +208,11 @@ class CLayerData : public ILayerAttr {
   void fillAlpha(Cardinal cc);
   void notAlpha();
   bool bltFrom(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal AAlpha);
+  // bltFrom at alpha 255, then the uniform blocks of the area given back
+  // (shrinkMemory(false)): the same levels and blocks, but blocks of one value are never
+  // committed. copyFromShrunkPlain is those two steps, the reference it is tested against.
+  bool copyFromShrunk(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox);
+  bool copyFromShrunkPlain(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox);
   bool bltFromEx(Integer AImageIndex, const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox,
                  Cardinal AAlpha, fptrPixelPut4core ABlendFunc);
   void copyTo(TMTC* dst) const;

@@ -360,6 +360,21 @@ TEST(ExUtilsBytes, SwapsAndFills) {
   EXPECT_STREQ(o, "aaaaaf");
 }
 
+// The fast fill against the one-word-a-time reference: every length up to a few patterns, at
+// every offset from an aligned address, with words of equal and of different bytes; the bytes
+// around the filled range stay.
+TEST(ExUtilsMemory, FastFillAgreesWithPlain) {
+  for (const Cardinal value : {0x11223344u, 0u, 0xFFFFFFFFu, 0x7F7F7F7Fu, 0x00FFFFFFu})
+    for (Cardinal offset = 0; offset < 4; ++offset)
+      for (Cardinal bytes = 0; bytes < 140; ++bytes) {
+        std::vector<Byte> fast(160, 0xEE), plain(160, 0xEE);
+        fillDWords(fast.data() + offset, value, bytes);
+        fillDWordsPlain(plain.data() + offset, value, bytes);
+        ASSERT_EQ(fast, plain) << std::hex << value << std::dec << " at " << offset << ", " << bytes
+                               << " bytes";
+      }
+}
+
 // ---------------------------------------------------------------------------------------
 // Random numbers
 

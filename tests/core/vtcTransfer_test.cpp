@@ -3,6 +3,8 @@
 // pixels of the same flat routine run on a flattened copy, and commits exactly what it should.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -167,6 +169,67 @@ TEST(VtcTransferProperty, BltFromMatchesFlatCopyAndCommitsTouchedBlocks) {
     }
     ASSERT_TRUE(samePixels(*flatten(f.L), F));
     expectCommittedWhereTouched(f.L, r1, dp1, b1, before);
+  }
+}
+
+// A flat image of uniform rectangles (transparent colours and clear white among them) with
+// a few noisy ones, so that whole blocks of a copy often read one value.
+void patchyFlat(TMTC& img, std::mt19937& rng) {
+  img.PixelFill(randomColor(rng));
+  for (int k = 0; k < 6; ++k) {
+    const Integer x0 = Integer(rng() % Cardinal(img.Width())),
+                  y0 = Integer(rng() % Cardinal(img.Height()));
+    const Integer x1 = std::min(img.Width(), x0 + 20 + Integer(rng() % 60));
+    const Integer y1 = std::min(img.Height(), y0 + 20 + Integer(rng() % 60));
+    const bool noise = rng() % 3 == 0;
+    const Cardinal c = rng() % 4 == 0 ? 0x00FFFFFFu : randomColor(rng);
+    for (Integer y = y0; y < y1; ++y)
+      for (Integer x = x0; x < x1; ++x) img.seekPixel(x, y)->setWord(noise ? randomColor(rng) : c);
+  }
+}
+
+// Every block alike: committed or not, the uniform value of an uncommitted one, the whole
+// memory (edge padding included) of a committed one.
+::testing::AssertionResult sameBlocks(const CBlockVMTC& a, const CBlockVMTC& b) {
+  for (Integer i = 0; i < a.getBlockCount(); ++i) {
+    const SBlockPack& p = a.getBlockBase()[i];
+    const SBlockPack& q = b.getBlockBase()[i];
+    if (p.commit != q.commit) return ::testing::AssertionFailure() << "commit of block " << i;
+    if (!p.commit && p.bgCol.word() != q.bgCol.word())
+      return ::testing::AssertionFailure() << "value of block " << i;
+    if (p.commit && std::memcmp(p.vAddr, q.vAddr, p.vLength) != 0)
+      return ::testing::AssertionFailure() << "pixels of block " << i;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The one-pass copy against bltFrom at 255 and shrinkMemory over the area: the same blocks,
+// values and pixels, the same clipping, from a top-down and a bottom-up source, placed at
+// random and on the block grid.
+TEST(VtcTransferProperty, CopyFromShrunkMatchesCopyThenShrink) {
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(20000 + round);
+    SCOPED_TRACE(round);
+    CBlockVMTC R(&f.L);
+    for (Integer i = 0; i < R.getBlockCount(); ++i) {
+      R.getBlockBase()[i].bgCol = f.L.getBlockBase()[i].bgCol;
+      if (!f.L.getBlockBase()[i].commit) R.decommitBlock(R.getBlockBase() + i);
+    }
+    ASSERT_TRUE(sameBlocks(f.L, R));
+    TTC up(f.flat.Width(), f.flat.Height(), round % 2 == 0);
+    patchyFlat(up, f.rng);
+    if (round % 3 != 0) {
+      f.dp = {32 * Integer(f.rng() % 3) - 32, 32 * Integer(f.rng() % 3) - 32};
+      f.box.w = std::max<Integer>(f.box.w, 64);
+      f.box.h = std::max<Integer>(f.box.h, 64);
+    }
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    const bool r1 = f.L.copyFromShrunk(&up, &dp1, &b1);
+    const bool r2 = R.copyFromShrunkPlain(&up, &dp2, &b2);
+    ASSERT_EQ(r1, r2);
+    if (r1) expectSameClip(dp1, b1, dp2, b2);
+    ASSERT_TRUE(sameBlocks(f.L, R));
   }
 }
 
@@ -437,6 +500,31 @@ TEST(VtcTransfer, CopyToExIntoBottomUpImageMatchesTopDown) {
     TMTC copy(&up);
     copyPixels(up, copy);
     ASSERT_TRUE(samePixels(f.flat, copy)) << round;
+  }
+}
+
+// The band-wise copy against the piece-by-piece reference, into top-down and bottom-up
+// images, with runs of uniform blocks of one value and of several.
+TEST(VtcTransferProperty, CopyToExMatchesPieceByPieceCopy) {
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(9800 + round);
+    SCOPED_TRACE(round);
+    if (round % 4 == 0)  // a row of uniform blocks of one value
+      for (Integer bx = 0; bx < f.L.repSize.x; ++bx) {
+        psBlockPack p = f.L.seekBlockBP(bx, 1, false);
+        f.L.decommitBlock(p);
+        p->bgCol.setWord(0x80402010u);
+      }
+    TTC a(f.flat.Width(), f.flat.Height(), round % 2 == 0),
+        b(f.flat.Width(), f.flat.Height(), round % 2 == 0);
+    copyPixels(f.flat, a);
+    copyPixels(f.flat, b);
+    TPoint dp1 = f.dp, dp2 = f.dp;
+    sBox b1 = f.box, b2 = f.box;
+    f.L.CopyToEx(&a, &dp1, &b1);
+    f.L.CopyToExPlain(&b, &dp2, &b2);
+    expectSameClip(dp1, b1, dp2, b2);
+    ASSERT_TRUE(samePixels(a, b));
   }
 }
 

@@ -1,6 +1,8 @@
 // Upkeep of a layer's reduced levels and the bounds searches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "core/halfReduce.h"
@@ -53,6 +55,61 @@ TEST(LayerMipmap, WholeUpdateMatchesThePixelRule) {
       SCOPED_TRACE(k);
       expectLevelIsReductionOf(ld->Images(k), ld->Images(k + 1));
     }
+  }
+}
+
+// Every block of every level alike: committed or not, the value of an uncommitted one, the
+// whole memory of a committed one.
+::testing::AssertionResult sameLevels(const CLayerData& a, const CLayerData& b) {
+  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+    const CBlockVMTC* p = a.Images(k);
+    const CBlockVMTC* q = b.Images(k);
+    for (Integer i = 0; i < p->getBlockCount(); ++i) {
+      const SBlockPack& s = p->getBlockBase()[i];
+      const SBlockPack& t = q->getBlockBase()[i];
+      if (s.commit != t.commit || (!s.commit && s.bgCol.word() != t.bgCol.word()) ||
+          (s.commit && std::memcmp(s.vAddr, t.vAddr, s.vLength) != 0))
+        return ::testing::AssertionFailure() << "level " << k << ", block " << i;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The one-pass copy of a flat image into a layer against bltFrom at 255 and the shrink: the
+// same blocks on every level, for sources of uniform blocks (opaque, half and wholly
+// transparent with and without a colour, clear white) and noisy ones, over a blank layer and
+// a painted one, whole and in part.
+TEST(LayerMipmap, CopyFromShrunkMatchesCopyThenShrink) {
+  const Cardinal kValues[] = {0xFF336699u, 0x80336699u, 0x00336699u, 0x00FFFFFFu, 0u};
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    std::mt19937 rng{unsigned(round)};
+    TMTC src(150, 70);
+    for (Integer by = 0; by < 3; ++by)
+      for (Integer bx = 0; bx < 5; ++bx) {
+        const bool noisy = rng() % 3 == 0;
+        const Cardinal v = kValues[rng() % 5];
+        for (Integer y = by * 32; y < std::min<Integer>(70, by * 32 + 32); ++y)
+          for (Integer x = bx * 32; x < std::min<Integer>(150, bx * 32 + 32); ++x)
+            src.seekPixel(x, y)->setWord(noisy ? Cardinal(rng()) : v);
+      }
+    auto fast = blankLayer(150, 70);
+    auto plain = blankLayer(150, 70);
+    if (round % 2 == 1)
+      for (int i = 0; i < 400; ++i) {
+        const Integer x = Integer(rng() % 150), y = Integer(rng() % 70);
+        const Cardinal c = Cardinal(rng());
+        fast->Image()->setPixel(x, y, c);
+        plain->Image()->setPixel(x, y, c);
+      }
+    fast->updateMipmapCaches(true);
+    plain->updateMipmapCaches(true);
+    const bool whole = round % 4 < 2;
+    TPoint at1 = whole ? TPoint{0, 0} : TPoint{32, 0}, at2 = at1;
+    sBox box1 = whole ? sBox{0, 0, 150, 70} : sBox{32, 32, 64, 38}, box2 = box1;
+    ASSERT_TRUE(fast->copyFromShrunk(&src, &at1, &box1));
+    ASSERT_TRUE(plain->copyFromShrunkPlain(&src, &at2, &box2));
+    EXPECT_TRUE(sameLevels(*fast, *plain));
   }
 }
 
