@@ -226,6 +226,9 @@ class CBlockVMTC : public CBlockImage {
   // Exact copy (alpha included); whole uniform blocks stay uniform.
   bool copyArea(CBlockVMTC* src);
   bool copyArea(CBlockVMTC* src, psPos dpos, psBox box);
+  // The same piece by piece, the reference copyArea is tested against (and its path for an
+  // image copied into itself).
+  bool copyAreaPlain(CBlockVMTC* src, psPos dpos, psBox box);
   // Composite with the normal mix kernel: bltWithEx(..., ASrcAlpha, mixPixelStd).
   bool copyArea(CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal ASrcAlpha);
   // Layer merge: fnPutA(dst pixel, src pixel, ASrcOpacity); transparent uniform source blocks

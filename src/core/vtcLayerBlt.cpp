@@ -4,6 +4,9 @@
 // All but the clipping-group composite walk with effectArea, so every piece lies in one source
 // block and one destination block; a piece that meets uniform blocks is handled on their values
 // wherever the operation allows, and a destination block is committed only when it must be.
+#include <algorithm>
+#include <cstring>
+
 #include "core/blendKernels.h"
 #include "core/layerAttr.h"
 #include "core/mixParam.h"
@@ -190,6 +193,58 @@ bool CBlockVMTC::copyArea(CBlockVMTC* src) {
 }
 
 bool CBlockVMTC::copyArea(CBlockVMTC* src, psPos dpos, psBox box) {
+  if (src == this || src->BLOCK_UNIT != BLOCK_UNIT || getBlockBase() == nullptr ||
+      src->getBlockBase() == nullptr)
+    return copyAreaPlain(src, dpos, box);
+  if (!clipBltBox(FPSZ, src->FPSZ, dpos, box)) return false;
+  // Destination block by destination block. One the area covers whole, over source blocks that
+  // all hold memory, takes its rows straight from them (two pieces a row when the offset is
+  // not a multiple of the edge); any other goes piece by piece as the plain copy does.
+  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK, S = BLOCK_SHIFT;
+  const Integer dx0 = dpos->x, dy0 = dpos->y, dx1 = dx0 + box->w, dy1 = dy0 + box->h;
+  const Integer ox = box->x - dx0, oy = box->y - dy0;  // source point = destination point + o
+  for (Integer by = dy0 >> S; by <= (dy1 - 1) >> S; ++by) {
+    for (Integer bx = dx0 >> S; bx <= (dx1 - 1) >> S; ++bx) {
+      psBlockPack d = seekBlockBP(bx, by, false);
+      if (d == nullptr) continue;
+      const Integer x0 = bx << S, y0 = by << S;
+      const Integer px0 = std::max(x0, dx0), py0 = std::max(y0, dy0);
+      const Integer px1 = std::min(x0 + E, dx1), py1 = std::min(y0 + E, dy1);
+      const Integer sx = x0 + ox, sy = y0 + oy, a = sx & M;
+      bool whole = px0 == x0 && py0 == y0 && px1 == x0 + E && py1 == y0 + E;
+      const SBlockPack* from[2][2] = {};
+      for (Integer j = 0; whole && j < 2; ++j)
+        for (Integer i = 0; whole && i < 2; ++i) {
+          if ((i == 1 && a == 0) || (j == 1 && (sy & M) == 0)) continue;
+          from[j][i] = src->seekBlockBP((sx >> S) + i, (sy >> S) + j, false);
+          whole = from[j][i] != nullptr && from[j][i]->commit;
+        }
+      if (whole && commitBlockForOverwrite(d)) {
+        auto* out = static_cast<Cardinal*>(d->vAddr);
+        for (Integer r = 0; r < E; ++r, out += E) {
+          const Integer row = (sy + r) & M;
+          const SBlockPack* const* pair = from[((sy & M) + r) >> S];
+          const auto* left = static_cast<const Cardinal*>(pair[0]->vAddr) + row * E + a;
+          std::memcpy(out, left, std::size_t(E - a) * 4);
+          if (a != 0)
+            std::memcpy(out + (E - a), static_cast<const Cardinal*>(pair[1]->vAddr) + row * E,
+                        std::size_t(a) * 4);
+        }
+        continue;
+      }
+      const sBox part{px0 + ox, py0 + oy, px1 - px0, py1 - py0};
+      walkBlockPieces(part, TPoint{px0, py0}, E, false, [&](const SBlockPiece& pc) {
+        const TPoint at{pc.dx, pc.dy};
+        const sBox piece{pc.sx, pc.sy, pc.w, pc.h};
+        copyPiece(this, src, &at, &piece, 0, 0);
+        return true;
+      });
+    }
+  }
+  return true;
+}
+
+bool CBlockVMTC::copyAreaPlain(CBlockVMTC* src, psPos dpos, psBox box) {
   return effectArea(src, dpos, box, 0, 0, copyPiece);
 }
 

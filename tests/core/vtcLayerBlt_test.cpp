@@ -220,6 +220,38 @@ TEST(VMTCLayerBlt, CopyAreaMovesUniformValuesWithoutMemory) {
   EXPECT_FALSE(dst.copyArea(&src, &dp, &box));
 }
 
+// The block-wise copy against the piece-by-piece reference: sources of every kind of block
+// and wholly committed ones, destinations blank and mixed, boxes on and off the block grid and
+// larger than either image; the same blocks, values and memory, the same clipping.
+TEST(VMTCLayerBlt, CopyAreaMatchesPieceByPieceCopy) {
+  for (unsigned round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::mt19937 rng(round);
+    CBlockVMTC src(150, 110), a(130, 100), b(130, 100);
+    if (round % 3 == 0) {
+      for (Integer y = 0; y < src.Height(); ++y)
+        for (Integer x = 0; x < src.Width(); ++x) src.setPixel(x, y, rng());
+    } else {
+      fillMixed(src, round);
+    }
+    if (round % 2 == 1) {
+      fillMixed(a, round + 7);
+      fillMixed(b, round + 7);
+    }
+    auto r = [&](Integer lo, Integer hi) { return lo + Integer(rng() % Cardinal(hi - lo + 1)); };
+    TPoint dp1{r(-40, 60), r(-40, 60)};
+    sBox box1{r(-20, 40), r(-20, 40), r(0, 200), r(0, 200)};
+    if (round % 4 == 0) dp1 = {32 * r(-1, 1), 32 * r(-1, 1)};
+    TPoint dp2 = dp1;
+    sBox box2 = box1;
+    ASSERT_EQ(a.copyArea(&src, &dp1, &box1), b.copyAreaPlain(&src, &dp2, &box2));
+    EXPECT_EQ(dp1, dp2);
+    EXPECT_EQ(box1.w, box2.w);
+    EXPECT_EQ(box1.h, box2.h);
+    EXPECT_TRUE(test::sameBlocks(a, b));
+  }
+}
+
 TEST(VMTCLayerBlt, CopyAreaWithAlphaIsTheNormalMixComposite) {
   CBlockVMTC src(40, 40, 16), dst(40, 40, 16), ref(40, 40, 16);
   fillMixed(src, 5);

@@ -25,6 +25,7 @@ namespace vg {
 namespace {
 
 using test::flatten;
+using test::sameBlocks;
 
 constexpr Integer kW = 100, kH = 70;  // 4 x 3 blocks of 32, edge blocks 4 and 6 pixels short
 
@@ -186,21 +187,6 @@ void patchyFlat(TMTC& img, std::mt19937& rng) {
     for (Integer y = y0; y < y1; ++y)
       for (Integer x = x0; x < x1; ++x) img.seekPixel(x, y)->setWord(noise ? randomColor(rng) : c);
   }
-}
-
-// Every block alike: committed or not, the uniform value of an uncommitted one, the whole
-// memory (edge padding included) of a committed one.
-::testing::AssertionResult sameBlocks(const CBlockVMTC& a, const CBlockVMTC& b) {
-  for (Integer i = 0; i < a.getBlockCount(); ++i) {
-    const SBlockPack& p = a.getBlockBase()[i];
-    const SBlockPack& q = b.getBlockBase()[i];
-    if (p.commit != q.commit) return ::testing::AssertionFailure() << "commit of block " << i;
-    if (!p.commit && p.bgCol.word() != q.bgCol.word())
-      return ::testing::AssertionFailure() << "value of block " << i;
-    if (p.commit && std::memcmp(p.vAddr, q.vAddr, p.vLength) != 0)
-      return ::testing::AssertionFailure() << "pixels of block " << i;
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // The one-pass copy against bltFrom at 255 and shrinkMemory over the area: the same blocks,

@@ -2,7 +2,10 @@
 // uniform value, and the layer attributes an image is drawn with.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <cstring>
 
 #include "core/layerAttr.h"
 #include "core/vtc.h"
@@ -33,6 +36,22 @@ inline Integer committedBlocks(const CBlockVMTC& img) {
 inline void setBlockValue(CBlockVMTC& img, Integer bx, Integer by, Cardinal v) {
   sBox b{bx * img.BLOCK_UNIT, by * img.BLOCK_UNIT, img.BLOCK_UNIT, img.BLOCK_UNIT};
   img.maskImage(&b, 0xFFFFFFFFu, v);
+}
+
+// Every block alike: committed or not, the uniform value of an uncommitted one, the whole
+// memory (edge padding included) of a committed one.
+inline ::testing::AssertionResult sameBlocks(const CBlockVMTC& a, const CBlockVMTC& b) {
+  if (a.getBlockCount() != b.getBlockCount()) return ::testing::AssertionFailure() << "grids";
+  for (Integer i = 0; i < a.getBlockCount(); ++i) {
+    const SBlockPack& p = a.getBlockBase()[i];
+    const SBlockPack& q = b.getBlockBase()[i];
+    if (p.commit != q.commit) return ::testing::AssertionFailure() << "commit of block " << i;
+    if (!p.commit && p.bgCol.word() != q.bgCol.word())
+      return ::testing::AssertionFailure() << "value of block " << i;
+    if (p.commit && std::memcmp(p.vAddr, q.vAddr, p.vLength) != 0)
+      return ::testing::AssertionFailure() << "pixels of block " << i;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 struct FakeLayer : ILayerAttr {
