@@ -3,7 +3,6 @@
 // block is handled by its bgCol alone.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "core/blockWalk.h"
 #include "core/channel.h"
@@ -250,50 +249,59 @@ void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
     return;
   }
   if (!clipBltBox(ADstImage->PSZ(), PSZ(), ADstPos, ASrcBox)) return;
-  // One band of block rows at a time: its pieces, left to right, as runs to copy from block
-  // memory or to fill (neighbouring uniform blocks of one value make one run), laid down row
-  // by row.
+  // One band of block rows at a time, in stretches of up to kRuns runs: the stretch's pieces,
+  // left to right, as runs to copy from block memory or to fill (neighbouring uniform blocks of
+  // one value make one run), laid down row by row. Nothing is allocated.
   struct Run {
     const Cardinal* src;  // the run's first row in block memory; nil: a fill of value
     Integer stride;       // pixels from one row of src to the next
     Cardinal value;
     Integer w;
   };
-  std::vector<Run> runs;
+  constexpr int kRuns = 64;
+  Run runs[kRuns];
   const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
   const Integer x0 = ASrcBox->x, x1 = ASrcBox->x + ASrcBox->w;
   Integer dy = ADstPos->y;
   for (Integer sy = ASrcBox->y, H = ASrcBox->h; H > 0;) {
     const Integer bh = std::min(H, E - (sy & M));
-    runs.clear();
-    for (Integer sx = x0; sx < x1;) {
-      const Integer pw = std::min(x1 - sx, E - (sx & M));
-      const SBlockPack* pack = seekBlock(sx, sy);
-      if (pack == nullptr) return;  // not inside a clipped box
-      if (pack->commit) {
-        const auto* rows = static_cast<const Cardinal*>(pack->vAddr);
-        runs.push_back(
-            {rows + std::ptrdiff_t(sy & M) * pack->size.x + (sx & M), pack->size.x, 0, pw});
-      } else if (!runs.empty() && runs.back().src == nullptr &&
-                 runs.back().value == pack->bgCol.word()) {
-        runs.back().w += pw;
-      } else {
-        runs.push_back({nullptr, 0, pack->bgCol.word(), pw});
+    for (Integer cx = x0; cx < x1;) {
+      int n = 0;
+      Integer sx = cx;
+      while (sx < x1) {
+        const Integer pw = std::min(x1 - sx, E - (sx & M));
+        const SBlockPack* pack = seekBlock(sx, sy);
+        if (pack == nullptr) return;  // not inside a clipped box
+        if (!pack->commit && n > 0 && runs[n - 1].src == nullptr &&
+            runs[n - 1].value == pack->bgCol.word()) {
+          runs[n - 1].w += pw;
+        } else if (n == kRuns) {
+          break;
+        } else if (pack->commit) {
+          const auto* rows = static_cast<const Cardinal*>(pack->vAddr);
+          runs[n++] = {rows + std::ptrdiff_t(sy & M) * pack->size.x + (sx & M), pack->size.x, 0,
+                       pw};
+        } else {
+          runs[n++] = {nullptr, 0, pack->bgCol.word(), pw};
+        }
+        sx += pw;
       }
-      sx += pw;
-    }
-    for (Integer i = 0; i < bh; ++i, ++dy) {
-      Cardinal* d = rowWords(ADstImage, ADstPos->x, dy);
-      for (const Run& r : runs) {
-        if (r.src == nullptr)
-          fillDWords(d, r.value, static_cast<Cardinal>(r.w) * 4);
-        else if (r.w == 32)
-          std::memcpy(d, r.src + std::ptrdiff_t(i) * r.stride, 32 * 4);  // a whole block row
-        else
-          std::memcpy(d, r.src + std::ptrdiff_t(i) * r.stride, std::size_t(r.w) * 4);
-        d += r.w;
+      for (Integer i = 0; i < bh; ++i) {
+        Cardinal* d = rowWords(ADstImage, ADstPos->x + (cx - x0), dy + i);
+        for (int k = 0; k < n; ++k) {
+          const Run& r = runs[k];
+          if (r.src == nullptr)
+            fillDWords(d, r.value, static_cast<Cardinal>(r.w) * 4);
+          else if (r.w == 32)
+            std::memcpy(d, r.src + std::ptrdiff_t(i) * r.stride, 32 * 4);  // a whole block row
+          else
+            std::memcpy(d, r.src + std::ptrdiff_t(i) * r.stride, std::size_t(r.w) * 4);
+          d += r.w;
+        }
       }
+      cx = sx;
     }
+    dy += bh;
     sy += bh;
     H -= bh;
   }

@@ -514,6 +514,29 @@ TEST(VtcTransferProperty, CopyToExMatchesPieceByPieceCopy) {
   }
 }
 
+// A band of more pieces than the copy lays down in one stretch: committed and uniform blocks
+// in turn, runs of equal values among them, from an unaligned start.
+TEST(VtcTransfer, CopyToExOfAWideBandMatchesPieceByPieceCopy) {
+  CBlockVMTC L(32 * 150 + 7, 40);
+  std::mt19937 rng(3);
+  for (Integer bx = 0; bx < L.repSize.x; ++bx)
+    for (Integer by = 0; by < L.repSize.y; ++by) {
+      psBlockPack p = L.seekBlockBP(bx, by, false);
+      if (bx % 3 == 0) {
+        for (Integer y = p->box.y; y < p->box.y + p->box.h; ++y)
+          for (Integer x = p->box.x; x < p->box.x + p->box.w; ++x) L.setPixel(x, y, rng());
+      } else {
+        p->bgCol.setWord(bx % 7 == 1 ? 0x11223344u : 0xFF000000u | Cardinal(bx));
+      }
+    }
+  TTC a(L.Width(), 50, true), b(L.Width(), 50, true);
+  TPoint dp1{0, 3}, dp2{0, 3};
+  sBox b1{5, 1, L.Width(), 39}, b2 = b1;
+  L.CopyToEx(&a, &dp1, &b1);
+  L.CopyToExPlain(&b, &dp2, &b2);
+  EXPECT_TRUE(samePixels(a, b));
+}
+
 TEST(VtcTransferProperty, MixToExMatchesFlatMixExAndCommitsNothing) {
   const TLayerParamTable& T = defaultLayerParamTable();
   for (int round = 0; round < kRounds; ++round) {
