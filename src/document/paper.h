@@ -32,6 +32,7 @@
 #include "core/TrueCnvs.h"
 #include "core/modedef.h"
 #include "core/types.h"
+#include "document/customTextEditor.h"
 #include "document/flowImage.h"
 #include "document/olderStrokeMngr.h"
 #include "document/paperGradation.h"
@@ -383,6 +384,44 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool eventAddText(Integer AIndex, std::unique_ptr<TEditTextData> AEntry, bool ATargetMask);
   // Replay: the layer's text parameters reset (the mask text only, or all of them).
   bool initTextParam(Integer AIndex, bool ATargetMask);
+
+  // ---- The in-canvas text editor and text drawing (paperTextDraw.cpp) ----
+  // Opens the editor (an open one is freed first) for the text at ADstPos with its box and
+  // runs (nil: a new text); the flow image is shown from now on, above every layer for a text
+  // typed as a selection (ATargetMask), which also gets a copy of the active selection for its
+  // own undo and a clear flow image. False (nothing changed but the freed editor) without an
+  // installed factory or when the editor cannot be made.
+  bool createCustomTextEditor(platform::IFontEngine* AWnd, TPoint ADstPos, const sBox& ABox,
+                              const TFontList* AList, bool ATargetMask, bool AMakeTextLayer);
+  // Frees an open editor and stops showing the flow image (AIsComplete is not consulted).
+  void destroyCustomTextEditor(bool AIsComplete);
+  ICustomTextEditor* CustomTextEditor() const { return FCustomTextEditor.get(); }
+  bool HasCustomTextEditor() const { return FHasCustomTextEditor; }
+  // An editor is open and its text forms a selection.
+  bool useFlowImageWithTextSelect() const;
+  // The editor's runs (copied), position and box into the active layer, which becomes a text
+  // layer titled with the text; nothing without an editor or an active layer.
+  void copyToTextLayer();
+  // Draws runs at APos (paper coordinates) for layer ALayer. A text forming a selection (the
+  // list's FMask) goes as coverage into the flow alpha over a tinted flow image; a layer's text
+  // into the flow image when it is bound to the layer, its old box (*ABox) erased there first.
+  // *ABox comes back as the area the text covers (paper coordinates; unchanged without runs)
+  // and LastUpdateRect as the old and the new box. With AUndo a layer's five text images are
+  // made afresh for the new box and the text drawn into them; a selection's tint is cleared.
+  // False for a nil layer or box, or when the text images cannot be made.
+  bool drawText(Integer AIndex, const TFontList* AList, TPoint APos, sBox* ABox, bool AUndo);
+  bool drawText(CLayerData* ALayer, const TFontList* AList, TPoint APos, sBox* ABox, bool AUndo);
+  // The text edit committed (AUndo: recorded, with its undo step, before the layer changes) or
+  // replayed (AIsEventPlay: the runs' stored glyphs rendered, no font asked; the layer takes the
+  // position, box and title). A text forming a selection then replaces the active selection,
+  // which is switched on and shown. False for an index naming no layer or when the drawing or
+  // the selection fails.
+  bool eventDrawText(Integer AIndex, TFontList* AList, TPoint& APos, sBox& ABox, bool AUndo,
+                     bool AMakeTextLayer, bool AIsEventPlay);
+  // The older text tool (replayed): the stroke's colour through the coverage in the flow alpha
+  // within ABox (layer coordinates) into the flow image, then that box of it copied into the
+  // layer; with AUndo the box is stored for undo first. LastUpdateRect: the box on the paper.
+  bool eventDrawTextOld(Integer ALayerIndex, TStroke* AStroke, const sBox* ABox, bool AUndo);
 
   // ---- Figure fills into the flow image (paperShapeFill.cpp) ----
   // A rectangle (anti-aliased), polygon or ellipse painted with the active stroke into the flow
@@ -790,9 +829,6 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // event, the undo record or the insertion fails.
   bool eventPasteMask(Integer ADstIdx, const TChannel* ASrcCh, TPoint AViewPos,
                       const std::u16string& ATitle, bool AUndo);
-  // Draws text runs into a layer; answers false (nothing drawn) until text layers are drawn.
-  bool eventDrawText(Integer AIndex, TFontList* AList, TPoint& APos, sBox& ABox, bool AUndo,
-                     bool AMakeTextLayer, bool AIsEventPlay);
 
   // ---- Layer sets (paperLayerSet.cpp); a set is named by its end entry's index ----
   // "レイヤーセット" followed by the count of sets made so far plus one.
@@ -1574,6 +1610,8 @@ class TPaper : public CUndoPaper, public IPaperHost {
   std::array<std::unique_ptr<TTC>, kMergedLevels> FMergedImageList;
   std::unique_ptr<TFlowImage> FFlowImage;
   TSelectTransform* FFreeTransformer = nullptr;  // owned through the transform library
+  std::unique_ptr<ICustomTextEditor> FCustomTextEditor;
+  bool FHasCustomTextEditor = false;
   bool FUseFlowImage = false;
   bool FMergeFlowImageLast = false;
   sRect FLastUpdateRect;

@@ -165,8 +165,6 @@ bool TPaper::eventPasteNewTextLayer(const SZlyHeader* AHeader, const std::string
   return true;
 }
 
-bool TPaper::eventDrawText(Integer, TFontList*, TPoint&, sBox&, bool, bool, bool) { return false; }
-
 bool TPaper::eventPasteNewRuler(Integer ARulerIdx, TUndoObject ARuler, bool AUndo) {
   CUndoRulerList* rl = undoRulerList();
   // The list's own insertion keeps the title the ruler carries.

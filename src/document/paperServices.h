@@ -28,6 +28,7 @@ class CColorSlotGroup;
 class IOlderStrokeMngr;
 class TMTC;
 class TChannel;
+class TFontList;
 struct SZlyHeader;
 struct SBlkTextData;
 struct TLayerOptionValue;
@@ -291,6 +292,12 @@ class IPaperRecorder {
   // A text layer's text moved (4/69) and a text layer made raster (4/70).
   virtual void pushEventLayerMoveText(Integer /*idx*/, Integer /*dx*/, Integer /*dy*/) {}
   virtual void pushEventLayerRasterizeText(Integer /*idx*/) {}
+  // Text drawn for layer idx at pos with the box it had before (4/68; 4/71 for a text forming
+  // the selection): with isNewLayer the layer's creation at w x h (0/35) first, then the runs'
+  // attributes (0/46) and one character packet per run (0/47).
+  virtual void pushEventLayerDrawText(Integer /*idx*/, Integer /*w*/, Integer /*h*/, TPoint /*pos*/,
+                                      const sBox& /*box*/, const TFontList& /*text*/, bool /*vert*/,
+                                      bool /*isNewLayer*/, bool /*isTargetMask*/) {}
   virtual void pushEventLayerVisible(Integer /*idx*/, bool /*visible*/) {}
   virtual void pushEventLayersVisible(bool /*visible*/, const bool* /*targets*/,
                                       Integer /*count*/) {}

@@ -133,13 +133,10 @@ class IReplayOperations {
   virtual bool eventEditCrop(TPaper& paper, Byte code, Integer idx, const sBox& box, Integer ver);
   // The initial rulers of a new paper, of the recorded ruler version.
   virtual void setInitialRuler(TPaper& paper, Word ver) { paper.setInitialtRuler(ver); }
-  // Text layers: creation (status 35), text parameters (46) and characters (47).
-  // The default adds a visible layer of the size and makes the new active layer a text layer.
+  // Text layers: creation (status 35). The default adds a visible layer of the size and makes
+  // the new active layer a text layer.
   virtual bool eventTextLayerAdd(TPaper& paper, Integer idx, Integer w, Integer h, Byte mode,
                                  Byte opacity);
-  virtual bool textPacket(TPaper&, Byte /*code*/, const std::vector<Byte>& /*payload*/) {
-    return false;
-  }
   // First-generation layer groups (group 5) other than the group switch: codes 8 to 13 and 16.
   virtual bool layerGroupPacket(TPaper& paper, Byte code, const std::vector<Byte>& payload);
   // The operation packet groups. The defaults play the layer (4), layer-set (7), layer-mask
@@ -163,8 +160,8 @@ class IReplayOperations {
   // Codes 80, 10/33 and 131 (with the listed layers).
   virtual bool eventFreeTransformEx(TPaper& paper, Byte code, const struct SReplayTransform& t);
   // Text drawn as a shape into the layer from the coverage in the flow's alpha (13/16).
-  virtual bool eventDrawTextOld(TPaper&, Integer /*layer*/, TStroke*, const sBox& /*box*/) {
-    return false;
+  virtual bool eventDrawTextOld(TPaper& paper, Integer layer, TStroke* stroke, const sBox& box) {
+    return paper.eventDrawTextOld(layer, stroke, &box, false);
   }
   // The colour-range selection committed from the coverage in the flow's alpha (13/32): the
   // settings and their cm.cnt picked colours; the default commits it without recording.
@@ -383,6 +380,10 @@ class CEventPlayer : public CEventMngr {
   // (4/119) take them over.
   bool readTextRun(SEventHdr hdr, std::unique_ptr<TEditTextData>& entry);
   bool playTextRunStatus();
+  // Codes 46 (the text parameters of the layer the next characters go to) and 47 (one of
+  // those characters).
+  bool playTextAttrStatus();
+  bool playTextCharStatus();
   bool playLayerStatus();
   bool playSelectShape(Byte code, const std::vector<Byte>& body);
   bool playSelectCmd(Byte code, const std::vector<Byte>& body);

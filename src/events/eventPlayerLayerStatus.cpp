@@ -50,6 +50,50 @@ bool CEventPlayer::playTextRunStatus() {
   return true;
 }
 
+bool CEventPlayer::playTextAttrStatus() {
+  SEvTextData t;
+  if (readData(playTopPos, &t, sizeof t) != sizeof t) return false;
+  CLayerData* ld = m_paper.getLayer(t.idx);
+  if (ld == nullptr || t.align > taRight) return false;
+  const bool mask = t.mask != 0;
+  // Version 1 keeps the position and box the layer had.
+  const TPoint pos = ld->textDstPos();
+  const sBox box = ld->textBox();
+  m_paper.initTextParam(t.idx, mask);
+  std::shared_ptr<TFontList> list = mask ? ld->textMaskList() : ld->textList();
+  if (list == nullptr) {
+    list = std::make_shared<TFontList>();
+    if (mask)
+      ld->setTextMaskList(list);
+    else
+      ld->setTextList(list);
+  }
+  list->FAlign = TTextAlignType(t.align);
+  list->FVert = t.vert != 0;
+  list->FMask = mask;
+  if (t.resv2 == 1) {
+    ld->setTextDstPos(pos);
+    ld->setTextBox(box);
+  }
+  playTopPos += sizeof t;
+  cache.textData = t;
+  evEnbStat.set(enbFontAttr);
+  return true;
+}
+
+bool CEventPlayer::playTextCharStatus() {
+  const Cardinal start = playTopPos;
+  std::unique_ptr<TEditTextData> e;
+  if (!readTextRun({0, 47}, e)) return false;
+  if (!m_paper.eventAddText(cache.textData.idx, std::move(e), cache.textData.mask != 0)) {
+    playTopPos = start;
+    return false;
+  }
+  evEnbStat.set(enbFontText);
+  playUpdt.set(updtRefresh);
+  return true;
+}
+
 bool CEventPlayer::playLayerStatus() {
   std::vector<Byte> body;
   const Cardinal start = playTopPos;

@@ -350,28 +350,9 @@ bool CEventPlayer::playStatusPacket(Byte code) {
     case 97:
       return playLayerStatus();
     case 46:
-    case 47: {
-      // Text and layer-status packets go whole to the text and layer operations.
-      const std::int64_t len = getPacketLength({0, code}, playTopPos);
-      if (len < 0) return false;
-      std::vector<Byte> payload(static_cast<std::size_t>(len));
-      if (len > 0 && readDataEx(playTopPos, payload.data(), Cardinal(len)) != len) return false;
-      if (code == 46) {
-        SEvTextData t;
-        std::memcpy(&t, payload.data(), sizeof t);
-        if (m_paper.getLayer(t.idx) == nullptr) return false;
-      }
-      if (!replayOperations().textPacket(m_paper, code, payload)) return false;
-      playTopPos += Cardinal(len);
-      if (code == 46) {
-        std::memcpy(&cache.textData, payload.data(), sizeof cache.textData);
-        evEnbStat.set(enbFontAttr);
-      } else {
-        evEnbStat.set(enbFontText);
-      }
-      if (code == 47) playUpdt.set(updtRefresh);
-      return true;
-    }
+      return playTextAttrStatus();
+    case 47:
+      return playTextCharStatus();
     case 80:
       if (!readPayload(cache.rulerAttr.data(), Cardinal(cache.rulerAttr.size()))) return false;
       evEnbStat.set(enbRulerAttr);

@@ -210,6 +210,12 @@ class CEventRecorder : public CEventMngr {
   bool pushEventLayerRasterizeText(const SEvLayerAttrEx& attr);
   // A text layer's text moved by (dx, dy) (69, without status).
   bool pushEventLayerMoveText(Integer idx, Integer dx, Integer dy);
+  // Text drawn for layer idx (68; 71 when it forms the selection), without status: with
+  // isNewLayer the layer's creation (0/35, w x h, normal mode, opaque) first, then the runs'
+  // attributes (0/46) and one character packet (0/47) per run; the closing packet holds the
+  // position and the box.
+  bool pushEventLayerDrawText(Integer idx, Integer w, Integer h, TPoint dstPos, const sBox& box,
+                              const TFontList& text, bool vert, bool isNewLayer, bool isTargetMask);
   // A free transform: 80 (group 4) or 33 (group 10), nothing (false) for any other code; the
   // 14-byte head, then the points. Several layers (4/131): the document's active layer, the
   // listed indices, then the points.

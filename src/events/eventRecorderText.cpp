@@ -84,6 +84,22 @@ bool CEventRecorder::writeFontAttr2(Word idx, const TFontList& list, Byte initVe
   return pushPacket(0, 46, &rec, sizeof rec);
 }
 
+bool CEventRecorder::pushEventLayerDrawText(Integer idx, Integer w, Integer h, TPoint dstPos,
+                                            const sBox& box, const TFontList& text, bool vert,
+                                            bool isNewLayer, bool isTargetMask) {
+  if (!canRecord() || text.count() > 0xFFFF) return false;
+  if (isNewLayer && !writeCreateTextLayer(idx, w, h, LM_STD, 255)) return false;
+  if (!writeFontAttr2(Word(idx), Word(text.count()), Byte(text.FAlign), vert ? 1 : 0,
+                      isTargetMask ? 1 : 0))
+    return false;
+  for (Integer k = 0; k < text.count(); ++k)
+    if (!writeFontText2(*text.get(k), 47)) return false;
+  Byte rec[28] = {};
+  std::memcpy(rec, &dstPos, 8);
+  std::memcpy(rec + 8, &box, 16);
+  return pushEvent(4, isTargetMask ? 71 : 68, rec, sizeof rec);
+}
+
 Integer CEventRecorder::getFontText2DataLength(const TEditTextData* data) {
   if (!data) return 0;
   return Integer(kCharRecordBytes + data->outline.size() * kOutlineSegmentBytes);

@@ -286,6 +286,13 @@ void TPaperRecorder::pushEventLayerRasterizeText(Integer idx) {
   m_rec.pushEventLayerRasterizeText(attr);
 }
 
+void TPaperRecorder::pushEventLayerDrawText(Integer idx, Integer w, Integer h, TPoint pos,
+                                            const sBox& box, const TFontList& text, bool vert,
+                                            bool isNewLayer, bool isTargetMask) {
+  sync();
+  m_rec.pushEventLayerDrawText(idx, w, h, pos, box, text, vert, isNewLayer, isTargetMask);
+}
+
 void TPaperRecorder::pushEventLayerMode(Integer idx, TLayerMode mode) {
   SEvLayerAttr attr;
   if (!layerAttr(idx, attr)) return;

@@ -116,6 +116,9 @@ class TPaperRecorder final : public IPaperRecorder {
                                         Integer count) override;
   void pushEventLayerMoveText(Integer idx, Integer dx, Integer dy) override;
   void pushEventLayerRasterizeText(Integer idx) override;
+  void pushEventLayerDrawText(Integer idx, Integer w, Integer h, TPoint pos, const sBox& box,
+                              const TFontList& text, bool vert, bool isNewLayer,
+                              bool isTargetMask) override;
   void pushEventLayerProperties(Integer idx, const TLayerOptionValue& v, Cardinal bits) override;
   void pushEventLayerPasteTextLayer(Integer idx, const SZlyHeader& header,
                                     const SBlkTextData& text) override;

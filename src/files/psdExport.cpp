@@ -47,11 +47,13 @@ struct TPsdLayerChannels {
   Cardinal channelDataSize[6] = {};
 };
 
-std::unique_ptr<CLayerData> ownTextPixels(TPaper& paper, Integer index) {
-  CLayerData* ld = paper.getLayer(index);
-  return ld != nullptr ? ld->getRasterizeLayer() : nullptr;
+// The raster copy of the text layer at index that the export writes in its place (the
+// document's own, fitted to the paper); nil when it cannot be made.
+std::unique_ptr<CLayerData> rasterTextLayer(TPaper& paper, Integer index) {
+  std::unique_ptr<CLayerData> copy;
+  if (!paper.getText2RasterizeLayer(paper.getLayer(index), copy)) return nullptr;
+  return copy;
 }
-TPsdTextRasterizer g_textRasterizer = ownTextPixels;
 
 bool rectEmpty(const sRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
 
@@ -440,7 +442,7 @@ Byte PsdExporter::writeAllLayerChannels() {
     progressSetMsg2(m_dlg, formatText(kSavingFmt, {utf8ToUtf16(ld.Caption())}));
     std::unique_ptr<CLayerData> copy;
     if (ld.isTextLayer()) {
-      copy = g_textRasterizer(m_paper, i);
+      copy = rasterTextLayer(m_paper, i);
       if (!copy) return kPsdShortWrite;
     }
     if (const Byte e = writeLayerChannels(copy ? *copy : ld, ld, m_layers[std::size_t(i)]))
@@ -522,12 +524,6 @@ Byte PsdExporter::run(TProgressDlg* dlg) {
 }
 
 }  // namespace
-
-TPsdTextRasterizer setPsdTextRasterizer(TPsdTextRasterizer rasterizer) {
-  const TPsdTextRasterizer old = g_textRasterizer;
-  g_textRasterizer = rasterizer != nullptr ? rasterizer : ownTextPixels;
-  return old;
-}
 
 sSize psdThumbnailSize(Integer w, Integer h) {
   sSize s{w, h};

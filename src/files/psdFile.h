@@ -17,7 +17,6 @@
 namespace vg {
 
 class TPaper;
-class CLayerData;
 
 // The file into the empty document of a new window: 0, or a status code (the caller shows it
 // and closes the window).
@@ -31,13 +30,6 @@ Byte loadPsdStream(TStream& stream, TPaper& paper, const std::string& name);
 Byte savePSD(const std::string& path, TPaper& paper);
 // The file's bytes into a stream; name is shown in the progress dialog.
 Byte savePsdStream(TStream& stream, TPaper& paper, const std::string& name);
-
-// The raster copy of the text layer at index that the export writes in its place; nil when
-// the layer cannot be turned into pixels (the export then fails with 8). By default the layer's
-// own text images drawn into a copy (CLayerData::getRasterizeLayer); the document's text-layer
-// operations install theirs at start-up. Answers the one in force before.
-using TPsdTextRasterizer = std::unique_ptr<CLayerData> (*)(TPaper& paper, Integer index);
-TPsdTextRasterizer setPsdTextRasterizer(TPsdTextRasterizer rasterizer);
 
 // The size of the thumbnail of a w x h document: fitted into 128 x 128 (the shorter side at
 // least 1), its width then rounded up to a multiple of 4.

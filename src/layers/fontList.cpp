@@ -168,8 +168,12 @@ void renderStoredGlyphs(TFontList& list, bool maskFlag) {
     job.vert = list.FVert;
     job.color = e->FStyleData.color;
     job.outline = &e->outline;
-    e->FMask = std::make_unique<TChannel>();
-    job.target = e->FMask.get();
+    // Line breaks have no glyph: they get no mask and never stop the rendering.
+    job.character = e->FCharacter;
+    if (e->FCharacter != 13 && e->FCharacter != 10) {
+      e->FMask = std::make_unique<TChannel>();
+      job.target = e->FMask.get();
+    }
     job.mask = maskFlag;
     if (!engine->renderCharGlyph(job)) return;
   }

@@ -214,8 +214,8 @@ class IGlyphEngine {
 // Installs the engine (nil removes it) and answers the one it replaces.
 IGlyphEngine* setGlyphEngine(IGlyphEngine* engine);
 
-// Renders every entry from its stored outline and metrics into a new mask; stops at the first
-// failure. Nothing is rendered without an engine.
+// Renders every entry but the line breaks (which get no mask) from its stored outline and
+// metrics into a new mask; stops at the first failure. Nothing is rendered without an engine.
 void renderStoredGlyphs(TFontList& list, bool maskFlag);
 // Renders entries first..last (stopping at the list's end) afresh from their fonts, each into
 // its own mask (made when missing; CR and LF get none). False for a nil list, a negative

@@ -259,6 +259,9 @@ class CLayerData : public ILayerAttr {
   // All five images cleared to transparent, the text drawn into level 0 at the text position
   // (relative to the box) and the reduced levels rebuilt; the image sizes stay.
   bool redrawText();
+  // The five images made afresh for ABox (transparent white), AList drawn into level 0 at APos
+  // (paper coordinates) and the reduced levels rebuilt; runs, box and position are not stored.
+  bool drawTextImages(const TFontList& AList, TPoint APos, const sBox& ABox);
   // Text box and text position move by (AX, AY); the images are not touched. False (nothing
   // moved) when either would leave 32-bit coordinates.
   bool moveText(Integer AX, Integer AY);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #include "core/blendKernels.h"
 #include "core/halfReduce.h"
@@ -61,9 +62,8 @@ const TPenSurface& textImageSurface() {
 }
 
 void drawTextImage(const TFontList& list, TMTC* image, TPoint pos) {
-  const PenSurfaceScope scope(textImageSurface());
-  TRect r{pos.x, pos.y, pos.x, pos.y};
-  list.drawToImage(pos, r, image);
+  TRect r;
+  drawTextOver(list, pos, r, image);
 }
 
 // dst := the 2 x 2 reduction of src over dst's size (or as much of it as src covers).
@@ -109,11 +109,36 @@ bool compositeTextImage(CBlockVMTC* dst, const CLayerData* src, const TMTC* text
   return dst->bltFromEx(text, dpos, box, AAlpha, ABlendFunc);
 }
 
+// The five text images for a held box: transparent white, the runs drawn into level 0 at pos
+// (paper coordinates; the image's corner is the box's) and the reduced levels built from it.
+// Nil when an image cannot be made.
+std::unique_ptr<TMTCList> makeTextImageList(const TFontList& list, TPoint pos, const sBox& box) {
+  auto images = std::make_unique<TMTCList>();
+  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+    const sSize s = textImageSize(box, k);
+    auto image = std::make_unique<TMTC>();
+    if (!image->Resize(s.x, s.y)) return nullptr;
+    image->fillAll(kTextImageClear);
+    images->push_back(std::move(image));
+  }
+  drawTextImage(
+      list, (*images)[0].get(),
+      {static_cast<Integer>(i64{pos.x} - box.x), static_cast<Integer>(i64{pos.y} - box.y)});
+  reduceTextLevels(*images);
+  return images;
+}
+
 Integer largerPreviewSide(const TMTC* preview) {
   return preview != nullptr ? std::max(preview->Width(), preview->Height()) : 0;
 }
 
 }  // namespace
+
+void drawTextOver(const TFontList& list, TPoint pos, TRect& rect, TMTC* image) {
+  const PenSurfaceScope scope(textImageSurface());
+  rect = {pos.x, pos.y, pos.x, pos.y};
+  list.drawToImage(pos, rect, image);
+}
 
 std::unique_ptr<TMTCList> CLayerData::replaceTextImages(std::unique_ptr<TMTCList> ADst) {
   std::unique_ptr<TMTCList> old = std::move(FTextImages);
@@ -195,20 +220,26 @@ bool CLayerData::resizeText(Single raitoX, Single raitoY, bool resizeTextOpt, bo
     renderTextGlyphs(list.get(), 0, list->count() - 1);
     sBox box;
     if (!calcTextBox(*list, pos, box) || !textBoxHeld(box)) return false;
-    auto images = std::make_unique<TMTCList>();
-    for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
-      const sSize s = textImageSize(box, k);
-      auto image = std::make_unique<TMTC>();
-      if (!image->Resize(s.x, s.y)) return false;
-      image->fillAll(kTextImageClear);
-      images->push_back(std::move(image));
-    }
     // The box holds the text position, so the position inside it fits.
-    drawTextImage(*list, (*images)[0].get(), {pos.x - box.x, pos.y - box.y});
-    reduceTextLevels(*images);
+    std::unique_ptr<TMTCList> images = makeTextImageList(*list, pos, box);
+    if (images == nullptr) return false;
     FTextList = std::move(list);
     FTextDstPos = pos;
     FTextBox = box;
+    FTextImages = std::move(images);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CLayerData::drawTextImages(const TFontList& AList, TPoint APos, const sBox& ABox) {
+  if (!textBoxHeld(ABox)) return false;
+  const i64 px = i64{APos.x} - ABox.x, py = i64{APos.y} - ABox.y;
+  if (!fits32(px) || !fits32(py)) return false;
+  try {
+    std::unique_ptr<TMTCList> images = makeTextImageList(AList, APos, ABox);
+    if (images == nullptr) return false;
     FTextImages = std::move(images);
     return true;
   } catch (const std::bad_alloc&) {

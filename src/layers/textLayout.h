@@ -36,6 +36,11 @@ bool getLineHeight(Integer& h, const TFontList* list, Integer index);
 // measured once by the caller, for walks over every line.
 Integer lineOffsetWith(const TFontList& list, Word m, Word index);
 
+// TFontList::drawToImage with pos as the starting corner, each glyph laid over the image with
+// its coverage as an "over" union of the alphas (as text images are drawn), whatever pen the
+// caller last prepared; a nil image only measures. rect receives the glyphs' bounds.
+void drawTextOver(const TFontList& list, TPoint pos, TRect& rect, TMTC* image);
+
 // The rectangle the text covers laid out at pos (starting from the empty rectangle there).
 TRect calcTextRect(const TFontList& list, TPoint pos);
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "text/fontGlyph.h"
+#include "text/paperTextEditor.h"
 #include "text/systemFontEngine.h"
 
 namespace vg {
@@ -60,6 +61,7 @@ void installTextEngine() {
   static TTextGlyphEngine glyphs;
   platform::setFontEngine(fonts.get());
   setGlyphEngine(&glyphs);
+  installPaperTextEditor();
 }
 
 }  // namespace vg

@@ -29,7 +29,7 @@ class TTextGlyphEngine final : public IGlyphEngine {
 TFont defaultGlyphFont(platform::IFontEngine& dc);
 
 // Start-up: the system font engine and the glyph interface over it, both for the life of the
-// program.
+// program, and the documents' in-canvas text editor.
 void installTextEngine();
 
 }  // namespace vg

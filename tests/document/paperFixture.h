@@ -13,6 +13,7 @@
 #include "../support/hooks.h"
 #include "document/filterRecords.h"
 #include "document/paper.h"
+#include "layers/fontList.h"
 #include "layers/layerHeader.h"
 
 namespace vg {
@@ -147,6 +148,14 @@ class SpyRecorder final : public IPaperRecorder {
   }
   void pushEventLayerRasterizeText(Integer i) override {
     put("rasterizeText " + std::to_string(i));
+  }
+  void pushEventLayerDrawText(Integer i, Integer w, Integer h, TPoint pos, const sBox& box,
+                              const TFontList& text, bool vert, bool isNew, bool isMask) override {
+    put("drawText " + std::to_string(i) + " " + std::to_string(w) + "x" + std::to_string(h) +
+        " at " + std::to_string(pos.x) + "," + std::to_string(pos.y) + " box " +
+        std::to_string(box.x) + "," + std::to_string(box.y) + "," + std::to_string(box.w) + "," +
+        std::to_string(box.h) + " runs " + std::to_string(text.count()) + (vert ? " vert" : "") +
+        (isNew ? " new" : "") + (isMask ? " mask" : ""));
   }
   void pushEventLayerMove(Integer i, Integer dx, Integer dy) override {
     put("layerMove " + std::to_string(i) + " " + std::to_string(dx) + " " + std::to_string(dy));

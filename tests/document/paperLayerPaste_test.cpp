@@ -176,14 +176,16 @@ TEST(PaperLayerPaste, ATextLayerTakesItsRunsAndPlaceAndUndoes) {
   EXPECT_TRUE(ld->isTextLayer());
   EXPECT_EQ(ld->textList().get(), given);
   EXPECT_EQ(ld->textDstPos(), (TPoint{3, 4}));
-  EXPECT_EQ(ld->textBox(), (sBox{1, 2, 10, 8}));
-  EXPECT_EQ(ld->Caption(), "Words");
+  // The text is drawn as a replay draws it: the box becomes the area the runs cover (none:
+  // these runs have no glyphs) and the title their characters.
+  EXPECT_EQ(ld->textBox(), (sBox{3, 4, 0, 0}));
+  EXPECT_EQ(ld->Caption(), "ab");
   EXPECT_EQ(ld->Opacity(), 200);
   EXPECT_EQ(ld->Image()->Width(), 32);
   EXPECT_EQ(d.paper->ActiveLayer(), 1);
   EXPECT_EQ(d.paper->EditMode(), emLayerImage);
-  // The repaint area is the text drawing's.
-  EXPECT_EQ(d.paper->LastUpdateRect(), (sRect{1, 1, 2, 2}));
+  // The repaint area is the text drawing's: the box it had and the one it has.
+  EXPECT_EQ(d.paper->LastUpdateRect(), (sRect{1, 2, 11, 10}));
   EXPECT_EQ(d.log(), (std::vector<std::string>{"pasteText 1"}));
   EXPECT_EQ(d.paper->getUndoMngr()->getTopUndo()->cmdName, udcnComplexPasteTextLayer);
   ASSERT_TRUE(test::undoOnce(*d.paper));
