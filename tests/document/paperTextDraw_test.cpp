@@ -90,6 +90,11 @@ TEST(PaperTextDraw, CommittingANewTextRecordsItAndDrawsTheTextImages) {
   EXPECT_EQ(d.at(d.text)->TextImages(0)->getColor(pos.x - box.x + 2, pos.y - box.y - 2),
             0xFF000000u);
   EXPECT_EQ(d.paper->LastUpdateRect(), boxToRect(box));
+  // The picture shows the text at its place.
+  d.paper->UpdateMergedImages(nullptr);
+  EXPECT_EQ(d.paper->VRAM()->getColor(pos.x + 2, pos.y - 2) & 0x00FFFFFFu, 0u);
+  EXPECT_EQ(d.paper->VRAM()->getColor(pos.x + 2, pos.y + 8) & 0x00FFFFFFu, 0u);
+  EXPECT_EQ(d.paper->VRAM()->getColor(pos.x + 30, pos.y - 2) & 0x00FFFFFFu, 0xFFFFFFu);
   // Undo takes the new layer away again, redo brings it back.
   ASSERT_TRUE(d.undo());
   EXPECT_EQ(d.paper->getLayerCount(), 1);
