@@ -36,6 +36,8 @@ struct CommandWindow {
   Window t;
 
   explicit CommandWindow(Integer w = 80, Integer h = 60) : t(w, h) {
+    // The fills and selection shapes draw through the document's active stroke.
+    if (paper().getActiveStroke() == nullptr) paper().setActiveStroke(&t.main.pen);
     paper().setModified(false);
     t.w->updateCaption(false);
   }

@@ -65,6 +65,10 @@ struct FakePalette final : IToolPalette, IInputPalette {
   int layerViews = 0;
   void UpdateLayerView() override { ++layerViews; }
   void setToolSubMode(TToolSubKind k) override { sub = k; }
+  int maskViews = 0;
+  void UpdateMaskView() override { ++maskViews; }
+  int displaySizes = 0;
+  void SetDisplaySize(TDrawWindow*, Integer, Integer) override { ++displaySizes; }
 };
 
 struct FakeTools final : IInputTools {

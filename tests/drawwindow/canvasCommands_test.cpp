@@ -1,0 +1,252 @@
+// The window's canvas commands and property dialogs through a real window: the canvas-size
+// anchor and the view after it, a cancelled memory question, a resolution change alone, quarter
+// and half turns, unchanged properties, a renamed layer, a selection moved through its dialog,
+// and the window rendered after a turn and after a fill.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "commandFixture.h"
+#include "drawwindow/windowAccess.h"
+#include "layers/maskData.h"
+
+namespace vg {
+namespace {
+
+using test::CommandWindow;
+
+// The offsets of both scroll bars from their middle.
+TPoint barOffsets(TDrawWindow& w) {
+  const SViewportSetup& s = TDrawWindowAccess::viewportSetup(w);
+  return {s.horz.Position - s.horz.Max / 2, s.vert.Position - s.vert.Max / 2};
+}
+
+// No automatic fit: the zoom stays where the test puts it.
+void noAutoFit(TDrawWindow& w) {
+  SDrawWindowProfile p = TDrawWindowAccess::profile(w);
+  p.EnbAutoSize = 0;
+  w.setProfile(p);
+}
+
+TEST(CanvasCommands, RightMiddleAnchorPlacesTheOldCanvasAtTheRightAndKeepsTheBars) {
+  CommandWindow c;
+  noAutoFit(c.w());
+  c.addFilledLayer(0x00000000u);
+  TPaper& p = c.paper();
+  ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{0, 0}, TPointF{2, 2},
+                                matNew, false));
+  ASSERT_TRUE(p.eventFillAll(p.FlowImage(), p.ActiveLayer(), 0xFF0000FFu, false, false));
+  ASSERT_TRUE(p.eventSelectDelete(p.FlowImage(), p.ActiveLayer(), false));
+  c.w().ChangeZoom(kZoom100 * 8, false);
+  c.w().updateViewport();
+  const TPoint offsets = barOffsets(c.w());
+  TImageSizeValue seen;
+  c.dialogs.runners.ShowImageSizeDialog = [&](TImageSizeValue& v, Integer) {
+    seen = v;
+    v.Width = 120;
+    v.Height = 80;
+    v.Position = ispRightMiddle;
+    return true;
+  };
+  c.dialogs.install();
+  const Integer events = c.events(), undos = c.undos();
+  ASSERT_TRUE(c.w().resizePaper());
+  EXPECT_EQ(seen.Width, 80);
+  EXPECT_EQ(seen.Position, ispCenterMiddle);
+  EXPECT_EQ(c.paper().PaperSize(), (sSize{120, 80}));
+  // Place code 7: right column, middle row: the old origin lands at (40, 10).
+  const TPoint o = c.paper().getActiveLayerData()->ViewPos();
+  EXPECT_NE(c.paper().getActiveLayerData()->Image()->getColor2(40 + o.x, 10 + o.y) >> 24, 0u);
+  EXPECT_EQ(c.paper().getActiveLayerData()->Image()->getColor2(0 + o.x, 10 + o.y) >> 24, 0u);
+  EXPECT_EQ(barOffsets(c.w()), offsets);
+  EXPECT_TRUE(c.paper().Modified());
+  EXPECT_EQ(c.events(), events + 1);
+  EXPECT_EQ(c.undos(), undos + 1);
+  // The palette is told the new size once the merge ends.
+  c.t.waitMerge();
+  EXPECT_GE(c.t.palette.displaySizes, 1);
+}
+
+TEST(CanvasCommands, ACancelledOrUnchangedCanvasLeavesDocumentAndView) {
+  CommandWindow c;
+  const TPoint offsets = barOffsets(c.w());
+  const Integer zoom = c.w().geometry().FViewScale;
+  // No dialog: cancelled.
+  EXPECT_FALSE(c.w().resizePaper());
+  c.dialogs.runners.ShowImageSizeDialog = [](TImageSizeValue&, Integer) { return true; };
+  c.dialogs.install();
+  EXPECT_FALSE(c.w().resizePaper());
+  // A size the document refuses (past its largest side) changes nothing either.
+  c.dialogs.runners.ShowImageSizeDialog = [](TImageSizeValue& v, Integer) {
+    v.Width = 1 << 30;
+    return true;
+  };
+  c.dialogs.install();
+  EXPECT_FALSE(c.w().resizePaper());
+  EXPECT_EQ(c.paper().PaperSize(), (sSize{80, 60}));
+  EXPECT_FALSE(c.paper().Modified());
+  EXPECT_EQ(barOffsets(c.w()), offsets);
+  EXPECT_EQ(c.w().geometry().FViewScale, zoom);
+}
+
+TEST(CanvasCommands, AResolutionChangeAloneMarksTheDocumentOnly) {
+  CommandWindow c;
+  c.dialogs.runners.ShowResolutionDialog = [](TResolutionValue& v) {
+    EXPECT_EQ(v.Resolution, 72);
+    v.Resolution = 300;
+    return true;
+  };
+  c.dialogs.install();
+  const Integer events = c.events(), undos = c.undos();
+  const test::DocState before = c.state();
+  ASSERT_TRUE(c.w().changeReso());
+  EXPECT_EQ(c.paper().PaperDPI(), 300);
+  EXPECT_TRUE(c.paper().Modified());
+  EXPECT_NE(c.w().caption().find(" *"), std::string::npos);
+  EXPECT_EQ(c.events(), events);
+  EXPECT_EQ(c.undos(), undos);
+  EXPECT_EQ(c.state(), before);
+  // A new size resamples: recorded, undoable.
+  c.dialogs.runners.ShowResolutionDialog = [](TResolutionValue& v) {
+    v.Width = 40;
+    v.Height = 30;
+    return true;
+  };
+  c.dialogs.install();
+  ASSERT_TRUE(c.w().changeReso());
+  EXPECT_EQ(c.paper().PaperSize(), (sSize{40, 30}));
+  EXPECT_EQ(c.events(), events + 1);
+  EXPECT_EQ(c.undos(), undos + 1);
+}
+
+TEST(CanvasCommands, AQuarterTurnSwapsTheSidesAndResizesThePreviews) {
+  CommandWindow c;
+  c.addFilledLayer(0xFF336699u);
+  const Integer undos = c.undos();
+  ASSERT_TRUE(c.w().doPaperCmd(cmdRot90, true));
+  EXPECT_EQ(c.paper().PaperSize(), (sSize{60, 80}));
+  EXPECT_EQ(c.undos(), undos + 1);
+  c.t.waitMerge();
+  const int sizes = c.t.palette.displaySizes;
+  EXPECT_GE(sizes, 1);
+  // A half turn and a flip keep the sides: the navigator is redrawn instead.
+  ASSERT_TRUE(c.w().doPaperCmd(cmdRot180, true));
+  c.t.waitMerge();
+  ASSERT_TRUE(c.w().doPaperCmd(cmdFlipLR, true));
+  c.t.waitMerge();
+  EXPECT_EQ(c.paper().PaperSize(), (sSize{60, 80}));
+  EXPECT_EQ(c.t.palette.displaySizes, sizes);
+  // Any other command: nothing.
+  EXPECT_FALSE(c.w().doPaperCmd(cmdFlipTBEx, true));
+}
+
+TEST(CanvasCommands, UnchangedPropertiesRecordNothing) {
+  CommandWindow c;
+  c.addFilledLayer(0xFF336699u);
+  c.dialogs.runners.ShowLayerOptionDialog = [](TLayerOptionValue& v, const CBlockVMTC* img,
+                                               sSize s) {
+    EXPECT_NE(img, nullptr);
+    EXPECT_EQ(s, (sSize{80, 60}));
+    EXPECT_FALSE(v.Crop);
+    return true;
+  };
+  c.dialogs.install();
+  const Integer events = c.events(), undos = c.undos();
+  EXPECT_FALSE(c.w().doLayerInfoWin());
+  EXPECT_EQ(c.events(), events);
+  EXPECT_EQ(c.undos(), undos);
+  EXPECT_FALSE(c.paper().Modified());
+  // A new name and opacity: one properties event and one undo step.
+  c.dialogs.runners.ShowLayerOptionDialog = [](TLayerOptionValue& v, const CBlockVMTC*, sSize) {
+    v.Name = "sky";
+    v.Opaque = 128;
+    return true;
+  };
+  c.dialogs.install();
+  const test::DocState before = c.state();
+  ASSERT_TRUE(c.w().doLayerInfoWin());
+  EXPECT_EQ(c.paper().getActiveLayerData()->Caption(), "sky");
+  EXPECT_EQ(c.paper().getActiveLayerData()->Opacity(), 128);
+  EXPECT_EQ(c.events(), events + 1);
+  EXPECT_EQ(c.undos(), undos + 1);
+  EXPECT_TRUE(c.paper().Modified());
+  ASSERT_TRUE(c.undo());
+  EXPECT_EQ(test::differs(c.state(), before), "");
+}
+
+TEST(CanvasCommands, TheSelectionDialogMovesRenamesOrLeavesIt) {
+  CommandWindow c;
+  TPaper& p = c.paper();
+  ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{10, 10}, TPointF{20, 20},
+                                matNew, false));
+  const TPoint at = p.getActiveMaskData()->viewPos();
+  TMaskOptionValue seen;
+  c.dialogs.runners.ShowMaskOptionDialog = [&](TMaskOptionValue& v, const CBlockVCH*, sSize) {
+    seen = v;
+    return true;
+  };
+  c.dialogs.install();
+  const Integer events = c.events(), undos = c.undos();
+  // Its own position and name: nothing recorded.
+  EXPECT_TRUE(c.w().DoMaskInfoWin());
+  EXPECT_EQ(seen.X, at.x);
+  EXPECT_EQ(c.events(), events);
+  EXPECT_EQ(c.undos(), undos);
+  EXPECT_FALSE(p.Modified());
+  // An offset past 32 bits moves nothing.
+  c.dialogs.runners.ShowMaskOptionDialog = [](TMaskOptionValue& v, const CBlockVCH*, sSize) {
+    v.X = INT32_MIN;
+    return true;
+  };
+  c.dialogs.install();
+  EXPECT_TRUE(c.w().DoMaskInfoWin());
+  EXPECT_EQ(p.getActiveMaskData()->viewPos(), at);
+  EXPECT_FALSE(p.Modified());
+  // Moved by five and renamed: both recorded.
+  c.dialogs.runners.ShowMaskOptionDialog = [&](TMaskOptionValue& v, const CBlockVCH*, sSize) {
+    v.X = at.x - 5;
+    v.Name = u"area";
+    return true;
+  };
+  c.dialogs.install();
+  EXPECT_TRUE(c.w().DoMaskInfoWin());
+  EXPECT_EQ(p.getActiveMaskData()->viewPos().x, at.x - 5);
+  EXPECT_EQ(p.getActiveMaskData()->Caption(), u"area");
+  EXPECT_EQ(c.events(), events + 2);
+  EXPECT_TRUE(p.Modified());
+}
+
+// The window rendered after a quarter turn and after filling a selection: a red square in the
+// top left corner of the paper turns into the top right one; the filled box shows black.
+TEST(CanvasCommands, TheWindowShowsTheTurnAndTheFill) {
+  CommandWindow c;
+  noAutoFit(c.w());
+  c.addFilledLayer(0xFFFFFFFFu);
+  TPaper& p = c.paper();
+  ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{0, 0}, TPointF{20, 20},
+                                matNew, false));
+  ASSERT_TRUE(c.w().doSelectFill(p.ActiveLayer(), 0xFFFF0000u, true, true));
+  ASSERT_TRUE(c.w().doDeselectAll());
+  ASSERT_TRUE(c.w().doPaperCmd(cmdRot90, true));
+  ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{20, 50}, TPointF{40, 70},
+                                matNew, false));
+  ASSERT_TRUE(c.w().doSelectFill(p.ActiveLayer(), 0xFF000000u, true, true));
+  c.t.waitMerge();
+  const QImage shot = c.t.canvas()->grab().toImage();
+  if (const char* dir = std::getenv("VG_SHOT_DIR"))
+    shot.save(QString::fromUtf8(dir) + "/documentCommands.png");
+  auto at = [&](Integer x, Integer y) {
+    const TPoint v = c.t.at(x, y);
+    return shot.pixel(v.x, v.y) & 0xFFFFFFu;
+  };
+  EXPECT_EQ(at(50, 5), 0xFF0000u);  // the red square, now at the top right
+  EXPECT_EQ(at(5, 5), 0xFFFFFFu);
+  EXPECT_EQ(at(30, 60), 0x000000u);
+  EXPECT_EQ(at(10, 40), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace vg
