@@ -4,10 +4,13 @@
 // and the window rendered after a turn and after a fill.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "commandFixture.h"
 #include "drawwindow/windowAccess.h"
@@ -22,6 +25,16 @@ using test::CommandWindow;
 TPoint barOffsets(TDrawWindow& w) {
   const SViewportSetup& s = TDrawWindowAccess::viewportSetup(w);
   return {s.horz.Position - s.horz.Max / 2, s.vert.Position - s.vert.Max / 2};
+}
+
+// Serves the window's events until the palette was told a display size n times (5 s at most).
+bool displaySizeTold(CommandWindow& c, int n) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (c.t.palette.displaySizes < n && std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return c.t.palette.displaySizes >= n;
 }
 
 // No automatic fit: the zoom stays where the test puts it.
@@ -66,8 +79,7 @@ TEST(CanvasCommands, RightMiddleAnchorPlacesTheOldCanvasAtTheRightAndKeepsTheBar
   EXPECT_EQ(c.events(), events + 1);
   EXPECT_EQ(c.undos(), undos + 1);
   // The palette is told the new size once the merge ends.
-  c.t.waitMerge();
-  EXPECT_GE(c.t.palette.displaySizes, 1);
+  EXPECT_TRUE(displaySizeTold(c, 1));
 }
 
 TEST(CanvasCommands, ACancelledOrUnchangedCanvasLeavesDocumentAndView) {
@@ -129,9 +141,8 @@ TEST(CanvasCommands, AQuarterTurnSwapsTheSidesAndResizesThePreviews) {
   ASSERT_TRUE(c.w().doPaperCmd(cmdRot90, true));
   EXPECT_EQ(c.paper().PaperSize(), (sSize{60, 80}));
   EXPECT_EQ(c.undos(), undos + 1);
-  c.t.waitMerge();
+  EXPECT_TRUE(displaySizeTold(c, 1));
   const int sizes = c.t.palette.displaySizes;
-  EXPECT_GE(sizes, 1);
   // A half turn and a flip keep the sides: the navigator is redrawn instead.
   ASSERT_TRUE(c.w().doPaperCmd(cmdRot180, true));
   c.t.waitMerge();
@@ -141,6 +152,14 @@ TEST(CanvasCommands, AQuarterTurnSwapsTheSidesAndResizesThePreviews) {
   EXPECT_EQ(c.t.palette.displaySizes, sizes);
   // Any other command: nothing.
   EXPECT_FALSE(c.w().doPaperCmd(cmdFlipTBEx, true));
+}
+
+TEST(CanvasCommands, WithTheUndoManagerAFlipKeepsTheHistory) {
+  // With the undo manager the history stays, the turn on top of it.
+  CommandWindow c;
+  const Integer undos = c.undos();
+  ASSERT_TRUE(c.w().doPaperCmd(cmdFlipTB, true));
+  EXPECT_EQ(c.undos(), undos + 1);
 }
 
 TEST(CanvasCommands, UnchangedPropertiesRecordNothing) {

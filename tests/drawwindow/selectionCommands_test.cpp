@@ -33,7 +33,8 @@ Integer selectedPixels(CommandWindow& c) {
   for (Integer y = 0; y < s.y; ++y)
     for (Integer x = 0; x < s.x; ++x) {
       const Integer mx = x + m->viewPos().x, my = y + m->viewPos().y;
-      if (mx >= 0 && my >= 0 && mx < img->Width() && my < img->Height() && img->PixelGet(mx, my) > 0)
+      if (mx >= 0 && my >= 0 && mx < img->Width() && my < img->Height() &&
+          img->PixelGet(mx, my) > 0)
         ++n;
     }
   return n;
@@ -158,8 +159,8 @@ TEST(SelectionCommands, AMaskSwitchedOffAndOnShowsAsBefore) {
   ASSERT_TRUE(c.w().doLayerMaskCreateFromSelection(lmReveal));
   c.t.waitMerge();
   const Integer events = c.events(), undos = c.undos();
-  const Cardinal inside = c.w().view().paperViewImage().PixelGet(c.t.at(15, 15).x,
-                                                                   c.t.at(15, 15).y);
+  const Cardinal inside =
+      c.w().view().paperViewImage().PixelGet(c.t.at(15, 15).x, c.t.at(15, 15).y);
   const TPoint out = c.t.at(50, 50);
   const Cardinal outside = c.w().view().paperViewImage().PixelGet(out.x, out.y);
   ASSERT_NE(inside, outside);
@@ -216,8 +217,7 @@ std::vector<SSelectCase> selectCases() {
        [](TDrawWindow& w) { return w.doLayerMaskCreateFromSelection(lmReveal); }},
       {"doLayerMaskDelete", withMask, [](TDrawWindow& w) { return w.doLayerMaskDelete(); }},
       {"doLayerMaskMerge", withMask, [](TDrawWindow& w) { return w.doLayerMaskMerge(); }},
-      {"switchLayerMaskEnable", withMask,
-       [](TDrawWindow& w) { return w.switchLayerMaskEnable(); }},
+      {"switchLayerMaskEnable", withMask, [](TDrawWindow& w) { return w.switchLayerMaskEnable(); }},
   };
 }
 
