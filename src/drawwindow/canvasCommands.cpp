@@ -91,7 +91,7 @@ bool TDrawWindow::resizePaper() {
   bool ok;
   {
     const TWaitCursor wait;
-    const auto lock = editLock();
+    const auto lock = sizeChangeLock();
     ok = FPaper->eventEditResize2(FPaper->getActiveFlow(), value.Width, value.Height,
                                   kAnchorPlace[value.Position], 3, true);
   }
@@ -134,7 +134,7 @@ bool TDrawWindow::changeReso() {
     bool ok;
     {
       const TWaitCursor wait;
-      const auto lock = editLock();
+      const auto lock = sizeChangeLock();
       ok = FPaper->eventEditResolutionHQ3(FPaper->getActiveFlow(), value.Width, value.Height, 1,
                                           true, true);
     }
@@ -175,7 +175,8 @@ bool TDrawWindow::doPaperCmd(eEditCmd cmd, bool) {
     const TWaitCursor wait;
     bool ok = true;
     {
-      const auto lock = editLock();
+      const bool sizeChange = cmd == cmdRot90 || cmd == cmdRot270;
+      const auto lock = sizeChange ? sizeChangeLock() : editLock();
       TFlowImage* flow = FPaper->getActiveFlow();
       switch (cmd) {
         case cmdFlipTB:

@@ -109,6 +109,9 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   bool DeletePaper();
   // Holds the document's composite lock: the merge thread reads nothing meanwhile.
   std::unique_lock<std::recursive_mutex> editLock() const;
+  // No lock: the canvas operations that change the paper's size wait for the merge thread's
+  // pass themselves, which must not wait for the composite lock meanwhile.
+  std::unique_lock<std::recursive_mutex> sizeChangeLock();
 
   // ---- Merge thread ----
   void StartMergeThread(const sRect* AUpdatePaperRect, bool AUpdateList, bool AForceUpdate);

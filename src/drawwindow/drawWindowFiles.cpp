@@ -216,6 +216,12 @@ void TDrawWindow::waitMergeIdle() {
   FThreadUpdateEvent->setOnSet(nullptr);
 }
 
+std::unique_lock<std::recursive_mutex> TDrawWindow::sizeChangeLock() {
+  // The document's size change waits for the merge thread's pass to end: the thread must not
+  // be kept waiting for the composite lock meanwhile.
+  return std::unique_lock<std::recursive_mutex>();
+}
+
 bool TDrawWindow::savePaper(const std::string& APath, bool ADlg) {
   if (FPaper == nullptr) return false;
   commitPendingMove();
