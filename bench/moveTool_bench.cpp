@@ -21,6 +21,7 @@
 #include "drawwindow/dragTools.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
+#include "halfFilledLayer.h"
 #include "layers/layerData.h"
 
 #if defined(VG_HAVE_PIXMAN)
@@ -35,44 +36,16 @@ constexpr Integer kSize = 4096;
 constexpr Integer kLayers = 10;
 const QSize kClient(1920, 1080);
 
-uint32_t moveRandom(uint32_t& s) {
-  s ^= s << 13;
-  s ^= s >> 17;
-  s ^= s << 5;
-  return s;
-}
-
-// Opaque, transparent and partly covered pixels in about equal parts.
-Cardinal movePixel(uint32_t& s) {
-  const uint32_t r = moveRandom(s);
-  const uint32_t k = r >> 30;
-  const Cardinal a = k == 0 ? 0 : (k == 1 ? 255 : (r >> 8) & 0xFF);
-  return (a << 24) | (moveRandom(s) & 0x00FFFFFFu);
-}
-
-void moveFillHalf(CLayerData* ld, uint32_t seed) {
-  CBlockVMTC* img = ld->Image();
-  uint32_t s = 0x9E3779B9u * (seed + 1);
-  for (Integer by = 0; by < img->repSize.y; ++by)
-    for (Integer bx = 0; bx < img->repSize.x; ++bx) {
-      if ((bx + by + seed) % 2 != 0) continue;
-      psBlockPack p = img->seekBlockBP(bx, by, true);
-      auto* px = static_cast<Cardinal*>(p->vAddr);
-      for (Integer j = 0; j < p->size.x * p->size.y; ++j) px[j] = movePixel(s);
-    }
-  ld->updateMipmapCaches(false);
-}
-
 std::unique_ptr<TPaper> moveDocument() {
   auto paper = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0);
   paper->eventEditCreate("move", paper->FlowImage(), kSize, kSize, 350, false, false);
   uint32_t seed = 0;
-  moveFillHalf(paper->getLayer(0), seed++);
+  vgbench::fillHalfLayer(paper->getLayer(0), seed++);
   const TLayerMode modes[] = {LM_STD, LM_MUL, LM_SCR, LM_OVLY};
   for (Integer i = 1; i < kLayers; ++i) {
     const Integer at =
         paper->CreateLayer(paper->getLayerCount(), kSize, kSize, modes[i % 4], 220, true);
-    moveFillHalf(paper->getLayer(at), seed++);
+    vgbench::fillHalfLayer(paper->getLayer(at), seed++);
   }
   paper->makeMergedImage();
   return paper;
@@ -170,7 +143,7 @@ void BM_MoveTool_PixmanOver(benchmark::State& state) {
   for (int i = 0; i < kLayers; ++i) {
     bits.emplace_back(size_t(W) * H);
     for (auto& px : bits.back()) {
-      const uint32_t c = movePixel(s);
+      const uint32_t c = vgbench::halfFillPixel(s);
       const uint32_t a = c >> 24;
       auto pre = [a](uint32_t v) { return v * a / 255; };
       px = (a << 24) | (pre((c >> 16) & 0xFF) << 16) | (pre((c >> 8) & 0xFF) << 8) | pre(c & 0xFF);

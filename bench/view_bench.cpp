@@ -20,6 +20,7 @@
 
 #include "document/paper.h"
 #include "drawwindow/drawWindow.h"
+#include "halfFilledLayer.h"
 
 #if defined(VG_HAVE_PIXMAN)
 #include <pixman.h>
@@ -34,44 +35,16 @@ constexpr Integer kLayers = 10;
 constexpr Integer kDirty = 256;
 const QSize kClient(1600, 1000);
 
-uint32_t nextRandom(uint32_t& s) {
-  s ^= s << 13;
-  s ^= s >> 17;
-  s ^= s << 5;
-  return s;
-}
-
-// Opaque, transparent and partly covered pixels in about equal parts.
-Cardinal randomPixel(uint32_t& s) {
-  const uint32_t r = nextRandom(s);
-  const uint32_t k = r >> 30;
-  const Cardinal a = k == 0 ? 0 : (k == 1 ? 255 : (r >> 8) & 0xFF);
-  return (a << 24) | (nextRandom(s) & 0x00FFFFFFu);
-}
-
-void fillHalf(CLayerData* ld, uint32_t seed) {
-  CBlockVMTC* img = ld->Image();
-  uint32_t s = 0x9E3779B9u * (seed + 1);
-  for (Integer by = 0; by < img->repSize.y; ++by)
-    for (Integer bx = 0; bx < img->repSize.x; ++bx) {
-      if ((bx + by + seed) % 2 != 0) continue;
-      psBlockPack p = img->seekBlockBP(bx, by, true);
-      auto* px = static_cast<Cardinal*>(p->vAddr);
-      for (Integer j = 0; j < p->size.x * p->size.y; ++j) px[j] = randomPixel(s);
-    }
-  ld->updateMipmapCaches(false);
-}
-
 // Ten raster layers: four plain, a clipping group of two, three in a pass-through set, one on
 // top.
 std::unique_ptr<TPaper> makeDocument() {
   auto paper = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0);
   paper->eventEditCreate("view", paper->FlowImage(), kSize, kSize, 350, false, false);
   uint32_t seed = 0;
-  fillHalf(paper->getLayer(0), seed++);
+  vgbench::fillHalfLayer(paper->getLayer(0), seed++);
   auto raster = [&](Integer at, TLayerMode m, Byte op, bool clipped) {
     const Integer i = paper->CreateLayer(at, kSize, kSize, m, op, true);
-    fillHalf(paper->getLayer(i), seed++);
+    vgbench::fillHalfLayer(paper->getLayer(i), seed++);
     if (clipped) paper->getLayer(i)->ChangeUnderLyrClip(true);
     return i;
   };
@@ -195,7 +168,7 @@ struct PixmanRig {
     uint32_t s = 12345;
     for (int i = 0; i < kLayers; ++i) {
       bits.emplace_back(size_t(kDirty) * kDirty);
-      for (auto& px : bits.back()) px = randomPixel(s);
+      for (auto& px : bits.back()) px = vgbench::halfFillPixel(s);
       // pixman wants premultiplied pixels.
       for (auto& px : bits.back()) {
         const uint32_t a = px >> 24;
@@ -210,7 +183,7 @@ struct PixmanRig {
     dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kDirty, kDirty, dstBits.data(), kDirty * 4);
     constexpr int kSrc = 1024;
     srcBits.resize(size_t(kSrc) * kSrc);
-    for (auto& px : srcBits) px = 0xFF000000u | (randomPixel(s) & 0xFFFFFF);
+    for (auto& px : srcBits) px = 0xFF000000u | (vgbench::halfFillPixel(s) & 0xFFFFFF);
     src = pixman_image_create_bits(PIXMAN_x8r8g8b8, kSrc, kSrc, srcBits.data(), kSrc * 4);
     viewBits.assign(size_t(kClient.width()) * kClient.height(), 0);
     view = pixman_image_create_bits(PIXMAN_x8r8g8b8, kClient.width(), kClient.height(),
