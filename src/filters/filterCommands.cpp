@@ -10,6 +10,7 @@
 #include "filters/blurFilters.h"
 #include "filters/filterCore.h"
 #include "filters/filterWindow.h"
+#include "filters/renderFilters.h"
 #include "filters/toneFilters.h"
 #include "platform/platform.h"
 
@@ -59,6 +60,13 @@ bool repeatRecord(const SFilterRow& ARow, const CFlt4Core& ACore, void* ARecord)
       return lastBlurZoomParam(*static_cast<sFltObj2*>(ARecord), ACore);
     case fiMedian4:
       return lastMedian4Param(*static_cast<sFltObj2*>(ARecord), ACore);
+    case fiCloud:
+    case fiCloud2:
+    case fiPlasma:
+    case fiRock:
+    case fiNoise4:
+    case fiDifuse:
+      return renderRepeatRecord(ARow.id, ACore, ARecord);
     default:
       return true;
   }

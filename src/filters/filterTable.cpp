@@ -2,6 +2,7 @@
 
 #include "document/filterRecords.h"
 #include "filters/blurFilters.h"
+#include "filters/renderFilters.h"
 #include "filters/toneFilters.h"
 
 namespace vg {
@@ -46,9 +47,9 @@ constexpr SFilterRow kRows[] = {
   {fiRotate, 33, 58, frObj2, 0, "", false, false, 2, {E(33, 58, 0), E(33, 97, 1)}, nullptr, nullptr},
   {fiScale, 34, 57, frObj4, 0, "", false, false, 2, {E(34, 57, 0), E(34, 96, 1)}, nullptr, nullptr},
   {fiMosaic4, 33, 26, frObj2, 64521, "モザイク", true, true, 1, {E(33, 26)}, nullptr, nullptr},
-  {fiCloud, 34, 70, frObj4, 64496, "雲模様", true, false, 1, {E(34, 70)}, nullptr, nullptr},
-  {fiCloud2, 34, 70, frObj4, 64497, "雲模様2", true, false, 1, {E(34, 70)}, nullptr, nullptr},
-  {fiPlasma, 34, 71, frObj4, 64499, "プラズマ", true, true, 1, {E(34, 71)}, nullptr, nullptr},
+  {fiCloud, 34, 70, frObj4, 64496, "雲模様", true, false, 1, {E(34, 70)}, &kernelCloud, &gLastCloudRecord},
+  {fiCloud2, 34, 70, frObj4, 64497, "雲模様2", true, false, 1, {E(34, 70)}, &kernelCloud, &gLastCloudRecord},
+  {fiPlasma, 34, 71, frObj4, 64499, "プラズマ", true, true, 1, {E(34, 71)}, &kernelPlasma, &gLastPlasmaRecord},
   {fiRock, 35, 72, frObj6, 64498, "雲模様・岩模様", true, true, 1, {E(35, 72)}, nullptr, nullptr},
   {fiLighting, 38, 74, frComplex, 64500, "照明", true, true, 1, {E(38, 74)}, nullptr, nullptr},
   {fiFloor, 38, 99, frFloor, 64501, "床", true, true, 1, {E(38, 99)}, nullptr, nullptr},

@@ -1,0 +1,156 @@
+// The seeded render filters: the plasma generators, clouds, clouds 2 and plasma, clouds and
+// rocks, the colour halftone, noise and diffuse. Each pattern is a pure function of the seed its
+// record carries, and every draw is spent in a fixed order over the whole working rectangle, so a
+// preview of any part, the applied step and a replay give the same bytes. Each filter has its
+// kernel (filling its row of the filter table), a plain transcription where the kernel has a
+// faster form, its menu command, its replay entry and the last-used values its repeat reads;
+// the dialogs live above. Recorded values are outside input: a record the kernel cannot honour
+// is refused before anything is written.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "base/types.h"
+#include "core/exUtils.h"
+#include "core/pixelPut.h"
+#include "document/filterRecords.h"
+#include "filters/filterParams.h"
+
+namespace vg {
+
+class TPaper;
+class TFlowImage;
+class IFilterWindow;
+class CFlt4Core;
+class TChannel;
+class TMTC;
+
+// ---- Plasma generators ----
+
+// One 8-bit channel of a diamond-square pattern on a wrap-around grid whose sides are the
+// powers of two at least the requested size. A grid that cannot be allocated throws
+// std::bad_alloc before anything is written.
+class TPlasma {
+ public:
+  TPlasma();
+  virtual ~TPlasma();
+  TPlasma(const TPlasma&) = delete;
+  TPlasma& operator=(const TPlasma&) = delete;
+
+  // The whole generation (AWidth, AHeight at least 1; roughness 0 or more); the channel stays
+  // the generator's. A 1 x 1 request answers the single start point.
+  TChannel* Generate(Integer AWidth, Integer AHeight, Cardinal ASeed, Single ARandValue);
+  TChannel* Channel1() const { return FChannel1.get(); }
+  const sSize& GridSize() const { return FSize; }
+  Integer FirstSkip() const { return FFirstSkip; }
+
+ protected:
+  virtual void DiamondStep();
+  virtual void SquareStep();
+  virtual void InitCorners(Integer AWidth, Integer AHeight, Cardinal ASeed, Single ARandValue);
+
+  // Grid size, masks, first step, channels and the start amplitude.
+  void beginGrid(Integer AWidth, Integer AHeight, Cardinal ASeed, Single ARandValue);
+  // The four start points in their order.
+  std::array<TPoint, 4> startPoints() const {
+    return {{{0, 0}, {FSize.x / 2, 0}, {0, FSize.y / 2}, {FSize.x / 2, FSize.y / 2}}};
+  }
+  // Each channel resized to the grid (throws std::bad_alloc when one cannot be).
+  virtual void resizeChannels();
+  // The draw of one new point: clamp(draw + (sum of four + 2) / 4).
+  Byte newValue(Cardinal ASum);
+  // Calls AStep (x0, y0, x1, y1) for every square of the current step, rows outer.
+  template <class Step>
+  void forEachSquare(Step AStep) const {
+    const Integer s = FSkip, nx = FSize.x / s, ny = FSize.y / s;
+    for (Integer i = 0; i < ny; ++i)
+      for (Integer j = 0; j < nx; ++j) {
+        const Integer x0 = j * s, y0 = i * s;
+        AStep(x0, y0, (x0 + s) & FMask.x, (y0 + s) & FMask.y);
+      }
+  }
+  void diamondChannel(TChannel& ACh, Integer x0, Integer y0, Integer x1, Integer y1);
+  void topChannel(TChannel& ACh, Integer x0, Integer y0, Integer x1);
+  void leftChannel(TChannel& ACh, Integer x0, Integer y0, Integer y1);
+  void startPoint(TChannel& ACh, Integer x, Integer y);
+
+  std::unique_ptr<TChannel> FChannel1;
+  SRand FRand{};
+  Integer FSkip = 0;
+  Integer FHalf = 0;
+  TPoint FMask{};
+  sSize FSize{};
+  Integer FRandValue = 0;
+  Integer FFirstSkip = 0;
+};
+
+// Three channels from one sequence of draws: blue, green and red of the plasma filter.
+class TPlasma3 : public TPlasma {
+ public:
+  TPlasma3();
+  ~TPlasma3() override;
+  TChannel* Channel2() const { return FChannel2.get(); }
+  TChannel* Channel3() const { return FChannel3.get(); }
+
+ protected:
+  void DiamondStep() override;
+  void SquareStep() override;
+  void InitCorners(Integer AWidth, Integer AHeight, Cardinal ASeed, Single ARandValue) override;
+  void resizeChannels() override;
+
+  std::unique_ptr<TChannel> FChannel2;
+  std::unique_ptr<TChannel> FChannel3;
+};
+
+// Makes the next ACount grid allocations of the generators fail (tests of the failure path).
+void injectPlasmaAllocFaults(Integer ACount);
+
+// ---- Clouds, clouds 2 and plasma (sFltObj4) ----
+// Clouds: colour A data0, colour B data1, seed data2, roughness x 256 data3.w0, blend mode
+// data3.b2 (0..22), opacity data3.b3. Plasma: seed data0, monochrome data1.b0, roughness x 256
+// data1.w1, blend mode data2.b0, opacity data2.b1.
+
+// The put of a blend mode (0..22) by the layer's lock: the layer mode's brush put, the normal
+// modes over the colour's alpha (raising the pixel's) when the lock is off.
+fptrPixelPut4core fltBlendPut(bool ALocked, Integer AMode);
+bool kernelCloud(sFlt4Params* param, const void* obj, Integer len);
+bool kernelPlasma(sFlt4Params* param, const void* obj, Integer len);
+// The same pixels through per-pixel reads of the pattern and the layer: the reference.
+bool kernelCloudPlain(sFlt4Params* param, const void* obj, Integer len);
+bool kernelPlasmaPlain(sFlt4Params* param, const void* obj, Integer len);
+
+// The record of the clouds commands: the palette's colours, a new seed, roughness 1, the mode
+// (bmStandard or bmDifference), full opacity.
+void makeCloudRecord(sFltObj4& ARecord, Integer AMode);
+
+// The plasma dialog's last-used values (start-up: colour, contrast 100, standard mode,
+// opacity 100, preview on).
+struct SPlasma4Last {
+  bool monochrome = false;
+  Integer contrast = 100;
+  Integer mode = 1;
+  Integer opacity = 100;
+  bool preview = true;
+};
+extern SPlasma4Last gLastPlasma4;
+// The plasma record from the last-used values with a new seed; always true.
+bool lastPlasma4Param(sFltObj4& ARecord);
+
+bool filterCloud(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
+bool filterCloud2(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
+bool filterPlasma(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
+bool eventFilterCloud(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
+                      bool APush, const sFltObj4& ARecord);
+bool eventFilterPlasma(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
+                       bool APush, const sFltObj4& ARecord);
+
+// The repeat record of a seeded filter (a new seed from the clock; the palette's colours where
+// the filter takes them); false for a row that is not one.
+bool renderRepeatRecord(Integer AId, const CFlt4Core& ARunner, void* ARecord);
+
+// The record buffers of the rows (the last record run).
+extern sFltObj4 gLastCloudRecord;
+extern sFltObj4 gLastPlasmaRecord;
+
+}  // namespace vg
