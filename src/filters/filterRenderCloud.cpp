@@ -228,7 +228,7 @@ bool lastPlasma4Param(sFltObj4& r) {
   return true;
 }
 
-bool renderRepeatRecord(Integer AId, const CFlt4Core&, void* ARecord) {
+bool renderRepeatRecord(Integer AId, const CFlt4Core& ARunner, void* ARecord) {
   switch (AId) {
     case fiCloud:
       makeCloudRecord(*static_cast<sFltObj4*>(ARecord), bmStandard);
@@ -238,6 +238,10 @@ bool renderRepeatRecord(Integer AId, const CFlt4Core&, void* ARecord) {
       return true;
     case fiPlasma:
       return lastPlasma4Param(*static_cast<sFltObj4*>(ARecord));
+    case fiNoise4:
+      return lastNoise4Param(*static_cast<sFltObj4*>(ARecord));
+    case fiDifuse:
+      return lastDifuse4Param(*static_cast<sFltObj4*>(ARecord), ARunner);
     default:
       return false;
   }

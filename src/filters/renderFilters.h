@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "base/types.h"
@@ -144,6 +145,42 @@ bool eventFilterCloud(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, vo
                       bool APush, const sFltObj4& ARecord);
 bool eventFilterPlasma(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
                        bool APush, const sFltObj4& ARecord);
+
+// ---- Noise and diffuse (sFltObj4) ----
+// Noise: amount data0, greyscale data1, seed data2. Diffuse: range data0 (0..32767), mode data1
+// (0 normal, 1 darker, 2 lighter), seed data2, radial data3.b0, a byte carried in data3.b1,
+// the layer's transparency lock when the record was made data3.b2.
+
+// The shared generator advanced by ACount draws at once.
+void skipSharedRandom(std::uint64_t ACount);
+// Mode procedures of the diffuse filter: each of B, G, R and A the smaller (larger) of the
+// sample's and the destination pixel's.
+void difuseNone(sBGRA& AColor, const sBGRA& ADest);
+void difuseDarken(sBGRA& AColor, const sBGRA& ADest);
+void difuseLighten(sBGRA& AColor, const sBGRA& ADest);
+bool kernelNoise4(sFlt4Params* param, const void* obj, Integer len);
+bool kernelDifuse(sFlt4Params* param, const void* obj, Integer len);
+bool kernelDifuseRadial(sFlt4Params* param, const void* obj, Integer len);
+// The same pixels spending every draw of the pixels outside the rectangle one by one: the
+// references.
+bool kernelNoise4Plain(sFlt4Params* param, const void* obj, Integer len);
+bool kernelDifusePlain(sFlt4Params* param, const void* obj, Integer len);
+bool kernelDifuseRadialPlain(sFlt4Params* param, const void* obj, Integer len);
+
+// Last-used values: noise amount 1, greyscale off; diffuse range 1, mode 0, radial off.
+extern sFltObj4 gLastNoise4;
+extern sFltObj4 gLastDifuse4;
+// The repeat records: the last-used values with a new seed (diffuse: and the layer's lock).
+bool lastNoise4Param(sFltObj4& ARecord);
+bool lastDifuse4Param(sFltObj4& ARecord, const CFlt4Core& ARunner);
+
+bool filterNoise4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
+bool filterDifuse(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
+bool eventFilterNoise4(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
+                       bool APush, Integer AAmount, Byte AGray, Cardinal ASeed);
+bool eventFilterDifuse(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
+                       bool APush, Integer ARange, Integer AMode, Cardinal ASeed, Byte ARadial,
+                       Byte ASecond, Byte ALock);
 
 // The repeat record of a seeded filter (a new seed from the clock; the palette's colours where
 // the filter takes them); false for a row that is not one.
