@@ -48,7 +48,8 @@ void visitWith(const sFlt4Params* p, bool APlain, std::uint64_t ADrawsPerVisit, 
         },
         AInside);
   else
-    visitInOrder(p, [&](std::uint64_t n) { skipSharedRandom(n * ADrawsPerVisit); }, AInside);
+    visitInOrder(
+        p, [&](std::uint64_t n) { skipSharedRandom(n * ADrawsPerVisit); }, AInside);
 }
 
 Byte clampOffset(Byte AValue, Cardinal ADraw, Integer AAmount) {
@@ -124,10 +125,10 @@ bool difuseRadialKernel(sFlt4Params* p, const sFltObj4& r, bool APlain) {
         const Cardinal w = effectWeight(p, x, y);
         if (w == 0) return;
         const double theta = double(Single(a * M_PI / 180.0));
-        const std::int64_t px = std::int64_t(x) * 65536 + 32768 +
-                                std::int64_t(std::trunc(d * std::cos(theta)));
-        const std::int64_t py = std::int64_t(y) * 65536 + 32768 +
-                                std::int64_t(std::trunc(d * std::sin(theta)));
+        const std::int64_t px =
+            std::int64_t(x) * 65536 + 32768 + std::int64_t(std::trunc(d * std::cos(theta)));
+        const std::int64_t py =
+            std::int64_t(y) * 65536 + 32768 + std::int64_t(std::trunc(d * std::sin(theta)));
         sBGRA c;
         samplePixelInset(c, c, scaler, insetSamplePoint(px), insetSamplePoint(py), bound,
                          &lerpColorCallback);
@@ -244,13 +245,11 @@ bool lastDifuse4Param(sFltObj4& r, const CFlt4Core& ARunner) {
   return true;
 }
 
-bool filterNoise4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
-                  bool AUseStored) {
+bool filterNoise4(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored) {
   return runFilterCommand(filterRow(fiNoise4), AWindow, AFlow, ALayerIndex, AUseStored);
 }
 
-bool filterDifuse(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
-                  bool AUseStored) {
+bool filterDifuse(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored) {
   return runFilterCommand(filterRow(fiDifuse), AWindow, AFlow, ALayerIndex, AUseStored);
 }
 

@@ -105,7 +105,8 @@ TEST(Noise, WorkedCases) {
   for (Integer y = 0; y < 30; ++y)
     for (Integer x = 0; x < 40; ++x) {
       const Cardinal c = ends->getColor(x, y);
-      for (Integer s = 0; s < 24; s += 8) ASSERT_TRUE(((c >> s) & 0xFF) == 0 || ((c >> s) & 0xFF) == 255);
+      for (Integer s = 0; s < 24; s += 8)
+        ASSERT_TRUE(((c >> s) & 0xFF) == 0 || ((c >> s) & 0xFF) == 255);
       ASSERT_EQ(c >> 24, start->getColor(x, y) >> 24);
     }
 }
@@ -142,7 +143,8 @@ TEST(Difuse, DarkerNeverRaisesLighterNeverLowers) {
       for (Integer y = 0; y < 40; ++y)
         for (Integer x = 0; x < 50; ++x)
           for (Integer s = 0; s < 32; s += 8) {
-            const Cardinal a = (out->getColor(x, y) >> s) & 0xFF, b = (before->getColor(x, y) >> s) & 0xFF;
+            const Cardinal a = (out->getColor(x, y) >> s) & 0xFF,
+                           b = (before->getColor(x, y) >> s) & 0xFF;
             if (mode == 1) {
               ASSERT_LE(a, b) << x << ", " << y << " byte " << s / 8;
             } else {
@@ -155,9 +157,10 @@ TEST(Difuse, DarkerNeverRaisesLighterNeverLowers) {
 TEST(Difuse, RefusedRecordsChangeNothing) {
   FilterDoc d{40, 30, 3};
   const auto before = d.pixels();
-  const sFltObj4 bad[] = {difuseRecord(1, 3, 5, false, false), difuseRecord(1, -1, 5, true, false),
-                          difuseRecord(40000, 0, 5, false, false), difuseRecord(40000, 0, 5, true, false),
-                          difuseRecord(-2, 0, 5, false, false), difuseRecord(1, 0, 5, false, true)};
+  const sFltObj4 bad[] = {
+      difuseRecord(1, 3, 5, false, false),     difuseRecord(1, -1, 5, true, false),
+      difuseRecord(40000, 0, 5, false, false), difuseRecord(40000, 0, 5, true, false),
+      difuseRecord(-2, 0, 5, false, false),    difuseRecord(1, 0, 5, false, true)};
   for (const sFltObj4& r : bad) {
     bool ok = true;
     EXPECT_TRUE(sameImage(*runKernel(d, &kernelDifuse, &r, 16, &ok), *before));
@@ -186,18 +189,22 @@ TEST(NoiseAndDifuse, FastFormsEqualTheirTranscriptions) {
         // The record's lock must be the layer's: the other half is refused by both.
         const sFltObj4 r = difuseRecord(3 + mode, mode, 555 + mode, radial, lock);
         expectFastEqualsPlain(&kernelDifuse, &kernelDifusePlain, &r, 16, "diffuse");
-        if (radial) expectFastEqualsPlain(&kernelDifuseRadial, &kernelDifuseRadialPlain, &r, 16, "radial");
+        if (radial)
+          expectFastEqualsPlain(&kernelDifuseRadial, &kernelDifuseRadialPlain, &r, 16, "radial");
       }
 }
 
 TEST(NoiseAndDifuse, PreviewsEntriesUndoAndReplay) {
   const sFltObj4 n = noiseRecord(33, false, 8);
-  const sFltObj4 plain = difuseRecord(5, 0, 9, false, false), radial = difuseRecord(6, 2, 10, true, false);
+  const sFltObj4 plain = difuseRecord(5, 0, 9, false, false),
+                 radial = difuseRecord(6, 2, 10, true, false);
   expectPreviewOfAPartEqualsApplied(&kernelNoise4, &n, 16, "noise");
   expectPreviewOfAPartEqualsApplied(&kernelDifuse, &plain, 16, "diffuse");
   expectPreviewOfAPartEqualsApplied(&kernelDifuse, &radial, 16, "radial diffuse");
   expectEntryAppliesUndoesAndReplays(
-      [](TPaper* p, TFlowImage* f, bool push) { return eventFilterNoise4(p, f, 0, nullptr, push, 33, 1, 8); },
+      [](TPaper* p, TFlowImage* f, bool push) {
+        return eventFilterNoise4(p, f, 0, nullptr, push, 33, 1, 8);
+      },
       "filter 34/25");
   expectEntryAppliesUndoesAndReplays(
       [](TPaper* p, TFlowImage* f, bool push) {
