@@ -11,6 +11,7 @@
 #include "filters/filterCore.h"
 #include "filters/filterWindow.h"
 #include "filters/renderFilters.h"
+#include "filters/geometricFilters.h"
 #include "filters/toneFilters.h"
 #include "platform/platform.h"
 
@@ -67,6 +68,10 @@ bool repeatRecord(const SFilterRow& ARow, const CFlt4Core& ACore, void* ARecord)
     case fiNoise4:
     case fiDifuse:
       return renderRepeatRecord(ARow.id, ACore, ARecord);
+    case fiPolar:
+      return lastPolarParam(*static_cast<sFltObj2*>(ARecord), ACore);
+    case fiMosaic4:
+      return lastMosaic4Param(*static_cast<sFltObj2*>(ARecord), ACore);
     default:
       return true;
   }

@@ -275,4 +275,14 @@ std::int64_t roundHalfAway(double x) {
   return std::int64_t(r);
 }
 
+double fmodPositive(double a, double b) {
+  const double r = a - b * std::trunc(a / b);
+  if (r >= b) return r - b;
+  if (r < 0) {
+    const double q = r + b;
+    return q < 0 ? r + 2 * b : q;
+  }
+  return r;
+}
+
 }  // namespace vg

@@ -78,6 +78,10 @@ double normalizeKernel3x3(double ADest[9], const double ASource[9]);
 // truncated.
 Cardinal applyKernel3x3(const double AWeights[9], const Cardinal APixels[9]);
 
+// a - b * trunc(a / b) brought into [0, b) for b > 0 (a value that lands on b, or below 0 by
+// up to two periods, is moved by one or two periods); NaN stays NaN.
+double fmodPositive(double a, double b);
+
 // trunc(x + 0.5) for x >= 0, trunc(x - 0.5) otherwise (NaN gives 0, values past the 64-bit
 // range the nearest end).
 std::int64_t roundHalfAway(double x);

@@ -3,6 +3,7 @@
 #include "document/filterRecords.h"
 #include "filters/blurFilters.h"
 #include "filters/renderFilters.h"
+#include "filters/geometricFilters.h"
 #include "filters/toneFilters.h"
 
 namespace vg {
@@ -37,16 +38,16 @@ constexpr SFilterRow kRows[] = {
   {fiCustom55, 38, 51, frComplex, 64504, "カスタム", true, true, 1, {E(38, 51)}, &kernelCustom55, &gLastCustom55},
   {fiFindEdge, 32, 53, frNone, 64506, "輪郭検出", true, false, 1, {E(32, 53)}, &kernelFindEdge, nullptr},
   {fiEmboss4, 34, 50, frObj4, 64525, "エンボス", true, true, 1, {E(34, 50)}, &kernelEmboss4, &gLastEmboss4},
-  {fiPolar, 33, 98, frObj2, 64508, "極座標", true, true, 2, {E(33, 55, 0), E(33, 98, 1)}, nullptr, nullptr},
-  {fiTwist, 33, 68, frObj2, 64524, "渦巻き", true, true, 1, {E(33, 68)}, nullptr, nullptr},
-  {fiWave, 33, 85, frObj2, 64526, "波", true, true, 3, {E(33, 69, 0), E(33, 80, 1), E(33, 85, 2)}, nullptr, nullptr},
-  {fiTile, 34, 73, frObj4, 64527, "タイル", true, true, 1, {E(34, 73)}, nullptr, nullptr},
-  {fiFlipH, 32, 82, frNone, 0, "", false, false, 1, {E(32, 82)}, nullptr, nullptr},
-  {fiFlipV, 32, 83, frNone, 0, "", false, false, 1, {E(32, 83)}, nullptr, nullptr},
-  {fiFlipBoth, 32, 84, frNone, 0, "", false, false, 1, {E(32, 84)}, nullptr, nullptr},
-  {fiRotate, 33, 58, frObj2, 0, "", false, false, 2, {E(33, 58, 0), E(33, 97, 1)}, nullptr, nullptr},
-  {fiScale, 34, 57, frObj4, 0, "", false, false, 2, {E(34, 57, 0), E(34, 96, 1)}, nullptr, nullptr},
-  {fiMosaic4, 33, 26, frObj2, 64521, "モザイク", true, true, 1, {E(33, 26)}, nullptr, nullptr},
+  {fiPolar, 33, 98, frObj2, 64508, "極座標", true, true, 2, {E(33, 55, 0), E(33, 98, 1)}, &kernelPolar, &gLastPolar},
+  {fiTwist, 33, 68, frObj2, 64524, "渦巻き", true, true, 1, {E(33, 68)}, &kernelTwist, &gLastTwist},
+  {fiWave, 33, 85, frObj2, 64526, "波", true, true, 3, {E(33, 69, 0), E(33, 80, 1), E(33, 85, 2)}, &kernelWave2, &gLastWave},
+  {fiTile, 34, 73, frObj4, 64527, "タイル", true, true, 1, {E(34, 73)}, &kernelTile, &gLastTile},
+  {fiFlipH, 32, 82, frNone, 0, "", false, false, 1, {E(32, 82)}, &kernelFlipH, nullptr},
+  {fiFlipV, 32, 83, frNone, 0, "", false, false, 1, {E(32, 83)}, &kernelFlipV, nullptr},
+  {fiFlipBoth, 32, 84, frNone, 0, "", false, false, 1, {E(32, 84)}, &kernelFlipBoth, nullptr},
+  {fiRotate, 33, 58, frObj2, 0, "", false, false, 2, {E(33, 58, 0), E(33, 97, 1)}, &kernelRotate, nullptr},
+  {fiScale, 34, 57, frObj4, 0, "", false, false, 2, {E(34, 57, 0), E(34, 96, 1)}, &kernelScale, nullptr},
+  {fiMosaic4, 33, 26, frObj2, 64521, "モザイク", true, true, 1, {E(33, 26)}, &kernelMosaic4, &gLastMosaic4},
   {fiCloud, 34, 70, frObj4, 64496, "雲模様", true, false, 1, {E(34, 70)}, &kernelCloud, &gLastCloudRecord},
   {fiCloud2, 34, 70, frObj4, 64497, "雲模様2", true, false, 1, {E(34, 70)}, &kernelCloud, &gLastCloudRecord},
   {fiPlasma, 34, 71, frObj4, 64499, "プラズマ", true, true, 1, {E(34, 71)}, &kernelPlasma, &gLastPlasmaRecord},
@@ -57,7 +58,7 @@ constexpr SFilterRow kRows[] = {
   {fiHalftone, 34, 48, frObj4, 64502, "カラーハーフトーン", true, true, 1, {E(34, 48)}, nullptr, nullptr},
   {fiDifuse, 34, 59, frObj4, 64480, "拡散", true, true, 1, {E(34, 59)}, &kernelDifuse, &gLastDifuse4},
   {fiMedian4, 33, 86, frObj2, 64485, "明るさの中間値", true, true, 1, {E(33, 86)}, &kernelMedian4, &gLastMedian4},
-  {fiChromaticAberration, 35, 128, frObj6, 64486, "色収差", true, true, 1, {E(35, 128)}, nullptr, nullptr},
+  {fiChromaticAberration, 35, 128, frObj6, 64486, "色収差", true, true, 1, {E(35, 128)}, &kernelChromaticAberration, &gLastChromatic},
 };
 // clang-format on
 

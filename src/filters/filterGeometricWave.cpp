@@ -1,0 +1,109 @@
+// Wave: every pixel moves by the sum of a circular offset that depends on its column and one
+// that depends on its row, wrapping around the layer; the offsets come from two tables made
+// once per column and row of the working rectangle. Three generations differ in the moduli of
+// the tables and in the sampler.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/vtc.h"
+#include "filters/filterCommands.h"
+#include "filters/filterHelpers.h"
+#include "filters/filterPointOps.h"
+#include "filters/geometricFilters.h"
+#include "filters/geometricMath.h"
+
+namespace vg {
+namespace {
+
+using I64 = std::int64_t;
+constexpr double kWavePi = 3.14159265358979323846;
+
+// Entry i of a table over ACount columns or rows: the angle, then the two offsets reduced by
+// their moduli. A table of one entry takes the phase alone.
+void waveTable(std::vector<I64>& AFirst, std::vector<I64>& ASecond, Integer ACount, Single APhase,
+               Integer AWaves, Integer AStrength, bool ASinFirst, double AModFirst,
+               double AModSecond) {
+  AFirst.resize(std::size_t(ACount));
+  ASecond.resize(std::size_t(ACount));
+  const double twoPi = 2 * kWavePi;
+  for (Integer i = 0; i < ACount; ++i) {
+    const double step = ACount > 1 ? double(i) * twoPi / double(ACount - 1) : 0.0;
+    const Single phi = Single(fmodPositive(double(APhase) + step * double(AWaves), twoPi));
+    const double s = std::sin(double(phi)) * double(AStrength);
+    const double c = std::cos(double(phi)) * double(AStrength);
+    AFirst[std::size_t(i)] = floatToFix64(Single(fmodPositive(ASinFirst ? s : c, AModFirst)));
+    ASecond[std::size_t(i)] = floatToFix64(Single(fmodPositive(ASinFirst ? c : s, AModSecond)));
+  }
+}
+
+}  // namespace
+
+bool kernelWave(sFlt4Params* p, const void* obj, Integer len, Integer gen) {
+  if (!isValidFlt4Params(p) || len != kFltLen2) return false;
+  sFltObj2 r;
+  std::memcpy(&r, obj, sizeof r);
+  const Integer hCount = r.data0.b0, vCount = r.data0.b1;
+  const Integer hStrength = r.data0.b2, vStrength = r.data0.b3;
+  const Single phase = r.data1._float;
+  if (!std::isfinite(phase)) return false;
+  if (!((hCount != 0 && hStrength != 0) || (vCount != 0 && vStrength != 0))) return true;
+  if (gen < 0 || gen > 2) return true;
+  const sRect& M = p->maskRect;
+  const Integer Wm = M.x1 - M.x0, Hm = M.y1 - M.y0;
+  const Integer W = p->layerTC->Width(), H = p->layerTC->Height();
+  const fptrPixelPut4core put = filterPut(p->layerPrt);
+  const auto sample = gen == 2 ? &waveSampleSat : &waveSample;
+  const double colModY = gen == 0 ? double(W) : double(H);
+  const double rowModX = gen == 0 ? double(H) : double(W);
+  std::vector<I64> xH, yH, xV, yV;
+  waveTable(xH, yH, Wm, phase, hCount, hStrength, true, double(W), colModY);
+  waveTable(yV, xV, Hm, phase, vCount, vStrength, true, double(H), rowModX);
+  const I64 modX = I64(W) * 65536, modY = I64(H) * 65536;
+  const Integer xs = std::max(M.x0, p->dstRect.x0), xe = std::min(M.x1, p->dstRect.x1);
+  const Integer ys = std::max(M.y0, p->dstRect.y0), ye = std::min(M.y1, p->dstRect.y1);
+  for (Integer y = ys; y < ye; ++y) {
+    I64 sx = I64(xs) * 65536 + xV[std::size_t(y - M.y0)];
+    const I64 syRow = I64(y) * 65536 + yV[std::size_t(y - M.y0)];
+    for (Integer x = xs; x < xe; ++x, sx += 65536) {
+      const Cardinal m = effectWeight(p, x, y);
+      if (m == 0) continue;
+      I64 qx = (sx + xH[std::size_t(x - M.x0)]) % modX;
+      if (qx < 0) qx += modX;
+      I64 qy = (syRow + yH[std::size_t(x - M.x0)]) % modY;
+      if (qy < 0) qy += modY;
+      if (psBGRA px = p->layerTC->seekPixelNC(x, y))
+        put(px, sample(p->flowTC, Cardinal(qx), Cardinal(qy)).word(), m);
+    }
+  }
+  return true;
+}
+
+bool kernelWave0(sFlt4Params* p, const void* obj, Integer len) {
+  return kernelWave(p, obj, len, 0);
+}
+bool kernelWave1(sFlt4Params* p, const void* obj, Integer len) {
+  return kernelWave(p, obj, len, 1);
+}
+bool kernelWave2(sFlt4Params* p, const void* obj, Integer len) {
+  return kernelWave(p, obj, len, 2);
+}
+
+sFltObj2 gLastWave{{.all = 1 | 1 << 8 | 10 << 16 | 10 << 24}, {}};
+
+bool filterWave(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored) {
+  return runFilterCommand(filterRow(fiWave), AWindow, AFlow, ALayerIndex, AUseStored);
+}
+
+bool eventFilterWave(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void*, bool APush,
+                     const void* ARecord, Integer AGeneration) {
+  const fptrFilter4 kernel = AGeneration == 0   ? &kernelWave0
+                             : AGeneration == 1 ? &kernelWave1
+                                                : &kernelWave2;
+  const Integer code = AGeneration == 0 ? 69 : AGeneration == 1 ? 80 : 85;
+  return runFilterEntry(filterRow(fiWave), kernel, APaper, AFlow, ALayerIndex, APush, ARecord,
+                        code);
+}
+
+}  // namespace vg
