@@ -76,6 +76,9 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
   void clearLoupe() override {
     if (tool()) tool()->clearLoupe();
   }
+  void UpdateLists() override {
+    if (tool()) tool()->UpdateLists();
+  }
   // ---- IInputPalette ----
   TToolSubKind toolSubMode() const override {
     return tool() ? tool()->toolSubMode() : tskDrawLocus;
@@ -99,6 +102,12 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
   }
   bool grabberControlVisible() const override { return tool() && tool()->grabberControlVisible(); }
   TToolDetail toolDetail() const override { return tool() ? tool()->toolDetail() : tdPencil6; }
+  void UpdateLayerView() override {
+    if (tool()) tool()->UpdateLayerView();
+  }
+  void UpdateMaskView() override {
+    if (tool()) tool()->UpdateMaskView();
+  }
   // ---- IEventTools ----
   const CPenShapeObj* getSelectPenNib() const override {
     return tool() ? tool()->getSelectPenNib() : nullptr;

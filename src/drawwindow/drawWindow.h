@@ -259,6 +259,9 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   bool doSelectedLayersOpacity(Byte AOpacity, bool AUndo);
   bool doLayerOpacity(Integer ALayerIndex, Byte AOpacity, bool AUndo);
   bool BackupOpacity();
+  // The active layer shows the mode (set directly: no record, no undo) and the whole document
+  // is merged again; the tool palette previews a blend mode with it.
+  void UpdateBlendPreview(TLayerMode AMode);
   bool RestoreOpacity();
   bool doSelectedLayersLock(bool ALockState);
   bool doLayerClipping();

@@ -351,6 +351,17 @@ bool TDrawWindow::doLayerOpacity(Integer ALayerIndex, Byte AOpacity, bool AUndo)
   return ok;
 }
 
+void TDrawWindow::UpdateBlendPreview(TLayerMode AMode) {
+  if (FPaper == nullptr || FPaper->getLayerCount() <= 0) return;
+  {
+    const auto lock = editLock();
+    FPaper->getActiveLayerData()->setMode(AMode);
+  }
+  const sSize s = FPaper->PaperSize();
+  const sRect r{0, 0, s.x, s.y};
+  StartMergeThread(&r, false, false);
+}
+
 bool TDrawWindow::BackupOpacity() {
   if (FPaper == nullptr) return false;
   const auto lock = editLock();

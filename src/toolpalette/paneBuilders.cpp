@@ -314,10 +314,11 @@ void TToolForm::CreateLayerView() {
   auto* lblDens = new ui::TkXGlyphLabel(view);
   lblDens->SetGlyphType(ui::zgDensity);
   addControl("FLblLyrDens", lblDens);
-  auto* edtDens = new QLabel(QStringLiteral("100"), view);
-  edtDens->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* edtDens = new ui::TNumLabelEditPopup(view);
+  edtDens->setToolTip(QStringLiteral("不透明度"));
   addControl("EdtLyrDens", edtDens);
   auto* pct = new QLabel(QStringLiteral("%"), view);
+  addControl("StaticLyrDens", pct);
   struct SToggle {
     const char* name;
     ui::TkXGlyphType glyph;
@@ -344,8 +345,9 @@ void TToolForm::CreateLayerView() {
                               QStringLiteral("レイヤーマスクを作成"), false);
   auto* lyrDel = glyphButton(view, "FBtnLyrDel", ui::zgDelete,
                              QStringLiteral("レイヤー削除|クリック: レイヤーを削除"), false);
+  wireLayerPane(view);
   const Integer a = S(18), b = S(16), e = S(11), f = S(13), g = S(37), d = S(17);
-  view->SetOnResize([=](TkXDockView* v) {
+  view->SetOnResize([=, this](TkXDockView* v) {
     const Integer W = v->width(), H = v->height();
     lyrDel->setGeometry(W - a, H - b, a, b);
     maskNew->setGeometry(W - 2 * a, H - b, a, b);
@@ -359,6 +361,7 @@ void TToolForm::CreateLayerView() {
     edtDens->setGeometry(pctLeft - g, 1, g, d);
     lblDens->setGeometry(pctLeft - g - a, 2, a, b);
     blend->setGeometry(2, 2, std::max(0, pctLeft - g - a - 2), b);
+    FLstLyr->setGeometry(0, 2 + b + 2, W, std::max(0, H - b - 3 - (2 + b + 2)));
   });
 }
 

@@ -20,6 +20,7 @@
 #include "materialui/penNibListView.h"
 #include "materialui/swatchListView.h"
 #include "materialui/toneListView.h"
+#include "toolpalette/layerListView.h"
 #include "ui/colorCell.h"
 #include "ui/colorValue.h"
 #include "ui/dockFloatManager.h"
@@ -251,15 +252,20 @@ void TToolForm::ShowToolDetail(TToolKind kind, TToolDetail detail) {
 // The window, the brush and the colours
 
 void TToolForm::SetWindow(TDrawWindow* w) {
+  // An opacity edit of the window left ends there first.
+  if (w != FWindow && FPalStat.Has(psLayerDensityUpdate)) LayerDensityEnd();
   FWindow = w;
   if (FPreview != nullptr) FPreview->SetWindow(w);
   UpdateInfomationView(nullptr, 0, 0, iuoNone);
   UpdateDocumentButtons();
+  const bool ready = w != nullptr && w->Paper() != nullptr && w->Paper()->Ready();
+  if (FLstLyr != nullptr) FLstLyr->Attach(ready ? w : nullptr);
+  UpdateLayerView();
   if (w == nullptr) {
     UpdateNavigatorView();
     return;
   }
-  if (w->Paper() == nullptr || !w->Paper()->Ready()) return;
+  if (!ready) return;
   DispatchPaintParam();
   const TViewGeometry& g = w->geometry();
   SetClientSize(this, g.FViewportSize);
@@ -334,10 +340,8 @@ void TToolForm::DispatchPaintParam() {
 void TToolForm::UpdateDocumentButtons() {
   const bool doc = FWindow != nullptr && FWindow->Paper() != nullptr;
   static constexpr const char* kDocButtons[] = {
-      "FBtnPrtLyrA",  "FBtnClipping",  "FBtnLock",       "FBtnLyrNew",     "FBtnSetNew",
-      "FBtnMaskNew",  "FBtnLyrDel",    "FBtnMskNew",     "FBtnMskDel",     "FBtnRulerDisp",
-      "FBtnRuler",    "FBtnRulerSnap", "FBtnRulerFloor", "FBtnRulerWall1", "FBtnRulerWall2",
-      "FBtnRulerNew", "FBtnRulerDel"};
+      "FBtnMskNew",     "FBtnMskDel",     "FBtnRulerDisp",  "FBtnRuler",    "FBtnRulerSnap",
+      "FBtnRulerFloor", "FBtnRulerWall1", "FBtnRulerWall2", "FBtnRulerNew", "FBtnRulerDel"};
   for (const char* n : kDocButtons) {
     if (QWidget* c = Control(QString::fromLatin1(n))) c->setEnabled(doc);
   }

@@ -48,6 +48,7 @@ class TGradientListView;
 class TToneListView;
 }  // namespace ui
 class TEventListView;
+class TLayerListView;
 class CPenMethodMngr;
 class CPenShapeMngr;
 class TSwatchMngr;
@@ -57,6 +58,11 @@ class CToneMngr;
 // The zoom value (36000 = 100 %) one table step from a zoom in percent: rounded up before a
 // step up, down before a step down; at the table's ends it stays.
 Integer NextZoomValue(Single percent, bool zoomIn);
+
+// The layer pane's opacity conversions: a percent (its integer part taken by the callers
+// that want it) to 0..255, rounded half up, and back to 0..100.
+Byte PercentToOpacity(Single APercent);
+Byte OpacityToPercent(Byte AOpacity);
 
 // The palette's panes in the order of their fields.
 enum TPaletteView : Byte {
@@ -126,6 +132,10 @@ class TToolForm : public ui::TDockFloatForm,
   bool loupeVisible() const override;
   void UpdateLoupeView(TPoint p, bool fix) override;
   bool grabberControlVisible() const override;
+  void UpdateLayerView() override;
+
+  // ---- IToolPalette's lists ----
+  void UpdateLists() override;
 
   // ---- IEventTools ----
   const CPenShapeObj* getSelectPenNib() const override { return &FPenNibObj; }
@@ -243,6 +253,41 @@ class TToolForm : public ui::TDockFloatForm,
   // The detail whose glyph the kind's button shows now.
   void ShowToolDetail(TToolKind kind, TToolDetail detail);
 
+  // ---- Layer pane (layerPane.cpp) ----
+  // Repaints only the layer list (the selected row kept in view); the index is not used.
+  void UpdateLayerView(Integer AIndex);
+  bool DrawLayerListNow() const;
+  TLayerListView* LayerList() const { return FLstLyr; }
+  void LayerListViewChange();
+  // The blend mode: the drop-down's choice, and the live preview while its menu is open (the
+  // item n stands for blend mode n).
+  void LayerBlendChange(const void* Sender);
+  void LayerBlendPopupStart();
+  void LayerBlendPreview(Integer ABlendMode);
+  void LayerBlendPopupEnd();
+  // The opacity of the selected layers: live between start and end, recorded once at the end.
+  void LayerDensityStart();
+  void LayerDensityChange();
+  void LayerDensityEnd();
+  void LayerDensityReset();
+  // The three toggles after their button went down or up.
+  void ProtectLayerAlphaChange();
+  void LayerClippingChange();
+  void LayerLockChange();
+  // The bottom buttons with the modifier keys held at the click.
+  void BtnLyrNewClick(Qt::KeyboardModifiers AKeys);
+  void BtnSetNewClick();
+  void BtnLyrMaskNewClick(Qt::KeyboardModifiers AKeys, Qt::MouseButtons AButtons);
+  void BtnLyrDelClick();
+  // Drops from the layer list on the new, new-set and delete buttons.
+  bool LayerButtonDragOver(const QWidget* AButton, const QObject* ASource) const;
+  bool LayerButtonDragDrop(const QWidget* AButton, const QObject* ASource);
+  void PopLayerPopup();
+  void MenuLayerClick(Integer AListType);
+  ui::TNumMngr NumLyrDens;
+  TLayerMode FOriginalLayerMode = LM_STD;
+  Byte FOldLyrDens = 255;
+
  private:
   friend TToolForm* createToolForm(QWidget*, IPaletteHost*, Integer);
   friend void destroyToolForm(TToolForm*&);
@@ -270,6 +315,9 @@ class TToolForm : public ui::TDockFloatForm,
   void addControl(const char* name, QWidget* w);
   void UpdateColorView();
   void UpdateDocumentButtons();
+  void wireLayerPane(TkXDockView* view);
+  // Runs the host's action of that name (none: nothing); true when it ran.
+  bool runHostAction(const char* name);
   bool IsValidLayout() const;
   TkXDockView* FindViewByPlace(Integer form, Integer group, Integer tab) const;
   void EnsureViewDocked(TkXDockView* view);
@@ -291,6 +339,11 @@ class TToolForm : public ui::TDockFloatForm,
   ui::TPenMethodListView* FLstPenMtd = nullptr;
   ui::TPenNibListView* FLstPenNib = nullptr;
   ui::TSwatchListView* FLstSwt = nullptr;
+  TLayerListView* FLstLyr = nullptr;
+  // The window whose opacity edit runs (psLayerDensityUpdate): it ends there.
+  TDrawWindow* FLyrDensWindow = nullptr;
+  // A blend mode was previewed since the menu opened.
+  bool FLyrBlendPreviewed = false;
   std::vector<std::pair<QString, QMenu*>> FMenus;
   std::vector<std::pair<QString, QAction*>> FMenuItems;
   std::vector<std::pair<QString, QPointer<QWidget>>> FControls;

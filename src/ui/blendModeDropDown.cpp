@@ -65,6 +65,7 @@ bool TBlendModeDropDown::ShowDropDown(Integer index) {
   const auto current = TBlendMode(index);
   QMenu menu(parentWidget());
   BuildBlendModeMenu(menu, FLayerType, current);
+  if (FOnMenu) FOnMenu(menu);
   QPointer<TBlendModeDropDown> self(this);
   const QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())));
   if (self == nullptr) return false;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "brush/paintMode.h"
 #include "core/modedef.h"
 #include "ui/itemPicker.h"
@@ -33,6 +35,8 @@ class TBlendModeDropDown : public TItemPicker {
   eLayerType LayerType() const { return FLayerType; }
   // Stored only; the next menu shows it.
   void SetLayerType(eLayerType value) { FLayerType = value; }
+  // Called with the menu once it is filled, before it opens (its owner watches its loop).
+  void SetOnMenu(std::function<void(QMenu&)> e) { FOnMenu = std::move(e); }
 
   void DrawItemImage() override;
 
@@ -44,6 +48,7 @@ class TBlendModeDropDown : public TItemPicker {
   TBlendMode FBlendMode = bmStandard;
   QString FBlendModeName;
   eLayerType FLayerType = ltRaster;
+  std::function<void(QMenu&)> FOnMenu;
 };
 
 }  // namespace vg::ui

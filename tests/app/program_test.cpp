@@ -41,6 +41,8 @@
 #include "files/imageFile.h"
 #include "support/fileDialogDriver.h"
 #include "support/wpb2Writer.h"
+#include "toolpalette/layerListView.h"
+#include "toolpalette/toolForm.h"
 #include "ui/previewFileDialog.h"
 
 namespace vg::app {
@@ -582,6 +584,34 @@ TEST_F(ProgramTest, AScreenshotShowsThePaperAndTheStroke) {
   EXPECT_LT(stroke.lightness(), 100) << strokeAt.x() << "," << strokeAt.y();
   EXPECT_GT(paper.lightness(), 240) << paperAt.x() << "," << paperAt.y();
   if (const char* keep = std::getenv("VG_KEEP_SCREENSHOT")) QFile::copy(shot, keep);
+}
+
+// The layer pane of the program's own palette: its new-layer button adds a layer to the active
+// document, and the pane's list shows it selected.
+TEST_F(ProgramTest, TheLayerPanesNewButtonAddsALayerThatItsListShows) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    settle(w);
+    TToolForm* tool = f.toolForm();
+    ASSERT_NE(tool, nullptr);
+    TLayerListView* list = tool->LayerList();
+    ASSERT_EQ(list->DrawWindow(), w);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    QWidget* button = tool->Control(QStringLiteral("FBtnLyrNew"));
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    pump(20);
+    ASSERT_EQ(w->Paper()->getLayerCount(), 2);
+    EXPECT_EQ(list->GetItemCount(), 2);
+    const Integer row = list->GetSelectIndex();
+    EXPECT_EQ(list->LayerOfRow(row), w->Paper()->ActiveLayer());
+    EXPECT_EQ(list->GetItemName(row).toStdString(), w->Paper()->getActiveLayerData()->Caption());
+    EXPECT_EQ(w->Paper()->getActiveLayerData()->Caption(), "レイヤー2");
+    EXPECT_TRUE(w->windowTitle().contains(u'*'));
+  });
 }
 
 // The main window comes back where it was left, start after start, and so does a document

@@ -335,8 +335,9 @@ TEST_F(ToolFormTest, TheWheelGoesToAFocusedEditElseNowhereOverAHiddenPane) {
   layer->DockFloatForm()->show();
   int paneWheels = 0;
   layer->SetOnMouseWheel([&](Qt::KeyboardModifiers, Integer, QPoint) { ++paneWheels; });
-  // Over the pane itself (no control there) the pane's own wheel event runs.
-  const QPoint empty = layer->mapToGlobal(QPoint(layer->width() / 2, layer->height() / 2));
+  // Over the pane itself (no control there: left of the bottom buttons, below the list) the
+  // pane's own wheel event runs.
+  const QPoint empty = layer->mapToGlobal(QPoint(3, layer->height() - 3));
   EXPECT_TRUE(layer->RouteWheel(Qt::NoModifier, 120, empty));
   EXPECT_EQ(paneWheels, 1);
   // A focused edit of the same form keeps the wheel.
