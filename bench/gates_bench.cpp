@@ -1,7 +1,9 @@
-// The main window's idle pass of the command gates (the update handler of every action, each
-// taking the window's state), at 100 and 10000 layers, against the 10 ms update period; and the
-// hook's work per tablet event against one interval of a 120 Hz pen. Reported as ratios: the
-// pass should stay under 0.1 of its period, a tablet event under 0.01 of its interval.
+// The main window's idle pass of the command gates (the update handler of every action, the
+// layer, selection and filter commands among them, each taking the window's state), at 100 and
+// 10000 layers with sets, layer masks and saved selections, against the 10 ms update period;
+// and the hook's work per tablet event against one interval of a 120 Hz pen. Reported as
+// ratios: the pass should stay under 0.1 of its period, a tablet event under 0.01 of its
+// interval.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include "app/inputRouting.h"
 #include "app/mainActions.h"
 #include "app/mainForm.h"
+#include "document/paper.h"
+#include "layers/layerData.h"
 #include "layers/layerMngr.h"
 
 namespace {
@@ -42,6 +46,14 @@ struct Fixture {
     TPaper* p = form->AC()->Paper();
     for (Integer i = 1; i < layers; ++i)
       p->__getLayerMngr()->addLayer(256, 256, LM_STD, false, 255, true);
+    // A layer mask on every tenth layer, a set every hundred layers, a few saved selections;
+    // the active layer in the middle of the stack, with a mask.
+    for (Integer i = 0; i < layers; i += 10) p->getLayer(i)->CreateLayerMask(lmReveal);
+    for (Integer i = layers - 1; i > 0; i -= 100)
+      p->eventLayersetCreate(i, LM_PASSTHROUGH, "set", false);
+    p->EventLayerActive(p->getActiveFlow(), p->getLayerCount() / 2, emLayerImage);
+    for (Integer i = 0; i < 4; ++i)
+      p->eventSelectInsert(p->getActiveFlow(), p->ActiveLayer(), -1, false);
   }
 };
 

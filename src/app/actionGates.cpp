@@ -2,6 +2,7 @@
 
 #include "drawwindow/drawWindow.h"
 #include "layers/maskData.h"
+#include "text/paperTextEditor.h"
 
 namespace vg::app {
 
@@ -25,6 +26,12 @@ SWindowGateState gateStateOf(const TDrawWindow* w, bool renderMode, bool paused,
     s.activeRaster = w->ActiveLayerIsRasterLayer();
     s.activeLocked = w->ActiveLayerIsLocked();
     s.multipleSelected = const_cast<TPaper*>(p)->selectedLayerIndexList().size() > 1;
+    s.editingText = p->HasCustomTextEditor();
+    if (const TFontTextEditor* text = paperTextEditor(*p)) {
+      s.textUndoCount = text->getUndoCount();
+      s.textRedoCount = text->getRedoCount();
+      s.textSelectCount = text->getSelectCount();
+    }
   }
   s.freeTransform = freeTransform;
   return s;

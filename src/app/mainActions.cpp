@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "app/commandLine.h"
+#include "app/documentMenus.h"
 #include "app/mainForm.h"
 #include "toolpalette/toolForm.h"
 #include "drawwindow/drawInput.h"
@@ -151,7 +152,10 @@ QString captionWithKeyText(const QString& caption, const QString& keyText) {
   return (tab < 0 ? caption : caption.left(tab)) + u'\t' + keyText + QChar(u'\0');
 }
 
-TActionTable::TActionTable(TMainForm& form) : FForm(form) { build(); }
+TActionTable::TActionTable(TMainForm& form) : FForm(form) {
+  build();
+  addDocumentActions(*this);
+}
 
 void TActionTable::watchMenu(QMenu* menu) {
   connect(menu, &QMenu::aboutToShow, this, [this] { updateAll(); });
@@ -183,6 +187,37 @@ void TActionTable::build() {
   }
 }
 
+QAction* TActionTable::addFamilyAction(const SFamilyRow& r) {
+  auto* a = new QAction(this);
+  a->setProperty("vgRow", qlonglong(-1));
+  a->setProperty("vgMenu", -1);
+  a->setObjectName(QLatin1String(r.name));
+  a->setText(QString::fromUtf16(r.caption));
+  if (r.cmd != 0) a->setData(r.cmd);
+  a->setProperty("vgCategory", QLatin1String(r.category));
+  if (r.formKey != nullptr) a->setShortcut(QKeySequence(QLatin1String(r.formKey)));
+  // A menu click, a form key or a pane's button: the update first, then the execute.
+  connect(a, &QAction::triggered, this, [this, a] { execute(a); });
+  FActions.push_back(a);
+  FFamily.emplace_back(a, &r);
+  return a;
+}
+
+QAction* TActionTable::actionNamed(const char* name) const {
+  const QLatin1String n(name);
+  for (QAction* a : FActions) {
+    if (a->objectName() == n) return a;
+  }
+  return nullptr;
+}
+
+const SFamilyRow* TActionTable::familyRowOf(const QAction* action) const {
+  for (const auto& [a, r] : FFamily) {
+    if (a == action) return r;
+  }
+  return nullptr;
+}
+
 QAction* TActionTable::actionOf(Integer cmd) const {
   if (cmd == 0) return nullptr;
   for (QAction* a : FActions) {
@@ -205,9 +240,17 @@ void TActionTable::updateAll() {
     if (r == nullptr || r->cmd == 0) continue;
     a->setEnabled(r->update == nullptr || r->update(FForm, s, r->cmd));
   }
+  for (const auto& [a, r] : FFamily) a->setEnabled(r->update == nullptr || r->update(FForm, s, *a));
 }
 
 bool TActionTable::execute(QAction* action) {
+  if (const SFamilyRow* fr = familyRowOf(action)) {
+    const bool enabled = fr->update == nullptr || fr->update(FForm, gateState(), *action);
+    action->setEnabled(enabled);
+    if (!enabled || fr->exec == nullptr) return false;
+    fr->exec(FForm, *action);
+    return true;
+  }
   const SActionRow* r = action != nullptr ? rowOf(action) : nullptr;
   if (r == nullptr || r->cmd == 0) return false;
   const bool enabled = r->update == nullptr || r->update(FForm, gateState(), r->cmd);

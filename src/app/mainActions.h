@@ -41,6 +41,21 @@ bool isShortCutKeyAllowed(Integer key, bool shift, bool ctrl, bool alt);
 // U+0000 character.
 QString captionWithKeyText(const QString& caption, const QString& keyText);
 
+// A command of a family kept in a file of its own (layer, selection and filter commands): its
+// update sets Enabled (and Checked or the caption where the command has them) and answers
+// Enabled; its execute runs only after the update enabled it. The row outlives the table.
+using FamilyExecFn = void (*)(TMainForm&, QAction&);
+using FamilyUpdateFn = bool (*)(TMainForm&, const SWindowGateState&, QAction&);
+struct SFamilyRow {
+  Integer cmd;  // 0: the command has no number
+  const char* name;
+  const char16_t* caption;
+  const char* category;
+  const char* formKey;  // the form's own key, in force while the table holds no binding
+  FamilyExecFn exec;
+  FamilyUpdateFn update;  // nil: always enabled
+};
+
 class TActionTable : public QObject {
  public:
   explicit TActionTable(TMainForm& form);
@@ -64,6 +79,12 @@ class TActionTable : public QObject {
   // The shortcut of an ordinary key-down with the modifiers held now: the execution's result,
   // 0 when nothing is bound.
   Integer executeShortCutKey(Integer key, bool shift, bool ctrl, bool alt);
+  // Adds the action of a family row (in no menu; the family's menus place it).
+  QAction* addFamilyAction(const SFamilyRow& row);
+  // The action of that name; nil for none.
+  QAction* actionNamed(const char* name) const;
+  // The family row of an action; nil for a row of the form's own table.
+  const SFamilyRow* familyRowOf(const QAction* action) const;
   // Rewrites the actions' shortcuts and captions from the table.
   void setShortCutKey();
   CShortCutMngr& shortcuts() { return FShortCuts; }
@@ -75,6 +96,7 @@ class TActionTable : public QObject {
   void build();
   TMainForm& FForm;
   std::vector<QAction*> FActions;
+  std::vector<std::pair<QAction*, const SFamilyRow*>> FFamily;
   CShortCutMngr FShortCuts;
 };
 

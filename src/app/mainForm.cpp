@@ -20,6 +20,7 @@
 #include "app/cursorTable.h"
 #include "app/eventFiles.h"
 #include "app/inputRouting.h"
+#include "app/documentMenus.h"
 #include "app/mainActions.h"
 #include "app/messageBoxes.h"
 #include "app/recentLists.h"
@@ -69,6 +70,30 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
   }
   void UpdateNavigatorView() override {
     if (tool()) tool()->UpdateNavigatorView();
+  }
+  void UpdateOptionView(bool rebuild) override {
+    if (tool()) static_cast<IToolPalette*>(tool())->UpdateOptionView(rebuild);
+  }
+  void UpdateRulerView(bool all) override {
+    if (tool()) static_cast<IToolPalette*>(tool())->UpdateRulerView(all);
+  }
+  void UpdateToolView() override {
+    if (tool()) static_cast<IToolPalette*>(tool())->UpdateToolView();
+  }
+  void UpdatePenMtdView() override {
+    if (tool()) static_cast<IToolPalette*>(tool())->UpdatePenMtdView();
+  }
+  void UpdatePenNibView() override {
+    if (tool()) static_cast<IToolPalette*>(tool())->UpdatePenNibView();
+  }
+  void PreviewMakeImage() override {
+    if (tool()) tool()->FPreviewMakeImage();
+  }
+  void UpdateLayerView() override {
+    if (tool()) static_cast<IInputPalette*>(tool())->UpdateLayerView();
+  }
+  void UpdateMaskView() override {
+    if (tool()) static_cast<IInputPalette*>(tool())->UpdateMaskView();
   }
   void clearInfomationView() override {
     if (tool()) tool()->clearInfomationView();
@@ -318,6 +343,10 @@ void TMainForm::buildMenus() {
   FFileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   FWindowMenu = menuBar()->addMenu(QStringLiteral("ウィンドウ(&W)"));
   for (QAction* a : FActions->actions()) {
+    if (a->property("vgMenu").toInt() < 0) {
+      addAction(a);  // a family's action: the family's menus place it
+      continue;
+    }
     QMenu* m = a->property("vgMenu").toInt() == 2 ? FWindowMenu : FFileMenu;
     m->addAction(a);
     addAction(a);  // the form's own keys work without the menu open
@@ -330,7 +359,13 @@ void TMainForm::buildMenus() {
   FWindowMRUList.setFileMenu(windowListAnchor);
   connect(FWindowMenu, &QMenu::aboutToShow, this, [this] { updateWindowMRU(); });
   connect(menuBar(), &QMenuBar::hovered, this, [this](QAction*) { bMenuLoop = true; });
-  for (QMenu* m : {FFileMenu, FWindowMenu}) {
+  std::vector<QMenu*> menus{FFileMenu, FWindowMenu};
+  // The layer, selection and filter menus stand before the Window menu.
+  for (QMenu* m : buildDocumentMenus(*FActions, this)) {
+    menuBar()->insertMenu(FWindowMenu->menuAction(), m);
+    menus.push_back(m);
+  }
+  for (QMenu* m : menus) {
     FActions->watchMenu(m);
     connect(m, &QMenu::aboutToShow, this, [this] { bMenuLoop = true; });
     connect(m, &QMenu::aboutToHide, this, [this] { bMenuLoop = false; });

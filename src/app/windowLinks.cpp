@@ -5,6 +5,7 @@
 
 #include "profile/appProfile.h"
 #include "app/cursorTable.h"
+#include "app/filterMenuCommands.h"
 #include "app/inputRouting.h"
 #include "app/mainActions.h"
 #include "app/mainForm.h"
@@ -64,6 +65,8 @@ TStroke* TWindowInputLink::stroke() const {
 Integer TWindowInputLink::commandFromKey(Word key, bool shift, bool ctrl, bool alt) const {
   return FForm.actions().shortcuts().getCommandFromKey(key, shift, ctrl, alt);
 }
+
+void TWindowInputLink::repeatLastFilter() { runRepeatFilter(FForm); }
 
 void TWindowInputLink::activatePrevChild() { FForm.mdiArea()->activatePreviousSubWindow(); }
 

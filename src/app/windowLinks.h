@@ -25,6 +25,8 @@ class TWindowInputLink final : public IInputMainWindow {
   TStroke* stroke() const override;
   void setCursorPos(TPoint p) override { FCursorPos = p; }
   Integer commandFromKey(Word key, bool shift, bool ctrl, bool alt) const override;
+  // The window's repeat key: repeat-last-filter through its action.
+  void repeatLastFilter() override;
   void activatePrevChild() override;
   void activateNextChild() override;
   void postClose() override;

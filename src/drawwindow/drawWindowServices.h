@@ -34,6 +34,15 @@ class IToolPalette {
   virtual void SetClientSize(sSize) {}
   virtual void SetDisplaySize(TDrawWindow*, Integer, Integer) {}
   virtual void UpdateNavigatorView() {}
+  // The panes after a main-window command changed what they show (silent until the panes
+  // exist): the tool option pane (with its controls rebuilt), the ruler pane, the tool pane,
+  // the brush and nib lists, and the navigator's preview image rebuilt.
+  virtual void UpdateOptionView(bool) {}
+  virtual void UpdateRulerView(bool) {}
+  virtual void UpdateToolView() {}
+  virtual void UpdatePenMtdView() {}
+  virtual void UpdatePenNibView() {}
+  virtual void PreviewMakeImage() {}
   // The layer, mask and ruler lists (and the brush lists during a replay) after a change.
   virtual void UpdateLists() {}
   // The stroke the user draws with; nil for none.
