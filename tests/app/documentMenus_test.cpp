@@ -167,6 +167,10 @@ QString familyTable(TMainForm& form, const SWindowGateState* s) {
 }
 
 TEST_F(DocumentMenusTest, EveryActionsStateInTheGatingStatesMatchesTheTable) {
+  // Every filter built, whichever kernels the program has so far.
+  RecordingFilters filters;
+  for (SFilterRow& r : filters.rows) r.kernel = &kernelMono;
+  setFilterCommands(&filters);
   QString table;
   auto add = [&](const char* state, const SWindowGateState* s = nullptr) {
     table += QStringLiteral("[%1]\n").arg(QLatin1String(state)) + familyTable(*form, s);
