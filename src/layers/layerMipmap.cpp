@@ -8,6 +8,7 @@
 
 #include "core/halfReduce.h"
 #include "layers/layerData.h"
+#include "layers/visibleBounds.h"
 
 namespace vg {
 
@@ -60,58 +61,12 @@ void CLayerData::updateMipmapCaches(const TRect& updateRect, bool AShrinkMemory)
   }
 }
 
-namespace {
-
-// Exact bounds of the pixels with alpha != 0 inside the search rectangle, block by block and
-// without committing anything: a uniform block counts whole (clipped) when its colour has
-// alpha, a committed block is scanned.
-bool scanVisibleBounds(const CBlockVMTC* img, TRect search, psRect out) {
-  if (!clipRectToSize(search, img->imageSize)) return false;
-  const Integer e = img->BLOCK_UNIT;
-  bool found = false;
-  TRect f;
-  auto add = [&](Integer x0, Integer y0, Integer x1, Integer y1) {
-    if (!found) {
-      f = {x0, y0, x1, y1};
-      found = true;
-    } else {
-      f.x0 = std::min(f.x0, x0);
-      f.y0 = std::min(f.y0, y0);
-      f.x1 = std::max(f.x1, x1);
-      f.y1 = std::max(f.y1, y1);
-    }
-  };
-  for (Integer by = search.y0 / e; by <= (search.y1 - 1) / e; ++by) {
-    for (Integer bx = search.x0 / e; bx <= (search.x1 - 1) / e; ++bx) {
-      const SBlockPack* p = img->seekBlockBP(bx, by);
-      if (p == nullptr) continue;
-      TRect c = boxToRect(p->box);
-      if (!intersectRect(c, search)) continue;
-      if (!p->commit) {
-        if (p->bgCol.a != 0) add(c.x0, c.y0, c.x1, c.y1);
-        continue;
-      }
-      const sBGRA* px = static_cast<const sBGRA*>(p->vAddr);
-      const Integer stride = p->size.x;
-      for (Integer y = c.y0; y < c.y1; ++y) {
-        const sBGRA* row = px + std::ptrdiff_t(y - p->box.y) * stride - p->box.x;
-        for (Integer x = c.x0; x < c.x1; ++x)
-          if (row[x].a != 0) add(x, y, x + 1, y + 1);
-      }
-    }
-  }
-  if (found) *out = f;
-  return found;
-}
-
-}  // namespace
-
 bool CLayerData::findRect(psRect ARect) {
   if (ARect == nullptr || FImages.size() < 2) return false;
   TRect br;
   if (!FImages[1]->findBlockRect(&br)) return false;
   const TRect search{br.x0 * 2, br.y0 * 2, br.x1 * 2, br.y1 * 2};
-  return scanVisibleBounds(imageTC, search, ARect);
+  return visibleBoundsFast(imageTC, search, ARect);
 }
 
 bool CLayerData::findMaskRect(psRect ARect) const {
