@@ -238,6 +238,8 @@ bool renderRepeatRecord(Integer AId, const CFlt4Core& ARunner, void* ARecord) {
       return true;
     case fiPlasma:
       return lastPlasma4Param(*static_cast<sFltObj4*>(ARecord));
+    case fiRock:
+      return lastClouds4Param(*static_cast<sFltObj6*>(ARecord), ARunner);
     case fiNoise4:
       return lastNoise4Param(*static_cast<sFltObj4*>(ARecord));
     case fiDifuse:

@@ -51,7 +51,7 @@ constexpr SFilterRow kRows[] = {
   {fiCloud, 34, 70, frObj4, 64496, "雲模様", true, false, 1, {E(34, 70)}, &kernelCloud, &gLastCloudRecord},
   {fiCloud2, 34, 70, frObj4, 64497, "雲模様2", true, false, 1, {E(34, 70)}, &kernelCloud, &gLastCloudRecord},
   {fiPlasma, 34, 71, frObj4, 64499, "プラズマ", true, true, 1, {E(34, 71)}, &kernelPlasma, &gLastPlasmaRecord},
-  {fiRock, 35, 72, frObj6, 64498, "雲模様・岩模様", true, true, 1, {E(35, 72)}, nullptr, nullptr},
+  {fiRock, 35, 72, frObj6, 64498, "雲模様・岩模様", true, true, 1, {E(35, 72)}, &kernelRock, &gLastRockRecord},
   {fiLighting, 38, 74, frComplex, 64500, "照明", true, true, 1, {E(38, 74)}, nullptr, nullptr},
   {fiFloor, 38, 99, frFloor, 64501, "床", true, true, 1, {E(38, 99)}, nullptr, nullptr},
   {fiNoise4, 34, 25, frObj4, 64520, "ノイズ", true, true, 1, {E(34, 25)}, &kernelNoise4, &gLastNoise4},

@@ -146,6 +146,58 @@ bool eventFilterCloud(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, vo
 bool eventFilterPlasma(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
                        bool APush, const sFltObj4& ARecord);
 
+// ---- Clouds and rocks (sFltObj6) ----
+// Colour A data0 (tile byte or level 255), colour B data1 (0), seed data2, tile width data3.w0
+// and height data3.w1, contrast data4.w0 (0 paints nothing), softness data4.w1 (0 clouds,
+// 1..100 rocks).
+
+// The octave grids' divisors of the tile size and the octave amplitudes' divisors.
+extern const Integer cloudOctaveDivisor[6];
+extern const Single cloudOctaveWeight[6];
+// The side of an octave's grid: the tile side over the divisor, at least 1.
+Integer cloudOctaveSide(Integer ASize, Integer AOctave);
+// The grid's bytes: successive draws, row 0 first (the channel resized to u x v; throws
+// std::bad_alloc when it cannot be).
+void fillRandomGrid(TChannel& AGrid, Integer u, Integer v, SRand& AGenerator);
+// The grid's eased bilinear enlargement to W x H, wrapping, added at the amplitude.
+void addSmoothNoise(TChannel& AAccumulator, const TChannel& AGrid, Single AAmplitude, Integer W,
+                    Integer H);
+// Each pass's taps weighted by their own value (sigma 1.5, wrapping); false, with the target
+// unchanged, when the kernels cannot be had.
+bool blurWeightedByValue(TChannel& ATarget, const TChannel& ASource, double ASigma);
+// The texture of one tile (W x H) into ATile; throws std::bad_alloc when a channel cannot be had.
+void renderCloudTexture(TChannel& ATile, Cardinal ASeed, Integer W, Integer H, Single AAmplitude);
+// The whole filter; false for contrast 0 or an empty tile.
+bool renderCloudsRocks(sFlt4Params* param, Cardinal AColorA, Cardinal AColorB, Cardinal ASeed,
+                       Integer AWidth, Integer AHeight, Integer AContrast, Integer ASoftness);
+// The level of a rock byte: 255 at least softness / 2 away from mid-grey, a ramp inside.
+Cardinal rockLevel(Cardinal AByte, Integer ASoftness);
+bool kernelRock(sFlt4Params* param, const void* obj, Integer len);
+// The colouring through per-pixel reads of the tile and the colour steps: the reference.
+bool kernelRockPlain(sFlt4Params* param, const void* obj, Integer len);
+
+// The clouds-and-rocks dialog's last-used values.
+struct SClouds4Last {
+  Cardinal colorA = 0x00000000u;
+  Cardinal colorB = 0x00FFFFFFu;
+  bool rocks = false;
+  Integer width = 256;
+  Integer height = 256;
+  Integer contrast[2] = {100, 100};  // clouds, rocks
+  Integer softness = 50;
+  bool wrap = true;
+  bool preview = true;
+};
+inline constexpr Integer kClouds4DefaultContrast[2] = {100, 100};
+extern SClouds4Last gLastClouds4;
+extern sFltObj6 gLastRockRecord;
+// The repeat record: the last-used values with a new seed; without wrap-around the tile is the
+// runner's layer.
+bool lastClouds4Param(sFltObj6& ARecord, const CFlt4Core& ARunner);
+bool filterRock(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
+bool eventFilterRock(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
+                     bool APush, const sFltObj6& ARecord);
+
 // ---- Noise and diffuse (sFltObj4) ----
 // Noise: amount data0, greyscale data1, seed data2. Diffuse: range data0 (0..32767), mode data1
 // (0 normal, 1 darker, 2 lighter), seed data2, radial data3.b0, a byte carried in data3.b1,
