@@ -57,8 +57,13 @@ bool readRock(const sFlt4Params* p, const void* obj, Integer len, SRockArgs& a) 
   if (!isValidFlt4Params(p) || len != kFltLen6 || obj == nullptr) return false;
   sFltObj6 r;
   std::memcpy(&r, obj, sizeof r);
-  a = {Cardinal(r.data0.all), Cardinal(r.data1.all), Cardinal(r.data2.all), r.data3.w0,
-       r.data3.w1,          r.data4.w0,           r.data4.w1};
+  a = {Cardinal(r.data0.all),
+       Cardinal(r.data1.all),
+       Cardinal(r.data2.all),
+       r.data3.w0,
+       r.data3.w1,
+       r.data4.w0,
+       r.data4.w1};
   return true;
 }
 

@@ -77,9 +77,9 @@ TEST(Rocks, TilesRepeatFromTheLayersOriginAndKindsShareTheirGrids) {
 TEST(Rocks, RefusedRecordsAndTheLock) {
   FilterDoc d{60, 40, 3};
   const auto before = d.pixels();
-  for (const sFltObj6& r : {rockRecord(0, 0xFFFFFFFFu, 1, 20, 20, 0, 0),
-                            rockRecord(0, 0xFFFFFFFFu, 1, 0, 20, 100, 0),
-                            rockRecord(0, 0xFFFFFFFFu, 1, 20, 0, 100, 10)}) {
+  for (const sFltObj6& r :
+       {rockRecord(0, 0xFFFFFFFFu, 1, 20, 20, 0, 0), rockRecord(0, 0xFFFFFFFFu, 1, 0, 20, 100, 0),
+        rockRecord(0, 0xFFFFFFFFu, 1, 20, 0, 100, 10)}) {
     bool ok = true;
     EXPECT_TRUE(sameImage(*runKernel(d, &kernelRock, &r, 24, &ok), *before));
     EXPECT_FALSE(ok);
@@ -108,7 +108,9 @@ TEST(Rocks, FastEqualsPlainPreviewsEntryAndRepeat) {
   const sFltObj6 r = rockRecord(0xFF204060u, 0xFFE0C0A0u, 5, 20, 26, 400, 30);
   expectPreviewOfAPartEqualsApplied(&kernelRock, &r, 24, "rocks");
   expectEntryAppliesUndoesAndReplays(
-      [&](TPaper* p, TFlowImage* f, bool push) { return eventFilterRock(p, f, 0, nullptr, push, r); },
+      [&](TPaper* p, TFlowImage* f, bool push) {
+        return eventFilterRock(p, f, 0, nullptr, push, r);
+      },
       "filter 35/72");
   // The repeat record: a new seed, the last kind's contrast; without wrap-around the layer's size.
   const SClouds4Last saved = gLastClouds4;
