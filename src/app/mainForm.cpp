@@ -89,12 +89,6 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
   void PreviewMakeImage() override {
     if (tool()) tool()->FPreviewMakeImage();
   }
-  void UpdateLayerView() override {
-    if (tool()) static_cast<IInputPalette*>(tool())->UpdateLayerView();
-  }
-  void UpdateMaskView() override {
-    if (tool()) static_cast<IInputPalette*>(tool())->UpdateMaskView();
-  }
   void clearInfomationView() override {
     if (tool()) tool()->clearInfomationView();
   }
