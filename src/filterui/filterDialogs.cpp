@@ -1,7 +1,9 @@
 // The filter dialogs this library has, registered for their rows.
 #include "filterui/blurDialogs.h"
+#include "filterui/chromaticDialog.h"
 #include "filterui/contrastDialogs.h"
 #include "filterui/filterForm.h"
+#include "filterui/geometricDialogs.h"
 #include "filterui/gradientMapDialog.h"
 #include "filterui/hueSaturationDialog.h"
 #include "filterui/levelsDialog.h"
@@ -26,6 +28,12 @@ void installFilterDialogs() {
   registerFilterDialog(fiBlurZoom, &showRadialBlur4Dialog);
   registerFilterDialog(fiCustom55, &showCustom4Dialog);
   registerFilterDialog(fiEmboss4, &showEmboss4Dialog);
+  registerFilterDialog(fiPolar, &showPolarCoordinates4Dialog);
+  registerFilterDialog(fiTwist, &showTwirl4Dialog);
+  registerFilterDialog(fiWave, &showWave4Dialog);
+  registerFilterDialog(fiTile, &showTiles4Dialog);
+  registerFilterDialog(fiMosaic4, &showMosaic4Dialog);
+  registerFilterDialog(fiChromaticAberration, &showChromaticAberrationDialog);
   installFilterDialogRunner();
 }
 
