@@ -2,6 +2,7 @@
 // a document) and the floor textures 0/128 and 0/129 of the filters; and the layer-properties
 // packet 4/160.
 #include <cstring>
+#include <memory>
 
 #include "core/TrueCnvs.h"
 #include "core/patObj.h"
@@ -62,6 +63,15 @@ struct SEvPasteLayers {
 static_assert(sizeof(SEvImageHead) == 22 && sizeof(SEvLayerProperties) == 22 &&
               sizeof(SEvPastedLayerHead) == 54 && sizeof(SEvPasteLayers) == 12);
 
+// The first pixel when the image's rows follow one another top to bottom, else nullptr.
+const Byte* rowsInOrder(const TMTC& tc) {
+  const auto* first = static_cast<const Byte*>(tc.seek(0, 0));
+  const std::size_t row = std::size_t(tc.Width()) * 4;
+  for (Integer y = 1; y < tc.Height(); ++y)
+    if (static_cast<const Byte*>(tc.seek(0, y)) != first + std::size_t(y) * row) return nullptr;
+  return first;
+}
+
 }  // namespace
 
 bool CEventRecorder::pushEventImagePacket(Byte group, Byte code, Integer idx, const TMTC& tc,
@@ -79,20 +89,29 @@ bool CEventRecorder::pushEventImagePacket(Byte group, Byte code, Integer idx, co
   }
   if (nam != nullptr && !nam->empty() && !appendWideName(*nam, extra, head.nameLen)) return false;
   if (extra.size() % 2 != 0) extra.push_back(0);
-  // The pixels after the extra part, rows top to bottom.
-  std::vector<Byte> data(extra.size() + std::size_t(pixelBytes) + std::size_t(pixelBytes % 2));
-  if (!extra.empty()) std::memcpy(data.data(), extra.data(), extra.size());
-  const std::size_t row = std::size_t(w) * 4;
-  for (Integer y = 0; y < h; ++y)
-    std::memcpy(data.data() + extra.size() + std::size_t(y) * row, tc.seek(0, y), row);
   head.idx = Word(idx);
   head.w = w;
   head.h = h;
   head.bpp = 32;
-  head.dataLen = Cardinal(data.size());
+  head.dataLen = Cardinal(extra.size() + std::size_t(pixelBytes));
   head.imageBytes = Cardinal(pixelBytes);
-  if (group != 12) return pushPacket(group, code, &head, sizeof head, data.data(), head.dataLen);
-  if (!writeBasicStatus() || !pushEvent(12, code, &head, sizeof head, data.data(), head.dataLen))
+  // The head and the extra part, then the pixels rows top to bottom: straight from the image
+  // when its rows lie one after another, else gathered.
+  std::vector<Byte> front(sizeof head + extra.size());
+  std::memcpy(front.data(), &head, sizeof head);
+  if (!extra.empty()) std::memcpy(front.data() + sizeof head, extra.data(), extra.size());
+  std::vector<Byte> gathered;
+  const Byte* pixels = rowsInOrder(tc);
+  if (pixels == nullptr) {
+    gathered.resize(std::size_t(pixelBytes));
+    const std::size_t row = std::size_t(w) * 4;
+    for (Integer y = 0; y < h; ++y)
+      std::memcpy(gathered.data() + std::size_t(y) * row, tc.seek(0, y), row);
+    pixels = gathered.data();
+  }
+  const Cardinal frontLen = Cardinal(front.size());
+  if (group != 12) return pushPacket(group, code, front.data(), frontLen, pixels, head.imageBytes);
+  if (!writeBasicStatus() || !pushEvent(12, code, front.data(), frontLen, pixels, head.imageBytes))
     return false;
   evEnbStat.clear(enbTrgtObj);
   return true;
@@ -158,20 +177,28 @@ bool CEventRecorder::writePasteLayers(const std::vector<CLayerData*>& layers) {
       std::memcpy(fixed.data() + at + 28, &td, sizeof td);
     }
     // The copy of the layer image's used rectangle, rows top to bottom.
-    std::vector<Byte> pixels;
+    std::unique_ptr<TMTC> copy;
+    const Byte* pixels = nullptr;
+    std::vector<Byte> gathered;
+    std::size_t pixelBytes = 0;
     const CBlockVMTC* image = ld.Image();
     sRect used;
     if (image != nullptr && image->findRect(&used)) {
       const Integer w = used.x1 - used.x0, h = used.y1 - used.y0;
-      TMTC copy(w, h);
-      if (!copy.isEnable()) return false;
+      copy = std::make_unique<TMTC>(w, h);
+      if (!copy->isEnable()) return false;
       TPoint origin{0, 0};
       sBox box{used.x0, used.y0, w, h};
-      image->CopyToEx(&copy, &origin, &box);
-      pixels.resize(std::size_t(w) * std::size_t(h) * 4);
-      const std::size_t row = std::size_t(w) * 4;
-      for (Integer y = 0; y < h; ++y)
-        std::memcpy(pixels.data() + std::size_t(y) * row, copy.seek(0, y), row);
+      image->CopyToEx(copy.get(), &origin, &box);
+      pixelBytes = std::size_t(w) * std::size_t(h) * 4;
+      pixels = rowsInOrder(*copy);
+      if (pixels == nullptr) {
+        gathered.resize(pixelBytes);
+        const std::size_t row = std::size_t(w) * 4;
+        for (Integer y = 0; y < h; ++y)
+          std::memcpy(gathered.data() + std::size_t(y) * row, copy->seek(0, y), row);
+        pixels = gathered.data();
+      }
       head.w = w;
       head.h = h;
       head.at = used.p0();
@@ -179,15 +206,21 @@ bool CEventRecorder::writePasteLayers(const std::vector<CLayerData*>& layers) {
     head.idx = Word(i);
     head.bpp = 32;
     head.version = 1;
-    head.imageBytes = Cardinal(pixels.size());
+    head.imageBytes = Cardinal(pixelBytes);
     head.size = image != nullptr ? sSize{image->Width(), image->Height()} : sSize{};
     head.view = ld.ViewPos();
-    const std::size_t after = fixed.size() - sizeof head + pixels.size();
-    if (after % 2 != 0) pixels.push_back(0);
+    const std::size_t after = fixed.size() - sizeof head + pixelBytes;
     head.dataLen = Cardinal(after + after % 2);
     std::memcpy(fixed.data(), &head, sizeof head);
-    if (!pushPacket(0, 97, fixed.data(), Cardinal(fixed.size()), pixels.data(),
-                    Cardinal(pixels.size())))
+    // The pixels, then a pad byte when the data part's length is odd.
+    std::size_t extraLen = pixelBytes;
+    if (after % 2 != 0) {
+      if (gathered.empty() && pixelBytes > 0) gathered.assign(pixels, pixels + pixelBytes);
+      gathered.push_back(0);
+      pixels = gathered.data();
+      extraLen = gathered.size();
+    }
+    if (!pushPacket(0, 97, fixed.data(), Cardinal(fixed.size()), pixels, Cardinal(extraLen)))
       return false;
   }
   return true;
