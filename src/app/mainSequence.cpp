@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "dialogs/documentDialogRunners.h"
 #include "dialogs/rulerDialogs.h"
 #include "filterui/colorMaskDialog.h"
 #include "filterui/filterForm.h"
@@ -24,6 +25,7 @@
 #include "app/fileReaders.h"
 #include "app/cursorTable.h"
 #include "app/mainWindowLink.h"
+#include "app/programDialogs.h"
 #include "app/messageBoxes.h"
 #include "app/programMaterials.h"
 #include "app/mainForm.h"
@@ -133,6 +135,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   installRulerListFactory();
   installFreeTransformOperations();
   dialogs::installRulerDialogs();
+  dialogs::installDocumentDialogRunners();
   filterui::installFilterDialogs();
   filterui::setColorMaskCursor([](Integer AId) { return app::screenCursor(AId); });
   // The mover of the move tool's selected area.
@@ -164,7 +167,13 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   AppMutexRelease release;
   if (!initApplication()) return 0;
   {
-    TMainForm frame;
+    // The main window's dialogs are the program's own; the clipboard is read through the
+    // window's readers.
+    TProgramMainDialogs mainDialogs;
+    SMainFormServices services;
+    services.dialogs = &mainDialogs;
+    TMainForm frame(services);
+    mainDialogs.setReaders(&frame.readers());
     ui::setProgressMainWindow(&frame);
     frame.setParamFiles(fileArguments(args));
     frame.show();

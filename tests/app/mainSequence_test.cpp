@@ -12,6 +12,7 @@
 #include "app/mainForm.h"
 #include "app/mainSequence.h"
 #include "appTestSupport.h"
+#include "newDocumentAnswer.h"
 #include "files/imageFile.h"
 
 namespace vg::app {
@@ -31,6 +32,7 @@ TEST(MainSequence, StartsMakesANewDocumentAndSavesIt) {
   const int rc = runApplication(argc, argv, [&](TMainForm& form) {
     ran = true;
     form.doFirstActivate();
+    test::answerNewDocument();
     EXPECT_TRUE(form.newDocument());
     windows = form.drawWindows().size();
     if (TDrawWindow* w = form.AC()) savedOk = w->savePaper(saved, false);

@@ -34,6 +34,7 @@
 #include "app/mruFileList.h"
 #include "app/programMaterials.h"
 #include "appTestSupport.h"
+#include "newDocumentAnswer.h"
 #include "brush/strokeManager.h"
 #include "drawwindow/drawWindow.h"
 #include "events/eventData.h"
@@ -85,8 +86,12 @@ void answerFileDialog(const QString& path) {
   t->start();
 }
 
-// Runs the menu command (the action of that command number) as a click on its item would.
+constexpr Integer kFileNew = 16, kFileOpen = 18, kFileClose = 20, kFileSaveAs = 22;
+
+// Runs the menu command (the action of that command number) as a click on its item would; the
+// new-document dialog is answered with a 1200 × 900 white paper at 350 dpi.
 void command(TMainForm& f, Integer cmd) {
+  if (cmd == kFileNew) test::answerNewDocument();
   QAction* a = f.actions().actionOf(cmd);
   ASSERT_NE(a, nullptr) << cmd;
   f.actions().updateAll();
@@ -94,7 +99,6 @@ void command(TMainForm& f, Integer cmd) {
   a->trigger();
   pump();
 }
-constexpr Integer kFileNew = 16, kFileOpen = 18, kFileClose = 20, kFileSaveAs = 22;
 
 // Waits until the window's merge thread has gone idle and its queued views are shown.
 void settle(TDrawWindow* w) {
@@ -611,6 +615,47 @@ TEST_F(ProgramTest, TheLayerPanesNewButtonAddsALayerThatItsListShows) {
     EXPECT_EQ(list->GetItemName(row).toStdString(), w->Paper()->getActiveLayerData()->Caption());
     EXPECT_EQ(w->Paper()->getActiveLayerData()->Caption(), "レイヤー2");
     EXPECT_TRUE(w->windowTitle().contains(u'*'));
+  });
+}
+
+// File > New through the new-document dialog as a user fills it: a size typed in millimetres
+// at 254 dpi makes a window whose paper is that size in pixels; the next start's dialog opens
+// on the same slot with the millimetres kept, and Cancel makes no window.
+TEST_F(ProgramTest, FileNewMakesThePaperSizeTypedInMillimetres) {
+  run([&](TMainForm& f) {
+    test::answerNewDocument({"100", "50", "254", utmm, false});
+    f.actions().actionOf(kFileNew)->trigger();
+    pump();
+    TDrawWindow* w = f.AC();
+    expectVisibleWindow(f, w);
+    ASSERT_NE(w->Paper(), nullptr);
+    EXPECT_EQ(w->Paper()->PaperSize(), (sSize{1000, 500}));
+    EXPECT_EQ(w->Paper()->PaperDPI(), 254);
+    settle(w);
+    EXPECT_TRUE(whiteish(pixel(*w->Paper()->VRAM(), {500, 250})));
+  });
+  run([&](TMainForm& f) {
+    QString unit, width;
+    bool shown = false;
+    auto* t = new QTimer(qApp);
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, t, [&, t] {
+      auto* d = dynamic_cast<dialogs::TFormNew*>(QApplication::activeModalWidget());
+      if (d == nullptr) return;
+      t->stop();
+      t->deleteLater();
+      shown = true;
+      unit = d->CmbWidth->currentText();
+      width = d->EdtWidth->text();
+      d->ButtonCancel->click();
+    });
+    t->start();
+    f.actions().actionOf(kFileNew)->trigger();
+    pump();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(unit, "mm");
+    EXPECT_EQ(width, "100");
+    EXPECT_TRUE(f.drawWindows().empty());
   });
 }
 

@@ -60,8 +60,11 @@ TEST(XUnit, ResolutionRange) {
     Single lo, hi;
   };
   const Case cases[] = {
-      {0.05f, false, 72, 600}, {50.0f, false, 72, 600}, {10.0f, true, 72, 600},
-      {50.0f, true, 72, 200},  {0.05f, true, 160, 600},
+      {0.05f, false, 72, 600},
+      {50.0f, false, 72, 600},
+      {10.0f, true, 72, 600},
+      {50.0f, true, 72, 200},
+      {0.05f, true, 160, 600},
       // Past 10000 / 72 inches the range comes out empty, as computed.
       {200.0f, true, 72, 50},
   };

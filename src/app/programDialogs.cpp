@@ -1,0 +1,29 @@
+#include "app/programDialogs.h"
+
+#include "core/TrueCnvs.h"
+#include "dialogs/dlgNew.h"
+#include "profile/appProfile.h"
+
+namespace vg::app {
+
+bool TProgramMainDialogs::newDocumentDialog(SNewDocumentValues& values) {
+  dialogs::SNewDocumentSlots paperSlots = dialogs::newDocumentSlots(appProfile());
+  paperSlots.ClipboardSize = [this](sSize& size) {
+    if (FReaders == nullptr || !FReaders->hasClipboardImage()) return false;
+    const std::unique_ptr<TMTC> image = FReaders->clipboardImage();
+    if (image == nullptr) return false;
+    size = {image->Width(), image->Height()};
+    return true;
+  };
+  dialogs::TNewDocumentValue v;
+  v.Name = values.name;
+  if (!dialogs::ShowNewDocumentDialog(v, paperSlots)) return false;
+  values.name = v.Name;
+  values.width = v.Width;
+  values.height = v.Height;
+  values.dpi = v.DPI;
+  values.transparent = v.Transparent;
+  return true;
+}
+
+}  // namespace vg::app

@@ -1,0 +1,21 @@
+// The program's own dialogs behind the main window's seams: the new-document dialog on the
+// profile's size slots, with the size of a picture on the clipboard.
+#pragma once
+
+#include <functional>
+
+#include "app/fileReaders.h"
+
+namespace vg::app {
+
+class TProgramMainDialogs : public IMainDialogs {
+ public:
+  // Where the clipboard's picture is read (none set: no picture).
+  void setReaders(IFileReaders* readers) { FReaders = readers; }
+  bool newDocumentDialog(SNewDocumentValues& values) override;
+
+ private:
+  IFileReaders* FReaders = nullptr;
+};
+
+}  // namespace vg::app

@@ -1,0 +1,16 @@
+// The labels and number edits the dialogs place by hand on their forms.
+#pragma once
+
+#include <QLabel>
+
+#include "ui/numEdit.h"
+#include "ui/numMngr.h"
+
+namespace vg::dialogs {
+
+QLabel* placeLabel(const char* text, QWidget* parent, Integer x, Integer y, Integer w = 60);
+// An edit on the model, shown through the pattern.
+ui::TNumEdit* placeNumEdit(ui::TNumMngr& model, const char* pattern, QWidget* parent, Integer x,
+                           Integer y, Integer w = 72);
+
+}  // namespace vg::dialogs
