@@ -456,9 +456,8 @@ void TFormNew::DocumentSizeChange(const void* ASender) {
   const bool fixedNow = isFixedRow(CmbType->currentIndex());
   RadHorizontal->setEnabled(fixedNow);
   RadVertical->setEnabled(fixedNow);
-  GrpImage->setTitle(QStringLiteral("画像サイズ ( %1 × %2 px )")
-                         .arg(ResultWidth())
-                         .arg(ResultHeight()));
+  GrpImage->setTitle(
+      QStringLiteral("画像サイズ ( %1 × %2 px )").arg(ResultWidth()).arg(ResultHeight()));
   UpdateUserSettings();
   FDocumentSizeChanging = false;
 }

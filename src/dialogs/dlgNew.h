@@ -68,10 +68,10 @@ struct TNewDocumentValue {
 
 // The profile's fields the dialog works on, and the clipboard's picture size.
 struct SNewDocumentSlots {
-  SPaperDef* Custom = nullptr;              // one
-  SPaperDef* User = nullptr;                // kUserSlotCount
-  SPresetPaperSizeInfo* Preset = nullptr;   // kFixedSizeCount
-  Integer* ActiveIndex = nullptr;           // the row confirmed last, -1 when none
+  SPaperDef* Custom = nullptr;             // one
+  SPaperDef* User = nullptr;               // kUserSlotCount
+  SPresetPaperSizeInfo* Preset = nullptr;  // kFixedSizeCount
+  Integer* ActiveIndex = nullptr;          // the row confirmed last, -1 when none
   // The size of the picture on the clipboard (the copied area's when it has one); false when
   // the clipboard holds no picture.
   std::function<bool(sSize&)> ClipboardSize;

@@ -73,10 +73,8 @@ void TFormResolution::InitValues(Integer AWidth, Integer AHeight, Integer AResol
   NumResolution.SetValue(Single(AResolution));
   NumPixelW.SetValue(Single(AWidth));
   NumPixelH.SetValue(Single(AHeight));
-  LblSize->setText(QStringLiteral("%1 %2 %3 pixel")
-                       .arg(AWidth)
-                       .arg(QString::fromUtf8("×"))
-                       .arg(AHeight));
+  LblSize->setText(
+      QStringLiteral("%1 %2 %3 pixel").arg(AWidth).arg(QString::fromUtf8("×")).arg(AHeight));
 }
 
 Integer TFormResolution::GetNewWidth() const {
@@ -87,9 +85,7 @@ Integer TFormResolution::GetNewHeight() const {
   return Integer(ConvertUnit(FHeight, NumResolution.Value(), FHeightUnit, utpixel) + 0.5f);
 }
 
-Integer TFormResolution::GetNewResolution() const {
-  return Integer(NumResolution.Value() + 0.5f);
-}
+Integer TFormResolution::GetNewResolution() const { return Integer(NumResolution.Value() + 0.5f); }
 
 void TFormResolution::ParamChange(const void* ASender) {
   if (FParamChanging) return;
@@ -142,8 +138,7 @@ void TFormResolution::ParamChange(const void* ASender) {
   } else if (ASender == &NumPixelW) {
     FWidth = NumPixelW.Value();
     FWidthUnit = utpixel;
-    NumWidth.SetValue(uW == utpercent ? FWidth * 100.0f / w0
-                                      : ConvertUnit(FWidth, r, utpixel, uW));
+    NumWidth.SetValue(uW == utpercent ? FWidth * 100.0f / w0 : ConvertUnit(FWidth, r, utpixel, uW));
   } else if (ASender == &NumPixelH) {
     FHeight = NumPixelH.Value();
     FHeightUnit = utpixel;

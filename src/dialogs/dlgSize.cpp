@@ -148,10 +148,8 @@ void TFormImageSize::InitValues(Integer AWidth, Integer AHeight, Integer ADPI) {
   FDPI = ADPI;
   NumPixelW.SetValue(Single(AWidth));
   NumPixelH.SetValue(Single(AHeight));
-  LblSize->setText(QStringLiteral("%1 %2 %3 pixel")
-                       .arg(AWidth)
-                       .arg(QString::fromUtf8("×"))
-                       .arg(AHeight));
+  LblSize->setText(
+      QStringLiteral("%1 %2 %3 pixel").arg(AWidth).arg(QString::fromUtf8("×")).arg(AHeight));
 }
 
 Integer TFormImageSize::GetNewWidth() const {
@@ -202,9 +200,7 @@ void TFormImageSize::ParamChange(const void* ASender) {
   NumHeight.SetValues(nullptr, NumHeight.Value(), loH - qH, hiH - qH);
 
   auto showWidth = [&] { NumWidth.SetValue(shownSide(FWidth, FWidthUnit, FInitW, uW) - qW); };
-  auto showHeight = [&] {
-    NumHeight.SetValue(shownSide(FHeight, FHeightUnit, FInitH, uH) - qH);
-  };
+  auto showHeight = [&] { NumHeight.SetValue(shownSide(FHeight, FHeightUnit, FInitH, uH) - qH); };
   auto pixelsOfWidth = [&] {
     NumPixelW.SetValue(ConvertUnit(FWidth, dpi, FWidthUnit, utpixel) - pW);
   };
@@ -248,9 +244,9 @@ void TFormImageSize::ParamChange(const void* ASender) {
     showWidth();
     showHeight();
   }
-  GrpPixel->setTitle(QString::asprintf(
-      "%s ( %.0f × %.0f px )", "ピクセル", double(ConvertUnit(FWidth, dpi, FWidthUnit, utpixel)),
-      double(ConvertUnit(FHeight, dpi, FHeightUnit, utpixel))));
+  GrpPixel->setTitle(QString::asprintf("%s ( %.0f × %.0f px )", "ピクセル",
+                                       double(ConvertUnit(FWidth, dpi, FWidthUnit, utpixel)),
+                                       double(ConvertUnit(FHeight, dpi, FHeightUnit, utpixel))));
   FParamChanging = false;
 }
 

@@ -4,7 +4,8 @@ namespace vg::dialogs {
 
 QComboBox* makeUnitList(QWidget* parent, TUnitListKind kind) {
   auto* list = new QComboBox(parent);
-  list->addItem(kind == TUnitListKind::PercentFirst ? QStringLiteral("%") : QStringLiteral("pixel"));
+  list->addItem(kind == TUnitListKind::PercentFirst ? QStringLiteral("%")
+                                                    : QStringLiteral("pixel"));
   list->addItem(QStringLiteral("inch"));
   list->addItem(QStringLiteral("cm"));
   list->addItem(QStringLiteral("mm"));

@@ -58,10 +58,10 @@ TEST_F(NewDocumentDialog, RowMappings) {
   struct Row {
     Integer type, row;
   };
-  const Row rows[] = {{dstCustom, 0},  {dstUser1, 2},        {dstUser5, 6},  {dstQVGA, 8},
-                      {dstQFHD, 16},   {dstA6, 18},          {dstA4, 20},    {dstB6, 22},
-                      {dstB4_JIS, 28}, {dstF0, 30},          {dstP4, 40},    {dstJP_POSTCARD, 42},
-                      {dstLEGAL, 44},  {dstL, 46},           {dst11x14, 52}};
+  const Row rows[] = {{dstCustom, 0},  {dstUser1, 2}, {dstUser5, 6}, {dstQVGA, 8},
+                      {dstQFHD, 16},   {dstA6, 18},   {dstA4, 20},   {dstB6, 22},
+                      {dstB4_JIS, 28}, {dstF0, 30},   {dstP4, 40},   {dstJP_POSTCARD, 42},
+                      {dstLEGAL, 44},  {dstL, 46},    {dst11x14, 52}};
   for (const Row& r : rows) {
     EXPECT_EQ(SizeTypeToItemIndex(r.type), r.row) << r.type;
     EXPECT_EQ(ItemIndexToSizeType(r.row), r.type) << r.row;

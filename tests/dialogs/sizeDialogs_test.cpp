@@ -193,19 +193,23 @@ TEST_F(SizeDialogs, ResolutionRunner) {
   const Case cases[] = {
       {"nothing changed", {1000, 500, 350}, [](TFormResolution&) {}, false, {1000, 500, 350}},
       {"clamped on opening", {1000, 500, 1200}, [](TFormResolution&) {}, true, {1000, 500, 600}},
-      {"cancelled", {1000, 500, 350},
+      {"cancelled",
+       {1000, 500, 350},
        [](TFormResolution& f) {
          type(f.EdtResolution, "100");
          f.ButtonCancel->click();
        },
-       false, {1000, 500, 350}},
-      {"size in inches", {1000, 500, 72},
+       false,
+       {1000, 500, 350}},
+      {"size in inches",
+       {1000, 500, 72},
        [](TFormResolution& f) {
          f.CmbWidth->setCurrentIndex(1);
          f.CmbHeight->setCurrentIndex(1);
          type(f.EdtResolution, "144");
        },
-       true, {2000, 1000, 144}},
+       true,
+       {2000, 1000, 144}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
