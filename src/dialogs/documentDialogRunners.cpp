@@ -1,6 +1,8 @@
 #include "dialogs/documentDialogRunners.h"
 
+#include "dialogs/dlgNewLyr.h"
 #include "dialogs/dlgResolution.h"
+#include "dialogs/dlgSelExt.h"
 #include "dialogs/dlgSize.h"
 #include "drawwindow/documentDialogs.h"
 
@@ -10,6 +12,9 @@ void installDocumentDialogRunners() {
   SDocumentDialogRunners r = documentDialogRunners();
   r.ShowImageSizeDialog = &ShowImageSizeDialog;
   r.ShowResolutionDialog = &ShowResolutionDialog;
+  r.ShowNewLayerDialog = &ShowNewLayerDialog;
+  r.ShowSelectExpandDialog = &ShowSelectExpandDialog;
+  r.ShowSelectContractDialog = &ShowSelectContractDialog;
   vg::installDocumentDialogRunners(r);
 }
 

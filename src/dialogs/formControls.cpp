@@ -17,4 +17,9 @@ ui::TNumEdit* placeNumEdit(ui::TNumMngr& model, const char* pattern, QWidget* pa
   return e;
 }
 
+Byte OpacityOfPercent(Single APercent) {
+  const double v = double(APercent) * 255.0 / 100.0 + 0.5;
+  return Byte(v <= 0 ? 0 : v >= 255 ? 255 : Integer(v));
+}
+
 }  // namespace vg::dialogs

@@ -13,4 +13,7 @@ QLabel* placeLabel(const char* text, QWidget* parent, Integer x, Integer y, Inte
 ui::TNumEdit* placeNumEdit(ui::TNumMngr& model, const char* pattern, QWidget* parent, Integer x,
                            Integer y, Integer w = 72);
 
+// An opacity percent as a byte: trunc(percent × 2.55 + 0.5), with 2.55 exact (50 % is 128).
+Byte OpacityOfPercent(Single APercent);
+
 }  // namespace vg::dialogs
