@@ -90,9 +90,9 @@ void TFormNewLayer::CmbDrawModeChange() {
   if (p->flags.contains(mtfNeutral)) {
     const Cardinal neutral = (Cardinal(p->bg.r) << 16) | (Cardinal(p->bg.g) << 8) | p->bg.b;
     const Integer marked = neutral == 0x000000 ? 1 : neutral == 0xFFFFFF ? 0 : 2;
-    CmbColor->setItemText(marked, QStringLiteral("%1( %2 )")
-                                      .arg(GetInitialColorName(marked),
-                                           QString::fromUtf8("中性色")));
+    CmbColor->setItemText(
+        marked,
+        QStringLiteral("%1( %2 )").arg(GetInitialColorName(marked), QString::fromUtf8("中性色")));
     CmbColor->setCurrentIndex(marked);
   } else {
     CmbColor->setCurrentIndex(0);

@@ -55,8 +55,8 @@ TEST_F(LayerDialogs, TheModesNeutralColourIsMarkedAndChosen) {
     int selected;
     int marked;  // -1: no entry marked
   };
-  const Case cases[] = {{bmScreen, 1, 1},  {bmMultiple, 0, 0}, {bmOverlay, 2, 2},
-                        {bmHue, 0, -1},     {bmVividlight, 0, -1}, {bmStandard, 0, -1}};
+  const Case cases[] = {{bmScreen, 1, 1}, {bmMultiple, 0, 0},    {bmOverlay, 2, 2},
+                        {bmHue, 0, -1},   {bmVividlight, 0, -1}, {bmStandard, 0, -1}};
   TFormNewLayer f;
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.mode));
