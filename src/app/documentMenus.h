@@ -1,8 +1,6 @@
 // The document's command families of the main window: the layer, selection and filter
 // commands with their menus. Each family adds its actions to the action table and builds its
-// menu from a list of action names; the helpers here are what the families' handlers share
-// (the modal test, the one-layer test, the caption with its key text kept, the palette's
-// refreshes).
+// menu from a list of action names (the helpers the handlers share are in actionRows.h).
 #pragma once
 
 #include <QString>
@@ -10,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "app/actionGates.h"
+#include "app/actionRows.h"
 
 class QAction;
 class QMenu;
@@ -40,27 +38,5 @@ void fillMenu(QMenu& menu, const TActionTable& table, std::span<const char* cons
 std::span<const char* const> layerMenuItems();
 std::span<const char* const> selectionMenuItems();
 std::span<const char* const> filterMenuItems();
-
-// C: the modal test with the action's command as the sender.
-bool modalOk(const SWindowGateState& s, const QAction& a);
-// one: not several layers selected.
-inline bool oneLayer(const SWindowGateState& s) { return !s.multipleSelected; }
-// The caption becomes the text followed by the old caption's key text (from its first tab on).
-void setCaptionKeepingKey(QAction& a, const char16_t* text);
-void setCaptionKeepingKey(QAction& a, const QString& text);
-
-// The tool palette's panes to refresh after a command.
-enum ePaneRefresh : unsigned {
-  prLayer = 1u << 0,
-  prNavigator = 1u << 1,
-  prMask = 1u << 2,
-  prOption = 1u << 3,
-  prTool = 1u << 4,
-  prBrushes = 1u << 5,
-  prNibs = 1u << 6,
-  prRuler = 1u << 7,
-  prPreviewImage = 1u << 8,
-};
-void refreshPanes(TMainForm& f, TDrawWindow& w, unsigned panes);
 
 }  // namespace vg::app

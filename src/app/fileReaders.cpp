@@ -4,6 +4,9 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
 #include "profile/appProfile.h"
 #include "app/mainForm.h"
@@ -136,6 +139,18 @@ bool TProgramDocumentFiles::savePaperFile(const std::string& path, TPaper& paper
 Integer TProgramDocumentFiles::savePSD(const std::string& path, TDrawWindow&, TPaper& paper,
                                        Integer) {
   return vg::savePSD(path, paper);
+}
+
+}  // namespace vg::app
+
+namespace vg::app {
+
+bool IMainDialogs::hasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+void IMainDialogs::pageSetupDialog(QWidget* owner) {
+  QPrinter printer(QPrinterInfo::defaultPrinter());
+  QPageSetupDialog dialog(&printer, owner);
+  dialog.exec();
 }
 
 }  // namespace vg::app

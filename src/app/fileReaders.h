@@ -59,6 +59,13 @@ class IEventFiles {
   virtual void ReadEventExportSettings(TDrawWindow&) {}
   // The stop request of a running replay (taken at its next step).
   virtual void requestEventStop(TDrawWindow&) {}
+  // The replay can pause (the current event format).
+  virtual bool supportEventPlayPause(const TDrawWindow&) { return false; }
+  // Resume, one step, pause again.
+  virtual void stepEventPlay(TDrawWindow&) {}
+  virtual bool eventStopRecording(TDrawWindow&, bool) { return false; }
+  // The save-events dialog and export (lock: a protected event file).
+  virtual bool exportEventDlg(TDrawWindow&, bool) { return false; }
 };
 
 struct SNewDocumentValues {
@@ -81,6 +88,14 @@ class IMainDialogs {
   virtual bool openEventDialog(QString& name, bool& paused, QString& folder, Integer& filterIndex);
   // The replay export's settings dialog (it edits the profile's export settings).
   virtual void eventExportDialog() {}
+  // The settings dialogs: each answers true on OK; a runner not installed cancels.
+  virtual bool shortCutSetupDialog() { return false; }
+  virtual bool preferenceDialog(TDrawWindow*) { return false; }
+  virtual bool presetFileDialog() { return false; }
+  virtual void aboutDialog() {}
+  // A printer is installed; the printer's page setup owned by the main window.
+  virtual bool hasPrinter();
+  virtual void pageSetupDialog(QWidget* owner);
 };
 
 // The program's side of the drawing window's files: the program's file dialogs, the shell's boxes,

@@ -64,7 +64,7 @@ bool updRepeat(TMainForm& f, const SWindowGateState& s, QAction& a) {
 
 struct SFilterMenuRow {
   eFilterId id;
-  SFamilyRow row;
+  SActionRow row;
 };
 
 // clang-format off
@@ -108,7 +108,7 @@ constexpr SFilterMenuRow kFilterRows[] = {
   {fiChromaticAberration, {202, "actFilterChromaticAberration", u"色収差(&O)...",              "filter", nullptr,        execFilter, updFilter}},
 };
 
-constexpr SFamilyRow kRepeatRow =
+constexpr SActionRow kRepeatRow =
   {160, "ActFilterRepeat", u"フィルタの再実行(&L)", "filter", "Ctrl+F", execRepeat, updRepeat};
 
 constexpr const char* kFilterMenu[] = {

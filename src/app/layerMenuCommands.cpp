@@ -222,7 +222,7 @@ bool updLock(TMainForm& f, const SWindowGateState& s, QAction& a) {
 }
 
 // clang-format off
-constexpr SFamilyRow kLayerRows[] = {
+constexpr SActionRow kLayerRows[] = {
   {80,  "ActLyrNew",              u"新規レイヤー(&N)...",                "layer", "Ctrl+Shift+N", execNew,         updNew},
   {110, "ActLyrsetNew",           u"新規レイヤーセット(&L)",             "layer", nullptr,        (execWindowWith<bool, &TDrawWindow::doLayersetCreate, false, prLayer, true>), updSetNew},
   {81,  "ActLyrDup",              u"レイヤーを複製(&D)",                 "layer", nullptr,        (execWindow<&TDrawWindow::duplicateSelectedLayer, kLayerNav>), updDup},
@@ -285,7 +285,7 @@ constexpr const char* kLayerMenu[] = {
 }  // namespace
 
 void addLayerActions(TActionTable& table) {
-  for (const SFamilyRow& r : kLayerRows) table.addFamilyAction(r);
+  for (const SActionRow& r : kLayerRows) table.addFamilyAction(r);
 }
 
 std::span<const char* const> layerMenuItems() { return kLayerMenu; }

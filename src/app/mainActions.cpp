@@ -3,8 +3,11 @@
 #include <QMdiArea>
 #include <QMenu>
 
+#include <new>
+
 #include "app/commandLine.h"
 #include "app/documentMenus.h"
+#include "app/mainCommands.h"
 #include "app/mainForm.h"
 #include "toolpalette/toolForm.h"
 #include "drawwindow/drawInput.h"
@@ -12,132 +15,28 @@
 namespace vg::app {
 namespace {
 
-using ExecFn = void (*)(TMainForm&);
-using UpdateFn = bool (*)(TMainForm&, const SWindowGateState&, Integer cmd);
-
-enum eMenu : Byte { mnFile, mnEdit, mnWindow, mnHelp };
-
-struct SActionRow {
-  Integer cmd;  // 0: a separator in the menu
-  const char* name;
-  const char16_t* caption;
-  const char* category;
-  eMenu menu;
-  const char* formKey;  // the form's own key, in force while the table holds no binding
-  ExecFn exec;
-  UpdateFn update;  // nil: always enabled
-};
-
-bool canC(const SWindowGateState& s, Integer cmd) { return canModalAction(s, cmd); }
-
-// ---- File ----
-void fileNew(TMainForm& f) { f.newDocument(); }
-void fileNewFromCB(TMainForm& f) { f.newFromClipboard(); }
-void fileOpen(TMainForm& f) { f.openFileWithDialog(); }
-void eventOpen(TMainForm& f) { f.openEventFileWithDialog(); }
-void eventStop(TMainForm& f) {
-  if (TDrawWindow* w = f.AC(); w != nullptr && w->m_eventPlaying) f.events().requestEventStop(*w);
-}
-void fileClose(TMainForm& f) { f.closeActiveWindow(); }
-void fileSave(TMainForm& f) {
-  TDrawWindow* w = f.AC();
-  if (w == nullptr) return;
-  if (w->hasFileName())
-    f.saveActiveDocument();
-  else
-    w->doSaveAs();
-}
-void fileSaveAs(TMainForm& f) {
-  if (TDrawWindow* w = f.AC()) w->doSaveAs();
-}
-void fileRevert(TMainForm& f) {
-  if (TDrawWindow* w = f.AC(); w != nullptr && w->hasFileName())
-    f.openFile(QString::fromStdString(w->filePath));
-}
-void layerSave(TMainForm& f) {
-  TDrawWindow* w = f.AC();
-  if (w == nullptr || !gateE(f.actions().gateState(), true, false, true, true)) return;
-  f.WaitStrokeEnd();
-  w->saveLayer(w->Paper()->ActiveLayer());
-}
-void allLayersSave(TMainForm& f) {
-  TDrawWindow* w = f.AC();
-  if (w == nullptr || !gateE(f.actions().gateState(), true, false, true, true)) return;
-  f.WaitStrokeEnd();
-  w->saveAllLayers();
-}
-void fileExit(TMainForm& f) { f.close(); }
-
-bool updFileCmd(TMainForm& f, const SWindowGateState& s, Integer cmd) {
-  return f.canAcceptFileCmd() && canC(s, cmd);
-}
-bool updNewFromCB(TMainForm& f, const SWindowGateState& s, Integer cmd) {
-  return f.readers().hasClipboardImage() && canC(s, cmd);
-}
-bool updV(TMainForm&, const SWindowGateState& s, Integer) { return gateV(s); }
-bool updCanSave(TMainForm& f, const SWindowGateState& s, Integer cmd) {
-  const TDrawWindow* w = f.AC();
-  return w != nullptr && w->canSave() && canC(s, cmd);
-}
-bool updRevert(TMainForm& f, const SWindowGateState& s, Integer cmd) {
-  const TDrawWindow* w = f.AC();
-  return w != nullptr && w->canSave() && w->hasFileName() && w->Paper()->Modified() && canC(s, cmd);
-}
-bool updE1011C(TMainForm&, const SWindowGateState& s, Integer cmd) {
-  return gateE(s, true, false, true, true) && canC(s, cmd);
-}
-
-// ---- Window ----
-void windowCascade(TMainForm& f) { f.mdiArea()->cascadeSubWindows(); }
-void windowTileH(TMainForm& f) { f.mdiArea()->tileSubWindows(); }
-void windowTileV(TMainForm& f) { f.mdiArea()->tileSubWindows(); }
-void windowArrange(TMainForm& f) {
-  for (QMdiSubWindow* w : f.mdiArea()->subWindowList()) {
-    if (w->isMinimized()) w->showMinimized();
-  }
-}
-void windowMinimizeAll(TMainForm& f) {
-  for (QMdiSubWindow* w : f.mdiArea()->subWindowList()) w->showMinimized();
-}
-// An active window that replays.
-bool updEventStop(TMainForm& f, const SWindowGateState& s, Integer cmd) {
-  return f.AC() != nullptr && f.AC()->m_eventPlaying && canC(s, cmd);
-}
-bool updHasChild(TMainForm& f, const SWindowGateState&, Integer) {
-  return !f.mdiArea()->subWindowList().isEmpty();
-}
-
-// clang-format off
-constexpr SActionRow kActions[] = {
-  {16,  "ActFileNew",       u"新規作成(&N)...",                 "file",   mnFile,   "Ctrl+N",       fileNew,       updFileCmd},
-  {17,  "ActFileNewFromCB", u"クリップボードから新規作成(&B)",  "file",   mnFile,   "Ctrl+Shift+V", fileNewFromCB, updNewFromCB},
-  {18,  "ActFileOpen",      u"開く(&O)...",                     "file",   mnFile,   "Ctrl+O",       fileOpen,      updFileCmd},
-  {19,  "ActEventOpen",     u"イベントを開く(&E)...",           "event",  mnFile,   "Ctrl+Alt+O",   eventOpen,     updFileCmd},
-  {237, "ActEventStop",     u"イベント再生の中止(&T)...",       "event",  mnFile,   "Ctrl+Shift+Return", eventStop, updEventStop},
-  {0,   nullptr,            nullptr,                            nullptr,  mnFile,   nullptr,        nullptr,       nullptr},
-  {20,  "ActFileClose",     u"閉じる(&C)",                      "file",   mnFile,   "Ctrl+F4",      fileClose,     updV},
-  {21,  "ActFileSave",      u"上書き保存(&S)",                  "file",   mnFile,   "Ctrl+S",       fileSave,      updCanSave},
-  {22,  "ActFileSaveAs",    u"名前をつけて保存(&A)...",         "file",   mnFile,   "Ctrl+Shift+S", fileSaveAs,    updCanSave},
-  {24,  "ActFileRevert",    u"復帰(&T)",                        "file",   mnFile,   nullptr,        fileRevert,    updRevert},
-  {0,   nullptr,            nullptr,                            nullptr,  mnFile,   nullptr,        nullptr,       nullptr},
-  {26,  "ActLyrSaveAs",     u"レイヤーを保存(&L)...",           "file",   mnFile,   nullptr,        layerSave,     updE1011C},
-  {33,  "ActAllLyrSaveAs",  u"レイヤーを連番保存(&Y)...",       "file",   mnFile,   nullptr,        allLayersSave, updE1011C},
-  {0,   nullptr,            nullptr,                            nullptr,  mnFile,   nullptr,        nullptr,       nullptr},
-  {32,  "ActFileExit",      u"終了(&X)",                        "file",   mnFile,   "Ctrl+Q",       fileExit,      nullptr},
-  {kCmdWindowCascade,        "actWindowCascade",        u"重ねて表示(&C)",       "window", mnWindow, nullptr, windowCascade,     updHasChild},
-  {kCmdWindowTileHorizontal, "actWindowTileHorizontal", u"上下に並べて表示(&H)", "window", mnWindow, nullptr, windowTileH,       updHasChild},
-  {kCmdWindowTileVertical,   "actWindowTileVertical",   u"左右に並べて表示(&V)", "window", mnWindow, nullptr, windowTileV,       updHasChild},
-  {kCmdWindowArrange,        "actWindowArrange",        u"アイコンの整列(&A)",   "window", mnWindow, nullptr, windowArrange,     updHasChild},
-  {kCmdWindowMinimizeAll,    "actWindowMinimizeAll",    u"すべて最小化(&M)",     "window", mnWindow, nullptr, windowMinimizeAll, updHasChild},
-};
-// clang-format on
-
-const SActionRow* rowOf(const QAction* a) {
-  const qsizetype i = a->property("vgRow").toLongLong();
-  return i >= 0 && i < qsizetype(std::size(kActions)) ? &kActions[i] : nullptr;
+// The families in action-list order: the first action carrying a number is the one a key
+// reaches.
+std::vector<std::span<const SActionRow>> actionFamilies() {
+  return {fileActionRows(), editActionRows(), viewActionRows(), windowActionRows()};
 }
 
 }  // namespace
+
+TDrawWindow* paperAC(TMainForm& f) {
+  TDrawWindow* w = f.AC();
+  return w != nullptr && w->Paper() != nullptr ? w : nullptr;
+}
+
+TDrawWindow* waitAC(TMainForm& f) {
+  TDrawWindow* w = paperAC(f);
+  if (w != nullptr) f.WaitStrokeEnd();
+  return w;
+}
+
+void refreshPanes(TMainForm& f, unsigned panes) {
+  if (TDrawWindow* w = paperAC(f)) refreshPanes(f, *w, panes);
+}
 
 Integer commandOf(const QAction* action) { return action != nullptr ? action->data().toInt() : 0; }
 
@@ -152,10 +51,7 @@ QString captionWithKeyText(const QString& caption, const QString& keyText) {
   return (tab < 0 ? caption : caption.left(tab)) + u'\t' + keyText + QChar(u'\0');
 }
 
-TActionTable::TActionTable(TMainForm& form) : FForm(form) {
-  build();
-  addDocumentActions(*this);
-}
+TActionTable::TActionTable(TMainForm& form) : FForm(form) { build(); }
 
 void TActionTable::watchMenu(QMenu* menu) {
   connect(menu, &QMenu::aboutToShow, this, [this] { updateAll(); });
@@ -164,42 +60,29 @@ void TActionTable::watchMenu(QMenu* menu) {
 TActionTable::~TActionTable() = default;
 
 void TActionTable::build() {
-  for (std::size_t i = 0; i < std::size(kActions); ++i) {
-    const SActionRow& r = kActions[i];
-    auto* a = new QAction(this);
-    a->setProperty("vgRow", qlonglong(i));
-    a->setProperty("vgMenu", int(r.menu));
-    if (r.cmd == 0) {
-      a->setSeparator(true);
-    } else {
-      a->setObjectName(QLatin1String(r.name));
-      a->setText(QString::fromUtf16(r.caption));
-      a->setData(r.cmd);
-      a->setProperty("vgCategory", QLatin1String(r.category));
-      if (r.formKey != nullptr) a->setShortcut(QKeySequence(QLatin1String(r.formKey)));
-      // A menu click or a form key runs the same path as a shortcut of the table.
-      connect(a, &QAction::triggered, this, [this, a] {
-        const SActionRow* row = rowOf(a);
-        if (row != nullptr && row->exec != nullptr && a->isEnabled()) row->exec(FForm);
-      });
-    }
-    FActions.push_back(a);
+  for (const std::span<const SActionRow> family : actionFamilies()) {
+    for (const SActionRow& r : family) addFamilyAction(r);
   }
+  addDocumentActions(*this);
 }
 
-QAction* TActionTable::addFamilyAction(const SFamilyRow& r) {
+QAction* TActionTable::addFamilyAction(const SActionRow& r) {
   auto* a = new QAction(this);
-  a->setProperty("vgRow", qlonglong(-1));
-  a->setProperty("vgMenu", -1);
   a->setObjectName(QLatin1String(r.name));
   a->setText(QString::fromUtf16(r.caption));
   if (r.cmd != 0) a->setData(r.cmd);
-  a->setProperty("vgCategory", QLatin1String(r.category));
+  if (r.category != nullptr) a->setProperty("vgCategory", QLatin1String(r.category));
   if (r.formKey != nullptr) a->setShortcut(QKeySequence(QLatin1String(r.formKey)));
-  // A menu click, a form key or a pane's button: the update first, then the execute.
-  connect(a, &QAction::triggered, this, [this, a] { execute(a); });
+  a->setCheckable(r.checked != nullptr);
+  if ((r.flags & afHidden) != 0) {
+    a->setVisible(false);
+    a->setEnabled(false);
+  }
+  // A menu click, a form key or a pane's button runs the same path as a shortcut of the table:
+  // the update first, then the execute when the action is enabled.
+  connect(a, &QAction::triggered, this, [this, a] { runClicked(a); });
   FActions.push_back(a);
-  FFamily.emplace_back(a, &r);
+  FRows.push_back(&r);
   return a;
 }
 
@@ -211,11 +94,22 @@ QAction* TActionTable::actionNamed(const char* name) const {
   return nullptr;
 }
 
-const SFamilyRow* TActionTable::familyRowOf(const QAction* action) const {
-  for (const auto& [a, r] : FFamily) {
-    if (a == action) return r;
+void TActionTable::runGuarded(const SActionRow& r, QAction* a) {
+  // An exception leaving a Qt slot ends the program: a command that fails that way is
+  // reported as the document's operations report theirs, and the program goes on.
+  try {
+    r.exec(FForm, *a);
+  } catch (const std::bad_alloc&) {
+    TPaper::err_memHandler();
+  } catch (...) {
+    TPaper::err_stdHandler();
   }
-  return nullptr;
+}
+
+void TActionTable::runClicked(QAction* a) {
+  // A click flips a checkable action's mark; its check handler alone says what it shows.
+  if (a->isCheckable()) a->setChecked(!a->isChecked());
+  execute(a);
 }
 
 QAction* TActionTable::actionOf(Integer cmd) const {
@@ -228,35 +122,54 @@ QAction* TActionTable::actionOf(Integer cmd) const {
 
 SWindowGateState TActionTable::gateState() const {
   TDrawWindow* w = FForm.AC();
-  return gateStateOf(w, renderSettings().renderMode,
-                     w != nullptr && FForm.events().isEventPlayPaused(*w),
-                     w != nullptr && w->input().tools().isFreeTransform());
+  SWindowGateState s = gateStateOf(w, renderSettings().renderMode,
+                                   w != nullptr && FForm.events().isEventPlayPaused(*w),
+                                   w != nullptr && w->input().tools().isFreeTransform());
+  if (w != nullptr && w->Paper() != nullptr && w->Paper()->HasCustomTextEditor()) {
+    const IMainCommands& c = FForm.commands();
+    s.editingText = true;
+    s.textUndoCount = c.textUndoCount(*w);
+    s.textRedoCount = c.textRedoCount(*w);
+    s.textSelectCount = c.textSelectCount(*w);
+  }
+  return s;
+}
+
+void TActionTable::updateRow(std::size_t index, const SWindowGateState& s) {
+  const SActionRow& r = *FRows[index];
+  QAction* a = FActions[index];
+  if ((r.flags & afHidden) != 0) return;
+  const bool enabled = r.update == nullptr || r.update(FForm, s, *a);
+  a->setEnabled(enabled);
+  if (r.checked != nullptr) a->setChecked(r.checked(FForm, s, *a));
 }
 
 void TActionTable::updateAll() {
   const SWindowGateState s = gateState();
-  for (QAction* a : FActions) {
-    const SActionRow* r = rowOf(a);
-    if (r == nullptr || r->cmd == 0) continue;
-    a->setEnabled(r->update == nullptr || r->update(FForm, s, r->cmd));
+  for (std::size_t i = 0; i < FRows.size(); ++i) updateRow(i, s);
+}
+
+const SActionRow* TActionTable::rowOf(const QAction* action) const {
+  const std::size_t i = indexOf(action);
+  return i < FRows.size() ? FRows[i] : nullptr;
+}
+
+std::size_t TActionTable::indexOf(const QAction* action) const {
+  for (std::size_t i = 0; i < FActions.size(); ++i) {
+    if (FActions[i] == action) return i;
   }
-  for (const auto& [a, r] : FFamily) a->setEnabled(r->update == nullptr || r->update(FForm, s, *a));
+  return FActions.size();
 }
 
 bool TActionTable::execute(QAction* action) {
-  if (const SFamilyRow* fr = familyRowOf(action)) {
-    const bool enabled = fr->update == nullptr || fr->update(FForm, gateState(), *action);
-    action->setEnabled(enabled);
-    if (!enabled || fr->exec == nullptr) return false;
-    fr->exec(FForm, *action);
-    return true;
-  }
-  const SActionRow* r = action != nullptr ? rowOf(action) : nullptr;
-  if (r == nullptr || r->cmd == 0) return false;
-  const bool enabled = r->update == nullptr || r->update(FForm, gateState(), r->cmd);
-  action->setEnabled(enabled);
-  if (!enabled || r->exec == nullptr) return false;
-  r->exec(FForm);
+  const std::size_t i = indexOf(action);
+  if (i >= FActions.size()) return false;
+  updateRow(i, gateState());
+  const SActionRow& r = *FRows[i];
+  if (!action->isEnabled() || r.exec == nullptr) return false;
+  runGuarded(r, action);
+  // The check mark (and a caption an update rewrites) shows what the command made.
+  if (action->isCheckable()) updateRow(i, gateState());
   return true;
 }
 
@@ -282,7 +195,6 @@ Integer TActionTable::executeShortCutKey(Integer key, bool shift, bool ctrl, boo
 void TActionTable::setShortCutKey() {
   if (FShortCuts.empty()) return;
   for (QAction* a : FActions) {
-    if (a->isSeparator()) continue;
     a->setShortcuts({});
     QString keyText;
     for (const CShortCutObj& o : FShortCuts.list()) {

@@ -1,7 +1,7 @@
 // The main window's actions: one QAction per command with its command number in data(),
-// made from one table of rows (number, caption, category, menu, the form's own key, execute
-// and update handlers). Update handlers run from a 10 ms timer and before every execution; an
-// action executes only when it is then enabled. Keys reach actions through the shortcut table.
+// made from the rows of the command families (actionRows.h). Update handlers run from a 10 ms timer
+// and before every execution; an action executes only when it is then enabled. Keys reach actions
+// through the shortcut table.
 #pragma once
 
 #include <QAction>
@@ -12,6 +12,7 @@ class QMenu;
 #include <vector>
 
 #include "app/actionGates.h"
+#include "app/actionRows.h"
 #include "app/shortCutMngr.h"
 
 namespace vg::app {
@@ -25,9 +26,6 @@ inline constexpr Integer kCmdWindowTileVertical = 258;
 inline constexpr Integer kCmdWindowArrange = 259;
 inline constexpr Integer kCmdWindowMinimizeAll = 260;
 
-// The command number an action carries (0 for none).
-Integer commandOf(const QAction* action);
-
 // Windows virtual-key codes of the keys the shortcut path treats apart.
 inline constexpr Integer kVkBack = 8;
 inline constexpr Integer kVkReturn = 13;
@@ -40,21 +38,6 @@ bool isShortCutKeyAllowed(Integer key, bool shift, bool ctrl, bool alt);
 // The caption with its key text: the text before the first tab, a tab, the key text and one
 // U+0000 character.
 QString captionWithKeyText(const QString& caption, const QString& keyText);
-
-// A command of a family kept in a file of its own (layer, selection and filter commands): its
-// update sets Enabled (and Checked or the caption where the command has them) and answers
-// Enabled; its execute runs only after the update enabled it. The row outlives the table.
-using FamilyExecFn = void (*)(TMainForm&, QAction&);
-using FamilyUpdateFn = bool (*)(TMainForm&, const SWindowGateState&, QAction&);
-struct SFamilyRow {
-  Integer cmd;  // 0: the command has no number
-  const char* name;
-  const char16_t* caption;
-  const char* category;
-  const char* formKey;  // the form's own key, in force while the table holds no binding
-  FamilyExecFn exec;
-  FamilyUpdateFn update;  // nil: always enabled
-};
 
 class TActionTable : public QObject {
  public:
@@ -79,12 +62,13 @@ class TActionTable : public QObject {
   // The shortcut of an ordinary key-down with the modifiers held now: the execution's result,
   // 0 when nothing is bound.
   Integer executeShortCutKey(Integer key, bool shift, bool ctrl, bool alt);
-  // Adds the action of a family row (in no menu; the family's menus place it).
-  QAction* addFamilyAction(const SFamilyRow& row);
+  // Adds the action of a row (the families' rows are added at construction; the row outlives
+  // the table).
+  QAction* addFamilyAction(const SActionRow& row);
   // The action of that name; nil for none.
   QAction* actionNamed(const char* name) const;
-  // The family row of an action; nil for a row of the form's own table.
-  const SFamilyRow* familyRowOf(const QAction* action) const;
+  // The row an action was made from; nil for none.
+  const SActionRow* rowOf(const QAction* action) const;
   // Rewrites the actions' shortcuts and captions from the table.
   void setShortCutKey();
   CShortCutMngr& shortcuts() { return FShortCuts; }
@@ -94,9 +78,13 @@ class TActionTable : public QObject {
 
  private:
   void build();
+  void runClicked(QAction* a);
+  void runGuarded(const SActionRow& r, QAction* a);
+  void updateRow(std::size_t index, const SWindowGateState& s);
+  std::size_t indexOf(const QAction* action) const;
   TMainForm& FForm;
   std::vector<QAction*> FActions;
-  std::vector<std::pair<QAction*, const SFamilyRow*>> FFamily;
+  std::vector<const SActionRow*> FRows;  // the row of each action
   CShortCutMngr FShortCuts;
 };
 

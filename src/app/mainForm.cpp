@@ -20,8 +20,8 @@
 #include "app/cursorTable.h"
 #include "app/eventFiles.h"
 #include "app/inputRouting.h"
-#include "app/documentMenus.h"
 #include "app/mainActions.h"
+#include "app/mainCommands.h"
 #include "app/messageBoxes.h"
 #include "app/recentLists.h"
 #include "app/renderRun.h"
@@ -246,6 +246,8 @@ TMainForm::TMainForm(SMainFormServices services) {
   FEvents = services.events ? services.events : FOwnEvents.get();
   FDialogs = services.dialogs ? services.dialogs : FOwnDialogs.get();
   FDocumentFiles = services.documentFiles ? services.documentFiles : FOwnDocumentFiles.get();
+  FOwnCommands = std::make_unique<IMainCommands>();
+  FCommands = services.commands ? services.commands : FOwnCommands.get();
   auto proxy = std::make_unique<TPaletteProxy>(*this);
   FInputPalette = proxy.get();
   FEventTools = proxy.get();
@@ -276,6 +278,7 @@ TMainForm::TMainForm(SMainFormServices services) {
   loadCursors();
   FActions = std::make_unique<TActionTable>(*this);
   buildMenus();
+  buildToolBar();
   // The gates that read the clipboard follow its content.
   if (QClipboard* cb = QGuiApplication::clipboard())
     connect(cb, &QClipboard::dataChanged, this, [this] { UpdateEnable(true); });
@@ -331,39 +334,6 @@ TMainForm::~TMainForm() {
   TToolForm* tool = FTool.data();
   destroyToolForm(tool);
   FFloatManager = nullptr;
-}
-
-void TMainForm::buildMenus() {
-  FFileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-  FWindowMenu = menuBar()->addMenu(QStringLiteral("ウィンドウ(&W)"));
-  for (QAction* a : FActions->actions()) {
-    if (a->property("vgMenu").toInt() < 0) {
-      addAction(a);  // a family's action: the family's menus place it
-      continue;
-    }
-    QMenu* m = a->property("vgMenu").toInt() == 2 ? FWindowMenu : FFileMenu;
-    m->addAction(a);
-    addAction(a);  // the form's own keys work without the menu open
-    // The recent-file list sits after the first separator of the File menu.
-    if (m == FFileMenu && a->isSeparator() && FFileMRUList.FileMenu() == nullptr)
-      FFileMRUList.setFileMenu(a);
-  }
-  FWindowMenu->addSeparator();
-  QAction* windowListAnchor = FWindowMenu->addSeparator();
-  FWindowMRUList.setFileMenu(windowListAnchor);
-  connect(FWindowMenu, &QMenu::aboutToShow, this, [this] { updateWindowMRU(); });
-  connect(menuBar(), &QMenuBar::hovered, this, [this](QAction*) { bMenuLoop = true; });
-  std::vector<QMenu*> menus{FFileMenu, FWindowMenu};
-  // The layer, selection and filter menus stand before the Window menu.
-  for (QMenu* m : buildDocumentMenus(*FActions, this)) {
-    menuBar()->insertMenu(FWindowMenu->menuAction(), m);
-    menus.push_back(m);
-  }
-  for (QMenu* m : menus) {
-    FActions->watchMenu(m);
-    connect(m, &QMenu::aboutToShow, this, [this] { bMenuLoop = true; });
-    connect(m, &QMenu::aboutToHide, this, [this] { bMenuLoop = false; });
-  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 
 class QAction;
 class QMenu;
+class QToolBar;
 class QDialog;
 
 namespace vg::ui {
@@ -44,6 +45,7 @@ namespace vg::app {
 
 class TActionTable;
 class TInputRouter;
+class IMainCommands;
 
 // The services the main window reaches through interfaces (tests bring fakes); nullptr takes
 // the program's own.
@@ -52,6 +54,7 @@ struct SMainFormServices {
   IEventFiles* events = nullptr;
   IMainDialogs* dialogs = nullptr;
   IDocumentFiles* documentFiles = nullptr;
+  IMainCommands* commands = nullptr;
 };
 
 class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow {
@@ -120,10 +123,26 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   ui::TDockFloatManager* floatManager() const { return FFloatManager; }
   IToolPalette& palette();
   TActionTable& actions() { return *FActions; }
+  // The separator of a menu place ("fileMRU", "windowList", "workspaceList"); nil for none.
+  QAction* menuPlace(const QString& name) const;
   IFileReaders& readers() { return *FReaders; }
   IEventFiles& events() { return *FEvents; }
   TInputRouter& input() { return *FInput; }
   IMainDialogs& dialogs() { return *FDialogs; }
+  IMainCommands& commands() { return *FCommands; }
+  // The tool bar (nil before the menus are built).
+  QToolBar* toolBar() const { return FToolBar; }
+
+  // ---- Routines of the commands (mainRoutines.cpp) ----
+  // The canvas-size and resolution dialogs of the active window; true when it changed.
+  bool changeCanvasSize();
+  bool changeResolution();
+  void changeCanvasColor(Cardinal color);
+  void showPreferences();
+  void showShortCutSetup();
+  void openLocalHelp();
+  void openWebHelp();
+  void openOnlinePage();
 
   bool firstActivate = true;
   bool fastUpdt = false;
@@ -187,6 +206,7 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   // goes on with a begin packet.
   void finishLoadedWindow(TDrawWindow* w, bool beginRecording = false);
   void buildMenus();
+  void buildToolBar();
   void applicationActivate();
 
   std::unique_ptr<IFileReaders> FOwnReaders;
@@ -197,6 +217,9 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   IEventFiles* FEvents = nullptr;
   IMainDialogs* FDialogs = nullptr;
   IDocumentFiles* FDocumentFiles = nullptr;
+  std::unique_ptr<IMainCommands> FOwnCommands;
+  IMainCommands* FCommands = nullptr;
+  QToolBar* FToolBar = nullptr;
 
   QMdiArea* FMdiArea = nullptr;
   TStatusBar* FStatusBar = nullptr;
@@ -222,6 +245,8 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   bool FOpeningHandOver = false;
   QMenu* FFileMenu = nullptr;
   QMenu* FWindowMenu = nullptr;
+  // The separators of the menus after which the program puts its lists (SMenuRow miPlace).
+  std::vector<std::pair<QString, QAction*>> FMenuPlaces;
   bool FDestroying = false;
 };
 

@@ -211,7 +211,7 @@ bool updMaskOption(TMainForm& f, const SWindowGateState& s, QAction& a) {
 }
 
 // clang-format off
-constexpr SFamilyRow kSelectionRows[] = {
+constexpr SActionRow kSelectionRows[] = {
   {kCmdRevealAll,       "ActionVisibleMaskCreate",         u"すべて表示(&R)",           "layer",  nullptr, execMaskCreate<lmReveal>,        updMaskCreate},
   {kCmdHideAll,         "ActionInvisibleMaskCreate",       u"すべて隠す(&H)",           "layer",  nullptr, execMaskCreate<lmHide>,          updMaskCreate},
   {kCmdRevealSelection, "ActionMaskCreateRevealSelection", u"選択範囲を表示(&E)",       "layer",  nullptr, execMaskFromSelection<lmReveal>, updMaskFromSelection},
@@ -250,7 +250,7 @@ constexpr const char* kSelectionMenu[] = {
 }  // namespace
 
 void addSelectionActions(TActionTable& table) {
-  for (const SFamilyRow& r : kSelectionRows) table.addFamilyAction(r);
+  for (const SActionRow& r : kSelectionRows) table.addFamilyAction(r);
 }
 
 std::span<const char* const> selectionMenuItems() { return kSelectionMenu; }

@@ -131,7 +131,7 @@ class DocumentMenusTest : public ::testing::Test {
   // The action's update with a snapshot the test changed.
   bool enabledWith(const char* name, const SWindowGateState& s) {
     QAction* a = act(name);
-    const SFamilyRow* r = form->actions().familyRowOf(a);
+    const SActionRow* r = form->actions().rowOf(a);
     return r->update == nullptr || r->update(*form, s, *a);
   }
   QString caption(const char* name) {
@@ -153,8 +153,10 @@ QString familyTable(TMainForm& form, const SWindowGateState* s) {
   TActionTable& t = form.actions();
   if (s == nullptr) t.updateAll();
   for (QAction* a : t.actions()) {
-    const SFamilyRow* r = t.familyRowOf(a);
-    if (r == nullptr) continue;
+    const SActionRow* r = t.rowOf(a);
+    const QString category = a->property("vgCategory").toString();
+    if (r == nullptr || (category != u"layer" && category != u"select" && category != u"filter"))
+      continue;
     const bool on =
         s == nullptr ? a->isEnabled() : (r->update == nullptr || r->update(form, *s, *a));
     out += QStringLiteral("%1 %2 %3 %4\n")
@@ -314,7 +316,7 @@ TEST_F(DocumentMenusTest, ProtectTransparencyMarksTheDocumentOnlyWhenItToggled) 
   form->WaitStrokeEnd();
   SWindowGateState s = form->actions().gateState();
   if (!enabledWith("ActLyrProtectA", s)) {
-    const SFamilyRow* r = form->actions().familyRowOf(act("ActLyrProtectA"));
+    const SActionRow* r = form->actions().rowOf(act("ActLyrProtectA"));
     r->exec(*form, *act("ActLyrProtectA"));
     EXPECT_FALSE(paper().Modified());
   }
@@ -475,7 +477,7 @@ TEST_F(DocumentMenusTest, MenusAndKeysReachTheCommands) {
   ASSERT_GE(layer, 0) << bar.join(u',').toStdString();
   EXPECT_EQ(bar.value(layer + 1), QStringLiteral("選択範囲(&S)"));
   EXPECT_EQ(bar.value(layer + 2), QStringLiteral("フィルタ(&T)"));
-  EXPECT_LT(layer + 2, bar.indexOf(QStringLiteral("ウィンドウ(&W)")));
+  EXPECT_LT(layer + 2, bar.indexOf(QStringLiteral("ウインドウ(&W)")));
 
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

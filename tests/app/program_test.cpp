@@ -36,6 +36,7 @@
 #include "appTestSupport.h"
 #include "newDocumentAnswer.h"
 #include "brush/strokeManager.h"
+#include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "events/eventData.h"
 #include "events/paperRecorder.h"
@@ -484,6 +485,50 @@ TEST_F(ProgramTest, ANewUserPaintsSavesReopensAndArrangesDocuments) {
 // a bare name typed, Save As a document, File > Open with the document clicked in the list (the
 // preview panel shows its thumbnail and size) and the filter kept for the next open, and a
 // material set saved through the plain dialog the program installed.
+// The item of a menu of the menu bar (by the menus' object names), as a user finds it.
+QAction* menuItem(TMainForm& f, const char* menu, const char* action) {
+  QMenu* m = f.menuBar()->findChild<QMenu*>(QLatin1String(menu));
+  if (m == nullptr) return nullptr;
+  emit m->aboutToShow();
+  for (QAction* a : m->actions()) {
+    if (a->objectName() == QLatin1String(action)) return a;
+  }
+  return nullptr;
+}
+
+TEST_F(ProgramTest, CtrlZUndoesAStrokeAndViewGridShowsTheGrid) {
+  EXPECT_EQ(run([&](TMainForm& f) {
+              command(f, kFileNew);
+              TDrawWindow* w = f.AC();
+              expectVisibleWindow(f, w);
+              settle(w);
+              const std::vector<TPoint> path = dragStroke(w);
+              ASSERT_FALSE(path.empty());
+              ASSERT_TRUE(dark(pixel(*w->Paper()->VRAM(), path[path.size() / 2])));
+              // Ctrl+Z typed on the canvas takes the stroke away.
+              w->canvasWidget()->setFocus();
+              pump();
+              QTest::keyClick(w->canvasWidget(), Qt::Key_Z, Qt::ControlModifier);
+              settle(w);
+              for (const TPoint& p : path)
+                EXPECT_TRUE(whiteish(pixel(*w->Paper()->VRAM(), p))) << p.x << "," << p.y;
+              // View > Grid shows the grid with its item checked; again hides it.
+              QAction* grid = menuItem(f, "MenuView", "ActViewGrid");
+              ASSERT_NE(grid, nullptr);
+              ASSERT_TRUE(grid->isEnabled());
+              EXPECT_FALSE(grid->isChecked());
+              grid->trigger();
+              pump();
+              EXPECT_TRUE(w->input().FGridVisible);
+              EXPECT_TRUE(menuItem(f, "MenuView", "ActViewGrid")->isChecked());
+              grid->trigger();
+              pump();
+              EXPECT_FALSE(w->input().FGridVisible);
+              EXPECT_FALSE(menuItem(f, "MenuView", "ActViewGrid")->isChecked());
+            }),
+            0);
+}
+
 TEST_F(ProgramTest, TheFileDialogsSaveAndOpenAsAUserWorksThem) {
   const QString folder = dir.path() + u'/';
   bool previewShown = false;

@@ -1,0 +1,219 @@
+// The main window's menus and actions made from the families' rows: the menu bar's order, the
+// items each menu holds, the replay speeds' check marks, the window arrangements, the rotate
+// step's sign, the pane toggles, and a command that throws.
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <new>
+
+#include "app/actionRows.h"
+#include "app/mainActions.h"
+#include "app/mainForm.h"
+#include "app/messageBoxes.h"
+#include "appTestSupport.h"
+#include "platform/platform.h"
+#include "profile/appProfile.h"
+#include "toolpalette/toolForm.h"
+#include "ui/dockViewManager.h"
+
+namespace vg::app {
+namespace {
+
+struct MenusStore {
+  QTemporaryDir dir;
+  MenusStore() { ::setenv("XDG_CONFIG_HOME", qPrintable(dir.path()), 1); }
+};
+
+class MainMenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static MenusStore store;
+    test::testApp();
+    appProfile() = CAppProfile{};
+    form = std::make_unique<TMainForm>();
+    form->resize(800, 600);
+    form->doFirstActivate();
+  }
+  void TearDown() override {
+    for (TDrawWindow* w : form->drawWindows())
+      if (w->Paper() != nullptr) w->Paper()->setModified(false);
+    form.reset();
+  }
+  TDrawWindow* newDocument() {
+    EXPECT_TRUE(form->createNewDocument(64, 48, 96, false, true, QStringLiteral("doc")));
+    return form->AC();
+  }
+  QAction* action(const char* name) const { return form->actions().actionNamed(name); }
+  QStringList items(const char* menu) const {
+    QStringList out;
+    QMenu* m = form->menuBar()->findChild<QMenu*>(QLatin1String(menu));
+    if (m == nullptr) return out;
+    for (QAction* a : m->actions()) {
+      if (a->menu() != nullptr)
+        out << QStringLiteral(">") + a->menu()->objectName();
+      else if (a->isSeparator())
+        out << (a->objectName().isEmpty() ? QStringLiteral("-") : a->objectName());
+      else
+        out << a->objectName();
+    }
+    return out;
+  }
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainMenusTest, TheMenuBarHoldsTheMenusInOrderWithEveryItemOfTheirRows) {
+  QStringList titles;
+  for (QAction* a : form->menuBar()->actions()) titles << a->text();
+  EXPECT_EQ(titles,
+            (QStringList{u"ファイル(&F)"_qs, u"編集(&E)"_qs, u"画像(&I)"_qs, u"レイヤー(&L)"_qs,
+                         u"選択範囲(&S)"_qs, u"フィルタ(&T)"_qs, u"表示(&V)"_qs, u"定規(&R)"_qs,
+                         u"イベント(&N)"_qs, u"ウインドウ(&W)"_qs, u"ヘルプ(&H)"_qs}));
+  // Every action a menu names exists (a misspelt name would drop its item silently).
+  for (const SMenuSpec& spec : {fileMenu(), editMenu(), imageMenu(), viewMenu(), rulerMenu(),
+                                eventMenu(), windowMenu(), helpMenu()}) {
+    for (const SMenuRow& r : spec.rows) {
+      if (r.kind == miAction) {
+        EXPECT_NE(action(r.name), nullptr) << r.name;
+      }
+    }
+  }
+  EXPECT_EQ(items("MenuEdit"),
+            (QStringList{"ActEditUndo", "ActEditRedo", "-", "ActEditCut", "ActEditCopyLayer",
+                         "ActEditCopyImage", "ActEditPasteNew", "-", "ActEditFill", "ActEditDelete",
+                         "ActEditDens2A", "-", "ActEditUndoClear", "-", "ActEditShortCutOpt",
+                         "ActEditPresetFile", "ActEditOpt"}));
+  EXPECT_EQ(items("MenuEvent"),
+            (QStringList{"ActEventPause", "ActEventStep", ">MenuEventWait", "ActEventStop", "-",
+                         "ActEventRecStop", "-", "ActEventSaveSetting"}));
+  // The TWAIN item and the stroke options are never visible.
+  EXPECT_FALSE(action("ActFileNewFromTwain32")->isVisible());
+  EXPECT_FALSE(action("actShowKX5CtrlWindow")->isVisible());
+  form->actions().updateAll();
+  EXPECT_FALSE(action("actShowKX5CtrlWindow")->isVisible());
+  // Without a window every document command is disabled; new and open stay enabled.
+  EXPECT_TRUE(action("ActFileNew")->isEnabled());
+  EXPECT_TRUE(action("ActFileOpen")->isEnabled());
+  for (const char* name : {"ActEditUndo", "ActEditRedo", "ActImgFlipH", "ActViewGrid",
+                           "ActViewZoomI", "actRlrParallel", "ActFileClose", "ActFilePrint"})
+    EXPECT_FALSE(action(name)->isEnabled()) << name;
+}
+
+TEST_F(MainMenusTest, EveryReplayWaitChecksExactlyOneSpeed) {
+  struct Case {
+    Integer wait;
+    const char* checked;
+  };
+  for (const Case& c :
+       {Case{0, "ActEventWait0"}, Case{-3, "ActEventWait0"}, Case{1, "ActEventWait1"},
+        Case{3, "ActEventWait2"}, Case{8, "ActEventWait3"}, Case{12, "ActEventWait4"},
+        Case{16, "ActEventWait4"}, Case{20, "ActEventWait5"}}) {
+    appProfile().eventWait = c.wait;
+    form->actions().updateAll();
+    for (int i = 0; i <= 5; ++i) {
+      const QByteArray name = "ActEventWait" + QByteArray::number(i);
+      EXPECT_EQ(action(name.constData())->isChecked(), name == c.checked) << c.wait << " " << i;
+    }
+  }
+  // A click stores the item's wait.
+  action("ActEventWait3")->trigger();
+  EXPECT_EQ(appProfile().eventWait, 8);
+  EXPECT_TRUE(action("ActEventWait3")->isChecked());
+  EXPECT_EQ(action("ActEventWait2")->text(), QStringLiteral("&2"));
+}
+
+TEST_F(MainMenusTest, ArrangementsNeedTwoWindowsAndTileLaysThemOutBothWays) {
+  newDocument();
+  form->actions().updateAll();
+  for (const char* name :
+       {"actWindowCascade", "actWindowTileHorizontal", "actWindowTileVertical", "actWindowArrange"})
+    EXPECT_FALSE(action(name)->isEnabled()) << name;
+  EXPECT_TRUE(action("actWindowMinimizeAll")->isEnabled());
+  newDocument();
+  form->actions().updateAll();
+  ASSERT_TRUE(action("actWindowTileHorizontal")->isEnabled());
+  action("actWindowTileHorizontal")->trigger();
+  std::vector<TDrawWindow*> ws = form->drawWindows();
+  ASSERT_EQ(ws.size(), 2u);
+  QRect a = ws[0]->QWidget::geometry(), b = ws[1]->QWidget::geometry();
+  // One above the other: the same columns, rows apart.
+  EXPECT_EQ(a.left(), b.left());
+  EXPECT_EQ(a.width(), b.width());
+  EXPECT_TRUE(a.bottom() < b.top() || b.bottom() < a.top());
+  action("actWindowTileVertical")->trigger();
+  a = ws[0]->QWidget::geometry();
+  b = ws[1]->QWidget::geometry();
+  EXPECT_EQ(a.top(), b.top());
+  EXPECT_EQ(a.height(), b.height());
+  EXPECT_TRUE(a.right() < b.left() || b.right() < a.left());
+}
+
+TEST_F(MainMenusTest, RotateStepsTurnTheWayTheUserSees) {
+  EXPECT_EQ(rotateStepDegrees(true, false, 15), -15.0f);
+  EXPECT_EQ(rotateStepDegrees(true, true, 15), 15.0f);
+  EXPECT_EQ(rotateStepDegrees(false, false, 15), 15.0f);
+  EXPECT_EQ(rotateStepDegrees(false, true, 15), -15.0f);
+}
+
+TEST_F(MainMenusTest, HidingAPaneCollapsesItsGroupAndShowingSelectsItsTab) {
+  TToolForm* tool = form->toolForm();
+  ASSERT_NE(tool, nullptr);
+  TkXDockView* layers = tool->View(pvLayer);
+  ASSERT_NE(layers, nullptr);
+  ui::TDockViewManager* group = layers->DockViewManager();
+  ASSERT_NE(group, nullptr);
+  tool->show();
+  // Another tab of the group on top: showing the layer pane selects its tab.
+  if (group->GetCount() > 1) {
+    group->SetActiveIndex(group->IndexOf(layers) == 0 ? 1 : 0);
+    form->actions().updateAll();
+    EXPECT_FALSE(action("actShowLayerWindow")->isChecked());
+    action("actShowLayerWindow")->trigger();
+    EXPECT_EQ(group->ActiveView(), layers);
+    EXPECT_FALSE(group->GetCollapsed());
+  }
+  form->actions().updateAll();
+  ASSERT_TRUE(action("actShowLayerWindow")->isChecked());
+  action("actShowLayerWindow")->trigger();
+  EXPECT_TRUE(group->GetCollapsed());
+  form->actions().updateAll();
+  EXPECT_FALSE(action("actShowLayerWindow")->isChecked());
+  action("actShowLayerWindow")->trigger();
+  EXPECT_FALSE(group->GetCollapsed());
+  EXPECT_EQ(group->ActiveView(), layers);
+}
+
+// A command that throws is reported as the document's commands report theirs; the program
+// goes on and the next command runs.
+TEST_F(MainMenusTest, ACommandThatThrowsShowsTheMemoryBoxAndTheProgramGoesOn) {
+  platform::Hooks hooks = platform::hooks();
+  platform::Hooks shown = hooks;
+  shown.showWarning = &showEngineWarning;
+  platform::installHooks(shown);
+  test::RecordingPresenter boxes;
+  static int runs = 0;
+  static constexpr SActionRow kThrowing = {0,
+                                           "TestThrows",
+                                           u"throws",
+                                           nullptr,
+                                           nullptr,
+                                           [](TMainForm&, QAction&) {
+                                             ++runs;
+                                             throw std::bad_alloc();
+                                           },
+                                           nullptr,
+                                           nullptr};
+  QAction* a = form->actions().addFamilyAction(kThrowing);
+  a->trigger();
+  a->trigger();
+  platform::installHooks(hooks);
+  EXPECT_EQ(runs, 2);
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("メモリ不足のため実行できませんでした"));
+}
+
+}  // namespace
+}  // namespace vg::app
