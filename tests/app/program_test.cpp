@@ -505,7 +505,9 @@ TEST_F(ProgramTest, CtrlZUndoesAStrokeAndViewGridShowsTheGrid) {
               const std::vector<TPoint> path = dragStroke(w);
               ASSERT_FALSE(path.empty());
               ASSERT_TRUE(dark(pixel(*w->Paper()->VRAM(), path[path.size() / 2])));
-              // Ctrl+Z typed on the canvas takes the stroke away.
+              // Ctrl+Z typed on the canvas of the active main window takes the stroke away.
+              f.activateWindow();
+              ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
               w->canvasWidget()->setFocus();
               pump();
               QTest::keyClick(w->canvasWidget(), Qt::Key_Z, Qt::ControlModifier);
