@@ -205,6 +205,33 @@ __attribute__((target("avx2"))) inline __m256i averageEight(__m256i u0, __m256i 
   return _mm256_blendv_epi8(out, kept, none);
 }
 
+// Whether all sixteen source pixels are opaque.
+__attribute__((target("avx2"))) inline bool allOpaque(__m256i u0, __m256i u1, __m256i l0,
+                                                      __m256i l1) {
+  const __m256i all = _mm256_and_si256(_mm256_and_si256(u0, u1), _mm256_and_si256(l0, l1));
+  const auto full =
+      static_cast<Cardinal>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(all, _mm256_set1_epi32(-1))));
+  return (full & 0x88888888u) == 0x88888888u;
+}
+
+// Eight groups of opaque pixels: the alpha-weighted mean with four weights of 255 is the plain
+// mean of each colour, sum * 255 / 1020 = sum / 4 truncated, and the alpha (1020 + 3) >> 2 is
+// 255 = 1020 >> 2: every byte is its four bytes' sum shifted right by 2.
+__attribute__((target("avx2"))) inline __m256i averageEightOpaque(__m256i u0, __m256i u1,
+                                                                  __m256i l0, __m256i l1) {
+  // Even and odd pixels of each row, groups in the order 0 1 4 5 2 3 6 7 as in averageEight.
+  const __m256i p[4] = {evenPixels(u0, u1), oddPixels(u0, u1), evenPixels(l0, l1),
+                        oddPixels(l0, l1)};
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i lo = zero, hi = zero;
+  for (const __m256i v : p) {
+    lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
+    hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
+  }
+  const __m256i out = _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2));
+  return _mm256_permute4x64_epi64(out, 0xD8);
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void average2x2PixelsRowAVX2(psBGRA dst, const sBGRA* s0,
@@ -216,8 +243,11 @@ __attribute__((target("avx2"))) void average2x2PixelsRowAVX2(psBGRA dst, const s
   Integer j = 0;
   for (; j + 8 <= w; j += 8, s0 += 16, s1 += 16) {
     __m256i* d = reinterpret_cast<__m256i*>(dst + j);
-    _mm256_storeu_si256(d, averageEight(loadEight(s0), loadEight(s0 + 8), loadEight(s1),
-                                        loadEight(s1 + 8), _mm256_loadu_si256(d)));
+    const __m256i u0 = loadEight(s0), u1 = loadEight(s0 + 8);
+    const __m256i l0 = loadEight(s1), l1 = loadEight(s1 + 8);
+    _mm256_storeu_si256(d, allOpaque(u0, u1, l0, l1)
+                               ? averageEightOpaque(u0, u1, l0, l1)
+                               : averageEight(u0, u1, l0, l1, _mm256_loadu_si256(d)));
   }
   average2x2PixelsRowSSE2(dst + j, s0, s1, w - j);
 }

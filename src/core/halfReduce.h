@@ -33,7 +33,8 @@ void average2x2PixelsRef(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const s
 // The mipmap rule along a row pair: dst[j] from s0[2j], s0[2j + 1], s1[2j], s1[2j + 1] for j in
 // 0..w-1. dst may not overlap the source rows.
 // The row form takes eight groups a step where the processor has AVX2 (the AVX2 form, also
-// callable alone: the four-group SSE2 steps without it), else four (SSE2); the same bytes.
+// callable alone: the four-group SSE2 steps without it), else four (SSE2); the same bytes. The
+// AVX2 form takes eight groups whose sixteen pixels are all opaque by their sums alone.
 void average2x2PixelsRow(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w);
 void average2x2PixelsRowSSE2(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w);
 void average2x2PixelsRowAVX2(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w);

@@ -18,6 +18,22 @@ using test::argb;
 
 constexpr Cardinal kClear = 0x00FFFFFFu;  // what ClearAll leaves
 
+// Every form of the row (the chosen one, the four-group SSE2 and the eight-group AVX2) over the
+// row pair s0, s1 into a copy of start, against the dividing reference.
+void expectRowFormsMatchRef(const std::vector<sBGRA>& s0, const std::vector<sBGRA>& s1,
+                            const std::vector<sBGRA>& start, int round) {
+  using RowForm = void (*)(psBGRA, const sBGRA*, const sBGRA*, Integer);
+  const RowForm forms[] = {average2x2PixelsRow, average2x2PixelsRowSSE2, average2x2PixelsRowAVX2};
+  const Integer w = Integer(start.size());
+  std::vector<sBGRA> ref = start;
+  average2x2PixelsRowRef(ref.data(), s0.data(), s1.data(), w);
+  for (const RowForm form : forms) {
+    std::vector<sBGRA> fast = start;
+    form(fast.data(), s0.data(), s1.data(), w);
+    for (Integer j = 0; j < w; ++j) ASSERT_EQ(fast[j].word(), ref[j].word()) << round << ":" << j;
+  }
+}
+
 // ---- Pixel rules ----
 
 TEST(HalfReducePixelRules, MipmapRuleTable) {
@@ -71,25 +87,17 @@ TEST(HalfReducePixelRules, ReciprocalMeanMatchesDivision) {
     const Cardinal a = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
     return px((a << 24) | (rng() & 0xFFFFFF));
   };
-  // Every form of the row: the chosen one, the four-group (SSE2) and the eight-group (AVX2).
-  using RowForm = void (*)(psBGRA, const sBGRA*, const sBGRA*, Integer);
-  const RowForm forms[] = {average2x2PixelsRow, average2x2PixelsRowSSE2, average2x2PixelsRowAVX2};
   constexpr Integer W = 37;
-  std::vector<sBGRA> s0(2 * W), s1(2 * W), fast(W), ref(W), start(W);
+  std::vector<sBGRA> s0(2 * W), s1(2 * W), start(W);
   for (int round = 0; round < 2000; ++round) {
     for (Integer j = 0; j < 2 * W; ++j) {
       s0[j] = pixel();
       s1[j] = pixel();
     }
     for (Integer j = 0; j < W; ++j) start[j] = pixel();
-    ref = start;
-    average2x2PixelsRowRef(ref.data(), s0.data(), s1.data(), W);
-    for (const RowForm form : forms) {
-      fast = start;
-      form(fast.data(), s0.data(), s1.data(), W);
-      for (Integer j = 0; j < W; ++j) ASSERT_EQ(fast[j].word(), ref[j].word()) << round << ":" << j;
-    }
-    sBGRA one = ref[0], oneRef = ref[0];
+    expectRowFormsMatchRef(s0, s1, start, round);
+    if (HasFatalFailure()) return;
+    sBGRA one = start[0], oneRef = start[0];
     average2x2Pixels(&one, &s0[2], &s0[3], &s1[2], &s1[3]);
     average2x2PixelsRef(&oneRef, &s0[2], &s0[3], &s1[2], &s1[3]);
     ASSERT_EQ(one.word(), oneRef.word());
@@ -110,13 +118,25 @@ TEST(HalfReducePixelRules, ReciprocalMeanMatchesDivision) {
         r1.push_back(at(a3, c));
         before.push_back(px(rng()));
       }
-  const Integer n = Integer(before.size());
-  std::vector<sBGRA> refRow = before;
-  average2x2PixelsRowRef(refRow.data(), r0.data(), r1.data(), n);
-  for (const RowForm form : forms) {
-    std::vector<sBGRA> fastRow = before;
-    form(fastRow.data(), r0.data(), r1.data(), n);
-    for (Integer j = 0; j < n; ++j) ASSERT_EQ(fastRow[j].word(), refRow[j].word()) << j;
+  expectRowFormsMatchRef(r0, r1, before, 0);
+}
+
+TEST(HalfReducePixelRules, OpaqueRunsMatchTheReference) {
+  // Rows of mostly opaque pixels: whole groups of eight take the opaque shortcut, and a group
+  // with one pixel below 255 anywhere among its sixteen must not.
+  std::mt19937 rng(23);
+  constexpr Integer W = 41;
+  std::vector<sBGRA> s0(2 * W), s1(2 * W), start(W);
+  for (int round = 0; round < 3000; ++round) {
+    const Cardinal rare = round % 3 == 0 ? 0 : 40;  // in 1/1000: pixels below 255
+    for (auto* row : {&s0, &s1})
+      for (sBGRA& p : *row) {
+        const Cardinal a = rng() % 1000 < rare ? rng() % 255 : 255;
+        p = px((a << 24) | (rng() & 0xFFFFFF));
+      }
+    for (sBGRA& p : start) p = px(rng());
+    expectRowFormsMatchRef(s0, s1, start, round);
+    if (HasFatalFailure()) return;
   }
 }
 
