@@ -6,8 +6,8 @@
 #   scripts/test.sh --tsan      the merge-thread stress tests, the window undo tests (strokes
 #                               painted while the merge thread composites) and the transform's
 #                               two-thread test and the filters' worker threads (gaussian
-#                               bands, the thread manager) alone under ThreadSanitizer in
-#                               build-tsan/
+#                               bands, the thread manager, the halftone screens) alone under
+#                               ThreadSanitizer in build-tsan/
 # VG_WERROR=1 in the environment makes warnings errors (CI does this). VG_DEBUG_INFO=none or
 # lines builds the release tree with less debug information (compiles and links faster); the
 # sanitizer build keeps line tables only, which is what its reports need.
@@ -26,7 +26,7 @@ elif [ "${1:-}" = "--tsan" ]; then
   targets=(--target view_tests drawwindow_tests transform_tests filters_tests)
   # The test programs run whole (in shards); of their cases only those with two threads at work.
   filter=(-R "^(view|drawwindow|transform|filters)_tests")
-  export GTEST_FILTER="*MergeStress*:*MergeThread*:*BothThreadsAtOnce*:*WindowUndo*:*FilterThreads*:*GaussKernel*"
+  export GTEST_FILTER="*MergeStress*:*MergeThread*:*BothThreadsAtOnce*:*WindowUndo*:*FilterThreads*:*GaussKernel*:*HalftoneThreads*"
 fi
 # Each stage says how long it took (CI's log shows where its time goes).
 t0=$SECONDS

@@ -55,7 +55,7 @@ constexpr SFilterRow kRows[] = {
   {fiLighting, 38, 74, frComplex, 64500, "照明", true, true, 1, {E(38, 74)}, nullptr, nullptr},
   {fiFloor, 38, 99, frFloor, 64501, "床", true, true, 1, {E(38, 99)}, nullptr, nullptr},
   {fiNoise4, 34, 25, frObj4, 64520, "ノイズ", true, true, 1, {E(34, 25)}, &kernelNoise4, &gLastNoise4},
-  {fiHalftone, 34, 48, frObj4, 64502, "カラーハーフトーン", true, true, 1, {E(34, 48)}, nullptr, nullptr},
+  {fiHalftone, 34, 48, frObj4, 64502, "カラーハーフトーン", true, true, 1, {E(34, 48)}, &kernelHalftone, &gLastHalftone4},
   {fiDifuse, 34, 59, frObj4, 64480, "拡散", true, true, 1, {E(34, 59)}, &kernelDifuse, &gLastDifuse4},
   {fiMedian4, 33, 86, frObj2, 64485, "明るさの中間値", true, true, 1, {E(33, 86)}, &kernelMedian4, &gLastMedian4},
   {fiChromaticAberration, 35, 128, frObj6, 64486, "色収差", true, true, 1, {E(35, 128)}, &kernelChromaticAberration, &gLastChromatic},

@@ -17,6 +17,7 @@
 #include "core/pixelPut.h"
 #include "document/filterRecords.h"
 #include "filters/filterParams.h"
+#include "filters/filterThreads.h"
 
 namespace vg {
 
@@ -197,6 +198,58 @@ bool lastClouds4Param(sFltObj6& ARecord, const CFlt4Core& ARunner);
 bool filterRock(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
 bool eventFilterRock(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
                      bool APush, const sFltObj6& ARecord);
+
+// ---- Colour halftone (sFltObj4: diameter data0 (1 or more), angles of red data1, green
+// data2 and blue data3 in degrees) ----
+
+// The per-call tables of the three screens (channel c: 0 blue, 1 green, 2 red).
+struct SHalftoneTables {
+  Integer diameter = 0;
+  TPointF centre;              // the working rectangle's centre, every channel's first dot
+  TPointF step[3][4];          // the four legs of each channel's square spiral
+  std::int64_t strength[256];  // d * i
+};
+// False for a record that cannot be drawn (diameter below 1).
+bool makeHalftoneTables(SHalftoneTables& ATables, const sFltObj4& ARecord, const sRect& AMaskRect);
+// One channel's walk of the menu command's kernel: dots of ink taken from byte c of the white
+// buffer (no other byte is touched).
+void halftoneChannel(const sFlt4Params* param, TMTC* ABuffer, const TMTC* ASource, Integer c,
+                     const SHalftoneTables& ATables);
+// The worker of one channel.
+class TColorHalfToneFilterThread : public TBaseFilterThread {
+ public:
+  TColorHalfToneFilterThread(const sFlt4Params* AParam, TMTC* ABufImage, const TMTC* ASrcImage,
+                             Integer AIndex, const SHalftoneTables* ATables)
+      : FParam(AParam),
+        FBufImage(ABufImage),
+        FSrcImage(ASrcImage),
+        FIndex(AIndex),
+        FTables(ATables) {}
+  void Execute() override { halftoneChannel(FParam, FBufImage, FSrcImage, FIndex, *FTables); }
+
+ private:
+  const sFlt4Params* FParam;
+  TMTC* FBufImage;
+  const TMTC* FSrcImage;
+  Integer FIndex;
+  const SHalftoneTables* FTables;
+};
+// The menu command's kernel (three workers when three processors or more) and the kernel every
+// recorded halftone replays with (row-averaged cells, dots without the size test; without
+// memory for its buffer it draws into the layer and mixes the source back).
+bool kernelHalftone(sFlt4Params* param, const void* obj, Integer len);
+bool kernelHalftoneReplay(sFlt4Params* param, const void* obj, Integer len);
+// Makes the replay kernel's next ACount buffers fail (tests of the low-memory path).
+void injectHalftoneBufferFaults(Integer ACount);
+
+// The dialog's last-used values: diameter 8, red 18, green 72, blue 0, preview on.
+extern sFltObj4 gLastHalftone4;
+bool lastColorHalftone4Param(sFltObj4& ARecord);
+bool filterColorHalftone(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex,
+                         bool AUseStored);
+// Always the replay kernel.
+bool eventFilterHalftone(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
+                         bool APush, const sFltObj4& ARecord);
 
 // ---- Noise and diffuse (sFltObj4) ----
 // Noise: amount data0, greyscale data1, seed data2. Diffuse: range data0 (0..32767), mode data1
