@@ -206,8 +206,8 @@ bool kernelHalftoneReplay(sFlt4Params* p, const void* obj, Integer len) {
   if (buf != nullptr) {
     for (Integer c = 0; c < 3; ++c)
       walkChannel(p, c, t, [&](Single x, Single y) {
-        halftoneDotReplay(p, [&](Integer j, Integer i) { return buf->seekPixel(j, i); }, c, x, y,
-                          r, t);
+        halftoneDotReplay(
+            p, [&](Integer j, Integer i) { return buf->seekPixel(j, i); }, c, x, y, r, t);
       });
     for (Integer y = D.y0; y < D.y1; ++y)
       for (Integer x = D.x0; x < D.x1; ++x)
@@ -220,13 +220,12 @@ bool kernelHalftoneReplay(sFlt4Params* p, const void* obj, Integer len) {
     for (Integer x = D.x0; x < D.x1; ++x) putPixelStd(layer->seekPixelNC(x, y), 0x00FFFFFFu, 255);
   for (Integer c = 0; c < 3; ++c)
     walkChannel(p, c, t, [&](Single x, Single y) {
-      halftoneDotReplay(p, [&](Integer j, Integer i) { return layer->seekPixelNC(j, i); }, c, x, y,
-                        r, t);
+      halftoneDotReplay(
+          p, [&](Integer j, Integer i) { return layer->seekPixelNC(j, i); }, c, x, y, r, t);
     });
   for (Integer y = D.y0; y < D.y1; ++y)
     for (Integer x = D.x0; x < D.x1; ++x)
-      putPixelStd(layer->seekPixelNC(x, y), p->flowTC->getColor(x, y),
-                  255 - effectWeight(p, x, y));
+      putPixelStd(layer->seekPixelNC(x, y), p->flowTC->getColor(x, y), 255 - effectWeight(p, x, y));
   return true;
 }
 

@@ -104,7 +104,8 @@ TEST(HalftoneThreads, OneToEightProcessorsAndTheLockGiveTheSamePixels) {
       const auto before = d->pixels();
       auto out = runKernel(*d, &kernelHalftone, &r, 16);
       for (Integer y = 0; y < 50; ++y)
-        for (Integer x = 0; x < 70; ++x) ASSERT_EQ(out->getColor(x, y) >> 24, before->getColor(x, y) >> 24);
+        for (Integer x = 0; x < 70; ++x)
+          ASSERT_EQ(out->getColor(x, y) >> 24, before->getColor(x, y) >> 24);
       if (first == nullptr)
         first = std::move(out);
       else
@@ -141,7 +142,9 @@ TEST(Halftone, PreviewsAndEntry) {
   expectPreviewOfAPartEqualsApplied(&kernelHalftone, &r, 16, "halftone");
   expectPreviewOfAPartEqualsApplied(&kernelHalftoneReplay, &r, 16, "halftone replay");
   expectEntryAppliesUndoesAndReplays(
-      [&](TPaper* p, TFlowImage* f, bool push) { return eventFilterHalftone(p, f, 0, nullptr, push, r); },
+      [&](TPaper* p, TFlowImage* f, bool push) {
+        return eventFilterHalftone(p, f, 0, nullptr, push, r);
+      },
       "filter 34/48");
   // The entry always replays with the replay kernel.
   auto a = softDoc(7, false), b = softDoc(7, false);
