@@ -67,6 +67,23 @@ const PaintModeRow& row(TPaintMode mode) {
 
 TPaintLevel getPaintLevel(TPaintMode mode) { return row(mode).level; }
 bool isClassicPaintLevel(TPaintLevel level) { return level == pl1 || level == pl2; }
+bool isReworkPaintMode(TPaintMode mode) {
+  switch (mode) {
+    case pmBlur1:
+    case pmBlur3:
+    case pmFingerTip3:
+    case pmBurn3:
+    case pmDodge3:
+    case pmBlur4:
+    case pmFingerTip4:
+    case pmSpread4:
+    case pmBurn4:
+    case pmDodge4:
+      return true;
+    default:
+      return false;
+  }
+}
 TPaintParamTypes getSupportParams(TPaintMode mode) { return row(mode).support; }
 TDrawMode paintModeToDrawMode(TPaintMode mode) { return row(mode).drawMode; }
 TPaintAirMapType getPaintAirMapType(TPaintMode mode) { return row(mode).airMaps; }

@@ -170,6 +170,9 @@ bool paintModeToRenderAttr(SPenRenderAttr& attr, TPaintMode mode);
 // False, mode unchanged, for a combination without a paint mode.
 bool renderAttrToPaintMode(TPaintMode& mode, const SPenRenderAttr& attr);
 bool drawModeToPaintMode(TPaintMode& mode, TDrawMode drawMode);
+// The modes that rework the colours already there (blur, finger, spread, burn and dodge of
+// versions 1 to 4): their brushes go up to 400 px and they refuse a layer mask.
+bool isReworkPaintMode(TPaintMode mode);
 
 // Captions of effect index 0..2 of a mode: the short one beside the editor's controls, the
 // long one, and the hint "long|long の変更".

@@ -101,11 +101,6 @@ void TToolForm::buildPanes() {
   CreateMaterialView();
 }
 
-void TToolForm::CreateOptionView() {
-  // Its controls follow the current tool; the caption is the tool's name.
-  newPane(pvOption, 1, QStringLiteral("鉛筆"), "PopOption");
-}
-
 void TToolForm::CreateNavigatorView() {
   TkXDockView* view = newPane(pvNavigator, 2, QStringLiteral("ナビゲータ"), "PopNavigator");
   FPreview = new ui::TPreviewControl(view);

@@ -117,6 +117,7 @@ TToolForm* createToolForm(QWidget* mainWindow, IPaletteHost* host, Integer scree
   form->buildPanes();
   form->FIsPlay = false;
   form->FLastPlayTool = {tkPencil, tkGrabber};
+  form->UpdateOptionView(true);
   return form;
 }
 
@@ -324,16 +325,6 @@ void TToolForm::UpdateColorView() {
   FStroke->m_bgCol = FBackground & 0x00FFFFFFu;
   if (FWindow != nullptr && !FWindow->m_eventPlaying)
     FWindow->SetBrushColor(sBGRA::fromWord(FForeground), sBGRA::fromWord(FBackground));
-}
-
-void TToolForm::DispatchPaintParam() {
-  if (FWindow == nullptr || FWindow->m_eventPlaying) return;
-  FPaintParam.Write(FStroke.get(), true);
-  FStroke->switchGradation(false, true);
-  FStroke->switchScreenTone(false, true);
-  const SBrushRecords records = writeBrushRecords(FPaintParam);
-  FPaintParam.Write(&FPenNibObj, false, true);
-  FWindow->SetBrushParam(composeBrushParam(records, *FStroke, &FPenNibObj));
 }
 
 // The buttons that act on a document follow whether one is attached.

@@ -49,6 +49,7 @@ class TToneListView;
 }  // namespace ui
 class TEventListView;
 class TLayerListView;
+class TFrameOptBrushUtil;
 class CPenMethodMngr;
 class CPenShapeMngr;
 class TSwatchMngr;
@@ -126,7 +127,12 @@ class TToolForm : public ui::TDockFloatForm,
   TToolDetail toolDetail() const override { return FToolMode; }
   void SetForegroundColor(Cardinal c) override;
   void SetBackgroundColor(Cardinal c) override;
-  Single GetSelectNibRadius() const override { return FPaintParam.GetRealRadius(); }
+  Single GetSelectNibRadius() const override { return paintParam().GetRadius(); }
+  Single radiusSpan() const override;
+  void SetPenRadius(Single AValue) override;
+  void penSizeDragEnd() override;
+  bool toolIsPainting() const override;
+  bool toolSmudgesOrBlurs() const override;
   void SetDisplayRotation(Single rad) override { SetDisplayRotation(FWindow, rad); }
   void UpdateInfomationView(Single x, Single y) override;
   bool loupeVisible() const override;
@@ -163,9 +169,39 @@ class TToolForm : public ui::TDockFloatForm,
   // True when the program may close as far as modified preset sets are concerned.
   bool CanClose();
 
+  // ---- Brush dispatch ----
   // The brush settings composed and handed to the attached window (nothing without one or
-  // while it replays events).
+  // while it replays events; asked for during a stroke, at the stroke's end).
   void DispatchPaintParam();
+  // The tool opacity (0..1) into the working settings, then dispatched.
+  void DispatchOpaque(Single AValue);
+  void DispatchGradToneParam();
+  void UpdateBrushPreview();
+  // One brush-size step up or down (Shift: the minimum size), nib rotation by 15 degrees.
+  bool SetPenNibSizeNext(bool Shift);
+  bool SetPenNibSizePrev(bool Shift);
+  void SetPenNibRotCW();
+  void SetPenNibRotACW();
+  // The stroke method of the brush (one of the seven drawing sub kinds).
+  void SetStrokeOpt(TToolSubKind subKind);
+  Single GetSelectNibRealRadius() const { return paintParam().GetRealRadius(); }
+  CPenShapeObj& GetSelectPenNibObjRef() { return FPenNibObj; }
+  // The change handler of the brush option frames (the reporting control as Sender).
+  void BrushOptionChange(const void* Sender);
+  // The brush-size slider of the option pane pressed, moved and released.
+  void BrushSizeTrackMouseDown();
+  void BrushSizeTrackMouseMove();
+  void BrushSizeTrackMouseUp();
+  bool FDragBrushsizeTrackbar = false;
+
+  // ---- Option pane ----
+  // Rebuilds the pane for the current tool (nothing when Redraw is false).
+  void UpdateOptionView(bool Redraw) override;
+  void SetOptionViewSize(Integer AWidth, Integer AHeight, bool AFixed);
+  // The working settings stored into the selected brush preset, then dispatched.
+  void OptionSave();
+  TFrameOptBrushUtil* FrameOptBrush() const { return FFrameOptBrush; }
+  ui::TPenMethodListView* DrpPenMtd() const { return FDrpPenMtd; }
   // Key handling of the palette's tools: consumed keys answer true.
   void HookKey(Integer) {}
   void UnhookKey(Integer) {}
@@ -175,8 +211,8 @@ class TToolForm : public ui::TDockFloatForm,
   // The material window (none yet).
   QWidget* materialWidget() const { return nullptr; }
 
-  // The working brush settings (the first tool's brush).
-  const TPaintParam& paintParam() const { return FPaintParam; }
+  // The working brush settings: the selected preset's, as edited.
+  const TPaintParam& paintParam() const { return alias(); }
   // The colours as 0xAARRGGBB.
   Cardinal foregroundColor() const { return FForeground; }
   Cardinal backgroundColor() const { return FBackground; }
@@ -289,6 +325,7 @@ class TToolForm : public ui::TDockFloatForm,
   Byte FOldLyrDens = 255;
 
  private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   friend TToolForm* createToolForm(QWidget*, IPaletteHost*, Integer);
   friend void destroyToolForm(TToolForm*&);
 
@@ -298,6 +335,10 @@ class TToolForm : public ui::TDockFloatForm,
   void buildPanes();
   TkXDockView* newPane(TPaletteView v, Integer tag, const QString& caption, const char* menu);
   void CreateOptionView();
+  void UpdateKX55OptionView();
+  void UpdateGhostSize();
+  TPaintParam& alias() const;
+  bool canvasSizeDrag() const;
   void CreateNavigatorView();
   void CreateInfomationView();
   void CreateColorView();
@@ -344,13 +385,17 @@ class TToolForm : public ui::TDockFloatForm,
   TDrawWindow* FLyrDensWindow = nullptr;
   // A blend mode was previewed since the menu opened.
   bool FLyrBlendPreviewed = false;
+  ui::TPenMethodListView* FDrpPenMtd = nullptr;
+  TFrameOptBrushUtil* FFrameOptBrush = nullptr;
+  bool FDispatchQueued = false;
   std::vector<std::pair<QString, QMenu*>> FMenus;
   std::vector<std::pair<QString, QAction*>> FMenuItems;
   std::vector<std::pair<QString, QPointer<QWidget>>> FControls;
 
   TDrawWindow* FWindow = nullptr;
   std::unique_ptr<TStroke> FStroke;
-  TPaintParam FPaintParam{pmPencil6};
+  // The working settings until the option pane's brush list exists.
+  mutable TPaintParam FPaintParam{pmPencil6};
   CPenShapeObj FPenNibObj;
   sSize FGhostSize{1, 1};
   Cardinal FForeground = 0xFF000000u;

@@ -86,7 +86,7 @@ void TToolForm::SetDisplayScale(const void* sender, Single factor) {
   if (IsOwnControl(sender) && FWindow != nullptr)
     FWindow->ChangeZoom(Integer(std::lround(double(factor) * 36000)), false, true);
   if (FPreview != nullptr) FPreview->SetDisplayScale(factor);
-  const Integer g = Integer(FPaintParam.GetRealRadius() * factor);
+  const Integer g = Integer(paintParam().GetRealRadius() * factor);
   FGhostSize = g < 2 ? sSize{1, 1} : sSize{g, g};
 }
 

@@ -33,23 +33,7 @@ bool isEraser(TPaintMode m) {
   return m == pmEraser3 || m == pmEraser4 || m == pmEraser5 || m == pmEraser6;
 }
 
-bool isBlurBackground(TPaintMode m) {
-  switch (m) {
-    case pmBlur1:
-    case pmBlur3:
-    case pmFingerTip3:
-    case pmBurn3:
-    case pmDodge3:
-    case pmBlur4:
-    case pmFingerTip4:
-    case pmSpread4:
-    case pmBurn4:
-    case pmDodge4:
-      return true;
-    default:
-      return false;
-  }
-}
+bool isBlurBackground(TPaintMode m) { return isReworkPaintMode(m); }
 
 Integer clampIndex(Integer v, Integer n) { return std::min(std::max(v, 0), n - 1); }
 

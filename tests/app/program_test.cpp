@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,6 +46,7 @@
 #include "support/wpb2Writer.h"
 #include "toolpalette/layerListView.h"
 #include "toolpalette/toolForm.h"
+#include "ui/labelEdit.h"
 #include "ui/previewFileDialog.h"
 
 namespace vg::app {
@@ -703,6 +705,59 @@ TEST_F(ProgramTest, FileNewMakesThePaperSizeTypedInMillimetres) {
     EXPECT_EQ(unit, "mm");
     EXPECT_EQ(width, "100");
     EXPECT_TRUE(f.drawWindows().empty());
+  });
+}
+
+// The dark rows of a stroke across one paper column around a point of its path.
+Integer strokeThickness(const TTC& vram, TPoint at) {
+  Integer n = 0;
+  for (Integer y = std::max(at.y - 40, 0); y < std::min(at.y + 40, Integer(vram.Height())); ++y)
+    n += dark(pixel(vram, {at.x, y})) ? 1 : 0;
+  return n;
+}
+
+// The user types a brush size into the option pane: the next stroke is that wide, the one
+// before keeps its width.
+TEST_F(ProgramTest, ABrushSizeTypedIntoTheOptionPaneWidensTheNextStroke) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    const std::vector<TPoint> thin = dragStroke(w, -60);
+    ASSERT_FALSE(thin.empty());
+    const Integer before = strokeThickness(*w->Paper()->VRAM(), thin[thin.size() / 2]);
+    EXPECT_GE(before, 1);
+    EXPECT_LE(before, 4);
+
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    auto* size = palette->findChild<QWidget*>(QStringLiteral("edtBrushMaxRadius"));
+    if (size == nullptr) {
+      for (TkXDockView* v : palette->Views())
+        if (v != nullptr && size == nullptr)
+          size = v->findChild<QWidget*>(QStringLiteral("edtBrushMaxRadius"));
+    }
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(size)->text(), QStringLiteral("2.0"));
+    QTest::mouseClick(size, Qt::LeftButton, Qt::NoModifier, QPoint(size->width() / 2, 8));
+    ui::TCaptureNumEdit* editor = ui::CaptureNumEdit();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("24"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    pump();
+    EXPECT_EQ(qobject_cast<QLabel*>(size)->text(), QStringLiteral("24"));
+    EXPECT_FLOAT_EQ(palette->paintParam().GetDiameter(), 24.0f);
+    EXPECT_FLOAT_EQ(w->Paper()->getStrokeMngr6()->Parameter().diameter, 24.0f);
+
+    const std::vector<TPoint> wide = dragStroke(w, 60);
+    ASSERT_FALSE(wide.empty());
+    const TTC& vram = *w->Paper()->VRAM();
+    const Integer after = strokeThickness(vram, wide[wide.size() / 2]);
+    EXPECT_GE(after, 20) << before;
+    EXPECT_LE(after, 28);
+    EXPECT_EQ(strokeThickness(vram, thin[thin.size() / 2]), before);
   });
 }
 

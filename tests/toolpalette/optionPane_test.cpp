@@ -1,0 +1,140 @@
+// The option pane and the brush dispatch against a real drawing window: the frame chosen by
+// the tool, edits reaching the working settings and the window's version-6 brush, the size
+// steps and the radius from the canvas, the stroke method, and nothing while playback shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "brush/strokeManager.h"
+#include "core/channel.h"
+#include "drawwindow/drawInput.h"
+#include "drawwindow/drawWindow.h"
+#include "materialui/penMethodListView.h"
+#include "toolpalette/options/brushOptionHost.h"
+#include "toolpalette/toolForm.h"
+#include "ui/imageButtons.h"
+#include "ui/uiTestApp.h"
+
+namespace vg {
+namespace {
+
+QApplication& optionPaneApp() {
+  static QTemporaryDir dir;
+  ::setenv("XDG_CONFIG_HOME", qPrintable(dir.path()), 1);
+  return test::uiApp();
+}
+
+class OptionPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    optionPaneApp();
+    appProfile() = CAppProfile{};
+    owner = std::make_unique<QWidget>();
+    form = createToolForm(owner.get(), nullptr, 96);
+    form->InitFirstTime();
+  }
+  void TearDown() override {
+    if (window != nullptr) form->SetWindow(nullptr);
+    window.reset();
+    destroyToolForm(form);
+    owner.reset();
+  }
+  TDrawWindow* attach() {
+    SDrawWindowLinks links;
+    links.palette = form;
+    window = std::make_unique<TDrawWindow>(links);
+    window->input().setPalette(form);
+    window->resize(400, 300);
+    window->show();
+    EXPECT_TRUE(window->CreateNewPaper("doc", 320, 240, 72, false, false));
+    form->SetWindow(window.get());
+    return window.get();
+  }
+  const TBrushParam& brush() const { return window->Paper()->getStrokeMngr6()->Parameter(); }
+  TFrameOptBrushUtil& host() const { return *form->FrameOptBrush(); }
+  TFrameOptBrush& frame() const { return *host().FrameOptBrush; }
+
+  std::unique_ptr<QWidget> owner;
+  std::unique_ptr<TDrawWindow> window;
+  TToolForm* form = nullptr;
+};
+
+TEST_F(OptionPaneTest, TheToolChoosesTheFrameCaptionAndMenu) {
+  TkXDockView* pane = form->View(pvOption);
+  EXPECT_FALSE(host().isHidden());
+  EXPECT_EQ(pane->Caption(), QString::fromStdString(getToolDetailName(tdPencil6)));
+  EXPECT_NE(pane->PopupMenu(), nullptr);
+  // Nothing happens on an update without redraw.
+  form->FToolMode = tdZoom;
+  form->FToolSubMode = tskZoomIn;
+  form->UpdateOptionView(false);
+  EXPECT_FALSE(host().isHidden());
+  // The zoom tool: an empty pane with its name and no menu.
+  form->UpdateOptionView(true);
+  EXPECT_TRUE(host().isHidden());
+  EXPECT_EQ(pane->Caption(), QString::fromStdString(getToolDetailName(tdZoom)));
+  EXPECT_EQ(pane->PopupMenu(), nullptr);
+  // The water colour shows its mixing rows.
+  form->FToolMode = tdWaterColor6;
+  form->FToolSubMode = tskDrawLocus;
+  form->UpdateOptionView(true);
+  EXPECT_FALSE(host().isHidden());
+  EXPECT_TRUE(frame().Mixing().isVisible());
+}
+
+TEST_F(OptionPaneTest, EditsReachTheWorkingSettingsAndTheWindowsBrush) {
+  attach();
+  frame().Size().num->SetValue(12);
+  EXPECT_FLOAT_EQ(form->paintParam().GetDiameter(), 12);
+  EXPECT_FLOAT_EQ(brush().diameter, 12);
+  frame().Density().num->SetValue(40);
+  EXPECT_FLOAT_EQ(form->paintParam().FDensity, 0.4f);
+  EXPECT_FLOAT_EQ(brush().opacity, 40);
+  host().FrameOptStroke->chkAntiAlias->click();
+  EXPECT_TRUE(form->paintParam().FDigitize);
+  EXPECT_FALSE(TBrushParam::isTrue(brush().antiAlias));
+  // A stroke-method click: the palette's sub kind follows.
+  host().FrameOptStrokeMethod->Button(1)->SetDown(true);
+  EXPECT_EQ(form->toolSubMode(), tskDrawLine);
+  // The ghost follows the size.
+  EXPECT_EQ(form->ghostSize().x, 6);
+}
+
+TEST_F(OptionPaneTest, SizeStepsAndTheRadiusFromTheCanvas) {
+  attach();
+  frame().Size().num->SetValue(2);
+  form->SetPenNibSizeNext(false);
+  EXPECT_FLOAT_EQ(form->paintParam().GetDiameter(), 2.5f);
+  form->SetPenNibSizePrev(false);
+  form->SetPenNibSizePrev(false);
+  EXPECT_FLOAT_EQ(form->paintParam().GetDiameter(), 1.75f);
+  form->SetPenRadius(15);
+  EXPECT_FLOAT_EQ(form->paintParam().GetDiameter(), 30);
+  EXPECT_FLOAT_EQ(brush().diameter, 30);
+  EXPECT_FLOAT_EQ(frame().Size().num->Value(), 30);
+}
+
+// An image nib takes the size as its scale over the larger side: 100 x 50 at 200 gives 2.
+TEST_F(OptionPaneTest, AnImageNibTakesTheSizeAsItsScale) {
+  attach();
+  TChannel nib(100, 50);
+  form->DrpPenMtd()->SetAliasParam(ppShapeImage, &nib);
+  ASSERT_TRUE(form->paintParam().hasShapeImage());
+  frame().Size().num->SetValue(200);
+  EXPECT_FLOAT_EQ(form->paintParam().FShapeScale, 2.0f);
+  EXPECT_FLOAT_EQ(form->paintParam().GetDiameter(), 200);
+}
+
+TEST_F(OptionPaneTest, EditsDuringPlaybackChangeNothing) {
+  attach();
+  const Single before = form->paintParam().GetDiameter();
+  form->FIsPlay = true;
+  frame().Size().num->SetValue(77);
+  EXPECT_FLOAT_EQ(form->paintParam().GetDiameter(), before);
+  EXPECT_FLOAT_EQ(brush().diameter, before);
+  form->FIsPlay = false;
+}
+
+}  // namespace
+}  // namespace vg
