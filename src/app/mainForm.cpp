@@ -109,6 +109,15 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
     if (tool()) tool()->SetBackgroundColor(c);
   }
   Single GetSelectNibRadius() const override { return tool() ? tool()->GetSelectNibRadius() : 0; }
+  Single radiusSpan() const override { return tool() ? tool()->radiusSpan() : 1; }
+  void SetPenRadius(Single r) override {
+    if (tool()) tool()->SetPenRadius(r);
+  }
+  void penSizeDragEnd() override {
+    if (tool()) tool()->penSizeDragEnd();
+  }
+  bool toolIsPainting() const override { return !tool() || tool()->toolIsPainting(); }
+  bool toolSmudgesOrBlurs() const override { return tool() && tool()->toolSmudgesOrBlurs(); }
   void SetDisplayRotation(Single rad) override {
     if (tool()) tool()->SetDisplayRotation(rad);
   }

@@ -77,7 +77,8 @@ void TToolForm::UpdateBrushPreview() {
 
 void TToolForm::UpdateGhostSize() {
   Single scale = 1;
-  if (FFrameOptBrush != nullptr) scale = FFrameOptBrush->FrameOptBrushImage->AspRot()->DisplayScale();
+  if (FFrameOptBrush != nullptr)
+    scale = FFrameOptBrush->FrameOptBrushImage->AspRot()->DisplayScale();
   const auto g = Integer(std::ceil(alias().GetRealRadius() * scale));
   FGhostSize = {g, g};
 }
@@ -164,8 +165,7 @@ void TToolForm::BrushOptionChange(const void* Sender) {
     } else {
       write(ppEffect1, v, a.FEffect1 != v);
     }
-  } else if (host.FrameOptStrokeMethod->row(Sender) == nullptr &&
-             [&] {
+  } else if (host.FrameOptStrokeMethod->row(Sender) == nullptr && [&] {
                for (Integer i = 0; i < 7; ++i)
                  if (Sender == host.FrameOptStrokeMethod->Button(i)) return true;
                return false;
@@ -185,7 +185,8 @@ void TToolForm::BrushOptionChange(const void* Sender) {
     write(ppPrsGamma, v, a.FPrsGamma != v);
   } else if (Sender == gamma.chkDens) {
     handled = true;
-    writeFlag(ppPrsDensity, gamma.chkDens->isChecked(), a.FPrsDensity != gamma.chkDens->isChecked());
+    writeFlag(ppPrsDensity, gamma.chkDens->isChecked(),
+              a.FPrsDensity != gamma.chkDens->isChecked());
   } else if (Sender == gamma.chkSize) {
     handled = true;
     writeFlag(ppPrsRadius, gamma.chkSize->isChecked(), a.FPrsRadius != gamma.chkSize->isChecked());
@@ -195,8 +196,7 @@ void TToolForm::BrushOptionChange(const void* Sender) {
     write(ppFlat, v, a.FFlat != v);
   }
   if (handled || changed)
-    host.setParam(a, !canvasDrag,
-                  !FPalStat.Has(psNibShapeUpdate) && !FPalStat.Has(psPenMtdUpdate));
+    host.setParam(a, !canvasDrag, !FPalStat.Has(psNibShapeUpdate) && !FPalStat.Has(psPenMtdUpdate));
   const TToolKind tool = FLastTool[FStylus == ssNib ? 0 : 1];
   if (changed && counts && tool >= tkPencil && tool <= tkBurnDodge &&
       appProfile().DrawToolAutoSave && !canvasDrag)

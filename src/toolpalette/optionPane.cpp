@@ -10,8 +10,8 @@
 namespace vg {
 
 void TToolForm::CreateOptionView() {
-  TkXDockView* view = newPane(pvOption, 1, QString::fromStdString(getToolDetailName(FToolMode)),
-                              "PopOption");
+  TkXDockView* view =
+      newPane(pvOption, 1, QString::fromStdString(getToolDetailName(FToolMode)), "PopOption");
   view->setMinimumSize(210, 162);
   // The working settings live in the brush list of the old-style pane, which stays hidden.
   FDrpPenMtd = new ui::TPenMethodListView(view);
@@ -55,8 +55,8 @@ void TToolForm::UpdateKX55OptionView() {
   if (view == nullptr) return;
   const auto sk = TToolSubKind(FToolSubMode);
   const bool brush = sk <= tskChangePenSize;
-  const bool transforming =
-      sk == tskTransformSelection || sk == tskTransformLayer || sk == tskTransformSelectionWithLayer;
+  const bool transforming = sk == tskTransformSelection || sk == tskTransformLayer ||
+                            sk == tskTransformSelectionWithLayer;
   FFrameOptBrush->setVisible(brush);
   if (transforming) {
     if (!FPalStat.Has(psChangeOptionViewSize)) {
@@ -81,7 +81,8 @@ void TToolForm::UpdateKX55OptionView() {
                              FWindow->Paper()->FreeTransformer() != nullptr;
   view->SetCaption(freeTransform ? QStringLiteral("自由変形")
                                  : QString::fromStdString(getToolDetailName(FToolMode)));
-  const bool menu = !freeTransform && (FToolMode == tdGradient || toolDetailToPaintMode(pm, FToolMode));
+  const bool menu =
+      !freeTransform && (FToolMode == tdGradient || toolDetailToPaintMode(pm, FToolMode));
   view->SetPopupMenu(menu ? Menu(QStringLiteral("PopOption")) : nullptr);
 }
 

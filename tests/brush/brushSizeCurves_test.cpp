@@ -20,10 +20,10 @@ TEST(BrushSizeSteps, StepUpAndDownFromTheRoundedSize) {
   struct Case {
     Single size, up, down;
   };
-  for (const Case c : {Case{2.0f, 2.5f, 1.75f}, Case{2.004f, 2.5f, 1.75f},
-                       Case{1000, 1000, 900}, Case{1200, 1200, 1200}, Case{0.3f, 0.5f, 0.1f},
-                       Case{0.2f, 0.3f, 0.1f}, Case{0.1f, 0.3f, 0.1f}, Case{0.05f, 0.1f, 0.1f},
-                       Case{12, 15, 10}, Case{100, 150, 90}}) {
+  for (const Case c :
+       {Case{2.0f, 2.5f, 1.75f}, Case{2.004f, 2.5f, 1.75f}, Case{1000, 1000, 900},
+        Case{1200, 1200, 1200}, Case{0.3f, 0.5f, 0.1f}, Case{0.2f, 0.3f, 0.1f},
+        Case{0.1f, 0.3f, 0.1f}, Case{0.05f, 0.1f, 0.1f}, Case{12, 15, 10}, Case{100, 150, 90}}) {
     SCOPED_TRACE(c.size);
     EXPECT_FLOAT_EQ(NextBrushSize(c.size), c.up);
     EXPECT_FLOAT_EQ(PrevBrushSize(c.size), c.down);
@@ -60,8 +60,8 @@ TEST(ZoomCurve, ZoomOneSitsAtTheMiddle) {
 TEST(NibScaleCurve, EveryNibSizeGivesAFiniteMonotoneRoundTrip) {
   EXPECT_NEAR(NibScaleInFilter((1 - 0.01f) / (5 - 0.01f), 0.01f, 5), 0.5f, 1e-6);
   EXPECT_NEAR(NibScaleOutFilter(0.5f, 0.01f, 5), (1 - 0.01f) / (5 - 0.01f), 1e-6);
-  for (const sSize size : {sSize{4, 4}, sSize{2, 2}, sSize{600, 600}, sSize{2, 1024},
-                           sSize{100, 50}, sSize{64, 64}}) {
+  for (const sSize size :
+       {sSize{4, 4}, sSize{2, 2}, sSize{600, 600}, sSize{2, 1024}, sSize{100, 50}, sSize{64, 64}}) {
     SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
     Single lo = 0, hi = 0;
     getShapeImageScaleRange(lo, hi, size);

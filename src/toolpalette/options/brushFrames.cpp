@@ -139,8 +139,8 @@ TFrameOptGamma::TFrameOptGamma(QWidget* parent) : TOptionFrame(parent) {
   FPrsGamma = new ui::TPressureGamma(this);
   FPrsGamma->setObjectName(QStringLiteral("FPrsGamma"));
   FPrsGamma->setGeometry(4, 4, 30, 30);
-  SOptionRow& g = addRow({"tbrGamma", u"筆圧補正", 0.05f, 6, 1, "%1.2f", nullptr,
-                          u"筆圧のかかり具合", 8});
+  SOptionRow& g =
+      addRow({"tbrGamma", u"筆圧補正", 0.05f, 6, 1, "%1.2f", nullptr, u"筆圧のかかり具合", 8});
   g.track->setGeometry(38, 8, kOptTrackWidth - 34, kOptRowHeight);
   g.num->SetAmount(0.1f);
   g.num->SetAmountLow(0.01f);
@@ -148,8 +148,8 @@ TFrameOptGamma::TFrameOptGamma(QWidget* parent) : TOptionFrame(parent) {
   g.num->SetValueCenter(1);
   g.num->SetUseCenter(true);
   chkDens = addCheck("chkDens", u"濃度変化", u"筆圧でブラシ濃度をコントロールする", 4, 38, true);
-  chkSize = addCheck("chkSize", u"サイズ変化", u"筆圧でブラシサイズをコントロールする", 100, 38,
-                     true);
+  chkSize =
+      addCheck("chkSize", u"サイズ変化", u"筆圧でブラシサイズをコントロールする", 100, 38, true);
   FPrsGamma->SetOnChange([this](ui::TPressureGamma*) { ValueChange(FPrsGamma); });
   syncRows();
   FPrsGamma->SetGamma(g.num->Value());
@@ -186,9 +186,7 @@ void TFrameOptDistribute::initView(TPaintMode pm, const TPaintParam& param) {
   Flat().setVisible(param.SupportAirMaps() == pamt4);
 }
 
-Integer TFrameOptDistribute::getOptHeight() const {
-  return isHidden() ? 0 : Flat().bottom() + 10;
-}
+Integer TFrameOptDistribute::getOptHeight() const { return isHidden() ? 0 : Flat().bottom() + 10; }
 
 // ---------------------------------------------------------------------------------------
 // TFrameOptStroke
@@ -198,8 +196,8 @@ TFrameOptStroke::TFrameOptStroke(QWidget* parent) : TOptionFrame(parent) {
   resize(210, 60);
   addRow({"tbrSmoothLevel", u"手ぶれ補正", 0, 24, 2, "%1.0f", nullptr, u"手ぶれ補正強度", 5});
   FInitTopAA = 30;
-  chkAntiAlias = addCheck("chkAntiAlias", u"アンチエイリアス", u"アンチエイリアスを有効にする",
-                          4, FInitTopAA, true);
+  chkAntiAlias = addCheck("chkAntiAlias", u"アンチエイリアス", u"アンチエイリアスを有効にする", 4,
+                          FInitTopAA, true);
   syncRows();
 }
 
@@ -254,9 +252,8 @@ TFrameOptStrokeMethod::TFrameOptStrokeMethod(QWidget* parent) : TOptionFrame(par
     addReporter(b);
   }
   FButtons[0]->SetDown(true);
-  for (ui::TkXGlyphButton* b : FButtons) b->SetOnDown([this, b](ui::TItemPicker*) {
-      ValueChange(b);
-    });
+  for (ui::TkXGlyphButton* b : FButtons)
+    b->SetOnDown([this, b](ui::TItemPicker*) { ValueChange(b); });
 }
 
 TToolSubKind TFrameOptStrokeMethod::getSubMode() const {

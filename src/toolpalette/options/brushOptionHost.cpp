@@ -109,9 +109,9 @@ TFrameOptBrushUtil::TFrameOptBrushUtil(QWidget* parent) : QWidget(parent) {
   FrameOptStroke = new TFrameOptStroke(FGroupBody);
   FrameOptGamma = new TFrameOptGamma(FGroupBody);
   FrameOptDistribute = new TFrameOptDistribute(FGroupBody);
-  static constexpr const char* kPanelNames[5] = {
-      "CategoryPanelBrush", "CategoryPanelStrokeMethod", "CategoryPanelStroke",
-      "CategoryPanelGamma", "CategoryPanelDistribute"};
+  static constexpr const char* kPanelNames[5] = {"CategoryPanelBrush", "CategoryPanelStrokeMethod",
+                                                 "CategoryPanelStroke", "CategoryPanelGamma",
+                                                 "CategoryPanelDistribute"};
   const QString captions[5] = {QStringLiteral("ブラシ設定"), QStringLiteral("描画方法"),
                                QStringLiteral("ストローク設定"), QStringLiteral("筆圧"),
                                QStringLiteral("濃度分布")};
@@ -187,8 +187,7 @@ void TFrameOptBrushUtil::initView(TPaintMode pm, TToolSubKind sk, const TPaintPa
   FGroup->verticalScrollBar()->setValue(scroll);
 }
 
-void TFrameOptBrushUtil::setParam(TPaintParam& param, bool updatePreview,
-                                  bool updateShapeImage) {
+void TFrameOptBrushUtil::setParam(TPaintParam& param, bool updatePreview, bool updateShapeImage) {
   if (FUpdate) return;
   struct Lower {
     bool& flag;

@@ -40,11 +40,11 @@ struct SOptionRow {
 
 // What a row is made of.
 struct SOptionRowSpec {
-  const char* name;     // the slider's name; the field's is "edt" + name without "tbr"
+  const char* name;  // the slider's name; the field's is "edt" + name without "tbr"
   const char16_t* caption;
   Single min, max, def;
-  const char* format;   // the field's format
-  const char16_t* unit; // nullptr for none
+  const char* format;    // the field's format
+  const char16_t* unit;  // nullptr for none
   const char16_t* hint;
   Integer top;
 };
@@ -75,8 +75,8 @@ class TOptionFrame : public QWidget {
 
  protected:
   SOptionRow& addRow(const SOptionRowSpec& spec);
-  QCheckBox* addCheck(const char* name, const char16_t* caption, const char16_t* hint,
-                      Integer left, Integer top, bool checked);
+  QCheckBox* addCheck(const char* name, const char16_t* caption, const char16_t* hint, Integer left,
+                      Integer top, bool checked);
   // A control that reports without synchronising anything (buttons, combo boxes).
   void addReporter(const void* control) { FReporters.push_back(control); }
   // Keeps the views of a known sender in step; false for a sender the frame does not know.
