@@ -1,6 +1,7 @@
 #include "app/actionGates.h"
 
 #include "drawwindow/drawWindow.h"
+#include "layers/layerData.h"
 #include "layers/maskData.h"
 #include "text/paperTextEditor.h"
 
@@ -26,6 +27,11 @@ SWindowGateState gateStateOf(const TDrawWindow* w, bool renderMode, bool paused,
     s.activeRaster = w->ActiveLayerIsRasterLayer();
     s.activeLocked = w->ActiveLayerIsLocked();
     s.multipleSelected = const_cast<TPaper*>(p)->selectedLayerIndexList().size() > 1;
+    s.selectedLocked = p->SelectedLayersIsLocked();
+    const CLayerData* active = p->getActiveLayerData();
+    s.alphaEditable = active != nullptr && active->LayerType() == ltRaster &&
+                      !active->MaskProtected() && !s.activeLocked;
+    s.visibleLayers = p->getVisibleLayerCount();
     s.editingText = p->HasCustomTextEditor();
     if (const TFontTextEditor* text = paperTextEditor(*p)) {
       s.textUndoCount = text->getUndoCount();

@@ -41,6 +41,9 @@ struct SWindowGateState {
   bool activeRaster = false;
   bool activeLocked = false;
   bool multipleSelected = false;
+  bool selectedLocked = false;  // every selected layer is locked, itself or by its set
+  bool alphaEditable = false;  // the active layer is raster, its alpha neither protected nor locked
+  Integer visibleLayers = 0;   // the document's visible layer count
 };
 
 // The snapshot of a window (nil: no window); the replay's pause and the free transform come

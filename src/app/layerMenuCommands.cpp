@@ -124,14 +124,14 @@ bool updDel(TMainForm& f, const SWindowGateState& s, QAction& a) {
   setCaptionKeepingKey(a, singleSetActive(f, s) ? kStrDelLayerset : kStrDelLayer);
   const TDrawWindow* w = f.AC();
   return gateE(s, false, false, true, true) && w->Paper()->CanLayerDelete() && modalOk(s, a) &&
-         !w->SelectedLayersIsLocked();
+         !s.selectedLocked;
 }
 bool canSplit(TMainForm& f, const SWindowGateState& s, QAction& a) {
   return f.AC() != nullptr && gateE(s, false, false, true, true) &&
          f.AC()->Paper()->canSplitLayerWithMask() && modalOk(s, a) && oneLayer(s);
 }
 bool updSelDup(TMainForm& f, const SWindowGateState& s, QAction& a) {
-  return canSplit(f, s, a) && canEditActiveLayerAlpha(*f.AC());
+  return canSplit(f, s, a) && s.alphaEditable;
 }
 bool updSelNew(TMainForm& f, const SWindowGateState& s, QAction& a) {
   if (!canSplit(f, s, a)) return false;
@@ -152,13 +152,11 @@ bool updClipGroup(TMainForm& f, const SWindowGateState& s, QAction&) {
   return w != nullptr && gateE(s, false, false, true, true) &&
          w->Paper()->isClippingGroup(w->Paper()->ActiveLayer()) && oneLayer(s);
 }
-bool updAlpha(TMainForm& f, const SWindowGateState& s, QAction& a) {
-  return gateE(s, true, false, true, true) && canEditActiveLayerAlpha(*f.AC()) && modalOk(s, a) &&
-         oneLayer(s);
+bool updAlpha(TMainForm&, const SWindowGateState& s, QAction& a) {
+  return gateE(s, true, false, true, true) && s.alphaEditable && modalOk(s, a) && oneLayer(s);
 }
-bool updSel2A(TMainForm& f, const SWindowGateState& s, QAction& a) {
-  return gateE(s, false, false, true, true) && canEditActiveLayerAlpha(*f.AC()) && modalOk(s, a) &&
-         oneLayer(s);
+bool updSel2A(TMainForm&, const SWindowGateState& s, QAction& a) {
+  return gateE(s, false, false, true, true) && s.alphaEditable && modalOk(s, a) && oneLayer(s);
 }
 bool updProtectA(TMainForm& f, const SWindowGateState& s, QAction& a) {
   const bool enabled =
@@ -184,26 +182,24 @@ bool updMergeVisible(TMainForm& f, const SWindowGateState& s, QAction& a) {
 // The transform submenu: no stroke test and no modal test, but nothing while text is edited.
 bool updTransform(TMainForm& f, const SWindowGateState& s, QAction&) {
   return f.AC() != nullptr && gateE(s, true, false, true, false) && !s.editingText &&
-         !f.AC()->SelectedLayersIsLocked();
+         !s.selectedLocked;
 }
 bool updOnlyActive(TMainForm& f, const SWindowGateState& s, QAction& a) {
   return gateE(s, false, false, true, true) &&
-         (f.AC()->Paper()->getVisibleLayerCount() > 1 || !activeLayerVisible(*f.AC())) &&
-         modalOk(s, a);
+         (s.visibleLayers > 1 || !activeLayerVisible(*f.AC())) && modalOk(s, a);
 }
 bool updShowAll(TMainForm& f, const SWindowGateState& s, QAction& a) {
   const TPaper* p = gateE(s, false, false, true, true) ? f.AC()->Paper() : nullptr;
-  return p != nullptr && p->getVisibleLayerCount() < p->MaxLayerIndex() + 1 && modalOk(s, a);
+  return p != nullptr && s.visibleLayers < p->MaxLayerIndex() + 1 && modalOk(s, a);
 }
-bool updHideAll(TMainForm& f, const SWindowGateState& s, QAction& a) {
-  return gateE(s, false, false, true, true) && f.AC()->Paper()->getVisibleLayerCount() >= 1 &&
-         modalOk(s, a);
+bool updHideAll(TMainForm&, const SWindowGateState& s, QAction& a) {
+  return gateE(s, false, false, true, true) && s.visibleLayers >= 1 && modalOk(s, a);
 }
 bool updLyrE0011C(TMainForm&, const SWindowGateState& s, QAction& a) {
   return gateE(s, false, false, true, true) && modalOk(s, a);
 }
 bool updTrimOut(TMainForm& f, const SWindowGateState& s, QAction& a) {
-  return gateE(s, true, false, true, true) && oneLayer(s) && !f.AC()->ActiveLayerIsLocked() &&
+  return gateE(s, true, false, true, true) && oneLayer(s) && !s.activeLocked &&
          f.AC()->Paper()->ActiveLayerHasExtendSize() && modalOk(s, a);
 }
 bool updOptions(TMainForm& f, const SWindowGateState& s, QAction& a) {
@@ -212,12 +208,12 @@ bool updOptions(TMainForm& f, const SWindowGateState& s, QAction& a) {
 bool updRasterize(TMainForm& f, const SWindowGateState& s, QAction& a) {
   const TDrawWindow* w = f.AC();
   return w != nullptr && w->ActiveLayerIsTextLayer() && modalOk(s, a) &&
-         gateE(s, true, false, true, true) && !w->ActiveLayerIsLocked();
+         gateE(s, true, false, true, true) && !s.activeLocked;
 }
-bool updLock(TMainForm& f, const SWindowGateState& s, QAction& a) {
+bool updLock(TMainForm&, const SWindowGateState& s, QAction& a) {
   const bool enabled = gateE(s, true, false, true, true) && modalOk(s, a);
   a.setCheckable(true);
-  a.setChecked(enabled && f.AC()->SelectedLayersIsLocked());
+  a.setChecked(enabled && s.selectedLocked);
   return enabled;
 }
 

@@ -74,7 +74,7 @@ bool updMaskCreate(TMainForm& f, const SWindowGateState& s, QAction& a) {
   const TDrawWindow* w = f.AC();
   return setPair(f, kCmdRevealAll, kCmdHideAll,
                  w != nullptr && s.hasLayer && modalOk(s, a) && !w->ActiveLayerHasLayerMask() &&
-                     !w->ActiveLayerIsLocked());
+                     !s.activeLocked);
 }
 bool updMaskFromSelection(TMainForm& f, const SWindowGateState& s, QAction& a) {
   const TDrawWindow* w = f.AC();
@@ -85,7 +85,7 @@ bool updMaskFromSelection(TMainForm& f, const SWindowGateState& s, QAction& a) {
 bool hasEditableMask(TMainForm& f, const SWindowGateState& s) {
   const TDrawWindow* w = f.AC();
   return w != nullptr && gateE(s, false, false, true, true) && w->ActiveLayerHasLayerMask() &&
-         !w->ActiveLayerIsLocked();
+         !s.activeLocked;
 }
 bool updMaskDelete(TMainForm& f, const SWindowGateState& s, QAction&) {
   return hasEditableMask(f, s);
