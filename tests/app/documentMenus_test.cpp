@@ -140,6 +140,12 @@ class DocumentMenusTest : public ::testing::Test {
   }
   bool run(const char* name) { return form->actions().execute(act(name)); }
   TPaper& paper() { return *form->AC()->Paper(); }
+  QMenu* barMenu(const QString& title) {
+    for (QAction* a : form->menuBar()->actions()) {
+      if (a->text() == title) return a->menu();
+    }
+    return nullptr;
+  }
   Integer undos() { return paper().getUndoMngr()->getUndoCnt(); }
 
   ReplayEvents events;
@@ -505,7 +511,7 @@ TEST_F(DocumentMenusTest, MenusAndKeysReachTheCommands) {
   EXPECT_EQ(filters.repeats, (std::vector<bool>{true, false}));
 
   // Selection > Invert from the menu: the whole selection becomes none.
-  QMenu* selection = form->menuBar()->actions().value(layer + 1)->menu();
+  QMenu* selection = barMenu(QStringLiteral("選択範囲(&S)"));
   ASSERT_NE(selection, nullptr);
   emit selection->aboutToShow();
   QAction* invert = nullptr;
@@ -529,12 +535,8 @@ TEST_F(DocumentMenusTest, AUserAddsALayerAndRunsAFilterFromTheMenus) {
   installNewLayerRunner([](TNewLayerValue&) { return true; });
   TDrawWindow* w = newDocument();
   ASSERT_TRUE(w->doDeselectAll());
-  QMenu* layerMenu = nullptr;
-  QMenu* filterMenu = nullptr;
-  for (QAction* a : form->menuBar()->actions()) {
-    if (a->text() == QStringLiteral("レイヤー(&L)")) layerMenu = a->menu();
-    if (a->text() == QStringLiteral("フィルタ(&T)")) filterMenu = a->menu();
-  }
+  QMenu* layerMenu = barMenu(QStringLiteral("レイヤー(&L)"));
+  QMenu* filterMenu = barMenu(QStringLiteral("フィルタ(&T)"));
   ASSERT_NE(layerMenu, nullptr);
   ASSERT_NE(filterMenu, nullptr);
   emit layerMenu->aboutToShow();
@@ -565,6 +567,64 @@ TEST_F(DocumentMenusTest, AUserAddsALayerAndRunsAFilterFromTheMenus) {
   emit filterMenu->aboutToShow();
   EXPECT_EQ(filterMenu->actions().value(0)->text(), QStringLiteral("明るさ・コントラスト(&L)"));
   resetLastFilter();
+}
+
+// A menu as text, one item a line: submenus indented, "-" for a separator, "(off)" after a
+// disabled item.
+QString menuText(QMenu& menu, const QString& indent = QString()) {
+  emit menu.aboutToShow();
+  QString out;
+  for (QAction* a : menu.actions()) {
+    if (a->isSeparator()) {
+      out += indent + QStringLiteral("-\n");
+      continue;
+    }
+    out += indent + a->text().section(u'\t', 0, 0) +
+           (a->isEnabled() ? QString() : QStringLiteral(" (off)")) + u'\n';
+    if (a->menu() != nullptr) out += menuText(*a->menu(), indent + QStringLiteral("  "));
+  }
+  return out;
+}
+
+// Saves the menu's picture where VG_MENU_SHOTS names a folder.
+void menuShot(QMenu& menu, const char* name) {
+  const char* dir = std::getenv("VG_MENU_SHOTS");
+  if (dir == nullptr) return;
+  menu.popup(QPoint(0, 0));
+  QApplication::processEvents();
+  menu.grab().save(QString::fromUtf8(dir) + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+  menu.hide();
+}
+
+// The Layer menu on a raster layer and on an active set, the Filter menu after blur.
+TEST_F(DocumentMenusTest, TheMenusReadAsTheirTables) {
+  RecordingFilters filters;
+  for (SFilterRow& r : filters.rows) r.kernel = &kernelMono;
+  setFilterCommands(&filters);
+  TDrawWindow* w = newDocument();
+  QMenu* layerMenu = barMenu(QStringLiteral("レイヤー(&L)"));
+  QMenu* filterMenu = barMenu(QStringLiteral("フィルタ(&T)"));
+  ASSERT_NE(layerMenu, nullptr);
+  ASSERT_NE(filterMenu, nullptr);
+  QString text = QStringLiteral("[layer menu, raster layer]\n") + menuText(*layerMenu);
+  menuShot(*layerMenu, "layerMenuRaster");
+  ASSERT_TRUE(w->doLayersetCreate(false));
+  text += QStringLiteral("[layer menu, layer set]\n") + menuText(*layerMenu);
+  menuShot(*layerMenu, "layerMenuSet");
+  paper().EventLayerActive(paper().getActiveFlow(), 0, emLayerImage);
+  ASSERT_TRUE(run("actFilterBlur"));
+  text += QStringLiteral("[filter menu after blur]\n") + menuText(*filterMenu);
+  menuShot(*filterMenu, "filterMenu");
+
+  const QString path = QStringLiteral(VG_TEST_DATA_DIR "/documentMenus.txt");
+  if (std::getenv("VG_UPDATE_TABLES") != nullptr) {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+  }
+  QFile in(path);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(text, QString::fromUtf8(in.readAll()));
 }
 
 }  // namespace
