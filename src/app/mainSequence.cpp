@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "dialogs/dlgLyrOpt.h"
 #include "dialogs/documentDialogRunners.h"
 #include "dialogs/rulerDialogs.h"
 #include "filterui/colorMaskDialog.h"
@@ -136,6 +137,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   installFreeTransformOperations();
   dialogs::installRulerDialogs();
   dialogs::installDocumentDialogRunners();
+  dialogs::setLayerOptionTones(&programMaterials().tones);
   filterui::installFilterDialogs();
   filterui::setColorMaskCursor([](Integer AId) { return app::screenCursor(AId); });
   // The mover of the move tool's selected area.

@@ -1,5 +1,6 @@
 #include "dialogs/documentDialogRunners.h"
 
+#include "dialogs/dlgLyrOpt.h"
 #include "dialogs/dlgNewLyr.h"
 #include "dialogs/dlgResolution.h"
 #include "dialogs/dlgSelExt.h"
@@ -13,6 +14,8 @@ void installDocumentDialogRunners() {
   r.ShowImageSizeDialog = &ShowImageSizeDialog;
   r.ShowResolutionDialog = &ShowResolutionDialog;
   r.ShowNewLayerDialog = &ShowNewLayerDialog;
+  r.ShowLayerOptionDialog = &ShowLayerOptionDialog;
+  r.ShowMaskOptionDialog = &ShowMaskOptionDialog;
   r.ShowSelectExpandDialog = &ShowSelectExpandDialog;
   r.ShowSelectContractDialog = &ShowSelectContractDialog;
   vg::installDocumentDialogRunners(r);

@@ -101,9 +101,12 @@ Integer CPatMngrBase::insertPattern(Integer index, std::unique_ptr<CPatObj> patt
   return index;
 }
 
-bool CPatMngrBase::deletePattern(Integer index) {
-  if (!isValidIndex(index)) return false;
+bool CPatMngrBase::deletePattern(Integer index) { return extractPattern(index) != nullptr; }
+
+std::unique_ptr<CPatObj> CPatMngrBase::extractPattern(Integer index) {
+  if (!isValidIndex(index)) return nullptr;
   const Integer current = patIdx;
+  std::unique_ptr<CPatObj> item = std::move(FItems[static_cast<std::size_t>(index)]);
   FItems.erase(FItems.begin() + index);
   if (index == current) {
     setCurPat(index == count() ? index - 1 : index);
@@ -111,7 +114,7 @@ bool CPatMngrBase::deletePattern(Integer index) {
     setCurPat(current - 1);
   }
   setModified(true);
-  return true;
+  return item;
 }
 
 // ---- CToneMngr ------------------------------------------------------------------------------

@@ -80,6 +80,9 @@ class CPatMngrBase : public IEventToneSource {
   // Frees the item; the same pattern stays current when another was deleted, a deleted current
   // one is followed by the next (the last when it was the last). Marks the set.
   bool deletePattern(Integer index);
+  // Takes the item out of the list without freeing it, the current pattern following as for
+  // deletePattern; nil for an index outside the list.
+  std::unique_ptr<CPatObj> extractPattern(Integer index);
 
  protected:
   void doChange();
