@@ -253,7 +253,8 @@ bool TFormLayerOption::MakeMaskPreview(const CBlockVCH* AChannel, const TRect& A
     if (vw < 1 || vh < 1) return false;
     const Integer S = kPreviewSide;
     const Integer longSide = std::max(vw, vh), shortSide = std::min(vw, vh);
-    const Integer s2 = std::max(1, Integer(Single(S) * Single(shortSide) / Single(longSide) + 0.5f));
+    const Integer s2 =
+        std::max(1, Integer(Single(S) * Single(shortSide) / Single(longSide) + 0.5f));
     const QRect r = vw >= vh ? QRect(0, (S - s2) / 2, S, s2) : QRect((S - s2) / 2, 0, s2, S);
     bevel(p, r.adjusted(0, 0, -1, -1), palette().color(QPalette::Light),
           palette().color(QPalette::Dark));
@@ -386,16 +387,16 @@ bool ShowMaskOptionDialog(TMaskOptionValue& AValue, const CBlockVCH* AChannel, s
   form.GrpPositionSize->resize(form.GrpPositionSize->width(), 170);
   form.BoxGeneral->move(form.BoxGeneral->x(), form.BoxGeneral->y() - 20);
   if (AChannel != nullptr) {
-    form.SetPositionLimits({AChannel->Width(), AChannel->Height()}, AViewSize, AValue.X,
-                           AValue.Y);
+    form.SetPositionLimits({AChannel->Width(), AChannel->Height()}, AViewSize, AValue.X, AValue.Y);
   } else {
     form.PositionFields->setEnabled(false);
     form.ChkCrop->setEnabled(false);
   }
   form.EdtLayerName->setText(QString::fromStdU16String(AValue.Name));
-  for (QWidget* w : {static_cast<QWidget*>(form.StaticDrawMode), static_cast<QWidget*>(form.CmbDrawMode),
-                     static_cast<QWidget*>(form.StaticOpaque), static_cast<QWidget*>(form.TrackOpaque),
-                     static_cast<QWidget*>(form.EdtOpaque), static_cast<QWidget*>(form.StaticOpaqueUnit)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(form.StaticDrawMode), static_cast<QWidget*>(form.CmbDrawMode),
+        static_cast<QWidget*>(form.StaticOpaque), static_cast<QWidget*>(form.TrackOpaque),
+        static_cast<QWidget*>(form.EdtOpaque), static_cast<QWidget*>(form.StaticOpaqueUnit)})
     w->hide();
   form.BoxGeneral->resize(form.BoxGeneral->width(), 60);
   form.GrpEffect->hide();

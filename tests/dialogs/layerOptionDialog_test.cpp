@@ -109,9 +109,8 @@ TEST_F(LayerOptionDialog, BlendListsAndLayouts) {
     int modes;
     bool positionShown, nameEditable;
   };
-  const Case cases[] = {{ltRaster, 22, true, true},
-                        {ltSetEnd, 23, false, true},
-                        {ltText, 22, false, false}};
+  const Case cases[] = {
+      {ltRaster, 22, true, true}, {ltSetEnd, 23, false, true}, {ltText, 22, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.type));
     TLayerOptionValue v;
@@ -126,8 +125,7 @@ TEST_F(LayerOptionDialog, BlendListsAndLayouts) {
         f.CmbDrawMode->setCurrentIndex(0);
       }
     }));
-    EXPECT_EQ(v.LayerMode,
-              blendModeToLayerMode(c.type == ltSetEnd ? bmPassThrough : bmScreen));
+    EXPECT_EQ(v.LayerMode, blendModeToLayerMode(c.type == ltSetEnd ? bmPassThrough : bmScreen));
   }
 }
 
@@ -137,9 +135,8 @@ TEST_F(LayerOptionDialog, OpacityRoundTrips) {
     TLayerOptionValue v;
     v.Opaque = o;
     QString shown;
-    ASSERT_TRUE(runLayer(v, {64, 64}, {64, 64}, [&](TFormLayerOption& f) {
-      shown = f.EdtOpaque->text();
-    }));
+    ASSERT_TRUE(
+        runLayer(v, {64, 64}, {64, 64}, [&](TFormLayerOption& f) { shown = f.EdtOpaque->text(); }));
     EXPECT_EQ(v.Opaque, o);
     if (o == 128) {
       EXPECT_EQ(shown, "50");
@@ -149,7 +146,8 @@ TEST_F(LayerOptionDialog, OpacityRoundTrips) {
     const char* percent;
     Byte byte;
   };
-  for (const Typed& t : {Typed{"50", 128}, Typed{"100", 255}, Typed{"0", 0}, Typed{"50.196", 128}}) {
+  for (const Typed& t :
+       {Typed{"50", 128}, Typed{"100", 255}, Typed{"0", 0}, Typed{"50.196", 128}}) {
     TLayerOptionValue v;
     v.Opaque = 7;
     ASSERT_TRUE(runLayer(v, {64, 64}, {64, 64},
@@ -223,9 +221,8 @@ TEST_F(LayerOptionDialog, ThePatternIsKeptOrReplacedByACopy) {
   EXPECT_EQ(v.Pattern.get(), mine);
   EXPECT_EQ(tones.count(), 2);
   // Another chosen: a copy named like it, the record's old object freed.
-  ASSERT_TRUE(runLayer(v, {64, 64}, {64, 64}, [](TFormLayerOption& f) {
-    f.FToneListView->SetSelectIndex(1);
-  }));
+  ASSERT_TRUE(runLayer(v, {64, 64}, {64, 64},
+                       [](TFormLayerOption& f) { f.FToneListView->SetSelectIndex(1); }));
   ASSERT_NE(v.Pattern, nullptr);
   EXPECT_NE(v.Pattern.get(), tones.getPattern(1));
   EXPECT_EQ(v.Pattern->Fname, "lines");
@@ -240,9 +237,9 @@ TEST_F(LayerOptionDialog, Screens) {
     const char* name;
     eLayerType type;
   };
-  for (const Shot& s : {Shot{"layer_properties_raster", ltRaster},
-                        Shot{"layer_properties_set", ltSetEnd},
-                        Shot{"layer_properties_text", ltText}}) {
+  for (const Shot& s :
+       {Shot{"layer_properties_raster", ltRaster}, Shot{"layer_properties_set", ltSetEnd},
+        Shot{"layer_properties_text", ltText}}) {
     TLayerOptionValue v;
     v.Name = "レイヤー1";
     v.LayerType = s.type;
