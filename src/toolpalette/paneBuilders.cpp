@@ -14,12 +14,14 @@
 #include "materialui/penMethodListView.h"
 #include "materialui/penNibListView.h"
 #include "materialui/swatchListView.h"
+#include "toolpalette/layerListView.h"
 #include "toolpalette/toolForm.h"
 #include "ui/blendModeDropDown.h"
 #include "ui/colorCell.h"
 #include "ui/colorPicker.h"
 #include "ui/glyphLabel.h"
 #include "ui/imageButtons.h"
+#include "ui/labelEdit.h"
 #include "ui/loupeControl.h"
 #include "ui/numPopup.h"
 #include "drawwindow/drawWindow.h"
@@ -99,6 +101,7 @@ void TToolForm::buildPanes() {
   CreateEventView();
   CreateLoupeView();
   CreateMaterialView();
+  wireColorPanes();
 }
 
 void TToolForm::CreateNavigatorView() {
@@ -203,10 +206,14 @@ void TToolForm::CreateColorView() {
   TkXDockView* view = newPane(pvColor, 6, QStringLiteral("カラー"), "PopColor");
   view->setMaximumHeight(4 * view->height());
   static constexpr const char16_t* kComp[3] = {u"H", u"S", u"V"};
+  ui::TNumMngr* nums[3] = {&NumCol1, &NumCol2, &NumCol3};
   for (int i = 0; i < 3; ++i) {
-    paneLabel(view, QString::fromUtf16(kComp[i]), QRect(6, 5 + 19 * i, 8, 12));
-    QLabel* edit = paneLabel(view, QStringLiteral("0"), QRect(16, 3 + 19 * i, 28, 17));
-    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    static constexpr const char* kLabels[3] = {"LblCol1", "LblCol2", "LblCol3"};
+    addControl(kLabels[i],
+               paneLabel(view, QString::fromUtf16(kComp[i]), QRect(6, 5 + 19 * i, 8, 12)));
+    auto* edit = new ui::TNumLabelEdit(view);
+    edit->setGeometry(16, 3 + 19 * i, 28, 17);
+    edit->SetAssociate(nums[i]);
     static constexpr const char* kEdits[3] = {"EdtCol1", "EdtCol2", "EdtCol3"};
     addControl(kEdits[i], edit);
   }
@@ -234,12 +241,22 @@ void TToolForm::CreateColorView() {
     buttons[i]->SetPopupMenu(Menu(QStringLiteral("PopColSamp")));
   }
   buttons[0]->SetDown(true);
+  view->SetOnResize([this](TkXDockView* v) { layoutColorPane(v); });
+}
+
+// The sampler between the cell and the kind buttons (the sampler may have been replaced by one
+// of another kind since the pane was built).
+void TToolForm::layoutColorPane(TkXDockView* v) {
+  static constexpr const char* kButtons[4] = {"FBtnColSampAreaS", "FBtnColSampCircleA",
+                                              "FBtnColSampCircleS", "FBtnColSampSlider"};
   const Integer a = S(26), b = S(16);
-  view->SetOnResize([=](TkXDockView* v) {
-    const Integer W = v->width(), H = v->height();
+  const Integer W = v->width(), H = v->height();
+  if (QWidget* samp = Control(QStringLiteral("FColSamp")))
     samp->setGeometry(46, 0, std::max(0, W - a - 46), H);
-    for (int i = 0; i < 4; ++i) buttons[i]->setGeometry(W - a, 2 + i * b, a, b);
-  });
+  for (int i = 0; i < 4; ++i) {
+    if (QWidget* button = Control(QString::fromLatin1(kButtons[i])))
+      button->setGeometry(W - a, 2 + i * b, a, b);
+  }
 }
 
 namespace {

@@ -226,11 +226,6 @@ void TToolForm::buildToolBox() {
   FToolCell = new ui::TTwinColorCell(Client());
   FToolCell->setGeometry((clientW - S(40)) / 2, 8 * h + 10, S(40), S(40));
   addControl("FToolCell", FToolCell);
-  FToolCell->SetOnChange([this](auto*) {
-    FForeground = ui::PickerValueToColor32(FToolCell->GetForegroundColor(), 255).bgra();
-    FBackground = ui::PickerValueToColor32(FToolCell->GetBackgroundColor(), 255).bgra();
-    UpdateColorView();
-  });
 
   CGradMngr* grads = gradientSet();
   CToneMngr* tones = toneSet();
@@ -303,28 +298,6 @@ bool TToolForm::LoadSettings() {
 void TToolForm::InitColor() {
   SetForegroundColor(0xFF000000u);
   SetBackgroundColor(0xFFFFFFFFu);
-}
-
-void TToolForm::SetForegroundColor(Cardinal c) {
-  FForeground = c | 0xFF000000u;
-  if (FToolCell != nullptr)
-    FToolCell->SetForegroundColor(ui::Color32ToPickerValue(ui::TColor32::fromBgra(FForeground)));
-  UpdateColorView();
-}
-
-void TToolForm::SetBackgroundColor(Cardinal c) {
-  FBackground = c | 0xFF000000u;
-  if (FToolCell != nullptr)
-    FToolCell->SetBackgroundColor(ui::Color32ToPickerValue(ui::TColor32::fromBgra(FBackground)));
-  UpdateColorView();
-}
-
-// The stroke keeps the colours without their alpha byte; the attached window takes them.
-void TToolForm::UpdateColorView() {
-  FStroke->m_drawColor = FForeground & 0x00FFFFFFu;
-  FStroke->m_bgCol = FBackground & 0x00FFFFFFu;
-  if (FWindow != nullptr && !FWindow->m_eventPlaying)
-    FWindow->SetBrushColor(sBGRA::fromWord(FForeground), sBGRA::fromWord(FBackground));
 }
 
 // The buttons that act on a document follow whether one is attached.

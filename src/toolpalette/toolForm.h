@@ -40,6 +40,8 @@ class TPreviewControl;
 class TLoupeControl;
 class TGrabberControl;
 class TColorPicker;
+class TCustomColorPicker;
+class TkXListView;
 class TkXGlyphLabel;
 class TPenMethodListView;
 class TPenNibListView;
@@ -289,6 +291,37 @@ class TToolForm : public ui::TDockFloatForm,
   // The detail whose glyph the kind's button shows now.
   void ShowToolDetail(TToolKind kind, TToolDetail detail);
 
+  // ---- Colour and swatch panes (colorPane.cpp) ----
+  // The selected colour of the tool box's cell (the background while that part is active).
+  ui::TColorPickerValue GetSelectColor() const;
+  void SetSelectColor(const ui::TColorPickerValue& AColor);
+  void ExChangeColors();
+  void StartPickupForegroundColor() override;
+  void StartPickupBackgroundColor() override;
+  void EndPickupForegroundColor() override;
+  void EndPickupBackgroundColor() override;
+  // The colours handed to the colour pane, the stroke, the gradient list, the window and the
+  // profile.
+  void UpdateColorView();
+  // A colour changed in one of the cells, the sampler, the component edits or the stroke.
+  void ChangeColor(const void* Sender);
+  // The sampler kind (0 area, 1 sliders, 2 ring and area, 3 disc and slider) from its button
+  // or menu item; Alt with the current kind's button steps its space.
+  void SetColSampKind(Integer AKind, const void* Sender);
+  void ColSpaceChange(Integer ASpace);
+  void ToggleColSampChgS();
+  void MenuColorAlwaysRgbPalClick();
+  void PopColSampPopup();
+  void PopColorPopup();
+  ui::TCustomColorPicker* ColorSampler() const;
+  ui::TNumMngr NumCol1, NumCol2, NumCol3;
+  void FLstSwtChangeIndex();
+  void FBtnSwtNewClick();
+  bool SwatchButtonDragOver(const QWidget* AButton, const ui::TkXListView* ASource) const;
+  bool SwatchButtonDragDrop(const QWidget* AButton, ui::TkXListView* ASource);
+  void PopSwatchPopup();
+  ui::TSwatchListView* SwatchList() const { return FLstSwt; }
+
   // ---- Layer pane (layerPane.cpp) ----
   // Repaints only the layer list (the selected row kept in view); the index is not used.
   void UpdateLayerView(Integer AIndex);
@@ -354,9 +387,12 @@ class TToolForm : public ui::TDockFloatForm,
   ui::TkXGlyphButton* glyphButton(QWidget* parent, const char* name, Integer glyph,
                                   const QString& hint, bool enabled = true);
   void addControl(const char* name, QWidget* w);
-  void UpdateColorView();
   void UpdateDocumentButtons();
   void wireLayerPane(TkXDockView* view);
+  void wireColorPanes();
+  void layoutColorPane(TkXDockView* view);
+  void showColSpaceItems(const char* const (&AItems)[9], bool AKeys, const char* ASepHsv,
+                         const char* ASepHsl);
   // Runs the host's action of that name (none: nothing); true when it ran.
   bool runHostAction(const char* name);
   bool IsValidLayout() const;

@@ -103,6 +103,9 @@ class TkXListView : public QWidget {
   bool ShowHint() const { return FShowHint; }
   TPopupBaseForm* PopupForm() const { return FPopupForm; }
   void SetOnChange(TNotifyEvent e) { FOnChange = std::move(e); }
+  // A drag of the list's item begins and ends (the list itself as sender).
+  void SetOnStartDrag(TNotifyEvent e) { FOnStartDrag = std::move(e); }
+  void SetOnEndDrag(TNotifyEvent e) { FOnEndDrag = std::move(e); }
   void SetOnModified(TNotifyEvent e) { FOnModified = std::move(e); }
   void SetOnDragOver(TListDragOverEvent e) { FOnDragOver = std::move(e); }
   void SetOnDragDrop(TListDragDropEvent e) { FOnDragDrop = std::move(e); }
@@ -326,6 +329,7 @@ class TkXListView : public QWidget {
   Integer FNameEditIndex = -1;
   QString FNameEditOld;
   TNotifyEvent FOnChange, FOnModified;
+  TNotifyEvent FOnStartDrag, FOnEndDrag;
   bool FDrawItems = false;
   bool FIgnoreMouseEvent = false;
   TListDragOverEvent FOnDragOver;

@@ -287,11 +287,13 @@ void TkXListView::startDrag() {
   auto* drag = new QDrag(this);
   drag->setMimeData(CreateDragMime());
   const QPointer<TkXListView> self(this);
+  if (FOnStartDrag) FOnStartDrag(this);
   runListDrag(*drag);
   // The drag took the button's release: it ends here. The list may be gone by now.
   if (self != nullptr) {
     drag->deleteLater();
     endDrag();
+    if (FOnEndDrag) FOnEndDrag(this);
   }
 }
 
