@@ -39,6 +39,7 @@ targets=(
   "gradient_set_fuzz gradient_set 65536"
   "palette_file_fuzz palette_file 65536"
   "psd_reader_fuzz psd 65536"
+  "filter_record_fuzz filter_record 64"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

@@ -11,16 +11,21 @@
 #include "filters/filterHelpers.h"
 #include "filters/filterPointOps.h"
 #include "filters/geometricFilters.h"
+#include "filters/geometricMath.h"
 
 namespace vg {
 
-bool kernelMosaic4(sFlt4Params* p, const void* obj, Integer len) {
+namespace {
+
+template <bool AFast>
+bool mosaicBody(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen2) return false;
   sFltObj2 r;
   std::memcpy(&r, obj, sizeof r);
   const Integer s = r.data0.all;
   if (s < 1) return false;
-  const fptrPixelPut4core put = filterPut(r.data1.all != 0 || p->layerPrt);
+  const bool putStd = r.data1.all != 0 || p->layerPrt;
+  const fptrPixelPut4core put = filterPut(putStd);
   const sRect& M = p->maskRect;
   const sRect& D = p->dstRect;
   using I64 = std::int64_t;
@@ -30,19 +35,37 @@ bool kernelMosaic4(sFlt4Params* p, const void* obj, Integer len) {
     for (Integer cx = M.x0 / s; cx <= (M.x1 - 1) / s; ++cx) {
       const Integer left = Integer(I64(cx) * s);
       const Integer right = Integer(std::min<I64>((I64(cx) + 1) * s, M.x1));
+      const sRect w{std::max(left, D.x0), std::max(top, D.y0), std::min(right, D.x1),
+                    std::min(bottom, D.y1)};
+      if constexpr (AFast) {
+        // A cell that misses the destination is not averaged.
+        if (w.x0 >= w.x1 || w.y0 >= w.y1) continue;
+      }
       sBGRA c;
       averageRectRows(c, p->flowTC, {left, top, right, bottom});
-      const Integer ya = std::max(top, D.y0), yb = std::min(bottom, D.y1);
-      const Integer xa = std::max(left, D.x0), xb = std::min(right, D.x1);
-      for (Integer y = ya; y < yb; ++y)
-        for (Integer x = xa; x < xb; ++x) {
+      const Cardinal col = c.word();
+      if constexpr (AFast) {
+        geoPutRuns(p, putStd, w, 255, [col](Integer, Integer) { return col; });
+        continue;
+      }
+      for (Integer y = w.y0; y < w.y1; ++y)
+        for (Integer x = w.x0; x < w.x1; ++x) {
           const Cardinal m = effectWeight(p, x, y);
           if (m == 0) continue;
-          if (psBGRA px = p->layerTC->seekPixelNC(x, y)) put(px, c.word(), m);
+          if (psBGRA px = p->layerTC->seekPixelNC(x, y)) put(px, col, m);
         }
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool kernelMosaic4(sFlt4Params* p, const void* obj, Integer len) {
+  return mosaicBody<true>(p, obj, len);
+}
+bool kernelMosaic4Plain(sFlt4Params* p, const void* obj, Integer len) {
+  return mosaicBody<false>(p, obj, len);
 }
 
 sFltObj2 gLastMosaic4{{.all = 16}, {}};

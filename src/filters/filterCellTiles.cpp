@@ -8,6 +8,7 @@
 #include "filters/filterCommands.h"
 #include "filters/filterPointOps.h"
 #include "filters/geometricFilters.h"
+#include "filters/geometricMath.h"
 
 namespace vg {
 namespace {
@@ -38,7 +39,10 @@ Integer ceilCount(Integer a, Integer b) { return Integer(std::ceil(double(a) / d
 
 }  // namespace
 
-bool tileSquares(sFlt4Params* p, const void* obj, Integer len) {
+namespace {
+
+template <bool AFast>
+bool tileSquaresBody(sFlt4Params* p, const void* obj, Integer len) {
   STileSetup s;
   if (!tileSetup(p, obj, len, s)) return false;
   const sRect& M = p->maskRect;
@@ -52,6 +56,10 @@ bool tileSquares(sFlt4Params* p, const void* obj, Integer len) {
       const Cardinal col = s.c[k].word() | 0xFF000000u;
       sRect t{M.x0 + c * tw, M.y0 + r * tw, M.x0 + c * tw + tw, M.y0 + r * tw + tw};
       if (!intersectRect(t, p->dstRect)) continue;
+      if constexpr (AFast) {
+        geoPutRuns(p, p->layerPrt, t, o, [col](Integer, Integer) { return col; });
+        continue;
+      }
       for (Integer y = t.y0; y < t.y1; ++y)
         for (Integer x = t.x0; x < t.x1; ++x) {
           const Cardinal m = effectWeight(p, x, y);
@@ -61,6 +69,15 @@ bool tileSquares(sFlt4Params* p, const void* obj, Integer len) {
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool tileSquares(sFlt4Params* p, const void* obj, Integer len) {
+  return tileSquaresBody<true>(p, obj, len);
+}
+bool tileSquaresPlain(sFlt4Params* p, const void* obj, Integer len) {
+  return tileSquaresBody<false>(p, obj, len);
 }
 
 namespace {
@@ -133,12 +150,21 @@ bool tileTriangles(sFlt4Params* p, const void* obj, Integer len) {
   return true;
 }
 
-bool kernelTile(sFlt4Params* p, const void* obj, Integer len) {
+namespace {
+bool tileKernel(sFlt4Params* p, const void* obj, Integer len, fptrFilter4 ASquares) {
   if (!isValidFlt4Params(p) || len != kFltLen4) return false;
   const Byte shape = static_cast<const Byte*>(obj)[0];
   if (shape == 0) return tileTriangles(p, obj, len);
-  if (shape == 1) return tileSquares(p, obj, len);
+  if (shape == 1) return ASquares(p, obj, len);
   return false;
+}
+}  // namespace
+
+bool kernelTile(sFlt4Params* p, const void* obj, Integer len) {
+  return tileKernel(p, obj, len, &tileSquares);
+}
+bool kernelTilePlain(sFlt4Params* p, const void* obj, Integer len) {
+  return tileKernel(p, obj, len, &tileSquaresPlain);
 }
 
 // Square, two colours, width 32, black at full opacity.

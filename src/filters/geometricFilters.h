@@ -50,6 +50,11 @@ bool kernelTile(sFlt4Params* param, const void* obj, Integer len);
 bool tileSquares(sFlt4Params* param, const void* obj, Integer len);
 bool tileTriangles(sFlt4Params* param, const void* obj, Integer len);
 bool kernelMosaic4(sFlt4Params* param, const void* obj, Integer len);
+// The square tiles and the mosaic written pixel by pixel as first written (each selected pixel
+// located and put by itself): the references of the kernels above, which write block runs.
+bool tileSquaresPlain(sFlt4Params* param, const void* obj, Integer len);
+bool kernelTilePlain(sFlt4Params* param, const void* obj, Integer len);
+bool kernelMosaic4Plain(sFlt4Params* param, const void* obj, Integer len);
 
 // ---- Flips (no record), rotation (sFltObj2: angle data0 single, lock b4, generation b5) and
 // scaling (sFltObj4: width data0, height data1, lock b8, generation b9) ----

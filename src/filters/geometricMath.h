@@ -10,6 +10,10 @@
 
 #include "base/types.h"
 #include "core/exUtils.h"
+#include "core/penPixel.h"
+#include "core/pixelPut.h"
+#include "core/vtc.h"
+#include "filters/filterParams.h"
 
 namespace vg {
 
@@ -32,6 +36,44 @@ inline std::int64_t floatToFix64(double x) {
 inline fixp clampToFix(std::int64_t v) {
   return fixp(std::clamp<std::int64_t>(v, std::numeric_limits<fixp>::min(),
                                        std::numeric_limits<fixp>::max()));
+}
+
+// The puts of the kernels as types, so that the run loops below inline them.
+struct SGeoPutStd {
+  static void put(psBGRA px, Cardinal c, Cardinal w) { putPixelStdInline(px, c, w); }
+};
+struct SGeoPutBlend {
+  static void put(psBGRA px, Cardinal c, Cardinal w) { blendPixelLerpAlpha(px, c, w); }
+};
+
+// Every pixel of r (inside the layer) with a selection weight m takes colour (x, y) at weight
+// AScale * m / 255, row by row, in runs that lie side by side in one block of the layer. The
+// same as locating and putting each selected pixel by itself; the blocks a run touches are
+// committed even where nothing is selected.
+template <class Put, class Colour>
+void geoPutRuns(sFlt4Params* p, const sRect& r, Cardinal AScale, Colour colour) {
+  CBlockVMTC* img = p->layerTC;
+  const bool whole = p->fnEffectMask == &effectMaskNone;
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer y = r.y0; y < r.y1; ++y)
+    for (Integer x = r.x0; x < r.x1;) {
+      const Integer end = std::min(r.x1, (x & ~(unit - 1)) + unit);
+      psBGRA px = img->seekPixelNC(x, y);
+      if (px != nullptr)
+        for (Integer i = x; i < end; ++i, ++px) {
+          const Cardinal m = whole ? 255u : effectWeight(p, i, y);
+          if (m != 0) Put::put(px, colour(i, y), AScale * m / 255);
+        }
+      x = end;
+    }
+}
+
+template <class Colour>
+void geoPutRuns(sFlt4Params* p, bool APut, const sRect& r, Cardinal AScale, Colour colour) {
+  if (APut)
+    geoPutRuns<SGeoPutStd>(p, r, AScale, colour);
+  else
+    geoPutRuns<SGeoPutBlend>(p, r, AScale, colour);
 }
 
 }  // namespace vg

@@ -546,6 +546,40 @@ TEST(Mosaic, TransparentCellAndRefusedSizes) {
   EXPECT_EQ(px(d, 0, 0), px(d, 19, 19));
 }
 
+// ---- Block-run writers against the pixel-by-pixel references ----
+
+// Both kernels over the same document (a soft selection, a view rectangle when given, locked or
+// not) give the same layer.
+void expectSameAsPlain(fptrFilter4 AFast, fptrFilter4 APlain, const void* rec, Integer len,
+                       unsigned seed) {
+  for (bool locked : {false, true})
+    for (bool view : {false, true}) {
+      std::unique_ptr<TMTC> out[2];
+      for (Integer i = 0; i < 2; ++i) {
+        FilterDoc d{150, 90, seed};
+        d.selection(7, 5, 130, 80);
+        if (locked) d.layer()->setMaskProtected(true);
+        CFlt4Core core(d.paper.get(), d.flow(), 0, i == 0 ? AFast : APlain, false);
+        ASSERT_TRUE(core.CheckParams());
+        const sRect r{30, 11, 101, 77};
+        ASSERT_TRUE(core.Filter(rec, len, view ? &r : nullptr));
+        out[i] = d.pixels();
+      }
+      EXPECT_TRUE(sameImage(*out[0], *out[1])) << locked << view << seed;
+    }
+}
+
+TEST(CellRuns, TilesAndMosaicEqualTheirPixelByPixelForms) {
+  for (Word w : {8, 13, 64}) {
+    const sFltObj4 r = tileRecord(1, w & 1, w, 0xFF102030u, 0x80405060u, 0x01708090u);
+    expectSameAsPlain(&kernelTile, &kernelTilePlain, &r, 16, w);
+  }
+  for (Integer size : {1, 2, 7, 16, 200}) {
+    const sFltObj2 r = obj2(size, size & 1);
+    expectSameAsPlain(&kernelMosaic4, &kernelMosaic4Plain, &r, 8, unsigned(size));
+  }
+}
+
 // ---- Flips, rotation and scaling ----
 
 std::unique_ptr<TMTC> geoAfter(unsigned seed, fptrFilter4 k, const void* rec, Integer len,
