@@ -9,6 +9,7 @@
 #include "filters/filterCommands.h"
 #include "filters/filterPointOps.h"
 #include "filters/geometricFilters.h"
+#include "filters/geometricMath.h"
 
 namespace vg {
 
@@ -25,7 +26,9 @@ bool maskAlphaBySelection(TMTC* img, const sFlt4Params* p, const sRect* ARect) {
 
 namespace {
 
-bool flipKernel(sFlt4Params* p, Integer len, bool AHorz, bool AVert) {
+// The pixel-by-pixel form: the flow image copied whole, the selection folded into its alpha over
+// the destination, each selected pixel located and put by itself.
+bool flipKernelPlain(sFlt4Params* p, Integer len, bool AHorz, bool AVert) {
   if (!isValidFlt4Params(p) || len != kFltLen0) return false;
   const fptrPixelPut4core put = filterPut(p->layerPrt);
   TMTC copy(p->layerTC->Width(), p->layerTC->Height());
@@ -47,7 +50,43 @@ bool flipKernel(sFlt4Params* p, Integer len, bool AHorz, bool AVert) {
   return true;
 }
 
+// The same with only the working rectangle copied (every mirrored pixel lies inside it) and
+// the layer written in block runs.
+bool flipKernel(sFlt4Params* p, Integer len, bool AHorz, bool AVert) {
+  if (!isValidFlt4Params(p) || len != kFltLen0) return false;
+  const sRect& M = p->maskRect;
+  const sRect& D = p->dstRect;
+  TMTC copy(M.x1 - M.x0, M.y1 - M.y0);
+  if (!copy.isEnable()) return false;
+  TPoint at{0, 0};
+  sBox box{M.x0, M.y0, M.x1 - M.x0, M.y1 - M.y0};
+  copy.copyArea(p->flowTC, &at, &box);
+  if (p->fnEffectMask != &effectMaskNone)
+    for (Integer y = D.y0; y < D.y1; ++y) {
+      psBGRA px = copy.seekPixel(D.x0 - M.x0, y - M.y0);
+      for (Integer x = D.x0; x < D.x1; ++x, ++px)
+        px->a = Byte(Cardinal(px->a) * effectWeight(p, x, y) / 255);
+    }
+  const Integer mx = M.x1 - 1, my = M.y1 - 1;
+  geoPutRuns(p, p->layerPrt, D, 255, [&](Integer x, Integer y) {
+    const Integer sx = AHorz ? mx - x : x - M.x0;
+    const Integer sy = AVert ? my - y : y - M.y0;
+    return copy.seekPixel(sx, sy)->word();
+  });
+  return true;
+}
+
 }  // namespace
+
+bool kernelFlipHPlain(sFlt4Params* p, const void*, Integer len) {
+  return flipKernelPlain(p, len, true, false);
+}
+bool kernelFlipVPlain(sFlt4Params* p, const void*, Integer len) {
+  return flipKernelPlain(p, len, false, true);
+}
+bool kernelFlipBothPlain(sFlt4Params* p, const void*, Integer len) {
+  return flipKernelPlain(p, len, true, true);
+}
 
 bool kernelFlipH(sFlt4Params* p, const void*, Integer len) {
   return flipKernel(p, len, true, false);

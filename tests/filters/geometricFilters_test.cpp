@@ -548,8 +548,8 @@ TEST(Mosaic, TransparentCellAndRefusedSizes) {
 
 // ---- Block-run writers against the pixel-by-pixel references ----
 
-// Both kernels over the same document (a soft selection, a view rectangle when given, locked or
-// not) give the same layer.
+// Both kernels over the same document (the whole layer, or a soft selection and a view
+// rectangle; locked or not) give the same layer.
 void expectSameAsPlain(fptrFilter4 AFast, fptrFilter4 APlain, const void* rec, Integer len,
                        unsigned seed) {
   for (bool locked : {false, true})
@@ -557,7 +557,8 @@ void expectSameAsPlain(fptrFilter4 AFast, fptrFilter4 APlain, const void* rec, I
       std::unique_ptr<TMTC> out[2];
       for (Integer i = 0; i < 2; ++i) {
         FilterDoc d{150, 90, seed};
-        d.selection(7, 5, 130, 80);
+        // Without a view rectangle the whole layer, with one a soft selection.
+        if (view) d.selection(7, 5, 130, 80);
         if (locked) d.layer()->setMaskProtected(true);
         CFlt4Core core(d.paper.get(), d.flow(), 0, i == 0 ? AFast : APlain, false);
         ASSERT_TRUE(core.CheckParams());
@@ -569,11 +570,14 @@ void expectSameAsPlain(fptrFilter4 AFast, fptrFilter4 APlain, const void* rec, I
     }
 }
 
-TEST(CellRuns, TilesAndMosaicEqualTheirPixelByPixelForms) {
+TEST(CellRuns, TilesMosaicAndFlipsEqualTheirPixelByPixelForms) {
   for (Word w : {8, 13, 64}) {
     const sFltObj4 r = tileRecord(1, w & 1, w, 0xFF102030u, 0x80405060u, 0x01708090u);
     expectSameAsPlain(&kernelTile, &kernelTilePlain, &r, 16, w);
   }
+  expectSameAsPlain(&kernelFlipH, &kernelFlipHPlain, nullptr, 0, 4);
+  expectSameAsPlain(&kernelFlipV, &kernelFlipVPlain, nullptr, 0, 5);
+  expectSameAsPlain(&kernelFlipBoth, &kernelFlipBothPlain, nullptr, 0, 6);
   for (Integer size : {1, 2, 7, 16, 200}) {
     const sFltObj2 r = obj2(size, size & 1);
     expectSameAsPlain(&kernelMosaic4, &kernelMosaic4Plain, &r, 8, unsigned(size));
