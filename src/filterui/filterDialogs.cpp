@@ -10,6 +10,9 @@
 #include "filterui/matrixDialogs.h"
 #include "filterui/motionDialogs.h"
 #include "filterui/posterizeDialog.h"
+#include "filterui/renderDialogs.h"
+#include "filters/filterHost.h"
+#include "ui/uiClock.h"
 
 namespace vg::filterui {
 
@@ -34,7 +37,16 @@ void installFilterDialogs() {
   registerFilterDialog(fiTile, &showTiles4Dialog);
   registerFilterDialog(fiMosaic4, &showMosaic4Dialog);
   registerFilterDialog(fiChromaticAberration, &showChromaticAberrationDialog);
+  registerFilterDialog(fiPlasma, &showPlasma4Dialog);
+  registerFilterDialog(fiRock, &showClouds4Dialog);
+  registerFilterDialog(fiHalftone, &showColorHalftone4Dialog);
+  registerFilterDialog(fiNoise4, &showNoise4Dialog);
+  registerFilterDialog(fiDifuse, &showDifuse4Dialog);
   installFilterDialogRunner();
+  // The seeded filters' commands and repeats read the clock the dialogs read.
+  SFilterHost host = filterHost();
+  host.clock = &ui::timeGetTime;
+  setFilterHost(host);
 }
 
 }  // namespace vg::filterui
