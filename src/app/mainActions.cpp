@@ -198,7 +198,7 @@ void TActionTable::setShortCutKey() {
     a->setShortcuts({});
     QString keyText;
     for (const CShortCutObj& o : FShortCuts.list()) {
-      if (o.command == commandOf(a) && o.key != 0) {
+      if (o.FCommand == commandOf(a) && o.FKey != 0) {
         keyText = CShortCutMngr::getKeyString(o);
         break;
       }

@@ -37,6 +37,9 @@
 namespace vg::app {
 namespace {
 
+// An action's caption without the key text the shortcut table puts after a tab.
+QString captionText(const QAction* a) { return a->text().section(u'\t', 0, 0); }
+
 struct MenuStore {
   QTemporaryDir dir;
   MenuStore() { ::setenv("XDG_CONFIG_HOME", qPrintable(dir.path()), 1); }
@@ -136,7 +139,7 @@ class DocumentMenusTest : public ::testing::Test {
   }
   QString caption(const char* name) {
     form->actions().updateAll();
-    return act(name)->text();
+    return captionText(act(name));
   }
   bool run(const char* name) { return form->actions().execute(act(name)); }
   TPaper& paper() { return *form->AC()->Paper(); }
@@ -169,7 +172,7 @@ QString familyTable(TMainForm& form, const SWindowGateState* s) {
                .arg(a->objectName())
                .arg(on ? 1 : 0)
                .arg(a->isChecked() ? 1 : 0)
-               .arg(a->text());
+               .arg(captionText(a));
   }
   return out;
 }
@@ -250,7 +253,8 @@ TEST_F(DocumentMenusTest, LayerCaptionsFollowASingleActiveSetAndTheClipping) {
   // A rewritten caption keeps its key text.
   paper().deselectLayersExceptActive();
   act("ActLyrDup")->setText(QStringLiteral("x\tCtrl+K"));
-  EXPECT_EQ(caption("ActLyrDup"), QStringLiteral("レイヤーセットを複製(&D)\tCtrl+K"));
+  form->actions().updateAll();
+  EXPECT_EQ(act("ActLyrDup")->text(), QStringLiteral("レイヤーセットを複製(&D)\tCtrl+K"));
 }
 
 TEST_F(DocumentMenusTest, MergeDownMergesASetAndNeedsALowerLayerOtherwise) {
@@ -375,7 +379,7 @@ TEST_F(DocumentMenusTest, LayerMaskCommandsAndTheirCaption) {
   EXPECT_EQ(caption("ActionMaskEnable"), QStringLiteral("レイヤーマスクを使用する"));
   ASSERT_TRUE(w->doSelectedLayersLock(true));
   EXPECT_FALSE(enabled("ActionMaskEnable"));
-  EXPECT_EQ(act("ActionMaskEnable")->text(), QStringLiteral("レイヤーマスクを使用する"));
+  EXPECT_EQ(captionText(act("ActionMaskEnable")), QStringLiteral("レイヤーマスクを使用する"));
 }
 
 // The panes run their buttons through the actions: an action left enabled from an earlier
@@ -565,7 +569,8 @@ TEST_F(DocumentMenusTest, AUserAddsALayerAndRunsAFilterFromTheMenus) {
   EXPECT_NE(paper().getActiveLayerData()->Image()->PixelGet(10, 10), 0xFF808080u);
   EXPECT_EQ(undos(), undo + 2);
   emit filterMenu->aboutToShow();
-  EXPECT_EQ(filterMenu->actions().value(0)->text(), QStringLiteral("明るさ・コントラスト(&L)"));
+  EXPECT_EQ(captionText(filterMenu->actions().value(0)),
+            QStringLiteral("明るさ・コントラスト(&L)"));
   resetLastFilter();
 }
 

@@ -44,7 +44,7 @@ class InputRoutingTest : public ::testing::Test {
     layout->addWidget(tabs);
     tool->show();
     // The key 'N' runs File > New.
-    form->actions().shortcuts().add({16, 'N', false, false, false});
+    form->actions().shortcuts().appendObj({smOther, sbOther, 16, 'N'});
     form->actions().setShortCutKey();
   }
   void TearDown() override { form.reset(); }
@@ -96,7 +96,7 @@ TEST_F(InputRoutingTest, ABoundKeyElsewhereRunsItsCommand) {
 }
 
 TEST_F(InputRoutingTest, CtrlTabReachesAFocusedPageControl) {
-  form->actions().shortcuts().add({16, 0x09, false, true, false});
+  form->actions().shortcuts().appendObj({smOther, sbOther, 16, 0x09, false, true});
   focus(tabs);
   ASSERT_TRUE(QApplication::focusWidget() == tabs ||
               tabs->isAncestorOf(QApplication::focusWidget()));
