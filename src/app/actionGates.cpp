@@ -3,7 +3,6 @@
 #include "drawwindow/drawWindow.h"
 #include "layers/layerData.h"
 #include "layers/maskData.h"
-#include "text/paperTextEditor.h"
 
 namespace vg::app {
 
@@ -32,12 +31,6 @@ SWindowGateState gateStateOf(const TDrawWindow* w, bool renderMode, bool paused,
     s.alphaEditable = active != nullptr && active->LayerType() == ltRaster &&
                       !active->MaskProtected() && !s.activeLocked;
     s.visibleLayers = p->getVisibleLayerCount();
-    s.editingText = p->HasCustomTextEditor();
-    if (const TFontTextEditor* text = paperTextEditor(*p)) {
-      s.textUndoCount = text->getUndoCount();
-      s.textRedoCount = text->getRedoCount();
-      s.textSelectCount = text->getSelectCount();
-    }
   }
   s.freeTransform = freeTransform;
   return s;

@@ -19,6 +19,7 @@
 #include "app/documentMenus.h"
 #include "app/filterMenuCommands.h"
 #include "app/mainActions.h"
+#include "app/mainCommands.h"
 #include "app/mainForm.h"
 #include "app/renderRun.h"
 #include "appTestSupport.h"
@@ -33,6 +34,7 @@
 #include "layers/maskData.h"
 #include "platform/platform.h"
 #include "platform/qt/qtHooks.h"
+#include "text/paperTextEditor.h"
 
 namespace vg::app {
 namespace {
@@ -90,6 +92,15 @@ void installNewLayerRunner(std::function<bool(TNewLayerValue&)> run) {
   installDocumentDialogRunners(runners);
 }
 
+// The text editor's selection as the program's commands report it.
+class TextCommands : public IMainCommands {
+ public:
+  Integer textSelectCount(const TDrawWindow& w) const override {
+    const TFontTextEditor* text = paperTextEditor(*w.Paper());
+    return text != nullptr ? text->getSelectCount() : 0;
+  }
+};
+
 class DocumentMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,6 +111,7 @@ class DocumentMenusTest : public ::testing::Test {
     appProfile() = CAppProfile{};
     SMainFormServices s;
     s.events = &events;
+    s.commands = &commands;
     form = std::make_unique<TMainForm>(s);
     form->resize(800, 600);
     form->doFirstActivate();
@@ -152,6 +164,7 @@ class DocumentMenusTest : public ::testing::Test {
   Integer undos() { return paper().getUndoMngr()->getUndoCnt(); }
 
   ReplayEvents events;
+  TextCommands commands;
   test::RecordingPresenter boxes{mrNo};
   std::unique_ptr<TMainForm> form;
 };
@@ -380,6 +393,53 @@ TEST_F(DocumentMenusTest, LayerMaskCommandsAndTheirCaption) {
   ASSERT_TRUE(w->doSelectedLayersLock(true));
   EXPECT_FALSE(enabled("ActionMaskEnable"));
   EXPECT_EQ(captionText(act("ActionMaskEnable")), QStringLiteral("レイヤーマスクを使用する"));
+}
+
+// Deleting the selection outside the canvas redraws the ants: the view shows what a view built
+// afresh shows, not the outline that reached past the paper.
+TEST_F(DocumentMenusTest, TrimmingTheSelectionRedrawsItsAnts) {
+  TDrawWindow* w = newDocument();
+  form->show();
+  w->showMaximized();
+  QApplication::processEvents();
+  paper().getActiveMaskData()->setViewPos(TPoint{16, 0});
+  w->antsRefresh();
+  const std::vector<Byte> before = w->input().ants().flags();
+  ASSERT_TRUE(paper().isActiveMaskExtend());
+  const Integer undo = undos();
+  ASSERT_TRUE(run("ActMaskTrimOut"));
+  EXPECT_FALSE(paper().isActiveMaskExtend());
+  EXPECT_EQ(undos(), undo + 1);
+  const std::vector<Byte> after = w->input().ants().flags();
+  w->input().UpdateAnts(nullptr);
+  EXPECT_EQ(after, w->input().ants().flags());
+  EXPECT_NE(before, after);
+}
+
+// While text is edited in place, select all and deselect work on the text and leave the
+// document's selection as it is; the other selection commands wait.
+TEST_F(DocumentMenusTest, SelectAllAndDeselectActOnTheEditedTextOnly) {
+  TDrawWindow* w = newDocument();
+  const TCustomTextEditorFactory old = customTextEditorFactory();
+  installPaperTextEditor();
+  ASSERT_TRUE(paper().createCustomTextEditor(nullptr, {1, 2}, {}, nullptr, false, false));
+  TFontTextEditor* text = paperTextEditor(paper());
+  ASSERT_NE(text, nullptr);
+  text->pasteText(u"abc");
+  text->selectClear();
+  const Integer undo = undos();
+  EXPECT_FALSE(enabled("ActSelCancel"));
+  EXPECT_FALSE(enabled("ActSelInvert"));
+  ASSERT_TRUE(run("ActSelAll"));
+  EXPECT_EQ(text->getSelectCount(), 3);
+  EXPECT_TRUE(enabled("ActSelCancel"));
+  ASSERT_TRUE(run("ActSelCancel"));
+  EXPECT_EQ(text->getSelectCount(), 0);
+  EXPECT_TRUE(maskHasImage(paper().getActiveMaskData()));
+  EXPECT_EQ(undos(), undo);
+  paper().destroyCustomTextEditor(false);
+  setCustomTextEditorFactory(old);
+  EXPECT_NE(w, nullptr);
 }
 
 // The panes run their buttons through the actions: an action left enabled from an earlier
