@@ -69,24 +69,45 @@ void readMasked(const CBlockVMTC* S, const CMaskData* sel, TMTC* strip, TChannel
   strip->clipByAlphaChannel(ch, &cp, &cb, unselected);
 }
 
+// What both forms of the plain flip check and walk: the images, the strip's shape (across the
+// bands: one block; along them: room for the area and the rectangle) and the source's bands.
+struct FlipWalk {
+  CBlockVMTC* S = nullptr;
+  CBlockVMTC* D = nullptr;
+  Integer e = 0, along = 0, aLen = 0, rLen = 0;
+  TPoint sv, dv;
+  BandRange bands;
+};
+bool flipWalkOf(CLayerData* ADst, CLayerData* ASrc, const TMTC* strip, const sRect& area,
+                const sRect& rect, bool byColumns, FlipWalk& f) {
+  f.S = ASrc != nullptr ? ASrc->Image() : nullptr;
+  f.D = ADst != nullptr ? ADst->Image() : nullptr;
+  if (f.S == nullptr || f.D == nullptr || strip == nullptr || !strip->isEnable()) return false;
+  f.e = f.S->BLOCK_UNIT;
+  const Integer across = byColumns ? strip->Width() : strip->Height();
+  f.along = byColumns ? strip->Height() : strip->Width();
+  f.aLen = byColumns ? rectH(area) : rectW(area);
+  f.rLen = byColumns ? rectH(rect) : rectW(rect);
+  if (across < f.e || f.along < f.aLen || f.along < f.rLen || f.aLen < 0 || f.rLen < 0)
+    return false;
+  f.sv = ASrc->ViewPos();
+  f.dv = ADst->ViewPos();
+  f.bands = byColumns ? bandRange(i64{area.x0} + f.sv.x, i64{area.x1} + f.sv.x, f.e,
+                                  std::max(f.S->Width(), f.D->Width()))
+                      : bandRange(i64{area.y0} + f.sv.y, i64{area.y1} + f.sv.y, f.e,
+                                  std::max(f.S->Height(), f.D->Height()));
+  return true;
+}
+
 bool flipPlain(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& area,
                const sRect& rect, TPoint off, bool byColumns) {
-  CBlockVMTC* S = ASrc != nullptr ? ASrc->Image() : nullptr;
-  CBlockVMTC* D = ADst != nullptr ? ADst->Image() : nullptr;
-  if (S == nullptr || D == nullptr || strip == nullptr || !strip->isEnable()) return false;
-  const Integer e = S->BLOCK_UNIT;
-  // Across the bands: one block; along them: room for the area and the rectangle.
-  const Integer across = byColumns ? strip->Width() : strip->Height();
-  const Integer along = byColumns ? strip->Height() : strip->Width();
-  const Integer aLen = byColumns ? rectH(area) : rectW(area);
-  const Integer rLen = byColumns ? rectH(rect) : rectW(rect);
-  if (across < e || along < aLen || along < rLen || aLen < 0 || rLen < 0) return false;
-  const TPoint sv = ASrc->ViewPos(), dv = ADst->ViewPos();
-  const BandRange bands = byColumns ? bandRange(i64{area.x0} + sv.x, i64{area.x1} + sv.x, e,
-                                                std::max(S->Width(), D->Width()))
-                                    : bandRange(i64{area.y0} + sv.y, i64{area.y1} + sv.y, e,
-                                                std::max(S->Height(), D->Height()));
-  for (Integer b = bands.first; b <= bands.last; ++b) {
+  FlipWalk f;
+  if (!flipWalkOf(ADst, ASrc, strip, area, rect, byColumns, f)) return false;
+  CBlockVMTC* S = f.S;
+  CBlockVMTC* D = f.D;
+  const Integer e = f.e, aLen = f.aLen, rLen = f.rLen;
+  const TPoint sv = f.sv, dv = f.dv;
+  for (Integer b = f.bands.first; b <= f.bands.last; ++b) {
     const Integer o = b * e;
     strip->fillAll(kStripClear);
     if (byColumns) {
@@ -219,6 +240,95 @@ void readTurnRow(const CBlockVMTC* S, i64 x, i64 y, Integer n, Cardinal* out) {
   }
 }
 
+// The flips block by block, with the strip walk's result: destination row (left-right) or
+// column (top-bottom) k of a band takes the source's, mirrored about K along the other axis,
+// the strip's clear value where the mirrored pixel lies outside the area, the strip or the
+// source image. A destination block covered whole whose source is one uniform block (or lies
+// wholly outside) stays uniform; the others are written row by row.
+bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& area,
+                const sRect& rect, TPoint off, bool byColumns) {
+  FlipWalk f;
+  if (!flipWalkOf(ADst, ASrc, strip, area, rect, byColumns, f) || f.D->BLOCK_UNIT != f.e)
+    return false;
+  CBlockVMTC* S = f.S;
+  CBlockVMTC* D = f.D;
+  const Integer e = f.e, along = f.along, aLen = f.aLen, rLen = f.rLen;
+  const TPoint sv = f.sv, dv = f.dv;
+  // Along the flip: u is the coordinate that mirrors (x left-right, y top-bottom).
+  const i64 aStart = byColumns ? area.y0 : area.x0, rStart = byColumns ? rect.y0 : rect.x0;
+  const i64 o0 = byColumns ? off.y : off.x;
+  const i64 su = byColumns ? sv.y : sv.x, du = byColumns ? dv.y : dv.x;
+  const i64 sExtent = byColumns ? S->Height() : S->Width();
+  const i64 dExtent = byColumns ? D->Height() : D->Width();
+  const i64 K = i64{along} - 1 + 2 * o0 + su + du;
+  // Source coordinates along that are read, destination ones that are written.
+  const i64 lo = std::max({aStart + su, o0 + su, i64{0}});
+  const i64 hi = std::min({aStart + su + aLen, o0 + su + along, sExtent});
+  const i64 w0 = std::max({rStart + du, o0 + du, i64{0}});
+  const i64 w1 = std::min({rStart + du + rLen, o0 + du + along, dExtent});
+  // Across: bands of whole blocks, the same image coordinates in both layers.
+  const i64 acrossS = byColumns ? S->Width() : S->Height();
+  const i64 acrossD = byColumns ? D->Width() : D->Height();
+  const BandRange bands = f.bands;
+  const Integer shift = D->BLOCK_SHIFT;
+  std::vector<Cardinal> run(static_cast<std::size_t>(e));
+  for (Integer b = bands.first; b <= bands.last && w0 < w1; ++b) {
+    const i64 c0 = i64{b} * e, c1 = std::min<i64>(c0 + e, acrossD);
+    if (c0 >= c1) continue;
+    for (i64 k = w0 >> shift; k <= (w1 - 1) >> shift; ++k) {
+      psBlockPack p =
+          byColumns ? D->seekBlockBP(b, Integer(k), false) : D->seekBlockBP(Integer(k), b, false);
+      if (p == nullptr) continue;
+      const i64 u0 = std::max(k * e, w0), u1 = std::min(k * e + e, w1);
+      const i64 bu0 = byColumns ? p->box.y : p->box.x,
+                bu1 = bu0 + (byColumns ? p->box.h : p->box.w);
+      const i64 bc0 = byColumns ? p->box.x : p->box.y,
+                bc1 = bc0 + (byColumns ? p->box.w : p->box.h);
+      const bool whole = u0 == bu0 && u1 == bu1 && c0 == bc0 && c1 == bc1;
+      // The source span along that the block's span mirrors onto: [K - u1 + 1, K - u0].
+      const i64 s0 = K - (u1 - 1), s1 = K - u0 + 1;
+      if (whole) {
+        const bool outside = s1 <= lo || s0 >= hi || c0 >= acrossS;
+        const SBlockPack* q = nullptr;
+        if (!outside && s0 >= lo && s1 <= hi && c1 <= acrossS &&
+            (s0 >> shift) == ((s1 - 1) >> shift))
+          q = byColumns ? S->seekBlockBP(b, Integer(s0 >> shift))
+                        : S->seekBlockBP(Integer(s0 >> shift), b);
+        if (outside || (q != nullptr && !q->commit)) {
+          if (p->commit) D->decommitBlock(p);
+          p->bgCol.setWord(outside ? kStripClear : q->bgCol.word());
+          continue;
+        }
+      }
+      if (!(whole ? D->commitBlockForOverwrite(p) : D->commitBlock(p))) continue;
+      auto* px = static_cast<Cardinal*>(p->vAddr);
+      const Integer n = Integer(u1 - u0);
+      if (!byColumns) {
+        // Each row: the source run read forwards, written backwards.
+        for (i64 y = c0; y < c1; ++y) {
+          std::fill_n(run.data(), n, kStripClear);
+          const i64 a = std::max(s0, lo), z = std::min(s1, hi);
+          if (y < acrossS && a < z) readTurnRow(S, a, y, Integer(z - a), run.data() + (a - s0));
+          Cardinal* out = px + (y - p->box.y) * p->size.x + (u0 - p->box.x);
+          for (Integer i = 0; i < n; ++i) out[i] = run[std::size_t(n - 1 - i)];
+        }
+      } else {
+        // Each row of the block: one source row, the band's columns.
+        const Integer m = Integer(c1 - c0);
+        for (i64 y = u0; y < u1; ++y) {
+          Cardinal* out = px + (y - p->box.y) * p->size.x + (c0 - p->box.x);
+          const i64 ys = K - y;
+          std::fill_n(out, m, kStripClear);
+          const i64 z = std::min(c1, acrossS);
+          if (ys >= lo && ys < hi && c0 < z) readTurnRow(S, c0, ys, Integer(z - c0), out);
+        }
+      }
+    }
+  }
+  D->shrinkMemory(false);
+  return true;
+}
+
 // The plain turn: every destination pixel of the clipped rectangle reads the source pixel that
 // the turn maps onto it.
 bool rotateQuarterPlain(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, const sRect& dr,
@@ -237,6 +347,17 @@ bool rotateQuarterPlain(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, con
     }
   q.D->shrinkMemory(false);
   return true;
+}
+
+// The uncommitted block holding the whole source rectangle of w columns and h rows from (x, y)
+// inside the image; nil for any other rectangle.
+const SBlockPack* uniformSourceBlock(const CBlockVMTC* S, i64 x, i64 y, i64 w, i64 h) {
+  if (x < 0 || y < 0 || x + w > S->Width() || y + h > S->Height() || w <= 0 || h <= 0)
+    return nullptr;
+  const Integer sh = S->BLOCK_SHIFT;
+  if ((x >> sh) != ((x + w - 1) >> sh) || (y >> sh) != ((y + h - 1) >> sh)) return nullptr;
+  const SBlockPack* b = S->seekBlockBP(Integer(x >> sh), Integer(y >> sh));
+  return b != nullptr && !b->commit ? b : nullptr;
 }
 
 // The same block by block: each destination block's source area is read row by row into a
@@ -261,6 +382,16 @@ bool rotateQuarterFast(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, cons
       // Destination column i is source row r(i); destination rows are a run of h source
       // columns, forwards (clockwise) or backwards.
       const i64 cx0 = clockwise ? q.sl + (ty0 - q.dt) : q.sr - (ty1 - q.dt);
+      if (w == p->box.w && h == p->box.h) {
+        // A whole block whose source rectangle lies in one uniform block takes its colour.
+        const i64 ry0 = clockwise ? q.sb - (tx1 - q.dl) : q.st + (tx0 - q.dl);
+        const SBlockPack* u = uniformSourceBlock(q.S, cx0, ry0, h, w);
+        if (u != nullptr) {
+          if (p->commit) D->decommitBlock(p);
+          p->bgCol = u->bgCol;
+          continue;
+        }
+      }
       for (Integer i = 0; i < w; ++i) {
         const i64 ry = clockwise ? q.sb - 1 - (tx0 + i - q.dl) : q.st + (tx0 + i - q.dl);
         readTurnRow(q.S, cx0, ry, h, row.data());
@@ -293,12 +424,17 @@ bool rotateQuarterFast(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, cons
 
 bool flipLayerAreaLR(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
                      const sRect& ARect, TPoint AOffset) {
-  return flipPlain(ADst, ASrc, AStrip, AArea, ARect, AOffset, false);
+  return flipBlocks(ADst, ASrc, AStrip, AArea, ARect, AOffset, false);
 }
 
 bool flipLayerAreaTB(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
                      const sRect& ARect, TPoint AOffset) {
-  return flipPlain(ADst, ASrc, AStrip, AArea, ARect, AOffset, true);
+  return flipBlocks(ADst, ASrc, AStrip, AArea, ARect, AOffset, true);
+}
+
+bool flipLayerAreaStrip(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
+                        const sRect& ARect, TPoint AOffset, bool AByColumns) {
+  return flipPlain(ADst, ASrc, AStrip, AArea, ARect, AOffset, AByColumns);
 }
 
 bool flipLayerAreaLRWithMask(CLayerData* ADst, CLayerData* ASrc, const CMaskData* ASelection,

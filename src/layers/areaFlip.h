@@ -31,6 +31,11 @@ bool flipLayerAreaLR(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRe
 // The same top to bottom by whole block columns.
 bool flipLayerAreaTB(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
                      const sRect& ARect, TPoint AOffset);
+// Both work block by block (a destination block of one uniform source block stays uniform);
+// the plain reference of both goes through the strip: each band read into it, the strip
+// mirrored whole and written out (top to bottom with AByColumns).
+bool flipLayerAreaStrip(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
+                        const sRect& ARect, TPoint AOffset, bool AByColumns);
 // Only the selected part moves: the area keeps its unselected part, and the selected part of
 // the rectangle, mirrored, is laid over it with the normal mix.
 bool flipLayerAreaLRWithMask(CLayerData* ADst, CLayerData* ASrc, const CMaskData* ASelection,

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/layerGeometryFixture.h"
+#include "support/rng.h"
 
 namespace vg {
 namespace {
@@ -188,6 +191,9 @@ TEST(RotateLayerArea, TheBlockTurnAgreesWithThePlainOne) {
       {{4, 2}, {0, 0}, {10, 5, 60, 45}, {0, 0, 40, 50}},
       {{0, 0}, {7, 3}, {-9, -5, 70, 66}, {-20, 3, 51, 82}},
       {{33, 17}, {-5, 40}, {30, 30, 131, 71}, {-3, -8, 38, 93}},
+      // Block-aligned: whole destination blocks read whole source blocks (uniform ones too).
+      {{0, 0}, {0, 0}, {0, 0, 64, 64}, {0, 0, 64, 64}},
+      {{32, 32}, {0, 0}, {-32, -32, 64, 32}, {0, 0, 64, 96}},
   };
   uint32_t seed = 31;
   for (const Case& c : cases)
@@ -201,6 +207,62 @@ TEST(RotateLayerArea, TheBlockTurnAgreesWithThePlainOne) {
       ASSERT_EQ(a, b);
       EXPECT_TRUE(sameImage(*pixelsOf(*fast), *pixelsOf(*plain))) << seed << " " << clockwise;
     }
+}
+
+}  // namespace
+}  // namespace vg
+
+namespace vg {
+namespace {
+
+// The block-by-block flips against the strip walk they stand for: random layers of stored and
+// uniform blocks at random view positions (block-aligned ones too, where whole blocks mirror
+// onto whole blocks), random areas, rectangles, strips and axes, both directions.
+TEST(FlipLayerArea, BlockFlipsEqualTheStripWalk) {
+  test::Rng r{29};
+  for (int round = 0; round < 300; ++round) {
+    const bool aligned = round % 3 == 0;
+    const auto pick = [&](Integer n) { return Integer(r() % Cardinal(n)); };
+    const auto side = [&] { return aligned ? 32 * (1 + pick(4)) : 1 + pick(140); };
+    const auto pos = [&] { return aligned ? 32 * (pick(3) - 1) : pick(60) - 30; };
+    const Integer sw = side(), sh = side(), dw = side(), dh = side();
+    const TPoint sv{pos(), pos()}, dv{pos(), pos()};
+    const uint32_t seed = r();
+    for (const bool byColumns : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << (byColumns ? " TB" : " LR"));
+      auto S = makePlacedLayer(sw, sh, sv, kFlipPaper, seed);
+      auto fast = makePlacedLayer(dw, dh, dv, kFlipPaper, seed + 1);
+      auto plain = makePlacedLayer(dw, dh, dv, kFlipPaper, seed + 1);
+      sRect area, rect;
+      TPoint off;
+      Integer along;
+      if (aligned && round % 2 == 0) {
+        // The whole source image in paper coordinates, mirrored onto itself.
+        area = rect = {-sv.x, -sv.y, sw - sv.x, sh - sv.y};
+        off = {area.x0, area.y0};
+        along = byColumns ? sh : sw;
+      } else {
+        const Integer x0 = pick(120) - 40, y0 = pick(120) - 40;
+        area = {x0, y0, x0 + pick(130), y0 + pick(130)};
+        const Integer rx = pick(120) - 40, ry = pick(120) - 40;
+        rect = byColumns ? sRect{rx, ry, rx + pick(130), ry + rectH(area)}
+                         : sRect{rx, ry, rx + rectW(area), ry + pick(130)};
+        off = {pick(80) - 50, pick(80) - 50};
+        along =
+            std::max(byColumns ? rectH(area) : rectW(area), byColumns ? rectH(rect) : rectW(rect)) +
+            pick(30);
+      }
+      TMTC stripA(byColumns ? 32 : std::max(along, 1), byColumns ? std::max(along, 1) : 32);
+      TMTC stripB(stripA.Width(), stripA.Height());
+      const bool a = byColumns ? flipLayerAreaTB(fast.get(), S.get(), &stripA, area, rect, off)
+                               : flipLayerAreaLR(fast.get(), S.get(), &stripA, area, rect, off);
+      const bool b = flipLayerAreaStrip(plain.get(), S.get(), &stripB, area, rect, off, byColumns);
+      ASSERT_EQ(a, b);
+      ASSERT_TRUE(sameImage(*pixelsOf(*fast), *pixelsOf(*plain)));
+      // Uniform where the walk left them uniform after it gave its uniform blocks back.
+      ASSERT_LE(fast->Image()->getCommitBlockCount(), plain->Image()->getCommitBlockCount());
+    }
+  }
 }
 
 }  // namespace
