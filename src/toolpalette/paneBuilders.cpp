@@ -15,6 +15,7 @@
 #include "materialui/penNibListView.h"
 #include "materialui/swatchListView.h"
 #include "toolpalette/layerListView.h"
+#include "toolpalette/maskListView.h"
 #include "toolpalette/toolForm.h"
 #include "ui/blendModeDropDown.h"
 #include "ui/colorCell.h"
@@ -383,7 +384,9 @@ void TToolForm::CreateMaskView() {
                              QStringLiteral("新規選択範囲|クリック: 新規選択範囲を作成"), false);
   auto* btnDel = glyphButton(view, "FBtnMskDel", ui::zgDelete,
                              QStringLiteral("選択範囲削除|クリック: 選択範囲を削除"), false);
-  listPaneLayout(view, nullptr, btnNew, btnDel, S(18), S(16), 1);
+  FLstMask = new TMaskListView(view);
+  wireMaskPane(view);
+  listPaneLayout(view, FLstMask, btnNew, btnDel, S(18), S(16), 1);
 }
 
 void TToolForm::CreateRulerView() {

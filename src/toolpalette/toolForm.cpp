@@ -21,6 +21,7 @@
 #include "materialui/swatchListView.h"
 #include "materialui/toneListView.h"
 #include "toolpalette/layerListView.h"
+#include "toolpalette/maskListView.h"
 #include "ui/colorCell.h"
 #include "ui/colorValue.h"
 #include "ui/dockFloatManager.h"
@@ -256,7 +257,9 @@ void TToolForm::SetWindow(TDrawWindow* w) {
   UpdateDocumentButtons();
   const bool ready = w != nullptr && w->Paper() != nullptr && w->Paper()->Ready();
   if (FLstLyr != nullptr) FLstLyr->Attach(ready ? w : nullptr);
+  if (FLstMask != nullptr) FLstMask->Attach(ready ? w : nullptr);
   UpdateLayerView();
+  UpdateMaskView();
   if (w == nullptr) {
     UpdateNavigatorView();
     return;
@@ -288,6 +291,7 @@ void TToolForm::InitFirstTime() {
   InitColor();
   DispatchPaintParam();
   UpdateDocumentButtons();
+  UpdateLists();
 }
 
 bool TToolForm::LoadSettings() {
@@ -304,8 +308,8 @@ void TToolForm::InitColor() {
 void TToolForm::UpdateDocumentButtons() {
   const bool doc = FWindow != nullptr && FWindow->Paper() != nullptr;
   static constexpr const char* kDocButtons[] = {
-      "FBtnMskNew",     "FBtnMskDel",     "FBtnRulerDisp",  "FBtnRuler",    "FBtnRulerSnap",
-      "FBtnRulerFloor", "FBtnRulerWall1", "FBtnRulerWall2", "FBtnRulerNew", "FBtnRulerDel"};
+      "FBtnRulerDisp",  "FBtnRuler",      "FBtnRulerSnap", "FBtnRulerFloor",
+      "FBtnRulerWall1", "FBtnRulerWall2", "FBtnRulerNew",  "FBtnRulerDel"};
   for (const char* n : kDocButtons) {
     if (QWidget* c = Control(QString::fromLatin1(n))) c->setEnabled(doc);
   }

@@ -51,6 +51,7 @@ class TToneListView;
 }  // namespace ui
 class TEventListView;
 class TLayerListView;
+class TMaskListView;
 class TFrameOptBrushUtil;
 class CPenMethodMngr;
 class CPenShapeMngr;
@@ -322,6 +323,18 @@ class TToolForm : public ui::TDockFloatForm,
   void PopSwatchPopup();
   ui::TSwatchListView* SwatchList() const { return FLstSwt; }
 
+  // ---- Mask pane (maskPane.cpp) ----
+  void UpdateMaskView() override;
+  // Repaints only the mask list (the selected row kept in view); the index is not used.
+  void UpdateMaskView(Integer AIndex);
+  bool DrawMaskListNow() const;
+  TMaskListView* MaskList() const { return FLstMask; }
+  void BtnMskNewClick();
+  void BtnMskDelClick();
+  bool MaskButtonDragOver(const QWidget* AButton, const QObject* ASource) const;
+  bool MaskButtonDragDrop(const QWidget* AButton, const QObject* ASource);
+  void PopMaskPopup();
+
   // ---- Layer pane (layerPane.cpp) ----
   // Repaints only the layer list (the selected row kept in view); the index is not used.
   void UpdateLayerView(Integer AIndex);
@@ -390,6 +403,8 @@ class TToolForm : public ui::TDockFloatForm,
   void UpdateDocumentButtons();
   void wireLayerPane(TkXDockView* view);
   void wireColorPanes();
+  void wireMaskPane(TkXDockView* view);
+  void maskPaneChanged(TDrawWindow& w);
   void layoutColorPane(TkXDockView* view);
   void showColSpaceItems(const char* const (&AItems)[9], bool AKeys, const char* ASepHsv,
                          const char* ASepHsl);
@@ -417,6 +432,7 @@ class TToolForm : public ui::TDockFloatForm,
   ui::TPenNibListView* FLstPenNib = nullptr;
   ui::TSwatchListView* FLstSwt = nullptr;
   TLayerListView* FLstLyr = nullptr;
+  TMaskListView* FLstMask = nullptr;
   // The window whose opacity edit runs (psLayerDensityUpdate): it ends there.
   TDrawWindow* FLyrDensWindow = nullptr;
   // A blend mode was previewed since the menu opened.
