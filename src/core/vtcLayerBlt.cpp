@@ -221,6 +221,11 @@ bool CBlockVMTC::copyArea(CBlockVMTC* src, psPos dpos, psBox box) {
         }
       if (whole && commitBlockForOverwrite(d)) {
         auto* out = static_cast<Cardinal*>(d->vAddr);
+        if (a == 0 && (sy & M) == 0) {
+          // On the source's grid: one block's memory whole.
+          std::memcpy(out, from[0][0]->vAddr, std::size_t(E) * std::size_t(E) * 4);
+          continue;
+        }
         for (Integer r = 0; r < E; ++r, out += E) {
           const Integer row = (sy + r) & M;
           const SBlockPack* const* pair = from[((sy & M) + r) >> S];

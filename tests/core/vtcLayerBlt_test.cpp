@@ -242,6 +242,8 @@ TEST(VMTCLayerBlt, CopyAreaMatchesPieceByPieceCopy) {
     TPoint dp1{r(-40, 60), r(-40, 60)};
     sBox box1{r(-20, 40), r(-20, 40), r(0, 200), r(0, 200)};
     if (round % 4 == 0) dp1 = {32 * r(-1, 1), 32 * r(-1, 1)};
+    // Both on the grid: whole blocks copied as one piece of memory.
+    if (round % 8 == 4) box1 = {32 * r(0, 1), 32 * r(0, 1), r(32, 200), r(32, 200)};
     TPoint dp2 = dp1;
     sBox box2 = box1;
     ASSERT_EQ(a.copyArea(&src, &dp1, &box1), b.copyAreaPlain(&src, &dp2, &box2));
