@@ -101,7 +101,7 @@ constexpr SToolButton kToolButtons[] = {
   {"ActEventSaveAs", u"イベントを保存"}, {nullptr, nullptr},
   {"ActEditUndo", u"元に戻す"}, {"ActEditRedo", u"やり直し"}, {nullptr, nullptr},
   {"ActEditCopyLayer", u"コピー"}, {"ActEditPasteNew", u"貼り付け"}, {"ActEditCut", u"切り取り"},
-  {"ActEditFill", u"塗りつぶし"}, {"ActEditDelete", u"消去"}, {"ActLyrFreeTransform", u"自由変形"},
+  {"ActEditFill", u"塗りつぶし"}, {"ActEditDelete", u"消去"}, {"ActLyrTrans", u"自由変形"},
   {nullptr, nullptr},
   {"ActSelAll", u"すべてを選択"}, {"ActSelCancel", u"選択を解除"}, {"ActSelInvert", u"選択範囲を反転"},
   {nullptr, nullptr},

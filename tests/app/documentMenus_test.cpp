@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <cstdlib>
 #include <string>
@@ -573,6 +574,12 @@ TEST_F(DocumentMenusTest, MenusAndKeysReachTheCommands) {
   QTest::keyRelease(form.get(), Qt::Key_Alt);
   // Repeat reuses the last values; with Alt held it asks again.
   EXPECT_EQ(filters.repeats, (std::vector<bool>{true, false}));
+
+  // The tool bar's free-transform and selection buttons run the same actions.
+  QStringList buttons;
+  for (QAction* a : form->toolBar()->actions()) buttons << a->objectName();
+  for (const char* name : {"ActLyrTrans", "ActSelAll", "ActSelCancel", "ActSelInvert"})
+    EXPECT_TRUE(buttons.contains(QLatin1String(name))) << name;
 
   // Selection > Invert from the menu: the whole selection becomes none.
   QMenu* selection = barMenu(QStringLiteral("選択範囲(&S)"));
