@@ -71,49 +71,103 @@ sBGRA waveSampleSat(const TMTC* img, Cardinal x, Cardinal y) {
   return bilinearTwistSample<true, true>(img, x, y);
 }
 
+namespace {
+
+using I64 = std::int64_t;
+
+// The twirl's constants, all 16.16: the centre less half a pixel, the half sides, the two
+// scales, the last source position and the offsets of dstRect's first pixel.
+struct STwirl {
+  Single e = 0;
+  I64 cx, cy, rx, ry, kx, ky, xMax, yMax, dx0, dy0, A0, B0;
+  double irx, iry;
+  sBGRA (*sample)(const TMTC*, Cardinal, Cardinal);
+  STwirl(const sFlt4Params* p, const sFltObj2& r) {
+    e = Single(double(-Integer(r.data0.s0)) * kTwirlPi / 180.0);
+    sample = r.data0.b2 == 0 ? &twistSample : &twistSampleSat;
+    const sRect& M = p->maskRect;
+    cx = floatToFix64(Single((double(M.x0) + M.x1) / 2)) - 32768;
+    cy = floatToFix64(Single((double(M.y0) + M.y1) / 2)) - 32768;
+    rx = floatToFix64(Single((double(M.x1) - M.x0) / 2));
+    ry = floatToFix64(Single((double(M.y1) - M.y0) / 2));
+    kx = floatToFix64(Single(double(rx) / double(ry)));
+    ky = floatToFix64(Single(double(ry) / double(rx)));
+    xMax = (I64(p->layerTC->Width()) - 1) * 65536;
+    yMax = (I64(p->layerTC->Height()) - 1) * 65536;
+    dx0 = I64(p->dstRect.x0) * 65536 - cx;
+    dy0 = I64(p->dstRect.y0) * 65536 - cy;
+    A0 = (dy0 * kx) >> 16;
+    B0 = (dx0 * ky) >> 16;
+    irx = 1.0 / double(rx);
+    iry = 1.0 / double(ry);
+  }
+  // The sample of a pixel at offsets (dx, dy) with the scaled offsets A and B (row value v);
+  // false on the centre and on or outside the ellipse.
+  bool at(const TMTC* flow, I64 dx, I64 dy, I64 A, I64 B, double v, Cardinal& c) const {
+    const double u = double(dx) * irx;
+    const double d = std::sqrt(u * u + v * v);
+    if (d <= 0 || d >= 1) return false;
+    const double t = (1 - d) * (1 - d) * double(e);
+    const double ct = std::cos(t), st = std::sin(t);
+    const I64 sx =
+        std::clamp<I64>(std::llrint(Single(double(dx) * ct - double(A) * st)) + cx, 0, xMax);
+    const I64 sy =
+        std::clamp<I64>(std::llrint(Single(double(B) * st + double(dy) * ct)) + cy, 0, yMax);
+    c = sample(flow, Cardinal(sx), Cardinal(sy)).word();
+    return true;
+  }
+};
+
+I64 floorDiv65536(I64 v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); }
+
+}  // namespace
+
+// Each row inside the ellipse's height is written in block runs over the columns inside its
+// width, the running offsets taken from the column.
 bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen2) return false;
   sFltObj2 r;
   std::memcpy(&r, obj, sizeof r);
-  const Single e = Single(double(-Integer(r.data0.s0)) * kTwirlPi / 180.0);
-  if (e == 0.0f) return true;
-  const fptrPixelPut4core put = filterPut(p->layerPrt);
-  const auto sample = r.data0.b2 == 0 ? &twistSample : &twistSampleSat;
-  const sRect& M = p->maskRect;
-  using I64 = std::int64_t;
-  const I64 cx = floatToFix64(Single((double(M.x0) + M.x1) / 2)) - 32768;
-  const I64 cy = floatToFix64(Single((double(M.y0) + M.y1) / 2)) - 32768;
-  const I64 rx = floatToFix64(Single((double(M.x1) - M.x0) / 2));
-  const I64 ry = floatToFix64(Single((double(M.y1) - M.y0) / 2));
-  const I64 kx = floatToFix64(Single(double(rx) / double(ry)));
-  const I64 ky = floatToFix64(Single(double(ry) / double(rx)));
-  const I64 xMax = (I64(p->layerTC->Width()) - 1) * 65536;
-  const I64 yMax = (I64(p->layerTC->Height()) - 1) * 65536;
+  const STwirl w(p, r);
+  if (w.e == 0.0f) return true;
   const sRect& D = p->dstRect;
-  const I64 dx0 = I64(D.x0) * 65536 - cx;
-  I64 dy = I64(D.y0) * 65536 - cy;
-  I64 A = (dy * kx) >> 16;
-  const I64 B0 = (dx0 * ky) >> 16;
-  const double irx = 1.0 / double(rx), iry = 1.0 / double(ry);
-  for (Integer y = D.y0; y < D.y1; ++y, dy += 65536, A += kx) {
-    if ((dy < 0 ? -dy : dy) >= ry) continue;
-    const double v = double(dy) * iry;
-    I64 dx = dx0, B = B0;
-    for (Integer x = D.x0; x < D.x1; ++x, dx += 65536, B += ky) {
-      if ((dx < 0 ? -dx : dx) >= rx) continue;
+  // Columns with |x * 65536 - cx| < rx.
+  const I64 xa = std::max<I64>(D.x0, floorDiv65536(w.cx - w.rx) + 1);
+  const I64 xb = std::min<I64>(D.x1, floorDiv65536(w.cx + w.rx - 1) + 1);
+  if (xa >= xb) return true;
+  I64 dy = w.dy0, A = w.A0;
+  for (Integer y = D.y0; y < D.y1; ++y, dy += 65536, A += w.kx) {
+    if ((dy < 0 ? -dy : dy) >= w.ry) continue;
+    const double v = double(dy) * w.iry;
+    const sRect row{Integer(xa), y, Integer(xb), y + 1};
+    geoPutRunsIf(p, p->layerPrt, row, 255, [&](Integer x, Integer, Cardinal& c) {
+      const I64 i = I64(x) - D.x0;
+      return w.at(p->flowTC, w.dx0 + i * 65536, dy, A, w.B0 + i * w.ky, v, c);
+    });
+  }
+  return true;
+}
+
+bool kernelTwistPlain(sFlt4Params* p, const void* obj, Integer len) {
+  if (!isValidFlt4Params(p) || len != kFltLen2) return false;
+  sFltObj2 r;
+  std::memcpy(&r, obj, sizeof r);
+  const STwirl w(p, r);
+  if (w.e == 0.0f) return true;
+  const fptrPixelPut4core put = filterPut(p->layerPrt);
+  const sRect& D = p->dstRect;
+  I64 dy = w.dy0, A = w.A0;
+  for (Integer y = D.y0; y < D.y1; ++y, dy += 65536, A += w.kx) {
+    if ((dy < 0 ? -dy : dy) >= w.ry) continue;
+    const double v = double(dy) * w.iry;
+    I64 dx = w.dx0, B = w.B0;
+    for (Integer x = D.x0; x < D.x1; ++x, dx += 65536, B += w.ky) {
+      if ((dx < 0 ? -dx : dx) >= w.rx) continue;
       const Cardinal m = effectWeight(p, x, y);
       if (m == 0) continue;
-      const double u = double(dx) * irx;
-      const double d = std::sqrt(u * u + v * v);
-      if (d <= 0 || d >= 1) continue;
-      const double t = (1 - d) * (1 - d) * double(e);
-      const double ct = std::cos(t), st = std::sin(t);
-      const I64 sx =
-          std::clamp<I64>(std::llrint(Single(double(dx) * ct - double(A) * st)) + cx, 0, xMax);
-      const I64 sy =
-          std::clamp<I64>(std::llrint(Single(double(B) * st + double(dy) * ct)) + cy, 0, yMax);
-      if (psBGRA px = p->layerTC->seekPixelNC(x, y))
-        put(px, sample(p->flowTC, Cardinal(sx), Cardinal(sy)).word(), m);
+      Cardinal c;
+      if (!w.at(p->flowTC, dx, dy, A, B, v, c)) continue;
+      if (psBGRA px = p->layerTC->seekPixelNC(x, y)) put(px, c, m);
     }
   }
   return true;

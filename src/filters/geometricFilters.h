@@ -38,6 +38,9 @@ sBGRA twistSampleSat(const TMTC* AImage, Cardinal x, Cardinal y);
 sBGRA waveSample(const TMTC* AImage, Cardinal x, Cardinal y);
 sBGRA waveSampleSat(const TMTC* AImage, Cardinal x, Cardinal y);
 bool kernelTwist(sFlt4Params* param, const void* obj, Integer len);
+// The twirl as first written, every pixel of dstRect tested and put by itself: the reference of
+// kernelTwist, which writes the rows inside the ellipse's bounds in block runs.
+bool kernelTwistPlain(sFlt4Params* param, const void* obj, Integer len);
 // AGeneration 0 (code 69), 1 (code 80) or 2 (code 85); any other value changes nothing.
 bool kernelWave(sFlt4Params* param, const void* obj, Integer len, Integer AGeneration);
 bool kernelWave0(sFlt4Params* param, const void* obj, Integer len);

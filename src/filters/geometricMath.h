@@ -46,12 +46,12 @@ struct SGeoPutBlend {
   static void put(psBGRA px, Cardinal c, Cardinal w) { blendPixelLerpAlpha(px, c, w); }
 };
 
-// Every pixel of r (inside the layer) with a selection weight m takes colour (x, y) at weight
-// AScale * m / 255, row by row, in runs that lie side by side in one block of the layer. The
-// same as locating and putting each selected pixel by itself; the blocks a run touches are
-// committed even where nothing is selected.
+// Every pixel of r (inside the layer) with a selection weight m for which colour (x, y, c)
+// answers true takes c at weight AScale * m / 255, row by row, in runs that lie side by side in
+// one block of the layer. The same as locating and putting each such pixel by itself; the
+// blocks a run touches are committed even where nothing is written.
 template <class Put, class Colour>
-void geoPutRuns(sFlt4Params* p, const sRect& r, Cardinal AScale, Colour colour) {
+void geoPutRunsIf(sFlt4Params* p, const sRect& r, Cardinal AScale, Colour colour) {
   CBlockVMTC* img = p->layerTC;
   const bool whole = p->fnEffectMask == &effectMaskNone;
   const Integer unit = img->BLOCK_UNIT;
@@ -62,18 +62,28 @@ void geoPutRuns(sFlt4Params* p, const sRect& r, Cardinal AScale, Colour colour) 
       if (px != nullptr)
         for (Integer i = x; i < end; ++i, ++px) {
           const Cardinal m = whole ? 255u : effectWeight(p, i, y);
-          if (m != 0) Put::put(px, colour(i, y), AScale * m / 255);
+          Cardinal c;
+          if (m != 0 && colour(i, y, c)) Put::put(px, c, AScale * m / 255);
         }
       x = end;
     }
 }
 
 template <class Colour>
-void geoPutRuns(sFlt4Params* p, bool APut, const sRect& r, Cardinal AScale, Colour colour) {
+void geoPutRunsIf(sFlt4Params* p, bool APut, const sRect& r, Cardinal AScale, Colour colour) {
   if (APut)
-    geoPutRuns<SGeoPutStd>(p, r, AScale, colour);
+    geoPutRunsIf<SGeoPutStd>(p, r, AScale, colour);
   else
-    geoPutRuns<SGeoPutBlend>(p, r, AScale, colour);
+    geoPutRunsIf<SGeoPutBlend>(p, r, AScale, colour);
+}
+
+// geoPutRunsIf with a colour (x, y) for every selected pixel.
+template <class Colour>
+void geoPutRuns(sFlt4Params* p, bool APut, const sRect& r, Cardinal AScale, Colour colour) {
+  geoPutRunsIf(p, APut, r, AScale, [&](Integer x, Integer y, Cardinal& c) {
+    c = colour(x, y);
+    return true;
+  });
 }
 
 }  // namespace vg

@@ -570,10 +570,16 @@ void expectSameAsPlain(fptrFilter4 AFast, fptrFilter4 APlain, const void* rec, I
     }
 }
 
-TEST(CellRuns, TilesMosaicAndFlipsEqualTheirPixelByPixelForms) {
+TEST(GeometricRuns, TwirlTilesMosaicAndFlipsEqualTheirPixelByPixelForms) {
   for (Word w : {8, 13, 64}) {
     const sFltObj4 r = tileRecord(1, w & 1, w, 0xFF102030u, 0x80405060u, 0x01708090u);
     expectSameAsPlain(&kernelTile, &kernelTilePlain, &r, 16, w);
+  }
+  for (Integer angle : {90, -300, 999}) {
+    sFltObj2 r = obj2(0);
+    r.data0.s0 = SmallInt(angle);
+    r.data0.b2 = angle > 0 ? 1 : 0;
+    expectSameAsPlain(&kernelTwist, &kernelTwistPlain, &r, 8, unsigned(angle & 7));
   }
   expectSameAsPlain(&kernelFlipH, &kernelFlipHPlain, nullptr, 0, 4);
   expectSameAsPlain(&kernelFlipV, &kernelFlipVPlain, nullptr, 0, 5);
