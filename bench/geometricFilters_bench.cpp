@@ -30,7 +30,8 @@ constexpr Integer kGeoSide = bench::kFilterBenchSide;
 constexpr std::int64_t kGeoPixels = std::int64_t(kGeoSide) * kGeoSide;
 
 // Arg: 0 polar, 1 twirl 90, 2 wave, 3 flip left-right, 4 rotation 30 (97), 5 scaling to half
-// (96), 6 mosaic 16, 7 tiles, 8 chromatic aberration.
+// (96), 6 mosaic 16, 7 tiles, 8 chromatic aberration, 9 the runner alone (a chromatic record of
+// zeros, which changes nothing).
 void BM_Geometric(benchmark::State& state) {
   bench::FilterBenchDoc doc(false);
   sFltObj2 polar;
@@ -59,6 +60,7 @@ void BM_Geometric(benchmark::State& state) {
   chroma.data1.all = 5;
   chroma.data4.all = -5;
   chroma.data5.all = -5;
+  const sFltObj6 zeros;
   struct Run {
     fptrFilter4 k;
     const void* rec;
@@ -72,13 +74,14 @@ void BM_Geometric(benchmark::State& state) {
                       {&kernelScale2, &scale, 16},
                       {&kernelMosaic4, &mosaic, 8},
                       {&kernelTile, &tiles, 16},
-                      {&kernelChromaticAberration, &chroma, 24}};
+                      {&kernelChromaticAberration, &chroma, 24},
+                      {&kernelChromaticAberration, &zeros, 24}};
   const Run& r = runs[state.range(0)];
   CFlt4Core core(doc.paper.get(), doc.paper->FlowImage(), 0, r.k, false);
   for (auto _ : state) benchmark::DoNotOptimize(core.Filter(r.rec, r.len, nullptr));
   state.SetItemsProcessed(state.iterations() * kGeoPixels);
 }
-BENCHMARK(BM_Geometric)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Geometric)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 void BM_LayerMemcpy(benchmark::State& state) {
   std::vector<std::uint32_t> a(std::size_t(kGeoPixels), 0xFF123456u), b(a.size());
