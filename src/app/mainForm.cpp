@@ -71,6 +71,9 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
   void UpdateNavigatorView() override {
     if (tool()) tool()->UpdateNavigatorView();
   }
+  void setDragObjectMode(bool drag) override {
+    if (tool()) tool()->setDragObjectMode(drag);
+  }
   void UpdateOptionView(bool rebuild) override {
     if (tool()) static_cast<IToolPalette*>(tool())->UpdateOptionView(rebuild);
   }
@@ -101,6 +104,9 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
   // ---- IInputPalette ----
   TToolSubKind toolSubMode() const override {
     return tool() ? tool()->toolSubMode() : tskDrawLocus;
+  }
+  void setToolSubMode(TToolSubKind k) override {
+    if (tool()) tool()->setToolSubMode(k);
   }
   void SetForegroundColor(Cardinal c) override {
     if (tool()) tool()->SetForegroundColor(c);

@@ -265,6 +265,13 @@ void setPerspectiveRatio(TDrawInput& w, Cardinal ARatio) {
   }
 }
 
+void applyTransformCommand(TDrawInput& w, eTransformCommand ACommand, Single AX, Single AY,
+                           Single AAngle) {
+  if (!transformRunning(w)) return;
+  doTransform(*w.window().Paper(), ACommand, AX, AY, AAngle);
+  transformRefresh(w);
+}
+
 void changeTransformParamStart(TDrawInput& w) {
   if (w.window().mergeThread() != nullptr) w.window().mergeThread()->SetFreeTransformDrag(true);
 }

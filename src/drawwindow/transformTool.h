@@ -46,6 +46,11 @@ void TransformRotate270(TDrawInput& w);
 // The rotation field's value (degrees) after a quarter turn from AFrom: within -180 .. 180.
 Single quarterTurnAngle(Single AFrom, Single AStep);
 void setPerspectiveRatio(TDrawInput& w, Cardinal ARatio);
+// A command of the option pane's numbers on the running transform (the angle in radians): the
+// transform changed, then the pixels re-merged and the outline's ants rebuilt. Nothing without
+// a transform.
+void applyTransformCommand(TDrawInput& w, eTransformCommand ACommand, Single AX, Single AY,
+                           Single AAngle);
 void changeTransformParamStart(TDrawInput& w);
 void changeTransformParamEnd(TDrawInput& w);
 void transformKeyDown(TDrawInput& w, Word AVKey);

@@ -45,6 +45,7 @@ void TToolForm::DispatchPaintParam() {
       QTimer::singleShot(5, this, [this] {
         FDispatchQueued = false;
         DispatchPaintParam();
+        if (FWindow != nullptr && !FWindow->input().strokes().isStrokingNow()) UpdateColorView();
       });
     }
     return;

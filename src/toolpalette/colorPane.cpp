@@ -14,7 +14,9 @@
 #include "materialui/gradientListView.h"
 #include "materialui/swatchListView.h"
 #include "toolpalette/paneDrops.h"
+#include "drawwindow/drawInput.h"
 #include "toolpalette/toolForm.h"
+#include "view/strokePackets.h"
 #include "ui/colorCell.h"
 #include "ui/colorPicker.h"
 #include "ui/imageButtons.h"
@@ -173,8 +175,14 @@ void TToolForm::UpdateColorView() {
   if (FChkGrad != nullptr) FChkGrad->SetColor(fg.bgra(), bg.bgra());
   FStroke->m_drawColor = fg.bgra() & 0x00FFFFFFu;
   FStroke->m_bgCol = bg.bgra() & 0x00FFFFFFu;
-  if (FWindow != nullptr && !FWindow->m_eventPlaying)
-    FWindow->SetBrushColor(sBGRA::fromWord(fg.bgra()), sBGRA::fromWord(bg.bgra()));
+  if (FWindow != nullptr && !FWindow->m_eventPlaying) {
+    // A colour chosen during a stroke reaches the brush with the composition at its end.
+    if (FWindow->input().strokes().isStrokingNow()) {
+      DispatchPaintParam();
+    } else {
+      FWindow->SetBrushColor(sBGRA::fromWord(fg.bgra()), sBGRA::fromWord(bg.bgra()));
+    }
+  }
   appProfile().colorFG = sBGRA::fromWord(fg.bgra());
   appProfile().colorBG = sBGRA::fromWord(bg.bgra());
 }

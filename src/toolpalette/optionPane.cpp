@@ -1,7 +1,14 @@
 // The option pane: the frame of the current tool's sub kind, its size rules and caption.
 #include <QApplication>
 
+#include <numbers>
+
+#include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
+#include "drawwindow/transformTool.h"
+#include "transform/selectTransform.h"
+#include "toolpalette/options/toolFrames.h"
+#include "ui/grabberControl.h"
 #include "materialui/penMethodListView.h"
 #include "toolpalette/options/brushOptionHost.h"
 #include "toolpalette/toolForm.h"
@@ -36,9 +43,43 @@ void TToolForm::CreateOptionView() {
                : nullptr;
   });
   FFrameOptBrush->init();
+
+  FFrameOptFillFigure = new TFrameOptFillFigure(view);
+  FFrameOptFillFigure->SetOnChange([this](const void* s) { FFrameOptFillFigureChange(s); });
+  FFrameoptSeedFill = new TFrameOptSeedFill(view);
+  FFrameoptSeedFill->SetOnChange([this](const void* s) { FFrameoptSeedFillChange(s); });
+  FFrameOptSelect = new TFrameOptSelect(view);
+  FFrameOptSelect->SetOnChange([this](const void* s) { FFrameOptSelectChange(s); });
+  FFrameOptLayerMove = new TFrameOptLayerMove(view);
+  FFrameOptLayerMove->initView();
+  FFrameOptLayerMove->SetOnChange([this](const void* s) { FFrameOptLayerMoveChange(s); });
+  FFrameOptFreeTransform = new TFrameOptFreeTransform(view);
+  FFrameOptFreeTransform->SetOnChange([this](const void* s) { FFrameOptFreeTransformChange(s); });
+  FFrameOptFreeTransform->FOnEditEnter = [this](const void*) {
+    if (FWindow != nullptr) changeTransformParamStart(FWindow->input());
+  };
+  FFrameOptFreeTransform->FOnEditExit = [this](const void*) {
+    if (FWindow != nullptr) changeTransformParamEnd(FWindow->input());
+  };
+  FFrameOptGrabber = new TFrameOptGrabber(view);
+  FFrameOptGrabber->SetOnChange([this](const void* s) { FFrameOptGrabberChange(s); });
+  FFrameOptEyedropper = new TFrameOptEyedropper(view);
+  FFrameOptEyedropper->SetOnChange([this](const void* s) { FFrameOptEyedropperChange(s); });
+  for (QWidget* f : optionFrames()) f->hide();
   view->SetOnResize([this](TkXDockView* v) {
-    if (FFrameOptBrush != nullptr) FFrameOptBrush->setGeometry(v->rect());
+    for (QWidget* f : optionFrames()) f->setGeometry(v->rect());
   });
+}
+
+std::array<QWidget*, 8> TToolForm::optionFrames() const {
+  return {FFrameOptBrush,     FFrameOptFillFigure,    FFrameoptSeedFill, FFrameOptSelect,
+          FFrameOptLayerMove, FFrameOptFreeTransform, FFrameOptGrabber,  FFrameOptEyedropper};
+}
+
+void TToolForm::setToolSubMode(TToolSubKind k) {
+  if (FToolSubMode == k) return;
+  FToolSubMode = k;
+  UpdateOptionView(true);
 }
 
 void TToolForm::UpdateOptionView(bool Redraw) {
@@ -57,7 +98,27 @@ void TToolForm::UpdateKX55OptionView() {
   const bool brush = sk <= tskChangePenSize;
   const bool transforming = sk == tskTransformSelection || sk == tskTransformLayer ||
                             sk == tskTransformSelectionWithLayer;
-  FFrameOptBrush->setVisible(brush);
+  QWidget* shown = nullptr;
+  if (brush) {
+    shown = FFrameOptBrush;
+  } else if (sk == tskGradient) {
+    shown = nullptr;
+  } else if (sk >= tskFillRectangle && sk <= tskFillLasso) {
+    shown = FFrameOptFillFigure;
+  } else if (sk == tskSeedFill || sk == tskSeedErase || sk == tskMagicWand) {
+    shown = FFrameoptSeedFill;
+  } else if (sk >= tskSelectRectangle && sk <= tskSelectDragMove) {
+    shown = FFrameOptSelect;
+  } else if (transforming) {
+    shown = FFrameOptFreeTransform;
+  } else if (sk == tskLayerDragMove || sk == tskLayerDragMoveWithSelection) {
+    shown = FFrameOptLayerMove;
+  } else if (sk == tskSpuitForeground) {
+    shown = FFrameOptEyedropper;
+  } else if (sk == tskGrabberPosition || sk == tskGrabberRotation) {
+    shown = FFrameOptGrabber;
+  }
+  for (QWidget* f : optionFrames()) f->setVisible(f == shown);
   if (transforming) {
     if (!FPalStat.Has(psChangeOptionViewSize)) {
       FPalStat.Include(psChangeOptionViewSize);
@@ -77,6 +138,14 @@ void TToolForm::UpdateKX55OptionView() {
     TPaletteGuard shown(FPalStat, psPaintParamChange);
     FFrameOptBrush->setParam(param, true, true);
   }
+  if (shown == FFrameOptFillFigure) FFrameOptFillFigure->initView(sk);
+  if (shown == FFrameoptSeedFill) FFrameoptSeedFill->initView(sk);
+  if (shown == FFrameOptSelect) FFrameOptSelect->initView(sk);
+  if (shown == FFrameOptGrabber)
+    FFrameOptGrabber->initView(appProfile().GrabberSize,
+                               appProfile().actualPixelsWithHandDoubleClick);
+  if (shown == FFrameOptEyedropper)
+    FFrameOptEyedropper->initView(appProfile().colorPickupWhileDragging);
   const bool freeTransform = FWindow != nullptr && FWindow->Paper() != nullptr &&
                              FWindow->Paper()->FreeTransformer() != nullptr;
   view->SetCaption(freeTransform ? QStringLiteral("自由変形")
@@ -101,6 +170,211 @@ void TToolForm::SetOptionViewSize(Integer AWidth, Integer AHeight, bool AFixed) 
 void TToolForm::OptionSave() {
   if (FDrpPenMtd != nullptr) FDrpPenMtd->SaveAlias();
   DispatchPaintParam();
+}
+
+// ---- The frames of the other tools
+
+void TToolForm::setDragObjectMode(bool ADrag) {
+  const auto sk = TToolSubKind(FToolSubMode);
+  if (sk >= tskSelectRectangle && sk <= tskSelectDragMove) {
+    FFrameOptSelect->btnExecute->setEnabled(ADrag);
+  } else if (sk == tskLayerDragMove || sk == tskLayerDragMoveWithSelection) {
+    FFrameOptLayerMove->btnExecute->setEnabled(ADrag);
+  }
+}
+
+namespace {
+
+bool frameHandlerRuns(bool playing, TPaletteStates& states) {
+  return !playing && !states.Has(psOptionUpdate);
+}
+
+}  // namespace
+
+void TToolForm::FFrameOptFillFigureChange(const void* Sender) {
+  if (!frameHandlerRuns(FIsPlay, FPalStat)) return;
+  TPaletteGuard guard(FPalStat, psOptionUpdate);
+  TFrameOptFillFigure& f = *FFrameOptFillFigure;
+  CAppProfile& p = appProfile();
+  if (f.row(Sender) == &f.Dens()) {
+    DispatchOpaque(f.Dens().num->Value() / 100);
+  } else if (Sender == f.chkFixRaito) {
+    p.fillAspectRock = f.chkFixRaito->isChecked();
+  } else if (Sender == f.chkCenter) {
+    p.fillCenter = f.chkCenter->isChecked();
+  } else if (Sender == f.chkAntiAlias) {
+    p.fillFigureAntiAlias = f.chkAntiAlias->isChecked();
+  }
+}
+
+void TToolForm::FFrameoptSeedFillChange(const void* Sender) {
+  if (!frameHandlerRuns(FIsPlay, FPalStat)) return;
+  TPaletteGuard guard(FPalStat, psOptionUpdate);
+  TFrameOptSeedFill& f = *FFrameoptSeedFill;
+  CAppProfile& p = appProfile();
+  const bool wand = FToolMode == tdMagicWand;
+  const bool fill = FToolMode == tdSeedEraser || FToolMode == tdSeedFill;
+  if (f.row(Sender) == &f.ColorDiff()) {
+    const auto v = Integer(f.ColorDiff().num->Value());
+    if (wand) p.wandLimit = v;
+    if (fill) p.fillLimit = v;
+  } else if (f.row(Sender) == &f.Dens()) {
+    DispatchOpaque(f.Dens().num->Value() / 100);
+  } else if (Sender == f.chkDispImage) {
+    const Integer v = f.chkDispImage->isChecked() ? 1 : 0;
+    if (wand) p.wandTarget = v;
+    if (fill) p.fillTarget = v;
+  } else if (Sender == f.chkAntiAlias) {
+    if (wand) p.wandAntiAlias = f.chkAntiAlias->isChecked();
+    if (fill) p.fillAntiAlias = f.chkAntiAlias->isChecked();
+  }
+}
+
+void TToolForm::FFrameOptSelectChange(const void* Sender) {
+  if (!frameHandlerRuns(FIsPlay, FPalStat)) return;
+  TPaletteGuard guard(FPalStat, psOptionUpdate);
+  TFrameOptSelect& f = *FFrameOptSelect;
+  CAppProfile& p = appProfile();
+  if (Sender == f.btnExecute) {
+    if (FWindow != nullptr) FWindow->input().tools().dragMoveObjectExecute();
+  } else if (Sender == f.chkFixRaito) {
+    p.selectAspectRock = f.chkFixRaito->isChecked();
+  } else if (Sender == f.chkCenter) {
+    p.selectCenter = f.chkCenter->isChecked();
+  } else if (Sender == f.chkAntiAlias) {
+    p.selectAntiAlias = f.chkAntiAlias->isChecked();
+  }
+}
+
+void TToolForm::FFrameOptLayerMoveChange(const void* Sender) {
+  if (!frameHandlerRuns(FIsPlay, FPalStat)) return;
+  TPaletteGuard guard(FPalStat, psOptionUpdate);
+  TFrameOptLayerMove& f = *FFrameOptLayerMove;
+  CAppProfile& p = appProfile();
+  if (Sender == f.btnExecute) {
+    if (FWindow != nullptr) FWindow->input().tools().dragMoveObjectExecute();
+  } else if (Sender == f.CheckLayerMoveClickSelect) {
+    p.layerMoveClickSelect = f.CheckLayerMoveClickSelect->isChecked();
+  } else if (Sender == f.CheckLayerMoveWithKey) {
+    p.layerMoveWithCtrlKey = f.CheckLayerMoveWithKey->isChecked();
+  }
+}
+
+void TToolForm::FFrameOptGrabberChange(const void*) {
+  if (FIsPlay || FGrbCtrl == nullptr) return;
+  TFrameOptGrabber& f = *FFrameOptGrabber;
+  appProfile().actualPixelsWithHandDoubleClick = f.chkDoubleClick->isChecked();
+  if (FGrbCtrl->changeSize(ui::TGrabberSize(f.cmbSize->currentIndex())) && FWindow != nullptr) {
+    appProfile().GrabberSize = f.cmbSize->currentIndex();
+    const QWidget* c = FWindow->canvasWidget();
+    if (c != nullptr)
+      FGrbCtrl->move((c->width() - FGrbCtrl->width()) / 2, (c->height() - FGrbCtrl->height()) / 2);
+  }
+}
+
+void TToolForm::FFrameOptEyedropperChange(const void* Sender) {
+  if (FIsPlay || Sender != FFrameOptEyedropper->chkPickupWhileDragging) return;
+  appProfile().colorPickupWhileDragging = FFrameOptEyedropper->chkPickupWhileDragging->isChecked();
+}
+
+// ---- The free transform's numbers
+
+void TToolForm::FFrameOptFreeTransformChange(const void* Sender) {
+  if (FIsPlay || FPalStat.Has(psOptionUpdate) || FWindow == nullptr ||
+      FWindow->Paper() == nullptr || FWindow->Paper()->FreeTransformer() == nullptr)
+    return;
+  TFrameOptFreeTransform& f = *FFrameOptFreeTransform;
+  TSelectTransform& t = *FWindow->Paper()->FreeTransformer();
+  TDrawInput& in = FWindow->input();
+  bool rebuild = false;
+  {
+    TPaletteGuard guard(FPalStat, psOptionUpdate);
+    const Single angle = Single(f.Rot().num->Value() * std::numbers::pi / 180);
+    eTransformCommand cmd = tcDoNothing;
+    Single x = 0, y = 0;
+    t.setForceScaleProportionally(f.chkFix->isChecked());
+    const SOptionRow* row = f.row(Sender);
+    if (row == &f.X() || row == &f.Y()) {
+      const TPointF a = t.getMarkerPoints(mtAnchor);
+      cmd = tcAnchor;
+      x = row == &f.X() ? f.X().num->Value() : a.x;
+      y = row == &f.Y() ? f.Y().num->Value() : a.y;
+    } else if (row == &f.Width() || row == &f.Height()) {
+      const bool width = row == &f.Width();
+      ui::TNumMngr& edited = width ? *f.Width().num : *f.Height().num;
+      ui::TNumMngr& other = width ? *f.Height().num : *f.Width().num;
+      const Single v = edited.Value();
+      Single o = other.Value();
+      if (f.chkFix->isChecked()) {
+        o = v * f.FixedRatio();
+        other.SetValue(o);
+      }
+      if (v == 0) {
+        // A zero scale is not applied: the field shows 0.1 instead.
+        edited.SetValue(0.1f);
+        return;
+      }
+      cmd = tcScale;
+      x = width ? v : o;
+      y = width ? o : v;
+    } else if (row == &f.Rot()) {
+      cmd = tcRotate;
+    } else if (row == &f.Pers()) {
+      setPerspectiveRatio(in, Cardinal(f.Pers().num->Value()));
+    } else if (Sender == f.ButtonFlipLR) {
+      TransformFlipLR(in);
+    } else if (Sender == f.ButtonFlipTB) {
+      TransformFlipTB(in);
+    } else if (Sender == f.btnOk || Sender == f.btnCancel) {
+      in.tools().transformEnd(Sender == f.btnOk);
+      rebuild = true;
+    }
+    if (cmd != tcDoNothing) applyTransformCommand(in, cmd, x, y, angle);
+  }
+  if (rebuild) UpdateOptionView(true);
+}
+
+void TToolForm::InitTransformParam(Single ADatumX, Single ADatumY) {
+  if (FWindow == nullptr || FWindow->Paper() == nullptr) return;
+  const sSize size = FWindow->Paper()->PaperSize();
+  FFrameOptFreeTransform->initView(size.x, size.y, ADatumX, ADatumY);
+}
+
+void TToolForm::setTransDat(Single dx, Single dy) {
+  TPaletteGuard guard(FPalStat, psOptionUpdate);
+  FFrameOptFreeTransform->X().num->SetValue(dx);
+  FFrameOptFreeTransform->Y().num->SetValue(dy);
+}
+
+void TToolForm::setTransScale(Single w, Single h) {
+  TPaletteGuard guard(FPalStat, psOptionUpdate);
+  FFrameOptFreeTransform->Width().num->SetValue(w);
+  FFrameOptFreeTransform->Height().num->SetValue(h);
+}
+
+void TToolForm::setTransAngle(Single angle) {
+  TPaletteGuard guard(FPalStat, psOptionUpdate);
+  FFrameOptFreeTransform->Rot().num->SetValue(angle);
+}
+
+bool TToolForm::rotationField(Single& value) const {
+  if (FFrameOptFreeTransform == nullptr) return false;
+  value = FFrameOptFreeTransform->Rot().num->Value();
+  return true;
+}
+
+bool TToolForm::setRotationField(Single value) {
+  if (FFrameOptFreeTransform == nullptr) return false;
+  FFrameOptFreeTransform->Rot().num->SetValue(value);
+  return true;
+}
+
+void TToolForm::initTextEdit(bool controlEnabled) {
+  for (TPaletteView v : {pvLayer, pvMask, pvPenMtd, pvPenNib, pvRuler}) {
+    if (FViews[v] != nullptr) FViews[v]->setEnabled(controlEnabled);
+  }
+  if (FChkGrad != nullptr) FChkGrad->setEnabled(controlEnabled);
+  if (FChkTone != nullptr) FChkTone->setEnabled(controlEnabled);
 }
 
 }  // namespace vg

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "brush/brushDispatch.h"
+#include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/eventListView.h"
 #include "materials/gradMngr.h"
@@ -249,6 +250,7 @@ void TToolForm::ShowToolDetail(TToolKind kind, TToolDetail detail) {
 // The window, the brush and the colours
 
 void TToolForm::SetWindow(TDrawWindow* w) {
+  if (w != nullptr) w->input().setTransformOptions(this);
   // An opacity edit of the window left ends there first.
   if (w != FWindow && FPalStat.Has(psLayerDensityUpdate)) LayerDensityEnd();
   FWindow = w;

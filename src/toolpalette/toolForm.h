@@ -17,6 +17,7 @@
 #include "core/mode.h"
 #include "drawwindow/drawWindowServices.h"
 #include "drawwindow/inputServices.h"
+#include "drawwindow/transformOptions.h"
 #include "events/eventSource.h"
 #include "profile/appProfile.h"
 #include "toolpalette/kxDockView.h"
@@ -53,6 +54,13 @@ class TEventListView;
 class TLayerListView;
 class TMaskListView;
 class TFrameOptBrushUtil;
+class TFrameOptFillFigure;
+class TFrameOptSeedFill;
+class TFrameOptSelect;
+class TFrameOptLayerMove;
+class TFrameOptFreeTransform;
+class TFrameOptGrabber;
+class TFrameOptEyedropper;
 class CPenMethodMngr;
 class CPenShapeMngr;
 class TSwatchMngr;
@@ -100,7 +108,8 @@ extern const std::array<SToolButtonRow, 16> kToolButtonRows;
 class TToolForm : public ui::TDockFloatForm,
                   public IToolPalette,
                   public IInputPalette,
-                  public IEventTools {
+                  public IEventTools,
+                  public ITransformOptions {
  public:
   // The palette parented to the main window; screenDpi scales its sizes (Qt's logical pixels
   // are at 96). The host gives the main window's services and may be null.
@@ -126,7 +135,8 @@ class TToolForm : public ui::TDockFloatForm,
 
   // ---- IInputPalette ----
   TToolSubKind toolSubMode() const override { return TToolSubKind(FToolSubMode); }
-  void setToolSubMode(TToolSubKind k) override { FToolSubMode = k; }
+  // A new sub kind (a free transform starts or ends) rebuilds the option pane.
+  void setToolSubMode(TToolSubKind k) override;
   TToolDetail toolDetail() const override { return FToolMode; }
   void SetForegroundColor(Cardinal c) override;
   void SetBackgroundColor(Cardinal c) override;
@@ -204,6 +214,33 @@ class TToolForm : public ui::TDockFloatForm,
   // The working settings stored into the selected brush preset, then dispatched.
   void OptionSave();
   TFrameOptBrushUtil* FrameOptBrush() const { return FFrameOptBrush; }
+  TFrameOptFillFigure* FrameOptFillFigure() const { return FFrameOptFillFigure; }
+  TFrameOptSeedFill* FrameOptSeedFill() const { return FFrameoptSeedFill; }
+  TFrameOptSelect* FrameOptSelect() const { return FFrameOptSelect; }
+  TFrameOptLayerMove* FrameOptLayerMove() const { return FFrameOptLayerMove; }
+  TFrameOptFreeTransform* FrameOptFreeTransform() const { return FFrameOptFreeTransform; }
+  TFrameOptGrabber* FrameOptGrabber() const { return FFrameOptGrabber; }
+  TFrameOptEyedropper* FrameOptEyedropper() const { return FFrameOptEyedropper; }
+  // The execute button of the selection or layer-move frame while a drag move is pending.
+  void setDragObjectMode(bool ADrag) override;
+  // The frames' change handlers (the changed control as Sender).
+  void FFrameOptFillFigureChange(const void* Sender);
+  void FFrameoptSeedFillChange(const void* Sender);
+  void FFrameOptSelectChange(const void* Sender);
+  void FFrameOptLayerMoveChange(const void* Sender);
+  void FFrameOptFreeTransformChange(const void* Sender);
+  void FFrameOptGrabberChange(const void* Sender);
+  void FFrameOptEyedropperChange(const void* Sender);
+
+  // ---- ITransformOptions: the free transform's numbers ----
+  void InitTransformParam(Single ADatumX, Single ADatumY) override;
+  void setTransDat(Single dx, Single dy) override;
+  void setTransScale(Single w, Single h) override;
+  void setTransAngle(Single angle) override;
+  bool rotationField(Single& value) const override;
+  bool setRotationField(Single value) override;
+  // The text editor opened (false) or closed (true): the list panes follow.
+  void initTextEdit(bool controlEnabled);
   ui::TPenMethodListView* DrpPenMtd() const { return FDrpPenMtd; }
   // Key handling of the palette's tools: consumed keys answer true.
   void HookKey(Integer) {}
@@ -382,6 +419,7 @@ class TToolForm : public ui::TDockFloatForm,
   TkXDockView* newPane(TPaletteView v, Integer tag, const QString& caption, const char* menu);
   void CreateOptionView();
   void UpdateKX55OptionView();
+  std::array<QWidget*, 8> optionFrames() const;
   void UpdateGhostSize();
   TPaintParam& alias() const;
   bool canvasSizeDrag() const;
@@ -439,6 +477,13 @@ class TToolForm : public ui::TDockFloatForm,
   bool FLyrBlendPreviewed = false;
   ui::TPenMethodListView* FDrpPenMtd = nullptr;
   TFrameOptBrushUtil* FFrameOptBrush = nullptr;
+  TFrameOptFillFigure* FFrameOptFillFigure = nullptr;
+  TFrameOptSeedFill* FFrameoptSeedFill = nullptr;
+  TFrameOptSelect* FFrameOptSelect = nullptr;
+  TFrameOptLayerMove* FFrameOptLayerMove = nullptr;
+  TFrameOptFreeTransform* FFrameOptFreeTransform = nullptr;
+  TFrameOptGrabber* FFrameOptGrabber = nullptr;
+  TFrameOptEyedropper* FFrameOptEyedropper = nullptr;
   bool FDispatchQueued = false;
   std::vector<std::pair<QString, QMenu*>> FMenus;
   std::vector<std::pair<QString, QAction*>> FMenuItems;

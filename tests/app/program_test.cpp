@@ -761,6 +761,40 @@ TEST_F(ProgramTest, ABrushSizeTypedIntoTheOptionPaneWidensTheNextStroke) {
   });
 }
 
+// Nothing changes the brush in the middle of a stroke: a size key and a colour chosen while
+// the pen is down reach the window's brush once the stroke has ended.
+TEST_F(ProgramTest, ABrushChangedDuringAStrokeTakesEffectAtItsEnd) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    const TBrushParam& brush = w->Paper()->getStrokeMngr6()->Parameter();
+    ASSERT_FLOAT_EQ(brush.diameter, 2.0f);
+    QWidget* canvas = w->canvasWidget();
+    const sSize vp = w->geometry().FViewportSize;
+    const QPoint from(vp.x / 2 - 60, vp.y / 2);
+    QTest::mouseMove(canvas, from);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(canvas, from + QPoint(12, 0));
+    pump();
+    palette->SetPenNibSizeNext(false);
+    palette->SetForegroundColor(0xFF0000FFu);
+    EXPECT_FLOAT_EQ(palette->paintParam().GetDiameter(), 2.5f);
+    EXPECT_FLOAT_EQ(brush.diameter, 2.0f);
+    EXPECT_EQ(brush.color.word() & 0xFFFFFFu, 0u);
+    QTest::mouseMove(canvas, from + QPoint(40, 0));
+    pump();
+    EXPECT_FLOAT_EQ(brush.diameter, 2.0f);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 0));
+    settle(w);
+    pump(30);
+    EXPECT_FLOAT_EQ(brush.diameter, 2.5f);
+    EXPECT_EQ(brush.color.word() & 0xFFFFFFu, 0x0000FFu);
+  });
+}
+
 // The main window comes back where it was left, start after start, and so does a document
 // window moved by hand.
 TEST_F(ProgramTest, TheMainWindowKeepsItsPlaceOverThreeStarts) {

@@ -3,61 +3,21 @@
 // steps and the radius from the canvas, the stroke method, and nothing while playback shows.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include "brush/strokeManager.h"
 #include "core/channel.h"
-#include "drawwindow/drawInput.h"
-#include "drawwindow/drawWindow.h"
 #include "materialui/penMethodListView.h"
+#include "paletteWindowTest.h"
 #include "toolpalette/options/brushOptionHost.h"
-#include "toolpalette/toolForm.h"
 #include "ui/imageButtons.h"
-#include "ui/uiTestApp.h"
 
 namespace vg {
 namespace {
 
-QApplication& optionPaneApp() {
-  static QTemporaryDir dir;
-  ::setenv("XDG_CONFIG_HOME", qPrintable(dir.path()), 1);
-  return test::uiApp();
-}
-
-class OptionPaneTest : public ::testing::Test {
+class OptionPaneTest : public tptest::PaletteWindowTest {
  protected:
-  void SetUp() override {
-    optionPaneApp();
-    appProfile() = CAppProfile{};
-    owner = std::make_unique<QWidget>();
-    form = createToolForm(owner.get(), nullptr, 96);
-    form->InitFirstTime();
-  }
-  void TearDown() override {
-    if (window != nullptr) form->SetWindow(nullptr);
-    window.reset();
-    destroyToolForm(form);
-    owner.reset();
-  }
-  TDrawWindow* attach() {
-    SDrawWindowLinks links;
-    links.palette = form;
-    window = std::make_unique<TDrawWindow>(links);
-    window->input().setPalette(form);
-    window->resize(400, 300);
-    window->show();
-    EXPECT_TRUE(window->CreateNewPaper("doc", 320, 240, 72, false, false));
-    form->SetWindow(window.get());
-    return window.get();
-  }
   const TBrushParam& brush() const { return window->Paper()->getStrokeMngr6()->Parameter(); }
   TFrameOptBrushUtil& host() const { return *form->FrameOptBrush(); }
   TFrameOptBrush& frame() const { return *host().FrameOptBrush; }
-
-  std::unique_ptr<QWidget> owner;
-  std::unique_ptr<TDrawWindow> window;
-  TToolForm* form = nullptr;
 };
 
 TEST_F(OptionPaneTest, TheToolChoosesTheFrameCaptionAndMenu) {
