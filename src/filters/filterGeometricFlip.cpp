@@ -50,28 +50,22 @@ bool flipKernelPlain(sFlt4Params* p, Integer len, bool AHorz, bool AVert) {
   return true;
 }
 
-// The same with only the working rectangle copied (every mirrored pixel lies inside it) and
-// the layer written in block runs.
+// The same without a copy: each mirrored pixel is read from the flow image and, when it lies in
+// the destination, its alpha takes its own selection weight there; the layer is written in
+// block runs.
 bool flipKernel(sFlt4Params* p, Integer len, bool AHorz, bool AVert) {
   if (!isValidFlt4Params(p) || len != kFltLen0) return false;
   const sRect& M = p->maskRect;
   const sRect& D = p->dstRect;
-  TMTC copy(M.x1 - M.x0, M.y1 - M.y0);
-  if (!copy.isEnable()) return false;
-  TPoint at{0, 0};
-  sBox box{M.x0, M.y0, M.x1 - M.x0, M.y1 - M.y0};
-  copy.copyArea(p->flowTC, &at, &box);
-  if (p->fnEffectMask != &effectMaskNone)
-    for (Integer y = D.y0; y < D.y1; ++y) {
-      psBGRA px = copy.seekPixel(D.x0 - M.x0, y - M.y0);
-      for (Integer x = D.x0; x < D.x1; ++x, ++px)
-        px->a = Byte(Cardinal(px->a) * effectWeight(p, x, y) / 255);
-    }
-  const Integer mx = M.x1 - 1, my = M.y1 - 1;
+  const bool whole = p->fnEffectMask == &effectMaskNone;
+  const Integer mx = M.x0 + M.x1 - 1, my = M.y0 + M.y1 - 1;
+  const TMTC* flow = p->flowTC;
   geoPutRuns(p, p->layerPrt, D, 255, [&](Integer x, Integer y) {
-    const Integer sx = AHorz ? mx - x : x - M.x0;
-    const Integer sy = AVert ? my - y : y - M.y0;
-    return copy.seekPixel(sx, sy)->word();
+    const Integer sx = AHorz ? mx - x : x, sy = AVert ? my - y : y;
+    sBGRA c = *flow->seekPixel(sx, sy);
+    if (!whole && isPointInRect(D, {sx, sy}))
+      c.a = Byte(Cardinal(c.a) * effectWeight(p, sx, sy) / 255);
+    return c.word();
   });
   return true;
 }

@@ -68,7 +68,7 @@ bool kernelFlipH(sFlt4Params* param, const void* obj, Integer len);
 bool kernelFlipV(sFlt4Params* param, const void* obj, Integer len);
 bool kernelFlipBoth(sFlt4Params* param, const void* obj, Integer len);
 // The flips as first written (the flow image copied whole, each pixel put by itself): the
-// references of the three above, which copy the working rectangle and write block runs.
+// references of the three above, which read the flow image directly and write block runs.
 bool kernelFlipHPlain(sFlt4Params* param, const void* obj, Integer len);
 bool kernelFlipVPlain(sFlt4Params* param, const void* obj, Integer len);
 bool kernelFlipBothPlain(sFlt4Params* param, const void* obj, Integer len);
