@@ -199,7 +199,7 @@ void TToolForm::AttachMenuAction() {
       {"MenuLayerRot90", "ActLyrRot90"}, {"MenuLayerRot270", "ActLyrRot270"},
       {"MenuLayerRot180", "actLyrRot180"}, {"MenuLayerRot", "ActLyrRot"}, {"MenuLayerScale", "ActLyrScale"},
       {"MenuLayerTransform", "ActLyrTrans"}, {"MenuLayerHide", "ActViewCurLyr"},
-      {"MenuLayerShowAll", "ActViewAllLyr"}, {"MenuLayerHideAll", "ActViewHideAllLyr"},
+      {"MenuLayerShowAll", "ActViewAllLyr"}, {"MenuLayerHideAll", "ActViewNoLyr"},
       {"MenuLayerReverse", "ActViewFlipLyr"}, {"MenuLayerRasterize", "ActLyrRasterize"},
       {"MenuLayerMaskCreateRevealAll", "ActionVisibleMaskCreate"},
       {"MenuLayerMaskCreateHideAll", "ActionInvisibleMaskCreate"},

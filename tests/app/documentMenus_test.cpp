@@ -36,6 +36,7 @@
 #include "platform/platform.h"
 #include "platform/qt/qtHooks.h"
 #include "text/paperTextEditor.h"
+#include "toolpalette/toolForm.h"
 
 namespace vg::app {
 namespace {
@@ -300,7 +301,11 @@ TEST_F(DocumentMenusTest, VisibilityCommandsFollowTheVisibleCount) {
   // Only the active layer shows.
   EXPECT_FALSE(enabled("ActViewCurLyr"));
   EXPECT_TRUE(enabled("ActViewAllLyr"));
-  ASSERT_TRUE(run("ActViewNoLyr"));
+  // The layer pane's menu item runs the same action.
+  QAction* paneItem = form->toolForm()->MenuItem(QStringLiteral("MenuLayerHideAll"));
+  ASSERT_NE(paneItem, nullptr);
+  ASSERT_TRUE(paneItem->isEnabled());
+  paneItem->trigger();
   EXPECT_EQ(paper().getVisibleLayerCount(), 0);
   EXPECT_FALSE(enabled("ActViewNoLyr"));
   // The active layer hidden: hiding all but it shows it.
