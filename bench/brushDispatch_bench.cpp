@@ -1,0 +1,104 @@
+// The palette's brush dispatch against a window's document: DispatchPaintParam with a round nib
+// and with a 512 x 512 image nib (the settings written into the stroke, the engine records, the
+// nib and the window's version-6 brush), and one move of the option pane's size slider (the
+// edit written into the working settings, the frames shown again with their previews, the
+// brush dispatched). Goals: a dispatch within an eighth of a 120 Hz pen interval (1 ms), a
+// slider move within a 16 ms frame; the counters goal_ratio give the mean time over the goal.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <memory>
+
+#include "core/channel.h"
+#include "document/paper.h"
+#include "drawwindow/drawInput.h"
+#include "drawwindow/drawWindow.h"
+#include "materialui/penMethodListView.h"
+#include "rulers/rulerMngr.h"
+#include "toolpalette/options/brushOptionHost.h"
+#include "toolpalette/toolForm.h"
+#include "ui/appearanceManager.h"
+#include "ui/glyphManager.h"
+#include "ui/theme.h"
+
+namespace {
+
+using namespace vg;
+
+void ensureDispatchApp() {
+  if (QApplication::instance() != nullptr) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char arg0[] = "brushDispatch_bench";
+  static char* argv[] = {arg0, nullptr};
+  new QApplication(argc, argv);
+  ui::SetThemeColor32();
+  ui::CreateAppearanceManager();
+  ui::CreateGlyphManager();
+  installRulerListFactory();
+}
+
+struct TDispatchBench {
+  std::unique_ptr<QWidget> owner;
+  TToolForm* form = nullptr;
+  std::unique_ptr<TDrawWindow> window;
+  explicit TDispatchBench(bool imageNib) {
+    ensureDispatchApp();
+    owner = std::make_unique<QWidget>();
+    form = createToolForm(owner.get(), nullptr, 96);
+    form->InitFirstTime();
+    SDrawWindowLinks links;
+    links.palette = form;
+    window = std::make_unique<TDrawWindow>(links);
+    window->input().setPalette(form);
+    window->resize(800, 600);
+    window->CreateNewPaper("bench", 1000, 1000, 72, false, false);
+    form->SetWindow(window.get());
+    if (imageNib) {
+      TChannel nib(512, 512);
+      nib.fillBox(128, 128, 256, 256, 200);
+      form->DrpPenMtd()->SetAliasParam(ppShapeImage, &nib);
+    }
+  }
+  ~TDispatchBench() {
+    form->SetWindow(nullptr);
+    window->StopMergeThread();
+    window.reset();
+    destroyToolForm(form);
+  }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// The mean wall time of one iteration over the goal.
+void reportGoal(benchmark::State& state, Clock::duration spent, double goalMs) {
+  const double ms = std::chrono::duration<double, std::milli>(spent).count();
+  state.counters["goal_ratio"] = ms / double(state.iterations()) / goalMs;
+}
+
+void BM_DispatchPaintParam(benchmark::State& state) {
+  TDispatchBench b(state.range(0) != 0);
+  const Clock::time_point t0 = Clock::now();
+  for (auto _ : state) b.form->DispatchPaintParam();
+  reportGoal(state, Clock::now() - t0, 1.0);
+  state.SetLabel(state.range(0) != 0 ? "512x512 image nib" : "round nib");
+}
+BENCHMARK(BM_DispatchPaintParam)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SizeSliderMove(benchmark::State& state) {
+  TDispatchBench b(state.range(0) != 0);
+  ui::TNumMngr& size = *b.form->FrameOptBrush()->FrameOptBrush->Size().num;
+  Single v = 20;
+  const Clock::time_point t0 = Clock::now();
+  for (auto _ : state) {
+    v = v == 20 ? 24 : 20;
+    size.SetValue(v);
+  }
+  reportGoal(state, Clock::now() - t0, 16.0);
+  state.SetLabel(state.range(0) != 0 ? "512x512 image nib" : "round nib");
+}
+BENCHMARK(BM_SizeSliderMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
