@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -186,6 +187,9 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   void outputStatusTabletType(Integer type);
   void outputStatusTabletMode(bool tabletCoordinates);
   void StatusBarMouseDown(Byte part, QPoint anchor);
+  // The popup menu of a status panel brought up to date (statusPopups.cpp); nil for a panel
+  // without one.
+  QMenu* statusMenu(Byte part);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -247,6 +251,7 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   QMenu* FWindowMenu = nullptr;
   // The separators of the menus after which the program puts its lists (SMenuRow miPlace).
   std::vector<std::pair<QString, QAction*>> FMenuPlaces;
+  std::array<QMenu*, stiMaxNum> FStatusMenus{};
   bool FDestroying = false;
 };
 

@@ -81,12 +81,4 @@ void TMainForm::outputStatusTabletMode(bool tabletCoordinates) {
   outputStatusText(tabletModeText(tabletCoordinates), stiTabletMode);
 }
 
-void TMainForm::StatusBarMouseDown(Byte part, QPoint) {
-  // The zoom, rotation, resolution and tablet popups come with their commands; the tablet
-  // panel re-attaches the active window to the palette.
-  if (part == stiTabletEnabled) {
-    if (TDrawWindow* w = AC()) palette().SetWindow(w);
-  }
-}
-
 }  // namespace vg::app

@@ -217,3 +217,51 @@ TEST_F(MainMenusTest, ACommandThatThrowsShowsTheMemoryBoxAndTheProgramGoesOn) {
 
 }  // namespace
 }  // namespace vg::app
+
+namespace vg::app {
+namespace {
+
+QAction* popupItem(QMenu* m, const char* name) {
+  for (QAction* a : m->actions()) {
+    if (a->objectName() == QLatin1String(name)) return a;
+  }
+  return nullptr;
+}
+
+TEST_F(MainMenusTest, StatusPopupsZoomRotateAndChooseWhatTheyShow) {
+  EXPECT_EQ(form->statusMenu(stiHint), nullptr);
+  TDrawWindow* w = newDocument();
+  ASSERT_NE(w, nullptr);
+  // 200 % from the zoom popup; the item is checked the next time, none after a fit.
+  QMenu* zoom = form->statusMenu(stiZoom);
+  ASSERT_NE(zoom, nullptr);
+  ASSERT_EQ(zoom->actions().size(), 23);
+  EXPECT_EQ(zoom->actions()[14]->text(), QStringLiteral("200%"));
+  popupItem(zoom, "MenuZoom02_01")->trigger();
+  EXPECT_EQ(w->geometry().FViewScale, 72000);
+  zoom = form->statusMenu(stiZoom);
+  EXPECT_TRUE(popupItem(zoom, "MenuZoom02_01")->isChecked());
+  EXPECT_FALSE(popupItem(zoom, "MenuZoom01_01")->isChecked());
+  w->ChangeZoom(71000, true, true);
+  for (QAction* a : form->statusMenu(stiZoom)->actions()) EXPECT_FALSE(a->isChecked());
+  // 90° is the view angle -90.
+  QMenu* rot = form->statusMenu(stiRot);
+  popupItem(rot, "MenuRot090")->trigger();
+  EXPECT_FLOAT_EQ(w->geometry().FViewDegree, -90.0f);
+  EXPECT_TRUE(popupItem(form->statusMenu(stiRot), "MenuRot090")->isChecked());
+  // What the resolution panel shows.
+  QMenu* reso = form->statusMenu(stiReso);
+  EXPECT_TRUE(popupItem(reso, "MenuStatusSize")->isChecked());
+  popupItem(reso, "MenuStatusUndo")->trigger();
+  EXPECT_EQ(form->FStatusType, stUndo);
+  EXPECT_TRUE(popupItem(form->statusMenu(stiReso), "MenuStatusUndo")->isChecked());
+  // The tablet: the type follows the profile; the coordinate modes need an interface this
+  // platform lacks.
+  popupItem(form->statusMenu(stiTabletType), "MenuTabletType2")->trigger();
+  EXPECT_EQ(appProfile().tabletType, 1);
+  EXPECT_TRUE(popupItem(form->statusMenu(stiTabletType), "MenuTabletType2")->isChecked());
+  for (QAction* a : form->statusMenu(stiTabletMode)->actions()) EXPECT_FALSE(a->isEnabled());
+}
+
+}  // namespace
+}  // namespace vg::app
