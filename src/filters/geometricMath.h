@@ -43,7 +43,16 @@ struct SGeoPutStd {
   static void put(psBGRA px, Cardinal c, Cardinal w) { putPixelStdInline(px, c, w); }
 };
 struct SGeoPutBlend {
-  static void put(psBGRA px, Cardinal c, Cardinal w) { blendPixelLerpAlpha(px, c, w); }
+  // At full weight the blend takes the colour whole, or only its alpha 0 when it is transparent.
+  static void put(psBGRA px, Cardinal c, Cardinal w) {
+    if (w != 255) {
+      blendPixelLerpAlpha(px, c, w);
+    } else if ((c >> 24) != 0) {
+      px->setWord(c);
+    } else {
+      px->a = 0;
+    }
+  }
 };
 
 // Every pixel of r (inside the layer) with a selection weight m for which colour (x, y, c)
