@@ -349,15 +349,14 @@ bool rotateQuarterPlain(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, con
   return true;
 }
 
-// The uncommitted block holding the whole source rectangle of w columns and h rows from (x, y)
-// inside the image; nil for any other rectangle.
-const SBlockPack* uniformSourceBlock(const CBlockVMTC* S, i64 x, i64 y, i64 w, i64 h) {
+// The block holding the whole source rectangle of w columns and h rows from (x, y) inside the
+// image; nil for any other rectangle.
+const SBlockPack* sourceBlockOf(const CBlockVMTC* S, i64 x, i64 y, i64 w, i64 h) {
   if (x < 0 || y < 0 || x + w > S->Width() || y + h > S->Height() || w <= 0 || h <= 0)
     return nullptr;
   const Integer sh = S->BLOCK_SHIFT;
   if ((x >> sh) != ((x + w - 1) >> sh) || (y >> sh) != ((y + h - 1) >> sh)) return nullptr;
-  const SBlockPack* b = S->seekBlockBP(Integer(x >> sh), Integer(y >> sh));
-  return b != nullptr && !b->commit ? b : nullptr;
+  return S->seekBlockBP(Integer(x >> sh), Integer(y >> sh));
 }
 
 // The same block by block: each destination block's source area is read row by row into a
@@ -383,12 +382,26 @@ bool rotateQuarterFast(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, cons
       // columns, forwards (clockwise) or backwards.
       const i64 cx0 = clockwise ? q.sl + (ty0 - q.dt) : q.sr - (ty1 - q.dt);
       if (w == p->box.w && h == p->box.h) {
-        // A whole block whose source rectangle lies in one uniform block takes its colour.
+        // A whole block whose source rectangle lies in one block: a uniform one gives its
+        // colour, a stored one its pixels turned straight from its memory (the closing
+        // shrinkMemory gives back a block that comes out of one colour).
         const i64 ry0 = clockwise ? q.sb - (tx1 - q.dl) : q.st + (tx0 - q.dl);
-        const SBlockPack* u = uniformSourceBlock(q.S, cx0, ry0, h, w);
-        if (u != nullptr) {
+        const SBlockPack* u = sourceBlockOf(q.S, cx0, ry0, h, w);
+        if (u != nullptr && !u->commit) {
           if (p->commit) D->decommitBlock(p);
           p->bgCol = u->bgCol;
+          continue;
+        }
+        if (u != nullptr && D->commitBlockForOverwrite(p)) {
+          const Integer ss = u->size.x, ds = p->size.x;
+          const Cardinal* sp =
+              static_cast<const Cardinal*>(u->vAddr) + (ry0 - u->box.y) * ss + (cx0 - u->box.x);
+          auto* dp = static_cast<Cardinal*>(p->vAddr) + (ty0 - p->box.y) * ds + (tx0 - p->box.x);
+          // Destination (column i, row j) is source (column j, row w - 1 - i) clockwise, else
+          // (column h - 1 - j, row i).
+          for (Integer j = 0; j < h; ++j)
+            for (Integer i = 0; i < w; ++i)
+              dp[j * ds + i] = clockwise ? sp[(w - 1 - i) * ss + j] : sp[i * ss + (h - 1 - j)];
           continue;
         }
       }
