@@ -185,6 +185,7 @@ void TToolForm::wireLayerPane(TkXDockView* view) {
 void TToolForm::UpdateLists() {
   UpdateLayerView();
   UpdateMaskView();
+  UpdateRulerView(false);
 }
 
 void TToolForm::UpdateLayerView() {

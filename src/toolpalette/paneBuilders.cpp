@@ -16,6 +16,7 @@
 #include "materialui/swatchListView.h"
 #include "toolpalette/layerListView.h"
 #include "toolpalette/maskListView.h"
+#include "toolpalette/rulerListView.h"
 #include "toolpalette/toolForm.h"
 #include "ui/blendModeDropDown.h"
 #include "ui/colorCell.h"
@@ -424,8 +425,10 @@ void TToolForm::CreateRulerView() {
   }
   auto* btnNew = glyphButton(view, "FBtnRulerNew", ui::zgCreate, QStringLiteral("定規作成"), false);
   auto* btnDel = glyphButton(view, "FBtnRulerDel", ui::zgDelete, QStringLiteral("定規削除"), false);
+  FLstRuler = new TRulerListView(view);
+  wireRulerPane(view);
   const Integer a = S(18), b = S(16);
-  view->SetOnResize([=](TkXDockView* v) {
+  view->SetOnResize([=, this](TkXDockView* v) {
     const Integer W = v->width();
     Integer x = 2;
     for (size_t i = 0; i < row.size(); ++i) {
@@ -435,6 +438,7 @@ void TToolForm::CreateRulerView() {
     }
     btnNew->setGeometry(W - 2 * a, 2, a, b);
     btnDel->setGeometry(W - a, 2, a, b);
+    FLstRuler->setGeometry(0, 2 + b + 2, W, std::max(0, v->height() - (2 + b + 2)));
   });
 }
 

@@ -23,6 +23,7 @@
 #include "materialui/toneListView.h"
 #include "toolpalette/layerListView.h"
 #include "toolpalette/maskListView.h"
+#include "toolpalette/rulerListView.h"
 #include "ui/colorCell.h"
 #include "ui/colorValue.h"
 #include "ui/dockFloatManager.h"
@@ -260,8 +261,10 @@ void TToolForm::SetWindow(TDrawWindow* w) {
   const bool ready = w != nullptr && w->Paper() != nullptr && w->Paper()->Ready();
   if (FLstLyr != nullptr) FLstLyr->Attach(ready ? w : nullptr);
   if (FLstMask != nullptr) FLstMask->Attach(ready ? w : nullptr);
+  if (FLstRuler != nullptr) FLstRuler->Attach(ready ? w : nullptr);
   UpdateLayerView();
   UpdateMaskView();
+  UpdateRulerView(true);
   if (w == nullptr) {
     UpdateNavigatorView();
     return;
@@ -309,9 +312,7 @@ void TToolForm::InitColor() {
 // The buttons that act on a document follow whether one is attached.
 void TToolForm::UpdateDocumentButtons() {
   const bool doc = FWindow != nullptr && FWindow->Paper() != nullptr;
-  static constexpr const char* kDocButtons[] = {
-      "FBtnRulerDisp",  "FBtnRuler",      "FBtnRulerSnap", "FBtnRulerFloor",
-      "FBtnRulerWall1", "FBtnRulerWall2", "FBtnRulerNew",  "FBtnRulerDel"};
+  static constexpr const char* kDocButtons[] = {"FBtnRulerNew"};
   for (const char* n : kDocButtons) {
     if (QWidget* c = Control(QString::fromLatin1(n))) c->setEnabled(doc);
   }

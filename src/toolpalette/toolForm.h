@@ -53,6 +53,7 @@ class TToneListView;
 class TEventListView;
 class TLayerListView;
 class TMaskListView;
+class TRulerListView;
 class TFrameOptBrushUtil;
 class TFrameOptFillFigure;
 class TFrameOptSeedFill;
@@ -372,6 +373,18 @@ class TToolForm : public ui::TDockFloatForm,
   bool MaskButtonDragDrop(const QWidget* AButton, const QObject* ASource);
   void PopMaskPopup();
 
+  // ---- Ruler pane (rulerPane.cpp) ----
+  // The pane from the window; with ASelectPreview the list previews the active ruler.
+  void UpdateRulerView(bool ASelectPreview);
+  // Only the list's selected row brought into view.
+  void UpdateRulerView();
+  bool DrawRulerListNow() const;
+  TRulerListView* RulerList() const { return FLstRuler; }
+  void BtnRulerClick(const void* Sender);
+  void FLstRulerChange();
+  bool RulerButtonDragOver(const QWidget* AButton, const QObject* ASource) const;
+  bool RulerButtonDragDrop(const QWidget* AButton, const QObject* ASource);
+
   // ---- Layer pane (layerPane.cpp) ----
   // Repaints only the layer list (the selected row kept in view); the index is not used.
   void UpdateLayerView(Integer AIndex);
@@ -442,6 +455,7 @@ class TToolForm : public ui::TDockFloatForm,
   void wireLayerPane(TkXDockView* view);
   void wireColorPanes();
   void wireMaskPane(TkXDockView* view);
+  void wireRulerPane(TkXDockView* view);
   void maskPaneChanged(TDrawWindow& w);
   void layoutColorPane(TkXDockView* view);
   void showColSpaceItems(const char* const (&AItems)[9], bool AKeys, const char* ASepHsv,
@@ -471,6 +485,7 @@ class TToolForm : public ui::TDockFloatForm,
   ui::TSwatchListView* FLstSwt = nullptr;
   TLayerListView* FLstLyr = nullptr;
   TMaskListView* FLstMask = nullptr;
+  TRulerListView* FLstRuler = nullptr;
   // The window whose opacity edit runs (psLayerDensityUpdate): it ends there.
   TDrawWindow* FLyrDensWindow = nullptr;
   // A blend mode was previewed since the menu opened.
