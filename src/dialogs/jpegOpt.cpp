@@ -121,8 +121,7 @@ void TFormJpegOption::ValueChange(const void* ASender) {
 
 void TFormJpegOption::UpdateCurValue() {
   const Integer level = CmbC->currentIndex();
-  FCurValue.QualityType =
-      NumQ.Value() == Single(GetLevelQuality(FProfile, level)) ? level : 4;
+  FCurValue.QualityType = NumQ.Value() == Single(GetLevelQuality(FProfile, level)) ? level : 4;
   FCurValue.Quality = Integer(NumQ.Value() + 0.5f);
   FCurValue.Smooth = Integer(NumS.Value() + 0.5f);
   FCurValue.Grayscale = ChkG->isChecked();
