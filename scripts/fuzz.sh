@@ -41,6 +41,7 @@ targets=(
   "shortcut_file_fuzz shortcut_file 16384"
   "psd_reader_fuzz psd 65536"
   "filter_record_fuzz filter_record 64"
+  "render_record_fuzz render_record 64"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

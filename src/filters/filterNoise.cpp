@@ -113,7 +113,9 @@ bool difuseRadialKernel(sFlt4Params* p, const sFltObj4& r, bool APlain) {
   const Cardinal n = Cardinal(r.data0.all) * 65536u + 1u;
   CScaleImageTMTC scaler(p->flowTC, nullptr);
   const Integer W = p->layerTC->Width(), H = p->layerTC->Height();
-  const sRect bound{0, 0, (W - 1) * 65536, (H - 1) * 65536};
+  // The samples' bound; on a layer one pixel wide or high the bound keeps that pixel's width,
+  // so that the inset sample stays on it.
+  const sRect bound{0, 0, std::max(W - 1, 1) * 65536, std::max(H - 1, 1) * 65536};
   visitWith(
       p, APlain, 2,
       [] {

@@ -130,6 +130,23 @@ TEST(Difuse, RangeOneMovesAtMostAPixelClampedAtTheEdges) {
   EXPECT_GT(moved, 300);
 }
 
+TEST(Difuse, RadialOnAOnePixelWideOrHighLayerStaysOnIt) {
+  for (const auto& [w, h] : {std::pair{30, 1}, {1, 30}, {1, 1}}) {
+    FilterDoc d{w, h, 3};
+    fillNamed(d, w, h);
+    const sFltObj4 rec = difuseRecord(5, 0, 77, true, false);
+    bool ok = false;
+    const auto out = runKernel(d, &kernelDifuse, &rec, 16, &ok);
+    EXPECT_TRUE(ok);
+    // Every sample is a mix of the row's (column's) own pixels: the other coordinate stays 0.
+    for (Integer y = 0; y < h; ++y)
+      for (Integer x = 0; x < w; ++x) {
+        const Cardinal c = out->getColor(x, y);
+        ASSERT_EQ(w == 1 ? (c >> 16) & 0xFF : (c >> 8) & 0xFF, 0u) << x << ", " << y;
+      }
+  }
+}
+
 TEST(Difuse, DarkerNeverRaisesLighterNeverLowers) {
   for (bool radial : {false, true})
     for (Integer mode : {1, 2}) {
