@@ -23,6 +23,7 @@ void TToolForm::CreateOptionView() {
   // The working settings live in the brush list of the old-style pane, which stays hidden.
   FDrpPenMtd = new ui::TPenMethodListView(view);
   FDrpPenMtd->setObjectName(QStringLiteral("FDrpPenMtd"));
+  FDrpPenMtd->SetSupportCommand({ui::lvcSelect});
   FDrpPenMtd->Attach(brushSet(), FStroke.get());
   FDrpPenMtd->setGeometry(0, 2, 120, 32);
   FDrpPenMtd->hide();

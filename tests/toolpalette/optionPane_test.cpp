@@ -3,6 +3,7 @@
 // steps and the radius from the canvas, the stroke method, and nothing while playback shows.
 #include <gtest/gtest.h>
 
+#include "brush/penMethod.h"
 #include "brush/strokeManager.h"
 #include "core/channel.h"
 #include "materialui/penMethodListView.h"
@@ -84,6 +85,29 @@ TEST_F(OptionPaneTest, AnImageNibTakesTheSizeAsItsScale) {
   frame().Size().num->SetValue(200);
   EXPECT_FLOAT_EQ(form->paintParam().FShapeScale, 2.0f);
   EXPECT_FLOAT_EQ(form->paintParam().GetDiameter(), 200);
+}
+
+// With automatic saving an edit goes into the selected preset at once; a density that a tool
+// switch takes over is written into the working settings but not saved.
+TEST_F(OptionPaneTest, AutoSaveTakesEditsButNotATakenOverDensity) {
+  attach();
+  auto preset = std::make_unique<CPenMethodObj>();
+  ASSERT_TRUE(TPaintParam(pmPencil6).Write(preset.get()));
+  ASSERT_TRUE(form->DrpPenMtd()->AppendItem(std::move(preset), true));
+  form->DrpPenMtd()->SetSelectIndex(0);
+  ASSERT_EQ(form->DrpPenMtd()->GetSelectIndex(), 0);
+  appProfile().DrawToolAutoSave = true;
+  const auto saved = [&] {
+    bool ok = false;
+    return TPaintParam(form->DrpPenMtd()->GetPenMtdObjRef(0), ok);
+  };
+  form->FPalStat.Include(psToolModeUpdate);
+  frame().Density().num->SetValue(30);
+  form->FPalStat.Exclude(psToolModeUpdate);
+  EXPECT_FLOAT_EQ(form->paintParam().FDensity, 0.3f);
+  EXPECT_FLOAT_EQ(saved().FDensity, 1.0f);
+  frame().Density().num->SetValue(60);
+  EXPECT_FLOAT_EQ(saved().FDensity, 0.6f);
 }
 
 TEST_F(OptionPaneTest, EditsDuringPlaybackChangeNothing) {
