@@ -172,8 +172,10 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
     // The main window's dialogs are the program's own; the clipboard is read through the
     // window's readers.
     TProgramMainDialogs mainDialogs;
+    TProgramDialogFiles documentFiles;
     SMainFormServices services;
     services.dialogs = &mainDialogs;
+    services.documentFiles = &documentFiles;
     TMainForm frame(services);
     mainDialogs.setReaders(&frame.readers());
     ui::setProgressMainWindow(&frame);

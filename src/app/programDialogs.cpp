@@ -2,6 +2,8 @@
 
 #include "core/TrueCnvs.h"
 #include "dialogs/dlgNew.h"
+#include "dialogs/dlgSaveAllLayers.h"
+#include "dialogs/jpegOpt.h"
 #include "profile/appProfile.h"
 
 namespace vg::app {
@@ -24,6 +26,14 @@ bool TProgramMainDialogs::newDocumentDialog(SNewDocumentValues& values) {
   values.dpi = v.DPI;
   values.transparent = v.Transparent;
   return true;
+}
+
+bool TProgramDialogFiles::showJpegOptionDialog(TJpegSaveOption& option) {
+  return dialogs::ShowJpegOptionDialog(option, appProfile());
+}
+
+bool TProgramDialogFiles::showSaveAllLayerDialog(SSaveAllLayerValue& value) {
+  return dialogs::ShowSaveAllLayerDialog(value);
 }
 
 }  // namespace vg::app

@@ -18,4 +18,12 @@ class TProgramMainDialogs : public IMainDialogs {
   IFileReaders* FReaders = nullptr;
 };
 
+// The drawing windows' file side with the program's JPEG options on the profile and the
+// save-all-layers dialog.
+class TProgramDialogFiles : public TProgramDocumentFiles {
+ public:
+  bool showJpegOptionDialog(TJpegSaveOption& option) override;
+  bool showSaveAllLayerDialog(SSaveAllLayerValue& value) override;
+};
+
 }  // namespace vg::app
