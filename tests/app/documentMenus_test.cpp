@@ -156,6 +156,12 @@ class DocumentMenusTest : public ::testing::Test {
     return captionText(act(name));
   }
   bool run(const char* name) { return form->actions().execute(act(name)); }
+  // Keys go where a user's keys go: the focused widget, here the active window's canvas.
+  QWidget* keyTarget() {
+    QWidget* canvas = form->AC() != nullptr ? form->AC()->canvasWidget() : form.get();
+    canvas->setFocus();
+    return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : canvas;
+  }
   TPaper& paper() { return *form->AC()->Paper(); }
   QMenu* barMenu(const QString& title) {
     for (QAction* a : form->menuBar()->actions()) {
@@ -564,19 +570,19 @@ TEST_F(DocumentMenusTest, MenusAndKeysReachTheCommands) {
     return false;
   });
   form->actions().updateAll();
-  QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(keyTarget(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(asked, 1);
   const Integer layers = paper().getLayerCount();
   form->actions().updateAll();
-  QTest::keyClick(form.get(), Qt::Key_J, Qt::ControlModifier);
+  QTest::keyClick(keyTarget(), Qt::Key_J, Qt::ControlModifier);
   EXPECT_EQ(paper().getLayerCount(), layers + 1);
   filters.last = "ぼかし";
   filters.platformAlt = true;
   form->actions().updateAll();
-  QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
-  QTest::keyPress(form.get(), Qt::Key_Alt, Qt::AltModifier);
-  QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-  QTest::keyRelease(form.get(), Qt::Key_Alt);
+  QTest::keyClick(keyTarget(), Qt::Key_F, Qt::ControlModifier);
+  QTest::keyPress(keyTarget(), Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyClick(keyTarget(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+  QTest::keyRelease(keyTarget(), Qt::Key_Alt);
   // Repeat reuses the last values; with Alt held it asks again.
   EXPECT_EQ(filters.repeats, (std::vector<bool>{true, false}));
 
