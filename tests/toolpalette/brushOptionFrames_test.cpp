@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -162,6 +163,31 @@ TEST_F(BrushFrames, SetParamShowsTheSettingsAndIgnoresItsOwnChain) {
   EXPECT_FLOAT_EQ(brush().Mixing().num->Value(), 30);
   EXPECT_FLOAT_EQ(host->FrameOptGamma->Gamma().num->Value(), 2);
   EXPECT_FALSE(host->FrameOptStroke->chkAntiAlias->isChecked());
+}
+
+// A wheel turn over the group while the drawing window lies under the pointer goes to the
+// window; otherwise the group keeps it.
+TEST_F(BrushFrames, TheWheelOverTheDrawingWindowGoesThere) {
+  struct WheelCounter : QWidget {
+    Integer wheels = 0;
+    void wheelEvent(QWheelEvent* e) override {
+      ++wheels;
+      e->accept();
+    }
+  } canvas;
+  bool overCanvas = true;
+  host->SetWheelTarget([&](QPoint) -> QWidget* { return overCanvas ? &canvas : nullptr; });
+  QWidget* viewport = host->Group()->viewport();
+  const auto turn = [&] {
+    QWheelEvent e(QPointF(5, 5), QPointF(viewport->mapToGlobal(QPoint(5, 5))), QPoint(),
+                  QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &e);
+  };
+  turn();
+  EXPECT_EQ(canvas.wheels, 1);
+  overCanvas = false;
+  turn();
+  EXPECT_EQ(canvas.wheels, 1);
 }
 
 TEST_F(BrushFrames, CollapsedPanelsStaySoInTheProfile) {
