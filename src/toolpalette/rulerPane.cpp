@@ -6,6 +6,7 @@
 
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
+#include "rulers/perspectiveRuler.h"
 #include "rulers/rulerData.h"
 #include "toolpalette/paneCommands.h"
 #include "toolpalette/paneDrops.h"
@@ -35,7 +36,8 @@ void TToolForm::wireRulerPane(TkXDockView*) {
   FLstRuler->SetUseSelectPreview(false);
   FLstRuler->SetOnChange([this](QObject*) { FLstRulerChange(); });
   addControl("FLstRuler", FLstRuler);
-  for (const char* n : {"FBtnRulerSnap", "FBtnRulerDisp", "FBtnRulerDel"}) {
+  for (const char* n : {"FBtnRulerSnap", "FBtnRulerDisp", "FBtnRulerDel", "FBtnRulerFloor",
+                        "FBtnRulerWall1", "FBtnRulerWall2"}) {
     ui::TItemPicker* b = rulerButton(*this, n);
     b->SetOnClick([this](ui::TItemPicker* s) { BtnRulerClick(s); });
     b->SetOnDblClick([this](ui::TItemPicker* s) { BtnRulerClick(s); });
@@ -109,10 +111,42 @@ void TToolForm::BtnRulerClick(const void* Sender) {
     w.makeRulerImage();
     w.UpdateAll();
     w.setModified(true);
+  } else if (Sender == rulerButton(*this, "FBtnRulerFloor") ||
+             Sender == rulerButton(*this, "FBtnRulerWall1") ||
+             Sender == rulerButton(*this, "FBtnRulerWall2")) {
+    auto* b = static_cast<ui::TItemPicker*>(const_cast<void*>(Sender));
+    TRulerData* active = p.getActiveRulerData();
+    if (active == nullptr) return;
+    if (!isPerspectiveRuler(active)) {
+      for (const char* n : {"FBtnRulerFloor", "FBtnRulerWall1", "FBtnRulerWall2"})
+        rulerButton(*this, n)->SetDown(false);
+    } else {
+      const TPersSnapState plane = b == rulerButton(*this, "FBtnRulerFloor")   ? pssFloor
+                                   : b == rulerButton(*this, "FBtnRulerWall1") ? pssWall1
+                                                                               : pssWall2;
+      const bool held = (static_cast<TPerspectiveData*>(active)->snapState() >> plane) & 1u;
+      // The click has flipped the button already: down means the plane is to snap.
+      if (held && !b->Down()) {
+        setPersSnap();
+        UpdateRulerView(true);
+        return;
+      }
+      if (!held && !b->Down()) b->SetDown(true);
+      setPersSnap();
+    }
   } else if (Sender == rulerButton(*this, "FBtnRulerDel")) {
     if (p.getRulerCount() > 0) runHostAction("actRlrDel");
   }
   UpdateRulerView(true);
+}
+
+void TToolForm::setPersSnap() {
+  if (FWindow == nullptr || FWindow->Paper() == nullptr) return;
+  TRulerData* active = FWindow->Paper()->getActiveRulerData();
+  if (!isPerspectiveRuler(active)) return;
+  static_cast<TPerspectiveData*>(active)->setSnapMode(rulerButton(*this, "FBtnRulerFloor")->Down(),
+                                                      rulerButton(*this, "FBtnRulerWall1")->Down(),
+                                                      rulerButton(*this, "FBtnRulerWall2")->Down());
 }
 
 void TToolForm::FLstRulerChange() {

@@ -382,6 +382,8 @@ class TToolForm : public ui::TDockFloatForm,
   TRulerListView* RulerList() const { return FLstRuler; }
   void BtnRulerClick(const void* Sender);
   void FLstRulerChange();
+  // The plane buttons passed to the active perspective ruler (the first one down wins).
+  void setPersSnap();
   bool RulerButtonDragOver(const QWidget* AButton, const QObject* ASource) const;
   bool RulerButtonDragDrop(const QWidget* AButton, const QObject* ASource);
 

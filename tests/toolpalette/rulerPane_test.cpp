@@ -10,6 +10,7 @@
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/windowUndo.h"
+#include "rulers/perspectiveRuler.h"
 #include "rulers/rulerData.h"
 #include "rulers/rulerMngr.h"
 #include "toolpalette/rulerListView.h"
@@ -109,6 +110,25 @@ TEST_F(RulerPaneTest, TheListShowsTheRulersAndTheButtonsFollowTheSelection) {
   form->SetWindow(nullptr);
   EXPECT_EQ(list->GetItemCount(), 0);
   EXPECT_FALSE(button("FBtnRulerDisp")->isEnabled());
+}
+
+TEST_F(RulerPaneTest, AWallOverAPressedFloorSnapsToTheWallAndAgainToNoPlane) {
+  TDrawWindow* w = open();
+  TPaper& p = *w->Paper();
+  ASSERT_TRUE(w->createOnePointPers());
+  form->RulerList()->SetSelectIndex(p.getActiveRulerIndex());
+  form->UpdateRulerView(true);
+  auto* pers = dynamic_cast<TPerspectiveData*>(p.getActiveRulerData());
+  ASSERT_NE(pers, nullptr);
+  ASSERT_TRUE(button("FBtnRulerFloor")->isEnabled());
+  click("FBtnRulerFloor");
+  EXPECT_EQ(pers->snapState(), 1u << pssFloor);
+  click("FBtnRulerWall1");
+  EXPECT_EQ(pers->snapState(), 1u << pssWall1);
+  EXPECT_FALSE(button("FBtnRulerFloor")->Down());
+  click("FBtnRulerWall1");
+  EXPECT_EQ(pers->snapState(), 0u);
+  EXPECT_FALSE(button("FBtnRulerWall1")->Down());
 }
 
 }  // namespace
