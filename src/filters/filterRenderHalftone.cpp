@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
 #include "core/TrueCnvs.h"
+#include "core/channel.h"
 #include "core/vtc.h"
 #include "filters/filterCommands.h"
 #include "filters/filterCore.h"
@@ -20,6 +22,16 @@ namespace vg {
 namespace {
 
 Integer gHalftoneBufferFaults = 0;
+
+// A worker running one band of rows.
+class THalftoneBandThread : public TBaseFilterThread {
+ public:
+  explicit THalftoneBandThread(std::function<void()> ABody) : FBody(std::move(ABody)) {}
+  void Execute() override { FBody(); }
+
+ private:
+  std::function<void()> FBody;
+};
 
 sRect intersect(const sRect& a, const sRect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
@@ -54,8 +66,8 @@ sRect dotCell(Single x, Single y, Single r, Cardinal& AHalf) {
   return cell;
 }
 
-void halftoneDot(const sFlt4Params* p, TMTC* buf, const TMTC* src, Integer c, Single x, Single y,
-                 Single r) {
+void halftoneDot(const sFlt4Params* p, TChannel* plane, const TMTC* src, Integer c, Single x,
+                 Single y, Single r) {
   Cardinal half = 0;
   sRect cell = intersect(dotCell(x, y, r, half), p->maskRect);
   if (isEmpty(cell)) return;
@@ -67,8 +79,8 @@ void halftoneDot(const sFlt4Params* p, TMTC* buf, const TMTC* src, Integer c, Si
   const double gt = double(g) / 255;
   const Single T = Single(gt * gt);
   for (Integer i = cell.y0; i < cell.y1; ++i) {
-    Byte* row = reinterpret_cast<Byte*>(buf->seekPixel(cell.x0, i)) + c;
-    for (Integer j = cell.x0; j < cell.x1; ++j, row += 4) {
+    Byte* row = plane->at(cell.x0, i);
+    for (Integer j = cell.x0; j < cell.x1; ++j, ++row) {
       const SDotPixel d = dotPixel(j, i, x, y);
       if (!(T > d.o)) continue;
       const std::int64_t k = g - std::llrint(std::sqrt(double(d.o)) * 255);
@@ -160,10 +172,10 @@ bool makeHalftoneTables(SHalftoneTables& t, const sFltObj4& r, const sRect& M) {
   return true;
 }
 
-void halftoneChannel(const sFlt4Params* p, TMTC* buf, const TMTC* src, Integer c,
+void halftoneChannel(const sFlt4Params* p, TChannel* plane, const TMTC* src, Integer c,
                      const SHalftoneTables& t) {
   const Single r = Single(t.diameter);
-  walkChannel(p, c, t, [&](Single x, Single y) { halftoneDot(p, buf, src, c, x, y, r); });
+  walkChannel(p, c, t, [&](Single x, Single y) { halftoneDot(p, plane, src, c, x, y, r); });
 }
 
 bool kernelHalftone(sFlt4Params* p, const void* obj, Integer len) {
@@ -174,20 +186,42 @@ bool kernelHalftone(sFlt4Params* p, const void* obj, Integer len) {
   if (!copy.isEnable()) throw std::bad_alloc();
   for (Integer y = 0; y < H; ++y)
     std::memcpy(copy.seekPixel(0, y), p->flowTC->seekPixel(0, y), std::size_t(W) * 4);
-  std::unique_ptr<TMTC> buf = whiteBuffer(p);
-  if (buf == nullptr) throw std::bad_alloc();
+  // The white buffer as three planes, one per worker, so that no two workers write into the
+  // same cache lines.
+  TChannel planes[3];
+  for (TChannel& plane : planes) {
+    if (!plane.Resize(W, H) || !plane.isEnable()) throw std::bad_alloc();
+    plane.PixelFill(255);
+  }
   if (filterProcessorCount() >= 3) {
     TFilterThreadManager threads;
     for (Integer c = 0; c < 3; ++c)
-      threads.add(std::make_unique<TColorHalfToneFilterThread>(p, buf.get(), p->flowTC, c, &t));
+      threads.add(std::make_unique<TColorHalfToneFilterThread>(p, &planes[c], p->flowTC, c, &t));
     if (!threads.execute()) return false;
   } else {
-    for (Integer c = 0; c < 3; ++c) halftoneChannel(p, buf.get(), p->flowTC, c, t);
+    for (Integer c = 0; c < 3; ++c) halftoneChannel(p, &planes[c], p->flowTC, c, t);
   }
   const sRect& D = p->dstRect;
-  for (Integer y = D.y0; y < D.y1; ++y)
-    for (Integer x = D.x0; x < D.x1; ++x)
-      putPixelStd(copy.seekPixel(x, y), buf->getColor(x, y), effectWeight(p, x, y));
+  auto putRows = [&](Integer y0, Integer y1) {
+    for (Integer y = y0; y < y1; ++y) {
+      const Byte *b = planes[0].at(D.x0, y), *g = planes[1].at(D.x0, y), *r = planes[2].at(D.x0, y);
+      for (Integer x = D.x0; x < D.x1; ++x, ++b, ++g, ++r) {
+        const Cardinal white = 0xFF000000u | Cardinal(*r) << 16 | Cardinal(*g) << 8 | *b;
+        putPixelStd(copy.seekPixel(x, y), white, effectWeight(p, x, y));
+      }
+    }
+  };
+  if (filterProcessorCount() >= 3) {
+    // The rows in three bands, each on a worker.
+    TFilterThreadManager bands;
+    const Integer n = D.y1 - D.y0;
+    for (Integer k = 0; k < 3; ++k)
+      bands.add(std::make_unique<THalftoneBandThread>(
+          [&putRows, &D, n, k] { putRows(D.y0 + n * k / 3, D.y0 + n * (k + 1) / 3); }));
+    if (!bands.execute()) return false;
+  } else {
+    putRows(D.y0, D.y1);
+  }
   p->layerTC->bltFrom(&copy, 0, 0, 255);
   return true;
 }

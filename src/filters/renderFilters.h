@@ -211,14 +211,14 @@ struct SHalftoneTables {
 };
 // False for a record that cannot be drawn (diameter below 1).
 bool makeHalftoneTables(SHalftoneTables& ATables, const sFltObj4& ARecord, const sRect& AMaskRect);
-// One channel's walk of the menu command's kernel: dots of ink taken from byte c of the white
-// buffer (no other byte is touched).
-void halftoneChannel(const sFlt4Params* param, TMTC* ABuffer, const TMTC* ASource, Integer c,
+// One channel's walk of the menu command's kernel: dots of ink taken from channel c's plane of
+// the white buffer (no other plane is touched).
+void halftoneChannel(const sFlt4Params* param, TChannel* APlane, const TMTC* ASource, Integer c,
                      const SHalftoneTables& ATables);
 // The worker of one channel.
 class TColorHalfToneFilterThread : public TBaseFilterThread {
  public:
-  TColorHalfToneFilterThread(const sFlt4Params* AParam, TMTC* ABufImage, const TMTC* ASrcImage,
+  TColorHalfToneFilterThread(const sFlt4Params* AParam, TChannel* ABufImage, const TMTC* ASrcImage,
                              Integer AIndex, const SHalftoneTables* ATables)
       : FParam(AParam),
         FBufImage(ABufImage),
@@ -229,7 +229,7 @@ class TColorHalfToneFilterThread : public TBaseFilterThread {
 
  private:
   const sFlt4Params* FParam;
-  TMTC* FBufImage;
+  TChannel* FBufImage;
   const TMTC* FSrcImage;
   Integer FIndex;
   const SHalftoneTables* FTables;
