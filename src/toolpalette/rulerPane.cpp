@@ -151,6 +151,19 @@ void TToolForm::setPersSnap() {
 
 void TToolForm::FLstRulerChange() {
   if (FWindow == nullptr || FWindow->Paper() == nullptr) return;
+  // A parallel or radiant ruler snaps to no plane: the first plane button down is released.
+  const TRulerData* active = FWindow->Paper()->getActiveRulerData();
+  if (active != nullptr &&
+      (active->rulerType() == typeRulerParallel || active->rulerType() == typeRulerRadiation)) {
+    for (const char* n : {"FBtnRulerFloor", "FBtnRulerWall1", "FBtnRulerWall2"}) {
+      ui::TItemPicker* b = rulerButton(*this, n);
+      if (!b->Down()) continue;
+      b->SetDown(false);
+      BtnRulerClick(b);
+      break;
+    }
+  }
+  setPersSnap();
   UpdateRulerView(false);
   FWindow->makeRulerImage();
   FWindow->UpdatePaperView(nullptr);

@@ -129,6 +129,16 @@ TEST_F(RulerPaneTest, AWallOverAPressedFloorSnapsToTheWallAndAgainToNoPlane) {
   click("FBtnRulerWall1");
   EXPECT_EQ(pers->snapState(), 0u);
   EXPECT_FALSE(button("FBtnRulerWall1")->Down());
+  // Choosing a parallel ruler releases the plane that was down.
+  click("FBtnRulerWall2");
+  ASSERT_TRUE(button("FBtnRulerWall2")->Down());
+  const Integer persIndex = p.getActiveRulerIndex();
+  ASSERT_TRUE(w->createParallelRuler());
+  const Integer parallel = p.getActiveRulerIndex();
+  form->RulerList()->SetSelectIndex(persIndex);
+  form->RulerList()->SetSelectIndex(parallel);
+  EXPECT_FALSE(button("FBtnRulerWall2")->Down());
+  EXPECT_EQ(pers->snapState(), 1u << pssWall2);  // the perspective ruler keeps its own plane
 }
 
 }  // namespace
