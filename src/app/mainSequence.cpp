@@ -31,10 +31,12 @@
 #include "app/programMaterials.h"
 #include "app/mainForm.h"
 #include "app/renderRun.h"
+#include "toolpalette/toolForm.h"
 #include "app/singleInstance.h"
 #include "document/undoMngr.h"
 #include "events/eventFactories.h"
 #include "files/paperEventLink.h"
+#include "filters/filterHost.h"
 #include "platform/platform.h"
 #include "platform/qt/qtAppFilter.h"
 #include "platform/qt/qtDisplaySurface.h"
@@ -48,6 +50,36 @@
 
 namespace vg::app {
 namespace {
+
+// The frame whose tool palette gives the filters their foreground and background colours (the
+// filters read them through plain procedures); nil outside a run.
+TMainForm* gPaletteFrame = nullptr;
+
+Cardinal paletteForeground() {
+  const TToolForm* t = gPaletteFrame != nullptr ? gPaletteFrame->toolForm() : nullptr;
+  return t != nullptr ? t->foregroundColor() : 0xFF000000u;
+}
+
+Cardinal paletteBackground() {
+  const TToolForm* t = gPaletteFrame != nullptr ? gPaletteFrame->toolForm() : nullptr;
+  return t != nullptr ? t->backgroundColor() : 0xFFFFFFFFu;
+}
+
+// The filters read the palette's colours while the frame lives.
+struct PaletteColorsForFilters {
+  explicit PaletteColorsForFilters(TMainForm& AFrame) {
+    gPaletteFrame = &AFrame;
+    SFilterHost host = filterHost();
+    host.foreground = &paletteForeground;
+    host.background = &paletteBackground;
+    FSaved = setFilterHost(host);
+  }
+  ~PaletteColorsForFilters() {
+    setFilterHost(FSaved);
+    gPaletteFrame = nullptr;
+  }
+  SFilterHost FSaved;
+};
 
 int gQuitPipe[2] = {-1, -1};
 
@@ -177,6 +209,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
     services.dialogs = &mainDialogs;
     services.documentFiles = &documentFiles;
     TMainForm frame(services);
+    const PaletteColorsForFilters paletteColors(frame);
     mainDialogs.setReaders(&frame.readers());
     ui::setProgressMainWindow(&frame);
     frame.setParamFiles(fileArguments(args));

@@ -42,6 +42,7 @@
 #include "events/eventData.h"
 #include "events/paperRecorder.h"
 #include "files/imageFile.h"
+#include "filters/filterHost.h"
 #include "support/fileDialogDriver.h"
 #include "support/wpb2Writer.h"
 #include "toolpalette/layerListView.h"
@@ -496,6 +497,23 @@ QAction* menuItem(TMainForm& f, const char* menu, const char* action) {
     if (a->objectName() == QLatin1String(action)) return a;
   }
   return nullptr;
+}
+
+// The filters that paint in the palette's colours (tiles, clouds with colours) read the
+// colours the user chose in the palette, and the defaults again once the program has ended.
+TEST_F(ProgramTest, FiltersReadThePaletteColours) {
+  EXPECT_EQ(run([&](TMainForm& f) {
+              TToolForm* tool = f.toolForm();
+              ASSERT_NE(tool, nullptr);
+              tool->SetForegroundColor(0xFF3050A0u);
+              tool->SetBackgroundColor(0xFFE0C010u);
+              pump();
+              EXPECT_EQ(filterForegroundColor(), 0xFF3050A0u);
+              EXPECT_EQ(filterBackgroundColor(), 0xFFE0C010u);
+            }),
+            0);
+  EXPECT_EQ(filterForegroundColor(), 0xFF000000u);
+  EXPECT_EQ(filterBackgroundColor(), 0xFFFFFFFFu);
 }
 
 TEST_F(ProgramTest, CtrlZUndoesAStrokeAndViewGridShowsTheGrid) {
