@@ -2,6 +2,7 @@
 // readers and the other layer commands build on. The recorded commands write their event once
 // the change stands, so a failed creation leaves nothing in the stream.
 #include <algorithm>
+#include <vector>
 
 #include "core/blendTable.h"
 #include "core/exUtils.h"
@@ -35,6 +36,13 @@ bool TPaper::CanLayerAdd(Integer AMode) const {
 }
 
 bool TPaper::CanLayerDelete() const {
+  // The selection as one flag per index: a search of the list per entry made a large stack
+  // with many selected layers quadratic.
+  std::vector<bool> isSelected(std::size_t(std::max(getLayerCount(), Integer(0))), false);
+  for (const Integer e : FSelectedLayerIndexList) {
+    if (e >= 0 && e < getLayerCount()) isSelected[std::size_t(e)] = true;
+  }
+  const auto SelectedLayer = [&isSelected](Integer i) { return bool(isSelected[std::size_t(i)]); };
   Integer selected = 0;
   for (Integer i = MaxLayerIndex(); i >= 0;) {
     const CLayerData* ld = getLayer(i);
