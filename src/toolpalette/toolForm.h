@@ -375,7 +375,7 @@ class TToolForm : public ui::TDockFloatForm,
 
   // ---- Ruler pane (rulerPane.cpp) ----
   // The pane from the window; with ASelectPreview the list previews the active ruler.
-  void UpdateRulerView(bool ASelectPreview);
+  void UpdateRulerView(bool ASelectPreview) override;
   // Only the list's selected row brought into view.
   void UpdateRulerView();
   bool DrawRulerListNow() const;
