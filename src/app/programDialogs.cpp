@@ -28,6 +28,11 @@ bool TProgramMainDialogs::newDocumentDialog(SNewDocumentValues& values) {
   return true;
 }
 
+// The dialog starts on the profile's last choice, not on the window's proposal.
+bool TProgramDialogFiles::showPngOptionDialog(bool& alpha) {
+  return dialogs::ShowPngOptionDialog(alpha, appProfile());
+}
+
 bool TProgramDialogFiles::showJpegOptionDialog(TJpegSaveOption& option) {
   return dialogs::ShowJpegOptionDialog(option, appProfile());
 }

@@ -18,10 +18,11 @@ class TProgramMainDialogs : public IMainDialogs {
   IFileReaders* FReaders = nullptr;
 };
 
-// The drawing windows' file side with the program's JPEG options on the profile and the
-// save-all-layers dialog.
+// The drawing windows' file side with the program's PNG and JPEG options on the profile and
+// the save-all-layers dialog.
 class TProgramDialogFiles : public TProgramDocumentFiles {
  public:
+  bool showPngOptionDialog(bool& alpha) override;
   bool showJpegOptionDialog(TJpegSaveOption& option) override;
   bool showSaveAllLayerDialog(SSaveAllLayerValue& value) override;
 };

@@ -13,6 +13,7 @@
 #include "app/mainSequence.h"
 #include "appTestSupport.h"
 #include "newDocumentAnswer.h"
+#include "pngOptionAnswer.h"
 #include "files/imageFile.h"
 
 namespace vg::app {
@@ -35,6 +36,7 @@ TEST(MainSequence, StartsMakesANewDocumentAndSavesIt) {
     test::answerNewDocument();
     EXPECT_TRUE(form.newDocument());
     windows = form.drawWindows().size();
+    test::answerPngOptions(false);
     if (TDrawWindow* w = form.AC()) savedOk = w->savePaper(saved, false);
     form.close();
   });

@@ -36,6 +36,7 @@
 #include "app/programMaterials.h"
 #include "appTestSupport.h"
 #include "newDocumentAnswer.h"
+#include "pngOptionAnswer.h"
 #include "brush/strokeManager.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
@@ -276,7 +277,9 @@ TEST_F(ProgramTest, ANewUserPaintsSavesReopensAndArrangesDocuments) {
       {"Save As a PNG writes the painted pixels",
        [&](TMainForm& f) {
          answerFileDialog(png);
+         const auto options = test::answerPngOptions(false);
          command(f, kFileSaveAs);
+         EXPECT_TRUE(options->shown);
          Integer dpi = 0;
          const auto img = loadImageFile(png.toStdString(), &dpi);
          ASSERT_NE(img, nullptr);
@@ -568,6 +571,7 @@ TEST_F(ProgramTest, TheFileDialogsSaveAndOpenAsAUserWorksThem) {
       vg::test::typeName(d, QStringLiteral("drawn"));
       QTest::keyClick(vg::test::fileNameEdit(d), Qt::Key_Return);
     });
+    test::answerPngOptions(false);
     command(f, kFileSaveAs);
     const QString png = folder + QStringLiteral("drawn.png");
     ASSERT_TRUE(QFileInfo::exists(png));
@@ -682,6 +686,49 @@ TEST_F(ProgramTest, TheLayerPanesNewButtonAddsALayerThatItsListShows) {
     EXPECT_EQ(list->GetItemName(row).toStdString(), w->Paper()->getActiveLayerData()->Caption());
     EXPECT_EQ(w->Paper()->getActiveLayerData()->Caption(), "レイヤー2");
     EXPECT_TRUE(w->windowTitle().contains(u'*'));
+  });
+}
+
+// Save As a PNG asks for the alpha choice, starting on the last one made, and the file has
+// what was chosen: 24 bit over the white paper, or with alpha where nothing was painted.
+TEST_F(ProgramTest, SaveAsPngAsksWhetherTheFileKeepsAlpha) {
+  run([&](TMainForm& f) {
+    test::answerNewDocument({"200", "100", "72", utpixel, true});
+    f.actions().actionOf(kFileNew)->trigger();
+    pump();
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    settle(w);
+    const std::vector<TPoint> path = dragStroke(w);
+    ASSERT_FALSE(path.empty());
+    struct Case {
+      const char* name;
+      bool transparent;
+    };
+    bool last = appProfile().pngTransparent;
+    for (const Case& c :
+         {Case{"opaque.png", false}, Case{"alpha.png", true}, Case{"again.png", true}}) {
+      SCOPED_TRACE(c.name);
+      const QString png = file(QString::fromLatin1(c.name));
+      answerFileDialog(png);
+      const auto options = test::answerPngOptions(c.transparent);
+      command(f, kFileSaveAs);
+      ASSERT_TRUE(options->shown);
+      EXPECT_EQ(options->startedTransparent, last);
+      last = c.transparent;
+      const QImage img(png);
+      ASSERT_FALSE(img.isNull());
+      EXPECT_EQ(img.size(), QSize(200, 100));
+      EXPECT_EQ(img.hasAlphaChannel(), c.transparent);
+      const QColor away = img.pixelColor(5, 5);
+      EXPECT_EQ(away.alpha(), c.transparent ? 0 : 255);
+      // Without alpha the untouched paper is written over the white canvas.
+      EXPECT_TRUE(c.transparent || (away.red() > 240 && away.green() > 240 && away.blue() > 240))
+          << away.name().toStdString();
+      const QColor painted = img.pixelColor(path[path.size() / 2].x, path[path.size() / 2].y);
+      EXPECT_GT(painted.alpha(), 200);
+      EXPECT_LT(painted.red(), 96);
+    }
   });
 }
 
