@@ -310,7 +310,7 @@ void TToolForm::BrushSizeTrackMouseUp() {
 }
 
 bool TToolForm::eventFilter(QObject* watched, QEvent* event) {
-  if (FFrameOptBrush != nullptr && watched == FFrameOptBrush->FrameOptBrush->Size().track) {
+  if (FBrushSizeTrack != nullptr && watched == FBrushSizeTrack.data()) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
         BrushSizeTrackMouseDown();

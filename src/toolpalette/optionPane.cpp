@@ -35,6 +35,7 @@ void TToolForm::CreateOptionView() {
   FFrameOptBrush->FOnToolSave = [this] { OptionSave(); };
   ui::TLabeledGraphicTrackbar* size = FFrameOptBrush->FrameOptBrush->Size().track;
   size->installEventFilter(this);
+  FBrushSizeTrack = size;
   FFrameOptBrush->SetWheelTarget([this](QPoint global) -> QWidget* {
     if (FWindow == nullptr) return nullptr;
     QWidget* under = QApplication::widgetAt(global);

@@ -494,6 +494,9 @@ class TToolForm : public ui::TDockFloatForm,
   bool FLyrBlendPreviewed = false;
   ui::TPenMethodListView* FDrpPenMtd = nullptr;
   TFrameOptBrushUtil* FFrameOptBrush = nullptr;
+  // The brush-size trackbar this form watches; compared only, never reached through the host
+  // frame (its events also come while the frame is being destroyed).
+  QPointer<QObject> FBrushSizeTrack;
   TFrameOptFillFigure* FFrameOptFillFigure = nullptr;
   TFrameOptSeedFill* FFrameoptSeedFill = nullptr;
   TFrameOptSelect* FFrameOptSelect = nullptr;
