@@ -348,6 +348,14 @@ bool growChannel(TChannel& ADst, const CMaskData* AMask, Integer n, bool AGrow, 
   if (vx > kMax || vy > kMax || vx < -kMax || vy < -kMax) return false;
   if (!ADst.Resize(DW, DH)) return false;
   clearOutside(ADst, {Integer(ox), Integer(oy), BW, BH});
+  // Shrinking by at least the box's height reaches a row outside it from every pixel (the
+  // window covers n rows above and below): nothing is left, whatever the rows hold. The
+  // kernels would take (height + n) * n row passes to find that.
+  if (!AGrow && n >= BH) {
+    ADst.fillBox(Integer(ox), Integer(oy), BW, BH, 0);
+    AViewPos = {Integer(vx), Integer(vy)};
+    return true;
+  }
   CSelectionRows src(S, bx, by, BW, BH);
   if (!growBufferFits(std::int64_t(n) + 2, BW) || !src.init(n)) return false;
   const SGrowImage dst{static_cast<Byte*>(ADst.seek(Integer(ox), Integer(oy))), BW, BH,

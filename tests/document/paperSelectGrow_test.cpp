@@ -128,6 +128,29 @@ TEST(SelectGrow, BothKernelsEqualTheBruteForceOctagon) {
       }
 }
 
+// Shrinking a selection five rows high by about its height, and by a count far past it (a
+// recorded count that once took minutes): the same as the octagon, nothing left.
+TEST(SelectGrow, ShrinkingByTheHeightOrMoreLeavesNothing) {
+  for (const Integer n : {3, 4, 5, 6, 7, 20483}) {
+    SelDoc d;
+    const CMaskData* src = d.randomSelection(0, -2, 3, 23, 5, 700u + unsigned(n));
+    TChannel D;
+    TPoint vp;
+    ASSERT_TRUE(contractSelectionChannel(D, src, n, 0, vp)) << n;
+    Integer bad = 0;
+    for (Integer y = -2; y < 3 + 5 + 2; ++y)
+      for (Integer x = -4; x < 23 + 2; ++x) {
+        const Integer dx = x + vp.x, dy = y + vp.y;
+        const Integer got = dx >= 0 && dy >= 0 && dx < D.Width() && dy < D.Height()
+                                ? Integer(D.getColor(dx, dy))
+                                : 0;
+        const Integer want = n <= 7 ? bruteOctagon(src, x, y, n, false) : 0;
+        if (got != want && bad++ < 3)
+          ADD_FAILURE() << "n " << n << " at " << x << "," << y << ": " << got << " vs " << want;
+      }
+  }
+}
+
 // The kernels alone over widths about the 16-byte steps and counts about the band's window.
 TEST(SelectGrow, FastKernelEqualsThePlainOneAtEveryWidth) {
   std::mt19937 rng(23);
