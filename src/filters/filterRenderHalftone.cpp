@@ -182,18 +182,34 @@ bool kernelHalftone(sFlt4Params* p, const void* obj, Integer len) {
   SHalftoneTables t;
   if (!readHalftone(p, obj, len, t)) return false;
   const Integer W = p->layerTC->Width(), H = p->layerTC->Height();
+  const bool threaded = filterProcessorCount() >= 3;
+  // Three pieces of work side by side on workers when there are processors for them.
+  auto inThree = [threaded](const std::function<void(Integer)>& APiece) {
+    if (!threaded) {
+      for (Integer k = 0; k < 3; ++k) APiece(k);
+      return true;
+    }
+    TFilterThreadManager pieces;
+    for (Integer k = 0; k < 3; ++k)
+      pieces.add(std::make_unique<THalftoneBandThread>([&APiece, k] { APiece(k); }));
+    return pieces.execute();
+  };
   TMTC copy(W, H);
   if (!copy.isEnable()) throw std::bad_alloc();
-  for (Integer y = 0; y < H; ++y)
-    std::memcpy(copy.seekPixel(0, y), p->flowTC->seekPixel(0, y), std::size_t(W) * 4);
   // The white buffer as three planes, one per worker, so that no two workers write into the
   // same cache lines.
   TChannel planes[3];
-  for (TChannel& plane : planes) {
+  for (TChannel& plane : planes)
     if (!plane.Resize(W, H) || !plane.isEnable()) throw std::bad_alloc();
-    plane.PixelFill(255);
-  }
-  if (filterProcessorCount() >= 3) {
+  // The copy in three bands of rows and the planes' white, each piece on a worker (their
+  // first writes into fresh memory cost more than the copying).
+  const bool prepared = inThree([&](Integer k) {
+    for (Integer y = H * k / 3; y < H * (k + 1) / 3; ++y)
+      std::memcpy(copy.seekPixel(0, y), p->flowTC->seekPixel(0, y), std::size_t(W) * 4);
+    planes[k].PixelFill(255);
+  });
+  if (!prepared) return false;
+  if (threaded) {
     TFilterThreadManager threads;
     for (Integer c = 0; c < 3; ++c)
       threads.add(std::make_unique<TColorHalfToneFilterThread>(p, &planes[c], p->flowTC, c, &t));
@@ -211,17 +227,9 @@ bool kernelHalftone(sFlt4Params* p, const void* obj, Integer len) {
       }
     }
   };
-  if (filterProcessorCount() >= 3) {
-    // The rows in three bands, each on a worker.
-    TFilterThreadManager bands;
-    const Integer n = D.y1 - D.y0;
-    for (Integer k = 0; k < 3; ++k)
-      bands.add(std::make_unique<THalftoneBandThread>(
-          [&putRows, &D, n, k] { putRows(D.y0 + n * k / 3, D.y0 + n * (k + 1) / 3); }));
-    if (!bands.execute()) return false;
-  } else {
-    putRows(D.y0, D.y1);
-  }
+  // The rows in three bands, each on a worker.
+  const Integer n = D.y1 - D.y0;
+  if (!inThree([&](Integer k) { putRows(D.y0 + n * k / 3, D.y0 + n * (k + 1) / 3); })) return false;
   p->layerTC->bltFrom(&copy, 0, 0, 255);
   return true;
 }
