@@ -63,13 +63,19 @@ struct SEvPasteLayers {
 static_assert(sizeof(SEvImageHead) == 22 && sizeof(SEvLayerProperties) == 22 &&
               sizeof(SEvPastedLayerHead) == 54 && sizeof(SEvPasteLayers) == 12);
 
-// The first pixel when the image's rows follow one another top to bottom, else nullptr.
-const Byte* rowsInOrder(const TMTC& tc) {
+// The image's pixels, rows top to bottom: straight from the image when its rows follow one
+// another, else gathered into AGathered.
+const Byte* pixelRows(const TMTC& tc, std::vector<Byte>& AGathered) {
   const auto* first = static_cast<const Byte*>(tc.seek(0, 0));
   const std::size_t row = std::size_t(tc.Width()) * 4;
-  for (Integer y = 1; y < tc.Height(); ++y)
-    if (static_cast<const Byte*>(tc.seek(0, y)) != first + std::size_t(y) * row) return nullptr;
-  return first;
+  bool inOrder = true;
+  for (Integer y = 1; y < tc.Height() && inOrder; ++y)
+    inOrder = static_cast<const Byte*>(tc.seek(0, y)) == first + std::size_t(y) * row;
+  if (inOrder) return first;
+  AGathered.resize(row * std::size_t(tc.Height()));
+  for (Integer y = 0; y < tc.Height(); ++y)
+    std::memcpy(AGathered.data() + std::size_t(y) * row, tc.seek(0, y), row);
+  return AGathered.data();
 }
 
 }  // namespace
@@ -101,14 +107,7 @@ bool CEventRecorder::pushEventImagePacket(Byte group, Byte code, Integer idx, co
   std::memcpy(front.data(), &head, sizeof head);
   if (!extra.empty()) std::memcpy(front.data() + sizeof head, extra.data(), extra.size());
   std::vector<Byte> gathered;
-  const Byte* pixels = rowsInOrder(tc);
-  if (pixels == nullptr) {
-    gathered.resize(std::size_t(pixelBytes));
-    const std::size_t row = std::size_t(w) * 4;
-    for (Integer y = 0; y < h; ++y)
-      std::memcpy(gathered.data() + std::size_t(y) * row, tc.seek(0, y), row);
-    pixels = gathered.data();
-  }
+  const Byte* pixels = pixelRows(tc, gathered);
   const Cardinal frontLen = Cardinal(front.size());
   if (group != 12) return pushPacket(group, code, front.data(), frontLen, pixels, head.imageBytes);
   if (!writeBasicStatus() || !pushEvent(12, code, front.data(), frontLen, pixels, head.imageBytes))
@@ -191,14 +190,7 @@ bool CEventRecorder::writePasteLayers(const std::vector<CLayerData*>& layers) {
       sBox box{used.x0, used.y0, w, h};
       image->CopyToEx(copy.get(), &origin, &box);
       pixelBytes = std::size_t(w) * std::size_t(h) * 4;
-      pixels = rowsInOrder(*copy);
-      if (pixels == nullptr) {
-        gathered.resize(pixelBytes);
-        const std::size_t row = std::size_t(w) * 4;
-        for (Integer y = 0; y < h; ++y)
-          std::memcpy(gathered.data() + std::size_t(y) * row, copy->seek(0, y), row);
-        pixels = gathered.data();
-      }
+      pixels = pixelRows(*copy, gathered);
       head.w = w;
       head.h = h;
       head.at = used.p0();
