@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/shortCutFile.h"
+#include "profile/shortCutFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vg;
-  using namespace vg::app;
   CShortCutMngr t;
   const Integer code =
       shortCutTextLoad(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), t);

@@ -185,8 +185,9 @@ bool TInputRouter::routeEvent(QObject* watched, QEvent* event) {
     return handleKeyUp(vk);
   }
   if (vk == 0) return false;
-  // Keys with Alt are the system keys.
-  if ((k->modifiers() & Qt::AltModifier) != 0)
+  // Keys with Alt are the system keys; with Ctrl held as well they arrive as ordinary key-downs
+  // (Ctrl+Alt is also the AltGr chord), so they reach the window's own commands too.
+  if ((k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier)
     return handleSysKeyDown(w, vk, k->isAutoRepeat(), k->modifiers());
   return handleKeyDown(w, vk, k->isAutoRepeat(), k->modifiers());
 }

@@ -13,7 +13,7 @@ class QMenu;
 
 #include "app/actionGates.h"
 #include "app/actionRows.h"
-#include "app/shortCutMngr.h"
+#include "profile/shortCutMngr.h"
 
 namespace vg::app {
 

@@ -10,7 +10,7 @@
 #include "app/mainActions.h"
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"
-#include "app/shortCutMngr.h"
+#include "profile/shortCutMngr.h"
 #include "toolpalette/toolForm.h"
 #include "drawwindow/drawInput.h"
 

@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include "app/shortCutFile.h"
+#include "profile/shortCutFile.h"
 
 namespace vg::app {
 namespace {

@@ -2,7 +2,7 @@
 // a candidate binding, tool cycling on a repeated key, and the fitting of an older table.
 #include <gtest/gtest.h>
 
-#include "app/shortCutMngr.h"
+#include "profile/shortCutMngr.h"
 
 namespace vg::app {
 namespace {

@@ -1,11 +1,11 @@
-#include "app/shortCutFile.h"
+#include "profile/shortCutFile.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-namespace vg::app {
+namespace vg {
 namespace {
 
 // The version as written: a point, whatever the locale (a comma is read too).
@@ -136,4 +136,4 @@ Integer shortCutFileSave(const QString& path, const CShortCutMngr& table) {
   return f.commit() ? 0 : kShortCutWriteFailed;
 }
 
-}  // namespace vg::app
+}  // namespace vg

@@ -1,6 +1,6 @@
-#include "app/shortCutMngr.h"
+#include "profile/shortCutMngr.h"
 
-namespace vg::app {
+namespace vg {
 namespace {
 
 struct SKeyName {
@@ -408,4 +408,4 @@ void CShortCutMngr::migrateShortCuts() {
   }
 }
 
-}  // namespace vg::app
+}  // namespace vg

@@ -6,12 +6,12 @@
 
 #include <QString>
 
-#include "app/shortCutMngr.h"
+#include "profile/shortCutMngr.h"
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
-namespace vg::app {
+namespace vg {
 
 inline constexpr Integer kShortCutReadSkipped = 72;
 inline constexpr Integer kShortCutReadFailed = 9;
@@ -29,4 +29,4 @@ Integer shortCutFileLoad(const QString& path, CShortCutMngr& table);
 QByteArray shortCutText(const CShortCutMngr& table);
 Integer shortCutFileSave(const QString& path, const CShortCutMngr& table);
 
-}  // namespace vg::app
+}  // namespace vg

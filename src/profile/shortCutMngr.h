@@ -16,7 +16,7 @@
 #include "base/types.h"
 #include "core/mode.h"
 
-namespace vg::app {
+namespace vg {
 
 enum TShortCutMainType : Byte { smMenu, smTool, smEtc, smOther };
 
@@ -172,4 +172,4 @@ class CShortCutMngr {
   std::vector<CShortCutObj> FList;
 };
 
-}  // namespace vg::app
+}  // namespace vg

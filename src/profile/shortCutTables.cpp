@@ -1,8 +1,8 @@
 // The shortcut tables as rows of data: the command of every slot with its display name, the
 // version-1.0 command list, the palette's tool commands, and the default bindings.
-#include "app/shortCutMngr.h"
+#include "profile/shortCutMngr.h"
 
-namespace vg::app {
+namespace vg {
 
 // clang-format off
 const std::array<SShortCutSlot, kShortCutSlotCount> kShortCutCommandTable = {{
@@ -431,4 +431,4 @@ const std::array<SDefaultShortCut, 127> kDefaultShortCuts = {{
 }};
 // clang-format on
 
-}  // namespace vg::app
+}  // namespace vg
