@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "dialogs/paletteDialogRunners.h"
 #include "dialogs/dlgLyrOpt.h"
 #include "dialogs/documentDialogRunners.h"
 #include "dialogs/rulerDialogs.h"
@@ -169,6 +170,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   installFreeTransformOperations();
   dialogs::installRulerDialogs();
   dialogs::installDocumentDialogRunners();
+  dialogs::installPaletteDialogs();
   dialogs::setLayerOptionTones(&programMaterials().tones);
   filterui::installFilterDialogs();
   filterui::setColorMaskCursor([](Integer AId) { return app::screenCursor(AId); });

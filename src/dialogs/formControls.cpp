@@ -17,6 +17,29 @@ ui::TNumEdit* placeNumEdit(ui::TNumMngr& model, const char* pattern, QWidget* pa
   return e;
 }
 
+void keepTrackInStep(ui::TNumMngr& model, ui::TGraphicTrackbar& track, bool& guard, Single scale) {
+  const auto toTrack = [&model, &track, scale] {
+    track.SetPosition(scale > 0 ? model.Value() / scale : model.Position());
+  };
+  model.SetOnChange([&guard, toTrack](ui::TNumMngr*) {
+    if (guard) return;
+    guard = true;
+    toTrack();
+    guard = false;
+  });
+  track.SetOnChange([&model, &track, &guard, scale](QObject*) {
+    if (guard) return;
+    guard = true;
+    if (scale > 0) {
+      model.SetValue(track.GetPosition() * scale);
+    } else {
+      model.SetPosition(track.GetPosition());
+    }
+    guard = false;
+  });
+  toTrack();
+}
+
 Byte OpacityOfPercent(Single APercent) {
   const double v = double(APercent) * 255.0 / 100.0 + 0.5;
   return Byte(v <= 0 ? 0 : v >= 255 ? 255 : Integer(v));

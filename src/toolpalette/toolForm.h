@@ -386,6 +386,11 @@ class TToolForm : public ui::TDockFloatForm,
   void setPersSnap();
   bool RulerButtonDragOver(const QWidget* AButton, const QObject* ASource) const;
   bool RulerButtonDragDrop(const QWidget* AButton, const QObject* ASource);
+  // Leaves ruler editing when it is on (the tool before it comes back).
+  void endRulerEdit() override;
+  void PopRulerPopup();
+  // The list as medium icons top down (true) or as a medium list.
+  void MenuRulerListType(bool AIcons);
 
   // ---- Layer pane (layerPane.cpp) ----
   // Repaints only the layer list (the selected row kept in view); the index is not used.
@@ -458,6 +463,11 @@ class TToolForm : public ui::TDockFloatForm,
   void wireColorPanes();
   void wireMaskPane(TkXDockView* view);
   void wireRulerPane(TkXDockView* view);
+  // Ruler editing ends: the tool before it, the button up, the window's tools and the option
+  // pane renewed.
+  void leaveRulerEditing();
+  // The attached window's controls and tool procedures for the current tool.
+  void renewWindowTools();
   void maskPaneChanged(TDrawWindow& w);
   void layoutColorPane(TkXDockView* view);
   void showColSpaceItems(const char* const (&AItems)[9], bool AKeys, const char* ASepHsv,

@@ -46,7 +46,10 @@
 #include "filters/filterHost.h"
 #include "support/fileDialogDriver.h"
 #include "support/wpb2Writer.h"
+#include "dialogs/dlgNewRuler.h"
+#include "rulers/rulerData.h"
 #include "toolpalette/layerListView.h"
+#include "toolpalette/rulerListView.h"
 #include "toolpalette/toolForm.h"
 #include "ui/labelEdit.h"
 #include "ui/previewFileDialog.h"
@@ -686,6 +689,65 @@ TEST_F(ProgramTest, TheLayerPanesNewButtonAddsALayerThatItsListShows) {
     EXPECT_EQ(list->GetItemName(row).toStdString(), w->Paper()->getActiveLayerData()->Caption());
     EXPECT_EQ(w->Paper()->getActiveLayerData()->Caption(), "レイヤー2");
     EXPECT_TRUE(w->windowTitle().contains(u'*'));
+  });
+}
+
+// The ruler pane of the program's own palette: its new button opens the new-ruler dialog, whose
+// kind and opacity (typed as a user types them) make the ruler after the active one; the edit
+// button then takes the ruler tool and gives the pencil back.
+TEST_F(ProgramTest, TheRulerPanesNewButtonMakesTheDialogsRulerAndItsEditButtonEditsIt) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    settle(w);
+    TToolForm* tool = f.toolForm();
+    ASSERT_NE(tool, nullptr);
+    TPaper& p = *w->Paper();
+    const Integer before = p.getRulerCount();
+    tool->RulerList()->SetSelectIndex(0);
+    pump();
+    bool answered = false;
+    auto* t = new QTimer(qApp);
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, t, [t, &answered] {
+      auto* d = dynamic_cast<dialogs::TFormNewRuler*>(QApplication::activeModalWidget());
+      if (d == nullptr) return;
+      t->stop();
+      t->deleteLater();
+      answered = true;
+      d->TypeComboBox->setCurrentIndex(3);
+      d->OpaqueEdit->setFocus();
+      d->OpaqueEdit->selectAll();
+      QTest::keyClicks(d->OpaqueEdit, QStringLiteral("50"));
+      d->OkButton->click();
+    });
+    t->start();
+    QWidget* btnNew = tool->Control(QStringLiteral("FBtnRulerNew"));
+    ASSERT_TRUE(btnNew->isVisible());
+    ASSERT_TRUE(btnNew->isEnabled());
+    QTest::mouseClick(btnNew, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    pump(20);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(p.getRulerCount(), before + 1);
+    EXPECT_EQ(p.getActiveRulerIndex(), 1);
+    const TRulerData* made = p.getActiveRulerData();
+    EXPECT_EQ(made->rulerType(), typeRulerPersOne);
+    EXPECT_EQ(made->dens(), 128);
+    EXPECT_EQ(tool->RulerList()->GetItemCount(), before + 1);
+    EXPECT_TRUE(w->windowTitle().contains(u'*'));
+    // Ruler editing: the ruler tool in the window, then the tool from before.
+    const TToolDetail pencil = tool->FToolMode;
+    QWidget* edit = tool->Control(QStringLiteral("FBtnRuler"));
+    ASSERT_TRUE(edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    pump();
+    EXPECT_EQ(tool->FToolMode, tdRuler);
+    EXPECT_EQ(w->input().GetToolSubMode(), tskRuler);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    pump();
+    EXPECT_EQ(tool->FToolMode, pencil);
+    EXPECT_EQ(w->input().GetToolSubMode(), tskDrawLocus);
   });
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <QtTest/QTest>
 
 #include <cstdlib>
 #include <functional>
@@ -24,6 +26,13 @@ void whenModal(std::function<void(TForm&)> act) {
     act(*d);
   });
   t->start();
+}
+
+// The field's text replaced by typed keys, as a user selects it all and types.
+inline void typeInto(QLineEdit* e, const char* text) {
+  e->setFocus();
+  e->selectAll();
+  QTest::keyClicks(e, QString::fromUtf8(text));
 }
 
 // With VG_DIALOG_SHOTS set, the widget's picture goes there as a PNG file.

@@ -22,6 +22,7 @@
 #include "drawwindow/windowUndo.h"
 #include "toolpalette/layerListView.h"
 #include "toolpalette/toolForm.h"
+#include "toolpaletteTest.h"
 #include "ui/appearanceManager.h"
 #include "ui/blendModeDropDown.h"
 #include "ui/glyphLabel.h"
@@ -126,14 +127,7 @@ class LayerPaneTest : public ::testing::Test {
     }
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
-  // The undo steps the window holds (undone and redone again to count them).
-  static int undoSteps(TDrawWindow& w) {
-    udUpdateType ut = 0;
-    int n = 0;
-    while (canUndo(w) && Undo(w, ut)) ++n;
-    for (int i = 0; i < n; ++i) Redo(w, ut);
-    return n;
-  }
+  static int undoSteps(TDrawWindow& w) { return tptest::undoSteps(w); }
   template <class T = QWidget>
   T* control(const char* name) {
     return static_cast<T*>(form->Control(QString::fromLatin1(name)));

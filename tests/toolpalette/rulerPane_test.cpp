@@ -13,8 +13,10 @@
 #include "rulers/perspectiveRuler.h"
 #include "rulers/rulerData.h"
 #include "rulers/rulerMngr.h"
+#include "toolpalette/paletteDialogs.h"
 #include "toolpalette/rulerListView.h"
 #include "toolpalette/toolForm.h"
+#include "toolpaletteTest.h"
 #include "ui/imageButtons.h"
 #include "ui/uiTestApp.h"
 
@@ -44,6 +46,7 @@ class RulerPaneTest : public ::testing::Test {
     pane->show();
   }
   void TearDown() override {
+    installPaletteDialogRunners({});
     form->SetWindow(nullptr);
     if (window != nullptr) window->StopMergeThread();
     form->View(pvRuler)->setParent(nullptr);
@@ -139,6 +142,117 @@ TEST_F(RulerPaneTest, AWallOverAPressedFloorSnapsToTheWallAndAgainToNoPlane) {
   form->RulerList()->SetSelectIndex(parallel);
   EXPECT_FALSE(button("FBtnRulerWall2")->Down());
   EXPECT_EQ(pers->snapState(), 1u << pssWall2);  // the perspective ruler keeps its own plane
+}
+
+// The new-ruler dialog as a user answers it: OK with a two-point perspective at 50 %, or
+// Cancel; the proposed name is kept.
+std::u16string gProposedRulerName;
+Integer answerNewRuler(SNewRulerParam& p, const std::u16string& name) {
+  gProposedRulerName = name;
+  p.name = u"floor";
+  p.rulerType = typeRulerPersTwo;
+  p.opaque = 128;
+  return kPaletteDialogOK;
+}
+Integer cancelNewRuler(SNewRulerParam& p, const std::u16string&) {
+  p.rulerType = typeRulerCircle;
+  return 2;
+}
+
+TEST_F(RulerPaneTest, TheNewButtonAddsTheDialogsRulerAfterTheActiveOneAsOneStep) {
+  TDrawWindow* w = open();
+  TPaper& p = *w->Paper();
+  form->RulerList()->SetSelectIndex(0);
+  const Integer before = p.getRulerCount();
+  SPaletteDialogRunners r;
+  r.execNewRulerDialog = &cancelNewRuler;
+  installPaletteDialogRunners(r);
+  ASSERT_TRUE(button("FBtnRulerNew")->isEnabled());
+  click("FBtnRulerNew");
+  EXPECT_EQ(p.getRulerCount(), before);
+  r.execNewRulerDialog = &answerNewRuler;
+  installPaletteDialogRunners(r);
+  click("FBtnRulerNew");
+  ASSERT_EQ(p.getRulerCount(), before + 1);
+  EXPECT_EQ(gProposedRulerName.substr(0, 2), u"定規");
+  const TRulerData* made = p.getActiveRulerData();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(p.getActiveRulerIndex(), 1);
+  EXPECT_EQ(made->rulerType(), typeRulerPersTwo);
+  EXPECT_EQ(made->title(), u"floor");
+  EXPECT_EQ(made->dens(), 128);
+  EXPECT_EQ(form->RulerList()->GetItemCount(), before + 1);
+  udUpdateType ut = 0;
+  ASSERT_TRUE(Undo(*w, ut));
+  EXPECT_EQ(p.getRulerCount(), before);
+}
+
+TEST_F(RulerPaneTest, RulerEditingTakesTheRulerToolAndEveryWayOutGivesTheToolBack) {
+  TDrawWindow* w = open();
+  TPaper& p = *w->Paper();
+  form->RulerList()->SetSelectIndex(1);
+  form->UpdateRulerView(true);
+  ASSERT_TRUE(button("FBtnRuler")->isEnabled());
+  const TToolDetail tool = form->FToolMode;
+  ASSERT_NE(tool, tdRuler);
+  const auto editing = [&] {
+    return form->FToolMode == tdRuler && form->toolSubMode() == tskRuler &&
+           button("FBtnRuler")->Down() && w->input().GetToolSubMode() == tskRuler;
+  };
+  const auto leftEditing = [&] {
+    return form->FToolMode == tool && form->toolSubMode() == tskDrawLocus &&
+           !button("FBtnRuler")->Down();
+  };
+  // The button, pressed again.
+  click("FBtnRuler");
+  EXPECT_TRUE(editing());
+  click("FBtnRuler");
+  EXPECT_TRUE(leftEditing());
+  // endRulerEdit (the window before a command that needs the normal tool).
+  click("FBtnRuler");
+  ASSERT_TRUE(editing());
+  form->endRulerEdit();
+  EXPECT_TRUE(leftEditing());
+  form->endRulerEdit();  // not editing: nothing
+  EXPECT_TRUE(leftEditing());
+  // Hiding the ruler with the display button: the ruler is hidden and editing ends.
+  click("FBtnRuler");
+  ASSERT_TRUE(editing());
+  const int undoBefore = tptest::undoSteps(*w);
+  click("FBtnRulerDisp");
+  EXPECT_TRUE(leftEditing());
+  EXPECT_FALSE(p.getActiveRulerData()->visible());
+  EXPECT_EQ(tptest::undoSteps(*w), undoBefore + 1);  // only the hiding was recorded
+  // Editing a hidden ruler shows it first (one recorded step).
+  click("FBtnRuler");
+  EXPECT_TRUE(editing());
+  EXPECT_TRUE(p.getActiveRulerData()->visible());
+  EXPECT_TRUE(button("FBtnRulerDisp")->Down());
+  // Another ruler chosen in the list.
+  form->RulerList()->SetSelectIndex(0);
+  EXPECT_TRUE(leftEditing());
+}
+
+TEST_F(RulerPaneTest, ThePaneMenuFollowsTheWindowAndSetsTheListType) {
+  QMenu* menu = form->Menu(QStringLiteral("PopRuler"));
+  ASSERT_NE(menu, nullptr);
+  form->PopRulerPopup();
+  for (const char* n : {"MenuRulerParallel", "MenuRulerPersTwo", "MenuRulerDuplicate"})
+    EXPECT_FALSE(form->MenuItem(QString::fromLatin1(n))->isEnabled()) << n;
+  TDrawWindow* w = open();
+  form->RulerList()->SetSelectIndex(1);
+  form->PopRulerPopup();
+  for (const char* n : {"MenuRulerNew", "MenuRulerParallel", "MenuRulerPersThree"})
+    EXPECT_TRUE(form->MenuItem(QString::fromLatin1(n))->isEnabled()) << n;
+  EXPECT_EQ(form->MenuItem(QStringLiteral("MenuRulerDelete"))->isEnabled(),
+            w->Paper()->getActiveRulerData()->visible());
+  form->MenuItem(QStringLiteral("MenuRulerIconM"))->trigger();
+  EXPECT_EQ(form->RulerList()->ListType(), ui::lvIconM);
+  form->PopRulerPopup();
+  EXPECT_TRUE(form->MenuItem(QStringLiteral("MenuRulerIconM"))->isChecked());
+  EXPECT_FALSE(form->MenuItem(QStringLiteral("MenuRulerListM"))->isChecked());
+  form->MenuItem(QStringLiteral("MenuRulerListM"))->trigger();
+  EXPECT_EQ(form->RulerList()->ListType(), ui::lvListM);
 }
 
 }  // namespace

@@ -22,6 +22,15 @@
 
 namespace vg::tptest {
 
+// The undo steps the window holds (undone and redone again to count them).
+inline int undoSteps(TDrawWindow& w) {
+  udUpdateType ut = 0;
+  int n = 0;
+  while (canUndo(w) && Undo(w, ut)) ++n;
+  for (int i = 0; i < n; ++i) Redo(w, ut);
+  return n;
+}
+
 class PaneListTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
