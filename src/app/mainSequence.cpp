@@ -30,6 +30,7 @@
 #include "app/programDialogs.h"
 #include "app/messageBoxes.h"
 #include "app/programMaterials.h"
+#include "app/programPresetEditors.h"
 #include "app/mainForm.h"
 #include "app/renderRun.h"
 #include "toolpalette/toolForm.h"
@@ -212,6 +213,7 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
     services.documentFiles = &documentFiles;
     TMainForm frame(services);
     const PaletteColorsForFilters paletteColors(frame);
+    const ProgramPresetEditors presetEditors(frame);
     mainDialogs.setReaders(&frame.readers());
     ui::setProgressMainWindow(&frame);
     frame.setParamFiles(fileArguments(args));

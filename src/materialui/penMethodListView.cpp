@@ -348,6 +348,8 @@ bool TPenMethodListView::SaveAlias() {
   return true;
 }
 
+void TPenMethodListView::ReadAlias(const TPaintParam& settings) { FAliasParam.Read(&settings); }
+
 void TPenMethodListView::aliasChanged() { DoChange(); }
 
 void TPenMethodListView::SetAliasParam(TPaintParamType kind, Single value) {

@@ -69,6 +69,8 @@ class TPenMethodListView : public TkXListView {
   // --- the working settings
   // Writes them into the selected preset.
   bool SaveAlias();
+  // Takes the settings as the working settings (no change event).
+  void ReadAlias(const TPaintParam& settings);
   void SetAliasParam(TPaintParamType kind, Single value);
   void SetAliasParam(TPaintParamType kind, bool value);
   void SetAliasParam(TPaintParamType kind, const std::string& value);

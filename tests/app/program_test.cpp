@@ -43,6 +43,11 @@
 #include "events/eventData.h"
 #include "events/paperRecorder.h"
 #include "files/imageFile.h"
+#include "materialui/brushEditorForm.h"
+#include "materialui/penMethodListView.h"
+#include "materialui/penNibEditorFrame.h"
+#include "ui/graphicTabControl.h"
+#include "ui/numEdit.h"
 #include "filters/filterHost.h"
 #include "support/fileDialogDriver.h"
 #include "support/wpb2Writer.h"
@@ -978,6 +983,50 @@ TEST_F(ProgramTest, ChildWindowsTakeTheRememberedBoundsOnlyWhenWhole) {
     w->FCalcFormSize = false;
     f.CalcMDIChildrenFormSize();
     EXPECT_EQ(w->QWidget::geometry(), QRect(30, 20, 400, 300));
+  });
+}
+
+// The brush editor opened from the palette's brush list: a nib size typed on its second tab and
+// applied changes the preset in the set and the width of the next stroke.
+TEST_F(ProgramTest, ABrushPresetEditedFromThePaletteWidensTheNextStroke) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    ui::TPenMethodListView* brushes = palette->DrpPenMtd();
+    ASSERT_NE(brushes, nullptr);
+    const Integer row = brushes->SelectIndex();
+    ASSERT_GE(row, 0);
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+      auto* editor = dynamic_cast<ui::TFormBrushEditor*>(QApplication::activeModalWidget());
+      ASSERT_NE(editor, nullptr);
+      ui::TGraphicTabControl* tab = editor->Tab();
+      ASSERT_NE(tab, nullptr);
+      tab->SetActiveIndex(1);
+      editor->TabChange();
+      ui::TNumEdit* size = editor->GrpPenNib->Radius.Edit;
+      size->selectAll();
+      QTest::keyClicks(size, QStringLiteral("24"));
+      editor->ButtonOK->click();
+      edited = true;
+      QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(brushes->EditItemValue(row));
+    ASSERT_TRUE(edited);
+    pump();
+    TPaintParam stored;
+    stored.Read(brushes->GetPenMtdObjRef(brushes->SelectIndex()), false);
+    EXPECT_FLOAT_EQ(stored.GetDiameter(), 24.0f);
+    EXPECT_FLOAT_EQ(palette->paintParam().GetDiameter(), 24.0f);
+
+    const std::vector<TPoint> wide = dragStroke(w);
+    ASSERT_FALSE(wide.empty());
+    const Integer thick = strokeThickness(*w->Paper()->VRAM(), wide[wide.size() / 2]);
+    EXPECT_GE(thick, 20);
+    EXPECT_LE(thick, 28);
   });
 }
 

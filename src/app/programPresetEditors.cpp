@@ -1,0 +1,73 @@
+#include "app/programPresetEditors.h"
+
+#include "app/actionRows.h"
+#include "app/mainForm.h"
+#include "app/programMaterials.h"
+#include "document/paper.h"
+#include "drawwindow/drawWindow.h"
+#include "materialui/penMethodListView.h"
+#include "materialui/presetEditorHooks.h"
+#include "materialui/presetEditorHost.h"
+#include "materialui/presetEditors.h"
+#include "toolpalette/toolForm.h"
+
+namespace vg::app {
+namespace {
+
+class TProgramEditorHost : public ui::IPresetEditorHost {
+ public:
+  explicit TProgramEditorHost(TMainForm& frame) : FFrame(frame) {}
+  CPenMethodMngr* BrushSet() const override { return &programMaterials().brushes; }
+  CPenShapeMngr* NibSet() const override { return &programMaterials().nibs; }
+  const TPaintParam* PaletteBrush() const override {
+    TToolForm* tools = FFrame.toolForm();
+    ui::TPenMethodListView* list = tools != nullptr ? tools->DrpPenMtd() : nullptr;
+    return list != nullptr && list->Manager() != nullptr ? &list->AliasRef() : nullptr;
+  }
+  bool HasDocument() const override { return paperAC(FFrame) != nullptr; }
+  bool ReadMergedImage(const std::function<void(const TMTC&)>& read) override {
+    // The stroke ends and the merge thread finishes its pass first; the picture is then read
+    // under the document's composite lock, which the merge thread takes to write it.
+    TDrawWindow* w = waitAC(FFrame);
+    if (w == nullptr) return false;
+    w->waitMergeIdle();
+    const auto lock = w->editLock();
+    const TTC* image = w->Paper()->VRAM();
+    if (image == nullptr) return false;
+    read(*image);
+    return true;
+  }
+
+ private:
+  TMainForm& FFrame;
+};
+
+}  // namespace
+
+ProgramPresetEditors::ProgramPresetEditors(TMainForm& frame)
+    : FHost(std::make_unique<TProgramEditorHost>(frame)) {
+  FSaved = ui::installPresetEditorHost(FHost.get());
+  ui::installPresetEditors();
+  // After the brush editor the palette reads its selected preset again and hands it to the
+  // windows, whichever list opened the editor.
+  ui::TPresetEditorHooks hooks = ui::presetEditorHooks();
+  hooks.EditPenMethodPresets = [&frame, edit = hooks.EditPenMethodPresets](
+                                   ui::TPenMethodListView& list) {
+    const bool ok = edit(list);
+    TToolForm* tools = frame.toolForm();
+    ui::TPenMethodListView* palette = tools != nullptr ? tools->DrpPenMtd() : nullptr;
+    if (palette != nullptr && palette->Manager() != nullptr) {
+      palette->SelectItem(palette->SelectIndex(), true);
+      tools->BrushOptionChange(palette);
+    }
+    return ok;
+  };
+  ui::installPresetEditorHooks(std::move(hooks));
+}
+
+ProgramPresetEditors::~ProgramPresetEditors() {
+  ui::installPresetEditorHooks({});
+  ui::installPresetEditorHost(FSaved);
+}
+
+}  // namespace vg::app

@@ -1,0 +1,18 @@
+#include "materialui/presetEditors.h"
+
+#include "materialui/brushEditorForm.h"
+#include <utility>
+
+#include "materialui/presetEditorHooks.h"
+
+namespace vg::ui {
+
+void installPresetEditors() {
+  TPresetEditorHooks hooks = presetEditorHooks();
+  hooks.EditPenMethodPresets = [](TPenMethodListView& list) { return EditPenMethodPresets(&list); };
+  // The lists append or duplicate the nib themselves before they ask for the editor.
+  hooks.AddAndEditPenNib = [](TPenNibListView& list, bool) { return EditPenNibPresets(&list); };
+  installPresetEditorHooks(std::move(hooks));
+}
+
+}  // namespace vg::ui

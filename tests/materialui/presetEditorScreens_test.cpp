@@ -1,0 +1,82 @@
+// Screenshots of the preset editors, checked once by eye and kept as goldens.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <vector>
+
+#include "materials/penShapeMngr.h"
+#include "materialui/brushEditorForm.h"
+#include "presetEditorTest.h"
+#include "profile/appProfile.h"
+#include "ui/goldenImage.h"
+#include "ui/graphicTabControl.h"
+
+namespace vg::ui {
+namespace {
+
+// The shots in a grid of two columns on a grey ground.
+QImage editorSheet(const std::vector<QImage>& shots) {
+  int w = 0, h = 0;
+  for (size_t i = 0; i < shots.size(); i += 2) {
+    int rw = 4, rh = 0;
+    for (size_t k = i; k < std::min(i + 2, shots.size()); ++k) {
+      rw += shots[k].width() + 4;
+      rh = std::max(rh, shots[k].height());
+    }
+    w = std::max(w, rw);
+    h += rh + 4;
+  }
+  QImage sheet(w, h + 4, QImage::Format_ARGB32);
+  sheet.fill(QColor(90, 90, 90));
+  QPainter p(&sheet);
+  int y = 4;
+  for (size_t i = 0; i < shots.size(); i += 2) {
+    int x = 4, rh = 0;
+    for (size_t k = i; k < std::min(i + 2, shots.size()); ++k) {
+      p.drawImage(x, y, shots[k]);
+      x += shots[k].width() + 4;
+      rh = std::max(rh, shots[k].height());
+    }
+    y += rh + 4;
+  }
+  return sheet;
+}
+
+class PresetEditorScreens : public mltest::MaterialListTest {};
+
+TEST_F(PresetEditorScreens, BrushEditorTabsAndNibEditor) {
+  CPenMethodMngr brushes;
+  edtest::fillEditorBrushes(brushes, {pmPencil6, pmEraser6, pmWaterColor6, pmBlur4, pmAirBrush6});
+  CPenShapeMngr nibs;
+  mltest::fillNibs(nibs, {2, 5, 9, 14});
+  edtest::FakeEditorHost app;
+  app.brushes = &brushes;
+  app.nibs = &nibs;
+  appProfile().EdtBrushListType = lvListS;
+  appProfile().EdtPenNibListType = lvListM;
+  std::vector<QImage> shots;
+  {
+    TPaintParam working;
+    working.Read(brushes.getObj(0), false);
+    TFormBrushEditor f(nullptr, &brushes, &nibs, working);
+    f.SetEditorType(beEditPenMtd);
+    f.show();
+    for (int tab = 0; tab < 3; ++tab) {
+      f.Tab()->SetActiveIndex(tab);
+      f.TabChange();
+      shots.push_back(f.grab().toImage());
+    }
+  }
+  {
+    TPaintParam working;
+    TFormBrushEditor f(nullptr, &brushes, &nibs, working);
+    f.SetEditorType(beEditPenNib);
+    f.show();
+    shots.push_back(f.grab().toImage());
+  }
+  test::expectGolden(editorSheet(shots), "brush_editor.png");
+}
+
+}  // namespace
+}  // namespace vg::ui
