@@ -51,8 +51,8 @@ ProgramPresetEditors::ProgramPresetEditors(TMainForm& frame)
   // After the brush editor the palette reads its selected preset again and hands it to the
   // windows, whichever list opened the editor.
   ui::TPresetEditorHooks hooks = ui::presetEditorHooks();
-  hooks.EditPenMethodPresets = [&frame, edit = hooks.EditPenMethodPresets](
-                                   ui::TPenMethodListView& list) {
+  hooks.EditPenMethodPresets = [&frame,
+                                edit = hooks.EditPenMethodPresets](ui::TPenMethodListView& list) {
     const bool ok = edit(list);
     TToolForm* tools = frame.toolForm();
     ui::TPenMethodListView* palette = tools != nullptr ? tools->DrpPenMtd() : nullptr;

@@ -65,9 +65,9 @@ void TEditorValueRow::Init(Single min, Single max, Single value) {
 }
 
 void TEditorValueRow::SetEnabled(bool on) {
-  for (QWidget* w : {static_cast<QWidget*>(Label), static_cast<QWidget*>(Edit),
-                     static_cast<QWidget*>(Unit), static_cast<QWidget*>(Bar),
-                     static_cast<QWidget*>(Glyph)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(Label), static_cast<QWidget*>(Edit), static_cast<QWidget*>(Unit),
+        static_cast<QWidget*>(Bar), static_cast<QWidget*>(Glyph)}) {
     if (w != nullptr) w->setEnabled(on);
   }
 }
@@ -78,9 +78,7 @@ void TEditorValueRow::AlignBar() {
   if (Bar != nullptr) Bar->SetPosition(Num.Position());
 }
 
-TEditorPictureBox::TEditorPictureBox(QWidget* parent) : QWidget(parent) {
-  setMinimumSize(40, 40);
-}
+TEditorPictureBox::TEditorPictureBox(QWidget* parent) : QWidget(parent) { setMinimumSize(40, 40); }
 
 void TEditorPictureBox::SetPicture(const TMTC* picture) {
   FChannel.reset();

@@ -58,9 +58,12 @@ TFramePenMtdEditor::TFramePenMtdEditor(QWidget* parent) : QGroupBox(parent) {
   const QString pct = QStringLiteral("%");
   Density.Build(brush, b, 0, editorText("濃度(&O)"), pct, QStringLiteral("%1.0f"), zgDensity);
   Space.Build(brush, b, 1, editorText("間隔(&S)"), pct, QStringLiteral("%1.0f"), zgBrushSpace);
-  Effect1.Build(brush, b, 2, editorText("効果1(&1)"), QString(), QStringLiteral("%1.0f"), zgPencil5);
-  Effect2.Build(brush, b, 3, editorText("効果2(&2)"), QString(), QStringLiteral("%1.0f"), zgPencil5);
-  Effect3.Build(brush, b, 4, editorText("効果3(&3)"), QString(), QStringLiteral("%1.0f"), zgPencil5);
+  Effect1.Build(brush, b, 2, editorText("効果1(&1)"), QString(), QStringLiteral("%1.0f"),
+                zgPencil5);
+  Effect2.Build(brush, b, 3, editorText("効果2(&2)"), QString(), QStringLiteral("%1.0f"),
+                zgPencil5);
+  Effect3.Build(brush, b, 4, editorText("効果3(&3)"), QString(), QStringLiteral("%1.0f"),
+                zgPencil5);
   outer->addWidget(brush);
 
   auto* pressure = new QGroupBox(editorText("筆圧"), this);
@@ -78,8 +81,8 @@ TFramePenMtdEditor::TFramePenMtdEditor(QWidget* parent) : QGroupBox(parent) {
   pr->addWidget(ChkPrsRadius, 0, 1, 1, 3);
   pr->addWidget(IcoPrsDensity, 1, 0);
   pr->addWidget(ChkPrsDensity, 1, 1, 1, 3);
-  Gamma.Build(pressure, pr, 2, editorText("ガンマ(&G)"), QString(), QStringLiteral("%1.2f"), std::nullopt,
-              false);
+  Gamma.Build(pressure, pr, 2, editorText("ガンマ(&G)"), QString(), QStringLiteral("%1.2f"),
+              std::nullopt, false);
   BoxPrsGamma = new TPressureGamma(pressure);
   BoxPrsGamma->setFixedSize(64, 64);
   pr->addWidget(BoxPrsGamma, 0, 4, 3, 1);

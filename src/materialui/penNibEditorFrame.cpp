@@ -79,7 +79,8 @@ TFramePenNibEditor::TFramePenNibEditor(QWidget* parent) : QGroupBox(parent) {
   MinRad.Build(shape, sl, 1, QString::fromUtf16(kStrMinSize), pct, QStringLiteral("%1.0f"),
                zgNibMinRadius);
   Aspect.Build(shape, sl, 2, editorText("扁平率(&O)"), pct, QStringLiteral("%1.0f"), std::nullopt);
-  Degree.Build(shape, sl, 3, editorText("角度(&N)"), editorText("°"), QStringLiteral("%1.0f"), zgDegree);
+  Degree.Build(shape, sl, 3, editorText("角度(&N)"), editorText("°"), QStringLiteral("%1.0f"),
+               zgDegree);
   Degree.Bar->SetOrientation(gtClockWise);
   Degree.Bar->SetAlignRot(gtRight);
   Degree.Bar->setMinimumSize(40, 40);

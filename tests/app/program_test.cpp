@@ -1000,9 +1000,13 @@ TEST_F(ProgramTest, ABrushPresetEditedFromThePaletteWidensTheNextStroke) {
     const Integer row = brushes->SelectIndex();
     ASSERT_GE(row, 0);
     bool edited = false;
-    QTimer::singleShot(0, [&] {
+    // Works the editor once it is the modal window.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* editor = dynamic_cast<ui::TFormBrushEditor*>(QApplication::activeModalWidget());
-      ASSERT_NE(editor, nullptr);
+      if (editor == nullptr || !editor->isVisible()) return;
+      poll.stop();
       ui::TGraphicTabControl* tab = editor->Tab();
       ASSERT_NE(tab, nullptr);
       tab->SetActiveIndex(1);
@@ -1014,6 +1018,7 @@ TEST_F(ProgramTest, ABrushPresetEditedFromThePaletteWidensTheNextStroke) {
       edited = true;
       QTest::keyClick(editor, Qt::Key_Escape);
     });
+    poll.start();
     EXPECT_TRUE(brushes->EditItemValue(row));
     ASSERT_TRUE(edited);
     pump();
@@ -1025,7 +1030,7 @@ TEST_F(ProgramTest, ABrushPresetEditedFromThePaletteWidensTheNextStroke) {
     const std::vector<TPoint> wide = dragStroke(w);
     ASSERT_FALSE(wide.empty());
     const Integer thick = strokeThickness(*w->Paper()->VRAM(), wide[wide.size() / 2]);
-    EXPECT_GE(thick, 20);
+    EXPECT_GE(thick, 20) << palette->paintParam().GetDiameter();
     EXPECT_LE(thick, 28);
   });
 }
