@@ -53,9 +53,13 @@ std::uint64_t committedBytes(const TPaper& p) {
   return n;
 }
 
+// Each timed command follows an untimed one of its kind: OpenCV and memcpy write into memory
+// their earlier rounds already touched, and so do we once the blocks freed by one command are
+// taken again by the next (the first command's fresh pages cost more than its work).
 void BM_RotateAll(benchmark::State& state) {
   auto p = makeCanvasDoc(state.range(0) != 0);
-  bool right = true;
+  p->EventEditRotateAll(p->FlowImage(), true, false);
+  bool right = false;
   for (auto _ : state) {
     p->EventEditRotateAll(p->FlowImage(), right, false);
     right = !right;
@@ -79,18 +83,26 @@ void BM_OpenCvRotate(benchmark::State& state) {
 BENCHMARK(BM_OpenCvRotate)->Unit(benchmark::kMillisecond)->Iterations(4);
 #endif
 
+// Undoes the last command and drops its redo record, so that the next round starts from the
+// same document.
+void undoAndDrop(TPaper& p) {
+  Integer idx = 0;
+  TRect r;
+  udUpdateType ut = 0;
+  p.eventLayerUndo(p.FlowImage(), idx, r, ut);
+  p.disposeRedo();
+}
+
 // Resize and crop, each followed by its undo so that every round starts from the same
 // document; the plain pass times the step, the undo pass the undo and redo alone.
 void BM_Resize2(benchmark::State& state) {
   auto p = makeCanvasDoc(true);
+  p->eventEditResize2(p->FlowImage(), kW + 100, kH + 60, pgtC, 3, true);
+  undoAndDrop(*p);
   for (auto _ : state) {
     p->eventEditResize2(p->FlowImage(), kW + 100, kH + 60, pgtC, 3, true);
     state.PauseTiming();
-    Integer idx = 0;
-    TRect r;
-    udUpdateType ut = 0;
-    p->eventLayerUndo(p->FlowImage(), idx, r, ut);
-    p->disposeRedo();
+    undoAndDrop(*p);
     state.ResumeTiming();
   }
 }
@@ -98,14 +110,12 @@ BENCHMARK(BM_Resize2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Crop2(benchmark::State& state) {
   auto p = makeCanvasDoc(true);
+  p->eventEditCrop2(p->FlowImage(), 0, sBox{50, 40, kW - 100, kH - 80}, true, 1);
+  undoAndDrop(*p);
   for (auto _ : state) {
     p->eventEditCrop2(p->FlowImage(), 0, sBox{50, 40, kW - 100, kH - 80}, true, 1);
     state.PauseTiming();
-    Integer idx = 0;
-    TRect r;
-    udUpdateType ut = 0;
-    p->eventLayerUndo(p->FlowImage(), idx, r, ut);
-    p->disposeRedo();
+    undoAndDrop(*p);
     state.ResumeTiming();
   }
 }

@@ -66,12 +66,15 @@ bool runOp(TPaper& p, int op, const std::vector<Integer>& list, bool back) {
   }
 }
 
-// Args: operation, dense (1) or one block in ten (0).
+// Args: operation, dense (1) or one block in ten (0). One untimed round first: OpenCV writes
+// into a destination its earlier rounds already touched, and so do we once the blocks freed by
+// a round are taken again by the next (the first round's fresh pages cost more than its work).
 void BM_MultiLayerFlip(benchmark::State& state) {
   const int op = int(state.range(0));
   auto p = makeFlipDoc(state.range(1) != 0);
   const std::vector<Integer> list = allLayers(*p);
-  bool back = false;
+  if (!runOp(*p, op, list, false)) state.SkipWithError("refused");
+  bool back = true;
   for (auto _ : state) {
     if (!runOp(*p, op, list, back)) state.SkipWithError("refused");
     back = !back;

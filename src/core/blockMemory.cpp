@@ -1,7 +1,9 @@
 #include "core/blockMemory.h"
 #include "core/blockTable.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
 #include <vector>
@@ -68,6 +70,9 @@ struct Kept {
   }
 };
 
+// Bytes of kept-class pieces handed out and not yet given back, over all threads.
+std::atomic<std::size_t> inUse{0};
+
 Kept& kept() noexcept {
   static thread_local Kept k;
   return k;
@@ -86,25 +91,38 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept {
       void* p = s.back();
       s.pop_back();
       k.bytes -= classBytes(c);
+      inUse.fetch_add(classBytes(c), std::memory_order_relaxed);
       return p;
     }
   }
-  return std::malloc(classBytes(c));
+  void* p = std::malloc(classBytes(c));
+  if (VG_BLOCK_MEMORY_KEEPS && p != nullptr)
+    inUse.fetch_add(classBytes(c), std::memory_order_relaxed);
+  return p;
 }
 
 void blockMemoryFree(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
   const int c = classOf(bytes);
   if (VG_BLOCK_MEMORY_KEEPS && c != kClassCount) {
+    const std::size_t n = classBytes(c);
+    const std::size_t bound =
+        kBlockMemoryKeepLimit + (inUse.fetch_sub(n, std::memory_order_relaxed) - n);
     Kept& k = kept();
-    if (k.bytes + classBytes(c) <= kBlockMemoryKeepLimit) {
+    auto& s = k.stacks[c];
+    if (k.bytes + n <= bound) {
       try {
-        k.stacks[c].push_back(p);
-        k.bytes += classBytes(c);
+        s.push_back(p);
+        k.bytes += n;
         return;
       } catch (...) {
         // No room to file it: it goes back to the C library below.
       }
+    } else if (k.bytes > bound && !s.empty()) {
+      // Fewer pieces are in use than were kept for them: one more goes back.
+      std::free(s.back());
+      s.pop_back();
+      k.bytes -= n;
     }
   }
   std::free(p);

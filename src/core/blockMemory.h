@@ -7,9 +7,14 @@
 //
 // Any thread may call these (the merge thread commits blocks of merged images); a piece may be
 // freed on another thread than the one that had it, and is then kept by that one. What a
-// thread keeps is bounded (kBlockMemoryKeepLimit); past it a freed piece goes back to the C
-// library, and so does everything a thread keeps when it ends. Under AddressSanitizer nothing
-// is kept, so that a use after free is still caught.
+// thread keeps is bounded by the bytes of pieces in use over all threads, or by
+// kBlockMemoryKeepLimit when that is more: a command that rebuilds every layer of a large
+// document (a flip, a canvas resize, a merge) frees as much as it made, and the next one takes
+// it all back instead of going through the C library (and faulting fresh pages) block by block.
+// Past the bound a freed piece goes back to the C library together with one kept piece of its
+// class, so what is kept follows the pieces in use down again; everything a thread keeps goes
+// back when it ends. Under AddressSanitizer nothing is kept, so that a use after free is still
+// caught.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +22,8 @@
 
 namespace vg {
 
-// The most bytes a thread keeps for reuse, over every size class.
+// What a thread may always keep for reuse, over every size class (it keeps more while more is
+// in use).
 inline constexpr std::size_t kBlockMemoryKeepLimit = std::size_t(128) << 20;
 // Larger pieces are not kept (they come and go through the C library directly).
 inline constexpr std::size_t kBlockMemoryLargestKept = 4096;

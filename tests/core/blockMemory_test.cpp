@@ -1,6 +1,6 @@
 // The reuse of block memory: pieces of one size class come back newest first, large pieces and
-// anything past the limit go back to the C library, and each thread keeps its own; block tables
-// of one size come back, within their own bounds.
+// anything past the limit (more while more is in use) go back to the C library, and each thread
+// keeps its own; block tables of one size come back, within their own bounds.
 #include "core/blockMemory.h"
 #include "core/blockTable.h"
 
@@ -88,6 +88,28 @@ TEST_F(BlockMemory, KeepsNoMoreThanTheLimit) {
   EXPECT_EQ(p, pieces[kBlockMemoryKeepLimit / 4096 - 1]);
   EXPECT_EQ(blockMemoryKept(), kBlockMemoryKeepLimit - 4096);
   blockMemoryFree(p, 4096);
+}
+
+TEST_F(BlockMemory, KeepsAsMuchMoreAsIsInUse) {
+  // Half of a set of pieces freed while the other half is still in use: all of it is kept
+  // (the next command takes it again), past the limit. Freeing the rest gives pieces back
+  // until no more than the limit is kept.
+  const std::size_t half = kBlockMemoryKeepLimit / 4096 + 64;
+  std::vector<void*> pieces;
+  pieces.reserve(2 * half);
+  for (std::size_t i = 0; i < 2 * half; ++i) {
+    pieces.push_back(blockMemoryAlloc(4096));
+    ASSERT_NE(pieces.back(), nullptr);
+  }
+  for (std::size_t i = 0; i < half; ++i) blockMemoryFree(pieces[i], 4096);
+  EXPECT_EQ(blockMemoryKept(), half * 4096);
+  // Taken again, newest first, and freed again: nothing goes through the C library.
+  for (std::size_t i = half; i-- > 0;) EXPECT_EQ(blockMemoryAlloc(4096), pieces[i]);
+  EXPECT_EQ(blockMemoryKept(), 0u);
+  for (std::size_t i = 0; i < half; ++i) blockMemoryFree(pieces[i], 4096);
+  EXPECT_EQ(blockMemoryKept(), half * 4096);
+  for (std::size_t i = half; i < 2 * half; ++i) blockMemoryFree(pieces[i], 4096);
+  EXPECT_EQ(blockMemoryKept(), kBlockMemoryKeepLimit);
 }
 
 TEST_F(BlockMemory, EachThreadKeepsWhatItFrees) {
