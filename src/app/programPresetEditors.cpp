@@ -1,5 +1,7 @@
 #include "app/programPresetEditors.h"
 
+#include <QFileInfo>
+
 #include "app/actionRows.h"
 #include "app/mainForm.h"
 #include "app/programMaterials.h"
@@ -19,6 +21,14 @@ class TProgramEditorHost : public ui::IPresetEditorHost {
   explicit TProgramEditorHost(TMainForm& frame) : FFrame(frame) {}
   CPenMethodMngr* BrushSet() const override { return &programMaterials().brushes; }
   CPenShapeMngr* NibSet() const override { return &programMaterials().nibs; }
+  CToneMngr* ToneSet() const override { return &programMaterials().tones; }
+  CGradMngr* GradientSet() const override { return &programMaterials().gradients; }
+  std::string DocumentName() const override {
+    TDrawWindow* w = paperAC(FFrame);
+    if (w == nullptr) return {};
+    if (!w->hasFileName()) return w->getUntitledName();
+    return QFileInfo(QString::fromStdString(w->filePath)).completeBaseName().toStdString();
+  }
   const TPaintParam* PaletteBrush() const override {
     TToolForm* tools = FFrame.toolForm();
     ui::TPenMethodListView* list = tools != nullptr ? tools->DrpPenMtd() : nullptr;

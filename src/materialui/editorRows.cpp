@@ -2,9 +2,15 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QGroupBox>
 #include <QPainter>
+#include <QPushButton>
 
 #include "core/resample.h"
+#include "files/imageFile.h"
+#include "materialui/editorTexts.h"
+#include "materialui/presetEditorHost.h"
+#include "platform/warning.h"
 #include "ui/glyphLabel.h"
 #include "ui/numEdit.h"
 #include "ui/theme.h"
@@ -76,6 +82,38 @@ bool TEditorValueRow::Enabled() const { return Edit != nullptr && Edit->isEnable
 
 void TEditorValueRow::AlignBar() {
   if (Bar != nullptr) Bar->SetPosition(Num.Position());
+}
+
+std::unique_ptr<TMTC> chooseEditorPicture(std::string& path) {
+  if (!presetEditorHost().ChooseImageFile(path)) return nullptr;
+  std::unique_ptr<TMTC> image = loadImageFile(path, nullptr);
+  if (!image || !image->isEnable()) {
+    showWarning(formatOpenImageFailed(path));
+    return nullptr;
+  }
+  return image;
+}
+
+SEditorImageGroup buildEditorImageGroup(QWidget* parent, const char* createCaption,
+                                        const char* removeCaption) {
+  SEditorImageGroup g;
+  auto* group = new QGroupBox(editorText("ビットマップ"), parent);
+  group->setObjectName(QStringLiteral("GrpBitmap"));
+  auto* grid = new QGridLayout(group);
+  g.Group = group;
+  g.Box = new TEditorPictureBox(group);
+  g.Box->setFixedSize(72, 72);
+  grid->addWidget(g.Box, 0, 0, 3, 1);
+  g.Load = new QPushButton(editorText("読み込み(&I)..."), group);
+  g.Load->setObjectName(QStringLiteral("BtnShapeLoad"));
+  g.Create = new QPushButton(editorText(createCaption), group);
+  g.Create->setObjectName(QStringLiteral("BtnShapeCreate"));
+  g.Remove = new QPushButton(editorText(removeCaption), group);
+  g.Remove->setObjectName(QStringLiteral("BtnShapeRemove"));
+  grid->addWidget(g.Load, 0, 1);
+  grid->addWidget(g.Create, 1, 1);
+  grid->addWidget(g.Remove, 2, 1);
+  return g;
 }
 
 TEditorPictureBox::TEditorPictureBox(QWidget* parent) : QWidget(parent) { setMinimumSize(40, 40); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
@@ -16,12 +17,29 @@
 
 class QGridLayout;
 class QLabel;
+class QPushButton;
 
 namespace vg::ui {
 
 class TGraphicTrackbar;
 class TkXGlyphLabel;
 class TNumEdit;
+
+// The bitmap group of an image nib or an imported pattern: the picture box and the load, create
+// and release buttons, with the captions given (load is always "読み込み(&I)...").
+struct SEditorImageGroup {
+  QWidget* Group = nullptr;
+  class TEditorPictureBox* Box = nullptr;
+  QPushButton* Load = nullptr;
+  QPushButton* Create = nullptr;
+  QPushButton* Remove = nullptr;
+};
+SEditorImageGroup buildEditorImageGroup(QWidget* parent, const char* createCaption,
+                                        const char* removeCaption);
+
+// Asks the host for a picture file and reads it; nil when the user cancelled or (after the
+// warning with the path) when the file is no readable picture. path receives the chosen file.
+std::unique_ptr<TMTC> chooseEditorPicture(std::string& path);
 
 // A caption written in the source as UTF-8.
 inline QString editorText(const char* s) { return QString::fromUtf8(s); }

@@ -230,12 +230,8 @@ void TFramePenMtdEditor::GetPaintParam(TPaintParam& p) const {
 
 void TFramePenMtdEditor::BtnIconLoadClick() {
   std::string path;
-  if (!presetEditorHost().ChooseImageFile(path)) return;
-  std::unique_ptr<TMTC> image = loadImageFile(path, nullptr);
-  if (!image || !image->isEnable()) {
-    showWarning(formatOpenImageFailed(path));
-    return;
-  }
+  const std::unique_ptr<TMTC> image = chooseEditorPicture(path);
+  if (!image) return;
   FUserIcon = true;
   setIcon(image.get());
   modeUpdate(CurrentMode());

@@ -53,22 +53,13 @@ TFramePenNibEditor::TFramePenNibEditor(QWidget* parent) : QGroupBox(parent) {
   top->addWidget(ChkAntiAlias, 1);
   outer->addLayout(top);
 
-  auto* bitmap = new QGroupBox(editorText("ビットマップ"), this);
-  bitmap->setObjectName(QStringLiteral("GrpBitmap"));
-  auto* bl = new QGridLayout(bitmap);
-  BoxShape = new TEditorPictureBox(bitmap);
-  BoxShape->setFixedSize(72, 72);
-  bl->addWidget(BoxShape, 0, 0, 3, 1);
-  BtnShapeLoad = new QPushButton(editorText("読み込み(&I)..."), bitmap);
-  BtnShapeLoad->setObjectName(QStringLiteral("BtnShapeLoad"));
-  BtnShapeCreate = new QPushButton(editorText("画像から作成(&S)"), bitmap);
-  BtnShapeCreate->setObjectName(QStringLiteral("BtnShapeCreate"));
-  BtnShapeRemove = new QPushButton(editorText("取り込み解除(&E)"), bitmap);
-  BtnShapeRemove->setObjectName(QStringLiteral("BtnShapeRemove"));
-  bl->addWidget(BtnShapeLoad, 0, 1);
-  bl->addWidget(BtnShapeCreate, 1, 1);
-  bl->addWidget(BtnShapeRemove, 2, 1);
-  outer->addWidget(bitmap);
+  const SEditorImageGroup bitmap =
+      buildEditorImageGroup(this, "画像から作成(&S)", "取り込み解除(&E)");
+  BoxShape = bitmap.Box;
+  BtnShapeLoad = bitmap.Load;
+  BtnShapeCreate = bitmap.Create;
+  BtnShapeRemove = bitmap.Remove;
+  outer->addWidget(bitmap.Group);
 
   auto* shape = new QGroupBox(editorText("形状"), this);
   shape->setObjectName(QStringLiteral("GrpShape"));
@@ -182,14 +173,9 @@ void TFramePenNibEditor::takeImage(std::unique_ptr<TChannel> image) {
 
 void TFramePenNibEditor::BtnShapeLoadClick() {
   std::string path;
-  if (!presetEditorHost().ChooseImageFile(path)) return;
-  std::unique_ptr<TMTC> image = loadImageFile(path, nullptr);
-  std::unique_ptr<TChannel> ch = image ? lumaChannelOf(*image) : nullptr;
-  if (!ch) {
-    showWarning(formatOpenImageFailed(path));
-    return;
-  }
-  takeImage(std::move(ch));
+  const std::unique_ptr<TMTC> image = chooseEditorPicture(path);
+  if (!image) return;
+  if (std::unique_ptr<TChannel> ch = lumaChannelOf(*image)) takeImage(std::move(ch));
 }
 
 void TFramePenNibEditor::BtnShapeCreateClick() {

@@ -8,7 +8,9 @@
 #include <string>
 
 namespace vg {
+class CGradMngr;
 class CPenMethodMngr;
+class CToneMngr;
 class CPenShapeMngr;
 class TMTC;
 class TPaintParam;
@@ -22,6 +24,9 @@ class IPresetEditorHost {
   // The palette's brush-preset and nib-preset sets (nil: none).
   virtual CPenMethodMngr* BrushSet() const { return nullptr; }
   virtual CPenShapeMngr* NibSet() const { return nullptr; }
+  // The palette's tone and gradient sets (nil: the list's own).
+  virtual CToneMngr* ToneSet() const { return nullptr; }
+  virtual CGradMngr* GradientSet() const { return nullptr; }
   // The working settings of the palette's pen-method list (the brush being painted with); nil
   // leaves the editor with the settings of the list it was opened from.
   virtual const TPaintParam* PaletteBrush() const { return nullptr; }
@@ -33,6 +38,8 @@ class IPresetEditorHost {
     (void)read;
     return false;
   }
+  // The active document's file name without folder and extension (empty without one).
+  virtual std::string DocumentName() const { return {}; }
   // Asks for a picture file to open: the general-image dialog, starting in the profile's
   // loadPath folder. False when the user cancelled.
   virtual bool ChooseImageFile(std::string& path);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "materialui/presetEditorHooks.h"
+#include "materialui/toneEditorForm.h"
 
 namespace vg::ui {
 
@@ -12,6 +13,7 @@ void installPresetEditors() {
   hooks.EditPenMethodPresets = [](TPenMethodListView& list) { return EditPenMethodPresets(&list); };
   // The lists append or duplicate the nib themselves before they ask for the editor.
   hooks.AddAndEditPenNib = [](TPenNibListView& list, bool) { return EditPenNibPresets(&list); };
+  hooks.ShowToneEditor = [](TToneListView& list) { return ShowToneEditor(&list); };
   installPresetEditorHooks(std::move(hooks));
 }
 

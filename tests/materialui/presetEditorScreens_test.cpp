@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "materials/penShapeMngr.h"
+#include "materials/toneMngr.h"
 #include "materialui/brushEditorForm.h"
+#include "materialui/toneEditorForm.h"
+#include "materialui/toneListView.h"
 #include "presetEditorTest.h"
 #include "profile/appProfile.h"
 #include "ui/goldenImage.h"
@@ -76,6 +79,33 @@ TEST_F(PresetEditorScreens, BrushEditorTabsAndNibEditor) {
     shots.push_back(f.grab().toImage());
   }
   test::expectGolden(editorSheet(shots), "brush_editor.png");
+}
+
+TEST_F(PresetEditorScreens, ToneEditorWithAToneAndAPattern) {
+  CToneMngr tones;
+  SToneAttr a;
+  a.pattern = tptRound;
+  a.dpi = 320;
+  a.line = 40;
+  a.percent = 20;
+  a.degree = 45;
+  a.band = 10;
+  ASSERT_GE(tones.appendTone(a, true, nullptr), 0);
+  // A plain pattern: a diagonal stripe of 24 x 24.
+  TChannel stripe(24, 24);
+  for (Integer y = 0; y < 24; ++y)
+    for (Integer x = 0; x < 24; ++x) *stripe.at(x, y) = ((x + y) % 12 < 4) ? 255 : 0;
+  ASSERT_GE(tones.appendPattern(&stripe, 100, nullptr), 0);
+  tones.changeName(1, "stripe");
+  tones.setCurPat(0);
+  appProfile().EdtToneListType = lvListS;
+  std::vector<QImage> shots;
+  TFormToneEditor f(nullptr, &tones);
+  f.show();
+  shots.push_back(f.grab().toImage());
+  f.ToneList()->SelectItem(1, true);
+  shots.push_back(f.grab().toImage());
+  test::expectGolden(editorSheet(shots), "tone_editor.png");
 }
 
 }  // namespace
