@@ -70,7 +70,8 @@ void drawToneBitmapPreview(TMTC& work, const TChannel& image, Cardinal backgroun
   dh = std::max(dh, 1);
   const Integer ox = (ww - dw) / 2, oy = (wh - dh) / 2;
   // Steps in 1/1024 pixel: one display pixel and a quarter of it.
-  const Integer stepX = Integer((int64_t(cw) << 10) / dw), stepY = Integer((int64_t(ch) << 10) / dh);
+  const Integer stepX = Integer((int64_t(cw) << 10) / dw),
+                stepY = Integer((int64_t(ch) << 10) / dh);
   for (Integer y = 0; y < dh; ++y) {
     for (Integer x = 0; x < dw; ++x) {
       Cardinal sum = 0;
@@ -114,7 +115,8 @@ TFormToneEditor::TFormToneEditor(QWidget* parent, CToneMngr* tones)
   g->addWidget(ChkInvert, 4, 1, 1, 3);
   outer->addWidget(general);
 
-  const SEditorImageGroup bitmap = buildEditorImageGroup(EditArea, "画像から作成(&E)", "取り込み解除(&R)");
+  const SEditorImageGroup bitmap =
+      buildEditorImageGroup(EditArea, "画像から作成(&E)", "取り込み解除(&R)");
   BoxShape = bitmap.Box;
   BtnShapeLoad = bitmap.Load;
   BtnShapeCreate = bitmap.Create;
@@ -385,7 +387,8 @@ void TFormToneEditor::BtnShapeLoadClick() {
   std::string path;
   const std::unique_ptr<TMTC> image = chooseEditorPicture(path);
   if (!image) return;
-  importPatternImage(*image, QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString());
+  importPatternImage(*image,
+                     QFileInfo(QString::fromStdString(path)).completeBaseName().toStdString());
 }
 
 void TFormToneEditor::BtnShapeCreateClick() {
