@@ -1,5 +1,7 @@
 #include "app/mainActions.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
 
@@ -9,6 +11,10 @@
 #include "app/documentMenus.h"
 #include "app/mainCommands.h"
 #include "app/mainForm.h"
+#include "app/messageBoxes.h"
+#include "profile/appProfile.h"
+#include "profile/shortCutStore.h"
+#include "ui/fileDialogs.h"
 #include "toolpalette/toolForm.h"
 #include "drawwindow/drawInput.h"
 
@@ -20,6 +26,19 @@ namespace {
 std::vector<std::span<const SActionRow>> actionFamilies() {
   return {fileActionRows(), editActionRows(), viewActionRows(), windowActionRows()};
 }
+
+// The shortcut file's dialogs: the open or save dialog for shortcut files.
+bool chooseShortCutFile(bool save, QString& path, const QString& folder) {
+  std::string start = folder.toStdString();
+  std::string chosen;
+  if (!execFileDialog(chosen, save ? ofShortCutW : ofShortCutR,
+                      QFileInfo(path).fileName().toStdString(), &start))
+    return false;
+  path = QString::fromStdString(chosen);
+  return true;
+}
+
+void showShortCutWarning(const QString& text) { showWarning(text); }
 
 }  // namespace
 
@@ -51,7 +70,18 @@ QString captionWithKeyText(const QString& caption, const QString& keyText) {
   return (tab < 0 ? caption : caption.left(tab)) + u'\t' + keyText + QChar(u'\0');
 }
 
-TActionTable::TActionTable(TMainForm& form) : FForm(form) { build(); }
+TActionTable::TActionTable(TMainForm& form) : FForm(form) {
+  build();
+  setShortCutHost({showShortCutWarning, chooseShortCutFile});
+  FShortCuts.shortCutPath =
+      QDir(appProfile().presetPath).filePath(QLatin1String(kShortCutFileName));
+}
+
+void TActionTable::loadShortCuts() {
+  FShortCuts.load();
+  FShortCuts.setType();
+  setShortCutKey();
+}
 
 void TActionTable::watchMenu(QMenu* menu) {
   connect(menu, &QMenu::aboutToShow, this, [this] { updateAll(); });

@@ -71,6 +71,9 @@ class TActionTable : public QObject {
   const SActionRow* rowOf(const QAction* action) const;
   // Rewrites the actions' shortcuts and captions from the table.
   void setShortCutKey();
+  // The table from its file (or the defaults), every binding given its group, then the
+  // actions' keys from it: from now on keys reach the actions through the table alone.
+  void loadShortCuts();
   CShortCutMngr& shortcuts() { return FShortCuts; }
 
   // The gate snapshot of the active window, taken once per update pass.

@@ -370,7 +370,7 @@ void TMainForm::doFirstActivate() {
   FPaletteHost = std::make_unique<TPaletteHostOf>(*this);
   FTool = createToolForm(this, FPaletteHost.get(), 96);
   FFloatManager = FTool->PalMngr();
-  if (!FActions->shortcuts().empty()) FActions->setShortCutKey();
+  FActions->loadShortCuts();
   paintLevel = PAINT_LEVEL_kX6;
   FTool->InitFirstTime();
   setMainCaption(QString::fromUtf16(kProductName));

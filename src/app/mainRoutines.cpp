@@ -64,7 +64,11 @@ void TMainForm::showPreferences() {
 void TMainForm::showShortCutSetup() {
   CShortCutMngr& table = FActions->shortcuts();
   table.active = true;
-  if (FDialogs->shortCutSetupDialog()) FActions->setShortCutKey();
+  if (FDialogs->shortCutSetupDialog()) {
+    FActions->setShortCutKey();
+    // A save that fails warns and leaves the table and the keys as the dialog made them.
+    table.save();
+  }
   table.active = false;
 }
 

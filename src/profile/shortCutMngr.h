@@ -79,6 +79,8 @@ struct SShortCutSlot {
   const char16_t* name;
 };
 inline constexpr int kShortCutSlotCount = 267;
+// The version the table's files are written in.
+inline constexpr float kShortCutVersion = 1.01f;
 extern const std::array<SShortCutSlot, kShortCutSlotCount> kShortCutCommandTable;
 // The commands of the older (1.0) files, for their migration.
 extern const std::array<Word, 255> kShortCutCommandTable10;
@@ -162,10 +164,29 @@ class CShortCutMngr {
   // Fits a loaded table to the command table (a 1.0 file first gains its later bindings).
   void migrateShortCuts();
 
+  // ---- The file (shortCutStore.cpp; boxes and dialogs through the installed host) ----
+  // The table's own file: its bindings read and fitted to the command table; the default
+  // bindings when there is no file.
+  void load();
+  // Reads the file into the target and reports: a failed read (9) warns and gives the target
+  // the default bindings, skipped elements (72) warn and keep what was read. The code.
+  Integer load(const QString& path, CShortCutMngr& target);
+  // Saves to the table's own file, making its folder first. The code.
+  Integer save() const;
+  // Saves to the path; a failure warns with its code and leaves the table as it is. The code.
+  Integer save(const QString& path) const;
+  // The shortcut dialog's import: empties the target, and when a file is chosen reads it into
+  // the target and fits it. Whether a file was chosen.
+  bool doImport(CShortCutMngr& target);
+  // The shortcut dialog's export: saves the table to a chosen file. Whether one was chosen.
+  bool doExport() const;
+
+  // The table's own file ("keyConfig.zsl" in the preset folder).
+  QString shortCutPath;
   // Set while the shortcut dialog runs.
   bool active = false;
   // The version of the file last read.
-  float FVersion = 1.01f;
+  float FVersion = kShortCutVersion;
 
  private:
   bool validIndex(Integer i) const { return i >= 0 && i < count(); }

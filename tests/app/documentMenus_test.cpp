@@ -579,10 +579,16 @@ TEST_F(DocumentMenusTest, MenusAndKeysReachTheCommands) {
   filters.last = "ぼかし";
   filters.platformAlt = true;
   form->actions().updateAll();
+  // The window reads the modifiers from the key state of the program's Qt hooks.
+  const platform::Hooks saved = platform::hooks();
+  platform::Hooks keys = saved;
+  keys.isKeyDown = platform::qt::qtHooks().isKeyDown;
+  platform::installHooks(keys);
   QTest::keyClick(keyTarget(), Qt::Key_F, Qt::ControlModifier);
   QTest::keyPress(keyTarget(), Qt::Key_Alt, Qt::AltModifier);
   QTest::keyClick(keyTarget(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
   QTest::keyRelease(keyTarget(), Qt::Key_Alt);
+  platform::installHooks(saved);
   // Repeat reuses the last values; with Alt held it asks again.
   EXPECT_EQ(filters.repeats, (std::vector<bool>{true, false}));
 

@@ -5,8 +5,10 @@
 
 #include <QMdiArea>
 #include <QMenu>
+#include <QFile>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <new>
 
@@ -122,7 +124,8 @@ TEST_F(MainMenusTest, EveryReplayWaitChecksExactlyOneSpeed) {
   action("ActEventWait3")->trigger();
   EXPECT_EQ(appProfile().eventWait, 8);
   EXPECT_TRUE(action("ActEventWait3")->isChecked());
-  EXPECT_EQ(action("ActEventWait2")->text(), QStringLiteral("&2"));
+  // The table in force: the caption ends in a tab and U+0000 (no key is bound to the item).
+  EXPECT_EQ(action("ActEventWait2")->text(), QStringLiteral("&2\t") + QChar(u'\0'));
 }
 
 TEST_F(MainMenusTest, ArrangementsNeedTwoWindowsAndTileLaysThemOutBothWays) {
@@ -213,6 +216,76 @@ TEST_F(MainMenusTest, ACommandThatThrowsShowsTheMemoryBoxAndTheProgramGoesOn) {
   EXPECT_EQ(runs, 2);
   ASSERT_EQ(boxes.boxes.size(), 2u);
   EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("メモリ不足のため実行できませんでした"));
+}
+
+// The shortcut dialog's runner: OK after binding a command to a key in the program's table.
+class ShortCutDialogs : public IMainDialogs {
+ public:
+  CShortCutMngr* table = nullptr;
+  bool shortCutSetupDialog() override {
+    const Integer i = table->getIndex(56, 0, false, false, false);
+    return i >= 0 && table->setKey(i, 0x71, false, false, false);  // luminance to alpha on F2
+  }
+};
+
+// The shortcut file in the preset folder is put in force at the first activation: its keys
+// reach the actions and show in the captions, a key only the form knew fires nothing; without
+// a file the defaults are in force and no file is written; a save after the shortcut dialog
+// that fails warns and keeps the new bindings and captions.
+TEST_F(MainMenusTest, TheFirstActivationPutsTheShortcutFileInForce) {
+  form.reset();
+  QTemporaryDir dir;
+  appProfile().presetPath = dir.filePath("preset");
+  form = std::make_unique<TMainForm>();
+  form->doFirstActivate();
+  EXPECT_FALSE(QFile::exists(dir.filePath("preset/keyConfig.zsl")));
+  EXPECT_EQ(action("ActEditUndo")->text(), QStringLiteral("元に戻す(&U)\tCtrl+Z") + QChar(u'\0'));
+  EXPECT_TRUE(action("ActEditUndo")->shortcut().isEmpty());
+  form.reset();
+
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("preset")));
+  QFile file(dir.filePath("preset/keyConfig.zsl"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(
+      "<?xml version=\"1.0\"?><ShortCuts><Info ShortCutVersion=\"1.01\"/>"
+      "<ShortCut Command=\"48\" Key=\"116\" Shift=\"false\" Ctrl=\"false\" "
+      "Alt=\"false\"/></ShortCuts>");
+  file.close();
+  ShortCutDialogs dialogs;
+  SMainFormServices services;
+  services.dialogs = &dialogs;
+  form = std::make_unique<TMainForm>(services);
+  dialogs.table = &form->actions().shortcuts();
+  form->resize(800, 600);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->doFirstActivate();
+  EXPECT_EQ(action("ActEditUndo")->text(), QStringLiteral("元に戻す(&U)\tF5") + QChar(u'\0'));
+  // A command the file leaves out gets its default key.
+  EXPECT_EQ(action("ActEditRedo")->text(), QStringLiteral("やり直し(&R)\tCtrl+Y") + QChar(u'\0'));
+  TDrawWindow* w = newDocument();
+  const Integer layers = w->Paper()->getLayerCount();
+  ASSERT_TRUE(w->createLayer(LM_STD));
+  w->canvasWidget()->setFocus();
+  QTest::keyClick(w->canvasWidget(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w->Paper()->getLayerCount(), layers + 1);
+  QTest::keyClick(w->canvasWidget(), Qt::Key_F5);
+  EXPECT_EQ(w->Paper()->getLayerCount(), layers);
+
+  // The dialog's OK with a preset folder that cannot be written (a file has its name).
+  test::RecordingPresenter boxes;
+  ASSERT_TRUE(file.remove());
+  ASSERT_TRUE(QDir(dir.filePath("preset")).removeRecursively());
+  QFile blocker(dir.filePath("preset"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  form->showShortCutSetup();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("ショートカット集の保存に失敗しました (err=8)"));
+  EXPECT_EQ(form->actions().shortcuts().getCommandFromKey(0x71, false, false, false), 56);
+  EXPECT_EQ(form->actions().shortcuts().getCommandFromKey(116, false, false, false), 48);
+  EXPECT_EQ(action("ActEditDens2A")->text().section(u'\t', 1), QStringLiteral("F2") + QChar(u'\0'));
+  EXPECT_EQ(action("ActEditUndo")->text(), QStringLiteral("元に戻す(&U)\tF5") + QChar(u'\0'));
 }
 
 }  // namespace
