@@ -104,10 +104,10 @@ TEST(ShortCutStore, LoadingReportsAndFits) {
            Case{storeDocument("<Info ShortCutVersion=\"x\"/>"),
                 "ショートカット集の読み込みに失敗しました (err=9)", true},
            Case{storeDocument("<Info ShortCutVersion=\"1.01\"/>"
-                         "<ShortCut Command=\"48\" Key=\"116\" Shift=\"false\" Ctrl=\"false\" "
-                         "Alt=\"false\"/>"
-                         "<ShortCut Command=\"49\" Key=\"117\" Shift=\"maybe\" Ctrl=\"false\" "
-                         "Alt=\"false\"/>"),
+                              "<ShortCut Command=\"48\" Key=\"116\" Shift=\"false\" Ctrl=\"false\" "
+                              "Alt=\"false\"/>"
+                              "<ShortCut Command=\"49\" Key=\"117\" Shift=\"maybe\" Ctrl=\"false\" "
+                              "Alt=\"false\"/>"),
                 "ショートカット集読み込み中にエラーが検出されました (err=72)", false},
        }) {
     StoreHost host;
@@ -115,8 +115,8 @@ TEST(ShortCutStore, LoadingReportsAndFits) {
     CShortCutMngr t;
     t.shortCutPath = path;
     t.load();
-    EXPECT_EQ(host.warnings, c.warning != nullptr ? QStringList{QString::fromUtf8(c.warning)}
-                                                  : QStringList{})
+    EXPECT_EQ(host.warnings,
+              c.warning != nullptr ? QStringList{QString::fromUtf8(c.warning)} : QStringList{})
         << c.text.toStdString();
     if (c.defaults) {
       expectSameBindings(t, fittedDefaults());
@@ -149,7 +149,8 @@ TEST(ShortCutStore, SavingMakesTheFolderAndAFailureKeepsTheTable) {
   ASSERT_TRUE(writeStoreFile(dir.filePath("blocked"), "x"));
   t.shortCutPath = dir.filePath("blocked/keyConfig.zsl");
   EXPECT_EQ(t.save(), kShortCutWriteFailed);
-  EXPECT_EQ(host.warnings, QStringList{QStringLiteral("ショートカット集の保存に失敗しました (err=8)")});
+  EXPECT_EQ(host.warnings,
+            QStringList{QStringLiteral("ショートカット集の保存に失敗しました (err=8)")});
   expectSameBindings(t, before);
 }
 
