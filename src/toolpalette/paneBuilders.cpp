@@ -104,6 +104,7 @@ void TToolForm::buildPanes() {
   CreateLoupeView();
   CreateMaterialView();
   wireColorPanes();
+  wireSetPanes();
 }
 
 void TToolForm::CreateNavigatorView() {

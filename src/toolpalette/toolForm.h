@@ -49,6 +49,7 @@ class TPenNibListView;
 class TSwatchListView;
 class TGradientListView;
 class TToneListView;
+class TPresetPopupForm;
 }  // namespace ui
 class TEventListView;
 class TLayerListView;
@@ -361,6 +362,70 @@ class TToolForm : public ui::TDockFloatForm,
   void PopSwatchPopup();
   ui::TSwatchListView* SwatchList() const { return FLstSwt; }
 
+  // ---- Brush-set and nib-set panes, preset sets (presetSetPanes.cpp) ----
+  // A brush preset chosen in the brush-set list: read into the working settings (switching to
+  // its tool when its paint mode differs), dispatched, the option pane rebuilt.
+  void FLstPenMtdChange();
+  // A nib chosen in the nib-set list: into the working settings while a painting tool is on.
+  void FLstPenNibChange();
+  // The nib list deleted a nib: the working settings take the list's selection.
+  void FLstPenNibDeletion();
+  // The working settings' preset is of another paint mode: its tool becomes current.
+  void FDrpPenMtdChangePaintMode(const void* Sender);
+  void BtnBrushNewClick();
+  void BtnPenNibNewClick();
+  // Alt held deletes without asking.
+  void BtnBrushDelClick(Qt::KeyboardModifiers AKeys);
+  void BtnPenNibDelClick(Qt::KeyboardModifiers AKeys);
+  // Drops from a set list on its own new (duplicate) and delete buttons.
+  bool SetButtonDragOver(const QWidget* AButton, const ui::TkXListView* ASource) const;
+  bool SetButtonDragDrop(const QWidget* AButton, ui::TkXListView* ASource);
+  void PopBrushPopup();
+  void MenuBrushClick(const QString& AItem);
+  void PopPenNibPopup();
+  void MenuPenNibClick(const QString& AItem);
+  void UpdatePenMtdView() override;
+  void UpdatePenNibView() override;
+  // The nib popup beside the aspect-rotation control at (X, Y) (screen).
+  void FAspRotShowPopup(QWidget* AControl, Integer X, Integer Y);
+  // The five preset sets: load from a path or through the open dialog (appending or
+  // replacing), save to a path or through the save dialog, the default set, the last path.
+  bool LoadPMT(const std::string& Path, bool Append);
+  bool LoadPMT(bool Append);
+  bool SavePMT(const std::string& Path);
+  bool SavePMT();
+  bool LoadDefaultPMT(bool Make);
+  std::string GetPenMtdPath() const;
+  bool LoadPSH(const std::string& Path, bool Append);
+  bool LoadPSH(bool Append);
+  bool SavePSH(const std::string& Path);
+  bool SavePSH();
+  bool LoadDefaultPSH(bool Make);
+  std::string GetPenNibPath() const;
+  bool LoadZGS(const std::string& Path, bool Append);
+  bool LoadZGS(bool Append);
+  bool SaveZGS(const std::string& Path);
+  bool SaveZGS();
+  bool LoadDefaultZGS(bool Make);
+  std::string GetGradPath() const;
+  bool LoadZTS(const std::string& Path, bool Append);
+  bool LoadZTS(bool Append);
+  bool SaveZTS(const std::string& Path);
+  bool SaveZTS();
+  bool LoadDefaultZTS(bool Make);
+  std::string GetTonePath() const;
+  bool LoadZPL(const std::string& Path, bool Append);
+  bool LoadZPL(bool Append);
+  bool SaveZPL(const std::string& Path);
+  bool SaveZPL();
+  bool LoadDefaultZPL(bool Make);
+  std::string GetSwatchPath() const;
+  ui::TPenMethodListView* PenMtdList() const { return FLstPenMtd; }
+  ui::TPenNibListView* PenNibList() const { return FLstPenNib; }
+  ui::TPresetPopupForm* PenNibPopup() const { return FPopPenNib; }
+  // The nib index the nib popup opens on.
+  Integer FOldNibIndex = -1;
+
   // ---- Mask pane (maskPane.cpp) ----
   void UpdateMaskView() override;
   // Repaints only the mask list (the selected row kept in view); the index is not used.
@@ -468,6 +533,14 @@ class TToolForm : public ui::TDockFloatForm,
   void leaveRulerEditing();
   // The attached window's controls and tool procedures for the current tool.
   void renewWindowTools();
+  void wireSetPanes();
+  // The set panes may be edited: no window, or one that accepts edits without a free
+  // transform or a text editor of its own.
+  bool setPanesUsable() const;
+  void AfterLoadPSH();
+  void AfterLoadZGS(bool Append);
+  void AfterLoadZTS(bool Append);
+  void AfterLoadZPL(bool Append);
   void maskPaneChanged(TDrawWindow& w);
   void layoutColorPane(TkXDockView* view);
   void showColSpaceItems(const char* const (&AItems)[9], bool AKeys, const char* ASepHsv,
@@ -504,6 +577,7 @@ class TToolForm : public ui::TDockFloatForm,
   bool FLyrBlendPreviewed = false;
   ui::TPenMethodListView* FDrpPenMtd = nullptr;
   TFrameOptBrushUtil* FFrameOptBrush = nullptr;
+  ui::TPresetPopupForm* FPopPenNib = nullptr;
   // The brush-size trackbar this form watches; compared only, never reached through the host
   // frame (its events also come while the frame is being destroyed).
   QPointer<QObject> FBrushSizeTrack;

@@ -55,6 +55,9 @@
 #include "rulers/rulerData.h"
 #include "toolpalette/layerListView.h"
 #include "toolpalette/rulerListView.h"
+#include "materialui/penMethodListView.h"
+#include "toolpalette/options/brushFrames.h"
+#include "toolpalette/options/brushOptionHost.h"
 #include "toolpalette/toolForm.h"
 #include "ui/labelEdit.h"
 #include "ui/previewFileDialog.h"
@@ -890,6 +893,59 @@ TEST_F(ProgramTest, ABrushSizeTypedIntoTheOptionPaneWidensTheNextStroke) {
     EXPECT_GE(after, 20) << before;
     EXPECT_LE(after, 28);
     EXPECT_EQ(strokeThickness(vram, thin[thin.size() / 2]), before);
+  });
+}
+
+// A brush preset clicked in the brush-set pane is the brush of the next stroke: a wide pencil
+// preset kept in the set, the thin default one, then the wide one again.
+TEST_F(ProgramTest, ABrushPresetChosenInTheBrushSetPaneDrawsTheNextStroke) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    ui::TPenMethodListView* list = palette->PenMtdList();
+    ASSERT_NE(list, nullptr);
+    list->parentWidget()->resize(240, 400);
+    const auto click = [&](Integer row) {
+      const TRect r = list->GetItemRect(row);
+      QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier,
+                        QPoint((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2));
+      pump();
+    };
+    // The pencil's presets: the current one made 2 wide, and a copy made 24 wide, both kept
+    // in the set (which lives as long as the process: other tests may have changed it).
+    const Integer thin = list->GetSelectIndex();
+    ASSERT_GE(thin, 0);
+    TFrameOptBrush& frame = *palette->FrameOptBrush()->FrameOptBrush;
+    frame.Size().num->SetValue(2);
+    palette->OptionSave();
+    palette->Menu(QStringLiteral("PopBrush"))->aboutToShow();
+    palette->MenuItem(QStringLiteral("MenuBrushDuplicate"))->trigger();
+    const Integer wide = list->GetSelectIndex();
+    ASSERT_NE(wide, thin);
+    frame.Size().num->SetValue(24);
+    palette->OptionSave();
+
+    click(thin);
+    EXPECT_EQ(list->GetSelectIndex(), thin);
+    EXPECT_FLOAT_EQ(w->Paper()->getStrokeMngr6()->Parameter().diameter, 2.0f);
+    const std::vector<TPoint> a = dragStroke(w, -60);
+    ASSERT_FALSE(a.empty());
+    const Integer before = strokeThickness(*w->Paper()->VRAM(), a[a.size() / 2]);
+    EXPECT_LE(before, 4);
+
+    click(wide);
+    EXPECT_EQ(list->GetSelectIndex(), wide);
+    EXPECT_FLOAT_EQ(palette->paintParam().GetDiameter(), 24.0f);
+    const std::vector<TPoint> b = dragStroke(w, 60);
+    ASSERT_FALSE(b.empty());
+    const Integer after = strokeThickness(*w->Paper()->VRAM(), b[b.size() / 2]);
+    EXPECT_GE(after, 20) << before;
+    EXPECT_LE(after, 28);
+    // The thin preset current again for the tests after this one.
+    click(thin);
   });
 }
 

@@ -185,13 +185,15 @@ TEST_F(ToolFormTest, ThirteenPanesWithTheirTagsCaptionsMenusAndLimits) {
 
 TEST_F(ToolFormTest, DocumentButtonsAreDisabledWithoutADocument) {
   form->InitFirstTime();
-  for (const char* n :
-       {"FBtnLyrNew", "FBtnLyrDel", "FBtnPrtLyrA", "FBtnLock", "FBtnMskNew", "FBtnRulerNew",
-        "FBtnRulerDisp", "FBtnBrushNew", "FBtnBrushDel", "FBtnPenNibNew", "FBtnSwtDel"}) {
+  for (const char* n : {"FBtnLyrNew", "FBtnLyrDel", "FBtnPrtLyrA", "FBtnLock", "FBtnMskNew",
+                        "FBtnRulerNew", "FBtnRulerDisp", "FBtnBrushDel", "FBtnSwtDel"}) {
     QWidget* c = form->Control(QString::fromLatin1(n));
     ASSERT_NE(c, nullptr) << n;
     EXPECT_FALSE(c->isEnabled()) << n;
   }
+  // The brush and nib sets are no document's: their new buttons work without a window.
+  EXPECT_TRUE(form->Control(QStringLiteral("FBtnBrushNew"))->isEnabled());
+  EXPECT_TRUE(form->Control(QStringLiteral("FBtnPenNibNew"))->isEnabled());
   // Without the main window's actions the layer and mask menu items stay disabled.
   EXPECT_FALSE(form->MenuItem(QStringLiteral("MenuLayerNew"))->isEnabled());
   EXPECT_FALSE(form->MenuItem(QStringLiteral("MenuMaskOption"))->isEnabled());
