@@ -72,6 +72,8 @@ void CFlt4Core::InitParams() {
   FLayerData = nullptr;
   FMaskData = nullptr;
   FBkupTC.reset();
+  FBkupLevels.clear();
+  FTouched = false;
   Push = true;
   FDirty = false;
   FMaskRect = {0, 0, 0, 0};
@@ -94,6 +96,8 @@ bool CFlt4Core::SetParams(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex
   if (!getLayerMaskedRect(FLayerData, FMaskData, FMaskRect)) return false;
   AttachFilter(AFilter);
   Push = APush;
+  FBkupLevels.clear();
+  FTouched = false;
   if (!copyLayerImageVMTC(FLayerData, FBkupTC)) return false;
   return CheckParams();
 }
@@ -116,9 +120,45 @@ void CFlt4Core::restoreLayer(bool AUpdate) {
   if (FLayerData == nullptr || FBkupTC == nullptr) return;
   FLayerData->Image()->copyArea(FBkupTC.get());
   if (AUpdate) {
-    FLayerData->updateMipmapCaches(true);
+    if (!restoreReducedLevels()) FLayerData->updateMipmapCaches(true);
     FLayerData->updatePreview();
   }
+}
+
+void CFlt4Core::keepReducedLevels() {
+  FBkupLevels.clear();
+  if (FLayerData == nullptr) return;
+  const TBlockVMTCList& levels = FLayerData->ImageList();
+  try {
+    for (std::size_t k = 1; k < levels.size(); ++k) {
+      CBlockVMTC* lv = levels[k].get();
+      auto copy = std::make_unique<CBlockVMTC>(lv->Width(), lv->Height(), lv->BLOCK_UNIT);
+      if (!copy->isEnable() || !copy->simpleCopy(lv)) {
+        FBkupLevels.clear();
+        return;
+      }
+      FBkupLevels.push_back(std::move(copy));
+    }
+  } catch (const std::bad_alloc&) {
+    FBkupLevels.clear();
+  }
+}
+
+bool CFlt4Core::restoreReducedLevels() {
+  if (FLayerData == nullptr || FBkupLevels.empty()) return false;
+  const TBlockVMTCList& levels = FLayerData->ImageList();
+  if (levels.size() != FBkupLevels.size() + 1) return false;
+  for (std::size_t k = 1; k < levels.size(); ++k) {
+    const CBlockVMTC* lv = levels[k].get();
+    const CBlockVMTC* kept = FBkupLevels[k - 1].get();
+    if (lv->Width() != kept->Width() || lv->Height() != kept->Height() ||
+        lv->BLOCK_UNIT != kept->BLOCK_UNIT)
+      return false;
+  }
+  // A block that cannot be committed fails the copy; the caller then reduces every level.
+  for (std::size_t k = 1; k < levels.size(); ++k)
+    if (!levels[k]->simpleCopy(FBkupLevels[k - 1].get())) return false;
+  return true;
 }
 
 template <class Record, class PushFn>
@@ -127,6 +167,7 @@ bool CFlt4Core::runStep(const Record* AObj, Integer ALen, PushFn APushEvent) {
   sRect before;
   const bool hadBefore = FPaper->calcLayerRect(FLayerIndex, &before, false);
   TWaitCursor cursor;
+  FTouched = true;
   if (!Filter(AObj, ALen, nullptr)) return false;
   FLayerData->updateMipmapCaches(true);
   FLayerData->updatePreview();
@@ -216,6 +257,7 @@ void CFlt4Core::PushEvent(Integer ACode, const SFltFloor& AObj) {
 
 bool CFlt4Core::PushUndo() {
   if (FPaper == nullptr || FLayerData == nullptr || FBkupTC == nullptr) return false;
+  FBkupLevels.clear();
   // The undo manager takes the copy whenever undo is on (the record owns it then, also when the
   // push itself fails); with undo off the copy is not taken and is freed here.
   const CUndoMngrEx* um = FPaper->getUndoMngr();
@@ -230,6 +272,9 @@ bool CFlt4Core::PushUndo() {
 bool CFlt4Core::Updates(const void* AObj, Integer ALen) {
   TWaitCursor cursor;
   Recovery(nullptr);
+  // The first preview keeps the reduced levels the layer had when the copy was taken.
+  if (!FTouched && FBkupLevels.empty()) keepReducedLevels();
+  FTouched = true;
   if (!Filter(AObj, ALen, nullptr)) return false;
   FDirty = true;
   FLayerData->updateMipmapCaches(true);

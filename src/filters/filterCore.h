@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "base/types.h"
 #include "document/filterRecords.h"
@@ -98,8 +99,14 @@ class CFlt4Core {
  private:
   template <class Record, class PushFn>
   bool runStep(const Record* AObj, Integer ALen, PushFn APushEvent);
-  // The whole layer image from the copy; mipmaps and preview refreshed when AUpdate.
+  // The whole layer image from the copy; mipmaps and preview refreshed when AUpdate (the
+  // reduced levels taken from FBkupLevels when it holds them, else reduced again).
   void restoreLayer(bool AUpdate);
+  // Copies the layer's reduced levels into FBkupLevels (left empty when that fails).
+  void keepReducedLevels();
+  // The layer's reduced levels from FBkupLevels, block for block; false, with nothing changed,
+  // when it holds none or their shapes differ from the layer's.
+  bool restoreReducedLevels();
 
   TPaper* FPaper = nullptr;
   TFlowImage* FFlowImage = nullptr;
@@ -108,6 +115,12 @@ class CFlt4Core {
   const CMaskData* FMaskData = nullptr;
   sRect FMaskRect;
   std::unique_ptr<CBlockVMTC> FBkupTC;
+  // The layer's reduced levels (1 on) as they were when the copy was taken, kept by the first
+  // preview: taking a preview back copies them rather than reducing the restored image again,
+  // and leaves the layer as it was, every level. FTouched: the kernel has run on the layer
+  // since the copy was taken (the levels are no longer the copy's).
+  std::vector<std::unique_ptr<CBlockVMTC>> FBkupLevels;
+  bool FTouched = false;
   bool FDirty = false;
   sRect FUpdateRect;
   fptrFilter4 fnFilter = nullptr;

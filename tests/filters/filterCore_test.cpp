@@ -181,6 +181,73 @@ TEST_F(FilterRunner, PreviewsAreTakenBackExactly) {
   EXPECT_EQ(doc.undoCount(), 0);
 }
 
+// Every reduced level of the layer read flat (level 0 left out).
+std::vector<std::unique_ptr<TMTC>> reducedLevels(const CLayerData& ld) {
+  std::vector<std::unique_ptr<TMTC>> v;
+  const TBlockVMTCList& levels = ld.ImageList();
+  for (std::size_t k = 1; k < levels.size(); ++k) v.push_back(test::flatLayer(*levels[k]));
+  return v;
+}
+
+TEST(FilterRunnerLevels, TakingPreviewsBackRestoresEveryReducedLevel) {
+  // Layers with uniform, transparent, half-transparent and committed blocks; previews taken
+  // back copy the levels kept at the first preview. They are the layer's levels from before,
+  // byte for byte, and agree with the levels reduced again from the restored image (the plain
+  // path) in every visible pixel and every alpha.
+  struct Case {
+    Integer w, h;
+    unsigned seed;
+  };
+  for (const Case& c : {Case{70, 50, 3}, Case{130, 97, 8}, Case{200, 64, 11}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " seed " << c.seed);
+    FilterDoc doc(c.w, c.h, c.seed);
+    const auto before = doc.pixels();
+    const auto levels = reducedLevels(*doc.layer());
+    CFlt4Core core(doc.paper.get(), doc.flow(), 0, &kernelNega, false);
+    ASSERT_TRUE(core.CheckParams());
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_TRUE(core.Updates(nullptr, 0));
+      ASSERT_TRUE(core.Recovery(nullptr));
+      EXPECT_TRUE(test::sameImage(*doc.pixels(), *before));
+      const auto now = reducedLevels(*doc.layer());
+      ASSERT_EQ(now.size(), levels.size());
+      for (std::size_t k = 0; k < now.size(); ++k)
+        EXPECT_TRUE(test::sameImage(*now[k], *levels[k]));
+    }
+    doc.layer()->updateMipmapCaches(true);
+    const auto plain = reducedLevels(*doc.layer());
+    for (std::size_t k = 0; k < plain.size(); ++k)
+      for (Integer y = 0; y < plain[k]->Height(); ++y)
+        for (Integer x = 0; x < plain[k]->Width(); ++x) {
+          const Cardinal want = plain[k]->seekPixel(x, y)->word();
+          const Cardinal got = levels[k]->seekPixel(x, y)->word();
+          if (want >> 24 == 0)
+            ASSERT_EQ(got >> 24, 0u) << "level " << k + 1 << " at " << x << "," << y;
+          else
+            ASSERT_EQ(got, want) << "level " << k + 1 << " at " << x << "," << y;
+        }
+  }
+}
+
+TEST(FilterRunnerLevels, AStepOrARebindDropsTheKeptLevels) {
+  // After the kernel ran as a step (push off), or the runner was bound again to a changed
+  // layer, previews are taken back by reducing again: the restored levels follow the copy.
+  FilterDoc doc(96, 64, 5);
+  CFlt4Core core(doc.paper.get(), doc.flow(), 0, &kernelNega, false);
+  ASSERT_TRUE(core.Updates(nullptr, 0));
+  ASSERT_TRUE(core.Recovery(nullptr));
+  ASSERT_TRUE(core.EventFilter(0));
+  ASSERT_TRUE(core.SetParams(doc.paper.get(), doc.flow(), 0, &kernelNega, false));
+  const auto inverted = doc.pixels();
+  doc.layer()->updateMipmapCaches(true);
+  const auto levels = reducedLevels(*doc.layer());
+  ASSERT_TRUE(core.Updates(nullptr, 0));
+  ASSERT_TRUE(core.Recovery(nullptr));
+  EXPECT_TRUE(test::sameImage(*doc.pixels(), *inverted));
+  const auto now = reducedLevels(*doc.layer());
+  for (std::size_t k = 0; k < now.size(); ++k) EXPECT_TRUE(test::sameImage(*now[k], *levels[k]));
+}
+
 TEST_F(FilterRunner, WrongLengthIsRefusedUntouched) {
   auto before = doc.pixels();
   CFlt4Core core(doc.paper.get(), doc.flow(), 0, &kernelMono, true);
