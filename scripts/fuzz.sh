@@ -42,6 +42,7 @@ targets=(
   "psd_reader_fuzz psd 65536"
   "filter_record_fuzz filter_record 64"
   "render_record_fuzz render_record 64"
+  "clipboard_formats_fuzz clipboard_formats 65536"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

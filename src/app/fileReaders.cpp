@@ -1,7 +1,5 @@
 #include "app/fileReaders.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSetupDialog>
@@ -11,6 +9,7 @@
 #include "profile/appProfile.h"
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"
+#include "drawwindow/clipboardRoutines.h"
 #include "files/imageFile.h"
 #include "files/paperFile.h"
 #include "files/psdFile.h"
@@ -66,19 +65,9 @@ bool IFileReaders::importWpb2File(TPaper& paper, const std::string& path) {
   return vg::importWpb2File(paper, path) == 1;
 }
 
-bool IFileReaders::hasClipboardImage() { return !QApplication::clipboard()->image().isNull(); }
+bool IFileReaders::hasClipboardImage() { return vg::hasClipboardImage(); }
 
-std::unique_ptr<TMTC> IFileReaders::clipboardImage() {
-  const QImage q = QApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32);
-  if (q.isNull() || q.width() <= 0 || q.height() <= 0) return nullptr;
-  auto img = std::make_unique<TMTC>();
-  if (!img->Resize(q.width(), q.height())) return nullptr;
-  for (int y = 0; y < q.height(); ++y) {
-    const auto* row = reinterpret_cast<const Cardinal*>(q.constScanLine(y));
-    for (int x = 0; x < q.width(); ++x) *reinterpret_cast<Cardinal*>(img->seekPixel(x, y)) = row[x];
-  }
-  return img;
-}
+std::unique_ptr<TMTC> IFileReaders::clipboardImage() { return vg::getClipboardImage(); }
 
 bool IMainDialogs::openFileDialog(QString& name, QString& folder, Integer& filterIndex) {
   std::string chosen;

@@ -27,6 +27,7 @@
 #include "app/fileReaders.h"
 #include "app/cursorTable.h"
 #include "app/mainWindowLink.h"
+#include "app/programCommands.h"
 #include "app/programDialogs.h"
 #include "app/messageBoxes.h"
 #include "app/programMaterials.h"
@@ -208,9 +209,11 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
     // window's readers.
     TProgramMainDialogs mainDialogs;
     TProgramDialogFiles documentFiles;
+    TProgramCommands commands;
     SMainFormServices services;
     services.dialogs = &mainDialogs;
     services.documentFiles = &documentFiles;
+    services.commands = &commands;
     TMainForm frame(services);
     const PaletteColorsForFilters paletteColors(frame);
     const ProgramPresetEditors presetEditors(frame);

@@ -102,6 +102,8 @@ class TEventPlayback::LegacyView : public ILegacyPlayView {
 // ---------------------------------------------------------------------------------------
 // Life
 
+ILegacyPlayView* TEventPlayback::legacyPlayView() const { return FLegacyView.get(); }
+
 TEventPlayback::TEventPlayback(TDrawWindow& window, IReplayHost& host)
     : QObject(&window),
       FWindow(window),

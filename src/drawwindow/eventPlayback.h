@@ -241,6 +241,8 @@ class TEventPlayback : public QObject {
  private:
   class PlayerHost;
   class LegacyView;
+  // The view the legacy interpreter draws through (its class is complete only where defined).
+  ILegacyPlayView* legacyPlayView() const;
   void endLegacyReplay();
   void stopLegacyReplay();
   void endReplay(eEvPlayStat status, Cardinal p0, bool stopped, bool error);

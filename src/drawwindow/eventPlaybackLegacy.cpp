@@ -55,7 +55,7 @@ bool TEventPlayback::openDUD(const std::string& fname) {
   doc.setFilename(getBareFileName(fname));
   doc.SetLayerBindVersion(kLegacyBindVersion);
   eventStroke = std::make_unique<TStroke>();
-  FInterpreter = std::make_unique<TLegacyInterpreter>(doc, FLegacyView.get());
+  FInterpreter = std::make_unique<TLegacyInterpreter>(doc, legacyPlayView());
   EventPacket.EventReset();
   bool refresh = false;
   Word inst = kLegacyEnd;

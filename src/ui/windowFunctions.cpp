@@ -183,6 +183,31 @@ bool readClipboardData(Cardinal format, void* context,
   return reader(context, bytes);
 }
 
+bool setClipboardImage(const QImage& image) {
+  QClipboard* cb = clipboard();
+  if (cb == nullptr || image.isNull()) return false;
+  ownData(cb)->setImageData(image);
+  return true;
+}
+
+QImage clipboardImage() {
+  QClipboard* cb = clipboard();
+  const QMimeData* data = cb != nullptr ? cb->mimeData() : nullptr;
+  if (data == nullptr || !data->hasImage()) return {};
+  return qvariant_cast<QImage>(data->imageData());
+}
+
+bool clipboardHasImage() {
+  QClipboard* cb = clipboard();
+  const QMimeData* data = cb != nullptr ? cb->mimeData() : nullptr;
+  return data != nullptr && data->hasImage();
+}
+
+bool clipboardIsOwn() {
+  QClipboard* cb = clipboard();
+  return cb != nullptr && ownsClipboard(cb);
+}
+
 void DrawPngImage(TMemoryGraphic& surface, Integer dx, Integer dy, const QImage& png, Integer sx,
                   Integer sy, Integer w, Integer h) {
   if (!surface.Prepared() || png.isNull()) return;

@@ -48,6 +48,14 @@ bool setClipboardHandle(Cardinal format, const QByteArray& mem);
 // on the clipboard.
 bool readClipboardData(Cardinal format, void* context,
                        const std::function<bool(void* context, const QByteArray& data)>& reader);
+// The picture beside the formats this program placed (other programs read it as an image);
+// False for a null image.
+bool setClipboardImage(const QImage& image);
+// The clipboard's picture as another program offers it (null when there is none).
+QImage clipboardImage();
+bool clipboardHasImage();
+// This program put the clipboard's current contents there.
+bool clipboardIsOwn();
 
 // Copies the w x h block of png at (sx, sy) into the surface at (dx, dy), clipped on both sides.
 // Colour bytes are copied; the alpha byte too when png has an alpha channel, else the surface's

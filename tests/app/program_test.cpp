@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -670,6 +671,70 @@ TEST_F(ProgramTest, AScreenshotShowsThePaperAndTheStroke) {
   EXPECT_LT(stroke.lightness(), 100) << strokeAt.x() << "," << strokeAt.y();
   EXPECT_GT(paper.lightness(), 240) << paperAt.x() << "," << paperAt.y();
   if (const char* keep = std::getenv("VG_KEEP_SCREENSHOT")) QFile::copy(shot, keep);
+}
+
+// The clipboard as a user works it: a stroke painted, everything selected with Ctrl+A, copied
+// with Ctrl+C and pasted with Ctrl+V: a new layer above holds the stroke's pixels. Ctrl+X cuts
+// them out of the first layer; Image > Crop cuts the canvas to a smaller selection.
+TEST_F(ProgramTest, CopyAndPasteThroughTheClipboardMakeALayerOfThePaintedPixels) {
+  EXPECT_EQ(
+      run([&](TMainForm& f) {
+        command(f, kFileNew);
+        TDrawWindow* w = f.AC();
+        ASSERT_NE(w, nullptr);
+        settle(w);
+        TPaper* p = w->Paper();
+        const std::vector<TPoint> path = dragStroke(w);
+        ASSERT_FALSE(path.empty());
+        const TPoint mid = path[path.size() / 2];
+        const Integer painted = p->ActiveLayer();
+        const auto layerAt = [&](Integer i, TPoint q) {
+          const CLayerData* l = p->getLayer(i);
+          return sBGRA::fromWord(l->Image()->getColor2(q.x + l->ViewPos().x, q.y + l->ViewPos().y));
+        };
+        ASSERT_TRUE(dark(layerAt(painted, mid)));
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        w->canvasWidget()->setFocus();
+        pump();
+        QTest::keyClick(w->canvasWidget(), Qt::Key_A, Qt::ControlModifier);
+        pump();
+        QTest::keyClick(w->canvasWidget(), Qt::Key_C, Qt::ControlModifier);
+        pump();
+        EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+        const Integer layers = p->getLayerCount();
+        QTest::keyClick(w->canvasWidget(), Qt::Key_V, Qt::ControlModifier);
+        settle(w);
+        ASSERT_EQ(p->getLayerCount(), layers + 1);
+        const Integer pasted = p->ActiveLayer();
+        EXPECT_NE(pasted, painted);
+        EXPECT_TRUE(dark(layerAt(pasted, mid)));
+        EXPECT_EQ(layerAt(pasted, mid).a, layerAt(painted, mid).a);
+        // Cut from the painted layer: its stroke is gone there, the pasted copy stays.
+        p->EventLayerActive(p->FlowImage(), painted, emLayerImage);
+        f.actions().updateAll();
+        QAction* cut = menuItem(f, "MenuEdit", "ActEditCut");
+        ASSERT_NE(cut, nullptr);
+        ASSERT_TRUE(cut->isEnabled());
+        cut->trigger();
+        settle(w);
+        EXPECT_EQ(layerAt(painted, mid).a, 0);
+        EXPECT_TRUE(dark(layerAt(pasted, mid)));
+        EXPECT_TRUE(dark(pixel(*p->VRAM(), mid)));
+        // Image > Crop to a selection of the stroke's middle.
+        ASSERT_TRUE(p->eventSelectRect(
+            p->FlowImage(), p->ActiveLayer(), TPointF{Single(mid.x - 20), Single(mid.y - 10)},
+            TPointF{Single(mid.x + 20), Single(mid.y + 10)}, matNew, false));
+        QAction* crop = menuItem(f, "MenuImage", "ActImgTrim");
+        ASSERT_NE(crop, nullptr);
+        ASSERT_TRUE(crop->isEnabled());
+        crop->trigger();
+        settle(w);
+        EXPECT_LE(p->PaperSize().x, 42);
+        EXPECT_LE(p->PaperSize().y, 22);
+        EXPECT_GE(p->PaperSize().x, 40);
+      }),
+      0);
 }
 
 // The layer pane of the program's own palette: its new-layer button adds a layer to the active
