@@ -733,6 +733,8 @@ TEST_F(ProgramTest, CopyAndPasteThroughTheClipboardMakeALayerOfThePaintedPixels)
         EXPECT_LE(p->PaperSize().x, 42);
         EXPECT_LE(p->PaperSize().y, 22);
         EXPECT_GE(p->PaperSize().x, 40);
+        // The next File > New would offer the copied picture's size.
+        QApplication::clipboard()->clear();
       }),
       0);
 }
