@@ -23,6 +23,14 @@ class TProgramEditorHost : public ui::IPresetEditorHost {
   CPenShapeMngr* NibSet() const override { return &programMaterials().nibs; }
   CToneMngr* ToneSet() const override { return &programMaterials().tones; }
   CGradMngr* GradientSet() const override { return &programMaterials().gradients; }
+  Cardinal ForegroundColor() const override {
+    const TToolForm* t = FFrame.toolForm();
+    return t != nullptr ? t->foregroundColor() : 0xFF000000u;
+  }
+  Cardinal BackgroundColor() const override {
+    const TToolForm* t = FFrame.toolForm();
+    return t != nullptr ? t->backgroundColor() : 0xFFFFFFFFu;
+  }
   std::string DocumentName() const override {
     TDrawWindow* w = paperAC(FFrame);
     if (w == nullptr) return {};

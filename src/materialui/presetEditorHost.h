@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "base/types.h"
+
 namespace vg {
 class CGradMngr;
 class CPenMethodMngr;
@@ -38,6 +40,9 @@ class IPresetEditorHost {
     (void)read;
     return false;
   }
+  // The colour panel's foreground and background colours (0xAARRGGBB).
+  virtual Cardinal ForegroundColor() const { return 0xFF000000u; }
+  virtual Cardinal BackgroundColor() const { return 0xFFFFFFFFu; }
   // The active document's file name without folder and extension (empty without one).
   virtual std::string DocumentName() const { return {}; }
   // Asks for a picture file to open: the general-image dialog, starting in the profile's

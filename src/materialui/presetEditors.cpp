@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "materialui/presetEditorHooks.h"
+#include "materialui/gradEditorForm.h"
 #include "materialui/toneEditorForm.h"
 
 namespace vg::ui {
@@ -14,6 +15,7 @@ void installPresetEditors() {
   // The lists append or duplicate the nib themselves before they ask for the editor.
   hooks.AddAndEditPenNib = [](TPenNibListView& list, bool) { return EditPenNibPresets(&list); };
   hooks.ShowToneEditor = [](TToneListView& list) { return ShowToneEditor(&list); };
+  hooks.ShowGradEditor = [](TGradientListView& list) { return ShowGradEditor(&list); };
   installPresetEditorHooks(std::move(hooks));
 }
 

@@ -5,14 +5,17 @@
 
 #include <vector>
 
+#include "materials/gradMngr.h"
 #include "materials/penShapeMngr.h"
 #include "materials/toneMngr.h"
 #include "materialui/brushEditorForm.h"
+#include "materialui/gradEditorForm.h"
 #include "materialui/toneEditorForm.h"
 #include "materialui/toneListView.h"
 #include "presetEditorTest.h"
 #include "profile/appProfile.h"
 #include "ui/goldenImage.h"
+#include "ui/gradientEdit.h"
 #include "ui/graphicTabControl.h"
 
 namespace vg::ui {
@@ -106,6 +109,25 @@ TEST_F(PresetEditorScreens, ToneEditorWithAToneAndAPattern) {
   f.ToneList()->SelectItem(1, true);
   shots.push_back(f.grab().toImage());
   test::expectGolden(editorSheet(shots), "tone_editor.png");
+}
+
+TEST_F(PresetEditorScreens, GradientEditorWithAJoinedPair) {
+  CGradMngr grads;
+  grads.appendGrad(0xFF2040C0u, 0xFFF0E020u);
+  grads.appendGrad(0xFFFF0000u, 0xFF00FF00u);
+  grads.setCurGrad(0);
+  appProfile().EdtGradListType = lvListS;
+  TFormGradEditor f(nullptr, &grads);
+  f.show();
+  TGradientEdit& e = *f.GradEdit();
+  e.AddPosition(0.4f, false);
+  e.AddPosition(0.6f, false);
+  e.SetColor(RGBToPickerValue({0.9f, 0.1f, 0.1f}), 1);
+  e.SetColor(RGBToPickerValue({0.1f, 0.1f, 0.9f}), 2);
+  e.SetSelectIndex(1);
+  e.UnionRight(1);
+  f.ValueChange(&e);
+  test::expectGolden(editorSheet({f.grab().toImage()}), "grad_editor.png");
 }
 
 }  // namespace
