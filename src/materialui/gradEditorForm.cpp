@@ -294,12 +294,14 @@ void TFormGradEditor::buildControls() {
   for (QMenu* m : {PopSplit, PopPosition, PopColor}) {
     connect(m, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
   }
-  connect(DropPosition, &QPushButton::clicked, this,
-          [this] { PopPosition->popup(DropPosition->mapToGlobal(QPoint(0, DropPosition->height()))); });
+  connect(DropPosition, &QPushButton::clicked, this, [this] {
+    PopPosition->popup(DropPosition->mapToGlobal(QPoint(0, DropPosition->height())));
+  });
   connect(DropColor, &QPushButton::clicked, this,
           [this] { PopColor->popup(DropColor->mapToGlobal(QPoint(0, DropColor->height()))); });
   connect(BtnSplit, &QPushButton::pressed, this, [this] {
-    if (BtnSplit->isEnabled()) PopSplit->popup(BtnSplit->mapToGlobal(QPoint(0, BtnSplit->height())));
+    if (BtnSplit->isEnabled())
+      PopSplit->popup(BtnSplit->mapToGlobal(QPoint(0, BtnSplit->height())));
   });
 }
 
