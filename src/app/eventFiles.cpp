@@ -10,6 +10,7 @@
 #include "app/renderRun.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/eventReport.h"
+#include "toolpalette/toolForm.h"
 #include "ui/fileDialogs.h"
 #include "ui/progressDlg.h"
 
@@ -31,7 +32,7 @@ bool TProgramEventFiles::openZVS(TDrawWindow& w, const std::string& path) {
   TEventPlayback& p = TEventPlayback::attach(w, *this);
   if (!p.openZVS(path)) return false;
   p.eventPlayStartTime = timeGetTime();
-  replayStateChanged();
+  SetPlayMode(true);
   return true;
 }
 
@@ -45,8 +46,45 @@ void TProgramEventFiles::replayStateChanged() {
   if (FMain != nullptr) FMain->UpdateEnable(true);
 }
 
-void TProgramEventFiles::SetPlayMode(bool) { replayStateChanged(); }
-void TProgramEventFiles::showPauseState(bool) { replayStateChanged(); }
+void TProgramEventFiles::SetPlayMode(bool playing) {
+  if (TToolForm* t = palette()) {
+    t->SetPlayMode(playing);
+    // Leaving: the option pane's own refresh brings the tool's frame back.
+    if (!playing) t->UpdateOptionView(true);
+  }
+  replayStateChanged();
+}
+
+void TProgramEventFiles::showPauseState(bool paused) {
+  if (TToolForm* t = palette()) t->showPlayPaused(paused);
+  replayStateChanged();
+}
+
+TToolForm* TProgramEventFiles::palette() const {
+  return FMain != nullptr ? FMain->toolForm() : nullptr;
+}
+
+IPlayPenPalette* TProgramEventFiles::playPenPalette() { return palette(); }
+
+void TProgramEventFiles::SetPlayStroke(const TStroke* stroke) {
+  if (TToolForm* t = palette()) t->SetPlayStroke(stroke);
+}
+
+void TProgramEventFiles::setPlayColor(Cardinal fg, Cardinal bg) {
+  if (TToolForm* t = palette()) t->SetPlayColor(fg, bg);
+}
+
+void TProgramEventFiles::appendEventItem(TEventCode code) {
+  if (TToolForm* t = palette()) t->appendEventItem(code);
+}
+
+void TProgramEventFiles::previewMakeImage() {
+  if (TToolForm* t = palette()) t->FPreviewMakeImage();
+}
+
+void TProgramEventFiles::updateLists() {
+  if (TToolForm* t = palette()) t->UpdateLists();
+}
 
 bool TProgramEventFiles::isEventPlayPaused(const TDrawWindow& w) {
   const TEventPlayback* p = TEventPlayback::of(w);

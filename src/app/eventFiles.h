@@ -10,6 +10,13 @@
 namespace vg::app {
 
 class TMainForm;
+}  // namespace vg::app
+
+namespace vg {
+class TToolForm;
+}
+
+namespace vg::app {
 
 class TProgramEventFiles : public IEventFiles, public IReplayHost {
  public:
@@ -32,6 +39,13 @@ class TProgramEventFiles : public IEventFiles, public IReplayHost {
   // A replay started, ended or paused: the main window's gates follow.
   void SetPlayMode(bool playing) override;
   void showPauseState(bool paused) override;
+  // The tool palette shows the replayed pen, colours and events.
+  IPlayPenPalette* playPenPalette() override;
+  void SetPlayStroke(const TStroke* stroke) override;
+  void setPlayColor(Cardinal fg, Cardinal bg) override;
+  void appendEventItem(TEventCode code) override;
+  void previewMakeImage() override;
+  void updateLists() override;
   void showWarning(const std::string& text) override;
   void showInformation(const std::string& text) override;
   bool askStopReplay() override;
@@ -49,6 +63,7 @@ class TProgramEventFiles : public IEventFiles, public IReplayHost {
 
  private:
   void replayStateChanged();
+  TToolForm* palette() const;
   TMainForm* FMain;
   std::unique_ptr<ui::TProgressDlg> FGifDlg;
 };

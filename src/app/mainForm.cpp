@@ -29,6 +29,7 @@
 #include "toolpalette/toolForm.h"
 #include "ui/dockFloatManager.h"
 #include "app/windowLinks.h"
+#include "drawwindow/eventPlayback.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/transformTool.h"
 #include "transform/selectTransform.h"
@@ -565,9 +566,13 @@ void TMainForm::UpdateEnable(bool) {
   if (fastUpdt && !FIdleTimer.isActive()) FIdleTimer.start();
 }
 
-bool TMainForm::updateEventPlayCaption(TDrawWindow*, Cardinal time, Integer, Integer) {
+bool TMainForm::updateEventPlayCaption(TDrawWindow* window, Cardinal time, Integer position,
+                                       Integer count) {
   if (!(eventCapTime + 1000 < time)) return false;
-  // The palette's replay progress comes with the palette; the time is kept.
+  // Not while a menu is open.
+  const TEventPlayback* p = window != nullptr ? TEventPlayback::of(*window) : nullptr;
+  if (toolForm() != nullptr && QApplication::activePopupWidget() == nullptr)
+    toolForm()->SetPlayProgress(position, count, p != nullptr ? p->eventPlayStartTime : time);
   eventCapTime = time;
   return true;
 }

@@ -77,6 +77,7 @@ class TPaintParam {
   Single GetScaleMin() const;
   Single GetScaleMax() const;
   void SetShapeImageScale(Single x);
+  Single shapeImageScale() const { return FShapeImageScale; }
 
   // ---- Image nib: width × height bytes, each 255 minus the source byte. A side of 0 is no
   // image nib.

@@ -276,6 +276,7 @@ eEvPlayStat TEventPlayback::playEventZVS() {
       exportFrameIfDue(false);
       const eEvPlayUpdt u = player->playUpdt;
       if (u.has(updtPreview)) FHost.previewMakeImage();
+      if (u.has(updtPenShpWin) || u.has(updtPenMtdWin)) publishPlayPen(*player);
       if (u.has(updtCaption)) FWindow.updateCaption(false);
       if (player->isStrokeChanged()) {
         FHost.SetPlayStroke(player->playStroke.get());
@@ -313,6 +314,15 @@ eEvPlayStat TEventPlayback::playEventZVS() {
     FWindow.close();
   }
   return status;
+}
+
+void TEventPlayback::publishPlayPen(CEventPlayer& player) {
+  player.palette = FHost.playPenPalette();
+  SGradeMapParam map{};
+  const CPenShapeObj* shape = nullptr;
+  SPenRenderAttr attr{};
+  SStrokeParam prm{};
+  player.GetPaintParam(map, shape, attr, prm);
 }
 
 void TEventPlayback::endReplay(eEvPlayStat, Cardinal p0, bool stopped, bool error) {

@@ -102,6 +102,8 @@ class IReplayHost {
   virtual void updateEventPlayCaption(TDrawWindow*, Cardinal, Integer, Integer) {}
   // The tool palette's play controls.
   virtual void SetPlayMode(bool) {}
+  // Where the replayed pen of the version-4/5 engines is shown (nil: nowhere).
+  virtual IPlayPenPalette* playPenPalette() { return nullptr; }
   virtual void SetPlayStroke(const TStroke*) {}
   virtual void appendEventItem(TEventCode) {}
   virtual void setPlayColor(Cardinal /*fg*/, Cardinal /*bg*/) {}
@@ -247,6 +249,8 @@ class TEventPlayback : public QObject {
   void stopLegacyReplay();
   void endReplay(eEvPlayStat status, Cardinal p0, bool stopped, bool error);
   void refreshAfterStep(CEventPlayer& player);
+  // The replayed pen handed to the host's palette (version-4/5 engines only).
+  void publishPlayPen(CEventPlayer& player);
   void makeIndexImage(Integer slot);
   TPaper* paper() const;
   // Whether the path names the played event file (a render never replaces its input).

@@ -7,6 +7,7 @@
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/transformTool.h"
 #include "transform/selectTransform.h"
+#include "toolpalette/options/eventFrame.h"
 #include "toolpalette/options/toolFrames.h"
 #include "ui/grabberControl.h"
 #include "materialui/penMethodListView.h"
@@ -67,15 +68,17 @@ void TToolForm::CreateOptionView() {
   FFrameOptGrabber->SetOnChange([this](const void* s) { FFrameOptGrabberChange(s); });
   FFrameOptEyedropper = new TFrameOptEyedropper(view);
   FFrameOptEyedropper->SetOnChange([this](const void* s) { FFrameOptEyedropperChange(s); });
+  createEventFrame(view);
   for (QWidget* f : optionFrames()) f->hide();
   view->SetOnResize([this](TkXDockView* v) {
     for (QWidget* f : optionFrames()) f->setGeometry(v->rect());
   });
 }
 
-std::array<QWidget*, 8> TToolForm::optionFrames() const {
-  return {FFrameOptBrush,     FFrameOptFillFigure,    FFrameoptSeedFill, FFrameOptSelect,
-          FFrameOptLayerMove, FFrameOptFreeTransform, FFrameOptGrabber,  FFrameOptEyedropper};
+std::array<QWidget*, 9> TToolForm::optionFrames() const {
+  return {FFrameOptBrush,   FFrameOptFillFigure, FFrameoptSeedFill,
+          FFrameOptSelect,  FFrameOptLayerMove,  FFrameOptFreeTransform,
+          FFrameOptGrabber, FFrameOptEyedropper, FFrameOptEvent};
 }
 
 void TToolForm::setToolSubMode(TToolSubKind k) {

@@ -18,6 +18,8 @@
 #include "drawwindow/drawWindowServices.h"
 #include "drawwindow/inputServices.h"
 #include "drawwindow/transformOptions.h"
+#include "events/eventCode.h"
+#include "events/eventPlayer.h"
 #include "events/eventSource.h"
 #include "profile/appProfile.h"
 #include "toolpalette/kxDockView.h"
@@ -63,11 +65,15 @@ class TFrameOptLayerMove;
 class TFrameOptFreeTransform;
 class TFrameOptGrabber;
 class TFrameOptEyedropper;
+class TFrameOptEvent;
 class CPenMethodMngr;
 class CPenShapeMngr;
 class TSwatchMngr;
 class CGradMngr;
 class CToneMngr;
+
+// The playback menu's speed item (0 for no wait … 5) that a stored wait checks.
+Integer eventWaitItem(Integer wait);
 
 // The zoom value (36000 = 100 %) one table step from a zoom in percent: rounded up before a
 // step up, down before a step down; at the table's ends it stays.
@@ -111,7 +117,8 @@ class TToolForm : public ui::TDockFloatForm,
                   public IToolPalette,
                   public IInputPalette,
                   public IEventTools,
-                  public ITransformOptions {
+                  public ITransformOptions,
+                  public IPlayPenPalette {
  public:
   // The palette parented to the main window; screenDpi scales its sizes (Qt's logical pixels
   // are at 96). The host gives the main window's services and may be null.
@@ -457,6 +464,33 @@ class TToolForm : public ui::TDockFloatForm,
   // The list as medium icons top down (true) or as a medium list.
   void MenuRulerListType(bool AIcons);
 
+  // ---- Playback display (playbackView.cpp) ----
+  // Enters or leaves the playback display (nothing when it is already so): the painting tools
+  // disabled, the hand or zoom tool selected, the event frame in the option pane.
+  void SetPlayMode(bool IsPlay);
+  // Which values the replayed brush has, then its values; UpdateEventParam only the values.
+  void UpdateEventView();
+  void UpdateEventParam(bool);
+  // The replayed brush of an older engine generation (kX1/kX2 documents only).
+  void SetPlayStroke(const TStroke* AStroke);
+  void SetPlayPenMtd(const CGradeMapObj& map, const CPenShapeObj* shape, const SPenRenderAttr& attr,
+                     const SStrokeParam& prm, bool useGrad, bool useTone) override;
+  // The replayed colours (0xRRGGBB), the progress, the pause state and the event log.
+  void SetPlayColor(Cardinal AForeground, Cardinal ABackground);
+  void SetPlayProgress(Integer APosition, Integer AMax, Cardinal ATime);
+  void showPlayPaused(bool APaused);
+  void appendEventItem(TEventCode ACode);
+  // Play, step and stop; the progress text cycled by a click.
+  void FBtnEventClick(const void* Sender);
+  void FPlayProgressMouseDown();
+  void PopEventPopup();
+  void MenuEventClick(const QAction* Sender);
+  void PopLogPopup();
+  void MenuLogClick(const QAction* Sender);
+  TFrameOptEvent* FrameOptEvent() const { return FFrameOptEvent; }
+  // The brush setting of the stroke being replayed.
+  TPaintParam FPlayParam{pmPencil6};
+
   // ---- Layer pane (layerPane.cpp) ----
   // Repaints only the layer list (the selected row kept in view); the index is not used.
   void UpdateLayerView(Integer AIndex);
@@ -504,7 +538,7 @@ class TToolForm : public ui::TDockFloatForm,
   TkXDockView* newPane(TPaletteView v, Integer tag, const QString& caption, const char* menu);
   void CreateOptionView();
   void UpdateKX55OptionView();
-  std::array<QWidget*, 8> optionFrames() const;
+  std::array<QWidget*, 9> optionFrames() const;
   void UpdateGhostSize();
   TPaintParam& alias() const;
   bool canvasSizeDrag() const;
@@ -545,6 +579,10 @@ class TToolForm : public ui::TDockFloatForm,
   void layoutColorPane(TkXDockView* view);
   void showColSpaceItems(const char* const (&AItems)[9], bool AKeys, const char* ASepHsv,
                          const char* ASepHsl);
+  void createEventFrame(TkXDockView* view);
+  // The tool kind selected for or after playback.
+  void selectPlayToolKind(TToolKind AKind);
+  void showPlaySwitches(bool AUseGrad, bool AUseTone);
   // Runs the host's action of that name (none: nothing); true when it ran.
   bool runHostAction(const char* name);
   bool IsValidLayout() const;
@@ -588,6 +626,7 @@ class TToolForm : public ui::TDockFloatForm,
   TFrameOptFreeTransform* FFrameOptFreeTransform = nullptr;
   TFrameOptGrabber* FFrameOptGrabber = nullptr;
   TFrameOptEyedropper* FFrameOptEyedropper = nullptr;
+  TFrameOptEvent* FFrameOptEvent = nullptr;
   bool FDispatchQueued = false;
   std::vector<std::pair<QString, QMenu*>> FMenus;
   std::vector<std::pair<QString, QAction*>> FMenuItems;
