@@ -15,6 +15,7 @@
 #include "drawwindow/viewTools.h"
 #include "toolpalette/toolForm.h"
 #include "ui/grabberControl.h"
+#include "ui/itemPicker.h"
 #include "ui/loupeControl.h"
 #include "ui/previewControl.h"
 #include "ui/uiTestApp.h"
