@@ -24,8 +24,8 @@ namespace {
 
 // The tool buttons that would change the picture: disabled during playback.
 constexpr TToolKind kPaintingTools[] = {
-    tkPencil, tkEraser,    tkWaterColor, tkAirBrush,  tkBlurFinger, tkBurnDodge, tkFillFigure,
-    tkFillGradient, tkSelect, tkMagicWand, tkLayerMove, tkText, tkTrim, tkSpuit};
+    tkPencil,       tkEraser, tkWaterColor, tkAirBrush,  tkBlurFinger, tkBurnDodge, tkFillFigure,
+    tkFillGradient, tkSelect, tkMagicWand,  tkLayerMove, tkText,       tkTrim,      tkSpuit};
 
 // The speed items with the wait each stores and the highest stored wait each stands for.
 struct SWaitItem {
@@ -33,8 +33,8 @@ struct SWaitItem {
   Integer wait;
   Integer upTo;
 };
-constexpr SWaitItem kWaitItems[] = {{"MenuWait0", 0, 0},  {"MenuWait1", 1, 1},
-                                    {"MenuWait2", 4, 4},  {"MenuWait3", 8, 8},
+constexpr SWaitItem kWaitItems[] = {{"MenuWait0", 0, 0},   {"MenuWait1", 1, 1},
+                                    {"MenuWait2", 4, 4},   {"MenuWait3", 8, 8},
                                     {"MenuWait4", 16, 16}, {"MenuWait5", 32, 0x7FFFFFFF}};
 
 // Hands a press of the left button on the watched widget to a handler.
@@ -125,8 +125,8 @@ void TToolForm::SetPlayMode(bool IsPlay) {
     selectPlayToolKind(tkGrabber);
   }
   if (FGrbCtrl != nullptr) FGrbCtrl->hide();
-  view->SetCaption(QStringLiteral("%1 - %2").arg(QString::fromUtf8("イベント"),
-                                                 QString::fromUtf8("再生")));
+  view->SetCaption(
+      QStringLiteral("%1 - %2").arg(QString::fromUtf8("イベント"), QString::fromUtf8("再生")));
   view->SetPopupMenu(Menu(QStringLiteral("PopEvent")));
   UpdateEventView();
   if (!FPalStat.Has(psChangeOptionViewSize)) {
@@ -191,7 +191,8 @@ void TToolForm::SetPlayColor(Cardinal AForeground, Cardinal ABackground) {
 }
 
 void TToolForm::SetPlayProgress(Integer APosition, Integer AMax, Cardinal ATime) {
-  if (FFrameOptEvent != nullptr) FFrameOptEvent->FPlayProgress->SetPositions(APosition, AMax, ATime);
+  if (FFrameOptEvent != nullptr)
+    FFrameOptEvent->FPlayProgress->SetPositions(APosition, AMax, ATime);
 }
 
 void TToolForm::showPlayPaused(bool APaused) {

@@ -46,8 +46,7 @@ TEST_F(PlaybackViewTest, EnteringSelectsTheHandLeavingGivesTheToolBack) {
   EXPECT_EQ(window->input().GetToolSubMode(), form->toolSubMode());
   for (TToolKind k : {tkPencil, tkEraser, tkFillGradient, tkText, tkSpuit})
     EXPECT_FALSE(form->ToolButton(k)->isEnabled()) << int(k);
-  for (TToolKind k : {tkGrabber, tkZoom})
-    EXPECT_TRUE(form->ToolButton(k)->isEnabled()) << int(k);
+  for (TToolKind k : {tkGrabber, tkZoom}) EXPECT_TRUE(form->ToolButton(k)->isEnabled()) << int(k);
   EXPECT_TRUE(shows(&frame()));
   EXPECT_TRUE(form->FrameOptBrush()->isHidden());
   EXPECT_EQ(pane->size(), QSize(260, 420));
@@ -74,10 +73,15 @@ TEST_F(PlaybackViewTest, EnteringSelectsTheHandLeavingGivesTheToolBack) {
 }
 
 TEST_F(PlaybackViewTest, TheBrushButtonsHintNamesTheToolAndItsGeneration) {
-  const std::pair<TPaintMode, const char*> cases[] = {
-      {pmPencil6, ""},          {pmPencil3, "鉛筆 - 3互換"},     {pmBlur1, "ぼかし - 3互換"},
-      {pmEraser4, "消しゴム - 4互換"}, {pmBlur4, "ぼかし"},   {pmSpread4, "のばし"},
-      {pmDodge4, "覆い焼き"},   {pmWaterColor5, "透明水彩"}, {pmAirBrush6, ""}};
+  const std::pair<TPaintMode, const char*> cases[] = {{pmPencil6, ""},
+                                                      {pmPencil3, "鉛筆 - 3互換"},
+                                                      {pmBlur1, "ぼかし - 3互換"},
+                                                      {pmEraser4, "消しゴム - 4互換"},
+                                                      {pmBlur4, "ぼかし"},
+                                                      {pmSpread4, "のばし"},
+                                                      {pmDodge4, "覆い焼き"},
+                                                      {pmWaterColor5, "透明水彩"},
+                                                      {pmAirBrush6, ""}};
   for (const auto& [pm, hint] : cases) EXPECT_EQ(playBrushHint(pm), QString::fromUtf8(hint)) << pm;
   attach();
   form->SetPlayMode(true);

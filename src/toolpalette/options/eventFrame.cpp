@@ -19,16 +19,41 @@ namespace {
 // The tool of a paint mode for the brush button's hint.
 const char* playToolName(TPaintMode pm) {
   switch (pm) {
-    case pmPencil3: case pmPencil4: case pmPencil5: case pmPencil6: return "鉛筆";
-    case pmEraser3: case pmEraser4: case pmEraser5: case pmEraser6: return "消しゴム";
-    case pmWaterColor3: case pmWaterColor4: case pmWaterColor5: case pmWaterColor6:
+    case pmPencil3:
+    case pmPencil4:
+    case pmPencil5:
+    case pmPencil6:
+      return "鉛筆";
+    case pmEraser3:
+    case pmEraser4:
+    case pmEraser5:
+    case pmEraser6:
+      return "消しゴム";
+    case pmWaterColor3:
+    case pmWaterColor4:
+    case pmWaterColor5:
+    case pmWaterColor6:
       return "透明水彩";
-    case pmAirBrush3: case pmAirBrush4: case pmAirBrush5: case pmAirBrush6: return "エアーブラシ";
-    case pmBlur1: case pmBlur3: case pmBlur4: return "ぼかし";
-    case pmFingerTip3: case pmFingerTip4: return "指先";
-    case pmSpread4: return "のばし";
-    case pmBurn3: case pmBurn4: return "焼き込み";
-    case pmDodge3: case pmDodge4: return "覆い焼き";
+    case pmAirBrush3:
+    case pmAirBrush4:
+    case pmAirBrush5:
+    case pmAirBrush6:
+      return "エアーブラシ";
+    case pmBlur1:
+    case pmBlur3:
+    case pmBlur4:
+      return "ぼかし";
+    case pmFingerTip3:
+    case pmFingerTip4:
+      return "指先";
+    case pmSpread4:
+      return "のばし";
+    case pmBurn3:
+    case pmBurn4:
+      return "焼き込み";
+    case pmDodge3:
+    case pmDodge4:
+      return "覆い焼き";
   }
   return "";
 }
@@ -107,7 +132,8 @@ TFrameOptEvent::TFrameOptEvent(QWidget* parent) : QWidget(parent) {
     const Integer x = 6 + col * 124, y = 18 + row * 18;
     caption = eventLabel(GroupBrush, QString::fromUtf8(text), x, y, 62);
     value = eventLabel(GroupBrush, QString(), x + 62, y, 38, Qt::AlignRight | Qt::AlignVCenter);
-    if (unit != nullptr) *unit = eventLabel(GroupBrush, QString::fromUtf8(unitText), x + 102, y, 20);
+    if (unit != nullptr)
+      *unit = eventLabel(GroupBrush, QString::fromUtf8(unitText), x + 102, y, 20);
   };
   pair(lblMaxRadius, lblMaxRadiusValue, &lblMaxRadiusUnit, "最大半径", "px", 0, 0);
   pair(lblMinRadius, lblMinRadiusValue, &lblMinRadiusUnit, "最小半径", "%", 1, 0);
@@ -159,8 +185,10 @@ TFrameOptEvent::TFrameOptEvent(QWidget* parent) : QWidget(parent) {
 }
 
 void TFrameOptEvent::setPlayColor(Cardinal AForeground, Cardinal ABackground) {
-  FColorCell->SetForegroundColor(ui::Color32ToPickerValue(ui::TColor32::fromBgra(AForeground | 0xFF000000u)));
-  FColorCell->SetBackgroundColor(ui::Color32ToPickerValue(ui::TColor32::fromBgra(ABackground | 0xFF000000u)));
+  FColorCell->SetForegroundColor(
+      ui::Color32ToPickerValue(ui::TColor32::fromBgra(AForeground | 0xFF000000u)));
+  FColorCell->SetBackgroundColor(
+      ui::Color32ToPickerValue(ui::TColor32::fromBgra(ABackground | 0xFF000000u)));
 }
 
 void TFrameOptEvent::initView(const TPaintParam& playParam) {
@@ -208,9 +236,9 @@ void TFrameOptEvent::updateParam(TPaintParam& param) {
   FrameOptBrushImage->changePaintParam(param);
   FrameOptBrushImage->changePaintMode(param.mode());
   FrameOptBrushImage->setShapeImage(param, true, true);
-  lblMaxRadiusValue->setText(
-      param.hasShapeImage() ? QString::asprintf("%1.1f", double(param.shapeImageScale()) * 100)
-                            : QString::asprintf("%1.1f", double(param.GetRadius())));
+  lblMaxRadiusValue->setText(param.hasShapeImage()
+                                 ? QString::asprintf("%1.1f", double(param.shapeImageScale()) * 100)
+                                 : QString::asprintf("%1.1f", double(param.GetRadius())));
   lblMinRadiusValue->setText(integerText(double(param.FMinRadius) * 100));
   lblDensValue->setText(integerText(double(param.FDensity) * 100));
   lblBrushSpaceValue->setText(integerText(double(param.FSpace) * 100));
