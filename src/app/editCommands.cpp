@@ -8,6 +8,8 @@
 #include "drawwindow/drawInput.h"
 #include "drawwindow/windowUndo.h"
 #include "filters/toneFilters.h"
+#include "toolpalette/toolForm.h"
+#include "ui/grabberControl.h"
 
 namespace vg::app {
 
@@ -50,6 +52,11 @@ void undoRedo(TMainForm& f, QAction& a) {
   udUpdateType ut = 0;
   const bool done = redo ? Redo(*w, ut) : Undo(*w, ut);
   if (done) undoUpdatePanes(f, ut);
+  // A shown grabber takes up the document's new state: its window repaints it at once.
+  if (const TToolForm* t = f.toolForm(); t != nullptr && t->grabberControlVisible()) {
+    const QWidget* g = t->GrabberControl();
+    if (QWidget* parent = g->parentWidget()) parent->repaint(g->geometry());
+  }
 }
 bool updUndoRedo(TMainForm& f, const SWindowGateState& s, QAction& a) {
   if (f.drawWindows().empty()) return false;

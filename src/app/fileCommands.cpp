@@ -105,7 +105,13 @@ void eventPause(TMainForm& f, QAction&) {
   if (TDrawWindow* w = f.AC()) f.events().pauseEventPlay(*w, !f.events().isEventPlayPaused(*w));
 }
 void eventStep(TMainForm& f, QAction&) {
-  if (TDrawWindow* w = f.AC()) f.events().stepEventPlay(*w);
+  TDrawWindow* w = f.AC();
+  if (w == nullptr) return;
+  // Resumed for exactly one step, then paused again.
+  IEventFiles& e = f.events();
+  e.pauseEventPlay(*w, false);
+  e.playEventStep(*w);
+  e.pauseEventPlay(*w, true);
 }
 void eventStop(TMainForm& f, QAction&) {
   if (TDrawWindow* w = f.AC(); w != nullptr && w->m_eventPlaying) f.events().requestEventStop(*w);

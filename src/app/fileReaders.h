@@ -61,8 +61,6 @@ class IEventFiles {
   virtual void requestEventStop(TDrawWindow&) {}
   // The replay can pause (the current event format).
   virtual bool supportEventPlayPause(const TDrawWindow&) { return false; }
-  // Resume, one step, pause again.
-  virtual void stepEventPlay(TDrawWindow&) {}
   virtual bool eventStopRecording(TDrawWindow&, bool) { return false; }
   // The save-events dialog and export (lock: a protected event file).
   virtual bool exportEventDlg(TDrawWindow&, bool) { return false; }

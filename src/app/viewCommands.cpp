@@ -10,6 +10,8 @@
 #include "drawwindow/gridRulerDisplay.h"
 #include "drawwindow/viewTools.h"
 #include "profile/appProfile.h"
+#include "toolpalette/toolForm.h"
+#include "ui/loupeControl.h"
 
 namespace vg::app {
 
@@ -111,6 +113,11 @@ void bgPattern(TMainForm& f, QAction&) {
   w->update();
   const sRect r = p->LastUpdateRect();
   w->StartMergeThread(&r, true, false);
+  // The loupe draws the canvas colour behind its picture while the document shows it.
+  if (TToolForm* t = f.toolForm(); t != nullptr && t->Loupe() != nullptr)
+    t->Loupe()->SetBackground(p->isVisCanvasColor() ? ui::lbCanvas
+                              : p->isVisBGPattern() ? ui::lbTransparent
+                                                    : ui::lbNone);
 }
 bool chkBgPattern(TMainForm& f, const SWindowGateState&, QAction&) {
   const TDrawWindow* w = paperAC(f);
