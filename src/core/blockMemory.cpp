@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <vector>
@@ -54,8 +55,10 @@ struct Kept {
   std::size_t bytes = 0;
   std::vector<KeptTable> tables;
   std::size_t tableBytes = 0;
+  // This thread's change to the shared count of bytes in use not yet added to it.
+  std::int64_t inUsePending = 0;
 
-  ~Kept() { release(); }
+  ~Kept();
   void release() noexcept {
     for (auto& s : stacks) {
       for (void* p : s) std::free(p);
@@ -70,8 +73,29 @@ struct Kept {
   }
 };
 
-// Bytes of kept-class pieces handed out and not yet given back, over all threads.
-std::atomic<std::size_t> inUse{0};
+// Bytes of kept-class pieces handed out and not yet given back, over all threads. Each thread
+// adds its changes in steps of at least kInUseStep (an atomic operation per piece would cost
+// more than the rest of taking or giving one); its own view adds what it holds back.
+std::atomic<std::int64_t> inUseShared{0};
+constexpr std::int64_t kInUseStep = std::int64_t(1) << 20;
+
+Kept::~Kept() {
+  inUseShared.fetch_add(inUsePending, std::memory_order_relaxed);
+  release();
+}
+
+void noteInUse(Kept& k, std::int64_t change) noexcept {
+  k.inUsePending += change;
+  if (k.inUsePending >= kInUseStep || k.inUsePending <= -kInUseStep) {
+    inUseShared.fetch_add(k.inUsePending, std::memory_order_relaxed);
+    k.inUsePending = 0;
+  }
+}
+
+std::size_t inUseSeen(const Kept& k) noexcept {
+  const std::int64_t v = inUseShared.load(std::memory_order_relaxed) + k.inUsePending;
+  return v > 0 ? std::size_t(v) : 0;
+}
 
 Kept& kept() noexcept {
   static thread_local Kept k;
@@ -91,13 +115,12 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept {
       void* p = s.back();
       s.pop_back();
       k.bytes -= classBytes(c);
-      inUse.fetch_add(classBytes(c), std::memory_order_relaxed);
+      noteInUse(k, std::int64_t(classBytes(c)));
       return p;
     }
   }
   void* p = std::malloc(classBytes(c));
-  if (VG_BLOCK_MEMORY_KEEPS && p != nullptr)
-    inUse.fetch_add(classBytes(c), std::memory_order_relaxed);
+  if (VG_BLOCK_MEMORY_KEEPS && p != nullptr) noteInUse(kept(), std::int64_t(classBytes(c)));
   return p;
 }
 
@@ -106,9 +129,9 @@ void blockMemoryFree(void* p, std::size_t bytes) noexcept {
   const int c = classOf(bytes);
   if (VG_BLOCK_MEMORY_KEEPS && c != kClassCount) {
     const std::size_t n = classBytes(c);
-    const std::size_t bound =
-        kBlockMemoryKeepLimit + (inUse.fetch_sub(n, std::memory_order_relaxed) - n);
     Kept& k = kept();
+    noteInUse(k, -std::int64_t(n));
+    const std::size_t bound = kBlockMemoryKeepLimit + inUseSeen(k);
     auto& s = k.stacks[c];
     if (k.bytes + n <= bound) {
       try {
