@@ -43,6 +43,7 @@ targets=(
   "filter_record_fuzz filter_record 64"
   "render_record_fuzz render_record 64"
   "clipboard_formats_fuzz clipboard_formats 65536"
+  "cursor_file_fuzz cursor_file 4096"
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done

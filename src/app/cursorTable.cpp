@@ -1,7 +1,12 @@
 #include "app/cursorTable.h"
 
+#include <QImage>
+#include <QPixmap>
+
 #include <cstring>
 #include <map>
+
+#include "platform/cursorFile.h"
 
 namespace vg::app {
 namespace {
@@ -44,7 +49,29 @@ std::map<Integer, Qt::CursorShape>& registered() {
   return m;
 }
 
+// Cursors registered from images (the user's cursor file).
+std::map<Integer, QCursor>& imageCursors() {
+  static std::map<Integer, QCursor> m;
+  return m;
+}
+
 }  // namespace
+
+void setScreenCursor(Integer id, const platform::SCursorImage* image) {
+  registered().erase(id);
+  imageCursors().erase(id);
+  if (image == nullptr || image->pixels.empty()) {
+    registered()[id] = Qt::ArrowCursor;
+    return;
+  }
+  QImage picture(image->width, image->height, QImage::Format_ARGB32);
+  for (Integer y = 0; y < image->height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+    for (Integer x = 0; x < image->width; ++x)
+      row[x] = image->pixels[std::size_t(y) * std::size_t(image->width) + std::size_t(x)];
+  }
+  imageCursors()[id] = QCursor(QPixmap::fromImage(picture), image->hotX, image->hotY);
+}
 
 const SCursorRow* cursorRows(std::size_t* count) {
   *count = std::size(kCursors);
@@ -61,6 +88,8 @@ void loadDragCopyCursor() {
 }
 
 QCursor screenCursor(Integer id) {
+  if (const auto image = imageCursors().find(id); image != imageCursors().end())
+    return image->second;
   const auto it = registered().find(id);
   return QCursor(it != registered().end() ? it->second : Qt::ArrowCursor);
 }

@@ -7,6 +7,10 @@
 
 #include "base/types.h"
 
+namespace vg::platform {
+struct SCursorImage;
+}
+
 namespace vg::app {
 
 struct SCursorRow {
@@ -26,6 +30,9 @@ void loadCursors();
 void loadDragCopyCursor();
 // The cursor registered under the id; the arrow for an id never registered.
 QCursor screenCursor(Integer id);
+// Registers a cursor made from an image with its hotspot under the id; nullptr registers the id
+// without an image (it shows the arrow).
+void setScreenCursor(Integer id, const platform::SCursorImage* image);
 // The row of a resource name, nil for none.
 const SCursorRow* findCursor(const char* name);
 

@@ -18,6 +18,7 @@
 #include "app/appStrings.h"
 #include "app/commandLine.h"
 #include "app/cursorTable.h"
+#include "profile/shortCutMngr.h"
 #include "app/eventFiles.h"
 #include "app/inputRouting.h"
 #include "app/mainActions.h"
@@ -143,6 +144,26 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
   void UpdateMaskView() override {
     if (tool()) tool()->UpdateMaskView();
   }
+  bool CheckSysMode(eSYSMODE& mode, Byte& sub, bool keyOnly) const override {
+    return tool() && tool()->CheckSysMode(mode, sub, keyOnly);
+  }
+  bool CheckSysMode(eSYSMODE& mode, Integer& sub, bool keyOnly) const override {
+    return tool() && tool()->CheckSysMode(mode, sub, keyOnly);
+  }
+  void HookSysMode(eSYSMODE mode, Byte sub) override {
+    if (tool()) tool()->HookSysMode(mode, sub);
+  }
+  void UnhookSysMode(bool forceEnd) override {
+    if (tool()) tool()->UnhookSysMode(forceEnd);
+  }
+  void HookMouse() override {
+    if (tool()) tool()->HookMouse();
+  }
+  void UnhookMouse() override {
+    if (tool()) tool()->UnhookMouse();
+  }
+  Integer toolCursor(TToolSubKind k) const override { return tool() ? tool()->toolCursor(k) : 0; }
+  Integer brushCursor() const override { return tool() ? tool()->brushCursor() : 5; }
   // ---- IEventTools ----
   const CPenShapeObj* getSelectPenNib() const override {
     return tool() ? tool()->getSelectPenNib() : nullptr;
@@ -178,6 +199,13 @@ class TPaletteHostOf : public IPaletteHost {
   TSwatchMngr* swatchSet() const override { return &programMaterials().swatches; }
   CGradMngr* gradientSet() const override { return &programMaterials().gradients; }
   CToneMngr* toneSet() const override { return &programMaterials().tones; }
+  const CShortCutMngr* shortcuts() const override { return &FForm.actions().shortcuts(); }
+  void cropImage() override {
+    if (QAction* a = action(QStringLiteral("ActImgTrim"))) a->trigger();
+  }
+  void switchPaintLevel(ePaintLevel level) override { FForm.switchPaintLevel(level); }
+  void clearHint() override { FForm.outputStatusText(stiHint, std::string()); }
+  void setUserCursor(const platform::SCursorImage* image) override { setScreenCursor(38, image); }
 
  private:
   TMainForm& FForm;

@@ -88,7 +88,7 @@ void TWindowInputLink::applyCursor(Integer id) {
 }
 
 void TWindowInputLink::SetStylusSwitch(bool eraser) {
-  if (FForm.toolForm() != nullptr) FForm.toolForm()->StylusSwitch = eraser;
+  if (FForm.toolForm() != nullptr) FForm.toolForm()->SetStylusSwitch(eraser ? ssTail : ssNib);
 }
 
 void TWindowInputLink::showWarning(const std::string& text) {

@@ -91,6 +91,72 @@ constexpr std::array<DetailRow, kToolDetailCount> kDetails = {{
 }};
 // clang-format on
 
+// The detail columns: kind, button-menu item, tool opacity, shortcut command.
+struct DetailColumns {
+  TToolKind kind;
+  const char* menu;
+  bool opacity;
+  Word command;
+};
+
+// clang-format off
+constexpr std::array<DetailColumns, kToolDetailCount> kDetailColumns = {{
+    {tkPencil, "MenuPencil5", true, 833},                              // tdPencil6
+    {tkPencil, nullptr, true, 512},                                    // tdPencil5
+    {tkPencil, "MenuPencil4", true, 513},                              // tdPencil4
+    {tkPencil, "MenuPencil1", true, 514},                              // tdPencil3
+    {tkEraser, "MenuEraser5", true, 834},                              // tdEraser6
+    {tkEraser, "MenuSeedEraser", true, 531},                           // tdSeedEraser
+    {tkEraser, nullptr, true, 528},                                    // tdEraser5
+    {tkEraser, "MenuEraser4", true, 529},                              // tdEraser4
+    {tkEraser, "MenuEraser1", true, 530},                              // tdEraser3
+    {tkWaterColor, "MenuWaterColor5", true, 835},                      // tdWaterColor6
+    {tkWaterColor, nullptr, true, 544},                                // tdWaterColor5
+    {tkWaterColor, "MenuWaterColor4", true, 545},                      // tdWaterColor4
+    {tkWaterColor, "MenuWaterColor1", true, 547},                      // tdWaterColor3
+    {tkAirBrush, "MenuAirBrush5", true, 836},                          // tdAirBrush6
+    {tkAirBrush, nullptr, true, 560},                                  // tdAirBrush5
+    {tkAirBrush, "MenuAirBrush4", true, 561},                          // tdAirBrush4
+    {tkAirBrush, "MenuAirBrush1", true, 562},                          // tdAirBrush3
+    {tkBlurFinger, "MenuBlur4", true, 576},                            // tdBlur4
+    {tkBlurFinger, "MenuFingerTip4", true, 592},                       // tdFingerTip4
+    {tkBlurFinger, "MenuSpread4", true, 608},                          // tdSpread4
+    {tkBlurFinger, "MenuBlur1", true, 577},                            // tdBlur3
+    {tkBlurFinger, "MenuFingerTip1", true, 593},                       // tdFingerTip3
+    {tkBurnDodge, "MenuBurn4", true, 624},                             // tdBurn4
+    {tkBurnDodge, "MenuDodge4", true, 640},                            // tdDodge4
+    {tkBurnDodge, "MenuBurn1", true, 625},                             // tdBurn3
+    {tkBurnDodge, "MenuDodge1", true, 641},                            // tdDodge3
+    {tkFillFigure, "MenuFillRectangle", true, 656},                    // tdFillRectangle
+    {tkFillFigure, "MenuFillEllipse", true, 657},                      // tdFillEllipse
+    {tkFillFigure, "MenuFillPolygon", true, 658},                      // tdFillPolygon
+    {tkFillFigure, "MenuFillLasso", true, 659},                        // tdFillLasso
+    {tkFillGradient, "MenuSeedFill", true, 672},                       // tdSeedFill
+    {tkFillGradient, "MenuGradient", true, 673},                       // tdGradient
+    {tkSelect, "MenuSelectRectangle", false, 688},                     // tdSelectRectangle
+    {tkSelect, "MenuSelectEllipse", false, 689},                       // tdSelectEllipse
+    {tkSelect, "MenuSelectPolygon", false, 690},                       // tdSelectPolygon
+    {tkSelect, "MenuSelectLasso", false, 691},                         // tdSelectLasso
+    {tkMagicWand, nullptr, false, 704},                                // tdMagicWand
+    {tkLayerMove, "MenuLayerMove", false, 720},                        // tdLayerMove
+    {tkLayerMove, "MenuLayerMoveWithSelection", false, 721},           // tdLayerMoveWithSelection
+    {tkText, "MenuFillText", true, 736},                               // tdFillText
+    {tkText, "MenuSelectText", false, 737},                            // tdSelectText
+    {tkRuler, nullptr, false, 832},                                    // tdRuler
+    {tkTrim, nullptr, false, 752},                                     // tdTrim
+    {tkSpuit, nullptr, false, 768},                                    // tdSpuit
+    {tkGrabber, "MenuGrabberPosition", false, 784},                    // tdGrabberPosition
+    {tkGrabber, "MenuGrabberRotation", false, 784},                    // tdGrabberRotation
+    {tkZoom, nullptr, false, 800},                                     // tdZoom
+}};
+
+constexpr std::array<TToolDetail, kToolKindCount> kDefaultToolDetails = {
+    tdPencil6,       tdEraser6,  tdWaterColor6,     tdAirBrush6, tdBlur4,     tdBurn4,
+    tdFillRectangle, tdSeedFill, tdSelectRectangle, tdMagicWand, tdLayerMove, tdFillText,
+    tdRuler,         tdTrim,     tdSpuit,           tdGrabberPosition, tdZoom,
+};
+// clang-format on
+
 // ---------------------------------------------------------------------------------------
 // Sub kinds, input modes and sub-modes
 
@@ -165,6 +231,8 @@ static_assert(kPaintModeToDetail[pmAirBrush6] == tdAirBrush6);
 static_assert(kDetails[tdZoom].subKind == tskZoomIn && !kDetails[tdZoom].name.empty());
 static_assert(kSubKinds[tskZoomOut].sysMode == SYSMODE_ZOOM && kSubKinds[tskZoomOut].subMode == 1);
 static_assert(kEditingSysMode[SYSMODE_RULER] == 1);
+static_assert(kDetailColumns[tdZoom].kind == tkZoom && kDetailColumns[tdZoom].command == 800);
+static_assert(kDefaultToolDetails[tkZoom] == tdZoom);
 
 // The sub-mode of k when k is one of the given sub kinds.
 template <class T, std::size_t N>
@@ -248,6 +316,12 @@ bool toolSubKindToGrabberMode(Byte& v, TToolSubKind k) {
 }
 
 bool toolDetailNeedsSwitch(TToolDetail) { return false; }
+
+TToolKind toolDetailToToolKind(TToolDetail d) { return kDetailColumns[d].kind; }
+const char* toolDetailMenuItem(TToolDetail d) { return kDetailColumns[d].menu; }
+bool toolDetailHasOpacity(TToolDetail d) { return kDetailColumns[d].opacity; }
+Word toolDetailCommand(TToolDetail d) { return kDetailColumns[d].command; }
+TToolDetail defaultToolDetail(TToolKind k) { return kDefaultToolDetails[k]; }
 
 std::string getToolDetailName(TToolDetail d) {
   const DetailRow& row = kDetails[d];

@@ -189,6 +189,17 @@ bool toolSubKindToSelectShape(Byte& v, TToolSubKind k);
 bool toolSubKindToGrabberMode(Byte& v, TToolSubKind k);
 
 bool toolDetailNeedsSwitch(TToolDetail d);
+
+// The detail columns of the tool table: the kind, the item of the kind's button menu that
+// chooses it (nullptr for none), whether the tool opacity applies, and the shortcut command
+// that selects it.
+TToolKind toolDetailToToolKind(TToolDetail d);
+const char* toolDetailMenuItem(TToolDetail d);
+bool toolDetailHasOpacity(TToolDetail d);
+Word toolDetailCommand(TToolDetail d);
+// The detail a tool kind starts with.
+TToolDetail defaultToolDetail(TToolKind k);
+inline constexpr int kToolKindCount = tkZoom + 1;
 // Display names (UTF-8).
 std::string getToolDetailName(TToolDetail d);
 // Empty for a value outside spmDrawLocus .. spmDrawPolygon.

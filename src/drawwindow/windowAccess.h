@@ -17,6 +17,7 @@ struct TDrawWindowAccess {
   static bool canChangeView(const TDrawWindow& w) { return w.canChangeView(); }
   static IToolPalette& palette(const TDrawWindow& w) { return w.palette(); }
   static IMainWindow& mainWindow(const TDrawWindow& w) { return w.mainWindow(); }
+  static IDrawWindowTools& tools(const TDrawWindow& w) { return w.tools(); }
   static const SDrawWindowProfile& profile(const TDrawWindow& w) { return w.FLinks.profile; }
   static SViewportSetup& viewportSetup(TDrawWindow& w) { return w.FViewportSetup; }
   static const SViewportSetup& viewportSetup(const TDrawWindow& w) { return w.FViewportSetup; }

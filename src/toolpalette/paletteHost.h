@@ -8,13 +8,20 @@
 #include <QString>
 
 #include "base/types.h"
+#include "core/mode.h"
+#include "core/modedef.h"
 
 class QAction;
 class QWidget;
 
+namespace vg::platform {
+struct SCursorImage;
+}
+
 namespace vg {
 
 class CPenMethodMngr;
+class CShortCutMngr;
 class CPenShapeMngr;
 class CToneMngr;
 class CGradMngr;
@@ -37,6 +44,15 @@ class IPaletteHost {
   virtual TSwatchMngr* swatchSet() const { return nullptr; }
   virtual CGradMngr* gradientSet() const { return nullptr; }
   virtual CToneMngr* toneSet() const { return nullptr; }
+  // The program's shortcut table (nullptr: none; empty until the main window loads it).
+  virtual const CShortCutMngr* shortcuts() const { return nullptr; }
+  // The crop command, the program's paint level, and the status bar's hint cleared.
+  virtual void cropImage() {}
+  virtual void switchPaintLevel(ePaintLevel) {}
+  virtual void clearHint() {}
+  // The user's cursor registered as screen cursor 38 (nullptr: the file gave no cursor, 38
+  // shows the arrow).
+  virtual void setUserCursor(const platform::SCursorImage*) {}
 };
 
 }  // namespace vg

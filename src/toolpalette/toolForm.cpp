@@ -77,10 +77,6 @@ TToolForm::TToolForm(QWidget* parent, IPaletteHost* host, Integer screenDpi)
   setWindowTitle(QStringLiteral("ツール"));
   SetDockSite(false);
   buildMenus();
-  FLastTools = {
-      tdPencil6,       tdEraser6,  tdWaterColor6,     tdAirBrush6,       tdBlur4,     tdBurn4,
-      tdFillRectangle, tdSeedFill, tdSelectRectangle, tdMagicWand,       tdLayerMove, tdFillText,
-      tdRuler,         tdTrim,     tdSpuit,           tdGrabberPosition, tdZoom};
   FLastToolsEx.fill(tdPencil6);
   FColSpaces = {ui::cpHSV, ui::cpRGB, ui::cpHSL, ui::cpSHL};
   const auto r = static_cast<Integer>(std::ceil(FPaintParam.GetRealRadius()));
@@ -90,6 +86,7 @@ TToolForm::TToolForm(QWidget* parent, IPaletteHost* host, Integer screenDpi)
     FOwnSets = std::make_unique<OwnSets>();
   initViewControls();
   buildToolBox();
+  initToolSelect();
   FGrbCtrl = new ui::TGrabberControl(nullptr);
   FGrbCtrl->hide();
   FGrbCtrl->SetOnChange([this](ui::TGrabberControl*) { FGrbCtrlChange(); });

@@ -32,6 +32,7 @@
 class QMenu;
 class QAction;
 class QLabel;
+class QTimer;
 
 namespace vg {
 
@@ -84,6 +85,9 @@ Integer NextZoomValue(Single percent, bool zoomIn);
 Byte PercentToOpacity(Single APercent);
 Byte OpacityToPercent(Byte AOpacity);
 
+// The screen cursor of the user's cursor file.
+inline constexpr Integer kUserCursorId = 38;
+
 // The palette's panes in the order of their fields.
 enum TPaletteView : Byte {
   pvNavigator,
@@ -101,6 +105,17 @@ enum TPaletteView : Byte {
   pvMaterial,
 };
 inline constexpr int kPaletteViewCount = 13;
+
+// The key routing's states (bits of FToolWindowStatus): a key command acted for the key that
+// is down; the held key's tool is a temporary one; a key is down; a tool operation of the left
+// button runs; a temporary mode of the modifier keys is in force.
+enum TToolWindowState : Byte {
+  twsToolModeChanged,
+  twsToolShiftMode,
+  twsHookKey,
+  twsHookMouse,
+  twsHookSysMode,
+};
 
 // A tool button of the tool box: its tool kind, glyph, hint and menu.
 struct SToolButtonRow {
@@ -251,10 +266,24 @@ class TToolForm : public ui::TDockFloatForm,
   // The text editor opened (false) or closed (true): the list panes follow.
   void initTextEdit(bool controlEnabled);
   ui::TPenMethodListView* DrpPenMtd() const { return FDrpPenMtd; }
-  // Key handling of the palette's tools: consumed keys answer true.
-  void HookKey(Integer) {}
-  void UnhookKey(Integer) {}
-  bool ProcessKey(Integer, Cardinal) { return false; }
+  // ---- Key routing and temporary modes (keyRouting.cpp) ----
+  // A key went down (every key the main window handles) and up; the key code is not used.
+  void HookKey(Integer key = 0);
+  void UnhookKey(Integer key = 0);
+  // The palette's key command of a virtual-key code with Qt's modifiers; true when used.
+  bool ProcessKey(Integer Key, Cardinal Shift);
+  void HookMouse() override;
+  void UnhookMouse() override;
+  bool CheckSysMode(eSYSMODE& ASysmode, Integer& ASubMode, bool AKeyOnly) const override;
+  bool CheckSysMode(eSYSMODE& ASysmode, Byte& ASubMode, bool AKeyOnly) const override;
+  void HookSysMode(eSYSMODE ASysmode, Byte ASubMode) override;
+  void UnhookSysMode(bool AForceEnd) override;
+  void StartToolShiftTimer();
+  void ToolShiftTimerTimer();
+  bool IsCursorOnSelection() const;
+  void SetToolDensityByKey(Integer Value);
+  QTimer* ToolShiftTimer() const { return FToolShiftTimer; }
+  bool HasToolWindowState(TToolWindowState s) const { return (FToolWindowStatus >> s) & 1u; }
   // True when the widget lies in one of the palette's floating windows (its float manager's).
   bool HasWindow(const QWidget* w) const;
   // The material window (none yet).
@@ -318,8 +347,6 @@ class TToolForm : public ui::TDockFloatForm,
   // open across pen lifts.
   Cardinal FToolSubMode = tskDrawLocus;
   TStylusSwitch FStylus = ssNib;
-  // The pen's eraser end is in use.
-  bool StylusSwitch = false;
   std::array<TToolKind, 2> FLastTool{tkPencil, tkEraser};
   std::array<TToolDetail, 17> FLastTools{};
   std::array<TToolKind, 2> FLastPlayTool{tkPencil, tkGrabber};
@@ -337,6 +364,49 @@ class TToolForm : public ui::TDockFloatForm,
 
   // The detail whose glyph the kind's button shows now.
   void ShowToolDetail(TToolKind kind, TToolDetail detail);
+
+  // ---- Tool selection (toolSelect.cpp) ----
+  // Makes a detail the current tool (nothing for the current one, or while a change runs,
+  // unless play mode or the option layout is being switched).
+  void SetToolMode(TToolDetail ADetail);
+  // A tool menu item: its detail becomes current.
+  void MenuClick(const QObject* Sender);
+  static bool MenuItemToToolDetail(const QObject* item, TToolDetail& detail);
+  bool ButtonToToolKind(const QObject* control, TToolKind& kind) const;
+  TToolDetail GetNextDetail(TToolDetail detail) const { return FNextDetails[detail]; }
+  void SelectToolKind(TToolKind AKind, bool ACycle);
+  void SelectToolByKey(Integer AKey, TToolKind AKind, bool ACycle);
+  // The per-key memory and the key cycle rebuilt from the shortcut table.
+  void setLastTools();
+  void setNextDetails();
+  // The tool buttons' click and double click.
+  void BtnClick(const QObject* Sender);
+  void BtnDblClick(const QObject* Sender);
+  void SetStylusSwitch(TStylusSwitch Value);
+  // Makes a sub kind current and reconfigures the window; true when it differed.
+  bool ChangeToolSubMode(TToolSubKind AToolSubKind, bool ForceEnd);
+  void SetToolSubMode(TToolSubKind AToolSubMode) { FToolSubMode = AToolSubMode; }
+  void FDrpPenMtdChangePaintMode(const void* Sender);
+  void UpdateToolView() override;
+  bool GetPlayMode() const;
+  const TPaintParam* GetAliasParam() const;
+  // The detail the key entry holds (keys 'A' to 'Z' only; others answer false).
+  bool LastToolOfKey(Integer key, TToolDetail& detail) const;
+  // The tool opacity of the current tool and whether it applies.
+  ui::TNumMngr NumToolDens;
+  bool EdtToolDensEnabled = true;
+  std::array<TToolDetail, kToolDetailCount> FNextDetails{};
+
+  // ---- Tool menus and cursors (toolMenus.cpp, toolCursors.cpp) ----
+  // A tool menu opens: the item of the current detail is checked.
+  void MenuPopup(QMenu* Sender);
+  ui::TkXGlyphButton* GetToolButton(TToolKind AKind) const { return ToolButton(AKind); }
+  // The cursor tables from the profile (a user cursor file registers as cursor 38).
+  void SetCursorTable();
+  Integer toolCursor(TToolSubKind k) const override { return ToolCursors[k]; }
+  Integer brushCursor() const override;
+  std::array<Integer, kPaintModeCount> BrushCursors{};
+  std::array<Integer, kToolSubKindCount> ToolCursors{};
 
   // ---- Colour and swatch panes (colorPane.cpp) ----
   // The selected colour of the tool box's cell (the background while that part is active).
@@ -628,6 +698,13 @@ class TToolForm : public ui::TDockFloatForm,
   TFrameOptEyedropper* FFrameOptEyedropper = nullptr;
   TFrameOptEvent* FFrameOptEvent = nullptr;
   bool FDispatchQueued = false;
+  void initToolSelect();
+  QTimer* FToolShiftTimer = nullptr;
+  Byte FToolWindowStatus = 0;
+  void setToolWindowState(TToolWindowState s, bool on) {
+    FToolWindowStatus =
+        on ? Byte(FToolWindowStatus | (1u << s)) : Byte(FToolWindowStatus & ~(1u << s));
+  }
   std::vector<std::pair<QString, QMenu*>> FMenus;
   std::vector<std::pair<QString, QAction*>> FMenuItems;
   std::vector<std::pair<QString, QPointer<QWidget>>> FControls;

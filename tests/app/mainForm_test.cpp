@@ -266,7 +266,8 @@ TEST_F(MainFormTest, DrawingWindowsAreLinkedToTheMainWindow) {
   EXPECT_TRUE(r.setStylus);
   EXPECT_TRUE(r.eraser);
   m.SetStylusSwitch(true);
-  EXPECT_TRUE(form->toolForm()->StylusSwitch);
+  EXPECT_EQ(form->toolForm()->FStylus, ssTail);
+  EXPECT_EQ(form->toolForm()->FToolMode, tdEraser6);
   w->m_eventPlaying = true;
   EXPECT_TRUE(m.routePen(false, true, {0, 0}, r));
   EXPECT_FALSE(r.eraser);

@@ -24,7 +24,7 @@ class PaletteWindowTest : public ::testing::Test {
     test::uiApp();
     appProfile() = CAppProfile{};
     owner = std::make_unique<QWidget>();
-    form = createToolForm(owner.get(), nullptr, 96);
+    form = createToolForm(owner.get(), m_host, 96);
     form->InitFirstTime();
   }
   void TearDown() override {
@@ -46,6 +46,8 @@ class PaletteWindowTest : public ::testing::Test {
     return window.get();
   }
 
+  // The main window's services the palette is made with (nullptr: its own defaults).
+  IPaletteHost* m_host = nullptr;
   std::unique_ptr<QWidget> owner;
   std::unique_ptr<TDrawWindow> window;
   TToolForm* form = nullptr;
