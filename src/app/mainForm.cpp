@@ -400,6 +400,8 @@ void TMainForm::doFirstActivate() {
   FTool = createToolForm(this, FPaletteHost.get(), 96);
   FFloatManager = FTool->PalMngr();
   FActions->loadShortCuts();
+  FTool->setLastTools();
+  FTool->setNextDetails();
   paintLevel = PAINT_LEVEL_kX6;
   FTool->InitFirstTime();
   setMainCaption(QString::fromUtf16(kProductName));

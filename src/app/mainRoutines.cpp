@@ -66,6 +66,10 @@ void TMainForm::showShortCutSetup() {
   table.active = true;
   if (FDialogs->shortCutSetupDialog()) {
     FActions->setShortCutKey();
+    if (TToolForm* t = toolForm()) {
+      t->setLastTools();
+      t->setNextDetails();
+    }
     // A save that fails warns and leaves the table and the keys as the dialog made them.
     table.save();
   }

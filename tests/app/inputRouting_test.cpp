@@ -91,8 +91,10 @@ TEST_F(InputRoutingTest, ABoundKeyElsewhereRunsItsCommand) {
   if (QApplication::focusWidget() == edit) edit->clearFocus();
   EXPECT_TRUE(press(Qt::Key_N, false));
   EXPECT_EQ(documents(), 1u);
-  // An unbound key is not consumed.
-  EXPECT_FALSE(press(Qt::Key_M, false));
+  // A key no table binds is not consumed ('M' selects a tool: the palette takes it).
+  EXPECT_FALSE(press(Qt::Key_Q, false));
+  EXPECT_TRUE(press(Qt::Key_M, false));
+  EXPECT_EQ(toolDetailToToolKind(tool->FToolMode), tkSelect);
 }
 
 TEST_F(InputRoutingTest, CtrlTabReachesAFocusedPageControl) {
