@@ -89,14 +89,6 @@ bool TToolForm::setPanesUsable() const {
 
 // ---- Choosing a brush preset or a nib
 
-void TToolForm::FDrpPenMtdChangePaintMode(const void* Sender) {
-  if (Sender != FDrpPenMtd || FDrpPenMtd == nullptr) return;
-  const TToolDetail detail = paintModeToToolDetail(FDrpPenMtd->PaintMode());
-  if (detail == FToolMode) return;
-  FToolMode = detail;
-  if (FToolSubMode > tskChangePenSize) FToolSubMode = tskDrawLocus;
-}
-
 void TToolForm::FLstPenMtdChange() {
   if (FPalStat.Has(psPenMtdUpdate) || FLstPenMtd == nullptr || FDrpPenMtd == nullptr) return;
   FPalStat.Include(psPenMtdUpdate);

@@ -386,6 +386,7 @@ class TToolForm : public ui::TDockFloatForm,
   // Makes a sub kind current and reconfigures the window; true when it differed.
   bool ChangeToolSubMode(TToolSubKind AToolSubKind, bool ForceEnd);
   void SetToolSubMode(TToolSubKind AToolSubMode) { FToolSubMode = AToolSubMode; }
+  // The working settings' preset is of another paint mode: its tool becomes current.
   void FDrpPenMtdChangePaintMode(const void* Sender);
   void UpdateToolView() override;
   bool GetPlayMode() const;
@@ -447,8 +448,6 @@ class TToolForm : public ui::TDockFloatForm,
   void FLstPenNibChange();
   // The nib list deleted a nib: the working settings take the list's selection.
   void FLstPenNibDeletion();
-  // The working settings' preset is of another paint mode: its tool becomes current.
-  void FDrpPenMtdChangePaintMode(const void* Sender);
   void BtnBrushNewClick();
   void BtnPenNibNewClick();
   // Alt held deletes without asking.
