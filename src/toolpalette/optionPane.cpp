@@ -7,7 +7,9 @@
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/transformTool.h"
 #include "transform/selectTransform.h"
+#include "rulers/rulerData.h"
 #include "toolpalette/options/eventFrame.h"
+#include "toolpalette/options/rulerFrame.h"
 #include "toolpalette/options/toolFrames.h"
 #include "ui/grabberControl.h"
 #include "materialui/penMethodListView.h"
@@ -69,16 +71,17 @@ void TToolForm::CreateOptionView() {
   FFrameOptEyedropper = new TFrameOptEyedropper(view);
   FFrameOptEyedropper->SetOnChange([this](const void* s) { FFrameOptEyedropperChange(s); });
   createEventFrame(view);
+  createRulerFrame(view);
   for (QWidget* f : optionFrames()) f->hide();
   view->SetOnResize([this](TkXDockView* v) {
     for (QWidget* f : optionFrames()) f->setGeometry(v->rect());
   });
 }
 
-std::array<QWidget*, 9> TToolForm::optionFrames() const {
-  return {FFrameOptBrush,   FFrameOptFillFigure, FFrameoptSeedFill,
-          FFrameOptSelect,  FFrameOptLayerMove,  FFrameOptFreeTransform,
-          FFrameOptGrabber, FFrameOptEyedropper, FFrameOptEvent};
+std::array<QWidget*, 10> TToolForm::optionFrames() const {
+  return {FFrameOptBrush,     FFrameOptFillFigure,    FFrameoptSeedFill, FFrameOptSelect,
+          FFrameOptLayerMove, FFrameOptFreeTransform, FFrameOptGrabber,  FFrameOptEyedropper,
+          FFrameOptEvent,     FFrameOptRuler};
 }
 
 void TToolForm::setToolSubMode(TToolSubKind k) {
@@ -122,6 +125,8 @@ void TToolForm::UpdateKX55OptionView() {
     shown = FFrameOptEyedropper;
   } else if (sk == tskGrabberPosition || sk == tskGrabberRotation) {
     shown = FFrameOptGrabber;
+  } else if (sk == tskRuler && frameRuler() != nullptr) {
+    shown = FFrameOptRuler;
   }
   for (QWidget* f : optionFrames()) f->setVisible(f == shown);
   if (transforming) {
@@ -143,6 +148,9 @@ void TToolForm::UpdateKX55OptionView() {
     TPaletteGuard shown(FPalStat, psPaintParamChange);
     FFrameOptBrush->setParam(param, true, true);
   }
+  if (shown == FFrameOptRuler && frameRuler()->rulerType() >= typeRulerPersOne &&
+      frameRuler()->rulerType() <= typeRulerCircle)
+    FFrameOptRuler->initView(frameRuler(), false);
   if (shown == FFrameOptFillFigure) FFrameOptFillFigure->initView(sk);
   if (shown == FFrameoptSeedFill) FFrameoptSeedFill->initView(sk);
   if (shown == FFrameOptSelect) FFrameOptSelect->initView(sk);

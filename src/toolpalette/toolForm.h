@@ -67,6 +67,8 @@ class TFrameOptFreeTransform;
 class TFrameOptGrabber;
 class TFrameOptEyedropper;
 class TFrameOptEvent;
+class TFrameOptRuler;
+class TRulerData;
 class CPenMethodMngr;
 class CPenShapeMngr;
 class TSwatchMngr;
@@ -527,6 +529,14 @@ class TToolForm : public ui::TDockFloatForm,
   void setPersSnap();
   bool RulerButtonDragOver(const QWidget* AButton, const QObject* ASource) const;
   bool RulerButtonDragDrop(const QWidget* AButton, const QObject* ASource);
+  // The ruler option frame shown and filled for the active ruler (hidden without one, during
+  // playback, or for another tool).
+  void updateOptionRuler(bool useEditData);
+  // The frame's edits: previewed while a slider is dragged, recorded at its release.
+  void RulerOptionChange(const void* Sender);
+  void RulerOptionTrackStart(const void* Sender);
+  void RulerOptionTrackEnd(const void* Sender);
+  TFrameOptRuler* FrameOptRuler() const { return FFrameOptRuler; }
   // Leaves ruler editing when it is on (the tool before it comes back).
   void endRulerEdit() override;
   void PopRulerPopup();
@@ -607,7 +617,7 @@ class TToolForm : public ui::TDockFloatForm,
   TkXDockView* newPane(TPaletteView v, Integer tag, const QString& caption, const char* menu);
   void CreateOptionView();
   void UpdateKX55OptionView();
-  std::array<QWidget*, 9> optionFrames() const;
+  std::array<QWidget*, 10> optionFrames() const;
   void UpdateGhostSize();
   TPaintParam& alias() const;
   bool canvasSizeDrag() const;
@@ -649,6 +659,10 @@ class TToolForm : public ui::TDockFloatForm,
   void showColSpaceItems(const char* const (&AItems)[9], bool AKeys, const char* ASepHsv,
                          const char* ASepHsl);
   void createEventFrame(TkXDockView* view);
+  void createRulerFrame(TkXDockView* view);
+  TRulerData* frameRuler() const;
+  bool rulerFrameRuns() const;
+  void redrawRulers();
   // The tool kind selected for or after playback.
   void selectPlayToolKind(TToolKind AKind);
   void showPlaySwitches(bool AUseGrad, bool AUseTone);
@@ -696,6 +710,7 @@ class TToolForm : public ui::TDockFloatForm,
   TFrameOptGrabber* FFrameOptGrabber = nullptr;
   TFrameOptEyedropper* FFrameOptEyedropper = nullptr;
   TFrameOptEvent* FFrameOptEvent = nullptr;
+  TFrameOptRuler* FFrameOptRuler = nullptr;
   bool FDispatchQueued = false;
   void initToolSelect();
   QTimer* FToolShiftTimer = nullptr;

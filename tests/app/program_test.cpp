@@ -55,6 +55,7 @@
 #include "dialogs/dlgNewRuler.h"
 #include "rulers/rulerData.h"
 #include "toolpalette/layerListView.h"
+#include "toolpalette/options/rulerFrame.h"
 #include "toolpalette/rulerListView.h"
 #include "materialui/penMethodListView.h"
 #include "toolpalette/options/brushFrames.h"
@@ -819,6 +820,10 @@ TEST_F(ProgramTest, TheRulerPanesNewButtonMakesTheDialogsRulerAndItsEditButtonEd
     pump();
     EXPECT_EQ(tool->FToolMode, tdRuler);
     EXPECT_EQ(w->input().GetToolSubMode(), tskRuler);
+    // The option pane shows the new ruler's options.
+    ASSERT_NE(tool->FrameOptRuler(), nullptr);
+    EXPECT_TRUE(tool->FrameOptRuler()->isVisible());
+    EXPECT_EQ(tool->FrameOptRuler()->Opacity.value->text(), QStringLiteral("50"));
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
     pump();
     EXPECT_EQ(tool->FToolMode, pencil);
