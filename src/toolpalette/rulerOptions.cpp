@@ -56,8 +56,8 @@ TRulerData* TToolForm::frameRuler() const {
 void TToolForm::updateOptionRuler(bool useEditData) {
   if (FFrameOptRuler == nullptr) return;
   TRulerData* ruler = frameRuler();
-  if (FIsPlay || FPalStat.Has(psOptionUpdate) || FWindow == nullptr ||
-      FToolSubMode != tskRuler || ruler == nullptr) {
+  if (FIsPlay || FPalStat.Has(psOptionUpdate) || FWindow == nullptr || FToolSubMode != tskRuler ||
+      ruler == nullptr) {
     FFrameOptRuler->hide();
     return;
   }

@@ -12,7 +12,6 @@
 
 namespace vg {
 
-
 Byte RulerOpacityByte(Single APercent) {
   const double v = std::trunc(double(APercent) / 100.0 * 255.0);
   return Byte(v <= 0 ? 0 : v >= 255 ? 255 : Integer(v));
@@ -78,8 +77,8 @@ TFrameOptRuler::TFrameOptRuler(QWidget* parent) : TOptionFrame(parent) {
   lblSnapWay->setGeometry(kOptTrackLeft, 60, 80, 16);
   cmbSnapWay = new QComboBox(this);
   cmbSnapWay->setObjectName(QStringLiteral("cmbSnapWay"));
-  cmbSnapWay->addItems({QString::fromUtf8("1方向"), QString::fromUtf8("2方向"),
-                        QString::fromUtf8("3方向")});
+  cmbSnapWay->addItems(
+      {QString::fromUtf8("1方向"), QString::fromUtf8("2方向"), QString::fromUtf8("3方向")});
   cmbSnapWay->setGeometry(88, 57, 80, 22);
   addReporter(cmbSnapWay);
   connect(cmbSnapWay, &QComboBox::currentIndexChanged, this, [this] { ValueChange(cmbSnapWay); });
