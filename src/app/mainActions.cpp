@@ -67,7 +67,7 @@ bool isShortCutKeyAllowed(Integer key, bool shift, bool ctrl, bool alt) {
 
 QString captionWithKeyText(const QString& caption, const QString& keyText) {
   const qsizetype tab = caption.indexOf(u'\t');
-  return (tab < 0 ? caption : caption.left(tab)) + u'\t' + keyText + QChar(u'\0');
+  return (tab < 0 ? caption : caption.left(tab)) + u'\t' + keyText;
 }
 
 TActionTable::TActionTable(TMainForm& form) : FForm(form) {

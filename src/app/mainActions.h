@@ -35,8 +35,8 @@ inline constexpr Integer kVkDelete = 46;
 // Backspace, Enter, Insert and Delete count as shortcuts only with a modifier held.
 bool isShortCutKeyAllowed(Integer key, bool shift, bool ctrl, bool alt);
 
-// The caption with its key text: the text before the first tab, a tab, the key text and one
-// U+0000 character.
+// The caption with its key text: the text before the first tab, a tab and the key text. (No
+// terminating U+0000 after it: Qt's menus draw that character as a box.)
 QString captionWithKeyText(const QString& caption, const QString& keyText);
 
 class TActionTable : public QObject {

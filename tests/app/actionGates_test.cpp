@@ -99,9 +99,8 @@ TEST(ActionShortcuts, KeysAndCaptions) {
   EXPECT_TRUE(isShortCutKeyAllowed('N', false, false, false));
   const QString c =
       captionWithKeyText(QStringLiteral("開く(&O)...\told"), QStringLiteral("Ctrl+O"));
-  EXPECT_EQ(c, QStringLiteral("開く(&O)...\tCtrl+O") + QChar(u'\0'));
-  EXPECT_EQ(captionWithKeyText(QStringLiteral("x"), QString()),
-            QStringLiteral("x\t") + QChar(u'\0'));
+  EXPECT_EQ(c, QStringLiteral("開く(&O)...\tCtrl+O"));
+  EXPECT_EQ(captionWithKeyText(QStringLiteral("x"), QString()), QStringLiteral("x\t"));
 }
 
 }  // namespace

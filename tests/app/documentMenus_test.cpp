@@ -24,6 +24,7 @@
 #include "app/mainForm.h"
 #include "app/renderRun.h"
 #include "appTestSupport.h"
+#include "menuText.h"
 #include "document/paper.h"
 #include "drawwindow/documentDialogs.h"
 #include "drawwindow/drawInput.h"
@@ -658,33 +659,6 @@ TEST_F(DocumentMenusTest, AUserAddsALayerAndRunsAFilterFromTheMenus) {
   resetLastFilter();
 }
 
-// A menu as text, one item a line: submenus indented, "-" for a separator, "(off)" after a
-// disabled item.
-QString menuText(QMenu& menu, const QString& indent = QString()) {
-  emit menu.aboutToShow();
-  QString out;
-  for (QAction* a : menu.actions()) {
-    if (a->isSeparator()) {
-      out += indent + QStringLiteral("-\n");
-      continue;
-    }
-    out += indent + a->text().section(u'\t', 0, 0) +
-           (a->isEnabled() ? QString() : QStringLiteral(" (off)")) + u'\n';
-    if (a->menu() != nullptr) out += menuText(*a->menu(), indent + QStringLiteral("  "));
-  }
-  return out;
-}
-
-// Saves the menu's picture where VG_MENU_SHOTS names a folder.
-void menuShot(QMenu& menu, const char* name) {
-  const char* dir = std::getenv("VG_MENU_SHOTS");
-  if (dir == nullptr) return;
-  menu.popup(QPoint(0, 0));
-  QApplication::processEvents();
-  menu.grab().save(QString::fromUtf8(dir) + u'/' + QLatin1String(name) + QStringLiteral(".png"));
-  menu.hide();
-}
-
 // The Layer menu on a raster layer and on an active set, the Filter menu after blur.
 TEST_F(DocumentMenusTest, TheMenusReadAsTheirTables) {
   RecordingFilters filters;
@@ -695,15 +669,15 @@ TEST_F(DocumentMenusTest, TheMenusReadAsTheirTables) {
   QMenu* filterMenu = barMenu(QStringLiteral("フィルタ(&T)"));
   ASSERT_NE(layerMenu, nullptr);
   ASSERT_NE(filterMenu, nullptr);
-  QString text = QStringLiteral("[layer menu, raster layer]\n") + menuText(*layerMenu);
-  menuShot(*layerMenu, "layerMenuRaster");
+  QString text = QStringLiteral("[layer menu, raster layer]\n") + test::menuText(*layerMenu);
+  test::menuShot(*layerMenu, "layerMenuRaster");
   ASSERT_TRUE(w->doLayersetCreate(false));
-  text += QStringLiteral("[layer menu, layer set]\n") + menuText(*layerMenu);
-  menuShot(*layerMenu, "layerMenuSet");
+  text += QStringLiteral("[layer menu, layer set]\n") + test::menuText(*layerMenu);
+  test::menuShot(*layerMenu, "layerMenuSet");
   paper().EventLayerActive(paper().getActiveFlow(), 0, emLayerImage);
   ASSERT_TRUE(run("actFilterBlur"));
-  text += QStringLiteral("[filter menu after blur]\n") + menuText(*filterMenu);
-  menuShot(*filterMenu, "filterMenu");
+  text += QStringLiteral("[filter menu after blur]\n") + test::menuText(*filterMenu);
+  test::menuShot(*filterMenu, "filterMenu");
 
   const QString path = QStringLiteral(VG_TEST_DATA_DIR "/documentMenus.txt");
   if (std::getenv("VG_UPDATE_TABLES") != nullptr) {

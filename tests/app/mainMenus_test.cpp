@@ -17,6 +17,7 @@
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"
 #include "appTestSupport.h"
+#include "menuText.h"
 #include "platform/platform.h"
 #include "profile/appProfile.h"
 #include "toolpalette/toolForm.h"
@@ -124,8 +125,8 @@ TEST_F(MainMenusTest, EveryReplayWaitChecksExactlyOneSpeed) {
   action("ActEventWait3")->trigger();
   EXPECT_EQ(appProfile().eventWait, 8);
   EXPECT_TRUE(action("ActEventWait3")->isChecked());
-  // The table in force: the caption ends in a tab and U+0000 (no key is bound to the item).
-  EXPECT_EQ(action("ActEventWait2")->text(), QStringLiteral("&2\t") + QChar(u'\0'));
+  // The table in force: the caption ends in a tab (no key is bound to the item).
+  EXPECT_EQ(action("ActEventWait2")->text(), QStringLiteral("&2\t"));
 }
 
 TEST_F(MainMenusTest, ArrangementsNeedTwoWindowsAndTileLaysThemOutBothWays) {
@@ -218,6 +219,40 @@ TEST_F(MainMenusTest, ACommandThatThrowsShowsTheMemoryBoxAndTheProgramGoesOn) {
   EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("メモリ不足のため実行できませんでした"));
 }
 
+// The Edit, View and Window menus with no window, with an undo step and a selection, and with
+// the grid and snapping on, with the default keys, against the table kept under data/.
+TEST_F(MainMenusTest, TheEditViewAndWindowMenusReadAsTheirTable) {
+  const auto menu = [this](const char* name) {
+    return form->menuBar()->findChild<QMenu*>(QLatin1String(name));
+  };
+  for (const char* name : {"MenuEdit", "MenuView", "MenuWindow"}) ASSERT_NE(menu(name), nullptr);
+  QString text = QStringLiteral("[edit, no window]\n") + test::menuText(*menu("MenuEdit"), true);
+  text += QStringLiteral("[view, no window]\n") + test::menuText(*menu("MenuView"), true);
+  text += QStringLiteral("[window, no window]\n") + test::menuText(*menu("MenuWindow"), true);
+  test::menuShot(*menu("MenuEdit"), "editMenuNoWindow");
+
+  TDrawWindow* w = newDocument();
+  ASSERT_TRUE(w->createLayer(LM_STD));
+  ASSERT_TRUE(w->doSelectAll());
+  text +=
+      QStringLiteral("[edit, undo and a selection]\n") + test::menuText(*menu("MenuEdit"), true);
+  test::menuShot(*menu("MenuEdit"), "editMenuUndoSelection");
+  w->SwitchVisibleGrid();
+  if (!w->input().bSnap) w->input().changeSnap();
+  text += QStringLiteral("[view, grid and snap on]\n") + test::menuText(*menu("MenuView"), true);
+  test::menuShot(*menu("MenuView"), "viewMenuGridSnap");
+
+  const QString path = QStringLiteral(VG_TEST_DATA_DIR "/mainMenus.txt");
+  if (std::getenv("VG_UPDATE_TABLES") != nullptr) {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+  }
+  QFile in(path);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(text, QString::fromUtf8(in.readAll()));
+}
+
 // The shortcut dialog's runner: OK after binding a command to a key in the program's table.
 class ShortCutDialogs : public IMainDialogs {
  public:
@@ -239,7 +274,7 @@ TEST_F(MainMenusTest, TheFirstActivationPutsTheShortcutFileInForce) {
   form = std::make_unique<TMainForm>();
   form->doFirstActivate();
   EXPECT_FALSE(QFile::exists(dir.filePath("preset/keyConfig.zsl")));
-  EXPECT_EQ(action("ActEditUndo")->text(), QStringLiteral("元に戻す(&U)\tCtrl+Z") + QChar(u'\0'));
+  EXPECT_EQ(action("ActEditUndo")->text(), QStringLiteral("元に戻す(&U)\tCtrl+Z"));
   EXPECT_TRUE(action("ActEditUndo")->shortcut().isEmpty());
   form.reset();
 
@@ -260,9 +295,9 @@ TEST_F(MainMenusTest, TheFirstActivationPutsTheShortcutFileInForce) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   form->doFirstActivate();
-  EXPECT_EQ(action("ActEditUndo")->text(), QStringLiteral("元に戻す(&U)\tF5") + QChar(u'\0'));
+  EXPECT_EQ(action("ActEditUndo")->text(), QStringLiteral("元に戻す(&U)\tF5"));
   // A command the file leaves out gets its default key.
-  EXPECT_EQ(action("ActEditRedo")->text(), QStringLiteral("やり直し(&R)\tCtrl+Y") + QChar(u'\0'));
+  EXPECT_EQ(action("ActEditRedo")->text(), QStringLiteral("やり直し(&R)\tCtrl+Y"));
   TDrawWindow* w = newDocument();
   const Integer layers = w->Paper()->getLayerCount();
   ASSERT_TRUE(w->createLayer(LM_STD));
@@ -284,8 +319,8 @@ TEST_F(MainMenusTest, TheFirstActivationPutsTheShortcutFileInForce) {
   EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("ショートカット集の保存に失敗しました (err=8)"));
   EXPECT_EQ(form->actions().shortcuts().getCommandFromKey(0x71, false, false, false), 56);
   EXPECT_EQ(form->actions().shortcuts().getCommandFromKey(116, false, false, false), 48);
-  EXPECT_EQ(action("ActEditDens2A")->text().section(u'\t', 1), QStringLiteral("F2") + QChar(u'\0'));
-  EXPECT_EQ(action("ActEditUndo")->text(), QStringLiteral("元に戻す(&U)\tF5") + QChar(u'\0'));
+  EXPECT_EQ(action("ActEditDens2A")->text().section(u'\t', 1), QStringLiteral("F2"));
+  EXPECT_EQ(action("ActEditUndo")->text(), QStringLiteral("元に戻す(&U)\tF5"));
 }
 
 }  // namespace
