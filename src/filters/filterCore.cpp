@@ -1,6 +1,7 @@
 #include "filters/filterCore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "core/exUtils.h"
@@ -155,9 +156,24 @@ bool CFlt4Core::restoreReducedLevels() {
         lv->BLOCK_UNIT != kept->BLOCK_UNIT)
       return false;
   }
-  // A block that cannot be committed fails the copy; the caller then reduces every level.
-  for (std::size_t k = 1; k < levels.size(); ++k)
-    if (!levels[k]->simpleCopy(FBkupLevels[k - 1].get())) return false;
+  // Record by record, as simpleCopy does (the grids are the same): a block committed on both
+  // sides takes the memory straight (most blocks, and the small ones of the low levels cost
+  // little else). A block that cannot be committed fails the copy; the caller then reduces
+  // every level.
+  const BlockOperation operation;
+  for (std::size_t k = 1; k < levels.size(); ++k) {
+    CBlockVMTC* lv = levels[k].get();
+    psBlockPack d = lv->getBlockBase();
+    const SBlockPack* s = FBkupLevels[k - 1]->getBlockBase();
+    for (Integer i = 0, n = lv->getBlockCount(); i < n; ++i, ++d, ++s) {
+      if (s->commit && d->commit && s->vLength == d->vLength) {
+        std::memcpy(d->vAddr, s->vAddr, d->vLength);
+        d->bgCol = s->bgCol;
+      } else if (!lv->copyBlock(d, s)) {
+        return false;
+      }
+    }
+  }
   return true;
 }
 
