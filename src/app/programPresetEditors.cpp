@@ -7,6 +7,7 @@
 #include "app/programMaterials.h"
 #include "document/paper.h"
 #include "drawwindow/drawWindow.h"
+#include "drawwindow/mergedPicture.h"
 #include "materialui/penMethodListView.h"
 #include "materialui/presetEditorHooks.h"
 #include "materialui/presetEditorHost.h"
@@ -44,16 +45,9 @@ class TProgramEditorHost : public ui::IPresetEditorHost {
   }
   bool HasDocument() const override { return paperAC(FFrame) != nullptr; }
   bool ReadMergedImage(const std::function<void(const TMTC&)>& read) override {
-    // The stroke ends and the merge thread finishes its pass first; the picture is then read
-    // under the document's composite lock, which the merge thread takes to write it.
+    // The stroke ends first; then the merge pass, and the picture is read under the lock.
     TDrawWindow* w = waitAC(FFrame);
-    if (w == nullptr) return false;
-    w->waitMergeIdle();
-    const auto lock = w->editLock();
-    const TTC* image = w->Paper()->VRAM();
-    if (image == nullptr) return false;
-    read(*image);
-    return true;
+    return w != nullptr && readMergedPicture(*w, read);
   }
 
  private:
