@@ -10,13 +10,17 @@
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/windowAccess.h"
+#include "materialui/gradientListView.h"
 #include "materialui/penMethodListView.h"
+#include "materialui/toneListView.h"
 #include "platform/platform.h"
 #include "profile/shortCutMngr.h"
 #include "toolpalette/options/brushFrames.h"
 #include "toolpalette/options/brushOptionHost.h"
 #include "toolpalette/options/toolFrames.h"
 #include "toolpalette/toolForm.h"
+#include "ui/colorCell.h"
+#include "ui/grabberControl.h"
 #include "ui/imageButtons.h"
 
 namespace vg {
