@@ -98,7 +98,7 @@ void TToolForm::SetPlayMode(bool IsPlay) {
   TPaletteGuard guard(FPalStat, psPlayModeUpdate);
   FIsPlay = IsPlay;
   FLastPlayTool[!IsPlay] = FLastTool[ssNib];
-  selectPlayToolKind(FLastPlayTool[IsPlay]);
+  SelectToolKind(FLastPlayTool[IsPlay], false);
   for (TToolKind k : kPaintingTools)
     if (ui::TkXGlyphButton* b = ToolButton(k)) b->setEnabled(!IsPlay);
   // The controls that would change a layer or a ruler are read-only during playback.
@@ -122,7 +122,7 @@ void TToolForm::SetPlayMode(bool IsPlay) {
   FFrameOptEvent->setEventType(playback != nullptr ? playback->eventType : evtZVS);
   if (FLastPlayTool[1] != tkGrabber && FLastPlayTool[1] != tkZoom) {
     FLastPlayTool[1] = tkGrabber;
-    selectPlayToolKind(tkGrabber);
+    SelectToolKind(tkGrabber, false);
   }
   if (FGrbCtrl != nullptr) FGrbCtrl->hide();
   view->SetCaption(
@@ -135,16 +135,6 @@ void TToolForm::SetPlayMode(bool IsPlay) {
     FOptionHeight = view->height();
     SetOptionViewSize(260, 420, true);
   }
-}
-
-void TToolForm::selectPlayToolKind(TToolKind AKind) {
-  FLastTool[ssNib] = AKind;
-  const TToolDetail d = FLastTools[AKind];
-  FToolMode = d;
-  FToolSubMode = toolDetailToToolSubKind(d);
-  for (size_t i = 0; i < kToolButtonRows.size(); ++i)
-    if (FToolButtons[i] != nullptr) FToolButtons[i]->SetDown(kToolButtonRows[i].kind == AKind);
-  renewWindowTools();
 }
 
 void TToolForm::UpdateEventView() {

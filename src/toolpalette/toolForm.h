@@ -663,8 +663,6 @@ class TToolForm : public ui::TDockFloatForm,
   TRulerData* frameRuler() const;
   bool rulerFrameRuns() const;
   void redrawRulers();
-  // The tool kind selected for or after playback.
-  void selectPlayToolKind(TToolKind AKind);
   void showPlaySwitches(bool AUseGrad, bool AUseTone);
   // Runs the host's action of that name (none: nothing); true when it ran.
   bool runHostAction(const char* name);

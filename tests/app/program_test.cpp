@@ -53,8 +53,13 @@
 #include "support/fileDialogDriver.h"
 #include "support/wpb2Writer.h"
 #include "dialogs/dlgNewRuler.h"
+#include "drawwindow/eventReport.h"
+#include "events/eventReplayFixture.h"
 #include "rulers/rulerData.h"
 #include "toolpalette/layerListView.h"
+#include "toolpalette/options/eventFrame.h"
+#include "ui/colorCell.h"
+#include "ui/imageButtons.h"
 #include "toolpalette/options/rulerFrame.h"
 #include "toolpalette/rulerListView.h"
 #include "materialui/penMethodListView.h"
@@ -828,6 +833,63 @@ TEST_F(ProgramTest, TheRulerPanesNewButtonMakesTheDialogsRulerAndItsEditButtonEd
     pump();
     EXPECT_EQ(tool->FToolMode, pencil);
     EXPECT_EQ(w->input().GetToolSubMode(), tskDrawLocus);
+  });
+}
+
+// A recorded stroke replayed in the program: during the replay the palette shows the event
+// frame with the stroke's colour and the hand tool, the painting tools disabled; after it the
+// report is answered and the pencil is back.
+TEST_F(ProgramTest, AReplayShowsItsColourAndBrushInThePaletteAndGivesThePencilBack) {
+  run([&](TMainForm& f) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("red.zv6"));
+    {
+      vg::test::ReplayDoc d(64, 48);
+      TBrushParam b = vg::test::brushOf(0, 5.0f);
+      b.color = sBGRA::fromWord(0xFFFF0000u);
+      d.brush(b);
+      d.stroke.m_drawColor = 0xFF0000;
+      d.draw(8, 10, 24);
+      ASSERT_TRUE(saveEventFile(path.toStdString(), d.rec(), true, true, -1, -1));
+    }
+    TToolForm* tool = f.toolForm();
+    ASSERT_NE(tool, nullptr);
+    const TToolDetail before = tool->FToolMode;
+    bool reported = false;
+    auto* t = new QTimer(qApp);
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, t, [t, &reported] {
+      auto* r = dynamic_cast<TFormEventReport*>(QApplication::activeModalWidget());
+      if (r == nullptr) return;
+      t->stop();
+      t->deleteLater();
+      reported = true;
+      r->ButtonOK->click();
+    });
+    t->start();
+    appProfile().eventWait = 0;
+    TDrawWindow* w = f.openFile(path);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(tool->FIsPlay);
+    EXPECT_EQ(tool->FLastTool[ssNib], tkGrabber);
+    EXPECT_FALSE(tool->ToolButton(tkPencil)->isEnabled());
+    ASSERT_NE(tool->FrameOptEvent(), nullptr);
+    EXPECT_TRUE(tool->FrameOptEvent()->isVisible());
+    bool sawRed = false;
+    for (int i = 0; i < 4000 && w->m_eventPlaying; ++i) {
+      pump(2);
+      const ui::TColor32 fg =
+          ui::PickerValueToColor32(tool->FrameOptEvent()->FColorCell->GetForegroundColor(), 255);
+      if ((fg.bgra() & 0xFFFFFFu) == 0xFF0000u) sawRed = true;
+    }
+    EXPECT_FALSE(w->m_eventPlaying);
+    pump(20);
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(sawRed);
+    EXPECT_FALSE(tool->FIsPlay);
+    EXPECT_EQ(tool->FToolMode, before);
+    EXPECT_TRUE(tool->ToolButton(tkPencil)->isEnabled());
+    EXPECT_TRUE(tool->FrameOptEvent()->isHidden());
   });
 }
 

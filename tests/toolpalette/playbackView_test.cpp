@@ -53,7 +53,7 @@ TEST_F(PlaybackViewTest, EnteringSelectsTheHandLeavingGivesTheToolBack) {
   EXPECT_EQ(pane->Caption(), QString::fromUtf8("イベント - 再生"));
   EXPECT_EQ(pane->PopupMenu(), form->Menu(QStringLiteral("PopEvent")));
   // Zoom used during this playback is what the next one starts with.
-  form->FLastTool[ssNib] = tkZoom;
+  form->SelectToolKind(tkZoom, false);
   form->SetPlayMode(false);
   form->UpdateOptionView(true);
   EXPECT_FALSE(form->FIsPlay);
