@@ -47,6 +47,8 @@
 #include "materialui/brushEditorForm.h"
 #include "materialui/penMethodListView.h"
 #include "materialui/penNibEditorFrame.h"
+#include "toolpalette/toolForm.h"
+#include "ui/imageButtons.h"
 #include "ui/graphicTabControl.h"
 #include "ui/numEdit.h"
 #include "filters/filterHost.h"
@@ -1226,6 +1228,61 @@ TEST_F(ProgramTest, ABrushPresetEditedFromThePaletteWidensTheNextStroke) {
 }
 
 // The picture CI's render run wrote from the stroke test's recording.
+// A user types a tool letter on the canvas and the palette's tool follows; holding Space and
+// dragging moves the view with the hand, paints nothing, and the tool is the same afterwards.
+TEST_F(ProgramTest, AToolLetterChoosesTheToolAndSpaceDragsTheView) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    expectVisibleWindow(f, w);
+    settle(w);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    QWidget* canvas = w->canvasWidget();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    canvas->setFocus();
+    pump();
+    QTest::keyClick(canvas, Qt::Key_M);
+    pump();
+    EXPECT_EQ(toolDetailToToolKind(palette->FToolMode), tkSelect);
+    EXPECT_TRUE(palette->GetToolButton(tkSelect)->Down());
+    QTest::keyClick(canvas, Qt::Key_A);
+    pump();
+    ASSERT_EQ(palette->FToolMode, tdPencil6);
+    // Zoomed in, so that the view has room to move.
+    w->ChangeZoom(72000, false);
+    settle(w);
+    const auto before = w->geometry().GetViewCenterPaperPos();
+    const QPoint from(canvas->width() / 2, canvas->height() / 2);
+    QTest::mouseMove(canvas, from);
+    QTest::keyPress(canvas, Qt::Key_Space);
+    pump();
+    // The hand shows while Space is held; the press takes the hand for the drag.
+    EXPECT_EQ(canvas->cursor().shape(), Qt::OpenHandCursor);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+    EXPECT_EQ(palette->toolSubMode(), tskGrabberPosition);
+    for (int i = 1; i <= 8; ++i) {
+      QTest::mouseMove(canvas, from + QPoint(6 * i, 4 * i));
+      pump();
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, from + QPoint(48, 32));
+    QTest::keyRelease(canvas, Qt::Key_Space);
+    settle(w);
+    const auto after = w->geometry().GetViewCenterPaperPos();
+    // 48 x 32 view pixels at 200 %: the paper point in the middle moves 24 x 16 back.
+    EXPECT_NEAR(after.x - before.x, -24, 1) << after.x;
+    EXPECT_NEAR(after.y - before.y, -16, 1) << after.y;
+    EXPECT_EQ(palette->FToolMode, tdPencil6);
+    EXPECT_EQ(palette->toolSubMode(), tskDrawLocus);
+    // The hand painted nothing.
+    const TTC& vram = *w->Paper()->VRAM();
+    for (int x = 0; x < 40; x += 4)
+      EXPECT_TRUE(
+          whiteish(pixel(vram, w->geometry().ViewPos2PaperPosFloor({from.x() + x, from.y()}, 0))));
+  });
+}
+
 TEST(ProgramRender, TheRenderedPictureShowsTheStroke) {
   const char* rendered = std::getenv("VG_RENDERED_PNG");
   if (rendered == nullptr) GTEST_SKIP() << "VG_RENDERED_PNG not set";
