@@ -17,6 +17,7 @@
 #include "toolpalette/options/toolFrames.h"
 #include "toolpalette/toolForm.h"
 #include "ui/dockFloatManager.h"
+#include "ui/imageButtons.h"
 
 namespace vg {
 
