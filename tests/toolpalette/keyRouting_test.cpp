@@ -17,8 +17,8 @@ namespace {
 
 using tptest::ToolSelectTest;
 
-constexpr int kCtrl = platform::kVkControl, kAlt = platform::kVkMenu,
-              kShift = platform::kVkShift, kSpace = platform::kVkSpace;
+constexpr int kCtrl = platform::kVkControl, kAlt = platform::kVkMenu, kShift = platform::kVkShift,
+              kSpace = platform::kVkSpace;
 
 struct SSysModeCase {
   const char* what;
