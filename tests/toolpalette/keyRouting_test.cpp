@@ -103,6 +103,11 @@ TEST_F(SysModeTest, TheSelectionUnderTheCursorOffersItsMove) {
   form->SetToolMode(tdSelectRectangle);
   select(true);
   QWidget* canvas = window->canvasWidget();
+  // The cursor goes back where it was: other tests' screenshots must not show a hover.
+  struct SCursorBack {
+    QPoint at = QCursor::pos();
+    ~SCursorBack() { QCursor::setPos(at); }
+  } back;
   eSYSMODE mode;
   Byte sub;
   // Far outside the window nothing is read and no move is offered.
