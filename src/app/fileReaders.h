@@ -91,6 +91,10 @@ class IMainDialogs {
   virtual bool preferenceDialog(TDrawWindow*) { return false; }
   virtual bool presetFileDialog() { return false; }
   virtual void aboutDialog() {}
+  // The workspace name dialog (false on Cancel) and the delete dialog, which takes names out of
+  // the profile's workspace list.
+  virtual bool workspaceNameDialog(QString&) { return false; }
+  virtual void workspaceDeleteDialog() {}
   // A printer is installed; the printer's page setup owned by the main window.
   virtual bool hasPrinter();
   virtual void pageSetupDialog(QWidget* owner);

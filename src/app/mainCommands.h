@@ -1,5 +1,5 @@
 // Commands of the main window whose work other parts of the program bring: the clipboard, the
-// in-canvas text editor's own undo, printing and workspaces. The main window holds one set;
+// in-canvas text editor's own undo and printing. The main window holds one set;
 // the program installs the real ones at start-up as they exist. Every default answers "not
 // possible", so the actions that reach them stay disabled.
 #pragma once
@@ -42,12 +42,6 @@ class IMainCommands {
   virtual bool canPrint() const { return false; }
   virtual void PrintPreview(TDrawWindow&) {}
   virtual void PrintPaper(TDrawWindow&) {}
-  // ---- Workspaces ----
-  virtual bool canUseWorkspaces() const { return false; }
-  virtual void SaveWorkspace() {}
-  virtual void DeleteWorkspace() {}
-  // The palette's default layout, no workspace marked active.
-  virtual void resetPalettePositions() {}
 };
 
 }  // namespace vg::app

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QInputDevice>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -30,6 +31,7 @@
 #include "toolpalette/toolForm.h"
 #include "ui/dockFloatManager.h"
 #include "app/windowLinks.h"
+#include "app/workspaces.h"
 #include "drawwindow/eventPlayback.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/transformTool.h"
@@ -323,6 +325,9 @@ TMainForm::TMainForm(SMainFormServices services) {
   FActions = std::make_unique<TActionTable>(*this);
   buildMenus();
   buildToolBar();
+  FWorkspaceHost = makeMainWorkspaceHost(*this);
+  FWorkspaces = std::make_unique<TWorkspaces>(p, *FWorkspaceHost);
+  FWorkspaces->setMenu(menuBar()->findChild<QMenu*>(QStringLiteral("MenuWorkspaces")));
   // The gates that read the clipboard follow its content.
   if (QClipboard* cb = QGuiApplication::clipboard())
     connect(cb, &QClipboard::dataChanged, this, [this] { UpdateEnable(true); });
@@ -403,6 +408,7 @@ void TMainForm::doFirstActivate() {
   FTool->setLastTools();
   FTool->setNextDetails();
   paintLevel = PAINT_LEVEL_kX6;
+  FWorkspaces->UpdateWorkspaceMenu();
   FTool->InitFirstTime();
   setMainCaption(QString::fromUtf16(kProductName));
   OpenParamFile(FParamFiles);

@@ -47,6 +47,8 @@ namespace vg::app {
 class TActionTable;
 class TInputRouter;
 class IMainCommands;
+class IWorkspaceHost;
+class TWorkspaces;
 
 // The services the main window reaches through interfaces (tests bring fakes); nullptr takes
 // the program's own.
@@ -131,6 +133,7 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   TInputRouter& input() { return *FInput; }
   IMainDialogs& dialogs() { return *FDialogs; }
   IMainCommands& commands() { return *FCommands; }
+  TWorkspaces& workspaces() { return *FWorkspaces; }
   // The tool bar (nil before the menus are built).
   QToolBar* toolBar() const { return FToolBar; }
 
@@ -240,6 +243,8 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   IInputPalette* FInputPalette = nullptr;
   const IEventTools* FEventTools = nullptr;
   std::unique_ptr<TActionTable> FActions;
+  std::unique_ptr<IWorkspaceHost> FWorkspaceHost;
+  std::unique_ptr<TWorkspaces> FWorkspaces;
   std::unique_ptr<TInputRouter> FInput;
   std::map<const TDrawWindow*, std::unique_ptr<IDrawWindowTools>> FWindowTools;
   QStringList FParamFiles;

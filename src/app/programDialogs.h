@@ -13,6 +13,9 @@ class TProgramMainDialogs : public IMainDialogs {
   // Where the clipboard's picture is read (none set: no picture).
   void setReaders(IFileReaders* readers) { FReaders = readers; }
   bool newDocumentDialog(SNewDocumentValues& values) override;
+  // Plain input dialogs for the workspace name and the name to delete.
+  bool workspaceNameDialog(QString& name) override;
+  void workspaceDeleteDialog() override;
 
  private:
   IFileReaders* FReaders = nullptr;

@@ -9,6 +9,7 @@
 #include "app/mainCommands.h"
 #include "app/mainActions.h"
 #include "app/mainForm.h"
+#include "app/workspaces.h"
 #include "profile/appProfile.h"
 #include "toolpalette/toolForm.h"
 #include "ui/dockViewManager.h"
@@ -116,15 +117,18 @@ bool chkToolBar(TMainForm& f, const SWindowGateState&, QAction&) {
 }
 
 // ---- Workspaces ----
-bool updWorkspaces(TMainForm& f, const SWindowGateState&, QAction&) {
-  return f.commands().canUseWorkspaces();
+bool updWorkspaceDelete(TMainForm&, const SWindowGateState&, QAction&) {
+  return !appProfile().WorkSpaceList.isEmpty();
 }
-bool updWorkspaceDelete(TMainForm& f, const SWindowGateState&, QAction&) {
-  return f.commands().canUseWorkspaces() && !appProfile().WorkSpaceList.isEmpty();
+void initAllPos(TMainForm& f, QAction&) { f.workspaces().resetPalettePositions(); }
+void workspaceSave(TMainForm& f, QAction&) {
+  f.workspaces().SaveWorkspace();
+  f.workspaces().UpdateWorkspaceMenu();
 }
-void initAllPos(TMainForm& f, QAction&) { f.commands().resetPalettePositions(); }
-void workspaceSave(TMainForm& f, QAction&) { f.commands().SaveWorkspace(); }
-void workspaceDelete(TMainForm& f, QAction&) { f.commands().DeleteWorkspace(); }
+void workspaceDelete(TMainForm& f, QAction&) {
+  f.workspaces().DeleteWorkspace();
+  f.workspaces().UpdateWorkspaceMenu();
+}
 
 // clang-format off
 constexpr SActionRow kWindowActions[] = {
@@ -149,8 +153,8 @@ constexpr SActionRow kWindowActions[] = {
   {0,   "actShowKX5CtrlWindow",  u"ストロークオプション(&K)",   "window", nullptr, nullptr,         nullptr,            nullptr, afHidden},
   {274, "actShowPenNibList",     u"ペン先リスト(&P)",           "window", nullptr, pane,            updPane,            chkPane},
   {279, "ActShowMaterialWindow", u"資料(&1)",                   "window", nullptr, pane,            updPane,            chkPane},
-  {273, "actWindowInitAllPos",   u"パレット位置を初期化(&P)",   "window", nullptr, initAllPos,      updWorkspaces,      nullptr},
-  {276, "ActWorkspaceSave",      u"ワークスペースを保存(&S)",   "window", nullptr, workspaceSave,   updWorkspaces,      nullptr},
+  {273, "actWindowInitAllPos",   u"パレット位置を初期化(&P)",   "window", nullptr, initAllPos,      nullptr,            nullptr},
+  {276, "ActWorkspaceSave",      u"ワークスペースを保存(&S)",   "window", nullptr, workspaceSave,   nullptr,            nullptr},
   {277, "ActWorkspaceDelete",    u"ワークスペースを削除(&D)",   "window", nullptr, workspaceDelete, updWorkspaceDelete, nullptr},
 };
 

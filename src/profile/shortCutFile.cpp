@@ -5,6 +5,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "profile/boolText.h"
+
 namespace vg {
 namespace {
 
@@ -21,20 +23,7 @@ bool readNumber(const QXmlStreamAttributes& a, const char* name, Integer& out) {
 }
 
 bool readBool(const QXmlStreamAttributes& a, const char* name, bool& out) {
-  const QString v = a.value(QLatin1String(name)).trimmed().toString().toLower();
-  if (v == u"true") {
-    out = true;
-    return true;
-  }
-  if (v == u"false") {
-    out = false;
-    return true;
-  }
-  bool ok = false;
-  const qlonglong n = v.toLongLong(&ok);
-  if (!ok) return false;
-  out = n != 0;
-  return true;
+  return boolFromText(a.value(QLatin1String(name)), out);
 }
 
 bool readVersion(QStringView text, float& out) {

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -34,6 +35,7 @@
 #include "app/mainSequence.h"
 #include "app/messageBoxes.h"
 #include "app/mruFileList.h"
+#include "app/workspaces.h"
 #include "app/programMaterials.h"
 #include "appTestSupport.h"
 #include "newDocumentAnswer.h"
@@ -68,6 +70,7 @@
 #include "toolpalette/options/brushFrames.h"
 #include "toolpalette/options/brushOptionHost.h"
 #include "toolpalette/toolForm.h"
+#include "ui/dockFloatManager.h"
 #include "ui/labelEdit.h"
 #include "ui/previewFileDialog.h"
 
@@ -1224,6 +1227,50 @@ TEST_F(ProgramTest, ABrushPresetEditedFromThePaletteWidensTheNextStroke) {
     const Integer thick = strokeThickness(*w->Paper()->VRAM(), wide[wide.size() / 2]);
     EXPECT_GE(thick, 20) << palette->paintParam().GetDiameter();
     EXPECT_LE(thick, 28);
+
+// A layout saved as a workspace from the Window menu comes back with a click on its name after
+// the palette was moved, and the name is still listed at the next start.
+TEST_F(ProgramTest, AWorkspaceSavedFromTheWindowMenuRestoresThePaletteLayout) {
+  QPoint placed;
+  run([&](TMainForm& f) {
+    ui::TDockFloatForm* pane = f.floatManager()->GetForm(1);
+    ASSERT_NE(pane, nullptr);
+    pane->move(150, 120);
+    placed = pane->pos();
+    // The name dialog gets "Inking" and OK, as a user would type it.
+    auto* t = new QTimer(qApp);
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, t, [t] {
+      auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (d == nullptr) return;
+      t->stop();
+      t->deleteLater();
+      d->setTextValue(QStringLiteral("Inking"));
+      d->accept();
+    });
+    t->start();
+    command(f, 276);
+    ASSERT_EQ(appProfile().WorkSpaceList, QStringList{QStringLiteral("Inking")});
+    EXPECT_TRUE(QFileInfo::exists(QDir(appProfile().workspacePath).filePath("Inking.zws")));
+
+    pane->move(420, 330);
+    pump(10);
+    QMenu* menu = f.menuBar()->findChild<QMenu*>(QStringLiteral("MenuWorkspaces"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(f.workspaces().menuItems().size(), 1u);
+    QAction* item = f.workspaces().menuItems()[0];
+    EXPECT_EQ(item->text(), QStringLiteral("Inking"));
+    menu->popup(f.mapToGlobal(QPoint(60, 60)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    pump(10);
+    EXPECT_EQ(f.floatManager()->GetForm(1)->pos(), placed);
+    EXPECT_TRUE(item->isChecked());
+  });
+  run([&](TMainForm& f) {
+    ASSERT_EQ(f.workspaces().menuItems().size(), 1u);
+    EXPECT_EQ(f.workspaces().menuItems()[0]->text(), QStringLiteral("Inking"));
+    EXPECT_TRUE(f.workspaces().menuItems()[0]->isChecked());
   });
 }
 
