@@ -40,6 +40,7 @@ targets=(
   "palette_file_fuzz palette_file 65536"
   "shortcut_file_fuzz shortcut_file 16384"
   "workspace_file_fuzz workspace_file 16384"
+  "version_reply_fuzz version_reply 4096"
   "psd_reader_fuzz psd 65536"
   "filter_record_fuzz filter_record 64"
   "render_record_fuzz render_record 64"

@@ -30,6 +30,8 @@
 #include "app/singleInstance.h"
 #include "toolpalette/toolForm.h"
 #include "ui/dockFloatManager.h"
+#include "app/versionCheck.h"
+#include "app/versionReply.h"
 #include "app/windowLinks.h"
 #include "app/workspaces.h"
 #include "drawwindow/eventPlayback.h"
@@ -328,6 +330,7 @@ TMainForm::TMainForm(SMainFormServices services) {
   FWorkspaceHost = makeMainWorkspaceHost(*this);
   FWorkspaces = std::make_unique<TWorkspaces>(p, *FWorkspaceHost);
   FWorkspaces->setMenu(menuBar()->findChild<QMenu*>(QStringLiteral("MenuWorkspaces")));
+  FVersionCheck = std::make_unique<TVersionCheck>(p);
   // The gates that read the clipboard follow its content.
   if (QClipboard* cb = QGuiApplication::clipboard())
     connect(cb, &QClipboard::dataChanged, this, [this] { UpdateEnable(true); });
@@ -413,6 +416,12 @@ void TMainForm::doFirstActivate() {
   setMainCaption(QString::fromUtf16(kProductName));
   OpenParamFile(FParamFiles);
   activateWindow();
+  const CAppProfile& p = appProfile();
+  latestVersionText = QString::asprintf("%d.%d.%.2d", int(p.LatestMajorVersion),
+                                        int(p.LatestMinorVersion), int(p.LatestBuildVersion));
+  // Started once this returns: the first activation never waits for the network.
+  if (isVersionCheckDue(p))
+    QTimer::singleShot(0, FVersionCheck.get(), [this] { FVersionCheck->startVersionCheck(); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -675,6 +684,8 @@ void TMainForm::closeEvent(QCloseEvent* e) {
       return;
     }
   }
+  // A check still waiting for its reply ends here and stores nothing.
+  FVersionCheck->abort();
   e->accept();
 }
 

@@ -49,6 +49,7 @@ class TInputRouter;
 class IMainCommands;
 class IWorkspaceHost;
 class TWorkspaces;
+class TVersionCheck;
 
 // The services the main window reaches through interfaces (tests bring fakes); nullptr takes
 // the program's own.
@@ -134,6 +135,7 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   IMainDialogs& dialogs() { return *FDialogs; }
   IMainCommands& commands() { return *FCommands; }
   TWorkspaces& workspaces() { return *FWorkspaces; }
+  TVersionCheck& versionCheck() { return *FVersionCheck; }
   // The tool bar (nil before the menus are built).
   QToolBar* toolBar() const { return FToolBar; }
 
@@ -245,6 +247,7 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   std::unique_ptr<TActionTable> FActions;
   std::unique_ptr<IWorkspaceHost> FWorkspaceHost;
   std::unique_ptr<TWorkspaces> FWorkspaces;
+  std::unique_ptr<TVersionCheck> FVersionCheck;
   std::unique_ptr<TInputRouter> FInput;
   std::map<const TDrawWindow*, std::unique_ptr<IDrawWindowTools>> FWindowTools;
   QStringList FParamFiles;

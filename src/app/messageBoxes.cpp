@@ -58,9 +58,9 @@ class QtBoxPresenter : public BoxPresenter {
       box.exec();
       return mrOk;
     }
-    QMessageBox box(r.kind == Kind::Information ? QMessageBox::Information : QMessageBox::Question,
-                    QString(), forDisplay(r.text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    const bool information = r.kind == Kind::Information || r.flags == kMbIconInformation;
+    QMessageBox box(information ? QMessageBox::Information : QMessageBox::Question, QString(),
+                    forDisplay(r.text), QMessageBox::NoButton, QApplication::activeWindow());
     if (r.kind == Kind::Information) {
       box.setStandardButtons(QMessageBox::Ok);
     } else {
@@ -135,11 +135,12 @@ Integer askYesNoCancel(const QString& text) {
   return askConfirmation(text, mbYes | mbNo | mbCancel);
 }
 
-Integer askConfirmation(const QString& text, Cardinal buttons) {
+Integer askConfirmation(const QString& text, Cardinal buttons, Cardinal icon) {
   BoxRequest r;
   r.kind = BoxRequest::Kind::Confirmation;
   r.text = text;
   r.buttons = buttons;
+  r.flags = icon;
   return gPresenter->present(r);
 }
 

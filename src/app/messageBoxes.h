@@ -51,7 +51,7 @@ struct BoxRequest {
   Kind kind = Kind::Message;
   QString text;              // as the caller formatted it; a carriage return breaks the line
   QString caption;           // Message: completed; the others: empty (the toolkit's own)
-  Cardinal flags = 0;        // Message: the icon flags
+  Cardinal flags = 0;        // Message and Confirmation: the icon flags
   Cardinal buttons = 0;      // Confirmation: MsgDlgButton set
   QWidget* owner = nullptr;  // Message: nullptr means the desktop
 };
@@ -82,7 +82,8 @@ void showWarningBox(const QString& text, QWidget* owner = nullptr,
                     const QString& caption = QString());
 void showInformation(const QString& text);
 Integer askYesNoCancel(const QString& text);
-Integer askConfirmation(const QString& text, Cardinal buttons);
+// The question's icon: kMbIconQuestion or kMbIconInformation.
+Integer askConfirmation(const QString& text, Cardinal buttons, Cardinal icon = kMbIconQuestion);
 
 // Opens a local file or folder with the desktop's handler; False when it does not exist or
 // the desktop refuses.

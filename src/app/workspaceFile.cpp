@@ -23,8 +23,8 @@ constexpr QStringView kShortcuts = u"ShortcutSettings";
 template <class R>
 struct SField {
   const char16_t* name;
-  Integer R::* number;  // one of the two
-  bool R::* flag;
+  Integer R::*number;  // one of the two
+  bool R::*flag;
 };
 
 // clang-format off
@@ -250,7 +250,8 @@ QByteArray workspaceText(const CAppProfile& p, const CShortCutMngr& table) {
   for (Integer i = 0; i < panes; ++i)
     writeDockFloatPaneParam(xml, QStringLiteral("Pane%1").arg(i), p.FloatPanes[i]);
   writeDockFloatFormParam(xml, QStringLiteral("ToolForm"), p.ToolFormParam);
-  for (const SViewElement& v : kViewElements) writeDockFloatViewParam(xml, text(v.name), p.*v.param);
+  for (const SViewElement& v : kViewElements)
+    writeDockFloatViewParam(xml, text(v.name), p.*v.param);
   xml.writeEndElement();
   xml.writeStartElement(kShortcuts.toString());
   shortCutFileWrite(xml, table);
@@ -260,8 +261,7 @@ QByteArray workspaceText(const CAppProfile& p, const CShortCutMngr& table) {
   return out;
 }
 
-SWorkspaceRead readWorkspaceText(const QByteArray& document, CAppProfile& p,
-                                 CShortCutMngr& table) {
+SWorkspaceRead readWorkspaceText(const QByteArray& document, CAppProfile& p, CShortCutMngr& table) {
   SWorkspaceRead r;
   SNode root;
   {

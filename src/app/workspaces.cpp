@@ -16,7 +16,8 @@ namespace vg::app {
 const char16_t* const kStrWorkspaceListFull =
     u"これ以上ワークスペースを登録することはできません。\r既存のワークスペースを削除してください。";
 const char16_t* const kStrWorkspaceOverwrite = u"同名のワークスペースがあります。上書きしますか?";
-const char16_t* const kStrWorkspaceBadName = u"名前に使えない文字があります。別名で保存してください。";
+const char16_t* const kStrWorkspaceBadName =
+    u"名前に使えない文字があります。別名で保存してください。";
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "app/mainForm.h"
 #include "app/commandLine.h"
 #include "app/renderRun.h"
+#include "app/versionCheck.h"
 #include "app/workspaces.h"
 #include "appTestSupport.h"
 #include "profile/appProfile.h"
@@ -86,6 +87,7 @@ class WorkspaceMenuTest : public ::testing::Test {
 };
 
 TEST_F(WorkspaceMenuTest, SavedLayoutsAreListedCheckedAndRestoredByAClick) {
+  const int requestsBefore = versionRequestCount();
   QAction* save = form->actions().actionNamed("ActWorkspaceSave");
   QAction* del = form->actions().actionNamed("ActWorkspaceDelete");
   QAction* reset = form->actions().actionNamed("actWindowInitAllPos");
@@ -104,8 +106,9 @@ TEST_F(WorkspaceMenuTest, SavedLayoutsAreListedCheckedAndRestoredByAClick) {
     dialogs.names = {QString::fromUtf8(saved[i])};
     click(save);
   }
-  EXPECT_EQ(appProfile().WorkSpaceList,
-            (QStringList{QStringLiteral("Ink"), QStringLiteral("Colour"), QStringLiteral("Sketch")}));
+  EXPECT_EQ(
+      appProfile().WorkSpaceList,
+      (QStringList{QStringLiteral("Ink"), QStringLiteral("Colour"), QStringLiteral("Sketch")}));
   ASSERT_EQ(names().size(), 3u);
   EXPECT_EQ(names()[2]->text(), QStringLiteral("Sketch"));
   EXPECT_EQ(checks(), QStringLiteral("---"));
@@ -145,6 +148,9 @@ TEST_F(WorkspaceMenuTest, SavedLayoutsAreListedCheckedAndRestoredByAClick) {
   EXPECT_EQ(appProfile().ActiveWorkspaceIndex, -1);
   EXPECT_EQ(checks(), QStringLiteral("---"));
   EXPECT_TRUE(boxes.boxes.size() == 1u);  // the overwrite question only
+  // The test build names no version service: the main window's tests start no request.
+  EXPECT_TRUE(versionCheckSettings().serviceUrl.isEmpty());
+  EXPECT_EQ(versionRequestCount(), requestsBefore);
 }
 
 }  // namespace

@@ -75,15 +75,15 @@ class ScriptedPresenter : public BoxPresenter {
 void fillLayout(CAppProfile& p, Integer seed) {
   p.FloatFormCount = 3;
   for (Integer i = 0; i < kMaxFloatForms; ++i)
-    p.FloatForms[i] = {i < 3 ? 2 : 0, (i + seed) % 2 == 0, seed + i, seed + 2 * i, 100 + i, 200 + i};
+    p.FloatForms[i] = {i < 3 ? 2 : 0, (i + seed) % 2 == 0, seed + i, seed + 2 * i, 100 + i,
+                       200 + i};
   for (Integer i = 0; i < kMaxFloatPanes; ++i)
     p.FloatPanes[i] = {i / 2, i % 2, seed + i + 1, i % 3, (i + seed) % 3 == 0};
   p.ToolFormParam = {0, true, seed - 5, -seed, 64, 480};
   TDockFloatViewParam* views[] = {
-      &p.OptionViewParam,    &p.LoupeViewParam,     &p.KX5OptionViewParam,
-      &p.InformationViewParam, &p.ColorViewParam,   &p.SwatchViewParam,
-      &p.BrushListViewParam, &p.PenNibListViewParam, &p.LayerViewParam,
-      &p.MaskViewParam,      &p.RulerViewParam,     &p.EventViewParam,
+      &p.OptionViewParam,  &p.LoupeViewParam,  &p.KX5OptionViewParam, &p.InformationViewParam,
+      &p.ColorViewParam,   &p.SwatchViewParam, &p.BrushListViewParam, &p.PenNibListViewParam,
+      &p.LayerViewParam,   &p.MaskViewParam,   &p.RulerViewParam,     &p.EventViewParam,
       &p.MaterialViewParam};
   Integer k = 0;
   for (TDockFloatViewParam* v : views) {
@@ -156,8 +156,7 @@ class WorkspacesTest : public ::testing::Test {
   static QByteArray palette(int forms, int panesEach, int declaredForms = -1,
                             int writtenPanes = -1) {
     QByteArray s = "<PaletteSettings><FloatCount>" +
-                   QByteArray::number(declaredForms < 0 ? forms : declaredForms) +
-                   "</FloatCount>";
+                   QByteArray::number(declaredForms < 0 ? forms : declaredForms) + "</FloatCount>";
     auto form = [](const QByteArray& name, int panes) {
       return "<" + name + "><Panes>" + QByteArray::number(panes) +
              "</Panes><Visible>-1</Visible><X>1</X><Y>1</Y><Width>1</Width><Height>1</Height></" +
@@ -174,8 +173,8 @@ class WorkspacesTest : public ::testing::Test {
     }
     s += form("ToolForm", 0);
     for (const char* v : {"OptionView", "LoupeView", "OldOptionView", "InfoView", "ColorView",
-                          "SwatchView", "BrushListView", "PenNibListView", "LayerView",
-                          "MaskView", "RulerView", "EventView", "MaterialView"}) {
+                          "SwatchView", "BrushListView", "PenNibListView", "LayerView", "MaskView",
+                          "RulerView", "EventView", "MaterialView"}) {
       s += QByteArray("<") + v +
            "><ParentForm>1</ParentForm><ParentPane>1</ParentPane><ViewIndex>1</ViewIndex>"
            "<Visible>true</Visible><Width>1</Width><Height>1</Height></" +
@@ -184,8 +183,7 @@ class WorkspacesTest : public ::testing::Test {
     return s + "</PaletteSettings>";
   }
   static QByteArray shortcutPart(const QByteArray& bindings) {
-    return "<ShortcutSettings><Info ShortCutVersion=\"1.01\"/>" + bindings +
-           "</ShortcutSettings>";
+    return "<ShortcutSettings><Info ShortCutVersion=\"1.01\"/>" + bindings + "</ShortcutSettings>";
   }
 
   QTemporaryDir dir;
@@ -203,7 +201,8 @@ TEST_F(WorkspacesTest, EveryRecordAndBindingComesBackFromTheFile) {
   ASSERT_TRUE(spaces.writeWorkspaceFile(QStringLiteral("Paint")));
   EXPECT_EQ(host.saves, 1);  // the palette wrote its layout first
   const QByteArray text = fileText(QStringLiteral("Paint"));
-  EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text.left(60).data();
+  EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))
+      << text.left(60).data();
   EXPECT_TRUE(text.contains("<VerdigrainWorkspace>\n    <Version>0.90</Version>"));
   EXPECT_TRUE(text.contains("<FloatCount>3</FloatCount>"));
   EXPECT_TRUE(text.contains("<Visible>-1</Visible>"));
@@ -270,10 +269,10 @@ TEST_F(WorkspacesTest, ReadingFaultsAndWhatTheyLeave) {
     const char* what;
     QByteArray text;
     bool result;
-    int reloads;     // the palette rebuilt
-    bool bindings;   // the table replaced by the file's one binding
-    int warnings;    // warning boxes
-    int errors;      // error boxes
+    int reloads;    // the palette rebuilt
+    bool bindings;  // the table replaced by the file's one binding
+    int warnings;   // warning boxes
+    int errors;     // error boxes
   };
   const Case cases[] = {
       {"complete", document(palette(1, 1), shortcutPart(binding)), true, 1, true, 0, 0},
@@ -284,16 +283,17 @@ TEST_F(WorkspacesTest, ReadingFaultsAndWhatTheyLeave) {
       {"a field missing", document(missingField, shortcutPart(binding)), false, 1, false, 0, 0},
       {"no palette part", document("", shortcutPart(binding)), false, 1, false, 0, 0},
       {"Booleans as words and numbers",
-       document(palette(1, 1).replace("<Visible>-1</Visible>", "<Visible> TRUE </Visible>")
+       document(palette(1, 1)
+                    .replace("<Visible>-1</Visible>", "<Visible> TRUE </Visible>")
                     .replace("<Collapse>0</Collapse>", "<Collapse>7</Collapse>"),
                 shortcutPart(binding)),
        true, 1, true, 0, 0},
-      {"another root", document(palette(1, 1), shortcutPart(binding), "ShortCuts"), false, 0,
-       false, 1, 0},
-      {"a field that is no number", document(badNumber, shortcutPart(binding)), false, 0, false,
-       0, 1},
-      {"a Boolean that is none", document(palette(1, 1).replace("<Collapse>0<", "<Collapse>yes<"),
-                                          shortcutPart(binding)),
+      {"another root", document(palette(1, 1), shortcutPart(binding), "ShortCuts"), false, 0, false,
+       1, 0},
+      {"a field that is no number", document(badNumber, shortcutPart(binding)), false, 0, false, 0,
+       1},
+      {"a Boolean that is none",
+       document(palette(1, 1).replace("<Collapse>0<", "<Collapse>yes<"), shortcutPart(binding)),
        false, 0, false, 0, 1},
       {"not XML", "<VerdigrainWorkspace><PaletteSettings>", false, 0, false, 0, 1},
   };
@@ -370,7 +370,8 @@ TEST_F(WorkspacesTest, SavingAsksForANameAndOverwritesOnlyWhenTold) {
   boxes.boxes.clear();
   EXPECT_TRUE(spaces.SaveWorkspace());
   EXPECT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(profile.WorkSpaceList, (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+  EXPECT_EQ(profile.WorkSpaceList,
+            (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
   host.names = {QStringLiteral("Second")};
   boxes.answers = {mrCancel};
   const int writes = host.saves;
