@@ -1,10 +1,7 @@
 // The main window's side of the workspaces: the tool palette (nothing to do before the first
 // activation made it), the action table's shortcuts with the shortcut file, and the dialogs.
-#include <QDir>
-
 #include "app/mainActions.h"
 #include "app/mainForm.h"
-#include "profile/shortCutFile.h"
 #include "app/workspaces.h"
 #include "profile/appProfile.h"
 #include "toolpalette/toolForm.h"
@@ -26,11 +23,8 @@ class TMainWorkspaceHost : public IWorkspaceHost {
   }
   CShortCutMngr& shortcuts() override { return FForm.actions().shortcuts(); }
   void setShortCutKey() override { FForm.actions().setShortCutKey(); }
-  void saveShortCutFile() override {
-    if (appProfile().presetPath.isEmpty()) return;
-    shortCutFileSave(QDir(appProfile().presetPath).filePath(QStringLiteral("keyConfig.zsl")),
-                     shortcuts());
-  }
+  // A failed save warns and leaves the table as it is.
+  void saveShortCutFile() override { shortcuts().save(); }
   bool ShowWorkspaceNameDialog(QString& name) override {
     return FForm.dialogs().workspaceNameDialog(name);
   }

@@ -19,7 +19,6 @@
 class QDate;
 class QNetworkAccessManager;
 
-
 namespace vg {
 class CAppProfile;
 }

@@ -1227,6 +1227,8 @@ TEST_F(ProgramTest, ABrushPresetEditedFromThePaletteWidensTheNextStroke) {
     const Integer thick = strokeThickness(*w->Paper()->VRAM(), wide[wide.size() / 2]);
     EXPECT_GE(thick, 20) << palette->paintParam().GetDiameter();
     EXPECT_LE(thick, 28);
+  });
+}
 
 // A layout saved as a workspace from the Window menu comes back with a click on its name after
 // the palette was moved, and the name is still listed at the next start.

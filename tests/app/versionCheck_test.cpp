@@ -172,18 +172,32 @@ TEST_F(VersionCheckTest, EachReplyStoresItsOutcomeAndTodaysDate) {
     Cardinal status;
   };
   const Case cases[] = {
-      {"last check yesterday", [&](CAppProfile& p) { storeDate(p, today.addDays(-1)); }, {}, false, 0},
+      {"last check yesterday",
+       [&](CAppProfile& p) { storeDate(p, today.addDays(-1)); },
+       {},
+       false,
+       0},
       {"last check today", [&](CAppProfile& p) { storeDate(p, today); }, {}, false, 0},
       {"two days back", nullptr, {200, versionReply("6.2.11")}, true, 2},
-      {"two days ahead", [&](CAppProfile& p) { storeDate(p, today.addDays(2)); },
-       {200, versionReply("6.2.11")}, true, 2},
-      {"a stored date that is no date", [](CAppProfile& p) { p.LastCheckMonth = 13; },
-       {200, versionReply("6.2.11")}, true, 2},
+      {"two days ahead",
+       [&](CAppProfile& p) { storeDate(p, today.addDays(2)); },
+       {200, versionReply("6.2.11")},
+       true,
+       2},
+      {"a stored date that is no date",
+       [](CAppProfile& p) { p.LastCheckMonth = 13; },
+       {200, versionReply("6.2.11")},
+       true,
+       2},
       {"checking switched off", [](CAppProfile& p) { p.LatestInfoStatus = 1; }, {}, false, 1},
-      {"switched off, any date", [](CAppProfile& p) {
+      {"switched off, any date",
+       [](CAppProfile& p) {
          p.LatestInfoStatus = 1;
          p.LastCheckYear = 1990;
-       }, {}, false, 1},
+       },
+       {},
+       false,
+       1},
       {"6.3.00", nullptr, {200, versionReply("6.3.00")}, true, 3},
       {"7.0.00", nullptr, {200, versionReply("7.0.00")}, true, 6},
       {"6-2-12", nullptr, {200, versionReply("6-2-12")}, true, 6},
@@ -226,8 +240,9 @@ TEST_F(VersionCheckTest, EachReplyStoresItsOutcomeAndTodaysDate) {
 }
 
 TEST_F(VersionCheckTest, ANewerVersionAsksWhetherToOpenItsPage) {
-  const QString question = QStringLiteral("バージョン 6.2.12 がリリースされています。\r"
-                                          "ダウンロードページを開きますか？");
+  const QString question = QStringLiteral(
+      "バージョン 6.2.12 がリリースされています。\r"
+      "ダウンロードページを開きますか？");
   server.reply = {200, versionReply("6.2.12", "1", " a, b ,c")};
   for (const Integer answer : {mrYes, mrNo}) {
     SCOPED_TRACE(answer);
@@ -239,7 +254,8 @@ TEST_F(VersionCheckTest, ANewerVersionAsksWhetherToOpenItsPage) {
     EXPECT_EQ(p.LatestMinorVersion, 2u);
     EXPECT_EQ(p.LatestBuildVersion, 12u);
     EXPECT_EQ(latestVersionText, QStringLiteral("6.2.12"));
-    EXPECT_EQ(latestNotes, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(latestNotes,
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(latestBinaryUrl, QStringLiteral("http://127.0.0.1/setup.exe"));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].kind, BoxRequest::Kind::Confirmation);
@@ -302,8 +318,10 @@ TEST_F(VersionCheckTest, AReplyWithoutTheProgramAddressIsUnusableButKeepsWhatCam
 }
 
 TEST_F(VersionCheckTest, OnlyAnAddressOnTheServicesHostIsOpenedAsGiven) {
-  const SVersionCheckSettings s{QStringLiteral("https://updates.example.net/check"), {},
-                                QStringLiteral("https://updates.example.net/download"), 0};
+  const SVersionCheckSettings s{QStringLiteral("https://updates.example.net/check"),
+                                {},
+                                QStringLiteral("https://updates.example.net/download"),
+                                0};
   const QString general = s.downloadPage;
   struct Case {
     const char* reported;
@@ -318,14 +336,16 @@ TEST_F(VersionCheckTest, OnlyAnAddressOnTheServicesHostIsOpenedAsGiven) {
       {"download", general},
       {"", general},
       {"ftp://updates.example.net/x", general},
-      {"https://updates.example.net/download/6.2.12", QStringLiteral("https://updates.example.net/download/6.2.12")},
+      {"https://updates.example.net/download/6.2.12",
+       QStringLiteral("https://updates.example.net/download/6.2.12")},
       {"http://UPDATES.example.net/dl", QStringLiteral("http://updates.example.net/dl")},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(downloadPageToOpen(QString::fromLatin1(c.reported), s).toString(), c.opened) << c.reported;
+    EXPECT_EQ(downloadPageToOpen(QString::fromLatin1(c.reported), s).toString(), c.opened)
+        << c.reported;
   // A reply that names another host opens the general page after Yes.
-  server.reply = {200, QByteArray(versionReply("6.3.00")).replace("http://127.0.0.1/download/6",
-                                                                  "file:///etc/passwd")};
+  server.reply = {200, QByteArray(versionReply("6.3.00"))
+                           .replace("http://127.0.0.1/download/6", "file:///etc/passwd")};
   CAppProfile p;
   QuestionAnswers boxes(mrYes);
   ASSERT_TRUE(check(p));
