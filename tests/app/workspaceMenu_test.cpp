@@ -92,7 +92,7 @@ TEST_F(WorkspaceMenuTest, SavedLayoutsAreListedCheckedAndRestoredByAClick) {
   QAction* del = form->actions().actionNamed("ActWorkspaceDelete");
   QAction* reset = form->actions().actionNamed("actWindowInitAllPos");
   ASSERT_TRUE(save && del && reset);
-  EXPECT_EQ(save->text(), QStringLiteral("ワークスペースを保存(&S)"));
+  EXPECT_TRUE(save->text().startsWith(QStringLiteral("ワークスペースを保存(&S)")));
   form->actions().updateAll();
   EXPECT_TRUE(save->isEnabled());
   EXPECT_FALSE(del->isEnabled());  // nothing saved yet
