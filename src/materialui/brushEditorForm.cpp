@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 
 #include "materials/penMethodMngr.h"
 #include "materials/penShapeMngr.h"
@@ -235,6 +236,18 @@ void TFormBrushEditor::TabChange() {
   GrpPenMtd->setVisible(i == 0);
   GrpPenNib->setVisible(i == 1);
   GrpStrokeOpt->setVisible(i == 2);
+}
+
+void TFormBrushEditor::keyPressEvent(QKeyEvent* event) {
+  const bool next = event->key() == Qt::Key_Tab, back = event->key() == Qt::Key_Backtab;
+  if (FTab != nullptr && (next || back) && (event->modifiers() & Qt::ControlModifier) != 0) {
+    const Integer n = FTab->GetTabCount();
+    FTab->SetActiveIndex((FTab->ActiveIndex() + (back ? n - 1 : 1)) % n);
+    TabChange();
+    event->accept();
+    return;
+  }
+  TFormPresetEditor::keyPressEvent(event);
 }
 
 void TFormBrushEditor::ApplyClick() {

@@ -69,6 +69,8 @@ class TFormBrushEditor : public TFormPresetEditor {
   void UpdatePathLabel() override;
   std::string CurrentPath() const override;
   void MenuSetClick(QAction* sender) override;
+  // Ctrl+Tab and Ctrl+Shift+Tab step through the tabs.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void loadFrames();

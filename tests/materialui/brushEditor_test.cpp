@@ -24,6 +24,7 @@
 #include "ui/graphicTabControl.h"
 #include "ui/numEdit.h"
 #include "ui/pathLabel.h"
+#include "ui/trackBar.h"
 
 namespace vg::ui {
 namespace {
@@ -169,6 +170,58 @@ TEST_F(BrushEditorTest, TabRoundTripKeepsValues) {
   EXPECT_FLOAT_EQ(f->GrpPenNib->Radius.Value(), 33);
   EXPECT_FLOAT_EQ(f->PaintParam().GetDiameter(), 33);
   EXPECT_FLOAT_EQ(f->PaintParam().FSprayJitter, 40);
+}
+
+TEST_F(BrushEditorTest, TabsByKeysAndTheSizeBarByDrag) {
+  auto f = editor(beEditPenMtd);
+  f->show();
+  f->GrpPenMtd->EdtName->setFocus();
+  QTest::keyClick(f->GrpPenMtd->EdtName, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(f->Tab()->ActiveIndex(), 1);
+  EXPECT_TRUE(f->GrpPenNib->isVisible());
+  QTest::keyClick(f.get(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(f->Tab()->ActiveIndex(), 2);
+  QTest::keyClick(f.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(f.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(f->Tab()->ActiveIndex(), 0);
+  EXPECT_TRUE(f->GrpPenMtd->isVisible());
+
+  // The size bar dragged to its far end: the largest size, through the nib-radius curve.
+  f->Tab()->SetActiveIndex(1);
+  f->TabChange();
+  QWidget* bar = f->GrpPenNib->Radius.Bar;
+  ASSERT_TRUE(bar->isVisible());
+  const QPoint mid(bar->width() / 2, bar->height() / 2), end(bar->width() + 40, mid.y());
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, mid);
+  QTest::mouseMove(bar, end);
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, end);
+  EXPECT_FLOAT_EQ(f->GrpPenNib->Radius.Value(), f->GrpPenNib->Radius.Num.ValueMax());
+  EXPECT_FLOAT_EQ(f->PaintParam().GetDiameter(), f->GrpPenNib->Radius.Num.ValueMax());
+  EXPECT_TRUE(f->ButtonOK->isEnabled());
+}
+
+// A new selection loads the brush frame, then the nib frame, then the stroke frame.
+TEST_F(BrushEditorTest, FramesLoadInOrder) {
+  TPaintParam other;
+  other.Read(m_brushes.getObj(1), false);
+  other.FSmoothLevel = 9;
+  other.FDensity = 0.5f;
+  other.SetDiameter(31);
+  other.Write(m_brushes.getObj(1));
+  auto f = editor(beEditPenMtd);
+  std::vector<std::string> loads;
+  const auto spy = [&](const char* name) {
+    return [&loads, name](QObject*) {
+      if (loads.empty() || loads.back() != name) loads.push_back(name);
+    };
+  };
+  f->GrpPenMtd->SetOnChange(spy("brush"));
+  f->GrpPenNib->SetOnChange(spy("nib"));
+  f->GrpStrokeOpt->SetOnChange(spy("stroke"));
+  f->PenMtdList()->SelectItem(1, true);
+  EXPECT_EQ(loads, (std::vector<std::string>{"brush", "nib", "stroke"}));
+  EXPECT_FLOAT_EQ(f->GrpStrokeOpt->SmoothLevel.Value(), 9);
+  EXPECT_FLOAT_EQ(f->GrpPenNib->Radius.Value(), 31);
 }
 
 TEST_F(BrushEditorTest, NibEditorAppliesToTheSelectedNibOnly) {
