@@ -21,6 +21,12 @@ class TMainWorkspaceHost : public IWorkspaceHost {
   void ResetPosition() override {
     if (TToolForm* t = FForm.toolForm()) t->ResetPosition();
   }
+  void setLastTools() override {
+    if (TToolForm* t = FForm.toolForm()) t->setLastTools();
+  }
+  void setNextDetails() override {
+    if (TToolForm* t = FForm.toolForm()) t->setNextDetails();
+  }
   CShortCutMngr& shortcuts() override { return FForm.actions().shortcuts(); }
   void setShortCutKey() override { FForm.actions().setShortCutKey(); }
   // A failed save warns and leaves the table as it is.
