@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@
 #include "ui/gradientEdit.h"
 #include "ui/pathLabel.h"
 #include "ui/presetPreview.h"
+#include "ui/theme.h"
 
 namespace vg::ui {
 namespace {
@@ -42,6 +44,31 @@ QPushButton* gradButton(QWidget* parent, const char* name, const char* caption) 
   b->setObjectName(QString::fromLatin1(name));
   return b;
 }
+
+// A swatch of the palette's foreground or background colour: a frame in the grey-text colour, a
+// second one in the button face a pixel inside, then the colour.
+class TGradColorBox : public QWidget {
+ public:
+  TGradColorBox(QWidget* parent, const char* name, Cardinal argb) : QWidget(parent), FColor(argb) {
+    setObjectName(QString::fromLatin1(name));
+    setFixedSize(16, 16);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = rect();
+    const auto qc = [](TColor32 c) { return QColor(c.r, c.g, c.b); };
+    p.setPen(qc(clGrayText32));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(qc(clBtnFace32));
+    p.drawRect(r.adjusted(1, 1, -2, -2));
+    p.fillRect(r.adjusted(2, 2, -2, -2), qc(TColor32::fromBgra(FColor)));
+  }
+
+ private:
+  Cardinal FColor;
+};
 
 }  // namespace
 
@@ -153,10 +180,16 @@ void TFormGradEditor::buildControls() {
   ColorCellL = new TPickerColorCell(point);
   ColorCellL->setObjectName(QStringLiteral("ColorCellL"));
   ColorCellL->setFixedSize(40, 24);
+  const Cardinal fg = presetEditorHost().ForegroundColor(),
+                 bg = presetEditorHost().BackgroundColor();
+  auto* lSources = new QHBoxLayout;
+  lSources->addWidget(RadLFore);
+  lSources->addWidget(new TGradColorBox(point, "BoxFore1", fg));
+  lSources->addWidget(RadLBack);
+  lSources->addWidget(new TGradColorBox(point, "BoxBack1", bg));
   p->addWidget(RadLFixed, 1, 1);
   p->addWidget(ColorCellL, 1, 2);
-  p->addWidget(RadLFore, 1, 3);
-  p->addWidget(RadLBack, 1, 4);
+  p->addLayout(lSources, 1, 3, 1, 2);
   LOpaque.Build(point, p, 2, editorText("不透明度(&T)"), pct, f0, std::nullopt);
   BtnCenter = gradButton(point, "BtnCenter", "区間の中央に移動(&M)");
   BtnUnionL = gradButton(point, "BtnUnionL", "左と結合(&L)");
@@ -181,10 +214,14 @@ void TFormGradEditor::buildControls() {
   ColorCellR->setFixedSize(40, 24);
   DropColor = gradButton(joined, "DropColor", "▼");
   DropColor->setFixedWidth(24);
+  auto* rSources = new QHBoxLayout;
+  rSources->addWidget(RadRFore);
+  rSources->addWidget(new TGradColorBox(joined, "BoxFore2", fg));
+  rSources->addWidget(RadRBack);
+  rSources->addWidget(new TGradColorBox(joined, "BoxBack2", bg));
   r->addWidget(RadRFixed, 0, 1);
   r->addWidget(ColorCellR, 0, 2);
-  r->addWidget(RadRFore, 0, 3);
-  r->addWidget(RadRBack, 0, 4);
+  r->addLayout(rSources, 0, 3, 1, 2);
   r->addWidget(DropColor, 0, 5);
   ROpaque.Build(joined, r, 1, editorText("不透明度(&Y)"), pct, f0, std::nullopt);
   joined->setEnabled(false);
