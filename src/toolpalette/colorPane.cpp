@@ -4,6 +4,7 @@
 // picks, copies and deletes swatches. Every change ends in UpdateColorView, which hands the
 // colours to the stroke, the gradient list, the window and the profile.
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "materialui/swatchListView.h"
 #include "toolpalette/paneDrops.h"
 #include "drawwindow/drawInput.h"
+#include "materials/swatchMngr.h"
 #include "toolpalette/toolForm.h"
 #include "view/strokePackets.h"
 #include "ui/colorCell.h"
@@ -367,6 +369,28 @@ void TToolForm::PopSwatchPopup() {
     a->setCheckable(true);
     a->setChecked(FLstSwt->ListType() == type);
   }
+  const TSwatchMngr* set = swatchSet();
+  MenuItem(QStringLiteral("MenuZPLRevert"))
+      ->setEnabled(!blocked && set->Modified() && !set->LastPath().empty() &&
+                   QFileInfo::exists(QString::fromStdString(set->LastPath())));
+  for (const char* n : {"MenuZPLSaveAs", "MenuZPLAppend", "MenuZPLOpen"})
+    MenuItem(QString::fromLatin1(n))->setEnabled(!blocked);
+}
+
+void TToolForm::MenuSwatchClick(const QAction* Sender) {
+  const QString name = Sender->objectName();
+  if (name == QLatin1String("MenuSwatchAppend")) {
+    // The list's picker opens on the stroke's drawing colour; its answer becomes a new swatch.
+    FLstSwt->CreateItem(ui::TColor32::fromBgra(FStroke->m_drawColor | 0xFF000000u), true);
+  } else if (name == QLatin1String("MenuZPLRevert")) {
+    LoadZPL(swatchSet()->LastPath(), false);
+  } else if (name == QLatin1String("MenuZPLSaveAs")) {
+    SaveZPL();
+  } else if (name == QLatin1String("MenuZPLAppend")) {
+    LoadZPL(true);
+  } else if (name == QLatin1String("MenuZPLOpen")) {
+    LoadZPL(false);
+  }
 }
 
 void TToolForm::wireColorPanes() {
@@ -426,6 +450,11 @@ void TToolForm::wireColorPanes() {
     const ui::TListViewType t = type;
     QObject::connect(MenuItem(QString::fromLatin1(item)), &QAction::triggered, FLstSwt,
                      [this, t] { FLstSwt->SetListType(t); });
+  }
+  for (const char* n :
+       {"MenuSwatchAppend", "MenuZPLRevert", "MenuZPLSaveAs", "MenuZPLAppend", "MenuZPLOpen"}) {
+    QAction* a = MenuItem(QString::fromLatin1(n));
+    QObject::connect(a, &QAction::triggered, FLstSwt, [this, a] { MenuSwatchClick(a); });
   }
 }
 

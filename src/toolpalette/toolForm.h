@@ -440,6 +440,9 @@ class TToolForm : public ui::TDockFloatForm,
   bool SwatchButtonDragOver(const QWidget* AButton, const ui::TkXListView* ASource) const;
   bool SwatchButtonDragDrop(const QWidget* AButton, ui::TkXListView* ASource);
   void PopSwatchPopup();
+  // The swatch menu: a new colour through the picker, and the swatch file's revert, save,
+  // append and replace.
+  void MenuSwatchClick(const QAction* Sender);
   ui::TSwatchListView* SwatchList() const { return FLstSwt; }
 
   // ---- Brush-set and nib-set panes, preset sets (presetSetPanes.cpp) ----

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "drawwindow/drawInput.h"
@@ -21,6 +22,7 @@
 #include "ui/appearanceManager.h"
 #include "ui/colorCell.h"
 #include "ui/colorPicker.h"
+#include "ui/colorPickerDialog.h"
 #include "ui/glyphManager.h"
 #include "ui/goldenImage.h"
 #include "ui/imageButtons.h"
@@ -263,6 +265,37 @@ TEST_F(ColorPaneTest, TheFourSamplerKinds) {
   }
   p.end();
   test::expectGolden(sheet, "color_pane_kinds.png");
+}
+
+// The swatch menu: a new colour through the picker on the stroke's colour, and the swatch file
+// reverted to what its last save holds, offered only while the set differs from the file.
+TEST_F(ColorPaneTest, TheSwatchMenuAddsAPickedColourAndRevertsToTheFile) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath(QStringLiteral("colours.zpl")).toStdString();
+  form->PopSwatchPopup();
+  EXPECT_FALSE(form->MenuItem(QStringLiteral("MenuZPLRevert"))->isEnabled());
+  EXPECT_TRUE(form->MenuItem(QStringLiteral("MenuZPLOpen"))->isEnabled());
+  ASSERT_TRUE(form->SaveZPL(path));
+  ASSERT_EQ(host.swatches.LastPath(), path);
+  form->stroke()->m_drawColor = 0x123456;
+  auto* t = new QTimer(qApp);
+  t->setInterval(5);
+  QObject::connect(t, &QTimer::timeout, t, [t] {
+    auto* d = dynamic_cast<ui::TColorPickerForm*>(QApplication::activeModalWidget());
+    if (d == nullptr) return;
+    t->stop();
+    t->deleteLater();
+    d->ButtonOKClick();
+  });
+  t->start();
+  form->MenuItem(QStringLiteral("MenuSwatchAppend"))->trigger();
+  ASSERT_EQ(host.swatches.ItemCount(), 4);
+  EXPECT_EQ(form->SwatchList()->GetItem(3).bgra() & 0xFFFFFFu, 0x123456u);
+  form->PopSwatchPopup();
+  ASSERT_TRUE(form->MenuItem(QStringLiteral("MenuZPLRevert"))->isEnabled());
+  form->MenuItem(QStringLiteral("MenuZPLRevert"))->trigger();
+  EXPECT_EQ(host.swatches.ItemCount(), 3);
+  EXPECT_EQ(form->SwatchList()->GetItemCount(), 3);
 }
 
 }  // namespace
