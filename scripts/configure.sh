@@ -7,7 +7,9 @@
 # VG_WERROR=1 in the environment makes warnings errors (CI does this). VG_DEBUG_INFO=none or
 # lines builds the release tree with less debug information (compiles and links faster).
 # VG_BENCH=OFF leaves the benchmarks out of the release tree (CI does this; they are built
-# there otherwise).
+# there otherwise). VG_UNITY_BATCH=n compiles n sources (and n test files) per unity batch
+# instead of 16: fewer, larger batches take less processor time in all, and a one-file change
+# recompiles more, so CI, which builds from nothing, asks for 64.
 # scripts/test.sh and scripts/fuzz.sh call it; it is seldom needed by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,6 +35,8 @@ case "${1:-}" in
     ;;
 esac
 [ -n "${VG_WERROR:-}" ] && args+=(-DVG_WERROR=ON)
+[ -n "${VG_UNITY_BATCH:-}" ] &&
+  args+=(-DVG_UNITY_BATCH="$VG_UNITY_BATCH" -DVG_UNITY_TEST_BATCH="$VG_UNITY_BATCH")
 # A tree made by another compiler (the sanitizer tree was once a g++ one) starts afresh.
 if [ ${#compilers[@]} -gt 0 ] && [ -f "$dir/CMakeCache.txt" ] &&
   ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$dir/CMakeCache.txt"; then

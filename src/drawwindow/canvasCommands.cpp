@@ -48,8 +48,6 @@ constexpr SPropRefresh kPropRefresh[] = {
 };
 // clang-format on
 
-bool mayEdit(TDrawWindow& w) { return canAcceptEditCmd(w, false, false, true, true); }
-
 // A copy of the layer's pattern (a tone stays a tone) at the layer's zoom; nil without one.
 std::unique_ptr<CPat8> patternCopy(const CPat8* tone) {
   if (tone == nullptr) return nullptr;
@@ -169,7 +167,7 @@ bool TDrawWindow::changeReso() {
 // Flips, turns, negative
 
 bool TDrawWindow::doPaperCmd(eEditCmd cmd, bool) {
-  if (!mayEdit(*this)) return false;
+  if (!mayEditDocument(*this)) return false;
   commitPendingMove();
   {
     const TWaitCursor wait;
@@ -225,7 +223,7 @@ bool TDrawWindow::doPaperCmd(eEditCmd cmd, bool) {
 // Layer properties
 
 bool TDrawWindow::doLayerInfoWin() {
-  if (!mayEdit(*this)) return false;
+  if (!mayEditDocument(*this)) return false;
   CLayerData* l = FPaper->getActiveLayerData();
   if (l == nullptr) return false;
   TLayerOptionValue value;

@@ -21,7 +21,6 @@ constexpr const char* kTextLayerCaption = "テキスト";  // 64886
 
 // The guard of the layer and canvas commands: refused during a stroke, an unpaused replay and
 // outside the normal document mode.
-bool mayEdit(TDrawWindow& w) { return canAcceptEditCmd(w, false, false, true, true); }
 
 }  // namespace
 
@@ -189,7 +188,7 @@ bool TDrawWindow::duplicateSelectedLayer() {
 }
 
 bool TDrawWindow::duplicateLayer() {
-  if (!mayEdit(*this)) return false;
+  if (!mayEditDocument(*this)) return false;
   const bool ok = recorded(
       [&] { return FPaper->eventLayerCopy(FPaper->getActiveFlow(), FPaper->ActiveLayer(), true); });
   // Only a copy made marks the document modified.
@@ -219,7 +218,7 @@ bool TDrawWindow::deleteCurLayer() {
 }
 
 bool TDrawWindow::deleteLayer(Integer AIndex) {
-  if (!mayEdit(*this) || !FPaper->CanLayerDelete()) return false;
+  if (!mayEditDocument(*this) || !FPaper->CanLayerDelete()) return false;
   const bool ok =
       recorded([&] { return FPaper->doLayerDelete(FPaper->getActiveFlow(), AIndex, true); });
   if (ok) {
@@ -233,7 +232,7 @@ bool TDrawWindow::deleteLayer(Integer AIndex) {
 // Merging
 
 bool TDrawWindow::bindLayerLower(Integer ver) {
-  if (!mayEdit(*this) || !FPaper->CanLayerCombLower(FPaper->ActiveLayer())) return false;
+  if (!mayEditDocument(*this) || !FPaper->CanLayerCombLower(FPaper->ActiveLayer())) return false;
   const bool ok = recorded([&] {
     return FPaper->eventLayerBindBelowEx(FPaper->FlowImage(), FPaper->ActiveLayer(), ver, true);
   });
@@ -243,7 +242,7 @@ bool TDrawWindow::bindLayerLower(Integer ver) {
 }
 
 bool TDrawWindow::mergeLayerset(Integer ver) {
-  if (!mayEdit(*this) || !ActiveLayerIsLayerset()) return false;
+  if (!mayEditDocument(*this) || !ActiveLayerIsLayerset()) return false;
   const bool ok =
       recorded([&] { return FPaper->eventLayersetMerge(FPaper->ActiveLayer(), ver, true); });
   if (ok) fullRefresh();
@@ -314,7 +313,7 @@ bool TDrawWindow::doFlipVisibleAllLayer() {
 }
 
 bool TDrawWindow::doLayerVisAll(bool vis) {
-  if (!mayEdit(*this)) return false;
+  if (!mayEditDocument(*this)) return false;
   const bool ok =
       recorded([&] { return FPaper->eventLayerVisAll(FPaper->ActiveLayer(), vis, true); });
   if (ok) viewRefresh();

@@ -12,6 +12,10 @@ namespace vg {
 class TDrawWindow;
 
 bool canAcceptEditCmd(TDrawWindow& w, bool netOK, bool playOK, bool needPause, bool ACheckStroking);
+// The gate of the canvas and layer commands: no replay, paused, no stroke in progress.
+inline bool mayEditDocument(TDrawWindow& w) {
+  return canAcceptEditCmd(w, false, false, true, true);
+}
 bool canUndo(TDrawWindow& w);
 bool canRedo(TDrawWindow& w);
 bool Undo(TDrawWindow& w, udUpdateType& ut);

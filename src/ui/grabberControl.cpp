@@ -57,7 +57,7 @@ bool inRect(const TRect& r, TPoint p) {
 TRect grown(const TRect& r, Integer d) { return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d}; }
 TRect boxAt(TPoint p, sSize s) { return {p.x, p.y, p.x + s.x, p.y + s.y}; }
 
-constexpr double kRadToDeg = 57.29577951308232;
+constexpr double kGrabberRadToDeg = 57.29577951308232;
 
 }  // namespace
 
@@ -154,7 +154,8 @@ Single GrabberRingRotation(const TGrabberLayout& l, TPoint p, bool reverse, bool
   if (reverse) x = l.circle.x0 + l.circle.x1 - x;
   const TPointF centre{Single(l.circle.x0) + Single(l.circle.x1 - l.circle.x0) / 2.0f,
                        Single(l.circle.y0) + Single(l.circle.y1 - l.circle.y0) / 2.0f};
-  double angle = double(vectorAngle(centre, TPointF{Single(x), Single(p.y)})) * kRadToDeg + 90.0;
+  double angle =
+      double(vectorAngle(centre, TPointF{Single(x), Single(p.y)})) * kGrabberRadToDeg + 90.0;
   if (snap) angle = SnapGrabberAngle(angle);
   return Single(angle);
 }
