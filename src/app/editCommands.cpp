@@ -9,7 +9,6 @@
 #include "drawwindow/windowUndo.h"
 #include "filters/toneFilters.h"
 #include "toolpalette/toolForm.h"
-#include "ui/grabberControl.h"
 
 namespace vg::app {
 
@@ -52,10 +51,12 @@ void undoRedo(TMainForm& f, QAction& a) {
   udUpdateType ut = 0;
   const bool done = redo ? Redo(*w, ut) : Undo(*w, ut);
   if (done) undoUpdatePanes(f, ut);
-  // A shown grabber takes up the document's new state: its window repaints it at once.
+  // A shown grabber takes up the view the step left (its scale and angle) and is drawn again.
   if (const TToolForm* t = f.toolForm(); t != nullptr && t->grabberControlVisible()) {
-    const QWidget* g = t->GrabberControl();
-    if (QWidget* parent = g->parentWidget()) parent->repaint(g->geometry());
+    const TViewGeometry& g = w->geometry();
+    f.palette().SetDisplayScale(g.GetZoomLevel());
+    w->input().palette().SetDisplayRotation(g.FViewRad);
+    w->update();
   }
 }
 bool updUndoRedo(TMainForm& f, const SWindowGateState& s, QAction& a) {

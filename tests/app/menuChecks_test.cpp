@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "profile/appProfile.h"
 #include "toolpalette/toolForm.h"
+#include "ui/grabberControl.h"
 #include "ui/loupeControl.h"
 
 namespace vg::app {
@@ -114,7 +115,8 @@ class MenuChecksTest : public ::testing::Test {
 };
 
 // Each update bit of an undo step refreshes its panes, in order (0x0002 both, 0x0040 layers,
-// 0x0080 masks); an undo through the menu refreshes what its step names.
+// 0x0080 masks); an undo through the menu refreshes what its step names and brings a shown
+// grabber up to date.
 TEST_F(MenuChecksTest, UndoRefreshesThePanesOfItsBits) {
   TDrawWindow* w = newDocument();
   IInputPalette& real = w->input().palette();
@@ -140,6 +142,21 @@ TEST_F(MenuChecksTest, UndoRefreshesThePanesOfItsBits) {
   EXPECT_EQ(w->Paper()->getLayerCount(), layers);
   EXPECT_GE(panes.layer, 1);
   w->input().setPalette(&real);
+
+  // A shown grabber takes up the view the undo leaves (here a zoom the palette was not told of).
+  ui::TGrabberControl* grabber = form->toolForm()->GrabberControl();
+  grabber->setParent(w->canvasWidget());
+  form->show();
+  grabber->show();
+  ASSERT_TRUE(form->toolForm()->grabberControlVisible());
+  ASSERT_TRUE(w->createLayer(LM_STD));
+  w->geometry().ChangeZoom(2 * kZoom100);
+  ASSERT_NE(grabber->Scale(), 2.0f);
+  ASSERT_TRUE(enabled("ActEditUndo"));
+  action("ActEditUndo")->trigger();
+  EXPECT_EQ(grabber->Scale(), 2.0f);
+  grabber->hide();
+  grabber->setParent(nullptr);
 }
 
 TEST_F(MenuChecksTest, TheTransparencyToggleTellsTheLoupeWhatIsBehindIt) {
