@@ -10,6 +10,7 @@
 #include "rulers/rulerData.h"
 #include "toolpalette/options/eventFrame.h"
 #include "toolpalette/options/rulerFrame.h"
+#include "toolpalette/options/gradationFrame.h"
 #include "toolpalette/options/toolFrames.h"
 #include "ui/grabberControl.h"
 #include "materialui/penMethodListView.h"
@@ -72,16 +73,20 @@ void TToolForm::CreateOptionView() {
   FFrameOptEyedropper->SetOnChange([this](const void* s) { FFrameOptEyedropperChange(s); });
   createEventFrame(view);
   createRulerFrame(view);
+  FFrameOptGradation = new TFrameOptGradation(view);
+  FFrameOptGradation->attachGrad(gradientSet());
+  FFrameOptGradation->SetOnChange([this](const void* s) { FFrameOptGradationChange(s); });
+  wireGradientLists();
   for (QWidget* f : optionFrames()) f->hide();
   view->SetOnResize([this](TkXDockView* v) {
     for (QWidget* f : optionFrames()) f->setGeometry(v->rect());
   });
 }
 
-std::array<QWidget*, 10> TToolForm::optionFrames() const {
+std::array<QWidget*, 11> TToolForm::optionFrames() const {
   return {FFrameOptBrush,     FFrameOptFillFigure,    FFrameoptSeedFill, FFrameOptSelect,
           FFrameOptLayerMove, FFrameOptFreeTransform, FFrameOptGrabber,  FFrameOptEyedropper,
-          FFrameOptEvent,     FFrameOptRuler};
+          FFrameOptEvent,     FFrameOptRuler,         FFrameOptGradation};
 }
 
 void TToolForm::setToolSubMode(TToolSubKind k) {
@@ -110,7 +115,7 @@ void TToolForm::UpdateKX55OptionView() {
   if (brush) {
     shown = FFrameOptBrush;
   } else if (sk == tskGradient) {
-    shown = nullptr;
+    shown = FFrameOptGradation;
   } else if (sk >= tskFillRectangle && sk <= tskFillLasso) {
     shown = FFrameOptFillFigure;
   } else if (sk == tskSeedFill || sk == tskSeedErase || sk == tskMagicWand) {
@@ -159,6 +164,7 @@ void TToolForm::UpdateKX55OptionView() {
                                appProfile().actualPixelsWithHandDoubleClick);
   if (shown == FFrameOptEyedropper)
     FFrameOptEyedropper->initView(appProfile().colorPickupWhileDragging);
+  if (shown == FFrameOptGradation) ReadGradAttr();
   const bool freeTransform = FWindow != nullptr && FWindow->Paper() != nullptr &&
                              FWindow->Paper()->FreeTransformer() != nullptr;
   view->SetCaption(freeTransform ? QStringLiteral("自由変形")

@@ -69,6 +69,7 @@ class TFrameOptEyedropper;
 class TFrameOptEvent;
 class TFrameOptRuler;
 class TRulerData;
+class TFrameOptGradation;
 class CPenMethodMngr;
 class CPenShapeMngr;
 class TSwatchMngr;
@@ -247,6 +248,7 @@ class TToolForm : public ui::TDockFloatForm,
   TFrameOptFreeTransform* FrameOptFreeTransform() const { return FFrameOptFreeTransform; }
   TFrameOptGrabber* FrameOptGrabber() const { return FFrameOptGrabber; }
   TFrameOptEyedropper* FrameOptEyedropper() const { return FFrameOptEyedropper; }
+  TFrameOptGradation* FrameOptGradation() const { return FFrameOptGradation; }
   // The execute button of the selection or layer-move frame while a drag move is pending.
   void setDragObjectMode(bool ADrag) override;
   // The frames' change handlers (the changed control as Sender).
@@ -257,6 +259,14 @@ class TToolForm : public ui::TDockFloatForm,
   void FFrameOptFreeTransformChange(const void* Sender);
   void FFrameOptGrabberChange(const void* Sender);
   void FFrameOptEyedropperChange(const void* Sender);
+  void FFrameOptGradationChange(const void* Sender);
+  // A gradient chosen in the tool box's gradient list (the master) or the gradient frame's
+  // drop-down: the other follows, the frame shows its attributes, the stroke takes it.
+  void GradientChange(const void* Sender);
+  // The gradient frame shows the attributes of the tool box list's gradient.
+  void ReadGradAttr();
+  // A screen tone chosen in the tool box's tone list: the brush is dispatched.
+  void ToneChange(const void* Sender);
 
   // ---- ITransformOptions: the free transform's numbers ----
   void InitTransformParam(Single ADatumX, Single ADatumY) override;
@@ -620,7 +630,8 @@ class TToolForm : public ui::TDockFloatForm,
   TkXDockView* newPane(TPaletteView v, Integer tag, const QString& caption, const char* menu);
   void CreateOptionView();
   void UpdateKX55OptionView();
-  std::array<QWidget*, 10> optionFrames() const;
+  std::array<QWidget*, 11> optionFrames() const;
+  void wireGradientLists();
   void UpdateGhostSize();
   TPaintParam& alias() const;
   bool canvasSizeDrag() const;
@@ -712,6 +723,7 @@ class TToolForm : public ui::TDockFloatForm,
   TFrameOptEyedropper* FFrameOptEyedropper = nullptr;
   TFrameOptEvent* FFrameOptEvent = nullptr;
   TFrameOptRuler* FFrameOptRuler = nullptr;
+  TFrameOptGradation* FFrameOptGradation = nullptr;
   bool FDispatchQueued = false;
   void initToolSelect();
   QTimer* FToolShiftTimer = nullptr;
