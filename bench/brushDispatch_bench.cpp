@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "core/channel.h"
 #include "document/paper.h"
@@ -44,7 +45,7 @@ struct TDispatchBench {
   std::unique_ptr<QWidget> owner;
   TToolForm* form = nullptr;
   std::unique_ptr<TDrawWindow> window;
-  explicit TDispatchBench(bool imageNib) {
+  explicit TDispatchBench(bool imageNib, Integer level = PAINT_LEVEL_kX6) {
     ensureDispatchApp();
     owner = std::make_unique<QWidget>();
     form = createToolForm(owner.get(), nullptr, 96);
@@ -56,6 +57,7 @@ struct TDispatchBench {
     window->resize(800, 600);
     window->CreateNewPaper("bench", 1000, 1000, 72, false, false);
     form->SetWindow(window.get());
+    window->Paper()->switchPaintLevel(level);
     if (imageNib) {
       TChannel nib(512, 512);
       nib.fillBox(128, 128, 256, 256, 200);
@@ -78,14 +80,19 @@ void reportGoal(benchmark::State& state, Clock::duration spent, double goalMs) {
   state.counters["goal_ratio"] = ms / double(state.iterations()) / goalMs;
 }
 
+// Arguments: the nib (0 round, 1 image) and the document's paint level (6, 5, 4).
 void BM_DispatchPaintParam(benchmark::State& state) {
-  TDispatchBench b(state.range(0) != 0);
+  const Integer level = state.range(1) == 6   ? PAINT_LEVEL_kX6
+                        : state.range(1) == 5 ? PAINT_LEVEL_kX5
+                                              : PAINT_LEVEL_kX4;
+  TDispatchBench b(state.range(0) != 0, level);
   const Clock::time_point t0 = Clock::now();
   for (auto _ : state) b.form->DispatchPaintParam();
   reportGoal(state, Clock::now() - t0, 1.0);
-  state.SetLabel(state.range(0) != 0 ? "512x512 image nib" : "round nib");
+  state.SetLabel(std::string(state.range(0) != 0 ? "512x512 image nib" : "round nib") + " kX" +
+                 std::to_string(state.range(1)));
 }
-BENCHMARK(BM_DispatchPaintParam)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DispatchPaintParam)->ArgsProduct({{0, 1}, {6, 5, 4}})->Unit(benchmark::kMicrosecond);
 
 void BM_SizeSliderMove(benchmark::State& state) {
   TDispatchBench b(state.range(0) != 0);

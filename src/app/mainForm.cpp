@@ -61,6 +61,8 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
     if (tool()) tool()->SetWindow(w);
   }
   TStroke* stroke() const override { return tool() ? tool()->stroke() : nullptr; }
+  CPenRender* penRender() const override { return tool() ? tool()->penRender() : nullptr; }
+  CPenRender5* penRender5() const override { return tool() ? tool()->penRender5() : nullptr; }
   sSize ghostSize() const override { return tool() ? tool()->ghostSize() : sSize{0, 0}; }
   void SetDisplayCenter(TPoint p) override {
     if (tool()) tool()->SetDisplayCenter(p);

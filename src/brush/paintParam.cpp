@@ -1,6 +1,7 @@
 #include "brush/paintParam.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -123,7 +124,18 @@ void TPaintParam::SetDefaultParam(TPaintMode mode) {
   FItemName = getPaintModeDefaultName(mode);
 }
 
+namespace {
+
+// Revisions of nib pictures, unique in the process.
+Cardinal nextShapeRevision() {
+  static std::atomic<Cardinal> counter{0};
+  return ++counter;
+}
+
+}  // namespace
+
 void TPaintParam::dropShapeImage() {
+  FShapeRevision = nextShapeRevision();
   FShapeImage.clear();
   FShapeImage.shrink_to_fit();
   FUseShapeImage = false;
@@ -137,6 +149,7 @@ void TPaintParam::SetShapeImage(const Byte* packed, sSize size) {
   FShapeImage.assign(packed, packed + static_cast<std::size_t>(size.x) * size.y);
   FShapeImageSize = size;
   FUseShapeImage = true;
+  FShapeRevision = nextShapeRevision();
 }
 
 void TPaintParam::SetShapeImage(const TChannel* image) {
@@ -151,6 +164,7 @@ void TPaintParam::SetShapeImage(const TChannel* image) {
   }
   FShapeImageSize = {w, h};
   FUseShapeImage = true;
+  FShapeRevision = nextShapeRevision();
 }
 
 std::unique_ptr<TChannel> TPaintParam::ShapeImageChannel() const {
@@ -167,6 +181,7 @@ std::unique_ptr<TChannel> TPaintParam::ShapeImageChannel() const {
 }
 
 void TPaintParam::setPyramid(const TNibRipmap* pyramid, bool reference) {
+  FShapeRevision = nextShapeRevision();
   FOwnRipmaps.reset();
   FShapeRipmaps = nullptr;
   FRefRipmaps = reference;
@@ -393,6 +408,7 @@ bool TPaintParam::Read(const TPaintParam* o) {
   FShapeRipmaps = o->FShapeRipmaps;
   FRefRipmaps = o->FRefRipmaps;
   FOwnRipmaps = o->FOwnRipmaps;
+  FShapeRevision = nextShapeRevision();
   if (o->FUseShapeImage) {
     SetShapeImage(o->FShapeImage.data(), o->FShapeImageSize);
     FShapeImageScale = o->FShapeImageScale;
@@ -788,6 +804,7 @@ bool TPaintParam::Write(CPenShapeObj* shape, bool detachRipmaps, bool refRipmaps
                              : shape->setImage(picture.get(), false);
     if (!done) return false;
     if (detachRipmaps) {
+      FShapeRevision = nextShapeRevision();
       FShapeRipmaps = nullptr;
       FRefRipmaps = false;
       FOwnRipmaps.reset();
@@ -796,6 +813,21 @@ bool TPaintParam::Write(CPenShapeObj* shape, bool detachRipmaps, bool refRipmaps
     shape->changeZoom(std::isfinite(zoom) ? static_cast<Integer>(std::clamp(zoom, -1e9f, 1e9f))
                                           : 0);
   }
+  shape->FreeIcon();
+  shape->__setID(FShapeId);
+  return true;
+}
+
+bool TPaintParam::WriteKeepingPicture(CPenShapeObj* shape) const {
+  if (!shape || !FUseShapeImage || !shape->hasImage() || isClassicPaintLevel(FPaintLevel))
+    return false;
+  SPenParam pen;
+  SPenAttr attr;
+  SGradeMapParam grade;
+  if (!Write(pen) || !Write(attr) || !Write(grade)) return false;
+  shape->setDataOnly(&grade, &pen, &attr);
+  const Single zoom = FShapeScale * 100.0f + 0.5f;
+  shape->changeZoom(std::isfinite(zoom) ? static_cast<Integer>(std::clamp(zoom, -1e9f, 1e9f)) : 0);
   shape->FreeIcon();
   shape->__setID(FShapeId);
   return true;

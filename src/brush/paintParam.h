@@ -137,6 +137,13 @@ class TPaintParam {
   // The nib (detached, copied), the render attributes and the stroke parameters, then the
   // preset's records, icon and name.
   bool Write(CPenMethodObj* preset);
+  // The nib's records, zoom and identity into a nib that already holds the picture of these
+  // settings (written by Write at the same ShapeRevision): the picture is not copied again.
+  // False (nothing written) for settings without an image nib or a nib without a picture.
+  bool WriteKeepingPicture(CPenShapeObj* shape) const;
+  // The nib picture's revision: a new number, unique in the process, with every change of the
+  // picture or its pyramid; copies of the settings share it.
+  Cardinal ShapeRevision() const { return FShapeRevision; }
 
   // Effect captions of this mode.
   std::string GetEffectName(Integer index) const;
@@ -197,6 +204,7 @@ class TPaintParam {
   TPaintAirMapType FSupportAirMaps = pamt4;
   bool FUserIcon = false;
   bool FUseShapeImage = false;
+  Cardinal FShapeRevision = 0;
   std::vector<Byte> FShapeImage;
   sSize FShapeImageSize;
   Single FShapeImageScale = 1;

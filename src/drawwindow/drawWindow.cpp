@@ -104,6 +104,8 @@ class TWindowPaperOwner final : public IPaperOwner {
     if (TStroke* s = FWindow.palette().stroke()) return s;
     return FWindow.FPaper != nullptr ? FWindow.FPaper->ActiveStroke() : nullptr;
   }
+  CPenRender* penRender() const override { return FWindow.palette().penRender(); }
+  CPenRender5* penRender5() const override { return FWindow.palette().penRender5(); }
   // The palette's view of the saved selections is redrawn whole.
   void updateMaskView(Integer) override {
     if (FWindow.FInput != nullptr) FWindow.FInput->palette().UpdateMaskView();

@@ -17,6 +17,8 @@ namespace vg {
 
 class TDrawWindow;
 class TStroke;
+class CPenRender;
+class CPenRender5;
 
 // Which of the palette's lists a drag comes from.
 enum eDropSource : Byte { dsNone, dsLayerList, dsMaskList, dsRulerList };
@@ -47,6 +49,9 @@ class IToolPalette {
   virtual void UpdateLists() {}
   // The stroke the user draws with; nil for none.
   virtual TStroke* stroke() const { return nullptr; }
+  // The palette's pen renderers of the version-4 and version-5 engines (nil: none).
+  virtual CPenRender* penRender() const { return nullptr; }
+  virtual CPenRender5* penRender5() const { return nullptr; }
   // Largest preview sides of the layer and mask lists.
   virtual Integer layerPreviewMax() const { return 64; }
   virtual Integer maskPreviewMax() const { return 64; }

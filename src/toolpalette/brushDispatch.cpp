@@ -10,6 +10,9 @@
 #include "brush/brushDispatch.h"
 #include "brush/brushSizeCurves.h"
 #include "brush/paintMode.h"
+#include "brush/penRender.h"
+#include "brush/penRender5.h"
+#include "document/olderStrokeMngr.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "materialui/gradientListView.h"
@@ -56,7 +59,28 @@ void TToolForm::DispatchPaintParam() {
   FStroke->switchGradation(FChkGrad != nullptr && FChkGrad->Checked(), true);
   FStroke->switchScreenTone(FChkTone != nullptr && FChkTone->Checked(), true);
   const SBrushRecords records = writeBrushRecords(a);
-  a.Write(&FPenNibObj, false, true);
+  // The nib's picture is copied only when it changed since the last dispatch.
+  if (a.ShapeRevision() != FNibRevision || !a.WriteKeepingPicture(&FPenNibObj)) {
+    FNibRevision = a.Write(&FPenNibObj, false, true) ? a.ShapeRevision() : 0;
+  }
+  // The older engines: the stroke manager of the document's level and both renderers.
+  if (TPaper* paper = FWindow->Paper(); paper != nullptr && paper->getStrokeMngr() != nullptr) {
+    IOlderStrokeMngr* m = paper->getStrokeMngr();
+    if (paper->getActPaintLevel() == PAINT_LEVEL_kX4 && m->engine4() != nullptr)
+      m->engine4()->setParam(records.stroke);
+    if (paper->getActPaintLevel() == PAINT_LEVEL_kX5 && m->engine5() != nullptr)
+      m->engine5()->setParam(records.stroke);
+  }
+  FPenRender5->changePenAttr(records.attr);
+  FPenRender5->changePenParam(records.pen);
+  FPenRender5->changeRenderAttr(records.render, 7);
+  FPenRender5->changeGradeParam(records.grade);
+  FPenRender5->setPenShapeObj(&FPenNibObj, false, false, false);
+  FPenRender->changePenAttr(records.attr);
+  FPenRender->changePenParam(records.pen);
+  FPenRender->changeRenderAttr(records.render, 7);
+  FPenRender->changeGradeParam(records.grade);
+  FPenRender->setPenShapeObj(&FPenNibObj, false, false, false);
   FWindow->SetBrushParam(composeBrushParam(records, *FStroke, &FPenNibObj));
 }
 
@@ -70,6 +94,9 @@ void TToolForm::DispatchGradToneParam() {
   if (FWindow == nullptr || FWindow->m_eventPlaying) return;
   FStroke->switchGradation(FChkGrad != nullptr && FChkGrad->Checked(), true);
   FStroke->switchScreenTone(FChkTone != nullptr && FChkTone->Checked(), true);
+  const SGradeMapParam grade = writeBrushRecords(alias()).grade;
+  FPenRender5->changeGradeParam(grade);
+  FPenRender->changeGradeParam(grade);
 }
 
 void TToolForm::UpdateBrushPreview() {

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "brush/brushDispatch.h"
+#include "brush/penRender.h"
+#include "brush/penRender5.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/eventListView.h"
@@ -69,7 +71,9 @@ TToolForm::TToolForm(QWidget* parent, IPaletteHost* host, Integer screenDpi)
     : ui::TDockFloatForm(parent),
       FHost(host),
       FScreenDPI(screenDpi > 0 ? screenDpi : 96),
-      FStroke(std::make_unique<TStroke>(2)) {
+      FStroke(std::make_unique<TStroke>(2)),
+      FPenRender(std::make_unique<CPenRender>(FStroke.get(), false)),
+      FPenRender5(std::make_unique<CPenRender5>(FStroke.get(), false)) {
   if (FHost == nullptr) {
     FOwnHost = std::make_unique<IPaletteHost>();
     FHost = FOwnHost.get();

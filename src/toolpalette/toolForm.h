@@ -75,6 +75,8 @@ class CPenShapeMngr;
 class TSwatchMngr;
 class CGradMngr;
 class CToneMngr;
+class CPenRender;
+class CPenRender5;
 
 // The playback menu's speed item (0 for no wait … 5) that a stored wait checks.
 Integer eventWaitItem(Integer wait);
@@ -148,6 +150,9 @@ class TToolForm : public ui::TDockFloatForm,
   // Attaches a drawing window (nil: none); a window whose document is ready takes the brush.
   void SetWindow(TDrawWindow* w) override;
   TStroke* stroke() const override { return FStroke.get(); }
+  // The renderers of the version-4 and version-5 engines, which the dispatch keeps in step.
+  CPenRender* penRender() const override { return FPenRender.get(); }
+  CPenRender5* penRender5() const override { return FPenRender5.get(); }
   sSize ghostSize() const override { return FGhostSize; }
   // The attached window tells its view: centre, zoom, viewport and paper size.
   void SetDisplayCenter(TPoint p) override { SetDisplayCenter(FWindow, p); }
@@ -738,9 +743,13 @@ class TToolForm : public ui::TDockFloatForm,
 
   TDrawWindow* FWindow = nullptr;
   std::unique_ptr<TStroke> FStroke;
+  std::unique_ptr<CPenRender> FPenRender;
+  std::unique_ptr<CPenRender5> FPenRender5;
   // The working settings until the option pane's brush list exists.
   mutable TPaintParam FPaintParam{pmPencil6};
   CPenShapeObj FPenNibObj;
+  // The picture revision of the working settings that FPenNibObj holds.
+  Cardinal FNibRevision = 0;
   sSize FGhostSize{1, 1};
   Cardinal FForeground = 0xFF000000u;
   Cardinal FBackground = 0xFFFFFFFFu;

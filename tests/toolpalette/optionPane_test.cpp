@@ -3,7 +3,11 @@
 // steps and the radius from the canvas, the stroke method, and nothing while playback shows.
 #include <gtest/gtest.h>
 
+#include "brush/brushDispatch.h"
 #include "brush/penMethod.h"
+#include "brush/penRender.h"
+#include "brush/penRender5.h"
+#include "document/olderStrokeMngr.h"
 #include "brush/strokeManager.h"
 #include "core/channel.h"
 #include "materialui/penMethodListView.h"
@@ -62,6 +66,37 @@ TEST_F(OptionPaneTest, EditsReachTheWorkingSettingsAndTheWindowsBrush) {
   EXPECT_EQ(form->ghostSize().x, 6);
 }
 
+// Documents of the version-4 and version-5 levels: their stroke manager takes the stroke
+// record, and both older renderers the pen records, on every dispatch.
+TEST_F(OptionPaneTest, OlderLevelsTakeTheirStrokeRecordAndRenderers) {
+  attach();
+  TPaper& paper = *window->Paper();
+  EXPECT_EQ(paper.getStrokeMngr5()->engine5() != nullptr, true);
+  ASSERT_TRUE(paper.switchPaintLevel(PAINT_LEVEL_kX5));
+  frame().Size().num->SetValue(12);
+  frame().Spacing().num->SetValue(30);
+  SBrushRecords r = writeBrushRecords(form->paintParam());
+  SStrokeParam sp{};
+  paper.getStrokeMngr()->engine5()->getParam(sp);
+  EXPECT_EQ(sp.spacing, r.stroke.spacing);
+  EXPECT_EQ(sp.opaque, r.stroke.opaque);
+  SPenParam pen5{}, pen4{};
+  form->penRender5()->getPenParam(pen5);
+  form->penRender()->getPenParam(pen4);
+  EXPECT_EQ(pen5.radius, 600);
+  EXPECT_EQ(pen4.radius, 600);
+
+  ASSERT_TRUE(paper.switchPaintLevel(PAINT_LEVEL_kX4));
+  frame().Density().num->SetValue(40);
+  r = writeBrushRecords(form->paintParam());
+  paper.getStrokeMngr()->engine4()->getParam(sp);
+  EXPECT_EQ(sp.opaque, r.stroke.opaque);
+  EXPECT_EQ(sp.opaque, 400);
+  // The renderers are the ones the document's older managers paint with.
+  EXPECT_EQ(paper.getActivePenRender(), form->penRender());
+  EXPECT_EQ(paper.getActivePenRender5(), form->penRender5());
+}
+
 TEST_F(OptionPaneTest, SizeStepsAndTheRadiusFromTheCanvas) {
   attach();
   frame().Size().num->SetValue(2);
@@ -85,6 +120,27 @@ TEST_F(OptionPaneTest, AnImageNibTakesTheSizeAsItsScale) {
   frame().Size().num->SetValue(200);
   EXPECT_FLOAT_EQ(form->paintParam().FShapeScale, 2.0f);
   EXPECT_FLOAT_EQ(form->paintParam().GetDiameter(), 200);
+}
+
+// The nib the window's brush is built from follows every change of the picture and of its
+// scale, also when a dispatch keeps the picture it already holds.
+TEST_F(OptionPaneTest, TheDispatchedNibFollowsPictureAndScale) {
+  attach();
+  const CPenShapeObj& nib = *form->getSelectPenNib();
+  TChannel wide(100, 50);
+  form->DrpPenMtd()->SetAliasParam(ppShapeImage, &wide);
+  frame().Size().num->SetValue(200);
+  EXPECT_FLOAT_EQ(nib.GetRealDiameter(), 200);
+  form->DispatchPaintParam();
+  frame().Size().num->SetValue(50);
+  EXPECT_FLOAT_EQ(nib.GetRealDiameter(), 50);
+  TChannel square(60, 60);
+  form->DrpPenMtd()->SetAliasParam(ppShapeImage, &square);
+  form->DispatchPaintParam();
+  EXPECT_FLOAT_EQ(nib.GetRealDiameter(), form->paintParam().GetRealRadius() * 2);
+  frame().Size().num->SetValue(120);
+  EXPECT_FLOAT_EQ(nib.GetRealDiameter(), 120);
+  EXPECT_FLOAT_EQ(brush().diameter, 120);
 }
 
 // With automatic saving an edit goes into the selected preset at once; a density that a tool
