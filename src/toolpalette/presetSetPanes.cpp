@@ -23,6 +23,7 @@
 #include "platform/warning.h"
 #include "toolpalette/options/brushFrames.h"
 #include "toolpalette/options/brushOptionHost.h"
+#include "toolpalette/options/gradationFrame.h"
 #include "toolpalette/paneDrops.h"
 #include "toolpalette/toolForm.h"
 #include "ui/aspectRotation.h"
@@ -386,6 +387,153 @@ void TToolForm::FAspRotShowPopup(QWidget* AControl, Integer X, Integer Y) {
   FPopPenNib->ShowPopUp(X, Y, &exclude);
 }
 
+// ---- The option pane's menu and buttons
+
+namespace {
+
+// The list the option pane's set commands act on, with its words.
+struct SOptionSet {
+  ui::TkXListView* list = nullptr;
+  const char16_t* item = nullptr;
+  const char16_t* set = nullptr;
+  bool gradient = false;
+};
+
+QString menuCaption(const char16_t* format, const char16_t* word) {
+  QString s = QString::fromUtf16(format);
+  s.replace(s.indexOf(QStringLiteral("%s")), 2, QString::fromUtf16(word));
+  const qsizetype dots = s.indexOf(QStringLiteral("%s"));
+  if (dots >= 0) s.replace(dots, 2, QStringLiteral("..."));
+  return s;
+}
+
+}  // namespace
+
+ui::TkXListView* TToolForm::optionSetList() const {
+  TPaintMode pm;
+  if (FToolMode == tdGradient) return FChkGrad;
+  if (toolDetailToPaintMode(pm, FToolMode)) return FDrpPenMtd;
+  return nullptr;
+}
+
+void TToolForm::PopOptionPopup() {
+  TPaintMode pm;
+  SOptionSet o;
+  if (FToolMode == tdGradient) {
+    o = {FChkGrad, u"グラデーション", u"グラデーション集", true};
+  } else if (toolDetailToPaintMode(pm, FToolMode)) {
+    o = {FDrpPenMtd, u"ブラシ", u"ブラシ集", false};
+  }
+  if (o.list == nullptr) return;
+  ui::TkXListView& l = *o.list;
+  const Integer s = l.GetSelectIndex();
+  const Integer n = l.GetItemCount();
+  // clang-format off
+  const struct { const char* name; const char16_t* format; const char16_t* word; bool on; } rows[] = {
+      {"MenuOptItemNew", u"新規%s(&N)%s", o.item, l.CanPutItem(n)},
+      {"MenuOptItemDuplicate", u"%sを複製(&D)", o.item, l.CanDuplicateItem(n, &l, s)},
+      {"MenuOptItemDelete", u"%sを削除(&R)%s", o.item, l.CanDeleteItem(s)},
+      {"MenuOptItemEdit", u"%sを編集(&E)%s", o.item, l.CanEditItem(s)},
+      {"MenuOptSetRevert", u"%sを復帰(&V)%s", o.set,
+       o.gradient ? canRevert(gradientSet()->Modified(), GetGradPath())
+                  : canRevert(brushSet()->Modified(), GetPenMtdPath())},
+      {"MenuOptSetAppend", u"%sを追加(&A)%s", o.set, true},
+      {"MenuOptSetSaveAs", u"%sを保存(&S)%s", o.set, true},
+      {"MenuOptSetOpen", u"%sを置き換え(&O)%s", o.set, true}};
+  // clang-format on
+  for (const auto& r : rows) {
+    QAction* a = MenuItem(QString::fromLatin1(r.name));
+    a->setText(menuCaption(r.format, r.word));
+    a->setEnabled(r.on);
+  }
+  const bool dblClick = o.gradient || FUseOldOptionView;
+  for (const char* name : {"N15", "MenuOptDblClick"}) {
+    QAction* a = MenuItem(QString::fromLatin1(name));
+    a->setVisible(dblClick);
+    a->setEnabled(dblClick);
+  }
+  QAction* dbl = MenuItem(QStringLiteral("MenuOptDblClick"));
+  dbl->setCheckable(true);
+  dbl->setChecked(appProfile().OptionListDblClick);
+}
+
+void TToolForm::MenuOptionClick(const QString& AItem) {
+  const bool gradient = FToolMode == tdGradient;
+  ui::TkXListView* list = optionSetList();
+  if (list == nullptr) return;
+  ui::TkXListView& l = *list;
+  const Integer s = l.GetSelectIndex();
+  if (AItem == QLatin1String("MenuOptItemNew")) {
+    l.CreateItem(true);
+  } else if (AItem == QLatin1String("MenuOptItemDuplicate")) {
+    l.DuplicateItem(l.GetItemCount(), s, true);
+  } else if (AItem == QLatin1String("MenuOptItemDelete")) {
+    if (askDeleteSelected(gradient ? u"グラデーション" : u"ブラシ")) l.DeleteItem(s, true);
+  } else if (AItem == QLatin1String("MenuOptItemEdit")) {
+    l.EditItemValue(s);
+  } else if (AItem == QLatin1String("MenuOptSetRevert")) {
+    if (gradient) {
+      LoadZGS(GetGradPath(), false);
+    } else {
+      LoadPMT(GetPenMtdPath(), false);
+    }
+  } else if (AItem == QLatin1String("MenuOptSetAppend") ||
+             AItem == QLatin1String("MenuOptSetOpen")) {
+    const bool append = AItem == QLatin1String("MenuOptSetAppend");
+    if (gradient) {
+      LoadZGS(append);
+    } else {
+      LoadPMT(append);
+    }
+  } else if (AItem == QLatin1String("MenuOptSetSaveAs")) {
+    if (gradient) {
+      SaveZGS();
+    } else {
+      SavePMT();
+    }
+  } else if (AItem == QLatin1String("MenuOptDblClick")) {
+    CAppProfile& p = appProfile();
+    p.OptionListDblClick = !p.OptionListDblClick;
+    ui::TListViewCommandTypes c = FDrpPenMtd->SupportCommand();
+    if (p.OptionListDblClick) {
+      c += ui::lvcEditDialog;
+    } else {
+      c -= ui::lvcEditDialog;
+    }
+    FDrpPenMtd->SetSupportCommand(c);
+    FFrameOptGradation->setSupportEditDailog(ui::lvcEditDialog, p.OptionListDblClick);
+  }
+  l.SelectItem(l.GetSelectIndex(), true);
+}
+
+void TToolForm::FBtnToolNewClick() {
+  ui::TkXListView* list = optionSetList();
+  if (list != nullptr && list->CanPutItem(list->GetItemCount())) {
+    // The new brush preset holds the working settings as edited, not the stored ones.
+    const TPaintParam working = alias();
+    if (list->DuplicateItem(list->GetItemCount(), list->GetSelectIndex(), true) &&
+        list == FDrpPenMtd) {
+      TPaintParam copy = working;
+      if (CPenMethodObj* preset = FDrpPenMtd->GetPenMtdObjRef(FDrpPenMtd->GetSelectIndex()))
+        copy.Write(preset);
+      FDrpPenMtd->SelectItem(FDrpPenMtd->GetSelectIndex(), true);
+    }
+  }
+  UpdateOptionView(true);
+}
+
+void TToolForm::FBtnToolDelClick(Qt::KeyboardModifiers AKeys) {
+  const bool gradient = FToolMode == tdGradient;
+  ui::TkXListView* list = optionSetList();
+  if (list != nullptr) {
+    const Integer s = list->GetSelectIndex();
+    if (list->CanDeleteItem(s) && ((AKeys & Qt::AltModifier) != 0 ||
+                                   askDeleteSelected(gradient ? u"グラデーション" : u"ブラシ")))
+      list->DeleteItem(s, true);
+  }
+  UpdateOptionView(true);
+}
+
 // ---- Wiring
 
 void TToolForm::wireSetPanes() {
@@ -428,6 +576,12 @@ void TToolForm::wireSetPanes() {
   for (const char* item : kNibMenuItems) wireItem(item, FLstPenNib, &TToolForm::MenuPenNibClick);
   for (const auto& row : kNibDisplayItems)
     wireItem(row.first, FLstPenNib, &TToolForm::MenuPenNibClick);
+  QMenu* optionMenu = Menu(QStringLiteral("PopOption"));
+  QObject::connect(optionMenu, &QMenu::aboutToShow, FDrpPenMtd, [this] { PopOptionPopup(); });
+  for (const char* item : {"MenuOptItemNew", "MenuOptItemDuplicate", "MenuOptItemDelete",
+                           "MenuOptItemEdit", "MenuOptSetRevert", "MenuOptSetAppend",
+                           "MenuOptSetSaveAs", "MenuOptSetOpen", "MenuOptDblClick"})
+    wireItem(item, FDrpPenMtd, &TToolForm::MenuOptionClick);
   UpdatePenMtdView();
   UpdatePenNibView();
 }

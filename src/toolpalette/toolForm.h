@@ -516,6 +516,13 @@ class TToolForm : public ui::TDockFloatForm,
   bool SaveZPL();
   bool LoadDefaultZPL(bool Make);
   std::string GetSwatchPath() const;
+  // The option pane's menu and its new and delete buttons: the brush presets for a painting
+  // tool, the gradients for the gradient tool (other tools: nothing).
+  void PopOptionPopup();
+  void MenuOptionClick(const QString& AItem);
+  void FBtnToolNewClick();
+  // Alt held deletes without asking.
+  void FBtnToolDelClick(Qt::KeyboardModifiers AKeys);
   ui::TPenMethodListView* PenMtdList() const { return FLstPenMtd; }
   ui::TPenNibListView* PenNibList() const { return FLstPenNib; }
   ui::TPresetPopupForm* PenNibPopup() const { return FPopPenNib; }
@@ -666,6 +673,8 @@ class TToolForm : public ui::TDockFloatForm,
   // The attached window's controls and tool procedures for the current tool.
   void renewWindowTools();
   void wireSetPanes();
+  // The list of the option pane's set commands: gradients, brush presets or none.
+  ui::TkXListView* optionSetList() const;
   // The set panes may be edited: no window, or one that accepts edits without a free
   // transform or a text editor of its own.
   bool setPanesUsable() const;

@@ -3,6 +3,8 @@
 // steps and the radius from the canvas, the stroke method, and nothing while playback shows.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "brush/brushDispatch.h"
 #include "brush/penMethod.h"
 #include "brush/penRender.h"
@@ -109,6 +111,25 @@ TEST_F(OptionPaneTest, SizeStepsAndTheRadiusFromTheCanvas) {
   EXPECT_FLOAT_EQ(form->paintParam().GetDiameter(), 30);
   EXPECT_FLOAT_EQ(brush().diameter, 30);
   EXPECT_FLOAT_EQ(frame().Size().num->Value(), 30);
+}
+
+// The brush size dragged on the canvas: the working settings follow the drag, the window's
+// brush is composed once, when the drag ends.
+TEST_F(OptionPaneTest, ACanvasSizeDragComposesNothingUntilItEnds) {
+  attach();
+  frame().Size().num->SetValue(10);
+  ASSERT_FLOAT_EQ(brush().diameter, 10);
+  form->FToolSubMode = tskChangePenSize;
+  QWidget* canvas = window->canvasWidget();
+  ASSERT_NE(canvas, nullptr);
+  QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  form->SetPenRadius(20);
+  form->SetPenRadius(25);
+  EXPECT_FLOAT_EQ(form->paintParam().GetDiameter(), 50);
+  EXPECT_FLOAT_EQ(brush().diameter, 10);
+  QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(80, 50));
+  form->penSizeDragEnd();
+  EXPECT_FLOAT_EQ(brush().diameter, 50);
 }
 
 // An image nib takes the size as its scale over the larger side: 100 x 50 at 200 gives 2.

@@ -23,6 +23,8 @@
 #include "support/hooks.h"
 #include "toolpalette/options/brushFrames.h"
 #include "toolpalette/options/brushOptionHost.h"
+#include "toolpalette/options/gradationFrame.h"
+#include "materialui/gradientListView.h"
 #include "ui/numMngr.h"
 
 namespace vg {
@@ -210,6 +212,57 @@ TEST_F(PresetSetPanesTest, RevertNeedsAModifiedSetWhoseFileExists) {
   form->MenuItem(QStringLiteral("MenuBrushDuplicate"))->trigger();
   form->Menu(QStringLiteral("PopBrush"))->aboutToShow();
   EXPECT_FALSE(revert->isEnabled());
+}
+
+// The option pane's menu acts on the brush presets of a painting tool and on the gradients of
+// the gradient tool; its new button keeps the working settings as they were edited.
+TEST_F(PresetSetPanesTest, TheOptionMenuAndButtonsActOnTheToolsSet) {
+  test::ScopedHooks hooks([](platform::Hooks& h) { h.askYesNo = &countQuestion; });
+  attach();
+  QMenu* menu = form->Menu(QStringLiteral("PopOption"));
+  const auto item = [&](const char* name) { return form->MenuItem(QString::fromLatin1(name)); };
+  emit menu->aboutToShow();
+  EXPECT_EQ(item("MenuOptItemNew")->text(), QStringLiteral("新規ブラシ(&N)..."));
+  EXPECT_EQ(item("MenuOptItemDuplicate")->text(), QStringLiteral("ブラシを複製(&D)"));
+  EXPECT_EQ(item("MenuOptSetOpen")->text(), QStringLiteral("ブラシ集を置き換え(&O)..."));
+  EXPECT_FALSE(item("MenuOptSetRevert")->isEnabled());
+  EXPECT_FALSE(item("MenuOptDblClick")->isVisible());
+
+  // A size edited but not saved goes into the new preset; the preset it came from keeps its own.
+  ui::TPenMethodListView& drop = *form->DrpPenMtd();
+  const Integer before = drop.GetItemCount();
+  const Integer source = drop.GetSelectIndex();
+  form->FrameOptBrush()->FrameOptBrush->Size().num->SetValue(33);
+  form->FBtnToolNewClick();
+  ASSERT_EQ(drop.GetItemCount(), before + 1);
+  bool ok = false;
+  EXPECT_FLOAT_EQ(TPaintParam(drop.GetPenMtdObjRef(drop.GetSelectIndex()), ok).GetDiameter(), 33);
+  EXPECT_NE(TPaintParam(drop.GetPenMtdObjRef(source), ok).GetDiameter(), 33);
+  EXPECT_FLOAT_EQ(brush().diameter, 33);
+  // Alt deletes it unasked; the menu asks.
+  form->FBtnToolDelClick(Qt::AltModifier);
+  EXPECT_EQ(drop.GetItemCount(), before);
+  EXPECT_EQ(gQuestions, 0);
+  form->MenuOptionClick(QStringLiteral("MenuOptItemDuplicate"));
+  EXPECT_EQ(drop.GetItemCount(), before + 1);
+  gYes = true;
+  form->MenuOptionClick(QStringLiteral("MenuOptItemDelete"));
+  EXPECT_EQ(gQuestions, 1);
+  EXPECT_EQ(drop.GetItemCount(), before);
+
+  // The gradient tool: its words, and the double-click item.
+  form->FToolMode = tdGradient;
+  emit menu->aboutToShow();
+  EXPECT_EQ(item("MenuOptItemDelete")->text(), QStringLiteral("グラデーションを削除(&R)..."));
+  EXPECT_EQ(item("MenuOptSetSaveAs")->text(), QStringLiteral("グラデーション集を保存(&S)..."));
+  EXPECT_TRUE(item("MenuOptDblClick")->isVisible());
+  EXPECT_FALSE(item("MenuOptDblClick")->isChecked());
+  item("MenuOptDblClick")->trigger();
+  EXPECT_TRUE(appProfile().OptionListDblClick);
+  EXPECT_TRUE(drop.SupportCommand().Contains(ui::lvcEditDialog));
+  EXPECT_TRUE(form->FrameOptGradation()->FDrpGrad->SupportCommand().Contains(ui::lvcEditDialog));
+  item("MenuOptDblClick")->trigger();
+  EXPECT_FALSE(drop.SupportCommand().Contains(ui::lvcEditDialog));
 }
 
 TEST_F(PresetSetPanesTest, ACancelledNibPopupRestoresTheIndexItOpenedOn) {
