@@ -18,6 +18,7 @@
 #include "ui/imageButtons.h"
 #include "ui/labelEdit.h"
 #include "ui/uiTestApp.h"
+#include "ui/goldenImage.h"
 
 namespace vg {
 namespace {
@@ -208,17 +209,19 @@ TEST_F(BrushFrames, CollapsedPanelsStaySoInTheProfile) {
 namespace vg {
 namespace {
 
-// The host for three brushes (checked by eye; VG_KEEP_SCREENSHOT=<dir> keeps the pictures).
+// The host for three brushes, against pictures checked once by eye.
 TEST_F(BrushFrames, ScreenshotsOfTheHost) {
-  for (const TPaintMode pm : {pmPencil6, pmWaterColor6, pmBlur4}) {
+  const std::pair<TPaintMode, const char*> shots[] = {{pmPencil6, "brush_host_pencil6.png"},
+                                                      {pmWaterColor6, "brush_host_watercolor6.png"},
+                                                      {pmBlur4, "brush_host_blur4.png"}};
+  for (const auto& [pm, golden] : shots) {
     TPaintParam p(pm);
     host->initView(pm, tskDrawLocus, p);
     host->setParam(p, true, true);
     const QImage img = host->grab().toImage();
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.width(), 210);
-    if (const char* keep = std::getenv("VG_KEEP_SCREENSHOT"))
-      img.save(QString::fromLocal8Bit(keep) + QStringLiteral("/brushHost%1.png").arg(int(pm)));
+    test::expectGolden(img, golden);
   }
 }
 
