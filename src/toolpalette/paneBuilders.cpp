@@ -125,9 +125,9 @@ void TToolForm::CreateNavigatorView() {
   FPreview->SetOnDisplayRotationChange(
       [this](ui::TPreviewControl* s, Single r) { SetDisplayRotation(s, r); });
   FPreview->SetOnMouseWheel(
-      [this](Qt::KeyboardModifiers, Integer delta, TPoint) { NavigatorMouseWheel(delta); });
+      [this](Qt::KeyboardModifiers m, Integer delta, TPoint) { NavigatorMouseWheel(m, delta); });
   view->SetOnMouseWheel(
-      [this](Qt::KeyboardModifiers, Integer delta, QPoint) { NavigatorMouseWheel(delta); });
+      [this](Qt::KeyboardModifiers m, Integer delta, QPoint) { NavigatorMouseWheel(m, delta); });
   auto* edtScale = new ui::TNumLabelEditPopup(view);
   edtScale->SetAssociate(&NumDispScale);
   edtScale->setToolTip(QStringLiteral("表示倍率"));

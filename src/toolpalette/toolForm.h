@@ -325,7 +325,8 @@ class TToolForm : public ui::TDockFloatForm,
   void FBtnZoomClick(bool zoomIn);
   void FGrbCtrlChange();
   void FBtnFlipHorizontalClick();
-  void NavigatorMouseWheel(Integer wheelDelta);
+  // The navigator's wheel (Windows delta, positive away from the user) zooms as its buttons.
+  void NavigatorMouseWheel(Qt::KeyboardModifiers shift, Integer wheelDelta);
   void FPreviewMakeImage();
   void UpdateInfomationView(TDrawWindow* window, Single x, Single y,
                             TInfomationUpdateOption option);

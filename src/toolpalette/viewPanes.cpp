@@ -135,8 +135,11 @@ void TToolForm::FBtnFlipHorizontalClick() {
   UpdateNavigatorView();
 }
 
-void TToolForm::NavigatorMouseWheel(Integer wheelDelta) {
-  if (wheelDelta != 0) FBtnZoomClick(wheelDelta > 0);
+void TToolForm::NavigatorMouseWheel(Qt::KeyboardModifiers shift, Integer wheelDelta) {
+  if (FWindow == nullptr || wheelDelta == 0) return;
+  // A turn towards the user zooms in; Ctrl turns the direction round.
+  const bool zoomIn = (wheelDelta < 0) != ((shift & Qt::ControlModifier) != 0);
+  FBtnZoomClick(zoomIn);
 }
 
 void TToolForm::UpdateNavigatorView() {

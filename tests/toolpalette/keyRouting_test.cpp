@@ -299,3 +299,25 @@ TEST_F(ToolSelectTest, OpacityKeysAndBrushKeysAct) {
 
 }  // namespace
 }  // namespace vg
+
+namespace vg {
+namespace {
+
+TEST_F(ToolSelectTest, TheNavigatorWheelZoomsInTowardsTheUserAndCtrlReverses) {
+  form->NavigatorMouseWheel(Qt::NoModifier, -120);  // no window: nothing
+  attach();
+  window->ChangeZoom(36000, false);
+  const Single start = window->geometry().GetZoomLevel();
+  form->NavigatorMouseWheel(Qt::NoModifier, -120);
+  const Single in = window->geometry().GetZoomLevel();
+  EXPECT_GT(in, start);
+  form->NavigatorMouseWheel(Qt::NoModifier, 120);
+  EXPECT_FLOAT_EQ(window->geometry().GetZoomLevel(), start);
+  form->NavigatorMouseWheel(Qt::ControlModifier, 120);
+  EXPECT_FLOAT_EQ(window->geometry().GetZoomLevel(), in);
+  form->NavigatorMouseWheel(Qt::ControlModifier, -120);
+  EXPECT_FLOAT_EQ(window->geometry().GetZoomLevel(), start);
+}
+
+}  // namespace
+}  // namespace vg

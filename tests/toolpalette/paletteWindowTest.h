@@ -34,9 +34,10 @@ class PaletteWindowTest : public ::testing::Test {
     owner.reset();
   }
   // A shown window with a white document of w x h, attached to the palette.
-  TDrawWindow* attach(Integer w = 320, Integer h = 240) {
+  TDrawWindow* attach(Integer w = 320, Integer h = 240, IDrawWindowTools* tools = nullptr) {
     SDrawWindowLinks links;
     links.palette = form;
+    links.tools = tools;
     window = std::make_unique<TDrawWindow>(links);
     window->input().setPalette(form);
     window->resize(400, 300);

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QCursor>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <set>
@@ -14,6 +16,7 @@
 #include "profile/shortCutMngr.h"
 #include "toolpalette/toolSelectTest.h"
 #include "ui/colorCell.h"
+#include "ui/goldenImage.h"
 #include "ui/imageButtons.h"
 
 namespace vg {
@@ -337,6 +340,111 @@ TEST_F(ToolSelectTest, ZoomDoubleClickSetsActualSizeAndKeepsTheAngleUnlessAsked)
   EXPECT_EQ(window->geometry().FViewRad, 0.0f);
   form->BtnDblClick(form->GetToolButton(tkTrim));
   EXPECT_EQ(host.crops, 1);
+}
+
+// The window's own tools as a test sets them: an open text editor, a running free transform
+// and the answer to the question whether to apply it.
+class FakeWindowTools : public IDrawWindowTools {
+ public:
+  bool isFreeTransform() const override { return transforming; }
+  Integer showTransformEndDialog() override {
+    ++asked;
+    return answer;
+  }
+  void transformEnd(bool apply) override {
+    ends.push_back(apply);
+    transforming = false;
+  }
+  void endTextEdit() override {
+    ++textEnds;
+    editing = false;
+  }
+  bool hasTextEditor() const override { return editing; }
+  bool transforming = false, editing = false;
+  Integer answer = 2, asked = 0, textEnds = 0;
+  std::vector<bool> ends;
+};
+
+TEST_F(ToolSelectTest, TextEditingAndTheFreeTransformMeetTheToolChange) {
+  FakeWindowTools tools;
+  attach(320, 240, &tools);
+  form->SetToolMode(tdFillText);
+  tools.editing = true;
+  form->SetToolMode(tdSelectText);
+  EXPECT_EQ(tools.textEnds, 0);
+  form->SetToolMode(tdPencil6);
+  EXPECT_EQ(tools.textEnds, 1);
+  EXPECT_FALSE(tools.editing);
+  // A button during a free transform asks first; Cancel keeps transform and tool.
+  tools.transforming = true;
+  form->UpdateToolView();
+  EXPECT_FALSE(form->GetToolButton(tkEraser)->isEnabled());
+  EXPECT_FALSE(form->ToolCell()->isEnabled());
+  form->SetStylusSwitch(ssTail);
+  EXPECT_EQ(form->FStylus, ssNib);
+  form->BtnClick(form->GetToolButton(tkEraser));
+  EXPECT_EQ(tools.asked, 1);
+  EXPECT_TRUE(tools.transforming);
+  EXPECT_EQ(form->FToolMode, tdPencil6);
+  EXPECT_FALSE(form->ProcessKey('G', 0));
+  tools.answer = 6;
+  form->BtnClick(form->GetToolButton(tkEraser));
+  ASSERT_EQ(tools.ends.size(), 1u);
+  EXPECT_TRUE(tools.ends[0]);
+  EXPECT_EQ(form->FToolMode, tdEraser6);
+  form->UpdateToolView();
+  EXPECT_TRUE(form->GetToolButton(tkEraser)->isEnabled());
+  tools.transforming = true;
+  tools.answer = 7;
+  form->BtnClick(form->GetToolButton(tkPencil));
+  ASSERT_EQ(tools.ends.size(), 2u);
+  EXPECT_FALSE(tools.ends[1]);
+  EXPECT_EQ(form->FToolMode, tdPencil6);
+}
+
+// The tool box with the current tool's button down beside each of its eight menus as it opens
+// (the current detail checked).
+TEST_F(ToolSelectTest, TheToolBoxAndItsMenus) {
+  static constexpr std::pair<const char*, TToolDetail> kMenus[] = {
+      {"PopEraser", tdSeedEraser},
+      {"PopBlurFinger", tdFingerTip3},
+      {"PopBurnDodge", tdDodge4},
+      {"PopFillFigure", tdFillPolygon},
+      {"PopFillGradient", tdGradient},
+      {"PopSelect", tdSelectLasso},
+      {"PopLayerMove", tdLayerMoveWithSelection},
+      {"PopText", tdSelectText}};
+  std::vector<QImage> shots;
+  form->SetToolMode(tdSelectEllipse);
+  // Away from the cursor: no button shows a hover.
+  form->move(QCursor::pos() + QPoint(300, 300));
+  form->show();
+  QApplication::processEvents();
+  shots.push_back(form->grab().toImage());
+  for (const auto& [name, detail] : kMenus) {
+    form->SetToolMode(detail);
+    QMenu* menu = form->Menu(QString::fromLatin1(name));
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    shots.push_back(menu->grab().toImage());
+    menu->hide();
+  }
+  int w = 0, h = 0;
+  for (const QImage& i : shots) {
+    w += i.width() + 4;
+    h = std::max(h, i.height());
+  }
+  QImage sheet(w, h, QImage::Format_ARGB32);
+  sheet.fill(Qt::white);
+  QPainter p(&sheet);
+  int x = 0;
+  for (const QImage& i : shots) {
+    p.drawImage(x, 0, i);
+    x += i.width() + 4;
+  }
+  p.end();
+  test::expectGolden(sheet, "tool_box_menus.png");
 }
 
 // ---- Cursors
