@@ -16,6 +16,9 @@
 #include "profile/shortCutMngr.h"
 #include "toolpalette/paletteWindowTest.h"
 #include "toolpalette/toolForm.h"
+#include "ui/appearanceManager.h"
+#include "ui/glyphManager.h"
+#include "ui/theme.h"
 
 namespace vg::tptest {
 
@@ -65,6 +68,18 @@ inline std::vector<std::uint8_t> tinyCursorFile(int w, int h, int hotX, int hotY
 
 class ToolSelectTest : public PaletteWindowTest {
  protected:
+  // The fixed theme and the glyphs, as the screenshots of the panes draw with them.
+  static void SetUpTestSuite() {
+    test::uiApp();
+    QApplication::setPalette(test::fixedPalette());
+    ui::SetThemeColor32(test::fixedPalette());
+    ui::CreateAppearanceManager();
+    ui::CreateGlyphManager();
+  }
+  static void TearDownTestSuite() {
+    ui::FreeGlyphManager();
+    ui::FreeAppearanceManager();
+  }
   void SetUp() override {
     m_savedHooks = platform::hooks();
     platform::Hooks h = m_savedHooks;

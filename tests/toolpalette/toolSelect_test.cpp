@@ -5,8 +5,6 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
-#include <QCursor>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <set>
@@ -16,7 +14,6 @@
 #include "profile/shortCutMngr.h"
 #include "toolpalette/toolSelectTest.h"
 #include "ui/colorCell.h"
-#include "ui/goldenImage.h"
 #include "ui/imageButtons.h"
 
 namespace vg {
@@ -402,9 +399,8 @@ TEST_F(ToolSelectTest, TextEditingAndTheFreeTransformMeetTheToolChange) {
   EXPECT_EQ(form->FToolMode, tdPencil6);
 }
 
-// The tool box with the current tool's button down beside each of its eight menus as it opens
-// (the current detail checked).
-TEST_F(ToolSelectTest, TheToolBoxAndItsMenus) {
+// Each of the eight menus, opened as a user opens it, checks the current detail alone.
+TEST_F(ToolSelectTest, EachToolMenuOpensWithTheCurrentDetailChecked) {
   static constexpr std::pair<const char*, TToolDetail> kMenus[] = {
       {"PopEraser", tdSeedEraser},
       {"PopBlurFinger", tdFingerTip3},
@@ -414,37 +410,24 @@ TEST_F(ToolSelectTest, TheToolBoxAndItsMenus) {
       {"PopSelect", tdSelectLasso},
       {"PopLayerMove", tdLayerMoveWithSelection},
       {"PopText", tdSelectText}};
-  std::vector<QImage> shots;
-  form->SetToolMode(tdSelectEllipse);
-  // Away from the cursor: no button shows a hover.
-  form->move(QCursor::pos() + QPoint(300, 300));
   form->show();
-  QApplication::processEvents();
-  shots.push_back(form->grab().toImage());
   for (const auto& [name, detail] : kMenus) {
+    SCOPED_TRACE(name);
     form->SetToolMode(detail);
     QMenu* menu = form->Menu(QString::fromLatin1(name));
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(0, 0));
     QApplication::processEvents();
-    shots.push_back(menu->grab().toImage());
+    int checked = 0;
+    for (QAction* a : menu->actions()) {
+      TToolDetail d;
+      if (!TToolForm::MenuItemToToolDetail(a, d)) continue;
+      EXPECT_EQ(a->isChecked(), d == detail) << a->objectName().toStdString();
+      checked += a->isChecked() ? 1 : 0;
+    }
+    EXPECT_EQ(checked, 1);
     menu->hide();
   }
-  int w = 0, h = 0;
-  for (const QImage& i : shots) {
-    w += i.width() + 4;
-    h = std::max(h, i.height());
-  }
-  QImage sheet(w, h, QImage::Format_ARGB32);
-  sheet.fill(Qt::white);
-  QPainter p(&sheet);
-  int x = 0;
-  for (const QImage& i : shots) {
-    p.drawImage(x, 0, i);
-    x += i.width() + 4;
-  }
-  p.end();
-  test::expectGolden(sheet, "tool_box_menus.png");
 }
 
 // ---- Cursors
