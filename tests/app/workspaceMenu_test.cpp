@@ -3,6 +3,8 @@
 // restoring the palette's layout, the palette reset, and the delete item's gate.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -151,6 +153,65 @@ TEST_F(WorkspaceMenuTest, SavedLayoutsAreListedCheckedAndRestoredByAClick) {
   // The test build names no version service: the main window's tests start no request.
   EXPECT_TRUE(versionCheckSettings().serviceUrl.isEmpty());
   EXPECT_EQ(versionRequestCount(), requestsBefore);
+}
+
+// Forms that declare 30 panes in all: 16 pane records are read, and the palette's own check
+// of the layout then gives its default one.
+TEST_F(WorkspaceMenuTest, ALayoutOfTooManyPanesLoadsAsThePalettesDefault) {
+  QAction* reset = form->actions().actionNamed("actWindowInitAllPos");
+  ASSERT_NE(reset, nullptr);
+  click(reset);
+  std::vector<QRect> defaults;
+  for (Integer i = 0; i < form->floatManager()->GetCount(); ++i)
+    defaults.push_back(form->floatManager()->GetForm(i)->geometry());
+  firstFloat()->move(333, 222);
+
+  QByteArray palette = "<PaletteSettings><FloatCount>3</FloatCount>";
+  for (int i = 0; i < 3; ++i) {
+    const QByteArray n = "Form" + QByteArray::number(i);
+    palette += "<" + n +
+               "><Panes>10</Panes><Visible>-1</Visible><X>5</X><Y>5</Y><Width>90</Width>"
+               "<Height>90</Height></" +
+               n + ">";
+  }
+  for (int i = 0; i < 30; ++i) {
+    const QByteArray n = "Pane" + QByteArray::number(i);
+    palette += "<" + n + "><Parent>" + QByteArray::number(i / 10) +
+               "</Parent><Index>0</Index><ViewCount>1</ViewCount><ActiveIndex>0</ActiveIndex>"
+               "<Collapse>0</Collapse></" +
+               n + ">";
+  }
+  palette +=
+      "<ToolForm><Panes>0</Panes><Visible>-1</Visible><X>0</X><Y>0</Y><Width>60</Width>"
+      "<Height>400</Height></ToolForm>";
+  for (const char* v : {"OptionView", "LoupeView", "OldOptionView", "InfoView", "ColorView",
+                        "SwatchView", "BrushListView", "PenNibListView", "LayerView", "MaskView",
+                        "RulerView", "EventView", "MaterialView"})
+    palette += QByteArray("<") + v +
+               "><ParentForm>0</ParentForm><ParentPane>0</ParentPane><ViewIndex>0</ViewIndex>"
+               "<Visible>-1</Visible><Width>90</Width><Height>90</Height></" +
+               v + ">";
+  palette += "</PaletteSettings>";
+  QDir().mkpath(appProfile().workspacePath);
+  QFile f(form->workspaces().workspaceFile(QStringLiteral("Crowded")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<?xml version=\"1.0\"?><VerdigrainWorkspace>" + palette +
+          "<ShortcutSettings/></VerdigrainWorkspace>");
+  f.close();
+  appProfile().WorkSpaceList = {QStringLiteral("Crowded")};
+  form->workspaces().UpdateWorkspaceMenu();
+  const Integer bindings = form->actions().shortcuts().count();
+
+  click(names()[0]);
+  EXPECT_EQ(appProfile().ActiveWorkspaceIndex, 0);
+  EXPECT_EQ(checks(), QStringLiteral("x"));
+  EXPECT_EQ(appProfile().FloatPanes[15].Parent, 1);  // the records read: 16 of them
+  ASSERT_EQ(form->floatManager()->GetCount(), Integer(defaults.size()));
+  for (Integer i = 0; i < Integer(defaults.size()); ++i)
+    EXPECT_EQ(form->floatManager()->GetForm(i)->geometry(), defaults[std::size_t(i)]) << i;
+  // An empty shortcut part reads completely, as no binding at all: the table is replaced.
+  EXPECT_GT(bindings, 0);
+  EXPECT_EQ(form->actions().shortcuts().count(), 0);
 }
 
 }  // namespace
