@@ -169,6 +169,15 @@ bool TInputRouter::routeEvent(QObject* watched, QEvent* event) {
   // The actions' gates are brought up to date before a key is matched against their shortcuts.
   if (t == QEvent::ShortcutOverride) {
     FForm.actions().updateAll();
+    // While a text is edited in the canvas, keys without Ctrl or Alt are typed, never
+    // shortcuts: the key press is delivered.
+    auto* k = static_cast<QKeyEvent*>(event);
+    TDrawWindow* ac = FForm.AC();
+    if (ac != nullptr && textTakesKeys(ac->input()) &&
+        (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+      k->accept();
+      return true;
+    }
     return false;
   }
   if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::Wheel) return false;
@@ -180,6 +189,18 @@ bool TInputRouter::routeEvent(QObject* watched, QEvent* event) {
   if (focus != nullptr ? w != focus : !w->isWindow()) return false;
   auto* k = static_cast<QKeyEvent*>(event);
   const Integer vk = virtualKeyOf(*k);
+  // A text edited in the canvas takes its keys first.
+  if (TDrawWindow* ac = FForm.AC(); ac != nullptr && textTakesKeys(ac->input())) {
+    if (t == QEvent::KeyRelease) {
+      if (!k->isAutoRepeat()) textKeyRelease(ac->input());
+    } else {
+      const Qt::KeyboardModifiers m = k->modifiers();
+      if (textKeyPress(ac->input(), Word(vk), k->text().toStdU16String(),
+                       (m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0,
+                       (m & Qt::AltModifier) != 0))
+        return true;
+    }
+  }
   if (t == QEvent::KeyRelease) {
     if (k->isAutoRepeat()) return false;
     return handleKeyUp(vk);

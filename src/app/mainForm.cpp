@@ -225,6 +225,14 @@ class TWindowTools : public IDrawWindowTools {
     return askYesNoCancel(QString::fromUtf16(kStrAskSave).arg(QString::fromStdString(quotedName)));
   }
   bool doSaveAs() override { return FWindow != nullptr && FWindow->doSaveAs(); }
+  // The text edited in the canvas: ended (kept) when the window closes or another one is
+  // activated.
+  bool hasTextEditor() const override {
+    return FWindow != nullptr && isTextEditOpen(FWindow->input());
+  }
+  void endTextEdit() override {
+    if (FWindow != nullptr) vg::endTextEdit(FWindow->input(), true);
+  }
   // The window's input installs the current tool's procedures, takes the program's paint level
   // and shows the tool's cursor.
   void updateEventProcs(bool forceEnd) override {

@@ -2,7 +2,9 @@
 
 #include "drawwindow/clipboardCommands.h"
 #include "drawwindow/clipboardRoutines.h"
+#include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
+#include "drawwindow/textTool.h"
 #include "text/paperTextEditor.h"
 
 namespace vg::app {
@@ -31,13 +33,8 @@ Integer TProgramCommands::textSelectCount(const TDrawWindow& w) const {
   return ed != nullptr ? ed->getSelectCount() : 0;
 }
 
-void TProgramCommands::textUndo(TDrawWindow& w) {
-  if (TFontTextEditor* ed = editorOf(w)) ed->undo();
-}
-
-void TProgramCommands::textRedo(TDrawWindow& w) {
-  if (TFontTextEditor* ed = editorOf(w)) ed->redo();
-}
+void TProgramCommands::textUndo(TDrawWindow& w) { vg::textUndo(w.input()); }
+void TProgramCommands::textRedo(TDrawWindow& w) { vg::textRedo(w.input()); }
 
 bool TProgramCommands::hasClipboardText() const { return vg::hasClipboardText(); }
 

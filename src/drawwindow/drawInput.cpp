@@ -131,6 +131,17 @@ bool TPaperInputTools::canSnapRuler() const { return FWindow.input().canSnapRule
 
 void TPaperInputTools::dragMoveObjectExecute() { vg::dragMoveObjectExecute(FWindow.input()); }
 
+bool TPaperInputTools::isTextEditing() const { return isTextEditOpen(FWindow.input()); }
+bool TPaperInputTools::hasTextEditor() const { return isTextEditOpen(FWindow.input()); }
+bool TPaperInputTools::isInTextDisplayRect(TPoint AClientPos) const {
+  return vg::isInTextDisplayRect(FWindow.input(), AClientPos);
+}
+void TPaperInputTools::textKeyUp(Word, Word) { textKeyRelease(FWindow.input()); }
+bool TPaperInputTools::isKeyPressing() const {
+  const TFontTextEditor* ed = textEditorOf(FWindow.input());
+  return ed != nullptr && ed->isKeyPressing();
+}
+
 bool TPaperInputTools::isFreeTransform() const { return vg::isFreeTransform(FWindow.input()); }
 
 bool TPaperInputTools::isTransformImage() const {

@@ -19,6 +19,7 @@
 #include "drawwindow/figureTools.h"
 #include "drawwindow/rulerTools.h"
 #include "drawwindow/selectTools.h"
+#include "drawwindow/textTool.h"
 #include "view/gridSnap.h"
 #include "view/marchingAnts.h"
 #include "drawwindow/inputServices.h"
@@ -67,6 +68,12 @@ class TPaperInputTools : public IInputTools {
   bool fillPolygon(const std::vector<TPointF>& APoints, bool AAntiAlias, bool AMask) override;
   bool isFillAspectLock() const override;
   bool isFillCenter() const override;
+  // The text tool's edit of the window's document.
+  bool isTextEditing() const override;
+  bool hasTextEditor() const override;
+  bool isInTextDisplayRect(TPoint AClientPos) const override;
+  void textKeyUp(Word, Word) override;
+  bool isKeyPressing() const override;
 
  private:
   TDrawWindow& FWindow;
@@ -250,6 +257,8 @@ class TDrawInput {
   // The sub-mode that was current when the free transform started.
   TToolSubKind FLastToolSubKind = tskDrawLocus;
   SRulerToolState FRuler;
+  // The text tool's edit: its font window and the layer active before it.
+  STextToolState FText;
   TPoint FFirstPos;
   TPoint FLastpos;
   bool FDragging = false;

@@ -7,6 +7,7 @@
 #include "drawwindow/figureTools.h"
 #include "drawwindow/rulerTools.h"
 #include "drawwindow/selectTools.h"
+#include "drawwindow/textTool.h"
 
 namespace vg {
 
@@ -46,8 +47,7 @@ void stdForceEnd(TDrawInput& w, const TPoint* APos) {
 namespace {
 
 // clang-format off
-// One record per system mode, in the order of eSYSMODE. The text tool keeps the std procedures
-// until it is built.
+// One record per system mode, in the order of eSYSMODE.
 constexpr SEventProcs kRecords[SYSMODE_MAX_NUM] = {
     // SYSMODE_PAINT
     {paintLDown, paintLHold, paintLUp, stdDblClk, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
@@ -77,8 +77,8 @@ constexpr SEventProcs kRecords[SYSMODE_MAX_NUM] = {
     {selectLDown, selectLHold, selectLUp, figureDblClk, figureRDown, figureRHold, figureRUp,
      stdNone, selectMouseMove, selectKeyDown, selectShow, selectExecute, stdForceEnd},
     // SYSMODE_TEXT
-    {stdNone, stdNone, stdNone, stdNone, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
-     stdMouseMove, stdKeyDown, stdShow, stdExecute, stdForceEnd},
+    {textLDown, textLHold, textLUp, textDblClk, rbtnPickDown, rbtnPickHold, rbtnPickUp, stdNone,
+     textMouseMove, textKeyDown, stdShow, stdExecute, stdForceEnd},
     // SYSMODE_RULER
     {rulerLDown, rulerLHold, rulerLUp, rulerDblClk, rbtnPickDown, rbtnPickHold, rbtnPickUp,
      stdNone, rulerMouseMove, rulerKeyDown, stdShow, stdExecute, stdForceEnd},

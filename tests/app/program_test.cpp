@@ -60,6 +60,7 @@
 #include "drawwindow/eventReport.h"
 #include "events/eventReplayFixture.h"
 #include "rulers/rulerData.h"
+#include "text/paperTextEditor.h"
 #include "toolpalette/layerListView.h"
 #include "toolpalette/options/eventFrame.h"
 #include "ui/colorCell.h"
@@ -748,6 +749,65 @@ TEST_F(ProgramTest, CopyAndPasteThroughTheClipboardMakeALayerOfThePaintedPixels)
         QApplication::clipboard()->clear();
       }),
       0);
+}
+
+// Text typed on the canvas as a user types it: the text tool pressed on the paper opens a new
+// text layer, the keys go into the text (a tool's letter too, Enter breaks the line), Ctrl+A
+// and Ctrl+C put the text on the clipboard, Ctrl+Z and Ctrl+Y undo and redo the typing inside
+// the edit, and Esc drops the new layer again.
+TEST_F(ProgramTest, TextTypedOnTheCanvasGoesIntoANewTextLayer) {
+  EXPECT_EQ(run([&](TMainForm& f) {
+              command(f, kFileNew);
+              TDrawWindow* w = f.AC();
+              ASSERT_NE(w, nullptr);
+              settle(w);
+              TPaper* p = w->Paper();
+              const Integer layers = p->getLayerCount();
+              ASSERT_NE(f.toolForm(), nullptr);
+              f.toolForm()->setToolSubMode(tskFillText);
+              w->input().updateEventProcs(false);
+              f.activateWindow();
+              ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+              QWidget* canvas = w->canvasWidget();
+              const QPoint at(canvas->width() / 2, canvas->height() / 2);
+              QTest::mouseMove(canvas, at);
+              QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at);
+              pump();
+              ASSERT_TRUE(p->HasCustomTextEditor());
+              EXPECT_EQ(p->getLayerCount(), layers + 1);
+              EXPECT_TRUE(f.actions().gateState().editingText);
+              EXPECT_EQ(QApplication::focusWidget(), canvas);
+              EXPECT_TRUE(textTakesKeys(w->input()));
+              QTest::keyClicks(canvas, QStringLiteral("ab"));
+              QTest::keyClick(canvas, Qt::Key_Return);
+              QTest::keyClicks(canvas, QStringLiteral("b"));
+              pump();
+              TFontTextEditor* ed = paperTextEditor(*p);
+              ASSERT_NE(ed, nullptr);
+              EXPECT_EQ(ed->getText(), u"ab\r\nb");
+              EXPECT_EQ(f.toolForm()->toolSubMode(), tskFillText);
+              QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
+              QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+              pump();
+              EXPECT_EQ(QApplication::clipboard()->text().remove(QLatin1Char('\r')),
+                        QStringLiteral("ab\nb"));
+              // The typing is one step of the edit's own undo; the document's undo is untouched.
+              const Integer undos = p->getUndoMngr()->getUndoCnt();
+              QTest::keyClick(canvas, Qt::Key_Right);
+              QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+              pump();
+              EXPECT_EQ(ed->getText(), u"");
+              QTest::keyClick(canvas, Qt::Key_Y, Qt::ControlModifier);
+              pump();
+              EXPECT_EQ(ed->getText(), u"ab\r\nb");
+              EXPECT_EQ(p->getUndoMngr()->getUndoCnt(), undos);
+              QTest::keyClick(canvas, Qt::Key_Escape);
+              settle(w);
+              EXPECT_FALSE(p->HasCustomTextEditor());
+              EXPECT_EQ(p->getLayerCount(), layers);
+              QApplication::clipboard()->clear();
+            }),
+            0);
 }
 
 // The layer pane of the program's own palette: its new-layer button adds a layer to the active
