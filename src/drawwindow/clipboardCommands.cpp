@@ -1,8 +1,5 @@
 #include "drawwindow/clipboardCommands.h"
 
-#include <QGuiApplication>
-#include <QInputMethod>
-
 #include <memory>
 
 #include "core/TrueCnvs.h"
@@ -12,6 +9,7 @@
 #include "drawwindow/clipboardRoutines.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
+#include "drawwindow/textImeInput.h"
 #include "drawwindow/waitCursor.h"
 #include "drawwindow/windowAccess.h"
 #include "drawwindow/windowUndo.h"
@@ -83,10 +81,6 @@ bool redrawEditedText(TDrawWindow& w, TFontTextEditor& ed) {
   const sRect r = p->LastUpdateRect();
   w.StartMergeThread(&r, false, false);
   return ok;
-}
-
-void closeImeWindow() {
-  if (QGuiApplication::instance() != nullptr) QGuiApplication::inputMethod()->commit();
 }
 
 }  // namespace
@@ -204,7 +198,7 @@ bool doCutText(TDrawWindow& w) {
   TPaper* p = w.Paper();
   TFontTextEditor* ed = p != nullptr && p->HasCustomTextEditor() ? paperTextEditor(*p) : nullptr;
   if (ed == nullptr) return false;
-  closeImeWindow();
+  closeImeWindow(w.input());
   copyTextToClipboard(w);
   ed->cutText();
   return redrawEditedText(w, *ed);
@@ -247,7 +241,7 @@ bool doPasteText(TDrawWindow& w) {
   if (ed == nullptr) return false;
   const std::u16string text = getClipboardText();
   if (text.empty()) return true;
-  closeImeWindow();
+  closeImeWindow(w.input());
   ed->pasteText(text);
   return redrawEditedText(w, *ed);
 }

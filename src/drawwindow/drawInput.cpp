@@ -1,4 +1,6 @@
 #include "drawwindow/drawInput.h"
+
+#include "drawwindow/textImeInput.h"
 #include "drawwindow/transformTool.h"
 #include "transform/paperTransform.h"
 
@@ -137,6 +139,7 @@ bool TPaperInputTools::isInTextDisplayRect(TPoint AClientPos) const {
   return vg::isInTextDisplayRect(FWindow.input(), AClientPos);
 }
 void TPaperInputTools::textKeyUp(Word, Word) { textKeyRelease(FWindow.input()); }
+void TPaperInputTools::drawCaret() { vg::drawCaret(FWindow.input()); }
 bool TPaperInputTools::isKeyPressing() const {
   const TFontTextEditor* ed = textEditorOf(FWindow.input());
   return ed != nullptr && ed->isKeyPressing();

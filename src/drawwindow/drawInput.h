@@ -74,6 +74,7 @@ class TPaperInputTools : public IInputTools {
   bool isInTextDisplayRect(TPoint AClientPos) const override;
   void textKeyUp(Word, Word) override;
   bool isKeyPressing() const override;
+  void drawCaret() override;
 
  private:
   TDrawWindow& FWindow;

@@ -19,6 +19,7 @@
 #include "drawwindow/paintWindowAdapter.h"
 #include "drawwindow/rulerDialogHooks.h"
 #include "drawwindow/drawInput.h"
+#include "drawwindow/textImeInput.h"
 #include "drawwindow/eventPlayback.h"
 
 namespace vg {
@@ -674,6 +675,8 @@ void TDrawWindow::displayClientView(QPainter& APainter, const sBox& ABox) {
     mixRulerImage(box);
   }
   if (FInput != nullptr) FInput->drawGuide(*FVRAMImage);
+  // The text being edited: its selection, clause underlines, frame and caret.
+  if (FInput != nullptr) drawTextOverlays(*FInput, *FVRAMImage);
   if (FGhostVis && FLinks.profile.BrushGhost)
     xorEllipse(*FVRAMImage, FGhostRect, kGhostColor,
                {ABox.x, ABox.y, ABox.x + ABox.w, ABox.y + ABox.h});

@@ -1,6 +1,8 @@
 #include "drawwindow/qtInput.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QTextCharFormat>
 #include <QMouseEvent>
 #include <QTabletEvent>
 #include <QTouchEvent>
@@ -9,6 +11,7 @@
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/penInput.h"
+#include "drawwindow/textImeInput.h"
 #include "platform/qt/qtAppFilter.h"
 
 namespace vg {
@@ -95,6 +98,31 @@ bool TDrawInput::canvasEvent(QEvent* AEvent) {
         KeyDown(vk, data, sys);
       else
         KeyUp(vk, data, sys);
+      e->accept();
+      return true;
+    }
+    case QEvent::InputMethod: {
+      auto* e = static_cast<QInputMethodEvent*>(AEvent);
+      std::vector<SImeSpan> spans;
+      for (const QInputMethodEvent::Attribute& a : e->attributes()) {
+        if (a.type != QInputMethodEvent::TextFormat) continue;
+        const QTextCharFormat f = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+        spans.push_back({a.start, a.length, f.background().style() != Qt::NoBrush});
+      }
+      if (!textInputMethod(*this, e->preeditString().toStdU16String(), spans,
+                           e->commitString().toStdU16String()))
+        return false;
+      e->accept();
+      return true;
+    }
+    case QEvent::InputMethodQuery: {
+      if (!isTextEditOpen(*this)) return false;
+      auto* e = static_cast<QInputMethodQueryEvent*>(AEvent);
+      const Qt::InputMethodQueries q = e->queries();
+      if (q & Qt::ImEnabled) e->setValue(Qt::ImEnabled, true);
+      if (q & Qt::ImCursorRectangle)
+        e->setValue(Qt::ImCursorRectangle, textImeCursorRectangle(*this));
+      if (q & Qt::ImFont) e->setValue(Qt::ImFont, textImeFont());
       e->accept();
       return true;
     }

@@ -1,7 +1,5 @@
 #include "drawwindow/textTool.h"
 
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QWidget>
 
 #include "core/mode.h"
@@ -10,6 +8,7 @@
 #include "drawwindow/dragTools.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
+#include "drawwindow/textImeInput.h"
 #include "drawwindow/windowAccess.h"
 #include "drawwindow/windowUndo.h"
 #include "layers/layerData.h"
@@ -20,14 +19,16 @@ namespace vg {
 
 namespace {
 
-constexpr Word kVkBack = 8, kVkReturn = 13, kVkEscape = 27, kVkEnd = 35, kVkHome = 36,
-               kVkLeft = 37, kVkDown = 40, kVkDelete = 46;
+constexpr Word kVkBack = 8, kVkReturn = 13, kVkEscape = 27, kVkEnd = 35, kVkHome = 36, kVkLeft = 37,
+               kVkDown = 40, kVkDelete = 46;
 
 TPoint paperPointOf(const TDrawInput& w, TPoint AClient) {
   return w.window().geometry().ViewPos2PaperPosFloor(AClient, 0);
 }
 
-bool inRect(const sRect& r, TPoint p) { return p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1; }
+bool inRect(const sRect& r, TPoint p) {
+  return p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1;
+}
 bool inBox(const sBox& b, TPoint p) {
   return p.x >= b.x && p.x < b.x + b.w && p.y >= b.y && p.y < b.y + b.h;
 }
@@ -97,10 +98,6 @@ void findTextLayerInSet(const TPaper& APaper, Integer& AIndex, Integer& ALimit, 
     }
   }
   ALimit = -1;
-}
-
-void closeImeWindow() {
-  if (QGuiApplication::instance() != nullptr) QGuiApplication::inputMethod()->commit();
 }
 
 void refreshPalette(TDrawInput& w) {
@@ -186,7 +183,8 @@ void textLDown(TDrawInput& w, TShiftState AShift, const TPoint* APos) {
     ed->mouseDown(AShift, pp);
     if (ed->FTextList != nullptr && ed->FTextList->count() > 0 && inRect(ed->FDisplayRect, pp))
       showCaretValues(w, *ed);
-    TDrawWindowAccess::Repaint(win);
+    w.FText.FCaretShown = false;
+    drawCaret(w);
   } else {
     makeLayerMoveList(w);
     w.FText.FOldLayerIdx = p->ActiveLayer();
@@ -199,8 +197,8 @@ void textLDown(TDrawInput& w, TShiftState AShift, const TPoint* APos) {
     } else if (findTextLayerAt(*p, idx, pp)) {
       p->EventLayerActive(p->getActiveFlow(), idx, emLayerImage);
       const CLayerData* l = p->getLayer(idx);
-      opened = p->createCustomTextEditor(fonts, l->textDstPos(), l->textBox(),
-                                         l->textList().get(), false, false);
+      opened = p->createCustomTextEditor(fonts, l->textDstPos(), l->textBox(), l->textList().get(),
+                                         false, false);
       if (TFontTextEditor* opening = textEditorOf(w); opened && opening != nullptr) {
         opening->mouseDown(AShift, pp);
         opening->setCurIdxParam();
@@ -211,9 +209,11 @@ void textLDown(TDrawInput& w, TShiftState AShift, const TPoint* APos) {
     }
     TFontTextEditor* editor = textEditorOf(w);
     if (!opened || editor == nullptr) return;
-    doFontDraw2(w, p->ActiveLayer(), editor->FTextList.get(), editor->FDstPos,
-                editor->FRenderBox, editor->FIsMakeTextLayer, false);
+    doFontDraw2(w, p->ActiveLayer(), editor->FTextList.get(), editor->FDstPos, editor->FRenderBox,
+                editor->FIsMakeTextLayer, false);
     showFontWindow(w, *editor, *APos);
+    setTextInputMethodEnabled(w, true);
+    w.FText.FCaretShown = false;
     if (QWidget* c = win.canvasWidget()) c->setFocus();
     TDrawWindowAccess::palette(win).UpdateOptionView(true);
   }
@@ -302,7 +302,8 @@ void textKey(TDrawInput& w, Word AVKey, bool AShift, bool ACtrl, bool AAlt) {
     TDrawWindowAccess::Repaint(w.window());
   } else if (AVKey >= kVkLeft && AVKey <= kVkDown) {
     showCaretValues(w, *ed);
-    TDrawWindowAccess::Repaint(w.window());
+    w.FText.FCaretShown = false;
+    drawCaret(w);
   }
 }
 
@@ -324,9 +325,11 @@ void endTextEdit(TDrawInput& w, bool AIsComplete) {
       refreshPalette(w);
       w.UpdateControls();
       w.FText.FDlgFont.reset();
+      w.FText.FCaretShown = false;
+      setTextInputMethodEnabled(w, false);
     }
   } after{w};
-  closeImeWindow();
+  closeImeWindow(w);
   const bool isMask = ed->FTextList != nullptr && ed->FTextList->FMask;
   const bool existed = ed->FTextListOrg != nullptr;
   bool empty = false;
@@ -337,8 +340,8 @@ void endTextEdit(TDrawInput& w, bool AIsComplete) {
         empty = true;
       } else {
         ed->selectClear();
-        p->eventDrawText(p->ActiveLayer(), ed->FTextList.get(), ed->FDstPos, ed->FRenderBox,
-                         true, ed->FIsMakeTextLayer, false);
+        p->eventDrawText(p->ActiveLayer(), ed->FTextList.get(), ed->FDstPos, ed->FRenderBox, true,
+                         ed->FIsMakeTextLayer, false);
         if (!isMask) p->copyToTextLayer();
         win.setModified(true);
       }
@@ -353,8 +356,8 @@ void endTextEdit(TDrawInput& w, bool AIsComplete) {
         empty = true;
       } else {
         ed->cancel();
-        p->eventDrawText(p->ActiveLayer(), ed->FTextList.get(), ed->FDstPos, ed->FRenderBox,
-                         false, ed->FIsMakeTextLayer, false);
+        p->eventDrawText(p->ActiveLayer(), ed->FTextList.get(), ed->FDstPos, ed->FRenderBox, false,
+                         ed->FIsMakeTextLayer, false);
         rebind();
       }
     }
@@ -378,8 +381,8 @@ void endTextEdit(TDrawInput& w, bool AIsComplete) {
         const auto lock = win.editLock();
         deleted = p->doLayerDelete(p->getActiveFlow(), p->ActiveLayer(), existed);
         if (deleted)
-          p->EventLayerActive(p->getActiveFlow(),
-                              std::clamp(newIndex, 0, p->getLayerCount() - 1), emLayerImage);
+          p->EventLayerActive(p->getActiveFlow(), std::clamp(newIndex, 0, p->getLayerCount() - 1),
+                              emLayerImage);
       }
       if (deleted && existed) win.setModified(true);
     }
@@ -395,7 +398,7 @@ namespace {
 void textUndoStep(TDrawInput& w, bool ARedo) {
   TFontTextEditor* ed = textEditorOf(w);
   if (ed == nullptr) return;
-  closeImeWindow();
+  closeImeWindow(w);
   if (ARedo)
     ed->redo();
   else
@@ -413,8 +416,8 @@ bool textTakesKeys(const TDrawInput& w) {
   return isTextEditOpen(w) && w.FText.FDlgFont != nullptr && !w.FText.FDlgFont->isHandled();
 }
 
-bool textKeyPress(TDrawInput& w, Word AVKey, const std::u16string& AText, bool AShift,
-                  bool ACtrl, bool AAlt) {
+bool textKeyPress(TDrawInput& w, Word AVKey, const std::u16string& AText, bool AShift, bool ACtrl,
+                  bool AAlt) {
   if (!textTakesKeys(w) || ACtrl || AAlt) return false;
   if (AVKey != 0) textKey(w, AVKey, AShift, false, false);
   TFontTextEditor* ed = textEditorOf(w);
@@ -443,6 +446,8 @@ bool textKeyRelease(TDrawInput& w) {
   TFontTextEditor* ed = textEditorOf(w);
   if (ed == nullptr || !textTakesKeys(w)) return false;
   ed->keyUp();
+  w.FText.FCaretShown = false;
+  drawCaret(w);
   return true;
 }
 

@@ -23,6 +23,8 @@ class TPaper;
 struct STextToolState {
   std::unique_ptr<ITextFontWindow> FDlgFont;
   Integer FOldLayerIdx = -1;
+  // The caret is drawn over the view (it blinks by being drawn again).
+  bool FCaretShown = false;
 };
 
 // The program's cursors over an edit: inside the text, elsewhere.
@@ -58,8 +60,8 @@ bool redrawTextEdit(TDrawInput& w);
 // A key as the main window's input hook hands it over while an edit is open and its font
 // window takes no keys itself: the virtual key, the characters it types and the modifiers.
 // True when the edit took it (nothing else may act on it).
-bool textKeyPress(TDrawInput& w, Word AVKey, const std::u16string& AText, bool AShift,
-                  bool ACtrl, bool AAlt);
+bool textKeyPress(TDrawInput& w, Word AVKey, const std::u16string& AText, bool AShift, bool ACtrl,
+                  bool AAlt);
 bool textKeyRelease(TDrawInput& w);
 // The hook's test: an edit is open with a font window that does not hold the keys itself.
 bool textTakesKeys(const TDrawInput& w);

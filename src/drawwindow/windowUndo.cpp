@@ -62,6 +62,9 @@ bool step(TDrawWindow& w, udUpdateType& ut, bool ARedo) {
   Integer index = p->ActiveLayer();
   TRect rect;
   bool done;
+  // A step that changes the canvas size waits, under the composite lock, for the merge thread's
+  // pass to end, which itself waits for that lock: the pass ends first.
+  w.waitMergeIdle();
   {
     const auto lock = w.editLock();
     done = ARedo ? p->eventLayerRedo(p->FlowImage(), index, rect, ut)

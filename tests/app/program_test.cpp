@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -752,9 +753,9 @@ TEST_F(ProgramTest, CopyAndPasteThroughTheClipboardMakeALayerOfThePaintedPixels)
 }
 
 // Text typed on the canvas as a user types it: the text tool pressed on the paper opens a new
-// text layer, the keys go into the text (a tool's letter too, Enter breaks the line), Ctrl+A
-// and Ctrl+C put the text on the clipboard, Ctrl+Z and Ctrl+Y undo and redo the typing inside
-// the edit, and Esc drops the new layer again.
+// text layer, the keys go into the text (a tool's letter too, Enter breaks the line), an input
+// method composes in place, Ctrl+A and Ctrl+C put the text on the clipboard, Ctrl+Z and Ctrl+Y
+// undo and redo inside the edit, Ctrl+V pastes, and Esc drops the new layer again.
 TEST_F(ProgramTest, TextTypedOnTheCanvasGoesIntoANewTextLayer) {
   EXPECT_EQ(run([&](TMainForm& f) {
               command(f, kFileNew);
@@ -786,21 +787,38 @@ TEST_F(ProgramTest, TextTypedOnTheCanvasGoesIntoANewTextLayer) {
               ASSERT_NE(ed, nullptr);
               EXPECT_EQ(ed->getText(), u"ab\r\nb");
               EXPECT_EQ(f.toolForm()->toolSubMode(), tskFillText);
+              // An input method composes in place, then commits.
+              EXPECT_TRUE(canvas->testAttribute(Qt::WA_InputMethodEnabled));
+              for (const QString& preedit : {QStringLiteral("か"), QStringLiteral("かんじ")}) {
+                QInputMethodEvent compose(preedit, {});
+                QCoreApplication::sendEvent(canvas, &compose);
+              }
+              EXPECT_EQ(ed->getText(), u"ab\r\nbかんじ");
+              QInputMethodEvent commit;
+              commit.setCommitString(QStringLiteral("漢字"));
+              QCoreApplication::sendEvent(canvas, &commit);
+              pump();
+              EXPECT_EQ(ed->getText(), u"ab\r\nb漢字");
               QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
               QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
               pump();
               EXPECT_EQ(QApplication::clipboard()->text().remove(QLatin1Char('\r')),
-                        QStringLiteral("ab\nb"));
-              // The typing is one step of the edit's own undo; the document's undo is untouched.
+                        QStringLiteral("ab\nb漢字"));
+              // The commit is one step of the edit's own undo; the document's undo is untouched.
               const Integer undos = p->getUndoMngr()->getUndoCnt();
               QTest::keyClick(canvas, Qt::Key_Right);
               QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
               pump();
-              EXPECT_EQ(ed->getText(), u"");
+              EXPECT_EQ(ed->getText(), u"ab\r\nb");
               QTest::keyClick(canvas, Qt::Key_Y, Qt::ControlModifier);
               pump();
-              EXPECT_EQ(ed->getText(), u"ab\r\nb");
+              EXPECT_EQ(ed->getText(), u"ab\r\nb漢字");
               EXPECT_EQ(p->getUndoMngr()->getUndoCnt(), undos);
+              // Ctrl+V pastes the copied text at the caret.
+              QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+              pump();
+              const std::u16string pasted = ed->getText();
+              EXPECT_EQ(std::count(pasted.begin(), pasted.end(), u'a'), 2);
               QTest::keyClick(canvas, Qt::Key_Escape);
               settle(w);
               EXPECT_FALSE(p->HasCustomTextEditor());

@@ -69,8 +69,8 @@ struct TextWindow {
   void type(const std::u16string& s) {
     for (const char16_t ch : s) {
       const Word vk = ch >= u'a' && ch <= u'z' ? Word(ch - u'a' + 'A') : Word(ch);
-      textKeyPress(in(), vk, ch == u'\r' ? std::u16string() : std::u16string(1, ch), false,
-                   false, false);
+      textKeyPress(in(), vk, ch == u'\r' ? std::u16string() : std::u16string(1, ch), false, false,
+                   false);
       textKeyRelease(in());
     }
   }
@@ -218,7 +218,8 @@ TEST(TextTool, ADragOutsideTheTextMovesItAndInsideSelects) {
   EXPECT_EQ(ed->FDstPos.y, before.y + 5);
   // Inside (the text cursor): characters are selected.
   const sRect r = ed->FDisplayRect;
-  const TPoint a = t.c.t.at(r.x0 + 1, (r.y0 + r.y1) / 2), b = t.c.t.at(r.x0 + 25, (r.y0 + r.y1) / 2);
+  const TPoint a = t.c.t.at(r.x0 + 1, (r.y0 + r.y1) / 2),
+               b = t.c.t.at(r.x0 + 25, (r.y0 + r.y1) / 2);
   t.in().setCursor(kCursorText);
   textLDown(t.in(), ssLeft, &a);
   textLHold(t.in(), ssLeft, &b);
