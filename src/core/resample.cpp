@@ -46,6 +46,160 @@ bool scaleChannelToTTC(TMTC* dst, const TChannel* src, bool centre, Cardinal bgC
   return scaleInto<CScaleImageCH2TMTC>(dst, src, centre, bgColor);
 }
 
+// The rescaler over a ring of source rows: row y lives in slot y mod the ring's count.
+class CFitRowScaler::CRing final : public CScaleImage {
+ public:
+  CRing(TMTC* dst, sSize src) : FDst(dst) {
+    srcSize = src;
+    dstSize = dst->size();
+  }
+  bool place(const sBox& box) {
+    srcBox = {0, 0, srcSize.x, srcSize.y};
+    dstBox = box;
+    return clipBoxes();
+  }
+  void makeRing() {
+    FRowCount = (rate.y >> 16) + 3;
+    FRows.resize(std::size_t(FRowCount) * std::size_t(srcSize.x));
+  }
+  sBGRA* slot(Integer y) { return FRows.data() + std::size_t(y % FRowCount) * srcSize.x; }
+  void* seekSrc(Integer x, Integer y) override { return slot(y) + x; }
+  void* seekDst(Integer x, Integer y) override { return FDst->seekPixel(x, y); }
+  // One destination row of the box, as the whole-image walk does it.
+  void averageRow(Integer i, fixp sy) {
+    fixp sx = srcBox.x << 16;
+    for (Integer j = dstBox.x; j < dstBox.x + dstBox.w; ++j) {
+      averagePixel(seekDst(j, i), sx, sy, wrapAdd(sx, rate.x), wrapAdd(sy, rate.y));
+      sx = wrapAdd(sx, rate.x);
+    }
+  }
+
+ private:
+  static void addPart(const sBGRA* p, sfRGBA& acc, Single w) {
+    acc.R = acc.R + static_cast<Single>(p->r) * w;
+    acc.G = acc.G + static_cast<Single>(p->g) * w;
+    acc.B = acc.B + static_cast<Single>(p->b) * w;
+    acc.A = acc.A + static_cast<Single>(p->a) * w;
+  }
+  // One row span of 32-bit pixels: the pixel slots' sums, in their order, without the calls.
+  static void addSpan(const sBGRA* p, sfRGBA& acc, fixp lead, fixp trail, Integer n) {
+    if (lead > 0) {
+      addPart(p, acc, fixToFloat(lead));
+      ++p;
+    }
+    for (Integer k = 0; k < n; ++k, ++p) {
+      acc.R = acc.R + static_cast<Single>(p->r);
+      acc.G = acc.G + static_cast<Single>(p->g);
+      acc.B = acc.B + static_cast<Single>(p->b);
+      acc.A = acc.A + static_cast<Single>(p->a);
+    }
+    if (trail > 0) addPart(p, acc, fixToFloat(trail));
+  }
+  // calcArea for an area of at least a whole pixel each way (the walk of a shrinking fit);
+  // any other goes to calcArea itself.
+  void averagePixel(void* dst, fixp x0, fixp y0, fixp x1, fixp y1) {
+    const fixp xLimit = srcSize.x << 16, yLimit = srcSize.y << 16;
+    const fixp cx1 = x1 > xLimit ? xLimit : x1, cy1 = y1 > yLimit ? yLimit : y1;
+    const fixp cx0 = x0 >= xLimit ? xLimit - kFixOne : x0,
+               cy0 = y0 >= yLimit ? yLimit - kFixOne : y0;
+    const fixp cx = static_cast<fixp>((static_cast<Cardinal>(cx0) + 0xFFFFu) & 0xFFFF0000u);
+    const fixp cy = static_cast<fixp>((static_cast<Cardinal>(cy0) + 0xFFFFu) & 0xFFFF0000u);
+    const fixp fx1 = static_cast<fixp>(static_cast<Cardinal>(cx1) & 0xFFFF0000u);
+    const fixp fy1 = static_cast<fixp>(static_cast<Cardinal>(cy1) & 0xFFFF0000u);
+    const Integer nx = (fx1 - cx) >> 16, ny = (fy1 - cy) >> 16;
+    if (nx < 0 || ny < 0) {
+      calcArea(dst, x0, y0, x1, y1);
+      return;
+    }
+    const fixp lx = cx - cx0, ly = cy - cy0, tx = cx1 - fx1, ty = cy1 - fy1;
+    const Integer px = cx0 >> 16;
+    Integer py = cy0 >> 16;
+    sfRGBA acc{};
+    if (ly > 0) {
+      addSpan(slot(py) + px, acc, lx, tx, nx);
+      const Single f = fixToFloat(ly);
+      acc.R = acc.R * f;
+      acc.G = acc.G * f;
+      acc.B = acc.B * f;
+      acc.A = acc.A * f;
+      ++py;
+    }
+    for (Integer k = 0; k < ny; ++k, ++py) {
+      sfRGBA t{};
+      addSpan(slot(py) + px, t, lx, tx, nx);
+      acc.R = acc.R + t.R;
+      acc.G = acc.G + t.G;
+      acc.B = acc.B + t.B;
+      acc.A = acc.A + t.A;
+    }
+    if (ty > 0) {
+      sfRGBA u{};
+      addSpan(slot(py) + px, u, lx, tx, nx);
+      const Single f = fixToFloat(ty);
+      acc.R = acc.R + u.R * f;
+      acc.G = acc.G + u.G * f;
+      acc.B = acc.B + u.B * f;
+      acc.A = acc.A + u.A * f;
+    }
+    storeAverage(dst, &acc, fixToFloat(cx1 - cx0) * fixToFloat(cy1 - cy0));
+  }
+
+ public:
+ private:
+  TMTC* FDst;
+  Integer FRowCount = 1;
+  std::vector<sBGRA> FRows;
+};
+
+CFitRowScaler::CFitRowScaler(TMTC* dst, sSize src, Cardinal bgColor) {
+  // Positions of a taller picture could pass 31 bits on the last row; the whole-picture
+  // walk keeps its own wrapping there.
+  if (!isImageEnable(dst) || src.x <= 0 || src.y <= 0 || !sizeFits(src) ||
+      src.y > kMaxScaleImageSide / 2)
+    return;
+  FScaler = std::make_unique<CRing>(dst, src);
+  const sBox box = fitBox(dst->size(), src, true);
+  FScaled = FScaler->place(box);
+  // A ring holds a shrinking walk only: an enlarged row would be read by many rows.
+  if (FScaled && FScaler->rate.y < kFixOne) return;
+  FStreamable = true;
+  dst->PixelFill(bgColor);
+  if (FScaled) {
+    FScaler->makeRing();
+    FNextDst = FScaler->dstBox.y;
+  }
+}
+
+CFitRowScaler::~CFitRowScaler() = default;
+
+void CFitRowScaler::averageReadyRows(Integer rowsIn) {
+  const sBox& box = FScaler->dstBox;
+  const fixp yLimit = FScaler->srcSize.y << 16;
+  while (FNextDst < box.y + box.h) {
+    const fixp y1 = std::min(wrapAdd(FSrcY, FScaler->rate.y), yLimit);
+    const Integer last = std::max((y1 + 0xFFFF) >> 16, Integer(1)) - 1;
+    if (last >= rowsIn) return;
+    FScaler->averageRow(FNextDst, FSrcY);
+    FSrcY = wrapAdd(FSrcY, FScaler->rate.y);
+    ++FNextDst;
+  }
+}
+
+sBGRA* CFitRowScaler::row(Integer y) {
+  if (!FScaled) {
+    FScaler->makeRing();
+    return FScaler->slot(0);
+  }
+  averageReadyRows(y);
+  return FScaler->slot(y);
+}
+
+bool CFitRowScaler::finish() {
+  if (!FScaled) return false;
+  averageReadyRows(FScaler->srcSize.y);
+  return true;
+}
+
 std::unique_ptr<TMTC> makeScaledTMTC(const sSize* size, const TMTC* src, bool crop, bool fitAlways,
                                      Cardinal bgColor) {
   if (size == nullptr || !isImageEnable(src) || !sizeFits(src->size())) return nullptr;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "core/exUtils.h"
 #include "core/halfReduce.h"
 #include "core/types.h"
 
@@ -22,6 +24,34 @@ inline constexpr Integer kMaxScaleImageSide = 32767;
 // with centre, at its own size in the middle when it fits and else letterboxed. False (dst
 // untouched) for a missing or over-large image; false after the fill when nothing is scaled.
 bool scaleImageToTMTC(TMTC* dst, const TMTC* src, bool centre, Cardinal bgColor);
+// scaleImageToTMTC(dst, picture, true, bgColor) for a 32-bit picture that arrives row by row,
+// top row first, without the whole picture in memory: each destination row is averaged as soon
+// as the source rows under it have come, from a ring of the last few rows. The pixels equal the
+// whole-picture call's. Not streamable (streamable() false: call the whole-picture form) when
+// the rows would have to be enlarged or the picture is too tall for the ring's positions.
+class CFitRowScaler {
+ public:
+  CFitRowScaler(TMTC* dst, sSize src, Cardinal bgColor);
+  ~CFitRowScaler();
+  CFitRowScaler(const CFitRowScaler&) = delete;
+  CFitRowScaler& operator=(const CFitRowScaler&) = delete;
+  bool streamable() const { return FStreamable; }
+  // Room for source row y (width pixels), asked for y = 0, 1, ... in order; the rows before it
+  // are final. Throws std::bad_alloc when the ring cannot be made.
+  sBGRA* row(Integer y);
+  // After the last row: the rows left are averaged. True as scaleImageToTMTC would answer.
+  bool finish();
+
+ private:
+  class CRing;
+  void averageReadyRows(Integer rowsIn);
+  std::unique_ptr<CRing> FScaler;
+  bool FStreamable = false;
+  bool FScaled = false;
+  Integer FNextDst = 0;  // the next destination row of the box to average
+  fixp FSrcY = 0;        // its top edge in the source, 16.16
+};
+
 // The same from an 8-bit channel: inside the box every pixel is the opaque grey of the average.
 bool scaleChannelToTTC(TMTC* dst, const TChannel* src, bool centre, Cardinal bgColor);
 // A new image of *size (or, with crop, of the box the source takes in it) holding src on

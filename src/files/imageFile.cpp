@@ -18,6 +18,7 @@
 #include "core/exUtils.h"
 #include "core/jpegError.h"
 #include "core/pictureCodec.h"
+#include "core/resample.h"
 #include "files/psdPicture.h"
 
 namespace vg {
@@ -438,17 +439,47 @@ class CPngFileRows final : public IPictureRows {
   std::unique_ptr<Byte[]> FRows;
 };
 
+// The alpha of each palette entry: only a tRNS holding exactly one entry below 255 is used.
+void pngPaletteAlpha(const SPngFacts& facts, Byte (&alpha)[256]) {
+  std::memset(alpha, 255, sizeof alpha);
+  int below = 0;
+  for (int i = 0; i < facts.transCount; ++i) below += facts.trans[i] != 255;
+  if (below == 1) std::memcpy(alpha, facts.trans, std::size_t(facts.transCount));
+}
+
+// One decoded PNG row as 32-bit pixels.
+void convertPngRow(const SPngFacts& facts, const Byte (&alpha)[256], const Byte* s, sBGRA* d,
+                   std::uint32_t w) {
+  for (std::uint32_t x = 0; x < w; ++x) {
+    switch (facts.colorType) {
+      case PNG_COLOR_TYPE_GRAY:
+        putBGRA(d + x, s[x], s[x], s[x], 255);
+        break;
+      case PNG_COLOR_TYPE_RGB:
+        putBGRA(d + x, s[3 * x + 2], s[3 * x + 1], s[3 * x], 255);
+        break;
+      case PNG_COLOR_TYPE_PALETTE: {
+        const Byte* e = facts.palette + 3 * s[x];
+        putBGRA(d + x, e[2], e[1], e[0], alpha[s[x]]);
+        break;
+      }
+      case PNG_COLOR_TYPE_GRAY_ALPHA:
+        putBGRA(d + x, s[2 * x], s[2 * x], s[2 * x], s[2 * x + 1]);
+        break;
+      default:
+        putBGRA(d + x, s[4 * x + 2], s[4 * x + 1], s[4 * x], s[4 * x + 3]);
+        break;
+    }
+  }
+}
+
 // The picture as a top-down 32-bit DIB.
 Byte decodePng(const Byte* data, std::size_t size, SDibBlocks& out) {
   SPngFacts facts;
   CPngFileRows rows(size, facts);
   if (const Byte r = fileStatus(vg::decodePng(data, size, facts, rows), rows.reason)) return r;
-  // Palette transparency: only a tRNS holding exactly one entry below 255 is used.
   Byte alpha[256];
-  std::memset(alpha, 255, sizeof alpha);
-  int below = 0;
-  for (int i = 0; i < facts.transCount; ++i) below += facts.trans[i] != 255;
-  if (below == 1) std::memcpy(alpha, facts.trans, std::size_t(facts.transCount));
+  pngPaletteAlpha(facts, alpha);
 
   const std::uint32_t w = rows.width, h = rows.height;
   if (newHeaderBlock(out, sizeof(BITMAPINFOHEADER))) return kImgNoMemory;
@@ -462,31 +493,9 @@ Byte decodePng(const Byte* data, std::size_t size, SDibBlocks& out) {
   bi.biXPelsPerMeter = facts.phys ? Integer(facts.ppmX) : 2835;
   bi.biYPelsPerMeter = facts.phys ? Integer(facts.ppmY) : 2835;
   if (newPixelBlock(out, std::size_t(w) * h * 4)) return kImgNoMemory;
-  for (std::uint32_t y = 0; y < h; ++y) {
-    const Byte* s = rows.row(y);
-    auto* d = reinterpret_cast<sBGRA*>(out.pixels.get() + std::size_t(y) * w * 4);
-    for (std::uint32_t x = 0; x < w; ++x) {
-      switch (facts.colorType) {
-        case PNG_COLOR_TYPE_GRAY:
-          putBGRA(d + x, s[x], s[x], s[x], 255);
-          break;
-        case PNG_COLOR_TYPE_RGB:
-          putBGRA(d + x, s[3 * x + 2], s[3 * x + 1], s[3 * x], 255);
-          break;
-        case PNG_COLOR_TYPE_PALETTE: {
-          const Byte* e = facts.palette + 3 * s[x];
-          putBGRA(d + x, e[2], e[1], e[0], alpha[s[x]]);
-          break;
-        }
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-          putBGRA(d + x, s[2 * x], s[2 * x], s[2 * x], s[2 * x + 1]);
-          break;
-        default:
-          putBGRA(d + x, s[4 * x + 2], s[4 * x + 1], s[4 * x], s[4 * x + 3]);
-          break;
-      }
-    }
-  }
+  for (std::uint32_t y = 0; y < h; ++y)
+    convertPngRow(facts, alpha, rows.row(y),
+                  reinterpret_cast<sBGRA*>(out.pixels.get() + std::size_t(y) * w * 4), w);
   return kImgOk;
 }
 
@@ -805,6 +814,120 @@ std::unique_ptr<TMTC> loadImageFile(const std::string& path, Integer* dpi, Integ
       return nullptr;
   }
   return finishImage(r, dib, dpi, status);
+}
+
+// ---- previews ----
+
+namespace {
+
+// Decoded rows handed straight to a fitting scaler, one row at a time, gated as the file
+// readers gate them. A PNG's pass coming back to a row it gave (interlacing) marks the picture
+// as one this way cannot read.
+class CPreviewRows final : public IPictureRows {
+ public:
+  CPreviewRows(std::size_t dataSize, std::int64_t perByte, TMTC& dst, Cardinal bgColor,
+               const SPngFacts* png)
+      : FDataSize(dataSize), FPerByte(perByte), FDst(dst), FBgColor(bgColor), FPng(png) {}
+  bool size(std::uint32_t w, std::uint32_t h) override {
+    if (imageBytes(w, h) < 0) return refuse(kImgNoMemory);
+    return withinPixelBudget(w, h, FDataSize, FPerByte) || refuse(kImgReadFailed);
+  }
+  bool begin(std::uint32_t w, std::uint32_t h, std::size_t rowBytes) override {
+    if (FPng != nullptr && rowBytes != std::size_t(w) * FPng->channels) return refuse(kImgFormat);
+    try {
+      FScaler = std::make_unique<CFitRowScaler>(&FDst, sSize{Integer(w), Integer(h)}, FBgColor);
+      if (!FScaler->streamable()) return refuse(kImgUnsupported);
+      FRow.resize(rowBytes != 0 ? rowBytes : 1);
+    } catch (const std::bad_alloc&) {
+      return refuse(kImgNoMemory);
+    }
+    if (FPng != nullptr) pngPaletteAlpha(*FPng, FAlpha);
+    FWidth = w;
+    picture = {Integer(w), Integer(h)};
+    return true;
+  }
+  Byte* row(std::uint32_t y) override {
+    flush();
+    if (y != FNext) {
+      FRevisited = true;
+      return FRow.data();
+    }
+    try {
+      FTarget = FScaler->row(Integer(y));
+    } catch (const std::bad_alloc&) {
+      FFailed = true;
+      return FRow.data();
+    }
+    ++FNext;
+    return FRow.data();
+  }
+  // After the decode: the last row converted and the rest of the picture averaged.
+  Byte finish() {
+    flush();
+    if (FRevisited) return kImgUnsupported;
+    if (FFailed) return kImgNoMemory;
+    return FScaler->finish() ? kImgOk : kImgScaleFailed;
+  }
+  Byte reason = kImgReadFailed;
+  sSize picture{0, 0};
+
+ private:
+  bool refuse(Byte why) {
+    reason = why;
+    return false;
+  }
+  // The row given last, now decoded, into the scaler's pixels.
+  void flush() {
+    if (FTarget == nullptr) return;
+    const Byte* s = FRow.data();
+    if (FPng != nullptr) {
+      convertPngRow(*FPng, FAlpha, s, FTarget, FWidth);
+    } else {
+      for (std::uint32_t x = 0; x < FWidth; ++x)
+        putBGRA(FTarget + x, s[3 * x], s[3 * x + 1], s[3 * x + 2], 255);
+    }
+    FTarget = nullptr;
+  }
+  std::size_t FDataSize;
+  std::int64_t FPerByte;
+  TMTC& FDst;
+  Cardinal FBgColor;
+  const SPngFacts* FPng;
+  Byte FAlpha[256] = {};
+  std::unique_ptr<CFitRowScaler> FScaler;
+  std::vector<Byte> FRow;
+  sBGRA* FTarget = nullptr;
+  std::uint32_t FWidth = 0, FNext = 0;
+  bool FRevisited = false, FFailed = false;
+};
+
+// The interlace byte of a PNG's header (the IHDR chunk comes first).
+bool pngInterlaced(const Byte* d, std::size_t n) { return n > 28 && d[28] != 0; }
+
+}  // namespace
+
+Byte loadImagePreviewData(const std::string& name, const Byte* data, std::size_t n, TMTC& dst,
+                          Cardinal bgColor, sSize& size) {
+  const EPicture kind = pictureKind(name);
+  if (kind != EPicture::Jpeg && kind != EPicture::Png) return kImgUnsupported;
+  if (kind == EPicture::Png && pngInterlaced(data, n)) return kImgUnsupported;
+  SPngFacts facts;
+  CPreviewRows rows(n, kind == EPicture::Png ? kPngPixelsPerByte : kJpegPixelsPerByte, dst, bgColor,
+                    kind == EPicture::Png ? &facts : nullptr);
+  const ePictureStatus st = kind == EPicture::Png
+                                ? vg::decodePng(data, n, facts, rows)
+                                : decodeJpeg(data, n, JCS_EXT_BGR, jwRefuseAll, rows);
+  if (const Byte r = fileStatus(st, rows.reason)) return r;
+  size = rows.picture;
+  return rows.finish();
+}
+
+Byte loadImagePreviewFile(const std::string& path, TMTC& dst, Cardinal bgColor, sSize& size) {
+  const EPicture kind = pictureKind(path);
+  if (kind != EPicture::Jpeg && kind != EPicture::Png) return kImgUnsupported;
+  std::vector<Byte> bytes;
+  if (const Byte r = readWholeFile(path, bytes)) return r == kImgNoFile ? kImgReadFailed : r;
+  return loadImagePreviewData(path, bytes.data(), bytes.size(), dst, bgColor, size);
 }
 
 std::int64_t pictureByteLimit() { return g_pictureByteLimit; }

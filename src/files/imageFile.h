@@ -107,6 +107,18 @@ Byte saveJpegFile(const std::string& path, const BITMAPINFOHEADER* header, const
 Byte encodeJpegData(const BITMAPINFOHEADER* header, const Byte* pixels,
                     const SJpegSaveOptions& options, std::vector<Byte>& out);
 
+// A JPEG or PNG picture file fitted into dst as scaleImageToTMTC(dst, picture, true, bgColor)
+// fits it, its rows averaged as they are decoded (no picture-sized buffer); size receives the
+// picture's size. kImgOk; a reader's status (gated as loadImageFile's); kImgScaleFailed when the
+// picture was read but scaleImageToTMTC would refuse it; kImgUnsupported when the file is not
+// read this way (other kinds, interlaced PNG, a fit that enlarges), where loadImageFile and
+// scaleImageToTMTC give the preview. dst may be written before a failure.
+Byte loadImagePreviewFile(const std::string& path, TMTC& dst, Cardinal bgColor, sSize& size);
+// The same over the bytes of a file; name only chooses the reader by its extension.
+Byte loadImagePreviewData(const std::string& name, const Byte* data, std::size_t n, TMTC& dst,
+                          Cardinal bgColor, sSize& size);
+inline constexpr Byte kImgScaleFailed = 0xFE;
+
 // The largest image a reader accepts, in bytes of 32-bit pixels (at most, and by default, the
 // image core's limit); the fuzz targets lower it.
 void setPictureByteLimit(std::int64_t bytes);

@@ -209,6 +209,15 @@ bool CPrevOpenDialog::LoadImagePreview(const std::string& path) {
   const TWaitCursor wait;
   sSize size{0, 0};
   std::unique_ptr<TMTC> image = loadPsdThumbnail(path, size);
+  if (image == nullptr && prevFrame->CheckBoxPreview->isChecked() && FenbPrev) {
+    // JPEG and PNG pictures are shrunk while they are decoded.
+    const Byte r = loadImagePreviewFile(path, *prevTC, 0, size);
+    if (r == kImgOk) {
+      imgSize = size;
+      return true;
+    }
+    if (r != kImgUnsupported) return false;
+  }
   if (image == nullptr) {
     image = loadImageFile(path, nullptr);
     if (image == nullptr) return false;
