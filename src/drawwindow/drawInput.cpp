@@ -32,7 +32,10 @@ constexpr SMiddleMode kMiddleModes[] = {
 };
 // clang-format on
 
-constexpr Word kVkReturn = 0x0D, kVkEscape = 0x1B, kVkLeft = 0x25, kVkDown = 0x28;
+using platform::kVkDown;
+using platform::kVkEscape;
+using platform::kVkLeft;
+using platform::kVkReturn;
 constexpr Word kVkF4 = 0x73, kVkF13 = 0x7C, kVkF14 = 0x7D;
 
 bool isRepeat(Integer AData) { return (static_cast<Cardinal>(AData) & (1u << 30)) != 0; }

@@ -13,14 +13,21 @@
 #include "drawwindow/windowUndo.h"
 #include "layers/layerData.h"
 #include "platform/fontEngine.h"
+#include "platform/platform.h"
 #include "text/paperTextEditor.h"
 
 namespace vg {
 
 namespace {
 
-constexpr Word kVkBack = 8, kVkReturn = 13, kVkEscape = 27, kVkEnd = 35, kVkHome = 36, kVkLeft = 37,
-               kVkDown = 40, kVkDelete = 46;
+using platform::kVkBack;
+using platform::kVkDelete;
+using platform::kVkDown;
+using platform::kVkEnd;
+using platform::kVkEscape;
+using platform::kVkHome;
+using platform::kVkLeft;
+using platform::kVkReturn;
 
 TPoint paperPointOf(const TDrawInput& w, TPoint AClient) {
   return w.window().geometry().ViewPos2PaperPosFloor(AClient, 0);

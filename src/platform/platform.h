@@ -50,10 +50,18 @@ inline constexpr int kCursorHand = 32649;
 inline constexpr int kVkLButton = 0x01;
 inline constexpr int kVkRButton = 0x02;
 inline constexpr int kVkMButton = 0x04;
+inline constexpr int kVkBack = 0x08;
+inline constexpr int kVkReturn = 0x0D;
 inline constexpr int kVkShift = 0x10;
 inline constexpr int kVkControl = 0x11;
 inline constexpr int kVkMenu = 0x12;  // Alt
+inline constexpr int kVkEscape = 0x1B;
 inline constexpr int kVkSpace = 0x20;
+inline constexpr int kVkEnd = 0x23;
+inline constexpr int kVkHome = 0x24;
+inline constexpr int kVkLeft = 0x25;
+inline constexpr int kVkDown = 0x28;
+inline constexpr int kVkDelete = 0x2E;
 
 struct Hooks {
   // ---- Window system (default: no effect) ----
