@@ -186,8 +186,11 @@ bool CToneMaker::makeGeometry(Single _d, Single deg) {
   k = static_cast<Single>((b - A) / 2);
 
   // Everything again from the integer super-cell edge, so that tiles repeat exactly.
-  const std::int64_t sum = std::int64_t(A) * A + std::int64_t(b) * b;
-  U = static_cast<Single>(std::sqrt(static_cast<double>(sum)));
+  // In double: a degenerate request saturates A and b at the 32-bit limits, whose squares would
+  // overflow a 64-bit sum; any edge of a real tone squares exactly either way, and such a
+  // request is refused below.
+  const double sum = double(A) * A + double(b) * b;
+  U = static_cast<Single>(std::sqrt(sum));
   sn = static_cast<Single>(A) / U;
   cn = static_cast<Single>(b) / U;
   d = U / static_cast<Single>(n);
