@@ -24,12 +24,6 @@ namespace {
 
 constexpr int kTabHeight = 24;
 
-bool storedLayout(const TkXListView& list, Integer stored, TListViewType& type) {
-  if (stored < 0 || stored >= kListViewTypeCount) return false;
-  type = TListViewType(stored);
-  return list.SupportType().Contains(type);
-}
-
 }  // namespace
 
 TFormBrushEditor::TFormBrushEditor(QWidget* parent, CPenMethodMngr* brushes, CPenShapeMngr* nibs,
@@ -280,10 +274,7 @@ void TFormBrushEditor::BeginEdit() {
   TkXListView* list = CurrentListView();
   if (list == nullptr) return;
   const CAppProfile& prof = appProfile();
-  TListViewType type;
-  if (storedLayout(*list, IsNibKind() ? prof.EdtPenNibListType : prof.EdtBrushListType, type)) {
-    list->SetListType(type);
-  }
+  RestoreListType(*list, IsNibKind() ? prof.EdtPenNibListType : prof.EdtBrushListType);
 }
 
 void TFormBrushEditor::EndEdit() {
@@ -304,47 +295,21 @@ std::string TFormBrushEditor::CurrentPath() const {
 }
 
 void TFormBrushEditor::UpdatePathLabel() {
-  LblPath->SetPath(QString::fromStdString(CurrentPath()));
   bool modified = false;
   if (IsNibKind()) {
     modified = FPenNibMngr != nullptr && FPenNibMngr->Modified();
   } else {
     modified = FPenMtdMngr != nullptr && FPenMtdMngr->Modified();
   }
-  LblPath->SetModified(modified);
+  ShowSetPath(CurrentPath(), modified);
 }
 
 void TFormBrushEditor::MenuSetClick(QAction* sender) {
-  TkXListView* list = CurrentListView();
-  if (sender == MenuSetSave) {
-    if (IsNibKind() && FPenNibMngr != nullptr) FPenNibMngr->save();
-    if (!IsNibKind() && FPenMtdMngr != nullptr) FPenMtdMngr->save();
-    UpdatePathLabel();
-    return;
+  if (IsNibKind()) {
+    RunSetMenu(FPenNibMngr, FPenNibList, sender);
+  } else {
+    RunSetMenu(FPenMtdMngr, FPenMtdList, sender);
   }
-  const bool append = sender == MenuSetAppend;
-  const bool revert = sender == MenuSetRevert;
-  if (IsNibKind() && FPenNibMngr != nullptr) {
-    if (revert) {
-      FPenNibMngr->load(FPenNibMngr->LastPath(), false);
-    } else {
-      FPenNibMngr->load(append);
-    }
-  } else if (!IsNibKind() && FPenMtdMngr != nullptr) {
-    if (revert) {
-      FPenMtdMngr->load(FPenMtdMngr->LastPath(), false);
-    } else {
-      FPenMtdMngr->load(append);
-    }
-  }
-  if (list != nullptr) {
-    if (append) {
-      list->UpdateDisplayPosition(true);
-    } else {
-      list->SelectItem(0, true);
-    }
-  }
-  UpdatePathLabel();
 }
 
 namespace {

@@ -533,13 +533,7 @@ void TFormGradEditor::ApplyClick() {
   UpdatePathLabel();
 }
 
-void TFormGradEditor::BeginEdit() {
-  const Integer v = appProfile().EdtGradListType;
-  if (v >= 0 && v <= 15 && v < kListViewTypeCount &&
-      FGradList->SupportType().Contains(TListViewType(v))) {
-    FGradList->SetListType(TListViewType(v));
-  }
-}
+void TFormGradEditor::BeginEdit() { RestoreListType(*FGradList, appProfile().EdtGradListType); }
 
 void TFormGradEditor::EndEdit() { appProfile().EdtGradListType = Integer(FGradList->ListType()); }
 
@@ -550,28 +544,10 @@ std::string TFormGradEditor::CurrentPath() const {
 }
 
 void TFormGradEditor::UpdatePathLabel() {
-  LblPath->SetPath(QString::fromStdString(CurrentPath()));
-  LblPath->SetModified(FGradMngr != nullptr && FGradMngr->Modified());
+  ShowSetPath(CurrentPath(), FGradMngr != nullptr && FGradMngr->Modified());
 }
 
-void TFormGradEditor::MenuSetClick(QAction* sender) {
-  if (FGradMngr == nullptr) return;
-  if (sender == MenuSetSave) {
-    FGradMngr->save();
-  } else {
-    if (sender == MenuSetRevert) {
-      FGradMngr->load(FGradMngr->LastPath(), false);
-    } else {
-      FGradMngr->load(sender == MenuSetAppend);
-    }
-    if (sender == MenuSetAppend) {
-      FGradList->UpdateDisplayPosition(true);
-    } else {
-      FGradList->SelectItem(0, true);
-    }
-  }
-  UpdatePathLabel();
-}
+void TFormGradEditor::MenuSetClick(QAction* sender) { RunSetMenu(FGradMngr, FGradList, sender); }
 
 bool ShowGradEditor(TGradientListView* origin) {
   CGradMngr* gradients = presetEditorHost().GradientSet();

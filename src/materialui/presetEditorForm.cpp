@@ -120,6 +120,17 @@ void TFormPresetEditor::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void TFormPresetEditor::RestoreListType(TkXListView& list, Integer stored) {
+  if (stored < 0 || stored >= kListViewTypeCount) return;
+  const auto type = TListViewType(stored);
+  if (list.SupportType().Contains(type)) list.SetListType(type);
+}
+
+void TFormPresetEditor::ShowSetPath(const std::string& path, bool modified) {
+  LblPath->SetPath(QString::fromStdString(path));
+  LblPath->SetModified(modified);
+}
+
 void TFormPresetEditor::PopupPopup() {
   TkXListView* list = CurrentListView();
   const Integer sel = list != nullptr ? list->SelectIndex() : -1;

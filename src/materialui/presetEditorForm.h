@@ -66,6 +66,36 @@ class TFormPresetEditor : public TDialogBaseForm {
   // The set menu's revert, append, save and open items.
   virtual void MenuSetClick(QAction* sender) { (void)sender; }
 
+  // The list layout kept in the profile, shown at the start when the list supports it.
+  static void RestoreListType(TkXListView& list, Integer stored);
+  // The set file's path over the list, marked while the set has unsaved changes.
+  void ShowSetPath(const std::string& path, bool modified);
+  // The set menu over one set file: save it; or revert to its file, append or open one, after
+  // which the list shows the set again (append keeps the scroll position, revert and open
+  // select the first preset). Then the path label follows. Nothing without a set.
+  template <class Set>
+  void RunSetMenu(Set* set, TkXListView* list, QAction* sender) {
+    if (set == nullptr) return;
+    if (sender == MenuSetSave) {
+      set->save();
+    } else {
+      const bool append = sender == MenuSetAppend;
+      if (sender == MenuSetRevert) {
+        set->load(set->LastPath(), false);
+      } else {
+        set->load(append);
+      }
+      if (list != nullptr) {
+        if (append) {
+          list->UpdateDisplayPosition(true);
+        } else {
+          list->SelectItem(0, true);
+        }
+      }
+    }
+    UpdatePathLabel();
+  }
+
   // Places a list or a preview on its box and keeps it there as the form resizes.
   void PlaceOnListBox(TkXListView* list);
   void PlaceOnPreviewBox(QWidget* w);

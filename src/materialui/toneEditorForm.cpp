@@ -411,13 +411,7 @@ void TFormToneEditor::BtnShapeRemoveClick() {
   }
 }
 
-void TFormToneEditor::BeginEdit() {
-  const Integer v = appProfile().EdtToneListType;
-  if (v >= 0 && v <= 15 && v < kListViewTypeCount &&
-      FToneList->SupportType().Contains(TListViewType(v))) {
-    FToneList->SetListType(TListViewType(v));
-  }
-}
+void TFormToneEditor::BeginEdit() { RestoreListType(*FToneList, appProfile().EdtToneListType); }
 
 void TFormToneEditor::EndEdit() { appProfile().EdtToneListType = Integer(FToneList->ListType()); }
 
@@ -428,28 +422,10 @@ std::string TFormToneEditor::CurrentPath() const {
 }
 
 void TFormToneEditor::UpdatePathLabel() {
-  LblPath->SetPath(QString::fromStdString(CurrentPath()));
-  LblPath->SetModified(FToneMngr != nullptr && FToneMngr->Modified());
+  ShowSetPath(CurrentPath(), FToneMngr != nullptr && FToneMngr->Modified());
 }
 
-void TFormToneEditor::MenuSetClick(QAction* sender) {
-  if (FToneMngr == nullptr) return;
-  if (sender == MenuSetSave) {
-    FToneMngr->save();
-  } else {
-    if (sender == MenuSetRevert) {
-      FToneMngr->load(FToneMngr->LastPath(), false);
-    } else {
-      FToneMngr->load(sender == MenuSetAppend);
-    }
-    if (sender == MenuSetAppend) {
-      FToneList->UpdateDisplayPosition(true);
-    } else {
-      FToneList->SelectItem(0, true);
-    }
-  }
-  UpdatePathLabel();
-}
+void TFormToneEditor::MenuSetClick(QAction* sender) { RunSetMenu(FToneMngr, FToneList, sender); }
 
 bool ShowToneEditor(TToneListView* origin) {
   CToneMngr* tones = presetEditorHost().ToneSet();
