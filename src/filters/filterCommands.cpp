@@ -12,6 +12,7 @@
 #include "filters/filterWindow.h"
 #include "filters/renderFilters.h"
 #include "filters/geometricFilters.h"
+#include "filters/lightingFilters.h"
 #include "filters/toneFilters.h"
 #include "platform/platform.h"
 
@@ -72,6 +73,8 @@ bool repeatRecord(const SFilterRow& ARow, const CFlt4Core& ACore, void* ARecord)
       return lastPolarParam(*static_cast<sFltObj2*>(ARecord), ACore);
     case fiMosaic4:
       return lastMosaic4Param(*static_cast<sFltObj2*>(ARecord), ACore);
+    case fiLighting:
+      return lastLighting4Param(*static_cast<sFltObjComplex*>(ARecord), gLastLighting4Light);
     default:
       return true;
   }

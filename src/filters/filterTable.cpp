@@ -4,6 +4,7 @@
 #include "filters/blurFilters.h"
 #include "filters/renderFilters.h"
 #include "filters/geometricFilters.h"
+#include "filters/lightingFilters.h"
 #include "filters/toneFilters.h"
 
 namespace vg {
@@ -52,7 +53,7 @@ constexpr SFilterRow kRows[] = {
   {fiCloud2, 34, 70, frObj4, 64497, "雲模様2", true, false, 1, {E(34, 70)}, &kernelCloud, &gLastCloudRecord},
   {fiPlasma, 34, 71, frObj4, 64499, "プラズマ", true, true, 1, {E(34, 71)}, &kernelPlasma, &gLastPlasmaRecord},
   {fiRock, 35, 72, frObj6, 64498, "雲模様・岩模様", true, true, 1, {E(35, 72)}, &kernelRock, &gLastRockRecord},
-  {fiLighting, 38, 74, frComplex, 64500, "照明", true, true, 1, {E(38, 74)}, nullptr, nullptr},
+  {fiLighting, 38, 74, frComplex, 64500, "照明", true, true, 1, {E(38, 74)}, &kernelLighting, &gLastLighting4Record},
   {fiFloor, 38, 99, frFloor, 64501, "床", true, true, 1, {E(38, 99)}, nullptr, nullptr},
   {fiNoise4, 34, 25, frObj4, 64520, "ノイズ", true, true, 1, {E(34, 25)}, &kernelNoise4, &gLastNoise4},
   {fiHalftone, 34, 48, frObj4, 64502, "カラーハーフトーン", true, true, 1, {E(34, 48)}, &kernelHalftone, &gLastHalftone4},
