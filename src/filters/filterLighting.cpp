@@ -132,8 +132,8 @@ bool readLightRecord(const sFltObjComplex& ARecord, SFltLight& ALight) {
     return false;
   std::memcpy(&ALight, ARecord.data, sizeof ALight);
   if (ALight.kind < flkPoint || ALight.kind >= flkMaxNum) return false;
-  return std::isfinite(ALight.posx) && std::isfinite(ALight.posy) &&
-         std::isfinite(ALight.theta) && std::isfinite(ALight.phi);
+  return std::isfinite(ALight.posx) && std::isfinite(ALight.posy) && std::isfinite(ALight.theta) &&
+         std::isfinite(ALight.phi);
 }
 
 bool kernelLighting(sFlt4Params* p, const void* obj, Integer len) {

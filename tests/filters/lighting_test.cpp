@@ -122,8 +122,8 @@ TEST(Lighting, AmbientShiftKeepsAlphaAndClamps) {
     Integer lightness;
     bool same;  // the layer unchanged, else every colour black
   };
-  for (const Case& c : {Case{0xFFFFFFFFu, 100, true}, Case{0xFFFFFFFFu, 0, false},
-                        Case{0xFF123456u, 0, false}}) {
+  for (const Case& c :
+       {Case{0xFFFFFFFFu, 100, true}, Case{0xFFFFFFFFu, 0, false}, Case{0xFF123456u, 0, false}}) {
     auto d = softDoc(3, false);
     const auto before = d->pixels();
     const sFltObjComplex r = lightHeader(away, c.ambient, c.lightness);
@@ -173,9 +173,9 @@ TEST(Lighting, RefusedRecordsLeaveTheLayerAlone) {
   phiNaN.phi = nan;
   posyInf.posy = -inf;
   const Case cases[] = {
-      {"count 0", good, 0, 56, 0, 54},      {"55 bytes", good, 1, 55, 55, 54},
-      {"allLen 55", good, 1, 56, 55, 54},   {"length 46", good, 1, 56, 56, 46},
-      {"kind 3", kind3, 1, 56, 56, 54},     {"posx NaN", posNaN, 1, 56, 56, 54},
+      {"count 0", good, 0, 56, 0, 54},         {"55 bytes", good, 1, 55, 55, 54},
+      {"allLen 55", good, 1, 56, 55, 54},      {"length 46", good, 1, 56, 56, 46},
+      {"kind 3", kind3, 1, 56, 56, 54},        {"posx NaN", posNaN, 1, 56, 56, 54},
       {"heading inf", headInf, 1, 56, 56, 54}, {"tilt NaN", phiNaN, 1, 56, 56, 54},
       {"posy -inf", posyInf, 1, 56, 56, 54},
   };
@@ -237,8 +237,7 @@ TEST(Lighting, FastEqualsPlainPreviewsEntryAndRepeat) {
     const SFltLight l = makeLight(kind, Integer(1 + rng() % 500), rng() | 0xFF000000u,
                                   Integer(1 + rng() % 200), unit(), unit(), Integer(rng() % 120),
                                   unit() * 7, unit() * 1.5f + 0.75f, Integer(3 + rng() % 178));
-    const sFltObjComplex r =
-        lightHeader(l, rng() | 0xFF000000u, Integer(rng() % 201) - 100);
+    const sFltObjComplex r = lightHeader(l, rng() | 0xFF000000u, Integer(rng() % 201) - 100);
     expectFastEqualsPlain(&kernelLighting, &kernelLightingPlain, &r, 54,
                           "lighting kind " + std::to_string(kind));
   }
