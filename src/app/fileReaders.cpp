@@ -2,14 +2,12 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QPageSetupDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include "profile/appProfile.h"
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"
 #include "drawwindow/clipboardRoutines.h"
+#include "platform/qt/printer.h"
 #include "files/imageFile.h"
 #include "files/paperFile.h"
 #include "files/psdFile.h"
@@ -134,12 +132,9 @@ Integer TProgramDocumentFiles::savePSD(const std::string& path, TDrawWindow&, TP
 
 namespace vg::app {
 
-bool IMainDialogs::hasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+bool IMainDialogs::hasPrinter() { return platform::HasPrinter(); }
 
-void IMainDialogs::pageSetupDialog(QWidget* owner) {
-  QPrinter printer(QPrinterInfo::defaultPrinter());
-  QPageSetupDialog dialog(&printer, owner);
-  dialog.exec();
-}
+// The setup stays with the printer the print commands use.
+void IMainDialogs::pageSetupDialog(QWidget* owner) { platform::ShowPrinterSetupDialog(owner); }
 
 }  // namespace vg::app

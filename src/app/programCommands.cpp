@@ -5,6 +5,7 @@
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/textTool.h"
+#include "platform/qt/printer.h"
 #include "text/paperTextEditor.h"
 
 namespace vg::app {
@@ -48,5 +49,11 @@ bool TProgramCommands::doCutLayer(TDrawWindow& w) { return vg::doCutLayer(w); }
 bool TProgramCommands::doPasteText(TDrawWindow& w) { return vg::doPasteText(w); }
 bool TProgramCommands::doPasteNew(TDrawWindow& w) { return vg::doPasteNew(w); }
 bool TProgramCommands::doCrop(TDrawWindow& w) { return vg::doCrop(w); }
+
+bool TProgramCommands::canPrint() const { return platform::HasPrinter(); }
+
+void TProgramCommands::PrintPreview(TDrawWindow& w) { w.PrintPreview(); }
+
+void TProgramCommands::PrintPaper(TDrawWindow& w) { w.PrintPaper(); }
 
 }  // namespace vg::app

@@ -1,5 +1,6 @@
 // The main window's commands as the running program brings them: the clipboard's copy, cut,
-// paste and crop on the active drawing window, and the in-canvas text editor's own undo.
+// paste and crop on the active drawing window, the in-canvas text editor's own undo, and
+// printing.
 #pragma once
 
 #include "app/mainCommands.h"
@@ -26,6 +27,10 @@ class TProgramCommands : public IMainCommands {
   bool doPasteNew(TDrawWindow& w) override;
   bool canCrop() const override { return true; }
   bool doCrop(TDrawWindow& w) override;
+
+  bool canPrint() const override;
+  void PrintPreview(TDrawWindow& w) override;
+  void PrintPaper(TDrawWindow& w) override;
 };
 
 }  // namespace vg::app

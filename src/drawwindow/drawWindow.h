@@ -24,6 +24,7 @@
 #include "document/paper.h"
 #include "drawwindow/documentFiles.h"
 #include "drawwindow/drawWindowServices.h"
+#include "drawwindow/printLayout.h"
 #include "filters/filterWindow.h"
 #include "view/mergeThread.h"
 #include "view/paperView.h"
@@ -319,6 +320,17 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   bool doLayerInfoWin();
   bool DoMaskInfoWin();
 
+  // ---- Printing (drawWindowPrint.cpp) ----
+  // The system print dialog, then the merged picture printed by the window's print settings;
+  // false when cancelled or when the job failed. The view is shown as it was afterwards.
+  bool PrintPaper();
+  // The print preview dialog on the window's settings; prints when it answers so.
+  void PrintPreview();
+  // The preview dialog's drawing: the merged picture tiled into ARect of the surface.
+  void DrawPrintFormPreview(ui::TMemoryGraphic& AImage, const TRect& ARect, TPoint ARepeat,
+                            Integer AQuality);
+  TPrintValue& printValue() { return FPrintValue; }
+
   // ---- Life cycle ----
   // Whether the window may close now (questions asked, transform and text edit settled, the
   // merge thread stopped when it may).
@@ -457,6 +469,7 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
 
   std::unique_ptr<TPaper> FPaper;
   TPaperView FView;
+  TPrintValue FPrintValue;
   // The composition image: the paper view with the tools' overlays, rows top-down.
   std::unique_ptr<TMTC> FVRAMImage;
   std::unique_ptr<TMTC> FRulerImage;
