@@ -17,6 +17,7 @@
 namespace vg {
 class TDrawWindow;
 class TPaper;
+class CShortCutMngr;
 }  // namespace vg
 
 namespace vg::app {
@@ -87,7 +88,7 @@ class IMainDialogs {
   // The replay export's settings dialog (it edits the profile's export settings).
   virtual void eventExportDialog() {}
   // The settings dialogs: each answers true on OK; a runner not installed cancels.
-  virtual bool shortCutSetupDialog() { return false; }
+  virtual bool shortCutSetupDialog(CShortCutMngr&) { return false; }
   virtual bool preferenceDialog(TDrawWindow*) { return false; }
   virtual bool presetFileDialog() { return false; }
   virtual void aboutDialog() {}

@@ -7,6 +7,8 @@
 #include "app/mainActions.h"
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"
+#include "app/commandLine.h"
+#include "app/windowLinks.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/windowUndo.h"
 #include "profile/appProfile.h"
@@ -56,15 +58,28 @@ void TMainForm::changeCanvasColor(Cardinal color) {
 void TMainForm::showPreferences() {
   TDrawWindow* w = AC();
   FDialogs->preferenceDialog(w);
-  if (TToolForm* t = toolForm()) t->UpdateSettings();
-  for (TDrawWindow* d : drawWindows()) d->input().profile().UseGesture = appProfile().UseGesture;
-  if (w != nullptr) w->viewRefresh();
+  // The profile is taken up again whether OK or Cancel closed the dialog.
+  const CAppProfile& p = appProfile();
+  if (TToolForm* t = toolForm()) {
+    t->SetCursorTable();
+    t->UpdateSettings();
+  }
+  outputStatusTabletType(p.tabletType);
+  const RenderSettings& rs = renderSettings();
+  for (TDrawWindow* d : drawWindows()) {
+    d->setProfile(drawWindowProfile(p, rs.renderMode || rs.viewerMode));
+    d->input().profile() = inputProfile(p);
+  }
+  if (w != nullptr) {
+    w->dispatchProfile(w->input().FGridVisible);
+    w->viewRefresh();
+  }
 }
 
 void TMainForm::showShortCutSetup() {
   CShortCutMngr& table = FActions->shortcuts();
   table.active = true;
-  if (FDialogs->shortCutSetupDialog()) {
+  if (FDialogs->shortCutSetupDialog(table)) {
     FActions->setShortCutKey();
     if (TToolForm* t = toolForm()) {
       t->setLastTools();

@@ -1,5 +1,7 @@
 #include "app/programDialogs.h"
 
+#include "app/preferenceDialog.h"
+#include "app/shortCutSetupDialog.h"
 #include "core/TrueCnvs.h"
 #include "dialogs/dlgNew.h"
 #include "dialogs/dlgSaveAllLayers.h"
@@ -26,6 +28,14 @@ bool TProgramMainDialogs::newDocumentDialog(SNewDocumentValues& values) {
   values.dpi = v.DPI;
   values.transparent = v.Transparent;
   return true;
+}
+
+bool TProgramMainDialogs::preferenceDialog(TDrawWindow*) {
+  return ShowPreferenceDialog(appProfile());
+}
+
+bool TProgramMainDialogs::shortCutSetupDialog(CShortCutMngr& table) {
+  return ShowShortCutSetupDialog(table) == 1;
 }
 
 // The dialog starts on the profile's last choice, not on the window's proposal.

@@ -13,6 +13,10 @@ class TProgramMainDialogs : public IMainDialogs {
   // Where the clipboard's picture is read (none set: no picture).
   void setReaders(IFileReaders* readers) { FReaders = readers; }
   bool newDocumentDialog(SNewDocumentValues& values) override;
+  // The preferences on the program's profile.
+  bool preferenceDialog(TDrawWindow* window) override;
+  // The shortcut editor on the main window's table.
+  bool shortCutSetupDialog(CShortCutMngr& table) override;
   // Plain input dialogs for the workspace name and the name to delete.
   bool workspaceNameDialog(QString& name) override;
   void workspaceDeleteDialog() override;

@@ -120,6 +120,14 @@ TToolDetail getToolDetail(Integer command) {
   return TToolDetail(0);
 }
 
+QString shortCutMainName(TShortCutMainType main) {
+  return main <= smOther ? QString::fromUtf16(kMainNames[main]) : QString();
+}
+
+QString shortCutSubName(TShortCutSubType sub) {
+  return sub <= sbOther ? QString::fromUtf16(kSubNames[sub]) : QString();
+}
+
 // ---- List operations ----
 
 const CShortCutObj* CShortCutMngr::getObj(Integer index) const {
@@ -343,6 +351,74 @@ TShortCutErrorType CShortCutMngr::checkError(const CShortCutObj& c, Integer inde
     }
   }
   return seNone;
+}
+
+// ---- What the shortcut dialog edits with ----
+
+QString CShortCutMngr::getCommandString(Integer index) const {
+  const CShortCutObj* o = getObj(index);
+  return o != nullptr ? commandName(*o) : QString();
+}
+
+Integer CShortCutMngr::getCommandFromName(const QString& name, TShortCutMainType main,
+                                          TShortCutSubType sub) {
+  for (Integer s = 1; s < kShortCutSlotCount; ++s) {
+    if (getMainType(s) != main || (main == smMenu && getSubType(s) != sub)) continue;
+    if (name == QString::fromUtf16(kShortCutCommandTable[s].name))
+      return kShortCutCommandTable[s].command;
+  }
+  return 0;
+}
+
+Integer CShortCutMngr::getIndexFromCommand(const QString& name, TShortCutMainType main,
+                                           TShortCutSubType sub) const {
+  const Integer command = getCommandFromName(name, main, sub);
+  if (command == 0) return -1;
+  for (Integer i = 0; i < count(); ++i) {
+    const CShortCutObj& o = FList[std::size_t(i)];
+    if (o.FCommand == command && o.FMainType == main && (main != smMenu || o.FSubType == sub))
+      return i;
+  }
+  return -1;
+}
+
+bool CShortCutMngr::existMultipleKeys(Integer command) const {
+  Integer n = 0;
+  for (const CShortCutObj& o : FList) n += o.FCommand == command ? 1 : 0;
+  return n > 1;
+}
+
+bool CShortCutMngr::checkSameShortCut(const QString& text1, const QString& text2) {
+  return text1 != text2;
+}
+
+bool CShortCutMngr::deleteKey(Integer command, Integer key, bool shift, bool ctrl, bool alt,
+                              bool keep) {
+  for (Integer i = count() - 1; i >= 0; --i) {
+    CShortCutObj& o = FList[std::size_t(i)];
+    if (o.FCommand != command || !sameKey(o, key, shift, ctrl, alt)) continue;
+    if (keep) {
+      o.FKey = 0;
+      o.FShift = o.FCtrl = o.FAlt = false;
+    } else {
+      deleteObj(i);
+    }
+    return true;
+  }
+  return false;
+}
+
+void CShortCutMngr::deleteSameKeys(Integer key, bool shift, bool ctrl, bool alt, bool keep) {
+  for (Integer i = count() - 1; i >= 0; --i) {
+    CShortCutObj& o = FList[std::size_t(i)];
+    if (!sameKey(o, key, shift, ctrl, alt)) continue;
+    if (keep) {
+      o.FKey = 0;
+      o.FShift = o.FCtrl = o.FAlt = false;
+    } else {
+      deleteObj(i);
+    }
+  }
 }
 
 TToolDetail CShortCutMngr::getNextTool(TToolKind kind, TToolDetail detail) const {

@@ -105,6 +105,9 @@ Integer slotOfCommand(Integer command);
 TShortCutSubType toolKindSubType(TToolKind kind);
 // The first tool detail whose command it is; 0 for none.
 TToolDetail getToolDetail(Integer command);
+// The groups' display names ("メニュー", "ファイル", ...).
+QString shortCutMainName(TShortCutMainType main);
+QString shortCutSubName(TShortCutSubType sub);
 
 class CShortCutMngr {
  public:
@@ -161,6 +164,26 @@ class CShortCutMngr {
   TToolDetail getNextTool(TToolKind kind, TToolDetail detail) const;
   // The default bindings in order.
   void initShortCutAll();
+
+  // ---- What the shortcut dialog edits with ----
+  // The display name of binding index's command within its group; empty when it has none.
+  QString getCommandString(Integer index) const;
+  // The command of that display name among the group's slots (a menu group: its sub type's
+  // slots); 0 for none.
+  static Integer getCommandFromName(const QString& name, TShortCutMainType main,
+                                    TShortCutSubType sub);
+  // The first binding of the group carrying the named command; -1 for none.
+  Integer getIndexFromCommand(const QString& name, TShortCutMainType main,
+                              TShortCutSubType sub) const;
+  // More than one binding carries the command.
+  bool existMultipleKeys(Integer command) const;
+  // True when the two combination texts differ.
+  static bool checkSameShortCut(const QString& text1, const QString& text2);
+  // The last binding of the command with that combination is removed, or with keep keeps its
+  // place with no key. False when there is none.
+  bool deleteKey(Integer command, Integer key, bool shift, bool ctrl, bool alt, bool keep);
+  // Every binding with that combination is removed, or with keep keeps its place with no key.
+  void deleteSameKeys(Integer key, bool shift, bool ctrl, bool alt, bool keep);
   // Fits a loaded table to the command table (a 1.0 file first gains its later bindings).
   void migrateShortCuts();
 

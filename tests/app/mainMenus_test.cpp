@@ -257,9 +257,10 @@ TEST_F(MainMenusTest, TheEditViewAndWindowMenusReadAsTheirTable) {
 class ShortCutDialogs : public IMainDialogs {
  public:
   CShortCutMngr* table = nullptr;
-  bool shortCutSetupDialog() override {
-    const Integer i = table->getIndex(56, 0, false, false, false);
-    return i >= 0 && table->setKey(i, 0x71, false, false, false);  // luminance to alpha on F2
+  bool shortCutSetupDialog(CShortCutMngr& edited) override {
+    EXPECT_EQ(&edited, table);
+    const Integer i = edited.getIndex(56, 0, false, false, false);
+    return i >= 0 && edited.setKey(i, 0x71, false, false, false);  // luminance to alpha on F2
   }
 };
 

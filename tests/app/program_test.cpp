@@ -37,6 +37,9 @@
 #include "app/messageBoxes.h"
 #include "app/mruFileList.h"
 #include "app/workspaces.h"
+#include "app/preferenceDialog.h"
+#include "app/shortCutSetupDialog.h"
+#include "dialogs/modalDriver.h"
 #include "app/programMaterials.h"
 #include "appTestSupport.h"
 #include "newDocumentAnswer.h"
@@ -1356,6 +1359,62 @@ TEST_F(ProgramTest, AWorkspaceSavedFromTheWindowMenuRestoresThePaletteLayout) {
   QFile list(QDir(folder).filePath(QStringLiteral("workspaces.wsl")));
   ASSERT_TRUE(list.open(QIODevice::ReadOnly));
   EXPECT_TRUE(list.readAll().contains("Inking"));
+}
+
+// Edit > Preferences: the user picks the cursor and grid page, types a grid opacity and presses
+// OK; the profile and the canvas's grid take it up. Edit > Shortcut keys: the user binds F3 to
+// the grid command, and F3 typed on the canvas then shows the grid.
+TEST_F(ProgramTest, PreferencesAndShortcutKeysChangedInTheirDialogsReachTheCanvas) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    expectVisibleWindow(f, w);
+    settle(w);
+    appProfile().GridColor = 0xFF000000u;
+    vg::test::whenModal<TFormPreference>([](TFormPreference& d) {
+      QListWidget* pages = d.LstPage;
+      QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
+                        pages->visualItemRect(pages->item(ppCursor)).center());
+      vg::test::typeInto(d.EdtGridOpaque, "40");
+      QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
+    });
+    QAction* prefs = menuItem(f, "MenuEdit", "ActEditOpt");
+    ASSERT_NE(prefs, nullptr);
+    prefs->trigger();
+    pump();
+    EXPECT_EQ(appProfile().GridColor, 0x66000000u);  // trunc(40 × 2.55 + 0.5) = 102
+    EXPECT_EQ(w->input().profile().GridColor, 0x66000000u);
+
+    vg::test::whenModal<TShortCutSetupForm>([](TShortCutSetupForm& d) {
+      const auto view =
+          d.TreeView->findItems(QString::fromUtf16(u"表示"), Qt::MatchExactly | Qt::MatchRecursive);
+      ASSERT_EQ(view.size(), 1);
+      d.TreeView->setCurrentItem(view[0]);
+      QTableWidget* list = d.valueListEditor;
+      int row = -1;
+      for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0)->text() == QString::fromUtf16(u"グリッド表示")) row = r;
+      ASSERT_GE(row, 0);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualItemRect(list->item(row, 1)).center());
+      QTest::keyClick(list, Qt::Key_F3);
+      QTest::keyClick(list, Qt::Key_Return);
+      QTest::mouseClick(d.btnOk, Qt::LeftButton);
+    });
+    QAction* keys = menuItem(f, "MenuEdit", "ActEditShortCutOpt");
+    ASSERT_NE(keys, nullptr);
+    keys->trigger();
+    pump();
+    EXPECT_EQ(f.actions().shortcuts().getCommandFromKey(0x72, false, false, false), 221);
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    w->canvasWidget()->setFocus();
+    pump();
+    EXPECT_FALSE(w->input().FGridVisible);
+    QTest::keyClick(w->canvasWidget(), Qt::Key_F3);
+    pump();
+    EXPECT_TRUE(w->input().FGridVisible);
+  });
 }
 
 // The picture CI's render run wrote from the stroke test's recording.
