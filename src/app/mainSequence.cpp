@@ -40,6 +40,7 @@
 #include "events/eventFactories.h"
 #include "files/paperEventLink.h"
 #include "filters/filterHost.h"
+#include "filters/filterReplay.h"
 #include "platform/platform.h"
 #include "platform/qt/qtAppFilter.h"
 #include "platform/qt/qtDisplaySurface.h"
@@ -179,6 +180,8 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   // The mover of the move tool's selected area.
   installSelectMoveFactory();
   installEventFactories();
+  // The filter packets of recordings play through the filters' own entries.
+  installFilterReplay();
   // The layers' own undo of first-generation documents (legacy replays).
   installLayerUndoMngr();
   // The system fonts for the text tool, and the glyphs of text layers through them.

@@ -2,6 +2,7 @@
 // into steps, point-by-point strokes, stop, and the hand-over to the recorder.
 #include "events/eventPlayer.h"
 
+#include <array>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "events/eventData.h"
 #include "events/packetTable.h"
 #include "events/paperRecorder.h"
+#include "layers/layerData.h"
 #include "platform/warning.h"
 
 namespace vg {
@@ -21,6 +23,11 @@ constexpr std::u16string_view kAppendFailedText =
 std::shared_ptr<IReplayOperations>& replayOpsSlot() {
   static std::shared_ptr<IReplayOperations> ops = std::make_shared<IReplayOperations>();
   return ops;
+}
+
+std::array<fptrReplayGroup, 256>& replayGroupSlots() {
+  static std::array<fptrReplayGroup, 256> slots{};
+  return slots;
 }
 
 std::uint64_t nowMs() {
@@ -43,6 +50,12 @@ void installReplayOperations(std::shared_ptr<IReplayOperations> ops) {
 
 IReplayOperations& replayOperations() { return *replayOpsSlot(); }
 
+void installReplayGroup(Byte group, fptrReplayGroup handler) {
+  replayGroupSlots()[group] = handler;
+}
+
+fptrReplayGroup replayGroupHandler(Byte group) { return replayGroupSlots()[group]; }
+
 bool IReplayOperations::playGroup(CEventPlayer& player, SEventHdr hdr) {
   switch (hdr.group) {
     case 4:
@@ -61,8 +74,10 @@ bool IReplayOperations::playGroup(CEventPlayer& player, SEventHdr hdr) {
       return player.playAlphaGroup(hdr.code);
     case 14:
       return player.playRulerGroup(hdr.code);
-    default:
-      return false;
+    default: {
+      const fptrReplayGroup handler = replayGroupHandler(hdr.group);
+      return handler != nullptr && handler(player, hdr);
+    }
   }
 }
 
@@ -95,6 +110,12 @@ Byte CEventPlayer::getPlayFileVersion(std::string& ext) const {
   const Byte v = fileVersion;
   ext = v < 0x10 ? ".zvs" : v < 0x20 ? ".zv3" : v < 0x30 ? ".zv4" : v < 0x50 ? ".zv5" : ".zv6";
   return v;
+}
+
+bool CEventPlayer::isPlayAlphaLocked(Integer layer) const {
+  if (!evEnbStat.has(enbAppStat) || getAppVersion() < 207) return false;
+  const CLayerData* ld = m_paper.getLayer(layer);
+  return ld != nullptr && ld->MaskProtected();
 }
 
 Integer CEventPlayer::getAppVersion() const {

@@ -140,9 +140,10 @@ class IReplayOperations {
   // First-generation layer groups (group 5) other than the group switch: codes 8 to 13 and 16.
   virtual bool layerGroupPacket(TPaper& paper, Byte code, const std::vector<Byte>& payload);
   // The operation packet groups. The defaults play the layer (4), layer-set (7), layer-mask
-  // (8) and image (12) groups through the player's own handlers and refuse the others
-  // (selections, fills, seed fills and text, rulers, filters). A handler reads its payload at
-  // player.playTopPos and advances it.
+  // (8), image (12), fill (6), selection (10), channel-result (13) and ruler (14) groups through
+  // the player's own handlers, any other group through the handler a library installed for it
+  // (installReplayGroup: the filters, 32 to 35 and 38), and refuse the rest. A handler reads
+  // its payload at player.playTopPos and advances it.
   virtual bool playGroup(class CEventPlayer& player, SEventHdr hdr);
   // Operations of the transform and text library, reached from the layer packets; each
   // answers whether it ran.
@@ -198,6 +199,14 @@ class IReplayOperations {
 void installReplayOperations(std::shared_ptr<IReplayOperations> ops);
 IReplayOperations& replayOperations();
 
+// The handler of one packet group that a library above the player owns; it reads its payload
+// at player.playTopPos and answers whether the packet played.
+using fptrReplayGroup = bool (*)(class CEventPlayer& player, SEventHdr hdr);
+// Installed at start-up, before any replay (nil: the group is refused again). The default
+// playGroup reaches it for the groups it does not play itself.
+void installReplayGroup(Byte group, fptrReplayGroup handler);
+fptrReplayGroup replayGroupHandler(Byte group);
+
 class CEventPlayer : public CEventMngr {
  public:
   CEventPlayer(TPaper& paper, IEventPaper* source, Cardinal mlen = kDefaultMemLen,
@@ -217,6 +226,9 @@ class CEventPlayer : public CEventMngr {
   // verMajor * 100 + verMinor of the last application status read, 200 without one.
   Integer getAppVersion() const;
   TPaper& getPaper() const { return m_paper; }
+  // The transparency lock a replayed filter passes on: the layer's own lock once an
+  // application status of version 2.07 or later was read, false before (and for no layer).
+  bool isPlayAlphaLocked(Integer layer) const;
   TFlowImage* getFlowImage() const { return m_paper.FlowImage(); }
   // A step is running (stroke points call the host in between).
   bool isStepRunning() const { return m_stepDepth > 0; }
@@ -322,6 +334,11 @@ class CEventPlayer : public CEventMngr {
   IPlayPenPalette* palette = nullptr;
   // Kept for the floor filters and the colour range.
   std::unique_ptr<TMTC> playTC0, playTC1;
+  // The floor and sky textures are consumed by the floor filter that follows them.
+  void freeFloorTextures() {
+    playTC0.reset();
+    playTC1.reset();
+  }
   std::vector<Byte> playColorRange;
 
   // Stop and hand-over asked for while a step runs.

@@ -73,8 +73,7 @@ void CEventPlayer::freeReplayResources() {
   m_tones.clear();
   m_toneIndex.clear();
   m_curTone = -1;
-  playTC0.reset();
-  playTC1.reset();
+  freeFloorTextures();
   playColorRange.clear();
 }
 

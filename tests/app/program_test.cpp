@@ -925,6 +925,21 @@ TEST_F(ProgramTest, TheRulerPanesNewButtonMakesTheDialogsRulerAndItsEditButtonEd
 // A recorded stroke replayed in the program: during the replay the palette shows the event
 // frame with the stroke's colour and the hand tool, the painting tools disabled; after it the
 // report is answered and the pencil is back.
+// Closes the playback report when it shows at the end of a replay, setting reported.
+void answerPlaybackReport(bool& reported) {
+  auto* t = new QTimer(qApp);
+  t->setInterval(5);
+  QObject::connect(t, &QTimer::timeout, t, [t, &reported] {
+    auto* r = dynamic_cast<TFormEventReport*>(QApplication::activeModalWidget());
+    if (r == nullptr) return;
+    t->stop();
+    t->deleteLater();
+    reported = true;
+    r->ButtonOK->click();
+  });
+  t->start();
+}
+
 TEST_F(ProgramTest, AReplayShowsItsColourAndBrushInThePaletteAndGivesThePencilBack) {
   run([&](TMainForm& f) {
     QTemporaryDir dir;
@@ -942,17 +957,7 @@ TEST_F(ProgramTest, AReplayShowsItsColourAndBrushInThePaletteAndGivesThePencilBa
     ASSERT_NE(tool, nullptr);
     const TToolDetail before = tool->FToolMode;
     bool reported = false;
-    auto* t = new QTimer(qApp);
-    t->setInterval(5);
-    QObject::connect(t, &QTimer::timeout, t, [t, &reported] {
-      auto* r = dynamic_cast<TFormEventReport*>(QApplication::activeModalWidget());
-      if (r == nullptr) return;
-      t->stop();
-      t->deleteLater();
-      reported = true;
-      r->ButtonOK->click();
-    });
-    t->start();
+    answerPlaybackReport(reported);
     appProfile().eventWait = 0;
     TDrawWindow* w = f.openFile(path);
     ASSERT_NE(w, nullptr);
@@ -1470,6 +1475,43 @@ TEST_F(ProgramTest, AToolLetterChoosesTheToolAndSpaceDragsTheView) {
     for (int x = 0; x < 40; x += 4)
       EXPECT_TRUE(
           whiteish(pixel(vram, w->geometry().ViewPos2PaperPosFloor({from.x() + x, from.y()}, 0))));
+  });
+}
+
+// Filters chosen from the Filter menu after a stroke are part of the recording: the recording
+// opened in a fresh window replays the stroke and the filters to the same layer pixels.
+TEST_F(ProgramTest, FiltersFromTheMenuReplayFromTheRecordingInAFreshWindow) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    settle(w);
+    dragStroke(w);
+    const std::vector<Cardinal> stroked = vg::test::layerPixels(*w->Paper(), 0);
+    // Filter > Blur > Blur more, then Filter > Tone > Invert (the menus' command numbers).
+    for (Integer cmd : {172, 166}) {
+      command(f, cmd);
+      settle(w);
+    }
+    const std::vector<Cardinal> filtered = vg::test::layerPixels(*w->Paper(), 0);
+    ASSERT_FALSE(filtered == stroked);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("filtered.zv6"));
+    CEventRecorder* rec = eventRecorderOf(*w->Paper());
+    ASSERT_NE(rec, nullptr);
+    ASSERT_TRUE(saveEventFile(path.toStdString(), *rec, true, true, -1, -1));
+    bool reported = false;
+    answerPlaybackReport(reported);
+    appProfile().eventWait = 0;
+    TDrawWindow* replay = f.openFile(path);
+    ASSERT_NE(replay, nullptr);
+    ASSERT_NE(replay, w);
+    for (int i = 0; i < 4000 && replay->m_eventPlaying; ++i) pump(2);
+    EXPECT_FALSE(replay->m_eventPlaying);
+    pump(20);
+    EXPECT_TRUE(reported);
+    settle(replay);
+    EXPECT_TRUE(vg::test::layerPixels(*replay->Paper(), 0) == filtered);
   });
 }
 

@@ -1,0 +1,360 @@
+#include "filters/filterReplay.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "codec/stream.h"
+#include "core/scaleImage.h"
+#include "core/vtc.h"
+#include "document/filterRecords.h"
+#include "document/flowImage.h"
+#include "document/layerMaskedRect.h"
+#include "document/paper.h"
+#include "events/eventPlayer.h"
+#include "events/eventTypes.h"
+#include "filters/blurFilters.h"
+#include "filters/filterCommands.h"
+#include "filters/filterTable.h"
+#include "filters/geometricFilters.h"
+#include "filters/legacyFilterOps.h"
+#include "filters/renderFilters.h"
+#include "filters/toneFilters.h"
+#include "gradient/gradObj.h"
+#include "layers/layerData.h"
+#include "materials/gradSetFile.h"
+#include "platform/warning.h"
+
+namespace vg {
+namespace {
+
+using C = SFilterReplayCall;
+
+sFltObj2 obj2(const C& c) { return {c.d[0], c.d[1]}; }
+sFltObj4 obj4(const C& c) { return {c.d[0], c.d[1], c.d[2], c.d[3]}; }
+sFltObj6 obj6(const C& c) { return {c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]}; }
+Cardinal u32(const LDATA& d) { return Cardinal(d.all); }
+
+bool levels4Row(const C& c) {
+  const Cardinal words[5] = {u32(c.d[0]), u32(c.d[1]), u32(c.d[2]), u32(c.d[3]), u32(c.d[4])};
+  return eventFilterLevels4(c.paper, c.flow, c.layer, nullptr, false, words, c.d[5].b0 != 0);
+}
+bool chromaticRow(const C& c) {
+  const Integer values[6] = {c.d[0].all, c.d[1].all, c.d[2].all,
+                             c.d[3].all, c.d[4].all, c.d[5].all};
+  return eventFilterChromaticAberration(c.paper, c.flow, c.layer, nullptr, false, values);
+}
+
+// Each row calls its entry with recording off. Rows whose entry is nil are the older
+// generations' codes not built into this program: they answer false.
+// clang-format off
+constexpr SFilterReplayRow kGroup32[] = {
+  {0, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlur(c.paper, c.flow, c.layer, w, false, c.lock); }},
+  {1, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlurStrong(c.paper, c.flow, c.layer, w, false, c.lock); }},
+  {8, nullptr},
+  {9, nullptr},
+  {12, [](const C& c) { return eventFilterSharp4(c.paper, c.flow, c.layer, nullptr, false); }},
+  {13, [](const C& c) { return eventFilterSharpStrong4(c.paper, c.flow, c.layer, nullptr, false); }},
+  {20, nullptr},
+  {52, [](const C& c) { return eventFilterDens2AWithStroke(c.paper, c.flow, c.layer, nullptr, false); }},
+  {53, [](const C& c) { return eventFilterFindEdge(c.paper, c.flow, c.layer, nullptr, false); }},
+  {56, [](const C& c) { return eventFilterSolarization(c.paper, c.flow, c.layer, nullptr, false); }},
+  {64, [](const C& c) { return eventFilterBlur(c.paper, c.flow, c.layer, nullptr, false, true); }},
+  {65, [](const C& c) { return eventFilterBlurStrong(c.paper, c.flow, c.layer, nullptr, false, true); }},
+  {81, [](const C& c) { return eventFilterNega(c.paper, c.flow, c.layer, nullptr, false); }},
+  {82, [](const C& c) { return eventFilterFlipH(c.paper, c.flow, c.layer, nullptr, false); }},
+  {83, [](const C& c) { return eventFilterFlipV(c.paper, c.flow, c.layer, nullptr, false); }},
+  {84, [](const C& c) { return eventFilterFlipBoth(c.paper, c.flow, c.layer, nullptr, false); }},
+  {87, [](const C& c) { return eventFilterMono(c.paper, c.flow, c.layer, nullptr, false); }},
+};
+
+constexpr SFilterReplayRow kGroup33[] = {
+  {2, nullptr},
+  {4, [](const C& c) { return eventFilterBlurMove4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].b0, c.d[0].b1, c.d[0].s1, u32(c.d[1])); }},
+  {10, nullptr},
+  {14, [](const C& c) { return eventFilterSharpCustom4(c.paper, c.flow, c.layer, nullptr, false, u32(c.d[0])); }},
+  {18, nullptr},
+  {21, nullptr},
+  {22, nullptr},
+  {23, nullptr},
+  {26, [](const C& c) { return eventFilterMosaic4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.lock ? 1 : 0); }},
+  {27, [](const C& c) { return eventFilterPoster4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all); }},
+  {32, nullptr},
+  {34, nullptr},
+  {49, [](const C& c) { return eventFilterMonotone(c.paper, c.flow, c.layer, nullptr, false, obj2(c)); }},
+  {55, [](const C& c) { return eventFilterPolarOld(c.paper, c.flow, c.layer, nullptr, false, c.d[0].b0, c.lock ? 1 : 0); }},
+  {98, [](const C& c) { return eventFilterPolar(c.paper, c.flow, c.layer, nullptr, false, c.d[0].b0, c.lock ? 1 : 0); }},
+  {58, [](const C& c) { return eventFilterRotate(c.paper, c.flow, c.layer, nullptr, false, u32(c.d[0]), c.lock ? 1 : 0, c.d[1].b1); }},
+  {97, [](const C& c) { return eventFilterRotate2(c.paper, c.flow, c.layer, nullptr, false, u32(c.d[0]), c.lock ? 1 : 0, c.d[1].b1); }},
+  {63, [](const C& c) { return eventFilterDens2A(c.paper, c.flow, c.layer, nullptr, false, u32(c.d[0]), c.d[1].b0 != 0 ? 1 : 0); }},
+  {66, [](const C& c) { return eventFilterBlurZoom(c.paper, c.flow, c.layer, nullptr, false, obj2(c)); }},
+  {67, [](const C& c) { return eventFilterGaussOld(c.paper, c.flow, c.layer, nullptr, false, obj2(c)); }},
+  {112, [](const C& c) { return eventFilterGauss(c.paper, c.flow, c.layer, nullptr, false, obj2(c)); }},
+  {68, [](const C& c) { const sFltObj2 r = obj2(c); return eventFilterTwist(c.paper, c.flow, c.layer, nullptr, false, &r); }},
+  {69, [](const C& c) { const sFltObj2 r = obj2(c); return eventFilterWave(c.paper, c.flow, c.layer, nullptr, false, &r, 0); }},
+  {80, [](const C& c) { const sFltObj2 r = obj2(c); return eventFilterWave(c.paper, c.flow, c.layer, nullptr, false, &r, 1); }},
+  {85, [](const C& c) { const sFltObj2 r = obj2(c); return eventFilterWave(c.paper, c.flow, c.layer, nullptr, false, &r, 2); }},
+  {86, [](const C& c) { return eventFilterMedian4(c.paper, c.flow, c.layer, nullptr, false, obj2(c)); }},
+};
+
+constexpr SFilterReplayRow kGroup34[] = {
+  {3, nullptr},
+  {17, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterColorBalance(c.paper, c.flow, c.layer, w, false, u32(c.d[0]), u32(c.d[1]), u32(c.d[2])); }},
+  {24, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterColorBalance(c.paper, c.flow, c.layer, w, false, u32(c.d[0]), u32(c.d[1]), u32(c.d[2])); }},
+  {19, nullptr},
+  {25, [](const C& c) { return eventFilterNoise4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all != 0 ? 1 : 0, u32(c.d[2])); }},
+  {33, nullptr},
+  {36, nullptr},
+  {48, [](const C& c) { return eventFilterHalftone(c.paper, c.flow, c.layer, nullptr, false, obj4(c)); }},
+  {50, [](const C& c) { return eventFilterEmboss4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, u32(c.d[1]), c.d[2].all); }},
+  {57, [](const C& c) { return eventFilterScale(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.lock ? 1 : 0, c.d[2].b1); }},
+  {96, [](const C& c) { return eventFilterScale2(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.lock ? 1 : 0, c.d[2].b1); }},
+  {59, [](const C& c) { return eventFilterDifuse(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, u32(c.d[2]), c.d[3].b0 != 0 ? 1 : 0, c.d[3].b1 != 0 ? 1 : 0, c.lock ? 1 : 0); }},
+  {61, [](const C& c) { return eventFilterHLS4Old(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.d[2].all, c.d[3].b0 != 0, c.d[3].b1 != 0); }},
+  {113, [](const C& c) { return eventFilterHLS4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.d[2].all, c.d[3].b0 != 0, c.d[3].b1 != 0); }},
+  {62, [](const C& c) { return eventFilterContrast4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.d[2].b0 != 0); }},
+  {70, [](const C& c) { return eventFilterCloud(c.paper, c.flow, c.layer, nullptr, false, obj4(c)); }},
+  {71, [](const C& c) { return eventFilterPlasma(c.paper, c.flow, c.layer, nullptr, false, obj4(c)); }},
+  {73, [](const C& c) { const sFltObj4 r = obj4(c); return eventFilterTile(c.paper, c.flow, c.layer, nullptr, false, &r); }},
+};
+
+constexpr SFilterReplayRow kGroup35[] = {
+  {16, nullptr},
+  {60, &levels4Row},
+  {35, nullptr},
+  {37, nullptr},
+  {38, nullptr},
+  {72, [](const C& c) { return eventFilterRock(c.paper, c.flow, c.layer, nullptr, false, obj6(c)); }},
+  {128, &chromaticRow},
+};
+// clang-format on
+
+constexpr std::u16string_view kMissingTexturesText =
+    u"再生に必要な画像オブジェクトが不足しています (38, 40)";
+
+bool layerUsedRect(TPaper& APaper, Integer ALayer, sRect& ARect) {
+  ARect = {};
+  const bool clip = APaper.hasActiveMaskImage() && APaper.isMaskEnable();
+  return APaper.calcLayerRect(ALayer, &ARect, clip);
+}
+
+// Stores the rectangle to recomposite when it ends, on every path (an exception included):
+// the layer's used area after the filter widened by the area it had before.
+class TFilterUpdateScope {
+ public:
+  TFilterUpdateScope(CEventPlayer& APlayer, Integer ALayer) : FPlayer(APlayer), FLayer(ALayer) {
+    FHadBefore = layerUsedRect(APlayer.getPaper(), ALayer, FBefore);
+  }
+  ~TFilterUpdateScope() {
+    TPaper& paper = FPlayer.getPaper();
+    sRect after;
+    const bool hadAfter = layerUsedRect(paper, FLayer, after);
+    sRect r{};
+    if (hadAfter && FHadBefore)
+      r = rectUnion(after, FBefore);
+    else if (hadAfter)
+      r = after;
+    else if (FHadBefore)
+      r = FBefore;
+    paper.SetLastUpdateRect(r);
+    FPlayer.playUpdt.set(updtRefresh);
+  }
+  TFilterUpdateScope(const TFilterUpdateScope&) = delete;
+  TFilterUpdateScope& operator=(const TFilterUpdateScope&) = delete;
+
+ private:
+  CEventPlayer& FPlayer;
+  Integer FLayer;
+  sRect FBefore{};
+  bool FHadBefore = false;
+};
+
+void bindFlow(CEventPlayer& APlayer, Integer ALayer) {
+  APlayer.getPaper().SetFlow(APlayer.getFlowImage(), ALayer, false);
+}
+
+// Groups 32 to 35: the payload of AWords parameter words, then the table's entry.
+bool playFilterWords(CEventPlayer& APlayer, Byte AGroup, Byte ACode, Integer AWords) {
+  Byte payload[28];
+  const Cardinal n = 4 + 4 * Cardinal(AWords);
+  if (!APlayer.readPayload(payload, n)) return false;
+  SFilterReplayCall call;
+  Word layer = 0;
+  std::memcpy(&layer, payload, 2);
+  std::memcpy(static_cast<void*>(call.d), payload + 4, 4 * std::size_t(AWords));
+  TPaper& paper = APlayer.getPaper();
+  // A packet naming no layer is refused before anything is bound.
+  if (paper.getLayer(layer) == nullptr) return false;
+  call.paper = &paper;
+  call.flow = APlayer.getFlowImage();
+  call.layer = layer;
+  call.lock = APlayer.isPlayAlphaLocked(layer);
+  TFilterUpdateScope update(APlayer, layer);
+  bindFlow(APlayer, layer);
+  const SFilterReplayRow* row = findFilterReplayRow(AGroup, ACode);
+  return row != nullptr && row->entry != nullptr && row->entry(call);
+}
+
+// The substitute of a missing floor texture: the layer's work area of the flow image scaled to
+// 256 x 256 (parameters of version 1 and later), or a copy of the layer (version 0).
+std::unique_ptr<TMTC> floorSubstitute(TPaper& APaper, TFlowImage* AFlow, Integer ALayer,
+                                      Byte AVersion) {
+  CLayerData* ld = APaper.getLayer(ALayer);
+  const CBlockVMTC* img = ld != nullptr ? ld->Image() : nullptr;
+  if (img == nullptr) return nullptr;
+  if (AVersion == 0) {
+    auto copy = std::make_unique<TMTC>(img->Width(), img->Height());
+    ld->copyTo(copy.get());
+    return copy;
+  }
+  auto tex = std::make_unique<TMTC>(256, 256);
+  sRect work{};
+  const TMTC* src = AFlow != nullptr ? AFlow->getImage(0) : nullptr;
+  if (src != nullptr && getLayerMaskedRect(ld, APaper.getActiveMaskData(), work)) {
+    CScaleImageTMTC scaler(src, tex.get());
+    const sBox from = rectToBox(work);
+    const sBox to{0, 0, 256, 256};
+    scaler.scale(&from, &to);
+  }
+  return tex;
+}
+
+// Codes 40 and 99: the infinite plane with the textures the packets before it supplied.
+bool playEventFilterFloor(CEventPlayer& APlayer, const SEvFilterComplex& AHeader, Integer ALayer) {
+  if (AHeader.allLen != sizeof(SFltFloorParam) || AHeader.eachLen != sizeof(SFltFloorParam))
+    return false;
+  SFltFloor rec;
+  initFltFloor(rec);
+  if (!APlayer.readPayload(&rec.sfloor, sizeof rec.sfloor)) return false;
+  // The textures are consumed by this filter whatever becomes of it.
+  struct TFreeTextures {
+    CEventPlayer& p;
+    ~TFreeTextures() { p.freeFloorTextures(); }
+  } freeTextures{APlayer};
+  TPaper& paper = APlayer.getPaper();
+  TFlowImage* flow = APlayer.getFlowImage();
+  LDATA dpi;
+  dpi.all = Integer(AHeader.data[0]);
+  rec.stex[0].tc = APlayer.playTC0.get();
+  rec.stex[0].dpi = dpi.w0;
+  rec.stex[1].tc = APlayer.playTC1.get();
+  rec.stex[1].dpi = dpi.w1;
+  if ((hasFloorTexture0(rec.sfloor) && APlayer.playTC0 == nullptr) ||
+      (hasFloorTexture1(rec.sfloor) && APlayer.playTC1 == nullptr))
+    showWarning(kMissingTexturesText);
+  std::unique_ptr<TMTC> substitute;
+  if (rec.stex[0].tc == nullptr || rec.stex[1].tc == nullptr) {
+    substitute = floorSubstitute(paper, flow, ALayer, rec.sfloor.version);
+    for (SFltTexture& t : rec.stex)
+      if (t.tc == nullptr) t.tc = substitute.get();
+  }
+  CBlockVMTC* work = nullptr;
+  return eventFilterFloor2(&paper, flow, ALayer, work, false, rec);
+}
+
+// Code 54: one gradient record (a "ZGRD" chunk) and the reverse flag.
+bool playEventFilterGradateMap(CEventPlayer& APlayer, const SEvFilterComplex& AHeader,
+                               Integer ALayer) {
+  if (AHeader.count != 1 || AHeader.allLen != AHeader.eachLen) return false;
+  std::vector<Byte> data(AHeader.allLen);
+  if (!APlayer.readPayload(data.data(), Cardinal(data.size()))) return false;
+  TMemoryStream stream(std::move(data));
+  Byte head[8];
+  if (!stream.readAll(head, sizeof head) || std::memcmp(head, "ZGRD", 4) != 0) return false;
+  Cardinal length = 0;
+  std::memcpy(&length, head + 4, 4);
+  CGradObj grad;
+  if (readGradRecord(stream, length, grad) != 0) return false;
+  grad.refresh();
+  LDATA flags;
+  flags.all = Integer(AHeader.data[1]);
+  TPaper& paper = APlayer.getPaper();
+  return eventFilterGradateMap(&paper, APlayer.getFlowImage(), ALayer, nullptr, false, &grad.crsg(),
+                               grad.attr(), flags.b0 != 0, APlayer.isPlayAlphaLocked(ALayer));
+}
+
+}  // namespace
+
+std::span<const SFilterReplayRow> filterReplayRows(Byte AGroup) {
+  switch (AGroup) {
+    case 32:
+      return kGroup32;
+    case 33:
+      return kGroup33;
+    case 34:
+      return kGroup34;
+    case 35:
+      return kGroup35;
+    default:
+      return {};
+  }
+}
+
+const SFilterReplayRow* findFilterReplayRow(Byte AGroup, Byte ACode) {
+  for (const SFilterReplayRow& row : filterReplayRows(AGroup))
+    if (row.code == ACode) return &row;
+  return nullptr;
+}
+
+bool playEventFilter0(CEventPlayer& APlayer, Byte ACode) {
+  return playFilterWords(APlayer, 32, ACode, 0);
+}
+bool playEventFilter2(CEventPlayer& APlayer, Byte ACode) {
+  return playFilterWords(APlayer, 33, ACode, 2);
+}
+bool playEventFilter4(CEventPlayer& APlayer, Byte ACode) {
+  return playFilterWords(APlayer, 34, ACode, 4);
+}
+bool playEventFilter6(CEventPlayer& APlayer, Byte ACode) {
+  return playFilterWords(APlayer, 35, ACode, 6);
+}
+
+bool playEventFilterComplex(CEventPlayer& APlayer, Byte ACode) {
+  SEvFilterComplex h;
+  if (!APlayer.readRec(h)) return false;
+  TPaper& paper = APlayer.getPaper();
+  const Integer layer = h.layer;
+  if (paper.getLayer(layer) == nullptr) return false;
+  bindFlow(APlayer, layer);
+  TFilterUpdateScope update(APlayer, layer);
+  TFlowImage* flow = APlayer.getFlowImage();
+  const bool oneRecord = h.count == 1 && h.allLen == h.eachLen;
+  switch (ACode) {
+    case 74: {
+      if (!oneRecord || h.eachLen != sizeof(SFltLight)) return false;
+      SFltLight light;
+      if (!APlayer.readRec(light)) return false;
+      sFltObjComplex rec;
+      initFltObjComplex(rec, 1, sizeof(SFltLight));
+      std::memcpy(static_cast<void*>(&rec.data0), h.data, sizeof h.data);
+      rec.data = &light;
+      return runFilterEntry(filterRow(fiLighting), nullptr, &paper, flow, layer, false, &rec);
+    }
+    case 51: {
+      if (!oneRecord || h.eachLen != sizeof(SFltCustom)) return false;
+      SFltCustom matrix;
+      if (!APlayer.readRec(matrix)) return false;
+      return eventFilterCustom55(&paper, flow, layer, nullptr, false, &matrix);
+    }
+    case 40:
+    case 99:
+      return playEventFilterFloor(APlayer, h, layer);
+    case 54:
+      return playEventFilterGradateMap(APlayer, h, layer);
+    default:
+      return false;
+  }
+}
+
+void installFilterReplay() {
+  installReplayGroup(32, [](CEventPlayer& p, SEventHdr h) { return playEventFilter0(p, h.code); });
+  installReplayGroup(33, [](CEventPlayer& p, SEventHdr h) { return playEventFilter2(p, h.code); });
+  installReplayGroup(34, [](CEventPlayer& p, SEventHdr h) { return playEventFilter4(p, h.code); });
+  installReplayGroup(35, [](CEventPlayer& p, SEventHdr h) { return playEventFilter6(p, h.code); });
+  installReplayGroup(
+      38, [](CEventPlayer& p, SEventHdr h) { return playEventFilterComplex(p, h.code); });
+}
+
+}  // namespace vg

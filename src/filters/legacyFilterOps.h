@@ -1,0 +1,32 @@
+// The filter operations that only replay reaches: older generations whose packets the current
+// commands no longer write. Each takes the document, the flow image (bound to the layer by the
+// caller), the layer index, a working-copy slot (nil: the operation makes and frees its own
+// copy of the layer image), the record flag (the player passes false: nothing recorded, no
+// undo) and the packet's parameters, and answers whether the filter ran.
+#pragma once
+
+#include "base/types.h"
+
+namespace vg {
+
+class TPaper;
+class TFlowImage;
+class CBlockVMTC;
+struct SFltFloor;
+
+// Forwarded to the current runner's entries: the blurs with their older kernel (the protect
+// choice is passed on and not used), the colour balance with the three recorded words.
+bool orgEventFilterBlur(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                        bool APush, bool AProtect);
+bool orgEventFilterBlurStrong(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                              CBlockVMTC*& ACopy, bool APush, bool AProtect);
+bool orgEventFilterColorBalance(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                                CBlockVMTC*& ACopy, bool APush, Cardinal AData0, Cardinal AData1,
+                                Cardinal AData2);
+
+// The infinite plane of the record's version: 3 and later the current kernel, 1 and 2 the
+// current runner's older kernel, 0 the second generation's.
+bool eventFilterFloor2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                       bool APush, const SFltFloor& ARecord);
+
+}  // namespace vg
