@@ -2,7 +2,7 @@
 
 #include "document/filterRecords.h"
 #include "filters/blurFilters.h"
-#include "filters/filterCommands.h"
+#include "filters/floorFilters.h"
 #include "filters/toneFilters.h"
 
 namespace vg {
@@ -23,11 +23,12 @@ bool orgEventFilterColorBalance(TPaper* APaper, TFlowImage* AFlow, Integer ALaye
   return eventFilterGamma4(APaper, AFlow, ALayerIndex, ACopy, APush, AData0, AData1, AData2);
 }
 
-bool eventFilterFloor2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*&,
+bool eventFilterFloor2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
                        bool APush, const SFltFloor& ARecord) {
-  if (ARecord.sfloor.version >= 3)
-    return runFilterEntry(filterRow(fiFloor), nullptr, APaper, AFlow, ALayerIndex, APush, &ARecord);
-  // The older kernels of versions 0 to 2 are not part of this program yet.
+  const Byte version = ARecord.sfloor.version;
+  if (version >= 3) return eventFilterFloor(APaper, AFlow, ALayerIndex, ACopy, APush, ARecord);
+  if (version >= 1) return eventFilterFloorOld(APaper, AFlow, ALayerIndex, ACopy, APush, ARecord);
+  // The second generation's floor of version 0 is not part of this program yet.
   return false;
 }
 
