@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/TrueCnvs.h"
 #include "core/exUtils.h"
 #include "document/filterRecords.h"
 #include "document/paper.h"
@@ -11,6 +12,7 @@
 #include "filters/filterCore.h"
 #include "filters/filterWindow.h"
 #include "filters/renderFilters.h"
+#include "filters/floorFilters.h"
 #include "filters/geometricFilters.h"
 #include "filters/lightingFilters.h"
 #include "filters/toneFilters.h"
@@ -122,6 +124,42 @@ bool runGradateMapCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowI
   return result;
 }
 
+// The floor's command: its record carries two texture images of its own, made by the dialog or
+// from the last values, and freed on every way out.
+bool runFloorCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage* AFlow,
+                     Integer ALayerIndex, bool AUseStored) {
+  bool result = false;
+  try {
+    CFlt4Core core(AWindow->filterPaper(), AFlow, ALayerIndex, ARow.kernel, true);
+    if (!core.CheckParams()) return false;
+    TMTC ceiling(0, 0), floor(0, 0);
+    SFltFloor record;
+    initFltFloor(record);
+    record.stex[0].tc = &ceiling;
+    record.stex[1].tc = &floor;
+    if (AUseStored) {
+      TWaitCursor cursor;
+      if (!lastFloor4Param(record, core)) return false;
+    } else {
+      const FilterDialogRunner dialog = gDialogRunner;
+      const bool ok = dialog != nullptr && dialog(ARow, *AWindow, core, &record, kFltLenFloor);
+      core.Revert(true);
+      if (!ok) return false;
+    }
+    gLastRow = &ARow;
+    gLastName = ARow.name;
+    TWaitCursor cursor;
+    result = core.EventFilter(ARow.code, record);
+    AWindow->filterStartMerge(&core.UpdateRect(), true, false);
+    AWindow->filterSetModified(true);
+  } catch (const std::bad_alloc&) {
+    TPaper::err_memHandler();
+  } catch (...) {
+    TPaper::err_stdHandler();
+  }
+  return result;
+}
+
 }  // namespace
 
 FilterDialogRunner setFilterDialogRunner(FilterDialogRunner ARunner) {
@@ -138,6 +176,7 @@ bool runFilterCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage
   if (ARow.kernel == nullptr) return false;
   if (ARow.record == frGradientMap)
     return runGradateMapCommand(ARow, AWindow, AFlow, ALayerIndex, AUseStored);
+  if (ARow.record == frFloor) return runFloorCommand(ARow, AWindow, AFlow, ALayerIndex, AUseStored);
   if (ARow.record != frNone && (!recordInBuffer(ARow.record) || ARow.lastParams == nullptr))
     return false;
   bool result = false;

@@ -3,6 +3,7 @@
 #include "document/filterRecords.h"
 #include "filters/blurFilters.h"
 #include "filters/renderFilters.h"
+#include "filters/floorFilters.h"
 #include "filters/geometricFilters.h"
 #include "filters/lightingFilters.h"
 #include "filters/toneFilters.h"
@@ -54,7 +55,7 @@ constexpr SFilterRow kRows[] = {
   {fiPlasma, 34, 71, frObj4, 64499, "プラズマ", true, true, 1, {E(34, 71)}, &kernelPlasma, &gLastPlasmaRecord},
   {fiRock, 35, 72, frObj6, 64498, "雲模様・岩模様", true, true, 1, {E(35, 72)}, &kernelRock, &gLastRockRecord},
   {fiLighting, 38, 74, frComplex, 64500, "照明", true, true, 1, {E(38, 74)}, &kernelLighting, &gLastLighting4Record},
-  {fiFloor, 38, 99, frFloor, 64501, "床", true, true, 1, {E(38, 99)}, nullptr, nullptr},
+  {fiFloor, 38, 99, frFloor, 64501, "床", true, true, 1, {E(38, 99)}, &kernelFloor, nullptr},
   {fiNoise4, 34, 25, frObj4, 64520, "ノイズ", true, true, 1, {E(34, 25)}, &kernelNoise4, &gLastNoise4},
   {fiHalftone, 34, 48, frObj4, 64502, "カラーハーフトーン", true, true, 1, {E(34, 48)}, &kernelHalftone, &gLastHalftone4},
   {fiDifuse, 34, 59, frObj4, 64480, "拡散", true, true, 1, {E(34, 59)}, &kernelDifuse, &gLastDifuse4},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/types.h"
 #include "document/filterRecords.h"
@@ -101,5 +102,44 @@ bool eventFilterFloor(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, vo
                       bool APush, const SFltFloor& ARecord);
 bool eventFilterFloorOld(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void* AObject,
                          bool APush, const SFltFloor& ARecord);
+
+// ---- Textures, the last-used values and the command ----
+
+// The side of the textures the filter makes.
+inline constexpr Integer kFloorTextureSide = 256;
+
+// Texture AIndex (0 ceiling, 1 floor) of the record: the rectangle (left, top, width, height)
+// of the image scaled into the whole texture image by area averaging, its dpi and path, and the
+// rectangle's size as the texture's source size. False when the rectangle is empty or there is
+// no texture image.
+bool setFloorTexture(SFltFloor& ARecord, Integer AIndex, const TMTC* AImage, const sBox& ARect,
+                     Integer ADpi, const std::u16string& APath);
+
+// The values of the dialog's last OK (start-up values as the dialog is designed).
+struct SFloor4Last {
+  Integer x = 0, y = 0, z = 0, heading = 0, pitch = 0;
+  Integer eye2scr = 100, skyheight = 100;
+  bool transparent = true;
+  Cardinal fogColor = 0;
+  Integer opacity = 100, distance = 50;
+  bool infinite = true, keepLayer = true;
+  bool ceilingOn = true, ceilingFromFile = false;
+  bool floorOn = true, floorFromFile = false;
+  bool preview = true;
+};
+extern SFloor4Last gLastFloor4;
+// The file textures of the last OK (256 x 256 at start-up, every pixel 0) and the sizes they
+// were made from.
+TMTC& keptCeilingTexture();
+TMTC& keptFloorTexture();
+extern Word gKeptCeilingSize[2];
+extern Word gKeptFloorSize[2];
+
+// The repeat record from the last-used values: file textures from the kept ones, the others
+// from the runner's working rectangle of the flow image. The record's texture images must be
+// there (they are resized). False only when a texture cannot be made.
+bool lastFloor4Param(SFltFloor& ARecord, const CFlt4Core& ARunner);
+
+bool filterFloor(IFilterWindow* AWindow, TFlowImage* AFlow, Integer ALayerIndex, bool AUseStored);
 
 }  // namespace vg
