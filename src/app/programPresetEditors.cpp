@@ -70,7 +70,7 @@ ProgramPresetEditors::ProgramPresetEditors(TMainForm& frame)
     ui::TPenMethodListView* palette = tools != nullptr ? tools->DrpPenMtd() : nullptr;
     if (palette != nullptr && palette->Manager() != nullptr) {
       palette->SelectItem(palette->SelectIndex(), true);
-      tools->BrushOptionChange(palette);
+      tools->PaintParamChange(palette);
     }
     return ok;
   };

@@ -22,6 +22,7 @@
 #include "toolpalette/toolForm.h"
 #include "ui/aspectRotation.h"
 #include "ui/pressureGamma.h"
+#include "ui/subPaintDropDown.h"
 #include "view/strokePackets.h"
 
 namespace vg {
@@ -105,10 +106,25 @@ void TToolForm::UpdateBrushPreview() {
 
 void TToolForm::UpdateGhostSize() {
   Single scale = 1;
-  if (FFrameOptBrush != nullptr)
+  if (FUseOldOptionView && FAspRot != nullptr) {
+    scale = FAspRot->DisplayScale();
+  } else if (FFrameOptBrush != nullptr) {
     scale = FFrameOptBrush->FrameOptBrushImage->AspRot()->DisplayScale();
+  }
   const auto g = Integer(std::ceil(alias().GetRealRadius() * scale));
   FGhostSize = {g, g};
+}
+
+bool TToolForm::writeAliasParam(TPaintParamType kind, Single value, bool differs) {
+  if (!alias().supports(kind) || !differs) return false;
+  FDrpPenMtd->SetAliasParam(kind, value);
+  return true;
+}
+
+bool TToolForm::writeAliasParam(TPaintParamType kind, bool value, bool differs) {
+  if (!alias().supports(kind) || !differs) return false;
+  FDrpPenMtd->SetAliasParam(kind, value);
+  return true;
 }
 
 void TToolForm::BrushOptionChange(const void* Sender) {
@@ -121,16 +137,11 @@ void TToolForm::BrushOptionChange(const void* Sender) {
   TFrameOptBrushUtil& host = *FFrameOptBrush;
   TFrameOptBrush& b = *host.FrameOptBrush;
   bool handled = false, changed = false, counts = true;
-  // Writes a value the settings support when it differs.
   const auto write = [&](TPaintParamType kind, Single value, bool differs) {
-    if (!a.supports(kind) || !differs) return;
-    FDrpPenMtd->SetAliasParam(kind, value);
-    changed = true;
+    changed = writeAliasParam(kind, value, differs) || changed;
   };
   const auto writeFlag = [&](TPaintParamType kind, bool value, bool differs) {
-    if (!a.supports(kind) || !differs) return;
-    FDrpPenMtd->SetAliasParam(kind, value);
-    changed = true;
+    changed = writeAliasParam(kind, value, differs) || changed;
   };
   ui::TAspectRotation* aspRot = host.FrameOptBrushImage->AspRot();
   SOptionRow* row = b.row(Sender);
@@ -255,29 +266,70 @@ void stepBrushSize(TFrameOptBrushUtil* host, const TPaintParam& a, bool up, bool
 
 }  // namespace
 
+// The old-style view's size step: the minimum radius by its manager's step with Shift, else
+// the radius (or the image nib's scale) 0.028 along its edit's slider curve.
+void TToolForm::stepOldNibSize(bool up, bool shift) {
+  if (shift) {
+    if (up) {
+      NumNibMinRad.Increment(nullptr, false);
+    } else {
+      NumNibMinRad.Decrement(nullptr, false);
+    }
+    return;
+  }
+  const bool image = alias().hasShapeImage();
+  ui::TNumMngr& m = image ? NumNibShpScl : NumNibRadius;
+  Single p = m.Position();
+  if (image) {
+    EdtNibShpSclInFilter(p);
+  } else {
+    EdtNibRadiusInFilter(p);
+  }
+  p += up ? 0.028f : -0.028f;
+  if (image) {
+    EdtNibShpSclOutFilter(p);
+  } else {
+    EdtNibRadiusOutFilter(p);
+  }
+  m.SetPosition(p);
+}
+
 bool TToolForm::SetPenNibSizeNext(bool Shift) {
-  stepBrushSize(FFrameOptBrush, alias(), true, Shift);
+  if (FUseOldOptionView) {
+    stepOldNibSize(true, Shift);
+  } else {
+    stepBrushSize(FFrameOptBrush, alias(), true, Shift);
+  }
   return true;
 }
 
 bool TToolForm::SetPenNibSizePrev(bool Shift) {
-  stepBrushSize(FFrameOptBrush, alias(), false, Shift);
+  if (FUseOldOptionView) {
+    stepOldNibSize(false, Shift);
+  } else {
+    stepBrushSize(FFrameOptBrush, alias(), false, Shift);
+  }
   return true;
 }
 
+ui::TAspectRotation* TToolForm::nibControl() const {
+  if (FUseOldOptionView) return FAspRot;
+  return FFrameOptBrush != nullptr ? FFrameOptBrush->FrameOptBrushImage->AspRot() : nullptr;
+}
+
 void TToolForm::SetPenNibRotCW() {
-  if (FFrameOptBrush == nullptr) return;
-  ui::TAspectRotation* a = FFrameOptBrush->FrameOptBrushImage->AspRot();
-  a->SetRotation(a->Rotation() + 15);
+  if (ui::TAspectRotation* a = nibControl()) a->SetRotation(a->Rotation() + 15);
 }
 
 void TToolForm::SetPenNibRotACW() {
-  if (FFrameOptBrush == nullptr) return;
-  ui::TAspectRotation* a = FFrameOptBrush->FrameOptBrushImage->AspRot();
-  a->SetRotation(a->Rotation() - 15);
+  if (ui::TAspectRotation* a = nibControl()) a->SetRotation(a->Rotation() - 15);
 }
 
 void TToolForm::SetPenRadius(Single AValue) {
+  if (FUseOldOptionView) {
+    (alias().hasShapeImage() ? NumNibShpScl : NumNibRadius).SetValue(AValue);
+    return;
+  }
   if (FFrameOptBrush == nullptr) return;
   TFrameOptBrush& b = *FFrameOptBrush->FrameOptBrush;
   if (alias().hasShapeImage()) b.Scale().num->SetValue(2 * AValue);
@@ -312,7 +364,11 @@ bool TToolForm::toolSmudgesOrBlurs() const {
 void TToolForm::SetStrokeOpt(TToolSubKind subKind) {
   if (subKind > tskDrawPolygon || FFrameOptBrush == nullptr) return;
   if (FWindow != nullptr && FWindow->input().strokes().isStrokingNow()) return;
-  FFrameOptBrush->FrameOptStrokeMethod->setSubmode(subKind);
+  if (FUseOldOptionView && FDrpSubMode != nullptr) {
+    FDrpSubMode->SetSubPaintMode(TSubPaintMode(subKind));
+  } else {
+    FFrameOptBrush->FrameOptStrokeMethod->setSubmode(subKind);
+  }
 }
 
 // ---- The size slider held: the brush outline at the window's centre

@@ -24,14 +24,14 @@ void TToolForm::CreateOptionView() {
   TkXDockView* view =
       newPane(pvOption, 1, QString::fromStdString(getToolDetailName(FToolMode)), "PopOption");
   view->setMinimumSize(210, 162);
-  // The working settings live in the brush list of the old-style pane, which stays hidden.
+  // The working settings live in the brush drop-down of the old-style view (shown only there).
   FDrpPenMtd = new ui::TPenMethodListView(view);
   FDrpPenMtd->setObjectName(QStringLiteral("FDrpPenMtd"));
   FDrpPenMtd->SetSupportCommand({ui::lvcSelect});
   FDrpPenMtd->Attach(brushSet(), FStroke.get());
   FDrpPenMtd->setGeometry(0, 2, 120, 32);
   FDrpPenMtd->hide();
-  FDrpPenMtd->SetOnChangeManager([this](QObject*) { BrushOptionChange(FDrpPenMtd); });
+  FDrpPenMtd->SetOnChangeManager([this](QObject*) { PaintParamChange(FDrpPenMtd); });
 
   FFrameOptBrush = new TFrameOptBrushUtil(view);
   FFrameOptBrush->hide();
@@ -78,8 +78,10 @@ void TToolForm::CreateOptionView() {
   FFrameOptGradation->SetOnChange([this](const void* s) { FFrameOptGradationChange(s); });
   wireGradientLists();
   for (QWidget* f : optionFrames()) f->hide();
+  CreateOldOptionView(view);
   view->SetOnResize([this](TkXDockView* v) {
     for (QWidget* f : optionFrames()) f->setGeometry(v->rect());
+    layoutOldOptionView(v);
   });
 }
 
@@ -101,7 +103,13 @@ void TToolForm::UpdateOptionView(bool Redraw) {
     return;
   TPaletteGuard guard(FPalStat, psOptionUpdate);
   if (!guard.Entered() || !Redraw) return;
-  UpdateKX55OptionView();
+  if (FUseOldOptionView) SwitchOptionView(true);
+  TPaintMode pm = pmPencil6;
+  if (FUseOldOptionView && toolDetailToPaintMode(pm, FToolMode)) {
+    UpdateOldOptionView();
+  } else {
+    UpdateKX55OptionView();
+  }
 }
 
 void TToolForm::UpdateKX55OptionView() {
@@ -134,17 +142,7 @@ void TToolForm::UpdateKX55OptionView() {
     shown = FFrameOptRuler;
   }
   for (QWidget* f : optionFrames()) f->setVisible(f == shown);
-  if (transforming) {
-    if (!FPalStat.Has(psChangeOptionViewSize)) {
-      FPalStat.Include(psChangeOptionViewSize);
-      FOptionWidth = view->width();
-      FOptionHeight = view->height();
-      SetOptionViewSize(210, 340, true);
-    }
-  } else if (FPalStat.Has(psChangeOptionViewSize)) {
-    SetOptionViewSize(FOptionWidth, FOptionHeight, false);
-    FPalStat.Exclude(psChangeOptionViewSize);
-  }
+  fitTransformPaneSize(transforming);
   TPaintMode pm = pmPencil6;
   if (brush && toolDetailToPaintMode(pm, FToolMode)) {
     TPaintParam& param = alias();
@@ -172,6 +170,21 @@ void TToolForm::UpdateKX55OptionView() {
   const bool menu =
       !freeTransform && (FToolMode == tdGradient || toolDetailToPaintMode(pm, FToolMode));
   view->SetPopupMenu(menu ? Menu(QStringLiteral("PopOption")) : nullptr);
+}
+
+void TToolForm::fitTransformPaneSize(bool transforming) {
+  TkXDockView* view = FViews[pvOption];
+  if (transforming) {
+    if (!FPalStat.Has(psChangeOptionViewSize)) {
+      FPalStat.Include(psChangeOptionViewSize);
+      FOptionWidth = view->width();
+      FOptionHeight = view->height();
+      SetOptionViewSize(210, 340, true);
+    }
+  } else if (FPalStat.Has(psChangeOptionViewSize)) {
+    SetOptionViewSize(FOptionWidth, FOptionHeight, false);
+    FPalStat.Exclude(psChangeOptionViewSize);
+  }
 }
 
 void TToolForm::SetOptionViewSize(Integer AWidth, Integer AHeight, bool AFixed) {

@@ -145,6 +145,11 @@ void TToolForm::CreateNavigatorView() {
   addControl("EdtDispRot", edtRot);
   auto* deg = new QLabel(QStringLiteral("°"), view);
   addControl("StaticDispRot", deg);
+  edtScale->SetOnInFilter([this](QObject*, Single& p) { DispScaleInFilter(p); });
+  edtScale->SetOnOutFilter([this](QObject*, Single& p) { DispScaleOutFilter(p); });
+  edtRot->SetOnOutFilter([this](QObject*, Single& p) { EdtDispRotOutFilter(p); });
+  wireNumLabel("FLblDispScale");
+  wireNumLabel("FLblDispRot");
   zoomIn->SetOnClick([this](ui::TItemPicker*) { FBtnZoomClick(true); });
   zoomIn->SetOnDblClick([this](ui::TItemPicker*) { FBtnZoomClick(true); });
   zoomOut->SetOnClick([this](ui::TItemPicker*) { FBtnZoomClick(false); });

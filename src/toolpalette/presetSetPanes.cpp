@@ -104,7 +104,7 @@ void TToolForm::FLstPenMtdChange() {
     if (getPenMethodPaintMode(pm, brushSet()->getCurObj())) FDrpPenMtd->SetPaintMode(pm);
     FDrpPenMtdChangePaintMode(FDrpPenMtd);
     FDrpPenMtd->SetSelectIndex(FDrpPenMtd->GetSelectIndex());
-    BrushOptionChange(FDrpPenMtd);
+    PaintParamChange(FDrpPenMtd);
     FDrpPenMtd->UpdateDisplayPosition(true);
   }
 }

@@ -47,6 +47,12 @@ class TColorPicker;
 class TCustomColorPicker;
 class TkXListView;
 class TkXGlyphLabel;
+class TLabelEdit;
+class TNumLabelEditPopup;
+class TAspectRotation;
+class TSubPaintDropDown;
+class TAirMapDropDown;
+class TPressureGamma;
 class TPenMethodListView;
 class TPenNibListView;
 class TSwatchListView;
@@ -84,6 +90,9 @@ Integer eventWaitItem(Integer wait);
 // The zoom value (36000 = 100 %) one table step from a zoom in percent: rounded up before a
 // step up, down before a step down; at the table's ends it stays.
 Integer NextZoomValue(Single percent, bool zoomIn);
+
+// The zoom (a factor, 1 = 100 %) nearest to z on the drawing window's zoom table.
+Single snapZoomToTable(Single z);
 
 // The layer pane's opacity conversions: a percent (its integer part taken by the callers
 // that want it) to 0..255, rounded half up, and back to 0..100.
@@ -283,6 +292,48 @@ class TToolForm : public ui::TDockFloatForm,
   // The text editor opened (false) or closed (true): the list panes follow.
   void initTextEdit(bool controlEnabled);
   ui::TPenMethodListView* DrpPenMtd() const { return FDrpPenMtd; }
+
+  // ---- Old-style option view (oldOptionView.cpp) ----
+  // Switches the option pane between the frames and the old-style controls for painting tools
+  // (nothing when it is already so); the preferences call it.
+  void setUseOldOptionView(bool useOld);
+  bool UseOldOptionView() const { return FUseOldOptionView; }
+  // Shows the frames or the old-style controls and loads the working settings into the shown ones.
+  void SwitchOptionView(bool AUseOld);
+  // The change handler of every old-style brush control (in the frame view: BrushOptionChange).
+  void PaintParamChange(const void* Sender);
+  // The name edit typed (Sender EdtToolName) or the preset's name shown (Sender FDrpPenMtd).
+  void ToolNameChange(const void* Sender);
+  void ToolAntiAliasChange(const void* Sender);
+  // The old-style stroke-method drop-down chose a method.
+  void FDrpSubModeChange(const void* Sender);
+  ui::TNumMngr NumNibRadius, NumNibShpScl, NumNibMinRad, NumBrushSpace, NumBrushEfct1,
+      NumBrushEfct2, NumBrushEfct3, NumSmoothLevel;
+  ui::TAspectRotation* FAspRot = nullptr;
+  ui::TSubPaintDropDown* FDrpSubMode = nullptr;
+  ui::TAirMapDropDown* FDrpAirMap = nullptr;
+  ui::TPressureGamma* FPrsGam = nullptr;
+  ui::TkXGlyphButton* FBtnPresDens = nullptr;
+  ui::TkXGlyphButton* FBtnPresSize = nullptr;
+  ui::TkXGlyphButton* FBtnToolAA = nullptr;
+  ui::TLabelEdit* EdtToolName = nullptr;
+
+  // ---- Numeric labels (numLabels.cpp) ----
+  // The number model a draggable label moves (nullptr for none).
+  ui::TNumMngr* GetNumMngr(const QObject* ALabel);
+  void LblBeginDrag(QObject* Sender, Single& APosition);
+  void LblDrag(QObject* Sender, Single APosition);
+  void LblEndDrag(QObject* Sender);
+  void LblDblClick(QObject* Sender);
+  // The slider curves of the nib radius, image-nib scale, zoom and rotation edits (position in
+  // and out, both clamped to 0..1 first; zoom and rotation snap as the profile and Shift say).
+  void EdtNibRadiusInFilter(Single& APosition) const;
+  void EdtNibRadiusOutFilter(Single& APosition) const;
+  void EdtNibShpSclInFilter(Single& APosition) const;
+  void EdtNibShpSclOutFilter(Single& APosition) const;
+  void DispScaleInFilter(Single& APosition) const;
+  void DispScaleOutFilter(Single& APosition) const;
+  void EdtDispRotOutFilter(Single& APosition) const;
   // ---- Key routing and temporary modes (keyRouting.cpp) ----
   // A key went down (every key the main window handles) and up; the key code is not used.
   void HookKey(Integer key = 0);
@@ -643,6 +694,25 @@ class TToolForm : public ui::TDockFloatForm,
   TkXDockView* newPane(TPaletteView v, Integer tag, const QString& caption, const char* menu);
   void CreateOptionView();
   void UpdateKX55OptionView();
+  void CreateOldOptionView(TkXDockView* view);
+  void UpdateOldOptionView();
+  // The old-style controls that SwitchOptionView shows (the rebuild hides the unused ones).
+  std::vector<QWidget*> oldOptionControls() const;
+  void layoutOldOptionView(TkXDockView* view);
+  // The old-style controls take the working settings.
+  void readOldOptionControls();
+  bool freeTransformRuns() const;
+  void wireNumLabel(const char* name);
+  void stepOldNibSize(bool up, bool shift);
+  // The old-style view's nib radius limit (the nib control, the radius edit and its wrap).
+  void setOldNibRadiusLimit(Single AMax);
+  // The pane's fixed size while a free transform runs, the user's size again after it.
+  void fitTransformPaneSize(bool transforming);
+  // Writes a value the working settings support when it differs; true when written.
+  bool writeAliasParam(TPaintParamType kind, Single value, bool differs);
+  bool writeAliasParam(TPaintParamType kind, bool value, bool differs);
+  // The nib control of the presentation in use (nullptr before the pane exists).
+  ui::TAspectRotation* nibControl() const;
   std::array<QWidget*, 11> optionFrames() const;
   void wireGradientLists();
   void UpdateGhostSize();

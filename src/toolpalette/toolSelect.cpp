@@ -19,9 +19,11 @@
 #include "toolpalette/options/brushOptionHost.h"
 #include "toolpalette/options/toolFrames.h"
 #include "toolpalette/toolForm.h"
+#include "ui/aspectRotation.h"
 #include "ui/colorCell.h"
 #include "ui/grabberControl.h"
 #include "ui/imageButtons.h"
+#include "ui/subPaintDropDown.h"
 
 namespace vg {
 
@@ -124,6 +126,37 @@ bool TToolForm::LastToolOfKey(Integer key, TToolDetail& detail) const {
 
 // ---- The tool change
 
+namespace {
+
+// The brush modes of the older blur, finger, spread, burn and dodge engines, whose nib radius
+// the old-style view limits to 200.
+bool smallNibMode(TPaintMode pm) {
+  switch (pm) {
+    case pmBlur1:
+    case pmBlur3:
+    case pmFingerTip3:
+    case pmBurn3:
+    case pmDodge3:
+    case pmBlur4:
+    case pmFingerTip4:
+    case pmSpread4:
+    case pmBurn4:
+    case pmDodge4:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void TToolForm::setOldNibRadiusLimit(Single AMax) {
+  if (FAspRot != nullptr) FAspRot->SetMaxRadius(AMax);
+  NumNibRadius.SetValueMax(AMax);
+  NumNibRadius.SetWrapMax(AMax);
+  NumNibRadius.SetValueCenter(20);
+}
+
 void TToolForm::SetToolMode(TToolDetail ADetail) {
   const bool forced = FPalStat.Has(psPlayModeUpdate) || FPalStat.Has(psChangeOptionView);
   if ((ADetail == FToolMode || FPalStat.Has(psToolModeUpdate)) && !forced) return;
@@ -149,8 +182,11 @@ void TToolForm::SetToolMode(TToolDetail ADetail) {
     EdtToolDensEnabled = toolDetailHasOpacity(ADetail);
     FToolMode = ADetail;
     TToolSubKind sub = toolDetailToToolSubKind(ADetail);
-    if (sub == tskDrawLocus && FFrameOptBrush != nullptr)
+    if (sub == tskDrawLocus && FUseOldOptionView && FDrpSubMode != nullptr) {
+      sub = subPaintModeToToolSubKind(FDrpSubMode->SubPaintMode());
+    } else if (sub == tskDrawLocus && FFrameOptBrush != nullptr) {
       sub = subPaintModeToToolSubKind(FFrameOptBrush->FrameOptStrokeMethod->getSubPaintMode());
+    }
     ChangeToolSubMode(sub, true);
     const TToolKind kind = toolDetailToToolKind(ADetail);
     FLastTool[FStylus == ssNib ? 0 : 1] = kind;
@@ -164,10 +200,17 @@ void TToolForm::SetToolMode(TToolDetail ADetail) {
     TPaintMode pm = pmPencil6;
     const bool brush = toolDetailToPaintMode(pm, ADetail);
     if (brush) {
+      if (FUseOldOptionView) setOldNibRadiusLimit(500);
       if (FDrpPenMtd != nullptr) FDrpPenMtd->SetPaintMode(pm);
       if (FLstPenMtd != nullptr && FLstPenMtd != FDrpPenMtd) FLstPenMtd->SetPaintMode(pm);
       FHost->switchPaintLevel(paintLevelOf(getPaintLevel(pm)));
-      if (FFrameOptBrush != nullptr) {
+      if (FUseOldOptionView && FDrpSubMode != nullptr) {
+        setOldNibRadiusLimit(smallNibMode(pm) ? 200 : 500);
+        if (appProfile().AutoFreeHand) {
+          FDrpSubMode->SetSubPaintMode(spmDrawLocus);
+          FToolSubMode = subPaintModeToToolSubKind(FDrpSubMode->SubPaintMode());
+        }
+      } else if (FFrameOptBrush != nullptr) {
         FFrameOptBrush->FrameOptBrush->changeNumLimit(pm);
         if (appProfile().AutoFreeHand) {
           FFrameOptBrush->FrameOptStrokeMethod->setSubmode(spmDrawLocus);
@@ -198,7 +241,7 @@ void TToolForm::SetToolMode(TToolDetail ADetail) {
       NumToolDens.SetValue(100);
     }
     UpdatePenNibView();
-    if (FFrameOptBrush != nullptr) FFrameOptBrush->changePaintParam(alias());
+    if (!FUseOldOptionView && FFrameOptBrush != nullptr) FFrameOptBrush->changePaintParam(alias());
   }
   UpdateOptionView(true);
   FHost->clearHint();

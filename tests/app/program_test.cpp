@@ -1515,6 +1515,96 @@ TEST_F(ProgramTest, FiltersFromTheMenuReplayFromTheRecordingInAFreshWindow) {
   });
 }
 
+// The old-style option view chosen as the preferences choose it: clicking the eraser's button
+// shows its old controls instead of the frames, and a radius typed into the old radius edit is
+// the radius of the next stroke.
+TEST_F(ProgramTest, TheOldStyleOptionViewEditsTheNextStroke) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    palette->setUseOldOptionView(true);
+    ui::TkXGlyphButton* pencil = palette->GetToolButton(tkPencil);
+    ui::TkXGlyphButton* eraser = palette->GetToolButton(tkEraser);
+    QTest::mouseClick(eraser, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    pump();
+    ASSERT_EQ(toolDetailToToolKind(palette->FToolMode), tkEraser);
+    QTest::mouseClick(pencil, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    pump();
+    ASSERT_EQ(palette->FToolMode, tdPencil6);
+    QWidget* radius = palette->Control(QStringLiteral("EdtNibRadius"));
+    ASSERT_NE(radius, nullptr);
+    EXPECT_FALSE(radius->isHidden());
+    EXPECT_FALSE(palette->Control(QStringLiteral("FAspRot"))->isHidden());
+    EXPECT_TRUE(palette->FrameOptBrush()->isHidden());
+    EXPECT_FLOAT_EQ(palette->NumNibRadius.Value(), palette->paintParam().GetRadius());
+
+    QTest::mouseClick(radius, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    ui::TCaptureNumEdit* editor = ui::CaptureNumEdit();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("12"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    pump();
+    EXPECT_FLOAT_EQ(palette->paintParam().GetRadius(), 12.0f);
+    EXPECT_FLOAT_EQ(w->Paper()->getStrokeMngr6()->Parameter().diameter, 24.0f);
+    const std::vector<TPoint> wide = dragStroke(w, 40);
+    ASSERT_FALSE(wide.empty());
+    const Integer thick = strokeThickness(*w->Paper()->VRAM(), wide[wide.size() / 2]);
+    EXPECT_GE(thick, 20);
+    EXPECT_LE(thick, 28);
+    // The pencil thin again, and the frames back, for the tests after this one.
+    palette->NumNibRadius.SetValue(1);
+    palette->OptionSave();
+    palette->setUseOldOptionView(false);
+    EXPECT_FALSE(palette->FrameOptBrush()->isHidden());
+    EXPECT_TRUE(palette->Control(QStringLiteral("FAspRot"))->isHidden());
+  });
+}
+
+// Space held while the pen is down starts no temporary hand: the palette answers no temporary
+// mode during a stroke, and the hand once the stroke has ended.
+TEST_F(ProgramTest, NoTemporaryModeDuringAStroke) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    settle(w);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    QWidget* canvas = w->canvasWidget();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    canvas->setFocus();
+    const sSize vp = w->geometry().FViewportSize;
+    const QPoint from(vp.x / 2 - 40, vp.y / 2);
+    QTest::mouseMove(canvas, from);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(canvas, from + QPoint(12, 0));
+    pump();
+    ASSERT_TRUE(w->input().strokes().isStrokingNow());
+    QTest::keyPress(canvas, Qt::Key_Space);
+    pump();
+    eSYSMODE mode = SYSMODE_PAINT;
+    Byte sub = 0;
+    EXPECT_FALSE(palette->CheckSysMode(mode, sub, false));
+    EXPECT_FALSE(palette->CheckSysMode(mode, sub, true));
+    QTest::mouseMove(canvas, from + QPoint(30, 0));
+    pump();
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 0));
+    settle(w);
+    ASSERT_FALSE(w->input().strokes().isStrokingNow());
+    EXPECT_TRUE(palette->CheckSysMode(mode, sub, true));
+    EXPECT_EQ(mode, SYSMODE_GRABBER);
+    QTest::keyRelease(canvas, Qt::Key_Space);
+    pump();
+    EXPECT_FALSE(palette->CheckSysMode(mode, sub, true));
+  });
+}
+
 TEST(ProgramRender, TheRenderedPictureShowsTheStroke) {
   const char* rendered = std::getenv("VG_RENDERED_PNG");
   if (rendered == nullptr) GTEST_SKIP() << "VG_RENDERED_PNG not set";

@@ -16,6 +16,7 @@
 #include "ui/appearanceManager.h"
 #include "ui/glyphManager.h"
 #include "ui/imageButtons.h"
+#include "ui/theme.h"
 #include "ui/labelEdit.h"
 #include "ui/uiTestApp.h"
 #include "ui/goldenImage.h"
@@ -29,6 +30,9 @@ class BrushFrames : public ::testing::Test {
     static QTemporaryDir dir;
     ::setenv("XDG_CONFIG_HOME", qPrintable(dir.path()), 1);
     test::uiApp();
+    // The fixed theme: the screenshots do not depend on what earlier tests drew with.
+    QApplication::setPalette(test::fixedPalette());
+    ui::SetThemeColor32(test::fixedPalette());
     ui::CreateAppearanceManager();
     ui::CreateGlyphManager();
   }
