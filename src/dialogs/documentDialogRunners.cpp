@@ -2,6 +2,7 @@
 
 #include "dialogs/dlgLyrOpt.h"
 #include "dialogs/dlgNewLyr.h"
+#include "dialogs/dlgPrint.h"
 #include "dialogs/dlgResolution.h"
 #include "dialogs/dlgSelExt.h"
 #include "dialogs/dlgSize.h"
@@ -19,6 +20,7 @@ void installDocumentDialogRunners() {
   r.ShowSelectExpandDialog = &ShowSelectExpandDialog;
   r.ShowSelectContractDialog = &ShowSelectContractDialog;
   vg::installDocumentDialogRunners(r);
+  vg::installPrintDialogRunner(&ShowPrintDialog);
 }
 
 }  // namespace vg::dialogs

@@ -1,4 +1,4 @@
-// Installs the document dialogs as the drawing windows' runners.
+// Installs the document dialogs and the print preview as the drawing windows' runners.
 #pragma once
 
 namespace vg::dialogs {
