@@ -17,7 +17,7 @@ class TProgramMainDialogs : public IMainDialogs {
   bool preferenceDialog(TDrawWindow* window) override;
   // The shortcut editor on the main window's table.
   bool shortCutSetupDialog(CShortCutMngr& table) override;
-  // Plain input dialogs for the workspace name and the name to delete.
+  // The workspace name dialog and the delete dialog (workspaceDialogs.cpp).
   bool workspaceNameDialog(QString& name) override;
   void workspaceDeleteDialog() override;
 

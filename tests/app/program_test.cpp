@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -39,6 +38,7 @@
 #include "app/workspaces.h"
 #include "app/preferenceDialog.h"
 #include "app/shortCutSetupDialog.h"
+#include "app/workspaceDialogs.h"
 #include "dialogs/modalDriver.h"
 #include "app/programMaterials.h"
 #include "appTestSupport.h"
@@ -1332,17 +1332,10 @@ TEST_F(ProgramTest, AWorkspaceSavedFromTheWindowMenuRestoresThePaletteLayout) {
     pane->move(150, 120);
     const QPoint placed = pane->pos();
     // The name dialog gets "Inking" and OK, as a user would type it.
-    auto* t = new QTimer(qApp);
-    t->setInterval(5);
-    QObject::connect(t, &QTimer::timeout, t, [t] {
-      auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-      if (d == nullptr) return;
-      t->stop();
-      t->deleteLater();
-      d->setTextValue(QStringLiteral("Inking"));
-      d->accept();
+    vg::test::whenModal<TFormWorkspaceName>([](TFormWorkspaceName& d) {
+      vg::test::typeInto(d.EdtName, "Inking");
+      QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
     });
-    t->start();
     command(f, 276);
     ASSERT_EQ(profile.WorkSpaceList, QStringList{QStringLiteral("Inking")});
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Inking.zws"))));
