@@ -61,6 +61,7 @@ void TMainForm::showPreferences() {
   // The profile is taken up again whether OK or Cancel closed the dialog.
   const CAppProfile& p = appProfile();
   if (TToolForm* t = toolForm()) {
+    t->setUseOldOptionView(p.UseOldOptionView);
     t->SetCursorTable();
     t->UpdateSettings();
   }
