@@ -59,6 +59,9 @@
 #include "ui/numEdit.h"
 #include "filters/filterHost.h"
 #include "support/fileDialogDriver.h"
+#include "support/pdfPrinter.h"
+#include "dialogs/dlgPrint.h"
+#include "drawwindow/printLayout.h"
 #include "support/wpb2Writer.h"
 #include "dialogs/dlgNewRuler.h"
 #include "drawwindow/eventReport.h"
@@ -1615,6 +1618,69 @@ TEST(ProgramRender, TheRenderedPictureShowsTheStroke) {
   for (Integer x = 0; x < 1200; x += 7) white += whiteish(sBGRA::fromWord(img->getColor(x, 100)));
   EXPECT_GT(dark, 20);
   EXPECT_EQ(white, (1200 + 6) / 7);
+}
+
+// Printing as a user works it: a stroke painted, File > Print Preview answered with its print
+// button, then File > Print with the print dialog's OK; the PDF page, rasterised by pdftoppm,
+// shows the stroke where the page layout puts the picture (centred, at its own resolution).
+TEST_F(ProgramTest, APaintedStrokeIsPrintedOntoThePage) {
+  const QString pdf = file(QStringLiteral("page.pdf"));
+  constexpr int kRasterDpi = 300;
+  std::vector<TPoint> path;
+  sSize paper;
+  Integer dpi = 0;
+  bool previewShown = false;
+  platform::TPrinterInfo info;
+  QImage page;
+  EXPECT_EQ(run([&](TMainForm& f) {
+              vg::test::PdfPrinter printer(pdf);
+              command(f, kFileNew);
+              TDrawWindow* w = f.AC();
+              ASSERT_NE(w, nullptr);
+              settle(w);
+              path = dragStroke(w);
+              ASSERT_FALSE(path.empty());
+              paper = w->Paper()->PaperSize();
+              dpi = w->Paper()->PaperDPI();
+              vg::test::whenModal<dialogs::TFormPrint>([&](dialogs::TFormPrint& d) {
+                previewShown = true;
+                EXPECT_TRUE(d.ChkCenter->isChecked());
+                d.ButtonOK->click();
+              });
+              command(f, 29);  // File > Print Preview
+              EXPECT_TRUE(previewShown);
+              EXPECT_EQ(printer.printDialogs, 1);
+              ASSERT_TRUE(QFile::remove(pdf));
+              command(f, 30);  // File > Print
+              EXPECT_EQ(printer.printDialogs, 2);
+              ASSERT_TRUE(platform::GetPrinterInfo(info));
+              page = vg::test::rasterisePdf(pdf, kRasterDpi);
+            }),
+            0);
+  ASSERT_FALSE(page.isNull());
+  if (const char* keep = std::getenv("VG_KEEP_PRINT")) page.save(QString::fromUtf8(keep));
+  const SPrintTiles tiles = layoutPrintTiles(TPrintValue{}, paper, printResolution(dpi),
+                                             {info.Physical, info.Printable, info.DPI});
+  // A paper point's centre on the rasterised page.
+  const auto onPage = [&](TPoint p) {
+    const double k = double(kRasterDpi) / info.DPI.x;
+    return QPoint(int((tiles.Origin.x + (p.x + 0.5) * tiles.Tile.x / paper.x) * k),
+                  int((tiles.Origin.y + (p.y + 0.5) * tiles.Tile.y / paper.y) * k));
+  };
+  // The darkest page pixel within two of a point.
+  const auto darkest = [&page](QPoint q) {
+    int v = 255;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) v = std::min(v, qGray(page.pixel(q.x() + dx, q.y() + dy)));
+    return v;
+  };
+  for (const TPoint& p : path) {
+    EXPECT_LT(darkest(onPage(p)), 96) << p.x << "," << p.y;
+    const QPoint below = onPage({p.x, p.y + 40});
+    EXPECT_GT(qGray(page.pixel(below)), 240) << p.x << "," << p.y + 40;
+  }
+  // Outside the picture the page is white.
+  EXPECT_GT(qGray(page.pixel(onPage({-20, paper.y / 2}))), 240);
 }
 
 }  // namespace
