@@ -225,6 +225,7 @@ void TToolForm::CreateOldOptionView(TkXDockView* view) {
   del->SetOnClick(
       [this](ui::TItemPicker*) { FBtnToolDelClick(QApplication::queryKeyboardModifiers()); });
   for (QWidget* w : oldOptionControls()) w->hide();
+  createOldPlaybackRow(view);
 }
 
 std::vector<QWidget*> TToolForm::oldOptionControls() const {
@@ -285,6 +286,7 @@ void TToolForm::SwitchOptionView(bool AUseOld) {
     UpdateBrushPreview();
   }
   if (old) readOldOptionControls();
+  if (FIsPlay) switchPlayLayout(AUseOld);
 }
 
 // The working settings into the old-style controls (under psPaintParamChange: the controls'

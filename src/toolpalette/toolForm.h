@@ -53,6 +53,7 @@ class TAspectRotation;
 class TSubPaintDropDown;
 class TAirMapDropDown;
 class TPressureGamma;
+class TGraphicProgressBar;
 class TPenMethodListView;
 class TPenNibListView;
 class TSwatchListView;
@@ -317,6 +318,9 @@ class TToolForm : public ui::TDockFloatForm,
   ui::TkXGlyphButton* FBtnPresSize = nullptr;
   ui::TkXGlyphButton* FBtnToolAA = nullptr;
   ui::TLabelEdit* EdtToolName = nullptr;
+  // The old-style playback row: the replayed colours and the progress.
+  ui::TTwinColorCell* FPlayCell = nullptr;
+  ui::TGraphicProgressBar* FPlayProgress = nullptr;
 
   // ---- Numeric labels (numLabels.cpp) ----
   // The number model a draggable label moves (nullptr for none).
@@ -703,6 +707,14 @@ class TToolForm : public ui::TDockFloatForm,
   void readOldOptionControls();
   bool freeTransformRuns() const;
   void wireNumLabel(const char* name);
+  void createOldPlaybackRow(TkXDockView* view);
+  std::vector<QWidget*> oldPlaybackRow() const;
+  // Playback in the old-style layout: its row shown, the brush controls of the replay.
+  void showOldPlayLayout();
+  // Playback moved to the other layout with its progress and play state.
+  void switchPlayLayout(bool AUseOld);
+  void fixPlayPaneSize();
+  eEventType playedEventType() const;
   void stepOldNibSize(bool up, bool shift);
   // The old-style view's nib radius limit (the nib control, the radius edit and its wrap).
   void setOldNibRadiusLimit(Single AMax);

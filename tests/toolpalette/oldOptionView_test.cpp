@@ -11,10 +11,12 @@
 #include "brush/strokeManager.h"
 #include "materialui/penMethodListView.h"
 #include "toolpalette/options/brushOptionHost.h"
+#include "toolpalette/options/eventFrame.h"
 #include "toolpalette/options/toolFrames.h"
 #include "toolSelectTest.h"
 #include "ui/aspectRotation.h"
 #include "ui/glyphLabel.h"
+#include "ui/graphicProgressBar.h"
 #include "ui/goldenImage.h"
 #include "ui/imageButtons.h"
 #include "ui/labelEdit.h"
@@ -239,6 +241,60 @@ TEST_F(OldOptionViewTest, DisplaySlidersSnapToTheTable) {
   r = 0.51f;
   form->EdtDispRotOutFilter(r);
   EXPECT_FLOAT_EQ(r, 0.51f);
+}
+
+// Playback in the old-style layout: the playback row on the pane, the replayed brush in the
+// brush controls, read-only; switching the layout during playback carries the progress along.
+TEST_F(OldOptionViewTest, PlaybackUsesTheOldStyleRow) {
+  attach();
+  form->setUseOldOptionView(true);
+  TkXDockView* pane = form->View(pvOption);
+  const QSize before = pane->size();
+  const Single density = form->paintParam().FDensity;
+  form->SetPlayMode(true);
+  EXPECT_TRUE(form->FrameOptEvent()->isHidden());
+  for (const char* n : {"FPlayCell", "FBtnPlayBrush", "FLblLock", "FBtnPlay", "FBtnStep",
+                        "FBtnStop", "FPlayProgress", "FAspRot", "FDrpAirMap"})
+    EXPECT_TRUE(shown(n)) << n;
+  for (const char* n : {"FDrpPenMtd", "FDrpSubMode", "EdtToolName", "FBtnToolNew", "FBtnToolSave"})
+    EXPECT_FALSE(shown(n)) << n;
+  EXPECT_EQ(pane->size(), before);
+  EXPECT_EQ(pane->Caption(), QString::fromUtf8("イベント - 再生"));
+  // A version-6 water colour replayed: its density and mixing rows, read-only.
+  TPaintParam water(pmWaterColor6);
+  water.FDensity = 0.3f;
+  water.FEffect2 = 40;
+  form->FPlayParam = water;
+  form->UpdateEventView();
+  EXPECT_FLOAT_EQ(form->NumToolDens.Value(), 30);
+  EXPECT_FLOAT_EQ(form->NumBrushEfct2.Value(), 40);
+  EXPECT_TRUE(shown("EdtBrushEfct2"));
+  EXPECT_TRUE(form->FAspRot->ReadOnly());
+  EXPECT_FLOAT_EQ(form->paintParam().FDensity, density);
+  form->SetPlayProgress(5, 10, 0);
+  form->showPlayPaused(true);
+  EXPECT_EQ(form->FPlayProgress->Position(), 5);
+  auto* play = static_cast<ui::TkXGlyphButton*>(control("FBtnPlay"));
+  EXPECT_EQ(play->GlyphType(), ui::zgPlay);
+  // The frame layout takes over the progress and the play state, in the 260 x 420 pane.
+  form->setUseOldOptionView(false);
+  EXPECT_FALSE(form->FrameOptEvent()->isHidden());
+  EXPECT_FALSE(shown("FPlayCell"));
+  EXPECT_FALSE(shown("FAspRot"));
+  EXPECT_EQ(form->FrameOptEvent()->FPlayProgress->Position(), 5);
+  EXPECT_EQ(form->FrameOptEvent()->FBtnPlay->GlyphType(), ui::zgPlay);
+  EXPECT_EQ(pane->size(), QSize(260, 420));
+  form->setUseOldOptionView(true);
+  EXPECT_TRUE(form->FrameOptEvent()->isHidden());
+  EXPECT_TRUE(shown("FPlayProgress"));
+  EXPECT_EQ(pane->size(), before);
+  // Leaving: the pencil's controls again, editable.
+  form->SetPlayMode(false);
+  form->UpdateOptionView(true);
+  EXPECT_FALSE(shown("FPlayCell"));
+  EXPECT_TRUE(shown("FDrpPenMtd"));
+  EXPECT_FALSE(form->FAspRot->ReadOnly());
+  EXPECT_FLOAT_EQ(form->NumToolDens.Value(), density * 100);
 }
 
 // The old-style pane of the pencil, against a picture checked once by eye.
