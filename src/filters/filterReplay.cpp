@@ -53,11 +53,11 @@ bool chromaticRow(const C& c) {
 constexpr SFilterReplayRow kGroup32[] = {
   {0, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlur(c.paper, c.flow, c.layer, w, false, c.lock); }},
   {1, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlurStrong(c.paper, c.flow, c.layer, w, false, c.lock); }},
-  {8, nullptr},
-  {9, nullptr},
+  {8, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterSharp(c.paper, c.flow, c.layer, w, false); }},
+  {9, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterSharpStrong(c.paper, c.flow, c.layer, w, false); }},
   {12, [](const C& c) { return eventFilterSharp4(c.paper, c.flow, c.layer, nullptr, false); }},
   {13, [](const C& c) { return eventFilterSharpStrong4(c.paper, c.flow, c.layer, nullptr, false); }},
-  {20, nullptr},
+  {20, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterMono(c.paper, c.flow, c.layer, w, false); }},
   {52, [](const C& c) { return eventFilterDens2AWithStroke(c.paper, c.flow, c.layer, nullptr, false); }},
   {53, [](const C& c) { return eventFilterFindEdge(c.paper, c.flow, c.layer, nullptr, false); }},
   {56, [](const C& c) { return eventFilterSolarization(c.paper, c.flow, c.layer, nullptr, false); }},
@@ -71,14 +71,14 @@ constexpr SFilterReplayRow kGroup32[] = {
 };
 
 constexpr SFilterReplayRow kGroup33[] = {
-  {2, nullptr},
+  {2, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlurMove(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1]._float, c.lock); }},
   {4, [](const C& c) { return eventFilterBlurMove4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].b0, c.d[0].b1, c.d[0].s1, u32(c.d[1])); }},
   {10, nullptr},
   {14, [](const C& c) { return eventFilterSharpCustom4(c.paper, c.flow, c.layer, nullptr, false, u32(c.d[0])); }},
-  {18, nullptr},
-  {21, nullptr},
-  {22, nullptr},
-  {23, nullptr},
+  {18, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterContrast(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all); }},
+  {21, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterPoster(c.paper, c.flow, c.layer, w, false, c.d[0].all); }},
+  {22, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterNoise(c.paper, c.flow, c.layer, w, false, c.d[0].b0 != 0, c.d[1].all); }},
+  {23, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterMosaic(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.lock); }},
   {26, [](const C& c) { return eventFilterMosaic4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.lock ? 1 : 0); }},
   {27, [](const C& c) { return eventFilterPoster4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all); }},
   {32, nullptr},
@@ -100,10 +100,10 @@ constexpr SFilterReplayRow kGroup33[] = {
 };
 
 constexpr SFilterReplayRow kGroup34[] = {
-  {3, nullptr},
+  {3, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlurZoom(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all, c.lock); }},
   {17, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterColorBalance(c.paper, c.flow, c.layer, w, false, u32(c.d[0]), u32(c.d[1]), u32(c.d[2])); }},
   {24, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterColorBalance(c.paper, c.flow, c.layer, w, false, u32(c.d[0]), u32(c.d[1]), u32(c.d[2])); }},
-  {19, nullptr},
+  {19, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterHLS(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all); }},
   {25, [](const C& c) { return eventFilterNoise4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all != 0 ? 1 : 0, u32(c.d[2])); }},
   {33, nullptr},
   {36, nullptr},
@@ -121,7 +121,7 @@ constexpr SFilterReplayRow kGroup34[] = {
 };
 
 constexpr SFilterReplayRow kGroup35[] = {
-  {16, nullptr},
+  {16, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterLevels(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all, c.d[3].all, c.d[4].all); }},
   {60, &levels4Row},
   {35, nullptr},
   {37, nullptr},

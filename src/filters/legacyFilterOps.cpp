@@ -1,11 +1,160 @@
 #include "filters/legacyFilterOps.h"
 
+#include <memory>
+
+#include "core/vtc.h"
 #include "document/filterRecords.h"
+#include "document/paper.h"
+#include "filters/filterCore.h"
+#include "filters/legacy/legacyKernels1.h"
+#include "layers/layerData.h"
+#include "platform/platform.h"
 #include "filters/blurFilters.h"
 #include "filters/floorFilters.h"
 #include "filters/toneFilters.h"
 
 namespace vg {
+namespace {
+
+// What an operation does after its kernel changed the layer.
+enum eLegacyFollowUp { lfuNone, lfuRefresh, lfuShrink };
+
+// The wait cursor for the life of the object.
+class TLegacyWaitCursor {
+ public:
+  TLegacyWaitCursor() : FOld(platform::hooks().setCursorById(platform::kCursorWait)) {}
+  ~TLegacyWaitCursor() { platform::hooks().setCursor(FOld); }
+  TLegacyWaitCursor(const TLegacyWaitCursor&) = delete;
+  TLegacyWaitCursor& operator=(const TLegacyWaitCursor&) = delete;
+
+ private:
+  platform::CursorHandle FOld;
+};
+
+// The frame of the older generations' operations: the working copy (made here when the slot is
+// empty, and freed again), the wait cursor, the kernel on the layer with the active selection,
+// then the follow-up. A kernel that refuses leaves the layer as it was and skips the follow-up.
+template <class Kernel>
+bool runLegacyOperation(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                        eLegacyFollowUp AFollowUp, Kernel AKernel) {
+  CLayerData* ld = APaper != nullptr ? APaper->getLayerData(ALayerIndex) : nullptr;
+  if (ld == nullptr || ld->Image() == nullptr) return false;
+  std::unique_ptr<CBlockVMTC> owned;
+  const CBlockVMTC* copy = ACopy;
+  if (copy == nullptr) {
+    if (!copyLayerImageVMTC(ld, owned)) return false;
+    copy = owned.get();
+  }
+  TLegacyWaitCursor cursor;
+  if (!AKernel(*copy, *ld, APaper->getActiveMaskData())) return false;
+  switch (AFollowUp) {
+    case lfuRefresh:
+      ld->updateMipmapCaches(true);
+      ld->updatePreview();
+      APaper->RefreshFlow(AFlow, ALayerIndex, false, false);
+      break;
+    case lfuShrink:
+      ld->Image()->shrinkMemory(false);
+      break;
+    case lfuNone:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool orgEventFilterSharp(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                         bool) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuRefresh,
+                            [](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterSharpen(c, l, s);
+                            });
+}
+
+bool orgEventFilterSharpStrong(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                               CBlockVMTC*& ACopy, bool) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuRefresh,
+                            [](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterSharpenStrong(c, l, s);
+                            });
+}
+
+bool orgEventFilterMono(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                        bool) {
+  return runLegacyOperation(
+      APaper, AFlow, ALayerIndex, ACopy, lfuRefresh,
+      [](const CBlockVMTC&, CLayerData& l, const CMaskData* s) { return filterGrayscale(l, s); });
+}
+
+bool orgEventFilterBlurMove(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                            CBlockVMTC*& ACopy, bool, Integer ADistance, Single AAngle,
+                            bool AProtect) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuShrink,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterMotionBlur(c, l, s, Single(ADistance), AAngle, AProtect);
+                            });
+}
+
+bool orgEventFilterContrast(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                            CBlockVMTC*& ACopy, bool, Integer AContrast, Integer ABrightness) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuNone,
+                            [&](const CBlockVMTC&, CLayerData& l, const CMaskData* s) {
+                              return filterBrightnessContrast(l, s, AContrast, ABrightness);
+                            });
+}
+
+bool orgEventFilterPoster(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                          CBlockVMTC*& ACopy, bool, Integer ALevels) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuShrink,
+                            [&](const CBlockVMTC&, CLayerData& l, const CMaskData* s) {
+                              return filterPosterize(l, s, ALevels);
+                            });
+}
+
+bool orgEventFilterNoise(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                         bool, bool AMonochrome, Integer ARange) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuNone,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterNoise(c, l, s, ARange, AMonochrome, 0);
+                            });
+}
+
+bool orgEventFilterMosaic(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                          CBlockVMTC*& ACopy, bool, Integer ASize, bool AProtect) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuShrink,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterMosaic(c, l, s, ASize, AProtect);
+                            });
+}
+
+bool orgEventFilterBlurZoom(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                            CBlockVMTC*& ACopy, bool, Integer AAmount, Integer ACenterX,
+                            Integer ACenterY, bool AProtect) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuShrink,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterRadialBlur(c, l, s, Single(AAmount), ACenterX, ACenterY,
+                                                      AProtect);
+                            });
+}
+
+bool orgEventFilterHLS(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                       bool, Integer AHue, Integer ASaturation, Integer ALightness) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuNone,
+                            [&](const CBlockVMTC&, CLayerData& l, const CMaskData* s) {
+                              return filterHueSaturation(l, s, AHue, ASaturation, ALightness);
+                            });
+}
+
+bool orgEventFilterLevels(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                          CBlockVMTC*& ACopy, bool, Integer ABlack, Integer AMiddle, Integer AWhite,
+                          Integer AOutBlack, Integer AOutWhite) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuRefresh,
+                            [&](const CBlockVMTC&, CLayerData& l, const CMaskData* s) {
+                              return filterLevels(l, s, ABlack, AMiddle, AWhite, AOutBlack,
+                                                  AOutWhite);
+                            });
+}
 
 bool orgEventFilterBlur(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
                         bool APush, bool) {

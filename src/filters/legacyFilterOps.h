@@ -24,6 +24,34 @@ bool orgEventFilterColorBalance(TPaper* APaper, TFlowImage* AFlow, Integer ALaye
                                 CBlockVMTC*& ACopy, bool APush, Cardinal AData0, Cardinal AData1,
                                 Cardinal AData2);
 
+// The first generation (the record flag is taken and not used: these are replayed, never
+// recorded). Positions and weights as the kernels of filters/legacy/legacyKernels1.h.
+bool orgEventFilterSharp(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                         bool APush);
+bool orgEventFilterSharpStrong(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                               CBlockVMTC*& ACopy, bool APush);
+bool orgEventFilterMono(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                        bool APush);
+bool orgEventFilterBlurMove(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                            CBlockVMTC*& ACopy, bool APush, Integer ADistance, Single AAngle,
+                            bool AProtect);
+bool orgEventFilterContrast(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                            CBlockVMTC*& ACopy, bool APush, Integer AContrast, Integer ABrightness);
+bool orgEventFilterPoster(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                          CBlockVMTC*& ACopy, bool APush, Integer ALevels);
+bool orgEventFilterNoise(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                         bool APush, bool AMonochrome, Integer ARange);
+bool orgEventFilterMosaic(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                          CBlockVMTC*& ACopy, bool APush, Integer ASize, bool AProtect);
+bool orgEventFilterBlurZoom(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                            CBlockVMTC*& ACopy, bool APush, Integer AAmount, Integer ACenterX,
+                            Integer ACenterY, bool AProtect);
+bool orgEventFilterHLS(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                       bool APush, Integer AHue, Integer ASaturation, Integer ALightness);
+bool orgEventFilterLevels(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                          CBlockVMTC*& ACopy, bool APush, Integer ABlack, Integer AMiddle,
+                          Integer AWhite, Integer AOutBlack, Integer AOutWhite);
+
 // The infinite plane of the record's version: 3 and later the current kernel, 1 and 2 the
 // current runner's older kernel, 0 the second generation's.
 bool eventFilterFloor2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,

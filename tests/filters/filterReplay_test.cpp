@@ -71,6 +71,12 @@ std::string layerDiff(const LayerState& a, const LayerState& b) {
   return "sizes differ";
 }
 
+Integer floatBits(Single f) {
+  LDATA d;
+  d._float = f;
+  return d.all;
+}
+
 // A step that runs a replay entry with recording on.
 template <class F>
 RecordedStep entryStep(const std::string& name, F f) {
@@ -161,6 +167,82 @@ TEST(FilterReplay, EveryFilterOfTheTableReplaysToTheRecordedPixels) {
                                    pasteRandomLayer, false);
 }
 
+// An older generation's step as its program recorded it: the operation run on the live
+// document, the packet written with the recorder's own writer.
+RecordedStep olderStep(const std::string& name, Byte group, Byte code, std::vector<Integer> words,
+                       std::function<bool(TPaper*, TFlowImage*, CBlockVMTC*&)> op) {
+  return {name, [=](ReplayDoc& d) {
+            CBlockVMTC* slot = nullptr;
+            if (!op(d.paper.get(), d.paper->FlowImage(), slot)) return false;
+            LDATA w[6]{};
+            for (std::size_t i = 0; i < words.size(); ++i) w[i].all = words[i];
+            CEventRecorder& r = d.rec();
+            switch (group) {
+              case 32:
+                return r.pushEventFilter0(0, 0, code);
+              case 33:
+                return r.pushEventFilter2(0, 0, code, w[0], w[1]);
+              case 34:
+                return r.pushEventFilter4(0, 0, code, w);
+              default:
+                return r.pushEventFilter6(0, 0, code, w);
+            }
+          }};
+}
+
+TEST(FilterReplay, OlderGenerationPacketsReplayThroughTheirOperations) {
+  FilterReplayScope scope;
+  const Integer angle = floatBits(0.6f);
+  const std::vector<RecordedStep> steps = {
+      olderStep("sharpen", 32, 8, {},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterSharp(p, f, 0, w, false);
+                }),
+      olderStep("sharpen more", 32, 9, {},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterSharpStrong(p, f, 0, w, false);
+                }),
+      olderStep("grayscale", 32, 20, {},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterMono(p, f, 0, w, false);
+                }),
+      olderStep("motion blur", 33, 2, {5, angle},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterBlurMove(p, f, 0, w, false, 5, 0.6f, false);
+                }),
+      olderStep("brightness contrast", 33, 18, {30, -20},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterContrast(p, f, 0, w, false, 30, -20);
+                }),
+      olderStep("posterize", 33, 21, {5},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterPoster(p, f, 0, w, false, 5);
+                }),
+      olderStep("noise", 33, 22, {1, 30},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterNoise(p, f, 0, w, false, true, 30);
+                }),
+      olderStep("mosaic", 33, 23, {3},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterMosaic(p, f, 0, w, false, 3, false);
+                }),
+      olderStep("radial blur", 34, 3, {8, 12, 20},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterBlurZoom(p, f, 0, w, false, 8, 12, 20, false);
+                }),
+      olderStep("hue saturation", 34, 19, {40, -30, 10},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterHLS(p, f, 0, w, false, 40, -30, 10);
+                }),
+      olderStep("levels", 35, 16, {20, 100, 230, 5, 250},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return orgEventFilterLevels(p, f, 0, w, false, 20, 100, 230, 5, 250);
+                }),
+  };
+  recordAndReplaySteps<LayerState>(steps, kReplayW, kReplayH, "older.zv6", layerDiff,
+                                   pasteRandomLayer, false);
+}
+
 // A 40 x 30 document replaying a stream whose first events made it (with an application status
 // of the version given, or none), its layer then filled with random pixels.
 struct FilterPlay {
@@ -208,12 +290,6 @@ StreamBuilder filterPacket(Byte group, Byte code, std::vector<Integer> words) {
   b.pkt(group, code, Word(0), Word(0));
   for (Integer w : words) b.raw(&w, 4);
   return b;
-}
-
-Integer floatBits(Single f) {
-  LDATA d;
-  d._float = f;
-  return d.all;
 }
 
 // Each packet reaches the entry named: its pixels equal the entry's, called directly with
@@ -292,15 +368,26 @@ TEST(FilterReplay, OlderCodesReachTheirEntries) {
   EXPECT_FALSE(results[5] == results[6] && results[6] == results[7]) << "one wave kernel";
 }
 
-// Codes of the older generations that this program does not replay (the packet table refuses
-// codes outside the writers' lists before any handler).
+// A code outside a group's table (the packet table refuses those before any handler, so the
+// handler is called here as the player would after reading the header).
 TEST(FilterReplay, ACodeWithoutEntryFailsAndStillStoresTheUpdateRectangle) {
-  for (Byte code : {Byte(8), Byte(9), Byte(20)}) {
+  struct Case {
+    Byte group, code;
+  };
+  for (const Case& c : {Case{32, 5}, Case{33, 3}, Case{34, 2}, Case{35, 0}, Case{38, 41}}) {
+    SCOPED_TRACE(std::to_string(c.group) + "/" + std::to_string(c.code));
     FilterPlay p;
     ASSERT_EQ(p.start, ersOK);
     const auto before = p.pixels();
     p.paper().SetLastUpdateRect({});
-    EXPECT_EQ(p.play(filterPacket(32, code, {})), epsError);
+    p.player->playUpdt.clear();
+    const std::vector<Byte> payload(c.group == 38 ? 50 : 4 + 4 * (c.group - 32) * 2, 0);
+    const Cardinal at = p.player->playTopPos;
+    p.player->writeDataEx(payload.data(), Cardinal(payload.size()));
+    const fptrReplayGroup handler = replayGroupHandler(c.group);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_FALSE(handler(*p.player, {c.group, c.code}));
+    EXPECT_EQ(p.player->playTopPos, at + payload.size());
     EXPECT_TRUE(p.pixels() == before);
     EXPECT_TRUE(p.player->playUpdt.has(updtRefresh));
     const sRect r = p.paper().LastUpdateRect();
