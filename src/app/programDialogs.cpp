@@ -1,5 +1,6 @@
 #include "app/programDialogs.h"
 
+#include "app/aboutDialog.h"
 #include "app/preferenceDialog.h"
 #include "app/shortCutSetupDialog.h"
 #include "core/TrueCnvs.h"
@@ -37,6 +38,8 @@ bool TProgramMainDialogs::preferenceDialog(TDrawWindow*) {
 bool TProgramMainDialogs::shortCutSetupDialog(CShortCutMngr& table) {
   return ShowShortCutSetupDialog(table) == 1;
 }
+
+void TProgramMainDialogs::aboutDialog() { ShowAboutDialog(appProfile()); }
 
 // The dialog starts on the profile's last choice, not on the window's proposal.
 bool TProgramDialogFiles::showPngOptionDialog(bool& alpha) {

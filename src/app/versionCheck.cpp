@@ -68,6 +68,8 @@ QUrl downloadPageToOpen(const QString& reported, const SVersionCheckSettings& s)
   return url;
 }
 
+bool openPage(const QUrl& url) { return pageOpener()(url); }
+
 PageOpener setPageOpener(PageOpener opener) {
   PageOpener old = pageOpener();
   pageOpener() = std::move(opener);

@@ -56,6 +56,8 @@ QUrl downloadPageToOpen(const QString& reported, const SVersionCheckSettings& se
 // it replaces.
 using PageOpener = std::function<bool(const QUrl&)>;
 PageOpener setPageOpener(PageOpener opener);
+// Opens the page through the opener in force.
+bool openPage(const QUrl& url);
 
 // The requests every checker of the process has sent.
 int versionRequestCount();
