@@ -7,6 +7,7 @@
 #include "filterui/gradientMapDialog.h"
 #include "filterui/hueSaturationDialog.h"
 #include "filterui/levelsDialog.h"
+#include "filterui/lightingDialog.h"
 #include "filterui/matrixDialogs.h"
 #include "filterui/motionDialogs.h"
 #include "filterui/posterizeDialog.h"
@@ -42,6 +43,7 @@ void installFilterDialogs() {
   registerFilterDialog(fiHalftone, &showColorHalftone4Dialog);
   registerFilterDialog(fiNoise4, &showNoise4Dialog);
   registerFilterDialog(fiDifuse, &showDifuse4Dialog);
+  registerFilterDialog(fiLighting, &showLighting4Dialog);
   installFilterDialogRunner();
   // The seeded filters' commands and repeats read the clock the dialogs read.
   SFilterHost host = filterHost();
