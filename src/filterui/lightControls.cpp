@@ -322,9 +322,8 @@ void TLightPreview::DragPos(Integer x, Integer y) {
   const Integer cx = width() / 2, cy = height() / 2;
   FPos = {std::clamp(x, cx - FTargetSize.x, cx + FTargetSize.x),
           std::clamp(y, cy - FTargetSize.y, cy + FTargetSize.y)};
-  FRelativePos = {
-      std::clamp(Single((x - width() / 2.0) / FTargetSize.x), -1.5f, 1.5f),
-      std::clamp(Single((y - height() / 2.0) / FTargetSize.y), -1.5f, 1.5f)};
+  FRelativePos = {std::clamp(Single((x - width() / 2.0) / FTargetSize.x), -1.5f, 1.5f),
+                  std::clamp(Single((y - height() / 2.0) / FTargetSize.y), -1.5f, 1.5f)};
   DoChange();
   DrawHandle();
   DrawImages();
@@ -554,8 +553,8 @@ void TLightControl::dragTo(Integer x, Integer y) {
   switch (FDragPart) {
     case lcpDistance:
       if (FInnerHeight > 0)
-        SetDistance(Single(
-            std::clamp(double(FInnerHeight + FInnerTop - y) / FInnerHeight, 0.0, 1.0)));
+        SetDistance(
+            Single(std::clamp(double(FInnerHeight + FInnerTop - y) / FInnerHeight, 0.0, 1.0)));
       break;
     case lcpPitch: {
       double t = a + 90;

@@ -33,9 +33,7 @@ Cardinal lightCellWord(const ui::TPickerColorCell* ACell) {
   return ui::PickerValueToColor32(ACell->SelectColor(), 255).bgra();
 }
 
-Integer roundedNum(const TFilterNumRow& ARow) {
-  return Integer(roundHalfAway(ARow.num->Value()));
-}
+Integer roundedNum(const TFilterNumRow& ARow) { return Integer(roundHalfAway(ARow.num->Value())); }
 
 // A row at (x, y): label, edit and (unless ATrack is off) a track bar under them.
 std::unique_ptr<TFilterNumRow> lightRow(TFormFilter* AForm, Integer x, Integer y, const char* AText,
@@ -75,8 +73,8 @@ TFormLighting4::TFormLighting4(QWidget* parent) : TFormFilter(parent) {
   auto* labelK = new QLabel(QString::fromUtf8("種類(&K)"), this);
   labelK->setGeometry(8, 218, 70, 18);
   CmbK = new QComboBox(this);
-  CmbK->addItems({QString::fromUtf8("点光源"), QString::fromUtf8("ウォーム"),
-                  QString::fromUtf8("スポット")});
+  CmbK->addItems(
+      {QString::fromUtf8("点光源"), QString::fromUtf8("ウォーム"), QString::fromUtf8("スポット")});
   CmbK->setGeometry(80, 216, 128, 22);
   labelK->setBuddy(CmbK);
   connect(CmbK, &QComboBox::currentIndexChanged, this, [this] { ValueChange(CmbK); });

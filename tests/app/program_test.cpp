@@ -58,6 +58,7 @@
 #include "ui/graphicTabControl.h"
 #include "ui/numEdit.h"
 #include "filters/filterHost.h"
+#include "filterui/lightingDialog.h"
 #include "support/fileDialogDriver.h"
 #include "support/pdfPrinter.h"
 #include "dialogs/dlgPrint.h"
@@ -1599,6 +1600,48 @@ TEST_F(ProgramTest, NoTemporaryModeDuringAStroke) {
     pump();
     EXPECT_FALSE(palette->CheckSysMode(mode, sub, true));
   });
+}
+
+// Filter > Render > Lighting: the dialog opens over the document, the user OKs its point light
+// over the centre, the layer's pixels change; Edit > Undo gives them back.
+TEST_F(ProgramTest, TheLightingDialogLightsTheLayerAndUndoTakesItBack) {
+  EXPECT_EQ(run([&](TMainForm& f) {
+              command(f, kFileNew);
+              TDrawWindow* w = f.AC();
+              expectVisibleWindow(f, w);
+              settle(w);
+              const CBlockVMTC& img = *w->Paper()->getLayerData(w->Paper()->ActiveLayer())->Image();
+              const auto layerPixel = [&](TPoint p) {
+                return sBGRA::fromWord(img.getColor(p.x, p.y));
+              };
+              const TPoint corner{10, 10}, centre{600, 450};
+              const sBGRA before = layerPixel(corner);
+              bool shown = false;
+              vg::test::whenModal<filterui::TFormLighting4>([&](filterui::TFormLighting4& d) {
+                shown = true;
+                vg::test::keepShot(d, "programLighting");
+                QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
+              });
+              QAction* a = f.actions().actionNamed("actFilterLighting");
+              ASSERT_NE(a, nullptr);
+              f.actions().updateAll();
+              ASSERT_TRUE(a->isEnabled());
+              a->trigger();
+              settle(w);
+              ASSERT_TRUE(shown);
+              // Lightness 0: what the light misses goes black; under it the paper stays light.
+              EXPECT_TRUE(dark(layerPixel(corner)));
+              EXPECT_FALSE(dark(layerPixel(centre)));
+              QAction* undo = f.actions().actionNamed("ActEditUndo");
+              ASSERT_NE(undo, nullptr);
+              f.actions().updateAll();
+              ASSERT_TRUE(undo->isEnabled());
+              undo->trigger();
+              settle(w);
+              EXPECT_EQ(layerPixel(corner), before);
+              EXPECT_TRUE(whiteish(layerPixel(centre)));
+            }),
+            0);
 }
 
 TEST(ProgramRender, TheRenderedPictureShowsTheStroke) {

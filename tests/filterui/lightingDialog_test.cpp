@@ -123,7 +123,6 @@ TEST_F(LightingDialog, TopViewReducesCentresAndDrags) {
   EXPECT_EQ(view.Work().GetPixel(80, 20).r, Byte(std::clamp(0x40 + R - 255, 0, 255)));
   EXPECT_GT(view.Work().GetPixel(80, 20).r, 0);
   EXPECT_EQ(view.Work().GetPixel(2, 2).bgra(), 0xFF000000u);
-
 }
 
 TEST_F(LightingDialog, SideViewHeightTiltAndCone) {
