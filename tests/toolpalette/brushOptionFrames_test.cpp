@@ -33,6 +33,9 @@ class BrushFrames : public ::testing::Test {
     // The fixed theme: the screenshots do not depend on what earlier tests drew with.
     QApplication::setPalette(test::fixedPalette());
     ui::SetThemeColor32(test::fixedPalette());
+    // Managers an earlier test made on demand drew their surfaces in another theme.
+    ui::FreeGlyphManager();
+    ui::FreeAppearanceManager();
     ui::CreateAppearanceManager();
     ui::CreateGlyphManager();
   }

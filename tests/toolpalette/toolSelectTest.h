@@ -73,6 +73,9 @@ class ToolSelectTest : public PaletteWindowTest {
     test::uiApp();
     QApplication::setPalette(test::fixedPalette());
     ui::SetThemeColor32(test::fixedPalette());
+    // Managers an earlier test made on demand drew their surfaces in another theme.
+    ui::FreeGlyphManager();
+    ui::FreeAppearanceManager();
     ui::CreateAppearanceManager();
     ui::CreateGlyphManager();
   }

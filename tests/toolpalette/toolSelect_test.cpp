@@ -2,18 +2,23 @@
 // and key, the buttons with their menus, the pen end, the sub-kind switch and the cursor tables.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "brush/paintMode.h"
 #include "platform/platform.h"
 #include "profile/shortCutMngr.h"
 #include "toolpalette/toolSelectTest.h"
 #include "ui/colorCell.h"
+#include "ui/goldenImage.h"
 #include "ui/imageButtons.h"
 
 namespace vg {
@@ -428,6 +433,59 @@ TEST_F(ToolSelectTest, EachToolMenuOpensWithTheCurrentDetailChecked) {
     EXPECT_EQ(checked, 1);
     menu->hide();
   }
+}
+
+// The tool box with the current tool's button down beside each of its eight menus as it opens,
+// against a picture checked once by eye. No button or item shows a hover: each button is told
+// the mouse left and each menu has no active item, wherever earlier tests left the cursor.
+TEST_F(ToolSelectTest, TheToolBoxAndItsMenusAsPictures) {
+  static constexpr std::pair<const char*, TToolDetail> kMenus[] = {
+      {"PopPencil", tdPencil4},         {"PopEraser", tdSeedEraser},
+      {"PopWaterColor", tdWaterColor6}, {"PopAirBrush", tdAirBrush6},
+      {"PopBlurFinger", tdFingerTip3},  {"PopBurnDodge", tdDodge4},
+      {"PopFillFigure", tdFillPolygon}, {"PopFillGradient", tdGradient},
+      {"PopSelect", tdSelectLasso},     {"PopLayerMove", tdLayerMoveWithSelection},
+      {"PopText", tdSelectText},        {"PopGrabber", tdGrabberRotation}};
+  form->show();
+  const auto noHover = [&] {
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      QEvent leave(QEvent::Leave);
+      QCoreApplication::sendEvent(w, &leave);
+    }
+    QApplication::processEvents();
+  };
+  std::vector<QImage> shots;
+  form->SetToolMode(tdSelectEllipse);
+  noHover();
+  shots.push_back(form->grab().toImage());
+  for (const auto& [name, detail] : kMenus) {
+    SCOPED_TRACE(name);
+    QMenu* menu = form->Menu(QString::fromLatin1(name));
+    ASSERT_NE(menu, nullptr);
+    form->SetToolMode(detail);
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    menu->setActiveAction(nullptr);
+    QApplication::processEvents();
+    shots.push_back(menu->grab().toImage());
+    menu->hide();
+  }
+  int w = 0, h = 0;
+  for (const QImage& i : shots) {
+    w += i.width() + 4;
+    h = std::max(h, i.height());
+  }
+  QImage sheet(w, h, QImage::Format_ARGB32);
+  sheet.fill(Qt::white);
+  {
+    QPainter p(&sheet);
+    int x = 0;
+    for (const QImage& i : shots) {
+      p.drawImage(x, 0, i);
+      x += i.width() + 4;
+    }
+  }
+  test::expectGolden(sheet, "tool_box_menus.png");
 }
 
 // ---- Cursors
