@@ -37,6 +37,7 @@
 #include "drawwindow/eventPlayback.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/transformTool.h"
+#include "drawwindow/listDrops.h"
 #include "transform/selectTransform.h"
 #include "events/eventFactories.h"
 #include "layers/maskMngr.h"
@@ -109,6 +110,13 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
   void UpdateLists() override {
     if (tool()) tool()->UpdateLists();
   }
+  eDropSource dropSourceKind(const QObject* source) const override {
+    return tool() ? tool()->dropSourceKind(source) : dsNone;
+  }
+  TDrawWindow* dropSourceWindow(const QObject* source) const override {
+    return tool() ? tool()->dropSourceWindow(source) : nullptr;
+  }
+  bool selectedMaskExists() const override { return tool() && tool()->selectedMaskExists(); }
   // ---- IInputPalette ----
   TToolSubKind toolSubMode() const override {
     return tool() ? tool()->toolSubMode() : tskDrawLocus;
@@ -225,6 +233,16 @@ class TWindowTools : public IDrawWindowTools {
     return askYesNoCancel(QString::fromUtf16(kStrAskSave).arg(QString::fromStdString(quotedName)));
   }
   bool doSaveAs() override { return FWindow != nullptr && FWindow->doSaveAs(); }
+  // Drops from the palette's lists: copies from the source list's window into this one.
+  void doPasteLayers(TDrawWindow* source) override {
+    if (FWindow != nullptr && source != nullptr) vg::doPasteLayers(*FWindow, *source);
+  }
+  void doPasteMask(TDrawWindow* source) override {
+    if (FWindow != nullptr && source != nullptr) vg::doPasteMask(*FWindow, *source);
+  }
+  void doPasteRuler(TDrawWindow* source) override {
+    if (FWindow != nullptr && source != nullptr) vg::doPasteRuler(*FWindow, *source);
+  }
   // The text edited in the canvas: ended (kept) when the window closes or another one is
   // activated.
   bool hasTextEditor() const override {

@@ -7,6 +7,7 @@
 
 #include "drawwindow/brushGhost.h"
 #include "drawwindow/drawWindow.h"
+#include "ui/listView.h"
 
 namespace vg {
 
@@ -112,22 +113,33 @@ bool TDrawWindow::FormDragDrop(const QObject* ASource) {
   return true;
 }
 
+namespace {
+
+// The palette list a drag comes from: the one its payload names (a drag of this process), else
+// the toolkit's drag source.
+const QObject* dropSourceOf(const QDropEvent& e) {
+  if (const ui::TkXListView* list = ui::TkXListView::ListFromMime(e.mimeData())) return list;
+  return e.source();
+}
+
+}  // namespace
+
 void TDrawWindow::dragEnterEvent(QDragEnterEvent* AEvent) {
-  if (FormDragOver(AEvent->source()))
+  if (FormDragOver(dropSourceOf(*AEvent)))
     AEvent->acceptProposedAction();
   else
     AEvent->ignore();
 }
 
 void TDrawWindow::dragMoveEvent(QDragMoveEvent* AEvent) {
-  if (FormDragOver(AEvent->source()))
+  if (FormDragOver(dropSourceOf(*AEvent)))
     AEvent->acceptProposedAction();
   else
     AEvent->ignore();
 }
 
 void TDrawWindow::dropEvent(QDropEvent* AEvent) {
-  if (FormDragDrop(AEvent->source()))
+  if (FormDragDrop(dropSourceOf(*AEvent)))
     AEvent->acceptProposedAction();
   else
     AEvent->ignore();

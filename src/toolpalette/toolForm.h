@@ -197,6 +197,10 @@ class TToolForm : public ui::TDockFloatForm,
 
   // ---- IToolPalette's lists ----
   void UpdateLists() override;
+  // The layer, mask and ruler lists as drag sources on a drawing window (listDropSources.cpp).
+  eDropSource dropSourceKind(const QObject* ASource) const override;
+  TDrawWindow* dropSourceWindow(const QObject* ASource) const override;
+  bool selectedMaskExists() const override;
 
   // ---- IEventTools ----
   const CPenShapeObj* getSelectPenNib() const override { return &FPenNibObj; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDrag>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -70,6 +71,10 @@
 #include "rulers/rulerData.h"
 #include "text/paperTextEditor.h"
 #include "toolpalette/layerListView.h"
+#include "toolpalette/maskListView.h"
+#include "layers/maskData.h"
+#include "layers/maskMngr.h"
+#include "ui/listView.h"
 #include "toolpalette/options/eventFrame.h"
 #include "ui/colorCell.h"
 #include "ui/imageButtons.h"
@@ -821,11 +826,16 @@ TEST_F(ProgramTest, TextTypedOnTheCanvasGoesIntoANewTextLayer) {
               pump();
               EXPECT_EQ(ed->getText(), u"ab\r\nb漢字");
               EXPECT_EQ(p->getUndoMngr()->getUndoCnt(), undos);
-              // Ctrl+V pastes the copied text at the caret.
+              // The redo selects what it put back, so Ctrl+V replaces the 漢字 it reinserted;
+              // with the caret after it, the whole copied text goes in, 漢字 included.
+              EXPECT_EQ(ed->getSelectText(), u"漢字");
               QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
               pump();
-              const std::u16string pasted = ed->getText();
-              EXPECT_EQ(std::count(pasted.begin(), pasted.end(), u'a'), 2);
+              EXPECT_EQ(ed->getText(), u"ab\r\nbab\r\nb漢字");
+              QTest::keyClick(canvas, Qt::Key_End);
+              QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+              pump();
+              EXPECT_EQ(ed->getText(), u"ab\r\nbab\r\nb漢字ab\r\nb漢字");
               QTest::keyClick(canvas, Qt::Key_Escape);
               settle(w);
               EXPECT_FALSE(p->HasCustomTextEditor());
@@ -923,6 +933,118 @@ TEST_F(ProgramTest, TheRulerPanesNewButtonMakesTheDialogsRulerAndItsEditButtonEd
     pump();
     EXPECT_EQ(tool->FToolMode, pencil);
     EXPECT_EQ(w->input().GetToolSubMode(), tskDrawLocus);
+  });
+}
+
+// A row of a palette list dragged onto a drawing window as a user drags it: a press on the row
+// and a move past the drag distance start the list's drag; its enter and drop then reach the
+// window under the pointer (offscreen there is no pointer for the toolkit's own drag loop).
+// The press is at column x of the row (past its eye, clear of its name). Answers whether the
+// window took the drop.
+bool dragRowOnto(ui::TkXListView* list, Integer row, Integer x, TDrawWindow* target) {
+  const TRect rc = list->GetItemRect(row);
+  const QPoint press(2 + rc.x0 + x, 2 + (rc.y0 + rc.y1) / 2);
+  QWidget* canvas = target->canvasWidget();
+  const QPoint at = canvas->mapTo(target, QPoint(canvas->width() / 2, canvas->height() / 2));
+  bool dropped = false;
+  const ui::TListDragRunner old = ui::SetListDragRunner([&](QDrag& drag) {
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, drag.mimeData(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, drag.mimeData(), Qt::LeftButton,
+                    {});
+    QCoreApplication::sendEvent(target, &drop);
+    dropped = drop.isAccepted();
+    return dropped ? drop.dropAction() : Qt::IgnoreAction;
+  });
+  QTest::mousePress(list, Qt::LeftButton, {}, press);
+  // The list's drag starts once the pointer has left the pressed row's cell.
+  const int h = int(list->GetItemHeight());
+  for (int dy = h / 3; dy <= 2 * h && !dropped; dy += h / 3)
+    QTest::mouseMove(list, press + QPoint(0, row > 0 ? -dy : dy));
+  ui::SetListDragRunner(old);
+  pump();
+  return dropped;
+}
+
+// Two documents: the painted layer, the saved selection and the ruler of the one the palette
+// shows, each dragged from its list onto the other document's window, arrive there as copies
+// (one recorded step each); the source document keeps its own.
+TEST_F(ProgramTest, LayersSelectionsAndRulersDraggedFromThePaletteOntoAnotherWindowAreCopied) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* dst = f.AC();
+    ASSERT_NE(dst, nullptr);
+    settle(dst);
+    command(f, kFileNew);
+    TDrawWindow* src = f.AC();
+    ASSERT_NE(src, nullptr);
+    ASSERT_NE(src, dst);
+    settle(src);
+    TPaper& sp = *src->Paper();
+    TPaper& dp = *dst->Paper();
+    const std::vector<TPoint> path = dragStroke(src);
+    ASSERT_FALSE(path.empty());
+    const TPoint mid = path[path.size() / 2];
+    TToolForm* tool = f.toolForm();
+    ASSERT_NE(tool, nullptr);
+    TLayerListView* layers = tool->LayerList();
+    ASSERT_EQ(layers->DrawWindow(), src);
+    const Integer srcLayers = sp.getLayerCount(), dstLayers = dp.getLayerCount();
+    const Integer dstUndos = dp.getUndoMngr()->getUndoCnt();
+    Integer row = -1;
+    for (Integer r = 0; r < layers->GetItemCount(); ++r)
+      if (layers->LayerOfRow(r) == sp.ActiveLayer()) row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(dragRowOnto(layers, row, 150, dst));
+    settle(dst);
+    ASSERT_EQ(dp.getLayerCount(), dstLayers + 1);
+    EXPECT_EQ(sp.getLayerCount(), srcLayers);
+    const CLayerData* copy = dp.getActiveLayerData();
+    EXPECT_EQ(copy->Caption(), sp.getActiveLayerData()->Caption());
+    EXPECT_TRUE(dark(sBGRA::fromWord(
+        copy->Image()->getColor2(mid.x + copy->ViewPos().x, mid.y + copy->ViewPos().y))));
+    EXPECT_TRUE(dark(pixel(*dp.VRAM(), mid)));
+    EXPECT_EQ(dp.getUndoMngr()->getUndoCnt(), dstUndos + 1);
+    EXPECT_TRUE(dst->windowTitle().contains(u'*'));
+
+    // The saved selection: a rectangle round the stroke's middle.
+    ASSERT_TRUE(sp.eventSelectRect(sp.FlowImage(), sp.ActiveLayer(),
+                                   TPointF{Single(mid.x - 20), Single(mid.y - 10)},
+                                   TPointF{Single(mid.x + 20), Single(mid.y + 10)}, matNew, false));
+    tool->UpdateMaskView();
+    pump();
+    const Integer dstMasks = dp.getMaskCount();
+    // The mask and ruler panes share their place with others: their tabs are brought up.
+    tool->View(pvMask)->SetTabState(ui::tsActive);
+    pump();
+    TMaskListView* masks = tool->MaskList();
+    ASSERT_TRUE(masks->isVisible());
+    ASSERT_EQ(masks->DrawWindow(), src);
+    ASSERT_TRUE(dragRowOnto(masks, masks->GetSelectIndex(), 10, dst));
+    settle(dst);
+    ASSERT_EQ(dp.getMaskCount(), dstMasks + 1);
+    const CMaskData* m = dp.__getMaskMngr()->getActiveMask();
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(m->getMaskValue(mid.x, mid.y) & 0xFF, 0u);
+    EXPECT_EQ(m->getMaskValue(mid.x + 40, mid.y) & 0xFF, 0u);
+    EXPECT_EQ(dp.getUndoMngr()->getUndoCnt(), dstUndos + 2);
+
+    // The ruler the source's list selects.
+    tool->View(pvRuler)->SetTabState(ui::tsActive);
+    pump();
+    TRulerListView* rulers = tool->RulerList();
+    ASSERT_TRUE(rulers->isVisible());
+    ASSERT_GT(sp.getRulerCount(), 0);
+    const Integer dstRulers = dp.getRulerCount();
+    ASSERT_GE(rulers->SelectIndex(), 0);
+    ASSERT_TRUE(dragRowOnto(rulers, rulers->SelectIndex(), 10, dst));
+    settle(dst);
+    ASSERT_EQ(dp.getRulerCount(), dstRulers + 1);
+    ASSERT_NE(sp.getActiveRulerData(), nullptr);
+    EXPECT_EQ(dp.getActiveRulerData()->rulerType(), sp.getActiveRulerData()->rulerType());
+    EXPECT_EQ(dp.getActiveRulerData()->title(), sp.getActiveRulerData()->title());
+    EXPECT_EQ(dp.getUndoMngr()->getUndoCnt(), dstUndos + 3);
   });
 }
 
