@@ -36,7 +36,7 @@ std::string entriesOf(const TPaper& p) {
   return s;
 }
 
-Cardinal colourAt(const CLayerData& l, Integer x, Integer y) {
+Cardinal layerColourAt(const CLayerData& l, Integer x, Integer y) {
   return l.Image()->getColor2(x + l.ViewPos().x, y + l.ViewPos().y);
 }
 
@@ -68,12 +68,12 @@ TEST(ListDrops, ACollapsedSetAndALayerArriveWithTheirMembersInOneUndoStep) {
   EXPECT_EQ(dp.getLayer(1)->LayerSetPair(), dp.getLayer(3));
   EXPECT_EQ(dp.getLayer(3)->LayerSetPair(), dp.getLayer(1));
   EXPECT_FALSE(dp.getLayer(3)->IsExpand());
-  EXPECT_EQ(colourAt(*dp.getLayer(2), 40, 30), 0xFFFF0000u);
+  EXPECT_EQ(layerColourAt(*dp.getLayer(2), 40, 30), 0xFFFF0000u);
   // The raster copy covers the larger canvas; its mask came along.
   const CLayerData& bCopy = *dp.getLayer(4);
   EXPECT_GE(bCopy.Image()->Width(), 120);
   EXPECT_GE(bCopy.Image()->Height(), 90);
-  EXPECT_EQ(colourAt(bCopy, 40, 30), 0xFF0000FFu);
+  EXPECT_EQ(layerColourAt(bCopy, 40, 30), 0xFF0000FFu);
   EXPECT_TRUE(bCopy.HasLayerMask());
   EXPECT_EQ(dp.ActiveLayer(), 4);
   EXPECT_TRUE(dst.w().windowTitle().contains(u'*'));
@@ -104,8 +104,8 @@ TEST(ListDrops, ASavedSelectionGoesAfterTheActiveOne) {
   CommandWindow dst;
   TPaper& sp = src.paper();
   TPaper& dp = dst.paper();
-  ASSERT_TRUE(sp.eventSelectRect(sp.FlowImage(), sp.ActiveLayer(), TPointF{10, 10},
-                                 TPointF{30, 20}, matNew, false));
+  ASSERT_TRUE(sp.eventSelectRect(sp.FlowImage(), sp.ActiveLayer(), TPointF{10, 10}, TPointF{30, 20},
+                                 matNew, false));
   const Integer masks = dp.getMaskCount(), undos = dst.undos();
   ASSERT_TRUE(doPasteMask(dst.w(), src.w()));
   ASSERT_EQ(dp.getMaskCount(), masks + 1);
