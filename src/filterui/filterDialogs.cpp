@@ -3,6 +3,7 @@
 #include "filterui/chromaticDialog.h"
 #include "filterui/contrastDialogs.h"
 #include "filterui/filterForm.h"
+#include "filterui/floorDialog.h"
 #include "filterui/geometricDialogs.h"
 #include "filterui/gradientMapDialog.h"
 #include "filterui/hueSaturationDialog.h"
@@ -44,6 +45,7 @@ void installFilterDialogs() {
   registerFilterDialog(fiNoise4, &showNoise4Dialog);
   registerFilterDialog(fiDifuse, &showDifuse4Dialog);
   registerFilterDialog(fiLighting, &showLighting4Dialog);
+  registerFilterDialog(fiFloor, &showFloor4Dialog);
   installFilterDialogRunner();
   // The seeded filters' commands and repeats read the clock the dialogs read.
   SFilterHost host = filterHost();
