@@ -113,7 +113,8 @@ struct Window {
   FakeTools tools;
   std::unique_ptr<TDrawWindow> w;
 
-  explicit Window(Integer AW = 80, Integer AH = 60) {
+  // A transparent window has a transparent canvas and layer.
+  explicit Window(Integer AW = 80, Integer AH = 60, bool ATransparent = false) {
     test::uiApp();
     SDrawWindowLinks links;
     links.mainWindow = &main;
@@ -126,7 +127,7 @@ struct Window {
     in.setPalette(&palette);
     in.setMainWindow(&main);
     in.setTools(&tools);
-    EXPECT_TRUE(w->CreateNewPaper("p", AW, AH, 72, false, false));
+    EXPECT_TRUE(w->CreateNewPaper("p", AW, AH, 72, ATransparent, ATransparent));
     w->UpdateFirstView();
     // The first view fits the frame to the main window's workspace (none here): size it again.
     w->resize(300, 240);

@@ -96,17 +96,11 @@ TEST(PrintPreviewSampling, TilesWrapAndQualityAveragesRoundedSamples) {
 // A window whose document is three bands, red, green and blue, of 20 x 40 pixels each; on a
 // transparent canvas, a black pencil line across instead.
 struct PrintWindow {
-  Window t{60, 40};
+  Window t;
   test::TempDir dir{"vgprint"};
   QString pdf = QString::fromStdString(dir.file("page.pdf"));
-  explicit PrintWindow(bool canvasTransparent = false) {
+  explicit PrintWindow(bool canvasTransparent = false) : t(60, 40, canvasTransparent) {
     if (canvasTransparent) {
-      EXPECT_TRUE(t.w->CreateNewPaper("p", 60, 40, 72, true, true));
-      t.w->UpdateFirstView();
-      t.w->ChangeZoom(kZoom100, false);
-      t.w->geometry().MoveToCenter();
-      t.w->ChangeZoom(kZoom100, false);
-      t.in().updateEventProcs(false);
       const TPoint a = t.at(10, 20), b = t.at(50, 20);
       t.in().FormMouseDown(mbLeft, ssLeft, a.x, a.y);
       for (Integer x = 15; x <= 50; x += 5) {
@@ -115,6 +109,13 @@ struct PrintWindow {
       }
       t.in().FormMouseUp(mbLeft, ssLeft, b.x, b.y);
       t.waitMerge();
+      // A half-transparent black patch: grey once composited over white, black if its colour
+      // were printed as it is stored.
+      CLayerData* layer = t.w->Paper()->getLayer(t.w->Paper()->ActiveLayer());
+      sBox patch{40, 28, 12, 8};
+      layer->Image()->maskImage(&patch, 0xFFFFFFFFu, 0x80000000u);
+      layer->updateMipmapCaches(false);
+      merge();
       return;
     }
     CLayerData* layer = t.w->Paper()->getLayer(t.w->Paper()->ActiveLayer());
@@ -141,6 +142,7 @@ char colourAt(const QImage& page, Integer x, Integer y) {
   if (near(r, 255) && near(g, 0) && near(b, 0)) return 'r';
   if (near(r, 0) && near(g, 255) && near(b, 0)) return 'g';
   if (near(r, 0) && near(g, 0) && near(b, 255)) return 'b';
+  if (r < 64 && g < 64 && b < 64) return 'k';
   return '?';
 }
 
@@ -237,17 +239,24 @@ TEST(PrintPaper, ATransparentCanvasPrintsWhiteAndShowsItsCheckerAfterwards) {
   }
   ASSERT_FALSE(paper.isVisCanvasColor());
   const Cardinal before = paper.VRAM()->getColor(1, 1), line = paper.VRAM()->getColor(30, 20);
+  const Cardinal patch = paper.VRAM()->getColor(45, 31);
+  ASSERT_EQ(before >> 24, 0u);  // transparent: the view shows its checker there
+  ASSERT_EQ(patch >> 24, 0x80u);
   test::PdfPrinter printer(p.pdf);
   p.t.w->printValue() = {1, 1, false, false, 0, 0, 1};
   ASSERT_TRUE(p.t.w->PrintPaper());
   const QImage page = test::rasterisePdf(p.pdf, 72);
   ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(colourAt(page, 30, 20), 'k');          // the line
+  EXPECT_NEAR(qGray(page.pixel(45, 31)), 127, 8);  // half black over the white canvas
+  // The canvas printed white.
   for (TPoint q : {TPoint{1, 1}, TPoint{2, 30}, TPoint{58, 5}, TPoint{30, 30}})
     EXPECT_EQ(colourAt(page, q.x, q.y), 'w') << q.x << "," << q.y;
   EXPECT_FALSE(paper.isVisCanvasColor());
   EXPECT_TRUE(paper.isVisBGPattern());
   EXPECT_EQ(paper.VRAM()->getColor(1, 1), before);
   EXPECT_EQ(paper.VRAM()->getColor(30, 20), line);
+  EXPECT_EQ(paper.VRAM()->getColor(45, 31), patch);
 }
 
 TEST(PrintPaper, PreviewAnsweringPrintPrintsAndKeepsItsSettings) {
