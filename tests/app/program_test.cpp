@@ -1807,6 +1807,11 @@ TEST_F(ProgramTest, APaintedStrokeIsPrintedOntoThePage) {
               ASSERT_FALSE(path.empty());
               paper = w->Paper()->PaperSize();
               dpi = w->Paper()->PaperDPI();
+              // Without a printer the print commands are disabled.
+              printer.installed = false;
+              f.actions().updateAll();
+              for (Integer cmd : {28, 29, 30}) EXPECT_FALSE(f.actions().actionOf(cmd)->isEnabled());
+              printer.installed = true;
               vg::test::whenModal<dialogs::TFormPrint>([&](dialogs::TFormPrint& d) {
                 previewShown = true;
                 EXPECT_TRUE(d.ChkCenter->isChecked());

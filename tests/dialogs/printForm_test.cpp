@@ -215,6 +215,9 @@ TEST_F(PrintForm, TheDialogHandsBackKeptSettingsAndKeepsThemOnCancel) {
   EXPECT_EQ(ShowPrintDialog(v, {300, 200}, 72, {}), kPrintDialogCancel);
   printer.installed = true;
   EXPECT_EQ(ShowPrintDialog(v, {0, 200}, 72, {}), kPrintDialogCancel);
+  printer.readable = false;  // a printer whose page cannot be read
+  EXPECT_EQ(ShowPrintDialog(v, {300, 200}, 72, {}), kPrintDialogCancel);
+  printer.readable = true;
 
   test::whenModal<TFormPrint>([](TFormPrint& f) {
     f.ChkAutoSize->setChecked(false);

@@ -200,6 +200,9 @@ TEST(PrintPaper, CancelledDialogNoPrinterOrAFailingJobPrintNothing) {
     printer.installed = false;
     EXPECT_FALSE(p.t.w->PrintPaper());
     EXPECT_EQ(printer.printDialogs, 1);
+    printer.installed = true;
+    printer.readable = false;  // installed, but its page cannot be read
+    EXPECT_FALSE(p.t.w->PrintPaper());
   }
   EXPECT_FALSE(QFile::exists(p.pdf));
   // A job that cannot begin (its file in a missing folder) is aborted and answers false.

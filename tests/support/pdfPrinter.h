@@ -19,6 +19,7 @@ namespace vg::test {
 struct PdfPrinter final : platform::IPrinterProvider {
   QPrinter pdf{QPrinter::HighResolution};
   bool installed = true;    // hasPrinter's answer
+  bool readable = true;     // false: a printer whose page cannot be had
   bool printAnswer = true;  // the print dialog's OK
   bool setupAnswer = true;  // the page setup's OK
   int printDialogs = 0, setupDialogs = 0;
@@ -40,7 +41,7 @@ struct PdfPrinter final : platform::IPrinterProvider {
   PdfPrinter& operator=(const PdfPrinter&) = delete;
 
   bool hasPrinter() override { return installed; }
-  QPrinter* printer() override { return installed ? &pdf : nullptr; }
+  QPrinter* printer() override { return installed && readable ? &pdf : nullptr; }
   bool execPrintDialog(QPrinter&, QWidget*) override {
     ++printDialogs;
     return printAnswer;
