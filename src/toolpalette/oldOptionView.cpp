@@ -226,6 +226,7 @@ void TToolForm::CreateOldOptionView(TkXDockView* view) {
       [this](ui::TItemPicker*) { FBtnToolDelClick(QApplication::queryKeyboardModifiers()); });
   for (QWidget* w : oldOptionControls()) w->hide();
   createOldPlaybackRow(view);
+  createOldTransformRows(view);
 }
 
 std::vector<QWidget*> TToolForm::oldOptionControls() const {
@@ -344,6 +345,10 @@ void TToolForm::UpdateOldOptionView() {
   const TPaintParam& a = alias();
   fitTransformPaneSize(T);
   for (QWidget* f : optionFrames()) f->setVisible(T && f == FFrameOptFreeTransform);
+  for (QWidget* w : oldTransformRows()) {
+    w->setVisible(T);
+    w->setEnabled(T);
+  }
   layoutOldOptionView(view);
   ToolNameChange(FDrpPenMtd);
   QWidget* newButton = Control(QStringLiteral("FBtnToolNew"));

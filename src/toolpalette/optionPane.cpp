@@ -372,6 +372,7 @@ void TToolForm::InitTransformParam(Single ADatumX, Single ADatumY) {
   if (FWindow == nullptr || FWindow->Paper() == nullptr) return;
   const sSize size = FWindow->Paper()->PaperSize();
   FFrameOptFreeTransform->initView(size.x, size.y, ADatumX, ADatumY);
+  setTransPopup();
 }
 
 void TToolForm::setTransDat(Single dx, Single dy) {

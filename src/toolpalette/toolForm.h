@@ -95,6 +95,11 @@ Integer NextZoomValue(Single percent, bool zoomIn);
 // The zoom (a factor, 1 = 100 %) nearest to z on the drawing window's zoom table.
 Single snapZoomToTable(Single z);
 
+// The old-style transform scale edits' slider curve: the linear position q of a ratio 1/32 .. 32
+// to the slider position (ratio 1 at 0.5) and back; both clamp their input to 0..1 first.
+Single OptScaleInFilter(Single q);
+Single OptScaleOutFilter(Single p);
+
 // The layer pane's opacity conversions: a percent (its integer part taken by the callers
 // that want it) to 0..255, rounded half up, and back to 0..100.
 Byte PercentToOpacity(Single APercent);
@@ -325,6 +330,21 @@ class TToolForm : public ui::TDockFloatForm,
   // The old-style playback row: the replayed colours and the progress.
   ui::TTwinColorCell* FPlayCell = nullptr;
   ui::TGraphicProgressBar* FPlayProgress = nullptr;
+
+  // ---- Old-style free-transform rows (oldTransformRows.cpp) ----
+  ui::TNumMngr NumOptDatXRange, NumOptDatYRange, NumOptScaleWRange, NumOptScaleHRange,
+      NumOptRotRange, NumOptShrHRange, NumOptShrVRange;
+  // A typed value applied to the running free transform (nothing while the palette pushes).
+  void TransformParamChange(const void* Sender);
+  // The reference point's ranges from the document size.
+  void setTransPopup();
+  // The skew the window pushes, in degrees.
+  void setTransDist(Single h, Single v);
+  // A scale or rotation edit left: the transform keeps the typed value for its next drag.
+  void OptTransEditExit(const QObject* Sender);
+  void OptTransPopupClose(const QObject* Sender);
+  void BtnTransformApplyClick();
+  void BtnTransformCancelClick();
 
   // ---- Numeric labels (numLabels.cpp) ----
   // The number model a draggable label moves (nullptr for none).
@@ -712,6 +732,8 @@ class TToolForm : public ui::TDockFloatForm,
   bool freeTransformRuns() const;
   void wireNumLabel(const char* name);
   void createOldPlaybackRow(TkXDockView* view);
+  void createOldTransformRows(TkXDockView* view);
+  std::vector<QWidget*> oldTransformRows() const;
   std::vector<QWidget*> oldPlaybackRow() const;
   // Playback in the old-style layout: its row shown, the brush controls of the replay.
   void showOldPlayLayout();

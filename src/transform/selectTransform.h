@@ -111,6 +111,10 @@ class TSelectTransform {
   Single scaleH() const { return FScaleH; }
   Single frameAngle() const { return FFrameAngle; }
   Single lastOptAngle() const { return FLastOptAngle; }
+  // The scales and the angle typed into the option pane, kept for the next drag.
+  void setScaleW(Single v) { FScaleW = v; }
+  void setScaleH(Single v) { FScaleH = v; }
+  void setLastOptAngle(Single v) { FLastOptAngle = v; }
   Single distortionH() const { return FDistortionH; }
   Single distortionV() const { return FDistortionV; }
   void setDistortionH(Single v) { FDistortionH = v; }

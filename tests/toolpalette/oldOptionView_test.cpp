@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "brush/penMethod.h"
 #include "brush/strokeManager.h"
+#include "drawwindow/transformTool.h"
 #include "materialui/penMethodListView.h"
 #include "toolpalette/options/brushOptionHost.h"
 #include "toolpalette/options/eventFrame.h"
@@ -21,6 +23,7 @@
 #include "ui/imageButtons.h"
 #include "ui/labelEdit.h"
 #include "ui/subPaintDropDown.h"
+#include "transform/selectTransform.h"
 
 namespace vg {
 namespace {
@@ -295,6 +298,53 @@ TEST_F(OldOptionViewTest, PlaybackUsesTheOldStyleRow) {
   EXPECT_TRUE(shown("FDrpPenMtd"));
   EXPECT_FALSE(form->FAspRot->ReadOnly());
   EXPECT_FLOAT_EQ(form->NumToolDens.Value(), density * 100);
+}
+
+// The scale edits' slider: ratio 1 at the middle both ways, the ends kept, round trips.
+TEST_F(OldOptionViewTest, TheScaleFiltersKeepRatioOneAtTheMiddle) {
+  const Single one = Single((1 - 0.03125) / 31.96875);
+  EXPECT_NEAR(OptScaleOutFilter(0.5f), one, 1e-6);
+  EXPECT_NEAR(OptScaleInFilter(one), 0.5f, 1e-6);
+  EXPECT_NEAR(OptScaleInFilter(0), 0, 1e-6);
+  EXPECT_NEAR(OptScaleInFilter(1), 1, 1e-6);
+  EXPECT_NEAR(OptScaleInFilter(-3), 0, 1e-6);
+  EXPECT_NEAR(OptScaleOutFilter(7), 1, 1e-6);
+  for (Single p = 0; p <= 1; p += 0.125f)
+    EXPECT_NEAR(OptScaleInFilter(OptScaleOutFilter(p)), p, 1e-5);
+}
+
+// A free transform under the old-style view: its rows typed apply to the transform (fixed ratio
+// keeps both scales, 0 becomes 0.1), pushed values apply nothing, Cancel ends it.
+TEST_F(OldOptionViewTest, TheOldTransformRowsSteerTheRunningTransform) {
+  attach(101, 60);
+  form->setUseOldOptionView(true);
+  ASSERT_TRUE(transformLayer(window->input(), tmFreeTransform));
+  TSelectTransform* tr = window->Paper()->FreeTransformer();
+  ASSERT_NE(tr, nullptr);
+  EXPECT_TRUE(shown("EdtOptScaleWRange"));
+  EXPECT_TRUE(shown("BtnTransformApply"));
+  EXPECT_FALSE(shown("FAspRot"));
+  EXPECT_EQ(form->View(pvOption)->size(), QSize(210, 340));
+  EXPECT_FLOAT_EQ(form->NumOptDatXRange.ValueMax(), 151);
+  EXPECT_FLOAT_EQ(form->NumOptDatXRange.ValueMin(), -50);
+  static_cast<ui::TItemPicker*>(control("FBtnScaleFix"))->SetDown(true);
+  form->NumOptScaleWRange.SetValue(150);
+  EXPECT_FLOAT_EQ(form->NumOptScaleHRange.Value(), 150);
+  EXPECT_FLOAT_EQ(tr->scaleW(), 150);
+  EXPECT_FLOAT_EQ(tr->scaleH(), 150);
+  static_cast<ui::TItemPicker*>(control("FBtnScaleFix"))->SetDown(false);
+  form->NumOptScaleHRange.SetValue(0);
+  EXPECT_FLOAT_EQ(form->NumOptScaleHRange.Value(), 0.1f);
+  EXPECT_FLOAT_EQ(tr->scaleH(), 0.1f);
+  form->setTransDist(10, 20);
+  EXPECT_FLOAT_EQ(form->NumOptShrHRange.Value(), 10);
+  EXPECT_FLOAT_EQ(tr->distortionH(), 0);
+  form->OptTransEditExit(control("EdtOptScaleWRange"));
+  EXPECT_FLOAT_EQ(tr->scaleW(), 150);
+  static_cast<QPushButton*>(control("BtnTransformCancel"))->click();
+  EXPECT_EQ(window->Paper()->FreeTransformer(), nullptr);
+  EXPECT_FALSE(shown("EdtOptScaleWRange"));
+  EXPECT_TRUE(shown("FAspRot"));
 }
 
 // The old-style pane of the pencil, against a picture checked once by eye.
