@@ -1,6 +1,7 @@
-// libFuzzer target: the event player replays arbitrary bytes after a valid paper creation, on a
-// small document whose creations and stroke points are capped. Every step must end without
-// reading or writing outside the stream or the document, and the document must stay usable.
+// libFuzzer target: the event player replays arbitrary bytes (filter packets included) after a
+// valid paper creation, on a small document whose creations and stroke points are capped. Every
+// step must end without reading or writing outside the stream or the document, and the document
+// must stay usable.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "events/eventPlayer.h"
 #include "events/paperRecorder.h"
+#include "filters/filterReplay.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ std::vector<vg::Byte> creation() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool installed = [] {
     vg::installEventFactories();
+    vg::installFilterReplay();
     return true;
   }();
   (void)installed;

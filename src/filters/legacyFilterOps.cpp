@@ -7,6 +7,7 @@
 #include "document/paper.h"
 #include "filters/filterCore.h"
 #include "filters/legacy/legacyKernels1.h"
+#include "filters/legacy/legacyKernels2.h"
 #include "layers/layerData.h"
 #include "platform/platform.h"
 #include "filters/blurFilters.h"
@@ -170,6 +171,47 @@ bool orgEventFilterColorBalance(TPaper* APaper, TFlowImage* AFlow, Integer ALaye
                                 CBlockVMTC*& ACopy, bool APush, Cardinal AData0, Cardinal AData1,
                                 Cardinal AData2) {
   return eventFilterGamma4(APaper, AFlow, ALayerIndex, ACopy, APush, AData0, AData1, AData2);
+}
+
+bool eventFilterSharpCustom2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                             CBlockVMTC*& ACopy, bool, Single AStrength) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuNone,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterSharpCustom2(c, l, s, AStrength);
+                            });
+}
+
+bool eventFilterGauss2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                       bool, Single ARadius) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuShrink,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterGaussBlur2(c, l, s, ARadius);
+                            });
+}
+
+bool eventFilterEmboss2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                        bool, Single AAngle, Single ADistance) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuShrink,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterEmboss2(c, l, s, AAngle, ADistance);
+                            });
+}
+
+bool eventFilterTwist2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                       bool, Single ATurns, bool AInscribed, Single ACenterX, Single ACenterY) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuNone,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterTwist2(c, l, s, ATurns, AInscribed, ACenterX, ACenterY);
+                            });
+}
+
+bool eventFilterWave2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                      bool, Single AAmpX, Single AAmpY, Single AFreqX, Single AFreqY,
+                      Single APhase) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuNone,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterWave2(c, l, s, AAmpX, AAmpY, AFreqX, AFreqY, APhase);
+                            });
 }
 
 bool eventFilterFloor2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,

@@ -52,6 +52,20 @@ bool orgEventFilterLevels(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex
                           CBlockVMTC*& ACopy, bool APush, Integer ABlack, Integer AMiddle,
                           Integer AWhite, Integer AOutBlack, Integer AOutWhite);
 
+// The second generation (the record flag as above).
+bool eventFilterSharpCustom2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                             CBlockVMTC*& ACopy, bool APush, Single AStrength);
+bool eventFilterGauss2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                       bool APush, Single ARadius);
+bool eventFilterEmboss2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                        bool APush, Single AAngle, Single ADistance);
+bool eventFilterTwist2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                       bool APush, Single ATurns, bool AInscribed, Single ACenterX,
+                       Single ACenterY);
+bool eventFilterWave2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                      bool APush, Single AAmpX, Single AAmpY, Single AFreqX, Single AFreqY,
+                      Single APhase);
+
 // The infinite plane of the record's version: 3 and later the current kernel, 1 and 2 the
 // current runner's older kernel, 0 the second generation's.
 bool eventFilterFloor2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,

@@ -238,6 +238,27 @@ TEST(FilterReplay, OlderGenerationPacketsReplayThroughTheirOperations) {
                 [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
                   return orgEventFilterLevels(p, f, 0, w, false, 20, 100, 230, 5, 250);
                 }),
+      olderStep("custom sharpen 2", 33, 10, {floatBits(0.7f)},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return eventFilterSharpCustom2(p, f, 0, w, false, 0.7f);
+                }),
+      olderStep("gauss 2", 33, 32, {floatBits(1.5f)},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return eventFilterGauss2(p, f, 0, w, false, 1.5f);
+                }),
+      olderStep("emboss 2", 33, 34, {floatBits(0.8f), floatBits(1.5f)},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return eventFilterEmboss2(p, f, 0, w, false, 0.8f, 1.5f);
+                }),
+      olderStep("twirl 2", 34, 33, {floatBits(0.4f), 1, floatBits(0.4f), floatBits(0.6f)},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return eventFilterTwist2(p, f, 0, w, false, 0.4f, true, 0.4f, 0.6f);
+                }),
+      olderStep("wave 2", 35, 35,
+                {floatBits(3), floatBits(2), floatBits(2), floatBits(1), floatBits(0.3f)},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return eventFilterWave2(p, f, 0, w, false, 3, 2, 2, 1, 0.3f);
+                }),
   };
   recordAndReplaySteps<LayerState>(steps, kReplayW, kReplayH, "older.zv6", layerDiff,
                                    pasteRandomLayer, false);

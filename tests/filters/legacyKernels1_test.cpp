@@ -9,44 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "filterFixture.h"
+#include "legacyFixture.h"
 #include "filters/filterCore.h"
 #include "filters/legacy/legacyKernels1.h"
 #include "filters/legacy/legacyMath.h"
 
 namespace vg::test {
 namespace {
-
-// A document whose layer holds the pixels a test writes, and the working copy of it.
-struct LegacyDoc {
-  explicit LegacyDoc(Integer w = 24, Integer h = 16, unsigned seed = 5) : doc(w, h, seed) {}
-  CLayerData& layer() { return *doc.layer(); }
-  CBlockVMTC& img() { return *doc.layer()->Image(); }
-  void set(Integer x, Integer y, Cardinal c) { img().setPixel(x, y, c); }
-  void fill(Cardinal c) {
-    for (Integer y = 0; y < img().Height(); ++y)
-      for (Integer x = 0; x < img().Width(); ++x) set(x, y, c);
-  }
-  // Random colours, every alpha non-zero.
-  void fillOpaqueRandom(unsigned seed) {
-    Rng r{seed};
-    for (Integer y = 0; y < img().Height(); ++y)
-      for (Integer x = 0; x < img().Width(); ++x) set(x, y, r() | 0x01000000u);
-  }
-  const CBlockVMTC& copy() {
-    EXPECT_TRUE(copyLayerImageVMTC(doc.layer(), copyImage));
-    return *copyImage;
-  }
-  std::vector<Cardinal> pixels() {
-    std::vector<Cardinal> v;
-    for (Integer y = 0; y < img().Height(); ++y)
-      for (Integer x = 0; x < img().Width(); ++x) v.push_back(img().getColor(x, y));
-    return v;
-  }
-  const CMaskData* selection() { return doc.paper->getActiveMaskData(); }
-  FilterDoc doc;
-  std::unique_ptr<CBlockVMTC> copyImage;
-};
 
 Cardinal rgb(Cardinal r, Cardinal g, Cardinal b, Cardinal a = 255) {
   return b | g << 8 | r << 16 | a << 24;

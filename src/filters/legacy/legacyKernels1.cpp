@@ -93,6 +93,11 @@ Single curveExponent(Single v) {
   return v >= 0 ? Single(1.0 / double(e)) : e;
 }
 
+void legacyNeighbours(const CBlockVMTC& ACopy, Integer x, Integer y, Cardinal (&APixels)[9]) {
+  for (Integer j = 0; j < 3; ++j)
+    for (Integer i = 0; i < 3; ++i) APixels[j * 3 + i] = ACopy.PixelGet(x + i - 1, y + j - 1);
+}
+
 bool filterSharpen3(const CBlockVMTC& ACopy, CLayerData& ALayer, const CMaskData* ASelection,
                     const Single (&AWeights)[9]) {
   sRect work;
@@ -105,10 +110,8 @@ bool filterSharpen3(const CBlockVMTC& ACopy, CLayerData& ALayer, const CMaskData
     for (Integer x = 0; x < img->Width(); ++x) {
       const Cardinal w = sel.weight(x, y);
       if (w == 0) continue;
-      const Cardinal px[9] = {
-          ACopy.PixelGet(x - 1, y - 1), ACopy.PixelGet(x, y - 1), ACopy.PixelGet(x + 1, y - 1),
-          ACopy.PixelGet(x - 1, y),     ACopy.PixelGet(x, y),     ACopy.PixelGet(x + 1, y),
-          ACopy.PixelGet(x - 1, y + 1), ACopy.PixelGet(x, y + 1), ACopy.PixelGet(x + 1, y + 1)};
+      Cardinal px[9];
+      legacyNeighbours(ACopy, x, y, px);
       m.setPixels(px);
       if (psBGRA p = img->seekPixelNC(x, y)) putPixelStd(p, m.calcPixel(), w);
     }

@@ -62,6 +62,9 @@ class TPixelMatrix {
   Cardinal m_p[9]{};
 };
 
+// The nine working-copy pixels around (x, y), row by row from the one above, clamped.
+void legacyNeighbours(const CBlockVMTC& ACopy, Integer x, Integer y, Cardinal (&APixels)[9]);
+
 // Three 256-entry tables, B, G and R.
 using TLegacyChannelTables = std::array<std::array<Byte, 256>, 3>;
 
