@@ -20,6 +20,7 @@
 #include "dialogs/dlgLyrOpt.h"
 #include "dialogs/documentDialogRunners.h"
 #include "dialogs/rulerDialogs.h"
+#include "drawwindow/fontWindow.h"
 #include "filterui/colorMaskDialog.h"
 #include "filterui/filterForm.h"
 #include "profile/appProfile.h"
@@ -186,6 +187,8 @@ int run(int& argc, char** argv, const std::function<void(TMainForm&)>& onStarted
   installLayerUndoMngr();
   // The system fonts for the text tool, and the glyphs of text layers through them.
   installTextEngine();
+  // The font window beside every text edited in the canvas.
+  installFontWindow();
   installPaperEventLink();
   loadDragCopyCursor();
   platform::qt::AppEventFilter::instance();  // key state is tracked from the first event on

@@ -79,15 +79,20 @@ constexpr FaceRow kUIFaces[] = {
     {"Arial", -11},
 };
 
+// The charsets that name a writing system; every other charset stands for any.
+struct CharsetWritingSystemRow {
+  Byte charset;
+  QFontDatabase::WritingSystem system;
+};
+constexpr CharsetWritingSystemRow kCharsetWritingSystems[] = {
+    {128, QFontDatabase::Japanese},
+    {0, QFontDatabase::Latin},
+};
+
 QStringList databaseFamilies(Byte charset) {
-  switch (charset) {
-    case 128:
-      return QFontDatabase::families(QFontDatabase::Japanese);
-    case 0:
-      return QFontDatabase::families(QFontDatabase::Latin);
-    default:
-      return QFontDatabase::families(QFontDatabase::Any);
-  }
+  for (const CharsetWritingSystemRow& row : kCharsetWritingSystems)
+    if (row.charset == charset) return QFontDatabase::families(row.system);
+  return QFontDatabase::families(QFontDatabase::Any);
 }
 
 FontFamilyLister g_lister = databaseFamilies;
@@ -128,6 +133,12 @@ FontFamilyLister SetFontFamilyLister(FontFamilyLister lister) {
   const FontFamilyLister old = g_lister;
   g_lister = lister != nullptr ? lister : databaseFamilies;
   return old;
+}
+
+Integer CharsetOfWritingSystem(QFontDatabase::WritingSystem system) {
+  for (const CharsetWritingSystemRow& row : kCharsetWritingSystems)
+    if (row.system == system) return row.charset;
+  return -1;
 }
 
 bool FontExists(const QString& faceName, Byte charset) {

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStringList>
 
@@ -94,6 +95,8 @@ using FontFamilyLister = QStringList (*)(Byte charset);
 FontFamilyLister SetFontFamilyLister(FontFamilyLister lister);  // nullptr: the font database
 // A family of that name (compared case-insensitively) is installed for the charset.
 bool FontExists(const QString& faceName, Byte charset);
+// The charset FontExists takes for the writing system; -1 for one it names by no charset.
+Integer CharsetOfWritingSystem(QFontDatabase::WritingSystem system);
 // Gives font the first installed face of the program's list with its pixel height; False, and
 // the font unchanged, when none is installed.
 bool SetUIFont(QFont& font, Byte charset);

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -67,6 +68,9 @@
 #include "support/wpb2Writer.h"
 #include "dialogs/dlgNewRuler.h"
 #include "drawwindow/eventReport.h"
+#include "drawwindow/fontWindow.h"
+#include "layers/fontList.h"
+#include "layers/layerData.h"
 #include "events/eventReplayFixture.h"
 #include "rulers/rulerData.h"
 #include "text/paperTextEditor.h"
@@ -841,6 +845,75 @@ TEST_F(ProgramTest, TextTypedOnTheCanvasGoesIntoANewTextLayer) {
               EXPECT_FALSE(p->HasCustomTextEditor());
               EXPECT_EQ(p->getLayerCount(), layers);
               QApplication::clipboard()->clear();
+            }),
+            0);
+}
+
+// The font window beside a new text: the text tool pressed on the paper shows "文字入力"
+// (the canvas keeps the keys), 48 typed into its size, the text typed, OK: the text layer holds
+// the text at 48 points and the window is gone.
+TEST_F(ProgramTest, TheFontWindowSetsTheSizeOfANewText) {
+  EXPECT_EQ(run([&](TMainForm& f) {
+              command(f, kFileNew);
+              TDrawWindow* w = f.AC();
+              ASSERT_NE(w, nullptr);
+              settle(w);
+              TPaper* p = w->Paper();
+              f.toolForm()->setToolSubMode(tskFillText);
+              w->input().updateEventProcs(false);
+              f.activateWindow();
+              ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+              QWidget* canvas = w->canvasWidget();
+              const QPoint at(canvas->width() / 3, canvas->height() / 3);
+              QTest::mouseMove(canvas, at);
+              QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, at);
+              pump();
+              ASSERT_TRUE(p->HasCustomTextEditor());
+              TFontWindow2* fw = nullptr;
+              for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* c = dynamic_cast<TFontWindow2*>(t); c != nullptr && c->isVisible())
+                  fw = c;
+              ASSERT_NE(fw, nullptr);
+              EXPECT_EQ(fw->windowTitle(), QStringLiteral("文字入力"));
+              EXPECT_EQ(QApplication::focusWidget(), canvas);
+              // 48 typed into the size (a click activates the window), then the text: the keys
+              // go to the edit again.
+              fw->activateWindow();
+              ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fw; }));
+              QTest::mouseClick(fw->NumSize, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+              auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+              ASSERT_NE(edit, nullptr);
+              ASSERT_TRUE(fw->isAncestorOf(edit));
+              edit->selectAll();
+              QTest::keyClicks(edit, QStringLiteral("48"));
+              QTest::keyClick(edit, Qt::Key_Return);
+              pump();
+              EXPECT_EQ(fw->pointNum(), 48);
+              QWidget* typing = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                                       : static_cast<QWidget*>(fw);
+              QTest::keyClicks(typing, QStringLiteral("ab"));
+              pump();
+              TFontTextEditor* ed = paperTextEditor(*p);
+              ASSERT_NE(ed, nullptr);
+              EXPECT_EQ(ed->getText(), u"ab");
+              QTest::mouseClick(fw->ButtonOK, Qt::LeftButton);
+              settle(w);
+              EXPECT_FALSE(p->HasCustomTextEditor());
+              const CLayerData* l = p->getActiveLayerData();
+              ASSERT_NE(l, nullptr);
+              ASSERT_EQ(l->LayerType(), ltText);
+              ASSERT_NE(l->textList(), nullptr);
+              ASSERT_EQ(l->textList()->count(), 2);
+              for (Integer i = 0; i < 2; ++i) {
+                const TEditTextData* c = l->textList()->get(i);
+                ASSERT_NE(c->FFontData, nullptr);
+                ASSERT_NE(c->FFontData->FFont, nullptr);
+                EXPECT_EQ(c->FFontData->FFont->size, 48);
+              }
+              EXPECT_EQ(appProfile().fontPoint, 48);
+              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+              for (QWidget* t : QApplication::topLevelWidgets())
+                EXPECT_EQ(dynamic_cast<TFontWindow2*>(t), nullptr);
             }),
             0);
 }
