@@ -6,9 +6,7 @@
 #include <QShowEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QImage>
-#include <QInputMethod>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -136,10 +134,7 @@ class TDrawInputFontTarget final : public IFontWindowTarget {
   void redraw() override { redrawTextEdit(FW); }
   void endTextEdit(bool AIsComplete) override { vg::endTextEdit(FW, AIsComplete); }
   void closeImeWindow() override { vg::closeImeWindow(FW); }
-  void changeImmCompositionFont(bool) override {
-    // The input method asks for the composition font again.
-    if (QGuiApplication::instance() != nullptr) QGuiApplication::inputMethod()->update(Qt::ImFont);
-  }
+  void changeImmCompositionFont(bool AVert) override { vg::changeImmCompositionFont(FW, AVert); }
 
  private:
   TDrawInput& FW;
@@ -161,9 +156,8 @@ void TFontFaceCombo::showPopup() {
 // ---- the window
 
 TFontWindow2::TFontWindow2(QWidget* AOwner)
-    : ui::TBaseForm(AOwner,
-                    Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                        Qt::WindowTitleHint) {
+    : ui::TBaseForm(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                                Qt::WindowTitleHint) {
   setWindowTitle(QString::fromUtf8("文字入力"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::ClickFocus);
@@ -433,10 +427,8 @@ void TFontWindow2::setFonwWinInfo(const SFontWinInfo& AInfo) {
     }
   }
   if (NumMngrSize.Value() != Single(info.pointNum)) NumMngrSize.SetValue(Single(info.pointNum));
-  if (NumMngrKerning.Value() != Single(info.kerning))
-    NumMngrKerning.SetValue(Single(info.kerning));
-  if (NumMngrLeading.Value() != Single(info.leading))
-    NumMngrLeading.SetValue(Single(info.leading));
+  if (NumMngrKerning.Value() != Single(info.kerning)) NumMngrKerning.SetValue(Single(info.kerning));
+  if (NumMngrLeading.Value() != Single(info.leading)) NumMngrLeading.SetValue(Single(info.leading));
   if (FBtnItalic->Down() != info.italic) FBtnItalic->SetDown(info.italic);
   if (FBtnBold->Down() != info.bold) FBtnBold->SetDown(info.bold);
   if (FBtnVert->Down() != info.vert) FBtnVert->SetDown(info.vert);
@@ -499,7 +491,8 @@ void TFontWindow2::closeEvent(QCloseEvent* event) {
 
 bool TFontWindow2::eventFilter(QObject* watched, QEvent* event) {
   // A press on a number field ends the composition first.
-  if (event->type() == QEvent::MouseButtonPress && FTargetDW != nullptr) FTargetDW->closeImeWindow();
+  if (event->type() == QEvent::MouseButtonPress && FTargetDW != nullptr)
+    FTargetDW->closeImeWindow();
   return ui::TBaseForm::eventFilter(watched, event);
 }
 
@@ -543,9 +536,9 @@ class TFontWindowHolder final : public ITextFontWindow {
   }
   void setColor(sBGRA AColor) override {
     if (FForm == nullptr) return;
-    FForm->setColor(ui::RGBToPickerValue({Single(AColor.r) / Single(255),
-                                          Single(AColor.g) / Single(255),
-                                          Single(AColor.b) / Single(255)}));
+    FForm->setColor(
+        ui::RGBToPickerValue({Single(AColor.r) / Single(255), Single(AColor.g) / Single(255),
+                              Single(AColor.b) / Single(255)}));
   }
   void initParam(TFontTextEditor&) override {
     if (FForm != nullptr) FForm->initParam();

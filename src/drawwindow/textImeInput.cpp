@@ -116,6 +116,11 @@ void closeImeWindow(TDrawInput& w) {
   if (QGuiApplication::instance() != nullptr) QGuiApplication::inputMethod()->reset();
 }
 
+void changeImmCompositionFont(TDrawInput& w, bool AVert) {
+  w.FText.FImeVertical = AVert;
+  if (QGuiApplication::instance() != nullptr) QGuiApplication::inputMethod()->update(Qt::ImFont);
+}
+
 void setTextInputMethodEnabled(TDrawInput& w, bool AOn) {
   QWidget* c = w.window().canvasWidget();
   if (c == nullptr) return;

@@ -40,6 +40,9 @@ QFont textImeFont();
 // Commits a running composition as typed so far and has the input method drop it (before
 // undo, cut, paste and the end of the edit).
 void closeImeWindow(TDrawInput& w);
+// The composition follows the writing direction of the text (the font window's vertical
+// button): the direction is kept for the edit and the input method asks for its font again.
+void changeImmCompositionFont(TDrawInput& w, bool AVert);
 // The canvas takes input methods while an edit is open.
 void setTextInputMethodEnabled(TDrawInput& w, bool AOn);
 

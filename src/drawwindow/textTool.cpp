@@ -419,6 +419,10 @@ void textUndoStep(TDrawInput& w, bool ARedo) {
 void textUndo(TDrawInput& w) { textUndoStep(w, false); }
 void textRedo(TDrawInput& w) { textUndoStep(w, true); }
 
+void textFontWindowColor(TDrawInput& w, sBGRA AColor) {
+  if (w.FText.FDlgFont != nullptr) w.FText.FDlgFont->setColor(AColor);
+}
+
 bool textTakesKeys(const TDrawInput& w) {
   return isTextEditOpen(w) && w.FText.FDlgFont != nullptr && !w.FText.FDlgFont->isHandled();
 }

@@ -25,6 +25,8 @@ struct STextToolState {
   Integer FOldLayerIdx = -1;
   // The caret is drawn over the view (it blinks by being drawn again).
   bool FCaretShown = false;
+  // The composition is written vertically (the font window's vertical button).
+  bool FImeVertical = false;
 };
 
 // The program's cursors over an edit: inside the text, elsewhere.
@@ -63,6 +65,9 @@ bool redrawTextEdit(TDrawInput& w);
 bool textKeyPress(TDrawInput& w, Word AVKey, const std::u16string& AText, bool AShift, bool ACtrl,
                   bool AAlt);
 bool textKeyRelease(TDrawInput& w);
+// A colour the user picked in the palette while an edit is open: its font window shows it, and
+// the text takes it.
+void textFontWindowColor(TDrawInput& w, sBGRA AColor);
 // The hook's test: an edit is open with a font window that does not hold the keys itself.
 bool textTakesKeys(const TDrawInput& w);
 

@@ -16,6 +16,7 @@
 #include "materialui/swatchListView.h"
 #include "toolpalette/paneDrops.h"
 #include "drawwindow/drawInput.h"
+#include "drawwindow/textTool.h"
 #include "materials/swatchMngr.h"
 #include "toolpalette/toolForm.h"
 #include "view/strokePackets.h"
@@ -213,6 +214,7 @@ void TToolForm::ChangeColor(const void* Sender) {
     FToolCell->SetBackgroundColor(cell->GetBackgroundColor());
   } else if (ui::TCustomColorPicker* samp = ColorSampler(); samp != nullptr && Sender == samp) {
     FToolCell->SetSelectColor(samp->GetColors());
+    showColorInFontWindow();
   } else if (Sender == &NumCol1 || Sender == &NumCol2 || Sender == &NumCol3) {
     ui::TCustomColorPicker* s = ColorSampler();
     const Single a = NumCol1.Value(), b = NumCol2.Value(), c = NumCol3.Value();
@@ -334,6 +336,14 @@ void TToolForm::FLstSwtChangeIndex() {
   const Integer i = FLstSwt->LastIndex();
   if (i < 0 || i >= FLstSwt->GetItemCount()) return;
   SetSelectColor(ui::Color32ToPickerValue(FLstSwt->GetItem(i)));
+  showColorInFontWindow();
+}
+
+// A text edited in the canvas takes the colour picked in the picker or the swatch list.
+void TToolForm::showColorInFontWindow() {
+  if (FWindow == nullptr || FToolCell == nullptr) return;
+  const ui::TColor32 fg = ui::PickerValueToColor32(FToolCell->GetForegroundColor(), 255);
+  textFontWindowColor(FWindow->input(), sBGRA::fromWord(fg.bgra()));
 }
 
 void TToolForm::FBtnSwtNewClick() {

@@ -531,6 +531,7 @@ class TToolForm : public ui::TDockFloatForm,
   ui::TCustomColorPicker* ColorSampler() const;
   ui::TNumMngr NumCol1, NumCol2, NumCol3;
   void FLstSwtChangeIndex();
+  void showColorInFontWindow();
   void FBtnSwtNewClick();
   bool SwatchButtonDragOver(const QWidget* AButton, const ui::TkXListView* ASource) const;
   bool SwatchButtonDragDrop(const QWidget* AButton, ui::TkXListView* ASource);

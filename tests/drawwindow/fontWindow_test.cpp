@@ -197,13 +197,13 @@ TEST_F(FontWindowTest, EachControlSendsItsChangeAndRedraws) {
   QTest::mouseClick(w->FBtnAlignRight, Qt::LeftButton);
   EXPECT_TRUE(w->FBtnAlignRight->Down());
   EXPECT_FALSE(w->FBtnAlignLeft->Down());
-  EXPECT_EQ(take(calls), (Calls{"changeBold 1 1", "redraw", "changeBold 0 1", "redraw",
-                                "changeItalic 1 1", "redraw", "changeAlign 0 1", "redraw",
-                                "changeAlign 2 1", "redraw"}));
+  EXPECT_EQ(take(calls),
+            (Calls{"changeBold 1 1", "redraw", "changeBold 0 1", "redraw", "changeItalic 1 1",
+                   "redraw", "changeAlign 0 1", "redraw", "changeAlign 2 1", "redraw"}));
   // Vertical writing takes the input method along.
   QTest::mouseClick(w->FBtnVert, Qt::LeftButton);
-  EXPECT_EQ(take(calls), (Calls{"changeVert 1 1", "closeImeWindow",
-                                "changeImmCompositionFont 1", "redraw"}));
+  EXPECT_EQ(take(calls),
+            (Calls{"changeVert 1 1", "closeImeWindow", "changeImmCompositionFont 1", "redraw"}));
   // A press on a number field and the face list's drop-down end the composition.
   QTest::mousePress(w->NumKerning, Qt::LeftButton, {}, QPoint(4, 4));
   QTest::mouseRelease(w->NumKerning, Qt::LeftButton, {}, QPoint(4, 4));
@@ -259,9 +259,9 @@ TEST_F(FontWindowTest, InitParamSendsTheShownValuesAsEdits) {
   take(calls);
   w->initParam();
   const std::string cs = std::to_string(Integer(w->charSet()));
-  EXPECT_EQ(calls, (Calls{"changeFaceName " + w->faceName() + " " + cs + " 1", "changeFontSize 20 1",
-                          "changeKerning 3 1", "changeLeading -4 1", "changeItalic 0 1",
-                          "changeBold 1 1", "changeColor 127 63 255 1"}));
+  EXPECT_EQ(calls, (Calls{"changeFaceName " + w->faceName() + " " + cs + " 1",
+                          "changeFontSize 20 1", "changeKerning 3 1", "changeLeading -4 1",
+                          "changeItalic 0 1", "changeBold 1 1", "changeColor 127 63 255 1"}));
 }
 
 TEST_F(FontWindowTest, TheEditorsValuesAreShownWithoutEcho) {
@@ -410,7 +410,8 @@ TEST_F(FontWindowTest, ProfileValuesAreHeldToTheirRangesAndTheScreen) {
     take(calls);
     w->show();
     const QRect screen = QGuiApplication::primaryScreen()->availableVirtualGeometry();
-    EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y();
+    EXPECT_TRUE(screen.contains(w->frameGeometry()))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y();
   }
 }
 
@@ -488,12 +489,11 @@ TEST_F(FontWindowTest, AUserSetsTheFontAndEndsTheEdit) {
         c.rfind("endTextEdit", 0) == 0 || c.rfind("changeFaceName", 0) == 0)
       sizeAndKerning.push_back(c);
   const std::string cs = std::to_string(Integer(w->charSet()));
-  EXPECT_EQ(sizeAndKerning,
-            (Calls{"changeFaceName " + face + " " + cs + " 1", "changeFontSize 4 1",
-                   "changeFontSize 48 1",
-                   "changeBold 1 1", "changeBold 0 1", "changeAlign 1 1", "endTextEdit 1"}));
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "changeKerning " + std::to_string(w->spacing()) +
-                                                        " 1"),
+  EXPECT_EQ(sizeAndKerning, (Calls{"changeFaceName " + face + " " + cs + " 1", "changeFontSize 4 1",
+                                   "changeFontSize 48 1", "changeBold 1 1", "changeBold 0 1",
+                                   "changeAlign 1 1", "endTextEdit 1"}));
+  EXPECT_EQ(std::count(calls.begin(), calls.end(),
+                       "changeKerning " + std::to_string(w->spacing()) + " 1"),
             1);
 }
 
@@ -565,6 +565,23 @@ TEST_F(FontWindowEditTest, AFaceThisSystemLacksStaysWithTheText) {
   e.type(u'a');
   ASSERT_EQ(e.ed()->FTextList->count(), 1);
   EXPECT_EQ(e.ed()->FTextList->get(0)->FFontData->FFont->name, "NoSuchFace");
+}
+
+// A colour picked in the palette while the text is edited: the window shows it, the text
+// takes it.
+TEST_F(FontWindowEditTest, APaletteColourReachesTheWindowAndTheText) {
+  RealFontWindowEdit e;
+  TFontWindow2* f = e.form();
+  ASSERT_NE(f, nullptr);
+  textFontWindowColor(e.in(), sBGRA{40, 80, 200, 255});
+  const ui::TColorPickerValue c = f->FColorCell->SelectColor();
+  EXPECT_EQ(ui::PickerValueToColor32(c, 255), (ui::TColor32{40, 80, 200, 255}));
+  e.type(u'a');
+  ASSERT_EQ(e.ed()->FTextList->count(), 1);
+  const sBGRA got = e.ed()->FTextList->get(0)->FStyleData.color;
+  EXPECT_EQ(Integer(got.r), 200);
+  EXPECT_EQ(Integer(got.g), 80);
+  EXPECT_EQ(Integer(got.b), 40);
 }
 
 // The window's size reaches the editor, and its OK ends the edit from inside its own click.
