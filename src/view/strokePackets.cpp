@@ -1,6 +1,7 @@
 #include "view/strokePackets.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "brush/stroke.h"
 #include "document/paper.h"
@@ -16,29 +17,41 @@ bool isDrawTool(TToolSubKind k) {
 
 bool emptyBox(const sBox& b) { return b.w <= 0 || b.h <= 0; }
 
+// Each begin, point and end runs under the document's composite lock: they write the flow
+// image (every level) and, at the end, the layer, which the merge thread composites from while
+// a pass of an earlier edit is still running. The merge thread takes the lock band by band, so
+// a packet waits for at most one band, and a band for one packet.
 class TPaperStrokeDocument final : public IStrokeDocument {
+  using Lock = std::lock_guard<std::recursive_mutex>;
+
  public:
   explicit TPaperStrokeDocument(TPaper& APaper) : FPaper(APaper) {}
   ePaintLevel paintLevel() const override { return FPaper.getActPaintLevel(); }
   Integer activeLayer() const override { return FPaper.ActiveLayer(); }
   void strokeBegin4(TStroke* AMain, Single x, Single y, Single p) override {
     TStrokePacket k = packet(siBeginStroke, x, y, p);
+    const Lock lock(FPaper.CompositeLock());
     FPaper.eventStrokeBegin6(AMain, k, true);
   }
   void strokeAdd4(TStroke* AMain, Single x, Single y, Single p) override {
     TStrokePacket k = packet(siStroking, x, y, p);
+    const Lock lock(FPaper.CompositeLock());
     FPaper.eventStrokeAdd6(AMain, k, true);
   }
   void strokeEnd4(TStroke* AMain, sBox& ABox) override {
+    const Lock lock(FPaper.CompositeLock());
     FPaper.eventStrokeEnd6(AMain, ABox, true);
   }
   void strokeBegin6(TStroke* AStroke, TStrokePacket& APacket) override {
+    const Lock lock(FPaper.CompositeLock());
     FPaper.eventStrokeBegin6(AStroke, APacket, true);
   }
   void strokeAdd6(TStroke* AStroke, TStrokePacket& APacket) override {
+    const Lock lock(FPaper.CompositeLock());
     FPaper.eventStrokeAdd6(AStroke, APacket, true);
   }
   void strokeEnd6(TStroke* AStroke, sBox& ABox) override {
+    const Lock lock(FPaper.CompositeLock());
     FPaper.eventStrokeEnd6(AStroke, ABox, true);
   }
   void lastUpdateBox(const TStroke* AStroke, sBox& ABox) const override {
