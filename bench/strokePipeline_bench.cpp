@@ -1,7 +1,9 @@
 // A recorded stroke through the document (begin, 2000 moves, end) on a 4000 x 3000 layer at
 // diameters 20 and 200, pencil and water colour: packets per second with the worst packet as a
 // counter, beside the brush engine alone on the same packets (the document's share of the moves
-// is moves_cpu_ms less the engine's time); and the end of a stroke whose box is 1000 x 1000.
+// is moves_cpu_ms less the engine's time); the same stroke through the drawing window's stroke
+// document (under the composite lock) beside it straight; and the end of a stroke whose box is
+// 1000 x 1000.
 // On a shared machine the wall-clock worst packet mostly measures preemption: the _cpu counters
 // take the thread's own processor time, and p999_move_cpu_ms, the 99.9th percentile of the
 // moves' processor times, leaves out the few that the machine's load still stretches;
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "document/paper.h"
+#include "view/strokePackets.h"
 #include "roundTiming.h"
 
 namespace {
@@ -199,6 +202,57 @@ BENCHMARK(BM_DocumentShare)
     ->Args({200, 0, 1})
     ->Args({200, 1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// A recorded stroke (undo record at its end) as the drawing window paints it, through the
+// window's stroke document, which holds the document's composite lock over each begin, point
+// and end, beside the same stroke straight into the document's recording methods; the two
+// alternate, and lock_ratio, the median of window / straight processor time, is what the lock
+// costs a stroke while no merge pass runs.
+void BM_WindowRoadStroke(benchmark::State& state) {
+  Doc d(4000, 3000);
+  d.paper->SetBrushParam(brush(static_cast<Single>(state.range(0)), 0));
+  const auto window = vg::makePaperStrokeDocument(*d.paper);
+  const auto packets = line(2000, 100, 200, 1.7f, 1.1f);
+  auto stroke = [&](bool road) {
+    auto v = packets;
+    vg::sBox box;
+    const double c0 = threadSeconds();
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (road && i == 0)
+        window->strokeBegin6(&d.stroke, v[i]);
+      else if (road)
+        window->strokeAdd6(&d.stroke, v[i]);
+      else if (i == 0)
+        d.paper->eventStrokeBegin6(&d.stroke, v[i], true);
+      else
+        d.paper->eventStrokeAdd6(&d.stroke, v[i], true);
+    }
+    if (road)
+      window->strokeEnd6(&d.stroke, box);
+    else
+      d.paper->eventStrokeEnd6(&d.stroke, box, true);
+    const double c = threadSeconds() - c0;
+    d.paper->disposeUndoAll();
+    return c;
+  };
+  std::vector<double> straight, road, ratio;
+  for (auto _ : state) {
+    const double a = stroke(false);
+    const double b = stroke(true);
+    straight.push_back(a);
+    road.push_back(b);
+    ratio.push_back(b / a);
+  }
+  auto median = [](std::vector<double>& x) {
+    const auto at = x.begin() + static_cast<std::ptrdiff_t>(x.size() / 2);
+    std::nth_element(x.begin(), at, x.end());
+    return *at;
+  };
+  state.counters["straight_cpu_ms"] = median(straight) * 1e3;
+  state.counters["window_cpu_ms"] = median(road) * 1e3;
+  state.counters["lock_ratio"] = median(ratio);
+}
+BENCHMARK(BM_WindowRoadStroke)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // The machine itself: 2000 chunks of fixed register arithmetic (about as long as a move),
 // each timed like a move. On a shared virtual machine the thread's processor clock also runs

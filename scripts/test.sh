@@ -3,8 +3,9 @@
 #   scripts/test.sh             release build (g++) in build/
 #   scripts/test.sh --sanitize  AddressSanitizer + UBSan build (clang) in build-asan/, with the
 #                               libFuzzer targets that scripts/fuzz.sh runs
-#   scripts/test.sh --tsan      the merge-thread stress tests, the window undo tests (strokes
-#                               painted while the merge thread composites) and the transform's
+#   scripts/test.sh --tsan      the merge-thread stress tests, the window undo tests and the
+#                               stroke tests (strokes painted while the merge thread composites,
+#                               the merged picture read meanwhile) and the transform's
 #                               two-thread test and the filters' worker threads (gaussian
 #                               bands, the thread manager, the halftone screens) alone under
 #                               ThreadSanitizer in build-tsan/
@@ -26,7 +27,7 @@ elif [ "${1:-}" = "--tsan" ]; then
   targets=(--target view_tests drawwindow_tests transform_tests filters_tests)
   # The test programs run whole (in shards); of their cases only those with two threads at work.
   filter=(-R "^(view|drawwindow|transform|filters)_tests")
-  export GTEST_FILTER="*MergeStress*:*MergeThread*:*BothThreadsAtOnce*:*WindowUndo*:*FilterThreads*:*GaussKernel*:*HalftoneThreads*"
+  export GTEST_FILTER="*MergeStress*:*MergeThread*:*MergedPicture*:*BothThreadsAtOnce*:*WindowUndo*:*FilterThreads*:*GaussKernel*:*HalftoneThreads*"
 fi
 # Each stage says how long it took (CI's log shows where its time goes).
 t0=$SECONDS
