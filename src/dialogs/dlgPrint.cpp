@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <initializer_list>
 
 #include "dialogs/formControls.h"
 #include "ui/theme.h"

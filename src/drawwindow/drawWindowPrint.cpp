@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 #include <new>
 
 #include "drawwindow/drawWindow.h"
@@ -46,8 +47,9 @@ bool printPictureTiles(QPrinter& APrinter, const TMTC& APicture, const TPrintVal
     bool flipped = false;
     const QImage picture = sharedPictureOf(APicture, flipped);
     const Integer tw = ATiles.Tile.x, th = ATiles.Tile.y;
-    for (Integer r = AValue.RepeatY - 1; r >= 0; --r) {
-      for (Integer c = AValue.RepeatX - 1; c >= 0; --c) {
+    const Integer rx = std::clamp(AValue.RepeatX, 1, 25), ry = std::clamp(AValue.RepeatY, 1, 25);
+    for (Integer r = ry - 1; r >= 0; --r) {
+      for (Integer c = rx - 1; c >= 0; --c) {
         const Integer x = ATiles.Origin.x + c * tw, y = ATiles.Origin.y + r * th;
         painter.save();
         if (flipped) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 #include "core/TrueCnvs.h"
 #include "dialogs/dlgPrint.h"
 #include "dialogs/printFormLayout.h"
