@@ -311,11 +311,190 @@ bool kernelFloorOldPlain(sFlt4Params* p, const void* obj, Integer len) {
   return floorPlain(p, obj, len, true);
 }
 
+// ---- The fast kernel: the loop instantiated for each choice of samplers and put ----
+
+namespace {
+
+// One tap of the bilinear sample, as addAlphaWeightedSample(2) adds it.
+template <bool Premul>
+inline Cardinal floorTap(Cardinal& sb, Cardinal& sg, Cardinal& sr, Cardinal& total, const sBGRA& p,
+                         Cardinal w) {
+  if (p.a == 0) return 0;
+  const Cardinal w2 = Cardinal(p.a) * w;
+  total += w2;
+  Cardinal k = (w2 >> 8) + (w2 >> 16) + (w2 >> 24);
+  k += k >> 23;
+  if (Premul) {
+    const double f = double(p.a) / 255.0 * double(k);
+    sb += Cardinal(std::trunc(double(p.b) * f));
+    sg += Cardinal(std::trunc(double(p.g) * f));
+    sr += Cardinal(std::trunc(double(p.r) * f));
+  } else {
+    sb += p.b * k;
+    sg += p.g * k;
+    sr += p.r * k;
+  }
+  return k;
+}
+
+template <bool Premul>
+inline Cardinal floorSample(const TMTC* img, Cardinal u, Cardinal v) {
+  const Cardinal fu = ((u >> 4) & 0xFFFu) + ((u >> 15) & 1u);
+  const Cardinal fv = ((v >> 4) & 0xFFFu) + ((v >> 15) & 1u);
+  const Integer x0 = Integer(u >> 16), x1 = (x0 + 1) & (img->Width() - 1);
+  const Integer y0 = Integer(v >> 16), y1 = (y0 + 1) & (img->Height() - 1);
+  const sBGRA* r0 = img->seekPixel(0, y0);
+  const sBGRA* r1 = img->seekPixel(0, y1);
+  Cardinal sb = 0, sg = 0, sr = 0, total = 0, S = 0;
+  S += floorTap<Premul>(sb, sg, sr, total, r0[x0], (4096 - fu) * (4096 - fv));
+  S += floorTap<Premul>(sb, sg, sr, total, r0[x1], fu * (4096 - fv));
+  S += floorTap<Premul>(sb, sg, sr, total, r1[x0], (4096 - fu) * fv);
+  S += floorTap<Premul>(sb, sg, sr, total, r1[x1], fu * fv);
+  if (S == 0) return kTransparentWhite;
+  sBGRA c;
+  c.a = Byte(std::min<Cardinal>(255, (total + (1u << 23)) >> 24));
+  if (Premul) {
+    const double t = double(total);
+    c.b = Byte(std::min<double>(255, std::trunc(double(sb) / t * 255)));
+    c.g = Byte(std::min<double>(255, std::trunc(double(sg) / t * 255)));
+    c.r = Byte(std::min<double>(255, std::trunc(double(sr) / t * 255)));
+  } else {
+    c.b = Byte(std::min<Cardinal>(255, (sb + (1u << 23)) / S));
+    c.g = Byte(std::min<Cardinal>(255, (sg + (1u << 23)) / S));
+    c.r = Byte(std::min<Cardinal>(255, (sr + (1u << 23)) / S));
+  }
+  return c.word();
+}
+
+struct SFloorSat {
+  static Cardinal at(const TMTC* i, Cardinal u, Cardinal v, Cardinal, Cardinal) {
+    return floorSample<false>(i, u, v);
+  }
+};
+struct SFloorFogSat {
+  static Cardinal at(const TMTC* i, Cardinal u, Cardinal v, Cardinal fog, Cardinal f) {
+    return fogOver(floorSample<false>(i, u, v), fog, f);
+  }
+};
+struct SFloorFogPremul {
+  static Cardinal at(const TMTC* i, Cardinal u, Cardinal v, Cardinal fog, Cardinal f) {
+    return fogOver(floorSample<true>(i, u, v), fog, f);
+  }
+};
+struct SFloorFogOnly {
+  static Cardinal at(const TMTC*, Cardinal, Cardinal, Cardinal fog, Cardinal f) {
+    return fogOver(kTransparentWhite, fog, f);
+  }
+};
+struct SFloorClear {
+  static Cardinal at(const TMTC*, Cardinal, Cardinal, Cardinal, Cardinal) {
+    return kTransparentWhite;
+  }
+};
+
+template <void (*Fn)(psBGRA, Cardinal, Cardinal)>
+struct SFloorPut {
+  static void put(psBGRA d, Cardinal c, Cardinal w) { Fn(d, c, w); }
+};
+
+template <class Near, class Far, class Put>
+void floorFastRows(sFlt4Params* p, SFloorCamera& c, const SFloorProcs& procs) {
+  const sRect& D = p->dstRect;
+  // Without a selection every weight is 255.
+  const bool whole = p->fnEffectMask == &effectMaskNone;
+  for (Integer y = D.y1 - 1; y >= D.y0; --y) {
+    SFloorRow row;
+    if (c.K == 0) {
+      for (Integer x = D.x0; x < D.x1; ++x) {
+        const Cardinal w = whole ? 255 : effectWeight(p, x, y);
+        if (w == 0) continue;
+        const Cardinal pw = c.drawfar ? floorPutWeight(c.fogBase, w) : 0;
+        Put::put(p->layerTC->seekPixelNC(x, y), floorHorizonColor(c, procs.farSampler, w), pw);
+      }
+    } else if (!floorRowSpan(row, c)) {
+      if (c.clear)
+        for (Integer x = D.x0; x < D.x1; ++x)
+          if (whole || effectWeight(p, x, y) != 0)
+            Put::put(p->layerTC->seekPixelNC(x, y), c.fog, 0);
+    } else {
+      const TMTC* img = c.tex[row.surface];
+      Cardinal u = row.u, v = row.v;
+      const Cardinal du = row.du, dv = row.dv, mu = row.mask, mv = row.vmask;
+      if (row.isNear) {
+        for (Integer x = D.x0; x < D.x1; ++x) {
+          const Cardinal w = whole ? 255 : effectWeight(p, x, y);
+          if (w != 0) {
+            const Cardinal f = std::min<Cardinal>(255, (row.distFrac * w) >> 16);
+            Put::put(p->layerTC->seekPixelNC(x, y), Near::at(img, u, v, c.fog, f),
+                     floorPutWeight(c.fogBase, f));
+          }
+          u = (u + du) & mu;
+          v = (v + dv) & mv;
+        }
+      } else {
+        for (Integer x = D.x0; x < D.x1; ++x) {
+          const Cardinal w = whole ? 255 : effectWeight(p, x, y);
+          if (w != 0) {
+            const Cardinal pw = c.drawfar ? floorPutWeight(c.fogBase, w) : 0;
+            Put::put(p->layerTC->seekPixelNC(x, y), Far::at(img, u, v, c.fog, w), pw);
+          }
+          u = (u + du) & mu;
+          v = (v + dv) & mv;
+        }
+      }
+    }
+    floorNextRow(c);
+  }
+}
+
+template <class Near, class Far>
+void floorFastPut(sFlt4Params* p, SFloorCamera& c, const SFloorProcs& procs) {
+  if (procs.put == &blendPixelBySourceAlpha)
+    floorFastRows<Near, Far, SFloorPut<&blendPixelBySourceAlpha>>(p, c, procs);
+  else if (procs.put == &blendPixelAlphaOver)
+    floorFastRows<Near, Far, SFloorPut<&blendPixelAlphaOver>>(p, c, procs);
+  else if (procs.put == &floorPutReplace)
+    floorFastRows<Near, Far, SFloorPut<&floorPutReplace>>(p, c, procs);
+  else if (procs.put == &floorPutClearLocked)
+    floorFastRows<Near, Far, SFloorPut<&floorPutClearLocked>>(p, c, procs);
+  else if (procs.put == &floorPutClearOver)
+    floorFastRows<Near, Far, SFloorPut<&floorPutClearOver>>(p, c, procs);
+  else
+    floorFastRows<Near, Far, SFloorPut<&floorPutClear>>(p, c, procs);
+}
+
+template <class Near>
+void floorFastFar(sFlt4Params* p, SFloorCamera& c, const SFloorProcs& procs) {
+  if (procs.farSampler == procs.nearSampler)
+    floorFastPut<Near, Near>(p, c, procs);
+  else if (procs.farSampler == &floorFogOnly)
+    floorFastPut<Near, SFloorFogOnly>(p, c, procs);
+  else
+    floorFastPut<Near, SFloorClear>(p, c, procs);
+}
+
+bool floorFast(sFlt4Params* p, const void* obj, Integer len, bool AOld) {
+  if (!floorCall(p, obj, len)) return false;
+  const auto& rec = *static_cast<const SFltFloor*>(obj);
+  SFloorCamera c;
+  setupFloorCamera(c, rec, p->maskRect, p->dstRect);
+  const SFloorProcs procs = floorProcs(rec.sfloor, p->layerPrt, AOld);
+  if (procs.nearSampler == &floorTexFogPremul)
+    floorFastFar<SFloorFogPremul>(p, c, procs);
+  else if (procs.nearSampler == &floorTexFogSat)
+    floorFastFar<SFloorFogSat>(p, c, procs);
+  else
+    floorFastFar<SFloorSat>(p, c, procs);
+  return true;
+}
+
+}  // namespace
+
 bool kernelFloor(sFlt4Params* p, const void* obj, Integer len) {
-  return floorPlain(p, obj, len, false);
+  return floorFast(p, obj, len, false);
 }
 bool kernelFloorOld(sFlt4Params* p, const void* obj, Integer len) {
-  return floorPlain(p, obj, len, true);
+  return floorFast(p, obj, len, true);
 }
 
 bool eventFilterFloor(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, void*, bool APush,

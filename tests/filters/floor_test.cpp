@@ -257,6 +257,14 @@ TEST(Floor, FastEqualsPlainPreviewsAndEntries) {
     p.z = 12;
     expectFastEqualsPlain(&kernelFloor, &kernelFloorPlain, &f.r, kFltLenFloor, "floor");
     expectFastEqualsPlain(&kernelFloorOld, &kernelFloorOldPlain, &f.r, kFltLenFloor, "floor old");
+    // Without a selection (every weight 255).
+    for (bool old : {false, true}) {
+      FilterDoc a{70, 50, 4}, b{70, 50, 4};
+      const auto pa = runKernel(a, old ? &kernelFloorOld : &kernelFloor, &f.r, kFltLenFloor);
+      const auto pb =
+          runKernel(b, old ? &kernelFloorOldPlain : &kernelFloorPlain, &f.r, kFltLenFloor);
+      EXPECT_TRUE(sameImage(*pa, *pb)) << "whole layer, old " << old;
+    }
   }
   FloorRec f(texture(256, 256, 0, 31, true), texture(256, 256, 0, 32, true));
   f.r.sfloor.pitch = 0.3f;
