@@ -156,8 +156,8 @@ void BM_OpenCvRemapFloor(benchmark::State& state) {
   cv::Mat tex(256, 256, CV_8UC4);
   for (Integer y = 0; y < 256; ++y)
     for (Integer x = 0; x < 256; ++x) tex.at<std::uint32_t>(y, x) = rec.t0->getColor(x, y);
-  cv::Mat mx(kLfSide, kLfSide, CV_32FC1, cv::Scalar(0)), my(kLfSide, kLfSide, CV_32FC1,
-                                                           cv::Scalar(0));
+  cv::Mat mx(kLfSide, kLfSide, CV_32FC1, cv::Scalar(0)),
+      my(kLfSide, kLfSide, CV_32FC1, cv::Scalar(0));
   const sRect M{0, 0, kLfSide, kLfSide};
   SFloorCamera c;
   setupFloorCamera(c, rec.r, M, M);

@@ -103,13 +103,13 @@ TEST_F(LightingFloorCommands, FloorRepeatRecordFromKeptAndLayerTextures) {
   EXPECT_EQ(f.y, 150.0f);  // on the floor
   EXPECT_EQ(f.head, Single(45 * 3.14159265358979323846 / 180));
   EXPECT_EQ(f.x, 50);
-  EXPECT_EQ(f.texEnbFlag, 3);
-  EXPECT_EQ(f.texTypeFlag, 2);
-  EXPECT_EQ(f.version, 3);
-  EXPECT_EQ(f.tex0w, 80);
-  EXPECT_EQ(f.tex0h, 60);
-  EXPECT_EQ(f.tex1w, 640);
-  EXPECT_EQ(f.tex1h, 480);
+  EXPECT_EQ(Integer(f.texEnbFlag), 3);
+  EXPECT_EQ(Integer(f.texTypeFlag), 2);
+  EXPECT_EQ(Integer(f.version), 3);
+  EXPECT_EQ(Integer(f.tex0w), 80);
+  EXPECT_EQ(Integer(f.tex0h), 60);
+  EXPECT_EQ(Integer(f.tex1w), 640);
+  EXPECT_EQ(Integer(f.tex1h), 480);
   EXPECT_EQ(t0.Width(), 256);
   EXPECT_EQ(t1.getColor(3, 4), 0xFF123456u);
   EXPECT_EQ(r.stex[0].dpi, doc.paper->PaperDPI());

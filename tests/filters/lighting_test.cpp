@@ -259,10 +259,10 @@ TEST(Lighting, FastEqualsPlainPreviewsEntryAndRepeat) {
   sFltObjComplex rec;
   SFltLight light;
   ASSERT_TRUE(lastLighting4Param(rec, light));
-  EXPECT_EQ(rec.data, &light);
-  EXPECT_EQ(rec.count, 1);
-  EXPECT_EQ(rec.eachLen, 56);
-  EXPECT_EQ(rec.data1.all, 7);
+  EXPECT_EQ(static_cast<const void*>(+rec.data), static_cast<const void*>(&light));
+  EXPECT_EQ(+rec.count, 1);
+  EXPECT_EQ(+rec.eachLen, 56);
+  EXPECT_EQ(+rec.data1.all, 7);
   EXPECT_EQ(Cardinal(rec.data0.all), 0xFFFFFEC7u);
   EXPECT_EQ(light.kind, flkWarm);
   EXPECT_EQ(light.theta, Single(-120 * 3.14159265358979323846 / 180));

@@ -77,19 +77,19 @@ TEST_F(FloorDialog, OpensAtItsDesignedValuesAndReadsThem) {
   EXPECT_EQ(f.z, 50);
   EXPECT_EQ(f.y, 50.0f);
   EXPECT_EQ(f.head, 0.0f);
-  EXPECT_EQ(f.eye2scr, 100);
-  EXPECT_EQ(f.skyheight, 100);
-  EXPECT_EQ(f.alpha, 100);
-  EXPECT_EQ(f.maxfar, 50);
-  EXPECT_EQ(f.useOrgPic, 1);
-  EXPECT_EQ(f.clear, 0);
-  EXPECT_EQ(f.drawfar, 1);
-  EXPECT_EQ(f.texEnbFlag, 3);
-  EXPECT_EQ(f.texTypeFlag, 0);
-  EXPECT_EQ(f.version, 3);
+  EXPECT_EQ(Integer(f.eye2scr), 100);
+  EXPECT_EQ(Integer(f.skyheight), 100);
+  EXPECT_EQ(Integer(f.alpha), 100);
+  EXPECT_EQ(Integer(f.maxfar), 50);
+  EXPECT_EQ(Integer(f.useOrgPic), 1);
+  EXPECT_EQ(Integer(f.clear), 0);
+  EXPECT_EQ(Integer(f.drawfar), 1);
+  EXPECT_EQ(Integer(f.texEnbFlag), 3);
+  EXPECT_EQ(Integer(f.texTypeFlag), 0);
+  EXPECT_EQ(Integer(f.version), 3);
   EXPECT_EQ(f.farcol.word(), 0xFF000000u);
-  EXPECT_EQ(f.tex0w, 120);
-  EXPECT_EQ(f.tex1h, 80);
+  EXPECT_EQ(Integer(f.tex0w), 120);
+  EXPECT_EQ(Integer(f.tex1h), 80);
   EXPECT_EQ(form.RowS->num->ValueDefault(), 200.0f);
   floorShot(form, "floor");
   // Y: -100 at the ceiling, +100 on the floor.
@@ -106,22 +106,22 @@ TEST_F(FloorDialog, OpensAtItsDesignedValuesAndReadsThem) {
   form.ChkR->click();
   EXPECT_FALSE(form.ChkF->isEnabled());
   EXPECT_FALSE(form.Btn1->isEnabled());
-  EXPECT_EQ(f.texEnbFlag, 2);
+  EXPECT_EQ(Integer(f.texEnbFlag), 2);
   form.ChkR->click();
   EXPECT_TRUE(form.ChkF->isEnabled());
   form.ChkF->click();
   EXPECT_FALSE(form.ChkR->isEnabled());
-  EXPECT_EQ(f.texEnbFlag, 1);
+  EXPECT_EQ(Integer(f.texEnbFlag), 1);
   // Transparent fog disables the colour.
   form.RadT->click();
   EXPECT_FALSE(form.FCell->isEnabled());
-  EXPECT_EQ(f.clear, 1);
+  EXPECT_EQ(Integer(f.clear), 1);
   core.Revert(true);
   // A second dialog opens at the designed values again.
   filterui::TFormFloor4 again;
   ASSERT_TRUE(again.Attach(&win, &core));
-  EXPECT_EQ(again.FCurParam.sfloor.texEnbFlag, 3);
-  EXPECT_EQ(again.FCurParam.sfloor.clear, 0);
+  EXPECT_EQ(Integer(again.FCurParam.sfloor.texEnbFlag), 3);
+  EXPECT_EQ(Integer(again.FCurParam.sfloor.clear), 0);
   EXPECT_EQ(again.FCurParam.sfloor.y, 50.0f);
 }
 
@@ -144,9 +144,9 @@ TEST_F(FloorDialog, FileTexturesLoadResetAndWarn) {
   EXPECT_TRUE(form.FRoofTex);
   EXPECT_TRUE(form.Btn2->isEnabled());
   const SFltFloor& r = form.FCurParam;
-  EXPECT_EQ(r.sfloor.tex0w, 64);
-  EXPECT_EQ(r.sfloor.tex0h, 32);
-  EXPECT_EQ(r.sfloor.texTypeFlag, 1);
+  EXPECT_EQ(Integer(r.sfloor.tex0w), 64);
+  EXPECT_EQ(Integer(r.sfloor.tex0h), 32);
+  EXPECT_EQ(Integer(r.sfloor.texTypeFlag), 1);
   EXPECT_EQ(r.stex[0].tc->getColor(100, 100), 0xFF2040C0u);
   EXPECT_EQ(r.stex[0].path, QString::fromStdString(chosen).toStdU16String());
   // An unreadable file: warned with its path, the texture, flags and preview as they were.
@@ -159,15 +159,15 @@ TEST_F(FloorDialog, FileTexturesLoadResetAndWarn) {
   EXPECT_EQ(warnings.warnings()[0].rfind(u"画像ファイルを開くことができませんでした", 0), 0u);
   EXPECT_FALSE(form.FFloorTex);
   EXPECT_FALSE(form.Btn4->isEnabled());
-  EXPECT_EQ(r.sfloor.tex1w, 100);
+  EXPECT_EQ(Integer(r.sfloor.tex1w), 100);
   EXPECT_TRUE(sameImage(*doc.pixels(), *shown));
   // Removing the file texture rebuilds it from the layer at its view position.
   form.Btn2->click();
   EXPECT_FALSE(form.FRoofTex);
   EXPECT_FALSE(form.Btn2->isEnabled());
-  EXPECT_EQ(r.sfloor.tex0w, 100);
-  EXPECT_EQ(r.sfloor.tex0h, 60);
-  EXPECT_EQ(r.sfloor.texTypeFlag, 0);
+  EXPECT_EQ(Integer(r.sfloor.tex0w), 100);
+  EXPECT_EQ(Integer(r.sfloor.tex0h), 60);
+  EXPECT_EQ(Integer(r.sfloor.texTypeFlag), 0);
   EXPECT_TRUE(r.stex[0].path.empty());
   EXPECT_TRUE(sameImage(*r.stex[0].tc, *r.stex[1].tc));
   core.Revert(true);

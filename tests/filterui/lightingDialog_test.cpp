@@ -174,7 +174,7 @@ TEST_F(LightingDialog, KindsDefaultsAndTheViewsInStep) {
   EXPECT_EQ(form.FCurData.posx, 0.5f);
   EXPECT_EQ(form.FCurData.color.word(), 0xFFFCF9E9u);
   EXPECT_EQ(Cardinal(form.FCurParam.data0.all), 0xFFFFFEC7u);
-  EXPECT_EQ(form.FCurParam.data1.all, 0);
+  EXPECT_EQ(+form.FCurParam.data1.all, 0);
   EXPECT_FALSE(form.RowH->edit->isEnabled());
   lightingShot(form, "lightingPoint");
   form.CmbK->setCurrentIndex(2);
