@@ -215,6 +215,15 @@ TEST_F(OldOptionViewTest, NumericLabelsDragAndReset) {
   EXPECT_FLOAT_EQ(p, s);
   form->LblDrag(control("FLblNibRadius"), p);
   EXPECT_NEAR(form->NumNibRadius.Value(), 10, 0.01);
+  // The navigator's zoom label runs along the zoom slider: 100 % sits at its middle.
+  ASSERT_FLOAT_EQ(form->NumDispScale.Value(), 100);
+  Single z = 0;
+  form->LblBeginDrag(control("FLblDispScale"), z);
+  EXPECT_NEAR(z, 0.5f, 1e-4);
+  form->LblDrag(control("FLblDispScale"), z + 0.1f);
+  form->LblEndDrag(control("FLblDispScale"));
+  // Slider 0.6: zoom (31 s + 1) / (32 - 31 s) = 19.6 / 13.4.
+  EXPECT_NEAR(form->NumDispScale.Value(), 100 * 19.6 / 13.4, 0.05);
 }
 
 // The zoom slider snaps to the window's zoom table as Shift and the profile say; the rotation
