@@ -97,7 +97,7 @@ void eventOpen(TMainForm& f, QAction&) { f.openEventFileWithDialog(); }
 void eventSaveAs(TMainForm& f, QAction&) {
   if (TDrawWindow* w = f.AC()) f.events().exportEventDlg(*w, false);
 }
-void eventSaveSetting(TMainForm& f, QAction&) { f.dialogs().eventExportDialog(); }
+void eventSaveSetting(TMainForm& f, QAction&) { f.dialogs().eventExportDialog(false); }
 void eventRecStop(TMainForm& f, QAction&) {
   if (TDrawWindow* w = f.AC()) f.events().eventStopRecording(*w, true);
 }

@@ -85,8 +85,9 @@ class IMainDialogs {
   virtual bool openFileDialog(QString& name, QString& folder, Integer& filterIndex);
   // The open dialog for event files, with its "open paused" box.
   virtual bool openEventDialog(QString& name, bool& paused, QString& folder, Integer& filterIndex);
-  // The replay export's settings dialog (it edits the profile's export settings).
-  virtual void eventExportDialog() {}
+  // The replay export's settings dialog (it edits the profile's export settings); opened as an
+  // event file opens it has no Cancel.
+  virtual void eventExportDialog(bool withoutCancel) { (void)withoutCancel; }
   // The settings dialogs: each answers true on OK; a runner not installed cancels.
   virtual bool shortCutSetupDialog(CShortCutMngr&) { return false; }
   virtual bool preferenceDialog(TDrawWindow*) { return false; }

@@ -372,7 +372,7 @@ TDrawWindow* TMainForm::openEventFile(const QString& path, bool paused) {
     if (prof.ExportSerialImages || prof.ExportGIFAnimation) showWarning(str(kStrProtected));
   } else {
     // An unattended run never waits for a dialog.
-    if (prof.ShowDialogOnOpenEvent && !isUnattended()) FDialogs->eventExportDialog();
+    if (prof.ShowDialogOnOpenEvent && !isUnattended()) FDialogs->eventExportDialog(true);
     FEvents->ReadEventExportSettings(*w);
   }
   FEvents->pauseEventPlay(*w, false);

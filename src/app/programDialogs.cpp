@@ -1,6 +1,7 @@
 #include "app/programDialogs.h"
 
 #include "app/aboutDialog.h"
+#include "app/eventExportDialog.h"
 #include "app/preferenceDialog.h"
 #include "app/shortCutSetupDialog.h"
 #include "core/TrueCnvs.h"
@@ -37,6 +38,10 @@ bool TProgramMainDialogs::preferenceDialog(TDrawWindow*) {
 
 bool TProgramMainDialogs::shortCutSetupDialog(CShortCutMngr& table) {
   return ShowShortCutSetupDialog(table) == 1;
+}
+
+void TProgramMainDialogs::eventExportDialog(bool withoutCancel) {
+  ShowEventExportDialog(appProfile(), withoutCancel);
 }
 
 void TProgramMainDialogs::aboutDialog() { ShowAboutDialog(appProfile()); }

@@ -17,6 +17,8 @@ class TProgramMainDialogs : public IMainDialogs {
   bool preferenceDialog(TDrawWindow* window) override;
   // The shortcut editor on the main window's table.
   bool shortCutSetupDialog(CShortCutMngr& table) override;
+  // The replay export's settings on the profile.
+  void eventExportDialog(bool withoutCancel) override;
   // The version box on the profile's latest-version line.
   void aboutDialog() override;
   // The workspace name dialog and the delete dialog (workspaceDialogs.cpp).

@@ -38,6 +38,7 @@
 #include "app/messageBoxes.h"
 #include "app/mruFileList.h"
 #include "app/workspaces.h"
+#include "app/eventExportDialog.h"
 #include "app/preferenceDialog.h"
 #include "app/shortCutSetupDialog.h"
 #include "app/workspaceDialogs.h"
@@ -130,6 +131,16 @@ void answerFileDialog(const QString& path) {
     QMetaObject::invokeMethod(d, "accept");
   });
   t->start();
+}
+
+// The replay export's settings dialog that opens with an event file: OK, as a user leaves it;
+// shownWithoutCancel tells whether it came up without its Cancel button.
+void answerEventExport(bool& shownWithoutCancel) {
+  shownWithoutCancel = false;
+  vg::test::whenModal<TFormEventExport>([&shownWithoutCancel](TFormEventExport& d) {
+    shownWithoutCancel = !d.ButtonCancel->isVisible();
+    QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
+  });
 }
 
 constexpr Integer kFileNew = 16, kFileOpen = 18, kFileClose = 20, kFileSaveAs = 22;
@@ -1158,8 +1169,11 @@ TEST_F(ProgramTest, AReplayShowsItsColourAndBrushInThePaletteAndGivesThePencilBa
     bool reported = false;
     answerPlaybackReport(reported);
     appProfile().eventWait = 0;
+    bool exportAsked = false;
+    answerEventExport(exportAsked);
     TDrawWindow* w = f.openFile(path);
     ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(exportAsked);
     EXPECT_TRUE(tool->FIsPlay);
     EXPECT_EQ(tool->FLastTool[ssNib], tkGrabber);
     EXPECT_FALSE(tool->ToolButton(tkPencil)->isEnabled());
@@ -1695,6 +1709,8 @@ TEST_F(ProgramTest, FiltersFromTheMenuReplayFromTheRecordingInAFreshWindow) {
     bool reported = false;
     answerPlaybackReport(reported);
     appProfile().eventWait = 0;
+    bool exportAsked = false;
+    answerEventExport(exportAsked);
     TDrawWindow* replay = f.openFile(path);
     ASSERT_NE(replay, nullptr);
     ASSERT_NE(replay, w);
