@@ -44,6 +44,7 @@ targets=(
   "psd_reader_fuzz psd 65536"
   "filter_record_fuzz filter_record 64"
   "render_record_fuzz render_record 64"
+  "light_floor_record_fuzz light_floor_record 8192"
   "clipboard_formats_fuzz clipboard_formats 65536"
   "cursor_file_fuzz cursor_file 4096"
 )
