@@ -119,6 +119,7 @@ void TToolForm::CreateOldOptionView(TkXDockView* view) {
     n->SetOnChange([this](ui::TNumMngr* s) { PaintParamChange(s); });
 
   addControl("FDrpPenMtd", FDrpPenMtd);
+  FDrpPenMtd->SetListType(ui::lvDropMulti);
   FDrpPenMtd->setGeometry(0, 2, 120, 32);
   FAspRot = new ui::TAspectRotation(view);
   addControl("FAspRot", FAspRot);
