@@ -381,6 +381,26 @@ TEST_F(FontWindowTest, CloseAndReopenRestoresTheFontButNotDirectionOrAlignment) 
   EXPECT_FALSE(w->FBtnVert->Down());
   EXPECT_TRUE(w->FBtnAlignLeft->Down());
   EXPECT_EQ(w->pos(), frame.topLeft());
+  const QFont font = w->getCurFont();
+  EXPECT_EQ(font.family().toStdString(), face);
+  EXPECT_EQ(font.pointSize(), 33);
+  EXPECT_TRUE(font.bold() && font.italic());
+  EXPECT_FALSE(font.underline() || font.strikeOut());
+}
+
+// A double click on a toggle sends its state as a click does; the alignments take none.
+TEST_F(FontWindowTest, ADoubleClickOnAToggleSendsItsState) {
+  auto w = open();
+  w->show();
+  QTest::mouseDClick(w->FBtnItalic, Qt::LeftButton);
+  ASSERT_FALSE(calls.empty());
+  for (const std::string& c : calls)
+    EXPECT_TRUE(c == "redraw" ||
+                c == "changeItalic " + std::string(w->FBtnItalic->Down() ? "1" : "0") + " 1")
+        << c;
+  take(calls);
+  QTest::mouseDClick(w->FBtnAlignRight, Qt::LeftButton);
+  for (const std::string& c : calls) EXPECT_TRUE(c == "redraw" || c == "changeAlign 2 1") << c;
 }
 
 // Stored numbers beyond the models' ranges reach the editor held to them, and a place on a
