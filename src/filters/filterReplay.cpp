@@ -19,6 +19,7 @@
 #include "filters/filterCommands.h"
 #include "filters/filterTable.h"
 #include "filters/geometricFilters.h"
+#include "filters/legacy/legacyRender2.h"
 #include "filters/legacyFilterOps.h"
 #include "filters/renderFilters.h"
 #include "filters/toneFilters.h"
@@ -36,6 +37,26 @@ sFltObj2 obj2(const C& c) { return {c.d[0], c.d[1]}; }
 sFltObj4 obj4(const C& c) { return {c.d[0], c.d[1], c.d[2], c.d[3]}; }
 sFltObj6 obj6(const C& c) { return {c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]}; }
 Cardinal u32(const LDATA& d) { return Cardinal(d.all); }
+
+// The second generation's records, zeroed and filled from the packet's words.
+SFltTile2 tileRecord2(const C& c) {
+  SFltTile2 r;
+  r.colorCount = c.d[0].b0;
+  r.shape = c.d[0].b1;
+  r.size = c.d[0].w1;
+  for (Integer i = 0; i < 3; ++i) r.colors[i] = sBGRA::fromWord(u32(c.d[1 + i]));
+  return r;
+}
+SFltRock2 rockRecord2(const C& c) {
+  SFltRock2 r;
+  r.color0 = sBGRA::fromWord(u32(c.d[0]));
+  r.color1 = sBGRA::fromWord(u32(c.d[1]));
+  r.seed = c.d[2].all;
+  r.scale = c.d[4].w0;
+  r.width = c.d[3].w0;
+  r.height = c.d[3].w1;
+  return r;
+}
 
 bool levels4Row(const C& c) {
   const Cardinal words[5] = {u32(c.d[0]), u32(c.d[1]), u32(c.d[2]), u32(c.d[3]), u32(c.d[4])};
@@ -106,7 +127,7 @@ constexpr SFilterReplayRow kGroup34[] = {
   {19, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterHLS(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all); }},
   {25, [](const C& c) { return eventFilterNoise4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all != 0 ? 1 : 0, u32(c.d[2])); }},
   {33, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterTwist2(c.paper, c.flow, c.layer, w, false, c.d[0]._float, c.d[1].b0 != 0, c.d[2]._float, c.d[3]._float); }},
-  {36, nullptr},
+  {36, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterTile2(c.paper, c.flow, c.layer, w, false, tileRecord2(c)); }},
   {48, [](const C& c) { return eventFilterHalftone(c.paper, c.flow, c.layer, nullptr, false, obj4(c)); }},
   {50, [](const C& c) { return eventFilterEmboss4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, u32(c.d[1]), c.d[2].all); }},
   {57, [](const C& c) { return eventFilterScale(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.lock ? 1 : 0, c.d[2].b1); }},
@@ -124,8 +145,8 @@ constexpr SFilterReplayRow kGroup35[] = {
   {16, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterLevels(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all, c.d[3].all, c.d[4].all); }},
   {60, &levels4Row},
   {35, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterWave2(c.paper, c.flow, c.layer, w, false, c.d[0]._float, c.d[1]._float, c.d[2]._float, c.d[3]._float, c.d[4]._float); }},
-  {37, nullptr},
-  {38, nullptr},
+  {37, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterRock2(c.paper, c.flow, c.layer, w, false, rockRecord2(c)); }},
+  {38, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterRockBand2(c.paper, c.flow, c.layer, w, false, rockRecord2(c), c.d[4].w1); }},
   {72, [](const C& c) { return eventFilterRock(c.paper, c.flow, c.layer, nullptr, false, obj6(c)); }},
   {128, &chromaticRow},
 };

@@ -8,6 +8,7 @@
 #include "filters/filterCore.h"
 #include "filters/legacy/legacyKernels1.h"
 #include "filters/legacy/legacyKernels2.h"
+#include "filters/legacy/legacyRender2.h"
 #include "layers/layerData.h"
 #include "platform/platform.h"
 #include "filters/blurFilters.h"
@@ -211,6 +212,30 @@ bool eventFilterWave2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CB
   return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuNone,
                             [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
                               return filterWave2(c, l, s, AAmpX, AAmpY, AFreqX, AFreqY, APhase);
+                            });
+}
+
+bool eventFilterTile2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                      bool, const SFltTile2& ARecord) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuShrink,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterTile2(c, l, s, ARecord);
+                            });
+}
+
+bool eventFilterRock2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                      bool, const SFltRock2& ARecord) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuShrink,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterRock2(c, l, s, ARecord);
+                            });
+}
+
+bool eventFilterRockBand2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                          CBlockVMTC*& ACopy, bool, const SFltRock2& ARecord, Integer ABand) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuShrink,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterRockBand2(c, l, s, ARecord, ABand);
                             });
 }
 

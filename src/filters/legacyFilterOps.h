@@ -13,6 +13,8 @@ class TPaper;
 class TFlowImage;
 class CBlockVMTC;
 struct SFltFloor;
+struct SFltTile2;
+struct SFltRock2;
 
 // Forwarded to the current runner's entries: the blurs with their older kernel (the protect
 // choice is passed on and not used), the colour balance with the three recorded words.
@@ -65,6 +67,13 @@ bool eventFilterTwist2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, C
 bool eventFilterWave2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
                       bool APush, Single AAmpX, Single AAmpY, Single AFreqX, Single AFreqY,
                       Single APhase);
+
+bool eventFilterTile2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                      bool APush, const SFltTile2& ARecord);
+bool eventFilterRock2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
+                      bool APush, const SFltRock2& ARecord);
+bool eventFilterRockBand2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                          CBlockVMTC*& ACopy, bool APush, const SFltRock2& ARecord, Integer ABand);
 
 // The infinite plane of the record's version: 3 and later the current kernel, 1 and 2 the
 // current runner's older kernel, 0 the second generation's.

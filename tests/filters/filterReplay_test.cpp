@@ -18,6 +18,7 @@
 #include "filters/filterReplay.h"
 #include "filters/filterTable.h"
 #include "filters/geometricFilters.h"
+#include "filters/legacy/legacyRender2.h"
 #include "filters/legacyFilterOps.h"
 #include "filters/renderFilters.h"
 #include "filters/toneFilters.h"
@@ -190,6 +191,17 @@ RecordedStep olderStep(const std::string& name, Byte group, Byte code, std::vect
           }};
 }
 
+SFltRock2 olderRocks() {
+  SFltRock2 r;
+  r.color0 = sBGRA::fromWord(0xFF204060u);
+  r.color1 = sBGRA::fromWord(0xC0E0C0A0u);
+  r.seed = 4321;
+  r.scale = 250;
+  r.width = 16;
+  r.height = 12;
+  return r;
+}
+
 TEST(FilterReplay, OlderGenerationPacketsReplayThroughTheirOperations) {
   FilterReplayScope scope;
   const Integer angle = floatBits(0.6f);
@@ -258,6 +270,29 @@ TEST(FilterReplay, OlderGenerationPacketsReplayThroughTheirOperations) {
                 {floatBits(3), floatBits(2), floatBits(2), floatBits(1), floatBits(0.3f)},
                 [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
                   return eventFilterWave2(p, f, 0, w, false, 3, 2, 2, 1, 0.3f);
+                }),
+      olderStep(
+          "tiles 2", 34, 36,
+          {3 | 1 << 8 | 10 << 16, Integer(0xFFFF0000u), Integer(0xFF00FF00u), Integer(0x800000FFu)},
+          [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+            SFltTile2 t;
+            t.colorCount = 3;
+            t.shape = 1;
+            t.size = 10;
+            t.colors[0] = sBGRA::fromWord(0xFFFF0000u);
+            t.colors[1] = sBGRA::fromWord(0xFF00FF00u);
+            t.colors[2] = sBGRA::fromWord(0x800000FFu);
+            return eventFilterTile2(p, f, 0, w, false, t);
+          }),
+      olderStep("clouds 2", 35, 37,
+                {Integer(0xFF204060u), Integer(0xC0E0C0A0u), 4321, 16 | 12 << 16, 250},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return eventFilterRock2(p, f, 0, w, false, olderRocks());
+                }),
+      olderStep("rock band 2", 35, 38,
+                {Integer(0xFF204060u), Integer(0xC0E0C0A0u), 4321, 16 | 12 << 16, 250 | 40 << 16},
+                [](TPaper* p, TFlowImage* f, CBlockVMTC*& w) {
+                  return eventFilterRockBand2(p, f, 0, w, false, olderRocks(), 40);
                 }),
   };
   recordAndReplaySteps<LayerState>(steps, kReplayW, kReplayH, "older.zv6", layerDiff,
@@ -372,6 +407,29 @@ TEST(FilterReplay, OlderCodesReachTheirEntries) {
                      r.data1.all = 0x00010003;
                      return eventFilterWave(p, f, 0, nullptr, false, &r, gen);
                    }});
+  // The records built from the words: the band is the unsigned high half of data4.
+  all.push_back({"rock band 65535",
+                 35,
+                 38,
+                 {Integer(0xFF204060u), Integer(0xC0E0C0A0u), 4321, 16 | 12 << 16,
+                  Integer(0xFFFF0000u | 250), 0},
+                 [](TPaper* p, TFlowImage* f) {
+                   CBlockVMTC* w = nullptr;
+                   return eventFilterRockBand2(p, f, 0, w, false, olderRocks(), 65535);
+                 }});
+  all.push_back({"tiles of size 65535",
+                 34,
+                 36,
+                 {Integer(0xFFFF0002u), Integer(0xFFFF0000u), Integer(0xFF00FF00u), 0},
+                 [](TPaper* p, TFlowImage* f) {
+                   SFltTile2 t;
+                   t.colorCount = 2;
+                   t.size = 65535;
+                   t.colors[0] = sBGRA::fromWord(0xFFFF0000u);
+                   t.colors[1] = sBGRA::fromWord(0xFF00FF00u);
+                   CBlockVMTC* w = nullptr;
+                   return eventFilterTile2(p, f, 0, w, false, t);
+                 }});
   std::vector<std::vector<Cardinal>> results;
   for (const Case& c : all) {
     SCOPED_TRACE(std::string(c.name) + " code " + std::to_string(c.code));
