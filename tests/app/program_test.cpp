@@ -907,6 +907,14 @@ TEST_F(ProgramTest, TheFontWindowSetsTheSizeOfANewText) {
               TFontTextEditor* ed = paperTextEditor(*p);
               ASSERT_NE(ed, nullptr);
               EXPECT_EQ(ed->getText(), u"ab");
+              // While the face list has the focus its keys are its own: neither typed nor a
+              // tool's letter.
+              fw->cmbBoxFaceName->setFocus();
+              ASSERT_TRUE(fw->IsHandled());
+              QTest::keyClick(fw->cmbBoxFaceName, Qt::Key_B);
+              pump();
+              EXPECT_EQ(ed->getText(), u"ab");
+              EXPECT_EQ(f.toolForm()->toolSubMode(), tskFillText);
               QTest::mouseClick(fw->ButtonOK, Qt::LeftButton);
               settle(w);
               EXPECT_FALSE(p->HasCustomTextEditor());
