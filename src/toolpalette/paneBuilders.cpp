@@ -160,6 +160,15 @@ void TToolForm::CreateNavigatorView() {
   flip->SetAllowAllUp(true);
   flip->SetOnClick([this](ui::TItemPicker*) { FBtnFlipHorizontalClick(); });
   flip->SetOnDblClick([this](ui::TItemPicker*) { FBtnFlipHorizontalClick(); });
+  for (const char* item :
+       {"MenuNavigatorConterRot", "MenuNavigatorFree", "MenuNavigator32", "MenuNavigator64",
+        "MenuNavigator96", "MenuNavigator128", "MenuNavigatorCustom"}) {
+    const QString name = QString::fromLatin1(item);
+    QObject::connect(MenuItem(name), &QAction::triggered, FPreview,
+                     [this, name] { MenuNavigatorClick(name); });
+  }
+  QObject::connect(Menu(QStringLiteral("PopNavigator")), &QMenu::aboutToShow, FPreview,
+                   [this] { PopNavigatorPopup(); });
   const Integer a = S(18), b = S(16), c = S(42), d = S(17);
   view->SetOnResize([=, this](TkXDockView* v) {
     const Integer W = v->width(), H = v->height();

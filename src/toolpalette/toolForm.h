@@ -406,6 +406,10 @@ class TToolForm : public ui::TDockFloatForm,
   void FBtnFlipHorizontalClick();
   // The navigator's wheel (Windows delta, positive away from the user) zooms as its buttons.
   void NavigatorMouseWheel(Qt::KeyboardModifiers shift, Integer wheelDelta);
+  // The navigator's menu: its items' checks, and a click on the named item (the counter-rotation,
+  // no maximum size, one of the four sizes, or a size asked in the dialog).
+  void PopNavigatorPopup();
+  void MenuNavigatorClick(const QString& AItem);
   void FPreviewMakeImage();
   void UpdateInfomationView(TDrawWindow* window, Single x, Single y,
                             TInfomationUpdateOption option);

@@ -2,16 +2,19 @@
 // rectangle), the loupe, and the information pane. One zoom and one rotation are shown by the
 // window, the navigator, the edits and the grabber control: every change passes through
 // SetDisplayScale or SetDisplayRotation, which update every party but the one that changed.
+#include <QAction>
 #include <QLabel>
 #include <QPainter>
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/paintTools.h"
 #include "drawwindow/viewTools.h"
+#include "toolpalette/paletteDialogs.h"
 #include "toolpalette/toolForm.h"
 #include "ui/grabberControl.h"
 #include "ui/imageButtons.h"
@@ -140,6 +143,58 @@ void TToolForm::NavigatorMouseWheel(Qt::KeyboardModifiers shift, Integer wheelDe
   // A turn towards the user zooms in; Ctrl turns the direction round.
   const bool zoomIn = (wheelDelta < 0) != ((shift & Qt::ControlModifier) != 0);
   FBtnZoomClick(zoomIn);
+}
+
+namespace {
+
+// The navigator menu's fixed maximum sizes.
+constexpr std::pair<const char*, Integer> kNavigatorSizes[] = {{"MenuNavigator32", 32},
+                                                               {"MenuNavigator64", 64},
+                                                               {"MenuNavigator96", 96},
+                                                               {"MenuNavigator128", 128}};
+
+}  // namespace
+
+void TToolForm::PopNavigatorPopup() {
+  const auto check = [this](const char* item, bool on) {
+    QAction* a = MenuItem(QString::fromLatin1(item));
+    a->setCheckable(true);
+    a->setChecked(on);
+  };
+  const bool force = FPreview->UseForce();
+  const sSize size = FPreview->ForceSize();
+  bool fixed = false;
+  for (const auto& [item, side] : kNavigatorSizes) {
+    const bool on = force && size.x == side && size.y == side;
+    fixed = fixed || on;
+    check(item, on);
+  }
+  check("MenuNavigatorConterRot", FPreview->CounterRotate());
+  check("MenuNavigatorFree", !force);
+  check("MenuNavigatorCustom", force && !fixed);
+}
+
+void TToolForm::MenuNavigatorClick(const QString& AItem) {
+  if (AItem == QLatin1String("MenuNavigatorConterRot")) {
+    FPreview->SetCounterRotate(!FPreview->CounterRotate());
+    FPreview->update();
+    return;
+  }
+  if (AItem == QLatin1String("MenuNavigatorFree")) {
+    FPreview->SetUseForce(false);
+    return;
+  }
+  for (const auto& [item, side] : kNavigatorSizes) {
+    if (AItem != QLatin1String(item)) continue;
+    FPreview->SetUseForce(true);
+    FPreview->SetForceSize({side, side});
+    return;
+  }
+  if (AItem == QLatin1String("MenuNavigatorCustom")) {
+    FPreview->SetUseForce(true);
+    Integer w = FPreview->ForceSize().x, h = FPreview->ForceSize().y;
+    if (execForceSizeDialog(w, h)) FPreview->SetForceSize({w, h});
+  }
 }
 
 void TToolForm::UpdateNavigatorView() {

@@ -67,6 +67,7 @@
 #include "dialogs/dlgPrint.h"
 #include "drawwindow/printLayout.h"
 #include "support/wpb2Writer.h"
+#include "dialogs/dlgForce.h"
 #include "dialogs/dlgNewRuler.h"
 #include "drawwindow/eventReport.h"
 #include "drawwindow/fontWindow.h"
@@ -91,6 +92,7 @@
 #include "toolpalette/toolForm.h"
 #include "ui/dockFloatManager.h"
 #include "ui/labelEdit.h"
+#include "ui/previewControl.h"
 #include "ui/previewFileDialog.h"
 
 namespace vg::app {
@@ -1137,6 +1139,49 @@ TEST_F(ProgramTest, LayersSelectionsAndRulersDraggedFromThePaletteOntoAnotherWin
     EXPECT_EQ(dp.getActiveRulerData()->rulerType(), sp.getActiveRulerData()->rulerType());
     EXPECT_EQ(dp.getActiveRulerData()->title(), sp.getActiveRulerData()->title());
     EXPECT_EQ(dp.getUndoMngr()->getUndoCnt(), dstUndos + 3);
+  });
+}
+
+// The navigator pane's menu in the program: "最大サイズの指定..." opens the real size dialog with
+// the navigator's size; the sizes typed there become its maximum size, checked in the menu.
+TEST_F(ProgramTest, TheNavigatorsCustomSizeItemTakesTheSizeTypedInItsDialog) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TToolForm* tool = f.toolForm();
+    ASSERT_NE(tool, nullptr);
+    ui::TPreviewControl* nav = tool->Preview();
+    tool->MenuItem(QStringLiteral("MenuNavigator64"))->trigger();
+    ASSERT_EQ(nav->ForceSize(), (sSize{64, 64}));
+    bool shown64 = false, answered = false;
+    auto* t = new QTimer(qApp);
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, t, [t, &shown64, &answered] {
+      auto* d = dynamic_cast<dialogs::TFormForce*>(QApplication::activeModalWidget());
+      if (d == nullptr) return;
+      t->stop();
+      t->deleteLater();
+      shown64 = d->EdtWidth->text() == QStringLiteral("64");
+      for (auto [edit, text] : {std::pair{d->EdtWidth, "200"}, std::pair{d->EdtHeight, "100"}}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+      }
+      answered = true;
+      d->ButtonOK->click();
+    });
+    t->start();
+    QMenu* menu = tool->Menu(QStringLiteral("PopNavigator"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    tool->MenuItem(QStringLiteral("MenuNavigatorCustom"))->trigger();
+    pump();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(shown64);
+    EXPECT_TRUE(nav->UseForce());
+    EXPECT_EQ(nav->ForceSize(), (sSize{200, 100}));
+    emit menu->aboutToShow();
+    EXPECT_TRUE(tool->MenuItem(QStringLiteral("MenuNavigatorCustom"))->isChecked());
+    EXPECT_FALSE(tool->MenuItem(QStringLiteral("MenuNavigator64"))->isChecked());
   });
 }
 

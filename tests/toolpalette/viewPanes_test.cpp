@@ -3,16 +3,20 @@
 // and navigator settings kept in the profile, and the information pane's colour.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/eventListView.h"
 #include "drawwindow/viewTools.h"
+#include "toolpalette/paletteDialogs.h"
 #include "toolpalette/toolForm.h"
 #include "ui/grabberControl.h"
 #include "ui/itemPicker.h"
@@ -153,6 +157,61 @@ TEST_F(ViewPanesTest, LoupeNavigatorAndEventSettingsComeFromTheProfile) {
   form->LoadToolSettings();
   form->SaveSettings();
   EXPECT_EQ(appProfile().EventCapacity, 5);
+}
+
+// The size dialog as a user answers it: it showed the current size, 200 x 100 is typed.
+Integer gShownSize = 0;
+bool answerNavigatorSize(Integer& w, Integer& h) {
+  gShownSize = w * 1000 + h;
+  w = 200;
+  h = 100;
+  return true;
+}
+
+TEST_F(ViewPanesTest, TheNavigatorMenuSetsTheMaximumSizeAndChecksWhatHolds) {
+  struct Sentinel {
+    ~Sentinel() { installPaletteDialogRunners({}); }
+  } restore;
+  QMenu* menu = form->Menu(QStringLiteral("PopNavigator"));
+  ASSERT_NE(menu, nullptr);
+  ui::TPreviewControl* nav = form->Preview();
+  // The checked items of the menu as it opens.
+  const auto checked = [&] {
+    form->PopNavigatorPopup();
+    std::string s;
+    for (const char* n :
+         {"MenuNavigatorConterRot", "MenuNavigatorFree", "MenuNavigator32", "MenuNavigator64",
+          "MenuNavigator96", "MenuNavigator128", "MenuNavigatorCustom"})
+      s += form->MenuItem(QString::fromLatin1(n))->isChecked() ? '1' : '0';
+    return s;
+  };
+  const auto click = [&](const char* item) {
+    form->MenuItem(QString::fromLatin1(item))->trigger();
+  };
+  nav->SetCounterRotate(true);
+  click("MenuNavigatorFree");
+  EXPECT_FALSE(nav->UseForce());
+  EXPECT_EQ(checked(), "1100000");
+  click("MenuNavigator96");
+  EXPECT_TRUE(nav->UseForce());
+  EXPECT_EQ(nav->ForceSize(), (sSize{96, 96}));
+  EXPECT_EQ(checked(), "1000100");
+  click("MenuNavigatorConterRot");
+  EXPECT_FALSE(nav->CounterRotate());
+  EXPECT_EQ(checked(), "0000100");
+  // Cancelled (no dialog runner): the size stays.
+  click("MenuNavigatorCustom");
+  EXPECT_EQ(nav->ForceSize(), (sSize{96, 96}));
+  SPaletteDialogRunners r;
+  r.execForceSizeDialog = &answerNavigatorSize;
+  installPaletteDialogRunners(r);
+  click("MenuNavigatorCustom");
+  EXPECT_EQ(gShownSize, 96096);
+  EXPECT_EQ(nav->ForceSize(), (sSize{200, 100}));
+  EXPECT_EQ(checked(), "0000001");
+  form->SaveSettings();
+  EXPECT_EQ(appProfile().NavigatorContains.cx, 200);
+  EXPECT_EQ(appProfile().NavigatorContains.cy, 100);
 }
 
 TEST_F(ViewPanesTest, NoColourOverATransparentPixel) {
