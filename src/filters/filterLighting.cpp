@@ -90,11 +90,13 @@ struct SDirLit {
 template <class Lit, class RowArgs>
 void lightRows(sFlt4Params* p, const SAmbient& amb, const Lit& lit, RowArgs AArgs) {
   const sRect &M = p->maskRect, &D = p->dstRect;
+  // Without a selection every weight is 255.
+  const bool whole = p->fnEffectMask == &effectMaskNone;
   for (Integer y = D.y0; y < D.y1; ++y) {
     const auto rowArg = AArgs.row(y - M.y0);
     const sBGRA* src = p->flowTC->seekPixel(D.x0, y);
     for (Integer x = D.x0; x < D.x1; ++x, ++src) {
-      const Cardinal w = effectWeight(p, x, y) & 0xFF;
+      const Cardinal w = whole ? 255 : effectWeight(p, x, y) & 0xFF;
       if (w == 0) continue;
       Integer R = 0, G = 0, B = 0;
       if (!AArgs.pixel(lit, R, G, B, x - M.x0, rowArg)) R = G = B = 0;

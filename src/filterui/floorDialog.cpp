@@ -83,7 +83,9 @@ QPushButton* floorButton(TFormFilter* AForm, QWidget* AParent, const char* AText
   return b;
 }
 
-Integer rnd(const TFilterNumRow& ARow) { return Integer(roundHalfAway(ARow.num->Value())); }
+Integer floorRounded(const TFilterNumRow& ARow) {
+  return Integer(roundHalfAway(ARow.num->Value()));
+}
 
 Cardinal floorCellWord(const ui::TPickerColorCell* ACell) {
   return ui::PickerValueToColor32(ACell->SelectColor(), 255).bgra();
@@ -184,16 +186,16 @@ void TFormFloor4::SetPreParam(const void* ARecord) {
 
 void TFormFloor4::ReadControls() {
   SFltFloorParam& f = FCurParam.sfloor;
-  const Single e = Single(double(rnd(*RowE)) / 200);
-  f.x = rnd(*RowX) + 50;
-  f.y = Single(double(rnd(*RowY) + 100) * double(e));
-  f.z = rnd(*RowZ) + 50;
+  const Single e = Single(double(floorRounded(*RowE)) / 200);
+  f.x = floorRounded(*RowX) + 50;
+  f.y = Single(double(floorRounded(*RowY) + 100) * double(e));
+  f.z = floorRounded(*RowZ) + 50;
   f.head = Single(double(RowH->num->Value()) * kFloorDlgPi / 180);
   f.pitch = Single(double(RowP->num->Value()) * kFloorDlgPi / 180);
   f.bank = 0;
-  f.eye2scr = rnd(*RowS);
-  f.skyheight = rnd(*RowE);
-  f.alpha = rnd(*RowO);
+  f.eye2scr = floorRounded(*RowS);
+  f.skyheight = floorRounded(*RowE);
+  f.alpha = floorRounded(*RowO);
   f.farcol = sBGRA::fromWord(floorCellWord(FCell));
   f.useOrgPic = ChkL->isChecked();
   f.clear = RadT->isChecked();
@@ -201,7 +203,7 @@ void TFormFloor4::ReadControls() {
   f.texTypeFlag = Byte((FRoofTex ? 1 : 0) + (FFloorTex ? 2 : 0));
   f.drawfar = ChkI->isChecked();
   f.version = 3;
-  f.maxfar = Byte(rnd(*RowD));
+  f.maxfar = Byte(floorRounded(*RowD));
 }
 
 void TFormFloor4::InitControls() {
@@ -289,15 +291,15 @@ Integer TFormFloor4::ControlChange(const void* s) {
 
 void TFormFloor4::StoreLastUsed() const {
   SFloor4Last& v = gLastFloor4;
-  v.x = rnd(*RowX);
-  v.y = rnd(*RowY);
-  v.z = rnd(*RowZ);
-  v.heading = rnd(*RowH);
-  v.pitch = rnd(*RowP);
-  v.eye2scr = rnd(*RowS);
-  v.skyheight = rnd(*RowE);
-  v.opacity = rnd(*RowO);
-  v.distance = rnd(*RowD);
+  v.x = floorRounded(*RowX);
+  v.y = floorRounded(*RowY);
+  v.z = floorRounded(*RowZ);
+  v.heading = floorRounded(*RowH);
+  v.pitch = floorRounded(*RowP);
+  v.eye2scr = floorRounded(*RowS);
+  v.skyheight = floorRounded(*RowE);
+  v.opacity = floorRounded(*RowO);
+  v.distance = floorRounded(*RowD);
   v.transparent = RadT->isChecked();
   v.fogColor = floorCellWord(FCell);
   v.infinite = ChkI->isChecked();

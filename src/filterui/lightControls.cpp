@@ -27,10 +27,10 @@ const TColor32 kHandleDark = TColor32::fromBgra(0xFF000000u);
 const TColor32 kCheckLight = TColor32::fromBgra(0xFFFFFFFFu);
 const TColor32 kCheckDark = TColor32::fromBgra(0xFFCCCCCCu);
 
-TPointSingle single(TPointF p) { return {p.x, p.y}; }
+TPointSingle pointSingle(TPointF p) { return {p.x, p.y}; }
 
-double degrees(double r) { return r * 180 / kLightUiPi; }
-double radians(double d) { return d * kLightUiPi / 180; }
+double lightDegrees(double r) { return r * 180 / kLightUiPi; }
+double lightRadians(double d) { return d * kLightUiPi / 180; }
 
 // An angle in degrees brought into -180 .. 180 by one turn.
 double wrapDegrees(double t) {
@@ -123,8 +123,8 @@ void TLightPreview::SetParams(const SFltLight& AParam, TColor32 AAmbient, Intege
   FRelativePos = {std::clamp(AParam.posx - 0.5f, -1.5f, 1.5f),
                   std::clamp(AParam.posy - 0.5f, -1.5f, 1.5f)};
   FZ = AParam.posz;
-  FHeading = Single(degrees(-AParam.theta));
-  FPitch = Single(degrees(AParam.phi));
+  FHeading = Single(lightDegrees(-AParam.theta));
+  FPitch = Single(lightDegrees(AParam.phi));
   FDiffuse = Single(AParam.wide);
   FSourceColor = TColor32::fromBgra(AParam.color.word());
   FIntensity = AParam.power;
@@ -211,15 +211,15 @@ void TLightPreview::UpdatePos() {
 }
 
 void TLightPreview::UpdateAnglePos() {
-  const double r = std::cos(radians(90 - double(FPitch))) * 24;
-  const double a = radians(-double(FHeading));
+  const double r = std::cos(lightRadians(90 - double(FPitch))) * 24;
+  const double a = lightRadians(-double(FHeading));
   FAnglePos = {Single(std::cos(a) * r), Single(std::sin(a) * r)};
   UpdateDiffusePos();
 }
 
 void TLightPreview::UpdateDiffusePos() {
-  const double b0 = radians(-double(FHeading) - double(FDiffuse) / 2);
-  const double b1 = radians(-double(FHeading) + double(FDiffuse) / 2);
+  const double b0 = lightRadians(-double(FHeading) - double(FDiffuse) / 2);
+  const double b1 = lightRadians(-double(FHeading) + double(FDiffuse) / 2);
   FDiffusePos0 = {Single(32 * std::cos(b0)), Single(32 * std::sin(b0))};
   FDiffusePos1 = {Single(32 * std::cos(b1)), Single(32 * std::sin(b1))};
 }
@@ -233,7 +233,7 @@ void TLightPreview::DrawHandle() {
     drawRing(FPosImage, c, 49, kHandleLight);
     for (const TPointF& d : {FDiffusePos0, FDiffusePos1}) {
       const TPointF e{c.x + d.x, c.y + d.y};
-      FPosImage.DrawLine(single(c), single(e), kHandleLight, BlendByte, BlendByte);
+      FPosImage.DrawLine(pointSingle(c), pointSingle(e), kHandleLight, BlendByte, BlendByte);
       drawDisc(FPosImage, e, 5, kHandleLight);
     }
     drawDisc(FPosImage, {c.x + FAnglePos.x, c.y + FAnglePos.y}, 5, kHandleDark);
@@ -254,8 +254,8 @@ void TLightPreview::DrawWork() {
   l.posx = Single(FPos.x - FTargetPos.x) / Single(tw);
   l.posy = Single(FPos.y - FTargetPos.y) / Single(th);
   l.posz = FZ;
-  l.theta = Single(radians(-double(FHeading)));
-  l.phi = Single(radians(double(FPitch)));
+  l.theta = Single(lightRadians(-double(FHeading)));
+  l.phi = Single(lightRadians(double(FPitch)));
   l.wide = truncToInt(double(FDiffuse) + 0.5);
   const std::unique_ptr<TLight4> model = createLight4(l, tw, th);
   if (model == nullptr) return;
@@ -331,8 +331,9 @@ void TLightPreview::DragPos(Integer x, Integer y) {
 
 void TLightPreview::DragAngle(Integer x, Integer y) {
   const double dy = FPos.y - y - 1, dx = x - FPos.x + 1;
-  const double heading = degrees(std::atan2(dy, dx));
-  const double tilt = 90 - degrees(std::acos(std::min(std::sqrt(dx * dx + dy * dy), 24.0) / 24));
+  const double heading = lightDegrees(std::atan2(dy, dx));
+  const double tilt =
+      90 - lightDegrees(std::acos(std::min(std::sqrt(dx * dx + dy * dy), 24.0) / 24));
   SetAngle(Single(heading), Single(tilt));
 }
 
@@ -349,7 +350,7 @@ void TLightPreview::SetAngle(Single AHeading, Single APitch) {
 
 void TLightPreview::DragDiffuse(Integer x, Integer y) {
   const double t =
-      wrapDegrees(double(FHeading) - degrees(std::atan2(FPos.y - y - 1.0, x - FPos.x + 1.0)));
+      wrapDegrees(double(FHeading) - lightDegrees(std::atan2(FPos.y - y - 1.0, x - FPos.x + 1.0)));
   SetDiffuse(Single(std::abs(t) * 2));
 }
 
@@ -418,15 +419,15 @@ void TLightControl::UpdateDistancePos() {
 }
 
 void TLightControl::UpdatePitchPos() {
-  const double p = radians(FPitch);
+  const double p = lightRadians(FPitch);
   FPitchPos = {Single(FDistancePos.x + 24.5 * std::sin(p)),
                Single(FDistancePos.y + 24.5 * std::cos(p))};
   UpdateDiffusePos();
 }
 
 void TLightControl::UpdateDiffusePos() {
-  const double q0 = radians(double(FPitch) - double(FDiffuse) / 2);
-  const double q1 = radians(double(FPitch) + double(FDiffuse) / 2);
+  const double q0 = lightRadians(double(FPitch) - double(FDiffuse) / 2);
+  const double q1 = lightRadians(double(FPitch) + double(FDiffuse) / 2);
   FDiffusePos0 = {Single(FDistancePos.x + 32.5 * std::sin(q0)),
                   Single(FDistancePos.y + 32.5 * std::cos(q0))};
   FDiffusePos1 = {Single(FDistancePos.x + 32.5 * std::sin(q1)),
@@ -491,7 +492,7 @@ void TLightControl::DrawPreview() {
   l.posx = Single((double(FDistancePos.x) - 2) / M);
   l.posy = Single((double(FDistancePos.y) - 2) / M);
   l.posz = 0;
-  l.theta = Single(radians(90 - double(FPitch)));
+  l.theta = Single(lightRadians(90 - double(FPitch)));
   l.phi = Single(kLightUiPi / 2);
   l.wide = truncToInt(double(FDiffuse) + 0.5);
   const std::unique_ptr<TLight4> model = createLight4(l, M, M);
@@ -524,7 +525,8 @@ void TLightControl::Redraw() {
   if (FKind != lkPoint) {
     drawRing(FImage, FDistancePos, 49, kHandleLight);
     for (const TPointF& e : {FDiffusePos0, FDiffusePos1}) {
-      FImage.DrawLine(single(FDistancePos), single(e), kHandleLight, BlendByte, BlendByte);
+      FImage.DrawLine(pointSingle(FDistancePos), pointSingle(e), kHandleLight, BlendByte,
+                      BlendByte);
       drawDisc(FImage, e, 5, kHandleLight);
     }
     drawDisc(FImage, FPitchPos, 5, kHandleDark);
@@ -549,7 +551,8 @@ TLightControlPart TLightControl::HitTest(Integer x, Integer y) const {
 }
 
 void TLightControl::dragTo(Integer x, Integer y) {
-  const double a = degrees(std::atan2(-(double(y) - FDistancePos.y), double(x) - FDistancePos.x));
+  const double a =
+      lightDegrees(std::atan2(-(double(y) - FDistancePos.y), double(x) - FDistancePos.x));
   switch (FDragPart) {
     case lcpDistance:
       if (FInnerHeight > 0)

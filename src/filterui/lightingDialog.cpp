@@ -49,7 +49,7 @@ std::unique_ptr<TFilterNumRow> lightRow(TFormFilter* AForm, Integer x, Integer y
   return row;
 }
 
-QLabel* unitLabel(QWidget* AParent, const char* AText, Integer x, Integer y) {
+QLabel* lightUnitLabel(QWidget* AParent, const char* AText, Integer x, Integer y) {
   auto* l = new QLabel(QString::fromUtf8(AText), AParent);
   l->setGeometry(int(x), int(y) + 2, 20, 18);
   return l;
@@ -82,11 +82,11 @@ TFormLighting4::TFormLighting4(QWidget* parent) : TFormFilter(parent) {
   RowY = lightRow(this, 8, 270, "&Y", -1, 1, false);
   RowH = lightRow(this, 8, 296, "角度(&H)", -999, 999, false);
   RowH->num->SetWraps(nullptr, true, -180, 180);
-  unitLabel(this, "°", 138, 296);
+  lightUnitLabel(this, "°", 138, 296);
   RowP = lightRow(this, 8, 322, "傾斜(&T)", 0, 90, false);
-  unitLabel(this, "°", 138, 322);
+  lightUnitLabel(this, "°", 138, 322);
   RowF = lightRow(this, 8, 348, "拡散(&F)", 0, 180, false);
-  unitLabel(this, "°", 138, 348);
+  lightUnitLabel(this, "°", 138, 348);
   // Middle: the light's colour, the side view and the height.
   auto* labelC1 = new QLabel(QString::fromUtf8("光源色"), this);
   labelC1->setGeometry(220, 10, 60, 18);
@@ -98,12 +98,12 @@ TFormLighting4::TFormLighting4(QWidget* parent) : TFormFilter(parent) {
   // Right: range, intensity, the ambient colour and lightness, the defaults.
   RowR = lightRow(this, 344, 8, "範囲(&R)", 1, 500, true);
   RowI = lightRow(this, 344, 60, "強さ(&I)", 1, 500, true);
-  unitLabel(this, "%", 474, 60);
+  lightUnitLabel(this, "%", 474, 60);
   auto* labelC2 = new QLabel(QString::fromUtf8("環境色"), this);
   labelC2->setGeometry(344, 114, 60, 18);
   FCell2 = lightCell(this, 416, 110);
   RowL = lightRow(this, 344, 142, "明度(&L)", -100, 100, true, true);
-  unitLabel(this, "%", 474, 142);
+  lightUnitLabel(this, "%", 474, 142);
   ButtonD = new QPushButton(QString::fromUtf8("初期値(&D)"), this);
   ButtonD->setGeometry(344, 200, 96, 24);
   connect(ButtonD, &QPushButton::clicked, this, [this] { ValueChange(ButtonD); });

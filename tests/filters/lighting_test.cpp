@@ -240,6 +240,11 @@ TEST(Lighting, FastEqualsPlainPreviewsEntryAndRepeat) {
     const sFltObjComplex r = lightHeader(l, rng() | 0xFF000000u, Integer(rng() % 201) - 100);
     expectFastEqualsPlain(&kernelLighting, &kernelLightingPlain, &r, 54,
                           "lighting kind " + std::to_string(kind));
+    // Without a selection (every weight 255).
+    FilterDoc a{61, 43, 5}, b{61, 43, 5};
+    EXPECT_TRUE(sameImage(*runKernel(a, &kernelLighting, &r, 54),
+                          *runKernel(b, &kernelLightingPlain, &r, 54)))
+        << "whole layer, kind " << kind;
   }
   const SFltLight spot = makeLight(flkSpot, 180, 0xFFFCF9E9u, 200, 0.3f, 0.6f, 50, -2.0f, 0.5f, 40);
   const sFltObjComplex r = lightHeader(spot, 0xFFFFFEC7u, 20);
