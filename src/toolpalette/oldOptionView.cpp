@@ -24,8 +24,10 @@
 #include "ui/graphicLabel.h"
 #include "ui/imageButtons.h"
 #include "ui/labelEdit.h"
+#include "ui/nibPreview.h"
 #include "ui/numPopup.h"
 #include "ui/pressureGamma.h"
+#include "ui/previewControl.h"
 #include "ui/subPaintDropDown.h"
 
 namespace vg {
@@ -125,6 +127,7 @@ void TToolForm::CreateOldOptionView(TkXDockView* view) {
   addControl("FAspRot", FAspRot);
   FAspRot->setGeometry(0, 36, 86, 106);
   FAspRot->SetOnChange([this](ui::TAspectRotation* s) { PaintParamChange(s); });
+  FAspRot->SetOnDrawPreview([this](ui::TAspectRotation*) { FAspRotDrawPreview(); });
   FAspRot->SetOnShowPopupForm(
       [this](ui::TAspectRotation* s, Integer x, Integer y) { FAspRotShowPopup(s, x, y); });
   FDrpSubMode = new ui::TSubPaintDropDown(view);
@@ -410,6 +413,14 @@ void TToolForm::UpdateOldOptionView() {
 }
 
 // ---- The old-style controls' handlers
+
+void TToolForm::FAspRotDrawPreview() {
+  if (FAspRot == nullptr || FDrpPenMtd == nullptr || !FAspRot->isVisible()) return;
+  const TPaintParam& shown = FIsPlay ? FPlayParam : alias();
+  const Single scale = FPreview != nullptr ? FPreview->DisplayScale() : 1;
+  ui::DrawShape(shown, FAspRot->Preview(), FAspRot->BodyHeavy(), FAspRot->BodyLight(),
+                FAspRot->Gradient(), scale);
+}
 
 void TToolForm::PaintParamChange(const void* Sender) {
   TPaintMode pm = pmPencil6;

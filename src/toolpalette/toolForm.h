@@ -317,6 +317,9 @@ class TToolForm : public ui::TDockFloatForm,
   void ToolAntiAliasChange(const void* Sender);
   // The old-style stroke-method drop-down chose a method.
   void FDrpSubModeChange(const void* Sender);
+  // The old-style nib control's picture: the shown settings' nib (the replayed one during
+  // playback) at the navigator's display scale.
+  void FAspRotDrawPreview();
   ui::TNumMngr NumNibRadius, NumNibShpScl, NumNibMinRad, NumBrushSpace, NumBrushEfct1,
       NumBrushEfct2, NumBrushEfct3, NumSmoothLevel;
   ui::TAspectRotation* FAspRot = nullptr;
