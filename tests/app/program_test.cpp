@@ -61,6 +61,7 @@
 #include "ui/graphicTabControl.h"
 #include "ui/numEdit.h"
 #include "filters/filterHost.h"
+#include "filterui/floorDialog.h"
 #include "filterui/lightingDialog.h"
 #include "support/fileDialogDriver.h"
 #include "support/pdfPrinter.h"
@@ -1904,6 +1905,49 @@ TEST_F(ProgramTest, TheLightingDialogLightsTheLayerAndUndoTakesItBack) {
               settle(w);
               EXPECT_EQ(layerPixel(corner), before);
               EXPECT_TRUE(whiteish(layerPixel(centre)));
+            }),
+            0);
+}
+
+// Filter > Render > Floor: after a stroke the dialog opens with the room textured from the layer,
+// the user OKs its designed values (black fog); the layer shows the room, Edit > Undo gives the
+// pixels back.
+TEST_F(ProgramTest, TheFloorDialogDrawsTheRoomAndUndoTakesItBack) {
+  EXPECT_EQ(run([&](TMainForm& f) {
+              command(f, kFileNew);
+              TDrawWindow* w = f.AC();
+              expectVisibleWindow(f, w);
+              settle(w);
+              ASSERT_FALSE(dragStroke(w).empty());
+              const CBlockVMTC& img = *w->Paper()->getLayerData(w->Paper()->ActiveLayer())->Image();
+              const auto layerWord = [&](Integer x, Integer y) { return img.getColor(x, y); };
+              std::vector<Cardinal> before;
+              for (Integer y = 0; y < 900; y += 97) before.push_back(layerWord(600, y));
+              bool shown = false;
+              vg::test::whenModal<filterui::TFormFloor4>([&](filterui::TFormFloor4& d) {
+                shown = true;
+                vg::test::keepShot(d, "programFloor");
+                QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
+              });
+              QAction* a = f.actions().actionNamed("actFilterFloor");
+              ASSERT_NE(a, nullptr);
+              f.actions().updateAll();
+              ASSERT_TRUE(a->isEnabled());
+              a->trigger();
+              settle(w);
+              ASSERT_TRUE(shown);
+              std::vector<Cardinal> after;
+              for (Integer y = 0; y < 900; y += 97) after.push_back(layerWord(600, y));
+              EXPECT_NE(after, before);
+              QAction* undo = f.actions().actionNamed("ActEditUndo");
+              ASSERT_NE(undo, nullptr);
+              f.actions().updateAll();
+              ASSERT_TRUE(undo->isEnabled());
+              undo->trigger();
+              settle(w);
+              std::vector<Cardinal> undone;
+              for (Integer y = 0; y < 900; y += 97) undone.push_back(layerWord(600, y));
+              EXPECT_EQ(undone, before);
             }),
             0);
 }
