@@ -1251,6 +1251,60 @@ TEST_F(ProgramTest, AReplayShowsItsColourAndBrushInThePaletteAndGivesThePencilBa
   });
 }
 
+// A recording opened from the program asks for the export settings without a Cancel button;
+// the user clears "show this dialog" there, so the next recording opens without it, and the
+// Event menu's item still opens it, with Cancel.
+TEST_F(ProgramTest, TheExportSettingsComeUpWithARecordingUntilTheUserSwitchesThemOff) {
+  run([&](TMainForm& f) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.zv6"));
+    {
+      vg::test::ReplayDoc d(64, 48);
+      d.brush(vg::test::brushOf(0, 5.0f));
+      d.draw(8, 10, 24);
+      ASSERT_TRUE(saveEventFile(path.toStdString(), d.rec(), true, true, -1, -1));
+    }
+    appProfile().eventWait = 0;
+    appProfile().ShowDialogOnOpenEvent = true;
+    appProfile().ExportSerialImages = false;
+    appProfile().ExportGIFAnimation = false;
+    // A second copy: opening the same file again would only bring its window forward.
+    const QString again = dir.filePath(QStringLiteral("again.zv6"));
+    ASSERT_TRUE(QFile::copy(path, again));
+    const auto replay = [&f](const QString& path, std::function<void(TFormEventExport&)> answer) {
+      bool reported = false;
+      answerPlaybackReport(reported);
+      if (answer) vg::test::whenModal<TFormEventExport>(answer);
+      TDrawWindow* w = f.openFile(path);
+      ASSERT_NE(w, nullptr);
+      // The replay ends with its report, which the answer closes.
+      for (int i = 0; i < 4000 && !reported; ++i) pump(2);
+      ASSERT_TRUE(reported);
+      pump(20);
+    };
+    bool withoutCancel = false;
+    replay(path, [&withoutCancel](TFormEventExport& d) {
+      withoutCancel = !d.ButtonCancel->isVisible();
+      d.ChkOpenDialog->click();
+      QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(withoutCancel);
+    EXPECT_FALSE(appProfile().ShowDialogOnOpenEvent);
+    // The second opening shows no dialog (one would wait here unanswered).
+    replay(again, nullptr);
+    bool menuWithCancel = false;
+    vg::test::whenModal<TFormEventExport>([&menuWithCancel](TFormEventExport& d) {
+      menuWithCancel = d.ButtonCancel->isVisible();
+      QTest::mouseClick(d.ButtonCancel, Qt::LeftButton);
+    });
+    QAction* settings = menuItem(f, "MenuEvent", "ActEventSaveSetting");
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    pump();
+    EXPECT_TRUE(menuWithCancel);
+  });
+}
+
 // Save As a PNG asks for the alpha choice, starting on the last one made, and the file has
 // what was chosen: 24 bit over the white paper, or with alpha where nothing was painted.
 TEST_F(ProgramTest, SaveAsPngAsksWhetherTheFileKeepsAlpha) {

@@ -180,5 +180,34 @@ TEST(ShortCutViewList, OneEntryPerBindingInSlotOrder) {
   EXPECT_EQ(view.getObjByCommand(48)->FKey, 0);
 }
 
+TEST(ShortCutEdits, DeletingKeepsOrDropsBindingsAndNamesFindTheirGroup) {
+  CShortCutMngr t;
+  t.setData(0, smMenu, sbFile, 16, 'N', false, true, false, false);
+  t.setData(1, smMenu, sbFile, 16, 0x72, false, false, false, false);
+  t.setData(2, smMenu, sbFile, 21, 'S', false, true, false, false);
+  t.setData(3, smMenu, sbEdit, 21, 'S', false, true, false, false);  // the same key twice
+  EXPECT_TRUE(t.existMultipleKeys(16));
+  EXPECT_EQ(CShortCutMngr::getCommandFromName(QString::fromUtf16(u"上書き保存"), smMenu, sbFile),
+            21);
+  EXPECT_EQ(CShortCutMngr::getCommandFromName(QString::fromUtf16(u"上書き保存"), smMenu, sbEdit),
+            0);
+  EXPECT_EQ(t.getIndexFromCommand(QString::fromUtf16(u"新規作成"), smMenu, sbFile), 0);
+  EXPECT_EQ(t.getCommandString(2), QString::fromUtf16(u"上書き保存"));
+  EXPECT_FALSE(
+      CShortCutMngr::checkSameShortCut(QStringLiteral("Ctrl+S"), QStringLiteral("Ctrl+S")));
+  // Kept: the binding stays with no key; not kept: it goes.
+  EXPECT_TRUE(t.deleteKey(16, 0x72, false, false, false, true));
+  ASSERT_EQ(t.count(), 4);
+  EXPECT_EQ(t.getObj(1)->FKey, 0);
+  EXPECT_TRUE(t.deleteKey(16, 'N', false, true, false, false));
+  EXPECT_EQ(t.count(), 3);
+  EXPECT_FALSE(t.deleteKey(16, 'N', false, true, false, false));
+  t.deleteSameKeys('S', false, true, false, true);
+  EXPECT_EQ(t.count(), 3);
+  EXPECT_EQ(t.getCommandFromKey('S', false, true, false), 0);
+  t.deleteSameKeys(0, false, false, false, false);
+  EXPECT_TRUE(t.empty());
+}
+
 }  // namespace
 }  // namespace vg::app
