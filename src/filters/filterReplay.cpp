@@ -343,6 +343,14 @@ bool playEventFilterComplex(CEventPlayer& APlayer, Byte ACode) {
   TFlowImage* flow = APlayer.getFlowImage();
   const bool oneRecord = h.count == 1 && h.allLen == h.eachLen;
   switch (ACode) {
+    case 39: {
+      if (!oneRecord || h.eachLen != sizeof(SFltLight)) return false;
+      SFltLight light;
+      if (!APlayer.readRec(light)) return false;
+      CBlockVMTC* work = nullptr;
+      return eventFilterLighting2(&paper, flow, layer, work, false, &light, h.count, h.data[0],
+                                  Integer(h.data[1]));
+    }
     case 74: {
       if (!oneRecord || h.eachLen != sizeof(SFltLight)) return false;
       SFltLight light;

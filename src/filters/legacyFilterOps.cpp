@@ -9,6 +9,7 @@
 #include "filters/legacy/legacyKernels1.h"
 #include "filters/legacy/legacyKernels2.h"
 #include "filters/legacy/legacyRender2.h"
+#include "filters/legacy/legacyScene2.h"
 #include "layers/layerData.h"
 #include "platform/platform.h"
 #include "filters/blurFilters.h"
@@ -239,13 +240,25 @@ bool eventFilterRockBand2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex
                             });
 }
 
+bool eventFilterLighting2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                          CBlockVMTC*& ACopy, bool, const SFltLight* ALights, Integer ACount,
+                          Cardinal AAmbient, Integer ABrightness) {
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuNone,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterLighting2(c, l, s, ALights, ACount, AAmbient,
+                                                     ABrightness);
+                            });
+}
+
 bool eventFilterFloor2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CBlockVMTC*& ACopy,
                        bool APush, const SFltFloor& ARecord) {
   const Byte version = ARecord.sfloor.version;
   if (version >= 3) return eventFilterFloor(APaper, AFlow, ALayerIndex, ACopy, APush, ARecord);
   if (version >= 1) return eventFilterFloorOld(APaper, AFlow, ALayerIndex, ACopy, APush, ARecord);
-  // The second generation's floor of version 0 is not part of this program yet.
-  return false;
+  return runLegacyOperation(APaper, AFlow, ALayerIndex, ACopy, lfuNone,
+                            [&](const CBlockVMTC& c, CLayerData& l, const CMaskData* s) {
+                              return filterFloor2(c, l, s, ARecord);
+                            });
 }
 
 }  // namespace vg

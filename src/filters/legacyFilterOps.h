@@ -15,6 +15,7 @@ class CBlockVMTC;
 struct SFltFloor;
 struct SFltTile2;
 struct SFltRock2;
+struct SFltLight;
 
 // Forwarded to the current runner's entries: the blurs with their older kernel (the protect
 // choice is passed on and not used), the colour balance with the three recorded words.
@@ -74,6 +75,11 @@ bool eventFilterRock2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex, CB
                       bool APush, const SFltRock2& ARecord);
 bool eventFilterRockBand2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
                           CBlockVMTC*& ACopy, bool APush, const SFltRock2& ARecord, Integer ABand);
+
+// The lights (ACount of them), the ambient colour and its brightness.
+bool eventFilterLighting2(TPaper* APaper, TFlowImage* AFlow, Integer ALayerIndex,
+                          CBlockVMTC*& ACopy, bool APush, const SFltLight* ALights, Integer ACount,
+                          Cardinal AAmbient, Integer ABrightness);
 
 // The infinite plane of the record's version: 3 and later the current kernel, 1 and 2 the
 // current runner's older kernel, 0 the second generation's.

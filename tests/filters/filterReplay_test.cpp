@@ -4,6 +4,7 @@
 // refused codes, short payloads, the floor's textures).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -613,6 +614,55 @@ TEST(FilterReplay, TheFloorConsumesItsTexturesAndWarnsOfMissingOnes) {
   const SFltFloorParam f = floorParam(3, 1);
   EXPECT_EQ(p.play(complexPacket(99, 64, 1, 64, 0, &f, sizeof f)), epsError);
   EXPECT_NE(p.player->playTC0, nullptr);
+}
+
+TEST(FilterReplay, SecondGenerationLightingAndFloorPacketsReachTheirRenderers) {
+  SFltLight l;
+  clearFltLight(l);
+  l.kind = flkPoint;
+  l.power = 80;
+  l.color = sBGRA::fromWord(0xFFFFC080u);
+  l.range = 60;
+  l.posx = 0.4f;
+  l.posy = 0.6f;
+  FilterPlay played;
+  ASSERT_EQ(played.start, ersOK);
+  StreamBuilder b = complexPacket(39, 56, 1, 56, 0x808080, &l, sizeof l);
+  // data1, the ambient brightness, sits 22 bytes into the header after the two code bytes.
+  const Integer bright = 70;
+  std::memcpy(b.bytes.data() + 2 + 22, &bright, 4);
+  EXPECT_EQ(played.play(b), epsContinue);
+  FilterPlay direct;
+  CBlockVMTC* w = nullptr;
+  ASSERT_TRUE(eventFilterLighting2(direct.doc.paper.get(), direct.doc.paper->FlowImage(), 0, w,
+                                   false, &l, 1, 0x808080, 70));
+  EXPECT_TRUE(played.pixels() == direct.pixels());
+  EXPECT_FALSE(played.pixels() == FilterPlay().pixels());
+  // A floor of version 0 with both textures supplied renders the second generation's plane.
+  FilterPlay floorPlayed;
+  ASSERT_EQ(floorPlayed.start, ersOK);
+  auto texture = [](Cardinal a, Cardinal c) {
+    auto t = std::make_unique<TMTC>(8, 8);
+    for (Integer y = 0; y < 8; ++y)
+      for (Integer x = 0; x < 8; ++x) t->seekPixel(x, y)->setWord((x + y) % 2 ? a : c);
+    return t;
+  };
+  floorPlayed.player->playTC0 = texture(0xFF2040E0u, 0xFFE04020u);
+  floorPlayed.player->playTC1 = texture(0xFF80C0F0u, 0xFF80C0F0u);
+  SFltFloorParam f = floorParam(0, 3);
+  f.y = 30;
+  EXPECT_EQ(floorPlayed.play(complexPacket(40, 63, 1, 63, 0, &f, sizeof f)), epsContinue);
+  FilterPlay floorDirect;
+  auto t0 = texture(0xFF2040E0u, 0xFFE04020u), t1 = texture(0xFF80C0F0u, 0xFF80C0F0u);
+  SFltFloor rec;
+  initFltFloor(rec);
+  rec.sfloor = f;
+  rec.stex[0].tc = t0.get();
+  rec.stex[1].tc = t1.get();
+  ASSERT_TRUE(eventFilterFloor2(floorDirect.doc.paper.get(), floorDirect.doc.paper->FlowImage(), 0,
+                                w, false, rec));
+  EXPECT_TRUE(floorPlayed.pixels() == floorDirect.pixels());
+  EXPECT_FALSE(floorPlayed.pixels() == FilterPlay().pixels());
 }
 
 }  // namespace
