@@ -4,11 +4,14 @@
 // question, OK and Cancel on the main window's table, and its picture with a duplicate message.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include "app/messageBoxes.h"
 #include "app/shortCutSetupDialog.h"
 #include "appTestSupport.h"
+#include "profile/shortCutStore.h"
 #include "ui/goldenImage.h"
 
 namespace vg::app {
@@ -230,6 +233,37 @@ TEST_F(ShortCutSetupTest, TheDeleteButtonTakesTheRowsKey) {
   EXPECT_EQ(name(*f, 0), QString::fromUtf16(u"新規作成"));
   EXPECT_EQ(f->edited().getCommandFromKey('N', false, true, false), 0);
   EXPECT_FALSE(f->btnDelete->isEnabled());
+}
+
+// The chosen file of the export and import dialogs.
+QString gShortCutChosen;
+bool chooseShortCutTestFile(bool, QString& path, const QString&) {
+  path = gShortCutChosen;
+  return true;
+}
+
+TEST_F(ShortCutSetupTest, AnExportedTableImportsIntoTheEditCopy) {
+  QTemporaryDir dir;
+  gShortCutChosen = dir.filePath(QStringLiteral("mine.zsl"));
+  const SShortCutHost old = shortCutHost();
+  setShortCutHost({nullptr, chooseShortCutTestFile});
+  {
+    auto f = open();
+    press(*f, Qt::Key_F3);
+    press(*f, Qt::Key_Return);
+    f->btnExport->click();
+    EXPECT_TRUE(QFile::exists(gShortCutChosen));
+    f->btnCancel2->click();
+  }
+  EXPECT_EQ(table.getCommandFromKey(0x72, false, false, false), 0);
+  {
+    auto f = open();
+    f->btnImport->click();
+    EXPECT_EQ(value(*f, 0), QStringLiteral("F3"));
+    f->btnOk->click();
+  }
+  setShortCutHost(old);
+  EXPECT_EQ(table.getCommandFromKey(0x72, false, false, false), kNewFile);
 }
 
 }  // namespace
