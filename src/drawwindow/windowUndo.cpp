@@ -63,8 +63,10 @@ bool step(TDrawWindow& w, udUpdateType& ut, bool ARedo) {
   TRect rect;
   bool done;
   // A step that changes the canvas size waits, under the composite lock, for the merge thread's
-  // pass to end, which itself waits for that lock: the pass ends first.
-  w.waitMergeIdle();
+  // pass to end, which itself waits for that lock. So no pass may run under the step: the
+  // running one is withdrawn (its area stays owed and joins the step's own pass, started
+  // after it) and none starts before the lock is taken, as nothing is served in between.
+  w.StopMergeThread();
   {
     const auto lock = w.editLock();
     done = ARedo ? p->eventLayerRedo(p->FlowImage(), index, rect, ut)

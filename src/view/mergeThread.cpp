@@ -88,6 +88,7 @@ sRect TUpdateMergedImageThread::UpdatePaperRect() const {
 }
 
 void TUpdateMergedImageThread::ResetStartMergeFlag() {
+  std::lock_guard<std::mutex> lock(FStartMutex);
   FGuard->generation += 1;
   FStartMergeEvent.ResetEvent();
 }
@@ -120,9 +121,14 @@ void TUpdateMergedImageThread::Execute() {
   while (!FTerminated) {
     if (!FStartMergeEvent.WaitFor(10)) continue;
     if (FTerminated) break;
-    FUpdateEvent->ResetEvent();
-    FStartMergeEvent.ResetEvent();
-    FJobGeneration = FGuard->generation;
+    {
+      std::lock_guard<std::mutex> lock(FStartMutex);
+      // A start withdrawn since the wait is not taken.
+      if (!FStartMergeEvent.isSet()) continue;
+      FUpdateEvent->ResetEvent();
+      FStartMergeEvent.ResetEvent();
+      FJobGeneration = FGuard->generation;
+    }
     sRect U;
     sBox M;
     Integer L;

@@ -135,6 +135,10 @@ class TUpdateMergedImageThread {
   SMergeWindowLink FLink;
   std::shared_ptr<TThreadEvent> FUpdateEvent;
   TThreadEvent FStartMergeEvent{false};
+  // Taking a start (the update event reset with it) and withdrawing one exclude each other:
+  // once ResetStartMergeFlag returns, either a pass has begun, and the update event is reset
+  // until it ends, or none begins for the starts withdrawn.
+  std::mutex FStartMutex;
   std::unique_ptr<IMergeDocument> FPaper;
   std::atomic<bool> FResizePreview{false};
 

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QThread>
+#include <QTimer>
 
 #include <vector>
 
@@ -244,6 +246,30 @@ TEST(ClipboardCommands, CropNeedsASelectionAndCutsTheCanvasToItsBox) {
   EXPECT_EQ(p.PaperSize(), sel.size());
   ASSERT_TRUE(c.undo());
   EXPECT_EQ(p.PaperSize(), (sSize{80, 60}));
+}
+
+// Undoing and redoing a crop while merge passes are asked for before and during the step: the
+// step neither waits for a pass that waits for it nor leaves the merged picture stale.
+TEST(ClipboardCommands, CropStepsWithMergePassesAskedForMeanwhile) {
+  CommandWindow c;
+  TPaper& p = c.paper();
+  c.addFilledLayer(0xFF0000FFu);
+  clipSelect(c, 10, 5, 40, 25);
+  ASSERT_TRUE(doCrop(c.w()));
+  for (int round = 0; round < 21; ++round) {
+    c.w().StartMergeThread(nullptr, true, false);
+    QTimer::singleShot(0, &c.w(), [&c] { c.w().StartMergeThread(nullptr, true, false); });
+    udUpdateType ut = 0;
+    ASSERT_TRUE(round % 2 == 0 ? Undo(c.w(), ut) : Redo(c.w(), ut)) << round;
+  }
+  EXPECT_EQ(p.PaperSize(), (sSize{80, 60}));
+  // The passes asked for last have composited the full-size level.
+  for (int i = 0; i < 5000 && !c.w().getDoneMerge(0); ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(1);
+  }
+  ASSERT_TRUE(c.w().getDoneMerge(0));
+  EXPECT_EQ(p.VRAM()->getColor(70, 50), p.VRAM()->getColor(5, 5));
 }
 
 }  // namespace
