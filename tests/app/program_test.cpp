@@ -1689,6 +1689,15 @@ TEST_F(ProgramTest, PreferencesAndShortcutKeysChangedInTheirDialogsReachTheCanva
     TDrawWindow* w = f.AC();
     expectVisibleWindow(f, w);
     settle(w);
+    // Cancel too makes the windows take the profile up again.
+    appProfile().gridSize = {17, 17};
+    vg::test::whenModal<TFormPreference>(
+        [](TFormPreference& d) { QTest::mouseClick(d.ButtonCancel, Qt::LeftButton); });
+    QAction* prefs = menuItem(f, "MenuEdit", "ActEditOpt");
+    ASSERT_NE(prefs, nullptr);
+    prefs->trigger();
+    pump();
+    EXPECT_EQ(w->input().profile().gridSize.x, 17);
     appProfile().GridColor = 0xFF000000u;
     vg::test::whenModal<TFormPreference>([](TFormPreference& d) {
       QListWidget* pages = d.LstPage;
@@ -1697,8 +1706,6 @@ TEST_F(ProgramTest, PreferencesAndShortcutKeysChangedInTheirDialogsReachTheCanva
       vg::test::typeInto(d.EdtGridOpaque, "40");
       QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
     });
-    QAction* prefs = menuItem(f, "MenuEdit", "ActEditOpt");
-    ASSERT_NE(prefs, nullptr);
     prefs->trigger();
     pump();
     EXPECT_EQ(appProfile().GridColor, 0x66000000u);  // trunc(40 × 2.55 + 0.5) = 102
