@@ -450,6 +450,12 @@ TEST_F(FontWindowTest, Screenshots) {
   QTest::mouseClick(w->FBtnAlignCenter, Qt::LeftButton);
   QTest::mouseMove(w.get(), QPoint(5, 150));
   test::expectGolden(w->grab().toImage(), "font_window_styles.png");
+  // The list open, over faces every machine of the project has (the system's own list varies).
+  w->cmbBoxFaceName->clear();
+  w->cmbBoxFaceName->addItems({QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif"),
+                               QStringLiteral("Noto Sans CJK JP"),
+                               QStringLiteral("Noto Serif CJK JP")});
+  w->cmbBoxFaceName->setCurrentIndex(0);
   w->cmbBoxFaceName->showPopup();
   QWidget* popup = w->cmbBoxFaceName->view()->window();
   ASSERT_TRUE(popup->isVisible());
