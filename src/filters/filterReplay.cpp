@@ -31,26 +31,26 @@
 namespace vg {
 namespace {
 
-using C = SFilterReplayCall;
+using FltCall = SFilterReplayCall;
 
-sFltObj2 obj2(const C& c) { return {c.d[0], c.d[1]}; }
-sFltObj4 obj4(const C& c) { return {c.d[0], c.d[1], c.d[2], c.d[3]}; }
-sFltObj6 obj6(const C& c) { return {c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]}; }
-Cardinal u32(const LDATA& d) { return Cardinal(d.all); }
+sFltObj2 replayObj2(const FltCall& c) { return {c.d[0], c.d[1]}; }
+sFltObj4 replayObj4(const FltCall& c) { return {c.d[0], c.d[1], c.d[2], c.d[3]}; }
+sFltObj6 replayObj6(const FltCall& c) { return {c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]}; }
+Cardinal replayU32(const LDATA& d) { return Cardinal(d.all); }
 
 // The second generation's records, zeroed and filled from the packet's words.
-SFltTile2 tileRecord2(const C& c) {
+SFltTile2 tileRecord2(const FltCall& c) {
   SFltTile2 r;
   r.colorCount = c.d[0].b0;
   r.shape = c.d[0].b1;
   r.size = c.d[0].w1;
-  for (Integer i = 0; i < 3; ++i) r.colors[i] = sBGRA::fromWord(u32(c.d[1 + i]));
+  for (Integer i = 0; i < 3; ++i) r.colors[i] = sBGRA::fromWord(replayU32(c.d[1 + i]));
   return r;
 }
-SFltRock2 rockRecord2(const C& c) {
+SFltRock2 rockRecord2(const FltCall& c) {
   SFltRock2 r;
-  r.color0 = sBGRA::fromWord(u32(c.d[0]));
-  r.color1 = sBGRA::fromWord(u32(c.d[1]));
+  r.color0 = sBGRA::fromWord(replayU32(c.d[0]));
+  r.color1 = sBGRA::fromWord(replayU32(c.d[1]));
   r.seed = c.d[2].all;
   r.scale = c.d[4].w0;
   r.width = c.d[3].w0;
@@ -58,11 +58,12 @@ SFltRock2 rockRecord2(const C& c) {
   return r;
 }
 
-bool levels4Row(const C& c) {
-  const Cardinal words[5] = {u32(c.d[0]), u32(c.d[1]), u32(c.d[2]), u32(c.d[3]), u32(c.d[4])};
+bool levels4Row(const FltCall& c) {
+  const Cardinal words[5] = {replayU32(c.d[0]), replayU32(c.d[1]), replayU32(c.d[2]),
+                             replayU32(c.d[3]), replayU32(c.d[4])};
   return eventFilterLevels4(c.paper, c.flow, c.layer, nullptr, false, words, c.d[5].b0 != 0);
 }
-bool chromaticRow(const C& c) {
+bool chromaticRow(const FltCall& c) {
   const Integer values[6] = {c.d[0].all, c.d[1].all, c.d[2].all,
                              c.d[3].all, c.d[4].all, c.d[5].all};
   return eventFilterChromaticAberration(c.paper, c.flow, c.layer, nullptr, false, values);
@@ -72,82 +73,82 @@ bool chromaticRow(const C& c) {
 // generations' codes not built into this program: they answer false.
 // clang-format off
 constexpr SFilterReplayRow kGroup32[] = {
-  {0, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlur(c.paper, c.flow, c.layer, w, false, c.lock); }},
-  {1, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlurStrong(c.paper, c.flow, c.layer, w, false, c.lock); }},
-  {8, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterSharp(c.paper, c.flow, c.layer, w, false); }},
-  {9, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterSharpStrong(c.paper, c.flow, c.layer, w, false); }},
-  {12, [](const C& c) { return eventFilterSharp4(c.paper, c.flow, c.layer, nullptr, false); }},
-  {13, [](const C& c) { return eventFilterSharpStrong4(c.paper, c.flow, c.layer, nullptr, false); }},
-  {20, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterMono(c.paper, c.flow, c.layer, w, false); }},
-  {52, [](const C& c) { return eventFilterDens2AWithStroke(c.paper, c.flow, c.layer, nullptr, false); }},
-  {53, [](const C& c) { return eventFilterFindEdge(c.paper, c.flow, c.layer, nullptr, false); }},
-  {56, [](const C& c) { return eventFilterSolarization(c.paper, c.flow, c.layer, nullptr, false); }},
-  {64, [](const C& c) { return eventFilterBlur(c.paper, c.flow, c.layer, nullptr, false, true); }},
-  {65, [](const C& c) { return eventFilterBlurStrong(c.paper, c.flow, c.layer, nullptr, false, true); }},
-  {81, [](const C& c) { return eventFilterNega(c.paper, c.flow, c.layer, nullptr, false); }},
-  {82, [](const C& c) { return eventFilterFlipH(c.paper, c.flow, c.layer, nullptr, false); }},
-  {83, [](const C& c) { return eventFilterFlipV(c.paper, c.flow, c.layer, nullptr, false); }},
-  {84, [](const C& c) { return eventFilterFlipBoth(c.paper, c.flow, c.layer, nullptr, false); }},
-  {87, [](const C& c) { return eventFilterMono(c.paper, c.flow, c.layer, nullptr, false); }},
+  {0, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlur(c.paper, c.flow, c.layer, w, false, c.lock); }},
+  {1, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlurStrong(c.paper, c.flow, c.layer, w, false, c.lock); }},
+  {8, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterSharp(c.paper, c.flow, c.layer, w, false); }},
+  {9, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterSharpStrong(c.paper, c.flow, c.layer, w, false); }},
+  {12, [](const FltCall& c) { return eventFilterSharp4(c.paper, c.flow, c.layer, nullptr, false); }},
+  {13, [](const FltCall& c) { return eventFilterSharpStrong4(c.paper, c.flow, c.layer, nullptr, false); }},
+  {20, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterMono(c.paper, c.flow, c.layer, w, false); }},
+  {52, [](const FltCall& c) { return eventFilterDens2AWithStroke(c.paper, c.flow, c.layer, nullptr, false); }},
+  {53, [](const FltCall& c) { return eventFilterFindEdge(c.paper, c.flow, c.layer, nullptr, false); }},
+  {56, [](const FltCall& c) { return eventFilterSolarization(c.paper, c.flow, c.layer, nullptr, false); }},
+  {64, [](const FltCall& c) { return eventFilterBlur(c.paper, c.flow, c.layer, nullptr, false, true); }},
+  {65, [](const FltCall& c) { return eventFilterBlurStrong(c.paper, c.flow, c.layer, nullptr, false, true); }},
+  {81, [](const FltCall& c) { return eventFilterNega(c.paper, c.flow, c.layer, nullptr, false); }},
+  {82, [](const FltCall& c) { return eventFilterFlipH(c.paper, c.flow, c.layer, nullptr, false); }},
+  {83, [](const FltCall& c) { return eventFilterFlipV(c.paper, c.flow, c.layer, nullptr, false); }},
+  {84, [](const FltCall& c) { return eventFilterFlipBoth(c.paper, c.flow, c.layer, nullptr, false); }},
+  {87, [](const FltCall& c) { return eventFilterMono(c.paper, c.flow, c.layer, nullptr, false); }},
 };
 
 constexpr SFilterReplayRow kGroup33[] = {
-  {2, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlurMove(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1]._float, c.lock); }},
-  {4, [](const C& c) { return eventFilterBlurMove4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].b0, c.d[0].b1, c.d[0].s1, u32(c.d[1])); }},
-  {10, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterSharpCustom2(c.paper, c.flow, c.layer, w, false, c.d[0]._float); }},
-  {14, [](const C& c) { return eventFilterSharpCustom4(c.paper, c.flow, c.layer, nullptr, false, u32(c.d[0])); }},
-  {18, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterContrast(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all); }},
-  {21, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterPoster(c.paper, c.flow, c.layer, w, false, c.d[0].all); }},
-  {22, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterNoise(c.paper, c.flow, c.layer, w, false, c.d[0].b0 != 0, c.d[1].all); }},
-  {23, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterMosaic(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.lock); }},
-  {26, [](const C& c) { return eventFilterMosaic4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.lock ? 1 : 0); }},
-  {27, [](const C& c) { return eventFilterPoster4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all); }},
-  {32, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterGauss2(c.paper, c.flow, c.layer, w, false, c.d[0]._float); }},
-  {34, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterEmboss2(c.paper, c.flow, c.layer, w, false, c.d[0]._float, c.d[1]._float); }},
-  {49, [](const C& c) { return eventFilterMonotone(c.paper, c.flow, c.layer, nullptr, false, obj2(c)); }},
-  {55, [](const C& c) { return eventFilterPolarOld(c.paper, c.flow, c.layer, nullptr, false, c.d[0].b0, c.lock ? 1 : 0); }},
-  {98, [](const C& c) { return eventFilterPolar(c.paper, c.flow, c.layer, nullptr, false, c.d[0].b0, c.lock ? 1 : 0); }},
-  {58, [](const C& c) { return eventFilterRotate(c.paper, c.flow, c.layer, nullptr, false, u32(c.d[0]), c.lock ? 1 : 0, c.d[1].b1); }},
-  {97, [](const C& c) { return eventFilterRotate2(c.paper, c.flow, c.layer, nullptr, false, u32(c.d[0]), c.lock ? 1 : 0, c.d[1].b1); }},
-  {63, [](const C& c) { return eventFilterDens2A(c.paper, c.flow, c.layer, nullptr, false, u32(c.d[0]), c.d[1].b0 != 0 ? 1 : 0); }},
-  {66, [](const C& c) { return eventFilterBlurZoom(c.paper, c.flow, c.layer, nullptr, false, obj2(c)); }},
-  {67, [](const C& c) { return eventFilterGaussOld(c.paper, c.flow, c.layer, nullptr, false, obj2(c)); }},
-  {112, [](const C& c) { return eventFilterGauss(c.paper, c.flow, c.layer, nullptr, false, obj2(c)); }},
-  {68, [](const C& c) { const sFltObj2 r = obj2(c); return eventFilterTwist(c.paper, c.flow, c.layer, nullptr, false, &r); }},
-  {69, [](const C& c) { const sFltObj2 r = obj2(c); return eventFilterWave(c.paper, c.flow, c.layer, nullptr, false, &r, 0); }},
-  {80, [](const C& c) { const sFltObj2 r = obj2(c); return eventFilterWave(c.paper, c.flow, c.layer, nullptr, false, &r, 1); }},
-  {85, [](const C& c) { const sFltObj2 r = obj2(c); return eventFilterWave(c.paper, c.flow, c.layer, nullptr, false, &r, 2); }},
-  {86, [](const C& c) { return eventFilterMedian4(c.paper, c.flow, c.layer, nullptr, false, obj2(c)); }},
+  {2, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlurMove(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1]._float, c.lock); }},
+  {4, [](const FltCall& c) { return eventFilterBlurMove4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].b0, c.d[0].b1, c.d[0].s1, replayU32(c.d[1])); }},
+  {10, [](const FltCall& c) { CBlockVMTC* w = nullptr; return eventFilterSharpCustom2(c.paper, c.flow, c.layer, w, false, c.d[0]._float); }},
+  {14, [](const FltCall& c) { return eventFilterSharpCustom4(c.paper, c.flow, c.layer, nullptr, false, replayU32(c.d[0])); }},
+  {18, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterContrast(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all); }},
+  {21, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterPoster(c.paper, c.flow, c.layer, w, false, c.d[0].all); }},
+  {22, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterNoise(c.paper, c.flow, c.layer, w, false, c.d[0].b0 != 0, c.d[1].all); }},
+  {23, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterMosaic(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.lock); }},
+  {26, [](const FltCall& c) { return eventFilterMosaic4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.lock ? 1 : 0); }},
+  {27, [](const FltCall& c) { return eventFilterPoster4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all); }},
+  {32, [](const FltCall& c) { CBlockVMTC* w = nullptr; return eventFilterGauss2(c.paper, c.flow, c.layer, w, false, c.d[0]._float); }},
+  {34, [](const FltCall& c) { CBlockVMTC* w = nullptr; return eventFilterEmboss2(c.paper, c.flow, c.layer, w, false, c.d[0]._float, c.d[1]._float); }},
+  {49, [](const FltCall& c) { return eventFilterMonotone(c.paper, c.flow, c.layer, nullptr, false, replayObj2(c)); }},
+  {55, [](const FltCall& c) { return eventFilterPolarOld(c.paper, c.flow, c.layer, nullptr, false, c.d[0].b0, c.lock ? 1 : 0); }},
+  {98, [](const FltCall& c) { return eventFilterPolar(c.paper, c.flow, c.layer, nullptr, false, c.d[0].b0, c.lock ? 1 : 0); }},
+  {58, [](const FltCall& c) { return eventFilterRotate(c.paper, c.flow, c.layer, nullptr, false, replayU32(c.d[0]), c.lock ? 1 : 0, c.d[1].b1); }},
+  {97, [](const FltCall& c) { return eventFilterRotate2(c.paper, c.flow, c.layer, nullptr, false, replayU32(c.d[0]), c.lock ? 1 : 0, c.d[1].b1); }},
+  {63, [](const FltCall& c) { return eventFilterDens2A(c.paper, c.flow, c.layer, nullptr, false, replayU32(c.d[0]), c.d[1].b0 != 0 ? 1 : 0); }},
+  {66, [](const FltCall& c) { return eventFilterBlurZoom(c.paper, c.flow, c.layer, nullptr, false, replayObj2(c)); }},
+  {67, [](const FltCall& c) { return eventFilterGaussOld(c.paper, c.flow, c.layer, nullptr, false, replayObj2(c)); }},
+  {112, [](const FltCall& c) { return eventFilterGauss(c.paper, c.flow, c.layer, nullptr, false, replayObj2(c)); }},
+  {68, [](const FltCall& c) { const sFltObj2 r = replayObj2(c); return eventFilterTwist(c.paper, c.flow, c.layer, nullptr, false, &r); }},
+  {69, [](const FltCall& c) { const sFltObj2 r = replayObj2(c); return eventFilterWave(c.paper, c.flow, c.layer, nullptr, false, &r, 0); }},
+  {80, [](const FltCall& c) { const sFltObj2 r = replayObj2(c); return eventFilterWave(c.paper, c.flow, c.layer, nullptr, false, &r, 1); }},
+  {85, [](const FltCall& c) { const sFltObj2 r = replayObj2(c); return eventFilterWave(c.paper, c.flow, c.layer, nullptr, false, &r, 2); }},
+  {86, [](const FltCall& c) { return eventFilterMedian4(c.paper, c.flow, c.layer, nullptr, false, replayObj2(c)); }},
 };
 
 constexpr SFilterReplayRow kGroup34[] = {
-  {3, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlurZoom(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all, c.lock); }},
-  {17, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterColorBalance(c.paper, c.flow, c.layer, w, false, u32(c.d[0]), u32(c.d[1]), u32(c.d[2])); }},
-  {24, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterColorBalance(c.paper, c.flow, c.layer, w, false, u32(c.d[0]), u32(c.d[1]), u32(c.d[2])); }},
-  {19, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterHLS(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all); }},
-  {25, [](const C& c) { return eventFilterNoise4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all != 0 ? 1 : 0, u32(c.d[2])); }},
-  {33, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterTwist2(c.paper, c.flow, c.layer, w, false, c.d[0]._float, c.d[1].b0 != 0, c.d[2]._float, c.d[3]._float); }},
-  {36, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterTile2(c.paper, c.flow, c.layer, w, false, tileRecord2(c)); }},
-  {48, [](const C& c) { return eventFilterHalftone(c.paper, c.flow, c.layer, nullptr, false, obj4(c)); }},
-  {50, [](const C& c) { return eventFilterEmboss4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, u32(c.d[1]), c.d[2].all); }},
-  {57, [](const C& c) { return eventFilterScale(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.lock ? 1 : 0, c.d[2].b1); }},
-  {96, [](const C& c) { return eventFilterScale2(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.lock ? 1 : 0, c.d[2].b1); }},
-  {59, [](const C& c) { return eventFilterDifuse(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, u32(c.d[2]), c.d[3].b0 != 0 ? 1 : 0, c.d[3].b1 != 0 ? 1 : 0, c.lock ? 1 : 0); }},
-  {61, [](const C& c) { return eventFilterHLS4Old(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.d[2].all, c.d[3].b0 != 0, c.d[3].b1 != 0); }},
-  {113, [](const C& c) { return eventFilterHLS4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.d[2].all, c.d[3].b0 != 0, c.d[3].b1 != 0); }},
-  {62, [](const C& c) { return eventFilterContrast4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.d[2].b0 != 0); }},
-  {70, [](const C& c) { return eventFilterCloud(c.paper, c.flow, c.layer, nullptr, false, obj4(c)); }},
-  {71, [](const C& c) { return eventFilterPlasma(c.paper, c.flow, c.layer, nullptr, false, obj4(c)); }},
-  {73, [](const C& c) { const sFltObj4 r = obj4(c); return eventFilterTile(c.paper, c.flow, c.layer, nullptr, false, &r); }},
+  {3, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterBlurZoom(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all, c.lock); }},
+  {17, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterColorBalance(c.paper, c.flow, c.layer, w, false, replayU32(c.d[0]), replayU32(c.d[1]), replayU32(c.d[2])); }},
+  {24, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterColorBalance(c.paper, c.flow, c.layer, w, false, replayU32(c.d[0]), replayU32(c.d[1]), replayU32(c.d[2])); }},
+  {19, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterHLS(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all); }},
+  {25, [](const FltCall& c) { return eventFilterNoise4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all != 0 ? 1 : 0, replayU32(c.d[2])); }},
+  {33, [](const FltCall& c) { CBlockVMTC* w = nullptr; return eventFilterTwist2(c.paper, c.flow, c.layer, w, false, c.d[0]._float, c.d[1].b0 != 0, c.d[2]._float, c.d[3]._float); }},
+  {36, [](const FltCall& c) { CBlockVMTC* w = nullptr; return eventFilterTile2(c.paper, c.flow, c.layer, w, false, tileRecord2(c)); }},
+  {48, [](const FltCall& c) { return eventFilterHalftone(c.paper, c.flow, c.layer, nullptr, false, replayObj4(c)); }},
+  {50, [](const FltCall& c) { return eventFilterEmboss4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, replayU32(c.d[1]), c.d[2].all); }},
+  {57, [](const FltCall& c) { return eventFilterScale(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.lock ? 1 : 0, c.d[2].b1); }},
+  {96, [](const FltCall& c) { return eventFilterScale2(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.lock ? 1 : 0, c.d[2].b1); }},
+  {59, [](const FltCall& c) { return eventFilterDifuse(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, replayU32(c.d[2]), c.d[3].b0 != 0 ? 1 : 0, c.d[3].b1 != 0 ? 1 : 0, c.lock ? 1 : 0); }},
+  {61, [](const FltCall& c) { return eventFilterHLS4Old(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.d[2].all, c.d[3].b0 != 0, c.d[3].b1 != 0); }},
+  {113, [](const FltCall& c) { return eventFilterHLS4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.d[2].all, c.d[3].b0 != 0, c.d[3].b1 != 0); }},
+  {62, [](const FltCall& c) { return eventFilterContrast4(c.paper, c.flow, c.layer, nullptr, false, c.d[0].all, c.d[1].all, c.d[2].b0 != 0); }},
+  {70, [](const FltCall& c) { return eventFilterCloud(c.paper, c.flow, c.layer, nullptr, false, replayObj4(c)); }},
+  {71, [](const FltCall& c) { return eventFilterPlasma(c.paper, c.flow, c.layer, nullptr, false, replayObj4(c)); }},
+  {73, [](const FltCall& c) { const sFltObj4 r = replayObj4(c); return eventFilterTile(c.paper, c.flow, c.layer, nullptr, false, &r); }},
 };
 
 constexpr SFilterReplayRow kGroup35[] = {
-  {16, [](const C& c) { CBlockVMTC* w = nullptr; return orgEventFilterLevels(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all, c.d[3].all, c.d[4].all); }},
+  {16, [](const FltCall& c) { CBlockVMTC* w = nullptr; return orgEventFilterLevels(c.paper, c.flow, c.layer, w, false, c.d[0].all, c.d[1].all, c.d[2].all, c.d[3].all, c.d[4].all); }},
   {60, &levels4Row},
-  {35, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterWave2(c.paper, c.flow, c.layer, w, false, c.d[0]._float, c.d[1]._float, c.d[2]._float, c.d[3]._float, c.d[4]._float); }},
-  {37, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterRock2(c.paper, c.flow, c.layer, w, false, rockRecord2(c)); }},
-  {38, [](const C& c) { CBlockVMTC* w = nullptr; return eventFilterRockBand2(c.paper, c.flow, c.layer, w, false, rockRecord2(c), c.d[4].w1); }},
-  {72, [](const C& c) { return eventFilterRock(c.paper, c.flow, c.layer, nullptr, false, obj6(c)); }},
+  {35, [](const FltCall& c) { CBlockVMTC* w = nullptr; return eventFilterWave2(c.paper, c.flow, c.layer, w, false, c.d[0]._float, c.d[1]._float, c.d[2]._float, c.d[3]._float, c.d[4]._float); }},
+  {37, [](const FltCall& c) { CBlockVMTC* w = nullptr; return eventFilterRock2(c.paper, c.flow, c.layer, w, false, rockRecord2(c)); }},
+  {38, [](const FltCall& c) { CBlockVMTC* w = nullptr; return eventFilterRockBand2(c.paper, c.flow, c.layer, w, false, rockRecord2(c), c.d[4].w1); }},
+  {72, [](const FltCall& c) { return eventFilterRock(c.paper, c.flow, c.layer, nullptr, false, replayObj6(c)); }},
   {128, &chromaticRow},
 };
 // clang-format on
@@ -192,7 +193,7 @@ class TFilterUpdateScope {
   bool FHadBefore = false;
 };
 
-void bindFlow(CEventPlayer& APlayer, Integer ALayer) {
+void bindReplayFlow(CEventPlayer& APlayer, Integer ALayer) {
   APlayer.getPaper().SetFlow(APlayer.getFlowImage(), ALayer, false);
 }
 
@@ -213,7 +214,7 @@ bool playFilterWords(CEventPlayer& APlayer, Byte AGroup, Byte ACode, Integer AWo
   call.layer = layer;
   call.lock = APlayer.isPlayAlphaLocked(layer);
   TFilterUpdateScope update(APlayer, layer);
-  bindFlow(APlayer, layer);
+  bindReplayFlow(APlayer, layer);
   const SFilterReplayRow* row = findFilterReplayRow(AGroup, ACode);
   return row != nullptr && row->entry != nullptr && row->entry(call);
 }
@@ -338,7 +339,7 @@ bool playEventFilterComplex(CEventPlayer& APlayer, Byte ACode) {
   TPaper& paper = APlayer.getPaper();
   const Integer layer = h.layer;
   if (paper.getLayer(layer) == nullptr) return false;
-  bindFlow(APlayer, layer);
+  bindReplayFlow(APlayer, layer);
   TFilterUpdateScope update(APlayer, layer);
   TFlowImage* flow = APlayer.getFlowImage();
   const bool oneRecord = h.count == 1 && h.allLen == h.eachLen;
