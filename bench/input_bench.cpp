@@ -23,9 +23,9 @@ struct RecordingDocument final : IStrokeDocument {
   std::vector<TStrokePacket> calls;
   ePaintLevel paintLevel() const override { return PAINT_LEVEL_kX6; }
   Integer activeLayer() const override { return 0; }
-  void strokeBegin4(TStroke*, Single, Single, Single) override {}
-  void strokeAdd4(TStroke*, Single, Single, Single) override {}
-  void strokeEnd4(TStroke*, sBox&) override {}
+  void strokeBeginOlder(TStroke*, Single, Single, Single) override {}
+  void strokeAddOlder(TStroke*, Single, Single, Single) override {}
+  void strokeEndOlder(TStroke*, sBox&) override {}
   void strokeBegin6(TStroke*, TStrokePacket& k) override { calls.push_back(k); }
   void strokeAdd6(TStroke*, TStrokePacket& k) override { calls.push_back(k); }
   void strokeEnd6(TStroke*, sBox& b) override { b = {0, 0, 1, 1}; }

@@ -28,19 +28,30 @@ class TPaperStrokeDocument final : public IStrokeDocument {
   explicit TPaperStrokeDocument(TPaper& APaper) : FPaper(APaper) {}
   ePaintLevel paintLevel() const override { return FPaper.getActPaintLevel(); }
   Integer activeLayer() const override { return FPaper.ActiveLayer(); }
-  void strokeBegin4(TStroke* AMain, Single x, Single y, Single p) override {
-    TStrokePacket k = packet(siBeginStroke, x, y, p);
+  void strokeBeginOlder(TStroke* AMain, Single x, Single y, Single p) override {
     const Lock lock(FPaper.CompositeLock());
-    FPaper.eventStrokeBegin6(AMain, k, true);
+    if (kX5()) {
+      FPaper.eventStrokeBegin5(FPaper.FlowImage(), AMain, x, y, p, true);
+    } else {
+      // A live stroke paints as the current recording format replays it: the opacity
+      // influences water colour (a replay of an old recording may have turned that off).
+      FPaper.SetInfluenceOpaqueStroke4(true);
+      FPaper.eventStrokeBegin4(FPaper.FlowImage(), AMain, x, y, p, true);
+    }
   }
-  void strokeAdd4(TStroke* AMain, Single x, Single y, Single p) override {
-    TStrokePacket k = packet(siStroking, x, y, p);
+  void strokeAddOlder(TStroke* AMain, Single x, Single y, Single p) override {
     const Lock lock(FPaper.CompositeLock());
-    FPaper.eventStrokeAdd6(AMain, k, true);
+    if (kX5())
+      FPaper.eventStrokeAdd5(FPaper.FlowImage(), AMain, x, y, p, true);
+    else
+      FPaper.eventStrokeAdd4(FPaper.FlowImage(), AMain, x, y, p, true);
   }
-  void strokeEnd4(TStroke* AMain, sBox& ABox) override {
+  void strokeEndOlder(TStroke* AMain, sBox& ABox) override {
     const Lock lock(FPaper.CompositeLock());
-    FPaper.eventStrokeEnd6(AMain, ABox, true);
+    if (kX5())
+      FPaper.eventStrokeEnd5(FPaper.FlowImage(), AMain, ABox, true);
+    else
+      FPaper.eventStrokeEnd4(FPaper.FlowImage(), AMain, ABox, true);
   }
   void strokeBegin6(TStroke* AStroke, TStrokePacket& APacket) override {
     const Lock lock(FPaper.CompositeLock());
@@ -65,15 +76,7 @@ class TPaperStrokeDocument final : public IStrokeDocument {
   }
 
  private:
-  static TStrokePacket packet(TStrokeInfo i, Single x, Single y, Single p) {
-    TStrokePacket k;
-    k.info = i;
-    k.x = x;
-    k.y = y;
-    k.pressure = p;
-    k.tilt = 1.0f;
-    return k;
-  }
+  bool kX5() const { return FPaper.getActPaintLevel() == PAINT_LEVEL_kX5; }
   TPaper& FPaper;
 };
 
@@ -152,15 +155,15 @@ void TStrokePackets::showLastUpdate(TStroke* AStroke) {
 void TStrokePackets::beginStroke(TStroke* AStroke, TStrokePacket& APacket) {
   cntStroking = 0;
   FStroking = true;
-  if (kX4())
-    FDocument->strokeBegin4(FWindow.mainStroke(), APacket.x, APacket.y, APacket.pressure);
+  if (older())
+    FDocument->strokeBeginOlder(FWindow.mainStroke(), APacket.x, APacket.y, APacket.pressure);
   else
     FDocument->strokeBegin6(AStroke, APacket);
 }
 
 void TStrokePackets::endStroke(TStroke* AStroke, sBox& ABox) {
-  if (kX4())
-    FDocument->strokeEnd4(FWindow.mainStroke(), ABox);
+  if (older())
+    FDocument->strokeEndOlder(FWindow.mainStroke(), ABox);
   else
     FDocument->strokeEnd6(AStroke, ABox);
 }
@@ -201,8 +204,8 @@ void TStrokePackets::doPaint(TStrokePacket& APacket, TStroke* AStroke, bool ATab
   if (FWindow.isSnapFigure() && !FWindow.snapFigurePlaced()) return;
   if (getStrokingCount() <= kMaxStrokePoints) {
     ++cntStroking;
-    if (kX4())
-      FDocument->strokeAdd4(FWindow.mainStroke(), APacket.x, APacket.y, APacket.pressure);
+    if (older())
+      FDocument->strokeAddOlder(FWindow.mainStroke(), APacket.x, APacket.y, APacket.pressure);
     else
       FDocument->strokeAdd6(AStroke, APacket);
     showLastUpdate(AStroke);
@@ -235,8 +238,8 @@ void TStrokePackets::chkStrokeEnd(TStrokePacket& APacket, TStroke* AStroke, bool
   const bool snappedFigure =
       FWindow.isSnapping() && FWindow.isSnapFigure() && !FWindow.snapFigurePlaced();
   if (AAdd && !snappedFigure) {
-    if (kX4())
-      FDocument->strokeAdd4(FWindow.mainStroke(), APacket.x, APacket.y, APacket.pressure);
+    if (older())
+      FDocument->strokeAddOlder(FWindow.mainStroke(), APacket.x, APacket.y, APacket.pressure);
     else
       FDocument->strokeAdd6(AStroke, APacket);
     FWindow.hideBrushOutline();

@@ -30,10 +30,11 @@ class IStrokeDocument {
   virtual ~IStrokeDocument() = default;
   virtual ePaintLevel paintLevel() const = 0;
   virtual Integer activeLayer() const = 0;
-  // Version 4: the main window's stroke with the flow image; position in paper pixels.
-  virtual void strokeBegin4(TStroke* AMain, Single x, Single y, Single p) = 0;
-  virtual void strokeAdd4(TStroke* AMain, Single x, Single y, Single p) = 0;
-  virtual void strokeEnd4(TStroke* AMain, sBox& ABox) = 0;
+  // Versions 4 and 5 (the document's paint level says which): the main window's stroke with
+  // the flow image; position in paper pixels.
+  virtual void strokeBeginOlder(TStroke* AMain, Single x, Single y, Single p) = 0;
+  virtual void strokeAddOlder(TStroke* AMain, Single x, Single y, Single p) = 0;
+  virtual void strokeEndOlder(TStroke* AMain, sBox& ABox) = 0;
   // Version 6: the packet in paper pixels (the document may move it).
   virtual void strokeBegin6(TStroke* AStroke, TStrokePacket& APacket) = 0;
   virtual void strokeAdd6(TStroke* AStroke, TStrokePacket& APacket) = 0;
@@ -49,15 +50,16 @@ class IStrokeDocument {
   virtual Cardinal recorderStrokeCount() const { return 0; }
 };
 
-// The document's stroke methods over a TPaper. A document at kX4 has no version-4 stroke
-// methods until the older engines exist; there the version-6 methods run with the main stroke.
+// The document's stroke methods over a TPaper: at kX4 and kX5 its version-4 and version-5
+// methods, which paint with the palette's renderers and the document's older stroke managers,
+// exactly as a replay of the stroke's recording does; at the other levels the version-6 ones.
 std::unique_ptr<IStrokeDocument> makePaperStrokeDocument(TPaper& APaper);
 
 // What the road needs of its window, the main window and the snapping of the current tool.
 class IStrokeWindow {
  public:
   virtual ~IStrokeWindow() = default;
-  // The main window's stroke (the one a kX4 document paints with).
+  // The main window's stroke (the one a kX4 or kX5 document paints with).
   virtual TStroke* mainStroke() const = 0;
   virtual bool isEventPlaying() const { return false; }
   // A replay of a current-format event file runs (its recorder says whether a stroke is open).
@@ -143,7 +145,11 @@ class TStrokePackets {
 
  private:
   void showLastUpdate(TStroke* AStroke);
-  bool kX4() const { return FDocument->paintLevel() == PAINT_LEVEL_kX4; }
+  // The document paints with an older engine generation (kX4 or kX5).
+  bool older() const {
+    const ePaintLevel l = FDocument->paintLevel();
+    return l == PAINT_LEVEL_kX4 || l == PAINT_LEVEL_kX5;
+  }
   void beginStroke(TStroke* AStroke, TStrokePacket& APacket);
   void endStroke(TStroke* AStroke, sBox& ABox);
 

@@ -47,6 +47,7 @@
 #include "appTestSupport.h"
 #include "newDocumentAnswer.h"
 #include "pngOptionAnswer.h"
+#include "brush/paintParam.h"
 #include "brush/strokeManager.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
@@ -1527,6 +1528,67 @@ TEST_F(ProgramTest, ABrushChangedDuringAStrokeTakesEffectAtItsEnd) {
     EXPECT_FLOAT_EQ(brush.diameter, 2.5f);
     EXPECT_EQ(brush.color.word() & 0xFFFFFFu, 0x0000FFu);
   });
+}
+
+// A stroke painted at paint level kX4 or kX5 goes through that generation's engine, as the
+// stroke's recording replays it: the replayed document has the same pixels. Cases: the
+// version-4 and version-5 pencils as working settings, and the blur of the brush set (a
+// version-4 method) over a stroke of the current pencil.
+TEST_F(ProgramTest, AStrokeAtAnOlderPaintLevelPaintsAsItsRecordingReplays) {
+  struct Case {
+    TToolDetail detail;
+    ePaintLevel level;
+    bool settings;  // the detail's own paint mode as the working settings
+    bool over;      // painted over a stroke of the current pencil
+  };
+  const Case cases[] = {{tdPencil4, PAINT_LEVEL_kX4, true, false},
+                        {tdPencil5, PAINT_LEVEL_kX5, true, false},
+                        {tdBlur4, PAINT_LEVEL_kX4, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.detail));
+    const std::string path = file(QStringLiteral("older%1.zv6").arg(int(c.detail))).toStdString();
+    run([&](TMainForm& f) {
+      command(f, kFileNew);
+      TDrawWindow* w = f.AC();
+      ASSERT_NE(w, nullptr);
+      TPaper& live = *w->Paper();
+      if (c.over) {
+        ASSERT_FALSE(dragStroke(w).empty());
+      }
+      TToolForm* palette = f.toolForm();
+      palette->SetToolMode(c.detail);
+      if (c.settings) {
+        TPaintMode mode = pmPencil6;
+        ASSERT_TRUE(toolDetailToPaintMode(mode, c.detail));
+        palette->DrpPenMtd()->ReadAlias(TPaintParam(mode));
+        palette->DispatchPaintParam();
+      }
+      pump();
+      ASSERT_EQ(live.getActPaintLevel(), c.level);
+      const CBlockVMTC* img = live.getLayer(live.ActiveLayer())->Image();
+      const std::vector<Cardinal> before = vg::test::layerPixels(live, live.ActiveLayer());
+      const TRect rect6 = live.getStrokeMngr6()->StrokeRect();
+      const std::vector<TPoint> stroke = dragStroke(w);
+      ASSERT_FALSE(stroke.empty());
+      // The older engine painted along the path; the version-6 manager was left alone.
+      Integer changed = 0;
+      for (const TPoint& p : stroke) {
+        if (img->getColor(p.x, p.y) != before[std::size_t(p.y * img->Width() + p.x)]) ++changed;
+      }
+      EXPECT_EQ(changed, Integer(stroke.size()));
+      const TRect after6 = live.getStrokeMngr6()->StrokeRect();
+      EXPECT_TRUE(after6.x0 == rect6.x0 && after6.y0 == rect6.y0 && after6.x1 == rect6.x1 &&
+                  after6.y1 == rect6.y1);
+      CEventRecorder* rec = eventRecorderOf(live);
+      ASSERT_NE(rec, nullptr);
+      ASSERT_TRUE(saveEventFile(path, *rec, true, true, -1, -1));
+      settle(w);
+      vg::test::ReplayDoc replay;
+      ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+      EXPECT_EQ(vg::test::playToEnd(*replay.paper), epsEnd);
+      vg::test::expectSameDocument(live, *replay.paper);
+    });
+  }
 }
 
 // The main window comes back where it was left, start after start, and so does a document

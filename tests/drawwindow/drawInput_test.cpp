@@ -63,9 +63,9 @@ struct PressureLog final : IStrokeDocument {
   std::vector<std::pair<std::string, Single>> calls;
   ePaintLevel paintLevel() const override { return PAINT_LEVEL_kX6; }
   Integer activeLayer() const override { return 0; }
-  void strokeBegin4(TStroke*, Single, Single, Single) override {}
-  void strokeAdd4(TStroke*, Single, Single, Single) override {}
-  void strokeEnd4(TStroke*, sBox&) override {}
+  void strokeBeginOlder(TStroke*, Single, Single, Single) override {}
+  void strokeAddOlder(TStroke*, Single, Single, Single) override {}
+  void strokeEndOlder(TStroke*, sBox&) override {}
   void strokeBegin6(TStroke*, TStrokePacket& k) override {
     calls.push_back({"begin", Single{k.pressure}});
   }

@@ -34,13 +34,13 @@ struct SnapStrokeLog final : IStrokeDocument {
     if (throwAtLayer) throw std::runtime_error("layer");
     return 0;
   }
-  void strokeBegin4(TStroke*, Single x, Single y, Single p) override {
+  void strokeBeginOlder(TStroke*, Single x, Single y, Single p) override {
     calls.push_back({"begin4", x, y, p});
   }
-  void strokeAdd4(TStroke*, Single x, Single y, Single p) override {
+  void strokeAddOlder(TStroke*, Single x, Single y, Single p) override {
     calls.push_back({"add", x, y, p});
   }
-  void strokeEnd4(TStroke*, sBox& b) override {
+  void strokeEndOlder(TStroke*, sBox& b) override {
     calls.push_back({"end", 0, 0, 0});
     b = {};
   }

@@ -1,5 +1,5 @@
 // The stroke road into a recording fake document: pressure curve, begin, continue and end,
-// the point limit, modifier keys before the pen, replays and the kX4 generation.
+// the point limit, modifier keys before the pen, replays and the kX4 and kX5 generations.
 #include "view/strokePackets.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +27,14 @@ struct RecordingDocument final : IStrokeDocument {
 
   ePaintLevel paintLevel() const override { return level; }
   Integer activeLayer() const override { return 3; }
-  void strokeBegin4(TStroke* s, Single x, Single y, Single p) override {
-    calls.push_back({"begin4", s, x, y, p, siBeginStroke});
+  void strokeBeginOlder(TStroke* s, Single x, Single y, Single p) override {
+    calls.push_back({"beginOlder", s, x, y, p, siBeginStroke});
   }
-  void strokeAdd4(TStroke* s, Single x, Single y, Single p) override {
-    calls.push_back({"add4", s, x, y, p, siStroking});
+  void strokeAddOlder(TStroke* s, Single x, Single y, Single p) override {
+    calls.push_back({"addOlder", s, x, y, p, siStroking});
   }
-  void strokeEnd4(TStroke* s, sBox& b) override {
-    calls.push_back({"end4", s, 0, 0, 0, siEndStroke});
+  void strokeEndOlder(TStroke* s, sBox& b) override {
+    calls.push_back({"endOlder", s, 0, 0, 0, siEndStroke});
     b = {0, 0, 10, 10};
   }
   void strokeBegin6(TStroke* s, TStrokePacket& k) override {
@@ -167,23 +167,30 @@ TEST_F(StrokeRoad, NothingDuringAReplay) {
   EXPECT_FALSE(road.switchPaintLevel(PAINT_LEVEL_kX4));
 }
 
-TEST_F(StrokeRoad, kX4UsesTheMainStroke) {
-  ASSERT_TRUE(road.switchPaintLevel(PAINT_LEVEL_kX4));
-  TStroke other;
-  TStrokePacket k;
-  k.info = siBeginStroke;
-  k.x = 4;
-  k.y = 6;
-  k.pressure = 1;
-  road.doPaint(k, &other, false, false);
-  k.info = siStroking;
-  road.doPaint(k, &other, false, false);
-  road.chkStrokeEnd(k, &other, false, true, false);
-  EXPECT_EQ(doc.names(), (std::vector<std::string>{"begin4", "add4", "add4", "end4"}));
-  for (const auto& c : doc.calls) EXPECT_EQ(c.stroke, &win.main);
+TEST_F(StrokeRoad, kX4AndkX5PaintWithTheMainStrokeThroughTheOlderMethods) {
+  for (const ePaintLevel level : {PAINT_LEVEL_kX4, PAINT_LEVEL_kX5}) {
+    SCOPED_TRACE(int(level));
+    doc.calls.clear();
+    ASSERT_TRUE(road.switchPaintLevel(level));
+    TStroke other;
+    TStrokePacket k;
+    k.info = siBeginStroke;
+    k.x = 4;
+    k.y = 6;
+    k.pressure = 1;
+    road.doPaint(k, &other, false, false);
+    k.info = siStroking;
+    road.doPaint(k, &other, false, false);
+    road.chkStrokeEnd(k, &other, false, true, false);
+    EXPECT_EQ(doc.names(),
+              (std::vector<std::string>{"beginOlder", "addOlder", "addOlder", "endOlder"}));
+    for (const auto& c : doc.calls) EXPECT_EQ(c.stroke, &win.main);
+  }
   // kX6 strokes with the stroke it is given.
   road.switchPaintLevel(PAINT_LEVEL_kX6);
   doc.calls.clear();
+  TStroke other;
+  TStrokePacket k;
   k.info = siBeginStroke;
   road.doPaint(k, &other, false, false);
   EXPECT_EQ(doc.calls[0].stroke, &other);
