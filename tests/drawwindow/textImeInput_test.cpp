@@ -13,6 +13,7 @@
 #include "drawwindow/textImeInput.h"
 #include "drawwindow/textTool.h"
 #include "layers/layerData.h"
+#include "ui/goldenImage.h"
 #include "support/fakeFontEngine.h"
 #include "text/glyphEngine.h"
 #include "text/paperTextEditor.h"
@@ -208,6 +209,34 @@ TEST(TextIme, ACommittedCompositionCopiedIsPastedWhole) {
   ASSERT_TRUE(doPasteText(t.c->w()));
   EXPECT_EQ(t.ed().getText().size(), 8u)
       << QString::fromStdU16String(t.ed().getText()).toStdString();
+}
+
+}  // namespace
+}  // namespace vg
+
+namespace vg {
+namespace {
+
+// The text being edited as the canvas shows it (fake box glyphs): a composition with its
+// converted clause underlined, the caret after it and the frame round the text, then a
+// selection, on a straight and on a turned view. Checked by eye once, then kept as goldens.
+TEST(TextIme, TheEditedTextOnAStraightAndATurnedViewMatchesItsGoldens) {
+  ImeWindow t;
+  t.type(u"ab");
+  t.compose(QStringLiteral("かんじ"), {}, 1);
+  t.in().FText.FCaretShown = true;
+  // The picture once the merge thread has composed the view.
+  const auto shot = [&] {
+    t.c->w().UpdateView();
+    t.c->w().waitMergeIdle();
+    t.c->w().UpdatePaperView(nullptr);
+    return t.c->t.canvas()->grab().toImage();
+  };
+  test::expectGolden(shot(), "text_edit_straight.png");
+  t.compose({}, QStringLiteral("漢字"));
+  t.ed().selectAll();
+  t.c->w().SetViewDegree(30.0f);
+  test::expectGolden(shot(), "text_edit_turned.png");
 }
 
 }  // namespace
