@@ -101,6 +101,10 @@ QRect textImeCursorRectangle(const TDrawInput& w) {
   return QRect(viewPoint(w, s), viewPoint(w, e)).normalized();
 }
 
+// The composition font the input method is told: 16 points. It has no vertical form: a QFont
+// carries no writing direction or escapement and no input-method query asks for one, so the
+// input method's own window stays horizontal; a vertical text's composition is written down its
+// column in place by the editor, like the text around it.
 QFont textImeFont() {
   QFont f;
   f.setPointSize(16);

@@ -241,3 +241,28 @@ TEST(TextIme, TheEditedTextOnAStraightAndATurnedViewMatchesItsGoldens) {
 
 }  // namespace
 }  // namespace vg
+
+namespace vg {
+namespace {
+
+// Vertical text: the composition is written in place down the column, as the text itself (the
+// input method's own window is kept out of sight, so no vertical face is asked of it).
+TEST(TextIme, AVerticalCompositionRunsDownTheColumn) {
+  ImeWindow t;
+  // The font window's vertical switch.
+  t.ed().changeVert(true, true);
+  ASSERT_TRUE(t.ed().FTextList->FVert);
+  TPoint s0, e0, s1, e1;
+  t.ed().getCaretPos(s0, e0);
+  t.compose(QStringLiteral("かんじ"), {}, 1);
+  ASSERT_EQ(t.ed().getText(), u"かんじ");
+  t.ed().getCaretPos(s1, e1);
+  EXPECT_EQ(s1.x, s0.x);
+  EXPECT_GE(s1.y - s0.y, 3 * 8);
+  TPoint candidate;
+  ASSERT_TRUE(t.ed().getImeCandidatePos(candidate));
+  EXPECT_GT(candidate.y, s0.y);
+}
+
+}  // namespace
+}  // namespace vg
