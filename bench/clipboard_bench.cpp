@@ -2,7 +2,8 @@
 // (rows turned bottom-up) and read back, and the 24-bit bitmap composited onto white, beside
 // Qt's own conversions of the same picture: mirrored() (rows turned) and
 // convertToFormat(Format_RGB888) (four bytes a pixel to three). Compare each of ours with its
-// peer's rate.
+// peer's rate by wall time: Qt spreads a large conversion over its thread pool, and the CPU column
+// counts the calling thread alone.
 #include <benchmark/benchmark.h>
 
 #include <QImage>

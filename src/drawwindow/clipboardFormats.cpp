@@ -1,9 +1,12 @@
 #include "drawwindow/clipboardFormats.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "codec/chunkUtil.h"
+#include "codec/largePages.h"
 #include "codec/stream.h"
 #include "core/TrueCnvs.h"
 #include "files/paperChunks.h"
@@ -147,10 +150,24 @@ bool limitBoxToImage(const TMTC& AImage, sBox& ABox) {
   return true;
 }
 
+namespace {
+
+// A zeroed block for a bitmap. A picture's bitmap runs to tens of megabytes of fresh memory, and
+// faulting that in page by page costs several times the conversion itself.
+std::vector<Byte> bitmapBlock(std::size_t ASize) {
+  std::vector<Byte> b;
+  b.reserve(ASize);
+  adviseLargePages(b.data(), ASize);
+  b.resize(ASize, 0);
+  return b;
+}
+
+}  // namespace
+
 std::vector<Byte> dibV5Bytes(const TMTC& AImage, sBox ABox) {
   if (!limitBoxToImage(AImage, ABox)) return {};
   const std::size_t w = std::size_t(ABox.w), h = std::size_t(ABox.h), row = 4 * w;
-  std::vector<Byte> b(kDibV5HeadBytes + row * h, 0);
+  std::vector<Byte> b = bitmapBlock(kDibV5HeadBytes + row * h);
   infoHeader(b, 124, ABox.w, ABox.h, 32, kBiBitfields, Cardinal(row * h));
   put32(b, 40, kRedMask);
   put32(b, 44, kGreenMask);
@@ -169,21 +186,60 @@ std::vector<Byte> dibV5Bytes(const TMTC& AImage, sBox ABox) {
   return b;
 }
 
+void dibRow24OverWhitePlain(const sBGRA* ASrc, Byte* ADst, std::size_t AWidth) {
+  for (std::size_t x = 0; x < AWidth; ++x, ADst += 3) {
+    const sBGRA c = ASrc[x];
+    ADst[0] = overWhite(c.b, c.a);
+    ADst[1] = overWhite(c.g, c.a);
+    ADst[2] = overWhite(c.r, c.a);
+  }
+}
+
+namespace {
+
+// overWhite of every (alpha, colour) pair: row alpha, column colour.
+const Byte* overWhiteTable() {
+  static const std::array<Byte, 65536> table = [] {
+    std::array<Byte, 65536> t{};
+    for (Cardinal a = 0; a < 256; ++a)
+      for (Cardinal c = 0; c < 256; ++c) t[a * 256 + c] = overWhite(Byte(c), Byte(a));
+    return t;
+  }();
+  return table.data();
+}
+
+}  // namespace
+
+void dibRow24OverWhite(const sBGRA* ASrc, Byte* ADst, std::size_t AWidth) {
+  const Byte* table = overWhiteTable();
+  for (std::size_t x = 0; x < AWidth; ++x, ADst += 3) {
+    const sBGRA c = ASrc[x];
+    const Byte* byAlpha = table + (std::size_t(c.a) << 8);
+    ADst[0] = byAlpha[c.b];
+    ADst[1] = byAlpha[c.g];
+    ADst[2] = byAlpha[c.r];
+  }
+}
+
 std::vector<Byte> dibBytes(const TMTC& AImage, sBox ABox, Integer ABits) {
   if ((ABits != 24 && ABits != 32) || !limitBoxToImage(AImage, ABox)) return {};
   const std::size_t w = std::size_t(ABox.w), h = std::size_t(ABox.h);
   const std::size_t px = std::size_t(ABits / 8), stride = (w * px + 3) & ~std::size_t(3);
-  std::vector<Byte> b(40 + stride * h, 0);
+  std::vector<Byte> b = bitmapBlock(40 + stride * h);
   infoHeader(b, 40, ABox.w, ABox.h, Word(ABits), kBiRgb, Cardinal(stride * h));
   for (std::size_t i = 0; i < h; ++i) {
     const sBGRA* src = AImage.seekPixel(ABox.x, ABox.y + Integer(h - 1 - i));
     Byte* d = b.data() + 40 + i * stride;
-    for (std::size_t x = 0; x < w; ++x, d += px) {
+    if (px == 3) {
+      dibRow24OverWhite(src, d, w);
+      continue;
+    }
+    for (std::size_t x = 0; x < w; ++x, d += 4) {
       const sBGRA c = src[x];
       d[0] = overWhite(c.b, c.a);
       d[1] = overWhite(c.g, c.a);
       d[2] = overWhite(c.r, c.a);
-      if (px == 4) d[3] = 255;
+      d[3] = 255;
     }
   }
   return b;

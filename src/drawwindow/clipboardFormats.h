@@ -74,6 +74,12 @@ inline Byte overWhite(Byte c, Byte a) {
   return Byte(((Cardinal(c) * a + 255u * (255u - a) + 127u) * 32897u) >> 23);
 }
 
+// One row of the 24-bit bitmap: AWidth pixels composited onto white as B, G, R (no padding).
+// dibRow24OverWhitePlain is the reference, pixel by pixel through overWhite; dibRow24OverWhite
+// gives the same bytes through a table of every (alpha, colour) pair.
+void dibRow24OverWhitePlain(const sBGRA* ASrc, Byte* ADst, std::size_t AWidth);
+void dibRow24OverWhite(const sBGRA* ASrc, Byte* ADst, std::size_t AWidth);
+
 // ---- Bitmaps read ----
 // The bit count of a bitmap block (0 when its header is unusable).
 Integer dibBitCount(const Byte* AData, std::size_t ASize);

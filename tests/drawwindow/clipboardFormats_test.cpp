@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "codec/chunkUtil.h"
@@ -263,6 +264,55 @@ std::vector<Byte> dibHeader(Cardinal size, Integer w, Integer h, Word bits, Card
   putLE16(b.data() + 14, bits);
   putLE32(b.data() + 16, compression);
   return b;
+}
+
+// The table row kernel against the per-pixel reference: every colour byte under every alpha,
+// then random rows of every width up to 37 written at odd offsets, with guard bytes after each row
+// that must stay untouched.
+TEST(ClipboardFormats, OverWhiteRowKernelMatchesThePlainRow) {
+  std::vector<sBGRA> all;
+  for (int a = 0; a < 256; ++a)
+    for (int c = 0; c < 256; ++c)
+      all.push_back(sBGRA{Byte(c), Byte(255 - c), Byte(c * 7), Byte(a)});
+  std::vector<Byte> fast(all.size() * 3), plain(all.size() * 3);
+  clip::dibRow24OverWhite(all.data(), fast.data(), all.size());
+  clip::dibRow24OverWhitePlain(all.data(), plain.data(), all.size());
+  ASSERT_EQ(fast, plain);
+
+  std::mt19937 rng(84);
+  for (std::size_t w = 0; w <= 37; ++w)
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+      std::vector<sBGRA> row(w);
+      for (sBGRA& p : row) p = sBGRA::fromWord(Cardinal(rng()));
+      std::vector<Byte> f(offset + 3 * w + 8, 0xA5), r(f);
+      clip::dibRow24OverWhite(row.data(), f.data() + offset, w);
+      clip::dibRow24OverWhitePlain(row.data(), r.data() + offset, w);
+      EXPECT_EQ(f, r) << "width " << w << " offset " << offset;
+      EXPECT_TRUE(std::all_of(f.begin() + std::ptrdiff_t(offset + 3 * w), f.end(),
+                              [](Byte b) { return b == 0xA5; }));
+    }
+}
+
+// A whole bitmap through the kernel: odd widths keep their zero padding, bytes equal the
+// reference row by row (bottom-up).
+TEST(ClipboardFormats, OverWhiteBitmapRowsEqualThePlainRowsAtEveryPadding) {
+  std::mt19937 rng(124);
+  for (Integer w : {1, 2, 3, 5, 7, 13}) {
+    TMTC img(w, 3);
+    for (Integer y = 0; y < 3; ++y)
+      for (Integer x = 0; x < w; ++x) *img.seekPixel(x, y) = sBGRA::fromWord(Cardinal(rng()));
+    const std::vector<Byte> b = clip::dibBytes(img, {0, 0, w, 3}, 24);
+    const std::size_t stride = (std::size_t(w) * 3 + 3) & ~std::size_t(3);
+    ASSERT_EQ(b.size(), 40 + 3 * stride);
+    for (Integer i = 0; i < 3; ++i) {
+      std::vector<Byte> want(stride, 0);
+      clip::dibRow24OverWhitePlain(img.seekPixel(0, 2 - i), want.data(), std::size_t(w));
+      EXPECT_EQ(std::vector<Byte>(b.begin() + std::ptrdiff_t(40 + i * stride),
+                                  b.begin() + std::ptrdiff_t(40 + (i + 1) * stride)),
+                want)
+          << "width " << w << " row " << i;
+    }
+  }
 }
 
 TEST(ClipboardFormats, BitFieldsOtherThanEightBitsStayUnconverted) {
