@@ -65,6 +65,15 @@ void BM_GaussBlurKernel2Radius10(benchmark::State& state) {
 }
 BENCHMARK(BM_GaussBlurKernel2Radius10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The plain form it replaced, for the before figure.
+void BM_GaussBlurKernel2PlainRadius10(benchmark::State& state) {
+  LegacyBenchDoc& d = legacyBenchDoc();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(gaussBlurKernel2Plain(*d.copy, d.layer(), nullptr, 10));
+  state.SetItemsProcessed(state.iterations() * kLegacyBenchSide * kLegacyBenchSide);
+}
+BENCHMARK(BM_GaussBlurKernel2PlainRadius10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 #if defined(VG_HAVE_VIPS)
 void BM_VipsGaussblurSigma10(benchmark::State& state) {
   static const bool started = VIPS_INIT("legacyFilters_bench") == 0;

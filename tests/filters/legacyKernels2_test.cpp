@@ -77,6 +77,38 @@ TEST(LegacyKernels2, GaussWeighsColourByAlphaAndAveragesAlpha) {
   EXPECT_FALSE(gaussBlurKernel2(d.copy(), d.layer(), nullptr, std::nanf("")));
 }
 
+TEST(LegacyKernels2, FastGaussEqualsItsPlainForm) {
+  // Random layers (alpha 0 included), whole or behind a soft selection away from the corner,
+  // locked or not, radii from below one tap to wider than the layer.
+  struct Case {
+    Integer w, h;
+    Single radius;
+    bool select, locked;
+  };
+  const Case cases[] = {{37, 23, 1.5f, false, false}, {37, 23, 3.0f, true, false},
+                        {64, 48, 10.0f, true, true},  {64, 48, 0.7f, false, true},
+                        {5, 3, 2.0f, false, false},   {9, 41, 25.0f, true, false},
+                        {70, 12, 6.3f, true, true},   {33, 33, 0.05f, true, false}};
+  unsigned seed = 40;
+  for (const Case& c : cases) {
+    ++seed;
+    std::vector<Cardinal> out[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      LegacyDoc d(c.w, c.h, seed);
+      d.fillOpaqueRandom(seed, (seed & 1) != 0 ? 0u : 0x01000000u);
+      d.layer().setMaskProtected(c.locked);
+      const CMaskData* sel =
+          c.select ? d.doc.selection(c.w / 5, c.h / 4, c.w / 2 + 1, c.h / 2 + 1, -1, seed)
+                   : nullptr;
+      const CBlockVMTC& copy = d.copy();
+      ASSERT_TRUE(fast != 0 ? gaussBlurKernel2(copy, d.layer(), sel, c.radius)
+                            : gaussBlurKernel2Plain(copy, d.layer(), sel, c.radius));
+      out[fast] = d.pixels();
+    }
+    EXPECT_TRUE(out[0] == out[1]) << c.w << "x" << c.h << " r " << c.radius;
+  }
+}
+
 TEST(LegacyKernels2, WaveShiftsByTheColumnAmplitudeWhenItsFrequencyIsZero) {
   ClearDoc flat;
   flat.fillOpaque(9);

@@ -51,6 +51,55 @@ struct SGaussSums2 {
   }
 };
 
+// Four neighbouring pixels' Gaussian sums, each lane running the scalar sequence of
+// SGaussSums2::add (the same double operations in the same order; no reassociation). The
+// weight and tap count are the same for every lane.
+using TGauss2Lanes = double __attribute__((vector_size(32)));
+using TGauss2Words = Cardinal __attribute__((vector_size(16)));
+using TGauss2Ints = int __attribute__((vector_size(16)));
+constexpr Integer kGauss2Lanes = 4;
+
+struct SGaussSums2x4 {
+  double w = 0, n = 0;
+  TGauss2Lanes a = {}, wa = {}, r = {}, g = {}, b = {};
+  __attribute__((always_inline)) void add(double t, const Cardinal* p) {
+    TGauss2Words q;
+    __builtin_memcpy(&q, p, sizeof q);
+    const TGauss2Lanes alpha = __builtin_convertvector(TGauss2Ints(q >> 24), TGauss2Lanes);
+    const TGauss2Lanes cr = __builtin_convertvector(TGauss2Ints((q >> 16) & 0xFF), TGauss2Lanes);
+    const TGauss2Lanes cg = __builtin_convertvector(TGauss2Ints((q >> 8) & 0xFF), TGauss2Lanes);
+    const TGauss2Lanes cb = __builtin_convertvector(TGauss2Ints(q & 0xFF), TGauss2Lanes);
+    const TGauss2Lanes tv = {t, t, t, t};
+    w += t;
+    a += alpha;
+    n += 1;
+    wa += tv * alpha;
+    r += tv * cr * alpha;
+    g += tv * cg * alpha;
+    b += tv * cb * alpha;
+  }
+  // The scalar sums of lane i.
+  SGaussSums2 lane(Integer i) const {
+    SGaussSums2 s;
+    s.w = w;
+    s.a = a[i];
+    s.n = n;
+    s.wa = wa[i];
+    s.r = r[i];
+    s.g = g[i];
+    s.b = b[i];
+    return s;
+  }
+};
+
+// The taps j of [-radius, radius] whose table index count div 2 + j and position pos + j both
+// lie in [0, count) and [0, limit): [lo, hi], empty when lo > hi.
+void gauss2TapRange(Integer radius, Integer count, Integer pos, Integer limit, Integer& lo,
+                    Integer& hi) {
+  lo = std::max({-radius, -(count / 2), -pos});
+  hi = std::min({radius, count - 1 - count / 2, limit - 1 - pos});
+}
+
 void legacyPutLocked(psBGRA p, Cardinal col, Cardinal w, bool ALocked) {
   if (ALocked)
     putPixelStd(p, col, w);
@@ -115,17 +164,43 @@ void makeGaussKernelsFloat(std::vector<Single>& AP, std::vector<Single>& AQ, dou
   one(AQ, ACountQ, ARadiusQ);
 }
 
-bool gaussBlurKernel2(const CBlockVMTC& ACopy, CLayerData& ALayer, const CMaskData* ASelection,
-                      Single ARadius) {
-  if (!legacyFinite2({ARadius})) return false;
+namespace {
+
+// What both forms of the Gaussian start from: the work rectangle, the layer image and the
+// float tables with their radii.
+struct SGauss2Setup {
   sRect work;
-  if (!legacyRect2(ALayer, ASelection, work)) return false;
-  if (ARadius <= 0) return legacyRestoreLayer(ACopy, ALayer);
-  CBlockVMTC* img = ALayer.Image();
-  const Integer W = img->Width(), H = img->Height();
+  CBlockVMTC* img = nullptr;
+  Integer W = 0, H = 0, rx = 0, ry = 0;
   std::vector<Single> kx, ky;
-  Integer rx = 0, ry = 0;
-  makeGaussKernelsFloat(kx, ky, ARadius, W, H, rx, ry);
+};
+
+// The checks both forms make first; false with the kernel's answer in AAnswer when it ends
+// there (not finite, nothing selected, or a radius of 0 or less restoring the copy).
+bool gauss2Setup(const CBlockVMTC& ACopy, CLayerData& ALayer, const CMaskData* ASelection,
+                 Single ARadius, SGauss2Setup& g, bool& AAnswer) {
+  AAnswer = false;
+  if (!legacyFinite2({ARadius})) return false;
+  if (!legacyRect2(ALayer, ASelection, g.work)) return false;
+  if (ARadius <= 0) {
+    AAnswer = legacyRestoreLayer(ACopy, ALayer);
+    return false;
+  }
+  g.img = ALayer.Image();
+  g.W = g.img->Width();
+  g.H = g.img->Height();
+  makeGaussKernelsFloat(g.kx, g.ky, ARadius, g.W, g.H, g.rx, g.ry);
+  return true;
+}
+
+}  // namespace
+
+bool gaussBlurKernel2Plain(const CBlockVMTC& ACopy, CLayerData& ALayer, const CMaskData* ASelection,
+                           Single ARadius) {
+  SGauss2Setup g;
+  bool answer = false;
+  if (!gauss2Setup(ACopy, ALayer, ASelection, ARadius, g, answer)) return answer;
+  const auto& [work, img, W, H, rx, ry, kx, ky] = g;
   // The vertical pass into a temporary image of transparent white up to the rectangle's right
   // and bottom.
   TMTC temp(work.x1, work.y1);
@@ -156,6 +231,85 @@ bool gaussBlurKernel2(const CBlockVMTC& ACopy, CLayerData& ALayer, const CMaskDa
       if (!s.usable()) continue;
       if (psBGRA p = img->seekPixel(x, y)) legacyPutLocked(p, s.colour(), w, locked);
     }
+  return true;
+}
+
+// Built twice: for processors with AVX2 (four doubles to a register) and for any other.
+__attribute__((target_clones("avx2", "default"))) bool gaussBlurKernel2(const CBlockVMTC& ACopy,
+                                                                        CLayerData& ALayer,
+                                                                        const CMaskData* ASelection,
+                                                                        Single ARadius) {
+  SGauss2Setup g;
+  bool answer = false;
+  if (!gauss2Setup(ACopy, ALayer, ASelection, ARadius, g, answer)) return answer;
+  const auto& [work, img, W, H, rx, ry, kx, ky] = g;
+  // The copy's rows that the vertical taps reach, flat, for the work columns; rows a cache line
+  // apart from a power of two, so that a column's taps do not share one cache set.
+  const Integer sy0 = std::max(work.y0 - ry, 0), sy1 = std::min(work.y1 + ry, H);
+  const Integer sw = work.x1 - work.x0 + 16;
+  std::vector<Cardinal> src(std::size_t(sw) * std::size_t(std::max(sy1 - sy0, 0)));
+  for (Integer y = sy0; y < sy1; ++y) {
+    Cardinal* row = src.data() + std::size_t(y - sy0) * std::size_t(sw);
+    for (Integer x = work.x0; x < work.x1; ++x) row[x - work.x0] = ACopy.getColor(x, y);
+    std::fill(row + (work.x1 - work.x0), row + sw, 0u);
+  }
+  TMTC temp(work.x1, work.y1);
+  for (Integer y = 0; y < work.y1; ++y)
+    for (Integer x = 0; x < work.x1; ++x) temp.seekPixel(x, y)->setWord(0x00FFFFFFu);
+  // The vertical pass: every column of a row takes the same taps.
+  for (Integer y = work.y0; y < work.y1; ++y) {
+    Integer lo = 0, hi = -1;
+    gauss2TapRange(ry, H, y, H, lo, hi);
+    Cardinal* out = reinterpret_cast<Cardinal*>(temp.seekPixel(0, y));
+    const Cardinal* base = src.data() + std::size_t(y - sy0) * std::size_t(sw);
+    Integer x = work.x0;
+    for (; x + kGauss2Lanes <= work.x1; x += kGauss2Lanes) {
+      SGaussSums2x4 s;
+      for (Integer j = lo; j <= hi; ++j)
+        s.add(ky[std::size_t(H / 2 + j)], base + std::ptrdiff_t(j) * sw + (x - work.x0));
+      for (Integer i = 0; i < kGauss2Lanes; ++i) {
+        const SGaussSums2 one = s.lane(i);
+        if (one.usable()) out[x + i] = one.colour();
+      }
+    }
+    for (; x < work.x1; ++x) {
+      SGaussSums2 s;
+      for (Integer j = lo; j <= hi; ++j)
+        s.add(ky[std::size_t(H / 2 + j)], base[std::ptrdiff_t(j) * sw + (x - work.x0)]);
+      if (s.usable()) out[x] = s.colour();
+    }
+  }
+  // The horizontal pass: four pixels at once where their taps are the same, one by one at the
+  // edges.
+  const SLegacySelection sel = legacySelection(ALayer, ASelection);
+  const bool locked = ALayer.MaskProtected();
+  auto put = [&](Integer x, Integer y, const SGaussSums2& s) {
+    const Cardinal w = sel.weight(x, y);
+    if (w == 0 || !s.usable()) return;
+    if (psBGRA p = g.img->seekPixel(x, y)) legacyPutLocked(p, s.colour(), w, locked);
+  };
+  // Four pixels whose taps all lie in [0, lim) take the whole table range [klo, khi].
+  const Integer lim = std::min(work.x1, W);
+  const Integer klo = std::max(-rx, -(W / 2)), khi = std::min(rx, W - 1 - W / 2);
+  for (Integer y = work.y0; y < work.y1; ++y) {
+    const Cardinal* row = reinterpret_cast<const Cardinal*>(temp.seekPixel(0, y));
+    Integer x = work.x0;
+    while (x < work.x1) {
+      Integer lo = 0, hi = -1;
+      gauss2TapRange(rx, W, x, lim, lo, hi);
+      if (x + klo >= 0 && x + kGauss2Lanes - 1 + khi < lim) {
+        SGaussSums2x4 s;
+        for (Integer j = lo; j <= hi; ++j) s.add(kx[std::size_t(W / 2 + j)], row + x + j);
+        for (Integer i = 0; i < kGauss2Lanes; ++i) put(x + i, y, s.lane(i));
+        x += kGauss2Lanes;
+      } else {
+        SGaussSums2 s;
+        for (Integer j = lo; j <= hi; ++j) s.add(kx[std::size_t(W / 2 + j)], row[x + j]);
+        put(x, y, s);
+        ++x;
+      }
+    }
+  }
   return true;
 }
 

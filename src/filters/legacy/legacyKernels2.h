@@ -37,6 +37,10 @@ void makeGaussKernelsFloat(std::vector<Single>& AP, std::vector<Single>& AQ, dou
 // The kernels (the layer's image is written, ACopy read).
 bool gaussBlurKernel2(const CBlockVMTC& ACopy, CLayerData& ALayer, const CMaskData* ASelection,
                       Single ARadius);
+// The plain form of gaussBlurKernel2, one pixel at a time; the fast form runs four neighbouring
+// pixels' double sums side by side, each in the plain order, and gives the same pixels.
+bool gaussBlurKernel2Plain(const CBlockVMTC& ACopy, CLayerData& ALayer, const CMaskData* ASelection,
+                           Single ARadius);
 bool waveKernel2(const CBlockVMTC& ACopy, CLayerData& ALayer, const CMaskData* ASelection,
                  Single AAmpX, Single AAmpY, Single AFreqX, Single AFreqY, Single APhase);
 bool twistKernel2(const CBlockVMTC& ACopy, CLayerData& ALayer, const CMaskData* ASelection,
