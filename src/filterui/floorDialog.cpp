@@ -125,6 +125,9 @@ TFormFloor4::TFormFloor4(QWidget* parent) : TFormFilterPreview(parent) {
   floorWraps(*RowH, -180, 180);
   RowP = floorRow(this, this, 216, 216, "傾斜(&I)", -999, 999, 0, 0, true);
   floorWraps(*RowP, -90, 90);
+  // The record takes the angles with their fractions (a drag of the track bar gives them).
+  RowH->edit->SetKeepsFraction(true);
+  RowP->edit->SetKeepsFraction(true);
   for (const int y : {164, 216})
     (new QLabel(QStringLiteral("°"), this))->setGeometry(382, y + 2, 16, 18);
   // The room, and keeping the layer.

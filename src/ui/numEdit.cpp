@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -66,6 +67,8 @@ void TCustomNumEdit::SetFormatString(const QString& pattern) {
 }
 
 void TCustomNumEdit::UpdateValues() {
+  // Read back, this text rounds the model's value to the digits the pattern shows.
+  const QScopedValueRollback showing(m_showingValue, true);
   setText(Associate() != nullptr ? FormatNumber(FFormatString, Associate()->Value())
                                  : QStringLiteral("0"));
 }
@@ -76,7 +79,7 @@ bool TCustomNumEdit::minusAllowed() const {
 
 void TCustomNumEdit::TextChanged() {
   TNumMngr* m = Associate();
-  if (m == nullptr) return;
+  if (m == nullptr || (m_showingValue && FKeepsFraction)) return;
   Single v = 0;
   try {
     if (strToNumber(v, toU16(text()), m->IsSigned(), 10, uiDecimalSeparator().unicode())) {

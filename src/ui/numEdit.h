@@ -1,7 +1,10 @@
 // The numeric edit and the numeric label: controls attached to a TNumMngr that show its value
 // through a printf-style pattern ("%1.0f", "%1.2f", "%1.4g" ...) with the user interface's
 // decimal separator. The edit feeds every typed change into the model at once, accepts only
-// number characters, and steps with Up and Down and the mouse wheel.
+// number characters, and steps with Up and Down and the mouse wheel. The text the edit writes to
+// show the model's value goes through the same change handling, which rounds the model to the
+// digits the pattern shows (track bars and drags depend on it), unless the edit is told to keep
+// the model's fraction.
 #pragma once
 
 #include <QLabel>
@@ -24,6 +27,10 @@ class TCustomNumEdit : public QLineEdit, public TNumAssociate {
 
   QString FormatString() const { return FFormatString; }
   void SetFormatString(const QString& pattern);
+  // True: showing the value (UpdateValues, SetFormatString) leaves the model's value as it is,
+  // so a value with more digits than the pattern shows keeps them; typing still sets it.
+  bool KeepsFraction() const { return FKeepsFraction; }
+  void SetKeepsFraction(bool keep) { FKeepsFraction = keep; }
   void UpdateValues() override;
   void StepUpFromText(bool isShift);
   void StepDownFromText(bool isShift);
@@ -32,11 +39,16 @@ class TCustomNumEdit : public QLineEdit, public TNumAssociate {
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
-  // The change handling: typed text goes into the model at once.
+  // The change handling: typed text goes into the model at once, and so does the edit's own
+  // showing of the model's value unless KeepsFraction.
   void TextChanged();
   bool minusAllowed() const;
 
   QString FFormatString = QStringLiteral("%1.0f");
+  bool FKeepsFraction = false;
+
+ private:
+  bool m_showingValue = false;  // set while UpdateValues writes the text
 };
 
 class TNumEdit : public TCustomNumEdit {

@@ -102,6 +102,17 @@ TEST_F(FloorDialog, OpensAtItsDesignedValuesAndReadsThem) {
   form.RowH->num->SetValue(270);
   EXPECT_EQ(form.RowH->num->Value(), -90.0f);
   EXPECT_EQ(f.head, Single(-90 * 3.14159265358979323846 / 180));
+  // It keeps its fraction in the record while the edit shows whole degrees; the repeat keeps
+  // whole ones.
+  form.RowH->num->SetValue(-45.4f);
+  EXPECT_EQ(form.RowH->edit->text(), "-45");
+  EXPECT_EQ(form.RowH->num->Value(), -45.4f);
+  EXPECT_EQ(f.head, Single(double(-45.4f) * 3.14159265358979323846 / 180));
+  form.RowP->num->SetValue(12.6f);
+  EXPECT_EQ(f.pitch, Single(double(12.6f) * 3.14159265358979323846 / 180));
+  form.StoreLastUsed();
+  EXPECT_EQ(gLastFloor4.heading, -45);
+  EXPECT_EQ(gLastFloor4.pitch, 13);
   // At least one surface stays on.
   form.ChkR->click();
   EXPECT_FALSE(form.ChkF->isEnabled());

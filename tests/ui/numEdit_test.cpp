@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+#include <vector>
+
 #include "uiTestApp.h"
 
 namespace vg::ui {
@@ -48,6 +50,49 @@ TEST_F(NumEdits, RoundedDisplayFeedsBack) {
   EXPECT_EQ(m.Value(), 13);
   EXPECT_EQ(label.text(), "13");
   EXPECT_EQ(seen, 13);
+}
+
+TEST_F(NumEdits, KeptFractionIsNotReadBack) {
+  TNumMngr m;
+  m.SetValueMin(-100);
+  m.SetValueMax(100);
+  TNumEdit edit;
+  edit.SetKeepsFraction(true);
+  TNumLabel label;
+  std::vector<Single> seen;
+  m.SetOnChange([&](TNumMngr* s) { seen.push_back(s->Value()); });
+  edit.SetAssociate(&m);
+  label.SetAssociate(&m);
+  m.SetValue(-45.4f);
+  EXPECT_EQ(edit.text(), "-45");
+  EXPECT_EQ(label.text(), "-45");
+  EXPECT_EQ(m.Value(), -45.4f);
+  EXPECT_EQ(seen, std::vector<Single>{-45.4f});
+  // A new pattern, a new associate and a focus loss over the shown text keep it too.
+  edit.SetFormatString("%1.2f");
+  EXPECT_EQ(edit.text(), "-45.40");
+  edit.SetFormatString("%.0f");
+  TNumEdit second;
+  second.SetKeepsFraction(true);
+  second.SetAssociate(&m);
+  EXPECT_EQ(second.text(), "-45");
+  focusOut(&edit);
+  EXPECT_EQ(m.Value(), -45.4f);
+  EXPECT_EQ(seen.size(), 1u);
+  // Typing still goes into the model at once, and the others follow.
+  edit.selectAll();
+  type(&edit, "12");
+  EXPECT_EQ(m.Value(), 12);
+  EXPECT_EQ(label.text(), "12");
+  EXPECT_EQ(second.text(), "12");
+  EXPECT_EQ(seen.back(), 12);
+  // A focus loss over typed text that the pattern would show otherwise refreshes the edit.
+  edit.selectAll();
+  type(&edit, "7.6");
+  EXPECT_EQ(m.Value(), 7.6f);
+  focusOut(&edit);
+  EXPECT_EQ(edit.text(), "8");
+  EXPECT_EQ(m.Value(), 7.6f);
 }
 
 TEST_F(NumEdits, TypedValuesClampElsewhereAtOnce) {
