@@ -167,8 +167,9 @@ void setupFloorCamera(SFloorCamera& c, const SFltFloor& ARecord, const sRect& M,
   c.far = std::trunc(L);
   c.farScale = 65536 / c.far;
   c.fog = r.farcol.word() & 0x00FFFFFFu;
-  // alpha * 2.55 truncated, exactly: opacity 100 puts at 255.
-  c.fogBase = std::int64_t(r.alpha) * 51 / 20 + 255;
+  // alpha * 2.55 in double, truncated: opacity 100 gives 254 + 255 (2.55 is a little below
+  // itself in binary), so the farthest fog takes weight 254, as recorded floors were drawn.
+  c.fogBase = std::int64_t(std::trunc(double(r.alpha) * 2.55)) + 255;
   c.drawfar = r.drawfar != 0;
   c.clear = r.clear != 0;
   c.enabled = r.texEnbFlag;

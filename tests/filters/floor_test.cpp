@@ -74,21 +74,24 @@ TEST(Floor, CeilingAboveFloorBelowAndTheHorizonRow) {
     EXPECT_GT(down.b, down.r) << x;
     EXPECT_EQ(up.a, 255);
   }
-  // Transparent fog: the horizon row (top + bottom odd) is the average of texel (1, 1) of both.
+  // Transparent fog: the horizon row (top + bottom odd) is the average of texel (1, 1) of both,
+  // put at weight 254 (opacity 100 times 2.55 in double truncates to 254) over transparent white.
   FloorRec g(texture(256, 256, 0, 5), texture(256, 256, 0, 6));
   g.r.sfloor.clear = 1;
   FilterDoc e{60, 41, 3};
   const auto hz = runKernel(e, &kernelFloor, &g.r, kFltLenFloor, &ok);
   ASSERT_TRUE(ok);
   const sBGRA a = sBGRA::fromWord(g.t0->getColor(1, 1)), b = sBGRA::fromWord(g.t1->getColor(1, 1));
-  const sBGRA want{Byte((a.b + b.b) >> 1), Byte((a.g + b.g) >> 1), Byte((a.r + b.r) >> 1), 255};
+  const sBGRA want{Byte((a.b + b.b) >> 1), Byte((a.g + b.g) >> 1), Byte((a.r + b.r) >> 1), 254};
   for (Integer x = 0; x < 60; ++x) ASSERT_EQ(hz->getColor(x, 20), want.word()) << x;
   // At opacity 99 the put weight is 252.
   g.r.sfloor.alpha = 99;
   FilterDoc e2{60, 41, 3};
   const auto hz2 = runKernel(e2, &kernelFloor, &g.r, kFltLenFloor, &ok);
   sBGRA px = sBGRA::fromWord(0);
-  floorPutClear(&px, want.word(), 252);
+  sBGRA sample = want;
+  sample.a = 255;
+  floorPutClear(&px, sample.word(), 252);
   EXPECT_EQ(hz2->getColor(3, 20), px.word());
 }
 
