@@ -90,6 +90,27 @@ Integer recordBytes(eFltRecord ARecord) {
   return ARecord == frComplex ? Integer(sizeof(sFltObjComplex)) : filterRecordLength(ARecord);
 }
 
+// The record as the filter's dialog leaves it; the preview is taken back either way.
+bool recordFromDialog(const SFilterRow& ARow, IFilterWindow* AWindow, CFlt4Core& core,
+                      void* ARecord, Integer ALength) {
+  const FilterDialogRunner dialog = gDialogRunner;
+  const bool ok = dialog != nullptr && dialog(ARow, *AWindow, core, ARecord, ALength);
+  core.Revert(true);
+  return ok;
+}
+
+// Runs the step with its record, remembered for repeating; the window merges and is modified.
+template <class Record>
+bool applyRecordedStep(const SFilterRow& ARow, IFilterWindow* AWindow, CFlt4Core& core,
+                       const Record& ARecord) {
+  gLastRow = &ARow;
+  gLastName = ARow.name;
+  const bool result = core.EventFilter(ARow.code, ARecord);
+  AWindow->filterStartMerge(&core.UpdateRect(), true, false);
+  AWindow->filterSetModified(true);
+  return result;
+}
+
 // The gradient map's command: its record holds the gradient (the set's current one, or the one
 // the dialog chose); without a gradient nothing runs and nothing is recorded.
 bool runGradateMapCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage* AFlow,
@@ -103,19 +124,11 @@ bool runGradateMapCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowI
     initFltObjGradientMap(record);
     if (AUseStored) {
       if (!lastGradateMapParam(record, core)) return false;
-    } else {
-      const FilterDialogRunner dialog = gDialogRunner;
-      const bool ok =
-          dialog != nullptr && dialog(ARow, *AWindow, core, &record, kFltLenGradientMap);
-      core.Revert(true);
-      if (!ok) return false;
+    } else if (!recordFromDialog(ARow, AWindow, core, &record, kFltLenGradientMap)) {
+      return false;
     }
     if (record.crsg == nullptr) return false;
-    gLastRow = &ARow;
-    gLastName = ARow.name;
-    result = core.EventFilter(ARow.code, record);
-    AWindow->filterStartMerge(&core.UpdateRect(), true, false);
-    AWindow->filterSetModified(true);
+    result = applyRecordedStep(ARow, AWindow, core, record);
   } catch (const std::bad_alloc&) {
     TPaper::err_memHandler();
   } catch (...) {
@@ -140,18 +153,11 @@ bool runFloorCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage*
     if (AUseStored) {
       TWaitCursor cursor;
       if (!lastFloor4Param(record, core)) return false;
-    } else {
-      const FilterDialogRunner dialog = gDialogRunner;
-      const bool ok = dialog != nullptr && dialog(ARow, *AWindow, core, &record, kFltLenFloor);
-      core.Revert(true);
-      if (!ok) return false;
+    } else if (!recordFromDialog(ARow, AWindow, core, &record, kFltLenFloor)) {
+      return false;
     }
-    gLastRow = &ARow;
-    gLastName = ARow.name;
     TWaitCursor cursor;
-    result = core.EventFilter(ARow.code, record);
-    AWindow->filterStartMerge(&core.UpdateRect(), true, false);
-    AWindow->filterSetModified(true);
+    result = applyRecordedStep(ARow, AWindow, core, record);
   } catch (const std::bad_alloc&) {
     TPaper::err_memHandler();
   } catch (...) {
@@ -189,10 +195,7 @@ bool runFilterCommand(const SFilterRow& ARow, IFilterWindow* AWindow, TFlowImage
       std::memcpy(record.bytes, ARow.lastParams, std::size_t(bytes));
       if ((AUseStored || !ARow.dialog) && !repeatRecord(ARow, core, record.bytes)) return false;
       if (!AUseStored && ARow.dialog) {
-        const FilterDialogRunner dialog = gDialogRunner;
-        const bool ok = dialog != nullptr && dialog(ARow, *AWindow, core, record.bytes, bytes);
-        core.Revert(true);
-        if (!ok) return false;
+        if (!recordFromDialog(ARow, AWindow, core, record.bytes, bytes)) return false;
         std::memcpy(ARow.lastParams, record.bytes, std::size_t(bytes));
       }
     }

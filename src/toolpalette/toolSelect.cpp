@@ -126,29 +126,7 @@ bool TToolForm::LastToolOfKey(Integer key, TToolDetail& detail) const {
 
 // ---- The tool change
 
-namespace {
-
-// The brush modes of the older blur, finger, spread, burn and dodge engines, whose nib radius
-// the old-style view limits to 200.
-bool smallNibMode(TPaintMode pm) {
-  switch (pm) {
-    case pmBlur1:
-    case pmBlur3:
-    case pmFingerTip3:
-    case pmBurn3:
-    case pmDodge3:
-    case pmBlur4:
-    case pmFingerTip4:
-    case pmSpread4:
-    case pmBurn4:
-    case pmDodge4:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void TToolForm::setOldNibRadiusLimit(Single AMax) {
   if (FAspRot != nullptr) FAspRot->SetMaxRadius(AMax);
@@ -205,7 +183,8 @@ void TToolForm::SetToolMode(TToolDetail ADetail) {
       if (FLstPenMtd != nullptr && FLstPenMtd != FDrpPenMtd) FLstPenMtd->SetPaintMode(pm);
       FHost->switchPaintLevel(paintLevelOf(getPaintLevel(pm)));
       if (FUseOldOptionView && FDrpSubMode != nullptr) {
-        setOldNibRadiusLimit(smallNibMode(pm) ? 200 : 500);
+        // The older blur, finger, spread, burn and dodge engines' nibs are limited to 200.
+        setOldNibRadiusLimit(isReworkPaintMode(pm) ? 200 : 500);
         if (appProfile().AutoFreeHand) {
           FDrpSubMode->SetSubPaintMode(spmDrawLocus);
           FToolSubMode = subPaintModeToToolSubKind(FDrpSubMode->SubPaintMode());
