@@ -3,6 +3,7 @@
 #include "app/aboutDialog.h"
 #include "app/eventExportDialog.h"
 #include "app/preferenceDialog.h"
+#include "app/presetFileDialog.h"
 #include "app/shortCutSetupDialog.h"
 #include "core/TrueCnvs.h"
 #include "dialogs/dlgNew.h"
@@ -43,6 +44,8 @@ bool TProgramMainDialogs::shortCutSetupDialog(CShortCutMngr& table) {
 void TProgramMainDialogs::eventExportDialog(bool withoutCancel) {
   ShowEventExportDialog(appProfile(), withoutCancel);
 }
+
+bool TProgramMainDialogs::presetFileDialog() { return ShowPresetFileDialog(); }
 
 void TProgramMainDialogs::aboutDialog() { ShowAboutDialog(appProfile()); }
 

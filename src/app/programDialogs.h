@@ -19,6 +19,8 @@ class TProgramMainDialogs : public IMainDialogs {
   bool shortCutSetupDialog(CShortCutMngr& table) override;
   // The replay export's settings on the profile.
   void eventExportDialog(bool withoutCancel) override;
+  // Two preset set files side by side, on sets of the dialog's own.
+  bool presetFileDialog() override;
   // The version box on the profile's latest-version line.
   void aboutDialog() override;
   // The workspace name dialog and the delete dialog (workspaceDialogs.cpp).

@@ -8,28 +8,12 @@
 
 #include <iterator>
 
+#include "materialui/presetMenuRows.h"
 #include "ui/dropDownMenu.h"
 #include "ui/pathLabel.h"
 
 namespace vg::ui {
 namespace {
-
-struct SEditorDispRow {
-  const char* name;
-  const char* caption;
-  TListViewType type;
-};
-// clang-format off
-constexpr SEditorDispRow kEditorDispRows[7] = {
-    {"MenuDispText",  "テキストを表示(&1)",     lvText},
-    {"MenuDispIconS", "アイコン(小)を表示(&2)", lvIconS},
-    {"MenuDispIconM", "アイコンを表示(&3)",     lvIconM},
-    {"MenuDispIconL", "アイコン(大)を表示(&4)", lvIconL},
-    {"MenuDispListS", "リスト(小)を表示(&5)",   lvListS},
-    {"MenuDispListM", "リストを表示(&6)",       lvListM},
-    {"MenuDispListL", "リスト(大)を表示(&7)",   lvListL},
-};
-// clang-format on
 
 QAction* addItem(QMenu* menu, const char* name, const char* caption) {
   QAction* a = menu->addAction(QString::fromUtf8(caption));
@@ -56,8 +40,8 @@ TFormPresetEditor::TFormPresetEditor(QWidget* parent) : TDialogBaseForm(parent) 
   MenuItemDuplicate = addItem(Popup, "MenuItemDuplicate", "アイテムを複製(&D)");
   MenuItemDelete = addItem(Popup, "MenuItemDelete", "アイテムを削除(&R)");
   Popup->addSeparator();
-  for (size_t i = 0; i < std::size(kEditorDispRows); ++i) {
-    MenuDisp[i] = addItem(Popup, kEditorDispRows[i].name, kEditorDispRows[i].caption);
+  for (size_t i = 0; i < std::size(kPresetDispRows); ++i) {
+    MenuDisp[i] = addItem(Popup, kPresetDispRows[i].name, kPresetDispRows[i].caption);
     MenuDisp[i]->setCheckable(true);
   }
   Popup->addSeparator();
@@ -137,10 +121,10 @@ void TFormPresetEditor::PopupPopup() {
   MenuItemDuplicate->setEnabled(list != nullptr &&
                                 list->CanDuplicateItem(list->ItemCount(), list, sel));
   MenuItemDelete->setEnabled(list != nullptr && list->CanDeleteItem(sel));
-  for (size_t i = 0; i < std::size(kEditorDispRows); ++i) {
-    const bool supported = list != nullptr && list->SupportType().Contains(kEditorDispRows[i].type);
+  for (size_t i = 0; i < std::size(kPresetDispRows); ++i) {
+    const bool supported = list != nullptr && list->SupportType().Contains(kPresetDispRows[i].type);
     MenuDisp[i]->setVisible(supported);
-    MenuDisp[i]->setChecked(list != nullptr && list->ListType() == kEditorDispRows[i].type);
+    MenuDisp[i]->setChecked(list != nullptr && list->ListType() == kPresetDispRows[i].type);
   }
   const std::string path = CurrentPath();
   MenuSetRevert->setEnabled(!path.empty() && QFileInfo::exists(QString::fromStdString(path)) &&
@@ -164,10 +148,10 @@ void TFormPresetEditor::MenuItemDeleteClick() {
 
 void TFormPresetEditor::MenuDispClick(QAction* sender) {
   TkXListView* list = CurrentListView();
-  for (size_t i = 0; i < std::size(kEditorDispRows); ++i) {
+  for (size_t i = 0; i < std::size(kPresetDispRows); ++i) {
     if (sender != MenuDisp[i]) continue;
-    if (list != nullptr && list->SupportType().Contains(kEditorDispRows[i].type)) {
-      list->SetListType(kEditorDispRows[i].type);
+    if (list != nullptr && list->SupportType().Contains(kPresetDispRows[i].type)) {
+      list->SetListType(kPresetDispRows[i].type);
     }
   }
 }

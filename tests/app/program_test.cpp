@@ -40,6 +40,7 @@
 #include "app/workspaces.h"
 #include "app/eventExportDialog.h"
 #include "app/preferenceDialog.h"
+#include "app/presetFileDialog.h"
 #include "app/shortCutSetupDialog.h"
 #include "app/workspaceDialogs.h"
 #include "dialogs/modalDriver.h"
@@ -47,6 +48,8 @@
 #include "appTestSupport.h"
 #include "newDocumentAnswer.h"
 #include "pngOptionAnswer.h"
+#include "presetPaneDriver.h"
+#include "materials/presetFiles.h"
 #include "brush/paintParam.h"
 #include "brush/strokeManager.h"
 #include "drawwindow/drawInput.h"
@@ -95,6 +98,7 @@
 #include "ui/dockFloatManager.h"
 #include "ui/labelEdit.h"
 #include "ui/previewControl.h"
+#include "ui/pathLabel.h"
 #include "ui/previewFileDialog.h"
 
 namespace vg::app {
@@ -1808,6 +1812,52 @@ TEST_F(ProgramTest, PreferencesAndShortcutKeysChangedInTheirDialogsReachTheCanva
 // The picture CI's render run wrote from the stroke test's recording.
 // A user types a tool letter on the canvas and the palette's tool follows; holding Space and
 // dragging moves the view with the hand, paints nothing, and the tool is the same afterwards.
+// Edit > Preset files as a user works it: a brush of the user's set on the left dragged onto
+// the empty right pane, the right pane saved through its menu and the program's file dialog
+// under a typed name, and the dialog closed. The file reads back with the copied brush; the
+// palette's own brush set is untouched.
+TEST_F(ProgramTest, ABrushDraggedAcrossThePresetFileDialogIsSavedInANewSetFile) {
+  const QString folder = dir.path() + u'/';
+  std::string copied;
+  Integer paletteBrushes = -1;
+  bool shown = false;
+  const int rc = run([&](TMainForm& f) {
+    paletteBrushes = programMaterials().brushes.count();
+    vg::test::whenModal<TFormPresetFile>([&](TFormPresetFile& d) {
+      shown = true;
+      ASSERT_EQ(d.PresetType(), ptPenMtd);
+      ASSERT_GT(d.ListViewL->GetItemCount(), 2);
+      ASSERT_EQ(d.ListViewR->GetItemCount(), 0);
+      d.ListViewL->SelectItem(2, true);
+      copied = d.PenMtdMngrL.getObj(2)->Name();
+      ASSERT_TRUE(test::dragPresetOnto(d.ListViewL, 2, d.ListViewR, QPoint(20, 20)));
+      ASSERT_EQ(d.ListViewR->GetItemCount(), 1);
+      vg::test::onNextFileDialog([&](QFileDialog& fd) {
+        fd.setDirectory(folder);
+        vg::test::typeName(fd, QStringLiteral("copied"));
+        QTest::keyClick(vg::test::fileNameEdit(fd), Qt::Key_Return);
+      });
+      test::withPaneMenu(d.MenuR, [&d](QMenu& m) { test::chooseMenuItem(m, d.MenuSetSave); });
+      EXPECT_EQ(d.LblPathR->Path(), folder + QStringLiteral("copied.pmt"));
+      QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
+    });
+    QAction* item = menuItem(f, "MenuEdit", "ActEditPresetFile");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    pump();
+    EXPECT_EQ(programMaterials().brushes.count(), paletteBrushes);
+  });
+  EXPECT_EQ(rc, 0);
+  ASSERT_TRUE(shown);
+  CPenMethodMngr back;
+  ASSERT_EQ(loadPenMethodFile((folder + QStringLiteral("copied.pmt")).toStdString(), back, false),
+            0);
+  ASSERT_EQ(back.count(), 1);
+  EXPECT_EQ(back.getObj(0)->Name(), copied);
+  EXPECT_FALSE(copied.empty());
+}
+
 TEST_F(ProgramTest, AToolLetterChoosesTheToolAndSpaceDragsTheView) {
   run([&](TMainForm& f) {
     command(f, kFileNew);
