@@ -69,7 +69,7 @@ ItemState menuState(ui::TDropDownMenu* button, QAction* item) {
   return s;
 }
 
-void choose(ui::TDropDownMenu* button, QAction* item) {
+void choosePaneItem(ui::TDropDownMenu* button, QAction* item) {
   test::withPaneMenu(button, [item](QMenu& m) { test::chooseMenuItem(m, item); });
 }
 
@@ -208,8 +208,8 @@ TEST_F(PresetFileDialogTest, LayoutsAreRememberedPerPaneWithTheNibAndSwatchFallb
   TFormPresetFile form;
   show(form);
   // Left: small icons; right: large icons.
-  choose(form.MenuL, form.MenuDisp[1]);
-  choose(form.MenuR, form.MenuDisp[3]);
+  choosePaneItem(form.MenuL, form.MenuDisp[1]);
+  choosePaneItem(form.MenuR, form.MenuDisp[3]);
   EXPECT_EQ(form.ListViewL->ListType(), ui::lvIconS);
   EXPECT_EQ(form.ListViewR->ListType(), ui::lvIconL);
   EXPECT_EQ(form.LastListType(0), ui::lvIconS);
@@ -235,7 +235,7 @@ TEST_F(PresetFileDialogTest, LayoutsAreRememberedPerPaneWithTheNibAndSwatchFallb
   EXPECT_TRUE(form.MenuDisp[3]->isVisible());
   EXPECT_TRUE(form.MenuDisp[6]->isChecked());  // リスト(大)
   EXPECT_EQ(form.LastListType(0), ui::lvIconS);
-  choose(form.MenuL, form.MenuDisp[0]);
+  choosePaneItem(form.MenuL, form.MenuDisp[0]);
   EXPECT_EQ(form.ListViewL->ListType(), ui::lvText);
   clickPage(form, ptTone);
   EXPECT_EQ(form.ListViewL->ListType(), ui::lvText);
@@ -247,7 +247,7 @@ TEST_F(PresetFileDialogTest, RevertOnlyForAChangedSetWhoseFileExists) {
   EXPECT_FALSE(menuState(form.MenuL, form.MenuSetRevert).enabled);
   form.ListViewL->SelectItem(0, true);
   ASSERT_TRUE(menuState(form.MenuL, form.MenuItemDuplicate).enabled);
-  choose(form.MenuL, form.MenuItemDuplicate);
+  choosePaneItem(form.MenuL, form.MenuItemDuplicate);
   ASSERT_EQ(form.PenMtdMngrL.count(), brushCount + 1);
   EXPECT_TRUE(form.LblPathL->Modified());
   EXPECT_TRUE(menuState(form.MenuL, form.MenuSetRevert).enabled);
@@ -255,7 +255,7 @@ TEST_F(PresetFileDialogTest, RevertOnlyForAChangedSetWhoseFileExists) {
   ASSERT_TRUE(QFile::rename(QString::fromStdString(brushPath), dir.filePath("moved.pmt")));
   EXPECT_FALSE(menuState(form.MenuL, form.MenuSetRevert).enabled);
   ASSERT_TRUE(QFile::rename(dir.filePath("moved.pmt"), QString::fromStdString(brushPath)));
-  choose(form.MenuL, form.MenuSetRevert);
+  choosePaneItem(form.MenuL, form.MenuSetRevert);
   EXPECT_EQ(form.PenMtdMngrL.count(), brushCount);
   EXPECT_EQ(form.ListViewL->GetSelectIndex(), 0);
   EXPECT_FALSE(form.LblPathL->Modified());
@@ -263,12 +263,12 @@ TEST_F(PresetFileDialogTest, RevertOnlyForAChangedSetWhoseFileExists) {
   // Delete takes the selected item, but not the only brush of its method.
   form.ListViewL->SelectItem(1, true);
   EXPECT_FALSE(menuState(form.MenuL, form.MenuItemDelete).enabled);
-  choose(form.MenuL, form.MenuItemDuplicate);
+  choosePaneItem(form.MenuL, form.MenuItemDuplicate);
   const Integer copy = form.PenMtdMngrL.count() - 1;
   EXPECT_EQ(form.PenMtdMngrL.getObj(copy)->Name(), form.PenMtdMngrL.getObj(1)->Name());
   form.ListViewL->SelectItem(copy, true);
   ASSERT_TRUE(menuState(form.MenuL, form.MenuItemDelete).enabled);
-  choose(form.MenuL, form.MenuItemDelete);
+  choosePaneItem(form.MenuL, form.MenuItemDelete);
   EXPECT_EQ(form.PenMtdMngrL.count(), brushCount);
 }
 
@@ -281,19 +281,19 @@ TEST_F(PresetFileDialogTest, TheRightPaneIsSavedAndLoadedThroughItsMenu) {
   ASSERT_TRUE(test::dragPresetOnto(form.ListViewL, 1, form.ListViewR, QPoint(20, 20)));
   ASSERT_EQ(form.ToneMngrR.count(), 1);
   // Cancelled: nothing written.
-  choose(form.MenuR, form.MenuSetSave);
+  choosePaneItem(form.MenuR, form.MenuSetSave);
   ASSERT_EQ(g_setDialogProposals.size(), 1u);
   const QStringList before = folderFiles();
   g_chosenSetFile = file("right.zts");
-  choose(form.MenuR, form.MenuSetSave);
+  choosePaneItem(form.MenuR, form.MenuSetSave);
   ASSERT_TRUE(QFileInfo::exists(dir.filePath("right.zts")));
   EXPECT_EQ(form.LblPathR->Path(), dir.filePath("right.zts"));
   EXPECT_FALSE(form.LblPathR->Modified());
   // The saved set appended to the left one, then replacing it.
-  choose(form.MenuL, form.MenuSetAppend);
+  choosePaneItem(form.MenuL, form.MenuSetAppend);
   EXPECT_EQ(form.ToneMngrL.count(), tones + 1);
   EXPECT_EQ(form.ListViewL->GetSelectIndex(), 0);
-  choose(form.MenuL, form.MenuSetOpen);
+  choosePaneItem(form.MenuL, form.MenuSetOpen);
   EXPECT_EQ(form.ToneMngrL.count(), 1);
   EXPECT_EQ(form.LblPathL->Path(), dir.filePath("right.zts"));
   EXPECT_EQ(before.size() + 1, folderFiles().size());
