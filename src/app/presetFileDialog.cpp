@@ -487,8 +487,7 @@ void TFormPresetFile::ExecuteMenuCommand(TkXListView* list, QAction* item) {
   ListChange();
 }
 
-bool TFormPresetFile::FormMouseWheel(Qt::KeyboardModifiers shift, Integer delta,
-                                     TPoint screenPos) {
+bool TFormPresetFile::FormMouseWheel(Qt::KeyboardModifiers shift, Integer delta, TPoint screenPos) {
   QWidget* w = QApplication::widgetAt(screenPos.x, screenPos.y);
   for (; w != nullptr && w != this; w = w->parentWidget()) {
     if (w == ListViewL || w == ListViewR) {

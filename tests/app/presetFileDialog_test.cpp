@@ -65,7 +65,9 @@ struct ItemState {
 };
 ItemState menuState(ui::TDropDownMenu* button, QAction* item) {
   ItemState s{};
-  test::withPaneMenu(button, [&](QMenu&) { s = {item->isVisible(), item->isEnabled(), item->isChecked()}; });
+  test::withPaneMenu(button, [&](QMenu&) {
+    s = {item->isVisible(), item->isEnabled(), item->isChecked()};
+  });
   return s;
 }
 
@@ -179,7 +181,8 @@ TEST_F(PresetFileDialogTest, ADraggedBrushIsCopiedAcrossAndTheSetsOutliveAnother
   EXPECT_TRUE(form.LblPathR->Modified());
   EXPECT_TRUE(dynamic_cast<ui::TBrushStrokePreview*>(form.PreviewR)->ParamSet());
   // Dropped below the copy: appended after it.
-  ASSERT_TRUE(test::dragPresetOnto(left, 0, form.ListViewR, QPoint(20, form.ListViewR->height() - 10)));
+  ASSERT_TRUE(
+      test::dragPresetOnto(left, 0, form.ListViewR, QPoint(20, form.ListViewR->height() - 10)));
   ASSERT_EQ(form.PenMtdMngrR.count(), 2);
   EXPECT_EQ(form.PenMtdMngrR.getObj(1)->Name(), form.PenMtdMngrL.getObj(0)->Name());
 
