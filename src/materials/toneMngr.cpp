@@ -11,6 +11,7 @@
 #include "files/paperMessages.h"
 #include "materials/presetHooks.h"
 #include "materials/presetChunks.h"
+#include "materials/toneRunKernel.h"
 #include "materials/toneSetFile.h"
 #include "platform/warning.h"
 
@@ -242,15 +243,11 @@ void CToneMngr::effectScreenToneRow(Integer x, Integer y, const Byte* a, Byte* o
     return static_cast<Integer>(r < 0 ? r + m : r);
   };
   const Byte* row = ch->at(0, wrap(std::int64_t(y) + p.ofs.y, p.size.y));
-  const unsigned flip = p.Fnega ? 255u : 0u;
+  const Byte flip = p.Fnega ? 255 : 0;
   Integer px = wrap(std::int64_t(x) + p.ofs.x, w);
   for (Integer i = 0; i < n;) {
     const Integer run = std::min(n - i, w - px);
-    const Byte* v = row + px;
-    for (Integer k = 0; k < run; ++k) {
-      const std::uint32_t value = unsigned(v[k]) ^ flip;
-      out[i + k] = static_cast<Byte>((std::uint32_t(a[i + k]) * value * 32897u) >> 23);
-    }
+    toneRun(a + i, row + px, flip, out + i, run);
     i += run;
     px = 0;
   }

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "codec/chunkUtil.h"
+#include "materials/toneRunKernel.h"
 #include "materials/toneSetFile.h"
 #include "support/hooks.h"
 #include "support/tempFiles.h"
@@ -144,6 +146,36 @@ TEST(ToneSet, RowsEqualThePixelForm) {
   set.appendTone(toneAttrOf(11), true, nullptr);
   set.setCurPat(1);
   check("tone");
+}
+
+// The sixteen-at-a-time weighting gives the plain loop's bytes: every coverage and pattern
+// byte pair, both ways of the inversion, runs of every length to 40 from every alignment, and
+// the run written over its own coverage.
+TEST(ToneSet, TheFastRunEqualsThePlainRun) {
+  std::vector<Byte> a(65536), v(65536), fast(65536), plain(65536);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = static_cast<Byte>(i >> 8);
+    v[i] = static_cast<Byte>(i);
+  }
+  for (const Byte flip : {Byte(0), Byte(255)}) {
+    toneRun(a.data(), v.data(), flip, fast.data(), 65536);
+    toneRunPlain(a.data(), v.data(), flip, plain.data(), 65536);
+    ASSERT_EQ(fast, plain) << int(flip);
+    for (Integer off = 0; off < 16; ++off) {
+      for (Integer n = 0; n <= 40; ++n) {
+        std::fill(fast.begin(), fast.begin() + 64, Byte(1));
+        std::fill(plain.begin(), plain.begin() + 64, Byte(1));
+        toneRun(a.data() + 4099 * off, v.data() + 77 * off, flip, fast.data() + off, n);
+        toneRunPlain(a.data() + 4099 * off, v.data() + 77 * off, flip, plain.data() + off, n);
+        ASSERT_TRUE(std::equal(fast.begin(), fast.begin() + 64, plain.begin()))
+            << int(flip) << " " << off << " " << n;
+      }
+    }
+  }
+  std::vector<Byte> inPlace(a.begin(), a.begin() + 1000);
+  toneRun(inPlace.data(), v.data() + 3, 255, inPlace.data(), 1000);
+  toneRunPlain(a.data(), v.data() + 3, 255, plain.data(), 1000);
+  EXPECT_TRUE(std::equal(inPlace.begin(), inPlace.end(), plain.begin()));
 }
 
 TEST(ToneSet, InsertionKeepsTheCurrentPattern) {
