@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -242,6 +243,23 @@ TEST_F(PresetFileDialogTest, LayoutsAreRememberedPerPaneWithTheNibAndSwatchFallb
   EXPECT_EQ(form.ListViewL->ListType(), ui::lvText);
   clickPage(form, ptTone);
   EXPECT_EQ(form.ListViewL->ListType(), ui::lvText);
+}
+
+// The wheel over a pane's list scrolls that list, one row a notch, and no other.
+TEST_F(PresetFileDialogTest, TheWheelScrollsTheListUnderThePointer) {
+  TFormPresetFile form;
+  show(form);
+  clickPage(form, ptSwatch);
+  ui::TkXListView* left = form.ListViewL;
+  ASSERT_TRUE(left->ScrollEnabled());
+  const QPoint at(30, 30);
+  QWheelEvent wheel(QPointF(at), QPointF(left->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(left, &wheel);
+  EXPECT_TRUE(wheel.isAccepted());
+  EXPECT_EQ(left->GetScrollPosition(), 1);
+  EXPECT_EQ(form.ListViewR->GetScrollPosition(), 0);
+  EXPECT_FALSE(form.FormMouseWheel({}, -120, {-1000, -1000}));
 }
 
 TEST_F(PresetFileDialogTest, RevertOnlyForAChangedSetWhoseFileExists) {

@@ -1839,6 +1839,7 @@ TEST_F(ProgramTest, ABrushDraggedAcrossThePresetFileDialogIsSavedInANewSetFile) 
       });
       test::withPaneMenu(d.MenuR, [&d](QMenu& m) { test::chooseMenuItem(m, d.MenuSetSave); });
       EXPECT_EQ(d.LblPathR->Path(), folder + QStringLiteral("copied.pmt"));
+      vg::test::keepShot(d, "preset_file_program");
       QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
     });
     QAction* item = menuItem(f, "MenuEdit", "ActEditPresetFile");
