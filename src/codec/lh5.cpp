@@ -551,9 +551,10 @@ class TreeBuilder {
 };
 
 // The fast form searches only where a match is looked at (the positions passed inside a match
-// are entered without a search, their results being unused), compares eight bytes at a time
-// and writes bits through a word; the plain form searches at every position and writes a bit
-// at a time. Both give the same bytes.
+// are entered without a search, their results being unused), looks at one or two positions of
+// each run of equal bytes in a chain instead of all of them (skipRun), compares eight bytes at
+// a time and writes bits through a word; the plain form searches at every position and writes
+// a bit at a time. Both give the same bytes.
 template <bool kFast>
 class Encoder {
  public:
@@ -608,8 +609,18 @@ class Encoder {
     return ((Cardinal(p[0]) << 10) ^ (Cardinal(p[1]) << 5) ^ p[2]) & (kHashSize - 1);
   }
 
+  // Keeps m_runStart at the first position of the run of equal bytes that holds pos; called
+  // for every position in turn.
+  void trackRun(std::size_t pos) {
+    if constexpr (kFast) {
+      if (pos == 0 || (pos < m_n && m_src[pos] != m_src[pos - 1])) m_runStart = pos;
+      m_runStartAt[pos & (kLh5DicSize - 1)] = static_cast<std::ptrdiff_t>(m_runStart);
+    }
+  }
+
   // Enters position pos into the hash chains without a search.
   void enter(std::size_t pos) {
+    trackRun(pos);
     if (pos + kLh5Threshold > m_n) return;
     const Cardinal h = hash3(m_src + pos);
     m_prev[pos & (kLh5DicSize - 1)] = m_head[h];
@@ -660,25 +671,86 @@ class Encoder {
     return k;
   }
 
+  // The number of bytes equal to v from p on, at most maxLen.
+  static Integer runLength(const Byte* p, Byte v, Integer maxLen) {
+    Integer k = 0;
+    const std::uint64_t vv = 0x0101010101010101ull * v;
+    for (; k + 8 <= maxLen; k += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p + k, 8);
+      if (x != vv) {
+        if constexpr (std::endian::native == std::endian::little)
+          return k + std::countr_zero(x ^ vv) / 8;
+        else
+          break;
+      }
+    }
+    while (k < maxLen && p[k] == v) ++k;
+    return k;
+  }
+
+  // Candidate c starts three equal bytes v, so it lies in a run of v from s to e, and the
+  // chain holds every position from s to c one after the other (they share the hash). Of
+  // them, x matches pos for min(e - x, r) bytes, or more when e - x == r, where r is the run
+  // of v at pos (0 when pos holds another byte; r < 255 ends before the end of the input, and
+  // at 255 every longer match is cut to 255 alike). Walking from c down to s the lengths grow
+  // by one up to r, then stay at r: the first longest is c itself, or x = e - r, or the run's
+  // oldest position in the window. Answers the next candidate to look at after c: one of those
+  // (with skipAfter set and skipTo the chain past the run), or the chain past the run.
+  std::ptrdiff_t skipRun(std::ptrdiff_t c, std::ptrdiff_t oldest, Integer r, bool& skipAfter,
+                         std::ptrdiff_t& skipTo) const {
+    const std::ptrdiff_t s = m_runStartAt[static_cast<std::size_t>(c) & (kLh5DicSize - 1)];
+    const std::ptrdiff_t lo = std::max(s, oldest);
+    const std::ptrdiff_t past =
+        s >= oldest ? m_prev[static_cast<std::size_t>(s) & (kLh5DicSize - 1)] : -1;
+    if (r < kLh5Threshold) return past;
+    const Integer fromC = runLength(m_src + c, m_src[c], r + 1);  // e - c, counted up to r + 1
+    if (fromC >= r || c == lo) return past;
+    skipAfter = true;
+    skipTo = past;
+    return std::max(c + fromC - r, lo);
+  }
+
   // Inserts position pos and answers the longest earlier match (the most recent of equally
   // long ones) within the window; lengths below 3 are reported as 0. The match is measured up
   // to the longest match also where it runs past the end of the input (run() cuts it to the
   // input), so that of matches cut by the end, the one the text window continues longest wins.
   void insert(std::size_t pos, Integer& len, Integer& mpos) {
     len = 0;
+    trackRun(pos);
     if (pos + kLh5Threshold > m_n) return;
     const Cardinal h = hash3(m_src + pos);
     const bool atEnd = m_n - pos < std::size_t(kLh5MaxMatch);
     const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(pos) - (kLh5DicSize - 1);
-    for (std::ptrdiff_t c = m_head[h]; c >= 0 && c >= oldest;
-         c = m_prev[static_cast<std::size_t>(c) & (kLh5DicSize - 1)]) {
+    std::ptrdiff_t c = m_head[h];
+    // Set when c was picked as the one candidate of its run worth measuring: the walk then goes
+    // on at skipTo.
+    bool skipAfter = false;
+    std::ptrdiff_t skipTo = -1;
+    Integer posRun = -1;  // the run of equal bytes at pos, measured when first needed
+    while (c >= 0 && c >= oldest) {
+      std::ptrdiff_t next = m_prev[static_cast<std::size_t>(c) & (kLh5DicSize - 1)];
+      const Byte* a = m_src + c;
+      const Byte* b = m_src + pos;
+      if constexpr (kFast) {
+        if (atEnd) {
+        } else if (skipAfter) {
+          next = skipTo;
+          skipAfter = false;
+        } else if (a[1] == a[0] && a[2] == a[0]) {
+          if (posRun < 0) posRun = runLength(b, b[0], kLh5MaxMatch + 1);
+          next = skipRun(c, oldest, a[0] == b[0] ? std::min(posRun, kLh5MaxMatch) : 0, skipAfter,
+                         skipTo);
+        }
+      }
       Integer k;
       if (atEnd) {
         k = matchLengthAtEnd(static_cast<std::size_t>(c), pos);
       } else {
-        const Byte* a = m_src + c;
-        const Byte* b = m_src + pos;
-        if (a[len] != b[len] && len > 0) continue;
+        if (a[len] != b[len] && len > 0) {
+          c = next;
+          continue;
+        }
         k = matchLength(a, b, kLh5MaxMatch);
       }
       if (k > len) {
@@ -686,6 +758,7 @@ class Encoder {
         mpos = static_cast<Integer>(c);
         if (k == kLh5MaxMatch) break;
       }
+      c = next;
     }
     if (len < kLh5Threshold) len = 0;
     m_prev[pos & (kLh5DicSize - 1)] = m_head[h];
@@ -917,6 +990,10 @@ class Encoder {
   const Byte* m_src = nullptr;
   std::size_t m_n = 0;
   std::vector<std::ptrdiff_t> m_head, m_prev;
+  // The first position of the run of equal bytes holding pos, and the same for the window's
+  // positions (fast form only).
+  std::size_t m_runStart = 0;
+  std::ptrdiff_t m_runStartAt[kLh5DicSize] = {};
 
   Byte m_stage[kStageSize] = {};
   Integer m_outputPos = 0;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <vector>
 
@@ -284,6 +286,20 @@ TEST(Lh5, MalformedStreamsFail) {
   }
 }
 
+// Packs in with the fast and the plain encoder into packed; whether both succeed alike.
+bool packedAlike(const std::vector<Byte>& in, std::vector<Byte>& packed) {
+  Byte* a = nullptr;
+  Byte* b = nullptr;
+  std::size_t sa = 0, sb = 0;
+  const Cardinal na = lh5Compress(in.data(), in.size(), &a, &sa);
+  const Cardinal nb = lh5CompressPlain(in.data(), in.size(), &b, &sb);
+  const bool same = na > 0 && na == nb && std::memcmp(a, b, na) == 0;
+  packed.assign(a, a + na);
+  std::free(a);
+  std::free(b);
+  return same;
+}
+
 // The fast encoder and decoder against their plain forms: the same packed bytes for every
 // input shape, and the same verdict and output for every stream, valid or damaged.
 TEST(Lh5, FastFormsAgreeWithThePlainOnes) {
@@ -312,17 +328,8 @@ TEST(Lh5, FastFormsAgreeWithThePlainOnes) {
             break;
         }
       }
-      Byte* a = nullptr;
-      Byte* b = nullptr;
-      std::size_t sa = 0, sb = 0;
-      const Cardinal na = lh5Compress(in.data(), in.size(), &a, &sa);
-      const Cardinal nb = lh5CompressPlain(in.data(), in.size(), &b, &sb);
-      ASSERT_GT(na, 0u);
-      ASSERT_EQ(na, nb) << n << " kind " << kind;
-      ASSERT_EQ(std::memcmp(a, b, na), 0) << n << " kind " << kind;
-      const std::vector<Byte> packed(a, a + na);
-      std::free(a);
-      std::free(b);
+      std::vector<Byte> packed;
+      ASSERT_TRUE(packedAlike(in, packed)) << n << " kind " << kind;
       // Valid, then damaged: a flipped byte, a cut, a wrong unpacked size.
       for (int variant = 0; variant < 8; ++variant) {
         std::vector<Byte> q = packed;
@@ -342,6 +349,47 @@ TEST(Lh5, FastFormsAgreeWithThePlainOnes) {
           EXPECT_TRUE(ra == 0 && fa == in) << n << " kind " << kind;
         }
       }
+    }
+  }
+}
+
+// Inputs made of runs of equal bytes, where the fast encoder's search passes over whole runs:
+// mask-like rows (empty, an anti-aliased edge, full, an edge, empty) of many widths, and runs
+// of lengths near the match and window limits in few byte values, hash-colliding ones among
+// them (32, 64 and 96 before two zeros share the hash of three zeros). The packed bytes equal
+// the plain encoder's, at sizes up to 1 MiB.
+TEST(Lh5, FastEncoderAgreesWithThePlainOneOverRuns) {
+  Rng rng{4711};
+  const Byte values[] = {0, 255, 32, 64, 96, 1, 128};
+  const std::size_t runLengths[] = {1,   2,   3,   4,    5,    253,  254,  255,  256,
+                                    257, 258, 511, 2045, 2046, 2047, 2048, 2049, 2050};
+  const std::size_t sizes[] = {0, 1, 5, 300, 4096, 65537, 262144, 1u << 20};
+  for (std::size_t n : sizes) {
+    for (int kind = 0; kind < 4; ++kind) {
+      if (n > 300000 && kind != 1) continue;  // the plain search takes seconds there
+      std::vector<Byte> in;
+      in.reserve(n);
+      if (kind == 0) {  // mask rows
+        const std::size_t w = 100 + rng() % 4000;
+        for (std::size_t y = 0; in.size() < n; ++y) {
+          const std::size_t mid = w / 2 + rng() % 7, half = (w / 3) + rng() % 40;
+          for (std::size_t x = 0; x < w && in.size() < n; ++x) {
+            const std::size_t d = x > mid ? x - mid : mid - x;
+            in.push_back(d + 1 < half ? 255 : d > half + 1 ? 0 : Byte(rng() % 8 * 32));
+          }
+        }
+      } else {
+        while (in.size() < n) {
+          std::size_t len = kind == 1   ? runLengths[rng() % std::size(runLengths)]
+                            : kind == 2 ? 1 + rng() % 600
+                                        : 1 + rng() % 6;
+          const Byte v = values[rng() % (kind == 3 ? 3 : std::size(values))];
+          len = std::min(len, n - in.size());
+          in.insert(in.end(), len, v);
+        }
+      }
+      std::vector<Byte> packed;
+      EXPECT_TRUE(packedAlike(in, packed)) << n << " kind " << kind;
     }
   }
 }
