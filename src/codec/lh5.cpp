@@ -585,13 +585,18 @@ class Encoder {
       } else {
         output(static_cast<Cardinal>(lastlen + 256 - kLh5Threshold),
                static_cast<Cardinal>(static_cast<Integer>(pos) - lastpos - 2) & (kLh5DicSize - 1));
-        while (--lastlen > 0) {
-          ++pos;
-          --remainder;
-          if (kFast && lastlen > 1)
-            enter(pos);
-          else
+        if constexpr (kFast) {
+          const std::size_t skipped = static_cast<std::size_t>(lastlen - 2);
+          enterRange(pos + 1, pos + 1 + skipped);
+          pos += skipped + 1;
+          remainder -= skipped + 1;
+          insert(pos, matchlen, matchpos);
+        } else {
+          while (--lastlen > 0) {
+            ++pos;
+            --remainder;
             insert(pos, matchlen, matchpos);
+          }
         }
         if (static_cast<std::size_t>(matchlen) > remainder)
           matchlen = static_cast<Integer>(remainder);
@@ -618,13 +623,44 @@ class Encoder {
     }
   }
 
-  // Enters position pos into the hash chains without a search.
-  void enter(std::size_t pos) {
-    trackRun(pos);
-    if (pos + kLh5Threshold > m_n) return;
+  // Enters position pos (with three bytes from it) into the hash chains without a search.
+  void enterAt(std::size_t pos) {
     const Cardinal h = hash3(m_src + pos);
     m_prev[pos & (kLh5DicSize - 1)] = m_head[h];
     m_head[h] = static_cast<std::ptrdiff_t>(pos);
+  }
+
+  // Enters positions from..to-1 in turn; where they start three equal bytes of one run, they
+  // share a hash and a run start, which stay in registers.
+  void enterRange(std::size_t from, std::size_t to) {
+    std::size_t pos = from;
+    while (pos < to) {
+      trackRun(pos);
+      if (pos + kLh5Threshold > m_n) {
+        ++pos;
+        continue;
+      }
+      const Byte* p = m_src + pos;
+      const Integer cap = static_cast<Integer>(
+          std::min<std::size_t>({to - pos + 2, m_n - pos, std::size_t(kLh5MaxMatch)}));
+      const Integer k = runLength(p, p[0], cap);
+      if (k < kLh5Threshold) {
+        enterAt(pos);
+        ++pos;
+        continue;
+      }
+      const std::size_t end = pos + static_cast<std::size_t>(k) - 2;
+      const Cardinal h = hash3(p);
+      const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(m_runStart);
+      std::ptrdiff_t head = m_head[h];
+      for (std::size_t x = pos; x < end; ++x) {
+        m_prev[x & (kLh5DicSize - 1)] = head;
+        m_runStartAt[x & (kLh5DicSize - 1)] = start;
+        head = static_cast<std::ptrdiff_t>(x);
+      }
+      m_head[h] = head;
+      pos = end;
+    }
   }
 
   // The number of equal leading bytes of a and b, at most maxLen.
