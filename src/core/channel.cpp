@@ -1,6 +1,7 @@
 #include "core/channel.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -147,44 +148,50 @@ bool TChannel::fillEx(psBox box, Cardinal a, fptrMixPixel1 fnPut) {
   return true;
 }
 
+namespace {
+
+// The index of the first non-zero byte of p[0..n), or n; eight bytes at a time.
+Integer channelFirstNonZero(const Byte* p, Integer n) {
+  Integer x = 0;
+  for (; x + 8 <= n; x += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + x, 8);
+    if (w != 0) break;
+  }
+  while (x < n && p[x] == 0) ++x;
+  return x;
+}
+
+// The index past the last non-zero byte of p[0..n), or 0.
+Integer channelEndNonZero(const Byte* p, Integer n) {
+  Integer x = n;
+  for (; x >= 8; x -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + x - 8, 8);
+    if (w != 0) break;
+  }
+  while (x > 0 && p[x - 1] == 0) --x;
+  return x;
+}
+
+}  // namespace
+
+// The bounds of the non-zero bytes, row by row: the first and last rows holding one, and
+// between them only the parts of each row left and right of the bounds found so far.
 bool TChannel::findRect(psRect r) const {
   const Integer w = m_dwWidth, h = m_dwHeight;
-  const std::ptrdiff_t skip = getSkipLineSize();
-  auto columnHas = [&](Integer x, Integer* firstY) {
-    const Byte* p = at(x, 0);
-    for (Integer y = 0; y < h; ++y, p += skip)
-      if (*p != 0) {
-        if (firstY) *firstY = y;
-        return true;
-      }
-    return false;
-  };
-  auto rowHas = [&](Integer y, Integer x0, Integer x1) {
+  Integer y0 = 0;
+  while (y0 < h && channelFirstNonZero(at(0, y0), w) == w) ++y0;
+  if (y0 >= h) return false;
+  Integer y1 = h;
+  while (channelFirstNonZero(at(0, y1 - 1), w) == w) --y1;
+  Integer x0 = w, x1 = 0;
+  for (Integer y = y0; y < y1; ++y) {
     const Byte* p = at(0, y);
-    for (Integer x = x0; x < x1; ++x)
-      if (p[x] != 0) return true;
-    return false;
-  };
-  Integer fy = 0;
-  Integer x = 0;
-  while (x < w && !columnHas(x, &fy)) ++x;
-  if (x >= w) return false;
-  *r = sRect{x, fy, x + 1, fy + 1};
-  for (Integer xr = w - 1; xr >= 0; --xr)
-    if (columnHas(xr, nullptr)) {
-      r->x1 = xr + 1;
-      break;
-    }
-  for (Integer y = 0; y < h; ++y)
-    if (rowHas(y, r->x0, r->x1)) {
-      r->y0 = y;
-      break;
-    }
-  for (Integer y = h - 1; y >= 0; --y)
-    if (rowHas(y, r->x0, r->x1)) {
-      r->y1 = y + 1;
-      break;
-    }
+    x0 = channelFirstNonZero(p, x0);
+    x1 += channelEndNonZero(p + x1, w - x1);
+  }
+  *r = sRect{x0, y0, x1, y1};
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/rng.h"
 #include "support/tempFiles.h"
 
 using namespace vg;
@@ -219,6 +221,34 @@ TEST(ChannelFindRect, BoundsOfNonZeroBytes) {
   *c.at(1, 5) = 5;
   ASSERT_TRUE(c.findRect(&r));
   EXPECT_EQ(r, (sRect{1, 0, 7, 6}));
+}
+
+// The row-wise search against the bounds taken pixel by pixel, over sizes around the eight-byte
+// steps and a few non-zero bytes anywhere (corners and edges included).
+TEST(ChannelFindRect, AgreesWithPixelByPixelBounds) {
+  test::Rng rng{31};
+  for (int round = 0; round < 400; ++round) {
+    const Integer w = 1 + Integer(rng() % 40), h = 1 + Integer(rng() % 12);
+    TChannel c(w, h);
+    const int dots = int(rng() % 4);
+    for (int i = 0; i < dots; ++i) {
+      const Integer x = rng() % 3 == 0 ? (rng() % 2 ? 0 : w - 1) : Integer(rng() % Cardinal(w));
+      const Integer y = rng() % 3 == 0 ? (rng() % 2 ? 0 : h - 1) : Integer(rng() % Cardinal(h));
+      *c.at(x, y) = Byte(1 + rng() % 255);
+    }
+    sRect want{w, h, 0, 0};
+    for (Integer y = 0; y < h; ++y)
+      for (Integer x = 0; x < w; ++x)
+        if (*c.at(x, y) != 0)
+          want = sRect{std::min(want.x0, x), std::min(want.y0, y), std::max(want.x1, x + 1),
+                       std::max(want.y1, y + 1)};
+    sRect got{-1, -1, -1, -1};
+    const bool found = c.findRect(&got);
+    ASSERT_EQ(found, want.x1 > 0) << round;
+    if (found) {
+      ASSERT_EQ(got, want) << round << " " << w << "x" << h;
+    }
+  }
 }
 
 TEST(ChannelHeaders, InfoHeaders) {
