@@ -273,6 +273,9 @@ bool TDrawWindow::CreateEmptyPaper() {
 
 bool TDrawWindow::CreateNewPaper(const std::string& AFileName, Integer AWidth, Integer AHeight,
                                  Integer ADPI, bool ACanvasTransparent, bool ALayerTransparent) {
+  // A document the window still holds goes first: the new one is made on an empty document,
+  // never added to the old one's layers.
+  if (FPaper != nullptr) DeletePaper();
   const bool ok = CreateEmptyPaper();
   if (!ok) return false;
   FPaper->setActiveStroke(palette().stroke());

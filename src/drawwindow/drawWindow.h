@@ -100,6 +100,7 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   bool EditRulerName();
   bool EditRulerOption();
   bool isRulerEditing() const { return FRulerEditing; }
+  // A new document of one layer, in place of any the window holds (dropped first).
   bool CreateNewPaper(const std::string& AFileName, Integer AWidth, Integer AHeight, Integer ADPI,
                       bool ACanvasTransparent, bool ALayerTransparent);
   // Takes over a document (a loaded file) in place of the current one.

@@ -129,6 +129,60 @@ TEST(DrawWindow, ANewDocumentIsCompositedInTheBackgroundAndShown) {
   EXPECT_EQ(palette.current, nullptr);
 }
 
+// A window's document made anew, over the one it holds or after DeletePaper: the window then
+// holds only the new document (one white layer of the new size), its merge thread composites
+// it, and the old document's pixels show nowhere.
+TEST(DrawWindow, ANewDocumentReplacesTheOneTheWindowHolds) {
+  FakeMainWindow main;
+  WindowPalette palette;
+  auto w = newWindow(main, nullptr, &palette);
+  const auto composited = [&w](Cardinal colour) {
+    const sSize size = w->Paper()->PaperSize();
+    const sRect all{0, 0, size.x, size.y};
+    w->StartMergeThread(&all, false, false);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!w->getDoneMerge(0) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(1ms);
+    pump();
+    EXPECT_TRUE(w->getDoneMerge(0));
+    const TTC& vram = *w->Paper()->VRAM();
+    Integer others = 0;
+    for (Integer y = 0; y < size.y; ++y)
+      for (Integer x = 0; x < size.x; ++x) others += vram.getColor(x, y) != colour ? 1 : 0;
+    EXPECT_EQ(others, 0);
+  };
+  const auto paintRed = [&w] {
+    auto lock = w->editLock();
+    CLayerData* layer = w->Paper()->getLayer(0);
+    CBlockVMTC* img = layer->Image();
+    for (Integer y = 0; y < img->Height(); ++y)
+      for (Integer x = 0; x < img->Width(); ++x) img->setPixel(x, y, 0xFFFF0000u);
+    layer->updateMipmapCaches(false);
+  };
+  ASSERT_TRUE(w->CreateNewPaper("first", 40, 30, 72, false, false));
+  w->UpdateFirstView();
+  paintRed();
+  composited(0xFFFF0000u);
+  for (const bool deleteFirst : {false, true}) {
+    SCOPED_TRACE(deleteFirst);
+    if (deleteFirst) {
+      paintRed();
+      ASSERT_TRUE(w->DeletePaper());
+      EXPECT_EQ(w->Paper(), nullptr);
+    }
+    ASSERT_TRUE(w->CreateNewPaper("second", 24, 16, 72, false, false));
+    w->UpdateFirstView();
+    ASSERT_NE(w->Paper(), nullptr);
+    EXPECT_EQ(w->Paper()->getLayerCount(), 1);
+    EXPECT_EQ(w->Paper()->PaperSize().x, 24);
+    EXPECT_EQ(w->Paper()->PaperSize().y, 16);
+    EXPECT_FALSE(w->Paper()->Modified());
+    composited(0xFFFFFFFFu);
+  }
+  EXPECT_TRUE(w->FormCloseQuery());
+  w->DeletePaper();
+}
+
 TEST(DrawWindow, ClosingFollowsReplayTransformAndLock) {
   FakeMainWindow main;
   AskingTools tools;
