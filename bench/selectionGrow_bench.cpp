@@ -5,7 +5,7 @@
 // into the working image, the octagon filter, the result placed in the destination); their
 // counter copies_share is (whole - filter alone) / filter alone in interleaved rounds (goal at
 // n = 8: 0.5 or less). Plain/n times the plain sliding-window kernel beside the fast one
-// (plain_over_fast: how many times slower the plain one is).
+// (plain_over_fast: how many times slower the plain one is), Passes/n the window passes.
 //
 // Yardstick when OpenCV's image processing is installed: cv::dilate and cv::erode with the
 // same octagon (border 0; the outputs are checked equal to ours before timing) and with the
@@ -118,22 +118,38 @@ void Contract(benchmark::State& st) { wholeCommand(st, false); }
 BENCHMARK(Expand)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Contract)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void Plain(benchmark::State& st) {
+// Another kernel beside the fast one on the grow by n (their bytes checked equal), reporting
+// the other's time over the fast one's.
+template <class Kernel>
+void besideFast(benchmark::State& st, Kernel AOther, const char* ACounter) {
   const Integer n = Integer(st.range(0));
   Work k = makeWork(n, true);
   std::vector<Byte> fast(k.dst.size());
   std::vector<double> ratio;
   for (auto _ : st) {
-    const double p = timeOnce([&] { growSelectionPlain(k.in(), k.out(), n, true); });
+    const double p = timeOnce([&] { AOther(k.in(), k.out(), n, true); });
     const double f = timeOnce([&] {
       growSelectionFast(k.in(), SGrowImage{fast.data(), k.w, k.h, k.w}, n, true);
     });
     ratio.push_back(p / f);
   }
-  if (fast != k.dst) st.SkipWithError("the plain and fast kernels differ");
-  reportSpread(st, "plain_over_fast", ratio);
+  if (fast != k.dst) st.SkipWithError("the kernels differ");
+  reportSpread(st, ACounter, ratio);
+}
+
+using KernelFn = bool (*)(const SGrowImage&, const SGrowImage&, Integer, bool);
+
+void Plain(benchmark::State& st) {
+  besideFast(st, KernelFn(growSelectionPlain), "plain_over_fast");
 }
 BENCHMARK(Plain)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The window passes, to which the fast kernel hands counts from kGrowPassesFrom on: below that
+// count passes_over_fast tells where the switch pays.
+void Passes(benchmark::State& st) {
+  besideFast(st, KernelFn(growSelectionPasses), "passes_over_fast");
+}
+BENCHMARK(Passes)->Arg(8)->Arg(16)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #if defined(VG_HAVE_OPENCV)
 cv::Mat octagon(Integer n) {

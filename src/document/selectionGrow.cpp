@@ -123,9 +123,15 @@ bool growSelectionPlain(const SGrowImage& ASrc, const SGrowImage& ADst, Integer 
   return growSelectionPlain(rows, ADst, n, AGrow);
 }
 
+bool growSelectionPasses(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow) {
+  CImageRows rows(ASrc);
+  return growSelectionPasses(rows, ADst, n, AGrow);
+}
+
 bool growSelectionFast(IGrowRows& ASrc, const SGrowImage& ADst, Integer n, bool AGrow) {
   const Integer W = ASrc.width, H = ASrc.height;
   if (n < 1 || W <= 0 || H <= 0) return W >= 0 && H >= 0 && n >= 1;
+  if (n >= kGrowPassesFrom) return growSelectionPasses(ASrc, ADst, n, AGrow);
   const std::int64_t padded = std::int64_t(W) + 2 * std::int64_t(n);
   if (!growBufferFits(std::int64_t(n) + 3, padded) || !growBufferFits(n, W)) return false;
   if (n == 1) {
@@ -316,14 +322,34 @@ class CSelectionRows final : public IGrowRows {
   std::vector<Integer> FRowOf;
 };
 
-// Clears the channel but for the box (inside it).
-void clearOutside(TChannel& AChannel, const sBox& AInner) {
-  const Integer W = AChannel.Width(), H = AChannel.Height();
-  const Integer x1 = AInner.x + AInner.w, y1 = AInner.y + AInner.h;
-  if (AInner.y > 0) AChannel.fillBox(0, 0, W, AInner.y, 0);
-  if (y1 < H) AChannel.fillBox(0, y1, W, H - y1, 0);
-  if (AInner.x > 0) AChannel.fillBox(0, AInner.y, AInner.x, AInner.h, 0);
-  if (x1 < W) AChannel.fillBox(x1, AInner.y, W - x1, AInner.h, 0);
+// Clears the outer box of the channel but for the inner box (inside it).
+void clearOutside(TChannel& AChannel, const sBox& AOuter, const sBox& AInner) {
+  const Integer x0 = AOuter.x, y0 = AOuter.y, x1 = AOuter.x + AOuter.w, y1 = AOuter.y + AOuter.h;
+  const Integer ix1 = AInner.x + AInner.w, iy1 = AInner.y + AInner.h;
+  if (AInner.y > y0) AChannel.fillBox(x0, y0, AOuter.w, AInner.y - y0, 0);
+  if (iy1 < y1) AChannel.fillBox(x0, iy1, AOuter.w, y1 - iy1, 0);
+  if (AInner.x > x0) AChannel.fillBox(x0, AInner.y, AInner.x - x0, AInner.h, 0);
+  if (ix1 < x1) AChannel.fillBox(ix1, AInner.y, x1 - ix1, AInner.h, 0);
+}
+
+// The selection image under the box, placed in the destination at the box's place (parts off
+// the image 0), filtered there by the window passes.
+bool growInPlace(TChannel& ADst, const CBlockVCH* S, std::int64_t ABoxX, std::int64_t ABoxY,
+                 const sBox& APlace, Integer n, bool AGrow) {
+  const std::int64_t x0 = std::max<std::int64_t>(ABoxX, 0), y0 = std::max<std::int64_t>(ABoxY, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(ABoxX + APlace.w, S->Width());
+  const std::int64_t y1 = std::min<std::int64_t>(ABoxY + APlace.h, S->Height());
+  if (x0 < x1 && y0 < y1) {
+    sBox part{Integer(x0), Integer(y0), Integer(x1 - x0), Integer(y1 - y0)};
+    TPoint at{APlace.x + Integer(x0 - ABoxX), APlace.y + Integer(y0 - ABoxY)};
+    clearOutside(ADst, APlace, {at.x, at.y, part.w, part.h});
+    if (!S->copyTo(&ADst, &at, &part, false)) return false;
+  } else {
+    ADst.fillBox(APlace.x, APlace.y, APlace.w, APlace.h, 0);
+  }
+  const SGrowImage img{static_cast<Byte*>(ADst.seek(APlace.x, APlace.y)), APlace.w, APlace.h,
+                       -std::ptrdiff_t(ADst.Width())};
+  return growSelectionPassesInPlace(img, n, AGrow);
 }
 
 bool growChannel(TChannel& ADst, const CMaskData* AMask, Integer n, bool AGrow, TPoint& AViewPos) {
@@ -347,7 +373,8 @@ bool growChannel(TChannel& ADst, const CMaskData* AMask, Integer n, bool AGrow, 
   const std::int64_t vx = ox - bx + vp.x, vy = oy - by + vp.y;
   if (vx > kMax || vy > kMax || vx < -kMax || vy < -kMax) return false;
   if (!ADst.Resize(DW, DH)) return false;
-  clearOutside(ADst, {Integer(ox), Integer(oy), BW, BH});
+  const sBox place{Integer(ox), Integer(oy), BW, BH};
+  clearOutside(ADst, {0, 0, DW, DH}, place);
   // Shrinking by at least the box's height reaches a row outside it from every pixel (the
   // window covers n rows above and below): nothing is left, whatever the rows hold. The
   // kernels would take (height + n) * n row passes to find that.
@@ -356,13 +383,18 @@ bool growChannel(TChannel& ADst, const CMaskData* AMask, Integer n, bool AGrow, 
     AViewPos = {Integer(vx), Integer(vy)};
     return true;
   }
+  const bool plain = gPlainGrow.load(std::memory_order_relaxed);
+  if (!plain && n >= kGrowPassesFrom) {
+    if (!growInPlace(ADst, S, bx, by, place, n, AGrow)) return false;
+    AViewPos = {Integer(vx), Integer(vy)};
+    return true;
+  }
   CSelectionRows src(S, bx, by, BW, BH);
   if (!growBufferFits(std::int64_t(n) + 2, BW) || !src.init(n)) return false;
   const SGrowImage dst{static_cast<Byte*>(ADst.seek(Integer(ox), Integer(oy))), BW, BH,
                        -std::ptrdiff_t(DW)};
-  const bool ok = gPlainGrow.load(std::memory_order_relaxed)
-                      ? growSelectionPlain(src, dst, n, AGrow)
-                      : growSelectionFast(src, dst, n, AGrow);
+  const bool ok =
+      plain ? growSelectionPlain(src, dst, n, AGrow) : growSelectionFast(src, dst, n, AGrow);
   if (!ok) return false;
   AViewPos = {Integer(vx), Integer(vy)};
   return true;

@@ -3,12 +3,14 @@
 // |dx| + |dy| <= n + (n + 1) / 2 (for n = 1 the 3 x 3 square). Every position outside the
 // working image counts as 0.
 //
-// Two kernels give the same bytes: the plain one slides a window down the image with a ring of
-// rows, a column array per pixel and a tracked extreme across the row (about 2n comparisons
+// Three kernels give the same bytes: the plain one slides a window down the image with a ring
+// of rows, a column array per pixel and a tracked extreme across the row (about 2n comparisons
 // a pixel down and n + 1 across); the fast one keeps a ring of row pairs and one row of running
 // column extremes per height, takes the band of full height as one window by doubling and adds
 // the offsets beyond it a pair at a time, whole rows 16 bytes at once (n = 1, the 3 x 3 square,
-// in one pass with the columns held in registers).
+// in one pass with the columns held in registers); from kGrowPassesFrom on it hands over to
+// the window passes (selectionGrowPasses.cpp), a fixed number of operations a pixel whatever n
+// (the row window by doubling: log n).
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,15 @@ bool growSelectionFast(IGrowRows& ASrc, const SGrowImage& ADst, Integer n, bool 
 bool growSelectionPlain(IGrowRows& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
 bool growSelectionFast(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
 bool growSelectionPlain(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
+
+// The same octagon as a chain of window passes over ADst (the source's rows copied in first, each
+// asked once in rising order): a fixed number of operations a pixel whatever n, and buffers of a
+// few rows. The fast kernel hands counts from kGrowPassesFrom on to it.
+inline constexpr Integer kGrowPassesFrom = 24;
+bool growSelectionPasses(IGrowRows& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
+bool growSelectionPasses(const SGrowImage& ASrc, const SGrowImage& ADst, Integer n, bool AGrow);
+// The passes over the image itself (its pixels are the source).
+bool growSelectionPassesInPlace(const SGrowImage& AImg, Integer n, bool AGrow);
 
 // The selection grown (expand) or shrunk (contract) by n into ADst, placed so that it stays
 // where it was on the paper; AViewPos receives ADst's view position. False for n < 1, a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -102,7 +103,8 @@ Integer bruteOctagon(const CMaskData* src, Integer x, Integer y, Integer n, bool
 }
 
 TEST(SelectGrow, BothKernelsEqualTheBruteForceOctagon) {
-  for (Integer n = 1; n <= 9; ++n)
+  // Past 23 the commands filter in place with the window passes.
+  for (const Integer n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 24, 31})
     for (bool grow : {true, false})
       for (bool plain : {false, true}) {
         SelDoc d;
@@ -168,6 +170,61 @@ TEST(SelectGrow, FastKernelEqualsThePlainOneAtEveryWidth) {
         ASSERT_TRUE(growSelectionFast({src.data(), W, H, W}, {fast.data(), W, H, W}, n, grow));
         EXPECT_EQ(fast, plain) << "width " << w << " n " << n << (grow ? " grow" : " shrink");
       }
+}
+
+// The window passes against the plain kernel: widths about the strips' 64 lanes, heights about
+// the windows, every count to 17 and some past the fast kernel's switch, both parities of the
+// diamond.
+TEST(SelectGrow, WindowPassesEqualThePlainKernel) {
+  std::mt19937 rng(52);
+  for (const Integer w : {1, 2, 17, 63, 64, 65, 130})
+    for (const Integer n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 24, 25, 31, 38})
+      for (const bool grow : {true, false}) {
+        const Integer W = w + (grow ? 2 * n : 0), H = 3 + (n * 7 + w) % 41 + (grow ? 2 * n : 0);
+        std::vector<Byte> src(std::size_t(W * H), 0), plain(src.size(), 1), passes(src.size(), 2);
+        const Integer m = grow ? n : 0;
+        for (Integer y = m; y < H - m; ++y)
+          for (Integer x = m; x < W - m; ++x)
+            src[std::size_t(y * W + x)] = rng() % 4 == 0 ? Byte(rng()) : Byte(rng() % 8 ? 255 : 0);
+        ASSERT_TRUE(growSelectionPlain({src.data(), W, H, W}, {plain.data(), W, H, W}, n, grow));
+        ASSERT_TRUE(growSelectionPasses({src.data(), W, H, W}, {passes.data(), W, H, W}, n, grow));
+        EXPECT_EQ(passes, plain) << "width " << w << " n " << n << (grow ? " grow" : " shrink");
+      }
+}
+
+// Large counts around a small selection, against the octagon taken from the selected pixels
+// (a grow's result is the maximum over the source pixels whose octagon reaches it); the image
+// goes bottom-up as the commands lay it.
+TEST(SelectGrow, LargeCountsEqualTheOctagonFromTheSelectedPixels) {
+  std::mt19937 rng(4097);
+  for (const Integer n : {24, 25, 64, 101, 1000, 1001}) {
+    const Integer rw = 7 + n % 5, rh = 4 + n % 3, W = rw + 2 * n, H = rh + 2 * n;
+    std::vector<Byte> sel(std::size_t(rw * rh));
+    for (Byte& v : sel) v = rng() % 3 == 0 ? Byte(rng()) : Byte(rng() % 2 * 255);
+    std::vector<Byte> src(std::size_t(W) * std::size_t(H), 0), out(src.size(), 7);
+    for (Integer j = 0; j < rh; ++j)
+      std::memcpy(&src[std::size_t(n + j) * std::size_t(W) + std::size_t(n)],
+                  &sel[std::size_t(j * rw)], std::size_t(rw));
+    Byte* const last = out.data() + std::size_t(H - 1) * std::size_t(W);
+    ASSERT_TRUE(
+        growSelectionFast({src.data(), W, H, W}, {last, W, H, -std::ptrdiff_t(W)}, n, true));
+    const Integer c = (n + 1) / 2;
+    Integer bad = 0;
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x) {
+        Byte want = 0;
+        for (Integer j = 0; j < rh; ++j)
+          for (Integer i = 0; i < rw; ++i) {
+            const Integer dx = std::abs(x - n - i), dy = std::abs(y - n - j);
+            if (dx <= n && dy <= n && dx + dy <= n + c)
+              want = std::max(want, sel[std::size_t(j * rw + i)]);
+          }
+        const Byte got = last[-std::ptrdiff_t(y) * W + x];
+        if (got != want && bad++ < 3)
+          ADD_FAILURE() << "n " << n << " at " << x << "," << y << ": " << int(got) << " vs "
+                        << int(want);
+      }
+  }
 }
 
 TEST(SelectGrow, RecordsAndUndoesExactly) {
