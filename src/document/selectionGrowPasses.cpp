@@ -134,11 +134,11 @@ void linePass(const SGrowImage& AImg, Integer s, Integer lo, Integer hi, SLineBu
       Byte* const k = B.bwd.data();
       std::memcpy(k + std::size_t(b1 - 1) * K, f + std::size_t(b1 - 1) * K, K);
       for (Integer i = b1 - 2; i >= b0; --i)
-        passOpRow<Grow>(k + std::size_t(i) * K, f + std::size_t(i) * K,
-                        k + std::size_t(i + 1) * K, K);
+        passOpRow<Grow>(k + std::size_t(i) * K, f + std::size_t(i) * K, k + std::size_t(i + 1) * K,
+                        K);
       for (Integer i = b0 + 1; i < b1; ++i)
-        passOpRow<Grow>(f + std::size_t(i) * K, f + std::size_t(i) * K,
-                        f + std::size_t(i - 1) * K, K);
+        passOpRow<Grow>(f + std::size_t(i) * K, f + std::size_t(i) * K, f + std::size_t(i - 1) * K,
+                        K);
     }
     // Row y's window is buffer rows y - yA .. y - yA + L - 1: at most two blocks.
     for (Integer y = yA; y < yB; ++y) {

@@ -4,16 +4,19 @@
 // into the flow image's alpha plane at its box and the operation applies that coverage, so a
 // seed fill, magic wand or colour range replays the recorded result whatever the layer holds.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "codec/chunkUtil.h"
 #include "codec/lh5.h"
 #include "core/channel.h"
+#include "core/vch.h"
 #include "document/colorMask.h"
 #include "document/filterRecords.h"
 #include "document/flowImage.h"
 #include "events/eventPlayer.h"
+#include "layers/maskData.h"
 #include "layers/maskMngr.h"
 
 namespace vg {
@@ -26,6 +29,19 @@ constexpr Byte kPlaySelectCodes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1
                                      35};
 constexpr Byte kPlayAlphaCodes[] = {0, 1, 2, 3, 4, 5, 16, 17, 32, 33};
 // clang-format on
+
+// A lowered side limit holds for a grown selection as for every creation: the grow by n makes
+// an image of the old one's size or of its used rectangle widened by n on every side, whichever
+// is larger. Without a lowered limit (or without an image to grow) the command decides.
+bool grownSelectionFits(const CMaskData* md, Integer n, Integer ALimit) {
+  if (ALimit >= kMaxPaperSide || !maskHasImage(md)) return true;
+  const CBlockVCH* S = md->Image();
+  sRect r{};
+  if (!S->findRect(&r)) r = {0, 0, S->Width(), S->Height()};
+  const std::int64_t w = std::max<std::int64_t>(S->Width(), std::int64_t(rectW(r)) + 2 * n);
+  const std::int64_t h = std::max<std::int64_t>(S->Height(), std::int64_t(rectH(r)) + 2 * n);
+  return w <= ALimit && h <= ALimit;
+}
 
 template <std::size_t N>
 bool playable(const Byte (&list)[N], Byte code) {
@@ -274,7 +290,8 @@ bool CEventPlayer::playSelectCmd(Byte code, const std::vector<Byte>& body) {
       playUpdt.set(updtLayerWin);
       return true;
     case 25:
-      paper.eventSelectExpand(w1, fieldAt<Word>(p, 4), fieldAt<Word>(p, 6), false);
+      if (grownSelectionFits(paper.getMaskData(w1), fieldAt<Word>(p, 4), sideLimit))
+        paper.eventSelectExpand(w1, fieldAt<Word>(p, 4), fieldAt<Word>(p, 6), false);
       return true;
     case 26:
       paper.eventSelectContract(w1, fieldAt<Word>(p, 4), fieldAt<Word>(p, 6), false);

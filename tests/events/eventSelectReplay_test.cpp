@@ -410,6 +410,39 @@ TEST(EventSelectReplay, ColourRangeSettingsAreChecked) {
   }
 }
 
+// A lowered side limit (the fuzz target's small document) holds for a grown selection too: a
+// grow whose image would pass it is skipped, one that reaches it exactly plays.
+TEST(EventSelectReplay, LoweredSideLimitHoldsForAGrownSelection) {
+  EventHooks hooks;
+  constexpr Integer kLimit = 64;
+  for (const Integer extra : {0, 1, 12000}) {
+    SCOPED_TRACE(extra);
+    ReplayDoc replay;
+    StreamBuilder b;
+    b.creation();
+    CEventPlayer* p = loadStream(replay, b.bytes, 2);
+    ASSERT_TRUE(p != nullptr && p->startPlaying() == ersOK);
+    p->sideLimit = kLimit;
+    StreamBuilder rect;
+    rect.pkt(10, 16, Word(0), Word(0), Byte(matNew), Byte(0), TPointF{2, 3}, TPointF{18, 12});
+    p->writeDataEx(rect.bytes.data(), Cardinal(rect.bytes.size()));
+    ASSERT_EQ(int(playEventStep(*replay.paper)), int(epsContinue));
+    const CMaskData* before = replay.paper->getActiveMaskData();
+    ASSERT_TRUE(maskHasImage(before));
+    sRect used{};
+    ASSERT_TRUE(before->Image()->findRect(&used));
+    ASSERT_LT(rectH(used), rectW(used));
+    const Integer n = (kLimit - rectW(used)) / 2 + extra;
+    const Integer widthBefore = before->Image()->Width();
+    StreamBuilder grow;
+    grow.pkt(10, 25, Word(0), Word(0), Word(n), Word(0), Integer(0));
+    p->writeDataEx(grow.bytes.data(), Cardinal(grow.bytes.size()));
+    ASSERT_EQ(int(playEventStep(*replay.paper)), int(epsContinue));
+    const CMaskData* after = replay.paper->getActiveMaskData();
+    EXPECT_EQ(after->Image()->Width(), extra == 0 ? rectW(used) + 2 * n : widthBefore);
+  }
+}
+
 TEST(EventSelectReplay, PointCountsBeyondThePacketAreRefused) {
   EventHooks hooks;
   // n = 0x7FFF polygon points in a packet that holds 30 bytes.
