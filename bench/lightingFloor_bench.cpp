@@ -87,7 +87,7 @@ void BM_Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
-// Arg: the light's kind over 2048 x 2048 of the layer.
+// Args: the light's kind over 2048 x 2048 of the layer; 0 the kernel, 1 its plain reference.
 void BM_Lighting(benchmark::State& state) {
   bench::FilterBenchDoc doc(false);
   SFltLight l;
@@ -106,12 +106,13 @@ void BM_Lighting(benchmark::State& state) {
   r.data0.all = Integer(0xFFFFFEC7u);
   r.data1.all = 20;
   r.data = &l;
-  CFlt4Core core(doc.paper.get(), doc.paper->FlowImage(), 0, &kernelLighting, false);
+  CFlt4Core core(doc.paper.get(), doc.paper->FlowImage(), 0,
+                 state.range(1) == 0 ? &kernelLighting : &kernelLightingPlain, false);
   const sRect view{0, 0, 2048, 2048};
   for (auto _ : state) benchmark::DoNotOptimize(core.Filter(&r, kFltLenComplex, &view));
   state.SetItemsProcessed(state.iterations() * 2048 * 2048);
 }
-BENCHMARK(BM_Lighting)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lighting)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // Arg 0: the top view of a spot light (160 x 160 lit); 1: the side view.
 void BM_LightViews(benchmark::State& state) {

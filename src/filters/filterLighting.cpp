@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/TrueCnvs.h"
 #include "core/exUtils.h"
@@ -11,6 +16,7 @@
 #include "core/vtc.h"
 #include "filters/filterCommands.h"
 #include "filters/filterTable.h"
+#include "filters/lightGainRows.h"
 #include "filters/lightingFilters.h"
 
 namespace vg {
@@ -45,86 +51,111 @@ bool readLightingCall(const sFlt4Params* p, const void* obj, Integer len, sFltOb
   return readLightRecord(r, light);
 }
 
-// One lamp's arithmetic without the virtual calls, the same steps as the models.
-struct SPointLit {
-  const TLight4& L;
-  bool at(Integer& R, Integer& G, Integer& B, double dx, double dy2) const {
-    const double dz = double(L.FZ);
-    const Single d = Single(std::sqrt(dx * dx + dy2 + dz * dz) * double(L.FRange));
-    if (!(d < 1)) return false;
-    if (d <= 0) {
-      R = truncToInt(L.FR);
-      G = truncToInt(L.FG);
-      B = truncToInt(L.FB);
-      return true;
-    }
-    const Single f = lightDistanceFilter(d);
-    R = truncToInt(L.FR * f);
-    G = truncToInt(L.FG * f);
-    B = truncToInt(L.FB * f);
-    return true;
-  }
-};
+// The lit colours of a row of n flow pixels under the lamp's factors, one pixel at a time.
+void litRowPlain(const sBGRA* src, const Single* g, Integer n, const TLight4& L,
+                 const SAmbient& amb, Cardinal* out) {
+  for (Integer i = 0; i < n; ++i)
+    out[i] = litColor(src[i], truncToInt(L.FR * g[i]), truncToInt(L.FG * g[i]),
+                      truncToInt(L.FB * g[i]), amb);
+}
 
-template <Single (*Fall)(Single, Single)>
-struct SDirLit {
-  const TDirLight4& L;
-  bool at(Integer& R, Integer& G, Integer& B, Single dx, Single dy) const {
-    if (dx == 0 && dy == 0 && L.FZ == 0) return false;
-    const double ddx = dx, ddy = dy, ddz = L.FZ;
-    const Single D = Single(std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz));
-    const Single c =
-        Single((double(L.FU) * ddx + double(L.FV) * ddy + double(L.FW) * ddz) / double(D));
-    const Single d = Single(double(D) * double(L.FRange));
-    const Single a = Single((double(c) + 1) * double(L.FWide));
-    if (!(d < 1 && a < 1)) return false;
-    const Single g = Fall(d, a);
-    R = truncToInt(L.FR * g);
-    G = truncToInt(L.FG * g);
-    B = truncToInt(L.FB * g);
-    return true;
-  }
-};
+#if defined(__x86_64__)
+// truncToInt(f * gain) held to -2048..2048, eight at a time.
+__attribute__((target("avx2"))) __m256i litLight8(__m256 f, __m256 gain) {
+  __m256 v = _mm256_mul_ps(f, gain);
+  v = _mm256_and_ps(v, _mm256_cmp_ps(v, v, _CMP_ORD_Q));
+  v = _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-2048.0f)), _mm256_set1_ps(2048.0f));
+  return _mm256_cvttps_epi32(v);
+}
 
-// The loop of the fast kernel: flow and layer rows read directly, the lamp's arithmetic inline.
-template <class Lit, class RowArgs>
-void lightRows(sFlt4Params* p, const SAmbient& amb, const Lit& lit, RowArgs AArgs) {
+// The source byte plus light plus shift held to 0..255, eight at a time.
+__attribute__((target("avx2"))) __m256i litChannel8(__m256i s, __m256i l, __m256i shift) {
+  const __m256i v = _mm256_add_epi32(_mm256_add_epi32(s, l), shift);
+  return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(0xFF));
+}
+
+// The same eight pixels at a time, for ambient shifts within +-1024: a light below -2048 or above
+// 2048 then darkens every byte to 0 or lights it to 255 as the light itself does, so the lights
+// are held there and the sums fit 32 bits. The products are the same Single products; NaN gives
+// 0 as truncToInt does.
+__attribute__((target("avx2"))) void litRowAvx2(const sBGRA* src, const Single* g, Integer n,
+                                                const TLight4& L, const SAmbient& amb,
+                                                Cardinal* out) {
+  const __m256 fr = _mm256_set1_ps(L.FR), fg = _mm256_set1_ps(L.FG), fb = _mm256_set1_ps(L.FB);
+  const __m256i sb = _mm256_set1_epi32(Integer(amb.b)), sg = _mm256_set1_epi32(Integer(amb.g)),
+                sr = _mm256_set1_epi32(Integer(amb.r)), bytes = _mm256_set1_epi32(0xFF),
+                alpha = _mm256_set1_epi32(Integer(0xFF000000u));
+  Integer i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256 gain = _mm256_loadu_ps(g + i);
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i b = litChannel8(_mm256_and_si256(s, bytes), litLight8(fb, gain), sb);
+    const __m256i gg =
+        litChannel8(_mm256_and_si256(_mm256_srli_epi32(s, 8), bytes), litLight8(fg, gain), sg);
+    const __m256i r =
+        litChannel8(_mm256_and_si256(_mm256_srli_epi32(s, 16), bytes), litLight8(fr, gain), sr);
+    const __m256i c = _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(gg, 8)),
+                                      _mm256_or_si256(_mm256_slli_epi32(r, 16), alpha));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), c);
+  }
+  litRowPlain(src + i, g + i, n - i, L, amb, out + i);
+}
+
+bool litRowHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+void litRow(const sBGRA* src, const Single* g, Integer n, const TLight4& L, const SAmbient& amb,
+            Cardinal* out) {
+#if defined(__x86_64__)
+  const auto near = [](std::int64_t v) { return v >= -1024 && v <= 1024; };
+  if (litRowHasAvx2() && near(amb.b) && near(amb.g) && near(amb.r)) {
+    litRowAvx2(src, g, n, L, amb, out);
+    return;
+  }
+#endif
+  litRowPlain(src, g, n, L, amb, out);
+}
+
+// The fast kernel's rows: the lamp's factors along the row, the lit colours, then the puts in
+// runs that lie side by side in one block of the layer (a block is located at the run's first
+// selected pixel, so blocks without one stay as they are, as in the reference).
+void lightRows(sFlt4Params* p, const SAmbient& amb, const TLight4& L, Integer AKind) {
   const sRect &M = p->maskRect, &D = p->dstRect;
   // Without a selection every weight is 255.
   const bool whole = p->fnEffectMask == &effectMaskNone;
+  CBlockVMTC* img = p->layerTC;
+  const Integer unit = img->BLOCK_UNIT, n = D.x1 - D.x0;
+  std::vector<Single> gain(static_cast<std::size_t>(n));
+  std::vector<Cardinal> lit(static_cast<std::size_t>(n));
   for (Integer y = D.y0; y < D.y1; ++y) {
-    const auto rowArg = AArgs.row(y - M.y0);
-    const sBGRA* src = p->flowTC->seekPixel(D.x0, y);
-    for (Integer x = D.x0; x < D.x1; ++x, ++src) {
-      const Cardinal w = whole ? 255 : effectWeight(p, x, y) & 0xFF;
-      if (w == 0) continue;
-      Integer R = 0, G = 0, B = 0;
-      if (!AArgs.pixel(lit, R, G, B, x - M.x0, rowArg)) R = G = B = 0;
-      putPixelStdInline(p->layerTC->seekPixelNC(x, y), litColor(*src, R, G, B, amb), w);
+    lightGainRow(L, AKind, y - M.y0, D.x0 - M.x0, n, gain.data());
+    litRow(p->flowTC->seekPixel(D.x0, y), gain.data(), n, L, amb, lit.data());
+    const Cardinal* c = lit.data() - D.x0;
+    for (Integer x = D.x0; x < D.x1;) {
+      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
+      if (whole) {
+        // Weight 255 everywhere: the colour over the pixel's own alpha.
+        psBGRA px = img->seekPixelNC(x, y) - x;
+        for (; x < end; ++x) px[x].setWord((c[x] & 0x00FFFFFFu) | (px[x].word() & 0xFF000000u));
+        continue;
+      }
+      psBGRA run = nullptr;
+      Integer runX = x;
+      for (; x < end; ++x) {
+        const Cardinal w = effectWeight(p, x, y) & 0xFF;
+        if (w == 0) continue;
+        if (run == nullptr) {
+          run = img->seekPixelNC(x, y);
+          runX = x;
+        }
+        putPixelStdInline(run + (x - runX), c[x], w);
+      }
     }
   }
 }
-
-struct SPointRows {
-  const TLight4& L;
-  double row(Integer y) const {
-    const double dy = double(L.FY) - y;
-    return dy * dy;
-  }
-  bool pixel(const SPointLit& lit, Integer& R, Integer& G, Integer& B, Integer x,
-             double dy2) const {
-    return lit.at(R, G, B, double(L.FX) - x, dy2);
-  }
-};
-
-struct SDirRows {
-  const TLight4& L;
-  Single row(Integer y) const { return Single(double(L.FY) - y); }
-  template <class Lit>
-  bool pixel(const Lit& lit, Integer& R, Integer& G, Integer& B, Integer x, Single dy) const {
-    return lit.at(R, G, B, Single(double(L.FX) - x), dy);
-  }
-};
 
 }  // namespace
 
@@ -145,19 +176,8 @@ bool kernelLighting(sFlt4Params* p, const void* obj, Integer len) {
   const SAmbient amb = ambientOf(r);
   const sRect& M = p->maskRect;
   const auto model = createLight4(light, M.x1 - M.x0, M.y1 - M.y0);
-  switch (light.kind) {
-    case flkPoint:
-      lightRows(p, amb, SPointLit{*model}, SPointRows{*model});
-      break;
-    case flkWarm:
-      lightRows(p, amb, SDirLit<&warmLightFilter>{static_cast<const TDirLight4&>(*model)},
-                SDirRows{*model});
-      break;
-    default:
-      lightRows(p, amb, SDirLit<&spotLightFilter>{static_cast<const TDirLight4&>(*model)},
-                SDirRows{*model});
-      break;
-  }
+  if (model == nullptr) return false;
+  lightRows(p, amb, *model, light.kind);
   return true;
 }
 

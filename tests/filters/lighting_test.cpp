@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "filters/filterCommands.h"
+#include "core/exUtils.h"
+#include "filters/lightGainRows.h"
 #include "filters/lightingFilters.h"
 #include "renderFixture.h"
 
@@ -246,6 +250,17 @@ TEST(Lighting, FastEqualsPlainPreviewsEntryAndRepeat) {
                           *runKernel(b, &kernelLightingPlain, &r, 54)))
         << "whole layer, kind " << kind;
   }
+  // Lightness far outside -100..100 (ambient shifts beyond 1024 either way) and lights far
+  // above 255.
+  for (Integer lightness : {600, -700, 450, std::numeric_limits<Integer>::min()})
+    for (Integer kind : {flkPoint, flkWarm, flkSpot}) {
+      const SFltLight l = makeLight(kind, 4000, 0xFF80FF20u, 90, 0.4f, 0.45f, 20, 1.0f, 0.6f, 60);
+      const sFltObjComplex r = lightHeader(l, 0xFF40C0FFu, lightness);
+      FilterDoc a{61, 43, 6}, b{61, 43, 6};
+      EXPECT_TRUE(sameImage(*runKernel(a, &kernelLighting, &r, 54),
+                            *runKernel(b, &kernelLightingPlain, &r, 54)))
+          << "lightness " << lightness << ", kind " << kind;
+    }
   const SFltLight spot = makeLight(flkSpot, 180, 0xFFFCF9E9u, 200, 0.3f, 0.6f, 50, -2.0f, 0.5f, 40);
   const sFltObjComplex r = lightHeader(spot, 0xFFFFFEC7u, 20);
   expectPreviewOfAPartEqualsApplied(&kernelLighting, &r, 54, "lighting");
@@ -281,6 +296,58 @@ TEST(Lighting, FastEqualsPlainPreviewsEntryAndRepeat) {
   EXPECT_EQ(light.phi, 0.0f);
   EXPECT_EQ(light.wide, 0);
   gLastLighting4 = saved;
+}
+
+// The factors along rows, four lanes at a time, equal the one-at-a-time form bit for bit and
+// give the models' colours; over millions of lanes some of them go through the rounding check's
+// fallback. Lights of every kind, negative and tiny ranges, lights on the image plane, cones of
+// every width; rows of lengths that leave every remainder of four.
+TEST(LightGainRows, VectorRowsEqualTheModels) {
+  Rng rng{97};
+  auto unit = [&] { return Single(rng() % 20001) / 10000.0f; };
+  std::int64_t lanes = 0, rechecked = 0;
+  for (Integer i = 0; i < 60; ++i) {
+    const std::int64_t fallbacksBefore = lightGainFallbacks();
+    const Integer kind = i % 3;
+    const Integer w = i % 11 == 3 ? 512 : 509 + Integer(rng() % 4), h = 300;
+    Integer range = Integer(1 + rng() % 150);
+    if (i % 17 == 5) range = -range;
+    // Every eleventh light stands in the image plane with its foot on a pixel.
+    const bool foot = i % 11 == 3;
+    const Integer z = foot ? 0 : Integer(rng() % 120);
+    const Single px = foot ? 0.5f : unit() - 0.5f, py = foot ? 0.5f : unit() - 0.5f;
+    const SFltLight l = makeLight(kind, Integer(1 + rng() % 900), rng() | 0xFF000000u, range, px,
+                                  py, z, unit() * 7 - 7, unit() * 1.6f, Integer(1 + rng() % 359));
+    const auto model = createLight4(l, w, h);
+    ASSERT_NE(model, nullptr);
+    std::vector<Single> fast(static_cast<std::size_t>(w)), plain(static_cast<std::size_t>(w));
+    for (Integer y = 0; y < h; y += 1 + i % 3) {
+      lightGainRow(*model, kind, y, 0, w, fast.data());
+      lightGainRowPlain(*model, kind, y, 0, w, plain.data());
+      lanes += w;
+      ASSERT_EQ(std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(Single)), 0)
+          << "light " << i << " row " << y;
+      for (Integer x = y % 7; x < w; x += 7) {
+        Integer R, G, B;
+        const bool lit = model->CalcPixel(R, G, B, x, y);
+        ASSERT_EQ(truncToInt(model->FR * fast[std::size_t(x)]), lit ? R : 0)
+            << "light " << i << " at " << x << ", " << y;
+        ASSERT_EQ(truncToInt(model->FB * fast[std::size_t(x)]), lit ? B : 0);
+      }
+    }
+    // Lanes redone because of the rounding check (a negative distance is redone every time).
+    if (range > 0) rechecked += lightGainFallbacks() - fallbacksBefore;
+    // A row starting inside the frame, of every length modulo four.
+    for (Integer n = 1; n <= 9; ++n) {
+      lightGainRow(*model, kind, h / 2, 37, n, fast.data());
+      lightGainRowPlain(*model, kind, h / 2, 37, n, plain.data());
+      ASSERT_EQ(std::memcmp(fast.data(), plain.data(), std::size_t(n) * sizeof(Single)), 0);
+    }
+  }
+  EXPECT_GT(lanes, 5000000);
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_GT(rechecked, 0);
+  }
 }
 
 }  // namespace
