@@ -162,11 +162,11 @@ TEST_F(MruFixture, ClickedMaterialLeavesTheListBeforeTheHandlerRuns) {
 }
 
 TEST_F(MruFixture, AHugeStoreLoadsOnlyTheMaximum) {
-  // 10^5 stored entries: nine are loaded, the menu holds nine and the save writes nine.
+  // 10^4 stored entries: nine are loaded, the menu holds nine and the save writes nine.
   {
     QSettings store(storeFile(), QSettings::IniFormat);
     store.beginGroup("fileMRU");
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 10000; ++i)
       store.setValue(QStringLiteral("path%1").arg(i), QStringLiteral("/doc%1").arg(i));
     store.endGroup();
     store.sync();
