@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/exUtils.h"
+#include "core/blocks.h"
 #include "core/dibCore.h"
 #include "core/exUtils.h"
 #include "core/vch.h"
@@ -365,6 +365,8 @@ bool growChannel(TChannel& ADst, const CMaskData* AMask, Integer n, bool AGrow, 
   const std::int64_t dw = std::max<std::int64_t>(SW, bw), dh = std::max<std::int64_t>(SH, bh);
   constexpr std::int64_t kMax = std::numeric_limits<Integer>::max();
   if (dw > kMax || dh > kMax || !growBufferFits(bh, bw) || !growBufferFits(dh, dw)) return false;
+  // No selection image holds a larger side: the result could not be kept, so nothing is worked.
+  if (dw > kMaxBlockImageSide || dh > kMaxBlockImageSide) return false;
   const Integer BW = Integer(bw), BH = Integer(bh), DW = Integer(dw), DH = Integer(dh);
   // The box's place in the destination and the destination's view position.
   const std::int64_t ox = bx < 0 ? 0 : bx + bw > dw ? dw - bw : bx;

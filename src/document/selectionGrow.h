@@ -66,8 +66,9 @@ bool growSelectionPassesInPlace(const SGrowImage& AImg, Integer n, bool AGrow);
 
 // The selection grown (expand) or shrunk (contract) by n into ADst, placed so that it stays
 // where it was on the paper; AViewPos receives ADst's view position. False for n < 1, a
-// selection without an image, a working size past the image limit or memory that cannot be
-// had. AShape is taken and not used: every shape is the octagon.
+// selection without an image, a working size past the image limit, a side past the largest a
+// selection image can have (kMaxBlockImageSide) or memory that cannot be had. AShape is taken and
+// not used: every shape is the octagon.
 bool expandSelectionChannel(TChannel& ADst, const CMaskData* AMask, Integer n, Integer AShape,
                             TPoint& AViewPos);
 bool contractSelectionChannel(TChannel& ADst, const CMaskData* AMask, Integer n, Integer AShape,

@@ -283,6 +283,15 @@ TEST(SelectGrow, CountsOutOfRangeAreRefused) {
   EXPECT_FALSE(d.paper->eventSelectExpand(3, 1, 0, true));
   EXPECT_TRUE(d.log().empty());
   EXPECT_EQ(test::selState(d.paper->getActiveMaskData(), {0, 0, 40, 30}), before);
+  // Around a 16 x 12 selection, 16376 makes a side of 32768, one past the largest a selection
+  // image can have: refused at once, before a gigabyte is worked.
+  d.boxSelection(0, 0, 0, 24, 16, {2, 1, 16, 12}, 255);
+  TChannel D;
+  TPoint vp;
+  EXPECT_FALSE(expandSelectionChannel(D, d.paper->getActiveMaskData(), 16376, 0, vp));
+  EXPECT_EQ(D.Width(), 0);
+  EXPECT_FALSE(d.paper->eventSelectExpand(0, 16376, 0, true));
+  EXPECT_TRUE(d.log().empty());
   // 65535 around a 4096 x 4096 selection needs more than an image may hold: refused at once.
   d.boxSelection(0, 0, 0, 4096, 4096, {0, 0, 4096, 4096}, 255);
   EXPECT_FALSE(d.paper->eventSelectExpand(0, 65535, 0, true));
