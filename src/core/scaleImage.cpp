@@ -23,11 +23,6 @@ T* bound(T* img) {
   return img;
 }
 
-// Plain average of one accumulated channel: the 0.01 is added before the division.
-Byte plainAverage(Single sum, Single weight) {
-  return truncByte((static_cast<double>(sum) + 0.01) / static_cast<double>(weight));
-}
-
 fixp pixelFloor(fixp v) { return static_cast<fixp>(static_cast<Cardinal>(v) & 0xFFFF0000u); }
 fixp pixelCeil(fixp v) {
   return static_cast<fixp>((static_cast<Cardinal>(v) + 0xFFFFu) & 0xFFFF0000u);
@@ -256,11 +251,7 @@ void CScaleImage::accumPixelPart(sfRGBA* acc, const void* p, Single w) {
 }
 
 void CScaleImage::storeAverage(void* dst, const sfRGBA* acc, Single weight) {
-  psBGRA d = static_cast<psBGRA>(dst);
-  d->r = plainAverage(acc->R, weight);
-  d->g = plainAverage(acc->G, weight);
-  d->b = plainAverage(acc->B, weight);
-  d->a = plainAverage(acc->A, weight);
+  storeAverageBGRA(static_cast<psBGRA>(dst), *acc, weight);
 }
 
 void CScaleImage::accumPixelAlpha(sfRGBA* acc, const void* p) {
@@ -282,21 +273,7 @@ void CScaleImage::accumPixelPartAlpha(sfRGBA* acc, const void* p, Single w) {
 }
 
 void CScaleImage::storeAverageAlpha(void* dst, const sfRGBA* acc, Single weight) {
-  psBGRA d = static_cast<psBGRA>(dst);
-  if (acc->A == 0.0f) {
-    d->setWord(0x00FFFFFFu);
-    return;
-  }
-  // Here the 0.01 is added after the (Single) division.
-  auto colour = [acc](Single sum) {
-    const Single q = sum / acc->A;
-    return truncByte(static_cast<double>(q) + 0.01);
-  };
-  d->r = colour(acc->R);
-  d->g = colour(acc->G);
-  d->b = colour(acc->B);
-  const Single a = acc->A / weight;
-  d->a = truncByte(static_cast<double>(a) + 0.01);
+  storeAverageAlphaBGRA(static_cast<psBGRA>(dst), *acc, weight);
 }
 
 // ---------------------------------------------------------------------------------------

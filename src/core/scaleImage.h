@@ -17,6 +17,35 @@ namespace vg {
 class TChannel;
 class TMTC;
 
+// The stores of the 32-bit slots, for callers that gather sums themselves. The plain average
+// adds 0.01 before the double division; the alpha-weighted one divides the colour sums by the
+// alpha sum in single and adds 0.01 after, and gives transparent white where no alpha was
+// gathered.
+inline void storeAverageBGRA(psBGRA d, const sfRGBA& acc, Single weight) {
+  const auto average = [weight](Single sum) {
+    return truncByte((static_cast<double>(sum) + 0.01) / static_cast<double>(weight));
+  };
+  d->r = average(acc.R);
+  d->g = average(acc.G);
+  d->b = average(acc.B);
+  d->a = average(acc.A);
+}
+inline void storeAverageAlphaBGRA(psBGRA d, const sfRGBA& acc, Single weight) {
+  if (acc.A == 0.0f) {
+    d->setWord(0x00FFFFFFu);
+    return;
+  }
+  const auto colour = [&acc](Single sum) {
+    const Single q = sum / acc.A;
+    return truncByte(static_cast<double>(q) + 0.01);
+  };
+  d->r = colour(acc.R);
+  d->g = colour(acc.G);
+  d->b = colour(acc.B);
+  const Single a = acc.A / weight;
+  d->a = truncByte(static_cast<double>(a) + 0.01);
+}
+
 class CScaleImage {
  public:
   CScaleImage();

@@ -3,6 +3,7 @@
 // averages straight, code 97 by alpha, and a record whose generation byte is 0 runs the oldest
 // kernel, whose sampler fades towards the layer mode's colour where the square leaves the
 // rectangle. Half turns mirror both ways and whole turns copy the flow image back.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "filters/filterHelpers.h"
 #include "filters/filterPointOps.h"
 #include "filters/filterSamplers.h"
+#include "filters/filterSelectedArea.h"
 #include "filters/geometricFilters.h"
 #include "filters/geometricMath.h"
 
@@ -78,7 +80,40 @@ void rotateLoop(sFlt4Params* p, I64 cosF, I64 sinF, I64 cx, I64 cy, Sample sampl
   }
 }
 
-bool rotateKernel(sFlt4Params* p, const void* obj, Integer len, bool AAlpha) {
+// The same rows written in block runs, each sample taken by the selected-area sampler.
+template <bool AAlpha>
+void rotateRuns(sFlt4Params* p, I64 cosF, I64 sinF, I64 cx, I64 cy) {
+  const CSelectedAreaSampler sampler(*p);
+  const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
+  const sRect& D = p->dstRect;
+  CBlockVMTC* img = p->layerTC;
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer y = D.y0; y < D.y1; ++y) {
+    const I64 dy = I64(y) * 65536 - cy + 32768;
+    const I64 ySin = (dy * sinF) >> 16, yCos = (dy * cosF) >> 16;
+    for (Integer x = D.x0; x < D.x1;) {
+      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
+      psBGRA px = img->seekPixelNC(x, y);
+      if (px != nullptr)
+        for (Integer i = x; i < end; ++i, ++px) {
+          const Cardinal m = whole ? 255u : effectWeight(p, i, y);
+          if (m == 0) continue;
+          const I64 dx = I64(i) * 65536 - cx + 32768;
+          const I64 sx = ((dx * cosF) >> 16) - ySin + cx;
+          const I64 sy = ((dx * sinF) >> 16) + yCos + cy;
+          sBGRA c;
+          sampler.point<AAlpha>(c, insetSamplePoint(sx), insetSamplePoint(sy));
+          if (lock)
+            SGeoPutStd::put(px, c.word(), m);
+          else
+            SGeoPutBlend::put(px, c.word(), m);
+        }
+      x = end;
+    }
+  }
+}
+
+bool rotateKernel(sFlt4Params* p, const void* obj, Integer len, bool AAlpha, bool APlain) {
   if (!isValidFlt4Params(p) || len != kFltLen2) return false;
   sFltObj2 r;
   std::memcpy(&r, obj, sizeof r);
@@ -86,6 +121,13 @@ bool rotateKernel(sFlt4Params* p, const void* obj, Integer len, bool AAlpha) {
   bool result = true;
   I64 cosF = 0, sinF = 0, cx = 0, cy = 0;
   if (rotateSetup(p, r, result, cosF, sinF, cx, cy) == rsDone) return result;
+  if (!APlain) {
+    if (AAlpha)
+      rotateRuns<true>(p, cosF, sinF, cx, cy);
+    else
+      rotateRuns<false>(p, cosF, sinF, cx, cy);
+    return true;
+  }
   CScaleImageFilter filt(*p, r.data1.b0 != 0 ? UndefOutside : NoOutside, false);
   if (AAlpha)
     rotateLoop(p, cosF, sinF, cx, cy, [&](sBGRA& c, fixp x, fixp y) { filt.GetColorAA2(c, x, y); });
@@ -97,10 +139,16 @@ bool rotateKernel(sFlt4Params* p, const void* obj, Integer len, bool AAlpha) {
 }  // namespace
 
 bool kernelRotate(sFlt4Params* p, const void* obj, Integer len) {
-  return rotateKernel(p, obj, len, false);
+  return rotateKernel(p, obj, len, false, false);
 }
 bool kernelRotate2(sFlt4Params* p, const void* obj, Integer len) {
-  return rotateKernel(p, obj, len, true);
+  return rotateKernel(p, obj, len, true, false);
+}
+bool kernelRotatePlain(sFlt4Params* p, const void* obj, Integer len) {
+  return rotateKernel(p, obj, len, false, true);
+}
+bool kernelRotate2Plain(sFlt4Params* p, const void* obj, Integer len) {
+  return rotateKernel(p, obj, len, true, true);
 }
 
 bool kernelRotateOld(sFlt4Params* p, const void* obj, Integer len) {

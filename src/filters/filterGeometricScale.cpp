@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/blendTable.h"
 #include "core/scaleImage.h"
@@ -16,6 +17,7 @@
 #include "filters/filterHelpers.h"
 #include "filters/filterPointOps.h"
 #include "filters/filterSamplers.h"
+#include "filters/filterSelectedArea.h"
 #include "filters/geometricFilters.h"
 #include "filters/geometricMath.h"
 
@@ -104,7 +106,196 @@ void scaleLoop(sFlt4Params* p, I64 kx, I64 ky, Integer W2, Integer H2, const sBG
   }
 }
 
-bool scaleKernel(sFlt4Params* p, const void* obj, Integer len, bool AAlpha) {
+// The area walk of one destination pixel splits into a span along each source row and the
+// sum of those spans down the column, so the spans of a source row are shared by every
+// destination row that reads it. SScaleRows keeps the spans of the last few source rows; each
+// destination row adds them in the walk's order (leading part, whole rows, trailing part), so
+// every pixel gets the sums the per-pixel walk gives.
+template <bool AAlpha>
+class CScaleRows {
+ public:
+  CScaleRows(const CSelectedAreaSampler& ASampler, std::vector<SAreaAxis> ACols, Integer ALo,
+             Integer AHi)
+      : FSampler(ASampler),
+        FCols(std::move(ACols)),
+        FLo(ALo),
+        FWords(std::size_t(AHi - ALo + 1)),
+        FLanes(FWords.size()) {
+    for (SRow& r : FRows) r.spans.resize(FCols.size());
+  }
+
+  // The sums of destination row geometry ay for every column, and the weights to store with.
+  void sums(const SAreaAxis& ay, std::vector<SLanes4>& AOut) {
+    AOut.resize(FCols.size());
+    Integer py = ay.p;
+    if (ay.n < 0) {
+      const std::vector<SLanes4>& h = spans(py);
+      std::copy(h.begin(), h.end(), AOut.begin());
+      return;
+    }
+    if (ay.lead > 0) {
+      const __m128 f = _mm_set1_ps(fixToFloat(ay.lead));
+      const std::vector<SLanes4>& h = spans(py++);
+      for (std::size_t i = 0; i < h.size(); ++i) AOut[i].v = _mm_mul_ps(h[i].v, f);
+    } else {
+      std::fill(AOut.begin(), AOut.end(), SLanes4{_mm_setzero_ps()});
+    }
+    for (Integer k = 0; k < ay.n; ++k) {
+      const std::vector<SLanes4>& h = spans(py++);
+      for (std::size_t i = 0; i < h.size(); ++i) AOut[i].v = _mm_add_ps(AOut[i].v, h[i].v);
+    }
+    if (ay.trail > 0) {
+      const __m128 f = _mm_set1_ps(fixToFloat(ay.trail));
+      const std::vector<SLanes4>& h = spans(py);
+      for (std::size_t i = 0; i < h.size(); ++i)
+        AOut[i].v = _mm_add_ps(AOut[i].v, _mm_mul_ps(h[i].v, f));
+    }
+  }
+
+ private:
+  struct SRow {
+    Integer y = 0;
+    bool valid = false;
+    std::vector<SLanes4> spans;
+  };
+
+  // The spans of source row y: a column inside one pixel takes that pixel, any other its
+  // leading part, whole pixels and trailing part added from zero.
+  const std::vector<SLanes4>& spans(Integer y) {
+    for (SRow& r : FRows)
+      if (r.valid && r.y == y) return r.spans;
+    SRow& r = FRows[FNext];
+    FNext = (FNext + 1) % kRows;
+    r.y = y;
+    r.valid = true;
+    FSampler.selectedRow(y, FLo, FLo + Integer(FLanes.size()), FWords.data());
+    for (std::size_t i = 0; i < FLanes.size(); ++i)
+      FLanes[i].v = CSelectedAreaSampler::lanes<AAlpha>(FWords[i]);
+    for (std::size_t i = 0; i < FCols.size(); ++i) {
+      const SAreaAxis& a = FCols[i];
+      const SLanes4* l = &FLanes[std::size_t(a.p - FLo)];
+      if (a.n < 0) {
+        r.spans[i] = l[0];
+        continue;
+      }
+      __m128 acc = _mm_setzero_ps();
+      if (a.lead > 0) acc = _mm_add_ps(acc, _mm_mul_ps((l++)->v, _mm_set1_ps(fixToFloat(a.lead))));
+      for (Integer k = 0; k < a.n; ++k) acc = _mm_add_ps(acc, (l++)->v);
+      if (a.trail > 0) acc = _mm_add_ps(acc, _mm_mul_ps(l->v, _mm_set1_ps(fixToFloat(a.trail))));
+      r.spans[i].v = acc;
+    }
+    return r.spans;
+  }
+
+  static constexpr std::size_t kRows = 3;
+  const CSelectedAreaSampler& FSampler;
+  std::vector<SAreaAxis> FCols;
+  Integer FLo;
+  std::vector<Cardinal> FWords;
+  std::vector<SLanes4> FLanes;
+  SRow FRows[kRows];
+  std::size_t FNext = 0;
+};
+
+// Pixels x0..x1 of row y (px the first) outside the scaled extent: an unlocked pixel keeps its
+// colour and loses alpha by its weight, a locked one takes the undefined colour at its weight
+// (what the callback at fraction 0 and the put give there).
+void scaleOutside(const sFlt4Params* p, psBGRA px, Integer x0, Integer x1, Integer y, bool lock,
+                  Cardinal undef) {
+  if (p->fnEffectMask == &effectMaskNone) {
+    Cardinal* w = reinterpret_cast<Cardinal*>(px);
+    if (lock)
+      for (Integer i = x0; i < x1; ++i, ++w) *w = (*w & 0xFF000000u) | (undef & 0x00FFFFFFu);
+    else
+      for (Integer i = x0; i < x1; ++i, ++w) *w &= 0x00FFFFFFu;
+    return;
+  }
+  for (Integer i = x0; i < x1; ++i, ++px) {
+    const Cardinal m = effectWeight(p, i, y);
+    if (m == 0) continue;
+    if (lock)
+      SGeoPutStd::put(px, undef, m);
+    else
+      px->a = Byte(div255(Cardinal(px->a) * (255 - m)));
+  }
+}
+
+// The rows of scaleLoop written in block runs with the samples of CScaleRows.
+template <bool AAlpha>
+void scaleRuns(sFlt4Params* p, I64 kx, I64 ky, Integer W2, Integer H2) {
+  const sRect& M = p->maskRect;
+  const I64 cx = floatToFix64(Single((double(M.x1) - M.x0) / 2 + M.x0));
+  const I64 cy = floatToFix64(Single((double(M.y1) - M.y0) / 2 + M.y0));
+  const I64 X1 = floatToFix64(Single(std::fabs(double(W2) / 2))) + 32768;
+  const I64 Y1 = floatToFix64(Single(std::fabs(double(H2) / 2))) + 32768;
+  const CSelectedAreaSampler sampler(*p);
+  const Cardinal undef = sampler.UndefCol().word();
+  const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
+  const sRect& D = p->dstRect;
+  // The inside columns [cx0, cx1) of dstRect and their geometry.
+  std::vector<SAreaAxis> cols;
+  Integer cx0 = D.x1, cx1 = D.x1, lo = 0, hi = 0;
+  for (Integer x = D.x0; x < D.x1; ++x) {
+    const I64 dx = I64(x) * 65536 - cx;
+    if (dx < -X1 || dx >= X1) continue;
+    if (cols.empty()) cx0 = x;
+    cx1 = x + 1;
+    fixp a = 0, b = 0;
+    scaleSpan(dx, kx, cx, a, b);
+    const SAreaAxis ax = areaAxis(a, b, sampler.XLimit());
+    const Integer last = ax.p + std::max<Integer>(ax.n + 1, 0);
+    lo = cols.empty() ? ax.p : std::min(lo, ax.p);
+    hi = cols.empty() ? last : std::max(hi, last);
+    cols.push_back(ax);
+  }
+  std::vector<Single> weightX(cols.size()), lenX(cols.size());
+  for (std::size_t i = 0; i < cols.size(); ++i) lenX[i] = fixToFloat(cols[i].len);
+  CScaleRows<AAlpha> rows(sampler, cols, lo, hi);
+  std::vector<SLanes4> sums;
+  CBlockVMTC* img = p->layerTC;
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer y = D.y0; y < D.y1; ++y) {
+    const I64 dy = I64(y) * 65536 - cy;
+    const bool rowInside = dy >= -Y1 && dy < Y1 && !cols.empty();
+    SAreaAxis ay;
+    if (rowInside) {
+      fixp a = 0, b = 0;
+      scaleSpan(dy, ky, cy, a, b);
+      ay = areaAxis(a, b, sampler.YLimit());
+      rows.sums(ay, sums);
+      const Single lenY = fixToFloat(ay.len);
+      for (std::size_t i = 0; i < cols.size(); ++i)
+        weightX[i] =
+            ay.n < 0 ? (cols[i].n < 0 ? 1.0f : lenX[i]) : (cols[i].n < 0 ? lenY : lenX[i] * lenY);
+    }
+    for (Integer x = D.x0; x < D.x1;) {
+      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
+      psBGRA px = img->seekPixelNC(x, y);
+      if (px == nullptr) {
+        x = end;
+        continue;
+      }
+      // The run in parts: outside the extent, inside it, outside again.
+      const Integer in0 = rowInside ? std::clamp(cx0, x, end) : end;
+      const Integer in1 = rowInside ? std::clamp(cx1, in0, end) : end;
+      scaleOutside(p, px, x, in0, y, lock, undef);
+      for (Integer i = in0; i < in1; ++i) {
+        const Cardinal m = whole ? 255u : effectWeight(p, i, y);
+        if (m == 0) continue;
+        const std::size_t k = std::size_t(i - cx0);
+        const Cardinal v = CSelectedAreaSampler::store<AAlpha>(sums[k].v, weightX[k]);
+        if (lock)
+          SGeoPutStd::put(px + (i - x), v, m);
+        else
+          SGeoPutBlend::put(px + (i - x), v, m);
+      }
+      scaleOutside(p, px + (in1 - x), in1, end, y, lock, undef);
+      x = end;
+    }
+  }
+}
+
+bool scaleKernel(sFlt4Params* p, const void* obj, Integer len, bool AAlpha, bool APlain) {
   if (!isValidFlt4Params(p) || len != kFltLen4) return false;
   sFltObj4 r;
   std::memcpy(&r, obj, sizeof r);
@@ -116,9 +307,16 @@ bool scaleKernel(sFlt4Params* p, const void* obj, Integer len, bool AAlpha) {
   const Integer w = M.x1 - M.x0, h = M.y1 - M.y0;
   bool result = true;
   if (scaleShortcut(p, W2, H2, w, h, result)) return result;
-  const fptrCoverageCallback cb = p->layerPrt ? &lerpColorCallback : &scaleAlphaCallback;
   const I64 kx = floatToFix64(Single(double(w) / double(W2)));
   const I64 ky = floatToFix64(Single(double(h) / double(H2)));
+  if (!APlain) {
+    if (AAlpha)
+      scaleRuns<true>(p, kx, ky, W2, H2);
+    else
+      scaleRuns<false>(p, kx, ky, W2, H2);
+    return true;
+  }
+  const fptrCoverageCallback cb = p->layerPrt ? &lerpColorCallback : &scaleAlphaCallback;
   CScaleImageFilter filt(*p, lock ? UndefOutside : NoOutside, false);
   const sBGRA undef = filt.UndefCol();
   if (AAlpha)
@@ -133,10 +331,16 @@ bool scaleKernel(sFlt4Params* p, const void* obj, Integer len, bool AAlpha) {
 }  // namespace
 
 bool kernelScale(sFlt4Params* p, const void* obj, Integer len) {
-  return scaleKernel(p, obj, len, false);
+  return scaleKernel(p, obj, len, false, false);
 }
 bool kernelScale2(sFlt4Params* p, const void* obj, Integer len) {
-  return scaleKernel(p, obj, len, true);
+  return scaleKernel(p, obj, len, true, false);
+}
+bool kernelScalePlain(sFlt4Params* p, const void* obj, Integer len) {
+  return scaleKernel(p, obj, len, false, true);
+}
+bool kernelScale2Plain(sFlt4Params* p, const void* obj, Integer len) {
+  return scaleKernel(p, obj, len, true, true);
 }
 
 bool kernelScaleOld(sFlt4Params* p, const void* obj, Integer len) {

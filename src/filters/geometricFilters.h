@@ -78,6 +78,13 @@ bool kernelRotateOld(sFlt4Params* param, const void* obj, Integer len);
 bool kernelScale(sFlt4Params* param, const void* obj, Integer len);
 bool kernelScale2(sFlt4Params* param, const void* obj, Integer len);
 bool kernelScaleOld(sFlt4Params* param, const void* obj, Integer len);
+// The rotation and scaling as first written, each destination pixel sampled through
+// CScaleImageFilter's virtual slots and put by itself: the references of kernelRotate/2 and
+// kernelScale/2, which take the same samples in rows and write block runs.
+bool kernelRotatePlain(sFlt4Params* param, const void* obj, Integer len);
+bool kernelRotate2Plain(sFlt4Params* param, const void* obj, Integer len);
+bool kernelScalePlain(sFlt4Params* param, const void* obj, Integer len);
+bool kernelScale2Plain(sFlt4Params* param, const void* obj, Integer len);
 
 // ---- Chromatic aberration (sFltObj6: red h, v; green h, v; blue h, v) ----
 bool kernelChromaticAberration(sFlt4Params* param, const void* obj, Integer len);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "core/penPixel.h"
 #include "core/pixelPut.h"
@@ -551,9 +552,10 @@ TEST(Mosaic, TransparentCellAndRefusedSizes) {
 // Both kernels over the same document (the whole layer, or a soft selection and a view
 // rectangle; locked or not) give the same layer.
 void expectSameAsPlain(fptrFilter4 AFast, fptrFilter4 APlain, const void* rec, Integer len,
-                       unsigned seed) {
+                       unsigned seed, std::optional<bool> ALocked = std::nullopt) {
   for (bool locked : {false, true})
     for (bool view : {false, true}) {
+      if (ALocked && *ALocked != locked) continue;
       std::unique_ptr<TMTC> out[2];
       for (Integer i = 0; i < 2; ++i) {
         FilterDoc d{150, 90, seed};
@@ -588,6 +590,41 @@ TEST(GeometricRuns, TwirlTilesMosaicAndFlipsEqualTheirPixelByPixelForms) {
     const sFltObj2 r = obj2(size, size & 1);
     expectSameAsPlain(&kernelMosaic4, &kernelMosaic4Plain, &r, 8, unsigned(size));
   }
+}
+
+// The rotation and scaling kernels against their forms through CScaleImageFilter: both record
+// generations' averages, locked and not (the record's lock byte follows the layer), whole
+// layers and soft selections under a view rectangle.
+TEST(GeometricRuns, RotationAndScalingEqualTheirPlainForms) {
+  const auto rotate = [](Single angle, bool locked) {
+    sFltObj2 r = obj2(0);
+    r.data0._float = angle;
+    r.data1.b0 = locked ? 1 : 0;
+    r.data1.b1 = 1;
+    return r;
+  };
+  const auto scale = [](Integer w, Integer h, bool locked) {
+    sFltObj4 r;
+    r.data0.all = w;
+    r.data1.all = h;
+    r.data2.b0 = locked ? 1 : 0;
+    r.data2.b1 = 1;
+    return r;
+  };
+  unsigned seed = 20;
+  for (bool locked : {false, true})
+    for (Single angle : {30.0f, -77.3f, 90.0f, 200.5f, 0.001f}) {
+      const sFltObj2 r = rotate(angle, locked);
+      expectSameAsPlain(&kernelRotate, &kernelRotatePlain, &r, 8, ++seed, locked);
+      expectSameAsPlain(&kernelRotate2, &kernelRotate2Plain, &r, 8, ++seed, locked);
+    }
+  const TPoint sizes[] = {{75, 45}, {-75, 45}, {36, 22}, {300, 17}, {151, -91}, {1, 1}, {149, 91}};
+  for (bool locked : {false, true})
+    for (const TPoint& wh : sizes) {
+      const sFltObj4 r = scale(wh.x, wh.y, locked);
+      expectSameAsPlain(&kernelScale, &kernelScalePlain, &r, 16, ++seed, locked);
+      expectSameAsPlain(&kernelScale2, &kernelScale2Plain, &r, 16, ++seed, locked);
+    }
 }
 
 // ---- Flips, rotation and scaling ----
