@@ -2,6 +2,8 @@
 // image at their own pixel offset (clamped into the layer), every sample flattened over white by
 // its own alpha; the pixel keeps its alpha, and a soft selection mixes the colour in by its
 // value.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -26,7 +28,7 @@ Integer chromaticClamp(Integer v, std::int64_t off, Integer hi) {
 
 }  // namespace
 
-bool kernelChromaticAberration(sFlt4Params* p, const void* obj, Integer len) {
+bool kernelChromaticAberrationPlain(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen6) return false;
   Integer o[6];
   std::memcpy(o, obj, sizeof o);
@@ -63,6 +65,107 @@ bool kernelChromaticAberration(sFlt4Params* p, const void* obj, Integer len) {
     }
   }
   p->layerTC->bltFrom(&t, D.x0, D.y0, 255);
+  return true;
+}
+
+namespace {
+
+// The channel values of eight pixels side by side: v of each word (bits AShift..AShift + 7)
+// over white by the word's own alpha, each (v * a + (255 - a) * 255) div 255 in 16-bit lanes
+// (the sum stays below 65536, where div255's multiply-shift is the exact quotient).
+__m128i chromaticLanes(__m128i w0, __m128i w1, int AShift) {
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  const __m128i v =
+      _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(w0, _mm_cvtsi32_si128(AShift)), byte),
+                      _mm_and_si128(_mm_srl_epi32(w1, _mm_cvtsi32_si128(AShift)), byte));
+  const __m128i a = _mm_packs_epi32(_mm_srli_epi32(w0, 24), _mm_srli_epi32(w1, 24));
+  const __m128i c255 = _mm_set1_epi16(255);
+  const __m128i n =
+      _mm_add_epi16(_mm_mullo_epi16(v, a), _mm_mullo_epi16(_mm_sub_epi16(c255, a), c255));
+  return _mm_srli_epi16(_mm_mulhi_epu16(n, _mm_set1_epi16(short(32897))), 7);
+}
+
+__m128i loadWords(const sBGRA* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// One row: dst[x - x0] for x0 <= x < x1 from the three source rows at their offsets (clamped
+// into 0..W - 1), alpha from the pixel's own row.
+void chromaticRow(psBGRA dst, const sBGRA* own, const sBGRA* rr, const sBGRA* gr, const sBGRA* br,
+                  const std::int64_t* o, Integer W, Integer x0, Integer x1) {
+  // Where every source column lies inside the layer, eight pixels at a time.
+  std::int64_t lo = x0, hi = x1;
+  for (Integer k = 0; k < 6; k += 2) {
+    lo = std::max(lo, o[k]);
+    hi = std::min(hi, std::int64_t(W) + o[k]);
+  }
+  Integer x = x0;
+  const auto one = [&](Integer i) {
+    const sBGRA* sr = &rr[chromaticClamp(i, o[0], W - 1)];
+    const sBGRA* sg = &gr[chromaticClamp(i, o[2], W - 1)];
+    const sBGRA* sb = &br[chromaticClamp(i, o[4], W - 1)];
+    dst[i - x0].setWord(chromaticChannel(sb, sb->b) | chromaticChannel(sg, sg->g) << 8 |
+                        chromaticChannel(sr, sr->r) << 16 | Cardinal(own[i].a) << 24);
+  };
+  if (lo < hi) {
+    for (; x < Integer(lo); ++x) one(x);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; x + 8 <= Integer(hi); x += 8) {
+      const sBGRA* r = rr + (x - o[0]);
+      const sBGRA* g = gr + (x - o[2]);
+      const sBGRA* b = br + (x - o[4]);
+      const __m128i rv = chromaticLanes(loadWords(r), loadWords(r + 4), 16);
+      const __m128i gv = chromaticLanes(loadWords(g), loadWords(g + 4), 8);
+      const __m128i bv = chromaticLanes(loadWords(b), loadWords(b + 4), 0);
+      // B | G << 8 and R | 0 << 8 as 16-bit pairs, then interleaved into words.
+      const __m128i bg = _mm_or_si128(bv, _mm_slli_epi16(gv, 8));
+      const __m128i lo4 = _mm_unpacklo_epi16(bg, rv), hi4 = _mm_unpackhi_epi16(bg, rv);
+      __m128i* d = reinterpret_cast<__m128i*>(dst + (x - x0));
+      _mm_storeu_si128(d, _mm_or_si128(lo4, _mm_and_si128(loadWords(own + x), alpha)));
+      _mm_storeu_si128(d + 1, _mm_or_si128(hi4, _mm_and_si128(loadWords(own + x + 4), alpha)));
+    }
+  }
+  for (; x < x1; ++x) one(x);
+}
+
+}  // namespace
+
+// The same rows computed straight into the layer's block runs: without a selection image
+// eight pixels at a time where no offset leaves the layer, with one each pixel mixed into its
+// flow pixel as the plain form does.
+bool kernelChromaticAberration(sFlt4Params* p, const void* obj, Integer len) {
+  if (!isValidFlt4Params(p) || len != kFltLen6) return false;
+  Integer oi[6];
+  std::memcpy(oi, obj, sizeof oi);
+  if (std::all_of(oi, oi + 6, [](Integer v) { return v == 0; })) return true;
+  std::int64_t o[6];
+  std::copy(oi, oi + 6, o);
+  const sRect& D = p->dstRect;
+  const Integer W = p->layerTC->Width(), H = p->layerTC->Height();
+  const bool hasMask = p->maskData != nullptr && p->maskData->hasMask();
+  const TMTC* flow = p->flowTC;
+  CBlockVMTC* img = p->layerTC;
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer y = D.y0; y < D.y1; ++y) {
+    const sBGRA* own = flow->seekPixel(0, y);
+    const sBGRA* rr = flow->seekPixel(0, chromaticClamp(y, o[1], H - 1));
+    const sBGRA* gr = flow->seekPixel(0, chromaticClamp(y, o[3], H - 1));
+    const sBGRA* br = flow->seekPixel(0, chromaticClamp(y, o[5], H - 1));
+    for (Integer x = D.x0; x < D.x1;) {
+      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
+      psBGRA px = img->seekPixelNC(x, y);
+      if (px != nullptr) {
+        chromaticRow(px, own, rr, gr, br, o, W, x, end);
+        if (hasMask)
+          for (Integer i = x; i < end; ++i) {
+            const Byte m = Byte(p->maskData->getMaskValue(i - p->layerPos.x, y - p->layerPos.y));
+            if (m == 255) continue;
+            const Cardinal col = px[i - x].word();
+            px[i - x] = own[i];
+            if (m != 0) putPixelStd(&px[i - x], col, m);
+          }
+      }
+      x = end;
+    }
+  }
   return true;
 }
 

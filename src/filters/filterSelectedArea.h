@@ -93,7 +93,8 @@ class CSelectedAreaSampler {
     // At full weight the put takes the colour over the undefined colour's alpha, the blend the
     // whole pixel, or the undefined colour at alpha 0 where the pixel is transparent.
     if (FParam.layerPrt)
-      for (Integer x = a; x < b; ++x) *AOut++ = (row[x].word() & 0x00FFFFFFu) | (undef & 0xFF000000u);
+      for (Integer x = a; x < b; ++x)
+        *AOut++ = (row[x].word() & 0x00FFFFFFu) | (undef & 0xFF000000u);
     else
       for (Integer x = a; x < b; ++x) {
         const Cardinal c = row[x].word();
@@ -147,14 +148,14 @@ class CSelectedAreaSampler {
   __m128 span(__m128 acc, Integer x, Integer y, fixp lead, fixp trail, Integer n) const {
     const sBGRA* row = rowOf(y);
     if (lead > 0) {
-      acc = _mm_add_ps(acc, _mm_mul_ps(lanes<AAlpha>(selected(row, x, y)),
-                                       _mm_set1_ps(fixToFloat(lead))));
+      acc = _mm_add_ps(
+          acc, _mm_mul_ps(lanes<AAlpha>(selected(row, x, y)), _mm_set1_ps(fixToFloat(lead))));
       ++x;
     }
     for (Integer k = 0; k < n; ++k, ++x) acc = _mm_add_ps(acc, lanes<AAlpha>(selected(row, x, y)));
     if (trail > 0)
-      acc = _mm_add_ps(acc, _mm_mul_ps(lanes<AAlpha>(selected(row, x, y)),
-                                       _mm_set1_ps(fixToFloat(trail))));
+      acc = _mm_add_ps(
+          acc, _mm_mul_ps(lanes<AAlpha>(selected(row, x, y)), _mm_set1_ps(fixToFloat(trail))));
     return acc;
   }
 
@@ -195,9 +196,9 @@ void CSelectedAreaSampler::area(sBGRA& AOut, fixp x0, fixp y0, fixp x1, fixp y1)
     for (Integer k = 0; k < ay.n; ++k, ++py)
       acc = _mm_add_ps(acc, span<AAlpha>(_mm_setzero_ps(), ax.p, py, ax.lead, ax.trail, ax.n));
     if (ay.trail > 0)
-      acc = _mm_add_ps(acc, _mm_mul_ps(span<AAlpha>(_mm_setzero_ps(), ax.p, py, ax.lead, ax.trail,
-                                                    ax.n),
-                                       _mm_set1_ps(fixToFloat(ay.trail))));
+      acc = _mm_add_ps(acc,
+                       _mm_mul_ps(span<AAlpha>(_mm_setzero_ps(), ax.p, py, ax.lead, ax.trail, ax.n),
+                                  _mm_set1_ps(fixToFloat(ay.trail))));
     weight = fixToFloat(ax.len) * fixToFloat(ay.len);
   }
   AOut.setWord(store<AAlpha>(acc, weight));

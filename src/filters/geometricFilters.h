@@ -88,6 +88,9 @@ bool kernelScale2Plain(sFlt4Params* param, const void* obj, Integer len);
 
 // ---- Chromatic aberration (sFltObj6: red h, v; green h, v; blue h, v) ----
 bool kernelChromaticAberration(sFlt4Params* param, const void* obj, Integer len);
+// As first written (the flow rectangle copied, each pixel computed there, the copy put back
+// whole): the reference of the row kernel above.
+bool kernelChromaticAberrationPlain(sFlt4Params* param, const void* obj, Integer len);
 
 // ---- Last-used values (the filters' defaults at start-up) ----
 extern sFltObj2 gLastPolar;      // rectangular to polar

@@ -592,10 +592,11 @@ TEST(GeometricRuns, TwirlTilesMosaicAndFlipsEqualTheirPixelByPixelForms) {
   }
 }
 
-// The rotation and scaling kernels against their forms through CScaleImageFilter: both record
-// generations' averages, locked and not (the record's lock byte follows the layer), whole
-// layers and soft selections under a view rectangle.
-TEST(GeometricRuns, RotationAndScalingEqualTheirPlainForms) {
+// The rotation and scaling kernels against their forms through CScaleImageFilter (both
+// averages, locked and not: the record's lock byte follows the layer) and the chromatic
+// aberration's row kernel against its per-pixel form (offsets inside, past and far past the
+// layer), on whole layers and soft selections under a view rectangle.
+TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
   const auto rotate = [](Single angle, bool locked) {
     sFltObj2 r = obj2(0);
     r.data0._float = angle;
@@ -618,6 +619,17 @@ TEST(GeometricRuns, RotationAndScalingEqualTheirPlainForms) {
       expectSameAsPlain(&kernelRotate, &kernelRotatePlain, &r, 8, ++seed, locked);
       expectSameAsPlain(&kernelRotate2, &kernelRotate2Plain, &r, 8, ++seed, locked);
     }
+  const Integer big = std::numeric_limits<Integer>::max(),
+                small = std::numeric_limits<Integer>::min();
+  const Integer offsets[][6] = {{5, 5, 0, 0, -5, -5},
+                                {3, -2, 17, 1, -40, 9},
+                                {small, 0, big, 3, 200, -200},
+                                {0, 0, 1, 0, 0, 0}};
+  for (const auto& o : offsets) {
+    sFltObj6 r;
+    std::memcpy(static_cast<void*>(&r), o, sizeof r);
+    expectSameAsPlain(&kernelChromaticAberration, &kernelChromaticAberrationPlain, &r, 24, ++seed);
+  }
   const TPoint sizes[] = {{75, 45}, {-75, 45}, {36, 22}, {300, 17}, {151, -91}, {1, 1}, {149, 91}};
   for (bool locked : {false, true})
     for (const TPoint& wh : sizes) {
