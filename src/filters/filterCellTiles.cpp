@@ -1,10 +1,13 @@
 // Tiles: the working rectangle covered with square or triangular tiles in two or three colours,
 // each painted opaque with its own opacity as weight, through the selection; the layer's own
 // pixels are not read. The pattern starts at the rectangle's top-left corner.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/vtc.h"
+#include "core/vtcBlendRows.h"
 #include "filters/filterCommands.h"
 #include "filters/filterPointOps.h"
 #include "filters/geometricFilters.h"
@@ -41,6 +44,35 @@ Integer ceilCount(Integer a, Integer b) { return Integer(std::ceil(double(a) / d
 
 namespace {
 
+// The square tiles under the whole selection block by block: each block run of a row split at
+// the tiles' edges, each piece at its tile's opacity (tile column c of tile row r takes colour
+// (r mod n + c) mod n, as the tile walk counts them).
+void tileSquareRows(sFlt4Params* p, const STileSetup& s, Integer cols, Integer rows) {
+  const sRect& M = p->maskRect;
+  const Integer tw = s.tw;
+  sRect area{
+      M.x0, M.y0,
+      Integer(std::min<std::int64_t>(std::int64_t(M.x0) + std::int64_t(cols) * tw, p->dstRect.x1)),
+      Integer(std::min<std::int64_t>(std::int64_t(M.y0) + std::int64_t(rows) * tw, p->dstRect.y1))};
+  if (!intersectRect(area, p->dstRect)) return;
+  forBlockRuns(p->layerTC, area, [&](psBGRA px, Integer x, Integer end, Integer y) {
+    const Integer first = ((y - M.y0) / tw) % s.n;
+    for (Integer i = x; px != nullptr && i < end;) {
+      const Integer c = (i - M.x0) / tw;
+      const Integer pieceEnd =
+          Integer(std::min<std::int64_t>(end, std::int64_t(M.x0) + (std::int64_t(c) + 1) * tw));
+      const sBGRA& t = s.c[(first + c % s.n) % s.n];
+      const Cardinal col = t.word() | 0xFF000000u;
+      if (p->layerPrt)
+        vtcrows::stdRowConst(px, col, pieceEnd - i, t.a);
+      else
+        blendRowOpaqueConst(px, pieceEnd - i, col, t.a);
+      px += pieceEnd - i;
+      i = pieceEnd;
+    }
+  });
+}
+
 template <bool AFast>
 bool tileSquaresBody(sFlt4Params* p, const void* obj, Integer len) {
   STileSetup s;
@@ -48,6 +80,10 @@ bool tileSquaresBody(sFlt4Params* p, const void* obj, Integer len) {
   const sRect& M = p->maskRect;
   const Integer tw = s.tw;
   const Integer cols = ceilCount(M.x1 - M.x0, tw), rows = ceilCount(M.y1 - M.y0, tw);
+  if (AFast && p->fnEffectMask == &effectMaskNone) {
+    tileSquareRows(p, s, cols, rows);
+    return true;
+  }
   for (Integer r = 0; r < rows; ++r) {
     Integer k = r % s.n - 1;
     for (Integer c = 0; c < cols; ++c) {

@@ -3,6 +3,8 @@
 // a 16.16 value held inside the 32-bit range.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -54,6 +56,46 @@ struct SGeoPutBlend {
     }
   }
 };
+
+// run(px, x0, x1, y) for each row piece of r that lies in one block of the image, px its first
+// pixel (nil where the block cannot be committed), block by block: the rows of a block top to
+// bottom, the blocks of a block row left to right, the block rows top to bottom. A writer that
+// reads nothing else walks each block's memory in order so, instead of a short piece of it per
+// image row.
+template <class Run>
+void forBlockRuns(CBlockVMTC* img, const sRect& r, Run run) {
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer by = r.y0; by < r.y1;) {
+    const Integer yEnd = std::min(r.y1, (by & ~(unit - 1)) + unit);
+    for (Integer bx = r.x0; bx < r.x1;) {
+      const Integer xEnd = std::min(r.x1, (bx & ~(unit - 1)) + unit);
+      for (Integer y = by; y < yEnd; ++y) run(img->seekPixelNC(bx, y), bx, xEnd, y);
+      bx = xEnd;
+    }
+    by = yEnd;
+  }
+}
+
+// blendPixelLerpAlpha(px + j, col, w) for j < n with col opaque: every byte, alpha included,
+// moves to col's by w / 255 (the alpha that comes out is at least w, so the colour always
+// follows), four pixels at a time in 16-bit lanes.
+inline void blendRowOpaqueConst(psBGRA px, Integer n, Cardinal col, Cardinal w) {
+  if (w == 0) return;
+  const __m128i z = _mm_setzero_si128();
+  const __m128i cw = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), z),
+                                     _mm_set1_epi16(SmallInt(w)));
+  const __m128i iw = _mm_set1_epi16(SmallInt(255 - w)), div = _mm_set1_epi16(SmallInt(0x8081));
+  Integer j = 0;
+  for (; j + 4 <= n; j += 4) {
+    __m128i* d = reinterpret_cast<__m128i*>(px + j);
+    const __m128i v = _mm_loadu_si128(d);
+    const __m128i lo = _mm_add_epi16(cw, _mm_mullo_epi16(_mm_unpacklo_epi8(v, z), iw));
+    const __m128i hi = _mm_add_epi16(cw, _mm_mullo_epi16(_mm_unpackhi_epi8(v, z), iw));
+    _mm_storeu_si128(d, _mm_packus_epi16(_mm_srli_epi16(_mm_mulhi_epu16(lo, div), 7),
+                                         _mm_srli_epi16(_mm_mulhi_epu16(hi, div), 7)));
+  }
+  for (; j < n; ++j) blendPixelLerpAlpha(px + j, col, w);
+}
 
 // Every pixel of r (inside the layer) with a selection weight m for which colour (x, y, c)
 // answers true takes c at weight AScale * m / 255, row by row, in runs that lie side by side in
