@@ -2,6 +2,9 @@
 // recordings and from the rotation and scaling kernels. The source is the flow image with the
 // selection folded into its alpha, so that only selected pixels travel, and each lands at its
 // mirrored place through the selection there.
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cstdint>
 
 #include "core/TrueCnvs.h"
@@ -50,15 +53,75 @@ bool flipKernelPlain(sFlt4Params* p, Integer len, bool AHorz, bool AVert) {
   return true;
 }
 
+// Four source words in the order the destination takes them (reversed for a left-right flip),
+// put at full weight over four destination words: locked, the colour over the kept alpha;
+// unlocked, the whole word, or only alpha 0 where the source is transparent.
+template <bool AReverse, bool ALock>
+__m128i flipPut4(const sBGRA* src, __m128i d) {
+  __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  if constexpr (AReverse) c = _mm_shuffle_epi32(c, _MM_SHUFFLE(0, 1, 2, 3));
+  const __m128i alpha = _mm_set1_epi32(Integer(0xFF000000u));
+  if constexpr (ALock) return _mm_or_si128(_mm_andnot_si128(alpha, c), _mm_and_si128(alpha, d));
+  const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(c, alpha), _mm_setzero_si128());
+  return _mm_or_si128(_mm_andnot_si128(clear, c), _mm_and_si128(clear, _mm_andnot_si128(alpha, d)));
+}
+
+// Destination pixels x0..x1 of px from source row src: pixel x from column mx - x when
+// mirrored, else from column x; at full weight, four at a time.
+template <bool AReverse, bool ALock>
+void flipRow(psBGRA px, const sBGRA* src, Integer x0, Integer x1, Integer mx) {
+  Integer x = x0;
+  for (; x + 4 <= x1; x += 4, px += 4) {
+    __m128i* d = reinterpret_cast<__m128i*>(px);
+    const sBGRA* s = AReverse ? src + (mx - x - 3) : src + x;
+    _mm_storeu_si128(d, flipPut4<AReverse, ALock>(s, _mm_loadu_si128(d)));
+  }
+  for (; x < x1; ++x, ++px) {
+    const Cardinal c = src[AReverse ? mx - x : x].word();
+    if (ALock)
+      SGeoPutStd::put(px, c, 255);
+    else
+      SGeoPutBlend::put(px, c, 255);
+  }
+}
+
+template <bool AReverse>
+void flipRows(sFlt4Params* p, bool AVert, Integer mx, Integer my) {
+  const sRect& D = p->dstRect;
+  const bool lock = p->layerPrt;
+  CBlockVMTC* img = p->layerTC;
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer y = D.y0; y < D.y1; ++y) {
+    const sBGRA* src = p->flowTC->seekPixel(0, AVert ? my - y : y);
+    for (Integer x = D.x0; x < D.x1;) {
+      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
+      if (psBGRA px = img->seekPixelNC(x, y)) {
+        if (lock)
+          flipRow<AReverse, true>(px, src, x, end, mx);
+        else
+          flipRow<AReverse, false>(px, src, x, end, mx);
+      }
+      x = end;
+    }
+  }
+}
+
 // The same without a copy: each mirrored pixel is read from the flow image and, when it lies in
 // the destination, its alpha takes its own selection weight there; the layer is written in
-// block runs.
+// block runs, under the whole selection a row of the flow image at a time.
 bool flipKernel(sFlt4Params* p, Integer len, bool AHorz, bool AVert) {
   if (!isValidFlt4Params(p) || len != kFltLen0) return false;
   const sRect& M = p->maskRect;
   const sRect& D = p->dstRect;
   const bool whole = p->fnEffectMask == &effectMaskNone;
   const Integer mx = M.x0 + M.x1 - 1, my = M.y0 + M.y1 - 1;
+  if (whole) {
+    if (AHorz)
+      flipRows<true>(p, AVert, mx, my);
+    else
+      flipRows<false>(p, AVert, mx, my);
+    return true;
+  }
   const TMTC* flow = p->flowTC;
   geoPutRuns(p, p->layerPrt, D, 255, [&](Integer x, Integer y) {
     const Integer sx = AHorz ? mx - x : x, sy = AVert ? my - y : y;
