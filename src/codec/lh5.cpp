@@ -120,6 +120,25 @@ class FastBits {
   Integer m_count = 0;
 };
 
+// Copies a match of len bytes from dist (at most the bytes before o) back to o, writing up to
+// seven bytes more past its end. A byte run is a fill; a shorter distance than eight is
+// copied from the nearest multiple of it of at least eight once the first bytes are in place,
+// so that every eight-byte chunk reads only bytes already written.
+inline void copyMatch(Byte* o, std::size_t dist, std::size_t len) {
+  if (dist == 1) {
+    std::memset(o, o[-1], len);
+    return;
+  }
+  std::size_t k = 0, step = dist;
+  if (dist < 8) {
+    step = dist * ((8 + dist - 1) / dist);
+    const Byte* from = o - dist;
+    for (; k < step - dist && k < len; ++k) o[k] = from[k];
+  }
+  const Byte* from = o - step;
+  for (; k < len; k += 8) std::memcpy(o + k, from + k, 8);
+}
+
 // The block heads and code tables, over either bit reader. The fast form copies matches
 // straight inside the destination (whose last 2048 bytes are the window); the plain form
 // keeps the window apart, as the stream format describes it.
@@ -186,10 +205,8 @@ class Decoder {
           // Reaches back before the first output byte, into the window's initial fill.
           for (std::size_t k = 0; k < len; ++k)
             o[k] = out + k >= dist ? dst[out + k - dist] : kLh5WindowFill;
-        } else if (dist >= 8 && len + 8 <= size - out) {
-          // Eight bytes at a time: each chunk reads only bytes already written.
-          const Byte* from = o - dist;
-          for (std::size_t k = 0; k < len; k += 8) std::memcpy(o + k, from + k, 8);
+        } else if (len + 8 <= size - out) {
+          copyMatch(o, dist, len);
         } else {
           const Byte* from = o - dist;
           for (std::size_t k = 0; k < len; ++k) o[k] = from[k];
@@ -223,13 +240,7 @@ class Decoder {
           const std::size_t len = static_cast<std::size_t>(c - 256 + kLh5Threshold);
           if (len > size - done) throw Lh5Error{};
           const std::size_t dist = static_cast<std::size_t>(decodeP(in)) + 1;  // 1..2048
-          Byte* o = buf + pos;
-          const Byte* from = o - dist;
-          if (dist >= 8) {
-            for (std::size_t k = 0; k < len; k += 8) std::memcpy(o + k, from + k, 8);
-          } else {
-            for (std::size_t k = 0; k < len; ++k) o[k] = from[k];
-          }
+          copyMatch(buf + pos, dist, len);
           pos += len;
           done += len;
         }

@@ -357,7 +357,7 @@ TEST(Lh5, FastFormsAgreeWithThePlainOnes) {
 // mask-like rows (empty, an anti-aliased edge, full, an edge, empty) of many widths, and runs
 // of lengths near the match and window limits in few byte values, hash-colliding ones among
 // them (32, 64 and 96 before two zeros share the hash of three zeros). The packed bytes equal
-// the plain encoder's, at sizes up to 1 MiB.
+// the plain encoder's, at sizes up to 1 MiB, and every decoder gives the input back.
 TEST(Lh5, FastEncoderAgreesWithThePlainOneOverRuns) {
   Rng rng{4711};
   const Byte values[] = {0, 255, 32, 64, 96, 1, 128};
@@ -390,6 +390,18 @@ TEST(Lh5, FastEncoderAgreesWithThePlainOneOverRuns) {
       }
       std::vector<Byte> packed;
       EXPECT_TRUE(packedAlike(in, packed)) << n << " kind " << kind;
+      // Unpacked by the fast, the plain and the piecewise decoder (pieces of odd sizes).
+      std::vector<Byte> fast(n, 0xEE), plain(n, 0xEE), pieces;
+      EXPECT_EQ(lh5Decompress(packed.data(), packed.size(), fast.data(), n), 0);
+      EXPECT_EQ(lh5DecompressPlain(packed.data(), packed.size(), plain.data(), n), 0);
+      TLh5Reader reader(packed.data(), packed.size(), n);
+      while (pieces.size() < n) {
+        const std::size_t k = std::min<std::size_t>(n - pieces.size(), 1 + rng() % kLh5ReadPiece);
+        const Byte* p = reader.next(k);
+        pieces.insert(pieces.end(), p, p + k);
+      }
+      EXPECT_FALSE(reader.failed());
+      EXPECT_TRUE(fast == in && plain == in && pieces == in) << n << " kind " << kind;
     }
   }
 }
