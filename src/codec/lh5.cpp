@@ -743,15 +743,20 @@ class Encoder {
   // at 255 every longer match is cut to 255 alike). Walking from c down to s the lengths grow
   // by one up to r, then stay at r: the first longest is c itself, or x = e - r, or the run's
   // oldest position in the window. Answers the next candidate to look at after c: one of those
-  // (with skipAfter set and skipTo the chain past the run), or the chain past the run.
+  // (with skipAfter set and skipTo the chain past the run), or the chain past the run; and
+  // c's own match length in k unless e - c == r.
   std::ptrdiff_t skipRun(std::ptrdiff_t c, std::ptrdiff_t oldest, Integer r, bool& skipAfter,
-                         std::ptrdiff_t& skipTo) const {
+                         std::ptrdiff_t& skipTo, Integer& k) const {
     const std::ptrdiff_t s = m_runStartAt[static_cast<std::size_t>(c) & (kLh5DicSize - 1)];
     const std::ptrdiff_t lo = std::max(s, oldest);
     const std::ptrdiff_t past =
         s >= oldest ? m_prev[static_cast<std::size_t>(s) & (kLh5DicSize - 1)] : -1;
-    if (r < kLh5Threshold) return past;
+    if (r < kLh5Threshold) {
+      k = r;
+      return past;
+    }
     const Integer fromC = runLength(m_src + c, m_src[c], r + 1);  // e - c, counted up to r + 1
+    if (fromC != r) k = std::min(fromC, r);
     if (fromC >= r || c == lo) return past;
     skipAfter = true;
     skipTo = past;
@@ -779,6 +784,7 @@ class Encoder {
       std::ptrdiff_t next = m_prev[static_cast<std::size_t>(c) & (kLh5DicSize - 1)];
       const Byte* a = m_src + c;
       const Byte* b = m_src + pos;
+      Integer k = -1;  // c's match length, where already known
       if constexpr (kFast) {
         if (atEnd) {
         } else if (skipAfter) {
@@ -787,11 +793,11 @@ class Encoder {
         } else if (a[1] == a[0] && a[2] == a[0]) {
           if (posRun < 0) posRun = runLength(b, b[0], kLh5MaxMatch + 1);
           next = skipRun(c, oldest, a[0] == b[0] ? std::min(posRun, kLh5MaxMatch) : 0, skipAfter,
-                         skipTo);
+                         skipTo, k);
         }
       }
-      Integer k;
-      if (atEnd) {
+      if (k >= 0) {
+      } else if (atEnd) {
         k = matchLengthAtEnd(static_cast<std::size_t>(c), pos);
       } else {
         if (a[len] != b[len] && len > 0) {
