@@ -150,14 +150,17 @@ bool TChannel::fillEx(psBox box, Cardinal a, fptrMixPixel1 fnPut) {
 
 namespace {
 
-// The index of the first non-zero byte of p[0..n), or n; eight bytes at a time.
+// Whether the 32 bytes from p are all zero.
+bool channelZero32(const Byte* p) {
+  std::uint64_t w[4];
+  std::memcpy(w, p, 32);
+  return (w[0] | w[1] | w[2] | w[3]) == 0;
+}
+
+// The index of the first non-zero byte of p[0..n), or n; 32 bytes at a time.
 Integer channelFirstNonZero(const Byte* p, Integer n) {
   Integer x = 0;
-  for (; x + 8 <= n; x += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + x, 8);
-    if (w != 0) break;
-  }
+  while (x + 32 <= n && channelZero32(p + x)) x += 32;
   while (x < n && p[x] == 0) ++x;
   return x;
 }
@@ -165,11 +168,7 @@ Integer channelFirstNonZero(const Byte* p, Integer n) {
 // The index past the last non-zero byte of p[0..n), or 0.
 Integer channelEndNonZero(const Byte* p, Integer n) {
   Integer x = n;
-  for (; x >= 8; x -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + x - 8, 8);
-    if (w != 0) break;
-  }
+  while (x >= 32 && channelZero32(p + x - 32)) x -= 32;
   while (x > 0 && p[x - 1] == 0) --x;
   return x;
 }
@@ -180,12 +179,12 @@ Integer channelEndNonZero(const Byte* p, Integer n) {
 // between them only the parts of each row left and right of the bounds found so far.
 bool TChannel::findRect(psRect r) const {
   const Integer w = m_dwWidth, h = m_dwHeight;
-  Integer y0 = 0;
-  while (y0 < h && channelFirstNonZero(at(0, y0), w) == w) ++y0;
+  Integer y0 = 0, x0 = w;
+  while (y0 < h && (x0 = channelFirstNonZero(at(0, y0), w)) == w) ++y0;
   if (y0 >= h) return false;
   Integer y1 = h;
   while (channelFirstNonZero(at(0, y1 - 1), w) == w) --y1;
-  Integer x0 = w, x1 = 0;
+  Integer x1 = x0;
   for (Integer y = y0; y < y1; ++y) {
     const Byte* p = at(0, y);
     x0 = channelFirstNonZero(p, x0);

@@ -4,6 +4,7 @@
 // basic status only.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/channel.h"
 #include "document/filterRecords.h"
@@ -321,16 +322,17 @@ bool CEventRecorder::packChannel(const TChannel& ch, sBox& box, std::vector<Byte
   box = {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
   const std::size_t w = std::size_t(box.w), n = w * std::size_t(box.h);
   if (n > 0xFFFFFFFFu) return false;
-  std::vector<Byte> captured;
+  // Every byte is copied in: no zero fill first.
+  std::unique_ptr<Byte[]> captured;
   try {
-    captured.resize(n);
+    captured = std::make_unique_for_overwrite<Byte[]>(n);
   } catch (...) {
     return false;
   }
   for (Integer y = 0; y < box.h; ++y)
-    std::memcpy(captured.data() + std::size_t(y) * w, ch.at(box.x, box.y + y), w);
+    std::memcpy(captured.get() + std::size_t(y) * w, ch.at(box.x, box.y + y), w);
   raw = Cardinal(n);
-  return packImage(captured.data(), n, out, packed);
+  return packImage(captured.get(), n, out, packed);
 }
 
 bool CEventRecorder::pushEventAlpha(Integer idx, Integer midx, const sSize& sz,

@@ -228,7 +228,7 @@ TEST(ChannelFindRect, BoundsOfNonZeroBytes) {
 TEST(ChannelFindRect, AgreesWithPixelByPixelBounds) {
   test::Rng rng{31};
   for (int round = 0; round < 400; ++round) {
-    const Integer w = 1 + Integer(rng() % 40), h = 1 + Integer(rng() % 12);
+    const Integer w = 1 + Integer(rng() % 80), h = 1 + Integer(rng() % 12);
     TChannel c(w, h);
     const int dots = int(rng() % 4);
     for (int i = 0; i < dots; ++i) {
