@@ -108,6 +108,20 @@ void TProgramEventFiles::requestEventStop(TDrawWindow& w) {
   if (TEventPlayback* p = TEventPlayback::of(w)) p->requestEventStop();
 }
 
+bool TProgramEventFiles::supportEventPlayPause(const TDrawWindow& w) {
+  const TEventPlayback* p = TEventPlayback::of(w);
+  return p != nullptr && p->supportEventPlayPause();
+}
+
+// A window that has replayed nothing has no playback yet: the recording's own commands make it.
+bool TProgramEventFiles::eventStopRecording(TDrawWindow& w, bool msg) {
+  return TEventPlayback::attach(w, *this).eventStopRecording(msg);
+}
+
+bool TProgramEventFiles::exportEventDlg(TDrawWindow& w, bool lock) {
+  return TEventPlayback::attach(w, *this).exportEventDlg(lock);
+}
+
 void TProgramEventFiles::ReadEventExportSettings(TDrawWindow& w) {
   if (TEventPlayback* p = TEventPlayback::of(w)) p->ReadEventExportSettings();
 }

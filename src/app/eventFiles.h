@@ -31,6 +31,9 @@ class TProgramEventFiles : public IEventFiles, public IReplayHost {
   bool isEventProtected(const TDrawWindow& w) override;
   void ReadEventExportSettings(TDrawWindow& w) override;
   void requestEventStop(TDrawWindow& w) override;
+  bool supportEventPlayPause(const TDrawWindow& w) override;
+  bool eventStopRecording(TDrawWindow& w, bool msg) override;
+  bool exportEventDlg(TDrawWindow& w, bool lock) override;
 
   // ---- IReplayHost ----
   SReplaySettings replaySettings() const override;

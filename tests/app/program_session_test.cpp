@@ -1,0 +1,371 @@
+// A working session in the whole program, as an artist has one: many kinds of steps in a row on
+// one document (several tools and sizes, layers and sets, selections and masks, fill, move and
+// transform, filters, canvas turns), then every step undone and redone; the recording saved
+// from the Event menu and replayed; documents saved, closed, reopened, and two of them worked
+// in turn. Each check is on what the user sees: pixels of the layers and of the merged picture,
+// layer counts, sizes, titles, menu states.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest/QTest>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dialogs/dlgNewLyr.h"
+#include "dialogs/dlgSelExt.h"
+#include "dialogs/dlgSize.h"
+#include "drawwindow/eventPlayback.h"
+#include "events/eventReplayFixture.h"
+#include "events/paperRecorder.h"
+#include "filterui/blurDialogs.h"
+#include "layers/layerData.h"
+#include "layers/maskData.h"
+#include "pngOptionAnswer.h"
+#include "profile/appProfile.h"
+#include "programFixture.h"
+#include "toolpalette/layerListView.h"
+#include "toolpalette/toolForm.h"
+
+namespace vg::app {
+namespace {
+
+// The next dialog of the type is left with OK, as a user accepts what it proposes.
+template <class TForm>
+void okNext() {
+  vg::test::whenModal<TForm>([](TForm& d) { d.ButtonOK->click(); });
+}
+
+// A drag with the left button along paper points (in steps of an eighth between them).
+void dragAlong(TDrawWindow* w, const std::vector<TPointF>& points) {
+  QWidget* canvas = w->canvasWidget();
+  const auto view = [w](TPointF p) {
+    const TPointF q = w->geometry().PaperPos2ViewPos(p, 0);
+    return QPoint(int(q.x), int(q.y));
+  };
+  QTest::mouseMove(canvas, view(points.front()));
+  QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, view(points.front()));
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const TPointF a = points[i - 1], b = points[i];
+    for (int k = 1; k <= 8; ++k) {
+      QTest::mouseMove(
+          canvas, view({a.x + (b.x - a.x) * Single(k) / 8, a.y + (b.y - a.y) * Single(k) / 8}));
+      pump();
+    }
+  }
+  QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, view(points.back()));
+  settle(w);
+}
+
+// Runs the menu item of that name as a click on it would, once it is enabled.
+void menuCommand(TMainForm& f, const char* name) {
+  QAction* a = f.actions().actionNamed(name);
+  ASSERT_NE(a, nullptr) << name;
+  f.actions().updateAll();
+  ASSERT_TRUE(a->isEnabled()) << name;
+  a->trigger();
+  pump();
+  if (f.AC() != nullptr) settle(f.AC());
+}
+
+// What the user has of a document at one moment.
+struct SDocumentState {
+  std::string step;
+  Integer undoDepth = 0;
+  sSize size{};
+  Integer layers = 0, active = 0, masks = 0;
+  bool selection = false;
+  std::vector<std::vector<Cardinal>> layerPixels;
+  std::vector<Cardinal> shown;  // the merged picture as the merge thread left it
+};
+
+SDocumentState stateOf(TDrawWindow* w, std::string step) {
+  settle(w);
+  SDocumentState s;
+  s.step = std::move(step);
+  TPaper& p = *w->Paper();
+  s.undoDepth = p.getUndoMngr()->getUndoCnt();
+  s.size = p.PaperSize();
+  s.layers = p.getLayerCount();
+  s.active = p.ActiveLayer();
+  s.masks = p.getMaskCount();
+  s.selection = p.hasActiveMask();
+  for (Integer i = 0; i < s.layers; ++i)
+    s.layerPixels.push_back(p.getLayer(i)->Image() != nullptr ? vg::test::layerPixels(p, i)
+                                                              : std::vector<Cardinal>{});
+  const TMTC* m = p.VRAM();
+  for (Integer y = 0; y < m->Height(); ++y)
+    for (Integer x = 0; x < m->Width(); ++x) s.shown.push_back(m->getColor(x, y));
+  return s;
+}
+
+// Only the layers' visible pixels: a pixel of alpha 0 shows nothing, whatever its colour.
+bool sameVisiblePixels(const std::vector<Cardinal>& a, const std::vector<Cardinal>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && ((a[i] >> 24) != 0 || (b[i] >> 24) != 0)) return false;
+  return true;
+}
+
+void expectSameState(const SDocumentState& want, const SDocumentState& got, bool exactLayers) {
+  SCOPED_TRACE("as after: " + want.step);
+  EXPECT_EQ(got.size.x, want.size.x);
+  EXPECT_EQ(got.size.y, want.size.y);
+  ASSERT_EQ(got.layers, want.layers);
+  EXPECT_EQ(got.active, want.active);
+  EXPECT_EQ(got.masks, want.masks);
+  EXPECT_EQ(got.selection, want.selection);
+  for (std::size_t i = 0; i < want.layerPixels.size(); ++i)
+    EXPECT_TRUE(exactLayers ? got.layerPixels[i] == want.layerPixels[i]
+                            : sameVisiblePixels(got.layerPixels[i], want.layerPixels[i]))
+        << "layer " << i;
+  EXPECT_TRUE(got.shown == want.shown) << "merged picture";
+}
+
+// The merged picture the merge thread left equals the document composited afresh.
+void expectFreshPicture(TDrawWindow* w, const SDocumentState& s) {
+  EXPECT_TRUE(vg::test::mergedPixels(*w->Paper()) == s.shown) << "stale picture after " << s.step;
+}
+
+void newDocument(TMainForm& f, const char* width, const char* height) {
+  test::answerNewDocument({width, height, "72"});
+  f.actions().actionOf(kFileNew)->trigger();
+  pump();
+  ASSERT_NE(f.AC(), nullptr);
+  settle(f.AC());
+}
+
+// One session of steps, each checked to change what it should; then every undo step back to
+// the empty paper and every redo step forward again give the states seen after the steps.
+TEST_F(ProgramTest, EveryStepOfALongSessionIsUndoneAndRedoneToWhatTheUserSaw) {
+  run([&](TMainForm& f) {
+    newDocument(f, "400", "300");
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    std::vector<SDocumentState> seen{stateOf(w, "File > New")};
+    struct Step {
+      const char* name;
+      std::function<void()> act;
+    };
+    const auto tool = [&](TToolDetail d) {
+      palette->SetToolMode(d);
+      pump();
+    };
+    const std::vector<Step> steps = {
+        {"pencil",
+         [&] {
+           dragAlong(w, {{50, 50}, {350, 60}});
+         }},
+        {"airbrush, larger",
+         [&] {
+           for (int i = 0; i < 4; ++i) palette->SetPenNibSizeNext(false);
+           tool(tdAirBrush6);
+           dragAlong(w, {{50, 100}, {350, 110}});
+         }},
+        {"watercolour",
+         [&] {
+           tool(tdWaterColor6);
+           dragAlong(w, {{50, 150}, {350, 160}});
+         }},
+        {"eraser",
+         [&] {
+           tool(tdEraser6);
+           dragAlong(w, {{200, 20}, {200, 280}});
+         }},
+        {"Layer > New",
+         [&] {
+           okNext<dialogs::TFormNewLayer>();
+           menuCommand(f, "ActLyrNew");
+         }},
+        {"red pencil on it",
+         [&] {
+           tool(tdPencil6);
+           palette->SetForegroundColor(0xFFD02020u);
+           dragAlong(w, {{60, 200}, {300, 220}});
+         }},
+        {"Layer > Duplicate", [&] { menuCommand(f, "ActLyrDup"); }},
+        {"rectangle selection",
+         [&] {
+           tool(tdSelectRectangle);
+           dragAlong(w, {{100, 100}, {200, 200}});
+         }},
+        {"Select > Grow 1 pixel", [&] { menuCommand(f, "ActSelExp1"); }},
+        {"Edit > Fill", [&] { menuCommand(f, "ActEditFill"); }},
+        {"Select > Invert", [&] { menuCommand(f, "ActSelInvert"); }},
+        {"Edit > Delete", [&] { menuCommand(f, "ActEditDelete"); }},
+        {"Select > Grow by",
+         [&] {
+           okNext<dialogs::TFormSelExt>();
+           menuCommand(f, "ActSelExp");
+         }},
+        {"Select > Deselect", [&] { menuCommand(f, "ActSelCancel"); }},
+        {"Filter > Gaussian blur",
+         [&] {
+           okNext<filterui::TFormGaussianBlur4>();
+           menuCommand(f, "actFilterGauss");
+         }},
+        {"Filter > Invert", [&] { menuCommand(f, "actFilterNega"); }},
+        {"ellipse selection",
+         [&] {
+           tool(tdSelectEllipse);
+           dragAlong(w, {{100, 100}, {200, 200}});
+         }},
+        {"lasso selection",
+         [&] {
+           tool(tdSelectLasso);
+           dragAlong(w, {{50, 50}, {150, 60}, {120, 150}, {50, 50}});
+         }},
+        {"Layer > Layer mask > Reveal selection",
+         [&] { menuCommand(f, "ActionMaskCreateRevealSelection"); }},
+        {"Select > All", [&] { menuCommand(f, "ActSelAll"); }},
+        {"Select > Deselect again", [&] { menuCommand(f, "ActSelCancel"); }},
+        {"move tool drag",
+         [&] {
+           tool(tdLayerMove);
+           dragAlong(w, {{100, 100}, {130, 120}});
+         }},
+        {"Layer > New set", [&] { menuCommand(f, "ActLyrsetNew"); }},
+        {"Layer > Delete", [&] { menuCommand(f, "ActLyrDel"); }},
+        {"Image > Rotate 90", [&] { menuCommand(f, "ActImgRot90"); }},
+        {"Image > Flip horizontally", [&] { menuCommand(f, "ActImgFlipH"); }},
+        {"Layer > Merge down", [&] { menuCommand(f, "ActLyrMergeD"); }},
+    };
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.name);
+      s.act();
+      if (HasFatalFailure()) return;
+      seen.push_back(stateOf(w, s.name));
+      expectFreshPicture(w, seen.back());
+      // Every step shows: some change of the layers, the selection or the picture.
+      const SDocumentState& before = seen[seen.size() - 2];
+      const SDocumentState& after = seen.back();
+      EXPECT_TRUE(before.layerPixels != after.layerPixels || before.layers != after.layers ||
+                  before.selection != after.selection || before.shown != after.shown ||
+                  before.masks != after.masks || s.name == std::string("Select > Grow 1 pixel") ||
+                  s.name == std::string("Select > Grow by") ||
+                  s.name == std::string("Select > Invert") ||
+                  s.name == std::string("lasso selection"));
+    }
+    // The rotation turned the paper.
+    EXPECT_EQ(seen.back().size.x, 300);
+    EXPECT_EQ(seen.back().size.y, 400);
+    // A move is kept pending until the next command: the state after a step is the one of its
+    // undo depth the first time that depth was reached.
+    std::map<Integer, const SDocumentState*> atDepth;
+    for (const SDocumentState& s : seen) atDepth.emplace(s.undoDepth, &s);
+    const Integer top = seen.back().undoDepth;
+    ASSERT_GE(top, Integer(steps.size()) - 6);
+    for (Integer depth = top - 1; depth >= 0; --depth) {
+      SCOPED_TRACE("undo to " + std::to_string(depth));
+      menuCommand(f, "ActEditUndo");
+      const SDocumentState now = stateOf(w, "undo");
+      ASSERT_EQ(now.undoDepth, depth);
+      if (const auto it = atDepth.find(depth); it != atDepth.end())
+        expectSameState(*it->second, now, true);
+      expectFreshPicture(w, now);
+    }
+    f.actions().updateAll();
+    EXPECT_FALSE(f.actions().actionNamed("ActEditUndo")->isEnabled());
+    for (Integer depth = 1; depth <= top; ++depth) {
+      SCOPED_TRACE("redo to " + std::to_string(depth));
+      menuCommand(f, "ActEditRedo");
+      const SDocumentState now = stateOf(w, "redo");
+      if (const auto it = atDepth.find(depth); it != atDepth.end())
+        expectSameState(*it->second, now, true);
+      expectFreshPicture(w, now);
+    }
+    EXPECT_TRUE(w->windowTitle().contains(u'*'));
+  });
+}
+
+// The Event menu works the window's own recording: Save events writes it where the dialog says
+// (it did nothing: no file), the saved file opened replays to the document the user saw, Pause
+// and Step hold and advance that replay (they stayed disabled), and Stop recording, confirmed,
+// ends the recording (it did nothing), so that nothing is left to save.
+TEST_F(ProgramTest, TheEventMenuSavesPausesStepsAndStopsTheRecording) {
+  const QString recording = file(QStringLiteral("session.zv6"));
+  run([&](TMainForm& f) {
+    newDocument(f, "240", "160");
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    dragAlong(w, {{20, 30}, {220, 40}});
+    okNext<dialogs::TFormNewLayer>();
+    menuCommand(f, "ActLyrNew");
+    palette->SetForegroundColor(0xFF2040C0u);
+    for (int i = 0; i < 4; ++i) palette->SetPenNibSizeNext(false);
+    dragAlong(w, {{20, 100}, {220, 120}, {120, 150}});
+    menuCommand(f, "actFilterNega");
+    const SDocumentState made = stateOf(w, "three steps");
+    // Event > Save events: the save dialog, the file.
+    answerFileDialog(recording);
+    menuCommand(f, "ActEventSaveAs");
+    ASSERT_TRUE(QFileInfo::exists(recording));
+    // Opened, it replays in a fresh window to what the user saw.
+    appProfile().eventWait = 0;
+    bool exportAsked = false, reported = false;
+    answerEventExport(exportAsked);
+    answerPlaybackReport(reported);
+    TDrawWindow* replay = f.openFile(recording);
+    ASSERT_NE(replay, nullptr);
+    ASSERT_NE(replay, w);
+    for (int i = 0; i < 4000 && replay->m_eventPlaying; ++i) pump(2);
+    pump(20);
+    EXPECT_TRUE(reported);
+    expectSameState(made, stateOf(replay, "replayed"), false);
+    menuCommand(f, "ActFileClose");
+    // Slowly again, from a copy (the same file would only bring its window forward): Pause
+    // holds the replay, Step takes one event, Pause again lets it run to its end.
+    const QString again = file(QStringLiteral("again.zv6"));
+    ASSERT_TRUE(QFile::copy(recording, again));
+    appProfile().eventWait = 150;
+    answerEventExport(exportAsked);
+    reported = false;
+    answerPlaybackReport(reported);
+    replay = f.openFile(again);
+    ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(replay->m_eventPlaying);
+    TEventPlayback* playback = TEventPlayback::of(*replay);
+    ASSERT_NE(playback, nullptr);
+    menuCommand(f, "ActEventPause");
+    EXPECT_TRUE(playback->isEventPlayPaused());
+    EXPECT_TRUE(f.actions().actionNamed("ActEventPause")->isChecked());
+    const Single held = playback->getEventPlayProgress();
+    pump(400);
+    EXPECT_EQ(playback->getEventPlayProgress(), held);
+    menuCommand(f, "ActEventStep");
+    EXPECT_GT(playback->getEventPlayProgress(), held);
+    EXPECT_TRUE(playback->isEventPlayPaused());
+    appProfile().eventWait = 0;
+    menuCommand(f, "ActEventPause");
+    EXPECT_FALSE(playback->isEventPlayPaused());
+    for (int i = 0; i < 4000 && replay->m_eventPlaying; ++i) pump(2);
+    pump(20);
+    EXPECT_TRUE(reported);
+    expectSameState(made, stateOf(replay, "replayed after the pause"), false);
+    // Stop recording in the first window: asked, confirmed, not saved; then nothing is left
+    // to save and the item is off.
+    f.mdiArea()->setActiveSubWindow(w);
+    pump();
+    ASSERT_EQ(f.AC(), w);
+    ASSERT_TRUE(w->isEventRecording());
+    {
+      test::RecordingPresenter confirm(mrOk);
+      menuCommand(f, "ActEventRecStop");
+      EXPECT_EQ(confirm.boxes.size(), 2u);
+    }
+    EXPECT_FALSE(w->isEventRecording());
+    f.actions().updateAll();
+    EXPECT_FALSE(f.actions().actionNamed("ActEventSaveAs")->isEnabled());
+    EXPECT_FALSE(f.actions().actionNamed("ActEventRecStop")->isEnabled());
+  });
+}
+
+}  // namespace
+}  // namespace vg::app
