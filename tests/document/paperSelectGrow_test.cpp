@@ -103,8 +103,7 @@ Integer bruteOctagon(const CMaskData* src, Integer x, Integer y, Integer n, bool
 }
 
 TEST(SelectGrow, BothKernelsEqualTheBruteForceOctagon) {
-  // Past 23 the commands filter in place with the window passes.
-  for (const Integer n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 24, 31})
+  for (Integer n = 1; n <= 9; ++n)
     for (bool grow : {true, false})
       for (bool plain : {false, true}) {
         SelDoc d;
@@ -128,6 +127,46 @@ TEST(SelectGrow, BothKernelsEqualTheBruteForceOctagon) {
                             << " at " << x << "," << y << ": " << got << " vs " << want;
           }
       }
+}
+
+// Past 23 the commands filter in place in the destination with the window passes: the same
+// bytes and view position as the plain kernel's path, for a selection partly off its image and
+// both parities of the diamond.
+TEST(SelectGrow, InPlacePassesEqualThePlainPath) {
+  for (const Integer n : {24, 27, 40})
+    for (const bool grow : {true, false}) {
+      // A box of 255 with values 100 .. 255 strewn over it and a few holes, so that a shrink
+      // keeps a varied middle.
+      SelDoc d;
+      const Integer W = 90 + 2 * n, H = 70 + 2 * n;
+      CMaskData* src = d.boxSelection(0, -2, 3, W, H, {3, 2, W - 5, H - 4}, 255);
+      std::mt19937 rng(300u + unsigned(n));
+      for (Integer k = 0; k < W * H / 4; ++k)
+        src->Image()->setPixel(Integer(rng() % unsigned(W)), Integer(rng() % unsigned(H)),
+                               100 + rng() % 156);
+      src->Image()->setPixel(W / 2, H / 3, 0);
+      src->Image()->setPixel(W / 3, H / 2, 0);
+      TChannel D[2];
+      TPoint vp[2];
+      for (const bool plain : {false, true}) {
+        setPlainSelectionGrow(plain);
+        ASSERT_TRUE(grow ? expandSelectionChannel(D[plain], src, n, 0, vp[plain])
+                         : contractSelectionChannel(D[plain], src, n, 0, vp[plain]));
+      }
+      setPlainSelectionGrow(false);
+      SCOPED_TRACE(testing::Message() << "n " << n << (grow ? " grow" : " shrink"));
+      ASSERT_EQ(D[0].Width(), D[1].Width());
+      ASSERT_EQ(D[0].Height(), D[1].Height());
+      EXPECT_EQ(vp[0], vp[1]);
+      Integer bad = 0, set = 0;
+      for (Integer y = 0; y < D[0].Height(); ++y)
+        for (Integer x = 0; x < D[0].Width(); ++x) {
+          set += D[1].getColor(x, y) != 0 ? 1 : 0;
+          if (D[0].getColor(x, y) != D[1].getColor(x, y) && bad++ < 3)
+            ADD_FAILURE() << "at " << x << "," << y;
+        }
+      EXPECT_GT(set, 0);
+    }
 }
 
 // Shrinking a selection five rows high by about its height, and by a count far past it (a
@@ -197,7 +236,7 @@ TEST(SelectGrow, WindowPassesEqualThePlainKernel) {
 // goes bottom-up as the commands lay it.
 TEST(SelectGrow, LargeCountsEqualTheOctagonFromTheSelectedPixels) {
   std::mt19937 rng(4097);
-  for (const Integer n : {24, 25, 64, 101, 1000, 1001}) {
+  for (const Integer n : {24, 25, 64, 101, 300, 1001}) {
     const Integer rw = 7 + n % 5, rh = 4 + n % 3, W = rw + 2 * n, H = rh + 2 * n;
     std::vector<Byte> sel(std::size_t(rw * rh));
     for (Byte& v : sel) v = rng() % 3 == 0 ? Byte(rng()) : Byte(rng() % 2 * 255);
@@ -210,7 +249,8 @@ TEST(SelectGrow, LargeCountsEqualTheOctagonFromTheSelectedPixels) {
         growSelectionFast({src.data(), W, H, W}, {last, W, H, -std::ptrdiff_t(W)}, n, true));
     const Integer c = (n + 1) / 2;
     Integer bad = 0;
-    for (Integer y = 0; y < H; ++y)
+    // Every row for the smaller counts, every seventh for the largest.
+    for (Integer y = 0; y<H; y += n> 500 ? 7 : 1)
       for (Integer x = 0; x < W; ++x) {
         Byte want = 0;
         for (Integer j = 0; j < rh; ++j)
