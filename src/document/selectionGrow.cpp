@@ -268,8 +268,11 @@ bool growSelectionPlain(IGrowRows& ASrc, const SGrowImage& ADst, Integer n, bool
 
 namespace {
 
-// The working box's rows read from the selection's blocks into a ring of n + 2 rows as the
-// kernels ask for them; the parts of the box off the image stay 0.
+// The working box's rows read from the selection's blocks a band of kGrowRowBand rows at a time
+// (one walk of the blocks for the band) into a ring of bands as the kernels ask for them; the
+// parts of the box off the image stay 0.
+constexpr Integer kGrowRowBand = 64;
+
 class CSelectionRows final : public IGrowRows {
  public:
   CSelectionRows(const CBlockVCH* AImage, std::int64_t ABoxX, std::int64_t ABoxY, Integer AWidth,
@@ -278,15 +281,16 @@ class CSelectionRows final : public IGrowRows {
     width = AWidth;
     height = AHeight;
   }
-  bool init(Integer n) {
+  // AWindow: how many consecutive rows the kernel holds at once.
+  bool init(Integer AWindow) {
     try {
-      FSlots.resize(std::size_t(n) + 2);
-      FRowOf.assign(FSlots.size(), -1);
+      FBands.resize(std::size_t(2 + AWindow / kGrowRowBand));
+      FBandOf.assign(FBands.size(), -1);
     } catch (const std::bad_alloc&) {
       return false;
     }
-    for (TChannel& c : FSlots) {
-      if (!c.Resize(width, 1)) return false;
+    for (TChannel& c : FBands) {
+      if (!c.Resize(width, kGrowRowBand)) return false;
       c.PixelFill(0);
     }
     // The image columns the box covers, and where they start in a row.
@@ -298,28 +302,33 @@ class CSelectionRows final : public IGrowRows {
     return true;
   }
   const Byte* row(Integer y) override {
-    const std::size_t k = std::size_t(y) % FSlots.size();
-    TChannel& c = FSlots[k];
-    if (FRowOf[k] != y) {
-      FRowOf[k] = y;
-      const std::int64_t iy = FBoxY + y;
-      if (iy >= 0 && iy < FImage->Height() && FPartW > 0) {
-        TPoint at{FAtX, 0};
-        sBox part{FPartX, Integer(iy), FPartW, 1};
+    const Integer b = y / kGrowRowBand, y0 = b * kGrowRowBand;
+    const std::size_t k = std::size_t(b) % FBands.size();
+    TChannel& c = FBands[k];
+    if (FBandOf[k] != b) {
+      FBandOf[k] = b;
+      const Integer rows = std::min(kGrowRowBand, height - y0);
+      // The band's rows on the image: r0 .. r1 - 1; the others 0.
+      const std::int64_t iy0 = FBoxY + y0;
+      const Integer r0 = Integer(std::clamp<std::int64_t>(-iy0, 0, rows));
+      const Integer r1 = Integer(std::clamp<std::int64_t>(FImage->Height() - iy0, r0, rows));
+      if (r0 > 0) c.fillBox(0, 0, width, r0, 0);
+      if (r1 < rows) c.fillBox(0, r1, width, rows - r1, 0);
+      if (r1 > r0 && FPartW > 0) {
+        TPoint at{FAtX, r0};
+        sBox part{FPartX, Integer(iy0 + r0), FPartW, r1 - r0};
         FImage->copyTo(&c, &at, &part, false);
-      } else {
-        c.PixelFill(0);
       }
     }
-    return static_cast<const Byte*>(c.seek(0, 0));
+    return static_cast<const Byte*>(c.seek(0, y - y0));
   }
 
  private:
   const CBlockVCH* FImage;
   std::int64_t FBoxX, FBoxY;
   Integer FPartX = 0, FPartW = 0, FAtX = 0;
-  std::vector<TChannel> FSlots;
-  std::vector<Integer> FRowOf;
+  std::vector<TChannel> FBands;
+  std::vector<Integer> FBandOf;
 };
 
 // Clears the outer box of the channel but for the inner box (inside it).
@@ -392,7 +401,10 @@ bool growChannel(TChannel& ADst, const CMaskData* AMask, Integer n, bool AGrow, 
     return true;
   }
   CSelectionRows src(S, bx, by, BW, BH);
-  if (!growBufferFits(std::int64_t(n) + 2, BW) || !src.init(n)) return false;
+  // The plain kernel asks every row once, the fast one holds n + 2 at a time.
+  const Integer window = plain ? 1 : n + 2;
+  if (!growBufferFits(std::int64_t(window) + 2 * kGrowRowBand, BW) || !src.init(window))
+    return false;
   const SGrowImage dst{static_cast<Byte*>(ADst.seek(Integer(ox), Integer(oy))), BW, BH,
                        -std::ptrdiff_t(DW)};
   const bool ok =

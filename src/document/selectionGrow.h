@@ -37,8 +37,9 @@ struct SGrowImage {
 };
 
 // The rows of a working image of width x height bytes. The kernels ask for the rows in an
-// order whose newest row only rises and hold at most n + 2 of them at once: a source may keep
-// just a ring of rows. Rows outside 0 .. height - 1 are never asked for.
+// order whose newest row only rises and hold at most n + 2 of them at once (the plain kernel and
+// the passes copy each row when they ask for it): a source may keep just a ring of rows. Rows
+// outside 0 .. height - 1 are never asked for.
 class IGrowRows {
  public:
   virtual ~IGrowRows() = default;
