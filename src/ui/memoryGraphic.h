@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
 #include "base/types.h"
 #include "ui/color32.h"
 
@@ -79,6 +81,12 @@ bool PlainColorFills();
 // sizes. False when nothing remains.
 bool ClipBlock(Integer& dx, Integer& dy, Integer& w, Integer& h, Integer& sx, Integer& sy,
                Integer srcW, Integer srcH, Integer dstW, Integer dstH);
+
+// The weights of a gradient ellipse over the box (x, y, w, h) of a surface, row by row.
+struct TEllipseWeights {
+  Integer x = 0, y = 0, w = 0, h = 0;
+  std::vector<Single> k;
+};
 
 // Shapes a ramp value T by Map: 1 at T = 0 or when Flat or Add reaches 1; Flat is the part that
 // stays at full density, Add a floor under the result.
@@ -197,6 +205,13 @@ class TMemoryGraphic {
   bool GradientEllipse(TPointSingle center, TPointSingle radius, Single radian, TColor32 color,
                        TMapProc map, Single flat, Single add, TBlendProc blendRGB,
                        TBlendProc blendA);
+  // GradientEllipse in two steps, for surfaces of one size that take the same ellipse: the
+  // weight of every pixel of its box (0 where nothing is drawn; false where GradientEllipse
+  // draws nothing), then the colour blended by those weights.
+  bool GradientEllipseWeights(TPointSingle center, TPointSingle radius, Single radian, TMapProc map,
+                              Single flat, Single add, TEllipseWeights& weights) const;
+  void PutWeights(const TEllipseWeights& weights, TColor32 color, TBlendProc blendRGB,
+                  TBlendProc blendA);
 
   // --- colour ramps, planes and wheels (HSV when hsv, else HSL with V the lightness; D is the
   // density of the whole fill; H in radians)

@@ -248,17 +248,32 @@ bool TMemoryGraphic::FillEllipse(TPointSingle center, TPointSingle radius, Singl
 bool TMemoryGraphic::GradientEllipse(TPointSingle center, TPointSingle radius, Single radian,
                                      TColor32 color, TMapProc map, Single flat, Single add,
                                      TBlendProc blendRGB, TBlendProc blendA) {
+  TEllipseWeights weights;
+  if (!GradientEllipseWeights(center, radius, radian, map, flat, add, weights)) return false;
+  PutWeights(weights, color, blendRGB, blendA);
+  return true;
+}
+
+bool TMemoryGraphic::GradientEllipseWeights(TPointSingle center, TPointSingle radius, Single radian,
+                                            TMapProc map, Single flat, Single add,
+                                            TEllipseWeights& weights) const {
   const Single e = std::max(radius.x, radius.y);
   const Single b = std::min(radius.x, radius.y);
   if (!(e > 0 && b > 0)) return false;
   Integer dx = 0, dy = 0, dw = 0, dh = 0;
   if (!clipEllipseBox(center, e, dx, dy, dw, dh)) return false;
+  weights.x = dx;
+  weights.y = dy;
+  weights.w = dw;
+  weights.h = dh;
+  weights.k.assign(std::size_t(dw) * std::size_t(dh), 0.0f);
   const Ellipse el(center, e, b, radian);
   const bool shaped = !(flat >= 1 || add >= 1);
+  Single* k = weights.k.data();
   for (Integer y = dy; y < dy + dh; ++y) {
-    for (Integer x = dx; x < dx + dw; ++x) {
-      Single k = el.coverage(Single(x), Single(y));
-      if (k <= 0) continue;
+    for (Integer x = dx; x < dx + dw; ++x, ++k) {
+      Single c = el.coverage(Single(x), Single(y));
+      if (c <= 0) continue;
       if (shaped) {
         // The offset in the ellipse's own axes: u along the major axis, v along the minor.
         const Single ox = Single(x) - center.x, oy = Single(y) - center.y;
@@ -266,13 +281,43 @@ bool TMemoryGraphic::GradientEllipse(TPointSingle center, TPointSingle radius, S
         const Single v = -ox * el.sinA + oy * el.cosA;
         const Single vs = v * (e + 2.0f) / (b + 2.0f);
         const Single t = std::sqrt(u * u + vs * vs) / (e + 2.0f);
-        k = k * ApplyMapProc(map, t, flat, add);
-        if (k <= 0) continue;
+        c = c * ApplyMapProc(map, t, flat, add);
+        if (c <= 0) continue;
       }
-      put(Seek(x, y), color, k, blendRGB, blendA);
+      *k = c;
     }
   }
   return true;
+}
+
+void TMemoryGraphic::PutWeights(const TEllipseWeights& weights, TColor32 color, TBlendProc blendRGB,
+                                TBlendProc blendA) {
+  // Only a box inside this surface (one of the size the weights were made for).
+  if (weights.x < 0 || weights.y < 0 || weights.x + weights.w > Width() ||
+      weights.y + weights.h > Height() ||
+      weights.k.size() != std::size_t(weights.w) * std::size_t(weights.h))
+    return;
+  const auto putAll = [&](auto rgb, auto alpha) {
+    const Single* k = weights.k.data();
+    for (Integer y = weights.y; y < weights.y + weights.h; ++y) {
+      PColor32 p = Seek(weights.x, y);
+      for (Integer x = 0; x < weights.w; ++x, ++k) {
+        if (*k == 0) continue;  // drawn weights are never 0
+        const Single w = Single(color.a) / 255.0f * *k;
+        p[x].r = rgb(p[x].r, color.r, w);
+        p[x].g = rgb(p[x].g, color.g, w);
+        p[x].b = rgb(p[x].b, color.b, w);
+        p[x].a = alpha(p[x].a, color.a, *k);
+      }
+    }
+  };
+  // The icons' blend called directly; any other through its procs. The same steps as put.
+  if (blendRGB == &BlendByte && blendA == &BlendKeep) {
+    putAll([](Byte bg, Byte fg, Single a) { return BlendByte(bg, fg, a); },
+           [](Byte bg, Byte fg, Single a) { return BlendKeep(bg, fg, a); });
+  } else {
+    putAll(blendRGB, blendA);
+  }
 }
 
 }  // namespace vg::ui

@@ -7,6 +7,7 @@
 
 #include "brush/paintMode.h"
 #include "core/channel.h"
+#include "core/exUtils.h"
 #include "ui/theme.h"
 
 namespace vg::ui {
@@ -31,11 +32,10 @@ const TChannel* nibIconSource(const CPenShapeObj& nib, Integer w, Integer h) {
   return source;
 }
 
-bool drawNibIcon(const CPenShapeObj& nib, TMemoryGraphic& surface, TColor32 fill,
-                 const TNibIconColors& colors, const std::vector<Byte>* coverage) {
-  surface.SetColor(fill);
-  if (!surface.Clear()) return false;
-  const Integer w = surface.Width(), h = surface.Height();
+// The nib's gradient ellipse on a w × h icon (for an image nib the ellipse under its picture,
+// none for an anti-aliased-off one): false when nothing is drawn, weights empty without one.
+bool nibEllipseWeights(const CPenShapeObj& nib, Integer w, Integer h, TEllipseWeights& weights,
+                       const TMemoryGraphic& surface) {
   const Single R = static_cast<Single>(std::min(w, h)) / 2 - 1.5f;
   const Single real = nib.GetRealRadius();
   const Single s = real > R ? R / real : 1.0f;
@@ -47,39 +47,73 @@ bool drawNibIcon(const CPenShapeObj& nib, TMemoryGraphic& surface, TColor32 fill
   const Single add = getGradeMapParamAddRate(nib.gradMap);
   const Single flattening = static_cast<Single>(nib.penParam.flatRate) / 1000.0f;
   if (!nib.hasImage())
-    return surface.GradientEllipse(centre, {real * s, real * s * flattening}, angle, colors.ink,
-                                   profile, flat, add, BlendByte, BlendKeep);
+    return surface.GradientEllipseWeights(centre, {real * s, real * s * flattening}, angle, profile,
+                                          flat, add, weights);
+  if (nib.isAntiOff()) return false;
+  const Single zoom = nib.getImageScale();
+  const sSize size = nib.imageSize();
+  const Single rx = static_cast<Single>(size.x) / 2 * zoom * s * std::numbers::sqrt2_v<Single>;
+  const Single ry =
+      static_cast<Single>(size.y) / 2 * zoom * s * flattening * std::numbers::sqrt2_v<Single>;
+  return surface.GradientEllipseWeights(centre, {rx, ry}, angle, profile, flat, add, weights);
+}
+
+// One icon: the fill, the ellipse's weights in the ink colour (when drawn), an image nib's
+// coverage over them.
+bool drawNibIcon(const CPenShapeObj& nib, TMemoryGraphic& surface, TColor32 fill,
+                 const TNibIconColors& colors, const TEllipseWeights* ellipse,
+                 const std::vector<Byte>* coverage) {
+  surface.SetColor(fill);
+  if (!surface.Clear()) return false;
+  const Integer w = surface.Width(), h = surface.Height();
+  if (ellipse != nullptr) surface.PutWeights(*ellipse, colors.ink, BlendByte, BlendKeep);
+  if (!nib.hasImage()) return ellipse != nullptr;
   const bool antiOff = nib.isAntiOff();
-  if (!antiOff) {
-    const Single zoom = nib.getImageScale();
-    const sSize size = nib.imageSize();
-    const Single rx = static_cast<Single>(size.x) / 2 * zoom * s * std::numbers::sqrt2_v<Single>;
-    const Single ry =
-        static_cast<Single>(size.y) / 2 * zoom * s * flattening * std::numbers::sqrt2_v<Single>;
-    surface.GradientEllipse(centre, {rx, ry}, angle, colors.ink, profile, flat, add, BlendByte,
-                            BlendKeep);
-  }
   if (coverage == nullptr) return true;
   const TColor32 colour = antiOff ? colors.ink : colors.background;
-  const TBlendProc blend = antiOff ? BlendCopy : BlendByte;
-  for (Integer y = 0; y < h; ++y) {
-    PColor32 line = surface.Seek(0, y);
-    const Byte* v = coverage->data() + static_cast<std::size_t>(y) * w;
-    for (Integer x = 0; x < w; ++x) {
-      const Single t =
-          antiOff ? static_cast<Single>(255 - v[x]) / 255.0f : static_cast<Single>(v[x]) / 255.0f;
-      if (!(t > 0)) continue;
-      TColor32& px = line[x];
-      px.r = blend(px.r, colour.r, t);
-      px.g = blend(px.g, colour.g, t);
-      px.b = blend(px.b, colour.b, t);
-      px.a = 255;
+  const auto overlay = [&](auto blend) {
+    for (Integer y = 0; y < h; ++y) {
+      PColor32 line = surface.Seek(0, y);
+      const Byte* v = coverage->data() + static_cast<std::size_t>(y) * w;
+      for (Integer x = 0; x < w; ++x) {
+        const Single t =
+            antiOff ? static_cast<Single>(255 - v[x]) / 255.0f : static_cast<Single>(v[x]) / 255.0f;
+        if (!(t > 0)) continue;
+        TColor32& px = line[x];
+        px.r = blend(px.r, colour.r, t);
+        px.g = blend(px.g, colour.g, t);
+        px.b = blend(px.b, colour.b, t);
+        px.a = 255;
+      }
     }
+  };
+  if (antiOff) {
+    overlay([](Byte bg, Byte fg, Single a) { return BlendCopy(bg, fg, a); });
+  } else {
+    overlay([](Byte bg, Byte fg, Single a) { return BlendByte(bg, fg, a); });
   }
   return true;
 }
 
 }  // namespace
+
+Byte NibIconSample(const TChannel& src, Single AX, Single AY) {
+  const double x = AX, y = AY;
+  // Inside (NaN and infinities fail these tests): the reference's steps on the bytes at hand.
+  if (x >= 0 && y >= 0 && std::ceil(x) < src.Width() && std::ceil(y) < src.Height()) {
+    const Integer x0 = Integer(std::floor(x)), x1 = Integer(std::ceil(x));
+    const Integer y0 = Integer(std::floor(y)), y1 = Integer(std::ceil(y));
+    const double p00 = *src.at(x0, y0), p10 = *src.at(x1, y0);
+    const double p01 = *src.at(x0, y1), p11 = *src.at(x1, y1);
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const double fx = ax - std::trunc(ax), fy = ay - std::trunc(ay);
+    const double v = (p00 * (1 - fx) + p10 * fx) * (1 - fy) + (p01 * (1 - fx) + p11 * fx) * fy;
+    return static_cast<Byte>(roundToInt(v));
+  }
+  // All four neighbours outside: the blank value itself.
+  if (x <= -1 || y <= -1 || x >= src.Width() || y >= src.Height()) return 255;
+  return src.GetBilinerValue(AX, AY, 255);
+}
 
 TNibIconColors nibIconColors() { return {clWindow32, clHighlightHalf32, clWindowText32}; }
 
@@ -108,14 +142,18 @@ bool MakeNibIcons(const CPenShapeObj& nib, Integer w, Integer h, TMemoryGraphic&
           const Single u = static_cast<Single>(x) + 0.5f - static_cast<Single>(w) / 2;
           const Single px = (u * c + v * s) / sx + sw / 2 - 0.5f;
           const Single py = (v * c - u * s) / sy + sh / 2 - 0.5f;
-          coverage[static_cast<std::size_t>(y) * w + x] = src->GetBilinerValue(px, py, 255);
+          coverage[static_cast<std::size_t>(y) * w + x] = NibIconSample(*src, px, py);
         }
       }
     }
   }
   const std::vector<Byte>* cov = nib.hasImage() ? &coverage : nullptr;
-  const bool a = drawNibIcon(nib, normal, colors.background, colors, cov);
-  const bool b = drawNibIcon(nib, selected, colors.pressed, colors, cov);
+  // The ellipse is the same on both surfaces: its weights are found once.
+  TEllipseWeights weights;
+  const TEllipseWeights* ellipse =
+      nibEllipseWeights(nib, w, h, weights, normal) ? &weights : nullptr;
+  const bool a = drawNibIcon(nib, normal, colors.background, colors, ellipse, cov);
+  const bool b = drawNibIcon(nib, selected, colors.pressed, colors, ellipse, cov);
   return a && b;
 }
 

@@ -27,6 +27,10 @@ TNibIconColors nibIconColors();
 bool MakeNibIcons(const CPenShapeObj& nib, Integer w, Integer h, TMemoryGraphic& normal,
                   TMemoryGraphic& selected, const TNibIconColors& colors);
 
+// The value the icon takes of a picture at (x, y): TChannel::GetBilinerValue with blank 255,
+// the same arithmetic worked inline where all four neighbours lie inside the picture.
+Byte NibIconSample(const TChannel& src, Single x, Single y);
+
 class TNibIconCache {
  public:
   // The icons in the given colours (by default the theme's, read now).

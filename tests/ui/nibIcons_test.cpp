@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "core/channel.h"
+#include "support/rng.h"
 
 namespace vg::ui {
 namespace {
@@ -24,6 +26,31 @@ std::unique_ptr<TChannel> squarePicture(Integer side) {
   for (Integer y = side / 3; y < 2 * side / 3; ++y)
     for (Integer x = side / 3; x < 2 * side / 3; ++x) *c->at(x, y) = 0;
   return c;
+}
+
+// The inline sample equals the picture's own bilinear value: random points over the picture
+// and around it, the corners and edges exactly, and positions that are not finite.
+TEST(NibIcons, TheSampleEqualsThePicturesBilinearValue) {
+  auto pic = std::make_unique<TChannel>(37, 23);
+  test::Rng rng{12345};
+  for (Integer y = 0; y < 23; ++y)
+    for (Integer x = 0; x < 37; ++x) *pic->at(x, y) = static_cast<Byte>(rng());
+  const auto same = [&](Single x, Single y) {
+    ASSERT_EQ(NibIconSample(*pic, x, y), pic->GetBilinerValue(x, y, 255)) << x << "," << y;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const Single x = static_cast<Single>(rng() % 46000) / 1000.0f - 4.0f;
+    const Single y = static_cast<Single>(rng() % 32000) / 1000.0f - 4.0f;
+    same(x, y);
+  }
+  for (const Single x : {-1.0f, -0.5f, -0.0f, 0.0f, 0.25f, 35.5f, 36.0f, 36.25f, 37.0f})
+    for (const Single y : {-1.0f, -0.0f, 0.0f, 0.5f, 21.75f, 22.0f, 22.5f, 23.0f}) same(x, y);
+  const Single inf = std::numeric_limits<Single>::infinity();
+  const Single nan = std::numeric_limits<Single>::quiet_NaN();
+  for (const Single odd : {inf, -inf, nan, 1e30f, -1e30f}) {
+    same(odd, 3);
+    same(3, odd);
+  }
 }
 
 TEST(NibIcons, StandardNibOverBothBackgrounds) {

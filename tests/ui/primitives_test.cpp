@@ -300,6 +300,35 @@ TEST(Ellipses, AxesFociAndTwoColours) {
       falling.GradientEllipse({15, 15}, {0, 5}, 0, kWhite, linear, 0, 0, BlendByte, BlendKeep));
 }
 
+// The gradient ellipse in the icons' blend (its procs called directly) equals the same blend
+// through procs of its own (the general path), and its weights put on a second surface give the
+// first's pixels.
+TEST(Ellipses, TheIconBlendEqualsTheGeneralPath) {
+  const TMapProc linear = [](Single a) { return 1.0f - a; };
+  const TBlendProc byteProc = [](Byte bg, Byte fg, Single a) { return BlendByte(bg, fg, a); };
+  const TBlendProc keepProc = [](Byte bg, Byte, Single) { return bg; };
+  for (const Single flat : {0.0f, 0.3f}) {
+    for (const TColor32 ink : {kWhite, TColor32::fromBgra(0x80306090)}) {
+      TMemoryGraphic direct = blackSurface(40, 30), general = blackSurface(40, 30),
+                     shared = blackSurface(40, 30);
+      ASSERT_TRUE(direct.GradientEllipse({19.5f, 14.2f}, {17, 6}, 0.7f, ink, linear, flat, 0.1f,
+                                         BlendByte, BlendKeep));
+      ASSERT_TRUE(general.GradientEllipse({19.5f, 14.2f}, {17, 6}, 0.7f, ink, linear, flat, 0.1f,
+                                          byteProc, keepProc));
+      TEllipseWeights weights;
+      ASSERT_TRUE(direct.GradientEllipseWeights({19.5f, 14.2f}, {17, 6}, 0.7f, linear, flat, 0.1f,
+                                                weights));
+      shared.PutWeights(weights, ink, BlendByte, BlendKeep);
+      for (Integer y = 0; y < 30; ++y) {
+        for (Integer x = 0; x < 40; ++x) {
+          ASSERT_EQ(general.GetPixel(x, y), direct.GetPixel(x, y)) << x << "," << y;
+          ASSERT_EQ(shared.GetPixel(x, y), direct.GetPixel(x, y)) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(Ellipses, ApplyMapProc) {
   const TMapProc square = [](Single a) { return (1.0f - a) * (1.0f - a); };
   struct Case {
