@@ -17,6 +17,25 @@ namespace vg {
 
 namespace {
 
+// The puts at full weight over every pixel of r, in block runs: the colour over the kept alpha
+// (APutStd), else the whole word, or only alpha 0 when the colour is transparent.
+void putRunsWhole(CBlockVMTC* img, const sRect& r, bool APutStd, Cardinal col) {
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer y = r.y0; y < r.y1; ++y)
+    for (Integer x = r.x0; x < r.x1;) {
+      const Integer end = std::min(r.x1, (x & ~(unit - 1)) + unit);
+      if (auto* w = reinterpret_cast<Cardinal*>(img->seekPixelNC(x, y))) {
+        if (APutStd)
+          for (Integer i = x; i < end; ++i, ++w) *w = (*w & 0xFF000000u) | (col & 0x00FFFFFFu);
+        else if ((col >> 24) != 0)
+          std::fill_n(w, end - x, col);
+        else
+          for (Integer i = x; i < end; ++i, ++w) *w &= 0x00FFFFFFu;
+      }
+      x = end;
+    }
+}
+
 template <bool AFast>
 bool mosaicBody(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen2) return false;
@@ -45,7 +64,10 @@ bool mosaicBody(sFlt4Params* p, const void* obj, Integer len) {
       averageRectRows(c, p->flowTC, {left, top, right, bottom});
       const Cardinal col = c.word();
       if constexpr (AFast) {
-        geoPutRuns(p, putStd, w, 255, [col](Integer, Integer) { return col; });
+        if (p->fnEffectMask == &effectMaskNone)
+          putRunsWhole(p->layerTC, w, putStd, col);
+        else
+          geoPutRuns(p, putStd, w, 255, [col](Integer, Integer) { return col; });
         continue;
       }
       for (Integer y = w.y0; y < w.y1; ++y)

@@ -1,8 +1,11 @@
 #include "filters/filterHelpers.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "core/TrueCnvs.h"
@@ -13,7 +16,78 @@ namespace vg {
 
 // ---- Area averages ----
 
+namespace {
+
+// The sums of one row of n pixels: B * A, G * A, R * A and A. Four pixels at a time in 32-bit
+// lanes (each product fits 16 bits, so the lanes hold up to 65536 pixels); wider rows add in
+// 64 bits, pixel by pixel.
+struct SRowSums {
+  std::int64_t b = 0, g = 0, r = 0, a = 0;
+};
+SRowSums rowAlphaSums(const sBGRA* p, Integer n) {
+  SRowSums s;
+  Integer x = 0;
+  if (n <= 65536) {
+    const __m128i z = _mm_setzero_si128();
+    // Each pixel's alpha in the three colour lanes, 1 in its own.
+    const auto weighted = [](__m128i v) {
+      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
+                                      _MM_SHUFFLE(3, 3, 3, 3));
+      a = _mm_insert_epi16(_mm_insert_epi16(a, 1, 3), 1, 7);
+      return _mm_mullo_epi16(v, a);
+    };
+    __m128i acc = z;
+    for (; x + 4 <= n; x += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+      const __m128i lo = weighted(_mm_unpacklo_epi8(v, z)), hi = weighted(_mm_unpackhi_epi8(v, z));
+      acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(lo, z), _mm_unpackhi_epi16(lo, z)));
+      acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(hi, z), _mm_unpackhi_epi16(hi, z)));
+    }
+    alignas(16) std::uint32_t l[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), acc);
+    s = {l[0], l[1], l[2], l[3]};
+  }
+  for (; x < n; ++x) {
+    s.r += std::int64_t(p[x].r) * p[x].a;
+    s.g += std::int64_t(p[x].g) * p[x].a;
+    s.b += std::int64_t(p[x].b) * p[x].a;
+    s.a += p[x].a;
+  }
+  return s;
+}
+
+// The row means' sum over the rows and the total alpha over the area, as averageRectRows ends.
+void storeRowsAverage(sBGRA& out, const sRect& r, Single mr, Single mg, Single mb,
+                      std::int64_t total) {
+  if (total == 0) {
+    out.setWord(0);
+    return;
+  }
+  const Single rows = Single(r.y1 - r.y0);
+  const std::int64_t areaPx = std::int64_t(r.x1 - r.x0) * (r.y1 - r.y0);
+  out.r = Byte(std::clamp<Single>(std::trunc(mr / rows), 0, 255));
+  out.g = Byte(std::clamp<Single>(std::trunc(mg / rows), 0, 255));
+  out.b = Byte(std::clamp<Single>(std::trunc(mb / rows), 0, 255));
+  out.a = Byte(std::min<std::int64_t>(total / areaPx, 255));
+}
+
+}  // namespace
+
 void averageRectRows(sBGRA& out, const TMTC* img, const sRect& r) {
+  Single mr = 0, mg = 0, mb = 0;
+  std::int64_t total = 0;
+  for (Integer y = r.y0; y < r.y1; ++y) {
+    const SRowSums s = rowAlphaSums(img->seekPixel(r.x0, y), r.x1 - r.x0);
+    if (s.a == 0) continue;
+    total += s.a;
+    mr += Single(s.r) / Single(s.a);
+    mg += Single(s.g) / Single(s.a);
+    mb += Single(s.b) / Single(s.a);
+  }
+  storeRowsAverage(out, r, mr, mg, mb, total);
+}
+
+void averageRectRowsPlain(sBGRA& out, const TMTC* img, const sRect& r) {
   Single mr = 0, mg = 0, mb = 0;
   std::int64_t total = 0;
   for (Integer y = r.y0; y < r.y1; ++y) {
@@ -31,16 +105,7 @@ void averageRectRows(sBGRA& out, const TMTC* img, const sRect& r) {
     mg += Single(sg) / Single(sa);
     mb += Single(sb) / Single(sa);
   }
-  if (total == 0) {
-    out.setWord(0);
-    return;
-  }
-  const Single rows = Single(r.y1 - r.y0);
-  const std::int64_t areaPx = std::int64_t(r.x1 - r.x0) * (r.y1 - r.y0);
-  out.r = Byte(std::clamp<Single>(std::trunc(mr / rows), 0, 255));
-  out.g = Byte(std::clamp<Single>(std::trunc(mg / rows), 0, 255));
-  out.b = Byte(std::clamp<Single>(std::trunc(mb / rows), 0, 255));
-  out.a = Byte(std::min<std::int64_t>(total / areaPx, 255));
+  storeRowsAverage(out, r, mr, mg, mb, total);
 }
 
 void averageRect(sBGRA& out, const TMTC* img, const sRect& r) {

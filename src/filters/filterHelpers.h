@@ -20,6 +20,9 @@ class TMTC;
 // the colour the sum of the row means over the row count, truncated; alpha the total alpha
 // over the area. Transparent black when there is no alpha at all.
 void averageRectRows(sBGRA& AOut, const TMTC* AImage, const sRect& r);
+// The same with each row summed pixel by pixel in 64 bits: the reference of the one above,
+// which sums four pixels at a time.
+void averageRectRowsPlain(sBGRA& AOut, const TMTC* AImage, const sRect& r);
 // The alpha-weighted mean over the whole area in 64-bit integers; alpha the total over the area.
 void averageRect(sBGRA& AOut, const TMTC* AImage, const sRect& r);
 

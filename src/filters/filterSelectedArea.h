@@ -68,7 +68,7 @@ class CSelectedAreaSampler {
   }
   // The selected value of pixel x of row y (row as rowOf gives it): the flow pixel put into
   // the undefined colour at its selection weight; the undefined colour outside the layer.
-  Cardinal selected(const sBGRA* row, Integer x, Integer y) const {
+  [[gnu::always_inline]] Cardinal selected(const sBGRA* row, Integer x, Integer y) const {
     if (row == nullptr || x < 0 || x >= FWidth) return FUndefCol.word();
     const Cardinal m = FWhole ? 255u : effectWeight(&FParam, x, y);
     sBGRA c = FUndefCol;
@@ -105,7 +105,7 @@ class CSelectedAreaSampler {
 
   // B, G, R, A of a word as four singles; the alpha form B * A, G * A, R * A, A.
   template <bool AAlpha>
-  static __m128 lanes(Cardinal w) {
+  [[gnu::always_inline]] static __m128 lanes(Cardinal w) {
     const __m128i z = _mm_setzero_si128();
     __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(w)), z);
     if constexpr (AAlpha) {
@@ -145,7 +145,8 @@ class CSelectedAreaSampler {
   // One row span as CScaleImage::addSrcSpan adds it: a leading part pixel, n whole ones, a
   // trailing part pixel.
   template <bool AAlpha>
-  __m128 span(__m128 acc, Integer x, Integer y, fixp lead, fixp trail, Integer n) const {
+  [[gnu::always_inline]] __m128 span(__m128 acc, Integer x, Integer y, fixp lead, fixp trail,
+                                     Integer n) const {
     const sBGRA* row = rowOf(y);
     if (lead > 0) {
       acc = _mm_add_ps(

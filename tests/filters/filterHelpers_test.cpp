@@ -190,6 +190,29 @@ TEST(FilterAverages, TransparentLowerHalfHalvesTheRowMeans) {
   EXPECT_EQ(out.word(), 0u);
 }
 
+// The row sums four pixels at a time against the plain 64-bit sums: random images with
+// transparent runs, rectangles of every width up to 40 at varied offsets and heights.
+TEST(FilterHelpers, RowAveragesEqualThePlainSums) {
+  test::Rng rng{77};
+  TMTC img(53, 19);
+  for (Integer y = 0; y < 19; ++y)
+    for (Integer x = 0; x < 53; ++x) {
+      const uint32_t u = rng();
+      img.seekPixel(x, y)->setWord((u & 7) == 0   ? u & 0x00FFFFFFu
+                                   : (u & 7) == 1 ? u | 0xFF000000u
+                                                  : u);
+    }
+  for (Integer w = 1; w <= 40; ++w)
+    for (Integer k = 0; k < 6; ++k) {
+      const Integer x0 = Integer(rng() % Cardinal(53 - w + 1)), y0 = Integer(rng() % 10);
+      const sRect r{x0, y0, x0 + w, y0 + 1 + Integer(rng() % 9)};
+      sBGRA a, b;
+      averageRectRows(a, &img, r);
+      averageRectRowsPlain(b, &img, r);
+      ASSERT_EQ(a.word(), b.word()) << w << " " << x0 << " " << y0;
+    }
+}
+
 TEST(FilterHelpers, SmallRoutines) {
   // The bilinear read: outside without wrap, and every position having four neighbours with it.
   TMTC img(2, 2);
