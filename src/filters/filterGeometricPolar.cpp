@@ -3,6 +3,7 @@
 // polar) or the inverse mapping. The two generations differ only in the pixel average: straight
 // (code 55) or weighted by alpha (code 98). A record made under another transparency lock is
 // refused with a warning (a replay in render or viewer mode ends there).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "filters/blurFilters.h"
 #include "filters/filterPointOps.h"
 #include "filters/filterSamplers.h"
+#include "filters/filterSelectedArea.h"
 #include "filters/geometricFilters.h"
 #include "filters/geometricMath.h"
 #include "layers/layerData.h"
@@ -101,7 +103,52 @@ void polarBody(sFlt4Params* p, fptrPolarSampler sample) {
   }
 }
 
-bool polarKernel(sFlt4Params* p, const void* obj, Integer len, fptrPolarSampler sample) {
+// The same rows in block runs, each sample taken by the sampler over the flow image without
+// virtual slots.
+template <class Map, bool AAlpha>
+void polarRuns(sFlt4Params* p) {
+  Map map(p->maskRect);
+  const CSelectedAreaSampler sampler(p->flowTC);
+  const sRect bound = fixRect16(p->maskRect);
+  const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
+  const sRect& D = p->dstRect;
+  CBlockVMTC* img = p->layerTC;
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer y = D.y0; y < D.y1; ++y) {
+    map.row(y);
+    for (Integer x = D.x0; x < D.x1;) {
+      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
+      psBGRA px = img->seekPixelNC(x, y);
+      for (Integer i = x; px != nullptr && i < end; ++i, ++px) {
+        const Cardinal m = whole ? 255u : effectWeight(p, i, y);
+        if (m == 0) continue;
+        std::int64_t sx, sy;
+        map.at(i, sx, sy);
+        sBGRA c;
+        samplePixelInsetRaw<AAlpha>(c, sampler, insetSamplePoint(sx), insetSamplePoint(sy), bound,
+                                    &lerpColorCallback);
+        if (lock)
+          SGeoPutStd::put(px, c.word(), m);
+        else
+          SGeoPutBlend::put(px, c.word(), m);
+      }
+      x = end;
+    }
+  }
+}
+
+template <bool AAlpha>
+void polarFast(sFlt4Params* p, Byte AMode) {
+  if (AMode == 0)
+    polarRuns<SPolarToRect, AAlpha>(p);
+  else
+    polarRuns<SRectToPolar, AAlpha>(p);
+}
+
+// APlain: the per-pixel form through ASample; otherwise the runs with the fast form of the same
+// sampler (samplePixelInset2 when AAlpha, samplePixelInset otherwise).
+bool polarKernel(sFlt4Params* p, const void* obj, Integer len, fptrPolarSampler sample, bool AAlpha,
+                 bool APlain) {
   if (!isValidFlt4Params(p) || len != kFltLen2) return false;
   sFltObj2 r;
   std::memcpy(&r, obj, sizeof r);
@@ -111,21 +158,32 @@ bool polarKernel(sFlt4Params* p, const void* obj, Integer len, fptrPolarSampler 
     showWarning(u"");
     return false;
   }
-  if (mode == 0)
+  if (!APlain) {
+    if (AAlpha)
+      polarFast<true>(p, mode);
+    else
+      polarFast<false>(p, mode);
+  } else if (mode == 0) {
     polarBody<SPolarToRect>(p, sample);
-  else
+  } else {
     polarBody<SRectToPolar>(p, sample);
+  }
   return true;
 }
 
 }  // namespace
 
 bool kernelPolar(sFlt4Params* p, const void* obj, Integer len) {
-  return polarKernel(p, obj, len, &samplePixelInset2);
+  return polarKernel(p, obj, len, &samplePixelInset2, true, false);
 }
-
 bool kernelPolarOld(sFlt4Params* p, const void* obj, Integer len) {
-  return polarKernel(p, obj, len, &samplePixelInset);
+  return polarKernel(p, obj, len, &samplePixelInset, false, false);
+}
+bool kernelPolarPlain(sFlt4Params* p, const void* obj, Integer len) {
+  return polarKernel(p, obj, len, &samplePixelInset2, true, true);
+}
+bool kernelPolarOldPlain(sFlt4Params* p, const void* obj, Integer len) {
+  return polarKernel(p, obj, len, &samplePixelInset, false, true);
 }
 
 sFltObj2 gLastPolar{};

@@ -16,6 +16,7 @@
 #include "core/pixelPut.h"
 #include "core/scaleImage.h"
 #include "filters/filterParams.h"
+#include "filters/filterSamplers.h"
 #include "filters/geometricMath.h"
 
 namespace vg {
@@ -48,13 +49,17 @@ inline SAreaAxis areaAxis(fixp a0, fixp a1, fixp ALimit) {
 class CSelectedAreaSampler {
  public:
   explicit CSelectedAreaSampler(const sFlt4Params& AParam);
+  // Over a plain image instead, as CScaleImageTMTC reads it (the image's own bounds): the raw
+  // forms (ARaw true) of area and point read its pixels as they are.
+  explicit CSelectedAreaSampler(const TMTC* AImage);
 
   const sBGRA& UndefCol() const { return FUndefCol; }
   fixp XLimit() const { return FXLimit; }
   fixp YLimit() const { return FYLimit; }
 
-  // CScaleImageFilter::GetColorAA (AAlpha false) or GetColorAA2 over (x0, y0) - (x1, y1).
-  template <bool AAlpha>
+  // CScaleImageFilter::GetColorAA (AAlpha false) or GetColorAA2 over (x0, y0) - (x1, y1); with
+  // ARaw CScaleImageTMTC::calcSrcRectNC (2) over the plain image.
+  template <bool AAlpha, bool ARaw = false>
   void area(sBGRA& AOut, fixp x0, fixp y0, fixp x1, fixp y1) const;
   // Around a 16.16 point: the rectangle (x - 0x8000, y - 0x8000, x + 0x8001, y + 0x8001).
   template <bool AAlpha>
@@ -64,12 +69,14 @@ class CSelectedAreaSampler {
 
   // The flow row y, or nil outside the layer.
   const sBGRA* rowOf(Integer y) const {
-    return y >= 0 && y < FHeight ? FParam.flowTC->seekPixel(0, y) : nullptr;
+    return y >= 0 && y < FHeight ? FImage->seekPixel(0, y) : nullptr;
   }
   // The selected value of pixel x of row y (row as rowOf gives it): the flow pixel put into
   // the undefined colour at its selection weight; the undefined colour outside the layer.
+  template <bool ARaw = false>
   [[gnu::always_inline]] Cardinal selected(const sBGRA* row, Integer x, Integer y) const {
     if (row == nullptr || x < 0 || x >= FWidth) return FUndefCol.word();
+    if constexpr (ARaw) return row[x].word();
     const Cardinal m = FWhole ? 255u : effectWeight(&FParam, x, y);
     sBGRA c = FUndefCol;
     if (FParam.layerPrt)
@@ -144,65 +151,86 @@ class CSelectedAreaSampler {
 
   // One row span as CScaleImage::addSrcSpan adds it: a leading part pixel, n whole ones, a
   // trailing part pixel.
-  template <bool AAlpha>
+  template <bool AAlpha, bool ARaw = false>
   [[gnu::always_inline]] __m128 span(__m128 acc, Integer x, Integer y, fixp lead, fixp trail,
                                      Integer n) const {
     const sBGRA* row = rowOf(y);
     if (lead > 0) {
       acc = _mm_add_ps(
-          acc, _mm_mul_ps(lanes<AAlpha>(selected(row, x, y)), _mm_set1_ps(fixToFloat(lead))));
+          acc, _mm_mul_ps(lanes<AAlpha>(selected<ARaw>(row, x, y)), _mm_set1_ps(fixToFloat(lead))));
       ++x;
     }
-    for (Integer k = 0; k < n; ++k, ++x) acc = _mm_add_ps(acc, lanes<AAlpha>(selected(row, x, y)));
+    for (Integer k = 0; k < n; ++k, ++x)
+      acc = _mm_add_ps(acc, lanes<AAlpha>(selected<ARaw>(row, x, y)));
     if (trail > 0)
-      acc = _mm_add_ps(
-          acc, _mm_mul_ps(lanes<AAlpha>(selected(row, x, y)), _mm_set1_ps(fixToFloat(trail))));
+      acc = _mm_add_ps(acc, _mm_mul_ps(lanes<AAlpha>(selected<ARaw>(row, x, y)),
+                                       _mm_set1_ps(fixToFloat(trail))));
     return acc;
   }
 
  private:
   sFlt4Params FParam;
+  const TMTC* FImage = nullptr;
   bool FWhole = true;
   Integer FWidth = 0, FHeight = 0;
   fixp FXLimit = 0, FYLimit = 0;
   sBGRA FUndefCol{};
 };
 
-template <bool AAlpha>
+template <bool AAlpha, bool ARaw>
 void CSelectedAreaSampler::area(sBGRA& AOut, fixp x0, fixp y0, fixp x1, fixp y1) const {
   const SAreaAxis ax = areaAxis(x0, x1, FXLimit), ay = areaAxis(y0, y1, FYLimit);
   Integer py = ay.p;
   __m128 acc = _mm_setzero_ps();
   Single weight;
   if (ax.n < 0 && ay.n < 0) {
-    acc = lanes<AAlpha>(selected(rowOf(py), ax.p, py));
+    acc = lanes<AAlpha>(selected<ARaw>(rowOf(py), ax.p, py));
     weight = 1.0f;
   } else if (ax.n < 0) {
     if (ay.lead > 0) {
-      acc = span<AAlpha>(acc, ax.p, py, ay.lead, 0, 0);
+      acc = span<AAlpha, ARaw>(acc, ax.p, py, ay.lead, 0, 0);
       ++py;
     }
-    for (Integer k = 0; k < ay.n; ++k, ++py) acc = span<AAlpha>(acc, ax.p, py, 0, 0, 1);
-    if (ay.trail > 0) acc = span<AAlpha>(acc, ax.p, py, ay.trail, 0, 0);
+    for (Integer k = 0; k < ay.n; ++k, ++py) acc = span<AAlpha, ARaw>(acc, ax.p, py, 0, 0, 1);
+    if (ay.trail > 0) acc = span<AAlpha, ARaw>(acc, ax.p, py, ay.trail, 0, 0);
     weight = fixToFloat(ay.len);
   } else if (ay.n < 0) {
-    acc = span<AAlpha>(acc, ax.p, py, ax.lead, ax.trail, ax.n);
+    acc = span<AAlpha, ARaw>(acc, ax.p, py, ax.lead, ax.trail, ax.n);
     weight = fixToFloat(ax.len);
   } else {
     if (ay.lead > 0) {
-      acc = _mm_mul_ps(span<AAlpha>(acc, ax.p, py, ax.lead, ax.trail, ax.n),
+      acc = _mm_mul_ps(span<AAlpha, ARaw>(acc, ax.p, py, ax.lead, ax.trail, ax.n),
                        _mm_set1_ps(fixToFloat(ay.lead)));
       ++py;
     }
     for (Integer k = 0; k < ay.n; ++k, ++py)
-      acc = _mm_add_ps(acc, span<AAlpha>(_mm_setzero_ps(), ax.p, py, ax.lead, ax.trail, ax.n));
+      acc =
+          _mm_add_ps(acc, span<AAlpha, ARaw>(_mm_setzero_ps(), ax.p, py, ax.lead, ax.trail, ax.n));
     if (ay.trail > 0)
-      acc = _mm_add_ps(acc,
-                       _mm_mul_ps(span<AAlpha>(_mm_setzero_ps(), ax.p, py, ax.lead, ax.trail, ax.n),
-                                  _mm_set1_ps(fixToFloat(ay.trail))));
+      acc = _mm_add_ps(
+          acc, _mm_mul_ps(span<AAlpha, ARaw>(_mm_setzero_ps(), ax.p, py, ax.lead, ax.trail, ax.n),
+                          _mm_set1_ps(fixToFloat(ay.trail))));
     weight = fixToFloat(ax.len) * fixToFloat(ay.len);
   }
   AOut.setWord(store<AAlpha>(acc, weight));
+}
+
+// samplePixelInset (AAlpha false) or samplePixelInset2 over a CScaleImageTMTC of the sampler's
+// plain image: the pixel-sized rectangle around (x, y) held at least half a pixel inside the
+// bound, averaged, and the callback with the covered fraction when some was cut.
+template <bool AAlpha>
+void samplePixelInsetRaw(sBGRA& AOut, const CSelectedAreaSampler& ASampler, fixp x, fixp y,
+                         const sRect& b, fptrCoverageCallback cb) {
+  const sRect r0{x - 0x8000, y - 0x8000, x + 0x8000, y + 0x8000};
+  const fixp a = fixMul(r0.x1 - r0.x0, r0.y1 - r0.y0);
+  sRect r = r0;
+  r.x0 = std::clamp(r.x0, b.x0, b.x1 - 0x8000);
+  r.y0 = std::clamp(r.y0, b.y0, b.y1 - 0x8000);
+  r.x1 = std::clamp(r.x1, b.x0 + 0x8000, b.x1);
+  r.y1 = std::clamp(r.y1, b.y0 + 0x8000, b.y1);
+  const fixp a2 = fixMul(r.x1 - r.x0, r.y1 - r.y0);
+  ASampler.area<AAlpha, true>(AOut, r.x0, r.y0, r.x1, r.y1);
+  if (a2 < a) cb(&AOut, &AOut, Single(a2) / Single(a));
 }
 
 }  // namespace vg

@@ -27,6 +27,10 @@ class TMTC;
 // Current generation (code 98): the alpha-weighted pixel average; code 55 the straight one.
 bool kernelPolar(sFlt4Params* param, const void* obj, Integer len);
 bool kernelPolarOld(sFlt4Params* param, const void* obj, Integer len);
+// Both as first written, each pixel sampled through CScaleImageTMTC's virtual slots and put by
+// itself: the references of the two above, which take the same samples in block runs.
+bool kernelPolarPlain(sFlt4Params* param, const void* obj, Integer len);
+bool kernelPolarOldPlain(sFlt4Params* param, const void* obj, Integer len);
 
 // ---- Twirl (sFltObj2: angle s0, sampler b2) and wave (sFltObj2: counts b0 b1, strengths
 // b2 b3, phase data1 single) ----

@@ -593,7 +593,8 @@ TEST(GeometricRuns, TwirlTilesMosaicAndFlipsEqualTheirPixelByPixelForms) {
 }
 
 // The rotation and scaling kernels against their forms through CScaleImageFilter (both
-// averages, locked and not: the record's lock byte follows the layer) and the chromatic
+// averages, locked and not: the record's lock byte follows the layer), both polar generations
+// in both directions against theirs through CScaleImageTMTC, and the chromatic
 // aberration's row kernel against its per-pixel form (offsets inside, past and far past the
 // layer), on whole layers and soft selections under a view rectangle.
 TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
@@ -618,6 +619,14 @@ TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
       const sFltObj2 r = rotate(angle, locked);
       expectSameAsPlain(&kernelRotate, &kernelRotatePlain, &r, 8, ++seed, locked);
       expectSameAsPlain(&kernelRotate2, &kernelRotate2Plain, &r, 8, ++seed, locked);
+    }
+  for (bool locked : {false, true})
+    for (Byte mode : {0, 1}) {
+      sFltObj2 r = obj2(0);
+      r.data0.b0 = mode;
+      r.data0.b1 = locked ? 1 : 0;
+      expectSameAsPlain(&kernelPolar, &kernelPolarPlain, &r, 8, ++seed, locked);
+      expectSameAsPlain(&kernelPolarOld, &kernelPolarOldPlain, &r, 8, ++seed, locked);
     }
   const Integer big = std::numeric_limits<Integer>::max(),
                 small = std::numeric_limits<Integer>::min();
