@@ -18,6 +18,7 @@
 #include "filters/filterCore.h"
 #include "filters/filterPointOps.h"
 #include "filters/filterThreads.h"
+#include "filters/geometricMath.h"
 
 namespace vg {
 namespace {
@@ -28,9 +29,17 @@ using U32 = std::uint32_t;
 // The weighted sums of one line of premultiplied pixels (A, A R, A G, A B per pixel) gathered
 // at every target of the line from the sources within e: acc[4 t + c] = sum of w(t - s) pre[4 s
 // + c]. The sums do not depend on the order they are added in, so the taps run outermost over
-// blocks of targets small enough to stay in the first-level cache.
+// blocks of targets small enough to stay in the first-level cache, eight values a step.
+// A weight is at most 2048 and a premultiplied value at most 65025, so every product fits 32
+// bits and is widened only to be added to 64-bit sums.
+typedef U32 VGauss32 __attribute__((vector_size(32)));
+typedef U32 VGauss32x4 __attribute__((vector_size(16)));
+typedef U64 VGauss64 __attribute__((vector_size(32)));
+
 template <class Acc>
-void gatherLine(const U32* pre, Integer len, const Integer* w, Integer e, Acc* acc) {
+inline void gatherLineBody(const U32* __restrict pre, Integer len, const Integer* w, Integer e,
+                           Acc* __restrict acc) {
+  constexpr std::size_t kLanes = sizeof(Acc) == 4 ? 8 : 4;
   constexpr Integer kBlock = 256;
   std::fill(acc, acc + 4 * std::size_t(len), Acc(0));
   for (Integer t0 = 0; t0 < len; t0 += kBlock) {
@@ -44,9 +53,38 @@ void gatherLine(const U32* pre, Integer len, const Integer* w, Integer e, Acc* a
       Acc* out = acc + 4 * std::size_t(a);
       const U32* in = pre + 4 * std::size_t(a - d);
       const std::size_t n = 4 * std::size_t(b - a);
-      for (std::size_t k = 0; k < n; ++k) out[k] += Acc(wd) * Acc(in[k]);
+      std::size_t k = 0;
+      for (; k + kLanes <= n; k += kLanes) {
+        if constexpr (sizeof(Acc) == 4) {
+          VGauss32 o, x;
+          std::memcpy(&o, out + k, sizeof o);
+          std::memcpy(&x, in + k, sizeof x);
+          o += wd * x;
+          std::memcpy(out + k, &o, sizeof o);
+        } else {
+          VGauss64 o;
+          VGauss32x4 x;
+          std::memcpy(&o, out + k, sizeof o);
+          std::memcpy(&x, in + k, sizeof x);
+          o += __builtin_convertvector(wd * x, VGauss64);
+          std::memcpy(out + k, &o, sizeof o);
+        }
+      }
+      for (; k < n; ++k) out[k] += Acc(wd) * Acc(in[k]);
     }
   }
+}
+
+// Built for processors with AVX2 and for any other.
+__attribute__((target_clones("avx2", "default"))) void gatherLine(const U32* pre, Integer len,
+                                                                  const Integer* w, Integer e,
+                                                                  U32* acc) {
+  gatherLineBody(pre, len, w, e, acc);
+}
+__attribute__((target_clones("avx2", "default"))) void gatherLine(const U32* pre, Integer len,
+                                                                  const Integer* w, Integer e,
+                                                                  U64* acc) {
+  gatherLineBody(pre, len, w, e, acc);
 }
 
 // The weight total of target t: the taps whose source lies in 0..len - 1.
@@ -256,35 +294,79 @@ void makeGaussKernels(Integer* ARowTable, Integer* AColTable, double ASigma, Int
   build(AColTable, AColCount, AColRadius);
 }
 
+namespace {
+
+// Lines are blurred kGaussGroup at a time and their results written across the group, so that
+// the writes of the transposing passes fill whole cache lines instead of one pixel a row.
+constexpr Integer kGaussGroup = 16;
+
+}  // namespace
+
 void gaussBlurRows(const TMTC* F, TMTC* T, const Integer* w, Integer n, const sRect&,
                    const sRect& E, Integer AStart, Integer AEnd) {
   const Integer len = E.x1 - E.x0;
   SGaussLine line(w, n, len);
-  for (Integer y = AStart; y < AEnd; ++y) {
-    line.load(F->seekPixel(E.x0, y), len);
-    line.gather(w, len);
+  // The group's colours by target; 0 where no tap carries alpha (T's pixels there stay 0).
+  std::vector<Cardinal> group(std::size_t(len) * kGaussGroup);
+  for (Integer y0 = AStart; y0 < AEnd; y0 += kGaussGroup) {
+    const Integer k1 = std::min(kGaussGroup, AEnd - y0);
+    for (Integer k = 0; k < k1; ++k) {
+      line.load(F->seekPixel(E.x0, y0 + k), len);
+      line.gather(w, len);
+      for (Integer t = 0; t < len; ++t) {
+        Cardinal c;
+        group[std::size_t(t) * kGaussGroup + std::size_t(k)] = line.colour(t, len, c) ? c : 0u;
+      }
+    }
+    for (Integer t = 0; t < len; ++t)
+      std::memcpy(T->seekPixel(y0 - E.y0, t), &group[std::size_t(t) * kGaussGroup],
+                  std::size_t(k1) * sizeof(Cardinal));
+  }
+}
+
+namespace {
+
+// The column pass with its put inlined; without a selection every weight is 255.
+template <class Put>
+void gaussColumnsWith(const sFlt4Params* p, const TMTC* T, TMTC* F, const Integer* w, Integer n,
+                      const sRect& E, Integer AStart, Integer AEnd) {
+  const Integer len = E.y1 - E.y0;
+  SGaussLine line(w, n, len);
+  const bool whole = p->fnEffectMask == &effectMaskNone;
+  // The group's colours by target, and whether each has one.
+  std::vector<Cardinal> group(std::size_t(len) * kGaussGroup);
+  std::vector<Byte> has(std::size_t(len) * kGaussGroup);
+  for (Integer x0 = AStart; x0 < AEnd; x0 += kGaussGroup) {
+    const Integer k1 = std::min(kGaussGroup, AEnd - x0);
+    for (Integer k = 0; k < k1; ++k) {
+      line.load(T->seekPixel(0, x0 + k - E.x0), len);
+      line.gather(w, len);
+      for (Integer t = 0; t < len; ++t) {
+        const std::size_t i = std::size_t(t) * kGaussGroup + std::size_t(k);
+        has[i] = line.colour(t, len, group[i]) ? 1 : 0;
+      }
+    }
     for (Integer t = 0; t < len; ++t) {
-      Cardinal c;
-      if (line.colour(t, len, c)) T->seekPixel(y - E.y0, t)->setWord(c);
+      const Integer y = E.y0 + t;
+      psBGRA px = F->seekPixel(x0, y);
+      for (Integer k = 0; k < k1; ++k) {
+        const std::size_t i = std::size_t(t) * kGaussGroup + std::size_t(k);
+        if (has[i] == 0) continue;
+        const Cardinal m = whole ? 255u : effectWeight(p, x0 + k, y);
+        if (m != 0) Put::put(px + k, group[i], m);
+      }
     }
   }
 }
 
+}  // namespace
+
 void gaussBlurColumns(const sFlt4Params* p, const TMTC* T, TMTC* F, const Integer* w, Integer n,
                       const sRect&, const sRect& E, Integer AStart, Integer AEnd) {
-  const Integer len = E.y1 - E.y0;
-  SGaussLine line(w, n, len);
-  const fptrPixelPut4core put = filterPut(p->layerPrt);
-  for (Integer x = AStart; x < AEnd; ++x) {
-    line.load(T->seekPixel(0, x - E.x0), len);
-    line.gather(w, len);
-    for (Integer t = 0; t < len; ++t) {
-      const Integer y = E.y0 + t;
-      const Cardinal m = effectWeight(p, x, y);
-      Cardinal c;
-      if (m != 0 && line.colour(t, len, c)) put(F->seekPixel(x, y), c, m);
-    }
-  }
+  if (p->layerPrt)
+    gaussColumnsWith<SGeoPutStd>(p, T, F, w, n, E, AStart, AEnd);
+  else
+    gaussColumnsWith<SGeoPutBlend>(p, T, F, w, n, E, AStart, AEnd);
 }
 
 namespace {

@@ -326,20 +326,26 @@ TEST_F(GaussKernel, EqualsThePlainPassesOnEveryProcessorCount) {
     Single sigma;
     Integer w, h;
     bool select;
-  } cases[] = {{2.4f, 70, 50, true},
-               {1.0f, 70, 50, false},
-               {20.0f, 70, 50, true},
-               {100.0f, 40, 30, true},
-               {5.0f, 3, 90, false}};
+    bool locked = false;
+  } cases[] = {{2.4f, 70, 50, true},       {1.0f, 70, 50, false}, {20.0f, 70, 50, true},
+               {100.0f, 40, 30, true},     {5.0f, 3, 90, false},  {2.0f, 83, 41, true, true},
+               {3.0f, 51, 67, false, true}};
   for (const Case& c : cases) {
     const sFltObj2 rec = blurRecord(c.sigma);
+    const auto prepare = [&](FilterDoc& d) {
+      if (c.select) d.selection(3, 4, c.w - 10, c.h - 6);
+      if (c.locked) {
+        d.layer()->setMaskProtected(true);
+        d.bind();
+      }
+    };
     FilterDoc ref{c.w, c.h, 17};
-    if (c.select) ref.selection(3, 4, c.w - 10, c.h - 6);
+    prepare(ref);
     const auto expected = blurRun(ref, &kernelGaussPlain, &rec, 8);
     for (Integer n : {1, 2, 8, 200}) {
       setFilterProcessorCount(n);
       FilterDoc d{c.w, c.h, 17};
-      if (c.select) d.selection(3, 4, c.w - 10, c.h - 6);
+      prepare(d);
       EXPECT_TRUE(sameImage(*blurRun(d, &kernelGauss, &rec, 8), *expected))
           << c.sigma << " on " << n;
     }
