@@ -71,8 +71,11 @@ TEST(NibRipmap, RowsOfAFiveByThreeNibByHand) {
 }
 
 TEST(NibRipmap, RowFormsEqualTheBilinearRead) {
-  for (const sSize s : {sSize{1, 1}, sSize{2, 1}, sSize{1, 2}, sSize{3, 3}, sSize{7, 4},
-                        sSize{8, 9}, sSize{33, 17}, sSize{64, 64}}) {
+  // Widths about the sixteen-column steps of the row form, even and odd.
+  for (const sSize s :
+       {sSize{1, 1}, sSize{2, 1}, sSize{1, 2}, sSize{3, 3}, sSize{7, 4}, sSize{8, 9}, sSize{16, 3},
+        sSize{17, 4}, sSize{31, 5}, sSize{32, 2}, sSize{33, 17}, sSize{34, 3}, sSize{63, 6},
+        sSize{64, 64}, sSize{65, 7}, sSize{66, 5}, sSize{97, 8}, sSize{130, 9}}) {
     auto img = std::make_unique<TChannel>(s.x, s.y);
     std::uint32_t seed = 12345u + static_cast<std::uint32_t>(s.x * 131 + s.y);
     for (Integer y = 0; y < s.y; ++y)
