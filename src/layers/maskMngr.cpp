@@ -26,10 +26,50 @@ constexpr std::array<std::u16string_view, 4> kAddTypeCaptions = {
 
 constexpr std::u16string_view kMaskCaptionBase = u"選択範囲";
 
-// Writes the box (0, 0, sz) of src into md's level 0 at pos; false when nothing is written.
+// Whether the w bytes from (x, y) of each of h rows of src all hold v.
+bool channelPieceHolds(const TChannel* src, Integer x, Integer y, Integer w, Integer h, Byte v) {
+  for (Integer r = 0; r < h; ++r) {
+    const Byte* p = src->at(x, y + r);
+    for (Integer i = 0; i < w; ++i)
+      if (p[i] != v) return false;
+  }
+  return true;
+}
+
+// Writes the box (0, 0, sz) of src into md's level 0 (a fresh image, every block 0 and without
+// memory) at pos; false when nothing is written. A whole block that src holds one value in only
+// takes that value and keeps no memory; the other blocks are copied.
 bool putSelection(CMaskData* md, const TChannel* src, sSize sz, TPoint pos) {
-  sBox box{0, 0, sz.x, sz.y};
-  return md->Image()->copy(src, &pos, &box);
+  CBlockVCH* img = md->Image();
+  const Integer u = img->BLOCK_UNIT;
+  if (u <= 0 || sz.x <= 0 || sz.y <= 0 || src->getPixelBytes() != 1) {
+    sBox box{0, 0, sz.x, sz.y};
+    return md->Image()->copy(src, &pos, &box);
+  }
+  // The destination rectangle, clipped to the image and to src.
+  const Integer x0 = std::max(pos.x, 0), y0 = std::max(pos.y, 0);
+  const Integer x1 = std::min({pos.x + sz.x, img->Width(), pos.x + src->Width()});
+  const Integer y1 = std::min({pos.y + sz.y, img->Height(), pos.y + src->Height()});
+  if (x0 >= x1 || y0 >= y1) return false;
+  for (Integer by = y0 - y0 % u; by < y1; by += u)
+    for (Integer bx = x0 - x0 % u; bx < x1; bx += u) {
+      const Integer px0 = std::max(bx, x0), py0 = std::max(by, y0);
+      const Integer px1 = std::min(bx + u, x1), py1 = std::min(by + u, y1);
+      const Byte v = *src->at(px0 - pos.x, py0 - pos.y);
+      const bool whole = px0 == bx && py0 == by && px1 - px0 == std::min(u, img->Width() - bx) &&
+                         py1 - py0 == std::min(u, img->Height() - by);
+      if (whole && channelPieceHolds(src, px0 - pos.x, py0 - pos.y, px1 - px0, py1 - py0, v)) {
+        if (v != 0) {
+          sBox piece{px0, py0, px1 - px0, py1 - py0};
+          img->fillArea(&piece, v);
+        }
+        continue;
+      }
+      TPoint at{px0, py0};
+      sBox piece{px0 - pos.x, py0 - pos.y, px1 - px0, py1 - py0};
+      img->copy(src, &at, &piece);
+    }
+  return true;
 }
 
 // All of src's level 0 put into dst's level 0 at pos through fn.

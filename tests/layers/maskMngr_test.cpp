@@ -98,6 +98,45 @@ TEST_F(MaskList, SubtractAndIntersectValues) {
   }
 }
 
+// A channel put into a new entry, at the origin and (added beside an entry) at an offset that
+// is no block multiple: every pixel arrives, and whole blocks of one value keep no memory.
+TEST_F(MaskList, PutSelectionsKeepEveryPixelAndUniformBlocksTakeNoMemory) {
+  constexpr Integer W = 200, H = 150;
+  TChannel sel(W, H);
+  sel.PixelFill(0);
+  sel.fillBox(0, 0, 128, 128, 255);
+  sel.fillBox(128, 64, 64, 64, 77);
+  Rng r{52};
+  for (Integer y = 128; y < H; ++y)
+    for (Integer x = 0; x < W; ++x) *sel.at(x, y) = Byte(r() >> 24);
+  *sel.at(70, 70) = 254;
+  for (const bool add : {false, true}) {
+    SCOPED_TRACE(add ? "added at an offset" : "new");
+    // The entry beside: a 4 x 4 square 13 pixels left of and 7 above the selection.
+    list.replaceAt(0, filledMask(0, 487, 293, 4, 4, 255));
+    const TPoint view{-500, -300};
+    PMaskData md = list.createMask(0, &sel, {W, H}, view, add ? matAdd : matNew);
+    ASSERT_NE(md, nullptr);
+    Integer bad = 0;
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x)
+        if (at(md.get(), 500 + x, 300 + y) != *sel.at(x, y) && bad++ < 3)
+          ADD_FAILURE() << x << "," << y;
+    const CBlockVCH* img = md->Image();
+    const TPoint o{add ? 13 : 0, add ? 7 : 0};
+    // At the origin whole blocks of 255, 0 and 77 keep no memory; a block with one other value
+    // in it (at either place) and the random rows have theirs.
+    if (!add) {
+      EXPECT_FALSE(img->seekBlock(0, 0)->commit);
+      EXPECT_FALSE(img->seekBlock(128, 0)->commit);
+      EXPECT_FALSE(img->seekBlock(128, 64)->commit);
+      EXPECT_EQ(img->getColor(130, 70), 77u);
+    }
+    EXPECT_TRUE(img->seekBlock(o.x + 70, o.y + 70)->commit);
+    EXPECT_TRUE(img->seekBlock(o.x, o.y + 130)->commit);
+  }
+}
+
 TEST_F(MaskList, CombiningWithAnEmptyEntry) {
   auto sel = filledChannel(10, 10, 255);
   PMaskData prev;
