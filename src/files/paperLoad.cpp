@@ -290,6 +290,13 @@ Byte PaperLoader::readTextLayerChunks(CLayerData& layer) {
     unpackOutline(ob.data(), outline, e->outline);
     list->add(std::move(e));
   }
+  // The layer shows its text through its text images: the glyphs are rendered from the stored
+  // outlines and drawn at the stored position into images of the stored box, as the edit that
+  // made the text left them.
+  if (list->count() > 0) {
+    renderStoredGlyphs(*list, list->FMask);
+    layer.drawTextImages(*list, layer.textDstPos(), layer.textBox());
+  }
   return 0;
 }
 

@@ -29,6 +29,7 @@
 #include "programFixture.h"
 #include "toolpalette/layerListView.h"
 #include "toolpalette/toolForm.h"
+#include "text/paperTextEditor.h"
 
 namespace vg::app {
 namespace {
@@ -364,6 +365,107 @@ TEST_F(ProgramTest, TheEventMenuSavesPausesStepsAndStopsTheRecording) {
     f.actions().updateAll();
     EXPECT_FALSE(f.actions().actionNamed("ActEventSaveAs")->isEnabled());
     EXPECT_FALSE(f.actions().actionNamed("ActEventRecStop")->isEnabled());
+  });
+}
+
+// Text typed on the canvas of the active window, committed when the user turns to the other
+// document; both documents worked in turn (the palette's layer list follows the active one, a
+// stroke and an undo touch only it); the image sized in its dialog and turned, the turn undone;
+// saved as a document and as a PNG, closed and opened again: the same layers, and the PNG holds
+// the merged picture. (The text did not show in the reopened document: its text images were
+// never drawn from the loaded text.)
+TEST_F(ProgramTest, TwoDocumentsWorkedInTurnAreSavedClosedAndReopenedAsTheyWereLeft) {
+  const QString kxi = file(QStringLiteral("inturn.kxi")), png = file(QStringLiteral("inturn.png"));
+  run([&](TMainForm& f) {
+    newDocument(f, "300", "200");
+    TDrawWindow* a = f.AC();
+    ASSERT_NE(a, nullptr);
+    newDocument(f, "200", "150");
+    TDrawWindow* b = f.AC();
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->LayerList()->DrawWindow(), b);
+    // Text on b's canvas, typed into the text layer the click made.
+    palette->SetToolMode(tdFillText);
+    pump();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    b->canvasWidget()->setFocus();
+    const std::vector<Cardinal> blank = stateOf(b, "blank").shown;
+    {
+      const TPointF q = b->geometry().PaperPos2ViewPos(TPointF{40, 75}, 0);
+      const QPoint at(int(q.x), int(q.y));
+      QTest::mouseMove(b->canvasWidget(), at);
+      QTest::mouseClick(b->canvasWidget(), Qt::LeftButton, Qt::NoModifier, at);
+      pump();
+      ASSERT_TRUE(b->Paper()->HasCustomTextEditor());
+      QTest::keyClicks(b->canvasWidget(), QStringLiteral("Hi"));
+      pump();
+    }
+    // Turning to a ends the edit and keeps the text, drawn into b's picture.
+    f.mdiArea()->setActiveSubWindow(a);
+    pump();
+    ASSERT_EQ(f.AC(), a);
+    EXPECT_EQ(palette->LayerList()->DrawWindow(), a);
+    EXPECT_FALSE(b->Paper()->HasCustomTextEditor());
+    const SDocumentState withText = stateOf(b, "text");
+    EXPECT_EQ(withText.layers, 2);
+    EXPECT_EQ(withText.undoDepth, 1);
+    EXPECT_TRUE(withText.shown != blank);
+    // A stroke and its undo on a leave b as it is.
+    palette->SetToolMode(tdPencil6);
+    pump();
+    dragAlong(a, {{20, 20}, {280, 180}});
+    EXPECT_EQ(a->Paper()->getUndoMngr()->getUndoCnt(), 1);
+    menuCommand(f, "ActEditUndo");
+    EXPECT_EQ(a->Paper()->getUndoMngr()->getUndoCnt(), 0);
+    dragAlong(a, {{20, 180}, {280, 20}});
+    expectSameState(withText, stateOf(b, "b after a's steps"), true);
+    // b again: sized to 150 % in the image size dialog, turned, the turn undone.
+    f.mdiArea()->setActiveSubWindow(b);
+    pump();
+    ASSERT_EQ(f.AC(), b);
+    EXPECT_EQ(palette->LayerList()->DrawWindow(), b);
+    vg::test::whenModal<dialogs::TFormImageSize>([](dialogs::TFormImageSize& d) {
+      vg::test::typeInto(d.EdtWidth, "150");
+      vg::test::typeInto(d.EdtHeight, "150");
+      QTest::keyClick(d.EdtHeight, Qt::Key_Tab);
+      d.ButtonOK->click();
+    });
+    menuCommand(f, "ActImgSize");
+    EXPECT_EQ(b->Paper()->PaperSize().x, 300);
+    EXPECT_EQ(b->Paper()->PaperSize().y, 225);
+    const SDocumentState sized = stateOf(b, "sized");
+    menuCommand(f, "ActImgRot90");
+    EXPECT_EQ(b->Paper()->PaperSize().x, 225);
+    menuCommand(f, "ActEditUndo");
+    expectSameState(sized, stateOf(b, "turn undone"), true);
+    expectFreshPicture(b, sized);
+    // Saved as a document, then as a PNG; closed; opened again.
+    answerFileDialog(kxi);
+    menuCommand(f, "ActFileSaveAs");
+    ASSERT_TRUE(QFileInfo::exists(kxi));
+    EXPECT_EQ(b->windowTitle(), QStringLiteral("inturn.kxi"));
+    answerFileDialog(png);
+    test::answerPngOptions(false);
+    menuCommand(f, "ActFileSaveAs");
+    ASSERT_TRUE(QFileInfo::exists(png));
+    menuCommand(f, "ActFileClose");
+    ASSERT_EQ(f.drawWindows().size(), 1u);
+    TDrawWindow* reopened = f.openFile(kxi);
+    ASSERT_NE(reopened, nullptr);
+    const SDocumentState back = stateOf(reopened, "reopened");
+    EXPECT_EQ(back.undoDepth, 0);
+    EXPECT_TRUE(back.layerPixels == sized.layerPixels);
+    EXPECT_TRUE(back.shown == sized.shown);
+    TDrawWindow* picture = f.openFile(png);
+    ASSERT_NE(picture, nullptr);
+    const SDocumentState flat = stateOf(picture, "png");
+    EXPECT_EQ(flat.layers, 1);
+    EXPECT_TRUE(flat.shown == sized.shown);
+    EXPECT_EQ(f.drawWindows().size(), 3u);
   });
 }
 
