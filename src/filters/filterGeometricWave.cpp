@@ -2,6 +2,7 @@
 // that depends on its row, wrapping around the layer; the offsets come from two tables made
 // once per column and row of the working rectangle. Three generations differ in the moduli of
 // the tables and in the sampler.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,7 +41,54 @@ void waveTable(std::vector<I64>& AFirst, std::vector<I64>& ASecond, Integer ACou
 
 }  // namespace
 
-bool kernelWave(sFlt4Params* p, const void* obj, Integer len, Integer gen) {
+namespace {
+
+// v mod m taken positive, as the plain wrap gives it; the division only where v lies outside
+// 0 .. 2m.
+inline I64 wrapPositive(I64 v, I64 m) {
+  if (v >= 0 && v < m) return v;
+  if (v >= m && v - m < m) return v - m;
+  v %= m;
+  return v < 0 ? v + m : v;
+}
+
+// The rows of kernelWave in block runs: the wrap of the two positions without a division where
+// they passed the layer by less than its size, the sampler and the put called directly.
+template <class Sample>
+void waveRuns(sFlt4Params* p, const std::vector<I64>& xH, const std::vector<I64>& yH,
+              const std::vector<I64>& xV, const std::vector<I64>& yV, Sample sample) {
+  const sRect& M = p->maskRect;
+  const I64 modX = I64(p->layerTC->Width()) * 65536, modY = I64(p->layerTC->Height()) * 65536;
+  const sRect r{std::max(M.x0, p->dstRect.x0), std::max(M.y0, p->dstRect.y0),
+                std::min(M.x1, p->dstRect.x1), std::min(M.y1, p->dstRect.y1)};
+  const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
+  CBlockVMTC* img = p->layerTC;
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer y = r.y0; y < r.y1; ++y) {
+    const I64 sxRow = I64(r.x0) * 65536 + xV[std::size_t(y - M.y0)];
+    const I64 syRow = I64(y) * 65536 + yV[std::size_t(y - M.y0)];
+    for (Integer x = r.x0; x < r.x1;) {
+      const Integer end = std::min(r.x1, (x & ~(unit - 1)) + unit);
+      psBGRA px = img->seekPixelNC(x, y);
+      for (Integer i = x; px != nullptr && i < end; ++i, ++px) {
+        const Cardinal m = whole ? 255u : effectWeight(p, i, y);
+        if (m == 0) continue;
+        const std::size_t k = std::size_t(i - M.x0);
+        const I64 qx = wrapPositive(sxRow + I64(i - r.x0) * 65536 + xH[k], modX);
+        const I64 qy = wrapPositive(syRow + yH[k], modY);
+        const Cardinal c = sample(p->flowTC, Cardinal(qx), Cardinal(qy)).word();
+        if (lock)
+          SGeoPutStd::put(px, c, m);
+        else
+          SGeoPutBlend::put(px, c, m);
+      }
+      x = end;
+    }
+  }
+}
+
+template <bool APlain>
+bool waveKernel(sFlt4Params* p, const void* obj, Integer len, Integer gen) {
   if (!isValidFlt4Params(p) || len != kFltLen2) return false;
   sFltObj2 r;
   std::memcpy(&r, obj, sizeof r);
@@ -60,6 +108,13 @@ bool kernelWave(sFlt4Params* p, const void* obj, Integer len, Integer gen) {
   std::vector<I64> xH, yH, xV, yV;
   waveTable(xH, yH, Wm, phase, hCount, hStrength, true, double(W), colModY);
   waveTable(yV, xV, Hm, phase, vCount, vStrength, true, double(H), rowModX);
+  if constexpr (!APlain) {
+    if (gen == 2)
+      waveRuns(p, xH, yH, xV, yV, &waveSampleSat);
+    else
+      waveRuns(p, xH, yH, xV, yV, &waveSample);
+    return true;
+  }
   const I64 modX = I64(W) * 65536, modY = I64(H) * 65536;
   const Integer xs = std::max(M.x0, p->dstRect.x0), xe = std::min(M.x1, p->dstRect.x1);
   const Integer ys = std::max(M.y0, p->dstRect.y0), ye = std::min(M.y1, p->dstRect.y1);
@@ -78,6 +133,15 @@ bool kernelWave(sFlt4Params* p, const void* obj, Integer len, Integer gen) {
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool kernelWave(sFlt4Params* p, const void* obj, Integer len, Integer gen) {
+  return waveKernel<false>(p, obj, len, gen);
+}
+bool kernelWavePlain(sFlt4Params* p, const void* obj, Integer len, Integer gen) {
+  return waveKernel<true>(p, obj, len, gen);
 }
 
 bool kernelWave0(sFlt4Params* p, const void* obj, Integer len) {

@@ -180,31 +180,11 @@ void noiseRandomGray(SNoiseColor& out, Cardinal range) {
 
 // ---- Weighted samples ----
 
-namespace {
-Cardinal alphaWeight(Cardinal& total, const sBGRA* p, Cardinal w) {
-  const Cardinal w2 = Cardinal(p->a) * w;
-  total += w2;
-  Cardinal k = (w2 >> 8) + (w2 >> 16) + (w2 >> 24);
-  return k + (k >> 23);
-}
-}  // namespace
-
-Cardinal addAlphaWeightedSample(Cardinal& sb, Cardinal& sg, Cardinal& sr, Cardinal& total,
-                                const TMTC* img, Integer x, Integer y, Cardinal w) {
-  const sBGRA* p = img->seekPixel(x, y);
-  if (p->a == 0) return 0;
-  const Cardinal k = alphaWeight(total, p, w);
-  sb += p->b * k;
-  sg += p->g * k;
-  sr += p->r * k;
-  return k;
-}
-
 Cardinal addAlphaWeightedSample2(Cardinal& sb, Cardinal& sg, Cardinal& sr, Cardinal& total,
                                  const TMTC* img, Integer x, Integer y, Cardinal w) {
   const sBGRA* p = img->seekPixel(x, y);
   if (p->a == 0) return 0;
-  const Cardinal k = alphaWeight(total, p, w);
+  const Cardinal k = addSampleAlphaWeight(total, p, w);
   const double f = double(p->a) / 255.0 * double(k);
   sb += Cardinal(std::trunc(double(p->b) * f));
   sg += Cardinal(std::trunc(double(p->g) * f));

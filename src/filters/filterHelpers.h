@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/types.h"
+#include "core/TrueCnvs.h"
 #include "core/exUtils.h"
 #include "filters/filterParams.h"
 
@@ -44,10 +45,27 @@ void noiseRandomColor(SNoiseColor& AOut, Cardinal ARange);
 void noiseRandomGray(SNoiseColor& AOut, Cardinal ARange);
 
 // ---- Weighted samples of the distortion kernels ((x, y) inside the image) ----
-// The pixel's alpha times the weight added to the total, each colour sum grown by channel * k
-// with k about that product over 255; answers k (0 for a transparent pixel).
-Cardinal addAlphaWeightedSample(Cardinal& ASumB, Cardinal& ASumG, Cardinal& ASumR, Cardinal& ATotal,
-                                const TMTC* AImage, Integer x, Integer y, Cardinal AWeight);
+// The pixel's alpha times the weight added to the total; answers k, about that product over
+// 255.
+inline Cardinal addSampleAlphaWeight(Cardinal& ATotal, const sBGRA* p, Cardinal AWeight) {
+  const Cardinal w2 = Cardinal(p->a) * AWeight;
+  ATotal += w2;
+  const Cardinal k = (w2 >> 8) + (w2 >> 16) + (w2 >> 24);
+  return k + (k >> 23);
+}
+// addSampleAlphaWeight, each colour sum grown by channel * k; answers k (0 for a transparent
+// pixel). Inline: the bilinear samplers call it four times a pixel.
+inline Cardinal addAlphaWeightedSample(Cardinal& ASumB, Cardinal& ASumG, Cardinal& ASumR,
+                                       Cardinal& ATotal, const TMTC* AImage, Integer x, Integer y,
+                                       Cardinal AWeight) {
+  const sBGRA* p = AImage->seekPixel(x, y);
+  if (p->a == 0) return 0;
+  const Cardinal k = addSampleAlphaWeight(ATotal, p, AWeight);
+  ASumB += p->b * k;
+  ASumG += p->g * k;
+  ASumR += p->r * k;
+  return k;
+}
 // The same with each colour sum grown by trunc(channel * (A / 255) * k) in double precision.
 Cardinal addAlphaWeightedSample2(Cardinal& ASumB, Cardinal& ASumG, Cardinal& ASumR,
                                  Cardinal& ATotal, const TMTC* AImage, Integer x, Integer y,

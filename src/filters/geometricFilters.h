@@ -47,6 +47,9 @@ bool kernelTwist(sFlt4Params* param, const void* obj, Integer len);
 bool kernelTwistPlain(sFlt4Params* param, const void* obj, Integer len);
 // AGeneration 0 (code 69), 1 (code 80) or 2 (code 85); any other value changes nothing.
 bool kernelWave(sFlt4Params* param, const void* obj, Integer len, Integer AGeneration);
+// The wave as first written (each position wrapped by a division, each pixel sampled and put
+// through pointers): the reference of kernelWave, which writes block runs.
+bool kernelWavePlain(sFlt4Params* param, const void* obj, Integer len, Integer AGeneration);
 bool kernelWave0(sFlt4Params* param, const void* obj, Integer len);
 bool kernelWave1(sFlt4Params* param, const void* obj, Integer len);
 bool kernelWave2(sFlt4Params* param, const void* obj, Integer len);

@@ -594,7 +594,8 @@ TEST(GeometricRuns, TwirlTilesMosaicAndFlipsEqualTheirPixelByPixelForms) {
 
 // The rotation and scaling kernels against their forms through CScaleImageFilter (both
 // averages, locked and not: the record's lock byte follows the layer), both polar generations
-// in both directions against theirs through CScaleImageTMTC, and the chromatic
+// in both directions against theirs through CScaleImageTMTC, the three wave generations
+// against their divisions and pointers, and the chromatic
 // aberration's row kernel against its per-pixel form (offsets inside, past and far past the
 // layer), on whole layers and soft selections under a view rectangle.
 TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
@@ -627,6 +628,18 @@ TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
       r.data0.b1 = locked ? 1 : 0;
       expectSameAsPlain(&kernelPolar, &kernelPolarPlain, &r, 8, ++seed, locked);
       expectSameAsPlain(&kernelPolarOld, &kernelPolarOldPlain, &r, 8, ++seed, locked);
+    }
+  using KernelOf = bool (*)(sFlt4Params*, const void*, Integer);
+  const KernelOf wavePlain[3] = {
+      [](sFlt4Params* p, const void* o, Integer l) { return kernelWavePlain(p, o, l, 0); },
+      [](sFlt4Params* p, const void* o, Integer l) { return kernelWavePlain(p, o, l, 1); },
+      [](sFlt4Params* p, const void* o, Integer l) { return kernelWavePlain(p, o, l, 2); }};
+  const KernelOf waveFast[3] = {&kernelWave0, &kernelWave1, &kernelWave2};
+  for (Integer gen = 0; gen < 3; ++gen)
+    for (Cardinal counts : {0x0C140304u, 0xFF01FF09u}) {
+      sFltObj2 r = obj2(Integer(counts));
+      r.data1._float = gen == 1 ? -7.5f : 0.3f;
+      expectSameAsPlain(waveFast[gen], wavePlain[gen], &r, 8, ++seed);
     }
   const Integer big = std::numeric_limits<Integer>::max(),
                 small = std::numeric_limits<Integer>::min();
