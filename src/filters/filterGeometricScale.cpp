@@ -254,42 +254,48 @@ void scaleRuns(sFlt4Params* p, I64 kx, I64 ky, Integer W2, Integer H2) {
   std::vector<SLanes4> sums;
   CBlockVMTC* img = p->layerTC;
   const Integer unit = img->BLOCK_UNIT;
-  for (Integer y = D.y0; y < D.y1; ++y) {
+  // The scaled extent's rows [ry0, ry1) and columns [cx0, cx1) of dstRect; the rest of dstRect
+  // only loses alpha or takes the undefined colour, written block by block.
+  Integer ry0 = D.y1, ry1 = D.y1;
+  for (Integer y = D.y0; y < D.y1 && !cols.empty(); ++y) {
     const I64 dy = I64(y) * 65536 - cy;
-    const bool rowInside = dy >= -Y1 && dy < Y1 && !cols.empty();
-    SAreaAxis ay;
-    if (rowInside) {
-      fixp a = 0, b = 0;
-      scaleSpan(dy, ky, cy, a, b);
-      ay = areaAxis(a, b, sampler.YLimit());
-      rows.sums(ay, sums);
-      const Single lenY = fixToFloat(ay.len);
-      for (std::size_t i = 0; i < cols.size(); ++i)
-        weightX[i] =
-            ay.n < 0 ? (cols[i].n < 0 ? 1.0f : lenX[i]) : (cols[i].n < 0 ? lenY : lenX[i] * lenY);
-    }
-    for (Integer x = D.x0; x < D.x1;) {
-      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
+    if (dy < -Y1 || dy >= Y1) continue;
+    if (ry0 == D.y1) ry0 = y;
+    ry1 = y + 1;
+  }
+  if (ry0 == D.y1) ry0 = ry1 = D.y0;
+  const auto outside = [&](const sRect& r) {
+    if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+    forBlockRuns(img, r, [&](psBGRA px, Integer x0, Integer x1, Integer y) {
+      if (px != nullptr) scaleOutside(p, px, x0, x1, y, lock, undef);
+    });
+  };
+  outside({D.x0, D.y0, D.x1, ry0});
+  outside({D.x0, ry0, cx0, ry1});
+  outside({cx1, ry0, D.x1, ry1});
+  outside({D.x0, ry1, D.x1, D.y1});
+  for (Integer y = ry0; y < ry1; ++y) {
+    fixp a = 0, b = 0;
+    scaleSpan(I64(y) * 65536 - cy, ky, cy, a, b);
+    const SAreaAxis ay = areaAxis(a, b, sampler.YLimit());
+    rows.sums(ay, sums);
+    const Single lenY = fixToFloat(ay.len);
+    for (std::size_t i = 0; i < cols.size(); ++i)
+      weightX[i] =
+          ay.n < 0 ? (cols[i].n < 0 ? 1.0f : lenX[i]) : (cols[i].n < 0 ? lenY : lenX[i] * lenY);
+    for (Integer x = cx0; x < cx1;) {
+      const Integer end = std::min(cx1, (x & ~(unit - 1)) + unit);
       psBGRA px = img->seekPixelNC(x, y);
-      if (px == nullptr) {
-        x = end;
-        continue;
-      }
-      // The run in parts: outside the extent, inside it, outside again.
-      const Integer in0 = rowInside ? std::clamp(cx0, x, end) : end;
-      const Integer in1 = rowInside ? std::clamp(cx1, in0, end) : end;
-      scaleOutside(p, px, x, in0, y, lock, undef);
-      for (Integer i = in0; i < in1; ++i) {
+      for (Integer i = x; px != nullptr && i < end; ++i, ++px) {
         const Cardinal m = whole ? 255u : effectWeight(p, i, y);
         if (m == 0) continue;
         const std::size_t k = std::size_t(i - cx0);
         const Cardinal v = CSelectedAreaSampler::store<AAlpha>(sums[k].v, weightX[k]);
         if (lock)
-          SGeoPutStd::put(px + (i - x), v, m);
+          SGeoPutStd::put(px, v, m);
         else
-          SGeoPutBlend::put(px + (i - x), v, m);
+          SGeoPutBlend::put(px, v, m);
       }
-      scaleOutside(p, px + (in1 - x), in1, end, y, lock, undef);
       x = end;
     }
   }
