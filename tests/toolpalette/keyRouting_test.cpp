@@ -199,8 +199,8 @@ TEST_F(ToolSelectTest, AToolKeyHeldPastTheShiftTimeIsATemporaryTool) {
   form->HookKey('I');
   form->ProcessKey('I', 0);
   EXPECT_EQ(form->FToolMode, tdSpuit);
-  QTest::qWait(320);
-  EXPECT_TRUE(form->HasToolWindowState(twsToolShiftMode));
+  // The 250 ms timer fires late on a loaded machine: wait for it rather than a fixed time.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->HasToolWindowState(twsToolShiftMode); }, 5000));
   // Another key while it is held is swallowed until a key goes up.
   EXPECT_TRUE(form->ProcessKey('W', 0));
   EXPECT_EQ(form->FToolMode, tdSpuit);
