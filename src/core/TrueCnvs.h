@@ -205,6 +205,10 @@ class TMTC : public CDibCore {
                   fptrPixelPut4core fnPut);
   void drawAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal AColor, Integer alpha,
                   fptrPixelPut4core fnPut, const sRect& ARect);
+  // The lines from ends[2i] to ends[2i + 1], i < count, each as drawAALine with ARect draws
+  // them one after the other (the same pixels), drawn a band of rows at a time.
+  void drawAALines(const TPoint* ends, Integer count, Cardinal AColor, Integer alpha,
+                   fptrPixelPut4core fnPut, const sRect& ARect);
   void drawLine(Single X1, Single Y1, Single x2, Single y2, Cardinal color, bool antialias);
   void DrawALine(Single X1, Single Y1, Single a1, Single x2, Single y2, Single a2, Cardinal color,
                  bool antialias);

@@ -330,16 +330,36 @@ void TMTC::drawAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal A
 
   AAWalker wk{ma0, mi0, 0, std::llabs(dMi), dMa, dMi < 0 ? -1 : 1};
   const std::int64_t last = std::min<std::int64_t>(ma1, majorHi);
+  const std::int64_t minorLo = steep ? ARect.x0 : ARect.y0, minorHi = steep ? ARect.x1 : ARect.y1;
 
   put(ma0, mi0, A);
   if (wk.major < majorLo) wk.advance(majorLo - wk.major);
+  // A step puts minor and minor + s: skip the steps with both before the rectangle's minor
+  // span, stop at the first with both past it.
+  if (wk.s > 0 && wk.minor + 1 < minorLo) wk.advanceMoves(minorLo - 1 - wk.minor);
+  if (wk.s < 0 && wk.minor > minorHi) wk.advanceMoves(wk.minor - minorHi);
   while (wk.major < last) {
+    if (wk.s > 0 ? wk.minor >= minorHi : wk.minor < minorLo) break;
     const Cardinal wgt = static_cast<Cardinal>(std::int64_t(alpha) * wk.err / dMa);
     put(wk.major, wk.minor, A - wgt);
     put(wk.major, wk.minor + wk.s, wgt);
     wk.step();
   }
   put(ma1, mi1, A);
+}
+
+void TMTC::drawAALines(const TPoint* ends, Integer count, Cardinal AColor, Integer alpha,
+                       fptrPixelPut4core fnPut, const sRect& ARect) {
+  // Rows of the rectangle a band at a time: every pixel still gets its puts in the order the
+  // lines one after the other give it, while the lines' pixels of a band stay in the cache.
+  constexpr Integer kBandRows = 8;
+  for (Integer y = ARect.y0; y < ARect.y1; y += kBandRows) {
+    const sRect band{ARect.x0, y, ARect.x1, std::min(y + kBandRows, ARect.y1)};
+    for (Integer i = 0; i < count; ++i) {
+      const TPoint a = ends[2 * i], b = ends[2 * i + 1];
+      drawAALine(a.x, a.y, b.x, b.y, AColor, alpha, fnPut, band);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,22 +64,29 @@ void drawGridAngle0(TMTC& img, const TViewGeometry& g, const TRect& v, const TRe
   }
 }
 
-void drawGridLineRotated(TMTC& img, const TRect& v, TPoint a, TPoint b, Cardinal col) {
+// Keeps the line from a to b when it has a part in v.
+void addGridLineRotated(std::vector<TPoint>& ends, const TRect& v, TPoint a, TPoint b) {
   const bool inside = v.x0 <= std::min(a.x, b.x) && std::max(a.x, b.x) < v.x1 &&
                       v.y0 <= std::min(a.y, b.y) && std::max(a.y, b.y) < v.y1;
-  if (inside || isDrawableGridLine(v, a, b))
-    img.drawAALine(a.x, a.y, b.x, b.y, col, static_cast<Integer>(col >> 24), putPixelStdSSE, v);
+  if (inside || isDrawableGridLine(v, a, b)) {
+    ends.push_back(a);
+    ends.push_back(b);
+  }
 }
 
+// The lines drawn in their order (columns, then rows) a band of view rows at a time.
 void drawGridRotation(TMTC& img, const TViewGeometry& g, const TRect& v, const TRect& p, Integer sx,
                       Integer sy, Cardinal col) {
   const sSize ps = g.FPaperSize;
+  std::vector<TPoint> ends;
   for (Integer x = firstGridLine(p.x0, sx); x <= (p.x1 / sx) * sx; x += sx)
-    drawGridLineRotated(img, v, g.PaperPos2ViewPos(TPoint{x, 0}, 0),
-                        g.PaperPos2ViewPos(TPoint{x, ps.y}, 0), col);
+    addGridLineRotated(ends, v, g.PaperPos2ViewPos(TPoint{x, 0}, 0),
+                       g.PaperPos2ViewPos(TPoint{x, ps.y}, 0));
   for (Integer y = firstGridLine(p.y0, sy); y <= (p.y1 / sy) * sy; y += sy)
-    drawGridLineRotated(img, v, g.PaperPos2ViewPos(TPoint{0, y}, 0),
-                        g.PaperPos2ViewPos(TPoint{ps.x, y}, 0), col);
+    addGridLineRotated(ends, v, g.PaperPos2ViewPos(TPoint{0, y}, 0),
+                       g.PaperPos2ViewPos(TPoint{ps.x, y}, 0));
+  img.drawAALines(ends.data(), static_cast<Integer>(ends.size() / 2), col,
+                  static_cast<Integer>(col >> 24), putPixelStdSSE, v);
 }
 
 TPointF toView(const TViewGeometry& g, TPointF p) { return g.PaperPos2ViewPos(p, 0); }

@@ -328,6 +328,89 @@ TEST(TMTCDrawAALine, RectFormPutsStartTwice) {
   }
 }
 
+// The rectangle form stepping every major position from the rectangle's first on, each put
+// checked against the rectangle: what the skipping of minor positions must reproduce.
+std::vector<Put> referenceRectAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal A,
+                                     const sRect& r) {
+  std::vector<Put> out;
+  const bool steep = std::llabs(std::int64_t(X1) - X0) < std::llabs(std::int64_t(Y1) - Y0);
+  std::int64_t ma0 = steep ? Y0 : X0, mi0 = steep ? X0 : Y0, ma1 = steep ? Y1 : X1,
+               mi1 = steep ? X1 : Y1;
+  if (ma1 < ma0) {
+    std::swap(ma0, ma1);
+    std::swap(mi0, mi1);
+  }
+  const std::int64_t n = ma1 - ma0, m = std::llabs(mi1 - mi0), lo = steep ? r.y0 : r.x0,
+                     hi = steep ? r.y1 : r.x1;
+  const int s = mi1 < mi0 ? -1 : 1;
+  auto put = [&](std::int64_t ma, std::int64_t mi, Cardinal w) {
+    const Integer x = Integer(steep ? mi : ma), y = Integer(steep ? ma : mi);
+    if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) out.push_back({x, y, w});
+  };
+  put(ma0, mi0, A);
+  std::int64_t ma = ma0, mi = mi0, err = 0;
+  for (; ma < std::min(ma1, hi); ++ma) {
+    if (ma >= lo) {
+      const Cardinal w = Cardinal(std::int64_t(A) * err / n);
+      put(ma, mi, A - w);
+      put(ma, mi + s, w);
+    }
+    err += m;
+    if (err >= n) {
+      mi += s;
+      err -= n;
+    }
+  }
+  put(ma1, mi1, A);
+  return out;
+}
+
+TEST(TMTCDrawAALine, RectFormMatchesPlainStepping) {
+  const Integer W = 40, H = 30;
+  TMTC img(W, H);
+  std::srand(777);
+  int cases = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Integer X0 = std::rand() % W, Y0 = std::rand() % H, X1 = std::rand() % W,
+                  Y1 = std::rand() % H;
+    if (X0 == X1 || Y0 == Y1) continue;
+    const Integer rx = std::rand() % W, ry = std::rand() % H;
+    const sRect r{rx, ry, rx + 1 + std::rand() % (W - rx), ry + 1 + std::rand() % (H - ry)};
+    Recording rec(img);
+    img.drawAALine(X0, Y0, X1, Y1, 0, 200, notePut, r);
+    ASSERT_EQ(gPuts, referenceRectAALine(X0, Y0, X1, Y1, 200, r))
+        << X0 << "," << Y0 << " -> " << X1 << "," << Y1 << " in " << r.x0 << "," << r.y0 << ","
+        << r.x1 << "," << r.y1;
+    cases += !gPuts.empty();
+  }
+  EXPECT_GT(cases, 500);
+}
+
+// Lines drawn a band of rows at a time blend to the same pixels as drawn one after the other,
+// where they cross and overlap too (wide steep and flat lines, ends inside and outside).
+TEST(TMTCDrawAALine, BandedLinesEqualLinesOneAfterTheOther) {
+  const Integer W = 90, H = 140;
+  std::srand(4242);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<TPoint> ends;
+    const int count = 1 + std::rand() % 30;
+    for (int i = 0; i < 2 * count; ++i)
+      ends.push_back({std::rand() % (W + 40) - 20, std::rand() % (H + 40) - 20});
+    const sRect r{std::rand() % 10, std::rand() % 10, W - std::rand() % 10, H - std::rand() % 10};
+    const Cardinal col = 0x40000000u | Cardinal(std::rand() & 0xFFFFFF);
+    TMTC a(W, H), b(W, H);
+    a.fillAll(0xFF204060u);
+    b.fillAll(0xFF204060u);
+    a.drawAALines(ends.data(), count, col, 150, putPixelStdSSE, r);
+    for (int i = 0; i < count; ++i)
+      b.drawAALine(ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x, ends[2 * i + 1].y, col, 150,
+                   putPixelStdSSE, r);
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x)
+        ASSERT_EQ(a.getColor(x, y), b.getColor(x, y)) << round << " at " << x << "," << y;
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // 16.16 lines
 
