@@ -791,7 +791,10 @@ class Encoder {
           next = skipTo;
           skipAfter = false;
         } else if (a[1] == a[0] && a[2] == a[0]) {
-          if (posRun < 0) posRun = runLength(b, b[0], kLh5MaxMatch + 1);
+          // Up to one byte past the longest match, but never past the end of the input.
+          if (posRun < 0)
+            posRun = runLength(
+                b, b[0], static_cast<Integer>(std::min<std::size_t>(kLh5MaxMatch + 1, m_n - pos)));
           next = skipRun(c, oldest, a[0] == b[0] ? std::min(posRun, kLh5MaxMatch) : 0, skipAfter,
                          skipTo, k);
         }

@@ -406,6 +406,24 @@ TEST(Lh5, FastEncoderAgreesWithThePlainOneOverRuns) {
   }
 }
 
+// Runs that reach the end of the input, at every distance of the last search from the end
+// about the longest match: the encoder reads nothing past the input (each input is a buffer
+// of exactly its size, so the address sanitizer sees any read beyond it) and the round trip
+// holds.
+TEST(Lh5, RunsReachingTheEndReadNothingPastIt) {
+  for (std::size_t n = 240; n <= 1300; ++n) {
+    for (int kind = 0; kind < 2; ++kind) {
+      std::vector<Byte> in(n, Byte(0x61));
+      if (kind == 1) in[0] = 0x62;
+      in.shrink_to_fit();
+      const std::vector<Byte> packed = pack(in);
+      bool ok = false;
+      EXPECT_EQ(unpack(packed, n, &ok), in) << n << " kind " << kind;
+      EXPECT_TRUE(ok) << n << " kind " << kind;
+    }
+  }
+}
+
 // Streams ending right at the look-ahead's slack: the packed bytes with up to four bytes cut
 // or zero bytes added, decoded with the fast and the plain decoder alike.
 TEST(Lh5, LookAheadSlackIsTheSameForBothDecoders) {
