@@ -551,20 +551,27 @@ TEST(Mosaic, TransparentCellAndRefusedSizes) {
 
 // Both kernels over the same document (the whole layer, or a soft selection and a view
 // rectangle; locked or not) give the same layer.
+// ASmall: a 70 x 44 layer (two blocks across) for the kernels whose plain forms are slow.
 void expectSameAsPlain(fptrFilter4 AFast, fptrFilter4 APlain, const void* rec, Integer len,
-                       unsigned seed, std::optional<bool> ALocked = std::nullopt) {
+                       unsigned seed, std::optional<bool> ALocked = std::nullopt,
+                       bool ASmall = false) {
   for (bool locked : {false, true})
     for (bool view : {false, true}) {
       if (ALocked && *ALocked != locked) continue;
       std::unique_ptr<TMTC> out[2];
       for (Integer i = 0; i < 2; ++i) {
-        FilterDoc d{150, 90, seed};
+        FilterDoc d{ASmall ? 70 : 150, ASmall ? 44 : 90, seed};
         // Without a view rectangle the whole layer, with one a soft selection.
-        if (view) d.selection(7, 5, 130, 80);
+        if (view) {
+          if (ASmall)
+            d.selection(3, 2, 62, 40);
+          else
+            d.selection(7, 5, 130, 80);
+        }
         if (locked) d.layer()->setMaskProtected(true);
         CFlt4Core core(d.paper.get(), d.flow(), 0, i == 0 ? AFast : APlain, false);
         ASSERT_TRUE(core.CheckParams());
-        const sRect r{30, 11, 101, 77};
+        const sRect r = ASmall ? sRect{13, 5, 51, 37} : sRect{30, 11, 101, 77};
         ASSERT_TRUE(core.Filter(rec, len, view ? &r : nullptr));
         out[i] = d.pixels();
       }
@@ -597,7 +604,7 @@ TEST(GeometricRuns, TwirlTilesMosaicAndFlipsEqualTheirPixelByPixelForms) {
 // in both directions against theirs through CScaleImageTMTC, the three wave generations
 // against their divisions and pointers, and the chromatic
 // aberration's row kernel against its per-pixel form (offsets inside, past and far past the
-// layer), on whole layers and soft selections under a view rectangle.
+// layer), on small whole layers and soft selections under a view rectangle.
 TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
   const auto rotate = [](Single angle, bool locked) {
     sFltObj2 r = obj2(0);
@@ -618,16 +625,16 @@ TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
   for (bool locked : {false, true})
     for (Single angle : {30.0f, -77.3f, 90.0f, 200.5f, 0.001f}) {
       const sFltObj2 r = rotate(angle, locked);
-      expectSameAsPlain(&kernelRotate, &kernelRotatePlain, &r, 8, ++seed, locked);
-      expectSameAsPlain(&kernelRotate2, &kernelRotate2Plain, &r, 8, ++seed, locked);
+      expectSameAsPlain(&kernelRotate, &kernelRotatePlain, &r, 8, ++seed, locked, true);
+      expectSameAsPlain(&kernelRotate2, &kernelRotate2Plain, &r, 8, ++seed, locked, true);
     }
   for (bool locked : {false, true})
     for (Byte mode : {0, 1}) {
       sFltObj2 r = obj2(0);
       r.data0.b0 = mode;
       r.data0.b1 = locked ? 1 : 0;
-      expectSameAsPlain(&kernelPolar, &kernelPolarPlain, &r, 8, ++seed, locked);
-      expectSameAsPlain(&kernelPolarOld, &kernelPolarOldPlain, &r, 8, ++seed, locked);
+      expectSameAsPlain(&kernelPolar, &kernelPolarPlain, &r, 8, ++seed, locked, true);
+      expectSameAsPlain(&kernelPolarOld, &kernelPolarOldPlain, &r, 8, ++seed, locked, true);
     }
   using KernelOf = bool (*)(sFlt4Params*, const void*, Integer);
   const KernelOf wavePlain[3] = {
@@ -639,7 +646,7 @@ TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
     for (Cardinal counts : {0x0C140304u, 0xFF01FF09u}) {
       sFltObj2 r = obj2(Integer(counts));
       r.data1._float = gen == 1 ? -7.5f : 0.3f;
-      expectSameAsPlain(waveFast[gen], wavePlain[gen], &r, 8, ++seed);
+      expectSameAsPlain(waveFast[gen], wavePlain[gen], &r, 8, ++seed, std::nullopt, true);
     }
   const Integer big = std::numeric_limits<Integer>::max(),
                 small = std::numeric_limits<Integer>::min();
@@ -650,14 +657,15 @@ TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
   for (const auto& o : offsets) {
     sFltObj6 r;
     std::memcpy(static_cast<void*>(&r), o, sizeof r);
-    expectSameAsPlain(&kernelChromaticAberration, &kernelChromaticAberrationPlain, &r, 24, ++seed);
+    expectSameAsPlain(&kernelChromaticAberration, &kernelChromaticAberrationPlain, &r, 24, ++seed,
+                      std::nullopt, true);
   }
-  const TPoint sizes[] = {{75, 45}, {-75, 45}, {36, 22}, {300, 17}, {151, -91}, {1, 1}, {149, 91}};
+  const TPoint sizes[] = {{35, 22}, {-35, 22}, {17, 9}, {300, 17}, {71, -45}, {1, 1}, {69, 43}};
   for (bool locked : {false, true})
     for (const TPoint& wh : sizes) {
       const sFltObj4 r = scale(wh.x, wh.y, locked);
-      expectSameAsPlain(&kernelScale, &kernelScalePlain, &r, 16, ++seed, locked);
-      expectSameAsPlain(&kernelScale2, &kernelScale2Plain, &r, 16, ++seed, locked);
+      expectSameAsPlain(&kernelScale, &kernelScalePlain, &r, 16, ++seed, locked, true);
+      expectSameAsPlain(&kernelScale2, &kernelScale2Plain, &r, 16, ++seed, locked, true);
     }
 }
 
