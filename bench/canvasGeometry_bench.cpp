@@ -1,7 +1,8 @@
 // Whole-canvas geometry on a document of 20 layers of 4000 x 3000: the quarter turn of the
 // canvas with every block committed and with one block in ten committed, beside OpenCV's quarter
 // turn of the same dense pixels; canvas resize and crop beside a memcpy of the committed bytes;
-// the undo and redo of a resize and a crop (which exchange lists and copy no pixel).
+// the undo and redo of a resize and a crop (which exchange lists and copy no pixel). Resize and
+// crop count the minor page faults of their timed commands (faults, per round).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "document/paper.h"
+#include "roundTiming.h"
 
 #ifdef VG_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -99,12 +101,18 @@ void BM_Resize2(benchmark::State& state) {
   auto p = makeCanvasDoc(true);
   p->eventEditResize2(p->FlowImage(), kW + 100, kH + 60, pgtC, 3, true);
   undoAndDrop(*p);
+  double faults = 0;
   for (auto _ : state) {
+    vgbench::mark("begin");
+    const double f0 = vgbench::threadMinorFaults();
     p->eventEditResize2(p->FlowImage(), kW + 100, kH + 60, pgtC, 3, true);
+    faults += vgbench::threadMinorFaults() - f0;
+    vgbench::mark("end");
     state.PauseTiming();
     undoAndDrop(*p);
     state.ResumeTiming();
   }
+  state.counters["faults"] = faults / double(state.iterations());
 }
 BENCHMARK(BM_Resize2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -112,12 +120,18 @@ void BM_Crop2(benchmark::State& state) {
   auto p = makeCanvasDoc(true);
   p->eventEditCrop2(p->FlowImage(), 0, sBox{50, 40, kW - 100, kH - 80}, true, 1);
   undoAndDrop(*p);
+  double faults = 0;
   for (auto _ : state) {
+    vgbench::mark("begin");
+    const double f0 = vgbench::threadMinorFaults();
     p->eventEditCrop2(p->FlowImage(), 0, sBox{50, 40, kW - 100, kH - 80}, true, 1);
+    faults += vgbench::threadMinorFaults() - f0;
+    vgbench::mark("end");
     state.PauseTiming();
     undoAndDrop(*p);
     state.ResumeTiming();
   }
+  state.counters["faults"] = faults / double(state.iterations());
 }
 BENCHMARK(BM_Crop2)->Unit(benchmark::kMillisecond)->Iterations(3);
 

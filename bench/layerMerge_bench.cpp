@@ -11,7 +11,9 @@
 //   LinkMove         a 20-layer link move whose layers all still cover the paper; the counter
 //                    copied_layers counts layers replaced by grown copies (goal: 0, no pixel
 //                    copied) beside the time per move.
-// Without pixman the two pixman ratios are not reported.
+// Without pixman the two pixman ratios are not reported. The counter faults gives the minor page
+// faults of our timed command per round (the first round writes fresh memory; later rounds should
+// fault none). VG_BENCH_MARKS=1 prints each round's start and end on the monotonic clock.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -69,7 +71,7 @@ void BM_MergeVisible(benchmark::State& state) {
   const TTC* level0 = p->MergedImage(0);
   const std::size_t bytes = std::size_t(level0->Width()) * std::size_t(level0->Height()) * 4;
   std::vector<Byte> copy(bytes);
-  std::vector<double> ratio;
+  std::vector<double> ratio, faults;
   for (auto _ : state) {
     // The merged image stays as it was: the merge copies it and recomposites nothing.
     p->__getLayerMngr()->deleteAll();
@@ -78,12 +80,17 @@ void BM_MergeVisible(benchmark::State& state) {
     std::memcpy(copy.data(), level0->Buffer(), bytes);
     benchmark::DoNotOptimize(copy.data());
     const double tCopy = vgbench::threadSeconds() - t0;
+    vgbench::mark("begin");
+    const double f0 = vgbench::threadMinorFaults();
     t0 = vgbench::threadSeconds();
     p->eventAllVisibleLayerMerge(p->FlowImage(), true, 0xC0000, false);
     const double tOurs = vgbench::threadSeconds() - t0;
+    faults.push_back(vgbench::threadMinorFaults() - f0);
+    vgbench::mark("end");
     ratio.push_back(tOurs / tCopy);
   }
   vgbench::reportSpread(state, "ours_over_memcpy", ratio);
+  vgbench::reportSpread(state, "faults", faults);
 }
 BENCHMARK(BM_MergeVisible)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
@@ -130,13 +137,17 @@ void BM_SecondGeneration(benchmark::State& state) {
 #if defined(VG_HAVE_PIXMAN)
   PixmanPair px;
 #endif
-  std::vector<double> ratio;
+  std::vector<double> ratio, faults;
   for (auto _ : state) {
     while (p->getLayerCount() > 1) p->__getLayerMngr()->deleteLayer(1);
     addDenseLayers(*p);
+    vgbench::mark("begin");
+    const double f0 = vgbench::threadMinorFaults();
     const double t0 = vgbench::threadSeconds();
     p->eventAllVisibleLayerMerge(p->FlowImage(), true, 0x80000, false);
     const double tOurs = vgbench::threadSeconds() - t0;
+    faults.push_back(vgbench::threadMinorFaults() - f0);
+    vgbench::mark("end");
 #if defined(VG_HAVE_PIXMAN)
     // Two layer-pixels per paper pixel.
     ratio.push_back(px.over() / (tOurs / 2));
@@ -145,6 +156,7 @@ void BM_SecondGeneration(benchmark::State& state) {
 #endif
   }
   vgbench::reportSpread(state, "pixman_over_ours_per_layer_pixel", ratio);
+  vgbench::reportSpread(state, "faults", faults);
 }
 BENCHMARK(BM_SecondGeneration)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
@@ -153,13 +165,17 @@ void BM_MergeDown(benchmark::State& state) {
 #if defined(VG_HAVE_PIXMAN)
   PixmanPair px;
 #endif
-  std::vector<double> ratio;
+  std::vector<double> ratio, faults;
   for (auto _ : state) {
     while (p->getLayerCount() > 1) p->__getLayerMngr()->deleteLayer(1);
     addDenseLayers(*p);
+    vgbench::mark("begin");
+    const double f0 = vgbench::threadMinorFaults();
     const double t0 = vgbench::threadSeconds();
     p->eventLayerBindBelowEx(p->FlowImage(), 1, 0xC0000, false);
     const double tOurs = vgbench::threadSeconds() - t0;
+    faults.push_back(vgbench::threadMinorFaults() - f0);
+    vgbench::mark("end");
 #if defined(VG_HAVE_PIXMAN)
     ratio.push_back(px.over() / tOurs);
 #else
@@ -167,6 +183,7 @@ void BM_MergeDown(benchmark::State& state) {
 #endif
   }
   vgbench::reportSpread(state, "pixman_over_ours", ratio);
+  vgbench::reportSpread(state, "faults", faults);
 }
 BENCHMARK(BM_MergeDown)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 

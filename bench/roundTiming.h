@@ -5,8 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace vgbench {
@@ -16,6 +19,24 @@ inline double threadSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Prints the monotonic clock (for matching a round with a profile recorded with that clock)
+// when VG_BENCH_MARKS is set in the environment.
+inline void mark(const char* what) {
+  static const bool on = std::getenv("VG_BENCH_MARKS") != nullptr;
+  if (!on) return;
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  std::fprintf(stderr, "mark %s %ld.%09ld\n", what, long(t.tv_sec), long(t.tv_nsec));
+}
+
+// Minor page faults of the calling thread so far (a fresh page's first write is one; on these
+// machines each costs tens of microseconds, so a round that writes fresh memory is bound by them).
+inline double threadMinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return double(u.ru_minflt);
 }
 
 // The median, least and greatest of v (not empty) as the counters name, name_lo and name_hi.

@@ -12,8 +12,8 @@ namespace vg {
 // kBlockTablesKept tables it freed last (at most kBlockTableKeepLimit bytes) and hands one out
 // again for a request of the same size rounded up to 4 KiB. Tables of a page or less (a
 // stroke's record) the C library serves well and they are not kept.
-inline constexpr std::size_t kBlockTablesKept = 16;
-inline constexpr std::size_t kBlockTableKeepLimit = std::size_t(32) << 20;
+inline constexpr std::size_t kBlockTablesKept = 256;
+inline constexpr std::size_t kBlockTableKeepLimit = std::size_t(64) << 20;
 void* blockTableAlloc(std::size_t bytes) noexcept;
 // Gives back p (nil allowed), which blockTableAlloc answered for the same bytes.
 void blockTableFree(void* p, std::size_t bytes) noexcept;

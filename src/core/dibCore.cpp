@@ -1,4 +1,5 @@
 #include "core/dibCore.h"
+#include "core/bufferMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,7 +130,7 @@ void CDibCore::initMembers() {
 }
 
 void CDibCore::freeMembers() {
-  std::free(m_pBuffer);
+  bufferMemoryFree(m_pBuffer);
   m_pBuffer = nullptr;
   std::free(m_pTable);
   m_pTable = nullptr;
@@ -189,10 +190,10 @@ Integer CDibCore::setupInfoHeader32(BITMAPINFOHEADER& info, Integer dpi) const {
 }
 
 bool CDibCore::allocBuffer(std::size_t bytes) {
-  std::free(m_pBuffer);
+  bufferMemoryFree(m_pBuffer);
   m_pBuffer = nullptr;
   if (bytes == 0) return false;
-  m_pBuffer = static_cast<PByte>(std::calloc(bytes, 1));
+  m_pBuffer = static_cast<PByte>(bufferMemoryAlloc(bytes));
   return m_pBuffer != nullptr;
 }
 

@@ -29,6 +29,7 @@
 #include "brush/strokeManager.h"
 #include "brush/xorShift.h"
 #include "core/TTC.h"
+#include "core/bufferMemory.h"
 #include "core/TrueCnvs.h"
 #include "core/modedef.h"
 #include "core/types.h"
@@ -1587,6 +1588,8 @@ class TPaper : public CUndoPaper, public IPaperHost {
   sRect selectionOnLayer(Integer AIndex, const CMaskData* AMask);
 
   // ---- Fields, in declared order ----
+  // Destroyed last: the raster buffers the document kept for reuse go back to the system.
+  BufferMemoryReleaser FBufferMemoryReleaser;
   std::string m_filename;
   ePaintLevel maxPaintLevel = PAINT_LEVEL_kX6;
   ePaintLevel actPaintLevel = PAINT_LEVEL_kX6;

@@ -197,10 +197,11 @@ TEST_F(BlockMemory, KeepsTheNewestTablesWithinTheBounds) {
   EXPECT_EQ(p, tables.back());
   blockTableFree(p, bytes);
   blockMemoryRelease();
-  // By bytes: tables of 3 MiB fit ten times; one past the limit is not kept at all.
+  // By bytes: two tables of 3 MiB more than fit; one past the limit is not kept at all.
   const std::size_t big = std::size_t(3) << 20;
   tables.clear();
-  for (int i = 0; i < 12; ++i) tables.push_back(blockTableAlloc(big));
+  for (std::size_t i = 0; i < kBlockTableKeepLimit / big + 2; ++i)
+    tables.push_back(blockTableAlloc(big));
   for (void* t : tables) blockTableFree(t, big);
   EXPECT_EQ(blockTableKept(), kBlockTableKeepLimit / big * big);
   blockMemoryRelease();

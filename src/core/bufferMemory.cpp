@@ -1,0 +1,131 @@
+#include "core/bufferMemory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VG_BUFFER_MEMORY_KEEPS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VG_BUFFER_MEMORY_KEEPS 0
+#endif
+#endif
+#ifndef VG_BUFFER_MEMORY_KEEPS
+#define VG_BUFFER_MEMORY_KEEPS 1
+#endif
+
+namespace vg {
+
+namespace {
+
+// Each buffer starts with a header holding its rounded size; the caller's memory follows it,
+// aligned as malloc's own.
+constexpr std::size_t kHeaderBytes = 64;
+constexpr std::size_t kStep = 4096;
+constexpr std::size_t roundedBytes(std::size_t bytes) noexcept {
+  return (bytes + kStep - 1) / kStep * kStep;
+}
+
+struct KeptBuffer {
+  void* base;         // what the C library answered
+  std::size_t bytes;  // rounded size (without the header)
+};
+
+// Buffers freed and kept, oldest first.
+struct KeptBuffers {
+  std::mutex lock;
+  std::vector<KeptBuffer> list;
+  std::size_t bytes = 0;
+};
+
+// Never destroyed: a raster freed by another static's destructor at exit still finds it.
+KeptBuffers& keptBuffers() noexcept {
+  static KeptBuffers* k = new KeptBuffers;
+  return *k;
+}
+
+void* userOf(void* base, std::size_t bytes) noexcept {
+  *static_cast<std::size_t*>(base) = bytes;
+  return static_cast<unsigned char*>(base) + kHeaderBytes;
+}
+
+void* baseOf(void* p) noexcept { return static_cast<unsigned char*>(p) - kHeaderBytes; }
+
+// A kept buffer of exactly n (rounded) bytes, newest first; nil when none.
+void* takeKept(std::size_t n) noexcept {
+  KeptBuffers& k = keptBuffers();
+  std::lock_guard<std::mutex> g(k.lock);
+  for (auto it = k.list.rbegin(); it != k.list.rend(); ++it) {
+    if (it->bytes != n) continue;
+    void* base = it->base;
+    k.bytes -= n;
+    k.list.erase(std::next(it).base());
+    return base;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void* bufferMemoryAlloc(std::size_t bytes) noexcept {
+  if (bytes == 0 || bytes > std::size_t(-1) / 2) return nullptr;
+  const std::size_t n = roundedBytes(bytes);
+  if (VG_BUFFER_MEMORY_KEEPS && n >= kBufferMemorySmallestKept) {
+    if (void* base = takeKept(n); base != nullptr) {
+      void* p = userOf(base, n);
+      std::memset(p, 0, n);
+      return p;
+    }
+  }
+  void* base = std::calloc(n + kHeaderBytes, 1);
+  return base != nullptr ? userOf(base, n) : nullptr;
+}
+
+void bufferMemoryFree(void* p) noexcept {
+  if (p == nullptr) return;
+  void* base = baseOf(p);
+  const std::size_t n = *static_cast<std::size_t*>(base);
+  if (VG_BUFFER_MEMORY_KEEPS && n >= kBufferMemorySmallestKept && n <= kBufferMemoryKeepLimit) {
+    KeptBuffers& k = keptBuffers();
+    std::lock_guard<std::mutex> g(k.lock);
+    try {
+      k.list.push_back(KeptBuffer{base, n});
+    } catch (...) {
+      std::free(base);  // no room to file it
+      return;
+    }
+    k.bytes += n;
+    // Room is made by giving back the oldest.
+    std::size_t drop = 0;
+    while (k.bytes > kBufferMemoryKeepLimit) {
+      k.bytes -= k.list[drop].bytes;
+      std::free(k.list[drop].base);
+      ++drop;
+    }
+    k.list.erase(k.list.begin(), k.list.begin() + std::ptrdiff_t(drop));
+    return;
+  }
+  std::free(base);
+}
+
+std::size_t bufferMemoryKept() noexcept {
+  KeptBuffers& k = keptBuffers();
+  std::lock_guard<std::mutex> g(k.lock);
+  return k.bytes;
+}
+
+void bufferMemoryRelease() noexcept {
+  KeptBuffers& k = keptBuffers();
+  std::vector<KeptBuffer> list;
+  {
+    std::lock_guard<std::mutex> g(k.lock);
+    list.swap(k.list);
+    k.bytes = 0;
+  }
+  for (const KeptBuffer& b : list) std::free(b.base);
+}
+
+}  // namespace vg

@@ -1,0 +1,36 @@
+// Memory for the pixel buffers of flat rasters (the document's merged images and flow image,
+// previews, channels). A canvas resize, crop or turn, and its undo, free such buffers of tens
+// of megabytes and ask for new ones of the same sizes at once. The C library gives buffers that
+// large back to the system on free and takes fresh pages again on the next request, and on
+// these machines the first write to a fresh page costs far more than the write itself. Freed
+// buffers of kBufferMemorySmallestKept bytes or more are kept here, shared by all threads, up
+// to kBufferMemoryKeepLimit bytes (the oldest go back first), and a request of the same size
+// (rounded up to 4 KiB) takes the one freed last, cleared. Under AddressSanitizer nothing is
+// kept, so that a use after free is still caught.
+#pragma once
+
+#include <cstddef>
+
+namespace vg {
+
+inline constexpr std::size_t kBufferMemorySmallestKept = std::size_t(256) << 10;
+inline constexpr std::size_t kBufferMemoryKeepLimit = std::size_t(256) << 20;
+
+// bytes of zeroed memory, aligned as malloc's; nil when none can be had (or bytes is 0).
+void* bufferMemoryAlloc(std::size_t bytes) noexcept;
+// Gives back p (nil allowed), which bufferMemoryAlloc answered.
+void bufferMemoryFree(void* p) noexcept;
+// Bytes kept for reuse right now.
+std::size_t bufferMemoryKept() noexcept;
+// Gives every kept buffer back to the C library (a document closing calls it).
+void bufferMemoryRelease() noexcept;
+
+// Calls bufferMemoryRelease when it goes (a document's last member).
+struct BufferMemoryReleaser {
+  BufferMemoryReleaser() = default;
+  BufferMemoryReleaser(const BufferMemoryReleaser&) = delete;
+  BufferMemoryReleaser& operator=(const BufferMemoryReleaser&) = delete;
+  ~BufferMemoryReleaser() { bufferMemoryRelease(); }
+};
+
+}  // namespace vg
