@@ -100,6 +100,32 @@ void lutRuns(sFlt4Params* p, const Cardinal* table) {
   });
 }
 
+// The whole image at full weight with the normal put (the colour from the table, the alpha
+// kept): block by block, each block's rows straight through with a table per channel. False,
+// with nothing done, when the rectangle is not the whole image.
+bool lutWholeImage(sFlt4Params* p, const Cardinal* table) {
+  CBlockVMTC* img = p->layerTC;
+  const sRect& r = p->dstRect;
+  if (r.x0 != 0 || r.y0 != 0 || r.x1 != img->Width() || r.y1 != img->Height()) return false;
+  Cardinal tb[256], tg[256], tr[256];
+  for (int i = 0; i < 256; ++i) {
+    tb[i] = table[i] & 0xFFu;
+    tg[i] = table[i] & 0xFF00u;
+    tr[i] = table[i] & 0xFF0000u;
+  }
+  psBlockPack b = img->getBlockBase();
+  for (Integer i = 0; i < img->getBlockCount(); ++i, ++b) {
+    if (!img->commitBlock(b)) continue;  // as a run whose pixels cannot be had
+    auto* row = static_cast<Cardinal*>(b->vAddr);
+    for (Integer y = 0; y < b->box.h; ++y, row += b->size.x)
+      for (Integer x = 0; x < b->box.w; ++x) {
+        const Cardinal v = row[x];
+        row[x] = tb[v & 0xFFu] | tg[(v >> 8) & 0xFFu] | tr[(v >> 16) & 0xFFu] | (v & 0xFF000000u);
+      }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool applyLUT4(sFlt4Params* p, const Cardinal table[256], bool put) {
@@ -107,6 +133,7 @@ bool applyLUT4(sFlt4Params* p, const Cardinal table[256], bool put) {
   // Each pixel's result depends on that pixel alone, so the layer's blocks take it in place;
   // the copy back of the plain procedure leaves every block committed, and so does this.
   const bool whole = p->fnEffectMask == &effectMaskNone;
+  if (whole && put && lutWholeImage(p, table)) return true;
   if (put)
     whole ? lutRuns<PutStd, true>(p, table) : lutRuns<PutStd, false>(p, table);
   else
