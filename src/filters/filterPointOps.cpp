@@ -8,9 +8,24 @@
 #include "core/pixelPut.h"
 #include "core/vtc.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VG_LUT_VBMI 1
+#else
+#define VG_LUT_VBMI 0
+#endif
+
 namespace vg {
 
 fptrPixelPut4core filterPut(bool APut) { return APut ? &putPixelStd : &blendPixelLerpAlpha; }
+
+void lutChannelRowPlain(Cardinal* px, Integer n, const SLutChannels& t) {
+  for (Integer i = 0; i < n; ++i) {
+    const Cardinal v = px[i];
+    px[i] = Cardinal(t.b[v & 0xFFu]) | Cardinal(t.g[(v >> 8) & 0xFFu]) << 8 |
+            Cardinal(t.r[(v >> 16) & 0xFFu]) << 16 | (v & 0xFF000000u);
+  }
+}
 
 namespace {
 
@@ -101,32 +116,71 @@ void lutRuns(sFlt4Params* p, const Cardinal* table) {
 }
 
 // The whole image at full weight with the normal put (the colour from the table, the alpha
-// kept): block by block, each block's rows straight through with a table per channel. False,
-// with nothing done, when the rectangle is not the whole image.
+// kept): block by block, each block's rows straight through (one run where the rows lie side by
+// side). False, with nothing done, when the rectangle is not the whole image.
 bool lutWholeImage(sFlt4Params* p, const Cardinal* table) {
   CBlockVMTC* img = p->layerTC;
   const sRect& r = p->dstRect;
   if (r.x0 != 0 || r.y0 != 0 || r.x1 != img->Width() || r.y1 != img->Height()) return false;
-  Cardinal tb[256], tg[256], tr[256];
+  SLutChannels t;
   for (int i = 0; i < 256; ++i) {
-    tb[i] = table[i] & 0xFFu;
-    tg[i] = table[i] & 0xFF00u;
-    tr[i] = table[i] & 0xFF0000u;
+    t.b[i] = Byte(table[i]);
+    t.g[i] = Byte(table[i] >> 8);
+    t.r[i] = Byte(table[i] >> 16);
   }
   psBlockPack b = img->getBlockBase();
   for (Integer i = 0; i < img->getBlockCount(); ++i, ++b) {
     if (!img->commitBlock(b)) continue;  // as a run whose pixels cannot be had
     auto* row = static_cast<Cardinal*>(b->vAddr);
-    for (Integer y = 0; y < b->box.h; ++y, row += b->size.x)
-      for (Integer x = 0; x < b->box.w; ++x) {
-        const Cardinal v = row[x];
-        row[x] = tb[v & 0xFFu] | tg[(v >> 8) & 0xFFu] | tr[(v >> 16) & 0xFFu] | (v & 0xFF000000u);
-      }
+    if (b->box.w == b->size.x) {
+      lutChannelRow(row, b->box.w * b->box.h, t);
+      continue;
+    }
+    for (Integer y = 0; y < b->box.h; ++y, row += b->size.x) lutChannelRow(row, b->box.w, t);
   }
   return true;
 }
 
+#if VG_LUT_VBMI
+// 16 pixels a step with byte permutes over the tables (two of 128 entries, chosen by the top
+// bit), the tail pixel by pixel.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lutChannelRowVbmi(
+    Cardinal* px, Integer n, const SLutChannels& t) {
+  const Byte* tables[3] = {t.b, t.g, t.r};
+  __m512i q[3][4];
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < 4; ++k) q[c][k] = _mm512_loadu_si512(tables[c] + 64 * k);
+  // Byte 0, 1, 2 of each pixel.
+  const __mmask64 at[3] = {0x1111111111111111ull, 0x2222222222222222ull, 0x4444444444444444ull};
+  Integer i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i v = _mm512_loadu_si512(px + i);
+    const __mmask64 top = _mm512_movepi8_mask(v);
+    __m512i out = v;
+    for (int c = 0; c < 3; ++c) {
+      const __m512i lo = _mm512_permutex2var_epi8(q[c][0], v, q[c][1]);
+      const __m512i hi = _mm512_permutex2var_epi8(q[c][2], v, q[c][3]);
+      out = _mm512_mask_mov_epi8(out, at[c], _mm512_mask_blend_epi8(top, lo, hi));
+    }
+    _mm512_storeu_si512(px + i, out);
+  }
+  lutChannelRowPlain(px + i, n - i, t);
+}
+#endif
+
 }  // namespace
+
+void lutChannelRow(Cardinal* px, Integer n, const SLutChannels& t) {
+#if VG_LUT_VBMI
+  static const bool vbmi =
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  if (vbmi) {
+    lutChannelRowVbmi(px, n, t);
+    return;
+  }
+#endif
+  lutChannelRowPlain(px, n, t);
+}
 
 bool applyLUT4(sFlt4Params* p, const Cardinal table[256], bool put) {
   if (!isValidFlt4Params(p)) return false;

@@ -18,6 +18,16 @@ fptrPixelPut4core filterPut(bool APut);
 // plain image copied back whole; both give the same layer.
 bool applyLUT4(sFlt4Params* AParam, const Cardinal ATable[256], bool APut);
 bool applyLUT4Plain(sFlt4Params* AParam, const Cardinal ATable[256], bool APut);
+// A table per colour channel: the row forms below replace the blue, green and red byte of each
+// pixel through them and keep the alpha byte (a whole-image table pass with the normal put runs
+// on them block by block).
+struct SLutChannels {
+  Byte b[256], g[256], r[256];
+};
+// n pixels in place: the vector form (AVX-512 VBMI byte permutes, chosen at run time where the
+// processor has them) and the plain form, its reference; both give the same bytes.
+void lutChannelRow(Cardinal* APixels, Integer ACount, const SLutChannels& ATables);
+void lutChannelRowPlain(Cardinal* APixels, Integer ACount, const SLutChannels& ATables);
 // In place: each pixel of dstRect with a weight takes table[luma] (alpha included, which a put
 // ignores).
 bool applyPaletteByLuma(sFlt4Params* AParam, const Cardinal ATable[256], bool APut);

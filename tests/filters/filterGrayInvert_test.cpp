@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/pixelPut.h"
 #include "filterFixture.h"
 #include "filters/filterCommands.h"
@@ -133,6 +135,39 @@ TEST(GrayInvert, LutInPlaceEqualsPlainCopies) {
       const bool fc = fi->getBlockBase()[i].commit, pc = pi->getBlockBase()[i].commit;
       ASSERT_EQ(fc, pc) << round << " block " << i;
     }
+  }
+}
+
+// The row forms of the table pass agree on every length (the vector steps and the tail), on
+// random pixels and tables; the alpha byte never changes.
+TEST(GrayInvert, LutRowFormsAgree) {
+  test::Rng rng{4242};
+  SLutChannels t;
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 256; ++i) {
+      t.b[i] = Byte(rng());
+      t.g[i] = Byte(rng());
+      t.r[i] = Byte(rng());
+    }
+    const Integer n = round * 7 % 71;
+    std::vector<Cardinal> fast(std::size_t(n) + 1), plain;
+    for (Cardinal& v : fast) v = rng();
+    plain = fast;
+    const Cardinal guard = fast.back();
+    lutChannelRow(fast.data(), n, t);
+    lutChannelRowPlain(plain.data(), n, t);
+    EXPECT_EQ(fast, plain) << round;
+    EXPECT_EQ(fast.back(), guard) << round;  // nothing past the row
+  }
+  std::vector<Cardinal> all(256 * 4);
+  for (Cardinal i = 0; i < all.size(); ++i) all[i] = i * 0x01010101u + (i >> 8);
+  std::vector<Cardinal> before = all;
+  lutChannelRow(all.data(), Integer(all.size()), t);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Cardinal v = before[i];
+    EXPECT_EQ(all[i], Cardinal(t.b[v & 0xFF]) | Cardinal(t.g[(v >> 8) & 0xFF]) << 8 |
+                          Cardinal(t.r[(v >> 16) & 0xFF]) << 16 | (v & 0xFF000000u))
+        << i;
   }
 }
 
