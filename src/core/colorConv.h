@@ -3,6 +3,10 @@
 // All procedures are pure and touch only the memory handed to them.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
+#include "core/pixelPut.h"
 #include "core/types.h"
 
 namespace vg {
@@ -72,9 +76,72 @@ sxHLS bgraToHls(const sBGRA* p);
 // Stores B, G, R into *p; the alpha byte keeps its value.
 void hlsToBgra(const sxHLS& hls, sBGRA* p);
 
-sHLS bgrToHls360(Byte b, Byte g, Byte r);
+// Written here so that per-pixel loops inline them.
+inline sHLS bgrToHls360(Byte B, Byte G, Byte R) {
+  auto unit = [](Byte c) {
+    return static_cast<Integer>((static_cast<std::uint64_t>(c) * 0x80810000ull) >> 23);
+  };
+  const Integer r = unit(R), g = unit(G), b = unit(B);
+  const Integer mx = std::max(r, std::max(g, b));
+  const Integer mn = std::min(r, std::min(g, b));
+  sHLS out;
+  if (mx == mn) {
+    out.h = 0;
+    out.s = 0;
+    out.l = static_cast<Integer>((Cardinal(mx) * 255u) >> 16);
+    return out;
+  }
+  const Integer delta = mx - mn;
+  if (mx == r)
+    out.h = (g - b) * 60 / delta;
+  else if (mx == g)
+    out.h = (b - r) * 60 / delta + 120;
+  else
+    out.h = (r - g) * 60 / delta + 240;
+  if (out.h < 0) out.h += 360;
+  out.l = static_cast<Integer>((Cardinal(mx + mn) * 255u) >> 17);
+  if (out.l <= 127)
+    out.s = delta * 255 / (mx + mn);
+  else
+    out.s = delta * 255 / (0x20000 - (mx + mn));
+  return out;
+}
+
 // Writes bgr[0..2] = B, G, R; a hue of 360 or more writes nothing.
-void hls360ToBgr(const sHLS& hls, PByte bgr);
+inline void hls360ToBgr(const sHLS& hls, PByte bgr) {
+  const Integer l = hls.l;
+  if (hls.s == 0) {
+    bgr[0] = bgr[1] = bgr[2] = static_cast<Byte>(l);
+    return;
+  }
+  const Cardinal t = static_cast<Cardinal>(hls.h) * 1092u;
+  const Cardinal sector = t >> 16;
+  if (sector >= 6) return;  // hue out of range: the target is left as it was
+  const Integer frac = static_cast<Integer>(t - (sector << 16));
+  Cardinal cu = (l <= 127) ? Cardinal(2 * hls.s * l) : Cardinal(2 * hls.s * (255 - l));
+  cu = div255(cu);
+  const Integer c = static_cast<Integer>(cu);
+  const Integer lo = l - (c >> 1);
+  const Integer hi = c + lo;
+  const Integer d = c * (frac - 0x8000);
+  // Only the low byte is kept, so the kind of shift does not matter.
+  const Integer up = static_cast<Integer>(static_cast<Cardinal>((l << 16) + d) >> 16);
+  const Integer down = static_cast<Integer>(static_cast<Cardinal>((l << 16) - d) >> 16);
+  Integer R, G, B;
+  // clang-format off
+  switch (sector) {
+    case 0: R = hi; G = up; B = lo; break;
+    case 1: R = down; G = hi; B = lo; break;
+    case 2: R = lo; G = hi; B = up; break;
+    case 3: R = lo; G = down; B = hi; break;
+    case 4: R = up; G = lo; B = hi; break;
+    default: R = hi; G = lo; B = down; break;
+  }
+  // clang-format on
+  bgr[0] = static_cast<Byte>(B);
+  bgr[1] = static_cast<Byte>(G);
+  bgr[2] = static_cast<Byte>(R);
+}
 
 // std::nearbyint(v) in the default rounding (to nearest, ties to even) for |v| < 2^51, without
 // the library call: the sum lies where whole numbers are the only doubles, and the difference

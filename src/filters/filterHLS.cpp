@@ -1,7 +1,7 @@
 // Hue/saturation: the hue turned, the saturation scaled and the lightness moved through three
 // tables, or one hue and saturation for every pixel (monotone). The current kernel converts in
-// whole numbers on a plain copy of the flow image and writes the copy back; the older one (code
-// 61) converts in 16.16 in place on the layer.
+// whole numbers from the flow image into the layer; the older one (code 61) converts in 16.16
+// in place on the layer.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -198,31 +198,46 @@ bool kernelHLS4(sFlt4Params* p, const void* obj, Integer len) {
   if (!buildTables(*tables, a, false)) return false;
   const TMTC* flow = p->flowTC;
   if (flow == nullptr || flow->Width() <= 0 || flow->Height() <= 0) return true;
-  auto copy = std::make_unique<TMTC>(flow->Width(), flow->Height());
-  if (copy->Width() != flow->Width()) return true;
-  TPoint at{0, 0};
-  sBox all{0, 0, flow->Width(), flow->Height()};
-  copy->copyArea(flow, &at, &all);
+  // The layer takes the flow image's pixels, those of the rectangle converted through the
+  // coverage, written block run by block run (as a converted copy laid over the layer would
+  // leave them).
+  CBlockVMTC* img = p->layerTC;
+  const Integer W = std::min(flow->Width(), img->Width());
+  const Integer H = std::min(flow->Height(), img->Height());
+  const Integer unit = img->BLOCK_UNIT;
   const sRect& r = p->dstRect;
   const bool whole = p->fnEffectMask == &effectMaskNone;
-  for (Integer y = r.y0; y < r.y1; ++y) {
-    psBGRA px = copy->seekPixel(r.x0, y);
-    for (Integer x = r.x0; x < r.x1; ++x, ++px) {
-      const Cardinal c = whole ? 255u : (effectWeight(p, x, y) & 0xFF);
-      if (c == 0) continue;
-      Byte bgr[3];
-      hlsPixel(*tables, a, *px, bgr);
-      // At full coverage the put leaves the new colour itself (alpha kept).
-      if (c == 255) {
-        px->b = bgr[0];
-        px->g = bgr[1];
-        px->r = bgr[2];
-      } else {
-        putPixelStdSSE(px, withBgr(*px, bgr), c);
+  for (Integer y = 0; y < H; ++y) {
+    const sBGRA* src = flow->seekPixel(0, y);
+    const bool rowIn = y >= r.y0 && y < r.y1;
+    for (Integer x = 0; x < W;) {
+      const Integer end = std::min(W, (x & ~(unit - 1)) + unit);
+      psBGRA run = img->seekPixelNC(x, y);
+      if (run == nullptr) {
+        x = end;
+        continue;
+      }
+      for (const Integer x0 = x; x < end; ++x) {
+        sBGRA px = src[x];
+        const Cardinal c = !rowIn || x < r.x0 || x >= r.x1 ? 0u
+                           : whole                         ? 255u
+                                                           : (effectWeight(p, x, y) & 0xFF);
+        if (c != 0) {
+          Byte bgr[3] = {px.b, px.g, px.r};
+          hlsPixel(*tables, a, px, bgr);
+          // At full coverage the put leaves the new colour itself (alpha kept).
+          if (c == 255) {
+            px.b = bgr[0];
+            px.g = bgr[1];
+            px.r = bgr[2];
+          } else {
+            putPixelStdSSE(&px, withBgr(px, bgr), c);
+          }
+        }
+        run[x - x0] = px;
       }
     }
   }
-  p->layerTC->bltFrom(copy.get(), 0, 0, 255);
   return true;
 }
 
