@@ -181,6 +181,30 @@ void TFormPresetFile::SelectPresetType(TPresetType t) {
 
 // --- the panes
 
+template <class Self, class F>
+void TFormPresetFile::ForPaneSet(Self& self, Integer pane, F&& f) {
+  const bool left = pane == 0;
+  switch (self.FType) {
+    case ptPenMtd:
+      f(left ? self.PenMtdMngrL : self.PenMtdMngrR);
+      break;
+    case ptPenNib:
+      f(left ? self.PenNibMngrL : self.PenNibMngrR);
+      break;
+    case ptSwatch:
+      f(left ? self.SwatchMngrL : self.SwatchMngrR);
+      break;
+    case ptGrad:
+      f(left ? self.GradMngrL : self.GradMngrR);
+      break;
+    case ptTone:
+      f(left ? self.ToneMngrL : self.ToneMngrR);
+      break;
+    case ptNone:
+      break;
+  }
+}
+
 ui::TkXListView* TFormPresetFile::newListView(Integer pane) {
   const bool left = pane == 0;
   switch (FType) {
@@ -295,22 +319,9 @@ Integer TFormPresetFile::PaneOf(const TkXListView* list) const {
 }
 
 std::string TFormPresetFile::GetListFilePath(Integer pane) const {
-  const bool left = pane == 0;
-  switch (FType) {
-    case ptPenMtd:
-      return (left ? PenMtdMngrL : PenMtdMngrR).LastPath();
-    case ptPenNib:
-      return (left ? PenNibMngrL : PenNibMngrR).LastPath();
-    case ptSwatch:
-      return (left ? SwatchMngrL : SwatchMngrR).LastPath();
-    case ptGrad:
-      return (left ? GradMngrL : GradMngrR).LastPath();
-    case ptTone:
-      return (left ? ToneMngrL : ToneMngrR).LastPath();
-    case ptNone:
-      break;
-  }
-  return {};
+  std::string path;
+  ForPaneSet(*this, pane, [&](const auto& set) { path = set.LastPath(); });
+  return path;
 }
 
 void TFormPresetFile::ListChange() {
@@ -320,32 +331,12 @@ void TFormPresetFile::ListChange() {
 }
 
 void TFormPresetFile::UpdatePathLabels() {
-  const auto show = [](ui::TPathLabel* label, const std::string& path, bool modified) {
-    label->SetPath(QString::fromStdString(path));
-    label->SetModified(modified);
-  };
-  const auto both = [&](const auto& l, const auto& r) {
-    show(LblPathL, l.LastPath(), l.Modified());
-    show(LblPathR, r.LastPath(), r.Modified());
-  };
-  switch (FType) {
-    case ptPenMtd:
-      both(PenMtdMngrL, PenMtdMngrR);
-      break;
-    case ptPenNib:
-      both(PenNibMngrL, PenNibMngrR);
-      break;
-    case ptSwatch:
-      both(SwatchMngrL, SwatchMngrR);
-      break;
-    case ptGrad:
-      both(GradMngrL, GradMngrR);
-      break;
-    case ptTone:
-      both(ToneMngrL, ToneMngrR);
-      break;
-    case ptNone:
-      break;
+  for (Integer pane : {0, 1}) {
+    ui::TPathLabel* label = pane == 0 ? LblPathL : LblPathR;
+    ForPaneSet(*this, pane, [&](const auto& set) {
+      label->SetPath(QString::fromStdString(set.LastPath()));
+      label->SetModified(set.Modified());
+    });
   }
 }
 
@@ -462,26 +453,7 @@ void TFormPresetFile::ExecuteMenuCommand(TkXListView* list, QAction* item) {
       list->SelectItem(0, true);
       if (item != MenuSetRevert) list->UpdateDisplayPosition(true);
     };
-    const bool left = pane == 0;
-    switch (FType) {
-      case ptPenMtd:
-        run(left ? PenMtdMngrL : PenMtdMngrR);
-        break;
-      case ptPenNib:
-        run(left ? PenNibMngrL : PenNibMngrR);
-        break;
-      case ptSwatch:
-        run(left ? SwatchMngrL : SwatchMngrR);
-        break;
-      case ptGrad:
-        run(left ? GradMngrL : GradMngrR);
-        break;
-      case ptTone:
-        run(left ? ToneMngrL : ToneMngrR);
-        break;
-      case ptNone:
-        break;
-    }
+    ForPaneSet(*this, pane, run);
     if (item == MenuSetSave) list->UpdateDisplayPosition(true);
   }
   ListChange();

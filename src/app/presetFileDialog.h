@@ -104,6 +104,10 @@ class TFormPresetFile final : public ui::TDialogBaseForm {
   void ListChange();
   void UpdatePanePreview(Integer pane);
   void UpdatePathLabels();
+  // Calls f with the set of the shown kind in the given pane (0 left, 1 right); nothing
+  // without a kind.
+  template <class Self, class F>
+  static void ForPaneSet(Self& self, Integer pane, F&& f);
   void UpdatePopupItems(ui::TkXListView* list);
   void ExecuteMenuCommand(ui::TkXListView* list, QAction* item);
   ui::TkXListView* newListView(Integer pane);
