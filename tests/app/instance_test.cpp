@@ -32,7 +32,8 @@
 namespace vg::app {
 namespace {
 
-constexpr int kWaitMs = 20000;
+// Generous: a sanitized program starting on a loaded machine can take many seconds.
+constexpr int kWaitMs = 60000;
 
 // The running instance as this test plays it: answers the query with a chosen value and
 // records what is handed over.

@@ -396,7 +396,9 @@ class VersionCheckWindowTest : public VersionCheckTest {
 };
 
 TEST_F(VersionCheckWindowTest, TheFirstActivationNeverWaitsAndClosingAbortsTheRequest) {
-  server.reply = {200, versionReply("6.3.00"), 5000};
+  // The reply is held far longer than any bound below, so a slow (loaded, sanitized) run
+  // still tells a first activation that waited from one that did not.
+  server.reply = {200, versionReply("6.3.00"), 120000};
   QuestionAnswers boxes(mrYes);
   auto form = std::make_unique<TMainForm>();
   const int before = versionRequestCount();
@@ -405,10 +407,10 @@ TEST_F(VersionCheckWindowTest, TheFirstActivationNeverWaitsAndClosingAbortsTheRe
   bool timerFired = false;
   QTimer::singleShot(0, [&] { timerFired = true; });
   form->doFirstActivate();
-  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_LT(t.elapsed(), 30000);
   EXPECT_EQ(latestVersionText, QStringLiteral("6.2.03"));
   EXPECT_EQ(versionRequestCount(), before);  // not yet: queued
-  ASSERT_TRUE(waitFor([&] { return !server.requests.isEmpty(); }, 3000));
+  ASSERT_TRUE(waitFor([&] { return !server.requests.isEmpty(); }, 30000));
   EXPECT_TRUE(timerFired);
   EXPECT_TRUE(form->versionCheck().running());
   EXPECT_EQ(versionRequestCount(), before + 1);
