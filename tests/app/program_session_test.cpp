@@ -281,6 +281,23 @@ TEST_F(ProgramTest, EveryStepOfALongSessionIsUndoneAndRedoneToWhatTheUserSaw) {
       expectFreshPicture(w, now);
     }
     EXPECT_TRUE(w->windowTitle().contains(u'*'));
+    // The whole session's recording, undo and redo steps included, replays in a fresh window
+    // to the document the user ended with, byte for byte.
+    const QString recording = file(QStringLiteral("long.zv6"));
+    answerFileDialog(recording);
+    menuCommand(f, "ActEventSaveAs");
+    ASSERT_TRUE(QFileInfo::exists(recording));
+    appProfile().eventWait = 0;
+    bool exportAsked = false, reported = false;
+    answerEventExport(exportAsked);
+    answerPlaybackReport(reported);
+    TDrawWindow* replay = f.openFile(recording);
+    ASSERT_NE(replay, nullptr);
+    ASSERT_NE(replay, w);
+    for (int i = 0; i < 8000 && replay->m_eventPlaying; ++i) pump(2);
+    pump(20);
+    EXPECT_TRUE(reported);
+    expectSameState(seen.back(), stateOf(replay, "replayed"), true);
   });
 }
 
@@ -319,7 +336,7 @@ TEST_F(ProgramTest, TheEventMenuSavesPausesStepsAndStopsTheRecording) {
     for (int i = 0; i < 4000 && replay->m_eventPlaying; ++i) pump(2);
     pump(20);
     EXPECT_TRUE(reported);
-    expectSameState(made, stateOf(replay, "replayed"), false);
+    expectSameState(made, stateOf(replay, "replayed"), true);
     menuCommand(f, "ActFileClose");
     // Slowly again, from a copy (the same file would only bring its window forward): Pause
     // holds the replay, Step takes one event, Pause again lets it run to its end.
@@ -349,7 +366,7 @@ TEST_F(ProgramTest, TheEventMenuSavesPausesStepsAndStopsTheRecording) {
     for (int i = 0; i < 4000 && replay->m_eventPlaying; ++i) pump(2);
     pump(20);
     EXPECT_TRUE(reported);
-    expectSameState(made, stateOf(replay, "replayed after the pause"), false);
+    expectSameState(made, stateOf(replay, "replayed after the pause"), true);
     // Stop recording in the first window: asked, confirmed, not saved; then nothing is left
     // to save and the item is off.
     f.mdiArea()->setActiveSubWindow(w);
