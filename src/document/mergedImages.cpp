@@ -573,7 +573,11 @@ bool TPaper::MergeLayerEx(TMTC* ADst, Integer ALevel, TPoint ADstPos, sBox ABox,
     sBox fb{ABox.x + f->GetMipmapOriginX(ALevel), ABox.y + f->GetMipmapOriginY(ALevel), ABox.w,
             ABox.h};
     TPoint dp = pos;
-    ADst->mixWith(f->getImage(ALevel), &dp, &fb, 255, 255, &blendPixelBySourceAlpha);
+    // Text typed as a selection shows over a transparent paper too: its put raises the
+    // destination's alpha.
+    ADst->mixWith(
+        f->getImage(ALevel), &dp, &fb, 255, 255,
+        useFlowImageWithTextSelect() ? &blendPixelAlphaOverBySrcAlpha : &blendPixelBySourceAlpha);
   }
   return true;
 }

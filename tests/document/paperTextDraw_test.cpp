@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/fakeGlyphs.h"
+#include "core/pixelPut.h"
 #include "document/paper.h"
 #include "layers/textLayout.h"
 #include "paperFixture.h"
@@ -292,6 +293,42 @@ TEST(PaperTextDraw, TheEditorsLifeSwitchesTheFlowImageShown) {
   EXPECT_FALSE(d.paper->UseFlowImage());
   EXPECT_FALSE(d.paper->MergeFlowImageLast());
   EXPECT_FALSE(d.paper->useFlowImageWithTextSelect());
+}
+
+TEST(PaperTextDraw, TextTypedAsASelectionShowsOverATransparentPaper) {
+  // Canvas hidden and the raster layer hidden: the paper alone composites transparent.
+  for (const bool mask : {true, false}) {
+    SCOPED_TRACE(mask);
+    TypingDoc d;
+    FactoryScope scope(&makeCountingEditor);
+    ASSERT_TRUE(d.paper->switchVisCanvasColor(false, false, false, false));
+    d.at(0)->setVisible(false);
+    ASSERT_TRUE(d.paper->createCustomTextEditor(nullptr, {10, 20}, {}, nullptr, mask, true));
+    auto runs = test::fakeText(u"A");
+    runs->FMask = mask;
+    TPoint pos{10, 20};
+    sBox box{};
+    ASSERT_TRUE(d.paper->eventDrawText(d.text, runs.get(), pos, box, false, false, false));
+    d.paper->UpdateMergedImages(nullptr);
+    const TTC* merged = d.paper->MergedImage(0);
+    if (mask) {
+      // The selection's tint and the glyph keep their own alpha on the transparent paper.
+      EXPECT_EQ(merged->getColor(0, 0), 0x88FF0000u);
+      EXPECT_EQ(merged->getColor(12, 15), 0x88FFFFFFu);
+      // Over the canvas shown the tint is mixed in at its alpha, as before.
+      ASSERT_TRUE(d.paper->switchVisCanvasColor(true, false, false, false));
+      d.paper->UpdateMergedImages(nullptr);
+      sBGRA px;
+      px.setWord(0xFFFFFFFFu);
+      blendPixelBySourceAlpha(&px, 0x88FF0000u, 255);
+      EXPECT_EQ(merged->getColor(0, 0), px.word());
+    } else {
+      // Plain text shows through its layer, at the glyph only.
+      EXPECT_EQ(merged->getColor(0, 0) >> 24, 0u);
+      EXPECT_EQ(merged->getColor(12, 15) >> 24, 255u);
+    }
+    d.paper->destroyCustomTextEditor(true);
+  }
 }
 
 TEST(PaperTextDraw, CopyToTextLayerStoresTheEditorsText) {
