@@ -31,6 +31,7 @@ class TMergeWalk : TMergeWalkBase {
       : TMergeWalkBase(APaper, ALevel, AClip, ASet),
         eye(AEyedropper),
         xform(runningTransform(APaper)),
+        xformMask(xform != nullptr && xform->movesLayerMaskOnly(APaper)),
         mover(APaper.selectSplitter()) {}
 
   bool run(TMTC* dst, TPoint pos, const sBox& box);
@@ -64,6 +65,11 @@ class TMergeWalk : TMergeWalkBase {
   bool transformedBy(Integer i) const {
     return xform != nullptr && (P.CanDragMoveLayerImage(i) || P.CanDragMoveLayerMask(i));
   }
+  // Whether the running transform moves the mask of text entry i (applying it rebuilds only
+  // that mask): the text is then put through the transformed mask.
+  bool textMaskTransformed(Integer i) const { return xformMask && P.CanDragMoveLayerMask(i); }
+  // A piece of a text image (its box tb) as a plain image with tb's origin at (0, 0).
+  const TMTC* textPiece(const TMTC* text, const sBox& tb);
   // A set's composite (src's (0, 0) at the paper box's origin) put through its transformed
   // mask: false when the transform does not move the mask.
   bool putTransformedSet(TMTC* dst, TPoint pos, const TMTC* src, Integer set, const sBox& paperBox);
@@ -106,6 +112,7 @@ class TMergeWalk : TMergeWalkBase {
 
   bool eye;
   const IFreeTransformOperations* xform;
+  bool xformMask;
   ISelectMove* mover;
   std::unique_ptr<TMTC> moveScratch;
 };
@@ -133,6 +140,20 @@ const TMTC* TMergeWalk::cachedPiece(const CBlockVMTC* cache, const sBox& cacheBo
     sBox cb = cacheBox;
     cache->CopyToEx(moveScratch.get(), &o, &cb);
   }
+  return moveScratch.get();
+}
+
+const TMTC* TMergeWalk::textPiece(const TMTC* text, const sBox& tb) {
+  const TMTC* shape = setBuf != nullptr ? setBuf : clipBuf;
+  const Integer w = std::max(tb.w, shape != nullptr ? shape->Width() : 1);
+  const Integer h = std::max(tb.h, shape != nullptr ? shape->Height() : 1);
+  if (moveScratch == nullptr || moveScratch->Width() < tb.w || moveScratch->Height() < tb.h)
+    moveScratch = std::make_unique<TMTC>(w, h);
+  sBox b{0, 0, tb.w, tb.h};
+  moveScratch->fillBox(&b, kClearPixel);
+  TPoint o{0, 0};
+  sBox sb = tb;
+  moveScratch->copyArea(text, &o, &sb);
   return moveScratch.get();
 }
 
@@ -221,8 +242,13 @@ void TMergeWalk::mergeFlowLayer(TMTC* dst, TPoint pos, const sBox& box, CLayerDa
 }
 
 void TMergeWalk::mergeTextLayer(TMTC* dst, TPoint pos, const sBox& box, Integer i, bool blt) {
-  if (drawMoved(dst, pos, box, i, blt)) return;
   CLayerData* ld = at(i);
+  if (textMaskTransformed(i)) {
+    if (const TMTC* t = ld->TextImages(level))
+      xform->BlendTransformMask(P, dst, textPiece(t, layerBox(ld, box)), ld, pos, box, level);
+    return;
+  }
+  if (drawMoved(dst, pos, box, i, blt)) return;
   if (const TMTC* t = ld->TextImages(level))
     putSource(dst, pos, t, layerBox(ld, box), ld, box, blt, false);
 }
@@ -494,6 +520,8 @@ void TMergeWalk::mergeClippingGroup(TMTC* dst, TPoint pos, const sBox& box, Inte
     }
   }
   TMTC* cbuf = clipBuf;
+  // A text base whose mask the transform moves: the group goes through the transformed mask.
+  const bool textMask = bl->LayerType() == ltText && !flowRule(base) && textMaskTransformed(base);
   forEachPiece(box, cbuf, [&](const sBox& piece, TPoint off) {
     std::lock_guard<std::recursive_mutex> lock(P.FCompositeLock);
     const TPoint dpos{pos.x + off.x, pos.y + off.y};
@@ -510,8 +538,11 @@ void TMergeWalk::mergeClippingGroup(TMTC* dst, TPoint pos, const sBox& box, Inte
       }
       if (setBegin) k = endOf(k);
     }
-    putSource(dst, dpos, cbuf, sBox{0, 0, piece.w, piece.h}, bl, piece, blt, flowMaskEdit(base),
-              moved);
+    if (textMask)
+      xform->BlendTransformMask(P, dst, cbuf, bl, dpos, piece, level);
+    else
+      putSource(dst, dpos, cbuf, sBox{0, 0, piece.w, piece.h}, bl, piece, blt, flowMaskEdit(base),
+                moved);
     clearPiece(cbuf, piece);
   });
 }

@@ -45,6 +45,12 @@ class IFreeTransformOperations {
     (void)APaper;
     return false;
   }
+  // Whether the running transform of layers moves the active layer's mask alone (its pixels
+  // stay): a text layer is then drawn through its transformed mask.
+  virtual bool movesLayerMaskOnly(const TPaper& APaper) const {
+    (void)APaper;
+    return false;
+  }
   // The transformed layer's level-ALevel paper box ABox drawn at ADstPos of ADst with the
   // layer's blt kernel (Blt), its mix kernel (Mix) or stored (Copy: the base of a clipping
   // group), its layer mask applied.

@@ -435,6 +435,10 @@ class TFreeTransformOperations final : public IFreeTransformOperations {
   bool drawsTransformedLayers(const TPaper& APaper) const override {
     return isTransformImage(APaper) && APaper.FreeTransformer()->transformPointsIsConvex();
   }
+  bool movesLayerMaskOnly(const TPaper& APaper) const override {
+    const TSelectTransform* t = APaper.FreeTransformer();
+    return t != nullptr && (t->Target() == ttLayerMask || t->Target() == ttLayerMaskWithSelection);
+  }
   void BltTransformImage(const TPaper& APaper, TMTC* ADst, CLayerData* ALayer, TPoint ADstPos,
                          const sBox& ABox, Integer ALevel) const override {
     if (TSelectTransform* t = APaper.FreeTransformer())
