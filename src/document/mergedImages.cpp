@@ -70,6 +70,8 @@ class TMergeWalk : TMergeWalkBase {
   bool textMaskTransformed(Integer i) const { return xformMask && P.CanDragMoveLayerMask(i); }
   // A piece of a text image (its box tb) as a plain image with tb's origin at (0, 0).
   const TMTC* textPiece(const TMTC* text, const sBox& tb);
+  // The scratch image, at least ABox's size, cleared over (0, 0, ABox's size).
+  TMTC* clearScratch(const sBox& ABox);
   // A set's composite (src's (0, 0) at the paper box's origin) put through its transformed
   // mask: false when the transform does not move the mask.
   bool putTransformedSet(TMTC* dst, TPoint pos, const TMTC* src, Integer set, const sBox& paperBox);
@@ -126,35 +128,33 @@ bool TMergeWalk::movedBy(Integer i, eMoveTarget& ATarget) const {
   return true;
 }
 
-const TMTC* TMergeWalk::cachedPiece(const CBlockVMTC* cache, const sBox& cacheBox) {
+TMTC* TMergeWalk::clearScratch(const sBox& ABox) {
   const TMTC* shape = setBuf != nullptr ? setBuf : clipBuf;
-  const Integer w = std::max(cacheBox.w, shape != nullptr ? shape->Width() : 1);
-  const Integer h = std::max(cacheBox.h, shape != nullptr ? shape->Height() : 1);
-  if (moveScratch == nullptr || moveScratch->Width() < cacheBox.w ||
-      moveScratch->Height() < cacheBox.h)
+  const Integer w = std::max(ABox.w, shape != nullptr ? shape->Width() : 1);
+  const Integer h = std::max(ABox.h, shape != nullptr ? shape->Height() : 1);
+  if (moveScratch == nullptr || moveScratch->Width() < ABox.w || moveScratch->Height() < ABox.h)
     moveScratch = std::make_unique<TMTC>(w, h);
-  sBox b{0, 0, cacheBox.w, cacheBox.h};
+  sBox b{0, 0, ABox.w, ABox.h};
   moveScratch->fillBox(&b, kClearPixel);
-  if (cache != nullptr) {
-    TPoint o{0, 0};
-    sBox cb = cacheBox;
-    cache->CopyToEx(moveScratch.get(), &o, &cb);
-  }
   return moveScratch.get();
 }
 
+const TMTC* TMergeWalk::cachedPiece(const CBlockVMTC* cache, const sBox& cacheBox) {
+  TMTC* scratch = clearScratch(cacheBox);
+  if (cache != nullptr) {
+    TPoint o{0, 0};
+    sBox cb = cacheBox;
+    cache->CopyToEx(scratch, &o, &cb);
+  }
+  return scratch;
+}
+
 const TMTC* TMergeWalk::textPiece(const TMTC* text, const sBox& tb) {
-  const TMTC* shape = setBuf != nullptr ? setBuf : clipBuf;
-  const Integer w = std::max(tb.w, shape != nullptr ? shape->Width() : 1);
-  const Integer h = std::max(tb.h, shape != nullptr ? shape->Height() : 1);
-  if (moveScratch == nullptr || moveScratch->Width() < tb.w || moveScratch->Height() < tb.h)
-    moveScratch = std::make_unique<TMTC>(w, h);
-  sBox b{0, 0, tb.w, tb.h};
-  moveScratch->fillBox(&b, kClearPixel);
+  TMTC* scratch = clearScratch(tb);
   TPoint o{0, 0};
   sBox sb = tb;
-  moveScratch->copyArea(text, &o, &sb);
-  return moveScratch.get();
+  scratch->copyArea(text, &o, &sb);
+  return scratch;
 }
 
 bool TMergeWalk::putTransformedSet(TMTC* dst, TPoint pos, const TMTC* src, Integer set,
