@@ -560,6 +560,8 @@ bool dragLUp_crop(TDrawInput& w, TShiftState AShift, TPoint APos) {
       win.SetThreadViewIndex();
       win.UpdatePaperView(nullptr);
       TDrawWindowAccess::Repaint(win);
+      // The palette learns the new size (its preview) when the pass has run.
+      if (win.mergeThread() != nullptr) win.mergeThread()->SetResizePreview(true);
       const sRect r = p.LastUpdateRect();
       win.StartMergeThread(&r, true, false);
       return true;

@@ -341,6 +341,10 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   void PopupTransformMenuPopup(Integer ACurrentMode);
   // An item chosen: the free transform takes its mode (the item's tag).
   void PopupTransformMenuClick(Integer ATag);
+  // The menu the canvas opens on a right click (nil: none); the free transform attaches its
+  // menu while it runs.
+  void setPopupMenu(QMenu* AMenu) { FPopupMenu = AMenu; }
+  QMenu* popupMenu() const { return FPopupMenu; }
 
   // ---- Activation ----
   // Binds the tool palette, the brush engine and the tool procedures to this window (nothing
@@ -493,6 +497,7 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   QScrollBar* VertScrollBar = nullptr;
   QSizeGrip* FSizeGrip = nullptr;
   QMenu* FPopupTransformMenu = nullptr;
+  QMenu* FPopupMenu = nullptr;
   std::unique_ptr<TDrawInput> FInput;
 };
 

@@ -1,8 +1,10 @@
 // The drawing window's message table: the canvas's pointer messages (the brush outline and
 // the palette's information pane), moves and sizes (the window bounds the profile remembers),
 // maximising and restoring, drops from the tool palette's lists, and the brush outline itself.
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include "drawwindow/brushGhost.h"
@@ -38,6 +40,11 @@ bool TDrawWindow::eventFilter(QObject* AWatched, QEvent* AEvent) {
         EraseBrushGhost();
       break;
     }
+    case QEvent::ContextMenu:
+      // The attached menu opens where the pointer is; the canvas has none of its own.
+      if (FPopupMenu == nullptr) break;
+      FPopupMenu->popup(static_cast<QContextMenuEvent*>(AEvent)->globalPos());
+      return true;
     case QEvent::Leave:
       palette().clearInfomationView();
       palette().clearLoupe();

@@ -52,6 +52,18 @@ void transformRefresh(TDrawInput& w) {
   }
 }
 
+// The palette's panes that follow the tool's sub-mode and the transformed layers.
+void transformPanesRefresh(TDrawInput& w) {
+  IToolPalette& panes = TDrawWindowAccess::palette(w.window());
+  panes.UpdateToolView();
+  panes.UpdateOptionView(true);
+  w.palette().UpdateLayerView();
+  w.palette().UpdateMaskView();
+  panes.UpdatePenMtdView();
+  panes.UpdatePenNibView();
+  panes.UpdateRulerView(false);
+}
+
 void transformStarted(TDrawInput& w, TToolSubKind ASubMode) {
   TSelectTransform* t = transformerOf(w);
   ITransformOptions& o = w.transformOptions();
@@ -61,11 +73,17 @@ void transformStarted(TDrawInput& w, TToolSubKind ASubMode) {
   w.FLastToolSubKind = w.GetToolSubMode();
   w.palette().setToolSubMode(ASubMode);
   w.updateEventProcs(true);
-  w.palette().UpdateLayerView();
-  w.palette().UpdateMaskView();
+  transformPanesRefresh(w);
+  w.window().setPopupMenu(&w.window().PopupTransformMenu());
 }
 
 bool transformRunning(const TDrawInput& w) { return transformerOf(w) != nullptr; }
+
+// The merge thread previews the document's running transform; it is told while it is idle,
+// and told again (nil) before the document frees the transformer.
+void transformToMergeThread(TDrawWindow& win, TSelectTransform* ATransformer) {
+  if (win.mergeThread() != nullptr) win.mergeThread()->SetFreeTransformer(ATransformer);
+}
 
 // Opens a transform of the layers in the mode when none runs; whether one runs now.
 bool transformOpenFor(TDrawInput& w, eTransformMode AMode) {
@@ -141,6 +159,7 @@ bool transformLayer(TDrawInput& w, eTransformMode AMode) {
     return false;
   }
   makeLayerMoveList(w);
+  transformToMergeThread(win, p.FreeTransformer());
   win.SetThreadUpdateMode(umTransform);
   transformStarted(w, tskTransformSelectionWithLayer);
   const sRect r = p.LastUpdateRect();
@@ -168,11 +187,13 @@ bool transformEnd(TDrawInput& w, bool AApply) {
   }
   const bool wasSelection = isTransformSelection(p);
   win.StopMergeThread();
+  transformToMergeThread(win, nullptr);
   {
     auto lock = win.editLock();
     doTransformEnd(p, AApply);
   }
   w.FMove.FLayerPosList.clear();
+  win.setPopupMenu(nullptr);
   if (isFreeTransform(w)) w.palette().setToolSubMode(w.FLastToolSubKind);
   win.UpdatePaperView(nullptr);
   if (!wasSelection) w.UpdateAnts(nullptr);
@@ -180,8 +201,7 @@ bool transformEnd(TDrawInput& w, bool AApply) {
   win.SetThreadUpdateMode(umOutOfView);
   const sRect r = p.LastUpdateRect();
   win.StartMergeThread(&r, true, false);
-  w.palette().UpdateLayerView();
-  w.palette().UpdateMaskView();
+  transformPanesRefresh(w);
   win.setModified(AApply || p.Modified());
   w.updateEventProcs(true);
   w.UpdateControls();

@@ -4,7 +4,9 @@
 // gradient.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/paper.h"
@@ -295,10 +297,18 @@ TEST(DragTools, ClickSelectOverTransparencyDoesNothing) {
 TEST(DragTools, TheCropBoxStaysOnThePaperUnlessTheFreeKeyIsHeld) {
   {
     DragWindow d(tskTrim);
+    const int sizes = d.t.palette.displaySizes;
     d.drag(d.t.at(10, 10), d.t.at(50, 40));
     EXPECT_EQ(d.paper().PaperSize().x, 40);
     EXPECT_EQ(d.paper().PaperSize().y, 30);
     EXPECT_TRUE(d.paper().Modified());
+    // The palette's preview learns the new size when the merge pass has run.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (d.t.palette.displaySizes == sizes && std::chrono::steady_clock::now() < until) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(d.t.palette.displaySizes, sizes + 1);
   }
   {
     DragWindow d(tskTrim);

@@ -69,6 +69,13 @@ struct FakePalette final : IToolPalette, IInputPalette {
   void UpdateMaskView() override { ++maskViews; }
   int displaySizes = 0;
   void SetDisplaySize(TDrawWindow*, Integer, Integer) override { ++displaySizes; }
+  // The panes that follow the tool: one letter each (tool, option, brush, nib, ruler).
+  std::string panes;
+  void UpdateToolView() override { panes += 't'; }
+  void UpdateOptionView(bool) override { panes += 'o'; }
+  void UpdatePenMtdView() override { panes += 'b'; }
+  void UpdatePenNibView() override { panes += 'n'; }
+  void UpdateRulerView(bool) override { panes += 'r'; }
 };
 
 struct FakeTools final : IInputTools {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "platform/platform.h"
 #include "support/hooks.h"
 #include "transform/paperTransform.h"
+#include "document/paperTransformOps.h"
 #include "transform/selectTransform.h"
 
 namespace vg {
@@ -121,6 +123,63 @@ TEST(TransformTool, AnEmptyLayerWarnsAndStartsNothing) {
   EXPECT_FALSE(isFreeTransform(s.in()));
 }
 
+TEST(TransformTool, OneTextLayerWarnsAndStopsSeveralLayersGoOn) {
+  const std::string warning = "テキストレイヤーの変形はできません。";
+  {
+    TransformWindow s;
+    ASSERT_TRUE(s.t.w->createTextLayer(LM_STD));
+    EXPECT_FALSE(transformLayer(s.in(), tmScale));
+    EXPECT_EQ(s.transformer(), nullptr);
+    ASSERT_EQ(s.t.main.warnings.size(), 1u);
+    EXPECT_EQ(s.t.main.warnings[0], warning);
+  }
+  {
+    TransformWindow s;
+    ASSERT_TRUE(s.t.w->createTextLayer(LM_STD));
+    // The text layer and the layer with the pixels below it, both selected.
+    s.paper().selectedLayerIndexList() = {0, 1};
+    ASSERT_TRUE(s.paper().SelectedMultipleLayers());
+    EXPECT_TRUE(transformLayer(s.in(), tmScale));
+    EXPECT_NE(s.transformer(), nullptr);
+    ASSERT_EQ(s.t.main.warnings.size(), 1u);
+    EXPECT_EQ(s.t.main.warnings[0], warning);
+    EXPECT_TRUE(transformEnd(s.in(), false));
+  }
+}
+
+// While a transform runs the canvas's right click opens the mode menu, and the panes that
+// follow the tool are refreshed at its start and its end; a refused end keeps the menu.
+TEST(TransformTool, TheModeMenuIsAttachedWhileTheTransformRuns) {
+  TransformWindow s;
+  EXPECT_EQ(s.t.w->popupMenu(), nullptr);
+  ASSERT_TRUE(transformLayer(s.in(), tmDistort));
+  EXPECT_EQ(s.t.w->popupMenu(), &s.t.w->PopupTransformMenu());
+  EXPECT_EQ(s.t.palette.panes, "tobnr");
+  const TPoint c = s.t.at(30, 25);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(c.x, c.y),
+                         s.t.canvas()->mapToGlobal(QPoint(c.x, c.y)));
+  QCoreApplication::sendEvent(s.t.canvas(), &menu);
+  EXPECT_TRUE(s.t.w->PopupTransformMenu().isVisible());
+  s.t.w->PopupTransformMenu().hide();
+  // A refused end (a concave shape) keeps the menu.
+  const TPoint tl = s.marker(mtTopLeft);
+  const TPoint br = s.marker(mtBottomRight);
+  const TPoint tr = s.marker(mtTopRight);
+  ASSERT_TRUE(transformLayer(s.in(), tmDistort));
+  s.drag(tl, {br.x - 4, tr.y + 4});
+  ASSERT_FALSE(s.transformer()->transformPointsIsConvex());
+  EXPECT_FALSE(transformEnd(s.in(), true));
+  EXPECT_EQ(s.t.w->popupMenu(), &s.t.w->PopupTransformMenu());
+  EXPECT_TRUE(transformEnd(s.in(), false));
+  EXPECT_EQ(s.t.w->popupMenu(), nullptr);
+  EXPECT_EQ(s.t.palette.panes, "tobnrtobnr");
+  // No menu: the right click opens nothing.
+  QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(c.x, c.y),
+                          s.t.canvas()->mapToGlobal(QPoint(c.x, c.y)));
+  QCoreApplication::sendEvent(s.t.canvas(), &again);
+  EXPECT_FALSE(s.t.w->PopupTransformMenu().isVisible());
+}
+
 TEST(TransformTool, ADoubleClickAppliesAConvexShapeAndEnterRefusesAConcaveOne) {
   {
     TransformWindow s;
@@ -155,6 +214,36 @@ TEST(TransformTool, ADoubleClickAppliesAConvexShapeAndEnterRefusesAConcaveOne) {
     EXPECT_EQ(s.t.main.warnings.back(), "凹みのある形には変形できません。");
     EXPECT_TRUE(transformEnd(s.in(), false));
   }
+}
+
+// The merge thread previews the running layer transform: after a marker drag the merged view
+// shows the grown layer before anything is applied, and after a cancel the layer as it was.
+TEST(TransformTool, TheMergeThreadPreviewsTheLayerTransform) {
+  // The document draws the transformed layers through the transform library's table, as the
+  // program installs it.
+  struct SOps {
+    const IFreeTransformOperations* saved = setFreeTransformOperations(&freeTransformOperations());
+    ~SOps() { (void)setFreeTransformOperations(saved); }
+  } ops;
+  TransformWindow s;
+  const TTC& merged = *s.paper().MergedImage(0);
+  auto green = [&](Integer x, Integer y) { return merged.getColor(x, y) == 0xFF00FF00u; };
+  // The block the fixture drew straight into the layer (20, 20) .. (60, 50), merged.
+  s.t.w->StopMergeThread();
+  s.paper().makeMergedImage();
+  ASSERT_TRUE(green(30, 25));
+  ASSERT_FALSE(green(70, 55));
+  ASSERT_TRUE(transformLayer(s.in(), tmScale));
+  const TPoint br = s.marker(mtBottomRight);
+  s.drag(br, {br.x + 20, br.y + 10});
+  s.t.waitMerge();
+  EXPECT_TRUE(green(70, 55));
+  EXPECT_TRUE(green(30, 25));
+  EXPECT_FALSE(s.paper().Modified());
+  EXPECT_TRUE(transformEnd(s.in(), false));
+  s.t.waitMerge();
+  EXPECT_FALSE(green(70, 55));
+  EXPECT_TRUE(green(30, 25));
 }
 
 TEST(TransformTool, ModifierKeysChangeTheCommandOnlyWhileAMarkerIsDragged) {
