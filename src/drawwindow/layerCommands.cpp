@@ -159,7 +159,8 @@ bool TDrawWindow::createLayerDlg() {
     palette().UpdateNavigatorView();
     input().palette().UpdateLayerView();
   }
-  return true;
+  // An add that failed after OK answers false, as createLayer does: nothing was made.
+  return ok;
 }
 
 // ---------------------------------------------------------------------------------------

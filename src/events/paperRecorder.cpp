@@ -248,6 +248,11 @@ void TPaperRecorder::pushEventLayersVisible(bool visible, const bool* targets, I
   m_rec.pushEventLayersVisible(visible, targets, count);
 }
 
+void TPaperRecorder::pushEventGlobalVis(Integer idx, Integer value, Byte code) {
+  sync();
+  m_rec.pushEventGlobalVis(idx, value, code);
+}
+
 void TPaperRecorder::pushEventLayerDither(Integer idx, bool enable, Byte dither,
                                           Cardinal generator) {
   SEvLayerAttrEx attr;

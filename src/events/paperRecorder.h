@@ -105,6 +105,7 @@ class TPaperRecorder final : public IPaperRecorder {
   void pushEventLayerTrans(Integer AIndex, Byte AAlpha) override;
   void pushEventLayerVisible(Integer idx, bool visible) override;
   void pushEventLayersVisible(bool visible, const bool* targets, Integer count) override;
+  void pushEventGlobalVis(Integer idx, Integer value, Byte code) override;
   void pushEventLayerDither(Integer idx, bool enable, Byte dither, Cardinal generator) override;
   void pushEventLayerMode(Integer idx, TLayerMode mode) override;
   bool pushEventFreeTransformEx(Byte code, Integer idx, Byte method, bool simple, Byte target,

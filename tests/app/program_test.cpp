@@ -43,6 +43,8 @@
 #include "app/presetFileDialog.h"
 #include "app/shortCutSetupDialog.h"
 #include "app/workspaceDialogs.h"
+#include "dialogs/dlgLyrOpt.h"
+#include "dialogs/dlgSelExt.h"
 #include "dialogs/modalDriver.h"
 #include "app/programMaterials.h"
 #include "appTestSupport.h"
@@ -804,6 +806,79 @@ TEST_F(ProgramTest, TheLayerPanesNewButtonAddsALayerThatItsListShows) {
     EXPECT_EQ(w->Paper()->getActiveLayerData()->Caption(), "レイヤー2");
     EXPECT_TRUE(w->windowTitle().contains(u'*'));
   });
+}
+
+// Layer > Properties and Select > Expand open the program's own dialogs: a name typed into the
+// properties dialog and Enter rename the layer in one recorded, undoable step, and the list
+// shows the name; 3 typed into the expand dialog and Enter grow the selection by three pixels on
+// every side.
+TEST_F(ProgramTest, ANameAndAnAmountTypedIntoTheLayerAndSelectionDialogsTakeEffect) {
+  EXPECT_EQ(run([&](TMainForm& f) {
+              command(f, kFileNew);
+              TDrawWindow* w = f.AC();
+              ASSERT_NE(w, nullptr);
+              settle(w);
+              TPaper& p = *w->Paper();
+              const CEventRecorder* rec = eventRecorderOf(p);
+              ASSERT_NE(rec, nullptr);
+              const auto trigger = [&](const char* name) {
+                QAction* a = f.actions().actionNamed(name);
+                ASSERT_NE(a, nullptr) << name;
+                f.actions().updateAll();
+                ASSERT_TRUE(a->isEnabled()) << name;
+                a->trigger();
+                settle(w);
+              };
+              Cardinal events = rec->eventCnt;
+              Integer undos = p.getUndoMngr()->getUndoCnt();
+              QString offered;
+              vg::test::whenModal<dialogs::TFormLayerOption>([&](dialogs::TFormLayerOption& d) {
+                offered = d.EdtLayerName->text();
+                vg::test::typeInto(d.EdtLayerName, "Sea view");
+                QTest::keyClick(d.EdtLayerName, Qt::Key_Return);
+              });
+              trigger("ActLyrOpt");
+              EXPECT_EQ(offered.toStdString(), "レイヤー1");
+              EXPECT_EQ(p.getActiveLayerData()->Caption(), "Sea view");
+              EXPECT_EQ(rec->eventCnt, events + 1);
+              EXPECT_EQ(p.getUndoMngr()->getUndoCnt(), undos + 1);
+              EXPECT_TRUE(w->windowTitle().contains(u'*'));
+              TLayerListView* list = f.toolForm()->LayerList();
+              EXPECT_EQ(list->GetItemName(list->GetSelectIndex()).toStdString(), "Sea view");
+
+              // A box from (100, 200) to (160, 260), both corners' pixels selected.
+              ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{100, 200},
+                                            TPointF{160, 260}, matNew, false));
+              const auto selected = [&](Integer x, Integer y) {
+                const CMaskData* m = p.getActiveMaskData();
+                const Integer mx = x + m->viewPos().x, my = y + m->viewPos().y;
+                return mx >= 0 && my >= 0 && mx < m->Image()->Width() &&
+                       my < m->Image()->Height() && m->Image()->PixelGet(mx, my) > 0;
+              };
+              ASSERT_TRUE(selected(100, 230));
+              ASSERT_FALSE(selected(99, 230));
+              events = rec->eventCnt;
+              undos = p.getUndoMngr()->getUndoCnt();
+              QString caption;
+              vg::test::whenModal<dialogs::TFormSelExt>([&](dialogs::TFormSelExt& d) {
+                caption = d.windowTitle();
+                vg::test::typeInto(d.EdtValue, "3");
+                QTest::keyClick(d.EdtValue, Qt::Key_Return);
+              });
+              trigger("ActSelExp");
+              EXPECT_EQ(caption.toStdString(), "選択範囲の拡張");
+              // Three more pixels on each side, in the middle of each edge.
+              for (const auto& [in, out] : {std::pair{TPoint{97, 230}, TPoint{96, 230}},
+                                            std::pair{TPoint{163, 230}, TPoint{164, 230}},
+                                            std::pair{TPoint{130, 197}, TPoint{130, 196}},
+                                            std::pair{TPoint{130, 263}, TPoint{130, 264}}}) {
+                EXPECT_TRUE(selected(in.x, in.y)) << in.x << "," << in.y;
+                EXPECT_FALSE(selected(out.x, out.y)) << out.x << "," << out.y;
+              }
+              EXPECT_EQ(rec->eventCnt, events + 1);
+              EXPECT_EQ(p.getUndoMngr()->getUndoCnt(), undos + 1);
+            }),
+            0);
 }
 
 // The ruler pane of the program's own palette: its new button opens the new-ruler dialog, whose

@@ -9,8 +9,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "commandFixture.h"
 #include "drawwindow/windowAccess.h"
@@ -104,6 +108,64 @@ TEST(CanvasCommands, ACancelledOrUnchangedCanvasLeavesDocumentAndView) {
   EXPECT_EQ(c.w().geometry().FViewScale, zoom);
 }
 
+// A ruler list whose copies cannot be made, as when memory runs out: a canvas resize then keeps
+// no undo copy and asks whether to go on without undo.
+class TUncopyableRulerList final : public IRulerList {
+ public:
+  Integer getCount() const override { return 0; }
+  std::unique_ptr<IRulerList> transformAll(const SRulerListTransform&, bool) override {
+    return nullptr;
+  }
+};
+
+int gMemoryQuestions = 0;
+bool gMemoryAnswer = false;
+
+TEST(CanvasCommands, CancelOnTheMemoryQuestionLeavesCanvasViewAndDocument) {
+  test::ScopedHooks noCopies([](platform::Hooks& h) {
+    h.createRulerList = []() -> std::unique_ptr<IRulerList> {
+      return std::make_unique<TUncopyableRulerList>();
+    };
+    h.askWarningOkCancel = [](std::u16string_view) {
+      ++gMemoryQuestions;
+      return gMemoryAnswer;
+    };
+  });
+  CommandWindow c;
+  c.addFilledLayer(0xFF336699u);
+  c.paper().setModified(false);
+  c.w().updateCaption(false);
+  c.dialogs.runners.ShowImageSizeDialog = [](TImageSizeValue& v, Integer) {
+    v.Width = 120;
+    v.Height = 80;
+    v.Position = ispRightMiddle;
+    return true;
+  };
+  c.dialogs.install();
+  const test::DocState before = c.state();
+  const TPoint offsets = barOffsets(c.w());
+  const Integer zoom = c.w().geometry().FViewScale, events = c.events(), undos = c.undos();
+  const std::string caption = c.w().caption();
+  gMemoryQuestions = 0;
+  gMemoryAnswer = false;
+  EXPECT_FALSE(c.w().resizePaper());
+  EXPECT_EQ(gMemoryQuestions, 1);
+  EXPECT_EQ(test::differs(c.state(), before), "");
+  EXPECT_FALSE(c.paper().Modified());
+  EXPECT_EQ(c.w().caption(), caption);
+  EXPECT_EQ(barOffsets(c.w()), offsets);
+  EXPECT_EQ(c.w().geometry().FViewScale, zoom);
+  EXPECT_EQ(c.events(), events);
+  EXPECT_EQ(c.undos(), undos);
+  // OK: the canvas changes, without an undo step.
+  gMemoryAnswer = true;
+  ASSERT_TRUE(c.w().resizePaper());
+  EXPECT_EQ(gMemoryQuestions, 2);
+  EXPECT_EQ(c.paper().PaperSize(), (sSize{120, 80}));
+  EXPECT_TRUE(c.paper().Modified());
+  EXPECT_FALSE(c.undo());
+}
+
 TEST(CanvasCommands, AResolutionChangeAloneMarksTheDocumentOnly) {
   CommandWindow c;
   c.dialogs.runners.ShowResolutionDialog = [](TResolutionValue& v) {
@@ -160,6 +222,34 @@ TEST(CanvasCommands, WithTheUndoManagerAFlipKeepsTheHistory) {
   const Integer undos = c.undos();
   ASSERT_TRUE(c.w().doPaperCmd(cmdFlipTB, true));
   EXPECT_EQ(c.undos(), undos + 1);
+}
+
+// A document without the undo manager keeps only each layer's own history: after any flip, turn
+// or negative of the canvas no layer can undo (its steps no longer fit the changed canvas). The
+// first paint level drops the manager and gives each new layer its own history; the window
+// refuses canvas commands at that level, so the document moves on to the next level without
+// making the manager again.
+TEST(CanvasCommands, WithPerLayerUndoOnlyEveryFlipOrTurnDiscardsTheHistory) {
+  for (const eEditCmd cmd : {cmdFlipTB, cmdFlipLR, cmdRot90, cmdRot180, cmdRot270, cmdNeg}) {
+    SCOPED_TRACE(int(cmd));
+    CommandWindow c;
+    ASSERT_TRUE(c.paper().switchPaintLevel(PAINT_LEVEL_kX1));
+    const Integer layer = c.addFilledLayer(0xFF336699u);
+    // A stroke leaves a step in the layer's own history.
+    const TPoint a = c.t.at(20, 20), b = c.t.at(50, 30);
+    c.t.in().FormMouseDown(mbLeft, ssLeft, a.x, a.y);
+    c.t.in().FormMouseMove(ssLeft, b.x, b.y);
+    c.t.in().FormMouseUp(mbLeft, ssLeft, b.x, b.y);
+    c.t.waitMerge();
+    ASSERT_TRUE(c.paper().switchPaintLevel(PAINT_LEVEL_kX2));
+    ASSERT_FALSE(c.paper().isUsingNewUndo());
+    ASSERT_TRUE(c.paper().CanLayerUndo(layer));
+    ASSERT_TRUE(c.w().doPaperCmd(cmd, true));
+    for (Integer i = 0; i < c.paper().getLayerCount(); ++i)
+      EXPECT_FALSE(c.paper().CanLayerUndo(i)) << i;
+    EXPECT_FALSE(c.undo());
+    EXPECT_TRUE(c.paper().Modified());
+  }
 }
 
 TEST(CanvasCommands, UnchangedPropertiesRecordNothing) {
@@ -265,6 +355,90 @@ TEST(CanvasCommands, TheWindowShowsTheTurnAndTheFill) {
   EXPECT_EQ(at(5, 5), 0xFFFFFFu);
   EXPECT_EQ(at(30, 60), 0x000000u);
   EXPECT_EQ(at(10, 40), 0xFFFFFFu);
+}
+
+// One table: each canvas command and property dialog that changes the document writes one event
+// and one undo step, and one undo gives the whole document back.
+struct SCanvasCase {
+  const char* name;
+  std::function<bool(CommandWindow&)> run;
+};
+
+TEST(CanvasCommands, EachSuccessIsOneEventAndOneUndoStep) {
+  auto paperCmd = [](eEditCmd cmd) {
+    return [cmd](CommandWindow& c) { return c.w().doPaperCmd(cmd, true); };
+  };
+  const std::vector<SCanvasCase> cases = {
+      {"flip top to bottom", paperCmd(cmdFlipTB)},
+      {"flip left to right", paperCmd(cmdFlipLR)},
+      {"turn right", paperCmd(cmdRot90)},
+      {"half turn", paperCmd(cmdRot180)},
+      {"turn left", paperCmd(cmdRot270)},
+      {"negative", paperCmd(cmdNeg)},
+      {"canvas size",
+       [](CommandWindow& c) {
+         c.dialogs.runners.ShowImageSizeDialog = [](TImageSizeValue& v, Integer) {
+           v.Width = 100;
+           v.Height = 50;
+           v.Position = ispLeftBottom;
+           return true;
+         };
+         c.dialogs.install();
+         return c.w().resizePaper();
+       }},
+      {"image size",
+       [](CommandWindow& c) {
+         c.dialogs.runners.ShowResolutionDialog = [](TResolutionValue& v) {
+           v.Width = 60;
+           v.Height = 45;
+           return true;
+         };
+         c.dialogs.install();
+         return c.w().changeReso();
+       }},
+      {"layer properties",
+       [](CommandWindow& c) {
+         c.dialogs.runners.ShowLayerOptionDialog = [](TLayerOptionValue& v, const CBlockVMTC*,
+                                                      sSize) {
+           v.X = 7;
+           v.Opaque = 90;
+           v.LayerMode = LM_MUL;
+           return true;
+         };
+         c.dialogs.install();
+         return c.w().doLayerInfoWin();
+       }},
+      {"selection moved",
+       [](CommandWindow& c) {
+         c.dialogs.runners.ShowMaskOptionDialog = [](TMaskOptionValue& v, const CBlockVCH*, sSize) {
+           v.Y += 4;
+           return true;
+         };
+         c.dialogs.install();
+         return c.w().DoMaskInfoWin();
+       }},
+  };
+  for (const SCanvasCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    CommandWindow c;
+    c.addFilledLayer(0x80336699u);
+    TPaper& p = c.paper();
+    ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{5, 8}, TPointF{30, 20},
+                                  matNew, false));
+    ASSERT_TRUE(p.eventFillAll(p.FlowImage(), p.ActiveLayer(), 0xFFFF0000u, false, false));
+    c.paper().setModified(false);
+    const test::DocState before = c.state();
+    const Integer events = c.events(), undos = c.undos();
+    ASSERT_TRUE(k.run(c));
+    c.t.waitMerge();
+    EXPECT_FALSE(c.state() == before);
+    EXPECT_TRUE(p.Modified());
+    EXPECT_EQ(c.events(), events + 1);
+    EXPECT_EQ(c.undos(), undos + 1);
+    ASSERT_TRUE(c.undo());
+    c.t.waitMerge();
+    EXPECT_EQ(test::differs(c.state(), before), "");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/undoHandlerFixture.h"
+#include "document/undoMngr.h"
 #include "drawwindow/documentDialogs.h"
 #include "drawwindow/windowUndo.h"
 #include "events/paperRecorder.h"
@@ -29,6 +30,7 @@ struct CommandWindow {
     const platform::Hooks saved = platform::hooks();
     platform::installHooks(h);
     installEventFactories();
+    installLayerUndoMngr();  // the first paint level's per-layer histories, as the program does
     h = platform::hooks();
     platform::installHooks(saved);
   }};

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,49 @@ TEST(LayerCommands, CreateLayerAtTheLimitAnswersFalse) {
   EXPECT_EQ(c.state(), before);
   EXPECT_FALSE(c.paper().Modified());
   EXPECT_EQ(c.w().caption(), caption);
+}
+
+// The add itself fails after the guard let it through: at the first paint level every new layer
+// makes its own undo history, and that allocation is made to fail. Each way of adding a layer
+// answers false and leaves the document, its modified flag, the caption and the recording.
+TEST(LayerCommands, AFailingAddAnswersFalseAndChangesNothing) {
+  const std::vector<std::pair<const char*, std::function<bool(TDrawWindow&)>>> adds = {
+      {"createLayer", [](TDrawWindow& w) { return w.createLayer(LM_STD); }},
+      {"createLayerDlg", [](TDrawWindow& w) { return w.createLayerDlg(); }},
+      {"createTextLayer", [](TDrawWindow& w) { return w.createTextLayer(LM_STD); }},
+  };
+  for (const auto& [name, add] : adds) {
+    SCOPED_TRACE(name);
+    CommandWindow c;
+    c.dialogs.runners.ShowNewLayerDialog = [](TNewLayerValue& v) {
+      v.Color = 0xFF102030u;
+      return true;
+    };
+    c.dialogs.install();
+    ASSERT_TRUE(c.paper().switchPaintLevel(PAINT_LEVEL_kX1));
+    c.paper().setModified(false);
+    c.w().updateCaption(false);
+    const test::DocState before = c.state();
+    const Integer events = c.events();
+    const std::string caption = c.w().caption();
+    {
+      test::WarningCapture warnings;
+      test::ScopedHooks failing([](platform::Hooks& h) {
+        h.createUndoMngr = [](Integer, Integer) -> std::unique_ptr<CLayerUndoSink> {
+          throw std::bad_alloc();
+        };
+      });
+      EXPECT_FALSE(add(c.w()));
+      EXPECT_GE(warnings.count(), 1);
+    }
+    EXPECT_EQ(test::differs(c.state(), before), "");
+    EXPECT_EQ(c.events(), events);
+    EXPECT_FALSE(c.paper().Modified());
+    EXPECT_EQ(c.w().caption(), caption);
+    // The allocation back, the same command adds the layer.
+    EXPECT_TRUE(add(c.w()));
+    EXPECT_EQ(std::size_t(c.paper().getLayerCount()), before.layers.size() + 1);
+  }
 }
 
 TEST(LayerCommands, CreateTextLayerIsNeitherRecordedNorUndoable) {
@@ -135,9 +180,6 @@ struct SLayerCase {
   const char* name;
   std::function<void(CommandWindow&)> setup;
   std::function<bool(TDrawWindow&)> run;
-  // The event recorder writes the packet (the whole-visibility and several-layer packets are
-  // not written by it yet: at most one event then).
-  bool written = true;
 };
 
 std::vector<SLayerCase> layerCases() {
@@ -157,17 +199,21 @@ std::vector<SLayerCase> layerCases() {
       {"doLayerVisible", twoLayers,
        [](TDrawWindow& w) { return w.doLayerVisible(1, false, false, true); }},
       {"doVisibleOnlyActiveLayer", twoLayers,
-       [](TDrawWindow& w) { return w.doVisibleOnlyActiveLayer(); }, false},
+       [](TDrawWindow& w) { return w.doVisibleOnlyActiveLayer(); }},
+      {"doVisibleOnlyOneLayer", twoLayers,
+       [](TDrawWindow& w) { return w.doVisibleOnlyOneLayer(1); }},
+      {"doFlipVisibleAllLayer", twoLayers,
+       [](TDrawWindow& w) { return w.doFlipVisibleAllLayer(); }},
       {"doLayerVisAll",
        [=](CommandWindow& c) {
          twoLayers(c);
          c.paper().EventLayerVisible(1, false, false);
        },
-       [](TDrawWindow& w) { return w.doLayerVisAll(true); }, false},
+       [](TDrawWindow& w) { return w.doLayerVisAll(true); }},
       {"doLayerOpacity", twoLayers,
        [](TDrawWindow& w) { return w.doSelectedLayersOpacity(100, true); }},
       {"doSelectedLayersLock", twoLayers,
-       [](TDrawWindow& w) { return w.doSelectedLayersLock(true); }, false},
+       [](TDrawWindow& w) { return w.doSelectedLayersLock(true); }},
       {"doLayerClipping", twoLayers, [](TDrawWindow& w) { return w.doLayerClipping(); }},
       {"doLayersetCreate", nullptr, [](TDrawWindow& w) { return w.doLayersetCreate(false); }},
       {"doLayersetDuplicate", aSet, [](TDrawWindow& w) { return w.doLayersetDuplicate(true); }},
@@ -185,55 +231,87 @@ TEST(LayerCommands, EachSuccessIsOneEventAndOneUndoStep) {
     const Integer events = c.events(), undos = c.undos();
     ASSERT_TRUE(k.run(c.w()));
     EXPECT_FALSE(c.state() == before);
-    if (k.written)
-      EXPECT_EQ(c.events(), events + 1);
-    else
-      EXPECT_LE(c.events(), events + 1);
+    EXPECT_EQ(c.events(), events + 1);
     EXPECT_EQ(c.undos(), undos + 1);
     ASSERT_TRUE(c.undo());
     EXPECT_EQ(test::differs(c.state(), before), "");
   }
 }
 
-// The guarded commands refuse during a stroke and during an unpaused replay, changing nothing.
+// Every guarded command of the layer, selection and canvas commands refuses during a stroke and
+// during an unpaused replay, changing nothing, and runs once both are over.
+struct SGuardCase {
+  const char* name;
+  std::function<bool(TDrawWindow&)> run;
+  std::function<void(CommandWindow&)> setup = nullptr;
+  // A set active takes no stroke: only the replay can be under way then.
+  bool strokes = true;
+};
+
 TEST(LayerCommands, GuardedCommandsWaitForStrokesAndReplays) {
-  const std::vector<std::pair<const char*, std::function<bool(TDrawWindow&)>>> guarded = {
+  auto aSet = [](CommandWindow& c) {
+    TPaper& p = c.paper();
+    ASSERT_TRUE(p.eventLayersetCreate(p.ActiveLayer() + 1, LM_PASSTHROUGH, "set", false));
+  };
+  auto active = [](TDrawWindow& w) { return w.Paper()->ActiveLayer(); };
+  const std::vector<SGuardCase> guarded = {
       {"duplicateLayer", [](TDrawWindow& w) { return w.duplicateLayer(); }},
-      {"deleteLayer", [](TDrawWindow& w) { return w.deleteCurLayer(); }},
+      {"deleteCurLayer", [](TDrawWindow& w) { return w.deleteCurLayer(); }},
+      {"deleteLayer", [](TDrawWindow& w) { return w.deleteLayer(1); }},
       {"bindLayerLower", [](TDrawWindow& w) { return w.bindLayerLower(0x90001); }},
+      {"mergeLayerset", [](TDrawWindow& w) { return w.mergeLayerset(0x90001); }, aSet, false},
       {"doLayerVisAll", [](TDrawWindow& w) { return w.doLayerVisAll(false); }},
-      {"doPaperCmd", [](TDrawWindow& w) { return w.doPaperCmd(cmdFlipLR, true); }},
       {"notLayerMask", [](TDrawWindow& w) { return w.notLayerMask(); }},
       {"fillLayerAlphaChannel", [](TDrawWindow& w) { return w.fillLayerAlphaChannel(0); }},
+      {"doSelectFill",
+       [=](TDrawWindow& w) { return w.doSelectFill(active(w), 0xFF000000u, true, true); }},
+      {"doSelectExpand", [](TDrawWindow& w) { return w.doSelectExpand(); }},
+      {"doSelectContract", [](TDrawWindow& w) { return w.doSelectContract(); }},
+      {"doPaperCmd flip", [](TDrawWindow& w) { return w.doPaperCmd(cmdFlipLR, true); }},
+      {"doPaperCmd turn", [](TDrawWindow& w) { return w.doPaperCmd(cmdRot270, true); }},
+      {"doPaperCmd negative", [](TDrawWindow& w) { return w.doPaperCmd(cmdNeg, true); }},
       {"doLayerInfoWin", [](TDrawWindow& w) { return w.doLayerInfoWin(); }},
   };
-  for (const auto& [name, run] : guarded) {
-    SCOPED_TRACE(name);
+  for (const SGuardCase& k : guarded) {
+    SCOPED_TRACE(k.name);
     CommandWindow c;
     c.addFilledLayer(0xFF808080u);
     c.addFilledLayer(0x80FF0000u);
+    TPaper& p = c.paper();
+    ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{10, 10}, TPointF{30, 30},
+                                  matNew, false));
+    if (k.setup) k.setup(c);
     c.dialogs.runners.ShowLayerOptionDialog = [](TLayerOptionValue& v, const CBlockVMTC*, sSize) {
       v.Name = "renamed";
       return true;
     };
+    c.dialogs.runners.ShowSelectExpandDialog = [](Integer& n, const std::string&) {
+      n = 3;
+      return true;
+    };
+    c.dialogs.runners.ShowSelectContractDialog = c.dialogs.runners.ShowSelectExpandDialog;
     c.dialogs.install();
     const test::DocState before = c.state();
-    const Integer events = c.events();
+    const Integer events = c.events(), undos = c.undos();
     // A replay that is not paused.
     c.w().m_eventPlaying = true;
-    EXPECT_FALSE(run(c.w()));
+    EXPECT_FALSE(k.run(c.w()));
     c.w().m_eventPlaying = false;
     EXPECT_EQ(test::differs(c.state(), before), "");
     EXPECT_EQ(c.events(), events);
+    EXPECT_EQ(c.undos(), undos);
     // A stroke under way.
-    const TPoint p = c.t.at(40, 40);
-    c.t.in().FormMouseDown(mbLeft, ssLeft, p.x, p.y);
-    const test::DocState during = c.state();
-    EXPECT_FALSE(run(c.w()));
-    EXPECT_EQ(test::differs(c.state(), during), "");
-    c.t.in().FormMouseUp(mbLeft, ssLeft, p.x, p.y);
+    if (k.strokes) {
+      const TPoint at = c.t.at(40, 40);
+      c.t.in().FormMouseDown(mbLeft, ssLeft, at.x, at.y);
+      ASSERT_TRUE(c.t.in().strokes().isStrokingNow());
+      const test::DocState during = c.state();
+      EXPECT_FALSE(k.run(c.w()));
+      EXPECT_EQ(test::differs(c.state(), during), "");
+      c.t.in().FormMouseUp(mbLeft, ssLeft, at.x, at.y);
+    }
     // Free again: it runs.
-    EXPECT_TRUE(run(c.w()));
+    EXPECT_TRUE(k.run(c.w()));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "eventReplayFixture.h"
 
@@ -68,6 +69,51 @@ TEST(EventCanvasReplay, WholeCanvasEditsReplayByteIdentical) {
                         << replay.paper->PaperSize().y;
   EXPECT_EQ(replay.paper->PaperSize(), p.PaperSize());
   expectSameDocument(p, *replay.paper);
+  EXPECT_EQ(hooks.warnings.count(), 0);
+  std::filesystem::remove(path);
+}
+
+std::vector<bool> layerVisibility(const TPaper& p) {
+  std::vector<bool> v;
+  for (Integer i = 0; i < p.getLayerCount(); ++i) v.push_back(p.getLayer(i)->Visible());
+  return v;
+}
+
+// Show only one layer (both forms), invert and show or hide all: each writes its own paper
+// event, and each replays to the visibility it left.
+TEST(EventCanvasReplay, WholeVisibilityCommandsReplayStepByStep) {
+  EventHooks hooks;
+  ReplayDoc live(40, 30);
+  TPaper& p = *live.paper;
+  for (Integer i = 1; i <= 3; ++i) ASSERT_GE(p.CreateLayer(i, 40, 30, LM_STD, 255, true), 0);
+  const Cardinal setupEvents = live.rec().eventCnt;
+  std::vector<std::vector<bool>> seen;
+  const auto step = [&](bool done) {
+    ASSERT_TRUE(done);
+    ASSERT_EQ(live.rec().eventCnt, setupEvents + Cardinal(seen.size()) + 1);
+    seen.push_back(layerVisibility(p));
+  };
+  step(p.eventLayerVisOnly(1, true));
+  p.eventLayerVisFlip(1, true);
+  step(true);
+  step(p.eventLayerVisAll(0, true, true));
+  step(p.eventLayerVisOnlyEx(2, true));
+  step(p.eventLayerVisAll(2, false, true));
+
+  const std::string path = tempPath("visibility.zv6");
+  ASSERT_TRUE(saveEventFile(path, live.rec(), false, true, -1, -1));
+  ReplayDoc replay;
+  ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+  while (replay.player()->playEventCnt < setupEvents)
+    ASSERT_EQ(playEventStep(*replay.paper), epsContinue);
+  for (Integer i = 1; i <= 3; ++i)
+    ASSERT_GE(replay.paper->CreateLayer(i, 40, 30, LM_STD, 255, true), 0);
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    SCOPED_TRACE(k);
+    const eEvPlayStat st = playEventStep(*replay.paper);
+    ASSERT_TRUE(st == epsContinue || st == epsEnd);
+    EXPECT_EQ(layerVisibility(*replay.paper), seen[k]);
+  }
   EXPECT_EQ(hooks.warnings.count(), 0);
   std::filesystem::remove(path);
 }
