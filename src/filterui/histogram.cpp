@@ -2,18 +2,52 @@
 
 #include <QPainter>
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "core/channel.h"
 #include "core/colorConv.h"
 #include "core/exUtils.h"
 #include "core/pixelPut.h"
+#include "core/vch.h"
 #include "layers/maskData.h"
 #include "platform/qt/qtDisplaySurface.h"
 #include "ui/theme.h"
 
 namespace vg::filterui {
+
+Single addOnesInOrder(Single t, std::uint64_t n) {
+  while (n > 0) {
+    // Where t + n is a single below 2^24, every step on the way is exact (t is a multiple of
+    // the ulp of t + n, and so is each t + j).
+    const double e = double(t) + double(n);
+    if (e <= 16777216.0 && double(Single(e)) == e) return Single(e);
+    if (t < 1.0f || t >= 16777216.0f) {
+      // One step; past 2^24 the sum stops growing within a step or two.
+      const Single s = t + 1.0f;
+      if (s == t) return t;
+      t = s;
+      --n;
+      continue;
+    }
+    // Inside t's binade [2^(ex-1), 2^ex) the ulp is at most 1, so the steps that stay below
+    // its top are exact; the step across it rounds.
+    int ex = 0;
+    std::frexp(t, &ex);
+    const double k = std::ceil(std::ldexp(1.0, ex) - double(t)) - 1;
+    if (k >= double(n)) return Single(e);  // not reached: t + n would have been exact
+    t = Single(double(t) + k);
+    n -= std::uint64_t(k);
+    t = t + 1.0f;
+    --n;
+  }
+  return t;
+}
 
 namespace {
 constexpr Integer kViewWidth = 258, kViewHeight = 102;
@@ -21,41 +55,173 @@ constexpr Integer kViewWidth = 258, kViewHeight = 102;
 
 namespace {
 
-// Opaque, fully covered pixels add exactly 1 (65025 x (1 / 65025) is 1 in single precision),
-// and a single-precision sum of ones is the count up to 2^24, where it stops growing: while
-// every pixel has that weight, whole-number counts give the same bins in any order. False at
-// the first pixel of another weight (nothing written then).
-bool countUnitHistogram(Single t[4][256], Single& ASum, const TMTC& AImage, Integer x0, Integer y0,
-                        Integer x1, Integer y1, const CMaskData* AMaskData, TPoint ALayerPos,
-                        fptrEffectMaskOnLayer AEffect) {
-  static_assert(sizeof(Cardinal) == 4);
-  const Single unit = Single(65025) * (1.0f / 65025.0f);
-  if (unit != 1.0f) return false;
-  std::vector<std::uint64_t> counts(2 * 4 * 256, 0);
-  std::uint64_t total = 0;
-  const bool whole = AEffect == &effectMaskNone;
-  for (Integer y = y0; y < y1; ++y) {
-    const sBGRA* p = AImage.seekPixel(x0, y);
-    for (Integer x = x0; x < x1; ++x, ++p) {
-      const Cardinal c = whole ? 255u : AEffect(AMaskData, &ALayerPos, x, y);
-      const Cardinal w = c * p->a;
-      if (w == 0) continue;
-      if (w != 65025) return false;
-      // Two sets of bins, alternating, so that neighbours of one colour do not wait on each
-      // other.
-      std::uint64_t* h = counts.data() + (x & 1) * 1024;
-      ++h[p->r];
-      ++h[256 + p->g];
-      ++h[512 + p->b];
-      ++h[768 + calcLuma(p)];
-      ++total;
+// The counting in pixel order with every weight-1 addition (an opaque, fully covered pixel:
+// 65025 x (1 / 65025) is 1 in single precision) held back as a whole-number count per bin and
+// handed to addOnesInOrder before the next addition of another weight, so that each bin and
+// the sum go through the same single-precision steps as the plain count. The selection's
+// weights are read a band of rows at a time. False (nothing written) for a weight procedure
+// other than none or the selection's.
+class CHistogramRuns {
+ public:
+  explicit CHistogramRuns(Single t[4][256]) : FT(&t[0][0]), FOnes(2 * kBins, 0) {
+    std::fill(FT, FT + kBins, 0.0f);
+  }
+
+  // One row of w pixels at p under the weights m (nil: all 255): an opaque, fully covered
+  // pixel adds to its bins' counts, in one of two sets alternating by column so that
+  // neighbours of one colour do not wait on each other; any other pixel adds its weight to its
+  // bins and the sum after everything held.
+  template <bool AMask>
+  void row(const sBGRA* p, const Byte* m, Integer w) {
+    std::uint32_t* const ones = FOnes.data();
+    std::uint64_t count = FCount;
+    for (Integer i = 0; i < w; ++i) {
+      // The pixel as one word, so that the counts' stores do not make its bytes read again.
+      const Cardinal px = p[i].word();
+      const Cardinal wt = (AMask ? m[i] : 255u) * (px >> 24);
+      if (wt == 0) continue;
+      const Cardinal r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      const Cardinal l = calcLumaRGB(r, g, b);
+      if (wt == 65025) [[likely]] {
+        std::uint32_t* h = ones + (std::size_t(i) & 1) * kBins;
+        ++h[r];
+        ++h[256 + g];
+        ++h[512 + b];
+        ++h[768 + l];
+        if (count < kList) FHeld[count] = px;
+        ++count;
+        continue;
+      }
+      const Single f = Single(wt) * (1.0f / 65025.0f);
+      if (count != 0) {
+        FCount = count;
+        release();
+        count = 0;
+      }
+      FT[r] += f;
+      FT[256 + g] += f;
+      FT[512 + b] += f;
+      FT[768 + l] += f;
+      FSum += f;
+    }
+    FCount = count;
+  }
+
+  Single finish() {
+    releaseAll();
+    FSum = addOnes(FSum, FCount);
+    FCount = 0;
+    return FSum;
+  }
+
+ private:
+  static constexpr std::size_t kBins = 1024, kList = 16;
+
+  // An exact stretch (nothing held included) inline.
+  static Single addOnes(Single v, std::uint64_t n) {
+    const double e = double(v) + double(n);
+    if (e <= 16777216.0 && double(Single(e)) == e) [[likely]]
+      return Single(e);
+    return addOnesInOrder(v, n);
+  }
+  void flush(std::size_t k) {
+    FT[k] = addOnes(FT[k], std::uint64_t(FOnes[k]) + FOnes[kBins + k]);
+    FOnes[k] = FOnes[kBins + k] = 0;
+  }
+  // flush of every bin, four at a time where all four stretches are exact.
+  void releaseAll() {
+    const __m128d top = _mm_set1_pd(16777216.0);
+    for (std::size_t k = 0; k < kBins; k += 4) {
+      const __m128 t = _mm_loadu_ps(FT + k);
+      const __m128i n =
+          _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&FOnes[k])),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(&FOnes[kBins + k])));
+      const __m128d lo = _mm_add_pd(_mm_cvtps_pd(t), _mm_cvtepi32_pd(n));
+      const __m128d hi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)),
+                                    _mm_cvtepi32_pd(_mm_shuffle_epi32(n, _MM_SHUFFLE(3, 2, 3, 2))));
+      const __m128 sl = _mm_cvtpd_ps(lo), sh = _mm_cvtpd_ps(hi);
+      const __m128d okLo = _mm_and_pd(_mm_cmpeq_pd(_mm_cvtps_pd(sl), lo), _mm_cmple_pd(lo, top));
+      const __m128d okHi = _mm_and_pd(_mm_cmpeq_pd(_mm_cvtps_pd(sh), hi), _mm_cmple_pd(hi, top));
+      if ((_mm_movemask_pd(okLo) & _mm_movemask_pd(okHi)) != 3) [[unlikely]] {
+        for (std::size_t j = k; j < k + 4; ++j) flush(j);
+        continue;
+      }
+      _mm_storeu_ps(FT + k, _mm_movelh_ps(sl, sh));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&FOnes[k]), _mm_setzero_si128());
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&FOnes[kBins + k]), _mm_setzero_si128());
     }
   }
-  constexpr std::uint64_t kStuck = std::uint64_t(1) << 24;
-  for (Integer k = 0; k < 4; ++k)
-    for (Integer i = 0; i < 256; ++i)
-      t[k][i] = Single(std::min(counts[k * 256 + i] + counts[1024 + k * 256 + i], kStuck));
-  ASum = Single(std::min(total, kStuck));
+  // Every held count into its bin: through the pixels held when they are few, else every bin.
+  void release() {
+    if (FCount <= kList) {
+      for (std::size_t j = 0; j < FCount; ++j) {
+        const Cardinal px = FHeld[j];
+        const Cardinal r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+        flush(r);
+        flush(256 + g);
+        flush(512 + b);
+        flush(768 + calcLumaRGB(r, g, b));
+      }
+    } else {
+      releaseAll();
+    }
+    FSum = addOnes(FSum, FCount);
+    FCount = 0;
+  }
+
+  Single* FT;
+  std::vector<std::uint32_t> FOnes;
+  Cardinal FHeld[kList] = {};
+  std::uint64_t FCount = 0;  // pixels held since the last release
+  Single FSum = 0;
+};
+
+bool countHistogramRuns(Single t[4][256], Single& ASum, const TMTC& AImage, Integer x0, Integer y0,
+                        Integer x1, Integer y1, const CMaskData* AMaskData, TPoint ALayerPos,
+                        fptrEffectMaskOnLayer AEffect) {
+  const bool whole = AEffect == &effectMaskNone;
+  if (!whole &&
+      (AEffect != &effectMaskSelection || AMaskData == nullptr || AMaskData->Image() == nullptr))
+    return false;
+  const Single unit = Single(65025) * (1.0f / 65025.0f);
+  if (unit != 1.0f) return false;
+  // The held counts are added as signed 32-bit lanes.
+  if (std::int64_t(std::max(x1 - x0, 0)) * std::max(y1 - y0, 0) >= (std::int64_t(1) << 31))
+    return false;
+  CHistogramRuns runs(t);
+  const Integer w = x1 - x0;
+  constexpr Integer kBand = 64;
+  std::unique_ptr<TChannel> band;
+  sRect mr{};
+  if (!whole && w > 0) {
+    band = std::make_unique<TChannel>(w, kBand);
+    AMaskData->getMaskRect(&mr);
+  }
+  const CBlockVCH* mask = whole ? nullptr : AMaskData->Image();
+  for (Integer by = y0; by < y1; by += kBand) {
+    const Integer rows = std::min(kBand, y1 - by);
+    if (band != nullptr) {
+      // The weights of the band: the selection's values inside its image, 0 outside it.
+      band->fillBox(0, 0, w, rows, 0);
+      const Integer px0 = std::max(x0 - ALayerPos.x, mr.x0);
+      const Integer px1 = std::min(x1 - ALayerPos.x, mr.x1);
+      const Integer py0 = std::max(by - ALayerPos.y, mr.y0);
+      const Integer py1 = std::min(by + rows - ALayerPos.y, mr.y1);
+      if (px0 < px1 && py0 < py1) {
+        TPoint dpos{px0 + ALayerPos.x - x0, py0 + ALayerPos.y - by};
+        sBox box{px0 - mr.x0, py0 - mr.y0, px1 - px0, py1 - py0};
+        mask->copyTo(band.get(), &dpos, &box, false);
+      }
+    }
+    for (Integer y = by; y < by + rows; ++y) {
+      const sBGRA* p = AImage.seekPixel(x0, y);
+      if (band != nullptr)
+        runs.row<true>(p, band->at(0, y - by), w);
+      else
+        runs.row<false>(p, nullptr, w);
+    }
+  }
+  ASum = runs.finish();
   return true;
 }
 
@@ -67,7 +233,7 @@ void countHistogram(Single t[4][256], Single& ASum, const TMTC& AImage, const sR
   const Integer x0 = std::max(ARect.x0, 0), y0 = std::max(ARect.y0, 0);
   const Integer x1 = std::min(ARect.x1, AImage.Width());
   const Integer y1 = std::min(ARect.y1, AImage.Height());
-  if (countUnitHistogram(t, ASum, AImage, x0, y0, x1, y1, AMaskData, ALayerPos, AEffect)) return;
+  if (countHistogramRuns(t, ASum, AImage, x0, y0, x1, y1, AMaskData, ALayerPos, AEffect)) return;
   countHistogramPlain(t, ASum, AImage, ARect, AMaskData, ALayerPos, AEffect);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 #include "base/types.h"
@@ -20,10 +21,14 @@ namespace vg::filterui {
 
 // The counting of the panel: bins (red, green, blue, luma) and the total weight, each covered
 // pixel of the rectangle adding c x alpha / 65025 in single precision, row by row.
+// t + 1 + 1 + ... (n ones, each sum rounded to single as it is made) for t >= 0, in a few
+// steps: exact stretches added at once, a binade's crossing one step at a time.
+Single addOnesInOrder(Single t, std::uint64_t n);
+
 void countHistogram(Single ATables[4][256], Single& ASum, const TMTC& AImage, const sRect& ARect,
                     const CMaskData* AMaskData, TPoint ALayerPos, fptrEffectMaskOnLayer AEffect);
-// The same, pixel by pixel in single precision (the reference of the whole-number shortcut
-// countHistogram takes while every pixel is opaque and fully covered).
+// The same, pixel by pixel in single precision (the reference of countHistogram, which holds
+// back the additions of opaque, fully covered pixels as whole-number counts).
 void countHistogramPlain(Single ATables[4][256], Single& ASum, const TMTC& AImage,
                          const sRect& ARect, const CMaskData* AMaskData, TPoint ALayerPos,
                          fptrEffectMaskOnLayer AEffect);

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -212,6 +214,58 @@ TEST_F(ToneDialogs, HistogramShortcutEqualsThePlainCount) {
                                   p.fnEffectMask);
     EXPECT_EQ(sa, sb) << soft;
     EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << soft;
+  }
+}
+
+// The held-back ones must give what adding them one at a time gives: across binades (where a
+// fractional sum loses its last bits), at 2^24 (where the sum stops growing) and below 1.
+TEST_F(ToneDialogs, HistogramOnesAddedAtOnceEqualSingleSteps) {
+  Rng rng{77};
+  const auto serial = [](Single t, std::uint64_t n) {
+    for (std::uint64_t i = 0; i < n; ++i) t += 1.0f;
+    return t;
+  };
+  for (Integer i = 0; i < 4000; ++i) {
+    const Integer e = Integer(rng() % 27) - 3;  // magnitudes 2^-3 .. 2^24
+    Single t = std::ldexp(1.0f + Single(rng() & 0xFFFFFF) / 16777216.0f, e);
+    if (i % 5 == 0) t = std::ldexp(1.0f, e) - Single(rng() % 64) - 0.375f;  // just below a top
+    if (t < 0) t = 0.0078125f;
+    const std::uint64_t n = (i % 3 == 0) ? rng() % 8 : rng() % 3000;
+    ASSERT_EQ(filterui::addOnesInOrder(t, n), serial(t, n)) << t << " + " << n;
+  }
+  for (Single t : {16777214.0f, 16777215.0f, 16777216.0f, 16777218.0f, 33554436.0f, 8388607.5f})
+    EXPECT_EQ(filterui::addOnesInOrder(t, 7), serial(t, 7)) << t;
+}
+
+// Large bins under a soft selection: few colours, so each bin takes tens of thousands of
+// additions of ones and fractions in turn; the layer placed off the paper's origin.
+TEST_F(ToneDialogs, HistogramOfASoftSelectionEqualsThePlainCount) {
+  FilterDoc doc{480, 240, 23};
+  CBlockVMTC* img = doc.layer()->Image();
+  Rng rng{8};
+  const Cardinal palette[4] = {0xFF102030u, 0xFF405060u, 0xC8708090u, 0x00000000u};
+  for (Integer y = 0; y < 240; ++y)
+    for (Integer x = 0; x < 480; ++x) {
+      const uint32_t u = rng();
+      img->setPixel(x, y, palette[(u & 15) == 0 ? 3 : (u & 16) != 0 ? 0 : (u >> 5) % 3]);
+    }
+  doc.bind();
+  doc.selection(20, 10, 440, 220);
+  CFlt4Core core(doc.paper.get(), doc.flow(), 0, &kernelSolarization, false);
+  sFlt4Params p;
+  ASSERT_TRUE(initFlt4Params(p, core, nullptr));
+  ASSERT_EQ(p.fnEffectMask, &effectMaskSelection);
+  struct Case {
+    TPoint pos;
+    sRect r;
+  };
+  for (const Case& c : {Case{{0, 0}, {0, 0, 480, 240}}, Case{{7, -5}, {-5, 12, 470, 200}},
+                        Case{{-70, 33}, {3, 239, 9, 240}}}) {
+    Single a[4][256], b[4][256], sa = 0, sb = 0;
+    filterui::countHistogram(a, sa, *p.flowTC, c.r, p.maskData, c.pos, p.fnEffectMask);
+    filterui::countHistogramPlain(b, sb, *p.flowTC, c.r, p.maskData, c.pos, p.fnEffectMask);
+    EXPECT_EQ(sa, sb) << c.pos.x;
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << c.pos.x;
   }
 }
 
