@@ -146,6 +146,14 @@ TEST(LayerCommands, NewEntriesGoInsideAnOpenSetAndAboveAClosedOne) {
   ASSERT_TRUE(c.w().createLayerDlg());
   EXPECT_EQ(c.paper().ActiveLayer(), end + 2);
   EXPECT_EQ(c.paper().getActiveLayerData()->LayerType(), ltRaster);
+  // A new set with an open set active goes inside it too: its entries where the end entry stood.
+  CommandWindow d;
+  ASSERT_TRUE(d.w().doLayersetCreate(false));
+  const Integer outer = d.paper().ActiveLayer();
+  ASSERT_TRUE(d.w().doLayersetCreate(false));
+  EXPECT_EQ(d.paper().getLayer(outer)->LayerType(), ltSetBegin);
+  EXPECT_EQ(d.paper().getLayer(outer + 1)->LayerType(), ltSetEnd);
+  EXPECT_EQ(d.paper().getLayer(outer + 2)->LayerType(), ltSetEnd);
 }
 
 TEST(LayerCommands, ClippingSeveralLayersClipsAllThenReleasesAll) {
@@ -215,7 +223,64 @@ std::vector<SLayerCase> layerCases() {
       {"doSelectedLayersLock", twoLayers,
        [](TDrawWindow& w) { return w.doSelectedLayersLock(true); }},
       {"doLayerClipping", twoLayers, [](TDrawWindow& w) { return w.doLayerClipping(); }},
+      {"duplicateSelectedLayer", twoLayers,
+       [](TDrawWindow& w) { return w.duplicateSelectedLayer(); }},
+      {"deleteSelectedLayer", twoLayers, [](TDrawWindow& w) { return w.deleteSelectedLayer(); }},
+      {"deleteLayer", twoLayers, [](TDrawWindow& w) { return w.deleteLayer(1); }},
+      {"doLayersVisible", twoLayers,
+       [](TDrawWindow& w) {
+         // The eye dragged over the two upper layers; the backup holds the visibility before.
+         const bool targets[] = {false, true, true};
+         std::unique_ptr<Byte[]> backup(new Byte[3]);
+         for (Integer i = 0; i < 3; ++i) backup[i] = w.Paper()->getLayer(i)->Visible() ? 1 : 0;
+         return w.doLayersVisible(false, targets, 3, backup, true);
+       }},
+      {"doLayerOpacity", twoLayers, [](TDrawWindow& w) { return w.doLayerOpacity(1, 40, true); }},
+      {"doReleaseClippingGroup",
+       [=](CommandWindow& c) {
+         twoLayers(c);
+         c.paper().getLayer(c.paper().ActiveLayer())->ChangeUnderLyrClip(true);
+       },
+       [](TDrawWindow& w) { return w.doReleaseClippingGroup(); }},
+      {"doBindClippingGroup",
+       [=](CommandWindow& c) {
+         twoLayers(c);
+         c.paper().getLayer(c.paper().ActiveLayer())->ChangeUnderLyrClip(true);
+       },
+       [](TDrawWindow& w) { return w.doBindClippingGroup(); }},
+      {"doLayerTrimPaperSize",
+       [=](CommandWindow& c) {
+         twoLayers(c);
+         TPaper& p = c.paper();
+         ASSERT_TRUE(p.eventLayerMove(p.FlowImage(), p.ActiveLayer(), 25, -10, false));
+       },
+       [](TDrawWindow& w) { return w.doLayerTrimPaperSize(); }},
+      {"doLayerSplit",
+       [=](CommandWindow& c) {
+         twoLayers(c);
+         TPaper& p = c.paper();
+         ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{5, 5},
+                                       TPointF{25, 25}, matNew, false));
+       },
+       [](TDrawWindow& w) { return w.doLayerSplit(false); }},
       {"doLayersetCreate", nullptr, [](TDrawWindow& w) { return w.doLayersetCreate(false); }},
+      {"doLayersetCreateFromSelectedLayers",
+       [=](CommandWindow& c) {
+         twoLayers(c);
+         c.paper().selectLayers(1, 2);
+       },
+       [](TDrawWindow& w) { return w.doLayersetCreateFromSelectedLayers(false); }},
+      {"mergeLayerset",
+       [=](CommandWindow& c) {
+         twoLayers(c);
+         TPaper& p = c.paper();
+         p.selectLayers(1, 2);
+         ASSERT_TRUE(p.layersetCreateFromSelectedLayers(2, LM_PASSTHROUGH, "set"));
+         for (Integer i = 0; i < p.getLayerCount(); ++i)
+           if (p.getLayer(i)->LayerType() == ltSetEnd)
+             p.EventLayerActive(p.FlowImage(), i, emLayerImage);
+       },
+       [](TDrawWindow& w) { return w.mergeLayerset(0x90001); }},
       {"doLayersetDuplicate", aSet, [](TDrawWindow& w) { return w.doLayersetDuplicate(true); }},
       {"doLayersetDelete", aSet, [](TDrawWindow& w) { return w.doLayersetDelete(); }},
   };
