@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/blockMemory.h"
 #include "core/vtc.h"
 
 namespace {
@@ -15,6 +16,14 @@ using vg::CBlockVMTC;
 long heapInUse() {
   const struct mallinfo2 mi = mallinfo2();
   return static_cast<long>(mi.uordblks + mi.hblkhd);
+}
+
+// Drops the image of the last iteration and gives the block memory it leaves kept for reuse back
+// to the C library, so that each iteration measures the memory of one fresh image (blocks taken
+// from the keep would count as no bytes at all).
+void freshHeap(std::unique_ptr<CBlockVMTC>& keep) {
+  keep.reset();
+  vg::blockMemoryRelease();
 }
 
 void report(benchmark::State& state, long bytes, const CBlockVMTC& img) {
@@ -34,7 +43,9 @@ void BM_EmptyLayer10000(benchmark::State& state) {
   long bytes = 0;
   std::unique_ptr<CBlockVMTC> keep;
   for (auto _ : state) {
-    keep.reset();
+    state.PauseTiming();
+    freshHeap(keep);
+    state.ResumeTiming();
     const long before = heapInUse();
     keep = std::make_unique<CBlockVMTC>(10000, 10000);
     bytes = heapInUse() - before;
@@ -50,7 +61,9 @@ void BM_Fill512OnLayer10000(benchmark::State& state) {
   long bytes = 0;
   std::unique_ptr<CBlockVMTC> keep;
   for (auto _ : state) {
-    keep.reset();
+    state.PauseTiming();
+    freshHeap(keep);
+    state.ResumeTiming();
     const long before = heapInUse();
     keep = std::make_unique<CBlockVMTC>(10000, 10000);
     vg::sBox box{4007, 3013, 512, 512};
@@ -66,7 +79,9 @@ void BM_Stroke512OnLayer10000(benchmark::State& state) {
   long bytes = 0;
   std::unique_ptr<CBlockVMTC> keep;
   for (auto _ : state) {
-    keep.reset();
+    state.PauseTiming();
+    freshHeap(keep);
+    state.ResumeTiming();
     const long before = heapInUse();
     keep = std::make_unique<CBlockVMTC>(10000, 10000);
     for (int y = 3013; y < 3013 + 512; ++y)

@@ -310,22 +310,32 @@ void BM_ClassicBlurDab(benchmark::State& state) {
 BENCHMARK(BM_ClassicBlurDab)->Arg(1)->Arg(8)->ArgName("window");
 
 #ifdef VG_HAVE_LIBMYPAINT
+constexpr int kMyPaintBatch = 16;
+
 void BM_LibMyPaintDab32(benchmark::State& state) {
   const float hardness = float(state.range(0)) / 100.0f;
   MyPaintFixedTiledSurface* surface = mypaint_fixed_tiled_surface_new(kCanvas, kCanvas);
   MyPaintSurface* s = mypaint_fixed_tiled_surface_interface(surface);
+  // libmypaint renders the dabs queued in one atomic section together, as a stroke queues them:
+  // kMyPaintBatch dabs per section, each counted as one.
   std::int64_t i = 0;
   for (auto _ : state) {
-    const SPenLocus l = locusOf(i++);
     mypaint_surface_begin_atomic(s);
-    mypaint_surface_draw_dab(s, l.x, l.y, kRadius, 0.4f, 0.6f, 0.2f, 0.8f, hardness, 1.0f, 1.0f,
-                             0.0f, 0.0f, 0.0f);
+    for (int k = 0; k < kMyPaintBatch; ++k) {
+      const SPenLocus l = locusOf(i++);
+      mypaint_surface_draw_dab(s, l.x, l.y, kRadius, 0.4f, 0.6f, 0.2f, 0.8f, hardness, 1.0f, 1.0f,
+                               0.0f, 0.0f, 0.0f);
+    }
     MyPaintRectangle roi;
     mypaint_surface_end_atomic(s, &roi);
     benchmark::DoNotOptimize(roi);
   }
   mypaint_surface_unref(s);
-  dabCounters(state, kRadius);
+  state.counters["dabs/s"] =
+      benchmark::Counter(double(state.iterations()) * kMyPaintBatch, benchmark::Counter::kIsRate);
+  state.counters["px/s"] =
+      benchmark::Counter(double(state.iterations()) * kMyPaintBatch * 3.14159 * kRadius * kRadius,
+                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LibMyPaintDab32)->Arg(100)->Arg(50)->ArgName("hardness%");
 
