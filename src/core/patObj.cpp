@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <typeinfo>
 
 #include "core/MyStream.h"
 #include "core/TrueCnvs.h"
 #include "core/channel.h"
+#include "core/tone.h"
 
 namespace vg {
 
@@ -296,6 +298,24 @@ Byte CPat8Tone::getValue(Integer x, Integer y, Integer AMipmapIndex) const {
                                                        AMipmapIndex))
                 : 0;
   return Fnega ? Byte(255 - v) : v;
+}
+
+void CPatObj::getValues(Integer x, Integer y, Integer w, Integer AMipmapIndex, Byte* out) const {
+  // Only a tone of the class itself: a subclass may read its values another way.
+  if (typeid(*this) == typeid(CPat8Tone)) {
+    const auto* tone = static_cast<const CPat8Tone*>(this);
+    if (tone->toneMaker == nullptr) {
+      std::fill_n(out, w, Byte(tone->Fnega ? 255 : 0));
+      return;
+    }
+    tone->toneMaker->getToneRow(Integer(Cardinal(x) - Cardinal(ofs.x)),
+                                Integer(Cardinal(y) - Cardinal(ofs.y)), w, AMipmapIndex, out);
+    if (tone->Fnega)
+      for (Integer j = 0; j < w; ++j) out[j] = Byte(255 - out[j]);
+    return;
+  }
+  for (Integer j = 0; j < w; ++j)
+    out[j] = getValue(Integer(Cardinal(x) + Cardinal(j)), y, AMipmapIndex);
 }
 
 void CPat8Tone::getOfsSize(sSize* sz) const {

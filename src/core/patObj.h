@@ -45,6 +45,9 @@ class CPatObj {
   void* seekPattern(const TPoint* p) const { return seekPattern(p->x, p->y); }
   // Steps a row cursor over one period.
   void nextScreenTone(PByte& dat, Integer& x) const;
+  // out[j] := getValue(x + j, y, AMipmapIndex) for j in 0..w-1: a screen tone a row at a time,
+  // any other pattern pixel by pixel.
+  void getValues(Integer x, Integer y, Integer w, Integer AMipmapIndex, Byte* out) const;
 
   // Virtual operations, in slot order.
   virtual void* seek(Integer x, Integer y) const = 0;

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VG_TONE_AVX2 1
+#endif
+
 #include "core/channel.h"
 #include "core/exUtils.h"
 
@@ -354,6 +359,135 @@ Cardinal CToneMaker::getTone(Integer x, Integer y, Integer AMipmapIndex) const {
   tx = std::clamp<std::int64_t>(tx, 0, t->Width() - 1);
   ty = std::clamp<std::int64_t>(ty, 0, t->Height() - 1);
   return 255u - *t->at(Integer(tx), Integer(ty));
+}
+
+void CToneMaker::getToneRowPlain(Integer x, Integer y, Integer w, Integer AMipmapIndex,
+                                 Byte* out) const {
+  for (Integer j = 0; j < w; ++j)
+    out[j] = Byte(getTone(Integer(Cardinal(x) + Cardinal(j)), y, AMipmapIndex));
+}
+
+namespace {
+
+// The plane the packed tone row covers: inside it every step of getTone is exact in 32-bit
+// lanes (px = x + 0.5 is a whole binary32, the cell indices and offsets stay far from the
+// 32-bit limits, and the cell-local coordinates are whole binary32 values).
+constexpr Integer kToneRowLimit = Integer(1) << 22;
+
+struct ToneRowGeometry {
+  Single cn, sn, U, k;
+  Integer A, b;
+  Integer W, H;    // tile size
+  const Byte* lo;  // the tile's lowest byte
+  Integer origin;  // tile pixel (0, 0) from lo
+  Integer step;    // tile row step in bytes
+};
+
+#if defined(VG_TONE_AVX2)
+bool toneAvx2Available() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+// getTone's steps for eight pixels of row y from x, lane by lane in the same binary32
+// operations and the same order (no contraction: each product is rounded on its own).
+__attribute__((target("avx2"))) void toneRowAVX2(const ToneRowGeometry& g, Integer x, Integer y,
+                                                 Integer w, Byte* out) {
+  const Single py = static_cast<Single>(y + 0.5);
+  const __m256 vcn = _mm256_set1_ps(g.cn), vsn = _mm256_set1_ps(g.sn), vU = _mm256_set1_ps(g.U);
+  const __m256 pysn = _mm256_set1_ps(py * g.sn), pycn = _mm256_set1_ps(py * g.cn);
+  const __m256 half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps();
+  const __m256 vk = _mm256_set1_ps(g.k);
+  const __m256i vA = _mm256_set1_epi32(g.A), vb = _mm256_set1_epi32(g.b);
+  const __m256i vy = _mm256_set1_epi32(y), izero = _mm256_setzero_si256();
+  const __m256i wMax = _mm256_set1_epi32(g.W - 1), hMax = _mm256_set1_epi32(g.H - 1);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i vstep = _mm256_set1_epi32(g.step), vorg = _mm256_set1_epi32(g.origin);
+  const __m256i three = _mm256_set1_epi32(3), ff = _mm256_set1_epi32(255);
+  alignas(32) std::int32_t vals[8];
+  for (Integer j0 = 0; j0 < w; j0 += 8) {
+    const __m256i xi = _mm256_add_epi32(_mm256_set1_epi32(x + j0), lanes);
+    const __m256 px = _mm256_add_ps(_mm256_cvtepi32_ps(xi), half);
+    const __m256 u = _mm256_div_ps(_mm256_sub_ps(_mm256_mul_ps(px, vcn), pysn), vU);
+    const __m256 v = _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(px, vsn), pycn), vU);
+    // toneFloor: trunc, minus 1 below zero (the compare mask is -1 in such lanes).
+    const __m256i i = _mm256_add_epi32(_mm256_cvttps_epi32(u),
+                                       _mm256_castps_si256(_mm256_cmp_ps(u, zero, _CMP_LT_OQ)));
+    const __m256i jj = _mm256_add_epi32(_mm256_cvttps_epi32(v),
+                                        _mm256_castps_si256(_mm256_cmp_ps(v, zero, _CMP_LT_OQ)));
+    const __m256i ox = _mm256_add_epi32(_mm256_mullo_epi32(i, vb), _mm256_mullo_epi32(jj, vA));
+    const __m256i oy = _mm256_sub_epi32(_mm256_mullo_epi32(jj, vb), _mm256_mullo_epi32(i, vA));
+    const __m256i lx = _mm256_sub_epi32(xi, ox);
+    const __m256i ly = _mm256_sub_epi32(vy, oy);
+    const __m256i yy = _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_cvtepi32_ps(ly), vk));
+    // The four quarters of the branch tree, each with its two cases.
+    const __m256i nyy = _mm256_sub_epi32(izero, yy);
+    const __m256i yyNeg = _mm256_cmpgt_epi32(izero, yy);
+    const __m256i lxLtA = _mm256_cmpgt_epi32(vA, lx), lxLtB = _mm256_cmpgt_epi32(vb, lx);
+    const __m256i yyLtA = _mm256_cmpgt_epi32(vA, yy), yyLtB = _mm256_cmpgt_epi32(vb, yy);
+    const __m256i nyyLeB = _mm256_cmpgt_epi32(_mm256_add_epi32(vb, _mm256_set1_epi32(1)), nyy);
+    const __m256i nyyLeA = _mm256_cmpgt_epi32(_mm256_add_epi32(vA, _mm256_set1_epi32(1)), nyy);
+    const __m256i yyAB = _mm256_add_epi32(yy, _mm256_add_epi32(vA, vb));
+    // yy >= 0, lx < A
+    const __m256i q0x = _mm256_blendv_epi8(_mm256_add_epi32(lx, vb), lx, yyLtA);
+    const __m256i q0y = _mm256_blendv_epi8(_mm256_sub_epi32(yy, vA), yy, yyLtA);
+    // yy >= 0, lx >= A
+    const __m256i q1x = _mm256_blendv_epi8(_mm256_sub_epi32(lx, vA), lx, yyLtB);
+    const __m256i q1y = _mm256_blendv_epi8(_mm256_sub_epi32(yy, vb), yy, yyLtB);
+    // yy < 0, lx < b
+    const __m256i lxA = _mm256_add_epi32(lx, vA);
+    const __m256i q2x = _mm256_blendv_epi8(_mm256_sub_epi32(lxA, vb), lxA, nyyLeB);
+    const __m256i q2y = _mm256_blendv_epi8(yyAB, _mm256_add_epi32(yy, vb), nyyLeB);
+    // yy < 0, lx >= b
+    const __m256i lxB = _mm256_sub_epi32(lx, vb);
+    const __m256i q3x = _mm256_blendv_epi8(_mm256_add_epi32(lxB, vA), lxB, nyyLeA);
+    const __m256i q3y = _mm256_blendv_epi8(yyAB, _mm256_add_epi32(yy, vA), nyyLeA);
+    const __m256i posX = _mm256_blendv_epi8(q1x, q0x, lxLtA);
+    const __m256i posY = _mm256_blendv_epi8(q1y, q0y, lxLtA);
+    const __m256i negX = _mm256_blendv_epi8(q3x, q2x, lxLtB);
+    const __m256i negY = _mm256_blendv_epi8(q3y, q2y, lxLtB);
+    __m256i X = _mm256_blendv_epi8(posX, negX, yyNeg);
+    __m256i Y = _mm256_blendv_epi8(posY, negY, yyNeg);
+    X = _mm256_min_epi32(_mm256_max_epi32(X, izero), wMax);
+    Y = _mm256_min_epi32(_mm256_max_epi32(Y, izero), hMax);
+    // Each byte is read as the top byte of the four-byte word ending at it (the low byte of the
+    // word starting at it for the first three bytes of the tile): every word lies in the tile.
+    const __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(Y, vstep), X), vorg);
+    const __m256i from = _mm256_max_epi32(_mm256_sub_epi32(at, three), izero);
+    const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(g.lo), from, 1);
+    const __m256i shift = _mm256_slli_epi32(_mm256_sub_epi32(at, from), 3);
+    const __m256i bytes = _mm256_and_si256(_mm256_srlv_epi32(words, shift), ff);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(vals), _mm256_sub_epi32(ff, bytes));
+    const Integer n = std::min<Integer>(8, w - j0);
+    for (Integer l = 0; l < n; ++l) out[j0 + l] = Byte(vals[l]);
+  }
+}
+#endif
+
+}  // namespace
+
+void CToneMaker::getToneRow(Integer x, Integer y, Integer w, Integer AMipmapIndex,
+                            Byte* out) const {
+#if defined(VG_TONE_AVX2)
+  const TChannel* t = tile(AMipmapIndex);
+  if (t == nullptr) t = FToneTile;
+  const bool inside = x > -kToneRowLimit && x < kToneRowLimit - w && y > -kToneRowLimit &&
+                      y < kToneRowLimit && w > 0;
+  // A built tile keeps its super-cell edge (A, b) well inside the plane above.
+  if (inside && toneAvx2Available() && isImageEnable(t) && t->Width() > 0 && t->Height() > 1 &&
+      std::int64_t(t->Width()) * t->Height() >= 4 &&
+      std::int64_t(t->Width()) * t->Height() < kToneRowLimit && U > 0 && A > -kToneRowLimit &&
+      A < kToneRowLimit && b > -kToneRowLimit && b < kToneRowLimit) {
+    const Integer W = t->Width(), H = t->Height();
+    const Integer step = Integer(t->at(0, 1) - t->at(0, 0));
+    const Byte* lo = std::min(t->at(0, 0), t->at(0, H - 1));
+    const Integer origin = Integer(t->at(0, 0) - lo);
+    const ToneRowGeometry g{cn, sn, U, k, A, b, W, H, lo, origin, step};
+    toneRowAVX2(g, x, y, w, out);
+    return;
+  }
+#endif
+  getToneRowPlain(x, y, w, AMipmapIndex, out);
 }
 
 bool CToneMaker::fill(TChannel* ch, Integer dx, Integer dy) const {

@@ -73,6 +73,11 @@ class CToneMaker {
   // Ink coverage 0..255 at plane pixel (x, y) read from tile level AMipmapIndex (level 0 for
   // an index outside 0..4). A generator that has never been built answers 0.
   Cardinal getTone(Integer x, Integer y, Integer AMipmapIndex) const;
+  // out[j] := getTone(x + j, y, AMipmapIndex) for j in 0..w-1 (x + j taken modulo 2^32), eight
+  // pixels a step where the processor has AVX2 and the row lies well inside the 32-bit plane.
+  void getToneRow(Integer x, Integer y, Integer w, Integer AMipmapIndex, Byte* out) const;
+  // The same, pixel by pixel through getTone: the reference of the packed form.
+  void getToneRowPlain(Integer x, Integer y, Integer w, Integer AMipmapIndex, Byte* out) const;
   // ch(x, y) := getTone(dx + x, dy + y, 0) for every pixel.
   bool fill(TChannel* ch, Integer dx, Integer dy) const;
 

@@ -60,6 +60,9 @@ void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, I
                 Integer y, Integer w, const Byte* k) {
   const Cardinal A = J.alpha;
   Byte wt[kMaxVMTCBlockUnit];
+  // The pattern values of the row: pv[j] = getValue(sx + j + patOfs.x, y + patOfs.y, 0).
+  Byte pv[kMaxVMTCBlockUnit];
+  if constexpr (Pat) J.pat->getValues(sx + J.patOfs.x, y + J.patOfs.y, w, 0, pv);
   if (src != nullptr) {
     if constexpr (Blt && !Pat && !Mask) {
       if (J.rows != nullptr) {
@@ -71,7 +74,7 @@ void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, I
       Cardinal t = A;
       // blt: opacity, mask, pattern, source alpha; blend: opacity, pattern, mask.
       if constexpr (Blt && Mask) t = mul255(t, k[j]);
-      if constexpr (Pat) t = mul255(t, J.pat->getValue(sx + j + J.patOfs.x, y + J.patOfs.y, 0));
+      if constexpr (Pat) t = mul255(t, pv[j]);
       if constexpr (!Blt && Mask) t = mul255(t, k[j]);
       if constexpr (Blt) t = mul255(t, src[j].a);
       wt[j] = Byte(t);
@@ -85,7 +88,7 @@ void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, I
     }
     for (Integer j = 0; j < w; ++j) {
       Cardinal t = c;
-      if constexpr (Pat) t = mul255(t, J.pat->getValue(sx + j + J.patOfs.x, y + J.patOfs.y, 0));
+      if constexpr (Pat) t = mul255(t, pv[j]);
       if constexpr (Mask) t = mul255(t, k[j]);
       wt[j] = Byte(t);
     }

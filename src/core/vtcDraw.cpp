@@ -52,6 +52,14 @@ struct DrawJob {
   Byte def = 0;
 };
 
+// The pattern rows below stand in the mask rows' weights for the pattern's order of products.
+constexpr bool mul255ByFullKeeps() {
+  for (Cardinal v = 0; v < 256; ++v)
+    if (mul255(255, v) != v || mul255(v, 77) != mul255(77, v)) return false;
+  return true;
+}
+static_assert(mul255ByFullKeeps());
+
 inline const sBGRA* blockRow(const SBlockPack* p, Integer x, Integer y, Integer umask) {
   return static_cast<const sBGRA*>(p->vAddr) + (y & umask) * p->size.x + (x & umask);
 }
@@ -75,6 +83,9 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
     const Byte* k = nullptr;
     if constexpr (M == MaskKind::Staged) k = J.stage->at(sx - p->box.x, y - p->box.y);
     if constexpr (M == MaskKind::Channel) k = J.ch->at(sx + J.maskOfs.x, y + J.maskOfs.y);
+    // The pattern values of the row: pv[j] = getValue(dx + j + patOfs.x, dy + patOfs.y).
+    Byte pv[kMaxVMTCBlockUnit];
+    if constexpr (Pat) J.pat->getValues(dx + J.patOfs.x, dy + J.patOfs.y, w, J.mip, pv);
     if (stored) {
       const sBGRA* s = blockRow(p, sx, y, umask);
       if constexpr (!Pat && M == MaskKind::None) {
@@ -94,10 +105,24 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
           continue;
         }
       }
+      // A pattern alone goes through the masked rows with the pattern row as the mask: the blit's
+      // mul255(mul255(A, pv), alpha) is mul255(mul255(255, alpha), pv') with pv' = mul255(A, pv)
+      // (mul255 is symmetric and mul255(255, v) = v), the blend's mul255(A, pv) is the mask form.
+      if constexpr (Pat && M == MaskKind::None) {
+        if (J.rows != nullptr) {
+          if constexpr (Blt) {
+            if (A != 255)
+              for (Integer j = 0; j < w; ++j) pv[j] = Byte(mul255(A, pv[j]));
+            J.rows->rowSrcAlphaMask(d, s, pv, w, 255);
+          } else {
+            J.rows->rowMask(d, s, pv, w, A);
+          }
+          continue;
+        }
+      }
       for (Integer j = 0; j < w; ++j) {
         Cardinal t = A;
-        if constexpr (Pat)
-          t = mul255(t, J.pat->getValue(dx + j + J.patOfs.x, dy + J.patOfs.y, J.mip));
+        if constexpr (Pat) t = mul255(t, pv[j]);
         if constexpr (Blt) t = mul255(t, s[j].a);
         if constexpr (M != MaskKind::None) t = mul255(t, k[j]);
         wt[j] = Byte(t);
@@ -114,10 +139,15 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
           continue;
         }
       }
+      if constexpr (Pat && M == MaskKind::None) {  // mul255(c, pv): the pattern as the mask
+        if (J.rows != nullptr) {
+          J.rows->rowConstMask(d, col, pv, w, c);
+          continue;
+        }
+      }
       for (Integer j = 0; j < w; ++j) {
         Cardinal t = c;
-        if constexpr (Pat)
-          t = mul255(t, J.pat->getValue(dx + j + J.patOfs.x, dy + J.patOfs.y, J.mip));
+        if constexpr (Pat) t = mul255(t, pv[j]);
         if constexpr (M != MaskKind::None) t = mul255(t, k[j]);
         wt[j] = Byte(t);
       }

@@ -102,6 +102,34 @@ TEST(PatObj, NegativeInvertsBothKinds) {
   EXPECT_EQ(t->getValue(4, 2, 0), 255 - tv);
 }
 
+// The row read equals getValue pixel by pixel: a tone with offsets (including ones that wrap the
+// 32-bit plane) and its negative, a tone without a generator, and a plain pattern.
+TEST(PatObj, RowValuesMatchGetValue) {
+  auto t = makeTone(350, 60, 30, 45);
+  CPat8Tone bare;
+  auto p = makeRamp(10, 8);
+  p->ofs = {3, -2};
+  const TPoint kOffsets[] = {{0, 0}, {3, -7}, {-1000, 250}, {2147483000, -2147483000}};
+  const Integer kStarts[] = {-40, 0, 17, -2147483600, 2147483600};
+  for (const TPoint o : kOffsets)
+    for (bool nega : {false, true})
+      for (Integer x : kStarts)
+        for (Integer y : {-9, 0, 31}) {
+          t->ofs = o;
+          t->Fnega = bare.Fnega = p->Fnega = nega;
+          for (const CPatObj* pat :
+               {static_cast<const CPatObj*>(t.get()), static_cast<const CPatObj*>(&bare),
+                static_cast<const CPatObj*>(p.get())})
+            for (Integer level : {0, 3}) {
+              Byte row[37];
+              pat->getValues(x, y, 37, level, row);
+              for (Integer j = 0; j < 37; ++j)
+                ASSERT_EQ(row[j], pat->getValue(Integer(Cardinal(x) + Cardinal(j)), y, level))
+                    << x << "+" << j << ", " << y << " offset " << o.x << "," << o.y;
+            }
+        }
+}
+
 TEST(PatObj, MipmapsOfPlainPatterns) {
   auto p = makeRamp(6, 4);
   for (Integer L = 1; L < 5; ++L) {

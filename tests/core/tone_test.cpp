@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/channel.h"
+#include "../support/rng.h"
 
 namespace vg {
 namespace {
@@ -253,6 +254,57 @@ TEST(ToneMaker, FillWritesShiftedTone) {
   EXPECT_TRUE(tm.fill(&ch, 5, -3));
   for (Integer y = 0; y < 7; ++y)
     for (Integer x = 0; x < 13; ++x) EXPECT_EQ(*ch.at(x, y), tm.getTone(5 + x, y - 3, 0));
+}
+
+// The row form against getTone pixel by pixel: every pattern kind, cell sizes and angles that
+// give super-cell edges of both signs, every tile level and an index past them, rows about the
+// origin, about the edge of the plane the packed form covers and far beyond it (where the
+// plain form takes over), widths that end inside a step of eight.
+TEST(ToneMaker, RowFormMatchesGetTone) {
+  struct Geometry {
+    eTonePatType pat;
+    Single d, deg, per;
+    Integer band;
+  };
+  const Geometry kCases[] = {
+      {tptRound, 8.0f, 45.0f, 30.0f, 0},   {tptRound, 6.3f, 15.0f, 50.0f, 2},
+      {tptCosDot, 17.5f, 0.0f, 40.0f, 5},  {tptLine, 3.0f, 90.0f, 50.0f, 0},
+      {tptSquare, 96.0f, 30.0f, 60.0f, 1}, {tptDiamond, 11.0f, 135.0f, 45.0f, 3},
+      {tptCross, 9.0f, -30.0f, 20.0f, 0},  {tptRhomboid, 5.5f, 75.0f, 70.0f, 0},
+      {tptLineX, 7.0f, 89.7f, 50.0f, 10},  {tptSimpleDot, 24.0f, 60.0f, 35.0f, 0},
+  };
+  constexpr Integer kLimit = Integer(1) << 22;
+  const Integer kRowStarts[] = {0,           -5,          -40,         123,
+                                -kLimit - 3, -kLimit + 1, kLimit - 45, kLimit - 2,
+                                1 << 30,     -(1 << 30),  2147483600,  -2147483647};
+  test::Rng rng{0x2545F491u};
+  for (const Geometry& g : kCases) {
+    CToneMaker tm;
+    ASSERT_TRUE(tm.buildTone(g.pat, g.d, g.deg, g.per, g.band)) << g.d << " " << g.deg;
+    for (Integer level : {0, 1, 2, 3, 4, 7}) {
+      for (Integer x0 : kRowStarts) {
+        for (int k = 0; k < 6; ++k) {
+          const Integer w = 1 + Integer(rng() % 40);
+          const Integer x = Integer(Cardinal(x0) + rng() % 64);
+          const Integer y = k < 3 ? Integer(rng() % 400) - 200 : kRowStarts[rng() % 12];
+          Byte fast[40], plain[40];
+          tm.getToneRow(x, y, w, level, fast);
+          tm.getToneRowPlain(x, y, w, level, plain);
+          for (Integer j = 0; j < w; ++j)
+            ASSERT_EQ(fast[j], plain[j])
+                << "pattern " << int(g.pat) << " d " << g.d << " deg " << g.deg << " level "
+                << level << " at (" << x + j << ", " << y << ")";
+        }
+      }
+    }
+    // A dense block of rows about the origin: every cell border and branch of the tile walk.
+    for (Integer y = -70; y < 70; ++y) {
+      Byte fast[140], plain[140];
+      tm.getToneRow(-70, y, 140, 0, fast);
+      tm.getToneRowPlain(-70, y, 140, 0, plain);
+      for (Integer j = 0; j < 140; ++j) ASSERT_EQ(fast[j], plain[j]) << -70 + j << ", " << y;
+    }
+  }
 }
 
 }  // namespace

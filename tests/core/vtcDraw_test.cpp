@@ -19,6 +19,7 @@
 #include "core/vtc.h"
 #include "core/vtcBlendRows.h"
 #include "support/refusingAllocator.h"
+#include "support/roundTone.h"
 #include "support/sparseImageFixture.h"
 #include "support/kernelCalls.h"
 
@@ -494,8 +495,9 @@ TEST(VMTCDraw, PackedAndPlainNormalBlitGiveTheSameView) {
   for (Integer y = 10; y < 60; ++y)
     for (Integer x = 0; x < 100; ++x) vch.setPixel(x, y, Cardinal(x + y));
   CoordPattern tone;
-  const TPoint mp{0, 0};
-  for (int member = 0; member < 3; ++member) {
+  const auto screen = test::makeTone(350, 60, 30, 45);
+  const TPoint mp{0, 0}, pp{-7, 4};
+  for (int member = 0; member < 9; ++member) {
     TMTC a(90, 80), b(90, 80);
     fillRandom(a, 6, true);
     b.copyPixels(&a);
@@ -508,6 +510,13 @@ TEST(VMTCDraw, PackedAndPlainNormalBlitGiveTheSameView) {
       if (member == 1) layer.bltToExWithMask(&v, &vch, &dp, &mp, &box, 201, 3, fn);
       if (member == 2)
         layer.blendToExWithToneAndMask(&v, &tone, &vch, 1, &dp, &mp, &box, 201, 3, fn);
+      // A pattern or tone alone: read as a mask row by the packed kernel.
+      if (member == 3) layer.bltToExWithPattern(&v, &tone, 1, &dp, &box, nullptr, 201, fn);
+      if (member == 4) layer.bltToExWithPattern(&v, &tone, 0, &dp, &box, &pp, 255, fn);
+      if (member == 5) layer.bltToExWithPattern(&v, screen.get(), 0, &dp, &box, &pp, 254, fn);
+      if (member == 6) layer.bltToExWithPattern(&v, screen.get(), 2, &dp, &box, nullptr, 255, fn);
+      if (member == 7) layer.blendToExWithTone(&v, &tone, 0, &dp, &box, 201, fn);
+      if (member == 8) layer.blendToExWithTone(&v, screen.get(), 1, &dp, &box, 255, fn);
     }
     ASSERT_TRUE(samePixels(a, b)) << "member " << member;
   }
