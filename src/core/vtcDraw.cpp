@@ -65,9 +65,17 @@ inline const sBGRA* blockRow(const SBlockPack* p, Integer x, Integer y, Integer 
 }
 
 // Draws the part (sx, sy, w, h) of block p (w <= block edge).
+// The mask rows over a block of this image (MaskKind::Staged): the mask of block pixel (x, y)
+// is base[y * step + x]. full: every value is 255 (a weight times 255 keeps the weight).
+struct BlockMaskRows {
+  const Byte* base = nullptr;
+  std::ptrdiff_t step = 0;
+  bool full = false;
+};
+
 template <bool Blt, bool Pat, MaskKind M>
-void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, Integer w,
-               Integer h) {
+void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, Integer w, Integer h,
+               const BlockMaskRows& mr) {
   const Integer ox = J.dp.x - J.box.x, oy = J.dp.y - J.box.y;
   const Integer umask = J.self->BLOCK_UNIT_MASK;
   const Cardinal A = J.alpha;
@@ -81,7 +89,7 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
     const Integer dx = sx + ox, dy = y + oy;
     psBGRA d = J.dst->seekPixel(dx, dy);
     const Byte* k = nullptr;
-    if constexpr (M == MaskKind::Staged) k = J.stage->at(sx - p->box.x, y - p->box.y);
+    if constexpr (M == MaskKind::Staged) k = mr.base + (y - p->box.y) * mr.step + (sx - p->box.x);
     if constexpr (M == MaskKind::Channel) k = J.ch->at(sx + J.maskOfs.x, y + J.maskOfs.y);
     // The pattern values of the row: pv[j] = getValue(dx + j + patOfs.x, dy + patOfs.y).
     Byte pv[kMaxVMTCBlockUnit];
@@ -101,7 +109,10 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
       }
       if constexpr (!Pat && M != MaskKind::None) {
         if (J.rows != nullptr) {
-          Blt ? J.rows->rowSrcAlphaMask(d, s, k, w, A) : J.rows->rowMask(d, s, k, w, A);
+          if (Blt && M == MaskKind::Staged && mr.full)
+            J.rows->rowSrcAlpha(d, s, w, A);
+          else
+            Blt ? J.rows->rowSrcAlphaMask(d, s, k, w, A) : J.rows->rowMask(d, s, k, w, A);
           continue;
         }
       }
@@ -135,7 +146,10 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
       }
       if constexpr (!Pat && M != MaskKind::None) {
         if (J.rows != nullptr) {
-          J.rows->rowConstMask(d, col, k, w, c);
+          if (M == MaskKind::Staged && mr.full)
+            J.rows->rowConst(d, col, w, c);
+          else
+            J.rows->rowConstMask(d, col, k, w, c);
           continue;
         }
       }
@@ -158,11 +172,29 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
 
 // The mask over the whole block p: the default, then the mask rectangle of the block where it
 // lies inside the mask image.
-void stageMask(const DrawJob& J, const SBlockPack* p) {
+BlockMaskRows stageMask(const DrawJob& J, const SBlockPack* p) {
   J.stage->PixelFill(J.def);
   TPoint at{0, 0};
   sBox r{p->box.x + J.maskOfs.x, p->box.y + J.maskOfs.y, p->box.w, p->box.h};
   J.vch->copyTo(J.stage, &at, &r, false);
+  return {J.stage->at(0, 0), J.stage->at(0, 1) - J.stage->at(0, 0), false};
+}
+
+// The mask rows over block p: read in place when the mask over the block lies inside one block
+// of the mask (its memory, or a row of its uniform value in row), else staged as above.
+BlockMaskRows maskRowsOf(const DrawJob& J, const SBlockPack* p, Byte* row) {
+  const sBox r{p->box.x + J.maskOfs.x, p->box.y + J.maskOfs.y, p->box.w, p->box.h};
+  const SBlockPack* m = r.x >= 0 && r.y >= 0 ? J.vch->seekBlock(r.x, r.y) : nullptr;
+  if (m == nullptr || r.x + r.w > m->box.x + m->box.w || r.y + r.h > m->box.y + m->box.h)
+    return stageMask(J, p);
+  if (m->commit) {
+    const Integer um = J.vch->BLOCK_UNIT_MASK;
+    return {static_cast<const Byte*>(m->vAddr) + std::ptrdiff_t(r.y & um) * m->size.x + (r.x & um),
+            m->size.x, false};
+  }
+  const Byte v = m->bgCol.b;  // a channel block's uniform value
+  std::fill_n(row, kMaxVMTCBlockUnit, v);
+  return {row, 0, v == 255};
 }
 
 // The unmasked blit of a kernel with band rows, band by band (one block row at a time): a 32-row
@@ -218,12 +250,14 @@ void walk(const DrawJob& J) {
       return;
     }
   }
+  Byte uniformRow[kMaxVMTCBlockUnit];
   walkBlockPieces(J.box, J.box.pos(), J.self->BLOCK_UNIT, false, [&](const SBlockPiece& pc) {
     const SBlockPack* p = J.self->seekBlock(pc.sx, pc.sy);
     if (p == nullptr) return false;
     if (p->commit || p->bgCol.a != 0) {
-      if constexpr (M == MaskKind::Staged) stageMask(J, p);
-      drawPiece<Blt, Pat, M>(J, p, pc.sx, pc.sy, pc.w, pc.h);
+      BlockMaskRows mr;
+      if constexpr (M == MaskKind::Staged) mr = maskRowsOf(J, p, uniformRow);
+      drawPiece<Blt, Pat, M>(J, p, pc.sx, pc.sy, pc.w, pc.h, mr);
     }
     return true;
   });

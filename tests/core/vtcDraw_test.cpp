@@ -399,6 +399,61 @@ TEST(VMTCDraw, BlockMaskUsesTheDefaultOutsideItself) {
   EXPECT_EQ(gCalls.size(), 1600u);
 }
 
+// A block mask is read in place where the mask over a layer block lies in one mask block (its
+// memory, or its uniform value; 255 takes the unmasked rows) and staged otherwise. The same mask
+// as a flat channel, read directly, is the reference: mask edges of 8, 16, 32 and 64 under
+// layer blocks of 32 and 16, aligned and unaligned offsets, committed blocks and uniform ones of
+// 0, 96 and 255, stored and uniform layer blocks, opacities 255 and 201, blit and blend.
+TEST(VMTCDraw, BlockMaskReadInPlaceEqualsTheChannelMask) {
+  struct Case {
+    Integer layerEdge, maskEdge;
+    TPoint mp;
+  };
+  const Case cases[] = {{32, 32, {0, 0}}, {32, 64, {32, 64}}, {32, 16, {0, 0}},  {16, 32, {16, 0}},
+                        {32, 32, {5, 3}}, {16, 8, {7, 30}},   {32, 64, {64, 70}}};
+  for (size_t ci = 0; ci < std::size(cases); ++ci) {
+    const Case& c = cases[ci];
+    CBlockVMTC layer(97, 75, c.layerEdge);
+    fillLayer(layer, unsigned(50 + ci));
+    // The mask covers every layer pixel at the case's offset.
+    const Integer mw = 97 + 80, mh = 75 + 80;
+    CBlockVCH vch(mw, mh, c.maskEdge, 0);
+    TChannel ch(mw, mh);
+    std::mt19937 rng{unsigned(ci)};
+    for (Integer by = 0; by < mh; by += c.maskEdge)
+      for (Integer bx = 0; bx < mw; bx += c.maskEdge) {
+        const unsigned kind = rng() % 4;
+        sBox b{bx, by, std::min(c.maskEdge, mw - bx), std::min(c.maskEdge, mh - by)};
+        if (kind < 3) vch.fillArea(&b, kind == 0 ? 0 : kind == 1 ? 96 : 255);
+        for (Integer y = b.y; y < b.y + b.h; ++y)
+          for (Integer x = b.x; x < b.x + b.w; ++x) {
+            if (kind == 3) vch.setPixel(x, y, Cardinal(rng() & 0xFF));
+            *ch.at(x, y) = Byte(vch.getColor(x, y));
+          }
+      }
+    for (int member = 0; member < 4; ++member) {
+      TMTC a(90, 80), b(90, 80);
+      fillRandom(a, unsigned(ci), false);
+      b.copyPixels(&a);
+      const Cardinal alpha = member % 2 == 0 ? 255 : 201;
+      const fptrPixelPut4core fn = member < 2 ? bltPixelStd : bltPixelScr;
+      for (int k = 0; k < 2; ++k) {
+        TMTC& v = k == 0 ? a : b;
+        const TPoint dp{-3, 2};
+        const sBox box{0, 0, 97, 75};
+        if (member < 3) {
+          k == 0 ? layer.bltToExWithMask(&v, &vch, &dp, &c.mp, &box, alpha, 77, fn)
+                 : layer.bltToExWithMask(&v, &ch, &dp, &c.mp, &box, alpha, 77, fn);
+        } else {
+          k == 0 ? layer.blendToExWithMask(&v, &vch, &dp, &c.mp, &box, alpha, 77, fn)
+                 : layer.blendToExWithMask(&v, &ch, &dp, &c.mp, &box, alpha, 77, fn);
+        }
+      }
+      ASSERT_TRUE(samePixels(a, b)) << "case " << ci << " member " << member;
+    }
+  }
+}
+
 // ---- Patterns and tones ----
 
 TEST(VMTCDraw, PatternsAndTonesAreReadAtDestinationCoordinates) {
