@@ -12,6 +12,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <new>
 #include <utility>
 
 #include "brush/pixelSetters.h"
@@ -21,6 +22,7 @@
 #include "drawwindow/drawInput.h"
 #include "drawwindow/textImeInput.h"
 #include "drawwindow/eventPlayback.h"
+#include "platform/warning.h"
 
 namespace vg {
 
@@ -756,7 +758,18 @@ void TDrawWindow::updateCaption(bool clr) {
 bool TDrawWindow::setupPosList(Integer n) {
   posNum = 0;
   const auto want = static_cast<std::size_t>(std::max(n, 4));
-  if (FPosList.size() != want) FPosList.assign(want, TPoint{});
+  if (FPosList.size() == want) return true;
+  try {
+    FPosList.assign(want, TPoint{});
+  } catch (const std::bad_alloc&) {
+    // The list as it was; the user is told through the main window's box (the shell's own
+    // warning before the input exists).
+    if (FInput != nullptr)
+      FInput->mainWindow().showWarning("例外のため続行できません");  // 64947
+    else
+      showWarning(u"例外のため続行できません");
+    return false;
+  }
   return true;
 }
 

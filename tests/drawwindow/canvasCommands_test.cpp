@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <chrono>
 #include <cstdint>
@@ -150,6 +151,7 @@ TEST(CanvasCommands, CancelOnTheMemoryQuestionLeavesCanvasViewAndDocument) {
   gMemoryAnswer = false;
   EXPECT_FALSE(c.w().resizePaper());
   EXPECT_EQ(gMemoryQuestions, 1);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(test::differs(c.state(), before), "");
   EXPECT_FALSE(c.paper().Modified());
   EXPECT_EQ(c.w().caption(), caption);
@@ -212,8 +214,9 @@ TEST(CanvasCommands, AQuarterTurnSwapsTheSidesAndResizesThePreviews) {
   c.t.waitMerge();
   EXPECT_EQ(c.paper().PaperSize(), (sSize{60, 80}));
   EXPECT_EQ(c.t.palette.displaySizes, sizes);
-  // Any other command: nothing.
+  // Any other command: nothing, and the wait cursor is gone again.
   EXPECT_FALSE(c.w().doPaperCmd(cmdFlipTBEx, true));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(CanvasCommands, WithTheUndoManagerAFlipKeepsTheHistory) {
@@ -430,6 +433,7 @@ TEST(CanvasCommands, EachSuccessIsOneEventAndOneUndoStep) {
     const test::DocState before = c.state();
     const Integer events = c.events(), undos = c.undos();
     ASSERT_TRUE(k.run(c));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // the wait cursor is gone
     c.t.waitMerge();
     EXPECT_FALSE(c.state() == before);
     EXPECT_TRUE(p.Modified());

@@ -4,13 +4,20 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "document/paperFixture.h"
+#include "drawwindow/drawInput.h"
 #include "ui/uiTestApp.h"
 
 namespace vg {
@@ -318,6 +325,43 @@ TEST(DrawWindow, PosListKeepsRoomForFourAtLeast) {
   EXPECT_TRUE(w->setupPosList(10));
   EXPECT_EQ(w->posCapacity(), 10);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && \
+    !(defined(__has_feature) &&                                        \
+      (__has_feature(address_sanitizer) || __has_feature(thread_sanitizer)))
+struct WarningMainWindow final : IInputMainWindow {
+  std::vector<std::string> warnings;
+  void showWarning(const std::string& text) override { warnings.push_back(text); }
+};
+
+// A point list that cannot be had (the address space is limited for the one call) answers false,
+// keeps the list it had and tells the user through the main window's box.
+TEST(DrawWindow, APosListThatCannotBeHadIsReportedAndRefused) {
+  FakeMainWindow main;
+  auto w = newWindow(main);
+  WarningMainWindow box;
+  w->input().setMainWindow(&box);
+  ASSERT_TRUE(w->setupPosList(10));
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  ASSERT_GT(pages, 0);
+  rlimit tight = old;
+  tight.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  const bool made = w->setupPosList(0x7FFFFFFF);  // 16 GiB of points
+  setrlimit(RLIMIT_AS, &old);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(w->posCapacity(), 10);
+  ASSERT_EQ(box.warnings.size(), 1u);
+  EXPECT_EQ(box.warnings[0], "例外のため続行できません");
+  w->input().setMainWindow(nullptr);
+}
+#endif
 
 TEST(DrawWindow, TakingTheScrollBarPreferenceAgainRebuildsTheView) {
   FakeMainWindow main;

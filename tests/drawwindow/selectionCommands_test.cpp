@@ -209,6 +209,10 @@ std::vector<SSelectCase> selectCases() {
        [](TDrawWindow& w) { return w.doSelectLayerOpacity(false); }},
       {"doSelectLayerMask", withMask,
        [=](TDrawWindow& w) { return w.doSelectLayerMask(index(w)); }},
+      {"doSelectExpand", layerAndBox, [](TDrawWindow& w) { return w.doSelectExpand(); }},
+      {"doSelectContract", layerAndBox, [](TDrawWindow& w) { return w.doSelectContract(); }},
+      {"doSelectLayerOpacity inverted", layerAndBox,
+       [](TDrawWindow& w) { return w.doSelectLayerOpacity(true); }},
       {"doSelectExpand1", layerAndBox, [](TDrawWindow& w) { return w.doSelectExpand1(); }},
       {"doSelectContract1", layerAndBox, [](TDrawWindow& w) { return w.doSelectContract1(); }},
       {"doLayerMaskCreate", layerAndBox,
@@ -225,6 +229,12 @@ TEST(SelectionCommands, EachSuccessIsOneEventAndOneUndoStep) {
   for (const SSelectCase& k : selectCases()) {
     SCOPED_TRACE(k.name);
     CommandWindow c;
+    c.dialogs.runners.ShowSelectExpandDialog = [](Integer& n, const std::string&) {
+      n = 2;
+      return true;
+    };
+    c.dialogs.runners.ShowSelectContractDialog = c.dialogs.runners.ShowSelectExpandDialog;
+    c.dialogs.install();
     if (k.setup) k.setup(c);
     c.paper().setModified(false);
     const test::DocState before = c.state();
