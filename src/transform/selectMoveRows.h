@@ -87,4 +87,22 @@ inline Byte blendBy(Cardinal d, Cardinal s, Cardinal c) {
   return static_cast<Byte>(((d * (255u - c) + s * c) * 32897u) >> 23);
 }
 
+// The strip steps over a row, packed where the processor allows (selectMoveRowKernels.cpp),
+// each with its plain loop beside it: the same bytes.
+// t[i].a := weightBy(t[i].a, k[i]).
+void weightAlphaRow(psBGRA t, const Byte* k, Integer n);
+void weightAlphaRowPlain(psBGRA t, const Byte* k, Integer n);
+// t[i].a := cutBy(t[i].a, s[i]) (s 0 keeps the alpha).
+void cutAlphaRow(psBGRA t, const Byte* s, Integer n);
+void cutAlphaRowPlain(psBGRA t, const Byte* s, Integer n);
+// m[i] := cutBy(m[i], s[i]).
+void cutByteRow(PByte m, const Byte* s, Integer n);
+void cutByteRowPlain(PByte m, const Byte* s, Integer n);
+// m[i] := blendBy(m[i], v[i], s[i]) where skip[i] is 0.
+void blendByteRow(PByte m, const Byte* v, const Byte* s, const Byte* skip, Integer n);
+void blendByteRowPlain(PByte m, const Byte* v, const Byte* s, const Byte* skip, Integer n);
+// w[i] := weightBy(alpha of src[i], s[i]).
+void selWeightRow(Byte* w, const Cardinal* src, const Byte* s, Integer n);
+void selWeightRowPlain(Byte* w, const Cardinal* src, const Byte* s, Integer n);
+
 }  // namespace vg::selmove

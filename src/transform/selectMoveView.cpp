@@ -7,6 +7,7 @@
 
 #include "core/blendKernels.h"
 #include "core/patObj.h"
+#include "core/vtcBlendRows.h"
 #include "layers/layerData.h"
 #include "layers/maskData.h"
 #include "transform/selectMove.h"
@@ -14,8 +15,6 @@
 
 namespace vg {
 
-using selmove::blendBy;
-using selmove::cutBy;
 using selmove::readChannelRow;
 using selmove::readImageRow;
 using selmove::weightBy;
@@ -90,6 +89,8 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
                     std::min(g.moved.x1, g.paper.x), std::min(g.moved.y1, g.paper.y)};
   const SSpan firstX = spanIn(px0, px1, g.first.x0, g.first.x1);
   const SSpan movedX = spanIn(px0, px1, moved.x0, moved.x1);
+  const vtcrows::SRowKernel* rows = vtcrows::rowKernelOf(APut);
+  const vtcrows::SRowKernel* mixRows = vtcrows::rowKernelOf(mixPixelStd);
 
   for (Integer sy0 = py0; sy0 < py1; sy0 += selmove::kStripRows) {
     const Integer n = std::min(selmove::kStripRows, py1 - sy0);
@@ -121,9 +122,7 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
         if (!FCopySrc && py >= g.first.y0 && py < g.first.y1 && firstX.x1 > firstX.x0) {
           const Integer fw = firstX.x1 - firstX.x0;
           readChannelRow(sel, firstX.x0 + g.selPos.x, py + g.selPos.y, fw, 0, selRow);
-          psBGRA d = t + (firstX.x0 - px0);
-          for (Integer i = 0; i < fw; ++i)
-            if (selRow[i] != 0) d[i].a = Byte(cutBy(d[i].a, selRow[i]));
+          selmove::cutAlphaRow(t + (firstX.x0 - px0), selRow, fw);
         }
         if (py >= moved.y0 && py < moved.y1 && movedX.x1 > movedX.x0) {
           const Integer mw = movedX.x1 - movedX.x0;
@@ -131,11 +130,10 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
           readChannelRow(sel, sx + g.selPos.x, sy + g.selPos.y, mw, 0, selRow);
           Cardinal* srcRow = FRowPixels.data();
           readImageRow(img, sx + org.x, sy + org.y, mw, 0, srcRow);
-          psBGRA d = t + (movedX.x0 - px0);
-          for (Integer i = 0; i < mw; ++i) {
-            const Cardinal wt = weightBy(srcRow[i] >> 24, selRow[i]);
-            if (wt != 0) mixPixelStd(&d[i], srcRow[i], wt);
-          }
+          // The row's weights gathered over the selection row (read no more after this).
+          selmove::selWeightRow(selRow, srcRow, selRow, mw);
+          vtcrows::applyRow(t + (movedX.x0 - px0), reinterpret_cast<const sBGRA*>(srcRow), selRow,
+                            mw, mixPixelStd, mixRows);
         }
       }
     }
@@ -151,9 +149,7 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
           if (!FCopySrc && py >= g.first.y0 && py < g.first.y1 && firstX.x1 > firstX.x0) {
             const Integer fw = firstX.x1 - firstX.x0;
             readChannelRow(sel, firstX.x0 + g.selPos.x, py + g.selPos.y, fw, 0, selRow);
-            PByte d = m + (firstX.x0 - px0);
-            for (Integer i = 0; i < fw; ++i)
-              if (selRow[i] != 0) d[i] = Byte(cutBy(d[i], selRow[i]));
+            selmove::cutByteRow(m + (firstX.x0 - px0), selRow, fw);
           }
           if (py >= moved.y0 && py < moved.y1 && movedX.x1 > movedX.x0) {
             const Integer mw = movedX.x1 - movedX.x0;
@@ -161,31 +157,29 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
             readChannelRow(sel, sx + g.selPos.x, sy + g.selPos.y, mw, 0, selRow);
             selmove::readRow<CBlockVCH, Byte>(mk, sx + morg.x, sy + morg.y, mw, 0,
                                               FRowValues.data(), skipZero, FRowSkip.data());
-            PByte d = m + (movedX.x0 - px0);
-            for (Integer i = 0; i < mw; ++i)
-              if (selRow[i] != 0 && FRowSkip[std::size_t(i)] == 0)
-                d[i] = blendBy(d[i], FRowValues[std::size_t(i)], selRow[i]);
+            selmove::blendByteRow(m + (movedX.x0 - px0), FRowValues.data(), selRow, FRowSkip.data(),
+                                  mw);
           }
         }
-        for (Integer i = 0; i < w; ++i) t[i].a = Byte(weightBy(t[i].a, m[i]));
+        selmove::weightAlphaRow(t, m, w);
       }
     }
-    // e: out through the blend function.
+    // e: out through the blend function (its packed rows where it has them: the same bytes).
     for (Integer r = 0; r < n; ++r) {
       const Integer py = sy0 + r;
       const psBGRA t = FTmpImage->seekPixel(0, r);
       psBGRA d = ADstImage->seekPixel(px0 + dX, py + dY);
       if (tone == nullptr) {
-        for (Integer i = 0; i < w; ++i) {
-          const Cardinal wt = weightBy(opacity, t[i].a);
-          APut(&d[i], t[i].word(), wt);
+        if (rows != nullptr) {
+          rows->rowSrcAlpha(d, t, w, opacity);
+        } else {
+          for (Integer i = 0; i < w; ++i) APut(&d[i], t[i].word(), weightBy(opacity, t[i].a));
         }
       } else {
-        for (Integer i = 0; i < w; ++i) {
-          const Cardinal tv = tone->getValue(px0 + i, py, L);
-          const Cardinal wt = weightBy(weightBy(opacity, tv), t[i].a);
-          APut(&d[i], t[i].word(), wt);
-        }
+        Byte* wts = FRowSel.data();
+        for (Integer i = 0; i < w; ++i)
+          wts[i] = Byte(weightBy(weightBy(opacity, tone->getValue(px0 + i, py, L)), t[i].a));
+        vtcrows::applyRow(d, t, wts, w, APut, rows);
       }
     }
   }

@@ -11,8 +11,10 @@
 #include "layers/maskData.h"
 #include "support/hooks.h"
 #include "support/layerFixture.h"
+#include "support/rng.h"
 #include "support/selectMovePlain.h"
 #include "transform/selectMove.h"
+#include "transform/selectMoveRows.h"
 
 namespace vg {
 namespace {
@@ -61,6 +63,49 @@ struct MoverPair {
     }
   }
 };
+
+TEST(SelectMove, PackedStripRowsEqualThePlainLoops) {
+  test::Rng rng{77};
+  // Every length around the eight-pixel groups and one long row; bytes biased to 0 and 255.
+  const auto byte = [&] {
+    const uint32_t r = rng();
+    return Byte((r & 3) == 0 ? 0 : (r & 3) == 1 ? 255 : (r >> 8) & 0xFF);
+  };
+  for (Integer n = 0; n <= 4100; n = n < 40 ? n + 1 : n + 1353) {
+    SCOPED_TRACE(n);
+    std::vector<sBGRA> t(std::size_t(n) + 1), t2;
+    std::vector<Byte> a(std::size_t(n) + 1), b(std::size_t(n) + 1), c(std::size_t(n) + 1), a2;
+    std::vector<Cardinal> src(std::size_t(n) + 1);
+    for (Integer i = 0; i < n; ++i) {
+      t[std::size_t(i)] = sBGRA::fromWord(rng());
+      t[std::size_t(i)].a = byte();
+      a[std::size_t(i)] = byte();
+      b[std::size_t(i)] = byte();
+      c[std::size_t(i)] = Byte(rng() & 1);
+      src[std::size_t(i)] = (Cardinal(byte()) << 24) | (rng() & 0xFFFFFFu);
+    }
+    t2 = t;
+    selmove::weightAlphaRow(t.data(), a.data(), n);
+    selmove::weightAlphaRowPlain(t2.data(), a.data(), n);
+    EXPECT_EQ(t, t2);
+    selmove::cutAlphaRow(t.data(), b.data(), n);
+    selmove::cutAlphaRowPlain(t2.data(), b.data(), n);
+    EXPECT_EQ(t, t2);
+    a2 = a;
+    selmove::cutByteRow(a.data(), b.data(), n);
+    selmove::cutByteRowPlain(a2.data(), b.data(), n);
+    EXPECT_EQ(a, a2);
+    // Values from the weights row, the selection b, skipped where c is 1.
+    const std::vector<Byte> v = a;
+    selmove::blendByteRow(a.data(), v.data(), b.data(), c.data(), n);
+    selmove::blendByteRowPlain(a2.data(), v.data(), b.data(), c.data(), n);
+    EXPECT_EQ(a, a2);
+    std::vector<Byte> w(std::size_t(n) + 1, 7), w2 = w;
+    selmove::selWeightRow(w.data(), src.data(), b.data(), n);
+    selmove::selWeightRowPlain(w2.data(), src.data(), b.data(), n);
+    EXPECT_EQ(w, w2);
+  }
+}
 
 TEST(SelectMove, OffsetsAndLevelGeometry) {
   TSelectMove m;

@@ -1,0 +1,131 @@
+// The strip steps of the moved-area view, eight pixels at a time where SSE2 is there, each
+// beside its plain loop (the reference the tests hold them to). Every product is at most
+// 255 * 255, so it fits an unsigned 16-bit lane, and (x * 32897) >> 23 is the high half of the
+// 16-bit product with 32897 shifted right by 7.
+#include "transform/selectMoveRows.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vg::selmove {
+
+void weightAlphaRowPlain(psBGRA t, const Byte* k, Integer n) {
+  for (Integer i = 0; i < n; ++i) t[i].a = Byte(weightBy(t[i].a, k[i]));
+}
+void cutAlphaRowPlain(psBGRA t, const Byte* s, Integer n) {
+  for (Integer i = 0; i < n; ++i) t[i].a = Byte(cutBy(t[i].a, s[i]));
+}
+void cutByteRowPlain(PByte m, const Byte* s, Integer n) {
+  for (Integer i = 0; i < n; ++i) m[i] = Byte(cutBy(m[i], s[i]));
+}
+void blendByteRowPlain(PByte m, const Byte* v, const Byte* s, const Byte* skip, Integer n) {
+  for (Integer i = 0; i < n; ++i)
+    if (skip[i] == 0) m[i] = blendBy(m[i], v[i], s[i]);
+}
+void selWeightRowPlain(Byte* w, const Cardinal* src, const Byte* s, Integer n) {
+  for (Integer i = 0; i < n; ++i) w[i] = Byte(weightBy(src[i] >> 24, s[i]));
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// x / 255 rounded down for x up to 65535, in eight 16-bit lanes.
+inline __m128i div255x8(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(SmallInt(32897 - 65536))), 7);
+}
+// Eight bytes at p as 16-bit lanes.
+inline __m128i bytes8(const Byte* p) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                           _mm_setzero_si128());
+}
+inline void storeBytes8(Byte* p, __m128i v16) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v16, v16));
+}
+// The alphas of the eight pixels at t as 16-bit lanes (lo: pixels 0..3, hi: 4..7).
+inline __m128i alphas8(__m128i lo, __m128i hi) {
+  return _mm_packs_epi32(_mm_srli_epi32(lo, 24), _mm_srli_epi32(hi, 24));
+}
+// The eight pixels at t with their alphas replaced by the 16-bit lanes a.
+inline void storeAlphas8(psBGRA t, __m128i lo, __m128i hi, __m128i a) {
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i z = _mm_setzero_si128();
+  const __m128i alo = _mm_slli_epi32(_mm_unpacklo_epi16(a, z), 24);
+  const __m128i ahi = _mm_slli_epi32(_mm_unpackhi_epi16(a, z), 24);
+  auto* p = reinterpret_cast<__m128i*>(t);
+  _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(lo, rgb), alo));
+  _mm_storeu_si128(p + 1, _mm_or_si128(_mm_and_si128(hi, rgb), ahi));
+}
+
+}  // namespace
+
+void weightAlphaRow(psBGRA t, const Byte* k, Integer n) {
+  Integer i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const auto* p = reinterpret_cast<const __m128i*>(t + i);
+    const __m128i lo = _mm_loadu_si128(p), hi = _mm_loadu_si128(p + 1);
+    storeAlphas8(t + i, lo, hi, div255x8(_mm_mullo_epi16(alphas8(lo, hi), bytes8(k + i))));
+  }
+  weightAlphaRowPlain(t + i, k + i, n - i);
+}
+
+void cutAlphaRow(psBGRA t, const Byte* s, Integer n) {
+  const __m128i k255 = _mm_set1_epi16(255);
+  Integer i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const auto* p = reinterpret_cast<const __m128i*>(t + i);
+    const __m128i lo = _mm_loadu_si128(p), hi = _mm_loadu_si128(p + 1);
+    const __m128i keep = _mm_sub_epi16(k255, bytes8(s + i));
+    storeAlphas8(t + i, lo, hi, div255x8(_mm_mullo_epi16(alphas8(lo, hi), keep)));
+  }
+  cutAlphaRowPlain(t + i, s + i, n - i);
+}
+
+void cutByteRow(PByte m, const Byte* s, Integer n) {
+  const __m128i k255 = _mm_set1_epi16(255);
+  Integer i = 0;
+  for (; i + 8 <= n; i += 8)
+    storeBytes8(m + i, div255x8(_mm_mullo_epi16(bytes8(m + i), _mm_sub_epi16(k255, bytes8(s + i)))));
+  cutByteRowPlain(m + i, s + i, n - i);
+}
+
+void blendByteRow(PByte m, const Byte* v, const Byte* s, const Byte* skip, Integer n) {
+  const __m128i k255 = _mm_set1_epi16(255);
+  const __m128i z = _mm_setzero_si128();
+  Integer i = 0;
+  for (; i + 8 <= n; i += 8) {
+    // A skipped pixel takes weight 0, which keeps it: (d * 255) / 255 = d.
+    const __m128i c = _mm_and_si128(bytes8(s + i), _mm_cmpeq_epi16(bytes8(skip + i), z));
+    const __m128i d = bytes8(m + i);
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k255, c)), _mm_mullo_epi16(bytes8(v + i), c));
+    storeBytes8(m + i, div255x8(sum));
+  }
+  blendByteRowPlain(m + i, v + i, s + i, skip + i, n - i);
+}
+
+void selWeightRow(Byte* w, const Cardinal* src, const Byte* s, Integer n) {
+  Integer i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const auto* p = reinterpret_cast<const __m128i*>(src + i);
+    const __m128i a = alphas8(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
+    storeBytes8(w + i, div255x8(_mm_mullo_epi16(a, bytes8(s + i))));
+  }
+  selWeightRowPlain(w + i, src + i, s + i, n - i);
+}
+
+#else
+
+void weightAlphaRow(psBGRA t, const Byte* k, Integer n) { weightAlphaRowPlain(t, k, n); }
+void cutAlphaRow(psBGRA t, const Byte* s, Integer n) { cutAlphaRowPlain(t, s, n); }
+void cutByteRow(PByte m, const Byte* s, Integer n) { cutByteRowPlain(m, s, n); }
+void blendByteRow(PByte m, const Byte* v, const Byte* s, const Byte* skip, Integer n) {
+  blendByteRowPlain(m, v, s, skip, n);
+}
+void selWeightRow(Byte* w, const Cardinal* src, const Byte* s, Integer n) {
+  selWeightRowPlain(w, src, s, n);
+}
+
+#endif
+
+}  // namespace vg::selmove
