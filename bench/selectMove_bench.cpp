@@ -3,7 +3,8 @@
 // memcpy of the same layer-pixel bytes; and the search for something to move under the
 // selection over 100 sparse 8000 x 8000 layers (one block in a hundred committed and wholly
 // transparent, so every committed block is read through), beside memcpy of the committed
-// bytes. Counters: layer-pixels (or committed bytes) per second.
+// bytes; and the rectangle a transform of those linked layers takes, beside the same memcpy.
+// Counters: layer-pixels (or committed bytes) per second.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -141,8 +142,13 @@ struct SearchScene {
   }
 };
 
-void BM_HasOpaquePixelInSelectArea(benchmark::State& state) {
+SearchScene& searchScene() {
   static SearchScene s;
+  return s;
+}
+
+void BM_HasOpaquePixelInSelectArea(benchmark::State& state) {
+  SearchScene& s = searchScene();
   for (auto _ : state) {
     const bool found = s.paper->hasOpaquePixelInSelectArea();
     if (found) state.SkipWithError("found something");
@@ -152,6 +158,21 @@ void BM_HasOpaquePixelInSelectArea(benchmark::State& state) {
       benchmark::Counter(s.committedBytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_HasOpaquePixelInSelectArea)->Unit(benchmark::kMillisecond);
+
+// The rectangle a free transform of the first layer takes: the 100 linked layers' used
+// rectangles, each found over the committed blocks.
+void BM_CalcTransformLayerRect(benchmark::State& state) {
+  SearchScene& s = searchScene();
+  for (auto _ : state) {
+    sRect r;
+    const bool found = s.paper->calcTransformLayerRect(0, &r);
+    if (!found || r.x1 != kSearchSide || r.y1 != kSearchSide) state.SkipWithError("wrong rect");
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["MB/s"] =
+      benchmark::Counter(s.committedBytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CalcTransformLayerRect)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyCommittedBytes(benchmark::State& state) {
   // 100 layers of 250 x 250 blocks, one in a hundred committed: 625 blocks of 4 KiB each.

@@ -85,7 +85,8 @@ void cutByteRow(PByte m, const Byte* s, Integer n) {
   const __m128i k255 = _mm_set1_epi16(255);
   Integer i = 0;
   for (; i + 8 <= n; i += 8)
-    storeBytes8(m + i, div255x8(_mm_mullo_epi16(bytes8(m + i), _mm_sub_epi16(k255, bytes8(s + i)))));
+    storeBytes8(m + i,
+                div255x8(_mm_mullo_epi16(bytes8(m + i), _mm_sub_epi16(k255, bytes8(s + i)))));
   cutByteRowPlain(m + i, s + i, n - i);
 }
 
@@ -97,8 +98,8 @@ void blendByteRow(PByte m, const Byte* v, const Byte* s, const Byte* skip, Integ
     // A skipped pixel takes weight 0, which keeps it: (d * 255) / 255 = d.
     const __m128i c = _mm_and_si128(bytes8(s + i), _mm_cmpeq_epi16(bytes8(skip + i), z));
     const __m128i d = bytes8(m + i);
-    const __m128i sum =
-        _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k255, c)), _mm_mullo_epi16(bytes8(v + i), c));
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k255, c)),
+                                      _mm_mullo_epi16(bytes8(v + i), c));
     storeBytes8(m + i, div255x8(sum));
   }
   blendByteRowPlain(m + i, v + i, s + i, skip + i, n - i);
