@@ -3,7 +3,9 @@
 // and a repaint after a visibility change, each redrawing the rows and painting the list
 // offscreen, and a drag over the rows; beside it a QListView of 10,000 names scrolled a row and
 // a page. Goals: a scroll or repaint within a 16 ms frame at the 99th percentile, a drag move
-// within 8.3 ms. The 99th percentile is reported as the counter p99_ms.
+// within 8.3 ms. The 99th percentile of the wall time is reported as the counter p99_ms, that of
+// the thread's processor time as cpu_p99_ms (the machine is shared: a frame's wall time includes
+// the time other processes held the core).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "roundTiming.h"
 #include "document/paper.h"
 #include "drawwindow/drawWindow.h"
 #include "layers/layerMngr.h"
@@ -87,9 +90,30 @@ double p99(std::vector<double>& ms) {
   return ms[std::min(ms.size() - 1, std::size_t(double(ms.size()) * 0.99))];
 }
 
-// The rows redrawn and the list painted offscreen.
-void paintList(ui::TkXListView& list, QImage& target) {
-  list.DrawItems(true);
+// Per-frame wall and processor times.
+struct TFrameTimes {
+  std::vector<double> wall, cpu;
+  Clock::time_point t0;
+  double c0 = 0;
+  void start() {
+    t0 = Clock::now();
+    c0 = vgbench::threadSeconds();
+  }
+  void stop() {
+    cpu.push_back((vgbench::threadSeconds() - c0) * 1e3);
+    wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  void report(benchmark::State& state) {
+    state.counters["p99_ms"] = p99(wall);
+    state.counters["p50_ms"] = wall[wall.size() / 2];
+    state.counters["cpu_p99_ms"] = p99(cpu);
+    state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2];
+  }
+};
+
+// The rows redrawn (AForce) or drawn when the list asks for it, and the list painted offscreen.
+void paintList(ui::TkXListView& list, QImage& target, bool AForce) {
+  list.DrawItems(AForce);
   list.render(&target);
 }
 
@@ -101,30 +125,31 @@ void runList(benchmark::State& state, ui::TListViewType type, int what) {
   list.SetListType(type);
   list.Attach(doc.window.get());
   QImage target(210, 600, QImage::Format_ARGB32);
-  std::vector<double> ms;
+  TFrameTimes times;
   const Integer rows = list.GetRowCount(), count = list.GetItemCount();
   Integer pos = 0;
   bool accept = false;
   if (what == 3) {
     list.DragOver(&list, 100, 300, ui::dsDragEnter, accept);
   }
+  vgbench::mark("start");
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    times.start();
     switch (what) {
       case 0:  // a row scroll
         pos = (pos + 1) % std::max(count - rows, 1);
         list.SetScrollPosition(pos);
-        paintList(list, target);
+        paintList(list, target, false);
         break;
       case 1:  // a page scroll
         pos = (pos + rows) % std::max(count - rows, 1);
         list.SetScrollPosition(pos);
-        paintList(list, target);
+        paintList(list, target, false);
         break;
       case 2: {  // a visibility change, then the repaint
         CLayerData* ld = doc.window->Paper()->getLayer(5);
         ld->setVisible(!ld->Visible());
-        paintList(list, target);
+        paintList(list, target, true);
         break;
       }
       default:  // a drag move over the rows
@@ -132,9 +157,10 @@ void runList(benchmark::State& state, ui::TListViewType type, int what) {
         list.DragOver(&list, 100, 20 + pos, ui::dsDragMove, accept);
         break;
     }
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    times.stop();
   }
-  state.counters["p99_ms"] = p99(ms);
+  vgbench::mark("end");
+  times.report(state);
   list.Detach();
 }
 
@@ -157,22 +183,22 @@ void BM_QListViewScroll(benchmark::State& state) {
   QImage target(210, 600, QImage::Format_ARGB32);
   QScrollBar* bar = view.verticalScrollBar();
   const int step = state.range(0) != 0 ? bar->pageStep() : bar->singleStep();
-  std::vector<double> ms;
+  TFrameTimes times;
   int pos = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    times.start();
     pos = (pos + step) % std::max(bar->maximum(), 1);
     bar->setValue(pos);
     view.render(&target);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    times.stop();
   }
-  state.counters["p99_ms"] = p99(ms);
+  times.report(state);
 }
 
 }  // namespace
 
-BENCHMARK(BM_LayerListRowScroll)->Arg(ui::lvListM)->Arg(ui::lvText)->Iterations(200);
-BENCHMARK(BM_LayerListPageScroll)->Arg(ui::lvListM)->Arg(ui::lvText)->Iterations(200);
-BENCHMARK(BM_LayerListVisibilityRepaint)->Arg(ui::lvListM)->Arg(ui::lvText)->Iterations(200);
-BENCHMARK(BM_LayerListDragMove)->Arg(ui::lvListM)->Arg(ui::lvText)->Iterations(100);
-BENCHMARK(BM_QListViewScroll)->Arg(0)->Arg(1)->Iterations(200);
+BENCHMARK(BM_LayerListRowScroll)->Arg(ui::lvListM)->Arg(ui::lvText)->Iterations(1000);
+BENCHMARK(BM_LayerListPageScroll)->Arg(ui::lvListM)->Arg(ui::lvText)->Iterations(1000);
+BENCHMARK(BM_LayerListVisibilityRepaint)->Arg(ui::lvListM)->Arg(ui::lvText)->Iterations(1000);
+BENCHMARK(BM_LayerListDragMove)->Arg(ui::lvListM)->Arg(ui::lvText)->Iterations(1000);
+BENCHMARK(BM_QListViewScroll)->Arg(0)->Arg(1)->Iterations(1000);

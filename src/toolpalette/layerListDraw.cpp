@@ -153,9 +153,11 @@ TListViewItemStatus TLayerListView::GetItemState(Integer AIndex) const {
   if (FDown || FDragging) {
     if (AIndex == FLastIndex) s += lviDragTarget;
     // The members of the group being dragged, by layer index.
-    if (IsValidIndex(FLastIndex) && FPaper->hasLayerGroup()) {
+    const bool groups = FPainting ? FPaintHasGroup : FPaper->hasLayerGroup();
+    if (IsValidIndex(FLastIndex) && groups) {
       const Integer head = LayerOfRow(FLastIndex);
-      if (head < l && l < head + FPaper->getLayerGroupCount(head)) s += lviDragTarget;
+      const Integer members = FPainting ? FPaintGroupCount : FPaper->getLayerGroupCount(head);
+      if (head < l && l < head + members) s += lviDragTarget;
     }
   }
   if (AIndex != FLastIndex && AIndex == FDropIndex &&
@@ -168,32 +170,69 @@ TListViewItemStatus TLayerListView::GetItemState(Integer AIndex) const {
 // --- painting
 
 void TLayerListView::DrawItemsNormal() {
-  // One walk over the stack gives every row's layer for the whole paint.
+  // One walk over the stack gives every row's layer, nesting and enclosing sets for the whole
+  // paint. The nesting is the begin entries below less the end entries below (less one on an
+  // end entry); a collapsed set is jumped over, its inner entries balancing out.
   FPaintRows.clear();
+  FPaintSets.clear();
   if (FPaper != nullptr) {
     const CLayerMngr& lm = *FPaper->__getLayerMngr();
     const Integer n = FPaper->getLayerCount();
     const Integer active = FPaper->ActiveLayer();
     FPaintSelect = -1;
+    Integer open = 0;
     Integer i = 0;
     while (i < n) {
       const CLayerData* ld = FPaper->getLayer(i);
       const eLayerType t = ld->LayerType();
       if (t == ltSetBegin) {
         const Integer e = lm.pairIndex(i);
-        i = (!ld->IsExpand() && e > i) ? e : i + 1;
+        ++open;
+        if (!ld->IsExpand() && e > i) {
+          i = e;
+          continue;
+        }
+        if (e > i) {
+          const CLayerData* end = FPaper->getLayer(e);
+          TPaintSet set{e, true, false, {}};
+          if (!FPaintSets.empty())
+            set = {e, FPaintSets.back().shown, FPaintSets.back().locked, FPaintSets.back().sheet};
+          set.shown = set.shown && end->Visible();
+          set.locked = set.locked || end->Locked();
+          if (end->SheetColor() != lscNone) set.sheet = end->SheetColorInfo();
+          FPaintSets.push_back(set);
+        }
+        ++i;
         continue;
       }
+      if (t == ltSetEnd && !FPaintSets.empty() && FPaintSets.back().end == i) FPaintSets.pop_back();
       if (t < ltMax && layerTypeListRowTable[t] != 0) {
         if (i == active) FPaintSelect = Integer(FPaintRows.size());
-        FPaintRows.push_back(i);
+        TPaintRow row{i, open - (t == ltSetEnd ? 1 : 0), true, false, {}};
+        if (!FPaintSets.empty()) {
+          row.parentShown = FPaintSets.back().shown;
+          row.parentLocked = FPaintSets.back().locked;
+          row.parentSheet = FPaintSets.back().sheet;
+        }
+        FPaintRows.push_back(row);
       }
+      if (t == ltSetEnd) --open;
       ++i;
     }
     // An active layer without a row (inside a collapsed set) lies past the last row.
     if (FPaintSelect < 0 && active >= 0) FPaintSelect = Integer(FPaintRows.size());
+    // The opacity column is as wide as the widest opacity text measured the way it is drawn.
+    TRect widest{0, 0, 1000, 100};
+    FWork.DrawText(QStringLiteral("199%"), widest, font(), clWindowText32,
+                   kLineFormat | platform::kDtCalcRect);
+    FPaintPercentWidth = widest.x1 - widest.x0;
+    // Only a press or drag asks for the layer groups.
+    FPaintHasGroup = (FDown || FDragging) && FPaper->hasLayerGroup();
   }
   FPainting = FPaper != nullptr;
+  if (FPaintHasGroup && IsValidIndex(FLastIndex)) {
+    FPaintGroupCount = FPaper->getLayerGroupCount(LayerOfRow(FLastIndex));
+  }
   paintRows();
   FPainting = false;
 }
@@ -226,16 +265,13 @@ void TLayerListView::DrawItemList(const TRect& ARect, Integer AIndex, TListViewI
   TAppearanceManager& look = rowAppearance();
   const Integer l = LayerOfRow(AIndex);
   const Integer L = ARect.x0, T = ARect.y0, B = ARect.y1, H = B - T, E = kEyeWidth;
-  const TColor32 sheet =
-      layerSheetColor(ld->SheetColor() == lscNone ? FPaper->GetParentLayersetSheetColorInfo(l)
-                                                  : ld->SheetColorInfo());
-  const bool parentShown = FPaper->isParentLayersetVisible(l);
+  const TColor32 sheet = sheetOf(AIndex, *ld);
+  const bool shown = parentShown(AIndex);
   // 1. The eye cell and its separator.
   FWork.DrawRectangle({L, T, L + E + 2, B}, 1, clBtnHighlight32, clBtnShadow32, BlendCopy,
                       BlendCopy);
   fillCells(FWork, {L + 1, T + 1, L + E + 1, B - 1}, sheet);
-  overlayCentred(FWork, look.GetEyeImage(ld->Visible(), parentShown ? gsNone : gsDisabled), L + 1,
-                 T, B);
+  overlayCentred(FWork, look.GetEyeImage(ld->Visible(), shown ? gsNone : gsDisabled), L + 1, T, B);
   fillCells(FWork, {L + E + 2, T, L + E + 3, B}, clWindowFrame32);
   // 2. The link cell and its separator.
   FWork.DrawRectangle({L + E + 3, T, L + 2 * E + 6, B}, 1, clBtnHighlight32, clBtnShadow32,
@@ -245,9 +281,7 @@ void TLayerListView::DrawItemList(const TRect& ARect, Integer AIndex, TListViewI
   if (l == FPaper->ActiveLayer()) {
     link = &look.ActiveImage();
   } else {
-    const bool linked =
-        FPaper->LinkedWithSelectedLayers(l) || (FPaper->SelectedLayer(l) && FPaper->isLinked(l));
-    link = &look.GetLinkImage(linked);
+    link = &look.GetLinkImage(linkedRow(l));
   }
   overlayCentred(FWork, *link, L + E + 4, T, B);
   fillCells(FWork, {L + 2 * E + 6, T, L + 2 * E + 7, B}, clWindowFrame32);
@@ -345,7 +379,7 @@ Integer TLayerListView::marksLeft(Integer ARow, Integer ARight) const {
   Integer r = ARight - 3;
   if (ld == nullptr) return r;
   const Integer l = LayerOfRow(ARow);
-  if (ld->Locked() || FPaper->isParentLayersetLocked(l) || ld->MaskProtected()) r -= kMarkSize;
+  if (ld->Locked() || parentLocked(ARow) || ld->MaskProtected()) r -= kMarkSize;
   if (FPaper->LayerHasExtendsize(l)) r -= kMarkSize;
   return r;
 }
@@ -375,14 +409,11 @@ void TLayerListView::DrawItemText(const TRect& ARect, Integer AIndex, TListViewI
   Integer x = ARect.x0;
   // 1. The text type's own compact columns.
   if (FType == lvText) {
-    const TColor32 sheet =
-        layerSheetColor(ld->SheetColor() == lscNone ? FPaper->GetParentLayersetSheetColorInfo(l)
-                                                    : ld->SheetColorInfo());
+    const TColor32 sheet = sheetOf(AIndex, *ld);
     fillCells(FWork, {x, T, x + E + 2, B}, sheet);
-    overlayCentred(
-        FWork,
-        look.GetEyeImage(ld->Visible(), FPaper->isParentLayersetVisible(l) ? gsNone : gsDisabled),
-        x + 1, T, B);
+    overlayCentred(FWork,
+                   look.GetEyeImage(ld->Visible(), parentShown(AIndex) ? gsNone : gsDisabled),
+                   x + 1, T, B);
     x += E + 2;
     fillCells(FWork, {x, T, x + E + 2, B}, sheet);
     const Integer active = FPaper->ActiveLayer();
@@ -418,7 +449,7 @@ void TLayerListView::DrawItemText(const TRect& ARect, Integer AIndex, TListViewI
   };
   if (ld->Locked()) {
     mark(zgLayerLock, gsNone);
-  } else if (FPaper->isParentLayersetLocked(l)) {
+  } else if (parentLocked(AIndex)) {
     mark(zgLayerLock, gsDisabled);
   } else if (ld->MaskProtected()) {
     mark(zgProtectAlpha, markState);
@@ -434,9 +465,12 @@ void TLayerListView::DrawItemText(const TRect& ARect, Integer AIndex, TListViewI
   TRect n{x, T, r, B - 14};
   FWork.DrawText(name, n, font(), C, kLineFormat);
   // The opacity column is as wide as the widest opacity text measured the way it is drawn.
-  TRect widest{0, 0, 1000, 100};
-  FWork.DrawText(QStringLiteral("199%"), widest, font(), C, kLineFormat | platform::kDtCalcRect);
-  const Integer w = widest.x1 - widest.x0;
+  Integer w = FPaintPercentWidth;
+  if (!FPainting) {
+    TRect widest{0, 0, 1000, 100};
+    FWork.DrawText(QStringLiteral("199%"), widest, font(), C, kLineFormat | platform::kDtCalcRect);
+    w = widest.x1 - widest.x0;
+  }
   char opacity[16];
   std::snprintf(opacity, sizeof opacity, "%1.0f%%", ld->Opacity() * 0.39215686274509803);
   TRect o{x, B - 14, x + w, B};

@@ -106,7 +106,7 @@ Integer TLayerListView::LayerOfRow(Integer ARow) const {
   if (FPaper == nullptr) return -1;
   if (FPainting) {
     if (ARow < 0) return 0;
-    return ARow < Integer(FPaintRows.size()) ? FPaintRows[std::size_t(ARow)]
+    return ARow < Integer(FPaintRows.size()) ? FPaintRows[std::size_t(ARow)].layer
                                              : FPaper->getLayerCount();
   }
   return FPaper->ListviewIndex2LayerIndex(ARow);
@@ -131,13 +131,41 @@ QString TLayerListView::GetItemName(Integer AIndex) const {
 }
 
 Integer TLayerListView::NestLevel(Integer ARow) const {
-  return IsValidIndex(ARow) ? FPaper->getLayersetNestLevel(LayerOfRow(ARow)) : 0;
+  if (!IsValidIndex(ARow)) return 0;
+  if (FPainting) return FPaintRows[std::size_t(ARow)].nest;
+  return FPaper->getLayersetNestLevel(LayerOfRow(ARow));
+}
+
+bool TLayerListView::parentShown(Integer ARow) const {
+  if (FPainting && IsValidIndex(ARow)) return FPaintRows[std::size_t(ARow)].parentShown;
+  return FPaper->isParentLayersetVisible(LayerOfRow(ARow));
+}
+
+bool TLayerListView::parentLocked(Integer ARow) const {
+  if (FPainting && IsValidIndex(ARow)) return FPaintRows[std::size_t(ARow)].parentLocked;
+  return FPaper->isParentLayersetLocked(LayerOfRow(ARow));
+}
+
+TColor32 TLayerListView::sheetOf(Integer ARow, const CLayerData& ALayer) const {
+  if (ALayer.SheetColor() != lscNone) return layerSheetColor(ALayer.SheetColorInfo());
+  if (FPainting && IsValidIndex(ARow)) {
+    return layerSheetColor(FPaintRows[std::size_t(ARow)].parentSheet);
+  }
+  return layerSheetColor(FPaper->GetParentLayersetSheetColorInfo(LayerOfRow(ARow)));
+}
+
+bool TLayerListView::linkedRow(Integer ALayer) const {
+  const CLayerData* ld = FPaper->getLayer(ALayer);
+  // A layer without a link number is linked with nothing.
+  if (ld == nullptr || ld->getLinkIndex() == 0) return false;
+  return FPaper->LinkedWithSelectedLayers(ALayer) ||
+         (FPaper->SelectedLayer(ALayer) && FPaper->isLinked(ALayer));
 }
 
 bool TLayerListView::rowShown(Integer ARow) const {
   const Integer l = LayerOfRow(ARow);
   const CLayerData* ld = FPaper->getLayer(l);
-  return ld != nullptr && ld->Visible() && FPaper->isParentLayersetVisible(l);
+  return ld != nullptr && ld->Visible() && parentShown(ARow);
 }
 
 Integer TLayerListView::GetSelectIndex() const {

@@ -155,6 +155,12 @@ class TLayerListView : public TDocumentListView {
   void paintRows();
   Integer typeIconWidth() const;
   Integer indent() const;
+  // What the row's enclosing sets give it (from the paint's walk while painting).
+  bool parentShown(Integer ARow) const;
+  bool parentLocked(Integer ARow) const;
+  ui::TColor32 sheetOf(Integer ARow, const CLayerData& ALayer) const;
+  // The row's link image: linked with a selected layer.
+  bool linkedRow(Integer ALayer) const;
 
   bool FIsCursorUpper = false;
   bool FIsDropUpper = false;
@@ -165,9 +171,27 @@ class TLayerListView : public TDocumentListView {
   bool FVisible = false;
   TEditMode FEditTarget = emLayerImage;
   ui::TMemoryGraphic FThumb;  // a thumbnail composed before it is copied into the row
-  // While the rows are painted (the document does not change meanwhile): the layer of each
-  // row and the selected row, so that the row queries need not walk the stack again.
-  std::vector<Integer> FPaintRows;
+  // While the rows are painted (the document does not change meanwhile): each row's layer,
+  // nesting and what its enclosing sets give it, and the selected row, so that the row queries
+  // need not walk the stack again.
+  struct TPaintRow {
+    Integer layer;
+    Integer nest;
+    bool parentShown;                  // every enclosing set visible
+    bool parentLocked;                 // some enclosing set locked
+    TLayerSheetColorInfo parentSheet;  // the innermost labelled enclosing set's colour
+  };
+  // Enclosing sets while the stack is walked: the end entry and what the sets so far give.
+  struct TPaintSet {
+    Integer end;
+    bool shown, locked;
+    TLayerSheetColorInfo sheet;
+  };
+  std::vector<TPaintRow> FPaintRows;
+  std::vector<TPaintSet> FPaintSets;
+  Integer FPaintPercentWidth = 0;  // the opacity column's width
+  bool FPaintHasGroup = false;     // the stack holds a layer group
+  Integer FPaintGroupCount = 0;    // the members of the pressed row's group
   Integer FPaintSelect = -1;
   bool FPainting = false;
 };

@@ -64,11 +64,19 @@ void blendRows(PColor32 dst, Integer dstStride, const TColor32* src, Integer src
   }
   // The blend by the source's alpha that keeps the destination's alpha, with the procedures
   // called directly (the same arithmetic, pixel by pixel in the same order).
+  // An opaque source pixel gives its colour exactly (weight 1), a clear one leaves the pixel.
   if (blendRGB == BlendByte && blendA == BlendKeep) {
     for (Integer y = 0; y < h; ++y) {
       PColor32 d = dst + std::ptrdiff_t(y) * dstStride;
       const TColor32* s = src + std::ptrdiff_t(y) * srcStride;
-      for (Integer x = 0; x < w; ++x) blendPixel(d + x, s[x], BlendByte, BlendKeep);
+      for (Integer x = 0; x < w; ++x) {
+        const TColor32 c = s[x];
+        if (c.a == 255) {
+          d[x] = {c.b, c.g, c.r, d[x].a};
+        } else if (c.a != 0) {
+          blendPixel(d + x, c, BlendByte, BlendKeep);
+        }
+      }
     }
     return;
   }

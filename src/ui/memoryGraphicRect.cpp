@@ -2,6 +2,7 @@
 // on the rectangle as clipped to the surface: a frame or ramp that extends past the surface is
 // drawn as if the visible part were the whole.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -106,6 +107,23 @@ bool TMemoryGraphic::FillCheckBoard(const TRect& r, sSize cell, TColor32 col1, T
   Integer dx = 0, dy = 0, dw = 0, dh = 0;
   if (cell.x < 1 || cell.y < 1) return false;
   if (!CalcDrawRect(dx, dy, dw, dh, r)) return false;
+  if (IsCopyBlend(blendRGB, blendA)) {
+    // The first row of each phase is written, the others copied from it.
+    for (Integer i = 0; i < dh; ++i) {
+      const bool rowFirst = i % (2 * cell.y) < cell.y;
+      PColor32 p = Seek(dx, dy + i);
+      const Integer model = rowFirst ? 0 : cell.y;
+      if (i != model) {
+        std::memcpy(p, Seek(dx, dy + model), std::size_t(dw) * sizeof(TColor32));
+        continue;
+      }
+      for (Integer j = 0; j < dw; ++j) {
+        const bool colFirst = j % (2 * cell.x) < cell.x;
+        p[j] = rowFirst == colFirst ? col1 : col2;
+      }
+    }
+    return true;
+  }
   for (Integer i = 0; i < dh; ++i) {
     const bool rowFirst = i % (2 * cell.y) < cell.y;
     PColor32 p = Seek(dx, dy + i);

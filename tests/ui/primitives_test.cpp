@@ -7,6 +7,8 @@
 
 #include "ui/memoryGraphic.h"
 
+#include "copyByHand.h"
+
 namespace vg::ui {
 namespace {
 
@@ -135,6 +137,15 @@ TEST(Gradients, CheckBoardStartsAtTheClippedOrigin) {
     EXPECT_EQ(g.GetPixel(c.x, c.y), c.c) << c.x << "," << c.y;
   }
   EXPECT_EQ(g.GetPixel(10, 0), kZero);
+  // The copied rows agree with the pixel path, cells of every phase and clipped on all sides.
+  for (const TRect& r : {TRect{-3, -5, 11, 12}, TRect{1, 2, 12, 9}, TRect{0, 0, 3, 2}}) {
+    for (const sSize cell : {sSize{1, 1}, sSize{2, 3}, sSize{5, 4}}) {
+      TMemoryGraphic fast(12, 12, kZero), plain(12, 12, kZero);
+      fast.FillCheckBoard(r, cell, a, b, BlendCopy, BlendCopy);
+      plain.FillCheckBoard(r, cell, a, b, test::copyByHand, test::copyByHand);
+      EXPECT_EQ(fast.Image(), plain.Image()) << r.x0 << "," << r.y0 << " " << cell.x;
+    }
+  }
 }
 
 TEST(Triangles, CoverageRampAndApex) {
