@@ -2,7 +2,8 @@
 // refreshed from the window (UpdateLayerView: the controls read back and the list redrawn and
 // painted offscreen) and one live opacity step of a drag (the selected layers take the new
 // opacity unrecorded and a merge is asked for). Goal: each within a 16 ms frame; the 99th
-// percentile is reported as the counter p99_ms and its share of the frame as frame_ratio.
+// percentile is reported as the counter p99_ms and its share of the frame as frame_ratio; the
+// thread's processor time per frame as cpu_p50_ms and cpu_p99_ms (the machine is shared).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "roundTiming.h"
 #include "document/paper.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
@@ -94,56 +96,75 @@ double p99(std::vector<double>& ms) {
   return ms[std::min(ms.size() - 1, std::size_t(double(ms.size()) * 0.99))];
 }
 
-void report(benchmark::State& state, std::vector<double>& ms) {
-  const double p = p99(ms);
-  state.counters["p99_ms"] = p;
-  state.counters["frame_ratio"] = p / kFrameMs;
-}
+// Per-frame wall and processor times.
+struct TPaneTimes {
+  std::vector<double> wall, cpu;
+  Clock::time_point t0;
+  double c0 = 0;
+  void start() {
+    t0 = Clock::now();
+    c0 = vgbench::threadSeconds();
+  }
+  void stop() {
+    cpu.push_back((vgbench::threadSeconds() - c0) * 1e3);
+    wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  void report(benchmark::State& state) {
+    const double p = p99(wall);
+    state.counters["p99_ms"] = p;
+    state.counters["p50_ms"] = wall[wall.size() / 2];
+    state.counters["frame_ratio"] = p / kFrameMs;
+    state.counters["cpu_p99_ms"] = p99(cpu);
+    state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2];
+  }
+};
 
 void BM_LayerPaneUpdate(benchmark::State& state) {
   TPaneBench& b = paneBench();
   QImage target(220, 600, QImage::Format_ARGB32);
-  std::vector<double> ms;
+  TPaneTimes times;
+  vgbench::mark("start");
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    times.start();
     b.form->UpdateLayerView();
     b.form->View(pvLayer)->render(&target);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    times.stop();
   }
-  report(state, ms);
+  vgbench::mark("end");
+  times.report(state);
 }
 
 // The list alone redrawn and painted, for comparison with the whole refresh.
 void BM_LayerPaneListOnly(benchmark::State& state) {
   TPaneBench& b = paneBench();
   QImage target(220, 600, QImage::Format_ARGB32);
-  std::vector<double> ms;
+  TPaneTimes times;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    times.start();
     b.form->LayerList()->DrawItems(true);
     b.form->View(pvLayer)->render(&target);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    times.stop();
   }
-  report(state, ms);
+  times.report(state);
 }
 
 void BM_LayerPaneOpacityStep(benchmark::State& state) {
   TPaneBench& b = paneBench();
   b.form->LayerDensityStart();
-  std::vector<double> ms;
+  TPaneTimes times;
   Integer k = 0;
   for (auto _ : state) {
     const Single value = (k++ % 2) != 0 ? 40.0f : 60.0f;
-    const auto t0 = Clock::now();
+    times.start();
     b.form->NumLyrDens.SetValue(value);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    times.stop();
   }
   b.form->LayerDensityEnd();
-  report(state, ms);
+  times.report(state);
 }
 
 }  // namespace
 
-BENCHMARK(BM_LayerPaneUpdate)->Iterations(100);
-BENCHMARK(BM_LayerPaneListOnly)->Iterations(100);
-BENCHMARK(BM_LayerPaneOpacityStep)->Iterations(100);
+BENCHMARK(BM_LayerPaneUpdate)->Iterations(500);
+BENCHMARK(BM_LayerPaneListOnly)->Iterations(500);
+BENCHMARK(BM_LayerPaneOpacityStep)->Iterations(500);

@@ -169,7 +169,7 @@ TListViewItemStatus TLayerListView::GetItemState(Integer AIndex) const {
 
 // --- painting
 
-void TLayerListView::DrawItemsNormal() {
+void TLayerListView::walkRows() {
   // One walk over the stack gives every row's layer, nesting and enclosing sets for the whole
   // paint. The nesting is the begin entries below less the end entries below (less one on an
   // end entry); a collapsed set is jumped over, its inner entries balancing out.
@@ -233,8 +233,23 @@ void TLayerListView::DrawItemsNormal() {
   if (FPaintHasGroup && IsValidIndex(FLastIndex)) {
     FPaintGroupCount = FPaper->getLayerGroupCount(LayerOfRow(FLastIndex));
   }
+}
+
+void TLayerListView::DrawItemsNormal() {
+  // Rows already fixed by the caller are not walked again.
+  const bool own = !FPainting;
+  if (own) walkRows();
   paintRows();
-  FPainting = false;
+  if (own) FPainting = false;
+}
+
+TLayerListView::TFixedRows::TFixedRows(TLayerListView& AList)
+    : FList(AList), FOwn(!AList.FPainting) {
+  if (FOwn) FList.walkRows();
+}
+
+TLayerListView::TFixedRows::~TFixedRows() {
+  if (FOwn) FList.FPainting = false;
 }
 
 void TLayerListView::paintRows() {

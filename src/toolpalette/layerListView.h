@@ -97,6 +97,20 @@ class TLayerListView : public TDocumentListView {
                 bool& Accept) override;
   void DragDrop(TkXListView* Source, Integer X, Integer Y) override;
 
+  // While alive, the row queries answer from one walk over the stack made at its start; the
+  // document must not change meanwhile (a refresh of the list and its scroll position).
+  class TFixedRows {
+   public:
+    explicit TFixedRows(TLayerListView& AList);
+    ~TFixedRows();
+    TFixedRows(const TFixedRows&) = delete;
+    TFixedRows& operator=(const TFixedRows&) = delete;
+
+   private:
+    TLayerListView& FList;
+    bool FOwn;
+  };
+
   // Own drawing steps, into the row surface.
   void DrawLayersetIcon(ui::TMemoryGraphic& AImage, const TRect& ARect, Integer AIndex,
                         ui::TListViewItemStatus State);
@@ -153,6 +167,8 @@ class TLayerListView : public TDocumentListView {
   void redraw();
   // The rows on view and the drag marks, into the list image.
   void paintRows();
+  // The walk over the stack that fixes the rows (FPainting on).
+  void walkRows();
   Integer typeIconWidth() const;
   Integer indent() const;
   // What the row's enclosing sets give it (from the paint's walk while painting).

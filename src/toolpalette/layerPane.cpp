@@ -250,15 +250,21 @@ void TToolForm::UpdateLayerView() {
   Control(QStringLiteral("FBtnSetNew"))->setEnabled(f.E && !busy);
   FLstLyr->setEnabled(!busy);
   FLstLyr->SetIgnoreMouseEvent(f.P);
-  FLstLyr->DrawItems(true);
-  FLstLyr->UpdateDisplayPosition(false);
+  {
+    const TLayerListView::TFixedRows rows(*FLstLyr);
+    FLstLyr->DrawItems(true);
+    FLstLyr->UpdateDisplayPosition(false);
+  }
   FLstLyr->repaint();
 }
 
 void TToolForm::UpdateLayerView(Integer) {
   if (FWindow == nullptr || FLstLyr == nullptr) return;
-  FLstLyr->UpdateDisplayPosition(true);
-  FLstLyr->DrawItems(true);
+  {
+    const TLayerListView::TFixedRows rows(*FLstLyr);
+    FLstLyr->UpdateDisplayPosition(true);
+    FLstLyr->DrawItems(true);
+  }
   FLstLyr->update();
 }
 
@@ -400,18 +406,24 @@ void TToolForm::LayerDensityReset() {
 // Toggles and buttons
 
 void TToolForm::ProtectLayerAlphaChange() {
+  // The refresh sets the toggle to what the document holds: nothing to do.
+  if (FPalStat.Has(psLayerBlendUpdate)) return;
   if (FIsPlay || FWindow == nullptr || !layerPaneFlags(FWindow).E) return;
   const bool down = layerPaneControl<ui::TItemPicker>(*this, "FBtnPrtLyrA")->Down();
   if (down != SelectedLayersIsProtectedMask(*FWindow)) runHostAction("ActLyrProtectA");
 }
 
 void TToolForm::LayerClippingChange() {
+  // The refresh sets the toggle to what the document holds: nothing to do.
+  if (FPalStat.Has(psLayerBlendUpdate)) return;
   if (FIsPlay || FWindow == nullptr || !layerPaneFlags(FWindow).E) return;
   const bool down = layerPaneControl<ui::TItemPicker>(*this, "FBtnClipping")->Down();
   if (down != FWindow->SelectedLayersIsClipped()) runHostAction("ActLyrClipUnder");
 }
 
 void TToolForm::LayerLockChange() {
+  // The refresh sets the toggle to what the document holds: nothing to do.
+  if (FPalStat.Has(psLayerBlendUpdate)) return;
   if (FIsPlay || FWindow == nullptr || !layerPaneFlags(FWindow).E) return;
   const bool down = layerPaneControl<ui::TItemPicker>(*this, "FBtnLock")->Down();
   if (down == FWindow->SelectedLayersIsLocked()) return;
