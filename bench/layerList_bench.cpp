@@ -32,7 +32,6 @@
 namespace {
 
 using namespace vg;
-using Clock = std::chrono::steady_clock;
 
 void ensureListApp() {
   if (QApplication::instance() != nullptr) return;
@@ -85,32 +84,6 @@ TBenchDoc& benchDoc() {
   return d;
 }
 
-double p99(std::vector<double>& ms) {
-  std::sort(ms.begin(), ms.end());
-  return ms[std::min(ms.size() - 1, std::size_t(double(ms.size()) * 0.99))];
-}
-
-// Per-frame wall and processor times.
-struct TFrameTimes {
-  std::vector<double> wall, cpu;
-  Clock::time_point t0;
-  double c0 = 0;
-  void start() {
-    t0 = Clock::now();
-    c0 = vgbench::threadSeconds();
-  }
-  void stop() {
-    cpu.push_back((vgbench::threadSeconds() - c0) * 1e3);
-    wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  void report(benchmark::State& state) {
-    state.counters["p99_ms"] = p99(wall);
-    state.counters["p50_ms"] = wall[wall.size() / 2];
-    state.counters["cpu_p99_ms"] = p99(cpu);
-    state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2];
-  }
-};
-
 // The rows redrawn (AForce) or drawn when the list asks for it, and the list painted offscreen.
 void paintList(ui::TkXListView& list, QImage& target, bool AForce) {
   list.DrawItems(AForce);
@@ -125,7 +98,7 @@ void runList(benchmark::State& state, ui::TListViewType type, int what) {
   list.SetListType(type);
   list.Attach(doc.window.get());
   QImage target(210, 600, QImage::Format_ARGB32);
-  TFrameTimes times;
+  vgbench::FrameTimes times;
   const Integer rows = list.GetRowCount(), count = list.GetItemCount();
   Integer pos = 0;
   bool accept = false;
@@ -183,7 +156,7 @@ void BM_QListViewScroll(benchmark::State& state) {
   QImage target(210, 600, QImage::Format_ARGB32);
   QScrollBar* bar = view.verticalScrollBar();
   const int step = state.range(0) != 0 ? bar->pageStep() : bar->singleStep();
-  TFrameTimes times;
+  vgbench::FrameTimes times;
   int pos = 0;
   for (auto _ : state) {
     times.start();

@@ -29,7 +29,6 @@
 namespace {
 
 using namespace vg;
-using Clock = std::chrono::steady_clock;
 
 constexpr Integer kLayers = 10000;
 constexpr double kFrameMs = 16.0;
@@ -91,38 +90,10 @@ TPaneBench& paneBench() {
   return b;
 }
 
-double p99(std::vector<double>& ms) {
-  std::sort(ms.begin(), ms.end());
-  return ms[std::min(ms.size() - 1, std::size_t(double(ms.size()) * 0.99))];
-}
-
-// Per-frame wall and processor times.
-struct TPaneTimes {
-  std::vector<double> wall, cpu;
-  Clock::time_point t0;
-  double c0 = 0;
-  void start() {
-    t0 = Clock::now();
-    c0 = vgbench::threadSeconds();
-  }
-  void stop() {
-    cpu.push_back((vgbench::threadSeconds() - c0) * 1e3);
-    wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  void report(benchmark::State& state) {
-    const double p = p99(wall);
-    state.counters["p99_ms"] = p;
-    state.counters["p50_ms"] = wall[wall.size() / 2];
-    state.counters["frame_ratio"] = p / kFrameMs;
-    state.counters["cpu_p99_ms"] = p99(cpu);
-    state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2];
-  }
-};
-
 void BM_LayerPaneUpdate(benchmark::State& state) {
   TPaneBench& b = paneBench();
   QImage target(220, 600, QImage::Format_ARGB32);
-  TPaneTimes times;
+  vgbench::FrameTimes times;
   vgbench::mark("start");
   for (auto _ : state) {
     times.start();
@@ -131,27 +102,27 @@ void BM_LayerPaneUpdate(benchmark::State& state) {
     times.stop();
   }
   vgbench::mark("end");
-  times.report(state);
+  state.counters["frame_ratio"] = times.report(state) / kFrameMs;
 }
 
 // The list alone redrawn and painted, for comparison with the whole refresh.
 void BM_LayerPaneListOnly(benchmark::State& state) {
   TPaneBench& b = paneBench();
   QImage target(220, 600, QImage::Format_ARGB32);
-  TPaneTimes times;
+  vgbench::FrameTimes times;
   for (auto _ : state) {
     times.start();
     b.form->LayerList()->DrawItems(true);
     b.form->View(pvLayer)->render(&target);
     times.stop();
   }
-  times.report(state);
+  state.counters["frame_ratio"] = times.report(state) / kFrameMs;
 }
 
 void BM_LayerPaneOpacityStep(benchmark::State& state) {
   TPaneBench& b = paneBench();
   b.form->LayerDensityStart();
-  TPaneTimes times;
+  vgbench::FrameTimes times;
   Integer k = 0;
   for (auto _ : state) {
     const Single value = (k++ % 2) != 0 ? 40.0f : 60.0f;
@@ -160,7 +131,7 @@ void BM_LayerPaneOpacityStep(benchmark::State& state) {
     times.stop();
   }
   b.form->LayerDensityEnd();
-  times.report(state);
+  state.counters["frame_ratio"] = times.report(state) / kFrameMs;
 }
 
 }  // namespace

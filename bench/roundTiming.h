@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -46,5 +47,38 @@ inline void reportSpread(benchmark::State& st, const char* name, std::vector<dou
   st.counters[std::string(name) + "_lo"] = v.front();
   st.counters[std::string(name) + "_hi"] = v.back();
 }
+
+// The 99th percentile of v (not empty; sorts it).
+inline double percentile99(std::vector<double>& v) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, std::size_t(double(v.size()) * 0.99))];
+}
+
+// Per-frame wall and thread processor times of a user-interface round, in milliseconds,
+// reported as the counters p50_ms and p99_ms (wall) and cpu_p50_ms and cpu_p99_ms (the machine
+// is shared: a frame's wall time includes the time other processes held the core).
+struct FrameTimes {
+  std::vector<double> wall, cpu;
+  std::chrono::steady_clock::time_point t0;
+  double c0 = 0;
+  void start() {
+    t0 = std::chrono::steady_clock::now();
+    c0 = threadSeconds();
+  }
+  void stop() {
+    cpu.push_back((threadSeconds() - c0) * 1e3);
+    wall.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  // Answers the wall time's 99th percentile.
+  double report(benchmark::State& state) {
+    const double p = percentile99(wall);
+    state.counters["p99_ms"] = p;
+    state.counters["p50_ms"] = wall[wall.size() / 2];
+    state.counters["cpu_p99_ms"] = percentile99(cpu);
+    state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2];
+    return p;
+  }
+};
 
 }  // namespace vgbench
