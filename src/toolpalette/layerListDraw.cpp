@@ -83,6 +83,12 @@ void copyPicture(TMemoryGraphic& g, const TRect& r, const TMTC* picture, bool op
 
 }  // namespace
 
+QString layerOpacityText(Byte AOpacity) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%1.0f%%", AOpacity * 0.39215686274509803);
+  return QString::fromLatin1(text);
+}
+
 // --- sizes
 
 Integer TLayerListView::PreviewMax() const { return TkXListView::GetPreviewSize(0).x; }
@@ -486,10 +492,8 @@ void TLayerListView::DrawItemText(const TRect& ARect, Integer AIndex, TListViewI
     FWork.DrawText(QStringLiteral("199%"), widest, font(), C, kLineFormat | platform::kDtCalcRect);
     w = widest.x1 - widest.x0;
   }
-  char opacity[16];
-  std::snprintf(opacity, sizeof opacity, "%1.0f%%", ld->Opacity() * 0.39215686274509803);
   TRect o{x, B - 14, x + w, B};
-  FWork.DrawText(QString::fromLatin1(opacity), o, font(), C, kLineFormat | platform::kDtRight);
+  FWork.DrawText(layerOpacityText(ld->Opacity()), o, font(), C, kLineFormat | platform::kDtRight);
   std::string mode;
   getLayerModeName(ld->mode(), mode);
   TRect m{x + w + 4, B - 14, r, B};

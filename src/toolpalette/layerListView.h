@@ -25,6 +25,8 @@ enum TLayerListDragMode : Byte { dmVisible, dmLink, dmLayerImage, dmLayerMask, d
 
 // The fill of a row's eye and link cells for a sheet colour (lscNone: the row background).
 ui::TColor32 layerSheetColor(const TLayerSheetColorInfo& AInfo);
+// A row's opacity text for the layer's opacity byte ("100%", "50%", "0%").
+QString layerOpacityText(Byte AOpacity);
 
 class TLayerListView : public TDocumentListView {
  public:
