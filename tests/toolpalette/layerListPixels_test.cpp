@@ -82,8 +82,8 @@ TEST_F(LayerPixels, SheetColoursComeFromTheInnermostLabelledSet) {
     // The eye cell and the link cell.
     for (Integer x : {2, 13 + 5}) {
       const TColor32 p = pixel(c.row, x, 2);
-      EXPECT_TRUE(sameColour(p, c.cell)) << "row " << c.row << " x " << x << ": " << int(p.r)
-                                         << "," << int(p.g) << "," << int(p.b);
+      EXPECT_TRUE(sameColour(p, c.cell)) << "row " << c.row << " x " << x << ": " << int(p.r) << ","
+                                         << int(p.g) << "," << int(p.b);
     }
   }
   EXPECT_EQ(green.r, 128);
@@ -183,9 +183,9 @@ TEST_F(LayerPixels, LockMarks) {
     Integer row;
     bool normal, disabled, alpha;
   };
-  for (const Case& c : {Case{1, true, false, false}, Case{2, false, true, false},
-                        Case{3, false, true, false}, Case{4, true, false, false},
-                        Case{5, true, false, false}, Case{0, false, false, false}}) {
+  for (const Case& c :
+       {Case{1, true, false, false}, Case{2, false, true, false}, Case{3, false, true, false},
+        Case{4, true, false, false}, Case{5, true, false, false}, Case{0, false, false, false}}) {
     EXPECT_EQ(showsMark(c.row, 0, zgLayerLock, gsNone), c.normal) << c.row;
     EXPECT_EQ(showsMark(c.row, 0, zgLayerLock, gsDisabled), c.disabled) << c.row;
     EXPECT_EQ(showsMark(c.row, 0, zgProtectAlpha, gsDisabled), c.alpha) << c.row;
