@@ -20,7 +20,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -84,6 +87,7 @@
 #include "events/eventReplayFixture.h"
 #include "rulers/rulerData.h"
 #include "text/paperTextEditor.h"
+#include "transform/selectTransform.h"
 #include "toolpalette/layerListView.h"
 #include "toolpalette/maskListView.h"
 #include "layers/maskData.h"
@@ -2097,6 +2101,67 @@ TEST_F(ProgramTest, APaintedStrokeIsPrintedOntoThePage) {
   }
   // Outside the picture the page is white.
   EXPECT_GT(qGray(page.pixel(onPage({-20, paper.y / 2}))), 240);
+}
+
+// The free transform as a user meets it: started from the Layer menu's scale, its mode menu on
+// the canvas's right click. The tool buttons are disabled while it runs; a tool change that
+// reaches the palette all the same (its button handler) asks first, and Cancel keeps both the
+// transform and the tool; "適用しない" then ends it with the layer as it was and takes the
+// chosen tool, the buttons enabled again.
+TEST_F(ProgramTest, AToolChosenDuringAFreeTransformAsksAndCancelKeepsBoth) {
+  run([&](TMainForm& f) {
+    command(f, kFileNew);
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    settle(w);
+    const std::vector<TPoint> path = dragStroke(w);
+    ASSERT_FALSE(path.empty());
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    const TToolDetail before = palette->FToolMode;
+    ui::TkXGlyphButton* eraser = palette->GetToolButton(tkEraser);
+    command(f, 102);
+    ASSERT_NE(w->Paper()->FreeTransformer(), nullptr);
+    ASSERT_TRUE(w->input().tools().isFreeTransform());
+    EXPECT_FALSE(eraser->isEnabled());
+    // The mode menu opens on the canvas's right click: the running mode checked; rotate chosen.
+    QWidget* canvas = w->canvasWidget();
+    const QPoint at(canvas->width() / 2, canvas->height() / 2);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, canvas->mapToGlobal(at));
+    QCoreApplication::sendEvent(canvas, &menu);
+    ASSERT_TRUE(w->PopupTransformMenu().isVisible());
+    EXPECT_TRUE(w->PopupTransformMenu().actions()[0]->isChecked());
+    w->PopupTransformMenu().actions()[1]->trigger();
+    w->PopupTransformMenu().hide();
+    EXPECT_EQ(w->Paper()->FreeTransformer()->TransformMode(), tmRotate);
+    int asked = 0;
+    auto answer = [&asked](const char* AButton) {
+      QTimer::singleShot(0, [&asked, AButton] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        ++asked;
+        for (QAbstractButton* b : box->buttons())
+          if (AButton != nullptr && b->text() == QString::fromUtf8(AButton)) return b->click();
+        box->button(QMessageBox::Cancel)->click();
+      });
+    };
+    answer(nullptr);
+    palette->BtnClick(eraser);
+    pump();
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(w->Paper()->FreeTransformer(), nullptr);
+    EXPECT_TRUE(w->input().tools().isFreeTransform());
+    EXPECT_EQ(palette->FToolMode, before);
+    answer("適用しない");
+    palette->BtnClick(eraser);
+    pump();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(w->Paper()->FreeTransformer(), nullptr);
+    EXPECT_FALSE(w->input().tools().isFreeTransform());
+    EXPECT_EQ(w->popupMenu(), nullptr);
+    EXPECT_EQ(toolDetailToToolKind(palette->FToolMode), tkEraser);
+    EXPECT_TRUE(eraser->isEnabled());
+  });
 }
 
 }  // namespace

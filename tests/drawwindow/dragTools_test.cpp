@@ -4,6 +4,8 @@
 // gradient.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "platform/platform.h"
 #include "support/hooks.h"
 #include "support/selectMovePlain.h"
+#include "ui/goldenImage.h"
 
 namespace vg {
 namespace {
@@ -347,6 +350,29 @@ TEST(DragTools, TheGradientSetOnlyKeyMovesTheEndsWithoutFilling) {
     EXPECT_NE(d.alphaAt(80, 60), 0u);
     EXPECT_TRUE(d.paper().Modified());
   }
+}
+
+// The pending layer move as the canvas shows it: the square at its new place before anything
+// is recorded. Checked by eye once, then kept as a golden.
+TEST(DragTools, APendingLayerMoveMatchesItsGolden) {
+  DragWindow d(tskLayerDragMove);
+  d.drag(d.t.at(15, 15), d.t.at(40, 27));
+  ASSERT_TRUE(d.pending());
+  ASSERT_TRUE(dragEvents().empty());
+  // The picture once every pass has run, the merge thread then kept still while it is taken.
+  d.t.w->UpdateView();
+  d.t.waitMerge();
+  d.t.w->StopMergeThread();
+  d.t.w->UpdatePaperView(nullptr);
+  const QImage shot = d.t.canvas()->grab().toImage();
+  // Probes: the square's old corner is paper white, its new corners red.
+  const TPoint oldCorner = d.t.at(11, 11), newTopLeft = d.t.at(35, 22),
+               newBottomRight = d.t.at(54, 41);
+  EXPECT_EQ(shot.pixel(oldCorner.x, oldCorner.y), 0xFFFFFFFFu);
+  EXPECT_EQ(shot.pixel(newTopLeft.x, newTopLeft.y), 0xFFFF0000u);
+  EXPECT_EQ(shot.pixel(newBottomRight.x, newBottomRight.y), 0xFFFF0000u);
+  test::expectGolden(shot, "move_pending_layer.png");
+  d.commit();
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <string>
@@ -22,6 +25,7 @@
 #include "transform/paperTransform.h"
 #include "document/paperTransformOps.h"
 #include "transform/selectTransform.h"
+#include "ui/goldenImage.h"
 
 namespace vg {
 namespace {
@@ -392,6 +396,97 @@ TEST(TransformTool, TheFrameOnATurnedViewKeepsUprightMarkerSquares) {
   for (Integer y = 0; y < img.Height(); ++y)
     for (Integer x = 0; x < img.Width(); ++x) ASSERT_FALSE(lit(x, y)) << x << " " << y;
   EXPECT_TRUE(transformEnd(s.in(), false));
+}
+
+// The running transform as the canvas shows it on a view turned 30 degrees: the turned outline
+// with upright marker squares, XOR grey over the layer; and the end question box. Checked by
+// eye once, then kept as goldens.
+TEST(TransformTool, TheFrameOnATurnedViewAndTheEndQuestionMatchTheirGoldens) {
+  TransformWindow s;
+  s.t.w->SetViewDegree(30);
+  s.t.w->UpdateAll();
+  ASSERT_TRUE(transformLayer(s.in(), tmScale));
+  // The picture once every pass has run, the merge thread then kept still while it is taken.
+  s.t.w->UpdateView();
+  s.t.waitMerge();
+  s.t.w->StopMergeThread();
+  s.t.w->UpdatePaperView(nullptr);
+  const QImage frame = s.t.canvas()->grab().toImage();
+  // Probes: an upright square round the top-right marker, white paper XOR grey 170 is 85.
+  const TPoint c = s.marker(mtTopRight);
+  EXPECT_EQ(frame.pixel(c.x - 4, c.y - 4), 0xFF555555u);
+  EXPECT_EQ(frame.pixel(c.x + 3, c.y - 4), 0xFF555555u);
+  EXPECT_EQ(frame.pixel(c.x + 3, c.y + 3) & 0xFFFFFFu, 0x555555u);
+  EXPECT_EQ(frame.pixel(c.x, c.y - 6), 0xFFFFFFFFu);
+  test::expectGolden(frame, "transform_frame_turned.png");
+  QImage box;
+  QTimer::singleShot(0, [&box] {
+    auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(b, nullptr);
+    // The style's own colours: other cases of the program may change the application's.
+    b->setPalette(b->style()->standardPalette());
+    box = b->grab().toImage();
+    b->button(QMessageBox::Cancel)->click();
+  });
+  EXPECT_EQ(showTransformEndDialog(s.in()), 2);
+  test::expectGolden(box, "transform_end_question.png");
+  EXPECT_TRUE(transformEnd(s.in(), false));
+}
+
+// The tools driven through the canvas widget as a user drives them: the move tool dragged and
+// nudged by an arrow, then a transform's corner marker dragged and applied by a double click,
+// one cancelled by Esc, one applied by Enter, and an arrow moving a running transform.
+TEST(TransformTool, TheCanvasTakesDragsDoubleClicksAndKeys) {
+  TransformWindow s;
+  QWidget* canvas = s.t.canvas();
+  auto q = [](TPoint p) { return QPoint(p.x, p.y); };
+  auto dragOn = [&](TPoint a, TPoint b) {
+    QTest::mouseMove(canvas, q(a));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, q(a));
+    QTest::mouseMove(canvas, q({(a.x + b.x) / 2, (a.y + b.y) / 2}));
+    QTest::mouseMove(canvas, q(b));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, q(b));
+  };
+  const TPoint org = s.layer().ViewPos();
+  dragOn(s.t.at(30, 25), s.t.at(36, 29));
+  QTest::keyClick(canvas, Qt::Key_Right);
+  EXPECT_TRUE(hasState(*s.t.w, stMoveObject));
+  EXPECT_EQ(s.layer().ViewPos().x, org.x - 7);
+  EXPECT_EQ(s.layer().ViewPos().y, org.y - 4);
+  s.in().tools().dragMoveObjectExecute();
+  EXPECT_FALSE(hasState(*s.t.w, stMoveObject));
+  auto alpha = [&](Integer x, Integer y) {
+    return s.layer().Image()->getColor2(x + s.layer().ViewPos().x, y + s.layer().ViewPos().y) >> 24;
+  };
+  ASSERT_EQ(alpha(27 + 40 - 1, 24 + 30 - 1), 255u);
+  ASSERT_EQ(alpha(27 + 40 + 10, 24 + 30 + 5), 0u);
+  // A corner dragged, then a double click inside applies.
+  ASSERT_TRUE(transformLayer(s.in(), tmScale));
+  const TPoint br = s.marker(mtBottomRight);
+  dragOn(br, {br.x + 10, br.y + 5});
+  ASSERT_NE(s.transformer(), nullptr);
+  EXPECT_EQ(s.marker(mtBottomRight).x, br.x + 10);
+  QTest::mouseDClick(canvas, Qt::LeftButton, {}, q(s.t.at(40, 35)));
+  EXPECT_EQ(s.transformer(), nullptr);
+  EXPECT_FALSE(isFreeTransform(s.in()));
+  EXPECT_EQ(alpha(27 + 40 + 8, 24 + 30 + 3), 255u);
+  // Esc cancels: the layer stays as it was.
+  s.paper().setModified(false);
+  ASSERT_TRUE(transformLayer(s.in(), tmScale));
+  const TPoint br2 = s.marker(mtBottomRight);
+  dragOn(br2, {br2.x + 12, br2.y + 12});
+  QTest::keyClick(canvas, Qt::Key_Escape);
+  EXPECT_EQ(s.transformer(), nullptr);
+  EXPECT_EQ(alpha(27 + 50 + 8, 24 + 35 + 8), 0u);
+  EXPECT_FALSE(s.paper().Modified());
+  // An arrow moves the running transform one paper pixel; Enter applies it.
+  ASSERT_TRUE(transformLayer(s.in(), tmScale));
+  const TPointF a = s.transformer()->getViewMarkerPoint(mtAnchor);
+  QTest::keyClick(canvas, Qt::Key_Down);
+  EXPECT_EQ(s.transformer()->getViewMarkerPoint(mtAnchor).y - a.y, 1.0f);
+  QTest::keyClick(canvas, Qt::Key_Return);
+  EXPECT_EQ(s.transformer(), nullptr);
+  EXPECT_TRUE(s.paper().Modified());
 }
 
 }  // namespace
