@@ -84,7 +84,8 @@ struct VecRows {
 // The AVX2 forms, or nullptr where they were not built (vtcBlendRowsAVX2.cpp).
 const VecRows* avx2Rows(RowOp op);
 
-// The soft-light results as 256 rows of 256 bytes, [s][d] (defined beside the table).
+// The soft-light results as 256 rows of 256 bytes, [s][d] (defined beside the table), with
+// three more readable bytes after the last (the AVX2 lookup reads four bytes at each index).
 const std::uint8_t* softLightBytes();
 
 namespace {
@@ -117,9 +118,17 @@ struct Sse2 {
   static R subsat(R a, R b) { return _mm_subs_epu16(a, b); }
   static R srl1(R a) { return _mm_srli_epi16(a, 1); }
   static R srl6(R a) { return _mm_srli_epi16(a, 6); }
+  static R sll8(R a) { return _mm_slli_epi16(a, 8); }
   // The 16-bit lanes to and from memory.
   static void put16(std::uint16_t* p, R v) { _mm_storeu_si128(reinterpret_cast<R*>(p), v); }
   static R get16(const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const R*>(p)); }
+  // t[i] for the index i in each 16-bit lane.
+  static R lookup16(const std::uint8_t* t, R idx) {
+    alignas(16) std::uint16_t v[8];
+    put16(v, idx);
+    for (int k = 0; k < 8; ++k) v[k] = t[v[k]];
+    return get16(v);
+  }
   // All ones in lane 3 of each pixel (its alpha) of an unpacked register.
   static R alphaLanes() { return _mm_set1_epi64x(std::int64_t(0xFFFF000000000000u)); }
   // Lane 3 of each pixel (its alpha) over the pixel's four lanes.
@@ -185,9 +194,22 @@ struct Avx2 {
   static R subsat(R a, R b) { return _mm256_subs_epu16(a, b); }
   static R srl1(R a) { return _mm256_srli_epi16(a, 1); }
   static R srl6(R a) { return _mm256_srli_epi16(a, 6); }
+  static R sll8(R a) { return _mm256_slli_epi16(a, 8); }
   static void put16(std::uint16_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<R*>(p), v); }
   static R get16(const std::uint16_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const R*>(p));
+  }
+  // t[i] for the index i in each 16-bit lane, by two gathers of four bytes (t must be readable
+  // three bytes past its largest index).
+  static R lookup16(const std::uint8_t* t, R idx) {
+    const int* b = reinterpret_cast<const int*>(t);
+    const R byte = _mm256_set1_epi32(0xFF);
+    const R lo = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(idx));
+    const R hi = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(idx, 1));
+    const R glo = _mm256_and_si256(_mm256_i32gather_epi32(b, lo, 1), byte);
+    const R ghi = _mm256_and_si256(_mm256_i32gather_epi32(b, hi, 1), byte);
+    // The pack works per 128-bit half (lo 0-3, hi 0-3, lo 4-7, hi 4-7): put the quarters back.
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(glo, ghi), 0xD8);
   }
   static R alphaLanes() { return _mm256_set1_epi64x(std::int64_t(0xFFFF000000000000u)); }
   static R alpha16(R v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
@@ -338,13 +360,8 @@ struct HardLightColour {
 struct SoftLightColour {
   template <class V>
   static typename V::R of(typename V::R s, typename V::R d) {
-    constexpr int kLanes = int(sizeof(typename V::R) / 2);
-    alignas(32) std::uint16_t sv[kLanes], dv[kLanes];
-    V::put16(sv, s);
-    V::put16(dv, d);
-    const std::uint8_t* t = softLightBytes();
-    for (int k = 0; k < kLanes; ++k) sv[k] = t[(unsigned(sv[k]) << 8) | dv[k]];
-    return V::get16(sv);
+    static const std::uint8_t* const t = softLightBytes();  // asked once, not at every step
+    return V::lookup16(t, V::or_(V::sll8(s), d));
   }
 };
 

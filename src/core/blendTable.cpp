@@ -102,6 +102,7 @@ constexpr std::array<SDivRecip, 256> makeAlphaRecipTable() {
 
 struct SoftLightHolder {
   TSoftLightTable v;
+  Byte readPast[3] = {};  // the packed rows' lookup reads up to three bytes after the table
   SoftLightHolder() {
     for (int s = 0; s < 256; ++s) {
       const double g = s < 128 ? (255 - s) / 128.0 : 128.0 / s;
