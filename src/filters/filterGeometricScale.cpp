@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/blendTable.h"
@@ -203,11 +204,17 @@ class CScaleRows {
 void scaleOutside(const sFlt4Params* p, psBGRA px, Integer x0, Integer x1, Integer y, bool lock,
                   Cardinal undef) {
   if (p->fnEffectMask == &effectMaskNone) {
+    // Each word kept under a mask, the rest taken from a constant: four at a time.
     Cardinal* w = reinterpret_cast<Cardinal*>(px);
-    if (lock)
-      for (Integer i = x0; i < x1; ++i, ++w) *w = (*w & 0xFF000000u) | (undef & 0x00FFFFFFu);
-    else
-      for (Integer i = x0; i < x1; ++i, ++w) *w &= 0x00FFFFFFu;
+    const Cardinal keep = lock ? 0xFF000000u : 0x00FFFFFFu;
+    const Cardinal put = lock ? undef & 0x00FFFFFFu : 0u;
+    const __m128i k = _mm_set1_epi32(Integer(keep)), c = _mm_set1_epi32(Integer(put));
+    Integer i = x0;
+    for (; i + 4 <= x1; i += 4, w += 4) {
+      __m128i* q = reinterpret_cast<__m128i*>(w);
+      _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(q), k), c));
+    }
+    for (; i < x1; ++i, ++w) *w = (*w & keep) | put;
     return;
   }
   for (Integer i = x0; i < x1; ++i, ++px) {
@@ -219,6 +226,149 @@ void scaleOutside(const sFlt4Params* p, psBGRA px, Integer x0, Integer x1, Integ
       px->a = Byte(div255(Cardinal(px->a) * (255 - m)));
   }
 }
+
+// The sums of CScaleRows where every inside column and row spans whole source pixels only (no
+// leading or trailing part, as when shrinking by a whole factor): each lane of the walk then
+// adds whole numbers, and with the largest sum below 2^24 every single step is exact, so the
+// sums are made in 32-bit integers in any order and give the same singles.
+class CScaleWholeRows {
+ public:
+  // Whether the geometry allows it: whole spans on both axes and sums below 2^24 (a lane adds
+  // at most 65025 with alpha, 255 without).
+  static bool fits(const std::vector<SAreaAxis>& cols, const std::vector<SAreaAxis>& rows,
+                   bool AAlpha) {
+    Integer nx = 0, ny = 0;
+    const auto whole = [](const SAreaAxis& a) { return a.n >= 1 && a.lead == 0 && a.trail == 0; };
+    for (const SAreaAxis& a : cols) {
+      if (!whole(a)) return false;
+      nx = std::max(nx, a.n);
+    }
+    for (const SAreaAxis& a : rows) {
+      if (!whole(a)) return false;
+      ny = std::max(ny, a.n);
+    }
+    return I64(nx) * ny * (AAlpha ? 65025 : 255) < (I64(1) << 24);
+  }
+
+  CScaleWholeRows(const CSelectedAreaSampler& ASampler, const std::vector<SAreaAxis>& ACols)
+      : FSampler(ASampler), FCols(ACols), FSums(ACols.size()) {
+    // The words read: each column's n pixels, and one more after an odd n (read in pairs).
+    Integer hi = 0;
+    FLo = ACols.front().p;
+    for (const SAreaAxis& a : ACols) {
+      FLo = std::min(FLo, a.p);
+      hi = std::max(hi, a.p + a.n + (a.n & 1));
+    }
+    FWords.resize(std::size_t(hi - FLo));
+    FInside.resize(ACols.size());
+    for (std::size_t i = 0; i < ACols.size(); ++i) {
+      const SAreaAxis& a = ACols[i];
+      FInside[i] = a.p >= 0 && a.p + a.n + (a.n & 1) <= ASampler.width();
+      if (!FInside[i]) FOutside.push_back(i);
+      FAllPairs = FAllPairs && (a.n == 1 || a.n == 2);
+    }
+    FAllInside = FOutside.empty();
+  }
+
+  // The sums of the destination row with geometry ay, as singles.
+  template <bool AAlpha>
+  const std::vector<SLanes4>& sums(const SAreaAxis& ay) {
+    FOut.resize(FSums.size());
+    if (FAllPairs && ay.n == 2) {  // halving
+      const Cardinal* r0 = FSampler.rawRow<AAlpha>(ay.p);
+      const Cardinal* r1 = FSampler.rawRow<AAlpha>(ay.p + 1);
+      if (r0 != nullptr && r1 != nullptr) {
+        // Halving: the two pixels of both rows at once.
+        FWords2.resize(FWords.size());
+        for (const std::size_t i : FOutside) {
+          const Integer p = FCols[i].p;
+          FSampler.selectedRow(ay.p, p, p + 2, FWords.data() + (p - FLo));
+          FSampler.selectedRow(ay.p + 1, p, p + 2, FWords2.data() + (p - FLo));
+        }
+        const __m128i z = _mm_setzero_si128();
+        for (std::size_t i = 0; i < FCols.size(); ++i) {
+          const Integer p = FCols[i].p;
+          const bool in = FInside[i] != 0;
+          // A column of one pixel (at the layer's edge) adds only the first of the pair.
+          const __m128i keep = FCols[i].n == 2 ? _mm_set1_epi32(-1) : _mm_set_epi32(0, 0, -1, -1);
+          const __m128i v0 =
+              _mm_and_si128(pairLanes<AAlpha>((in ? r0 : FWords.data() - FLo) + p), keep);
+          const __m128i v1 =
+              _mm_and_si128(pairLanes<AAlpha>((in ? r1 : FWords2.data() - FLo) + p), keep);
+          const __m128i a = _mm_add_epi32(_mm_unpacklo_epi16(v0, z), _mm_unpackhi_epi16(v0, z));
+          const __m128i b = _mm_add_epi32(_mm_unpacklo_epi16(v1, z), _mm_unpackhi_epi16(v1, z));
+          FOut[i].v = _mm_cvtepi32_ps(_mm_add_epi32(a, b));
+        }
+        return FOut;
+      }
+    }
+    std::fill(FSums.begin(), FSums.end(), SLanesI{_mm_setzero_si128()});
+    const Integer count = Integer(FWords.size());
+    for (Integer k = 0; k < ay.n; ++k) {
+      // Where the selected values are the flow pixels themselves (or differ only where alpha
+      // is 0, which the alpha form weighs 0), columns inside the layer read the row in place.
+      const Cardinal* raw = FSampler.rawRow<AAlpha>(ay.p + k);
+      const Cardinal* words = FWords.data() - FLo;
+      if (raw == nullptr) {
+        FSampler.selectedRow(ay.p + k, FLo, FLo + count, FWords.data());
+      } else {
+        for (const std::size_t i : FOutside) {
+          const SAreaAxis& a = FCols[i];
+          FSampler.selectedRow(ay.p + k, a.p, a.p + a.n + (a.n & 1), FWords.data() + (a.p - FLo));
+        }
+      }
+      for (std::size_t i = 0; i < FCols.size(); ++i) {
+        const SAreaAxis& a = FCols[i];
+        const Cardinal* w = (raw != nullptr && FInside[i] ? raw : words) + a.p;
+        __m128i acc = FSums[i].v;
+        Integer j = 0;
+        for (; j + 2 <= a.n; j += 2) {
+          const __m128i v = pairLanes<AAlpha>(w + j);
+          acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(v, _mm_setzero_si128()),
+                                                 _mm_unpackhi_epi16(v, _mm_setzero_si128())));
+        }
+        if (j < a.n) {
+          const __m128i v = pairLanes<AAlpha>(w + j);
+          acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(v, _mm_setzero_si128()));
+        }
+        FSums[i].v = acc;
+      }
+    }
+    for (std::size_t i = 0; i < FSums.size(); ++i) FOut[i].v = _mm_cvtepi32_ps(FSums[i].v);
+    return FOut;
+  }
+
+ private:
+  struct alignas(16) SLanesI {
+    __m128i v;
+  };
+
+  // CSelectedAreaSampler::lanes of two words as eight 16-bit lanes (after an odd count the
+  // second is read, never added).
+  template <bool AAlpha>
+  [[gnu::always_inline]] static __m128i pairLanes(const Cardinal* w) {
+    __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w)),
+                                  _mm_setzero_si128());
+    if constexpr (AAlpha) {
+      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
+                                      _MM_SHUFFLE(3, 3, 3, 3));
+      a = _mm_or_si128(_mm_and_si128(a, _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1)),
+                       _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0));
+      v = _mm_mullo_epi16(v, a);  // at most 255 * 255: fits an unsigned 16-bit lane
+    }
+    return v;
+  }
+
+  const CSelectedAreaSampler& FSampler;
+  const std::vector<SAreaAxis>& FCols;
+  Integer FLo;
+  std::vector<Cardinal> FWords, FWords2;
+  std::vector<char> FInside;          // the column's words lie inside the layer
+  std::vector<std::size_t> FOutside;  // the other columns
+  bool FAllInside = true, FAllPairs = true;
+  std::vector<SLanesI> FSums;
+  std::vector<SLanes4> FOut;
+};
 
 // The rows of scaleLoop written in block runs with the samples of CScaleRows.
 template <bool AAlpha>
@@ -274,15 +424,30 @@ void scaleRuns(sFlt4Params* p, I64 kx, I64 ky, Integer W2, Integer H2) {
   outside({D.x0, ry0, cx0, ry1});
   outside({cx1, ry0, D.x1, ry1});
   outside({D.x0, ry1, D.x1, D.y1});
+  std::vector<SAreaAxis> rowAxes;
   for (Integer y = ry0; y < ry1; ++y) {
     fixp a = 0, b = 0;
     scaleSpan(I64(y) * 65536 - cy, ky, cy, a, b);
-    const SAreaAxis ay = areaAxis(a, b, sampler.YLimit());
-    rows.sums(ay, sums);
+    rowAxes.push_back(areaAxis(a, b, sampler.YLimit()));
+  }
+  std::unique_ptr<CScaleWholeRows> wholeRows;
+  if (CScaleWholeRows::fits(cols, rowAxes, AAlpha))
+    wholeRows = std::make_unique<CScaleWholeRows>(sampler, cols);
+  fixp lastLen = 0;
+  bool lastInside = false;
+  for (Integer y = ry0; y < ry1; ++y) {
+    const SAreaAxis& ay = rowAxes[std::size_t(y - ry0)];
+    const std::vector<SLanes4>& rowSums =
+        wholeRows != nullptr ? wholeRows->sums<AAlpha>(ay) : (rows.sums(ay, sums), sums);
     const Single lenY = fixToFloat(ay.len);
-    for (std::size_t i = 0; i < cols.size(); ++i)
-      weightX[i] =
-          ay.n < 0 ? (cols[i].n < 0 ? 1.0f : lenX[i]) : (cols[i].n < 0 ? lenY : lenX[i] * lenY);
+    // The weights depend on the row only through its length and whether it is one pixel.
+    if (y == ry0 || ay.len != lastLen || (ay.n < 0) != lastInside) {
+      lastLen = ay.len;
+      lastInside = ay.n < 0;
+      for (std::size_t i = 0; i < cols.size(); ++i)
+        weightX[i] =
+            ay.n < 0 ? (cols[i].n < 0 ? 1.0f : lenX[i]) : (cols[i].n < 0 ? lenY : lenX[i] * lenY);
+    }
     for (Integer x = cx0; x < cx1;) {
       const Integer end = std::min(cx1, (x & ~(unit - 1)) + unit);
       psBGRA px = img->seekPixelNC(x, y);
@@ -290,7 +455,7 @@ void scaleRuns(sFlt4Params* p, I64 kx, I64 ky, Integer W2, Integer H2) {
         const Cardinal m = whole ? 255u : effectWeight(p, i, y);
         if (m == 0) continue;
         const std::size_t k = std::size_t(i - cx0);
-        const Cardinal v = CSelectedAreaSampler::store<AAlpha>(sums[k].v, weightX[k]);
+        const Cardinal v = CSelectedAreaSampler::store<AAlpha>(rowSums[k].v, weightX[k]);
         if (lock)
           SGeoPutStd::put(px, v, m);
         else

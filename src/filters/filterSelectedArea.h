@@ -110,6 +110,16 @@ class CSelectedAreaSampler {
     for (Integer x = b; x < x1; ++x) *AOut++ = undef;
   }
 
+  // The flow row y itself where its pixels are the words selectedRow gives inside the layer, or
+  // for the alpha form (AAlpha) differ from them only where alpha is 0 (both weigh 0 there):
+  // the whole selection on an unlocked layer; nil otherwise or outside the layer.
+  template <bool AAlpha>
+  const Cardinal* rawRow(Integer y) const {
+    if (!AAlpha || !FWhole || FParam.layerPrt) return nullptr;
+    return reinterpret_cast<const Cardinal*>(rowOf(y));
+  }
+  Integer width() const { return FWidth; }
+
   // B, G, R, A of a word as four singles; the alpha form B * A, G * A, R * A, A.
   template <bool AAlpha>
   [[gnu::always_inline]] static __m128 lanes(Cardinal w) {

@@ -554,13 +554,13 @@ TEST(Mosaic, TransparentCellAndRefusedSizes) {
 // ASmall: a 70 x 44 layer (two blocks across) for the kernels whose plain forms are slow.
 void expectSameAsPlain(fptrFilter4 AFast, fptrFilter4 APlain, const void* rec, Integer len,
                        unsigned seed, std::optional<bool> ALocked = std::nullopt,
-                       bool ASmall = false) {
+                       bool ASmall = false, Integer AWidth = 0) {
   for (bool locked : {false, true})
     for (bool view : {false, true}) {
       if (ALocked && *ALocked != locked) continue;
       std::unique_ptr<TMTC> out[2];
       for (Integer i = 0; i < 2; ++i) {
-        FilterDoc d{ASmall ? 70 : 150, ASmall ? 44 : 90, seed};
+        FilterDoc d{AWidth > 0 ? AWidth : ASmall ? 70 : 150, ASmall ? 44 : 90, seed};
         // Without a view rectangle the whole layer, with one a soft selection.
         if (view) {
           if (ASmall)
@@ -660,13 +660,21 @@ TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
     expectSameAsPlain(&kernelChromaticAberration, &kernelChromaticAberrationPlain, &r, 24, ++seed,
                       std::nullopt, true);
   }
-  const TPoint sizes[] = {{35, 22}, {-35, 22}, {17, 9}, {300, 17}, {71, -45}, {1, 1}, {69, 43}};
+  const TPoint sizes[] = {{35, 22}, {-35, 22}, {17, 9},  {300, 17},  {71, -45},
+                          {1, 1},   {69, 43},  {14, 11}, {-14, -11}, {35, 44}};
   for (bool locked : {false, true})
     for (const TPoint& wh : sizes) {
       const sFltObj4 r = scale(wh.x, wh.y, locked);
       expectSameAsPlain(&kernelScale, &kernelScalePlain, &r, 16, ++seed, locked, true);
       expectSameAsPlain(&kernelScale2, &kernelScale2Plain, &r, 16, ++seed, locked, true);
     }
+  // Halving a width of a multiple of four: the extent's last column starts at the layer's
+  // right edge and covers one pixel.
+  for (bool locked : {false, true}) {
+    const sFltObj4 r = scale(36, 22, locked);
+    expectSameAsPlain(&kernelScale2, &kernelScale2Plain, &r, 16, ++seed, locked, true, 72);
+    expectSameAsPlain(&kernelScale, &kernelScalePlain, &r, 16, ++seed, locked, true, 72);
+  }
 }
 
 // ---- Flips, rotation and scaling ----
