@@ -367,6 +367,62 @@ TEST(PaperTransform, RecordedValuesAreCheckedBeforeAnythingChanges) {
   }
 }
 
+TEST(PaperTransform, AReplayedMaskTransformRebuildsOnlyTheActiveMask) {
+  TransformDoc d;
+  const Integer other = d.addLayer();
+  d.square(other, 30, 20, 0xFF0000FFu);
+  for (const Integer i : {d.layer, other}) {
+    ASSERT_TRUE(d.at(i)->CreateLayerMask(Integer{64}, Integer{48}, Cardinal{255}));
+    sBox hole{40, 30, 4, 4};
+    d.at(i)->LayerMask()->fillArea(&hole, 0);
+    d.at(i)->setLinkMask(false);
+  }
+  d.paper->EventLayerActive(d.paper->FlowImage(), d.layer, emLayerMask);
+  CLayerData* active = d.at(d.layer);
+  CLayerData* stays = d.at(other);
+  // The hole 2 up: the recorded corners of the mask area.
+  const std::vector<TPointF> pts = {{40, 28}, {44, 28}, {44, 32}, {40, 32}};
+  ASSERT_TRUE(d.paper->eventFreeTransformEx(tmHomography, pts.data(), 4, true, ttLayerMask,
+                                            mmAnisotropic, 100, 3, false));
+  EXPECT_EQ(d.t(), nullptr);
+  EXPECT_NE(d.at(d.layer), active);
+  EXPECT_EQ(d.at(other), stays);
+  EXPECT_EQ(d.rect(d.layer), (sRect{10, 10, 18, 18}));
+  sRect m;
+  ASSERT_TRUE(d.paper->calcLayerMaskRect(d.layer, &m));
+  EXPECT_EQ(m, (sRect{40, 28, 44, 32}));
+  ASSERT_TRUE(d.paper->calcLayerMaskRect(other, &m));
+  EXPECT_EQ(m, (sRect{40, 30, 44, 34}));
+}
+
+TEST(PaperTransform, ALayerThatCannotBeRebuiltLeavesEveryLayerAsItWas) {
+  TransformDoc d;
+  // A second layer reaching 32710 pixels left of the paper: the transformed area still fits a
+  // layer, so the new selection is built, but joined with the paper the layers' area passes the
+  // largest layer side and their rebuild fails.
+  const Integer wide = d.paper->CreateLayer(d.paper->getLayerCount(), 32760, 48, LM_STD, 255, true);
+  ASSERT_GE(wide, 0);
+  d.at(wide)->setViewPos({32710, 0});
+  d.at(wide)->Image()->setPixel(0, 5, 0xFF00FF00u);
+  d.at(wide)->updateMipmapCaches(false);
+  d.paper->selectLayer(wide);
+  ASSERT_TRUE(d.paper->SelectedMultipleLayers());
+  d.select({0, 0, 64, 48});
+  CLayerData* first = d.at(d.layer);
+  CLayerData* second = d.at(wide);
+  CMaskData* sel = d.paper->__getMaskMngr()->getActiveMask();
+  ASSERT_TRUE(doSelectedLayersTransform(*d.paper, tmFreeTransform));
+  d.keys(2, {1, 0});
+  doTransformEnd(*d.paper, true);
+  EXPECT_EQ(d.t(), nullptr);
+  EXPECT_EQ(d.at(d.layer), first);
+  EXPECT_EQ(d.at(wide), second);
+  EXPECT_EQ(d.paper->__getMaskMngr()->getActiveMask(), sel);
+  EXPECT_EQ(d.rect(d.layer), (sRect{10, 10, 18, 18}));
+  EXPECT_TRUE(d.log().empty());
+  EXPECT_EQ(d.undoCount(), 0);
+}
+
 TEST(PaperTransform, OlderDocumentsKeepTheirSetMasks) {
   for (const Cardinal version : {Cardinal{0xB0000}, Cardinal{0xB0001}}) {
     TransformDoc d;
