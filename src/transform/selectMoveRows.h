@@ -33,6 +33,8 @@ void readRow(const Image* AImage, Integer x, Integer y, Integer w, Pixel AOutsid
   }
   const Integer W = AImage->Width(), shift = AImage->BLOCK_SHIFT, unit = AImage->BLOCK_UNIT;
   const Integer mask = AImage->BLOCK_UNIT_MASK, by = y >> shift, iy = y & mask;
+  // The row's blocks, looked up once (x inside the image names a block of that row).
+  const SBlockPack* blockRow = AImage->seekBlockBP(0, by);
   Integer i = 0;
   while (i < w) {
     const Integer cx = x + i;
@@ -48,7 +50,7 @@ void readRow(const Image* AImage, Integer x, Integer y, Integer w, Pixel AOutsid
     }
     const Integer ix = cx & mask;
     const Integer n = std::min({w - i, unit - ix, W - cx});
-    const SBlockPack* p = AImage->seekBlockBP(cx >> shift, by);
+    const SBlockPack* p = blockRow != nullptr ? blockRow + (cx >> shift) : nullptr;
     if (p == nullptr) {
       fill(i, n, AOutside, 1);
     } else if (p->commit) {
