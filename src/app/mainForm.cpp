@@ -117,6 +117,12 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
     return tool() ? tool()->dropSourceWindow(source) : nullptr;
   }
   bool selectedMaskExists() const override { return tool() && tool()->selectedMaskExists(); }
+  Integer layerPreviewMax() const override {
+    return tool() ? tool()->layerPreviewMax() : IToolPalette::layerPreviewMax();
+  }
+  Integer maskPreviewMax() const override {
+    return tool() ? tool()->maskPreviewMax() : IToolPalette::maskPreviewMax();
+  }
   // ---- IInputPalette ----
   TToolSubKind toolSubMode() const override {
     return tool() ? tool()->toolSubMode() : tskDrawLocus;

@@ -1,6 +1,6 @@
 // The palette's document lists as the sources of drops on a drawing window: which list a drag
 // comes from, the window whose document it shows, and whether the mask list's selected item
-// holds a selection.
+// holds a selection; the lists' thumbnail sizes.
 #include <QObject>
 
 #include "layers/maskData.h"
@@ -35,6 +35,14 @@ TDrawWindow* TToolForm::dropSourceWindow(const QObject* ASource) const {
 bool TToolForm::selectedMaskExists() const {
   const CMaskData* m = FLstMask != nullptr ? FLstMask->GetSelectItemRef() : nullptr;
   return m != nullptr && m->hasMask();
+}
+
+Integer TToolForm::layerPreviewMax() const {
+  return FLstLyr != nullptr ? FLstLyr->PreviewMax() : IToolPalette::layerPreviewMax();
+}
+
+Integer TToolForm::maskPreviewMax() const {
+  return FLstMask != nullptr ? FLstMask->PreviewMax() : IToolPalette::maskPreviewMax();
 }
 
 }  // namespace vg

@@ -206,6 +206,9 @@ class TToolForm : public ui::TDockFloatForm,
   eDropSource dropSourceKind(const QObject* ASource) const override;
   TDrawWindow* dropSourceWindow(const QObject* ASource) const override;
   bool selectedMaskExists() const override;
+  // The layer and mask lists' thumbnail sizes, which a new document's previews are made for.
+  Integer layerPreviewMax() const override;
+  Integer maskPreviewMax() const override;
 
   // ---- IEventTools ----
   const CPenShapeObj* getSelectPenNib() const override { return &FPenNibObj; }

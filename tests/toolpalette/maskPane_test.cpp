@@ -12,6 +12,9 @@
 
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
+#include "layers/layerMngr.h"
+#include "layers/maskMngr.h"
+#include "toolpalette/layerListView.h"
 #include "toolpalette/maskListView.h"
 #include "toolpalette/toolForm.h"
 #include "ui/imageButtons.h"
@@ -130,6 +133,27 @@ TEST_F(MaskPaneTest, OneMaskLeftDisablesDeleteAndItsClickAndDropDoNothing) {
   click("FBtnMskDel");
   EXPECT_EQ(w->Paper()->getMaskCount(), 1);
   EXPECT_FALSE(control("FBtnMskDel")->isEnabled());
+}
+
+TEST_F(MaskPaneTest, TheListsAreTheDropSourcesAndANewDocumentsPreviewsFitThem) {
+  form->LayerList()->SetListType(ui::lvListL);
+  form->MaskList()->SetListType(ui::lvListS);
+  const Integer layerP = form->LayerList()->PreviewMax(), maskP = form->MaskList()->PreviewMax();
+  EXPECT_EQ(layerP, 41);
+  EXPECT_EQ(form->layerPreviewMax(), layerP);
+  EXPECT_EQ(form->maskPreviewMax(), maskP);
+  EXPECT_NE(maskP, layerP);
+  // Made for the palette's lists before they are bound to it.
+  TDrawWindow* w = open();
+  EXPECT_EQ(w->Paper()->__getLayerMngr()->PreviewSize(), (sSize{layerP, layerP}));
+  EXPECT_EQ(w->Paper()->__getMaskMngr()->MaxPreviewSize(), (sSize{maskP, maskP}));
+  // Drags from the lists name their kind and window.
+  EXPECT_EQ(form->dropSourceKind(form->LayerList()), dsLayerList);
+  EXPECT_EQ(form->dropSourceKind(form->MaskList()), dsMaskList);
+  EXPECT_EQ(form->dropSourceKind(control("FBtnMskNew")), dsNone);
+  EXPECT_EQ(form->dropSourceWindow(form->LayerList()), w);
+  EXPECT_EQ(form->dropSourceWindow(form->MaskList()), w);
+  EXPECT_EQ(form->dropSourceWindow(nullptr), nullptr);
 }
 
 TEST_F(MaskPaneTest, TheMenuSetsTheListLayout) {
