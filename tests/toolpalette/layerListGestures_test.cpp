@@ -5,6 +5,10 @@
 #include <QDrag>
 #include <QMimeData>
 
+#include <filesystem>
+
+#include "events/eventData.h"
+#include "events/eventReplayFixture.h"
 #include "layerListTest.h"
 #include "toolpalette/maskListView.h"
 
@@ -106,6 +110,59 @@ TEST_F(LayerGestures, ADetachDuringAnEyeDragRecordsItOnItsWindow) {
   ASSERT_TRUE(undo());
   EXPECT_EQ(visibility(), "11111");
   EXPECT_FALSE(undo());
+}
+
+// The window's recording replayed into a fresh document: the visibility and layer count the
+// replay ends with.
+std::string replayedVisibility(TPaper& live, Integer& count) {
+  CEventRecorder* rec = eventRecorderOf(live);
+  if (rec == nullptr) return "no recording";
+  const std::string path = test::tempPath("eye_drag.zvs");
+  if (!saveEventFile(path, *rec, false, true, -1, -1)) return "not saved";
+  test::ReplayDoc replay;
+  std::string s;
+  if (replay.paper->StartEventPlaying(path) == ersOK && test::playToEnd(*replay.paper) == epsEnd) {
+    count = replay.paper->getLayerCount();
+    for (Integer i = 0; i < count; ++i) s += replay.paper->getLayer(i)->Visible() ? '1' : '0';
+  } else {
+    s = "not replayed";
+  }
+  std::filesystem::remove(path);
+  return s;
+}
+
+TEST_F(LayerGestures, AnEyeDragReplaysAsRecorded) {
+  // A recorded document of recorded layers (the replay makes them too), "c" active.
+  const test::EventHooks hooks;
+  list->Detach();
+  ASSERT_TRUE(window().CreateNewPaper("rec", 64, 48, 72, false, false));
+  for (Integer i = 1; i <= 4; ++i) {
+    ASSERT_TRUE(paper().eventLayerAdd(paper().FlowImage(), LM_STD, true));
+  }
+  paper().EventLayerActive(paper().FlowImage(), 3, emLayerImage);
+  refresh();
+  // A drag over three rows, a layer added by shortcut meanwhile, and on to the new top row.
+  QTest::mousePress(list, Qt::LeftButton, {}, eye(1));
+  QTest::mouseMove(list, eye(2));
+  ASSERT_TRUE(paper().eventLayerAdd(paper().FlowImage(), LM_STD, true));
+  refresh();
+  QTest::mouseMove(list, eye(3));
+  QTest::mouseMove(list, eye(5));
+  QTest::mouseRelease(list, Qt::LeftButton, {}, eye(5));
+  const std::string live = visibility();
+  EXPECT_EQ(std::count(live.begin(), live.end(), '0'), 4) << live;
+  Integer count = 0;
+  EXPECT_EQ(replayedVisibility(paper(), count), live);
+  EXPECT_EQ(count, paper().getLayerCount());
+  // A second drag released while edits are refused records nothing: the replay still ends
+  // where the live document is.
+  QTest::mousePress(list, Qt::LeftButton, {}, eye(0));
+  QTest::mouseMove(list, eye(1));
+  window().m_eventPlaying = true;
+  QTest::mouseRelease(list, Qt::LeftButton, {}, eye(1));
+  window().m_eventPlaying = false;
+  EXPECT_EQ(visibility(), live);
+  EXPECT_EQ(replayedVisibility(paper(), count), live);
 }
 
 TEST_F(LayerGestures, TheLinkZone) {
