@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/paper.h"
+#include "roundTiming.h"
 
 #ifdef VG_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -75,10 +76,16 @@ void BM_MultiLayerFlip(benchmark::State& state) {
   const std::vector<Integer> list = allLayers(*p);
   if (!runOp(*p, op, list, false)) state.SkipWithError("refused");
   bool back = true;
+  std::vector<double> faults;
   for (auto _ : state) {
+    vgbench::mark("begin");
+    const double f0 = vgbench::threadMinorFaults();
     if (!runOp(*p, op, list, back)) state.SkipWithError("refused");
+    faults.push_back(vgbench::threadMinorFaults() - f0);
+    vgbench::mark("end");
     back = !back;
   }
+  vgbench::reportSpread(state, "faults", faults);
 }
 BENCHMARK(BM_MultiLayerFlip)
     ->ArgsProduct({{kFlipLR, kFlipTB, kTurn90}, {1, 0}})

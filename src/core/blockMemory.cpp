@@ -1,4 +1,5 @@
 #include "core/blockMemory.h"
+#include "core/blockPool.h"
 #include "core/blockTable.h"
 
 #include <algorithm>
@@ -36,6 +37,20 @@ int classOf(std::size_t bytes) noexcept {
   return int((bytes + kClassStep - 1) / kClassStep) - 1;
 }
 constexpr std::size_t classBytes(int c) noexcept { return std::size_t(c + 1) * kClassStep; }
+static_assert(kBlockMemoryLargestKept <= kBlockPoolLargest && kClassStep % 16 == 0);
+
+// Pieces of the kept classes come from the pool (the C library under AddressSanitizer, which
+// then sees every use after free).
+void* classAlloc(int c) noexcept {
+  return VG_BLOCK_MEMORY_KEEPS ? blockPoolAlloc(classBytes(c)) : std::malloc(classBytes(c));
+}
+void classFree(void* p, int c) noexcept {
+  if (VG_BLOCK_MEMORY_KEEPS) {
+    blockPoolFree(p, classBytes(c));
+  } else {
+    std::free(p);
+  }
+}
 
 // Tables are kept in steps of a page.
 constexpr std::size_t kTableStep = 4096;
@@ -60,8 +75,9 @@ struct Kept {
 
   ~Kept();
   void release() noexcept {
-    for (auto& s : stacks) {
-      for (void* p : s) std::free(p);
+    for (int c = 0; c < kClassCount; ++c) {
+      auto& s = stacks[std::size_t(c)];
+      for (void* p : s) classFree(p, c);
       s.clear();
       s.shrink_to_fit();
     }
@@ -119,7 +135,7 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept {
       return p;
     }
   }
-  void* p = std::malloc(classBytes(c));
+  void* p = classAlloc(c);
   if (VG_BLOCK_MEMORY_KEEPS && p != nullptr) noteInUse(kept(), std::int64_t(classBytes(c)));
   return p;
 }
@@ -139,21 +155,28 @@ void blockMemoryFree(void* p, std::size_t bytes) noexcept {
         k.bytes += n;
         return;
       } catch (...) {
-        // No room to file it: it goes back to the C library below.
+        // No room to file it: it goes back to the pool below.
       }
     } else if (k.bytes > bound && !s.empty()) {
       // Fewer pieces are in use than were kept for them: one more goes back.
-      std::free(s.back());
+      classFree(s.back(), c);
       s.pop_back();
       k.bytes -= n;
     }
   }
-  std::free(p);
+  if (c != kClassCount) {
+    classFree(p, c);
+  } else {
+    std::free(p);
+  }
 }
 
 std::size_t blockMemoryKept() noexcept { return kept().bytes; }
 
-void blockMemoryRelease() noexcept { kept().release(); }
+void blockMemoryRelease() noexcept {
+  kept().release();
+  blockPoolTrim();
+}
 
 void* blockTableAlloc(std::size_t bytes) noexcept {
   if (bytes == 0) return nullptr;

@@ -1,20 +1,19 @@
 // Memory for the blocks of block images and for their views. Blocks are made and freed in great
 // numbers and of few sizes (an undo record of a 2048-pixel box holds 20480 of them, a stroke
-// commits and frees blocks on every packet), and the C library's allocator is slow for that:
-// a 4 KiB piece is past its per-thread cache and goes through its bins each time. Freed pieces
-// are kept here, on one stack per size class and thread, and handed out again newest first
-// (still in the cache) before the C library is asked.
+// commits and frees blocks on every packet). Pieces come from the pool of blockPool.h, a chunk
+// of one size at a time; freed pieces are kept here, on one stack per size class and thread,
+// and handed out again newest first (still in the cache) before the pool is asked.
 //
 // Any thread may call these (the merge thread commits blocks of merged images); a piece may be
 // freed on another thread than the one that had it, and is then kept by that one. What a
 // thread keeps is bounded by the bytes of pieces in use over all threads, or by
 // kBlockMemoryKeepLimit when that is more: a command that rebuilds every layer of a large
 // document (a flip, a canvas resize, a merge) frees as much as it made, and the next one takes
-// it all back instead of going through the C library (and faulting fresh pages) block by block.
-// Past the bound a freed piece goes back to the C library together with one kept piece of its
-// class, so what is kept follows the pieces in use down again; everything a thread keeps goes
-// back when it ends. Under AddressSanitizer nothing is kept, so that a use after free is still
-// caught.
+// it all back instead of going to the pool block by block. Past the bound a freed piece goes
+// back to the pool together with one kept piece of its class, so what is kept follows the
+// pieces in use down again; everything a thread keeps goes back when it ends. Under
+// AddressSanitizer nothing is kept and pieces come from the C library, so that a use after free
+// is still caught.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +33,8 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept;
 void blockMemoryFree(void* p, std::size_t bytes) noexcept;
 // Bytes this thread keeps for reuse right now.
 std::size_t blockMemoryKept() noexcept;
-// Gives every piece this thread keeps back to the C library.
+// Gives every piece this thread keeps back to the pool, and the pool's empty chunks to the
+// system.
 void blockMemoryRelease() noexcept;
 
 // A base that gives the objects of a class their memory from here (the views of blocks, which

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+#include "core/blockMemory.h"
+
 namespace vg {
 
 inline constexpr std::size_t kBufferMemorySmallestKept = std::size_t(256) << 10;
@@ -25,12 +27,16 @@ std::size_t bufferMemoryKept() noexcept;
 // Gives every kept buffer back to the C library (a document closing calls it).
 void bufferMemoryRelease() noexcept;
 
-// Calls bufferMemoryRelease when it goes (a document's last member).
+// Calls bufferMemoryRelease and blockMemoryRelease when it goes (a document's last member): the
+// buffers and the blocks a closing document leaves behind go back to the system.
 struct BufferMemoryReleaser {
   BufferMemoryReleaser() = default;
   BufferMemoryReleaser(const BufferMemoryReleaser&) = delete;
   BufferMemoryReleaser& operator=(const BufferMemoryReleaser&) = delete;
-  ~BufferMemoryReleaser() { bufferMemoryRelease(); }
+  ~BufferMemoryReleaser() {
+    bufferMemoryRelease();
+    blockMemoryRelease();
+  }
 };
 
 }  // namespace vg

@@ -2,10 +2,13 @@
 // anything past the limit (more while more is in use) go back to the C library, and each thread
 // keeps its own; block tables of one size come back, within their own bounds.
 #include "core/blockMemory.h"
+#include "core/blockPool.h"
 #include "core/blockTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -222,6 +225,55 @@ TEST_F(BlockMemory, ImagesOfOneSizeReuseTheirTables) {
   EXPECT_TRUE(b.isEnable());
   EXPECT_EQ(b.getCommitBlockCount(), 0);
   EXPECT_EQ(b.getColor(2047, 2047), 0x00FFFFFFu);
+}
+
+TEST_F(BlockMemory, PoolCarvesAlignedPiecesAndGivesEmptyChunksBack) {
+  // Pieces of one size fill a chunk before the next is mapped, never overlap, are aligned to
+  // the power of two of their size; every chunk goes back to the system once all its pieces
+  // are freed and the pool is trimmed.
+  for (const std::size_t bytes :
+       {std::size_t(4096), std::size_t(1024), std::size_t(208), std::size_t(16)}) {
+    SCOPED_TRACE(bytes);
+    blockPoolTrim();
+    const std::size_t mapped = blockPoolMappedBytes();
+    const std::size_t align = std::min<std::size_t>(bytes & (~bytes + 1), kBlockPoolLargest);
+    const std::size_t n = kBlockChunkBytes / bytes + 8;  // more than one chunk holds
+    std::vector<char*> pieces;
+    for (std::size_t i = 0; i < n; ++i) {
+      auto* p = static_cast<char*>(blockPoolAlloc(bytes));
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % align, 0u);
+      std::memset(p, int(i & 0xFF), bytes);
+      pieces.push_back(p);
+    }
+    EXPECT_GE(blockPoolMappedBytes(), mapped + kBlockChunkBytes);
+    EXPECT_LE(blockPoolMappedBytes(), mapped + 2 * kBlockChunkBytes);
+    for (std::size_t i = 0; i < n; ++i)
+      ASSERT_EQ(pieces[i][bytes - 1], char(i & 0xFF)) << "piece " << i << " was overwritten";
+    std::vector<char*> sorted = pieces;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 1; i < n; ++i) ASSERT_GE(std::size_t(sorted[i] - sorted[i - 1]), bytes);
+    // A freed piece is handed out again before a fresh one.
+    blockPoolFree(pieces[3], bytes);
+    EXPECT_EQ(blockPoolAlloc(bytes), pieces[3]);
+    for (char* p : pieces) blockPoolFree(p, bytes);
+    EXPECT_LE(blockPoolMappedBytes(), mapped + kBlockChunkBytes);  // one held back
+    blockPoolTrim();
+    EXPECT_EQ(blockPoolMappedBytes(), mapped);
+  }
+}
+
+TEST_F(BlockMemory, PiecesFreedOnAnotherThreadGoBackToTheirChunks) {
+  blockPoolTrim();
+  const std::size_t mapped = blockPoolMappedBytes();
+  std::vector<void*> pieces;
+  for (int i = 0; i < 2000; ++i) pieces.push_back(blockMemoryAlloc(4096));
+  std::thread t([&] {
+    for (void* p : pieces) blockMemoryFree(p, 4096);
+    blockMemoryRelease();
+  });
+  t.join();
+  EXPECT_EQ(blockPoolMappedBytes(), mapped);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <thread>
 
+#include "core/blockMemory.h"
+#include "core/blockPool.h"
+#include "core/bufferMemory.h"
 #include "document/paper.h"
 #include "paperFixture.h"
 #include "platform/progress.h"
@@ -219,6 +222,27 @@ TEST(PaperSize, ResizesWorkingAndSavedSelections) {
   EXPECT_FALSE(p->changePaperSize(p->FlowImage(), 0, 40));
   EXPECT_EQ(p->Select()->width(), 10);
   EXPECT_EQ(masks->PaperSize(), (sSize{10, 40}));
+}
+
+TEST(NewDocument, ClosingGivesItsBlockMemoryBack) {
+  // The layers' blocks, their views and the merged buffers of a closed document are neither
+  // kept for reuse nor held by the pool afterwards.
+  blockMemoryRelease();
+  bufferMemoryRelease();
+  const std::size_t mapped = blockPoolMappedBytes();
+  {
+    test::SpyScope spy;
+    auto p = test::makePaper();
+    ASSERT_TRUE(p->eventEditCreate("new", p->FlowImage(), 1200, 900, 350, false, false));
+    ASSERT_EQ(p->CreateLayer(1, 1200, 900, LM_STD, 255, true), 1);
+    CBlockVMTC* img = p->getLayer(1)->Image();
+    for (Integer y = 0; y < 900; y += 7)
+      for (Integer x = 0; x < 1200; x += 5) img->setPixel(x, y, 0xFF000000u | Cardinal(x * y));
+    EXPECT_GT(img->getCommitBlockCount(), 1000);
+  }
+  EXPECT_EQ(blockMemoryKept(), 0u);
+  EXPECT_EQ(bufferMemoryKept(), 0u);
+  EXPECT_EQ(blockPoolMappedBytes(), mapped);
 }
 
 }  // namespace
