@@ -2,8 +2,12 @@
 // the paste writes the layer's used pixels as 0/97 behind the paste event 4/119; the image
 // packet 12/4 carries the pixels of a picture pasted into a layer. Replay reads them back into a
 // fresh document. Beside them memcpy of the same pixel bytes (goal: each way within 3 times).
+// Every round times a fresh document, and a memcpy of the pixel bytes into a buffer written
+// before is timed in the same round: the first round's ratio (its memory fresh from the system)
+// and the median of the later rounds' (memory the earlier rounds freed) are reported apart.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -16,6 +20,7 @@
 #include "events/eventPlayer.h"
 #include "events/paperRecorder.h"
 #include "layers/layerData.h"
+#include "roundTiming.h"
 
 namespace {
 
@@ -23,6 +28,37 @@ using namespace vg;
 
 constexpr Integer kSide = 4096;
 constexpr std::int64_t kPixelBytes = std::int64_t(kSide) * kSide * 4;
+constexpr int kRounds = 6;
+
+void copyRows(const TMTC& tc, Byte* dst);
+const TMTC& picture();
+
+// Per-round thread times of ours and of the warm memcpy, and our page faults.
+struct RoundLog {
+  std::vector<double> ratio, faults;
+  std::vector<Byte> dst = std::vector<Byte>(std::size_t(kPixelBytes), 1);
+  double t0 = 0, f0 = 0;
+  void begin() {
+    f0 = vgbench::threadMinorFaults();
+    t0 = vgbench::threadSeconds();
+  }
+  void end() {
+    const double ours = vgbench::threadSeconds() - t0;
+    faults.push_back(vgbench::threadMinorFaults() - f0);
+    const double c0 = vgbench::threadSeconds();
+    copyRows(picture(), dst.data());
+    benchmark::DoNotOptimize(dst.data());
+    ratio.push_back(ours / (vgbench::threadSeconds() - c0));
+  }
+  void report(benchmark::State& st) const {
+    if (ratio.empty()) return;
+    st.counters["first_over_memcpy"] = ratio.front();
+    st.counters["first_faults"] = faults.front();
+    if (ratio.size() < 2) return;
+    vgbench::reportSpread(st, "warm_over_memcpy", {ratio.begin() + 1, ratio.end()});
+    vgbench::reportSpread(st, "warm_faults", {faults.begin() + 1, faults.end()});
+  }
+};
 
 void installFactories() {
   static const bool installed = [] {
@@ -84,38 +120,47 @@ const TMTC& picture() {
 }
 
 void BM_RecordPastedLayer(benchmark::State& st) {
+  RoundLog log;
   for (auto _ : st) {
     st.PauseTiming();
     auto doc = std::make_unique<LiveDoc>();
     doc->paintLayer();
     const std::vector<CLayerData*> layers{doc->paper.getLayer(1)};
     st.ResumeTiming();
+    log.begin();
     if (!doc->rec().pushEventPasteLayers(1, layers, 0)) st.SkipWithError("record");
     st.PauseTiming();
+    log.end();
     doc.reset();
     st.ResumeTiming();
   }
   st.SetBytesProcessed(st.iterations() * kPixelBytes);
+  log.report(st);
 }
-BENCHMARK(BM_RecordPastedLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordPastedLayer)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 void BM_RecordImagePacket(benchmark::State& st) {
   const TMTC& tc = picture();
+  RoundLog log;
   for (auto _ : st) {
     st.PauseTiming();
     auto doc = std::make_unique<LiveDoc>();
     st.ResumeTiming();
+    log.begin();
     if (!doc->rec().pushEventImage(1, tc, nullptr, nullptr, 4)) st.SkipWithError("record");
     st.PauseTiming();
+    log.end();
     doc.reset();
     st.ResumeTiming();
   }
   st.SetBytesProcessed(st.iterations() * kPixelBytes);
+  log.report(st);
 }
-BENCHMARK(BM_RecordImagePacket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordImagePacket)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 // Replays the stream into a fresh document, timing only its last event.
 void replayLast(benchmark::State& st, const std::vector<Byte>& bytes, Cardinal events) {
+  RoundLog log;
   for (auto _ : st) {
     st.PauseTiming();
     auto paper = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
@@ -135,15 +180,18 @@ void replayLast(benchmark::State& st, const std::vector<Byte>& bytes, Cardinal e
       break;
     }
     st.ResumeTiming();
+    log.begin();
     if (playEventStep(*paper) == epsError) {
       st.SkipWithError("last event");
       break;
     }
     st.PauseTiming();
+    log.end();
     paper.reset();
     st.ResumeTiming();
   }
   st.SetBytesProcessed(st.iterations() * kPixelBytes);
+  log.report(st);
 }
 
 void BM_ReplayPastedLayer(benchmark::State& st) {
@@ -152,14 +200,14 @@ void BM_ReplayPastedLayer(benchmark::State& st) {
   doc.rec().pushEventPasteLayers(1, {doc.paper.getLayer(1)}, 0);
   replayLast(st, doc.stream(), doc.rec().eventCnt);
 }
-BENCHMARK(BM_ReplayPastedLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayPastedLayer)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 void BM_ReplayImagePacket(benchmark::State& st) {
   LiveDoc doc;
   doc.rec().pushEventImage(1, picture(), nullptr, nullptr, 4);
   replayLast(st, doc.stream(), doc.rec().eventCnt);
 }
-BENCHMARK(BM_ReplayImagePacket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayImagePacket)->Unit(benchmark::kMillisecond)->Iterations(kRounds);
 
 void copyRows(const TMTC& tc, Byte* dst) {
   const std::size_t row = std::size_t(kSide) * 4;
