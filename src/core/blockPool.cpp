@@ -1,11 +1,11 @@
 #include "core/blockPool.h"
 
-#include <sys/mman.h>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+
+#include "core/hugePages.h"
 
 namespace vg {
 
@@ -42,30 +42,25 @@ std::size_t pieceAlignment(std::size_t bytes) {
 }
 
 PoolChunk* mapChunk(std::size_t bytes) noexcept {
-  // Twice the size is mapped and cut down to the aligned chunk inside it.
-  const std::size_t span = 2 * kBlockChunkBytes;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t base = (start + kBlockChunkBytes - 1) & ~(kBlockChunkBytes - 1);
-  if (base > start) munmap(raw, base - start);
-  const std::uintptr_t end = base + kBlockChunkBytes;
-  if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
-  void* p = reinterpret_cast<void*>(base);
-#ifdef MADV_HUGEPAGE
-  madvise(p, kBlockChunkBytes, MADV_HUGEPAGE);
-#endif
+  void* p = hugePageMap(kBlockChunkBytes);
+  if (p == nullptr) return nullptr;
   auto* c = static_cast<PoolChunk*>(p);
   const std::size_t align = pieceAlignment(bytes);
   const std::size_t first = (sizeof(PoolChunk) + align - 1) / align * align;
-  *c = PoolChunk{nullptr, nullptr, nullptr, 0, 0, std::uint32_t((kBlockChunkBytes - first) / bytes),
-                 std::uint32_t(first), false};
+  *c = PoolChunk{nullptr,
+                 nullptr,
+                 nullptr,
+                 0,
+                 0,
+                 std::uint32_t((kBlockChunkBytes - first) / bytes),
+                 std::uint32_t(first),
+                 false};
   poolMapped.fetch_add(kBlockChunkBytes, std::memory_order_relaxed);
   return c;
 }
 
 void unmapChunk(PoolChunk* c) noexcept {
-  munmap(c, kBlockChunkBytes);
+  hugePageUnmap(c, kBlockChunkBytes);
   poolMapped.fetch_sub(kBlockChunkBytes, std::memory_order_relaxed);
 }
 
@@ -78,8 +73,10 @@ void listChunk(PoolSize& s, PoolChunk* c) noexcept {
 }
 
 void unlistChunk(PoolSize& s, PoolChunk* c) noexcept {
-  if (c->prev != nullptr) c->prev->next = c->next;
-  else s.open = c->next;
+  if (c->prev != nullptr)
+    c->prev->next = c->next;
+  else
+    s.open = c->next;
   if (c->next != nullptr) c->next->prev = c->prev;
   c->prev = c->next = nullptr;
   c->listed = false;

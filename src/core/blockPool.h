@@ -15,10 +15,12 @@
 
 #include <cstddef>
 
+#include "core/hugePages.h"
+
 namespace vg {
 
 // The size and alignment of a chunk (the huge page size of x86-64).
-inline constexpr std::size_t kBlockChunkBytes = std::size_t(2) << 20;
+inline constexpr std::size_t kBlockChunkBytes = kHugePageBytes;
 // Pieces larger than this are not pooled.
 inline constexpr std::size_t kBlockPoolLargest = 4096;
 

@@ -1,5 +1,7 @@
 #include "core/bufferMemory.h"
 
+#include "core/hugePages.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -54,6 +56,23 @@ void* userOf(void* base, std::size_t bytes) noexcept {
 
 void* baseOf(void* p) noexcept { return static_cast<unsigned char*>(p) - kHeaderBytes; }
 
+// Buffers of a huge page or more come straight from the system in huge pages (zeroed, and a
+// fresh one faults once every 2 MiB); smaller ones from the C library. Under AddressSanitizer
+// all come from the C library, which it watches.
+bool inHugePages(std::size_t n) noexcept {
+  return VG_BUFFER_MEMORY_KEEPS && n + kHeaderBytes >= kHugePageBytes;
+}
+void* newBase(std::size_t n) noexcept {
+  return inHugePages(n) ? hugePageMap(n + kHeaderBytes) : std::calloc(n + kHeaderBytes, 1);
+}
+void freeBase(void* base, std::size_t n) noexcept {
+  if (inHugePages(n)) {
+    hugePageUnmap(base, n + kHeaderBytes);
+  } else {
+    std::free(base);
+  }
+}
+
 // A kept buffer of exactly n (rounded) bytes, newest first; nil when none.
 void* takeKept(std::size_t n) noexcept {
   KeptBuffers& k = keptBuffers();
@@ -80,7 +99,7 @@ void* bufferMemoryAlloc(std::size_t bytes) noexcept {
       return p;
     }
   }
-  void* base = std::calloc(n + kHeaderBytes, 1);
+  void* base = newBase(n);
   return base != nullptr ? userOf(base, n) : nullptr;
 }
 
@@ -94,7 +113,7 @@ void bufferMemoryFree(void* p) noexcept {
     try {
       k.list.push_back(KeptBuffer{base, n});
     } catch (...) {
-      std::free(base);  // no room to file it
+      freeBase(base, n);  // no room to file it
       return;
     }
     k.bytes += n;
@@ -102,13 +121,13 @@ void bufferMemoryFree(void* p) noexcept {
     std::size_t drop = 0;
     while (k.bytes > kBufferMemoryKeepLimit) {
       k.bytes -= k.list[drop].bytes;
-      std::free(k.list[drop].base);
+      freeBase(k.list[drop].base, k.list[drop].bytes);
       ++drop;
     }
     k.list.erase(k.list.begin(), k.list.begin() + std::ptrdiff_t(drop));
     return;
   }
-  std::free(base);
+  freeBase(base, n);
 }
 
 std::size_t bufferMemoryKept() noexcept {
@@ -125,7 +144,7 @@ void bufferMemoryRelease() noexcept {
     list.swap(k.list);
     k.bytes = 0;
   }
-  for (const KeptBuffer& b : list) std::free(b.base);
+  for (const KeptBuffer& b : list) freeBase(b.base, b.bytes);
 }
 
 }  // namespace vg

@@ -5,8 +5,10 @@
 // these machines the first write to a fresh page costs far more than the write itself. Freed
 // buffers of kBufferMemorySmallestKept bytes or more are kept here, shared by all threads, up
 // to kBufferMemoryKeepLimit bytes (the oldest go back first), and a request of the same size
-// (rounded up to 4 KiB) takes the one freed last, cleared. Under AddressSanitizer nothing is
-// kept, so that a use after free is still caught.
+// (rounded up to 4 KiB) takes the one freed last, cleared. Buffers of 2 MiB or more come from
+// huge pages (hugePages.h), so that a fresh one faults once every 2 MiB. Under AddressSanitizer
+// nothing is kept and everything comes from the C library, so that a use after free is still
+// caught.
 #pragma once
 
 #include <cstddef>
