@@ -287,9 +287,9 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
       const bool whole = u0 == bu0 && u1 == bu1 && c0 == bc0 && c1 == bc1;
       // The source span along that the block's span mirrors onto: [K - u1 + 1, K - u0].
       const i64 s0 = K - (u1 - 1), s1 = K - u0 + 1;
+      const SBlockPack* q = nullptr;
       if (whole) {
         const bool outside = s1 <= lo || s0 >= hi || c0 >= acrossS;
-        const SBlockPack* q = nullptr;
         if (!outside && s0 >= lo && s1 <= hi && c1 <= acrossS &&
             (s0 >> shift) == ((s1 - 1) >> shift))
           q = byColumns ? S->seekBlockBP(b, Integer(s0 >> shift))
@@ -303,6 +303,23 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
       if (!(whole ? D->commitBlockForOverwrite(p) : D->commitBlock(p))) continue;
       auto* px = static_cast<Cardinal*>(p->vAddr);
       const Integer n = Integer(u1 - u0);
+      if (q != nullptr) {
+        // The whole block mirrors one committed source block: its rows straight from there.
+        const auto* qx = static_cast<const Cardinal*>(q->vAddr);
+        const Integer M = S->BLOCK_UNIT_MASK;
+        for (i64 y = byColumns ? u0 : c0; y < (byColumns ? u1 : c1); ++y) {
+          Cardinal* out = px + (y - p->box.y) * p->size.x;
+          if (byColumns) {
+            const i64 ys = K - y;
+            std::copy_n(qx + (ys & M) * q->size.x + (c0 & M), c1 - c0, out + (c0 - p->box.x));
+          } else {
+            const Cardinal* in = qx + (y & M) * q->size.x + (s0 & M);
+            out += u0 - p->box.x;
+            for (Integer i = 0; i < n; ++i) out[i] = in[n - 1 - i];
+          }
+        }
+        continue;
+      }
       if (!byColumns) {
         // Each row: the source run read forwards, written backwards.
         for (i64 y = c0; y < c1; ++y) {
