@@ -226,6 +226,19 @@ class TPaletteHostOf : public IPaletteHost {
   void switchPaintLevel(ePaintLevel level) override { FForm.switchPaintLevel(level); }
   void clearHint() override { FForm.outputStatusText(stiHint, std::string()); }
   void setUserCursor(const platform::SCursorImage* image) override { setScreenCursor(38, image); }
+  QStringList recentMaterials() const override { return FForm.materialMRUList().Items(); }
+  void addRecentMaterial(const QString& path) override {
+    FForm.materialMRUList().InsertItem(0, path);
+  }
+  void removeRecentMaterial(const QString& path) override {
+    FForm.materialMRUList().RemoveItem(path);
+  }
+  void setRecentMaterialMenu(QAction* anchor,
+                             std::function<void(const QString&)> onClick) override {
+    TMRUFileList& list = FForm.materialMRUList();
+    list.OnMRUItemClick = [onClick](QObject*, const QString& path) { onClick(path); };
+    list.setFileMenu(anchor);
+  }
 
  private:
   TMainForm& FForm;
@@ -353,6 +366,8 @@ TMainForm::TMainForm(SMainFormServices services) {
     fileMRUListMRUItemClick(path);
   };
   configureRecentList(FWindowMRUList, RecentList::Windows);
+  configureRecentList(FMaterialMRUList, RecentList::Materials);
+  FMaterialMRUList.Loaded();
   FWindowMRUList.OnMRUItemClick = [this](QObject*, const QString& name) {
     windowMRUListMRUItemClick(name);
   };

@@ -122,6 +122,7 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   TStatusBar* statusPanels() const { return FStatusBar; }
   TMRUFileList& fileMRUList() { return FFileMRUList; }
   TMRUFileList& windowMRUList() { return FWindowMRUList; }
+  TMRUFileList& materialMRUList() { return FMaterialMRUList; }
   TToolForm* toolForm() const;
   // The floating tool windows (the tool palette first).
   ui::TDockFloatManager* floatManager() const { return FFloatManager; }
@@ -236,6 +237,8 @@ class TMainForm : public QMainWindow, public MainWindowLink, public IMainWindow 
   QTimer FIdleTimer;
   TMRUFileList FFileMRUList;
   TMRUFileList FWindowMRUList;
+  // The tool palette's recent material files.
+  TMRUFileList FMaterialMRUList;
   // Owns the floating tool windows, the tool palette among them.
   ui::TDockFloatManager* FFloatManager = nullptr;
   QPointer<TToolForm> FTool;

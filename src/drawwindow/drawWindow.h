@@ -362,6 +362,8 @@ class TDrawWindow : public QMdiSubWindow, public IFilterWindow {
   void DrawBrushGhost(Integer X, Integer Y, bool AErase);
   void EraseBrushGhost();
   bool ghostVisible() const { return FGhostVis; }
+  // Where the brush outline was last drawn (client coordinates of the canvas).
+  TPoint ghostCursor() const { return FGhostCursor; }
   TRect ghostRect() const { return FGhostRect; }
   // The client area last shown again for the outline.
   TRect ghostRefresh() const { return FGhostRefresh; }

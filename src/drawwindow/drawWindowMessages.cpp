@@ -17,7 +17,8 @@ namespace vg {
 // Pointer, move and size messages
 
 bool TDrawWindow::eventFilter(QObject* AWatched, QEvent* AEvent) {
-  if (AWatched != canvas() || FPaper == nullptr)
+  // Nothing reaches the tools once the window's input side is gone (its destructor runs).
+  if (AWatched != canvas() || FPaper == nullptr || FInput == nullptr)
     return QMdiSubWindow::eventFilter(AWatched, AEvent);
   const bool ghostTool = tools().GetToolSubMode() == tskDrawLocus && FLinks.profile.BrushGhost;
   switch (AEvent->type()) {

@@ -159,7 +159,8 @@ class CAppProfile {
   bool colorPickupWhileDragging = false, actualPixelsWithHandDoubleClick = false;
 
   // Section "color".
-  sBGRA colorFG{}, colorBG{};
+  // The stored defaults: black in front, white behind.
+  sBGRA colorFG{}, colorBG{255, 255, 255, 0};
 
   // Section "paper".
   SPaperDef paperCustomSizeTbl;

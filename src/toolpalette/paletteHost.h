@@ -6,6 +6,9 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include "base/types.h"
 #include "core/mode.h"
@@ -34,8 +37,10 @@ class IPaletteHost {
   virtual QAction* action(const QString&) const { return nullptr; }
   // The main window's document area in screen coordinates.
   virtual QRect clientArea() const { return {0, 0, 1024, 768}; }
-  // The yes, no and cancel question (the message box results mrYes, mrNo, mrCancel).
-  virtual Integer askYesNoCancel(const QString&) { return 2; }
+  // The yes, no and cancel question: kHostAnswerYes, kHostAnswerNo or kHostAnswerCancel (the
+  // message box results).
+  static constexpr Integer kHostAnswerCancel = 2, kHostAnswerYes = 6, kHostAnswerNo = 7;
+  virtual Integer askYesNoCancel(const QString&) { return kHostAnswerCancel; }
   // The keyboard focus back to the main window.
   virtual void focusMain() {}
   // The program's material sets (nullptr: the palette keeps empty ones of its own).
@@ -50,6 +55,12 @@ class IPaletteHost {
   virtual void cropImage() {}
   virtual void switchPaintLevel(ePaintLevel) {}
   virtual void clearHint() {}
+  // The recent material files of the main window's store, newest first; a path put first,
+  // or taken out; the entries listed in the menu of anchor, a click handing back the path.
+  virtual QStringList recentMaterials() const { return {}; }
+  virtual void addRecentMaterial(const QString&) {}
+  virtual void removeRecentMaterial(const QString&) {}
+  virtual void setRecentMaterialMenu(QAction*, std::function<void(const QString&)>) {}
   // The user's cursor registered as screen cursor 38 (nullptr: the file gave no cursor, 38
   // shows the arrow).
   virtual void setUserCursor(const platform::SCursorImage*) {}

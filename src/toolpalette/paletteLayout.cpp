@@ -10,7 +10,9 @@
 #include "ui/dockFloatManager.h"
 #include "ui/dockViewManager.h"
 #include "ui/glyphManager.h"
+#include "drawwindow/drawWindow.h"
 #include "drawwindow/eventListView.h"
+#include "view/viewGeometry.h"
 #include "ui/imageButtons.h"
 #include "ui/loupeControl.h"
 #include "ui/previewControl.h"
@@ -175,6 +177,12 @@ bool TToolForm::LoadToolSettings() {
   FPreview->SetUseForce(force);
   if (force) FPreview->SetForceSize({p.NavigatorContains.cx, p.NavigatorContains.cy});
   FPreview->SetCounterRotate(p.PreviewCounterRotate);
+  // Both colours are read first: setting one stores the cell's pair back into the profile.
+  const Cardinal fg = p.colorFG.word(), bg = p.colorBG.word();
+  SetForegroundColor(fg);
+  SetBackgroundColor(bg);
+  if (!p.LastMaterialPath.isEmpty()) LoadMaterial(p.LastMaterialPath.toStdString());
+  UpdateMaterialView();
   FLstEvent->SetCapacity(p.EventCapacity < 0 ? 5 : p.EventCapacity);
   FLoupe->SetMagnification(p.LoupeMagnification < 1 ? 0.5f : 1.0f / Single(p.LoupeMagnification));
   FLoupe->SetGrid(p.LoupeCenter);
@@ -182,8 +190,6 @@ bool TToolForm::LoadToolSettings() {
 }
 
 bool TToolForm::UpdateSettings() { return true; }
-
-bool TToolForm::CanClose() { return true; }
 
 void TToolForm::removeAllViews() {
   static constexpr TPaletteView kOrder[] = {pvOption, pvLayer,  pvMask,       pvColor,     pvSwatch,
@@ -244,6 +250,18 @@ void TToolForm::SaveSettings() {
   p.EventCapacity = FLstEvent->Capacity();
   p.LoupeMagnification = Integer(1.0f / FLoupe->Magnification() + 0.5f);
   p.LoupeCenter = FLoupe->Grid();
+  // The material window's view, or no material to load next time.
+  if (FMaterialWindow != nullptr && FMaterialWindow->Paper() != nullptr) {
+    const TViewGeometry& g = FMaterialWindow->geometry();
+    p.LastMaterialScale = g.FViewScale;
+    p.LastMaterialRotate = g.FViewDegree;
+    const TPoint c = g.GetViewCenterPaperPos();
+    p.LastMaterialCenterX = c.x;
+    p.LastMaterialCenterY = c.y;
+    p.LastMaterialFlipHorizontal = g.FViewFlipHorizontal;
+  } else {
+    p.LastMaterialPath.clear();
+  }
 }
 
 // The default layout in the main window's client area (screen coordinates): the palette at the

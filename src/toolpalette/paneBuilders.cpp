@@ -489,40 +489,4 @@ void TToolForm::CreateLoupeView() {
   });
 }
 
-void TToolForm::CreateMaterialView() {
-  TkXDockView* view = newPane(pvMaterial, 13, QStringLiteral("資料"), "PopupMaterialMenu");
-  auto* lblScale = new ui::TkXGlyphLabel(view);
-  lblScale->SetGlyphType(ui::zgZoom);
-  addControl("FLblMaterialScale", lblScale);
-  auto* zoomIn = glyphButton(view, "FBtnMaterialZoomIn", ui::zgZoomIn, QStringLiteral("拡大表示"));
-  auto* zoomOut =
-      glyphButton(view, "FBtnMaterialZoomOut", ui::zgZoomOut, QStringLiteral("縮小表示"));
-  auto* flip = glyphButton(view, "FBtnMaterialFlipHorizontal", ui::zgFlipHorizontal,
-                           QStringLiteral("左右反転"));
-  flip->SetGroupIndex(37);
-  flip->SetAllowAllUp(true);
-  auto* spuit =
-      glyphButton(view, "FBtnMaterialEyedropper", ui::zgSpuit, QStringLiteral("スポイト"));
-  spuit->SetGroupIndex(36);
-  spuit->SetAllowAllUp(true);
-  auto* lblRot = new ui::TkXGlyphLabel(view);
-  lblRot->SetGlyphType(ui::zgDegree);
-  addControl("FLblMaterialRotate", lblRot);
-  auto* open = glyphButton(view, "FBtnMaterialOpen", ui::zgCreate, QStringLiteral("画像を開く"));
-  auto* del = glyphButton(view, "FBtnMaterialDelete", ui::zgDelete, QStringLiteral("画像を閉じる"));
-  view->SetOnResize([=](TkXDockView* v) {
-    const Integer W = v->width(), H = v->height();
-    lblScale->setGeometry(0, H - 48, 24, 24);
-    Integer x = 24 + 3 + 40;
-    for (QWidget* w : {static_cast<QWidget*>(zoomIn), static_cast<QWidget*>(zoomOut),
-                       static_cast<QWidget*>(flip), static_cast<QWidget*>(spuit)}) {
-      w->setGeometry(x, H - 48, 24, 24);
-      x += 24;
-    }
-    lblRot->setGeometry(0, H - 24, 24, 24);
-    del->setGeometry(W - 24, H - 24, 24, 24);
-    open->setGeometry(W - 48, H - 24, 24, 24);
-  });
-}
-
 }  // namespace vg

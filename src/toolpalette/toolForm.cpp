@@ -24,6 +24,7 @@
 #include "materialui/swatchListView.h"
 #include "materialui/toneListView.h"
 #include "toolpalette/layerListView.h"
+#include "toolpalette/materialLink.h"
 #include "toolpalette/maskListView.h"
 #include "toolpalette/rulerListView.h"
 #include "ui/colorCell.h"
@@ -91,14 +92,15 @@ TToolForm::TToolForm(QWidget* parent, IPaletteHost* host, Integer screenDpi)
   initViewControls();
   buildToolBox();
   initToolSelect();
-  FGrbCtrl = new ui::TGrabberControl(nullptr);
-  FGrbCtrl->hide();
-  FGrbCtrl->SetOnChange([this](ui::TGrabberControl*) { FGrbCtrlChange(); });
+  ensureGrabber();
   FUseOldOptionView = appProfile().UseOldOptionView;
   FIsPlay = true;
 }
 
 TToolForm::~TToolForm() {
+  // The material window goes first, while the link it reaches the palette through is alive.
+  delete FMaterialWindow;
+  FMaterialWindow = nullptr;
   // Panes still docked leave their forms first; undocked panes have no parent and go here.
   for (TkXDockView* v : FViews) {
     if (v == nullptr) continue;
@@ -252,6 +254,8 @@ void TToolForm::ShowToolDetail(TToolKind kind, TToolDetail detail) {
 // The window, the brush and the colours
 
 void TToolForm::SetWindow(TDrawWindow* w) {
+  if (w != nullptr && w == FMaterialWindow) return;
+  const bool grabberKept = keepGrabberPlace(w);
   if (w != nullptr) w->input().setTransformOptions(this);
   // An opacity edit of the window left ends there first.
   if (w != FWindow && FPalStat.Has(psLayerDensityUpdate)) LayerDensityEnd();
@@ -278,6 +282,7 @@ void TToolForm::SetWindow(TDrawWindow* w) {
   SetDisplayCenter(this, g.GetViewCenterPaperPos());
   SetDisplayScale(this, g.GetZoomLevel());
   SetDisplayRotation(this, -g.FViewRad);
+  if (!grabberKept) placeGrabber(w);
   if (FLoupe != nullptr) {
     TPaper* paper = w->Paper();
     FLoupe->SetBackground(paper->isVisCanvasColor() ? ui::lbCanvas
@@ -287,14 +292,10 @@ void TToolForm::SetWindow(TDrawWindow* w) {
   UpdateNavigatorView();
 }
 
-bool TToolForm::grabberControlVisible() const {
-  return FGrbCtrl != nullptr && FGrbCtrl->isVisible();
-}
-
 void TToolForm::InitFirstTime() {
   AttachMenuAction();
   LoadSettings();
-  InitColor();
+  ChangeColor(FStroke.get());
   DispatchPaintParam();
   UpdateDocumentButtons();
   UpdateLists();

@@ -21,6 +21,7 @@
 #include "events/eventCode.h"
 #include "events/eventPlayer.h"
 #include "events/eventSource.h"
+#include "files/fileDialogKinds.h"
 #include "profile/appProfile.h"
 #include "toolpalette/kxDockView.h"
 #include "toolpalette/paletteHost.h"
@@ -35,6 +36,8 @@ class QLabel;
 class QTimer;
 
 namespace vg {
+
+class TMTC;
 
 namespace ui {
 class TDockFloatManager;
@@ -90,7 +93,8 @@ Integer eventWaitItem(Integer wait);
 
 // The zoom value (36000 = 100 %) one table step from a zoom in percent: rounded up before a
 // step up, down before a step down; at the table's ends it stays.
-Integer NextZoomValue(Single percent, bool zoomIn);
+// alwaysUp rounds up before either step (the material pane's buttons).
+Integer NextZoomValue(Single percent, bool zoomIn, bool alwaysUp = false);
 
 // The zoom (a factor, 1 = 100 %) nearest to z on the drawing window's zoom table.
 Single snapZoomToTable(Single z);
@@ -177,6 +181,7 @@ class TToolForm : public ui::TDockFloatForm,
     SetDisplaySize(w, sSize{x, y});
   }
   void UpdateNavigatorView() override;
+  TDrawWindow* materialWindow() const override { return FMaterialWindow; }
   void clearInfomationView() override;
   void clearLoupe() override;
 
@@ -198,6 +203,10 @@ class TToolForm : public ui::TDockFloatForm,
   bool loupeVisible() const override;
   void UpdateLoupeView(TPoint p, bool fix) override;
   bool grabberControlVisible() const override;
+  void setGrabberControlVisible(bool visible) override;
+  void centerGrabberControl(TPoint p) override;
+  void setGrabberScale(Single scale) override;
+  void setGrabberReverse(bool reverse) override;
   void UpdateLayerView() override;
 
   // ---- IToolPalette's lists ----
@@ -233,8 +242,14 @@ class TToolForm : public ui::TDockFloatForm,
   void AttachMenuAction();
   // Opaque black in front, opaque white behind.
   void InitColor();
-  // True when the program may close as far as modified preset sets are concerned.
+  // True when the program may close as far as modified preset sets are concerned: each
+  // modified set is saved, or the user is asked (PresetSaveAsQuit).
   bool CanClose();
+  // Saves one preset set (kind: ofPenMethodsW, ofPenShapesW, ofColorPalettesW, ofGradientsW or
+  // ofScreenTonesW); true when closing may go on. overWrite writes to the set's file when it
+  // still exists; confirm asks first (No: closing goes on unsaved; Cancel: it stops), then the
+  // save dialog names the file.
+  bool SavePreset(TOpenFilterType kind, bool overWrite, bool confirm);
 
   // ---- Brush dispatch ----
   // The brush settings composed and handed to the attached window (nothing without one or
@@ -428,7 +443,29 @@ class TToolForm : public ui::TDockFloatForm,
   ui::TNumMngr NumDispRot;
   ui::TPreviewControl* Preview() const { return FPreview; }
   ui::TLoupeControl* Loupe() const { return FLoupe; }
-  ui::TGrabberControl* GrabberControl() const { return FGrbCtrl; }
+  ui::TGrabberControl* GrabberControl() const;
+
+  // ---- The material pane ----
+  // The picture's window's controls enabled while it shows a picture (open always).
+  void UpdateMaterialView();
+  // A picture file into the material window (a new document of it; the path to the top of
+  // the recent files and into the profile). A missing or unreadable file changes nothing.
+  bool LoadMaterial(const std::string& path);
+  void BtnMaterialOpenClick();
+  // A recent file: one that is gone leaves the list; otherwise it loads unnamed at 72 dpi with
+  // the view angle reset, and the profile keeps its path.
+  void MRUMaterialFileListMRUItemClick(const QString& path);
+  void BtnMaterialDeleteClick();
+  // Down: a click in the picture picks the foreground colour; up: it scrolls.
+  void BtnMaterialEyedropperDown(bool down);
+  void BtnMaterialFlipHorizontalDown();
+  void BtnMaterialZoomClick(bool zoomIn);
+  void PopupMaterialMenuPopup();
+  void MenuMaterialClick(const QString& AItem);
+  ui::TNumMngr NumMaterialScale;
+  ui::TNumMngr NumMaterialRotate;
+  // The pictures loaded so far (the oldest goes with each close).
+  std::vector<std::unique_ptr<TMTC>> FMaterialList;
 
   // ---- Parts ----
   ui::TDockFloatManager* PalMngr() const { return FPalMngr; }
@@ -830,7 +867,16 @@ class TToolForm : public ui::TDockFloatForm,
   ui::TToneListView* FChkTone = nullptr;
   ui::TPreviewControl* FPreview = nullptr;
   ui::TLoupeControl* FLoupe = nullptr;
-  ui::TGrabberControl* FGrbCtrl = nullptr;
+  // The grabber control lives in the attached window's canvas; a window that goes takes it
+  // along, and the next attachment makes a new one.
+  QPointer<ui::TGrabberControl> FGrbCtrl;
+  ui::TGrabberControl* ensureGrabber();
+  // SetWindow's grabber steps: whether it keeps its place in the window, and its placing.
+  bool keepGrabberPlace(TDrawWindow* w);
+  void placeGrabber(TDrawWindow* w);
+  // The material pane's window and what it asks of the palette (sent as from that window).
+  TDrawWindow* FMaterialWindow = nullptr;
+  std::unique_ptr<class TMaterialLink> FMaterialLink;
   TEventListView* FLstEvent = nullptr;
   ui::TPenMethodListView* FLstPenMtd = nullptr;
   ui::TPenNibListView* FLstPenNib = nullptr;

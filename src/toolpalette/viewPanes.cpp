@@ -34,9 +34,9 @@ constexpr Single kRadPerDeg = std::numbers::pi_v<Single> / 180.0f;
 
 // One table step from a zoom in percent: the zoom value (36000 = 100 %) rounded up before a
 // step up and down before a step down; at the table's ends it stays.
-Integer NextZoomValue(Single percent, bool zoomIn) {
+Integer NextZoomValue(Single percent, bool zoomIn, bool alwaysUp) {
   const double v = double(percent) * 36000.0 / 100.0;
-  Integer z = zoomIn ? Integer(std::ceil(v)) : Integer(std::floor(v));
+  Integer z = zoomIn || alwaysUp ? Integer(std::ceil(v)) : Integer(std::floor(v));
   if (zoomIn)
     zoomStepUp(z);
   else
@@ -74,7 +74,7 @@ void TToolForm::initViewControls() {
 // view already shows the change.
 bool TToolForm::IsOwnControl(const void* sender) const {
   return sender != nullptr && (sender == &NumDispScale || sender == &NumDispRot ||
-                               sender == FGrbCtrl || sender == FPreview);
+                               sender == FGrbCtrl.data() || sender == FPreview);
 }
 
 void TToolForm::SetDisplayScale(const void* sender, Single factor) {
@@ -82,8 +82,14 @@ void TToolForm::SetDisplayScale(const void* sender, Single factor) {
   TPaletteGuard guard(FPalStat, psDisplayScaleUpdate);
   if (!guard.Entered()) return;
   factor = std::clamp(factor, 1.0f / 32, 32.0f);
+  if (sender == &NumMaterialScale || (sender != nullptr && sender == FMaterialWindow)) {
+    if (sender != &NumMaterialScale) NumMaterialScale.SetNumber(nullptr, factor * 100);
+    if (sender == &NumMaterialScale && FMaterialWindow != nullptr)
+      FMaterialWindow->ChangeZoom(Integer(std::lround(double(factor) * 36000)), false, true);
+    return;
+  }
   if (sender != &NumDispScale) NumDispScale.SetNumber(nullptr, factor * 100);
-  if (sender != FGrbCtrl && FGrbCtrl != nullptr) FGrbCtrl->SetScale(factor);
+  if (sender != FGrbCtrl.data() && FGrbCtrl != nullptr) FGrbCtrl->SetScale(factor);
   // The zoom value rounds to the nearest whole one: the factor of a table step is seldom exact
   // in binary32 (two thirds times 36000 is 23999.998).
   if (IsOwnControl(sender) && FWindow != nullptr)
@@ -96,11 +102,19 @@ void TToolForm::SetDisplayScale(const void* sender, Single factor) {
 void TToolForm::SetDisplayRotation(const void* sender, Single rad) {
   TPaletteGuard guard(FPalStat, psDisplayRotationUpdate);
   if (!guard.Entered()) return;
+  if (sender == &NumMaterialRotate || (sender != nullptr && sender == FMaterialWindow)) {
+    // The material window reports its view angle; its edit shows it with the opposite sign.
+    const Single degrees = (sender == FMaterialWindow ? -rad : rad) * kDegPerRad;
+    if (sender != &NumMaterialRotate) NumMaterialRotate.SetNumber(nullptr, degrees);
+    if (sender != FMaterialWindow && FMaterialWindow != nullptr)
+      dispatchRotate(FMaterialWindow->input(), -degrees, !hasState(*FMaterialWindow, stRotate));
+    return;
+  }
   // A window reports its view angle; the edits show it with the opposite sign.
   if (sender != this && !IsOwnControl(sender)) rad = -rad;
   const Single degrees = rad * kDegPerRad;
   if (sender != &NumDispRot) NumDispRot.SetNumber(nullptr, degrees);
-  if (sender != FGrbCtrl && FGrbCtrl != nullptr) FGrbCtrl->SetRotation(NumDispRot.Value());
+  if (sender != FGrbCtrl.data() && FGrbCtrl != nullptr) FGrbCtrl->SetRotation(NumDispRot.Value());
   if (FWindow == nullptr) return;
   if (IsOwnControl(sender))
     dispatchRotate(FWindow->input(), -degrees, !hasState(*FWindow, stRotate));
@@ -108,6 +122,7 @@ void TToolForm::SetDisplayRotation(const void* sender, Single rad) {
 }
 
 void TToolForm::SetDisplayCenter(const void* sender, TPoint p) {
+  if (sender != nullptr && sender == FMaterialWindow) return;
   TPaletteGuard guard(FPalStat, psDisplayCenterUpdate);
   if (!guard.Entered()) return;
   if (sender == FPreview) {

@@ -22,7 +22,9 @@
 #include "app/commandLine.h"
 #include "app/cursorTable.h"
 #include "app/mainForm.h"
+#include "app/programMaterials.h"
 #include "app/renderRun.h"
+#include "materials/penMethodMngr.h"
 #include "toolpalette/toolForm.h"
 #include "ui/dockFloatManager.h"
 #include "drawwindow/drawInput.h"
@@ -224,6 +226,24 @@ TEST_F(MainFormTest, TheFirstActivationShowsThePaletteWithItsPanes) {
   EXPECT_EQ(form->floatManager(), tool->PalMngr());
   // The layer pane's menu items run the main window's actions where they exist.
   EXPECT_NE(tool->MenuItem(QStringLiteral("MenuLayerNew")), nullptr);
+}
+
+TEST_F(MainFormTest, AModifiedBrushSetWhoseFileIsGoneAsksAndCancelKeepsTheProgramOpen) {
+  CPenMethodMngr& brushes = programMaterials().brushes;
+  const std::string oldPath = brushes.LastPath();
+  const bool oldModified = brushes.Modified();
+  appProfile().PresetSaveAsQuit = 1;
+  brushes.setLastPath(dir.filePath(QStringLiteral("gone.pmt")).toStdString());
+  brushes.setModified(true);
+  {
+    test::RecordingPresenter cancel{mrCancel};
+    EXPECT_FALSE(form->FormCloseQuery());
+    ASSERT_EQ(cancel.boxes.size(), 1u);
+    EXPECT_TRUE(cancel.boxes[0].text.contains(QString::fromUtf16(u"ブラシ集")));
+  }
+  EXPECT_TRUE(brushes.Modified());
+  brushes.setModified(oldModified);
+  brushes.setLastPath(oldPath);
 }
 
 TEST_F(MainFormTest, CursorsAreRegisteredUnderTheirIds) {

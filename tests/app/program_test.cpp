@@ -408,6 +408,8 @@ TEST_F(ProgramTest, FiltersReadThePaletteColours) {
               pump();
               EXPECT_EQ(filterForegroundColor(), 0xFF3050A0u);
               EXPECT_EQ(filterBackgroundColor(), 0xFFE0C010u);
+              // The colours are kept for the next start: the later tests paint in black.
+              tool->InitColor();
             }),
             0);
   EXPECT_EQ(filterForegroundColor(), 0xFF000000u);
@@ -1421,6 +1423,8 @@ TEST_F(ProgramTest, ABrushChangedDuringAStrokeTakesEffectAtItsEnd) {
     pump(30);
     EXPECT_FLOAT_EQ(brush.diameter, 2.5f);
     EXPECT_EQ(brush.color.word() & 0xFFFFFFu, 0x0000FFu);
+    // The colours are kept for the next start: the later tests paint in black.
+    palette->InitColor();
   });
 }
 

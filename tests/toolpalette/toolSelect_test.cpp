@@ -402,6 +402,9 @@ TEST_F(ToolSelectTest, TextEditingAndTheFreeTransformMeetTheToolChange) {
   ASSERT_EQ(tools.ends.size(), 2u);
   EXPECT_FALSE(tools.ends[1]);
   EXPECT_EQ(form->FToolMode, tdPencil6);
+  // The window goes before the tools it was given.
+  form->SetWindow(nullptr);
+  window.reset();
 }
 
 // Each of the eight menus, opened as a user opens it, checks the current detail alone.
