@@ -403,7 +403,8 @@ TEST(VMTCDraw, BlockMaskUsesTheDefaultOutsideItself) {
 // memory, or its uniform value; 255 takes the unmasked rows) and staged otherwise. The same mask
 // as a flat channel, read directly, is the reference: mask edges of 8, 16, 32 and 64 under
 // layer blocks of 32 and 16, aligned and unaligned offsets, committed blocks and uniform ones of
-// 0, 96 and 255, stored and uniform layer blocks, opacities 255 and 201, blit and blend.
+// 0, 96 and 255, stored and uniform layer blocks, opacities 255 and 201, blit and blend, whole
+// layers and boxes cut inside blocks (the masked band walk).
 TEST(VMTCDraw, BlockMaskReadInPlaceEqualsTheChannelMask) {
   struct Case {
     Integer layerEdge, maskEdge;
@@ -440,7 +441,7 @@ TEST(VMTCDraw, BlockMaskReadInPlaceEqualsTheChannelMask) {
       for (int k = 0; k < 2; ++k) {
         TMTC& v = k == 0 ? a : b;
         const TPoint dp{-3, 2};
-        const sBox box{0, 0, 97, 75};
+        const sBox box = member < 2 ? sBox{0, 0, 97, 75} : sBox{3, 5, 90, 66};
         if (member < 3) {
           k == 0 ? layer.bltToExWithMask(&v, &vch, &dp, &c.mp, &box, alpha, 77, fn)
                  : layer.bltToExWithMask(&v, &ch, &dp, &c.mp, &box, alpha, 77, fn);
