@@ -1,10 +1,13 @@
 // The palette's small dialogs: the new-ruler dialog (kinds in list order, opacity rounded to
 // the nearest byte with ties to even, the values handed back on Cancel too, field and slider in
 // step), the navigator size dialog (16..256 clamped, rounded on OK, untouched on Cancel) and the
-// log-count dialog (0..50), each through the runner the palette calls.
+// log-count dialog (0..50), each through the runner the palette calls; their pictures as goldens.
 #include <gtest/gtest.h>
 
 #include <QTest>
+
+#include <array>
+#include <utility>
 
 #include "dialogs/dlgForce.h"
 #include "dialogs/dlgLogCount.h"
@@ -12,14 +15,63 @@
 #include "dialogs/paletteDialogRunners.h"
 #include "modalDriver.h"
 #include "rulers/rulerData.h"
+#include "ui/appearanceManager.h"
+#include "ui/goldenImage.h"
+#include "ui/theme.h"
 #include "ui/uiTestApp.h"
 
 namespace vg::dialogs {
 namespace {
 
+// The theme's colours, kept and put back.
+struct ThemeColours {
+  // clang-format off
+  std::array<ui::TColor32*, 35> all{
+      &ui::cl3DDkShadow32, &ui::clBtnFace32, &ui::clBtnHighlight32, &ui::cl3DLight32,
+      &ui::clBtnShadow32, &ui::clActiveBorder32, &ui::clActiveCaption32, &ui::clAppWorkSpace32,
+      &ui::clBackground32, &ui::clBtnText32, &ui::clCaptionText32,
+      &ui::clGradientActiveCaption32, &ui::clGradientInactiveCaption32, &ui::clHighlight32,
+      &ui::clHotLight32, &ui::clInactiveBorder32, &ui::clInactiveCaption32,
+      &ui::clInactiveCaptionText32, &ui::clInfoBk32, &ui::clInfoText32, &ui::clMenu32,
+      &ui::clMenuText32, &ui::clScrollBar32, &ui::clWindow32, &ui::clWindowFrame32,
+      &ui::clWindowText32, &ui::clGrayText32, &ui::clHighlightText32, &ui::clHighlightHalf32,
+      &ui::clGrayTextHalf32, &ui::clWindowDark32, &ui::clBtnFaceClear32, &ui::clBtnFaceHalf32,
+      &ui::clBtnFaceThird32, &ui::clBtnFaceTwoThirds32};
+  // clang-format on
+  std::array<ui::TColor32, 35> kept{};
+  void keep() {
+    for (std::size_t i = 0; i < all.size(); ++i) kept[i] = *all[i];
+  }
+  void putBack() {
+    for (std::size_t i = 0; i < all.size(); ++i) *all[i] = kept[i];
+  }
+};
+
 class PaletteDialogs : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { test::uiApp().setPalette(test::fixedPalette()); }
+  // The sliders' thumb pictures are made with the theme's colours when the appearance manager
+  // is made: made anew in the fixed theme whatever ran before, and the theme and manager put
+  // back for what runs after.
+  static void SetUpTestSuite() {
+    test::uiApp().setPalette(test::fixedPalette());
+    theme().keep();
+    kept() = std::exchange(ui::AppearanceManager, nullptr);
+    ui::SetThemeColor32(test::fixedPalette());
+    ui::CreateAppearanceManager();
+  }
+  static void TearDownTestSuite() {
+    theme().putBack();
+    ui::FreeAppearanceManager();
+    ui::AppearanceManager = std::exchange(kept(), nullptr);
+  }
+  static ThemeColours& theme() {
+    static ThemeColours t;
+    return t;
+  }
+  static ui::TAppearanceManager*& kept() {
+    static ui::TAppearanceManager* manager = nullptr;
+    return manager;
+  }
 };
 
 TEST_F(PaletteDialogs, NewRulerOpacityRoundsToTheNearestByteWithTiesToEven) {
@@ -87,9 +139,7 @@ TEST_F(PaletteDialogs, NewRulerScreen) {
   f.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
   EXPECT_FLOAT_EQ(f.FOpaqueTrackBar->GetPosition(), 0.45f);
-  // The slider's thumb picture depends on the theme it was first drawn in: a shot to look at,
-  // no golden.
-  test::keepShot(f, "new_ruler");
+  test::expectGolden(f.grab().toImage(), "new_ruler.png");
 }
 
 TEST_F(PaletteDialogs, ForceSizeClampsShowsAndRoundsBack) {
@@ -114,7 +164,7 @@ TEST_F(PaletteDialogs, ForceSizeClampsShowsAndRoundsBack) {
   test::whenModal<TFormForce>([](TFormForce& f) {
     f.TrkHeight->SetPosition(0.5f);
     EXPECT_FLOAT_EQ(f.NumHeight.Value(), 136);
-    test::keepShot(f, "force_size");
+    test::expectGolden(f.grab().toImage(), "force_size.png");
     f.ButtonCancel->click();
   });
   Integer w = 64, h = 64;
@@ -143,7 +193,7 @@ TEST_F(PaletteDialogs, LogCountTakesZeroToFifty) {
   }
   test::whenModal<TFormLogCount>([](TFormLogCount& f) {
     test::typeInto(f.EdtValue, "0");
-    test::keepShot(f, "log_count");
+    test::expectGolden(f.grab().toImage(), "log_count.png");
     f.ButtonCancel->click();
   });
   Integer n = 12;
