@@ -315,10 +315,18 @@ TEST(TransformTool, TheAnchorMovesWithoutChangingTheFrame) {
   ASSERT_TRUE(transformLayer(s.in(), tmScale));
   const TStdTransformPoints before = s.transformer()->ViewMarkerPoints();
   const TPoint a = s.marker(mtAnchor);
+  s.t.waitMerge();
+  ASSERT_TRUE(s.t.w->getDoneMerge(0));
   const Integer repaints = s.t.w->m_repaints;
-  // Far enough from every marker not to snap onto one.
-  s.drag(a, {a.x + 12, a.y + 9});
+  // Far enough from every marker not to snap onto one. While it moves the window repaints and
+  // no merge pass is asked for (each would clear the done flags).
+  s.in().FormMouseMove(0, a.x, a.y);
+  s.in().FormMouseDown(mbLeft, ssLeft, a.x, a.y);
+  s.in().FormMouseMove(ssLeft, a.x + 6, a.y + 4);
+  s.in().FormMouseMove(ssLeft, a.x + 12, a.y + 9);
   EXPECT_GT(s.t.w->m_repaints, repaints);
+  EXPECT_TRUE(s.t.w->getDoneMerge(0));
+  s.in().FormMouseUp(mbLeft, ssLeft, a.x + 12, a.y + 9);
   const TStdTransformPoints after = s.transformer()->ViewMarkerPoints();
   for (eMarkerType m : {mtTopLeft, mtTopRight, mtBottomRight, mtBottomLeft}) {
     EXPECT_EQ(after[m].x, before[m].x);
