@@ -137,6 +137,8 @@ struct Sse2 {
     const R a = _mm_and_si128(v, set32(0xFF000000u));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, zero())) == 0xFFFF;
   }
+  // Whether every lane of the compare result m is set.
+  static bool all16(R m) { return _mm_movemask_epi8(m) == 0xFFFF; }
   // N weight bytes, each repeated over its pixel's four bytes.
   static R spread(const std::uint8_t* w) {
     std::uint32_t packed;
@@ -214,6 +216,7 @@ struct Avx2 {
   static R alphaLanes() { return _mm256_set1_epi64x(std::int64_t(0xFFFF000000000000u)); }
   static R alpha16(R v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
   static bool noAlpha(R v) { return _mm256_testz_si256(v, set32(0xFF000000u)) != 0; }
+  static bool all16(R m) { return _mm256_movemask_epi8(m) == -1; }
   static R spread(const std::uint8_t* w) {
     std::uint64_t packed;
     __builtin_memcpy(&packed, w, 8);
@@ -504,6 +507,17 @@ struct MixStd {
   static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
     using R = typename V::R;
     const R dA = V::alpha16(d);
+    // Destinations all transparent or all opaque (most of a layer, and the whole of a new one)
+    // need no division: the selects below then take the source colour at alpha w, or the
+    // normal put at alpha 255 (= w + 255 - w), wherever w is not 0.
+    if (V::all16(V::eq16(dA, V::zero()))) {
+      const R r = select<V>(V::eq16(w, V::zero()), d, s);
+      return select<V>(V::alphaLanes(), w, r);
+    }
+    if (V::all16(V::eq16(dA, V::set16(255)))) {
+      const R r = select<V>(V::eq16(w, V::zero()), d, Blt::px<V>(s, d, w));
+      return select<V>(V::alphaLanes(), V::set16(255), r);
+    }
     const R h = div255<V>(V::mul(dA, inv<V>(w)));
     const R outA = unionAlpha<V>(w, dA);
     R al, ah, bl, bh;

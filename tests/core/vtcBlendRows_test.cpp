@@ -99,6 +99,9 @@ TEST_P(RowKernels, PackedAndPlainRowsGiveTheKernelsBytes) {
         if (rng() % 4 == 0) src[j].a = (rng() % 2) ? 0 : 255;
         d0[j].setWord(rng());
         w[j] = Byte(rng() % 3 == 0 ? (rng() % 2) * 255 : rng());
+        // Rows whose destination is all transparent or all opaque (the mixes' short cuts).
+        if (rep % 5 == 3) d0[j].a = 0;
+        if (rep % 5 == 4) d0[j].a = 255;
       }
       const Cardinal a = rep < 3 ? Cardinal(rep) * 127 + (rep == 2) : rng() & 0xFF;
       const Cardinal col = rng();
