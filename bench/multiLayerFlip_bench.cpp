@@ -67,25 +67,46 @@ bool runOp(TPaper& p, int op, const std::vector<Integer>& list, bool back) {
   }
 }
 
+#ifdef VG_HAVE_OPENCV
+cv::Mat layerBytes(const CLayerData* ld);
+// OpenCV's operation on src into dst (written before), timed on this thread.
+double openCvSeconds(int op, const cv::Mat& src, cv::Mat& dst);
+#endif
+
 // Args: operation, dense (1) or one block in ten (0). One untimed round first: OpenCV writes
 // into a destination its earlier rounds already touched, and so do we once the blocks freed by
 // a round are taken again by the next (the first round's fresh pages cost more than its work).
+// With OpenCV, each round of the dense document also times OpenCV's operation on one dense
+// layer's bytes and reports OpenCV's time over ours per layer (opencv_over_ours_per_layer).
 void BM_MultiLayerFlip(benchmark::State& state) {
   const int op = int(state.range(0));
-  auto p = makeFlipDoc(state.range(1) != 0);
+  const bool dense = state.range(1) != 0;
+  auto p = makeFlipDoc(dense);
   const std::vector<Integer> list = allLayers(*p);
+#ifdef VG_HAVE_OPENCV
+  const cv::Mat src = dense ? layerBytes(p->getLayer(1)) : cv::Mat();
+  cv::Mat dst;
+  if (dense) (void)openCvSeconds(op, src, dst);
+#endif
   if (!runOp(*p, op, list, false)) state.SkipWithError("refused");
   bool back = true;
-  std::vector<double> faults;
+  std::vector<double> faults, ratio;
   for (auto _ : state) {
     vgbench::mark("begin");
     const double f0 = vgbench::threadMinorFaults();
+    const double t0 = vgbench::threadSeconds();
     if (!runOp(*p, op, list, back)) state.SkipWithError("refused");
+    const double ours = vgbench::threadSeconds() - t0;
     faults.push_back(vgbench::threadMinorFaults() - f0);
     vgbench::mark("end");
+#ifdef VG_HAVE_OPENCV
+    if (dense) ratio.push_back(openCvSeconds(op, src, dst) / (ours / double(list.size())));
+#endif
+    (void)ours;
     back = !back;
   }
   vgbench::reportSpread(state, "faults", faults);
+  if (!ratio.empty()) vgbench::reportSpread(state, "opencv_over_ours_per_layer", ratio);
 }
 BENCHMARK(BM_MultiLayerFlip)
     ->ArgsProduct({{kFlipLR, kFlipTB, kTurn90}, {1, 0}})
@@ -102,6 +123,15 @@ cv::Mat layerBytes(const CLayerData* ld) {
     for (Integer x = 0; x < img->Width(); ++x) row[x] = img->getColor(x, y);
   }
   return m;
+}
+
+double openCvSeconds(int op, const cv::Mat& src, cv::Mat& dst) {
+  const double t0 = vgbench::threadSeconds();
+  if (op == kFlipLR) cv::flip(src, dst, 1);
+  if (op == kFlipTB) cv::flip(src, dst, 0);
+  if (op == kTurn90) cv::rotate(src, dst, cv::ROTATE_90_CLOCKWISE);
+  benchmark::DoNotOptimize(dst.data);
+  return vgbench::threadSeconds() - t0;
 }
 
 // Our result of the operation on layer 1 against OpenCV's, once.
