@@ -1,6 +1,7 @@
 #include "core/blockMemory.h"
 #include "core/blockPool.h"
 #include "core/blockTable.h"
+#include "core/hugePages.h"
 
 #include <algorithm>
 #include <array>
@@ -52,10 +53,21 @@ void classFree(void* p, int c) noexcept {
   }
 }
 
-// Tables are kept in steps of a page.
+// Tables are kept in steps of a page; from kBlockTableHugeFrom on, in steps of a huge page, in
+// memory of their own backed by huge pages.
 constexpr std::size_t kTableStep = 4096;
 constexpr std::size_t tableBytes(std::size_t bytes) noexcept {
-  return (bytes + kTableStep - 1) / kTableStep * kTableStep;
+  const std::size_t step = bytes >= kBlockTableHugeFrom ? kHugePageBytes : kTableStep;
+  return (bytes + step - 1) / step * step;
+}
+bool hugeTable(std::size_t n) noexcept { return VG_BLOCK_MEMORY_KEEPS && n >= kBlockTableHugeFrom; }
+void* newTable(std::size_t n) noexcept { return hugeTable(n) ? hugePageMap(n) : std::malloc(n); }
+void freeTable(void* p, std::size_t n) noexcept {
+  if (hugeTable(n)) {
+    hugePageUnmap(p, n);
+  } else {
+    std::free(p);
+  }
 }
 
 struct KeptTable {
@@ -82,7 +94,7 @@ struct Kept {
       s.shrink_to_fit();
     }
     bytes = 0;
-    for (const KeptTable& t : tables) std::free(t.p);
+    for (const KeptTable& t : tables) freeTable(t.p, t.bytes);
     tables.clear();
     tables.shrink_to_fit();
     tableBytes = 0;
@@ -193,7 +205,7 @@ void* blockTableAlloc(std::size_t bytes) noexcept {
       return p;
     }
   }
-  return std::malloc(n);
+  return newTable(n);
 }
 
 void blockTableFree(void* p, std::size_t bytes) noexcept {
@@ -204,7 +216,7 @@ void blockTableFree(void* p, std::size_t bytes) noexcept {
     // Room is made by giving back the oldest tables.
     while (!k.tables.empty() &&
            (k.tables.size() >= kBlockTablesKept || k.tableBytes + n > kBlockTableKeepLimit)) {
-      std::free(k.tables.front().p);
+      freeTable(k.tables.front().p, k.tables.front().bytes);
       k.tableBytes -= k.tables.front().bytes;
       k.tables.erase(k.tables.begin());
     }
@@ -214,10 +226,10 @@ void blockTableFree(void* p, std::size_t bytes) noexcept {
       k.tableBytes += n;
       return;
     } catch (...) {
-      // No room to file it: it goes back to the C library below.
+      // No room to file it: it goes back below.
     }
   }
-  std::free(p);
+  freeTable(p, n);
 }
 
 std::size_t blockTableKept() noexcept { return kept().tableBytes; }

@@ -14,6 +14,9 @@ namespace vg {
 // stroke's record) the C library serves well and they are not kept.
 inline constexpr std::size_t kBlockTablesKept = 256;
 inline constexpr std::size_t kBlockTableKeepLimit = std::size_t(64) << 20;
+// Tables of this size or more (a layer of about 2800 x 2800 pixels and larger) are held in huge
+// pages (hugePages.h), a fresh one faulting once every 2 MiB instead of once a page.
+inline constexpr std::size_t kBlockTableHugeFrom = std::size_t(512) << 10;
 void* blockTableAlloc(std::size_t bytes) noexcept;
 // Gives back p (nil allowed), which blockTableAlloc answered for the same bytes.
 void blockTableFree(void* p, std::size_t bytes) noexcept;

@@ -4,6 +4,7 @@
 #include "core/blockMemory.h"
 #include "core/blockPool.h"
 #include "core/blockTable.h"
+#include "core/hugePages.h"
 
 #include <gtest/gtest.h>
 
@@ -200,8 +201,8 @@ TEST_F(BlockMemory, KeepsTheNewestTablesWithinTheBounds) {
   EXPECT_EQ(p, tables.back());
   blockTableFree(p, bytes);
   blockMemoryRelease();
-  // By bytes: two tables of 3 MiB more than fit; one past the limit is not kept at all.
-  const std::size_t big = std::size_t(3) << 20;
+  // By bytes: two tables of 4 MiB more than fit; one past the limit is not kept at all.
+  const std::size_t big = std::size_t(4) << 20;
   tables.clear();
   for (std::size_t i = 0; i < kBlockTableKeepLimit / big + 2; ++i)
     tables.push_back(blockTableAlloc(big));
@@ -212,6 +213,26 @@ TEST_F(BlockMemory, KeepsTheNewestTablesWithinTheBounds) {
   ASSERT_NE(huge, nullptr);
   blockTableFree(huge, kBlockTableKeepLimit + 1);
   EXPECT_EQ(blockTableKept(), 0u);
+}
+
+TEST_F(BlockMemory, LargeTablesLieInHugePagesAndAreKeptInTheirSteps) {
+  // From kBlockTableHugeFrom on a table starts on a huge page and is kept in huge page steps:
+  // a freed one serves any request that rounds to the same step.
+  void* a = blockTableAlloc(kBlockTableHugeFrom);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % kHugePageBytes, 0u);
+  std::memset(a, 0x5A, kBlockTableHugeFrom);
+  blockTableFree(a, kBlockTableHugeFrom);
+  EXPECT_EQ(blockTableKept(), kHugePageBytes);
+  void* b = blockTableAlloc(kHugePageBytes - 100);
+  EXPECT_EQ(b, a);
+  std::memset(b, 0x5A, kHugePageBytes - 100);
+  blockTableFree(b, kHugePageBytes - 100);
+  void* c = blockTableAlloc(kHugePageBytes + 100);
+  EXPECT_NE(c, a);
+  std::memset(c, 0x5A, kHugePageBytes + 100);
+  blockTableFree(c, kHugePageBytes + 100);
+  EXPECT_EQ(blockTableKept(), 3 * kHugePageBytes);
 }
 
 TEST_F(BlockMemory, ImagesOfOneSizeReuseTheirTables) {
