@@ -249,16 +249,17 @@ TEST(DragTools, ThePressDecidesWhatMovesInsideAndOutsideTheSelection) {
 
 TEST(DragTools, ASelectionOverEmptyPixelsOrLockedLayersRefuseTheMove) {
   DragWindow d(tskLayerDragMove);
-  std::vector<std::pair<Integer, std::string>> status;
   d.selectBox(60, 60, 80, 80);
   d.hover(d.t.at(70, 70));
   EXPECT_EQ(d.in().cursor(), 56);
+  EXPECT_EQ(d.t.main.status[3], "移動するには選択範囲内に画像が必要です");
   const TPoint org = d.layer().ViewPos();
   d.drag(d.t.at(70, 70), d.t.at(75, 70));
   EXPECT_FALSE(d.pending());
   EXPECT_EQ(d.layer().ViewPos().x, org.x);
   d.hover(d.t.at(100, 10));
   EXPECT_EQ(d.in().cursor(), 26);
+  EXPECT_EQ(d.t.main.status[3], "");
   d.layer().setLocked(true);
   d.hover(d.t.at(100, 10));
   EXPECT_EQ(d.in().cursor(), 56);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -107,6 +108,9 @@ struct FakeMain final : IMainWindow, IInputMainWindow {
   }
   std::vector<std::string> warnings;
   void showWarning(const std::string& s) override { warnings.push_back(s); }
+  // The status bar's text, by panel.
+  std::map<Integer, std::string> status;
+  void outputStatusText(Integer panel, const std::string& s) override { status[panel] = s; }
   bool yes = false;
   bool askYesNo(const std::string&) override {
     log.push_back("ask");
