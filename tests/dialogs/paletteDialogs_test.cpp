@@ -6,8 +6,7 @@
 
 #include <QTest>
 
-#include <array>
-#include <utility>
+#include <memory>
 
 #include "dialogs/dlgForce.h"
 #include "dialogs/dlgLogCount.h"
@@ -15,62 +14,25 @@
 #include "dialogs/paletteDialogRunners.h"
 #include "modalDriver.h"
 #include "rulers/rulerData.h"
-#include "ui/appearanceManager.h"
+#include "ui/fixedTheme.h"
 #include "ui/goldenImage.h"
-#include "ui/theme.h"
 #include "ui/uiTestApp.h"
 
 namespace vg::dialogs {
 namespace {
 
-// The theme's colours, kept and put back.
-struct ThemeColours {
-  // clang-format off
-  std::array<ui::TColor32*, 35> all{
-      &ui::cl3DDkShadow32, &ui::clBtnFace32, &ui::clBtnHighlight32, &ui::cl3DLight32,
-      &ui::clBtnShadow32, &ui::clActiveBorder32, &ui::clActiveCaption32, &ui::clAppWorkSpace32,
-      &ui::clBackground32, &ui::clBtnText32, &ui::clCaptionText32,
-      &ui::clGradientActiveCaption32, &ui::clGradientInactiveCaption32, &ui::clHighlight32,
-      &ui::clHotLight32, &ui::clInactiveBorder32, &ui::clInactiveCaption32,
-      &ui::clInactiveCaptionText32, &ui::clInfoBk32, &ui::clInfoText32, &ui::clMenu32,
-      &ui::clMenuText32, &ui::clScrollBar32, &ui::clWindow32, &ui::clWindowFrame32,
-      &ui::clWindowText32, &ui::clGrayText32, &ui::clHighlightText32, &ui::clHighlightHalf32,
-      &ui::clGrayTextHalf32, &ui::clWindowDark32, &ui::clBtnFaceClear32, &ui::clBtnFaceHalf32,
-      &ui::clBtnFaceThird32, &ui::clBtnFaceTwoThirds32};
-  // clang-format on
-  std::array<ui::TColor32, 35> kept{};
-  void keep() {
-    for (std::size_t i = 0; i < all.size(); ++i) kept[i] = *all[i];
-  }
-  void putBack() {
-    for (std::size_t i = 0; i < all.size(); ++i) *all[i] = kept[i];
-  }
-};
-
 class PaletteDialogs : public ::testing::Test {
  protected:
   // The sliders' thumb pictures are made with the theme's colours when the appearance manager
-  // is made: made anew in the fixed theme whatever ran before, and the theme and manager put
-  // back for what runs after.
+  // is made: the suite draws in the fixed theme whatever ran before, and puts it back after.
   static void SetUpTestSuite() {
     test::uiApp().setPalette(test::fixedPalette());
-    theme().keep();
-    kept() = std::exchange(ui::AppearanceManager, nullptr);
-    ui::SetThemeColor32(test::fixedPalette());
-    ui::CreateAppearanceManager();
+    theme() = std::make_unique<test::FixedTheme>();
   }
-  static void TearDownTestSuite() {
-    theme().putBack();
-    ui::FreeAppearanceManager();
-    ui::AppearanceManager = std::exchange(kept(), nullptr);
-  }
-  static ThemeColours& theme() {
-    static ThemeColours t;
+  static void TearDownTestSuite() { theme().reset(); }
+  static std::unique_ptr<test::FixedTheme>& theme() {
+    static std::unique_ptr<test::FixedTheme> t;
     return t;
-  }
-  static ui::TAppearanceManager*& kept() {
-    static ui::TAppearanceManager* manager = nullptr;
-    return manager;
   }
 };
 

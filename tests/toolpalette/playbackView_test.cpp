@@ -7,8 +7,6 @@
 #include <QAction>
 #include <QtTest/QTest>
 
-#include <cstdlib>
-
 #include "core/channel.h"
 #include "drawwindow/eventListView.h"
 #include "paletteWindowTest.h"
@@ -18,12 +16,16 @@
 #include "ui/colorCell.h"
 #include "ui/graphicProgressBar.h"
 #include "ui/imageButtons.h"
+#include "ui/fixedTheme.h"
+#include "ui/goldenImage.h"
 
 namespace vg {
 namespace {
 
 class PlaybackViewTest : public tptest::PaletteWindowTest {
  protected:
+  // The palette is made in the fixed theme (the event frame's picture is a golden).
+  test::FixedTheme m_theme;
   void TearDown() override {
     installPaletteDialogRunners({});
     tptest::PaletteWindowTest::TearDown();
@@ -129,8 +131,7 @@ TEST_F(PlaybackViewTest, TheRowsFollowTheReplayedBrush) {
   form->UpdateEventView();
   EXPECT_EQ(f.lblMaxRadiusUnit->text(), QStringLiteral("%"));
   EXPECT_EQ(f.lblMaxRadiusValue->text(), QStringLiteral("150.0"));
-  if (const char* dir = std::getenv("VG_PALETTE_SHOTS"))
-    f.grab().save(QString::fromUtf8(dir) + QStringLiteral("/event_frame.png"));
+  test::expectGolden(f.grab().toImage(), "event_frame_playback.png");
   // A legacy stream can only run and stop.
   f.setEventType(evtDUD);
   EXPECT_FALSE(f.FBtnPlay->isEnabled());

@@ -7,8 +7,6 @@
 #include <QComboBox>
 #include <QtTest/QTest>
 
-#include <cstdlib>
-
 #include "paletteWindowTest.h"
 #include "rulers/circleRuler.h"
 #include "rulers/parallelRuler.h"
@@ -17,12 +15,16 @@
 #include "toolpalette/rulerListView.h"
 #include "toolpaletteTest.h"
 #include "ui/imageButtons.h"
+#include "ui/fixedTheme.h"
+#include "ui/goldenImage.h"
 
 namespace vg {
 namespace {
 
 class RulerOptionsTest : public tptest::PaletteWindowTest {
  protected:
+  // The palette is made in the fixed theme (the frame's picture is a golden).
+  test::FixedTheme m_theme;
   void SetUp() override {
     tptest::PaletteWindowTest::SetUp();
     installRulerListFactory();
@@ -59,8 +61,7 @@ TEST_F(RulerOptionsTest, TheRowsAndValuesFollowTheRulersKind) {
   EXPECT_EQ(frame().Opacity.value->text(), QStringLiteral("80"));
   EXPECT_FALSE(frame().DiameterX.track->isHidden());
   EXPECT_TRUE(frame().cmbSnapWay->isHidden());
-  if (const char* dir = std::getenv("VG_PALETTE_SHOTS"))
-    frame().grab().save(QString::fromUtf8(dir) + QStringLiteral("/ruler_frame.png"));
+  test::expectGolden(frame().grab().toImage(), "ruler_frame_circle.png");
   // A hidden parallel ruler still shows its snap directions.
   ASSERT_TRUE(w->createParallelRuler());
   p.getActiveRulerData()->setVisible(false);

@@ -18,6 +18,8 @@
 #include "toolpalette/toolForm.h"
 #include "toolpaletteTest.h"
 #include "ui/imageButtons.h"
+#include "ui/fixedTheme.h"
+#include "ui/goldenImage.h"
 #include "ui/uiTestApp.h"
 
 namespace vg {
@@ -31,6 +33,8 @@ QApplication& rulerPaneApp() {
 
 class RulerPaneTest : public ::testing::Test {
  protected:
+  // The palette is made in the fixed theme (the pane's picture is a golden).
+  test::FixedTheme m_theme;
   void SetUp() override {
     rulerPaneApp();
     installRulerListFactory();
@@ -126,6 +130,11 @@ TEST_F(RulerPaneTest, AWallOverAPressedFloorSnapsToTheWallAndAgainToNoPlane) {
   ASSERT_TRUE(button("FBtnRulerFloor")->isEnabled());
   click("FBtnRulerFloor");
   EXPECT_EQ(pers->snapState(), 1u << pssFloor);
+  // The pane on the perspective ruler with its floor pressed (the ruler's default title
+  // counts the rulers the process made: a fixed one).
+  pers->setTitle(u"pers");
+  form->UpdateRulerView(true);
+  test::expectGolden(form->View(pvRuler)->grab().toImage(), "ruler_pane_perspective.png");
   click("FBtnRulerWall1");
   EXPECT_EQ(pers->snapState(), 1u << pssWall1);
   EXPECT_FALSE(button("FBtnRulerFloor")->Down());
