@@ -13,6 +13,7 @@
 #include "core/vtc.h"
 #include "filters/filterCommands.h"
 #include "filters/geometricFilters.h"
+#include "filters/geometricMath.h"
 #include "layers/maskData.h"
 
 namespace vg {
@@ -142,30 +143,28 @@ bool kernelChromaticAberration(sFlt4Params* p, const void* obj, Integer len) {
   const Integer W = p->layerTC->Width(), H = p->layerTC->Height();
   const bool hasMask = p->maskData != nullptr && p->maskData->hasMask();
   const TMTC* flow = p->flowTC;
-  CBlockVMTC* img = p->layerTC;
-  const Integer unit = img->BLOCK_UNIT;
-  for (Integer y = D.y0; y < D.y1; ++y) {
-    const sBGRA* own = flow->seekPixel(0, y);
-    const sBGRA* rr = flow->seekPixel(0, chromaticClamp(y, o[1], H - 1));
-    const sBGRA* gr = flow->seekPixel(0, chromaticClamp(y, o[3], H - 1));
-    const sBGRA* br = flow->seekPixel(0, chromaticClamp(y, o[5], H - 1));
-    for (Integer x = D.x0; x < D.x1;) {
-      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
-      psBGRA px = img->seekPixelNC(x, y);
-      if (px != nullptr) {
-        chromaticRow(px, own, rr, gr, br, o, W, x, end);
-        if (hasMask)
-          for (Integer i = x; i < end; ++i) {
-            const Byte m = Byte(p->maskData->getMaskValue(i - p->layerPos.x, y - p->layerPos.y));
-            if (m == 255) continue;
-            const Cardinal col = px[i - x].word();
-            px[i - x] = own[i];
-            if (m != 0) putPixelStd(&px[i - x], col, m);
-          }
-      }
-      x = end;
+  const sBGRA* own = nullptr;
+  const sBGRA *rr = nullptr, *gr = nullptr, *br = nullptr;
+  Integer rowY = D.y0 - 1;
+  forRowRuns(p->layerTC, D, [&](psBGRA px, Integer x, Integer end, Integer y) {
+    if (y != rowY) {
+      rowY = y;
+      own = flow->seekPixel(0, y);
+      rr = flow->seekPixel(0, chromaticClamp(y, o[1], H - 1));
+      gr = flow->seekPixel(0, chromaticClamp(y, o[3], H - 1));
+      br = flow->seekPixel(0, chromaticClamp(y, o[5], H - 1));
     }
-  }
+    if (px == nullptr) return;
+    chromaticRow(px, own, rr, gr, br, o, W, x, end);
+    if (hasMask)
+      for (Integer i = x; i < end; ++i) {
+        const Byte m = Byte(p->maskData->getMaskValue(i - p->layerPos.x, y - p->layerPos.y));
+        if (m == 255) continue;
+        const Cardinal col = px[i - x].word();
+        px[i - x] = own[i];
+        if (m != 0) putPixelStd(&px[i - x], col, m);
+      }
+  });
   return true;
 }
 

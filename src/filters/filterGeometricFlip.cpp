@@ -89,21 +89,14 @@ template <bool AReverse>
 void flipRows(sFlt4Params* p, bool AVert, Integer mx, Integer my) {
   const sRect& D = p->dstRect;
   const bool lock = p->layerPrt;
-  CBlockVMTC* img = p->layerTC;
-  const Integer unit = img->BLOCK_UNIT;
-  for (Integer y = D.y0; y < D.y1; ++y) {
+  forRowRuns(p->layerTC, D, [&](psBGRA px, Integer x, Integer end, Integer y) {
+    if (px == nullptr) return;
     const sBGRA* src = p->flowTC->seekPixel(0, AVert ? my - y : y);
-    for (Integer x = D.x0; x < D.x1;) {
-      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
-      if (psBGRA px = img->seekPixelNC(x, y)) {
-        if (lock)
-          flipRow<AReverse, true>(px, src, x, end, mx);
-        else
-          flipRow<AReverse, false>(px, src, x, end, mx);
-      }
-      x = end;
-    }
-  }
+    if (lock)
+      flipRow<AReverse, true>(px, src, x, end, mx);
+    else
+      flipRow<AReverse, false>(px, src, x, end, mx);
+  });
 }
 
 // The same without a copy: each mirrored pixel is read from the flow image and, when it lies in

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "base/types.h"
 #include "core/exUtils.h"
@@ -71,6 +72,49 @@ void forBlockRuns(CBlockVMTC* img, const sRect& r, Run run) {
       const Integer xEnd = std::min(r.x1, (bx & ~(unit - 1)) + unit);
       for (Integer y = by; y < yEnd; ++y) run(img->seekPixelNC(bx, y), bx, xEnd, y);
       bx = xEnd;
+    }
+    by = yEnd;
+  }
+}
+
+// run(px, x0, x1, y) for each row piece of r that lies in one block of the image, px its first
+// pixel (nil where the block cannot be committed), in row order: the rows top to bottom, the
+// pieces of a row left to right. Each block is looked up once per band of block rows (its rows
+// evenly spaced in its memory, checked at the band's last row; else looked up row by row).
+template <class Run>
+void forRowRuns(CBlockVMTC* img, const sRect& r, Run run) {
+  const Integer unit = img->BLOCK_UNIT;
+  std::vector<psBGRA> base;
+  std::vector<std::ptrdiff_t> step;
+  for (Integer by = r.y0; by < r.y1;) {
+    const Integer yEnd = std::min(r.y1, (by & ~(unit - 1)) + unit);
+    base.clear();
+    step.clear();
+    bool even = true;
+    for (Integer bx = r.x0; bx < r.x1;) {
+      const Integer xEnd = std::min(r.x1, (bx & ~(unit - 1)) + unit);
+      psBGRA p0 = img->seekPixelNC(bx, by);
+      std::ptrdiff_t d = 0;
+      if (p0 != nullptr && yEnd - by > 1) {
+        psBGRA p1 = img->seekPixelNC(bx, by + 1);
+        psBGRA pl = img->seekPixelNC(bx, yEnd - 1);
+        d = p1 - p0;
+        even = even && p1 != nullptr && pl == p0 + d * (yEnd - 1 - by);
+      }
+      base.push_back(p0);
+      step.push_back(d);
+      bx = xEnd;
+    }
+    for (Integer y = by; y < yEnd; ++y) {
+      std::size_t k = 0;
+      for (Integer bx = r.x0; bx < r.x1; ++k) {
+        const Integer xEnd = std::min(r.x1, (bx & ~(unit - 1)) + unit);
+        psBGRA px = !even                ? img->seekPixelNC(bx, y)
+                    : base[k] != nullptr ? base[k] + step[k] * (y - by)
+                                         : nullptr;
+        run(px, bx, xEnd, y);
+        bx = xEnd;
+      }
     }
     by = yEnd;
   }
