@@ -327,8 +327,9 @@ bool TPaper::eventSelectCopyLayerAlphaChannel(TFlowImage* AFlow, Integer AIndex,
     FLastUpdateRect = sizeToRect(m_paperSize);
   if (calcLayerRect(AIndex, &r, false)) unionRect(FLastUpdateRect, r);
   if (AUndo) {
-    if (eventRecorder != nullptr)
-      eventRecorder->pushEventSelectCmd(AIndex, AMaskIndex, kCopyAlphaCode);
+    // The selection's own index: a replay has no "active" to resolve −1 against (the packet
+    // holds it as an unsigned word).
+    if (eventRecorder != nullptr) eventRecorder->pushEventSelectCmd(AIndex, m, kCopyAlphaCode);
     pushUndo(ld, udcnAlphaFill);
   }
   sRect lr;

@@ -193,8 +193,10 @@ TEST(PaperFillCommands, AlphaCommands) {
   ASSERT_TRUE(d.paper->eventSelectCopyLayerAlphaChannel(d.flow(), i, -1, true));
   EXPECT_EQ(d.at(i)->Image()->getColor(9, 9) >> 24, 255u);
   EXPECT_EQ(d.at(i)->Image()->getColor(20, 20) >> 24, 0u);
+  // The copy records the active selection's own index (0), not -1: a replay reads the packet's
+  // word unsigned and would find no selection.
   EXPECT_EQ(d.log(), (std::vector<std::string>{"layercmd 1 0 24", "layercmd 1 128 24",
-                                               "layercmd 1 0 25", "selectcmd 1 -1 21"}));
+                                               "layercmd 1 0 25", "selectcmd 1 0 21"}));
   EXPECT_EQ(d.undoCount(), 4);
   // Each alpha record undoes and redoes exactly.
   const auto now = snapshot(d.at(i));

@@ -424,12 +424,16 @@ TEST(CanvasCommands, EachSuccessIsOneEventAndOneUndoStep) {
   for (const SCanvasCase& k : cases) {
     SCOPED_TRACE(k.name);
     CommandWindow c;
-    c.addFilledLayer(0x80336699u);
+    const Cardinal created = c.recorder()->eventCnt;
+    const auto setup = [](TPaper& p) {
+      CommandWindow::addFilledLayerTo(p, 0x80336699u);
+      ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{5, 8}, TPointF{30, 20},
+                                    matNew, false));
+      ASSERT_TRUE(p.eventFillAll(p.FlowImage(), p.ActiveLayer(), 0xFFFF0000u, false, false));
+    };
+    setup(c.paper());
     TPaper& p = c.paper();
-    ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{5, 8}, TPointF{30, 20},
-                                  matNew, false));
-    ASSERT_TRUE(p.eventFillAll(p.FlowImage(), p.ActiveLayer(), 0xFFFF0000u, false, false));
-    c.paper().setModified(false);
+    p.setModified(false);
     const test::DocState before = c.state();
     const Integer events = c.events(), undos = c.undos();
     ASSERT_TRUE(k.run(c));
@@ -439,6 +443,8 @@ TEST(CanvasCommands, EachSuccessIsOneEventAndOneUndoStep) {
     EXPECT_TRUE(p.Modified());
     EXPECT_EQ(c.events(), events + 1);
     EXPECT_EQ(c.undos(), undos + 1);
+    // The event replays the command into a fresh document.
+    test::expectReplaysTo(c, created, setup);
     ASSERT_TRUE(c.undo());
     c.t.waitMerge();
     EXPECT_EQ(test::differs(c.state(), before), "");

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "document/undoHandlerFixture.h"
 #include "document/undoMngr.h"
+#include "../events/eventReplayFixture.h"
+#include "support/tempFiles.h"
 #include "drawwindow/documentDialogs.h"
 #include "drawwindow/windowUndo.h"
 #include "events/paperRecorder.h"
@@ -59,8 +63,8 @@ struct CommandWindow {
     return Undo(w(), ut);
   }
   // A raster layer above the active one, filled with a colour (unrecorded).
-  Integer addFilledLayer(Cardinal colour) {
-    TPaper& p = paper();
+  Integer addFilledLayer(Cardinal colour) { return addFilledLayerTo(paper(), colour); }
+  static Integer addFilledLayerTo(TPaper& p, Cardinal colour) {
     const sSize s = p.PaperSize();
     const Integer i = p.CreateLayer(p.ActiveLayer() + 1, s.x, s.y, LM_STD, 255, true);
     p.getLayer(i)->Image()->FillAll(colour);
@@ -69,5 +73,33 @@ struct CommandWindow {
     return i;
   }
 };
+
+// The window's recording saved and played into a fresh document: the events up to created
+// (the new document) first, then the set-up the test made unrecorded, then the rest. Every
+// layer's kind, flags, opacity, position, pixels and mask, the selections and the paper size
+// must come out as the window has them.
+inline void expectReplaysTo(CommandWindow& c, Cardinal created,
+                            const std::function<void(TPaper&)>& setup) {
+  EventHooks replayHooks;
+  const std::string path = tempPath("command.zv6");
+  ASSERT_TRUE(saveEventFile(path, *c.recorder(), false, true, -1, -1));
+  ReplayDoc replay;
+  ASSERT_EQ(replay.paper->StartEventPlaying(path), ersOK);
+  while (replay.player()->playEventCnt < created)
+    ASSERT_EQ(playEventStep(*replay.paper), epsContinue);
+  if (setup) setup(*replay.paper);
+  ASSERT_EQ(playToEnd(*replay.paper), epsEnd);
+  auto comparable = [](const TPaper& p) {
+    DocState s(p);
+    for (DocState::Layer& l : s.layers) {
+      l.object = nullptr;
+      l.id = 0;
+      l.pairId = l.pairId >= 0 ? 0 : -1;
+    }
+    return s;
+  };
+  EXPECT_EQ(differs(comparable(*replay.paper), comparable(c.paper())), "");
+  std::filesystem::remove(path);
+}
 
 }  // namespace vg::test

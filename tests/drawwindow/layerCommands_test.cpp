@@ -186,18 +186,16 @@ TEST(LayerCommands, RasterisingARasterLayerChangesNothing) {
 // one undo step, and one undo gives the document back.
 struct SLayerCase {
   const char* name;
-  std::function<void(CommandWindow&)> setup;
+  std::function<void(TPaper&)> setup;
   std::function<bool(TDrawWindow&)> run;
 };
 
 std::vector<SLayerCase> layerCases() {
-  auto twoLayers = [](CommandWindow& c) {
-    c.addFilledLayer(0xFF808080u);
-    c.addFilledLayer(0x80FF0000u);
+  auto twoLayers = [](TPaper& p) {
+    CommandWindow::addFilledLayerTo(p, 0xFF808080u);
+    CommandWindow::addFilledLayerTo(p, 0x80FF0000u);
   };
-  auto aSet = [](CommandWindow& c) {
-    c.paper().eventLayersetCreate(1, LM_PASSTHROUGH, "set", false);
-  };
+  auto aSet = [](TPaper& p) { p.eventLayersetCreate(1, LM_PASSTHROUGH, "set", false); };
   return {
       {"createLayer", nullptr, [](TDrawWindow& w) { return w.createLayer(LM_STD); }},
       {"duplicateLayer", twoLayers, [](TDrawWindow& w) { return w.duplicateLayer(); }},
@@ -213,9 +211,9 @@ std::vector<SLayerCase> layerCases() {
       {"doFlipVisibleAllLayer", twoLayers,
        [](TDrawWindow& w) { return w.doFlipVisibleAllLayer(); }},
       {"doLayerVisAll",
-       [=](CommandWindow& c) {
-         twoLayers(c);
-         c.paper().EventLayerVisible(1, false, false);
+       [=](TPaper& p) {
+         twoLayers(p);
+         p.EventLayerVisible(1, false, false);
        },
        [](TDrawWindow& w) { return w.doLayerVisAll(true); }},
       {"doLayerOpacity", twoLayers,
@@ -237,45 +235,42 @@ std::vector<SLayerCase> layerCases() {
        }},
       {"doLayerOpacity", twoLayers, [](TDrawWindow& w) { return w.doLayerOpacity(1, 40, true); }},
       {"doReleaseClippingGroup",
-       [=](CommandWindow& c) {
-         twoLayers(c);
-         c.paper().getLayer(c.paper().ActiveLayer())->ChangeUnderLyrClip(true);
+       [=](TPaper& p) {
+         twoLayers(p);
+         p.getLayer(p.ActiveLayer())->ChangeUnderLyrClip(true);
        },
        [](TDrawWindow& w) { return w.doReleaseClippingGroup(); }},
       {"doBindClippingGroup",
-       [=](CommandWindow& c) {
-         twoLayers(c);
-         c.paper().getLayer(c.paper().ActiveLayer())->ChangeUnderLyrClip(true);
+       [=](TPaper& p) {
+         twoLayers(p);
+         p.getLayer(p.ActiveLayer())->ChangeUnderLyrClip(true);
        },
        [](TDrawWindow& w) { return w.doBindClippingGroup(); }},
       {"doLayerTrimPaperSize",
-       [=](CommandWindow& c) {
-         twoLayers(c);
-         TPaper& p = c.paper();
+       [=](TPaper& p) {
+         twoLayers(p);
          ASSERT_TRUE(p.eventLayerMove(p.FlowImage(), p.ActiveLayer(), 25, -10, false));
        },
        [](TDrawWindow& w) { return w.doLayerTrimPaperSize(); }},
       {"doLayerSplit",
-       [=](CommandWindow& c) {
-         twoLayers(c);
-         TPaper& p = c.paper();
+       [=](TPaper& p) {
+         twoLayers(p);
          ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{5, 5},
                                        TPointF{25, 25}, matNew, false));
        },
        [](TDrawWindow& w) { return w.doLayerSplit(false); }},
       {"doLayersetCreate", nullptr, [](TDrawWindow& w) { return w.doLayersetCreate(false); }},
       {"doLayersetCreateFromSelectedLayers",
-       [=](CommandWindow& c) {
-         twoLayers(c);
-         c.paper().selectLayers(1, 2);
+       [=](TPaper& p) {
+         twoLayers(p);
+         p.selectLayers(1, 2);
        },
        [](TDrawWindow& w) { return w.doLayersetCreateFromSelectedLayers(false); }},
       {"mergeLayerset",
-       [=](CommandWindow& c) {
-         twoLayers(c);
-         TPaper& p = c.paper();
-         p.selectLayers(1, 2);
-         ASSERT_TRUE(p.layersetCreateFromSelectedLayers(2, LM_PASSTHROUGH, "set"));
+       [=](TPaper& p) {
+         twoLayers(p);
+         ASSERT_TRUE(
+             p.eventLayersetCreateFromSelectedLayers(2, LM_PASSTHROUGH, "set", {1, 2}, false));
          for (Integer i = 0; i < p.getLayerCount(); ++i)
            if (p.getLayer(i)->LayerType() == ltSetEnd)
              p.EventLayerActive(p.FlowImage(), i, emLayerImage);
@@ -290,7 +285,8 @@ TEST(LayerCommands, EachSuccessIsOneEventAndOneUndoStep) {
   for (const SLayerCase& k : layerCases()) {
     SCOPED_TRACE(k.name);
     CommandWindow c;
-    if (k.setup) k.setup(c);
+    const Cardinal created = c.recorder()->eventCnt;
+    if (k.setup) k.setup(c.paper());
     c.paper().setModified(false);
     const test::DocState before = c.state();
     const Integer events = c.events(), undos = c.undos();
@@ -298,6 +294,9 @@ TEST(LayerCommands, EachSuccessIsOneEventAndOneUndoStep) {
     EXPECT_FALSE(c.state() == before);
     EXPECT_EQ(c.events(), events + 1);
     EXPECT_EQ(c.undos(), undos + 1);
+    // The event replays the command: the same set-up made beside the recording, then the
+    // recording played to its end, gives the same document.
+    test::expectReplaysTo(c, created, k.setup);
     ASSERT_TRUE(c.undo());
     EXPECT_EQ(test::differs(c.state(), before), "");
   }

@@ -178,18 +178,19 @@ TEST(SelectionCommands, AMaskSwitchedOffAndOnShowsAsBefore) {
 
 struct SSelectCase {
   const char* name;
-  std::function<void(CommandWindow&)> setup;
+  std::function<void(TPaper&)> setup;
   std::function<bool(TDrawWindow&)> run;
 };
 
 std::vector<SSelectCase> selectCases() {
-  auto layerAndBox = [](CommandWindow& c) {
-    c.addFilledLayer(0xFF336699u);
-    selectBox(c, 10, 10, 30, 30);
+  auto layerAndBox = [](TPaper& p) {
+    CommandWindow::addFilledLayerTo(p, 0xFF336699u);
+    ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{10, 10}, TPointF{30, 30},
+                                  matNew, false));
   };
-  auto withMask = [=](CommandWindow& c) {
-    layerAndBox(c);
-    c.paper().EventLayerMaskCreate(c.paper().ActiveLayer(), lmReveal, false);
+  auto withMask = [=](TPaper& p) {
+    layerAndBox(p);
+    p.EventLayerMaskCreate(p.ActiveLayer(), lmReveal, false);
   };
   auto index = [](TDrawWindow& w) { return w.Paper()->ActiveLayer(); };
   return {
@@ -235,7 +236,8 @@ TEST(SelectionCommands, EachSuccessIsOneEventAndOneUndoStep) {
     };
     c.dialogs.runners.ShowSelectContractDialog = c.dialogs.runners.ShowSelectExpandDialog;
     c.dialogs.install();
-    if (k.setup) k.setup(c);
+    const Cardinal created = c.recorder()->eventCnt;
+    if (k.setup) k.setup(c.paper());
     c.paper().setModified(false);
     const test::DocState before = c.state();
     const Integer events = c.events(), undos = c.undos();
@@ -243,6 +245,8 @@ TEST(SelectionCommands, EachSuccessIsOneEventAndOneUndoStep) {
     EXPECT_FALSE(c.state() == before);
     EXPECT_EQ(c.events(), events + 1);
     EXPECT_EQ(c.undos(), undos + 1);
+    // The event replays the command into a fresh document.
+    test::expectReplaysTo(c, created, k.setup);
     ASSERT_TRUE(c.undo());
     EXPECT_EQ(test::differs(c.state(), before), "");
   }
