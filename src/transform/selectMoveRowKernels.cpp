@@ -4,6 +4,11 @@
 // 16-bit product with 32897 shifted right by 7.
 #include "transform/selectMoveRows.h"
 
+#include <cstring>
+
+#include "core/blendKernels.h"
+#include "core/vtcBlendRows.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -25,6 +30,10 @@ void blendByteRowPlain(PByte m, const Byte* v, const Byte* s, const Byte* skip, 
 }
 void selWeightRowPlain(Byte* w, const Cardinal* src, const Byte* s, Integer n) {
   for (Integer i = 0; i < n; ++i) w[i] = Byte(weightBy(src[i] >> 24, s[i]));
+}
+
+void mixMovedRowPlain(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {
+  for (Integer i = 0; i < n; ++i) mixPixelStd(t + i, src[i], w[i]);
 }
 
 #if defined(__SSE2__)
@@ -115,7 +124,51 @@ void selWeightRow(Byte* w, const Cardinal* src, const Byte* s, Integer n) {
   selWeightRowPlain(w + i, src + i, s + i, n - i);
 }
 
+void mixMovedRow(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {
+  const vtcrows::SRowKernel* rows = vtcrows::rowKernelOf(mixPixelStd);
+  const __m128i z = _mm_setzero_si128();
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  // Groups of four that need the full mix gather into one run, drawn by the blend rows.
+  Integer run = -1;
+  const auto flush = [&](Integer end) {
+    if (run < 0) return;
+    vtcrows::applyRow(t + run, reinterpret_cast<const sBGRA*>(src + run), w + run, end - run,
+                      mixPixelStd, rows);
+    run = -1;
+  };
+  Integer i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Cardinal w4;
+    std::memcpy(&w4, w + i, 4);
+    if (w4 == 0) {  // weight 0 leaves the pixels
+      flush(i);
+      continue;
+    }
+    auto* p = reinterpret_cast<__m128i*>(t + i);
+    const __m128i T = _mm_loadu_si128(p);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(T, 24), z)) != 0xFFFF) {
+      if (run < 0) run = i;
+      continue;
+    }
+    // Over pixels of alpha 0 the mix stores the colour with the weight as its alpha.
+    flush(i);
+    const __m128i W =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(w4)), z), z);
+    const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i put = _mm_or_si128(_mm_and_si128(S, rgb), _mm_slli_epi32(W, 24));
+    const __m128i keep = _mm_cmpeq_epi32(W, z);
+    _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(keep, T), _mm_andnot_si128(keep, put)));
+  }
+  if (run < 0) run = i;
+  flush(n);
+}
+
 #else
+
+void mixMovedRow(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {
+  vtcrows::applyRow(t, reinterpret_cast<const sBGRA*>(src), w, n, mixPixelStd,
+                    vtcrows::rowKernelOf(mixPixelStd));
+}
 
 void weightAlphaRow(psBGRA t, const Byte* k, Integer n) { weightAlphaRowPlain(t, k, n); }
 void cutAlphaRow(psBGRA t, const Byte* s, Integer n) { cutAlphaRowPlain(t, s, n); }

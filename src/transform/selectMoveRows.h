@@ -107,4 +107,9 @@ void blendByteRowPlain(PByte m, const Byte* v, const Byte* s, const Byte* skip, 
 void selWeightRow(Byte* w, const Cardinal* src, const Byte* s, Integer n);
 void selWeightRowPlain(Byte* w, const Cardinal* src, const Byte* s, Integer n);
 
+// mixPixelStd(t + i, src[i], w[i]) for i < n; pixels of alpha 0 under a weight take the colour
+// with the weight as alpha (the mix's own case) four at a time, the rest the blend rows.
+void mixMovedRow(psBGRA t, const Cardinal* src, const Byte* w, Integer n);
+void mixMovedRowPlain(psBGRA t, const Cardinal* src, const Byte* w, Integer n);
+
 }  // namespace vg::selmove

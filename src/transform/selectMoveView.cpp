@@ -90,7 +90,6 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
   const SSpan firstX = spanIn(px0, px1, g.first.x0, g.first.x1);
   const SSpan movedX = spanIn(px0, px1, moved.x0, moved.x1);
   const vtcrows::SRowKernel* rows = vtcrows::rowKernelOf(APut);
-  const vtcrows::SRowKernel* mixRows = vtcrows::rowKernelOf(mixPixelStd);
 
   for (Integer sy0 = py0; sy0 < py1; sy0 += selmove::kStripRows) {
     const Integer n = std::min(selmove::kStripRows, py1 - sy0);
@@ -132,8 +131,7 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
           readImageRow(img, sx + org.x, sy + org.y, mw, 0, srcRow);
           // The row's weights gathered over the selection row (read no more after this).
           selmove::selWeightRow(selRow, srcRow, selRow, mw);
-          vtcrows::applyRow(t + (movedX.x0 - px0), reinterpret_cast<const sBGRA*>(srcRow), selRow,
-                            mw, mixPixelStd, mixRows);
+          selmove::mixMovedRow(t + (movedX.x0 - px0), srcRow, selRow, mw);
         }
       }
     }

@@ -104,6 +104,19 @@ TEST(SelectMove, PackedStripRowsEqualThePlainLoops) {
     selmove::selWeightRow(w.data(), src.data(), b.data(), n);
     selmove::selWeightRowPlain(w2.data(), src.data(), b.data(), n);
     EXPECT_EQ(w, w2);
+    // The moved pixels mixed in: over scattered alphas, then over a cut-away (alpha 0) stretch
+    // with runs of weight 0.
+    for (const bool cut : {false, true}) {
+      if (cut)
+        for (Integer i = 0; i < n; ++i) {
+          if (i < n / 2 || (i / 8) % 3 == 0) t[std::size_t(i)].a = 0;
+          if ((i / 4) % 5 == 1) w[std::size_t(i)] = 0;
+        }
+      t2 = t;
+      selmove::mixMovedRow(t.data(), src.data(), w.data(), n);
+      selmove::mixMovedRowPlain(t2.data(), src.data(), w.data(), n);
+      EXPECT_EQ(t, t2) << cut;
+    }
   }
 }
 
