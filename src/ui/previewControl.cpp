@@ -265,10 +265,14 @@ void TPreviewControl::drawSurround() {
 }
 
 void TPreviewControl::paintEvent(QPaintEvent*) {
-  if (!isVisible() || parentWidget() == nullptr || FWindow == nullptr || !FImage.isEnable()) {
+  if (!isVisible() || parentWidget() == nullptr) return;
+  QPainter p(this);
+  // The control paints every pixel itself (opaque paint): without a window or a picture it
+  // shows the face colour, never what the backing store held.
+  if (FWindow == nullptr || !FImage.isEnable()) {
+    p.fillRect(rect(), QColor(clBtnFace32.r, clBtnFace32.g, clBtnFace32.b));
     return;
   }
-  QPainter p(this);
   platform::qt::QPainterTarget target(p, size());
   target.blit(FImage.pixelRows(), 0, 0);
 }
