@@ -85,6 +85,10 @@ template <bool AAlpha>
 void rotateRuns(sFlt4Params* p, I64 cosF, I64 sinF, I64 cx, I64 cy) {
   const CSelectedAreaSampler sampler(*p);
   const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
+  // Where the selected values inside the layer are the flow pixels themselves, up to alpha-0
+  // pixels that the alpha form weighs 0 anyway (the whole selection on an unlocked layer), the
+  // samples read them raw (outside the layer both give the undefined colour).
+  const bool raw = AAlpha && whole && !lock;
   const sRect& D = p->dstRect;
   CBlockVMTC* img = p->layerTC;
   const Integer unit = img->BLOCK_UNIT;
@@ -102,7 +106,11 @@ void rotateRuns(sFlt4Params* p, I64 cosF, I64 sinF, I64 cx, I64 cy) {
           const I64 sx = ((dx * cosF) >> 16) - ySin + cx;
           const I64 sy = ((dx * sinF) >> 16) + yCos + cy;
           sBGRA c;
-          sampler.point<AAlpha>(c, insetSamplePoint(sx), insetSamplePoint(sy));
+          const fixp qx = insetSamplePoint(sx), qy = insetSamplePoint(sy);
+          if (raw)
+            sampler.area<AAlpha, true>(c, qx - 0x8000, qy - 0x8000, qx + 0x8001, qy + 0x8001);
+          else
+            sampler.point<AAlpha>(c, qx, qy);
           if (lock)
             SGeoPutStd::put(px, c.word(), m);
           else
