@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "base/targetClones.h"
 #include "core/TrueCnvs.h"
 #include "core/pixelPut.h"
 #include "core/vtc.h"
@@ -76,14 +77,10 @@ inline void gatherLineBody(const U32* __restrict pre, Integer len, const Integer
 }
 
 // Built for processors with AVX2 and for any other.
-__attribute__((target_clones("avx2", "default"))) void gatherLine(const U32* pre, Integer len,
-                                                                  const Integer* w, Integer e,
-                                                                  U32* acc) {
+VG_CLONES_AVX2 void gatherLine(const U32* pre, Integer len, const Integer* w, Integer e, U32* acc) {
   gatherLineBody(pre, len, w, e, acc);
 }
-__attribute__((target_clones("avx2", "default"))) void gatherLine(const U32* pre, Integer len,
-                                                                  const Integer* w, Integer e,
-                                                                  U64* acc) {
+VG_CLONES_AVX2 void gatherLine(const U32* pre, Integer len, const Integer* w, Integer e, U64* acc) {
   gatherLineBody(pre, len, w, e, acc);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/targetClones.h"
 #include "core/TrueCnvs.h"
 #include "core/exUtils.h"
 #include "core/penPixel.h"
@@ -235,10 +236,8 @@ bool gaussBlurKernel2Plain(const CBlockVMTC& ACopy, CLayerData& ALayer, const CM
 }
 
 // Built twice: for processors with AVX2 (four doubles to a register) and for any other.
-__attribute__((target_clones("avx2", "default"))) bool gaussBlurKernel2(const CBlockVMTC& ACopy,
-                                                                        CLayerData& ALayer,
-                                                                        const CMaskData* ASelection,
-                                                                        Single ARadius) {
+VG_CLONES_AVX2 bool gaussBlurKernel2(const CBlockVMTC& ACopy, CLayerData& ALayer,
+                                     const CMaskData* ASelection, Single ARadius) {
   SGauss2Setup g;
   bool answer = false;
   if (!gauss2Setup(ACopy, ALayer, ASelection, ARadius, g, answer)) return answer;
