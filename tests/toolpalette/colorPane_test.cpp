@@ -23,6 +23,7 @@
 #include "ui/colorCell.h"
 #include "ui/colorPicker.h"
 #include "ui/colorPickerDialog.h"
+#include "ui/fixedTheme.h"
 #include "ui/glyphManager.h"
 #include "ui/goldenImage.h"
 #include "ui/imageButtons.h"
@@ -46,6 +47,9 @@ class SwatchHost : public IPaletteHost {
 
 class ColorPaneTest : public ::testing::Test {
  protected:
+  // The palette is made in the fixed theme whatever ran before (the samplers' picture is a
+  // golden).
+  test::FixedTheme m_theme;
   static void SetUpTestSuite() {
     colorPaneApp();
     QApplication::setPalette(test::fixedPalette());
