@@ -12,41 +12,25 @@
 #include <memory>
 #include <string>
 
+#include "paletteBenchApp.h"
 #include "core/channel.h"
 #include "document/paper.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "materialui/penMethodListView.h"
-#include "rulers/rulerMngr.h"
 #include "toolpalette/options/brushOptionHost.h"
 #include "toolpalette/toolForm.h"
-#include "ui/appearanceManager.h"
-#include "ui/glyphManager.h"
-#include "ui/theme.h"
 
 namespace {
 
 using namespace vg;
-
-void ensureDispatchApp() {
-  if (QApplication::instance() != nullptr) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "brushDispatch_bench";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);
-  ui::SetThemeColor32();
-  ui::CreateAppearanceManager();
-  ui::CreateGlyphManager();
-  installRulerListFactory();
-}
 
 struct TDispatchBench {
   std::unique_ptr<QWidget> owner;
   TToolForm* form = nullptr;
   std::unique_ptr<TDrawWindow> window;
   explicit TDispatchBench(bool imageNib, Integer level = PAINT_LEVEL_kX6) {
-    ensureDispatchApp();
+    vgbench::ensurePaletteApp();
     owner = std::make_unique<QWidget>();
     form = createToolForm(owner.get(), nullptr, 96);
     form->InitFirstTime();
