@@ -234,6 +234,21 @@ void blockTableFree(void* p, std::size_t bytes) noexcept {
 
 std::size_t blockTableKept() noexcept { return kept().tableBytes; }
 
+void* segmentMemoryAlloc(std::size_t bytes) noexcept {
+  if (bytes == 0) return nullptr;
+  if (VG_BLOCK_MEMORY_KEEPS && bytes == kBlockPoolSegment) return blockPoolAlloc(bytes);
+  return std::malloc(bytes);
+}
+
+void segmentMemoryFree(void* p, std::size_t bytes) noexcept {
+  if (p == nullptr) return;
+  if (VG_BLOCK_MEMORY_KEEPS && bytes == kBlockPoolSegment) {
+    blockPoolFree(p, bytes);
+  } else {
+    std::free(p);
+  }
+}
+
 void* BlockMemoryObject::operator new(std::size_t bytes) {
   void* p = blockMemoryAlloc(bytes);
   if (p == nullptr) throw std::bad_alloc();

@@ -37,6 +37,13 @@ std::size_t blockMemoryKept() noexcept;
 // system.
 void blockMemoryRelease() noexcept;
 
+// Memory for the segments of event streams: pieces of the pool when bytes is
+// kBlockPoolSegment (a new recording or replay then faults once every 2 MiB), else the C
+// library's (always under AddressSanitizer).
+void* segmentMemoryAlloc(std::size_t bytes) noexcept;
+// Gives back p (nil allowed), which segmentMemoryAlloc answered for the same bytes.
+void segmentMemoryFree(void* p, std::size_t bytes) noexcept;
+
 // A base that gives the objects of a class their memory from here (the views of blocks, which
 // come and go with their blocks).
 struct BlockMemoryObject {

@@ -12,7 +12,11 @@ namespace vg {
 namespace {
 
 constexpr std::size_t kPoolStep = 16;
-constexpr std::size_t kPoolSizes = kBlockPoolLargest / kPoolStep;
+constexpr std::size_t kPoolSizes = kBlockPoolLargest / kPoolStep + 1;  // the last: segments
+
+std::size_t sizeIndex(std::size_t bytes) noexcept {
+  return bytes == kBlockPoolSegment ? kPoolSizes - 1 : bytes / kPoolStep - 1;
+}
 
 // The head of a chunk, in its first bytes; the pieces follow from `first` on.
 struct PoolChunk {
@@ -85,7 +89,7 @@ void unlistChunk(PoolSize& s, PoolChunk* c) noexcept {
 }  // namespace
 
 void* blockPoolAlloc(std::size_t bytes) noexcept {
-  PoolSize& s = poolSizes[bytes / kPoolStep - 1];
+  PoolSize& s = poolSizes[sizeIndex(bytes)];
   const std::lock_guard<std::mutex> hold(s.lock);
   PoolChunk* c = s.open;
   if (c == nullptr) {
@@ -107,7 +111,7 @@ void* blockPoolAlloc(std::size_t bytes) noexcept {
 }
 
 void blockPoolFree(void* p, std::size_t bytes) noexcept {
-  PoolSize& s = poolSizes[bytes / kPoolStep - 1];
+  PoolSize& s = poolSizes[sizeIndex(bytes)];
   auto* c =
       reinterpret_cast<PoolChunk*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockChunkBytes - 1));
   PoolChunk* drop = nullptr;

@@ -21,11 +21,14 @@ namespace vg {
 
 // The size and alignment of a chunk (the huge page size of x86-64).
 inline constexpr std::size_t kBlockChunkBytes = kHugePageBytes;
-// Pieces larger than this are not pooled.
+// Pieces larger than this are not pooled, but for the segment size below.
 inline constexpr std::size_t kBlockPoolLargest = 4096;
+// The one larger size pooled: the segments of event streams (31 to a chunk).
+inline constexpr std::size_t kBlockPoolSegment = std::size_t(64) << 10;
 
-// A piece of bytes (a multiple of 16, at most kBlockPoolLargest), aligned to the largest power of
-// two that divides bytes; nil when the system gives no memory.
+// A piece of bytes (a multiple of 16, at most kBlockPoolLargest, or kBlockPoolSegment), aligned
+// to the largest power of two that divides bytes (4096 at most); nil when the system gives no
+// memory.
 void* blockPoolAlloc(std::size_t bytes) noexcept;
 // Gives back p, which blockPoolAlloc answered for the same bytes.
 void blockPoolFree(void* p, std::size_t bytes) noexcept;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/MyStream.h"
+#include "core/blockMemory.h"
 #include "core/patObj.h"
 #include "events/packetTable.h"
 #include "platform/warning.h"
@@ -25,8 +26,12 @@ void CMemSeg::freeBuf() {
   length = 0;
 }
 
+void SegmentRelease::operator()(Byte* p) const noexcept { segmentMemoryFree(p, bytes); }
+
 bool CMemSeg::alloc(Cardinal size) {
-  std::unique_ptr<Byte[]> p(new (std::nothrow) Byte[size ? size : 1]);
+  const Cardinal bytes = size ? size : 1;
+  std::unique_ptr<Byte[], SegmentRelease> p(static_cast<Byte*>(segmentMemoryAlloc(bytes)),
+                                            SegmentRelease{bytes});
   if (!p) return false;
   buffer = std::move(p);
   length = size;

@@ -21,6 +21,12 @@
 
 namespace vg {
 
+// Gives a segment's buffer back to segment memory with the size it was taken for.
+struct SegmentRelease {
+  Cardinal bytes = 0;
+  void operator()(Byte* p) const noexcept;
+};
+
 // One segment of a stream; it never grows.
 class CMemSeg {
  public:
@@ -36,7 +42,7 @@ class CMemSeg {
   Cardinal writeData(const void* src, Cardinal offset, Cardinal count);
   Cardinal readData(Cardinal offset, void* dst, Cardinal count) const;
 
-  std::unique_ptr<Byte[]> buffer;
+  std::unique_ptr<Byte[], SegmentRelease> buffer;
   Cardinal length = 0;
 };
 
