@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace vg {
 
@@ -49,6 +50,9 @@ void TPaperView::StretchZoomRot(const sBox& AViewBox, bool AAntiAliasing) {
   if (!clipToSize(box, {FPaperViewImage->Width(), FPaperViewImage->Height()})) return;
   if (!clipToSize(box, FGeometry.FViewportSize)) return;
   const Integer level = FGeometry.GetImageIndex();
+  // The merge thread's transform pass writes the view's own level: read it between its bands.
+  // Nothing here waits for that thread, so holding the lock cannot keep it waiting for us.
+  std::lock_guard<std::recursive_mutex> lock(FPaper->CompositeLock());
   const TMTC* m = FPaper->MergedImage(level);
   if (m == nullptr || m->Width() <= 0 || m->Height() <= 0) return;
   const EViewBlit kind = chooseViewBlit(m_bSmoothZoom, AAntiAliasing, FGeometry.isSimpleScale(),
