@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <cstring>
+
 #include "profile/appProfile.h"
 #include "app/cursorTable.h"
 #include "app/filterMenuCommands.h"
@@ -10,6 +12,8 @@
 #include "app/mainActions.h"
 #include "app/mainForm.h"
 #include "app/messageBoxes.h"
+#include "app/programMaterials.h"
+#include "gradient/gradObj.h"
 #include "profile/shortCutMngr.h"
 #include "toolpalette/toolForm.h"
 #include "drawwindow/drawInput.h"
@@ -89,6 +93,20 @@ void TWindowInputLink::applyCursor(Integer id) {
 
 void TWindowInputLink::SetStylusSwitch(bool eraser) {
   if (FForm.toolForm() != nullptr) FForm.toolForm()->SetStylusSwitch(eraser ? ssTail : ssNib);
+}
+
+bool TWindowInputLink::currentGradientAttr(std::uint64_t& attr) const {
+  const CGradObj* g = programMaterials().gradients.getActiveGrad();
+  if (g == nullptr) return false;
+  // Packed as it travels: the flag, type, map and repeat bytes, then the count.
+  static_assert(sizeof(SGradAttr) == sizeof(attr));
+  std::memcpy(&attr, &g->attr(), sizeof(attr));
+  return true;
+}
+
+CColorSlotGroup* TWindowInputLink::currentGradientGroup() const {
+  CGradObj* g = programMaterials().gradients.getActiveGrad();
+  return g != nullptr ? &g->crsg() : nullptr;
 }
 
 void TWindowInputLink::showWarning(const std::string& text) {

@@ -36,6 +36,9 @@ class TWindowInputLink final : public IInputMainWindow {
   void SetStylusSwitch(bool eraser) override;
   void showWarning(const std::string& text) override;
   bool routePen(bool pressed, bool eraser, TPointF screen, SPenRouteResult& route) override;
+  // The gradient set's active gradient (the palette's gradient list).
+  bool currentGradientAttr(std::uint64_t& attr) const override;
+  CColorSlotGroup* currentGradientGroup() const override;
 
   TPoint cursorPos() const { return FCursorPos; }
 

@@ -1105,6 +1105,9 @@ class TPaper : public CUndoPaper, public IPaperHost {
   SGradAttr getGradType() const;
   void setGradType(Integer AType, Integer AMap, Integer ARep, Integer ACount);
   void dispatchGradType(std::uint64_t AAttr);
+  // The colour stops the next gradient fill takes outside a replay (the main window's current
+  // gradient); nil keeps the document's own.
+  void setMainGradGroup(CColorSlotGroup* AGroup) { FMainGradGroup = AGroup; }
   void dispatchDefaultGradType();
   // The player's gradient colours while a replay plays, otherwise the group the document was
   // created with.

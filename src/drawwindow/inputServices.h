@@ -15,6 +15,7 @@
 namespace vg {
 
 class TStroke;
+class CColorSlotGroup;
 
 // What the palette's information pane shows: the cursor and the colour under it, a start
 // point, a width and height, a move offset; iuoNone clears it.
@@ -126,6 +127,8 @@ class IInputMainWindow {
   // The gradient manager's current gradient as packed attributes (type, map, repeat and count
   // from bit 8 on); false when there is none and the document keeps its own.
   virtual bool currentGradientAttr(std::uint64_t&) const { return false; }
+  // The colour stops of that gradient; nil when there is none.
+  virtual CColorSlotGroup* currentGradientGroup() const { return nullptr; }
 };
 
 // The window's own tools and replay as the input side reaches them (transform, text edit, the

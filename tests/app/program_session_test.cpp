@@ -486,5 +486,34 @@ TEST_F(ProgramTest, TwoDocumentsWorkedInTurnAreSavedClosedAndReopenedAsTheyWereL
   });
 }
 
+// The gradient tool dragged across the paper fills the layer with the palette's current
+// gradient, from one end of the drag to the other (it filled nothing: the document had no
+// gradient colours), and undo takes the fill back.
+TEST_F(ProgramTest, AGradientDraggedAcrossThePaperFillsTheLayerFromEndToEnd) {
+  run([&](TMainForm& f) {
+    newDocument(f, "120", "60");
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    const SDocumentState blank = stateOf(w, "blank");
+    palette->SetToolMode(tdGradient);
+    pump();
+    dragAlong(w, {{10, 30}, {110, 30}});
+    const SDocumentState filled = stateOf(w, "gradient");
+    EXPECT_EQ(filled.undoDepth, blank.undoDepth + 1);
+    const std::vector<Cardinal>& layer = filled.layerPixels[0];
+    ASSERT_EQ(layer.size(), 120u * 60u);
+    const Cardinal left = layer[30 * 120 + 2], right = layer[30 * 120 + 117],
+                   mid = layer[30 * 120 + 60];
+    EXPECT_FALSE(sameVisiblePixels(filled.layerPixels[0], blank.layerPixels[0]));
+    EXPECT_NE(left, right);
+    EXPECT_TRUE(mid != left && mid != right) << std::hex << left << " " << mid << " " << right;
+    expectFreshPicture(w, filled);
+    menuCommand(f, "ActEditUndo");
+    expectSameState(blank, stateOf(w, "undo"), true);
+  });
+}
+
 }  // namespace
 }  // namespace vg::app
