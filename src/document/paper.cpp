@@ -10,6 +10,7 @@
 #include "brush/xorShift.h"
 #include "core/exUtils.h"
 #include "document/paperTransformOps.h"
+#include "gradient/colorSlot.h"
 #include "platform/platform.h"
 #include "platform/warning.h"
 
@@ -380,6 +381,14 @@ SGradAttr TPaper::getGradType() const { return m_grad->GradAttr(); }
 void TPaper::setGradType(Integer AType, Integer AMap, Integer ARep, Integer ACount) {
   m_grad->setGradGroup(getCurGradColorGroup());
   m_grad->setGradType(AType, AMap, ARep, ACount);
+}
+
+void TPaper::setMainGradGroup(CColorSlotGroup& AGroup) {
+  std::unique_ptr<CColorSlotGroup> packed = AGroup.makePacked();
+  if (packed == nullptr) return;
+  FOwnGradGroup = std::move(packed);
+  FMainGradGroup = FOwnGradGroup.get();
+  if (m_grad != nullptr) m_grad->setGradGroup(getCurGradColorGroup());
 }
 
 void TPaper::dispatchGradType(std::uint64_t AAttr) {

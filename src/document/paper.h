@@ -1106,8 +1106,8 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void setGradType(Integer AType, Integer AMap, Integer ARep, Integer ACount);
   void dispatchGradType(std::uint64_t AAttr);
   // The colour stops the next gradient fill takes outside a replay (the main window's current
-  // gradient); nil keeps the document's own.
-  void setMainGradGroup(CColorSlotGroup* AGroup) { FMainGradGroup = AGroup; }
+  // gradient): the document keeps a packed copy, so that the set may drop the gradient.
+  void setMainGradGroup(CColorSlotGroup& AGroup);
   void dispatchDefaultGradType();
   // The player's gradient colours while a replay plays, otherwise the group the document was
   // created with.
@@ -1613,6 +1613,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   std::unique_ptr<TPaperGradation> m_grad;
   // The gradient colours outside a replay (the main window's current gradient).
   CColorSlotGroup* FMainGradGroup = nullptr;
+  std::unique_ptr<CColorSlotGroup> FOwnGradGroup;
   std::array<std::unique_ptr<TTC>, kMergedLevels> FMergedImageList;
   std::unique_ptr<TFlowImage> FFlowImage;
   TSelectTransform* FFreeTransformer = nullptr;  // owned through the transform library

@@ -502,7 +502,7 @@ bool dragLUp_gradation(TDrawInput& w, TShiftState AShift, TPoint APos) {
   TPaper& p = *win.Paper();
   const TPointF from = ViewPos2LayerPos(w, w.FFirstPos), to = ViewPos2LayerPos(w, APos);
   std::uint64_t attr = 0;
-  if (CColorSlotGroup* group = w.mainWindow().currentGradientGroup()) p.setMainGradGroup(group);
+  if (CColorSlotGroup* group = w.mainWindow().currentGradientGroup()) p.setMainGradGroup(*group);
   if (w.mainWindow().currentGradientAttr(attr)) p.dispatchGradType(attr);
   const bool setOnly = dragFreeKey(w, AShift);
   bool done;
