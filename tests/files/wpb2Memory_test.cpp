@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <new>
 #include <vector>
 
@@ -71,6 +74,12 @@ void* realloc(void* p, std::size_t n) noexcept {
   return __libc_realloc(p, n);
 }
 void free(void* p) noexcept { __libc_free(p); }
+// Large rasters are mapped straight from the system (huge pages); the C library's own mappings
+// do not come through here.
+void* mmap(void* a, std::size_t n, int prot, int flags, int fd, off_t off) noexcept {
+  if ((flags & MAP_ANONYMOUS) != 0) note(n);
+  return reinterpret_cast<void*>(::syscall(SYS_mmap, a, n, prot, flags, fd, off));
+}
 }
 #endif
 
