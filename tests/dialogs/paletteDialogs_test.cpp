@@ -154,6 +154,9 @@ TEST_F(PaletteDialogs, LogCountTakesZeroToFifty) {
     EXPECT_EQ(n, shown);
   }
   test::whenModal<TFormLogCount>([](TFormLogCount& f) {
+    // The picture shows the focused edit of the active dialog: wait for the activation, which
+    // comes late in a loaded run.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
     test::typeInto(f.EdtValue, "0");
     test::expectGolden(f.grab().toImage(), "log_count.png");
     f.ButtonCancel->click();
