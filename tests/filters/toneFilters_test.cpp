@@ -465,7 +465,7 @@ void hlsRef(const sFltObj4& r, bool old, const sBGRA& s, Cardinal w, sBGRA& d) {
     x.h = hue[x.h];
     x.s = sat[x.s];
     if (!linear) x.l = light[x.l];
-    Byte bgr[3];
+    Byte bgr[3] = {out.b, out.g, out.r};
     hls360ToBgr(x, bgr);
     out.b = bgr[0];
     out.g = bgr[1];
