@@ -139,6 +139,25 @@ void newDocument(TMainForm& f, const char* width, const char* height) {
   settle(f.AC());
 }
 
+// Event > Save events writes the active window's recording to `path`; the file opened with no
+// wait between events replays in a fresh window to its end and reports it.
+void saveAndReplayToTheEnd(TMainForm& f, const QString& path, TDrawWindow*& replay) {
+  const TDrawWindow* recorded = f.AC();
+  answerFileDialog(path);
+  menuCommand(f, "ActEventSaveAs");
+  ASSERT_TRUE(QFileInfo::exists(path));
+  appProfile().eventWait = 0;
+  bool exportAsked = false, reported = false;
+  answerEventExport(exportAsked);
+  answerPlaybackReport(reported);
+  replay = f.openFile(path);
+  ASSERT_NE(replay, nullptr);
+  ASSERT_NE(replay, recorded);
+  for (int i = 0; i < 8000 && replay->m_eventPlaying; ++i) pump(2);
+  pump(20);
+  EXPECT_TRUE(reported);
+}
+
 // One session of steps, each checked to change what it should; then every undo step back to
 // the empty paper and every redo step forward again give the states seen after the steps.
 TEST_F(ProgramTest, EveryStepOfALongSessionIsUndoneAndRedoneToWhatTheUserSaw) {
@@ -283,20 +302,9 @@ TEST_F(ProgramTest, EveryStepOfALongSessionIsUndoneAndRedoneToWhatTheUserSaw) {
     EXPECT_TRUE(w->windowTitle().contains(u'*'));
     // The whole session's recording, undo and redo steps included, replays in a fresh window
     // to the document the user ended with, byte for byte.
-    const QString recording = file(QStringLiteral("long.zv6"));
-    answerFileDialog(recording);
-    menuCommand(f, "ActEventSaveAs");
-    ASSERT_TRUE(QFileInfo::exists(recording));
-    appProfile().eventWait = 0;
-    bool exportAsked = false, reported = false;
-    answerEventExport(exportAsked);
-    answerPlaybackReport(reported);
-    TDrawWindow* replay = f.openFile(recording);
+    TDrawWindow* replay = nullptr;
+    saveAndReplayToTheEnd(f, file(QStringLiteral("long.zv6")), replay);
     ASSERT_NE(replay, nullptr);
-    ASSERT_NE(replay, w);
-    for (int i = 0; i < 8000 && replay->m_eventPlaying; ++i) pump(2);
-    pump(20);
-    EXPECT_TRUE(reported);
     expectSameState(seen.back(), stateOf(replay, "replayed"), true);
   });
 }
@@ -321,21 +329,11 @@ TEST_F(ProgramTest, TheEventMenuSavesPausesStepsAndStopsTheRecording) {
     dragAlong(w, {{20, 100}, {220, 120}, {120, 150}});
     menuCommand(f, "actFilterNega");
     const SDocumentState made = stateOf(w, "three steps");
-    // Event > Save events: the save dialog, the file.
-    answerFileDialog(recording);
-    menuCommand(f, "ActEventSaveAs");
-    ASSERT_TRUE(QFileInfo::exists(recording));
-    // Opened, it replays in a fresh window to what the user saw.
-    appProfile().eventWait = 0;
-    bool exportAsked = false, reported = false;
-    answerEventExport(exportAsked);
-    answerPlaybackReport(reported);
-    TDrawWindow* replay = f.openFile(recording);
+    // Event > Save events: the save dialog, the file; opened, it replays in a fresh window to
+    // what the user saw.
+    TDrawWindow* replay = nullptr;
+    saveAndReplayToTheEnd(f, recording, replay);
     ASSERT_NE(replay, nullptr);
-    ASSERT_NE(replay, w);
-    for (int i = 0; i < 4000 && replay->m_eventPlaying; ++i) pump(2);
-    pump(20);
-    EXPECT_TRUE(reported);
     expectSameState(made, stateOf(replay, "replayed"), true);
     menuCommand(f, "ActFileClose");
     // Slowly again, from a copy (the same file would only bring its window forward): Pause
@@ -343,8 +341,8 @@ TEST_F(ProgramTest, TheEventMenuSavesPausesStepsAndStopsTheRecording) {
     const QString again = file(QStringLiteral("again.zv6"));
     ASSERT_TRUE(QFile::copy(recording, again));
     appProfile().eventWait = 150;
+    bool exportAsked = false, reported = false;
     answerEventExport(exportAsked);
-    reported = false;
     answerPlaybackReport(reported);
     replay = f.openFile(again);
     ASSERT_NE(replay, nullptr);
