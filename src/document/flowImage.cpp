@@ -63,6 +63,7 @@ void TFlowImage::commitCoverage() {
   if (a0->isEnable()) a0->PixelFill(0);
   endCoverageTracking();
   m_touched.clear();  // the tile grid follows the size
+  m_touchedComplete = false;
   if (m_applied.Width() != a0->Width() || m_applied.Height() != a0->Height()) {
     if (a0->isEnable() && m_applied.Resize(a0->Width(), a0->Height()))
       m_applied.PixelFill(0);
@@ -465,13 +466,8 @@ bool TFlowImage::composeCoverageChanges(const CBlockVMTC* ALayer, const TRect& A
   if (R.x1 <= R.x0 || R.y1 <= R.y0) return true;
 
   // Tiles reached for the first time in this stroke take the layer under them.
-  const Integer cols = (ch->Width() + kTrackTile - 1) / kTrackTile;
-  if (m_touched.empty() || m_touchedCols != cols) {
-    m_touched.assign(static_cast<std::size_t>(cols) *
-                         static_cast<std::size_t>((ch->Height() + kTrackTile - 1) / kTrackTile),
-                     0);
-    m_touchedCols = cols;
-  }
+  fitTouchedGrid(ch);
+  const Integer cols = m_touchedCols;
   const Integer tx0 = R.x0 / kTrackTile, tx1 = (R.x1 - 1) / kTrackTile;
   const Integer ty0 = R.y0 / kTrackTile, ty1 = (R.y1 - 1) / kTrackTile;
   const Integer wy0 = ty0 * kTrackTile, wy1 = std::min((ty1 + 1) * kTrackTile, ch->Height());
@@ -530,12 +526,73 @@ bool TFlowImage::composeCoverageChanges(const CBlockVMTC* ALayer, const TRect& A
   return true;
 }
 
+void TFlowImage::fitTouchedGrid(const TChannel* ACoverage) {
+  const Integer cols = (ACoverage->Width() + kTrackTile - 1) / kTrackTile;
+  const std::size_t n =
+      static_cast<std::size_t>(cols) *
+      static_cast<std::size_t>((ACoverage->Height() + kTrackTile - 1) / kTrackTile);
+  if (m_touched.size() != n || m_touchedCols != cols) {
+    // A grid that changed size mid-stroke has lost what the stroke reached.
+    if (!m_touched.empty()) m_touchedComplete = false;
+    m_touched.assign(n, 0);
+    m_touchedCols = cols;
+  }
+}
+
+void TFlowImage::noteFlowChanged(const TRect& ARect) {
+  const TChannel* ch = getMask(0);
+  if (ARect.x1 <= ARect.x0 || ARect.y1 <= ARect.y0) return;
+  if (ARect.x0 < 0 || ARect.y0 < 0 || ARect.x1 > ch->Width() || ARect.y1 > ch->Height()) {
+    m_touchedComplete = false;
+    return;
+  }
+  fitTouchedGrid(ch);
+  for (Integer ty = ARect.y0 / kTrackTile; ty <= (ARect.y1 - 1) / kTrackTile; ++ty) {
+    Byte* t =
+        m_touched.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(m_touchedCols);
+    std::fill(t + ARect.x0 / kTrackTile, t + (ARect.x1 - 1) / kTrackTile + 1, Byte(1));
+  }
+}
+
+bool TFlowImage::reachedRuns(const TRect& AClip, std::vector<TRect>& ARuns) const {
+  ARuns.clear();
+  if (!m_touchedComplete) return false;
+  if (m_touched.empty() || AClip.x1 <= AClip.x0 || AClip.y1 <= AClip.y0) return true;
+  const Integer rows = static_cast<Integer>(m_touched.size()) / m_touchedCols;
+  const Integer tx0 = std::max(AClip.x0, 0) / kTrackTile;
+  const Integer tx1 = std::min((AClip.x1 - 1) / kTrackTile, m_touchedCols - 1);
+  const Integer ty0 = std::max(AClip.y0, 0) / kTrackTile;
+  const Integer ty1 = std::min((AClip.y1 - 1) / kTrackTile, rows - 1);
+  for (Integer ty = ty0; ty <= ty1; ++ty) {
+    const Byte* t =
+        m_touched.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(m_touchedCols);
+    for (Integer tx = tx0; tx <= tx1; ++tx) {
+      if (t[tx] == 0) continue;
+      Integer te = tx;
+      while (te + 1 <= tx1 && t[te + 1] != 0) ++te;
+      TRect r{tx * kTrackTile, ty * kTrackTile, (te + 1) * kTrackTile, (ty + 1) * kTrackTile};
+      if (intersectRect(r, AClip)) ARuns.push_back(r);
+      tx = te;
+    }
+  }
+  return true;
+}
+
 void TFlowImage::endCoverageTracking() {
   if (m_trackRect.x1 > m_trackRect.x0 && m_trackRect.y1 > m_trackRect.y0 && m_applied.isEnable()) {
-    sBox b = rectToBox(m_trackRect);
-    m_applied.fillBox(&b, 0);
+    // The composed coverage was written only inside the reached tiles.
+    if (reachedRuns(m_trackRect, m_endRuns)) {
+      for (const TRect& r : m_endRuns) {
+        sBox b = rectToBox(r);
+        m_applied.fillBox(&b, 0);
+      }
+    } else {
+      sBox b = rectToBox(m_trackRect);
+      m_applied.fillBox(&b, 0);
+    }
   }
   std::fill(m_touched.begin(), m_touched.end(), Byte(0));
+  m_touchedComplete = true;
   m_trackRect = {};
 }
 

@@ -78,6 +78,15 @@ class TFlowImage {
                               Integer AOpacity);
   // Forgets what the stroke composed (its end, or a new begin).
   void endCoverageTracking();
+  // For a stroke that paints the flow image itself: the tiles under the rectangle (level-0
+  // coordinates) count as reached by the stroke, the layer is not copied. A rectangle past the
+  // coverage channel leaves the stroke without a record of its tiles (reachedRuns answers
+  // false until the next endCoverageTracking).
+  void noteFlowChanged(const TRect& ARect);
+  // The tiles the running stroke reached (composeCoverageChanges, noteFlowChanged) as runs
+  // along each tile row, clipped to the rectangle and left out where empty; false when the
+  // stroke has no complete record of them. Outside these runs the stroke changed nothing.
+  bool reachedRuns(const TRect& AClip, std::vector<TRect>& ARuns) const;
 
   // The origin of a level (clamped to 0..4): viewPos / 2^level rounded away from zero.
   Integer GetMipmapOriginX(Integer ALevel) const;
@@ -100,6 +109,9 @@ class TFlowImage {
   void reduceLevels(TRect r);
   // Levels 1..4 over the level-0 row spans [lo[k], hi[k]) of rows y0 + k (empty: lo >= hi).
   void reduceRowSpans(Integer y0, std::vector<Integer>& lo, std::vector<Integer>& hi);
+  // The tile grid over the coverage channel, allocated (all tiles unreached) when its size
+  // changed.
+  void fitTouchedGrid(const TChannel* ACoverage);
 
   TPaper* m_paper;
   std::array<std::unique_ptr<TMTC>, kFlowLevels> m_mipmapCache;
@@ -114,8 +126,10 @@ class TFlowImage {
   TChannel m_applied;
   std::vector<Byte> m_touched;
   Integer m_touchedCols = 0;
+  bool m_touchedComplete = true;
   TRect m_trackRect{};
   std::vector<Integer> m_spanLo, m_spanHi;
+  std::vector<TRect> m_endRuns;
   std::vector<Byte> m_weights;
 };
 

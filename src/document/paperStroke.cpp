@@ -1,6 +1,8 @@
 // Version-6 strokes: pen packets painted into the flow image through the stroke manager,
 // shown from there while the pen moves, and written into the layer image (or its layer mask)
 // with one undo record when the stroke ends.
+#include <vector>
+
 #include "core/dabCoverage.h"
 #include "document/paper.h"
 #include "layers/maskMngr.h"
@@ -121,6 +123,7 @@ bool TPaper::updateFlowChanges(TStroke* AStroke, const sBox& ABox) {
   // A stroke that paints the flow image itself (water colour) changed nothing past its box.
   if (!isUsingAlphaPaint(AStroke)) {
     FFlowImage->updateMipmapExact(r);
+    FFlowImage->noteFlowChanged(r);
     return true;
   }
   if (AStroke->m_bUseGradation && m_grad != nullptr) return false;
@@ -182,9 +185,14 @@ void TPaper::eventStrokeEnd6(TStroke* AStroke, sBox& AUpdateBox, bool AUndo) {
   // An end without a begun stroke changes nothing and reports an empty box.
   if (AStroke == nullptr || strokeMngr6 == nullptr || !FStroking6) return;
   FStroking6 = false;
+  const sBox box = rectToBox(strokeMngr6->StrokeRect());
+  // A stroke tracked to its end changed the flow only in the tiles it reached: those alone are
+  // written back (every other pixel of the box is the layer's own).
+  std::vector<TRect> runs;
+  const bool byRuns =
+      FTrackFlow && FEditMode == emLayerImage && FFlowImage->reachedRuns(boxToRect(box), runs);
   FTrackFlow = false;
   FFlowImage->endCoverageTracking();
-  const sBox box = rectToBox(strokeMngr6->StrokeRect());
   AUpdateBox = box;
   const Integer idx = AStroke->m_drawLayer;
   CLayerData* ld = getLayer(idx);
@@ -213,13 +221,20 @@ void TPaper::eventStrokeEnd6(TStroke* AStroke, sBox& AUpdateBox, bool AUndo) {
       if (eventRecorder != nullptr) eventRecorder->pushEventStrokeEnd();
       pushed(undoStockPart(idx, box, udcnImageStroke));
     }
-    if (ld != nullptr) {
-      bltToLayer(idx, FFlowImage->getImage(0), box.pos(), box, 255);
-      ld->updateMipmapCaches(box, true);
-      ld->updatePreview();
+    // The layer's levels follow each write (CLayerData::bltFrom).
+    TChannel* coverage = FFlowImage->getMask(0);
+    if (byRuns) {
+      for (const TRect& r : runs) {
+        sBox b = rectToBox(r);
+        if (ld != nullptr) bltToLayer(idx, FFlowImage->getImage(0), b.pos(), b, 255);
+        coverage->fillBox(&b, 0);
+      }
+    } else {
+      if (ld != nullptr) bltToLayer(idx, FFlowImage->getImage(0), box.pos(), box, 255);
+      sBox b = box;
+      coverage->fillBox(&b, 0);
     }
-    sBox b = box;
-    FFlowImage->getMask(0)->fillBox(&b, 0);
+    if (ld != nullptr) ld->updatePreview();
   }
   endFlowUse();
 }

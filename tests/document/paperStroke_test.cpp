@@ -349,6 +349,83 @@ TEST(PaperStroke, ChangedCoverageCompositionMatchesWholeBoxes) {
   }
 }
 
+// A long diagonal stroke whose box holds many tiles it never reaches, tracked against the
+// whole-box reference: the end writes back only the reached tiles, and every level of the
+// layer, the flow's coverage channel and the flow levels come out the same, for the pencil, a
+// soft brush and water colour, with the undo record restoring the layer exactly; a second
+// stroke crossing the first agrees too.
+TEST(PaperStroke, StrokeEndWritesBackTheReachedTilesAlone) {
+  struct Row {
+    Single diameter, hardness;
+    Byte mode;
+    TPoint viewPos;
+  };
+  for (const Row row :
+       {Row{9, 1.0f, 0, {0, 0}}, Row{23, 0.5f, 0, {12, 40}}, Row{15, 0.7f, 1, {0, 0}}}) {
+    SCOPED_TRACE(testing::Message() << "d " << row.diameter << " mode " << int(row.mode));
+    StrokeDoc fast(300, 220), plain(300, 220);
+    plain.paper->setPlainFlowUpdate(true);
+    std::vector<Cardinal> before;
+    for (StrokeDoc* d : {&fast, &plain}) {
+      ASSERT_EQ(d->paper->CreateLayer(1, 330, 270, LM_STD, 255, true), 1);
+      CLayerData* ld = d->paper->getLayer(1);
+      for (Integer y = 0; y < 270; y += 3)
+        for (Integer x = (y * 7) % 5; x < 330; x += 4)
+          ld->Image()->setPixel(x, y, 0x30000000u * Cardinal(x % 5) + Cardinal(x * 11 + y * 301));
+      ld->updateMipmapCaches(true);
+      ld->setViewPos(row.viewPos);
+      d->paper->EventLayerActive(d->paper->FlowImage(), 1, emLayerImage);
+      d->stroke.m_drawLayer = 1;
+      TBrushParam bp = pencil(row.diameter, row.mode);
+      bp.hardness = row.hardness;
+      d->paper->SetBrushParam(bp);
+      before = pixels(ld->Image());
+    }
+    auto diagonal = [](Single x0, Single y0, Single dx, Single dy) {
+      std::vector<TStrokePacket> v(70);
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        v[i].info = i == 0 ? siBeginStroke : i + 1 == v.size() ? siEndStroke : siStroking;
+        v[i].x = x0 + dx * static_cast<Single>(i);
+        v[i].y = y0 + dy * static_cast<Single>(i) + static_cast<Single>((i * 5) % 3);
+        v[i].pressure = 0.5f + static_cast<Single>(i % 4) * 0.1f;
+      }
+      return v;
+    };
+    bool first = true;
+    for (const auto& line : {diagonal(6, 10, 4, 3), diagonal(280, 15, -3.5f, 2.9f)}) {
+      sBox bf, bp;
+      fast.draw(line, true, bf);
+      plain.draw(line, true, bp);
+      EXPECT_EQ(bf, bp);
+      EXPECT_GT(bf.w, 200);
+      const CLayerData* lf = fast.paper->getLayer(1);
+      const CLayerData* lp = plain.paper->getLayer(1);
+      for (Integer k = 0; k < kLayerMipmapLevels; ++k)
+        ASSERT_EQ(pixels(lf->Images(k)), pixels(lp->Images(k))) << "level " << k;
+      for (Integer n = 0; n < kFlowLevels; ++n)
+        ASSERT_EQ(imgPixels(*fast.paper->FlowImage()->getImage(n)),
+                  imgPixels(*plain.paper->FlowImage()->getImage(n)))
+            << "flow level " << n;
+      const TChannel* cov = fast.paper->FlowImage()->getMask(0);
+      EXPECT_TRUE(channelZero(cov, {0, 0, cov->Width(), cov->Height()}));
+      if (first) {
+        EXPECT_NE(pixels(lf->Image()), before);
+      }
+      first = false;
+    }
+    // Both strokes undone give the layer back as it was.
+    for (StrokeDoc* d : {&fast, &plain}) {
+      for (int k = 0; k < 2; ++k) {
+        Integer idx = 0;
+        TRect r{};
+        udUpdateType ut = 0;
+        ASSERT_TRUE(d->paper->eventLayerUndo(d->paper->FlowImage(), idx, r, ut));
+      }
+      EXPECT_EQ(pixels(d->paper->getLayer(1)->Image()), before);
+    }
+  }
+}
+
 // A failed undo push still lands the stroke and drops the history with the recorder's undo
 // events; a move or end without a begun stroke changes nothing.
 TEST(PaperStroke, MendsFailedPushAndStrokeWithoutBegin) {
