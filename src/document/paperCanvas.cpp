@@ -181,30 +181,38 @@ bool TPaper::doRot90(bool ARight, bool ARotAll) {
   const sSize turned{paper.y, paper.x};
   // What has been turned so far, so that a failure part-way can turn it back.
   Integer layersDone = 0, masksDone = 0;
-  bool ok = false;
-  try {
-    for (; layersDone < getLayerCount(); ++layersDone) {
-      if (FRotateFaultAt == layersDone) throw std::bad_alloc();
-      turnLayer90(getLayer(layersDone), ARight, ARotAll, paper);
+  bool ok = false, outOfMemory = false;
+  {
+    // The merge thread walks these layers and selections: it must not see a block table
+    // replaced under it. The lock is given back before the paper's size changes, which waits
+    // for the thread's pass to end.
+    const std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
+    try {
+      for (; layersDone < getLayerCount(); ++layersDone) {
+        if (FRotateFaultAt == layersDone) throw std::bad_alloc();
+        turnLayer90(getLayer(layersDone), ARight, ARotAll, paper);
+      }
+      if (ARotAll)
+        for (; masksDone < FMaskMngr->getMaskCount(); ++masksDone)
+          turnSelection90(FMaskMngr->getMask(masksDone), ARight, paper);
+      ok = true;
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    } catch (const std::exception&) {
     }
-    if (ARotAll)
-      for (; masksDone < FMaskMngr->getMaskCount(); ++masksDone)
-        turnSelection90(FMaskMngr->getMask(masksDone), ARight, paper);
-    ok = true;
-  } catch (const std::bad_alloc&) {
-    showWarning(memoryFailedText(kRotateWord));
-  } catch (const std::exception&) {
-    showWarning(unexpectedFailedText(kRotateWord));
+    if (!ok) {
+      // Turn back what was turned; the document is as it was before the call.
+      try {
+        for (Integer i = 0; i < masksDone; ++i)
+          turnSelection90(FMaskMngr->getMask(i), !ARight, turned);
+        for (Integer i = 0; i < layersDone; ++i) turnLayer90(getLayer(i), !ARight, ARotAll, turned);
+      } catch (const std::exception&) {
+        // Nothing more can be done without memory; the layers stay as far as they got.
+      }
+    }
   }
   if (!ok) {
-    // Turn back what was turned; the document is as it was before the call.
-    try {
-      for (Integer i = 0; i < masksDone; ++i)
-        turnSelection90(FMaskMngr->getMask(i), !ARight, turned);
-      for (Integer i = 0; i < layersDone; ++i) turnLayer90(getLayer(i), !ARight, ARotAll, turned);
-    } catch (const std::exception&) {
-      // Nothing more can be done without memory; the layers stay as far as they got.
-    }
+    showWarning(outOfMemory ? memoryFailedText(kRotateWord) : unexpectedFailedText(kRotateWord));
     FLastUpdateRect = sizeToRect(m_paperSize);
     return false;
   }

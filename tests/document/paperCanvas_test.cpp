@@ -2,8 +2,12 @@
 // size with their undo, the memory question, and a turn that fails part-way.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/paper.h"
@@ -203,6 +207,26 @@ TEST(PaperCanvas, ATurnFailingPartWayLeavesTheDocumentAsItWas) {
   EXPECT_EQ(p.getUndoMngr()->getUndoCnt(), 0);
   EXPECT_EQ(warnings.warnings(),
             std::vector<std::u16string>{u"メモリ不足により回転の実行に失敗しました"});
+}
+
+// The merge thread walks the layers under the composite lock: a turn must not replace a layer's
+// blocks while a walk holds it (a freed block table under the walk).
+TEST(PaperCanvas, AQuarterTurnWaitsForARunningComposite) {
+  CanvasDoc c(64, 40);
+  const CBlockVMTC* const unturned = c.p.getLayer(0)->Image();
+  std::atomic<bool> held{false}, turnedWhileHeld{true};
+  std::thread walk([&] {
+    const std::lock_guard<std::recursive_mutex> lock(c.p.CompositeLock());
+    held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    turnedWhileHeld = c.p.getLayer(0)->Image() != unturned;
+  });
+  while (!held) std::this_thread::yield();
+  const bool turned = c.p.EventEditRotateAll(c.p.FlowImage(), true, true);
+  walk.join();
+  EXPECT_TRUE(turned);
+  EXPECT_FALSE(turnedWhileHeld);
+  EXPECT_EQ(c.p.PaperSize(), (sSize{40, 64}));
 }
 
 TEST(PaperCanvas, ResizeAtTheCentreUndoesAndRedoesWithItsSelections) {
