@@ -1,16 +1,19 @@
 // The move of the selected area: the live view of a drag (five masked layers of a 4000 x 3000
-// paper, a selection over its left half, both image and mask moving) at levels 0 to 3, beside
-// memcpy of the same layer-pixel bytes; and the search for something to move under the
+// paper, a selection over its left half, both image and mask moving) at levels 0 to 3 in the
+// document's bands of rows, beside memcpy of the same layer-pixel bytes in the same bands (five
+// sources, one destination); and the search for something to move under the
 // selection over 100 sparse 8000 x 8000 layers (one block in a hundred committed and wholly
 // transparent, so every committed block is read through), beside memcpy of the committed
 // bytes; and the rectangle a transform of those linked layers takes, beside the same memcpy.
 // Counters: layer-pixels (or committed bytes) per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "document/flowImage.h"
 #include "document/paper.h"
 #include "layers/maskData.h"
 #include "layers/maskMngr.h"
@@ -65,8 +68,14 @@ DragScene& dragScene() {
   return s;
 }
 
-sSize levelPaper(Integer L) {
-  return {(kDragPaper.x + (1 << L) - 1) >> L, (kDragPaper.y + (1 << L) - 1) >> L};
+sSize levelPaper(Integer L) { return mipmapLevelSize(kDragPaper, L); }
+
+// The document composites a view in bands of rows (kMergeBandRows, halved per level), every
+// layer over one band before the next band: the drag render and its peer walk the same bands.
+template <class Fn>
+void forEachBand(Integer L, Fn&& fn) {
+  const Integer h = levelPaper(L).y, rows = mipmapLevelSize({0, kMergeBandRows}, L).y;
+  for (Integer y = 0; y < h; y += rows) fn(y, std::min(rows, h - y));
 }
 
 void BM_SelectMoveDragView(benchmark::State& state) {
@@ -76,8 +85,10 @@ void BM_SelectMoveDragView(benchmark::State& state) {
   TMTC dst(p.x, p.y);
   dst.PixelFill(0xFFFFFFFFu);
   for (auto _ : state) {
-    for (const auto& ld : s.layers)
-      s.mover->BltMoveImage(&dst, ld.get(), TPoint{0, 0}, sBox{0, 0, p.x, p.y}, L, mtBoth);
+    forEachBand(L, [&](Integer y, Integer rows) {
+      for (const auto& ld : s.layers)
+        s.mover->BltMoveImage(&dst, ld.get(), TPoint{0, y}, sBox{0, y, p.x, rows}, L, mtBoth);
+    });
     benchmark::ClobberMemory();
   }
   state.counters["Mpix/s"] = benchmark::Counter(double(p.x) * p.y * kDragLayers / 1e6,
@@ -85,13 +96,22 @@ void BM_SelectMoveDragView(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectMoveDragView)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// The peer: memcpy of as many 4-byte layer pixels.
+// The peer: memcpy of the same layer-pixel bytes in the same bands, each layer's level image its
+// own source (as the render reads five layers' own blocks) into one destination of the level's
+// size (as the render puts every layer into one image). One source copied five times would stay
+// in the cache at the smaller levels, where the render's five layers do not.
 void BM_MemcpyDragPixels(benchmark::State& state) {
-  const sSize p = levelPaper(Integer(state.range(0)));
-  const std::size_t bytes = std::size_t(p.x) * std::size_t(p.y) * 4;
-  std::vector<Byte> a(bytes, 1), b(bytes, 2);
+  const Integer L = Integer(state.range(0));
+  const sSize p = levelPaper(L);
+  const std::size_t row = std::size_t(p.x) * 4, bytes = row * std::size_t(p.y);
+  std::vector<std::vector<Byte>> a;
+  for (Integer k = 0; k < kDragLayers; ++k) a.emplace_back(bytes, Byte(1 + k));
+  std::vector<Byte> b(bytes, 0);
   for (auto _ : state) {
-    for (Integer k = 0; k < kDragLayers; ++k) std::memcpy(b.data(), a.data(), bytes);
+    forEachBand(L, [&](Integer y, Integer rows) {
+      const std::size_t at = row * std::size_t(y), n = row * std::size_t(rows);
+      for (const auto& src : a) std::memcpy(b.data() + at, src.data() + at, n);
+    });
     benchmark::DoNotOptimize(b.data());
     benchmark::ClobberMemory();
   }

@@ -60,22 +60,20 @@ bool TSelectMove::setParam(const CMaskData* ASrcMask, sSize APaperSize, bool ACo
   if (ASrcMask == nullptr || !ASrcMask->getMaskEnbRect(&FFirstRect)) FFirstRect = {};
   FPaperSize = APaperSize;
   FCopySrc = ACopy;
+  FStripWidth = std::max(APaperSize.x, 1);
   try {
-    FTmpImage = std::make_unique<TMTC>(std::max(APaperSize.x, 1), kStripRows);
-    FTmpMask = std::make_unique<TChannel>(std::max(APaperSize.x, 1), kStripRows);
-    const std::size_t w = static_cast<std::size_t>(std::max(APaperSize.x, 1));
-    FRowPixels.assign(w, 0);
-    FRowSel.assign(w, 0);
-    FRowValues.assign(w, 0);
-    FRowSkip.assign(w, 0);
+    const std::size_t w = static_cast<std::size_t>(FStripWidth);
+    const std::size_t strip = w * static_cast<std::size_t>(kStripRows);
+    FStripPixels.assign(strip, 0);
+    FStripMoved.assign(strip, 0);
+    for (auto* v : {&FStripMask, &FStripSelFirst, &FStripSelMoved, &FStripValues, &FStripSkip})
+      v->assign(strip, 0);
+    FRowWeights.assign(w, 0);
   } catch (const std::bad_alloc&) {
-    FTmpImage.reset();
-    FTmpMask.reset();
+    FStripPixels.clear();
+    FStripWidth = 0;
     return false;
   }
-  if (!FTmpImage->isEnable() || !FTmpMask->isEnable()) return false;
-  FTmpImage->PixelFill(0);
-  FTmpMask->PixelFill(0);
   return true;
 }
 

@@ -1,7 +1,7 @@
 // TSelectMove: one move (or copy) of the selected area of the layers. It keeps the selection as
 // it lay when the move began (its position and non-empty rectangle; the pixels are read there for
 // the whole move), the committed offset and the drag in progress, and renders a layer with the
-// move applied: for the live view at any reduction level through two working strips of the
+// move applied: for the live view at any reduction level through working strips of the
 // paper's width, and at full size for the layers the document builds when the move ends.
 //
 // The merge thread renders while the user-interface thread drags: the offset in effect is one
@@ -92,12 +92,14 @@ class TSelectMove final : public ISelectMove {
   // The offset in effect, x in the low and y in the high 32 bits.
   std::atomic<std::uint64_t> FEffective{0};
   bool FCopySrc = false;
-  std::unique_ptr<TMTC> FTmpImage;
-  std::unique_ptr<TChannel> FTmpMask;
-  // One row of the paper's width each: source pixels, selection values, mask values and the
-  // marks of mask pixels that do not move.
-  std::vector<Cardinal> FRowPixels;
-  std::vector<Byte> FRowSel, FRowValues, FRowSkip;
+  // The view's working strips, kStripRows rows of the paper's width each (row r at r times the
+  // width): the layer's pixels, its mask values, the selection at its first place and at the
+  // source of the moved place, the pixels and mask values at that source, and the marks of mask
+  // pixels there that do not move; and one row of weights.
+  Integer FStripWidth = 0;
+  std::vector<Cardinal> FStripPixels, FStripMoved;
+  std::vector<Byte> FStripMask, FStripSelFirst, FStripSelMoved, FStripValues, FStripSkip;
+  std::vector<Byte> FRowWeights;
   TPoint FSrcSelectPos;
   const CMaskData* FSrcSelect = nullptr;
   Cardinal FVersion;

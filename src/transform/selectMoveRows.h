@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/vch.h"
@@ -12,9 +13,114 @@
 namespace vg::selmove {
 
 // Rows of the view renderers' working strips.
-inline constexpr Integer kStripRows = 128;
+inline constexpr Integer kStripRows = 32;
 // Uniform zero blocks of a layer mask move (write 0) only in documents after this version.
 inline constexpr Cardinal kZeroMaskBlocksMoveAfter = 0x00080000;
+
+// Rows of `bytes` bytes, `rows` of them, copied from src (rows ASrcStride bytes apart) to dst
+// (ADstStride apart); the row sizes of whole blocks at every level copy as fixed-size moves.
+template <std::size_t B>
+inline void copyRowsOf(const Byte* src, std::size_t ASrcStride, Byte* dst, std::size_t ADstStride,
+                       Integer rows) {
+  for (Integer r = 0; r < rows; ++r, src += ASrcStride, dst += ADstStride) std::memcpy(dst, src, B);
+}
+inline void copyRows(const Byte* src, std::size_t ASrcStride, Byte* dst, std::size_t ADstStride,
+                     std::size_t bytes, Integer rows) {
+  switch (bytes) {
+    case 4:
+      return copyRowsOf<4>(src, ASrcStride, dst, ADstStride, rows);
+    case 8:
+      return copyRowsOf<8>(src, ASrcStride, dst, ADstStride, rows);
+    case 16:
+      return copyRowsOf<16>(src, ASrcStride, dst, ADstStride, rows);
+    case 32:
+      return copyRowsOf<32>(src, ASrcStride, dst, ADstStride, rows);
+    case 64:
+      return copyRowsOf<64>(src, ASrcStride, dst, ADstStride, rows);
+    case 128:
+      return copyRowsOf<128>(src, ASrcStride, dst, ADstStride, rows);
+    default:
+      for (Integer r = 0; r < rows; ++r, src += ASrcStride, dst += ADstStride)
+        std::memcpy(dst, src, bytes);
+  }
+}
+
+// Rows y .. y + h - 1 of readRow at once: row r of the band at out + r * AStride (and its skip
+// marks at ASkip + r * AStride), the same values, read block by block so that each block's rows
+// are read one after another rather than a row piece of every block of the row in turn.
+template <class Image, class Pixel>
+void readBand(const Image* AImage, Integer x, Integer y, Integer w, Integer h, Pixel AOutside,
+              Pixel* out, Integer AStride, bool ASkipZero = false, Byte* ASkip = nullptr) {
+  if (w <= 0 || h <= 0) return;
+  const std::size_t stride = static_cast<std::size_t>(AStride);
+  const auto fill = [&](Integer at, Integer n, Integer r0, Integer r1, Pixel v, Byte skip) {
+    for (Integer r = r0; r < r1; ++r) {
+      std::fill_n(out + std::size_t(r) * stride + std::size_t(at), n, v);
+      if (ASkip != nullptr)
+        std::memset(ASkip + std::size_t(r) * stride + std::size_t(at), skip,
+                    static_cast<std::size_t>(n));
+    }
+  };
+  Integer r = 0;
+  while (r < h) {
+    const Integer cy = y + r;
+    if (AImage == nullptr || cy >= AImage->Height()) {
+      fill(0, w, r, h, AOutside, 1);
+      break;
+    }
+    if (cy < 0) {
+      const Integer n = std::min(h - r, -cy);
+      fill(0, w, r, r + n, AOutside, 1);
+      r += n;
+      continue;
+    }
+    const Integer W = AImage->Width(), shift = AImage->BLOCK_SHIFT, unit = AImage->BLOCK_UNIT;
+    const Integer mask = AImage->BLOCK_UNIT_MASK, iy = cy & mask;
+    const Integer rows = std::min({h - r, unit - iy, AImage->Height() - cy});
+    const SBlockPack* blockRow = AImage->seekBlockBP(0, cy >> shift);
+    Integer i = 0;
+    while (i < w) {
+      const Integer cx = x + i;
+      if (cx < 0) {
+        const Integer n = std::min(w - i, -cx);
+        fill(i, n, r, r + rows, AOutside, 1);
+        i += n;
+        continue;
+      }
+      if (cx >= W) {
+        fill(i, w - i, r, r + rows, AOutside, 1);
+        break;
+      }
+      const Integer ix = cx & mask;
+      const Integer n = std::min({w - i, unit - ix, W - cx});
+      const SBlockPack* p = blockRow != nullptr ? blockRow + (cx >> shift) : nullptr;
+      if (p == nullptr) {
+        fill(i, n, r, r + rows, AOutside, 1);
+      } else if (p->commit) {
+        const std::size_t at = std::size_t(r) * stride + std::size_t(i);
+        copyRows(reinterpret_cast<const Byte*>(static_cast<const Pixel*>(p->vAddr) +
+                                               iy * p->size.x + ix),
+                 std::size_t(p->size.x) * sizeof(Pixel), reinterpret_cast<Byte*>(out + at),
+                 stride * sizeof(Pixel), std::size_t(n) * sizeof(Pixel), rows);
+        if (ASkip != nullptr)
+          for (Integer k = 0; k < rows; ++k)
+            std::memset(ASkip + at + std::size_t(k) * stride, 0, static_cast<std::size_t>(n));
+      } else {
+        Pixel v;
+        if constexpr (sizeof(Pixel) == 4)
+          v = p->bgCol.word();
+        else
+          v = p->bgCol.b;
+        if (ASkipZero && v == 0)
+          fill(i, n, r, r + rows, AOutside, 1);
+        else
+          fill(i, n, r, r + rows, v, 0);
+      }
+      i += n;
+    }
+    r += rows;
+  }
+}
 
 // Pixels (x .. x + w - 1, y) of a block image into out; AOutside where the image has none.
 // With ASkip (8-bit images only) a uniform block of value 0 reads as AOutside too and its
@@ -22,54 +128,7 @@ inline constexpr Cardinal kZeroMaskBlocksMoveAfter = 0x00080000;
 template <class Image, class Pixel>
 void readRow(const Image* AImage, Integer x, Integer y, Integer w, Pixel AOutside, Pixel* out,
              bool ASkipZero = false, Byte* ASkip = nullptr) {
-  const auto fill = [&](Integer at, Integer n, Pixel v, Byte skip) {
-    std::fill_n(out + at, n, v);
-    if (ASkip != nullptr) std::memset(ASkip + at, skip, static_cast<std::size_t>(n));
-  };
-  if (w <= 0) return;
-  if (AImage == nullptr || y < 0 || y >= AImage->Height()) {
-    fill(0, w, AOutside, 1);
-    return;
-  }
-  const Integer W = AImage->Width(), shift = AImage->BLOCK_SHIFT, unit = AImage->BLOCK_UNIT;
-  const Integer mask = AImage->BLOCK_UNIT_MASK, by = y >> shift, iy = y & mask;
-  // The row's blocks, looked up once (x inside the image names a block of that row).
-  const SBlockPack* blockRow = AImage->seekBlockBP(0, by);
-  Integer i = 0;
-  while (i < w) {
-    const Integer cx = x + i;
-    if (cx < 0) {
-      const Integer n = std::min(w - i, -cx);
-      fill(i, n, AOutside, 1);
-      i += n;
-      continue;
-    }
-    if (cx >= W) {
-      fill(i, w - i, AOutside, 1);
-      break;
-    }
-    const Integer ix = cx & mask;
-    const Integer n = std::min({w - i, unit - ix, W - cx});
-    const SBlockPack* p = blockRow != nullptr ? blockRow + (cx >> shift) : nullptr;
-    if (p == nullptr) {
-      fill(i, n, AOutside, 1);
-    } else if (p->commit) {
-      std::memcpy(out + i, static_cast<const Pixel*>(p->vAddr) + iy * p->size.x + ix,
-                  static_cast<std::size_t>(n) * sizeof(Pixel));
-      if (ASkip != nullptr) std::memset(ASkip + i, 0, static_cast<std::size_t>(n));
-    } else {
-      Pixel v;
-      if constexpr (sizeof(Pixel) == 4)
-        v = p->bgCol.word();
-      else
-        v = p->bgCol.b;
-      if (ASkipZero && v == 0)
-        fill(i, n, AOutside, 1);
-      else
-        fill(i, n, v, 0);
-    }
-    i += n;
-  }
+  readBand<Image, Pixel>(AImage, x, y, w, 1, AOutside, out, w, ASkipZero, ASkip);
 }
 
 inline void readImageRow(const CBlockVMTC* AImage, Integer x, Integer y, Integer w,

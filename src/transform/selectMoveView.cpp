@@ -15,8 +15,6 @@
 
 namespace vg {
 
-using selmove::readChannelRow;
-using selmove::readImageRow;
 using selmove::weightBy;
 
 namespace {
@@ -40,9 +38,7 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
                              TPoint ADstPos, const sBox* ASrcBox, const sBox& APaperBox,
                              Integer AImageIndex, eMoveTarget ATarget, fptrPixelPut4core APut,
                              Cardinal AOpacity) {
-  if (ADstImage == nullptr || ASrcLayer == nullptr || FTmpImage == nullptr || FTmpMask == nullptr ||
-      !FTmpImage->isEnable())
-    return;
+  if (ADstImage == nullptr || ASrcLayer == nullptr || FStripPixels.empty()) return;
   const SMoveLevel g = levelGeometry(AImageIndex);
   const Integer L = g.level;
   // The paper box clipped to the level's paper, to the destination and (for the source-image
@@ -67,9 +63,11 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
            ASrcBox->y + ASrcBox->h - sY);
     clipTo(-sX, -sY, ASrcImage->Width() - sX, ASrcImage->Height() - sY);
   }
-  px1 = std::min(px1, px0 + FTmpImage->Width());
+  px1 = std::min(px1, px0 + FStripWidth);
   if (px1 <= px0 || py1 <= py0) return;
   const Integer w = px1 - px0;
+  const Integer S = FStripWidth;  // the strips' row length
+  const auto at = [S](Integer r) { return std::size_t(r) * std::size_t(S); };
 
   const bool text = ASrcImage == nullptr && ASrcLayer->LayerType() == ltText;
   const bool common = ASrcImage == nullptr && !text;
@@ -89,83 +87,95 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
                     std::min(g.moved.x1, g.paper.x), std::min(g.moved.y1, g.paper.y)};
   const SSpan firstX = spanIn(px0, px1, g.first.x0, g.first.x1);
   const SSpan movedX = spanIn(px0, px1, moved.x0, moved.x1);
+  const Integer fw = firstX.x1 - firstX.x0, mw = movedX.x1 - movedX.x0;
+  // The source of the moved place's first column (paper x).
+  const Integer msx = movedX.x0 - g.offset.x;
   const vtcrows::SRowKernel* rows = vtcrows::rowKernelOf(APut);
+  // The image's selected part is cut and the moved part composited (c) for block layers unless
+  // only the mask moves; the mask's (d) unless only the image moves.
+  const bool moveImage = common && ATarget != mtLayerMask;
+  const bool moveMask = masked && ATarget != mtLayerImage;
 
   for (Integer sy0 = py0; sy0 < py1; sy0 += selmove::kStripRows) {
     const Integer n = std::min(selmove::kStripRows, py1 - sy0);
-    for (Integer r = 0; r < n; ++r) {
-      const Integer py = sy0 + r;
-      psBGRA t = FTmpImage->seekPixel(0, r);
-      Cardinal* tw = reinterpret_cast<Cardinal*>(t);
-      // a, b: the layer's pixels of the row.
-      if (common) {
-        readImageRow(img, px0 + org.x, py + org.y, w, kEmptyPixel, tw);
-      } else if (text) {
-        std::fill_n(tw, w, kEmptyPixel);
-        if (textImg != nullptr) {
-          const Integer ty = py + org.y;
-          if (ty >= 0 && ty < textImg->Height()) {
-            const SSpan s = spanIn(px0 + org.x, px1 + org.x, 0, textImg->Width());
-            if (s.x1 > s.x0)
-              std::copy_n(reinterpret_cast<const Cardinal*>(textImg->seekPixel(s.x0, ty)),
-                          s.x1 - s.x0, tw + (s.x0 - org.x - px0));
+    // Strip rows [f0, f1) cross the selection's first place, [m0, m1) the moved one.
+    const Integer f0 = std::max(sy0, g.first.y0), f1 = std::min(sy0 + n, g.first.y1);
+    const Integer m0 = std::max(sy0, moved.y0), m1 = std::min(sy0 + n, moved.y1);
+    const bool cutRows = !FCopySrc && f1 > f0 && fw > 0, movedRows = m1 > m0 && mw > 0;
+    Cardinal* strip = FStripPixels.data();
+    const auto tRow = [&](Integer py) { return reinterpret_cast<psBGRA>(strip + at(py - sy0)); };
+    // a: the layer's pixels.
+    if (common) {
+      selmove::readBand<CBlockVMTC, Cardinal>(img, px0 + org.x, sy0 + org.y, w, n, kEmptyPixel,
+                                              strip, S);
+    } else {
+      for (Integer py = sy0; py < sy0 + n; ++py) {
+        Cardinal* tw = strip + at(py - sy0);
+        if (text) {
+          std::fill_n(tw, w, kEmptyPixel);
+          if (textImg != nullptr) {
+            const Integer ty = py + org.y;
+            if (ty >= 0 && ty < textImg->Height()) {
+              const SSpan s = spanIn(px0 + org.x, px1 + org.x, 0, textImg->Width());
+              if (s.x1 > s.x0)
+                std::copy_n(reinterpret_cast<const Cardinal*>(textImg->seekPixel(s.x0, ty)),
+                            s.x1 - s.x0, tw + (s.x0 - org.x - px0));
+            }
           }
+        } else {
+          std::copy_n(reinterpret_cast<const Cardinal*>(ASrcImage->seekPixel(px0 + sX, py + sY)), w,
+                      tw);
         }
-      } else {
-        std::copy_n(reinterpret_cast<const Cardinal*>(ASrcImage->seekPixel(px0 + sX, py + sY)), w,
-                    tw);
       }
-      // c: the selected part cut out and the moved part composited.
-      if (common && ATarget != mtLayerMask) {
-        PByte selRow = FTmpMask->at(0, r);  // scratch until step d
-        if (!FCopySrc && py >= g.first.y0 && py < g.first.y1 && firstX.x1 > firstX.x0) {
-          const Integer fw = firstX.x1 - firstX.x0;
-          readChannelRow(sel, firstX.x0 + g.selPos.x, py + g.selPos.y, fw, 0, selRow);
-          selmove::cutAlphaRow(t + (firstX.x0 - px0), selRow, fw);
-        }
-        if (py >= moved.y0 && py < moved.y1 && movedX.x1 > movedX.x0) {
-          const Integer mw = movedX.x1 - movedX.x0;
-          const Integer sx = movedX.x0 - g.offset.x, sy = py - g.offset.y;
-          readChannelRow(sel, sx + g.selPos.x, sy + g.selPos.y, mw, 0, selRow);
-          Cardinal* srcRow = FRowPixels.data();
-          readImageRow(img, sx + org.x, sy + org.y, mw, 0, srcRow);
-          // The row's weights gathered over the selection row (read no more after this).
-          selmove::selWeightRow(selRow, srcRow, selRow, mw);
-          selmove::mixMovedRow(t + (movedX.x0 - px0), srcRow, selRow, mw);
+    }
+    // The selection at its first place and at the moved place's source (row py at py - f0 and
+    // py - m0).
+    if ((moveImage || moveMask) && cutRows)
+      selmove::readBand<CBlockVCH, Byte>(sel, firstX.x0 + g.selPos.x, f0 + g.selPos.y, fw, f1 - f0,
+                                         0, FStripSelFirst.data(), S);
+    if ((moveImage || moveMask) && movedRows)
+      selmove::readBand<CBlockVCH, Byte>(sel, msx + g.selPos.x, m0 - g.offset.y + g.selPos.y, mw,
+                                         m1 - m0, 0, FStripSelMoved.data(), S);
+    // c: the selected part cut out and the moved part composited.
+    if (moveImage) {
+      if (cutRows)
+        for (Integer py = f0; py < f1; ++py)
+          selmove::cutAlphaRow(tRow(py) + (firstX.x0 - px0), FStripSelFirst.data() + at(py - f0),
+                               fw);
+      if (movedRows) {
+        Cardinal* src = FStripMoved.data();
+        selmove::readBand<CBlockVMTC, Cardinal>(img, msx + org.x, m0 - g.offset.y + org.y, mw,
+                                                m1 - m0, 0, src, S);
+        Byte* wts = FRowWeights.data();
+        for (Integer py = m0; py < m1; ++py) {
+          const Cardinal* srcRow = src + at(py - m0);
+          selmove::selWeightRow(wts, srcRow, FStripSelMoved.data() + at(py - m0), mw);
+          selmove::mixMovedRow(tRow(py) + (movedX.x0 - px0), srcRow, wts, mw);
         }
       }
     }
     // d: the layer mask.
     if (masked) {
-      for (Integer r = 0; r < n; ++r) {
-        const Integer py = sy0 + r;
-        psBGRA t = FTmpImage->seekPixel(0, r);
-        PByte m = FTmpMask->at(0, r);
-        readChannelRow(mk, px0 + morg.x, py + morg.y, w, maskDefault, m);
-        if (ATarget != mtLayerImage) {
-          Byte* selRow = FRowSel.data();
-          if (!FCopySrc && py >= g.first.y0 && py < g.first.y1 && firstX.x1 > firstX.x0) {
-            const Integer fw = firstX.x1 - firstX.x0;
-            readChannelRow(sel, firstX.x0 + g.selPos.x, py + g.selPos.y, fw, 0, selRow);
-            selmove::cutByteRow(m + (firstX.x0 - px0), selRow, fw);
-          }
-          if (py >= moved.y0 && py < moved.y1 && movedX.x1 > movedX.x0) {
-            const Integer mw = movedX.x1 - movedX.x0;
-            const Integer sx = movedX.x0 - g.offset.x, sy = py - g.offset.y;
-            readChannelRow(sel, sx + g.selPos.x, sy + g.selPos.y, mw, 0, selRow);
-            selmove::readRow<CBlockVCH, Byte>(mk, sx + morg.x, sy + morg.y, mw, 0,
-                                              FRowValues.data(), skipZero, FRowSkip.data());
-            selmove::blendByteRow(m + (movedX.x0 - px0), FRowValues.data(), selRow, FRowSkip.data(),
-                                  mw);
-          }
-        }
-        selmove::weightAlphaRow(t, m, w);
+      Byte* m = FStripMask.data();
+      selmove::readBand<CBlockVCH, Byte>(mk, px0 + morg.x, sy0 + morg.y, w, n, maskDefault, m, S);
+      if (moveMask && cutRows)
+        for (Integer py = f0; py < f1; ++py)
+          selmove::cutByteRow(m + at(py - sy0) + (firstX.x0 - px0),
+                              FStripSelFirst.data() + at(py - f0), fw);
+      if (moveMask && movedRows) {
+        selmove::readBand<CBlockVCH, Byte>(mk, msx + morg.x, m0 - g.offset.y + morg.y, mw, m1 - m0,
+                                           0, FStripValues.data(), S, skipZero, FStripSkip.data());
+        for (Integer py = m0; py < m1; ++py)
+          selmove::blendByteRow(
+              m + at(py - sy0) + (movedX.x0 - px0), FStripValues.data() + at(py - m0),
+              FStripSelMoved.data() + at(py - m0), FStripSkip.data() + at(py - m0), mw);
       }
+      for (Integer py = sy0; py < sy0 + n; ++py)
+        selmove::weightAlphaRow(tRow(py), m + at(py - sy0), w);
     }
     // e: out through the blend function (its packed rows where it has them: the same bytes).
-    for (Integer r = 0; r < n; ++r) {
-      const Integer py = sy0 + r;
-      const psBGRA t = FTmpImage->seekPixel(0, r);
+    for (Integer py = sy0; py < sy0 + n; ++py) {
+      const psBGRA t = tRow(py);
       psBGRA d = ADstImage->seekPixel(px0 + dX, py + dY);
       if (tone == nullptr) {
         if (rows != nullptr) {
@@ -174,7 +184,7 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
           for (Integer i = 0; i < w; ++i) APut(&d[i], t[i].word(), weightBy(opacity, t[i].a));
         }
       } else {
-        Byte* wts = FRowSel.data();
+        Byte* wts = FRowWeights.data();
         for (Integer i = 0; i < w; ++i)
           wts[i] = Byte(weightBy(weightBy(opacity, tone->getValue(px0 + i, py, L)), t[i].a));
         vtcrows::applyRow(d, t, wts, w, APut, rows);

@@ -120,6 +120,96 @@ TEST(SelectMove, PackedStripRowsEqualThePlainLoops) {
   }
 }
 
+// Block images of every level's block size, with committed blocks of random values, uniform
+// blocks of 0 and of other values, and edge blocks cut short: band reads (and row reads, bands
+// of one row) over windows reaching past every side, with and without the zero-block marks,
+// hold the values read pixel by pixel and leave the strip past the window alone.
+TEST(SelectMove, BandReadsEqualThePixelReads) {
+  test::Rng rng{91};
+  const auto scatter = [&](CBlockImage& img, auto commitFill) {
+    for (Integer b = 0; b < img.getBlockCount(); ++b) {
+      psBlockPack p = img.getBlockBase() + b;
+      const uint32_t k = rng() % 4;
+      if (k == 0) {
+        img.decommitBlock(p);
+        p->bgCol.setWord(0);
+      } else if (k == 1) {
+        img.decommitBlock(p);
+        p->bgCol.setWord(rng());
+      } else if (img.commitBlock(p)) {
+        commitFill(p);
+      }
+    }
+  };
+  constexpr Byte kUntouched = 0x5A;
+  // The value at (x, y) and its zero-block mark, one pixel at a time.
+  const auto pixelAt = [](const auto& img, Integer unit, Integer x, Integer y, Cardinal outside,
+                          bool skipZero, Byte& skip) -> Cardinal {
+    skip = 1;
+    if (x < 0 || y < 0 || x >= img.Width() || y >= img.Height()) return outside;
+    const SBlockPack* p = img.seekBlockBP(x / unit, y / unit);
+    const Cardinal v = img.getColor(x, y);
+    if (!p->commit && skipZero && v == 0) return outside;
+    skip = 0;
+    return v;
+  };
+  for (const Integer unit : {32, 16, 8, 4}) {
+    SCOPED_TRACE(unit);
+    const Integer W = 75, H = 53;
+    CBlockVMTC img(W, H, unit);
+    CBlockVCH ch(W, H, unit, 255);
+    scatter(img, [&](psBlockPack p) {
+      auto* px = static_cast<Cardinal*>(p->vAddr);
+      for (Cardinal j = 0; j < p->vLength / 4; ++j) px[j] = rng();
+    });
+    scatter(ch, [&](psBlockPack p) {
+      auto* px = static_cast<Byte*>(p->vAddr);
+      for (Cardinal j = 0; j < p->vLength; ++j) px[j] = Byte(rng());
+    });
+    const Integer stride = 97;
+    for (const TPoint at : {TPoint{0, 0}, TPoint{-9, -5}, TPoint{3, 7}, TPoint{50, 40},
+                            TPoint{-20, 30}, TPoint{70, -60}, TPoint{0, 60}}) {
+      for (const sSize sz : {sSize{75, 53}, sSize{96, 70}, sSize{5, 3}, sSize{1, 1}}) {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y << " " << sz.x << "x" << sz.y);
+        const std::size_t cells = std::size_t(stride) * std::size_t(sz.y);
+        const auto cell = [&](Integer i, Integer r) {
+          return std::size_t(r) * std::size_t(stride) + std::size_t(i);
+        };
+        std::vector<Cardinal> band(cells, 0x5A5A5A5Au), rows(cells, 0x5A5A5A5Au);
+        std::vector<Cardinal> want(cells, 0x5A5A5A5Au);
+        selmove::readBand<CBlockVMTC, Cardinal>(&img, at.x, at.y, sz.x, sz.y, 0x00FFFFFFu,
+                                                band.data(), stride);
+        for (Integer r = 0; r < sz.y; ++r) {
+          selmove::readImageRow(&img, at.x, at.y + r, sz.x, 0x00FFFFFFu, rows.data() + cell(0, r));
+          for (Integer i = 0; i < sz.x; ++i) {
+            Byte skip;
+            want[cell(i, r)] = pixelAt(img, unit, at.x + i, at.y + r, 0x00FFFFFFu, false, skip);
+          }
+        }
+        EXPECT_EQ(band, want);
+        EXPECT_EQ(rows, want);
+        for (const bool skipZero : {false, true}) {
+          std::vector<Byte> b(cells, kUntouched), sk(cells, kUntouched);
+          std::vector<Byte> rb = b, rsk = sk, wb = b, wsk = sk;
+          selmove::readBand<CBlockVCH, Byte>(&ch, at.x, at.y, sz.x, sz.y, 3, b.data(), stride,
+                                             skipZero, sk.data());
+          for (Integer r = 0; r < sz.y; ++r) {
+            selmove::readRow<CBlockVCH, Byte>(&ch, at.x, at.y + r, sz.x, 3, rb.data() + cell(0, r),
+                                              skipZero, rsk.data() + cell(0, r));
+            for (Integer i = 0; i < sz.x; ++i)
+              wb[cell(i, r)] =
+                  Byte(pixelAt(ch, unit, at.x + i, at.y + r, 3, skipZero, wsk[cell(i, r)]));
+          }
+          EXPECT_EQ(b, wb) << skipZero;
+          EXPECT_EQ(sk, wsk) << skipZero;
+          EXPECT_EQ(rb, wb) << skipZero;
+          EXPECT_EQ(rsk, wsk) << skipZero;
+        }
+      }
+    }
+  }
+}
+
 TEST(SelectMove, OffsetsAndLevelGeometry) {
   TSelectMove m;
   EXPECT_EQ(m.version(), 0x000C0000u);
