@@ -66,11 +66,18 @@ inline void storeAlphas8(psBGRA t, __m128i lo, __m128i hi, __m128i a) {
   _mm_storeu_si128(p + 1, _mm_or_si128(_mm_and_si128(hi, rgb), ahi));
 }
 
+// Whether the eight bytes at p are all v.
+inline bool allOf8(const Byte* p, Byte v) {
+  const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  return (_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(v)))) & 0xFF) == 0xFF;
+}
+
 }  // namespace
 
 void weightAlphaRow(psBGRA t, const Byte* k, Integer n) {
   Integer i = 0;
   for (; i + 8 <= n; i += 8) {
+    if (allOf8(k + i, 255)) continue;  // weight 255 keeps the alpha
     const auto* p = reinterpret_cast<const __m128i*>(t + i);
     const __m128i lo = _mm_loadu_si128(p), hi = _mm_loadu_si128(p + 1);
     storeAlphas8(t + i, lo, hi, div255x8(_mm_mullo_epi16(alphas8(lo, hi), bytes8(k + i))));
@@ -82,6 +89,7 @@ void cutAlphaRow(psBGRA t, const Byte* s, Integer n) {
   const __m128i k255 = _mm_set1_epi16(255);
   Integer i = 0;
   for (; i + 8 <= n; i += 8) {
+    if (allOf8(s + i, 0)) continue;  // nothing selected keeps the alpha
     const auto* p = reinterpret_cast<const __m128i*>(t + i);
     const __m128i lo = _mm_loadu_si128(p), hi = _mm_loadu_si128(p + 1);
     const __m128i keep = _mm_sub_epi16(k255, bytes8(s + i));
@@ -94,8 +102,9 @@ void cutByteRow(PByte m, const Byte* s, Integer n) {
   const __m128i k255 = _mm_set1_epi16(255);
   Integer i = 0;
   for (; i + 8 <= n; i += 8)
-    storeBytes8(m + i,
-                div255x8(_mm_mullo_epi16(bytes8(m + i), _mm_sub_epi16(k255, bytes8(s + i)))));
+    if (!allOf8(s + i, 0))
+      storeBytes8(m + i,
+                  div255x8(_mm_mullo_epi16(bytes8(m + i), _mm_sub_epi16(k255, bytes8(s + i)))));
   cutByteRowPlain(m + i, s + i, n - i);
 }
 
@@ -106,6 +115,7 @@ void blendByteRow(PByte m, const Byte* v, const Byte* s, const Byte* skip, Integ
   for (; i + 8 <= n; i += 8) {
     // A skipped pixel takes weight 0, which keeps it: (d * 255) / 255 = d.
     const __m128i c = _mm_and_si128(bytes8(s + i), _mm_cmpeq_epi16(bytes8(skip + i), z));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(c, z)) == 0xFFFF) continue;
     const __m128i d = bytes8(m + i);
     const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k255, c)),
                                       _mm_mullo_epi16(bytes8(v + i), c));

@@ -45,6 +45,29 @@ inline void copyRows(const Byte* src, std::size_t ASrcStride, Byte* dst, std::si
   }
 }
 
+// n values v in each of `rows` rows AStride apart from out; the widths of whole blocks at every
+// level as fixed-size loops.
+template <class Pixel, Integer N>
+inline void fillRowsOf(Pixel* out, std::size_t AStride, Integer rows, Pixel v) {
+  for (Integer r = 0; r < rows; ++r, out += AStride)
+    for (Integer j = 0; j < N; ++j) out[j] = v;
+}
+template <class Pixel>
+inline void fillRows(Pixel* out, std::size_t AStride, Integer n, Integer rows, Pixel v) {
+  switch (n) {
+    case 4:
+      return fillRowsOf<Pixel, 4>(out, AStride, rows, v);
+    case 8:
+      return fillRowsOf<Pixel, 8>(out, AStride, rows, v);
+    case 16:
+      return fillRowsOf<Pixel, 16>(out, AStride, rows, v);
+    case 32:
+      return fillRowsOf<Pixel, 32>(out, AStride, rows, v);
+    default:
+      for (Integer r = 0; r < rows; ++r, out += AStride) std::fill_n(out, n, v);
+  }
+}
+
 // Rows y .. y + h - 1 of readRow at once: row r of the band at out + r * AStride (and its skip
 // marks at ASkip + r * AStride), the same values, read block by block so that each block's rows
 // are read one after another rather than a row piece of every block of the row in turn.
@@ -54,12 +77,9 @@ void readBand(const Image* AImage, Integer x, Integer y, Integer w, Integer h, P
   if (w <= 0 || h <= 0) return;
   const std::size_t stride = static_cast<std::size_t>(AStride);
   const auto fill = [&](Integer at, Integer n, Integer r0, Integer r1, Pixel v, Byte skip) {
-    for (Integer r = r0; r < r1; ++r) {
-      std::fill_n(out + std::size_t(r) * stride + std::size_t(at), n, v);
-      if (ASkip != nullptr)
-        std::memset(ASkip + std::size_t(r) * stride + std::size_t(at), skip,
-                    static_cast<std::size_t>(n));
-    }
+    const std::size_t o = std::size_t(r0) * stride + std::size_t(at);
+    fillRows(out + o, stride, n, r1 - r0, v);
+    if (ASkip != nullptr) fillRows(ASkip + o, stride, n, r1 - r0, skip);
   };
   Integer r = 0;
   while (r < h) {
@@ -102,9 +122,7 @@ void readBand(const Image* AImage, Integer x, Integer y, Integer w, Integer h, P
                                                iy * p->size.x + ix),
                  std::size_t(p->size.x) * sizeof(Pixel), reinterpret_cast<Byte*>(out + at),
                  stride * sizeof(Pixel), std::size_t(n) * sizeof(Pixel), rows);
-        if (ASkip != nullptr)
-          for (Integer k = 0; k < rows; ++k)
-            std::memset(ASkip + at + std::size_t(k) * stride, 0, static_cast<std::size_t>(n));
+        if (ASkip != nullptr) fillRows(ASkip + at, stride, n, rows, Byte{0});
       } else {
         Pixel v;
         if constexpr (sizeof(Pixel) == 4)

@@ -66,7 +66,8 @@ struct MoverPair {
 
 TEST(SelectMove, PackedStripRowsEqualThePlainLoops) {
   test::Rng rng{77};
-  // Every length around the eight-pixel groups and one long row; bytes biased to 0 and 255.
+  // Every length around the eight-pixel groups and one long row; bytes biased to 0 and 255, and
+  // whole groups the packed steps may pass over.
   const auto byte = [&] {
     const uint32_t r = rng();
     return Byte((r & 3) == 0 ? 0 : (r & 3) == 1 ? 255 : (r >> 8) & 0xFF);
@@ -83,6 +84,13 @@ TEST(SelectMove, PackedStripRowsEqualThePlainLoops) {
       b[std::size_t(i)] = byte();
       c[std::size_t(i)] = Byte(rng() & 1);
       src[std::size_t(i)] = (Cardinal(byte()) << 24) | (rng() & 0xFFFFFFu);
+      // Whole groups of eight that leave their pixels (mask 255, nothing selected, skipped)
+      // and groups only partly so.
+      if ((i / 8) % 3 == 1 || ((i / 8) % 7 == 3 && i % 8 < 5)) {
+        a[std::size_t(i)] = 255;
+        b[std::size_t(i)] = 0;
+      }
+      if ((i / 8) % 5 == 2) c[std::size_t(i)] = 1;
     }
     t2 = t;
     selmove::weightAlphaRow(t.data(), a.data(), n);
