@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "brush/nibColumn.h"
 #include "brush/penShape.h"
 #include "brush/pixelSetters.h"
 #include "brush/stroke.h"
@@ -497,23 +498,17 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
   Single m = s * (fa - static_cast<Single>(a0));
   for (Integer i = a0; i <= a1; ++i, m -= s) {
     const Single yc = fb - m;
-    Single top[7] = {}, bot[7] = {}, tq[7] = {};
-    bool counts[7] = {};
-    Integer jTop = nb, jBot = -1, qMin = 7, qMax = 0;
-    for (Integer q = 1; q <= 6; ++q) {
-      const Single t = static_cast<Single>(i) + static_cast<Single>(q - 1) / 6 - fa + kTwelfth;
-      tq[q] = t;
-      if (!(t * t < A * A)) continue;
-      const Single u = B * std::sqrt(A * A - t * t) / A;
-      top[q] = std::max(yc - u, static_cast<Single>(firstRow));
-      bot[q] = std::min(yc + u, static_cast<Single>(lastRow + 1) - kSixth);
-      if (!(top[q] <= static_cast<Single>(nb - 1) - kSixth && bot[q] >= 0)) continue;
-      counts[q] = true;
-      jTop = std::min(jTop, floorI(top[q]));
-      jBot = std::max(jBot, floorI(bot[q]));
-      qMin = std::min(qMin, q);
-      qMax = std::max(qMax, q);
-    }
+    SNibColumn nc;
+    if (wide)
+      nibColumnWide(i, fa, A, B, yc, firstRow, lastRow, nb, nc);
+    else
+      nibColumnPlain(i, fa, A, B, yc, firstRow, lastRow, nb, nc);
+    const Single* const top = nc.top;
+    const Single* const bot = nc.bot;
+    const Single* const tq = nc.tq;
+    const bool* const counts = nc.counts;
+    Integer jTop = nc.jTop, jBot = nc.jBot;
+    const Integer qMin = nc.qMin, qMax = nc.qMax;
     if (qMin > qMax) continue;
     jTop = std::max(jTop, firstRow);
     jBot = std::min(jBot, lastRow);

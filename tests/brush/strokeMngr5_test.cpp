@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
 
+#include "brush/nibColumn.h"
 #include "brush/penShape.h"
 #include "brush/pixelSetters.h"
 #include "brush/stroke.h"
@@ -227,6 +229,55 @@ TEST_F(Mngr5, RoundNibKernels) {
   EXPECT_EQ(after.renderMode, before.renderMode);
   EXPECT_EQ(after.subRenderMode, before.subRenderMode);
   EXPECT_EQ(after.renderType, kRenderTypeFlowAlpha);
+}
+
+// A column's set-up in one register agrees with the sub-column loop: random columns of
+// ellipses from thin to wide, centres inside and outside the rows drawn, and columns placed so
+// that a sub-column's offset equals the half-axis exactly (the boundary of "inside") and its
+// span ends on the first row drawn.
+TEST(NibColumn, WideFormMatchesThePlainForm) {
+  test::Rng next{0x9E3779B9u};
+  auto uniform = [&](Single lo, Single hi) {
+    return lo + (hi - lo) * static_cast<Single>(next() % 1000001u) / 1000000.0f;
+  };
+  auto same = [](const SNibColumn& a, const SNibColumn& b) {
+    if (a.jTop != b.jTop || a.jBot != b.jBot || a.qMin != b.qMin || a.qMax != b.qMax) return false;
+    for (Integer q = 1; q <= 6; ++q) {
+      if (a.counts[q] != b.counts[q] || a.tq[q] != b.tq[q]) return false;
+      if (a.top[q] != b.top[q] || a.bot[q] != b.bot[q]) return false;
+    }
+    return true;
+  };
+  Integer counted = 0, boundary = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const Single A = n % 3 == 0 ? uniform(0.05f, 2) : uniform(0.5f, 140);
+    const Single B = n % 5 == 0 ? uniform(0.05f, 3) : uniform(0.5f, 160);
+    const Single fa = uniform(-20, 300);
+    Single yc = uniform(-200, 400);
+    const Integer nb = 1 + static_cast<Integer>(next() % 300u);
+    const Integer firstRow = std::max(static_cast<Integer>(std::floor(yc - B)) - 2, 0);
+    const Integer lastRow = std::min(static_cast<Integer>(std::ceil(yc + B)) + 2, nb - 1);
+    Integer i = static_cast<Integer>(std::floor(fa - A)) + static_cast<Integer>(next() % 7u) - 1;
+    Single a = A;
+    if (n % 4 == 1) {
+      // A half-axis equal to one sub-column's offset, as the plain form computes it.
+      const Integer q = 1 + static_cast<Integer>(next() % 6u);
+      i = static_cast<Integer>(fa) + static_cast<Integer>(next() % 5u) - 2;
+      a = std::fabs(static_cast<Single>(i) + static_cast<Single>(q - 1) / 6 - fa + 1.0f / 12);
+      if (!(a > 0)) continue;
+      ++boundary;
+    }
+    if (n % 7 == 2) yc = static_cast<Single>(firstRow) + B / 2;
+    SNibColumn plain, wide;
+    nibColumnPlain(i, fa, a, B, yc, firstRow, lastRow, nb, plain);
+    nibColumnWide(i, fa, a, B, yc, firstRow, lastRow, nb, wide);
+    ASSERT_TRUE(same(plain, wide))
+        << "case " << n << " i " << i << " fa " << fa << " A " << a << " B " << B << " yc " << yc
+        << " rows " << firstRow << ".." << lastRow << " of " << nb;
+    counted += plain.qMin <= plain.qMax;
+  }
+  EXPECT_GT(counted, 5000);
+  EXPECT_GT(boundary, 2000);
 }
 
 // Thin and turned ellipses of every form, whole and cut by the target's edges, put exactly the
