@@ -56,12 +56,23 @@ inline double percentile99(std::vector<double>& v) {
 
 // Per-frame wall and thread processor times of a user-interface round, in milliseconds,
 // reported as the counters p50_ms and p99_ms (wall) and cpu_p50_ms and cpu_p99_ms (the machine
-// is shared: a frame's wall time includes the time other processes held the core).
+// is shared: a frame's wall time includes the time other processes held the core). waits and
+// preempted count the thread's voluntary and involuntary context switches per frame: a frame
+// that waits (for a lock, or for work handed to other threads) loses the core each time and,
+// on a loaded machine, gets it back only after the other runnable threads had their turn.
 struct FrameTimes {
   std::vector<double> wall, cpu;
   std::chrono::steady_clock::time_point t0;
   double c0 = 0;
+  long waits = 0, preempted = 0, w0 = 0, p0 = 0;
+  static void switches(long& voluntary, long& involuntary) {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    voluntary = u.ru_nvcsw;
+    involuntary = u.ru_nivcsw;
+  }
   void start() {
+    switches(w0, p0);
     t0 = std::chrono::steady_clock::now();
     c0 = threadSeconds();
   }
@@ -69,6 +80,10 @@ struct FrameTimes {
     cpu.push_back((threadSeconds() - c0) * 1e3);
     wall.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    long w = 0, p = 0;
+    switches(w, p);
+    waits += w - w0;
+    preempted += p - p0;
   }
   // Answers the wall time's 99th percentile.
   double report(benchmark::State& state) {
@@ -77,6 +92,8 @@ struct FrameTimes {
     state.counters["p50_ms"] = wall[wall.size() / 2];
     state.counters["cpu_p99_ms"] = percentile99(cpu);
     state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2];
+    state.counters["waits"] = double(waits) / double(wall.size());
+    state.counters["preempted"] = double(preempted) / double(wall.size());
     return p;
   }
 };

@@ -14,6 +14,7 @@
 
 #include "ui/baseForms.h"
 #include "ui/listDragPayload.h"
+#include "ui/listScrollBar.h"
 #include "ui/theme.h"
 #include "ui/uiClock.h"
 
@@ -112,7 +113,7 @@ TkXListView::TkXListView(QWidget* parent)
   QFont f = font();
   if (SetUIFont(f, kShiftJisCharset)) setFont(f);
 
-  FVertScroll = new QScrollBar(Qt::Vertical, this);
+  FVertScroll = new TListScrollBar(this);
   FVertScroll->setFocusPolicy(Qt::NoFocus);
   FVertScroll->setFixedWidth(14);
   FVertScroll->setSingleStep(1);
