@@ -10,6 +10,7 @@
 #include "dialogs/dlgSelExt.h"
 #include "brush/paintMode.h"
 #include "modalDriver.h"
+#include "ui/fixedTheme.h"
 #include "ui/goldenImage.h"
 #include "ui/uiTestApp.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 class LayerDialogs : public ::testing::Test {
  protected:
+  // The dialogs are drawn in the fixed theme whatever ran before (their pictures are goldens).
+  test::FixedTheme m_theme;
   static void SetUpTestSuite() { test::uiApp(); }
   static void type(QLineEdit* e, const char* text) {
     e->setFocus();

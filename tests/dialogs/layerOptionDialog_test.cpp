@@ -16,6 +16,7 @@
 #include "dialogs/dlgLyrOpt.h"
 #include "materials/toneMngr.h"
 #include "modalDriver.h"
+#include "ui/fixedTheme.h"
 #include "ui/goldenImage.h"
 #include "ui/uiTestApp.h"
 
@@ -30,6 +31,8 @@ std::unique_ptr<CPat8> namedPattern(const char* name) {
 
 class LayerOptionDialog : public ::testing::Test {
  protected:
+  // The dialogs are drawn in the fixed theme whatever ran before (their pictures are goldens).
+  test::FixedTheme m_theme;
   static void SetUpTestSuite() { test::uiApp(); }
   void SetUp() override {
     tones.appendPattern(namedPattern("dots"));
