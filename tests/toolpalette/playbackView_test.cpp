@@ -147,6 +147,32 @@ TEST_F(PlaybackViewTest, TheRowsFollowTheReplayedBrush) {
   EXPECT_EQ(bg.bgra() & 0xFFFFFFu, 0x00FF00u);
 }
 
+TEST_F(PlaybackViewTest, ValuesHandedInsideTheirOwnUpdateAreIgnored) {
+  attach();
+  form->SetPlayMode(true);
+  TFrameOptEvent& f = frame();
+  // A check box the update sets calls back into the update with other values: the inner
+  // call does nothing, the outer one's values stay.
+  TPaintParam outer(pmPencil6);
+  outer.FDensity = 0.456f;
+  outer.FPrsDensity = !f.chkDens->isChecked();
+  TPaintParam inner(pmPencil6);
+  inner.FDensity = 0.5f;
+  inner.FPrsDensity = outer.FPrsDensity;
+  int innerCalls = 0;
+  const QMetaObject::Connection back = QObject::connect(f.chkDens, &QCheckBox::toggled, [&] {
+    ++innerCalls;
+    f.updateParam(inner);
+  });
+  f.updateParam(outer);
+  QObject::disconnect(back);
+  EXPECT_EQ(innerCalls, 1);
+  EXPECT_EQ(f.lblDensValue->text(), QStringLiteral("45"));
+  // Outside the chain the same values are taken.
+  f.updateParam(inner);
+  EXPECT_EQ(f.lblDensValue->text(), QStringLiteral("50"));
+}
+
 TEST_F(PlaybackViewTest, SpeedItemsStoreTheirWaitAndCheckTheStoredOne) {
   const std::pair<Integer, Integer> checked[] = {{-3, 0}, {0, 0}, {1, 1}, {2, 2}, {4, 2},
                                                  {5, 3},  {6, 3}, {8, 3}, {9, 4}, {17, 5}};
