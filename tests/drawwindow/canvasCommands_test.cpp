@@ -451,5 +451,53 @@ TEST(CanvasCommands, EachSuccessIsOneEventAndOneUndoStep) {
   }
 }
 
+// The crop tool dragged through the window's input: one event, one undo step, the recording
+// replays to the window's document, and undo gives the document back.
+TEST(CanvasCommands, CropDragsReplayToTheWindowsDocument) {
+  struct SDragCase {
+    const char* name;
+    TPoint from, to;
+    TShiftState keys;
+  };
+  const SDragCase cases[] = {
+      {"on the paper", {6, 4}, {70, 50}, 0},
+      {"with the free key past the paper", {-5, 10}, {60, 66}, ssAlt},
+  };
+  for (const SDragCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    CommandWindow c;
+    noAutoFit(c.w());
+    const Cardinal created = c.recorder()->eventCnt;
+    const auto setup = [](TPaper& p) {
+      CommandWindow::addFilledLayerTo(p, 0x80336699u);
+      ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{5, 8}, TPointF{50, 40},
+                                    matNew, false));
+    };
+    setup(c.paper());
+    TPaper& p = c.paper();
+    p.setModified(false);
+    c.t.palette.sub = tskTrim;
+    c.t.in().setTools(nullptr);
+    c.t.in().updateEventProcs(false);
+    const test::DocState before = c.state();
+    const Integer events = c.events(), undos = c.undos();
+    const TPoint a = c.t.at(k.from.x, k.from.y), b = c.t.at(k.to.x, k.to.y);
+    c.t.in().FormMouseDown(mbLeft, ssLeft | k.keys, a.x, a.y);
+    c.t.in().FormMouseMove(ssLeft | k.keys, (a.x + b.x) / 2, (a.y + b.y) / 2);
+    c.t.in().FormMouseMove(ssLeft | k.keys, b.x, b.y);
+    c.t.in().FormMouseUp(mbLeft, ssLeft | k.keys, b.x, b.y);
+    c.t.waitMerge();
+    EXPECT_TRUE(p.Modified());
+    EXPECT_EQ(c.events(), events + 1);
+    EXPECT_EQ(c.undos(), undos + 1);
+    EXPECT_EQ(p.PaperSize().x, k.to.x - k.from.x);
+    EXPECT_EQ(p.PaperSize().y, k.to.y - k.from.y);
+    test::expectReplaysTo(c, created, setup);
+    ASSERT_TRUE(c.undo());
+    c.t.waitMerge();
+    EXPECT_EQ(test::differs(c.state(), before), "");
+  }
+}
+
 }  // namespace
 }  // namespace vg
