@@ -40,6 +40,7 @@
 #include "drawwindow/listDrops.h"
 #include "transform/selectTransform.h"
 #include "events/eventFactories.h"
+#include "gradient/gradObj.h"
 #include "layers/maskMngr.h"
 
 namespace vg::app {
@@ -187,6 +188,15 @@ class TPaletteProxy : public IToolPalette, public IInputPalette, public IEventTo
   // ---- IEventTools ----
   const CPenShapeObj* getSelectPenNib() const override {
     return tool() ? tool()->getSelectPenNib() : nullptr;
+  }
+  // The gradient set's active gradient, whose stops a gradient fill's recording carries.
+  const CColorSlotGroup* getGradGroup() const override {
+    const CGradObj* g = programMaterials().gradients.getActiveGrad();
+    return g != nullptr ? &g->crsg() : nullptr;
+  }
+  SGradAttr getGradAttr() const override {
+    const CGradObj* g = programMaterials().gradients.getActiveGrad();
+    return g != nullptr ? g->attr() : SGradAttr{};
   }
 
  private:

@@ -508,6 +508,26 @@ TEST_F(ProgramTest, AGradientDraggedAcrossThePaperFillsTheLayerFromEndToEnd) {
     EXPECT_NE(left, right);
     EXPECT_TRUE(mid != left && mid != right) << std::hex << left << " " << mid << " " << right;
     expectFreshPicture(w, filled);
+    // Its recording replays in a fresh window to the same fill (the gradient's colours were
+    // not recorded: the replay filled with none).
+    const QString recording = file(QStringLiteral("gradient.zv6"));
+    answerFileDialog(recording);
+    menuCommand(f, "ActEventSaveAs");
+    ASSERT_TRUE(QFileInfo::exists(recording));
+    appProfile().eventWait = 0;
+    bool exportAsked = false, reported = false;
+    answerEventExport(exportAsked);
+    answerPlaybackReport(reported);
+    TDrawWindow* replay = f.openFile(recording);
+    ASSERT_NE(replay, nullptr);
+    ASSERT_NE(replay, w);
+    for (int i = 0; i < 4000 && replay->m_eventPlaying; ++i) pump(2);
+    pump(20);
+    EXPECT_TRUE(reported);
+    expectSameState(filled, stateOf(replay, "replayed"), true);
+    f.mdiArea()->setActiveSubWindow(w);
+    pump();
+    ASSERT_EQ(f.AC(), w);
     menuCommand(f, "ActEditUndo");
     expectSameState(blank, stateOf(w, "undo"), true);
   });
