@@ -14,7 +14,9 @@
 #include "core/vtc.h"
 #include "filters/filterCommands.h"
 #include "filters/filterCore.h"
+#include "filters/effectWeightRows.h"
 #include "filters/filterHelpers.h"
+#include "filters/hlsRows.h"
 #include "filters/toneFilters.h"
 
 namespace vg {
@@ -119,48 +121,21 @@ bool hlsIsIdentity(const SHlsArgs& a) {
   return a.hue == 0 && a.sat == 0 && a.light == 0 && !a.mono;
 }
 
+// The older generation's tables, in 16.16 (the linear lightness in bytes).
 struct SHlsTables {
   Integer hue[360];
   Integer sat[256];
   Integer light[256];
 };
 
-bool buildTables(SHlsTables& t, const SHlsArgs& a, bool AFixed) {
-  if (AFixed) {
-    makeHueTableFX(t.hue, a.hue, a.mono);
-    makeSatTableFX(t.sat, a.sat, a.mono);
-  } else {
-    makeHueTable(t.hue, a.hue, a.mono);
-    makeSatTable(t.sat, a.sat, a.mono);
-  }
+bool buildTablesFX(SHlsTables& t, const SHlsArgs& a) {
+  makeHueTableFX(t.hue, a.hue, a.mono);
+  makeSatTableFX(t.sat, a.sat, a.mono);
   if (a.linear) {
     makeLightTableLinear(t.light, a.light);
     return true;
   }
-  return AFixed ? makeLightTableCurveFX(t.light, a.light) : makeLightTableCurve(t.light, a.light);
-}
-
-// The new B, G, R of a pixel under the integer tables.
-void hlsPixel(const SHlsTables& t, const SHlsArgs& a, const sBGRA& px, Byte out[3]) {
-  if (a.linear) {
-    if (a.hue != 0 || a.sat != 0 || a.mono) {
-      sHLS h = bgrToHls360(px.b, px.g, px.r);
-      h.h = t.hue[h.h];
-      h.s = t.sat[h.s];
-      hls360ToBgr(h, out);
-    } else {
-      out[0] = px.b;
-      out[1] = px.g;
-      out[2] = px.r;
-    }
-    for (Integer c = 0; c < 3; ++c) out[c] = Byte(t.light[out[c]]);
-    return;
-  }
-  sHLS h = bgrToHls360(px.b, px.g, px.r);
-  h.h = t.hue[h.h];
-  h.s = t.sat[h.s];
-  h.l = t.light[h.l];
-  hls360ToBgr(h, out);
+  return makeLightTableCurveFX(t.light, a.light);
 }
 
 // The older generation's: 16.16 conversions, table indexes the whole parts.
@@ -184,32 +159,47 @@ void hlsPixelOld(const SHlsTables& t, const SHlsArgs& a, sBGRA& out) {
   hlsToBgra(h, &out);
 }
 
-Cardinal withBgr(const sBGRA& px, const Byte bgr[3]) {
-  return Cardinal(bgr[0]) | Cardinal(bgr[1]) << 8 | Cardinal(bgr[2]) << 16 | Cardinal(px.a) << 24;
-}
-
 }  // namespace
+
+bool makeHlsRowTables(SHlsRowTables& t, Integer H, Integer S, Integer L, bool mono, bool linear) {
+  makeHueTable(t.hue, H, mono);
+  makeSatTable(t.sat, S, mono);
+  t.linear = linear;
+  t.turn = H != 0 || S != 0 || mono;
+  if (linear) {
+    makeLightTableLinear(t.light, L);
+    return true;
+  }
+  return makeLightTableCurve(t.light, L);
+}
 
 bool kernelHLS4(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen4 || obj == nullptr) return false;
   const SHlsArgs a = readHlsRecord(obj);
   if (hlsIsIdentity(a)) return copyFlowToLayer(p, nullptr, 0);
-  auto tables = std::make_unique<SHlsTables>();
-  if (!buildTables(*tables, a, false)) return false;
+  auto tables = std::make_unique<SHlsRowTables>();
+  if (!makeHlsRowTables(*tables, a.hue, a.sat, a.light, a.mono, a.linear)) return false;
   const TMTC* flow = p->flowTC;
   if (flow == nullptr || flow->Width() <= 0 || flow->Height() <= 0) return true;
   // The layer takes the flow image's pixels, those of the rectangle converted through the
   // coverage, written block run by block run (as a converted copy laid over the layer would
-  // leave them).
+  // leave them). The rectangle's part of a run is converted whole first; at full coverage the
+  // put leaves the new colour itself (alpha kept), at none the flow pixel.
   CBlockVMTC* img = p->layerTC;
   const Integer W = std::min(flow->Width(), img->Width());
   const Integer H = std::min(flow->Height(), img->Height());
   const Integer unit = img->BLOCK_UNIT;
   const sRect& r = p->dstRect;
   const bool whole = p->fnEffectMask == &effectMaskNone;
+  std::unique_ptr<CEffectWeightRows> weights;
+  if (!whole) weights = std::make_unique<CEffectWeightRows>(p, r.x0, r.x1);
+  const auto copy = [](const sBGRA* from, psBGRA to, Integer n) {
+    if (n > 0) std::memcpy(static_cast<void*>(to), from, size_t(n) * sizeof(sBGRA));
+  };
   for (Integer y = 0; y < H; ++y) {
     const sBGRA* src = flow->seekPixel(0, y);
     const bool rowIn = y >= r.y0 && y < r.y1;
+    const Byte* weight = rowIn && !whole ? weights->row(y) - r.x0 : nullptr;
     for (Integer x = 0; x < W;) {
       const Integer end = std::min(W, (x & ~(unit - 1)) + unit);
       psBGRA run = img->seekPixelNC(x, y);
@@ -217,25 +207,27 @@ bool kernelHLS4(sFlt4Params* p, const void* obj, Integer len) {
         x = end;
         continue;
       }
-      for (const Integer x0 = x; x < end; ++x) {
-        sBGRA px = src[x];
-        const Cardinal c = !rowIn || x < r.x0 || x >= r.x1 ? 0u
-                           : whole                         ? 255u
-                                                           : (effectWeight(p, x, y) & 0xFF);
-        if (c != 0) {
-          Byte bgr[3] = {px.b, px.g, px.r};
-          hlsPixel(*tables, a, px, bgr);
-          // At full coverage the put leaves the new colour itself (alpha kept).
-          if (c == 255) {
-            px.b = bgr[0];
-            px.g = bgr[1];
-            px.r = bgr[2];
-          } else {
-            putPixelStdSSE(&px, withBgr(px, bgr), c);
-          }
-        }
-        run[x - x0] = px;
+      // The part of the run that is converted: the rectangle's, without the unselected pixels at
+      // either end.
+      Integer a0 = rowIn ? std::clamp(r.x0, x, end) : end;
+      Integer a1 = rowIn ? std::clamp(r.x1, a0, end) : end;
+      if (weight != nullptr) {
+        while (a0 < a1 && weight[a0] == 0) ++a0;
+        while (a1 > a0 && weight[a1 - 1] == 0) --a1;
       }
+      copy(src + x, run, a0 - x);
+      copy(src + a1, run + (a1 - x), end - a1);
+      psBGRA out = run + (a0 - x);
+      hlsRow(*tables, src + a0, out, a1 - a0);
+      if (weight != nullptr)
+        for (Integer i = a0; i < a1; ++i) {
+          const Cardinal c = weight[i];
+          if (c == 255) continue;
+          sBGRA px = src[i];
+          if (c != 0) putPixelStdSSE(&px, out[i - a0].word(), c);
+          out[i - a0] = px;
+        }
+      x = end;
     }
   }
   return true;
@@ -246,7 +238,7 @@ bool kernelHLS4Old(sFlt4Params* p, const void* obj, Integer len) {
   const SHlsArgs a = readHlsRecord(obj);
   if (hlsIsIdentity(a)) return copyFlowToLayer(p, nullptr, 0);
   auto tables = std::make_unique<SHlsTables>();
-  if (!buildTables(*tables, a, true)) return false;
+  if (!buildTablesFX(*tables, a)) return false;
   const sRect& r = p->dstRect;
   for (Integer y = r.y0; y < r.y1; ++y)
     for (Integer x = r.x0; x < r.x1; ++x) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
 
 #include "codec/stream.h"
+#include "layers/maskData.h"
 #include "gradient/colorSlot.h"
 #include "gradient/gradObj.h"
 #include "materials/gradSetFile.h"
@@ -12,6 +14,7 @@
 #include "core/colorConv.h"
 #include "core/pixelPut.h"
 #include "filterFixture.h"
+#include "filters/effectWeightRows.h"
 #include "filters/filterCommands.h"
 #include "filters/filterTable.h"
 
@@ -383,6 +386,46 @@ TEST_F(FilterRunner, GradientMapRecordsItsSerialisedGradient) {
   EXPECT_FALSE(again.EventFilter(kGradientMapCode, map));
   EXPECT_EQ(seenContext().calls, 1);
   EXPECT_EQ(doc.log().size(), 1u);
+}
+
+// Weights read a row at a time equal effectWeight pixel by pixel: a selection image offset from
+// a moved layer (rows and columns inside, across its edges and wholly outside, uncommitted
+// blocks, rows read forwards, again and backwards), no selection, and another weight procedure.
+Cardinal weightByPosition(const CMaskData*, const TPoint*, Integer x, Integer y) {
+  return Cardinal(x * 7 + y * 3) & 0xFF;
+}
+
+TEST(EffectWeightRows, RowsEqualThePerPixelWeights) {
+  CMaskData md(0, 300, 150);
+  for (Integer y = 0; y < 150; ++y)
+    for (Integer x = 0; x < 300; ++x)
+      if (x < 200 || y < 40) md.Image()->setPixel(x, y, Cardinal(x * 31 + y * 17) % 256);
+  md.setViewPos({-20, -10});
+  sFlt4Params p;
+  p.maskData = &md;
+  struct Case {
+    TPoint layerPos;
+    Integer x0, x1;
+    fptrEffectMaskOnLayer fn;
+  };
+  const Case cases[] = {
+      {{0, 0}, 0, 400, &effectMaskSelection},   {{-35, 12}, 5, 333, &effectMaskSelection},
+      {{50, -70}, 0, 70, &effectMaskSelection}, {{500, 0}, 0, 64, &effectMaskSelection},
+      {{3, 4}, 10, 90, &effectMaskNone},        {{3, 4}, 10, 90, &weightByPosition}};
+  std::vector<Integer> ys;
+  for (Integer y = -80; y < 240; ++y) ys.push_back(y);
+  for (Integer y : {64, 64, 3, 100, 11}) ys.push_back(y);
+  for (const Case& c : cases) {
+    p.layerPos = c.layerPos;
+    p.fnEffectMask = c.fn;
+    CEffectWeightRows rows(&p, c.x0, c.x1);
+    for (Integer y : ys) {
+      const Byte* w = rows.row(y);
+      for (Integer x = c.x0; x < c.x1; ++x)
+        ASSERT_EQ(Cardinal(w[x - c.x0]), effectWeight(&p, x, y))
+            << "layer at " << c.layerPos.x << "," << c.layerPos.y << " pixel " << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "brush/stroke.h"
 #include "core/colorConv.h"
@@ -15,6 +16,7 @@
 #include "filters/filterCommands.h"
 #include "filters/filterFixture.h"
 #include "filters/filterHelpers.h"
+#include "filters/hlsRows.h"
 #include "filters/toneFilters.h"
 #include "gradient/colorSlot.h"
 #include "gradient/gradObj.h"
@@ -490,6 +492,57 @@ TEST_F(ToneKernels, HueSaturationKernelsEqualTheirTransciptions) {
       fresh.selection(5, 3, 50, 40);
       expectKernel(fresh, old ? &kernelHLS4Old : &kernelHLS4, &r, 16,
                    [&](const sBGRA& s, Cardinal w, sBGRA& d) { hlsRef(r, old, s, w, d); });
+    }
+}
+
+// The packed row conversion against the plain one: greys, every pair of equal channels with
+// any third (the ties deciding the hue's sector), a coarse grid and random colours, under both
+// lightness rules, monotone, hues and saturations both ways, and a hue table entry of 360 or
+// more (the colour kept).
+TEST(ToneRows, HueSaturationRowEqualsThePlainRow) {
+  std::vector<sBGRA> src;
+  const auto add = [&](Integer b, Integer g, Integer r, Integer a) {
+    src.push_back(sBGRA{Byte(b), Byte(g), Byte(r), Byte(a)});
+  };
+  for (Integer u = 0; u < 256; ++u)
+    for (Integer v = 0; v < 256; ++v) {
+      add(u, u, v, v);
+      add(u, v, u, 255 - v);
+      add(v, u, u, 255);
+    }
+  for (Integer b = 0; b < 256; b += 5)
+    for (Integer g = 0; g < 256; g += 7)
+      for (Integer r = 0; r < 256; r += 3) add(b, g, r, 200);
+  Cardinal seed = 12345;
+  for (Integer i = 0; i < 40003; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    src.push_back(sBGRA::fromWord(seed));
+  }
+  struct Case {
+    Integer H, S, L;
+    bool mono, linear;
+  };
+  const Case cases[] = {{40, 30, 10, false, false},  {190, -60, -45, false, false},
+                        {0, 100, 128, false, false}, {359, -100, -127, false, false},
+                        {90, 50, 0, true, false},    {0, 0, 30, false, true},
+                        {300, 70, -90, false, true}, {17, -25, 60, true, true}};
+  std::vector<sBGRA> fast(src.size()), plain(src.size());
+  for (const Case& c : cases)
+    for (bool wild : {false, true}) {
+      SHlsRowTables t;
+      ASSERT_TRUE(makeHlsRowTables(t, c.H, c.S, c.L, c.mono, c.linear));
+      if (wild)
+        for (Integer h = 0; h < 360; h += 3) t.hue[h] = 360 + h;
+      hlsRow(t, src.data(), fast.data(), Integer(src.size()));
+      hlsRowPlain(t, src.data(), plain.data(), Integer(src.size()));
+      for (size_t i = 0; i < src.size(); ++i)
+        ASSERT_EQ(fast[i].word(), plain[i].word())
+            << "case H " << c.H << " S " << c.S << " L " << c.L << " wild " << wild << " pixel "
+            << std::hex << src[i].word();
+      // In place, from an odd start (the packed steps then the plain tail).
+      std::vector<sBGRA> inPlace(src.begin(), src.begin() + 1003);
+      hlsRow(t, inPlace.data() + 1, inPlace.data() + 1, 1002);
+      for (size_t i = 1; i < inPlace.size(); ++i) ASSERT_EQ(inPlace[i].word(), plain[i].word());
     }
 }
 
