@@ -21,6 +21,7 @@
 #include "filters/filterSelectedArea.h"
 #include "filters/geometricFilters.h"
 #include "filters/geometricMath.h"
+#include "filters/scaleHalfRows.h"
 
 namespace vg {
 namespace {
@@ -271,8 +272,11 @@ class CScaleWholeRows {
   }
 
   // The sums of the destination row with geometry ay, as singles.
+  // The columns [skip0, skip1) are not wanted where the row is halved (their entries are left
+  // as they were).
   template <bool AAlpha>
-  const std::vector<SLanes4>& sums(const SAreaAxis& ay) {
+  const std::vector<SLanes4>& sums(const SAreaAxis& ay, std::size_t skip0 = 0,
+                                   std::size_t skip1 = 0) {
     FOut.resize(FSums.size());
     if (FAllPairs && ay.n == 2) {  // halving
       const Cardinal* r0 = FSampler.rawRow<AAlpha>(ay.p);
@@ -287,6 +291,8 @@ class CScaleWholeRows {
         }
         const __m128i z = _mm_setzero_si128();
         for (std::size_t i = 0; i < FCols.size(); ++i) {
+          if (i == skip0 && skip0 < skip1) i = skip1;
+          if (i >= FCols.size()) break;
           const Integer p = FCols[i].p;
           const bool in = FInside[i] != 0;
           // A column of one pixel (at the layer's edge) adds only the first of the pair.
@@ -433,25 +439,51 @@ void scaleRuns(sFlt4Params* p, I64 kx, I64 ky, Integer W2, Integer H2) {
   std::unique_ptr<CScaleWholeRows> wholeRows;
   if (CScaleWholeRows::fits(cols, rowAxes, AAlpha))
     wholeRows = std::make_unique<CScaleWholeRows>(sampler, cols);
+  // Halving by alpha over the whole selection of an unlocked layer: the longest stretch
+  // [f0, f1) of columns that each take a pair of source pixels inside the layer, next to the
+  // previous column's, is averaged and put in one pass from two source rows; the other columns
+  // take their sums as before.
+  std::size_t f0 = 0, f1 = 0;
+  if (AAlpha && wholeRows != nullptr && whole && !lock) {
+    const auto pairAt = [&](std::size_t i) {
+      return cols[i].n == 2 && cols[i].p >= 0 && cols[i].p + 2 <= sampler.width();
+    };
+    for (std::size_t i = 0; i < cols.size();) {
+      if (!pairAt(i)) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i + 1;
+      while (j < cols.size() && pairAt(j) && cols[j].p == cols[j - 1].p + 2) ++j;
+      if (j - i > f1 - f0) f0 = i, f1 = j;
+      i = j;
+    }
+  }
   fixp lastLen = 0;
-  bool lastInside = false;
+  bool lastInside = false, weightsSet = false;
   for (Integer y = ry0; y < ry1; ++y) {
     const SAreaAxis& ay = rowAxes[std::size_t(y - ry0)];
+    const Cardinal* r0 = f0 < f1 && ay.n == 2 ? sampler.rawRow<AAlpha>(ay.p) : nullptr;
+    const Cardinal* r1 = r0 != nullptr ? sampler.rawRow<AAlpha>(ay.p + 1) : nullptr;
+    // The columns [h0, h1) of dstRect halved in one pass.
+    const Integer h0 = r1 != nullptr ? cx0 + Integer(f0) : cx1;
+    const Integer h1 = r1 != nullptr ? cx0 + Integer(f1) : cx1;
     const std::vector<SLanes4>& rowSums =
-        wholeRows != nullptr ? wholeRows->sums<AAlpha>(ay) : (rows.sums(ay, sums), sums);
+        wholeRows != nullptr
+            ? wholeRows->sums<AAlpha>(ay, std::size_t(h0 - cx0), std::size_t(h1 - cx0))
+            : (rows.sums(ay, sums), sums);
     const Single lenY = fixToFloat(ay.len);
     // The weights depend on the row only through its length and whether it is one pixel.
-    if (y == ry0 || ay.len != lastLen || (ay.n < 0) != lastInside) {
+    if (!weightsSet || ay.len != lastLen || (ay.n < 0) != lastInside) {
+      weightsSet = true;
       lastLen = ay.len;
       lastInside = ay.n < 0;
       for (std::size_t i = 0; i < cols.size(); ++i)
         weightX[i] =
             ay.n < 0 ? (cols[i].n < 0 ? 1.0f : lenX[i]) : (cols[i].n < 0 ? lenY : lenX[i] * lenY);
     }
-    for (Integer x = cx0; x < cx1;) {
-      const Integer end = std::min(cx1, (x & ~(unit - 1)) + unit);
-      psBGRA px = img->seekPixelNC(x, y);
-      for (Integer i = x; px != nullptr && i < end; ++i, ++px) {
+    const auto store = [&](psBGRA px, Integer i0, Integer i1) {
+      for (Integer i = i0; i < i1; ++i, ++px) {
         const Cardinal m = whole ? 255u : effectWeight(p, i, y);
         if (m == 0) continue;
         const std::size_t k = std::size_t(i - cx0);
@@ -460,6 +492,20 @@ void scaleRuns(sFlt4Params* p, I64 kx, I64 ky, Integer W2, Integer H2) {
           SGeoPutStd::put(px, v, m);
         else
           SGeoPutBlend::put(px, v, m);
+      }
+    };
+    for (Integer x = cx0; x < cx1;) {
+      const Integer end = std::min(cx1, (x & ~(unit - 1)) + unit);
+      psBGRA px = img->seekPixelNC(x, y);
+      if (px != nullptr) {
+        const Integer a = std::clamp(h0, x, end), b = std::clamp(h1, a, end);
+        store(px, x, a);
+        if (a < b) {
+          // Two whole pixels by two whole rows: every column of the stretch weighs the same.
+          const Integer c = cols[std::size_t(a - cx0)].p;
+          halveRowAlpha(r0 + c, r1 + c, weightX[std::size_t(a - cx0)], px + (a - x), b - a);
+        }
+        store(px + (b - x), b, end);
       }
       x = end;
     }

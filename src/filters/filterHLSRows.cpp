@@ -96,15 +96,14 @@ VG_HLS_TARGET SHls8 hlsFromBgr8(__m256i B, __m256i G, __m256i R) {
   __m256i num = hlsSelect(isR, _mm256_sub_epi32(g, b),
                           hlsSelect(isG, _mm256_sub_epi32(b, r), _mm256_sub_epi32(r, g)));
   num = _mm256_mullo_epi32(num, _mm256_set1_epi32(60));
-  const __m256i base =
-      hlsSelect(isR, _mm256_setzero_si256(),
-                hlsSelect(isG, _mm256_set1_epi32(120), _mm256_set1_epi32(240)));
+  const __m256i base = hlsSelect(isR, _mm256_setzero_si256(),
+                                 hlsSelect(isG, _mm256_set1_epi32(120), _mm256_set1_epi32(240)));
   // Grey lanes divide by 1 and are replaced below.
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i div = hlsSelect(grey, one, delta);
   __m256i h = _mm256_add_epi32(hlsDivTrunc(num, div), base);
-  h = _mm256_add_epi32(h, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), h),
-                                           _mm256_set1_epi32(360)));
+  h = _mm256_add_epi32(
+      h, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), h), _mm256_set1_epi32(360)));
   const __m256i sum = _mm256_add_epi32(mx, mn);
   const __m256i c255 = _mm256_set1_epi32(255);
   __m256i l = _mm256_srli_epi32(_mm256_mullo_epi32(sum, c255), 17);
@@ -155,8 +154,7 @@ VG_HLS_TARGET void hlsToBgr8(const SHls8& x, __m256i& B, __m256i& G, __m256i& R)
   B = _mm256_and_si256(nb, c255);
 }
 
-VG_HLS_TARGET void hlsRowAvx2(const SHlsRowTables& t, const sBGRA* src, sBGRA* dst,
-                              Integer n) {
+VG_HLS_TARGET void hlsRowAvx2(const SHlsRowTables& t, const sBGRA* src, sBGRA* dst, Integer n) {
   const __m256i bytes = _mm256_set1_epi32(0xFF);
   const __m256i alpha = _mm256_set1_epi32(Integer(0xFF000000u));
   const bool convert = !t.linear || t.turn;
@@ -178,9 +176,11 @@ VG_HLS_TARGET void hlsRowAvx2(const SHlsRowTables& t, const sBGRA* src, sBGRA* d
       G = hlsGather(t.light, G);
       R = hlsGather(t.light, R);
     }
-    const __m256i out = _mm256_or_si256(
-        _mm256_or_si256(_mm256_and_si256(B, bytes), _mm256_slli_epi32(_mm256_and_si256(G, bytes), 8)),
-        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(R, bytes), 16), _mm256_and_si256(v, alpha)));
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(B, bytes),
+                                        _mm256_slli_epi32(_mm256_and_si256(G, bytes), 8)),
+                        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(R, bytes), 16),
+                                        _mm256_and_si256(v, alpha)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
   }
   hlsRowPlain(t, src + i, dst + i, n - i);

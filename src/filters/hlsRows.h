@@ -8,9 +8,9 @@
 namespace vg {
 
 struct SHlsRowTables {
-  Integer hue[360];    // whole degrees 0..359 to a new hue
-  Integer sat[256];    // saturation 0..255 to a new one (0..255)
-  Integer light[256];  // lightness, or with the linear rule each colour byte, 0..255
+  Integer hue[360];     // whole degrees 0..359 to a new hue
+  Integer sat[256];     // saturation 0..255 to a new one (0..255)
+  Integer light[256];   // lightness, or with the linear rule each colour byte, 0..255
   bool linear = false;  // the lightness moves each colour byte after the conversion
   bool turn = true;     // with the linear rule: the hue and saturation change at all
 };

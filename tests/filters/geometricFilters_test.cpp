@@ -10,6 +10,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "core/penPixel.h"
 #include "core/pixelPut.h"
@@ -17,6 +18,7 @@
 #include "filters/filterFixture.h"
 #include "filters/filterHelpers.h"
 #include "filters/geometricFilters.h"
+#include "filters/scaleHalfRows.h"
 #include "support/hooks.h"
 
 namespace vg::test {
@@ -674,6 +676,31 @@ TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
     const sFltObj4 r = scale(36, 22, locked);
     expectSameAsPlain(&kernelScale2, &kernelScale2Plain, &r, 16, ++seed, locked, true, 72);
     expectSameAsPlain(&kernelScale, &kernelScalePlain, &r, 16, ++seed, locked, true, 72);
+  }
+}
+
+// The packed halving row against the plain one: random pixels with alpha 0, small alphas (sums
+// whose alpha stores 0) and opaque ones, several weights, every length up to 40 (the tail past
+// the packed steps) and layer pixels that an alpha of 0 leaves coloured.
+TEST(GeometricRuns, HalvingRowEqualsItsPlainForm) {
+  Rng rng{77};
+  std::vector<Cardinal> r0(96), r1(96);
+  std::vector<sBGRA> under(48), fast(48), plain(48);
+  for (Integer round = 0; round < 60; ++round) {
+    for (std::size_t i = 0; i < r0.size(); ++i) {
+      const Cardinal kinds[4] = {0u, 1u + (rng() & 1), 255u, rng() & 0xFFu};
+      r0[i] = (rng() & 0x00FFFFFFu) | kinds[rng() & 3] << 24;
+      r1[i] = (rng() & 0x00FFFFFFu) | kinds[rng() & 3] << 24;
+    }
+    for (sBGRA& u : under) u = sBGRA::fromWord(rng());
+    const Single weights[] = {4.0f, 2.0f, 3.7f, 0.25f};
+    const Integer n = round % 41;
+    fast = under;
+    plain = under;
+    halveRowAlpha(r0.data() + 1, r1.data(), weights[round & 3], fast.data(), n);
+    halveRowAlphaPlain(r0.data() + 1, r1.data(), weights[round & 3], plain.data(), n);
+    for (std::size_t i = 0; i < fast.size(); ++i)
+      ASSERT_EQ(fast[i].word(), plain[i].word()) << "round " << round << " pixel " << i;
   }
 }
 
