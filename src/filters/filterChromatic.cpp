@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/TrueCnvs.h"
 #include "core/pixelPut.h"
@@ -113,13 +114,32 @@ void chromaticRow(psBGRA dst, const sBGRA* own, const sBGRA* rr, const sBGRA* gr
       const sBGRA* r = rr + (x - o[0]);
       const sBGRA* g = gr + (x - o[2]);
       const sBGRA* b = br + (x - o[4]);
-      const __m128i rv = chromaticLanes(loadWords(r), loadWords(r + 4), 16);
-      const __m128i gv = chromaticLanes(loadWords(g), loadWords(g + 4), 8);
-      const __m128i bv = chromaticLanes(loadWords(b), loadWords(b + 4), 0);
+      // The rows come from memory in order; asking ahead keeps the loads from waiting.
+      _mm_prefetch(reinterpret_cast<const char*>(b + 256), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(r + 256), _MM_HINT_T0);
+      const __m128i r0 = loadWords(r), r1 = loadWords(r + 4), g0 = loadWords(g),
+                    g1 = loadWords(g + 4), b0 = loadWords(b), b1 = loadWords(b + 4);
+      __m128i* d = reinterpret_cast<__m128i*>(dst + (x - x0));
+      // Opaque samples over white are their own values: the bytes are taken as they are.
+      const __m128i all = _mm_and_si128(_mm_and_si128(_mm_and_si128(r0, r1), _mm_and_si128(g0, g1)),
+                                        _mm_and_si128(b0, b1));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) == 0xFFFF) {
+        const auto pick = [&](__m128i rw, __m128i gw, __m128i bw, const sBGRA* ow) {
+          return _mm_or_si128(_mm_or_si128(_mm_and_si128(bw, _mm_set1_epi32(0xFF)),
+                                           _mm_and_si128(gw, _mm_set1_epi32(0xFF00))),
+                              _mm_or_si128(_mm_and_si128(rw, _mm_set1_epi32(0xFF0000)),
+                                           _mm_and_si128(loadWords(ow), alpha)));
+        };
+        _mm_storeu_si128(d, pick(r0, g0, b0, own + x));
+        _mm_storeu_si128(d + 1, pick(r1, g1, b1, own + x + 4));
+        continue;
+      }
+      const __m128i rv = chromaticLanes(r0, r1, 16);
+      const __m128i gv = chromaticLanes(g0, g1, 8);
+      const __m128i bv = chromaticLanes(b0, b1, 0);
       // B | G << 8 and R | 0 << 8 as 16-bit pairs, then interleaved into words.
       const __m128i bg = _mm_or_si128(bv, _mm_slli_epi16(gv, 8));
       const __m128i lo4 = _mm_unpacklo_epi16(bg, rv), hi4 = _mm_unpackhi_epi16(bg, rv);
-      __m128i* d = reinterpret_cast<__m128i*>(dst + (x - x0));
       _mm_storeu_si128(d, _mm_or_si128(lo4, _mm_and_si128(loadWords(own + x), alpha)));
       _mm_storeu_si128(d + 1, _mm_or_si128(hi4, _mm_and_si128(loadWords(own + x + 4), alpha)));
     }
@@ -129,9 +149,9 @@ void chromaticRow(psBGRA dst, const sBGRA* own, const sBGRA* rr, const sBGRA* gr
 
 }  // namespace
 
-// The same rows computed straight into the layer's block runs: without a selection image
-// eight pixels at a time where no offset leaves the layer, with one each pixel mixed into its
-// flow pixel as the plain form does.
+// The same rows, each computed whole (eight pixels at a time where no offset leaves the layer)
+// and copied into the layer's block runs; with a selection image each pixel is then mixed into
+// its flow pixel as the plain form does.
 bool kernelChromaticAberration(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen6) return false;
   Integer oi[6];
@@ -146,6 +166,7 @@ bool kernelChromaticAberration(sFlt4Params* p, const void* obj, Integer len) {
   const sBGRA* own = nullptr;
   const sBGRA *rr = nullptr, *gr = nullptr, *br = nullptr;
   Integer rowY = D.y0 - 1;
+  std::vector<sBGRA> line(std::size_t(D.x1 - D.x0));
   forRowRuns(p->layerTC, D, [&](psBGRA px, Integer x, Integer end, Integer y) {
     if (y != rowY) {
       rowY = y;
@@ -153,9 +174,11 @@ bool kernelChromaticAberration(sFlt4Params* p, const void* obj, Integer len) {
       rr = flow->seekPixel(0, chromaticClamp(y, o[1], H - 1));
       gr = flow->seekPixel(0, chromaticClamp(y, o[3], H - 1));
       br = flow->seekPixel(0, chromaticClamp(y, o[5], H - 1));
+      chromaticRow(line.data(), own, rr, gr, br, o, W, D.x0, D.x1);
     }
     if (px == nullptr) return;
-    chromaticRow(px, own, rr, gr, br, o, W, x, end);
+    std::memcpy(static_cast<void*>(px), line.data() + (x - D.x0),
+                std::size_t(end - x) * sizeof(sBGRA));
     if (hasMask)
       for (Integer i = x; i < end; ++i) {
         const Byte m = Byte(p->maskData->getMaskValue(i - p->layerPos.x, y - p->layerPos.y));

@@ -34,9 +34,9 @@ VG_HALF_TARGET __m256i halfPairSums(__m256i v) {
   const __m256i spread = _mm256_setr_epi8(
       o + 0, z, o + 4, z, o + 1, z, o + 5, z, o + 2, z, o + 6, z, o + 3, z, o + 7, z,  //
       o + 0, z, o + 4, z, o + 1, z, o + 5, z, o + 2, z, o + 6, z, o + 3, z, o + 7, z);
-  const __m256i alphas = _mm256_setr_epi8(
-      o + 3, z, o + 7, z, o + 3, z, o + 7, z, o + 3, z, o + 7, z, z, z, z, z,  //
-      o + 3, z, o + 7, z, o + 3, z, o + 7, z, o + 3, z, o + 7, z, z, z, z, z);
+  const __m256i alphas =
+      _mm256_setr_epi8(o + 3, z, o + 7, z, o + 3, z, o + 7, z, o + 3, z, o + 7, z, z, z, z, z,  //
+                       o + 3, z, o + 7, z, o + 3, z, o + 7, z, o + 3, z, o + 7, z, z, z, z, z);
   const __m256i ones = _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1);
   const __m256i m = _mm256_or_si256(_mm256_shuffle_epi8(v, alphas), ones);
   return _mm256_madd_epi16(_mm256_shuffle_epi8(v, spread), m);
@@ -50,8 +50,7 @@ VG_HALF_TARGET __m128i halfStore(__m256i s, __m256 weight, __m128i& AHigh) {
   const __m256 f = _mm256_cvtepi32_ps(s);
   const __m256 den = _mm256_blend_ps(_mm256_shuffle_ps(f, f, 0xFF), weight, 0x88);
   const __m256 q = _mm256_div_ps(f, den);
-  const __m256d add = _mm256_set1_pd(0.01), zero = _mm256_setzero_pd(),
-                top = _mm256_set1_pd(255.0);
+  const __m256d add = _mm256_set1_pd(0.01), zero = _mm256_setzero_pd(), top = _mm256_set1_pd(255.0);
   __m256d lo = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(q)), add);
   __m256d hi = _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(q, 1)), add);
   lo = _mm256_min_pd(_mm256_max_pd(lo, zero), top);  // max_pd gives its second operand for NaN
@@ -91,8 +90,7 @@ VG_HALF_TARGET void halveRowAlphaAvx2(const Cardinal* r0, const Cardinal* r1, Si
 }  // namespace
 #endif
 
-void halveRowAlpha(const Cardinal* r0, const Cardinal* r1, Single weight, sBGRA* dst,
-                   Integer n) {
+void halveRowAlpha(const Cardinal* r0, const Cardinal* r1, Single weight, sBGRA* dst, Integer n) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2) {

@@ -679,6 +679,35 @@ TEST(GeometricRuns, RotationScalingAndChromaticEqualTheirPlainForms) {
   }
 }
 
+// Chromatic aberration over a mostly opaque layer (eight-pixel steps whose samples are all
+// opaque take the bytes as they are; every 37th pixel is translucent) equals its plain form,
+// with and without a soft selection.
+TEST(GeometricRuns, ChromaticOverAnOpaqueLayerEqualsItsPlainForm) {
+  const Integer offsets[][6] = {{5, 5, 0, 0, -5, -5}, {3, -2, 17, 1, -40, 9}};
+  for (const auto& o : offsets)
+    for (bool soft : {false, true}) {
+      std::unique_ptr<TMTC> out[2];
+      for (Integer i = 0; i < 2; ++i) {
+        FilterDoc d{150, 90, 3};
+        Rng rng{91};
+        CBlockVMTC* img = d.layer()->Image();
+        for (Integer y = 0; y < 90; ++y)
+          for (Integer x = 0; x < 150; ++x) {
+            const Cardinal c = rng();
+            img->setPixel(x, y, (y * 150 + x) % 37 == 0 ? c : c | 0xFF000000u);
+          }
+        d.bind();
+        if (soft) d.selection(7, 5, 130, 80);
+        CFlt4Core core(d.paper.get(), d.flow(), 0,
+                       i == 0 ? &kernelChromaticAberration : &kernelChromaticAberrationPlain,
+                       false);
+        ASSERT_TRUE(core.Filter(o, 24, nullptr));
+        out[i] = d.pixels();
+      }
+      EXPECT_TRUE(sameImage(*out[0], *out[1])) << o[0] << " " << soft;
+    }
+}
+
 // The packed halving row against the plain one: random pixels with alpha 0, small alphas (sums
 // whose alpha stores 0) and opaque ones, several weights, every length up to 40 (the tail past
 // the packed steps) and layer pixels that an alpha of 0 leaves coloured.
