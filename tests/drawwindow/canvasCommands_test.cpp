@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +19,10 @@
 #include <vector>
 
 #include "commandFixture.h"
+#include "core/gradationSource.h"
 #include "drawwindow/windowAccess.h"
+#include "events/eventSource.h"
+#include "gradient/colorSlot.h"
 #include "layers/maskData.h"
 
 namespace vg {
@@ -493,10 +497,75 @@ TEST(CanvasCommands, CropDragsReplayToTheWindowsDocument) {
     EXPECT_EQ(p.PaperSize().x, k.to.x - k.from.x);
     EXPECT_EQ(p.PaperSize().y, k.to.y - k.from.y);
     test::expectReplaysTo(c, created, setup);
+    test::expectWindowReplaysTo(c, created, setup);
     ASSERT_TRUE(c.undo());
     c.t.waitMerge();
     EXPECT_EQ(test::differs(c.state(), before), "");
   }
+}
+
+// The palette's active gradient as the recorder asks for it.
+struct GradientEventTools final : IEventTools {
+  const CColorSlotGroup* group = nullptr;
+  SGradAttr attr;
+  const CColorSlotGroup* getGradGroup() const override { return group; }
+  SGradAttr getGradAttr() const override { return attr; }
+};
+
+// The gradient tool dragged through the window's input with the palette's gradient (a fixed
+// stop, a half-opaque foreground stop, a fixed stop; reflected, twice): one event, one undo
+// step, the recording played in a drawing window gives the window's document, undo gives the
+// document back. Without the gradient's colours in the recording the replay fills nothing.
+TEST(CanvasCommands, AGradientDragReplaysInAWindowToTheWindowsDocument) {
+  CColorSlotGroup stops;
+  sCRSlot s;
+  makeSlot(s, 0, 0xFF2040E0u, 30000, 255);
+  stops.setColor(0, s);
+  makeSlot(s, 1, 0x00000000u, 35536, 160);
+  stops.setColor(1, s);
+  makeSlot(s, 2, 0xFF10C020u, 0, 255);
+  stops.setColor(2, s);
+  ASSERT_TRUE(stops.refresh());
+  SGradAttr reflected;
+  reflected.enbAttr = true;
+  reflected.gradMap = gmReturn;
+  reflected.gradRepCnt = 2;
+  CommandWindow c;
+  noAutoFit(c.w());
+  c.t.main.gradient = &stops;
+  std::memcpy(&c.t.main.gradientAttr, &reflected, sizeof(reflected));
+  GradientEventTools tools;
+  tools.group = &stops;
+  tools.attr = reflected;
+  c.recorder()->ownerTools = &tools;
+  const Cardinal created = c.recorder()->eventCnt;
+  const auto setup = [](TPaper& p) {
+    CommandWindow::addFilledLayerTo(p, 0x80336699u);
+    ASSERT_TRUE(p.eventSelectRect(p.FlowImage(), p.ActiveLayer(), TPointF{5, 8}, TPointF{50, 40},
+                                  matNew, false));
+  };
+  setup(c.paper());
+  TPaper& p = c.paper();
+  p.setModified(false);
+  c.t.palette.sub = tskGradient;
+  c.t.in().setTools(nullptr);
+  c.t.in().updateEventProcs(false);
+  const test::DocState before = c.state();
+  const Integer events = c.events(), undos = c.undos();
+  const TPoint a = c.t.at(8, 30), b = c.t.at(72, 20);
+  c.t.in().FormMouseDown(mbLeft, ssLeft, a.x, a.y);
+  c.t.in().FormMouseMove(ssLeft, (a.x + b.x) / 2, (a.y + b.y) / 2);
+  c.t.in().FormMouseMove(ssLeft, b.x, b.y);
+  c.t.in().FormMouseUp(mbLeft, ssLeft, b.x, b.y);
+  c.t.waitMerge();
+  EXPECT_FALSE(c.state() == before);
+  EXPECT_TRUE(p.Modified());
+  EXPECT_EQ(c.events(), events + 1);
+  EXPECT_EQ(c.undos(), undos + 1);
+  test::expectWindowReplaysTo(c, created, setup);
+  ASSERT_TRUE(c.undo());
+  c.t.waitMerge();
+  EXPECT_EQ(test::differs(c.state(), before), "");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "../events/eventReplayFixture.h"
 #include "support/tempFiles.h"
 #include "drawwindow/documentDialogs.h"
+#include "drawwindow/eventPlayback.h"
 #include "drawwindow/windowUndo.h"
 #include "events/paperRecorder.h"
 #include "inputFixture.h"
@@ -74,6 +75,17 @@ struct CommandWindow {
   }
 };
 
+// A document as a replay must give it back: the layers' objects and ids left out.
+inline DocState replayComparable(const TPaper& p) {
+  DocState s(p);
+  for (DocState::Layer& l : s.layers) {
+    l.object = nullptr;
+    l.id = 0;
+    l.pairId = l.pairId >= 0 ? 0 : -1;
+  }
+  return s;
+}
+
 // The window's recording saved and played into a fresh document: the events up to created
 // (the new document) first, then the set-up the test made unrecorded, then the rest. Every
 // layer's kind, flags, opacity, position, pixels and mask, the selections and the paper size
@@ -89,16 +101,29 @@ inline void expectReplaysTo(CommandWindow& c, Cardinal created,
     ASSERT_EQ(playEventStep(*replay.paper), epsContinue);
   if (setup) setup(*replay.paper);
   ASSERT_EQ(playToEnd(*replay.paper), epsEnd);
-  auto comparable = [](const TPaper& p) {
-    DocState s(p);
-    for (DocState::Layer& l : s.layers) {
-      l.object = nullptr;
-      l.id = 0;
-      l.pairId = l.pairId >= 0 ? 0 : -1;
-    }
-    return s;
-  };
-  EXPECT_EQ(differs(comparable(*replay.paper), comparable(c.paper())), "");
+  EXPECT_EQ(differs(replayComparable(*replay.paper), replayComparable(c.paper())), "");
+  std::filesystem::remove(path);
+}
+
+// The same through a drawing window's own playback, as the program opens a recording: the
+// document draws with the player's stroke and gradient colours.
+inline void expectWindowReplaysTo(CommandWindow& c, Cardinal created,
+                                  const std::function<void(TPaper&)>& setup) {
+  EventHooks replayHooks;
+  const std::string path = tempPath("window.zv6");
+  ASSERT_TRUE(saveEventFile(path, *c.recorder(), false, true, -1, -1));
+  IReplayHost host;  // no pacing wait, no questions
+  TDrawWindow window{SDrawWindowLinks{}};
+  TEventPlayback& playback = TEventPlayback::attach(window, host);
+  ASSERT_TRUE(playback.openZVS(path));
+  CEventPlayer* player = eventPlayerOf(*window.Paper());
+  ASSERT_NE(player, nullptr);
+  while (player->playEventCnt < created) ASSERT_EQ(playback.playEventZVS(), epsContinue);
+  if (setup) setup(*window.Paper());
+  for (int i = 0; i < 100000 && !playback.ended; ++i) playback.playEventZVS();
+  EXPECT_TRUE(playback.ended);
+  window.StopMergeThread();
+  EXPECT_EQ(differs(replayComparable(*window.Paper()), replayComparable(c.paper())), "");
   std::filesystem::remove(path);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -116,6 +117,15 @@ struct FakeMain final : IMainWindow, IInputMainWindow {
     log.push_back("ask");
     return yes;
   }
+  // The palette's active gradient when set: its stops and packed attributes.
+  CColorSlotGroup* gradient = nullptr;
+  std::uint64_t gradientAttr = 0;
+  bool currentGradientAttr(std::uint64_t& attr) const override {
+    if (gradient == nullptr) return false;
+    attr = gradientAttr;
+    return true;
+  }
+  CColorSlotGroup* currentGradientGroup() const override { return gradient; }
 };
 
 struct Window {
