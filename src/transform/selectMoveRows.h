@@ -68,6 +68,67 @@ inline void fillRows(Pixel* out, std::size_t AStride, Integer n, Integer rows, P
   }
 }
 
+// The value of every pixel of an uncommitted block.
+template <class Pixel>
+inline Pixel uniformValue(const SBlockPack* p) {
+  if constexpr (sizeof(Pixel) == 4)
+    return p->bgCol.word();
+  else
+    return p->bgCol.b;
+}
+
+// A run of whole blocks of one block row read into a band: rows iy .. iy + rows - 1 of each,
+// `unit` pixels wide; read<U> has the width fixed (the levels' block sizes), read<0> not.
+template <class Pixel>
+struct SWholeBlocks {
+  const SBlockPack* blocks;
+  Integer count, unit, iy, rows;
+  Pixel* out;
+  std::size_t stride;
+  Pixel outside;
+  bool skipZero;
+  Byte* skip;
+
+  template <Integer U>
+  void read() const {
+    const Integer u = U != 0 ? U : unit;
+    const std::size_t rowBytes = std::size_t(u) * sizeof(Pixel);
+    for (Integer k = 0; k < count; ++k) {
+      const SBlockPack* p = blocks + k;
+      Pixel* o = out + std::size_t(k) * std::size_t(u);
+      Byte mark = 0;
+      if (p->commit) {
+        const Byte* src =
+            reinterpret_cast<const Byte*>(static_cast<const Pixel*>(p->vAddr) + iy * p->size.x);
+        const std::size_t srcStride = std::size_t(p->size.x) * sizeof(Pixel);
+        if constexpr (U != 0)
+          copyRowsOf<std::size_t(U) * sizeof(Pixel)>(src, srcStride, reinterpret_cast<Byte*>(o),
+                                                     stride * sizeof(Pixel), rows);
+        else
+          copyRows(src, srcStride, reinterpret_cast<Byte*>(o), stride * sizeof(Pixel), rowBytes,
+                   rows);
+      } else {
+        Pixel v = uniformValue<Pixel>(p);
+        if (skipZero && v == 0) {
+          v = outside;
+          mark = 1;
+        }
+        fillWhole<U, Pixel>(o, u, v);
+      }
+      if (skip != nullptr) fillWhole<U, Byte>(skip + (o - out), u, mark);
+    }
+  }
+
+ private:
+  template <Integer U, class T>
+  void fillWhole(T* o, Integer u, T v) const {
+    if constexpr (U != 0)
+      fillRowsOf<T, U>(o, stride, rows, v);
+    else
+      fillRows(o, stride, u, rows, v);
+  }
+};
+
 // Rows y .. y + h - 1 of readRow at once: row r of the band at out + r * AStride (and its skip
 // marks at ASkip + r * AStride), the same values, read block by block so that each block's rows
 // are read one after another rather than a row piece of every block of the row in turn.
@@ -112,8 +173,35 @@ void readBand(const Image* AImage, Integer x, Integer y, Integer w, Integer h, P
         break;
       }
       const Integer ix = cx & mask;
-      const Integer n = std::min({w - i, unit - ix, W - cx});
       const SBlockPack* p = blockRow != nullptr ? blockRow + (cx >> shift) : nullptr;
+      if (ix == 0 && p != nullptr) {
+        const Integer whole = std::min(w - i, W - cx) >> shift;
+        if (whole > 0) {
+          const std::size_t at = std::size_t(r) * stride + std::size_t(i);
+          const SWholeBlocks<Pixel> run{
+              p,        whole,  unit,     iy,        rows,
+              out + at, stride, AOutside, ASkipZero, ASkip != nullptr ? ASkip + at : nullptr};
+          switch (unit) {
+            case 4:
+              run.template read<4>();
+              break;
+            case 8:
+              run.template read<8>();
+              break;
+            case 16:
+              run.template read<16>();
+              break;
+            case 32:
+              run.template read<32>();
+              break;
+            default:
+              run.template read<0>();
+          }
+          i += whole << shift;
+          continue;
+        }
+      }
+      const Integer n = std::min({w - i, unit - ix, W - cx});
       if (p == nullptr) {
         fill(i, n, r, r + rows, AOutside, 1);
       } else if (p->commit) {
@@ -124,11 +212,7 @@ void readBand(const Image* AImage, Integer x, Integer y, Integer w, Integer h, P
                  stride * sizeof(Pixel), std::size_t(n) * sizeof(Pixel), rows);
         if (ASkip != nullptr) fillRows(ASkip + at, stride, n, rows, Byte{0});
       } else {
-        Pixel v;
-        if constexpr (sizeof(Pixel) == 4)
-          v = p->bgCol.word();
-        else
-          v = p->bgCol.b;
+        const Pixel v = uniformValue<Pixel>(p);
         if (ASkipZero && v == 0)
           fill(i, n, r, r + rows, AOutside, 1);
         else

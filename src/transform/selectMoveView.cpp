@@ -136,46 +136,44 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
     if ((moveImage || moveMask) && movedRows)
       selmove::readBand<CBlockVCH, Byte>(sel, msx + g.selPos.x, m0 - g.offset.y + g.selPos.y, mw,
                                          m1 - m0, 0, FStripSelMoved.data(), S);
-    // c: the selected part cut out and the moved part composited.
-    if (moveImage) {
-      if (cutRows)
-        for (Integer py = f0; py < f1; ++py)
-          selmove::cutAlphaRow(tRow(py) + (firstX.x0 - px0), FStripSelFirst.data() + at(py - f0),
-                               fw);
-      if (movedRows) {
-        Cardinal* src = FStripMoved.data();
-        selmove::readBand<CBlockVMTC, Cardinal>(img, msx + org.x, m0 - g.offset.y + org.y, mw,
-                                                m1 - m0, 0, src, S);
-        Byte* wts = FRowWeights.data();
-        for (Integer py = m0; py < m1; ++py) {
-          const Cardinal* srcRow = src + at(py - m0);
-          selmove::selWeightRow(wts, srcRow, FStripSelMoved.data() + at(py - m0), mw);
-          selmove::mixMovedRow(tRow(py) + (movedX.x0 - px0), srcRow, wts, mw);
-        }
-      }
-    }
-    // d: the layer mask.
-    if (masked) {
-      Byte* m = FStripMask.data();
+    // The moved place's source pixels, the layer mask and its values at the moved place's
+    // source (row py at py - m0, py - sy0 and py - m0).
+    Cardinal* src = FStripMoved.data();
+    Byte* m = FStripMask.data();
+    if (moveImage && movedRows)
+      selmove::readBand<CBlockVMTC, Cardinal>(img, msx + org.x, m0 - g.offset.y + org.y, mw,
+                                              m1 - m0, 0, src, S);
+    if (masked)
       selmove::readBand<CBlockVCH, Byte>(mk, px0 + morg.x, sy0 + morg.y, w, n, maskDefault, m, S);
-      if (moveMask && cutRows)
-        for (Integer py = f0; py < f1; ++py)
-          selmove::cutByteRow(m + at(py - sy0) + (firstX.x0 - px0),
-                              FStripSelFirst.data() + at(py - f0), fw);
-      if (moveMask && movedRows) {
-        selmove::readBand<CBlockVCH, Byte>(mk, msx + morg.x, m0 - g.offset.y + morg.y, mw, m1 - m0,
-                                           0, FStripValues.data(), S, skipZero, FStripSkip.data());
-        for (Integer py = m0; py < m1; ++py)
-          selmove::blendByteRow(
-              m + at(py - sy0) + (movedX.x0 - px0), FStripValues.data() + at(py - m0),
-              FStripSelMoved.data() + at(py - m0), FStripSkip.data() + at(py - m0), mw);
-      }
-      for (Integer py = sy0; py < sy0 + n; ++py)
-        selmove::weightAlphaRow(tRow(py), m + at(py - sy0), w);
-    }
-    // e: out through the blend function (its packed rows where it has them: the same bytes).
+    if (moveMask && movedRows)
+      selmove::readBand<CBlockVCH, Byte>(mk, msx + morg.x, m0 - g.offset.y + morg.y, mw, m1 - m0, 0,
+                                         FStripValues.data(), S, skipZero, FStripSkip.data());
+    // Then each row through every step while it is at hand.
     for (Integer py = sy0; py < sy0 + n; ++py) {
       const psBGRA t = tRow(py);
+      const bool cutRow = cutRows && py >= f0 && py < f1;
+      const bool movedRow = movedRows && py >= m0 && py < m1;
+      // c: the selected part cut out and the moved part composited.
+      if (moveImage && cutRow)
+        selmove::cutAlphaRow(t + (firstX.x0 - px0), FStripSelFirst.data() + at(py - f0), fw);
+      if (moveImage && movedRow) {
+        Byte* wts = FRowWeights.data();
+        const Cardinal* srcRow = src + at(py - m0);
+        selmove::selWeightRow(wts, srcRow, FStripSelMoved.data() + at(py - m0), mw);
+        selmove::mixMovedRow(t + (movedX.x0 - px0), srcRow, wts, mw);
+      }
+      // d: the layer mask.
+      if (masked) {
+        PByte mr = m + at(py - sy0);
+        if (moveMask && cutRow)
+          selmove::cutByteRow(mr + (firstX.x0 - px0), FStripSelFirst.data() + at(py - f0), fw);
+        if (moveMask && movedRow)
+          selmove::blendByteRow(mr + (movedX.x0 - px0), FStripValues.data() + at(py - m0),
+                                FStripSelMoved.data() + at(py - m0),
+                                FStripSkip.data() + at(py - m0), mw);
+        selmove::weightAlphaRow(t, mr, w);
+      }
+      // e: out through the blend function (its packed rows where it has them: the same bytes).
       psBGRA d = ADstImage->seekPixel(px0 + dX, py + dY);
       if (tone == nullptr) {
         if (rows != nullptr) {

@@ -161,7 +161,7 @@ TEST(SelectMove, BandReadsEqualThePixelReads) {
     skip = 0;
     return v;
   };
-  for (const Integer unit : {32, 16, 8, 4}) {
+  for (const Integer unit : {64, 32, 16, 8, 4, 2}) {
     SCOPED_TRACE(unit);
     const Integer W = 75, H = 53;
     CBlockVMTC img(W, H, unit);
