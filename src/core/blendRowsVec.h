@@ -18,6 +18,8 @@
 #include <immintrin.h>
 #endif
 
+#include "core/hueWordsVec.h"
+
 namespace vg::vtcrows::vec {
 
 // The blend of a row form; every packed form names one.
@@ -58,6 +60,17 @@ enum class RowOp {
   MixLinearLight,
   MixVividLight,
   MixPinLight,
+  // The hue-based modes: AVX2 only (their SSE2 rows are the kernel pixel by pixel).
+  Hue,
+  Saturation,
+  SaturationOld,
+  Color,
+  Luminosity,
+  MixHue,
+  MixSaturation,
+  MixSaturationOld,
+  MixColor,
+  MixLuminosity,
   Count
 };
 
@@ -83,6 +96,11 @@ struct VecRows {
 
 // The AVX2 forms, or nullptr where they were not built (vtcBlendRowsAVX2.cpp).
 const VecRows* avx2Rows(RowOp op);
+
+// hcyToBgr's colour words (B | G << 8 | R << 16) of n lanes (h 0..359, c and y 0..255) by the
+// AVX2 steps of the hue-based rows, for the tests; false where those were not built.
+bool hcyWordsAVX2(const std::int32_t* h, const std::int32_t* c, const std::int32_t* y,
+                  std::uint32_t* out, std::int32_t n);
 
 // The soft-light results as 256 rows of 256 bytes, [s][d] (defined beside the table), with
 // three more readable bytes after the last (the AVX2 lookup reads four bytes at each index).
@@ -474,8 +492,21 @@ inline typename V::R unionAlpha(typename V::R w, typename V::R dA) {
   return V::sub(V::add(w, dA), div255<V>(V::mul(dA, w)));
 }
 
-// The mix of a separable mode: the blend moved towards the source where the destination is
-// thin, then the union-alpha average with a whole division.
+// The mix towards blend colour c: c moved towards the source where the destination is thin,
+// then the union-alpha average with a whole division (before mixSelect's choices).
+template <class V>
+inline typename V::R mixTowards(typename V::R s, typename V::R d, typename V::R w, typename V::R dA,
+                                typename V::R outA, typename V::R c) {
+  using R = typename V::R;
+  const R t = lerp<V>(s, c, inv<V>(dA));
+  R al, ah, bl, bh;
+  V::mul32(div255<V>(V::mul(d, dA)), inv<V>(w), al, ah);
+  V::mul32(t, w, bl, bh);
+  // outA is 0 only where w and dA are: mixSelect leaves that pixel as it is.
+  return quotient<V>(V::add32(al, bl), V::add32(ah, bh), V::max16(outA, V::set16(1)));
+}
+
+// The mix of a separable mode.
 template <class C, class Blt>
 struct MixOf {
   static constexpr bool kKeepsAlpha = false;
@@ -483,14 +514,38 @@ struct MixOf {
   static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
     using R = typename V::R;
     const R dA = V::alpha16(d);
-    const R t = lerp<V>(s, C::template of<V>(s, d), inv<V>(dA));
     const R outA = unionAlpha<V>(w, dA);
-    R al, ah, bl, bh;
-    V::mul32(div255<V>(V::mul(d, dA)), inv<V>(w), al, ah);
-    V::mul32(t, w, bl, bh);
-    // outA is 0 only where w and dA are: that pixel is left as it is below.
-    const R q = quotient<V>(V::add32(al, bl), V::add32(ah, bh), V::max16(outA, V::set16(1)));
+    const R q = mixTowards<V>(s, d, w, dA, outA, C::template of<V>(s, d));
     return mixSelect<V, Blt>(s, d, w, dA, outA, q);
+  }
+};
+
+// The blit and the mix of a mode whose blend colour is worked out on whole colour words
+// (W::of(S, D), eight pixels at once); px then gets that colour's lanes t beside s and d.
+template <class W>
+struct WordBlt {
+  using Words = W;
+  static constexpr bool kKeepsAlpha = true;
+  template <class V>
+  static typename V::R px(typename V::R, typename V::R d, typename V::R w, typename V::R t) {
+    return lerp<V>(t, d, w);
+  }
+};
+
+template <class W>
+struct WordMix {
+  using Words = W;
+  static constexpr bool kKeepsAlpha = false;
+  template <class V>
+  static typename V::R px(typename V::R s, typename V::R d, typename V::R w, typename V::R t) {
+    using R = typename V::R;
+    const R dA = V::alpha16(d);
+    const R outA = unionAlpha<V>(w, dA);
+    R r = select<V>(V::eq16(dA, V::set16(255)), lerp<V>(t, d, w),
+                    mixTowards<V>(s, d, w, dA, outA, t));
+    r = select<V>(V::eq16(dA, V::zero()), s, r);
+    r = select<V>(V::eq16(w, V::zero()), d, r);
+    return select<V>(V::alphaLanes(), outA, r);
   }
 };
 
@@ -612,8 +667,15 @@ template <class V, class Op>
 inline typename V::R stepLanes(typename V::R S, typename V::R D, typename V::R wl,
                                typename V::R wh) {
   using R = typename V::R;
-  const R r = V::pack(Op::template px<V>(V::lo(S), V::lo(D), wl),
-                      Op::template px<V>(V::hi(S), V::hi(D), wh));
+  R r;
+  if constexpr (requires { typename Op::Words; }) {
+    const R T = Op::Words::of(S, D);
+    r = V::pack(Op::template px<V>(V::lo(S), V::lo(D), wl, V::lo(T)),
+                Op::template px<V>(V::hi(S), V::hi(D), wh, V::hi(T)));
+  } else {
+    r = V::pack(Op::template px<V>(V::lo(S), V::lo(D), wl),
+                Op::template px<V>(V::hi(S), V::hi(D), wh));
+  }
   if constexpr (Op::kKeepsAlpha) return select<V>(V::set32(0xFF000000u), D, r);
   return r;
 }
@@ -739,6 +801,40 @@ constexpr VecRows kRowsOf{rowSrcAlpha<V, Op>, rowWeights<V, Op>,      rowConstWe
                           rowConst<V, Op>,    rowSrcAlphaMask<V, Op>, rowMask<V, Op>,
                           rowConstMask<V, Op>};
 
+// The hue-based modes: eight-pixel steps only.
+template <class V>
+const VecRows* hueRowsOf([[maybe_unused]] RowOp op) {
+#if defined(__AVX2__)
+  if constexpr (V::N == 8) {
+    switch (op) {
+      case RowOp::Hue:
+        return &kRowsOf<V, WordBlt<HueWords>>;
+      case RowOp::Saturation:
+        return &kRowsOf<V, WordBlt<SaturationWords>>;
+      case RowOp::SaturationOld:
+        return &kRowsOf<V, WordBlt<SaturationOldWords>>;
+      case RowOp::Color:
+        return &kRowsOf<V, WordBlt<ColorWords>>;
+      case RowOp::Luminosity:
+        return &kRowsOf<V, WordBlt<LuminosityWords>>;
+      case RowOp::MixHue:
+        return &kRowsOf<V, WordMix<HueWords>>;
+      case RowOp::MixSaturation:
+        return &kRowsOf<V, WordMix<SaturationWords>>;
+      case RowOp::MixSaturationOld:
+        return &kRowsOf<V, WordMix<SaturationOldWords>>;
+      case RowOp::MixColor:
+        return &kRowsOf<V, WordMix<ColorWords>>;
+      case RowOp::MixLuminosity:
+        return &kRowsOf<V, WordMix<LuminosityWords>>;
+      default:
+        break;
+    }
+  }
+#endif
+  return nullptr;
+}
+
 // The blends in RowOp order.
 template <class V>
 const VecRows* rowsOf(RowOp op) {
@@ -817,6 +913,8 @@ const VecRows* rowsOf(RowOp op) {
       return &kRowsOf<V, MixOf<PinLightColour, BltOf<PinLightColour>>>;
     case RowOp::Count:
       break;
+    default:
+      return hueRowsOf<V>(op);
   }
   return nullptr;
 }

@@ -231,6 +231,11 @@ void hcyToBgr(const sHCY& hcy, PByte bgr) {
   bgr[s.mn] = unitToByte(l.smallest);
 }
 
+SHcySectorConsts hcySectorConsts(int sector) {
+  const HcySector& s = kHcySectors[sector];
+  return {kHcyWeight[s.mx], kHcyWeight[s.mid], kHcyK[s.mx], s.mx, s.mid, s.mn};
+}
+
 void cmykToRgb(const sxCMYK& cmyk, PByte rgb) {
   constexpr Integer kFull = 0xFF0000;
   const Integer e = fixDiv(kFull - cmyk.k, kFull);

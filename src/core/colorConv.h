@@ -159,6 +159,15 @@ inline void hcyToBgr(Cardinal h, Cardinal c, Cardinal y, PByte bgr) {
   hcyToBgr(sHCY{h, c, y}, bgr);
 }
 
+// The constants hcyToBgr takes in one 60-degree hue sector (0..5): the luma weights of the
+// largest and middle components, the divisor base when the largest overflows, and the indices
+// (0 = B, 1 = G, 2 = R) of the largest, middle and smallest components. For packed forms.
+struct SHcySectorConsts {
+  double wMax, wMid, k;
+  int mx, mid, mn;
+};
+SHcySectorConsts hcySectorConsts(int sector);
+
 // Writes rgb[0..2] = R, G, B.
 void cmykToRgb(const sxCMYK& cmyk, PByte rgb);
 

@@ -16,6 +16,7 @@
 #include "core/blendKernels.h"
 #include "core/blendRowsVec.h"
 #include "core/blendTable.h"
+#include "core/colorConv.h"
 #include "core/pixelPut.h"
 
 namespace vg {
@@ -303,6 +304,23 @@ void stdRowConstPlain(psBGRA dst, Cardinal col, Integer n, Cardinal w) {
 
 namespace vec {
 const std::uint8_t* softLightBytes() { return &softLightTable()[0][0]; }
+
+const HcySectorLanes& hcySectorLanes() {
+  static const HcySectorLanes lanes = [] {
+    HcySectorLanes t{};
+    for (int i = 0; i < 6; ++i) {
+      const SHcySectorConsts c = hcySectorConsts(i);
+      t.wMax[i] = c.wMax;
+      t.wMid[i] = c.wMid;
+      t.k[i] = c.k;
+      t.shiftMax[i] = 8 * c.mx;
+      t.shiftMid[i] = 8 * c.mid;
+      t.shiftMin[i] = 8 * c.mn;
+    }
+    return t;
+  }();
+  return lanes;
+}
 }  // namespace vec
 
 // ---------------------------------------------------------------------------------------
@@ -506,6 +524,16 @@ constexpr SRowKernelEntry kRowKernels[] = {
     modeEntry<RowOp::MixLinearLight, mixPixelLinearLight>(),
     modeEntry<RowOp::MixVividLight,  mixPixelVividLight>(),
     modeEntry<RowOp::MixPinLight,    mixPixelPinLight>(),
+    modeEntry<RowOp::Hue,              bltPixelHue>(),
+    modeEntry<RowOp::Saturation,       bltPixelSaturation>(),
+    modeEntry<RowOp::SaturationOld,    bltPixelSaturationOld>(),
+    modeEntry<RowOp::Color,            bltPixelColor>(),
+    modeEntry<RowOp::Luminosity,       bltPixelLuminosity>(),
+    modeEntry<RowOp::MixHue,           mixPixelHue>(),
+    modeEntry<RowOp::MixSaturation,    mixPixelSaturation>(),
+    modeEntry<RowOp::MixSaturationOld, mixPixelSaturationOld>(),
+    modeEntry<RowOp::MixColor,         mixPixelColor>(),
+    modeEntry<RowOp::MixLuminosity,    mixPixelLuminosity>(),
 };
 // clang-format on
 

@@ -7,8 +7,31 @@ namespace vg::vtcrows::vec {
 
 #if defined(__AVX2__)
 const VecRows* avx2Rows(RowOp op) { return rowsOf<Avx2>(op); }
+
+bool hcyWordsAVX2(const std::int32_t* h, const std::int32_t* c, const std::int32_t* y,
+                  std::uint32_t* out, std::int32_t n) {
+  std::int32_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    auto at = [&](const std::int32_t* p) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
+    };
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), hcyWords(at(h), at(c), at(y)));
+  }
+  if (j < n) {  // the last lanes through a padded step
+    std::int32_t hp[8] = {}, cp[8] = {}, yp[8] = {};
+    std::uint32_t op[8];
+    for (std::int32_t k = 0; k < n - j; ++k) hp[k] = h[j + k], cp[k] = c[j + k], yp[k] = y[j + k];
+    hcyWordsAVX2(hp, cp, yp, op, 8);
+    for (std::int32_t k = 0; k < n - j; ++k) out[j + k] = op[k];
+  }
+  return true;
+}
 #else
 const VecRows* avx2Rows(RowOp) { return nullptr; }
+bool hcyWordsAVX2(const std::int32_t*, const std::int32_t*, const std::int32_t*, std::uint32_t*,
+                  std::int32_t) {
+  return false;
+}
 #endif
 
 }  // namespace vg::vtcrows::vec

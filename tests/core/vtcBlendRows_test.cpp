@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/blendKernels.h"
+#include "core/blendRowsVec.h"
+#include "core/colorConv.h"
 #include "core/pixelPut.h"
 
 namespace vg {
@@ -62,6 +64,16 @@ const NamedKernel kWithRows[] = {
     {"mixPixelLinearLight", mixPixelLinearLight, 9},
     {"mixPixelVividLight",  mixPixelVividLight, 9},
     {"mixPixelPinLight",    mixPixelPinLight, 9},
+    {"bltPixelHue",           bltPixelHue, 85},
+    {"bltPixelSaturation",    bltPixelSaturation, 85},
+    {"bltPixelSaturationOld", bltPixelSaturationOld, 85},
+    {"bltPixelColor",         bltPixelColor, 85},
+    {"bltPixelLuminosity",    bltPixelLuminosity, 85},
+    {"mixPixelHue",           mixPixelHue, 85},
+    {"mixPixelSaturation",    mixPixelSaturation, 85},
+    {"mixPixelSaturationOld", mixPixelSaturationOld, 85},
+    {"mixPixelColor",         mixPixelColor, 85},
+    {"mixPixelLuminosity",    mixPixelLuminosity, 85},
 };
 // Kernels called pixel by pixel: the copy writes the alpha, the alpha put weighs by the colour's
 // alpha, a brush put is not the blit of its mode, the pass-through mixes read the source alpha.
@@ -203,7 +215,66 @@ TEST_P(RowKernels, PackedRowsGiveTheKernelsBytesForEveryBytePair) {
     }
 }
 
+// The hue-based modes mix all three channels: rows of random colours where greys, near greys
+// (the hue's smallest divisors), saturated and light colours (the conversion's overflow side)
+// and dark ones are common, at random weights and destination alphas.
+TEST_P(RowKernels, PackedRowsGiveTheKernelsBytesForMixedColours) {
+  const fptrPixelPut4core fn = GetParam().fn;
+  if (GetParam().weightStep < 85) GTEST_SKIP() << "the separable modes: every byte pair above";
+  std::mt19937 rng(33);
+  auto colour = [&rng]() {
+    const Cardinal k = rng() % 6, v = rng() & 0xFF, a = (rng() % 3 == 0) ? 255 : rng() & 0xFF;
+    Cardinal c = rng() & 0xFFFFFF;
+    if (k == 0) c = v * 0x010101u;                              // grey
+    if (k == 1) c = v * 0x010101u ^ (1u << (8 * (rng() % 3)));  // one step off grey
+    if (k == 2) c = (c | (0xFFu << (8 * (rng() % 3)))) & ~(0xFFu << (8 * (rng() % 3)));
+    if (k == 3) c |= 0xC0C0C0u;  // light
+    if (k == 4) c &= 0x3F3F3Fu;  // dark
+    return c | (a << 24);
+  };
+  const Integer n = 4096;
+  Px src(n), d0(n);
+  std::vector<Byte> w(n);
+  for (Integer j = 0; j < n; ++j) {
+    src[j].setWord(colour());
+    d0[j].setWord(colour());
+    w[j] = Byte(rng() % 4 == 0 ? 255 : rng());
+  }
+  Px want = d0, d = d0;
+  for (Integer j = 0; j < n; ++j) fn(&want[j], src[j].word(), w[j]);
+  vtcrows::rowKernelOf(fn)->rowWeights(d.data(), src.data(), w.data(), n);
+  for (Integer j = 0; j < n; ++j)
+    ASSERT_EQ(d[j].word(), want[j].word())
+        << "s=" << std::hex << src[j].word() << " d=" << d0[j].word() << " w=" << std::dec
+        << Cardinal(w[j]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, RowKernels, testing::ValuesIn(kWithRows), nameOf);
+
+// The hue-chroma-luma conversion of the hue-based rows against hcyToBgr: every hue, every fifth
+// chroma and luma and a few at both ends (every triple agreed when this was written; the sweep
+// takes about 20 times as long).
+TEST(HueRows, PackedConversionEqualsHcyToBgr) {
+  if (!vtcrows::avx2Available()) GTEST_SKIP() << "no AVX2 here";
+  auto next = [](std::int32_t v) { return v + ((v < 3 || v > 251) ? 1 : 5); };
+  std::vector<std::int32_t> h, c, y;
+  for (std::int32_t hue = 0; hue < 360; ++hue)
+    for (std::int32_t chroma = 0; chroma < 256; chroma = next(chroma))
+      for (std::int32_t luma = 0; luma < 256; luma = next(luma)) {
+        h.push_back(hue);
+        c.push_back(chroma);
+        y.push_back(luma);
+      }
+  std::vector<std::uint32_t> out(h.size());
+  ASSERT_TRUE(
+      vtcrows::vec::hcyWordsAVX2(h.data(), c.data(), y.data(), out.data(), std::int32_t(h.size())));
+  for (size_t i = 0; i < h.size(); ++i) {
+    Byte bgr[3];
+    hcyToBgr(Cardinal(h[i]), Cardinal(c[i]), Cardinal(y[i]), bgr);
+    const std::uint32_t want = bgr[0] | (Cardinal(bgr[1]) << 8) | (Cardinal(bgr[2]) << 16);
+    ASSERT_EQ(out[i], want) << "h=" << h[i] << " c=" << c[i] << " y=" << y[i];
+  }
+}
 
 class PerPixelKernels : public testing::TestWithParam<NamedKernel> {};
 
