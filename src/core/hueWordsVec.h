@@ -58,10 +58,9 @@ inline I8 chromaOf(const HueMeasures& m) { return _mm256_sub_epi32(m.mx, m.mn); 
 
 // calcLumaRGB: (r*19595 + g*38469 + b*7472) >> 16.
 inline I8 lumaOf(const HueMeasures& m) {
-  const I8 s = _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_mullo_epi32(m.r, _mm256_set1_epi32(19595)),
-                       _mm256_mullo_epi32(m.g, _mm256_set1_epi32(38469))),
-      _mm256_mullo_epi32(m.b, _mm256_set1_epi32(7472)));
+  const I8 s = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(m.r, _mm256_set1_epi32(19595)),
+                                                 _mm256_mullo_epi32(m.g, _mm256_set1_epi32(38469))),
+                                _mm256_mullo_epi32(m.b, _mm256_set1_epi32(7472)));
   return _mm256_srli_epi32(s, 16);
 }
 
@@ -82,10 +81,34 @@ inline I8 hueOf(const HueMeasures& m) {
   return _mm256_add_epi32(h, _mm256_and_si256(neg, _mm256_set1_epi32(360)));
 }
 
-// p[i] of four indices (the masked form: gcc warns of the plain form's undefined start value).
-inline __m256d gather4(const double* p, __m128i i) {
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
-  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), p, i, all, 8);
+// A per-sector table of doubles (lanes 0..5) in two registers, read by index with permutes.
+struct SectorDoubles {
+  __m256 lo, hi;  // entries 0..3 and 4..5, as the 32-bit halves of the doubles
+  explicit SectorDoubles(const double* t)
+      : lo(_mm256_loadu_ps(reinterpret_cast<const float*>(t))),
+        hi(_mm256_loadu_ps(reinterpret_cast<const float*>(t + 4))) {}
+};
+
+// The permute indices of four sectors (the two halves of entry s at 2s and 2s + 1, taken
+// modulo 8) and where the entry lies in the second register.
+struct SectorPick {
+  __m256i idx;
+  __m256d high;
+};
+
+inline SectorPick sectorPick(__m128i s) {
+  const __m256i s64 = _mm256_cvtepu32_epi64(s);
+  const __m256i two = _mm256_add_epi64(s64, s64);
+  SectorPick p;
+  p.idx = _mm256_or_si256(two, _mm256_slli_epi64(_mm256_add_epi64(two, _mm256_set1_epi64x(1)), 32));
+  p.high = _mm256_castsi256_pd(_mm256_cmpgt_epi64(s64, _mm256_set1_epi64x(3)));
+  return p;
+}
+
+inline __m256d pick(const SectorDoubles& t, const SectorPick& p) {
+  const __m256d lo = _mm256_castps_pd(_mm256_permutevar8x32_ps(t.lo, p.idx));
+  const __m256d hi = _mm256_castps_pd(_mm256_permutevar8x32_ps(t.hi, p.idx));
+  return _mm256_blendv_pd(lo, hi, p.high);
 }
 
 inline __m256d lowD(I8 v) { return _mm256_cvtepi32_pd(_mm256_castsi256_si128(v)); }
@@ -102,10 +125,11 @@ inline __m256 unitOf(I8 v) {
 // The hue's part x = float(1 - |(h % 120) * (1.0 / 60) - 1|) and its sector
 // int(floor(float(h * (1.0 / 60)))), for h 0..359.
 inline void huePart(I8 h, __m256& x, I8& sector) {
-  const I8 k119 = _mm256_set1_epi32(119), k239 = _mm256_set1_epi32(239), k120 = _mm256_set1_epi32(120);
-  const I8 hm = _mm256_sub_epi32(
-      _mm256_sub_epi32(h, _mm256_and_si256(_mm256_cmpgt_epi32(h, k119), k120)),
-      _mm256_and_si256(_mm256_cmpgt_epi32(h, k239), k120));
+  const I8 k119 = _mm256_set1_epi32(119), k239 = _mm256_set1_epi32(239),
+           k120 = _mm256_set1_epi32(120);
+  const I8 hm =
+      _mm256_sub_epi32(_mm256_sub_epi32(h, _mm256_and_si256(_mm256_cmpgt_epi32(h, k119), k120)),
+                       _mm256_and_si256(_mm256_cmpgt_epi32(h, k239), k120));
   const __m256d sixtieth = _mm256_set1_pd(1.0 / 60), one = _mm256_set1_pd(1.0);
   const __m256d signBit = _mm256_set1_pd(-0.0);
   auto part = [&](__m256d v) {
@@ -123,25 +147,25 @@ struct HcyLevels4 {
   __m128 largest, middle, smallest;
 };
 
-inline HcyLevels4 hcyLevels4(__m128 x, __m128 C, __m128 Y, __m256d wMax, __m256d wMid,
-                             __m256d k) {
+inline HcyLevels4 hcyLevels4(__m128 x, __m128 C, __m128 Y, __m256d wMax, __m256d wMid, __m256d k) {
   const __m256d xd = _mm256_cvtps_pd(x), Cd = _mm256_cvtps_pd(C), Yd = _mm256_cvtps_pd(Y);
+  const __m256d xwMid = _mm256_mul_pd(xd, wMid);
   const __m128 mid = _mm_mul_ps(x, C);
   const __m128 m = _mm256_cvtpd_ps(_mm256_sub_pd(
       Yd, _mm256_add_pd(_mm256_mul_pd(wMax, Cd), _mm256_mul_pd(wMid, _mm256_cvtps_pd(mid)))));
   // m < 0: c2 = C + m / (x * wMid + wMax); {c2, x * c2, 0}.
-  const __m128 c2a = _mm256_cvtpd_ps(_mm256_add_pd(
-      Cd, _mm256_div_pd(_mm256_cvtps_pd(m), _mm256_add_pd(_mm256_mul_pd(xd, wMid), wMax))));
+  const __m128 c2a = _mm256_cvtpd_ps(
+      _mm256_add_pd(Cd, _mm256_div_pd(_mm256_cvtps_pd(m), _mm256_add_pd(xwMid, wMax))));
   const __m128 midA = _mm_mul_ps(x, c2a);
   // Otherwise {C + m, mid + m, m}, and where C + m > 1: c2 = (1 - Y) / (k - x * wMid),
   // middle = x * c2, m2 = Y - (wMax * c2 + wMid * middle); {c2 + m2, middle + m2, m2}.
   const __m128 l0 = _mm_add_ps(C, m), mid0 = _mm_add_ps(mid, m);
-  const __m128 c2b = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(_mm_sub_ps(_mm_set1_ps(1.0f), Y)),
-                                                   _mm256_sub_pd(k, _mm256_mul_pd(xd, wMid))));
+  const __m128 c2b = _mm256_cvtpd_ps(
+      _mm256_div_pd(_mm256_cvtps_pd(_mm_sub_ps(_mm_set1_ps(1.0f), Y)), _mm256_sub_pd(k, xwMid)));
   const __m128 midB = _mm_mul_ps(x, c2b);
-  const __m128 m2 = _mm256_cvtpd_ps(
-      _mm256_sub_pd(Yd, _mm256_add_pd(_mm256_mul_pd(wMax, _mm256_cvtps_pd(c2b)),
-                                      _mm256_mul_pd(wMid, _mm256_cvtps_pd(midB)))));
+  const __m128 m2 =
+      _mm256_cvtpd_ps(_mm256_sub_pd(Yd, _mm256_add_pd(_mm256_mul_pd(wMax, _mm256_cvtps_pd(c2b)),
+                                                      _mm256_mul_pd(wMid, _mm256_cvtps_pd(midB)))));
   const __m128 l1 = _mm_add_ps(c2b, m2), mid1 = _mm_add_ps(midB, m2);
   const __m128 neg = _mm_cmplt_ps(m, _mm_setzero_ps());
   const __m128 over = _mm_cmpgt_ps(l0, _mm_set1_ps(1.0f));
@@ -164,13 +188,15 @@ inline I8 hcyWords(I8 h, I8 c, I8 y) {
   I8 sector;
   huePart(h, x, sector);
   const __m256 C = unitOf(c), Y = unitOf(y);
-  const __m128i sLo = _mm256_castsi256_si128(sector), sHi = _mm256_extracti128_si256(sector, 1);
-  const HcyLevels4 lo = hcyLevels4(
-      _mm256_castps256_ps128(x), _mm256_castps256_ps128(C), _mm256_castps256_ps128(Y),
-      gather4(t.wMax, sLo), gather4(t.wMid, sLo), gather4(t.k, sLo));
-  const HcyLevels4 hi = hcyLevels4(
-      _mm256_extractf128_ps(x, 1), _mm256_extractf128_ps(C, 1), _mm256_extractf128_ps(Y, 1),
-      gather4(t.wMax, sHi), gather4(t.wMid, sHi), gather4(t.k, sHi));
+  static const SectorDoubles wMax(t.wMax), wMid(t.wMid), k(t.k);
+  const SectorPick pLo = sectorPick(_mm256_castsi256_si128(sector));
+  const SectorPick pHi = sectorPick(_mm256_extracti128_si256(sector, 1));
+  const HcyLevels4 lo =
+      hcyLevels4(_mm256_castps256_ps128(x), _mm256_castps256_ps128(C), _mm256_castps256_ps128(Y),
+                 pick(wMax, pLo), pick(wMid, pLo), pick(k, pLo));
+  const HcyLevels4 hi =
+      hcyLevels4(_mm256_extractf128_ps(x, 1), _mm256_extractf128_ps(C, 1),
+                 _mm256_extractf128_ps(Y, 1), pick(wMax, pHi), pick(wMid, pHi), pick(k, pHi));
   const I8 byte = _mm256_set1_epi32(0xFF);
   auto bytes = [&](__m128 l, __m128 h2) {
     return _mm256_and_si256(_mm256_set_m128i(levelByte4(h2), levelByte4(l)), byte);
