@@ -26,6 +26,7 @@ namespace vg::vtcrows::vec {
 // kernels, vtcBlendRows.cpp, from colorConv's own).
 struct HcySectorLanes {
   double wMax[8], wMid[8], k[8];
+  float wMaxF[8], wMidF[8], kF[8];  // the same rounded to single, for the estimate
   std::int32_t shiftMax[8], shiftMid[8], shiftMin[8];  // 8 * component index
 };
 const HcySectorLanes& hcySectorLanes();
@@ -181,9 +182,21 @@ inline __m128i levelByte4(__m128 v) {
   return _mm256_cvtpd_epi32(_mm256_mul_pd(_mm256_cvtps_pd(v), _mm256_set1_pd(255.0)));
 }
 
-// hcyToBgr of eight lanes (h 0..359, c and y 0..255) as colour words B | G << 8 | R << 16.
-inline I8 hcyWords(I8 h, I8 c, I8 y) {
+// The colour word of eight sectors' largest, middle and smallest bytes.
+inline I8 hcyPlace(I8 sector, I8 largest, I8 middle, I8 smallest) {
   static const HcySectorLanes& t = hcySectorLanes();  // asked once, not at every step
+  auto shiftOf = [&](const std::int32_t* s) {
+    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const I8*>(s)), sector);
+  };
+  return _mm256_or_si256(_mm256_or_si256(_mm256_sllv_epi32(largest, shiftOf(t.shiftMax)),
+                                         _mm256_sllv_epi32(middle, shiftOf(t.shiftMid))),
+                         _mm256_sllv_epi32(smallest, shiftOf(t.shiftMin)));
+}
+
+// hcyToBgr of eight lanes (h 0..359, c 1..255, y 0..255) by its own steps, as colour words
+// B | G << 8 | R << 16.
+inline I8 hcyWordsExact(I8 h, I8 c, I8 y) {
+  static const HcySectorLanes& t = hcySectorLanes();
   __m256 x;
   I8 sector;
   huePart(h, x, sector);
@@ -201,15 +214,99 @@ inline I8 hcyWords(I8 h, I8 c, I8 y) {
   auto bytes = [&](__m128 l, __m128 h2) {
     return _mm256_and_si256(_mm256_set_m128i(levelByte4(h2), levelByte4(l)), byte);
   };
-  auto shiftOf = [&](const std::int32_t* s) {
-    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const I8*>(s)), sector);
+  return hcyPlace(sector, bytes(lo.largest, hi.largest), bytes(lo.middle, hi.middle),
+                  bytes(lo.smallest, hi.smallest));
+}
+
+// An estimate of the same in single precision throughout, eight lanes a step: the levels times
+// 255 (before rounding), the sector, and how near each lane is to a branch of the exact steps
+// (the smaller of |m| and |C + m - 1|).
+struct HcyEstimate {
+  __m256 largest, middle, smallest, branchGap;
+  I8 sector;
+};
+
+inline HcyEstimate hcyEstimate(I8 h, I8 c, I8 y) {
+  static const HcySectorLanes& t = hcySectorLanes();
+  static const __m256 wMaxT = _mm256_loadu_ps(t.wMaxF), wMidT = _mm256_loadu_ps(t.wMidF),
+                      kT = _mm256_loadu_ps(t.kF);
+  HcyEstimate e;
+  // h / 60 for h below 360 (the sector the exact steps take; the exhaustive check holds it).
+  e.sector = _mm256_srli_epi32(_mm256_mullo_epi32(h, _mm256_set1_epi32(1093)), 16);
+  const I8 k120 = _mm256_set1_epi32(120);
+  const I8 hm = _mm256_sub_epi32(
+      _mm256_sub_epi32(h, _mm256_and_si256(_mm256_cmpgt_epi32(h, _mm256_set1_epi32(119)), k120)),
+      _mm256_and_si256(_mm256_cmpgt_epi32(h, _mm256_set1_epi32(239)), k120));
+  const __m256 one = _mm256_set1_ps(1.0f), signBit = _mm256_set1_ps(-0.0f);
+  const __m256 x = _mm256_sub_ps(
+      one,
+      _mm256_andnot_ps(
+          signBit,
+          _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(hm), _mm256_set1_ps(1.0f / 60)), one)));
+  const __m256 unit = _mm256_set1_ps(1.0f / 255);
+  const __m256 C = _mm256_mul_ps(_mm256_cvtepi32_ps(c), unit);
+  const __m256 Y = _mm256_mul_ps(_mm256_cvtepi32_ps(y), unit);
+  const __m256 wMax = _mm256_permutevar8x32_ps(wMaxT, e.sector);
+  const __m256 wMid = _mm256_permutevar8x32_ps(wMidT, e.sector);
+  const __m256 k = _mm256_permutevar8x32_ps(kT, e.sector);
+  const __m256 xwMid = _mm256_mul_ps(x, wMid);
+  const __m256 mid = _mm256_mul_ps(x, C);
+  const __m256 m =
+      _mm256_sub_ps(Y, _mm256_add_ps(_mm256_mul_ps(wMax, C), _mm256_mul_ps(wMid, mid)));
+  const __m256 c2a = _mm256_add_ps(C, _mm256_div_ps(m, _mm256_add_ps(xwMid, wMax)));
+  const __m256 l0 = _mm256_add_ps(C, m), mid0 = _mm256_add_ps(mid, m);
+  const __m256 c2b = _mm256_div_ps(_mm256_sub_ps(one, Y), _mm256_sub_ps(k, xwMid));
+  const __m256 midB = _mm256_mul_ps(x, c2b);
+  const __m256 m2 =
+      _mm256_sub_ps(Y, _mm256_add_ps(_mm256_mul_ps(wMax, c2b), _mm256_mul_ps(wMid, midB)));
+  const __m256 neg = _mm256_cmp_ps(m, _mm256_setzero_ps(), _CMP_LT_OQ);
+  const __m256 over = _mm256_cmp_ps(l0, one, _CMP_GT_OQ);
+  const __m256 k255 = _mm256_set1_ps(255.0f);
+  auto level = [&](__m256 normal, __m256 overflow, __m256 negative) {
+    return _mm256_mul_ps(_mm256_blendv_ps(_mm256_blendv_ps(normal, overflow, over), negative, neg),
+                         k255);
   };
-  const I8 w = _mm256_or_si256(
-      _mm256_or_si256(_mm256_sllv_epi32(bytes(lo.largest, hi.largest), shiftOf(t.shiftMax)),
-                      _mm256_sllv_epi32(bytes(lo.middle, hi.middle), shiftOf(t.shiftMid))),
-      _mm256_sllv_epi32(bytes(lo.smallest, hi.smallest), shiftOf(t.shiftMin)));
-  const I8 grey = _mm256_mullo_epi32(y, _mm256_set1_epi32(0x010101));
-  return selectI(_mm256_cmpeq_epi32(c, _mm256_setzero_si256()), grey, w);
+  e.largest = level(l0, _mm256_add_ps(c2b, m2), c2a);
+  e.middle = level(mid0, _mm256_add_ps(midB, m2), _mm256_mul_ps(x, c2a));
+  e.smallest = level(m, m2, _mm256_setzero_ps());
+  e.branchGap = _mm256_min_ps(_mm256_andnot_ps(signBit, m),
+                              _mm256_andnot_ps(signBit, _mm256_sub_ps(l0, one)));
+  return e;
+}
+
+// How far the estimate may stray from the exact steps, in byte units for the levels times 255
+// and in level units for the branch tests. Over every (h, c, y) the levels of lanes clear of the
+// branch edges strayed at most 1.9e-4 byte units, and the branch tests' values about 1e-7.
+constexpr float kHcyByteSlack = 0.001f;
+constexpr float kHcyBranchSlack = 1e-5f;
+
+// Lanes whose rounded level v (times 255) lies within kHcyByteSlack of a half.
+inline __m256 nearHalf(__m256 v) {
+  const __m256 r = _mm256_round_ps(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m256 gap = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(v, r));
+  return _mm256_cmp_ps(gap, _mm256_set1_ps(0.5f - kHcyByteSlack), _CMP_GT_OQ);
+}
+
+// hcyToBgr of eight lanes (h 0..359, c and y 0..255) as colour words B | G << 8 | R << 16: the
+// single-precision estimate where every lane is clear of every rounding and branch edge by more
+// than it can stray, else the exact steps (the estimate's bytes then equal the exact ones).
+inline I8 hcyWords(I8 h, I8 c, I8 y) {
+  const HcyEstimate e = hcyEstimate(h, c, y);
+  const __m256 unsure = _mm256_or_ps(
+      _mm256_or_ps(nearHalf(e.largest), nearHalf(e.middle)),
+      _mm256_or_ps(nearHalf(e.smallest),
+                   _mm256_cmp_ps(e.branchGap, _mm256_set1_ps(kHcyBranchSlack), _CMP_LT_OQ)));
+  const I8 grey = _mm256_cmpeq_epi32(c, _mm256_setzero_si256());
+  I8 w;
+  if (_mm256_testz_si256(_mm256_andnot_si256(grey, _mm256_castps_si256(unsure)),
+                         _mm256_set1_epi32(-1))) {
+    const I8 byte = _mm256_set1_epi32(0xFF);
+    auto bytes = [&](__m256 v) { return _mm256_and_si256(_mm256_cvtps_epi32(v), byte); };
+    w = hcyPlace(e.sector, bytes(e.largest), bytes(e.middle), bytes(e.smallest));
+  } else {
+    w = hcyWordsExact(h, c, y);
+  }
+  return selectI(grey, _mm256_mullo_epi32(y, _mm256_set1_epi32(0x010101)), w);
 }
 
 inline I8 greyWords(I8 v) { return _mm256_mullo_epi32(v, _mm256_set1_epi32(0x010101)); }

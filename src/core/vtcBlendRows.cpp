@@ -313,6 +313,9 @@ const HcySectorLanes& hcySectorLanes() {
       t.wMax[i] = c.wMax;
       t.wMid[i] = c.wMid;
       t.k[i] = c.k;
+      t.wMaxF[i] = static_cast<float>(c.wMax);
+      t.wMidF[i] = static_cast<float>(c.wMid);
+      t.kF[i] = static_cast<float>(c.k);
       t.shiftMax[i] = 8 * c.mx;
       t.shiftMid[i] = 8 * c.mid;
       t.shiftMin[i] = 8 * c.mn;
