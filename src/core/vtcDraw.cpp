@@ -73,6 +73,14 @@ struct BlockMaskRows {
   bool full = false;
 };
 
+// Asks for the cache lines of a row of w pixels at p.
+[[gnu::always_inline]] inline void prefetchRow(const sBGRA* p, Integer w) {
+  const char* b = reinterpret_cast<const char*>(p);
+  const char* e = reinterpret_cast<const char*>(p + w);
+  for (; b < e; b += 64) __builtin_prefetch(b);
+  __builtin_prefetch(e - 1);
+}
+
 template <bool Blt, bool Pat, MaskKind M>
 void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, Integer w, Integer h,
                const BlockMaskRows& mr) {
@@ -84,10 +92,20 @@ void drawPiece(const DrawJob& J, const SBlockPack* p, Integer sx, Integer sy, In
   const Cardinal col = p->bgCol.word();
   const Cardinal c = Blt ? mul255(A, col >> 24) : A;
   // An unmasked blit with band rows never comes here: walk() hands it to the band walk.
+  // The piece's rows lie a whole destination row apart, which the hardware does not run ahead
+  // of: the destination and source rows a few rows on are asked for before each row is drawn.
+  constexpr Integer kAhead = 6;
+  const std::ptrdiff_t dstStep = J.dstStep;
   for (Integer i = 0; i < h; ++i) {
     const Integer y = sy + i;
     const Integer dx = sx + ox, dy = y + oy;
     psBGRA d = J.dst->seekPixel(dx, dy);
+    if (i == 0)
+      for (Integer r = 1; r < std::min(h, kAhead); ++r) prefetchRow(d + r * dstStep, w);
+    if (i + kAhead < h) {
+      prefetchRow(d + kAhead * dstStep, w);
+      if (stored) prefetchRow(blockRow(p, sx, y + kAhead, umask), w);
+    }
     const Byte* k = nullptr;
     if constexpr (M == MaskKind::Staged) k = mr.base + (y - p->box.y) * mr.step + (sx - p->box.x);
     if constexpr (M == MaskKind::Channel) k = J.ch->at(sx + J.maskOfs.x, y + J.maskOfs.y);
