@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/MyStream.h"
 #include "codec/deflater.h"
@@ -80,9 +81,30 @@ sSize paperSizeOf(const CEventRecorder& rec) {
 // the stream (a bad header, a reserved block type, a preset dictionary, corrupt codes or a bad
 // check value), as a decompression stream raises then; kEvdSegmentShort when the stream or the
 // stored data ends before want bytes.
-Byte inflateExactly(const Byte* src, std::size_t srcLen, Byte* dst, Cardinal want) {
+// What the chunks of one stream share: the inflater, reset for each chunk, and the buffers of
+// the stored bytes and of a chunk that cannot be decoded in place.
+struct SChunkReader {
   z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return kEvdException;
+  bool open = false;
+  std::vector<Byte> stored, decoded;
+  SChunkReader() = default;
+  SChunkReader(const SChunkReader&) = delete;
+  SChunkReader& operator=(const SChunkReader&) = delete;
+  ~SChunkReader() {
+    if (open) inflateEnd(&zs);
+  }
+};
+
+Byte inflateExactly(SChunkReader& rd, const Byte* src, std::size_t srcLen, Byte* dst,
+                    Cardinal want) {
+  z_stream& zs = rd.zs;
+  if (!rd.open) {
+    zs = z_stream{};
+    if (inflateInit(&zs) != Z_OK) return kEvdException;
+    rd.open = true;
+  } else if (inflateReset(&zs) != Z_OK) {
+    return kEvdException;
+  }
   zs.next_in = const_cast<Byte*>(src);
   zs.avail_in = uInt(std::min<std::size_t>(srcLen, 0xFFFFFFFFu));
   zs.next_out = dst;
@@ -91,10 +113,12 @@ Byte inflateExactly(const Byte* src, std::size_t srcLen, Byte* dst, Cardinal wan
   do r = inflate(&zs, Z_FINISH);
   while (r == Z_OK && zs.avail_out > 0 && zs.avail_in > 0);
   const uLong out = zs.total_out;
-  inflateEnd(&zs);
   if (r == Z_NEED_DICT || (r < 0 && r != Z_BUF_ERROR)) return kEvdException;
   return out == want ? kEvdOk : kEvdSegmentShort;
 }
+
+Byte readChunk(TStream& in, CEventMngr& player, Cardinal remain, Cardinal& appended,
+               SChunkReader& rd);
 
 std::u16string fileNameOf(const std::string& path) {
   return utf8ToUtf16(std::filesystem::path(path).filename().string());
@@ -260,11 +284,12 @@ Byte readEventDataZ(TStream& in, CEventMngr* player, TProgressDlg* dlg, bool che
 Byte readEventChunks(TStream& in, CEventMngr& player, Cardinal toRead, Cardinal& bytesRead,
                      TProgressDlg* dlg) {
   bytesRead = 0;
+  SChunkReader rd;
   while (toRead > 0) {
     processPendingMessages();
     const std::int64_t pos = in.position();
     Cardinal appended = 0;
-    if (const Byte r = readEventChunk(in, player, toRead, appended)) {
+    if (const Byte r = readChunk(in, player, toRead, appended, rd)) {
       in.seek(pos);
       return r;
     }
@@ -276,6 +301,17 @@ Byte readEventChunks(TStream& in, CEventMngr& player, Cardinal toRead, Cardinal&
 }
 
 Byte readEventChunk(TStream& in, CEventMngr& player, Cardinal remain, Cardinal& appended) {
+  SChunkReader rd;
+  return readChunk(in, player, remain, appended, rd);
+}
+
+namespace {
+
+// One chunk through the shared reader: the stored bytes into its buffer, decoded straight into
+// the stream's end segment where the chunk fits there (else through the decode buffer and
+// writeDataEx), and added to the stream only once decoded whole.
+Byte readChunk(TStream& in, CEventMngr& player, Cardinal remain, Cardinal& appended,
+               SChunkReader& rd) {
   appended = 0;
   SZbevHeader h;
   if (!readRecord(in, h)) return kEvdReadShort;
@@ -288,26 +324,43 @@ Byte readEventChunk(TStream& in, CEventMngr& player, Cardinal remain, Cardinal& 
   if (h.method != kMethodZlib && h.method != kMethodLh5) return kEvdBadMethod;
   const std::uint64_t stored = std::uint64_t(h.size) - 20;
   if (stored > std::uint64_t(remaining(in))) return kEvdReadShort;
-  std::unique_ptr<Byte[]> src(new (std::nothrow) Byte[stored ? std::size_t(stored) : 1]);
-  std::unique_ptr<Byte[]> out(new (std::nothrow) Byte[h.uncompressed]);
-  if (!src || !out) return kEvdNoMemory;
-  if (!in.readAll(src.get(), std::size_t(stored))) return kEvdReadShort;
+  try {
+    if (rd.stored.size() < std::max<std::uint64_t>(stored, 1))
+      rd.stored.resize(std::size_t(std::max<std::uint64_t>(stored, 1)));
+  } catch (const std::bad_alloc&) {
+    return kEvdNoMemory;
+  }
+  if (!in.readAll(rd.stored.data(), std::size_t(stored))) return kEvdReadShort;
+  // The room appendSpan makes is the segment the append would have added anyway.
+  Byte* const inPlace = player.appendSpan(h.uncompressed);
+  try {
+    if (inPlace == nullptr && rd.decoded.size() < h.uncompressed) rd.decoded.resize(h.uncompressed);
+  } catch (const std::bad_alloc&) {
+    return kEvdNoMemory;
+  }
+  Byte* const out = inPlace != nullptr ? inPlace : rd.decoded.data();
   Byte decoded;
   if (h.method == kMethodLh5)
-    decoded = lh5Decompress(src.get(), std::size_t(stored), out.get(), h.uncompressed) == 0
+    decoded = lh5Decompress(rd.stored.data(), std::size_t(stored), out, h.uncompressed) == 0
                   ? Byte(kEvdOk)
                   : Byte(kEvdSegmentShort);
   else
-    decoded = inflateExactly(src.get(), std::size_t(stored), out.get(), h.uncompressed);
+    decoded = inflateExactly(rd, rd.stored.data(), std::size_t(stored), out, h.uncompressed);
   if (decoded != kEvdOk) return decoded;
-  try {
-    if (player.writeDataEx(out.get(), h.uncompressed) != h.uncompressed) return kEvdNotAppended;
-  } catch (...) {
-    return kEvdException;
+  if (inPlace != nullptr) {
+    player.commitAppend(h.uncompressed);
+  } else {
+    try {
+      if (player.writeDataEx(out, h.uncompressed) != h.uncompressed) return kEvdNotAppended;
+    } catch (...) {
+      return kEvdException;
+    }
   }
   appended = h.uncompressed;
   return kEvdOk;
 }
+
+}  // namespace
 
 Byte readDocEventData(TStream& in, CEventMngr* player, TProgressDlg* dlg) {
   const std::int64_t start = in.position();

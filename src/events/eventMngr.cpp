@@ -149,6 +149,18 @@ Cardinal CEventMngr::writeData(Cardinal offset, const void* src, Cardinal count)
   return n + segments[seg + 1]->writeData(p + first, 0, count - first);
 }
 
+Byte* CEventMngr::appendSpan(Cardinal count) {
+  if (count == 0 || count > unitLen) return nullptr;
+  const std::uint64_t end = std::uint64_t(curLength) + count;
+  if (!ensureRoom(count) || end >= limitLen) return nullptr;
+  Cardinal seg, inner;
+  getSegPos(curLength, seg, inner);
+  if (std::uint64_t(inner) + count > unitLen || seg >= segments.size()) return nullptr;
+  CMemSeg& s = *segments[seg];
+  if (!s.isValid() || std::uint64_t(inner) + count > s.length) return nullptr;
+  return s.buffer.get() + inner;
+}
+
 Cardinal CEventMngr::writeDataEx(Cardinal offset, const void* src, Cardinal count) {
   const auto* p = static_cast<const Byte*>(src);
   Cardinal total = 0;

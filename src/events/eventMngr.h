@@ -134,6 +134,12 @@ class CEventMngr {
   Cardinal writeDataEx(const void* src, Cardinal count) {
     return writeDataEx(curLength, src, count);
   }
+  // Where count bytes (1..unitLen) appended at the stream's end can be written in place: the
+  // address inside the end's segment, with the room writeData would make; nullptr where they
+  // would cross into the next segment or writeData would refuse them. commitAppend then adds
+  // that many bytes written there to the stream.
+  Byte* appendSpan(Cardinal count);
+  void commitAppend(Cardinal count) { curLength += count; }
   // 0 unless the range lies within curLength.
   Cardinal readData(Cardinal offset, void* dst, Cardinal count) const;
   Cardinal readDataEx(Cardinal offset, void* dst, Cardinal count) const;
