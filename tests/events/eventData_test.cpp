@@ -220,6 +220,70 @@ TEST(EventData, HostileContainersAreRefused) {
   }
 }
 
+// Chunks cut at other lengths than the writer's: a chunk that fits in the stream's end segment
+// is decoded there, one that crosses into the next segment goes through a buffer; the stream
+// comes back byte for byte either way, and a damaged last chunk (of either kind) adds nothing.
+TEST(EventData, ChunksCrossingSegmentsLoadByteForByte) {
+  RecorderFixture f;
+  addInfoEvent(f.rec, 150000);
+  const Cardinal total = f.rec.topEventPos;
+  TMemoryStream written;
+  ASSERT_EQ(writeEventData(written, f.rec, -1, -1, nullptr), kEvdOk);
+  const std::vector<Byte> data = streamBytes(f.rec, total);
+  struct Row {
+    std::vector<Cardinal> cuts;  // chunk lengths; the last takes the rest
+    bool damageLast;
+  };
+  for (const Row& row : {Row{{65536, 65536}, false}, Row{{40000, 40000, 40000}, false},
+                         Row{{100, 65536, 30000}, false}, Row{{40000, 40000, 40000}, true},
+                         Row{{65536, 65536}, true}}) {
+    TMemoryStream mem;
+    mem.writeAll(written.bytes().data(), 56);
+    std::vector<Cardinal> lengths;
+    Cardinal at = 0;
+    for (const Cardinal c : row.cuts) {
+      lengths.push_back(c);
+      at += c;
+    }
+    lengths.push_back(total - at);
+    Cardinal offset = 0, good = 0;
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+      const Cardinal n = lengths[k];
+      uLongf z = compressBound(n);
+      std::vector<Byte> packed(z + 4, 0);
+      ASSERT_EQ(compress2(packed.data(), &z, data.data() + offset, n, 1), Z_OK);
+      const bool last = k + 1 == lengths.size();
+      // A damaged chunk ends its zlib stream early: it decodes fewer bytes than it announces.
+      const Cardinal stored = last && row.damageLast ? Cardinal(z) / 2 : Cardinal(z);
+      const Cardinal padded = (stored + 3) & ~3u;
+      Byte head[28] = {'Z', 'B', 'E', 'V'};
+      const Cardinal size = padded + 20;
+      std::memcpy(head + 4, &size, 4);
+      std::memcpy(head + 8, &offset, 4);
+      std::memcpy(head + 12, &n, 4);
+      std::memcpy(head + 16, &stored, 4);
+      head[20] = 1;
+      mem.writeAll(head, 28);
+      mem.writeAll(packed.data(), padded);
+      if (!(last && row.damageLast)) good += n;
+      offset += n;
+    }
+    const Cardinal count = Cardinal(lengths.size());
+    std::memcpy(mem.bytes().data() + 40, &count, 4);
+    Player p;
+    mem.seek(0);
+    const Byte r = readEventData(mem, &p.m, nullptr, true);
+    if (row.damageLast) {
+      EXPECT_NE(r, kEvdOk);
+    } else {
+      EXPECT_EQ(r, kEvdOk);
+    }
+    ASSERT_EQ(p.m.curLength, good) << lengths.size() << " chunks";
+    EXPECT_TRUE(streamBytes(p.m, good) == std::vector<Byte>(data.begin(), data.begin() + good))
+        << lengths.size() << " chunks, damaged " << row.damageLast;
+  }
+}
+
 TEST(EventData, ThumbnailChunkIsSkippedAndCheckedFirst) {
   RecorderFixture f;
   addInfoEvent(f.rec, 20);
