@@ -2,6 +2,7 @@
 // levels, the conversion of a first-generation document, the binding of the older managers to
 // the pen renderers and stroke, the coordinate maps between paper, layer and layer mask, and
 // the entry points that create, start and free the event player.
+#include <mutex>
 #include <new>
 
 #include "document/paper.h"
@@ -63,6 +64,9 @@ bool TPaper::switchPaintLevel(Integer ALevel) {
 }
 
 void TPaper::changePaintModeKX1toKX2() {
+  // The merge thread may be walking the layers meanwhile: the level and the alpha change
+  // between its walks, never under one.
+  const std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
   switchPaintLevel(PAINT_LEVEL_kX2);
   createUndoMngr();
   for (Integer i = 0; i < getLayerCount(); ++i) getLayer(i)->fillAlpha(255);

@@ -2,6 +2,7 @@
 // copy of the replayed events, named after the event file in the output folder, then the end
 // of the run with 8 (everything written) or 9 (a result could not be written).
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "core/MyStream.h"
@@ -31,6 +32,9 @@ bool TEventPlayback::renderEventEnd(bool zvs) {
   // An empty output folder means the event file's own folder.
   const std::string dir = s.renderOutputDir.empty() ? folderOfFile(eventPath) : s.renderOutputDir;
   const std::string base = buildFilePath(dir, getBareFileName(eventPath));
+  // The merge thread may still be compositing parts out of view into the same merged image:
+  // it waits while the picture is made and written, so that no file gets a half-drawn image.
+  std::unique_lock<std::recursive_mutex> composing(doc.CompositeLock());
   doc.UpdateVRAM(true);
   TTC& vram = *doc.VRAM();
   bool ok = true;
@@ -68,6 +72,7 @@ bool TEventPlayback::renderEventEnd(bool zvs) {
     writeResult(base + ".png",
                 [&](const std::string& p) { return FWindow.savePaperPng(p, vram) == 0; });
   }
+  composing.unlock();
   if (s.renderTxt) {
     writeResult(base + ".txt", [&](const std::string& p) {
       const std::vector<Byte> text = renderStatisticsText(m_info);

@@ -2,12 +2,8 @@
 // size with their undo, the memory question, and a turn that fails part-way.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "document/paper.h"
@@ -214,18 +210,11 @@ TEST(PaperCanvas, ATurnFailingPartWayLeavesTheDocumentAsItWas) {
 TEST(PaperCanvas, AQuarterTurnWaitsForARunningComposite) {
   CanvasDoc c(64, 40);
   const CBlockVMTC* const unturned = c.p.getLayer(0)->Image();
-  std::atomic<bool> held{false}, turnedWhileHeld{true};
-  std::thread walk([&] {
-    const std::lock_guard<std::recursive_mutex> lock(c.p.CompositeLock());
-    held = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    turnedWhileHeld = c.p.getLayer(0)->Image() != unturned;
-  });
-  while (!held) std::this_thread::yield();
-  const bool turned = c.p.EventEditRotateAll(c.p.FlowImage(), true, true);
-  walk.join();
+  bool turned = false;
+  EXPECT_FALSE(test::changedUnderARunningComposite(
+      c.p, [&] { turned = c.p.EventEditRotateAll(c.p.FlowImage(), true, true); },
+      [&] { return c.p.getLayer(0)->Image() != unturned; }));
   EXPECT_TRUE(turned);
-  EXPECT_FALSE(turnedWhileHeld);
   EXPECT_EQ(c.p.PaperSize(), (sSize{40, 64}));
 }
 

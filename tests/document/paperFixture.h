@@ -2,10 +2,15 @@
 // window the tests control, and a document made with them.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/sparseImageFixture.h"
@@ -573,6 +578,24 @@ inline bool sameImage(const TMTC& a, const TMTC& b, Integer* fx = nullptr, Integ
         << (a).getColor(std::max(fx, 0), std::max(fy, 0)) << " vs "         \
         << (b).getColor(std::max(fx, 0), std::max(fy, 0));                  \
   } while (0)
+
+// Runs `act` on this thread while another holds the document's composite lock for a while, as
+// the merge thread's walk does; answers whether `changed` already saw the change just before
+// that thread let go (a change made under a running walk).
+inline bool changedUnderARunningComposite(TPaper& p, const std::function<void()>& act,
+                                          const std::function<bool()>& changed) {
+  std::atomic<bool> held{false}, seen{false};
+  std::thread walk([&] {
+    const std::lock_guard<std::recursive_mutex> lock(p.CompositeLock());
+    held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    seen = changed();
+  });
+  while (!held) std::this_thread::yield();
+  act();
+  walk.join();
+  return seen;
+}
 
 }  // namespace test
 }  // namespace vg

@@ -477,7 +477,10 @@ TEST(PaintLevels, StartCloseSwitchAndConvert) {
   EXPECT_FALSE(d.paper->isUsingNewUndo());
   EXPECT_TRUE(d.paper->isPaintLevelkX1());
   d.paper->getLayer(0)->fillAlpha(0);
-  d.paper->changePaintModeKX1toKX2();
+  // The merge thread may be walking the layers: the alpha changes between its walks.
+  EXPECT_FALSE(test::changedUnderARunningComposite(
+      *d.paper, [&] { d.paper->changePaintModeKX1toKX2(); },
+      [&] { return (d.paper->getLayer(0)->Image()->getColor(5, 5) >> 24) != 0; }));
   EXPECT_EQ(d.paper->getActPaintLevel(), PAINT_LEVEL_kX2);
   ASSERT_TRUE(d.paper->isUsingNewUndo());
   EXPECT_EQ(d.paper->getUndoMngr()->getUndoCnt(), 0);
