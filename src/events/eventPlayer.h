@@ -402,6 +402,8 @@ class CEventPlayer : public CEventMngr {
   bool playTextAttrStatus();
   bool playTextCharStatus();
   bool playLayerStatus();
+  // The w x h pixels of a pasted layer, stored from stream offset at, copied into ld at dst.
+  bool readPastedPixels(CLayerData& ld, Cardinal at, Integer w, Integer h, TPoint dst);
   bool playSelectShape(Byte code, const std::vector<Byte>& body);
   bool playSelectCmd(Byte code, const std::vector<Byte>& body);
   bool playSelectName(Byte code, const std::vector<Byte>& body);

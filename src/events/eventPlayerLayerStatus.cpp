@@ -1,6 +1,8 @@
 // The layer-status packets a paste of layers or of a text layer collects before its own packet:
 // text characters (0/96) into the pending text list, and pasted layers (0/97) into the pending
 // layer list; and the text-layer paste (4/72) that takes the text list over.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -95,15 +97,19 @@ bool CEventPlayer::playTextCharStatus() {
 }
 
 bool CEventPlayer::playLayerStatus() {
-  std::vector<Byte> body;
   const Cardinal start = playTopPos;
-  if (!readPacketBody({0, 97}, body)) return false;
+  const std::int64_t len = getPacketLength({0, 97}, start);
+  if (len < 0) return false;
   auto fail = [&] {
     playTopPos = start;
     return false;
   };
   // The fixed 72-byte head comes first: a shorter packet is refused before any field is read.
-  if (body.size() < 72) return fail();
+  // Only the head, name and text block are read into memory here; the pixels go from the
+  // stream straight into the layer's blocks.
+  if (len < 72) return fail();
+  std::vector<Byte> body(72);
+  if (readDataEx(start, body.data(), 72) != 72) return fail();
   const Byte* p = body.data();
   const Integer w = fieldAt<Integer>(p, 2), h = fieldAt<Integer>(p, 6);
   const Word nameLen = fieldAt<Word>(p, 16);
@@ -125,7 +131,11 @@ bool CEventPlayer::playLayerStatus() {
   const std::size_t textBytes = type == ltText ? 40 : 0;
   // Every part inside the payload, and the copied rectangle inside the layer image.
   const std::uint64_t need = 72 + std::uint64_t(nameLen) + textBytes + imageBytes;
-  if (need > body.size()) return fail();
+  if (need > std::uint64_t(len)) return fail();
+  const Cardinal headBytes = Cardinal(72 + nameLen + textBytes);
+  body.resize(headBytes);
+  if (readDataEx(start + 72, body.data() + 72, headBytes - 72) != headBytes - 72) return fail();
+  p = body.data();
   if (imageBytes != 0) {
     if (w <= 0 || h <= 0 || std::uint64_t(w) * std::uint64_t(h) * 4 != imageBytes) return fail();
     if (at.x < 0 || at.y < 0 || std::int64_t(at.x) + w > size.x || std::int64_t(at.y) + h > size.y)
@@ -137,16 +147,7 @@ bool CEventPlayer::playLayerStatus() {
   if (!ld->createLayer(size.x, size.y, std::max(preview.x, preview.y), TLayerMode(mode),
                        eLayerType(type)))
     return fail();
-  if (imageBytes != 0) {
-    TMTC img(w, h);
-    if (!img.isEnable()) return fail();
-    const Byte* px = p + 72 + nameLen + textBytes;
-    const std::size_t row = std::size_t(w) * 4;
-    for (Integer y = 0; y < h; ++y) std::memcpy(img.seek(0, y), px + std::size_t(y) * row, row);
-    sBox box{0, 0, w, h};
-    TPoint dst = at;
-    if (!ld->bltFrom(&img, &dst, &box, 255)) return fail();
-  }
+  if (imageBytes != 0 && !readPastedPixels(*ld, start + headBytes, w, h, at)) return fail();
   ld->setViewPos(view);
   ld->setViewSize(m_paper.PaperSize());
   ld->setOpacity(opacity);
@@ -178,6 +179,30 @@ bool CEventPlayer::playLayerStatus() {
   m_layerListStat.push_back(std::move(ld));
   cache.layerListStat = &m_layerListStat;
   evEnbStat.set(enbPasteLayers);
+  playTopPos = start + Cardinal(len);
+  return true;
+}
+
+bool CEventPlayer::readPastedPixels(CLayerData& ld, Cardinal at, Integer w, Integer h, TPoint dst) {
+  // What CLayerData::bltFrom of the whole w x h picture at 255 does, a band of block rows at a
+  // time: the bands end where the destination's block rows end, so every block meets the same
+  // pieces as in one copy of the whole, and the picture is never held whole.
+  CBlockVMTC* image = ld.Image();
+  if (image == nullptr) return false;
+  const Integer unit = image->BLOCK_UNIT;
+  TMTC band(w, std::min(h, unit));
+  if (!band.isEnable()) return false;
+  const Cardinal row = Cardinal(w) * 4;
+  for (Integer y0 = 0; y0 < h;) {
+    const Integer n = std::min(h - y0, unit - ((dst.y + y0) & image->BLOCK_UNIT_MASK));
+    for (Integer y = 0; y < n; ++y)
+      if (readDataEx(at + Cardinal(y0 + y) * row, band.seek(0, y), row) != row) return false;
+    TPoint d{dst.x, dst.y + y0};
+    sBox box{0, 0, w, n};
+    if (!image->bltFrom(&band, &d, &box, 255)) return false;
+    y0 += n;
+  }
+  ld.updateMipmapCaches(sBox{dst.x, dst.y, w, h}, true);
   return true;
 }
 

@@ -212,6 +212,33 @@ TEST(EventLayerReplay, LayerCommandsReplayStepByStep) {
   });
 }
 
+// A pasted layer whose pixels start off a block row and run over several of them: replay copies
+// them into the blocks a band of block rows at a time.
+TEST(EventLayerReplay, PastedLayersOverSeveralBlockRowsReplayWhole) {
+  recordAndReplay(
+      {
+          {"add",
+           [](ReplayDoc& d) {
+             return d.paper->eventLayerAdd(flowOf(d), 1, 100, 90, LM_STD, 255, true, true);
+           }},
+          {"paste into layer",
+           [](ReplayDoc& d) {
+             auto img = rampImage(70, 75);
+             return d.paper->eventLayerPaste(flowOf(d), 1, img.get(), nullptr, "", true);
+           }},
+          {"move", [](ReplayDoc& d) { return d.paper->eventLayerMove(flowOf(d), 1, 3, 5, true); }},
+          {"paste layers",
+           [](ReplayDoc& d) {
+             CLayerMngr::TLayerList list;
+             auto ld = std::make_unique<CLayerData>(0, false);
+             if (!ld->createLayer(d.paper->getLayer(1))) return false;
+             list.push_back(std::move(ld));
+             return d.paper->EventPasteLayers(list, d.paper->ActiveLayer(), true);
+           }},
+      },
+      100, 90);
+}
+
 TEST(EventLayerReplay, SetMaskAndClippingCommandsReplayStepByStep) {
   recordAndReplay({
       {"draw 0", [](ReplayDoc& d) { return drawOn(d, 0, 6, 6); }},
