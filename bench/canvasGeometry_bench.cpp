@@ -2,7 +2,8 @@
 // canvas with every block committed and with one block in ten committed, beside OpenCV's quarter
 // turn of the same dense pixels; canvas resize and crop beside a memcpy of the committed bytes;
 // the undo and redo of a resize and a crop (which exchange lists and copy no pixel). Resize and
-// crop count the minor page faults of their timed commands (faults, per round).
+// crop time the memcpy in every round beside the command and report the per-round ratio
+// (over_memcpy: median, _lo, _hi) and the minor page faults of their timed commands.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -95,45 +96,78 @@ void undoAndDrop(TPaper& p) {
   p.disposeRedo();
 }
 
+// The peer of resize and crop: a memcpy of the committed bytes into a buffer written before,
+// timed in every round beside our command (the machine is shared, so a peer timed in separate
+// rounds swings too widely to judge a ratio). The order of the two alternates by round.
+struct PeerRounds {
+  explicit PeerRounds(std::uint64_t n) : a(n, 1), b(n, 2) {}
+  template <class F>
+  void round(F&& ours) {
+    const bool peerFirst = (ratio.size() & 1) != 0;
+    if (peerFirst) peer();
+    const double f0 = vgbench::threadMinorFaults();
+    const double t0 = vgbench::threadSeconds();
+    vgbench::mark("begin");
+    ours();
+    vgbench::mark("end");
+    const double t = vgbench::threadSeconds() - t0;
+    faults.push_back(vgbench::threadMinorFaults() - f0);
+    if (!peerFirst) peer();
+    ratio.push_back(t / peerSeconds);
+    oursMs.push_back(t * 1e3);
+    peerMs.push_back(peerSeconds * 1e3);
+  }
+  void peer() {
+    const double t0 = vgbench::threadSeconds();
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+    peerSeconds = vgbench::threadSeconds() - t0;
+  }
+  void report(benchmark::State& state) const {
+    vgbench::reportSpread(state, "over_memcpy", ratio);
+    vgbench::reportSpread(state, "ours_ms", oursMs);
+    vgbench::reportSpread(state, "memcpy_ms", peerMs);
+    vgbench::reportSpread(state, "faults", faults);
+    state.counters["MB"] = double(a.size()) / 1048576.0;
+  }
+  std::vector<Byte> a, b;
+  double peerSeconds = 0;
+  std::vector<double> ratio, oursMs, peerMs, faults;
+};
+
 // Resize and crop, each followed by its undo so that every round starts from the same
 // document; the plain pass times the step, the undo pass the undo and redo alone.
 void BM_Resize2(benchmark::State& state) {
   auto p = makeCanvasDoc(true);
+  PeerRounds rounds(committedBytes(*p));
   p->eventEditResize2(p->FlowImage(), kW + 100, kH + 60, pgtC, 3, true);
   undoAndDrop(*p);
-  double faults = 0;
   for (auto _ : state) {
-    vgbench::mark("begin");
-    const double f0 = vgbench::threadMinorFaults();
-    p->eventEditResize2(p->FlowImage(), kW + 100, kH + 60, pgtC, 3, true);
-    faults += vgbench::threadMinorFaults() - f0;
-    vgbench::mark("end");
+    rounds.round([&] { p->eventEditResize2(p->FlowImage(), kW + 100, kH + 60, pgtC, 3, true); });
     state.PauseTiming();
     undoAndDrop(*p);
     state.ResumeTiming();
   }
-  state.counters["faults"] = faults / double(state.iterations());
+  rounds.report(state);
 }
-BENCHMARK(BM_Resize2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Resize2)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_Crop2(benchmark::State& state) {
   auto p = makeCanvasDoc(true);
+  PeerRounds rounds(committedBytes(*p));
   p->eventEditCrop2(p->FlowImage(), 0, sBox{50, 40, kW - 100, kH - 80}, true, 1);
   undoAndDrop(*p);
-  double faults = 0;
   for (auto _ : state) {
-    vgbench::mark("begin");
-    const double f0 = vgbench::threadMinorFaults();
-    p->eventEditCrop2(p->FlowImage(), 0, sBox{50, 40, kW - 100, kH - 80}, true, 1);
-    faults += vgbench::threadMinorFaults() - f0;
-    vgbench::mark("end");
+    rounds.round([&] {
+      p->eventEditCrop2(p->FlowImage(), 0, sBox{50, 40, kW - 100, kH - 80}, true, 1);
+    });
     state.PauseTiming();
     undoAndDrop(*p);
     state.ResumeTiming();
   }
-  state.counters["faults"] = faults / double(state.iterations());
+  rounds.report(state);
 }
-BENCHMARK(BM_Crop2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Crop2)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_ResizeUndoRedo(benchmark::State& state) {
   auto p = makeCanvasDoc(true);

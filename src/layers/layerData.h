@@ -193,6 +193,13 @@ class CLayerData : public ILayerAttr {
   void updateMipmapCaches(const sBox& ABox, bool AShrinkMemory);
   // Right and bottom exclusive.
   void updateMipmapCaches(const TRect& updateRect, bool AShrinkMemory);
+  // The block image src copied into level 0 at ADstPos (CBlockVMTC::copyArea of all of it,
+  // clipped), then, with AShrink, the uniform committed blocks of level 0 given back
+  // (shrinkMemory(false)), then updateMipmapCaches(false): done a band of block rows at a time,
+  // while the band is in the cache. copyImageWithLevelsPlain is the three whole passes, the
+  // reference it is tested against.
+  void copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShrink);
+  void copyImageWithLevelsPlain(CBlockVMTC* src, TPoint ADstPos, bool AShrink);
   // Exact bounds of the pixels that differ from the transparent background.
   bool findRect(psRect ARect);
   // Bounds of the mask values that differ from the mask's default value.

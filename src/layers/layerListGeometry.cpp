@@ -269,18 +269,17 @@ std::unique_ptr<CLayerMngr> makeResizeLayerEx(const CLayerMngr* ASrc, TPoint AOf
           insertEntry(list, i, grow ? ux1 - ux0 : S.x, grow ? uy1 - uy0 : S.y, L, &type);
       if (type == ltRaster) {
         N->clearImage();
-        if (CBlockVMTC* img = L->Image(); img != nullptr) {
-          TPoint dp{static_cast<Integer>(r.x0 - ux0), static_cast<Integer>(r.y0 - uy0)};
-          sBox box{0, 0, img->Width(), img->Height()};
-          N->Image()->copyArea(img, &dp, &box);
-        }
+        if (CBlockVMTC* img = L->Image(); img != nullptr)
+          N->copyImageWithLevels(
+              img, {static_cast<Integer>(r.x0 - ux0), static_cast<Integer>(r.y0 - uy0)}, false);
+        else
+          N->updateMipmapCaches(false);
         N->setViewPos({static_cast<Integer>(-o.x - ux0), static_cast<Integer>(-o.y - uy0)});
         N->setViewSize(S);
         if (AVersion == 0)
           N->setCaption(L->Caption());
         else
           N->copyAttr(L, true);
-        N->updateMipmapCaches(false);
         N->resizePreview(list.PreviewSize().x, list.PreviewSize().y);
         N->updatePreview();
       } else if (type == ltText) {
@@ -313,21 +312,23 @@ std::unique_ptr<CLayerMngr> makeResizeLayer(const CLayerMngr* ASrc, const sBox& 
       CLayerData* N = insertEntry(list, i, S.x, S.y, L, &type);
       if (type == ltRaster) {
         N->clearImage();
+        bool copied = false;
         if (CBlockVMTC* img = L->Image(); img != nullptr) {
           const i64 x = -i64{B.x} - L->ViewPos().x, y = -i64{B.y} - L->ViewPos().y;
           // A window that misses the image copies nothing.
           if (x < S.x && y < S.y && x + img->Width() > 0 && y + img->Height() > 0) {
-            TPoint dp{static_cast<Integer>(x), static_cast<Integer>(y)};
-            sBox box{0, 0, img->Width(), img->Height()};
-            N->Image()->copyArea(img, &dp, &box);
+            N->copyImageWithLevels(img, {static_cast<Integer>(x), static_cast<Integer>(y)}, true);
+            copied = true;
           }
         }
-        N->Image()->shrinkMemory(false);
+        if (!copied) {
+          N->Image()->shrinkMemory(false);
+          N->updateMipmapCaches(false);
+        }
         if (AFlag == 0)
           N->setCaption(L->Caption());
         else
           N->copyAttr(L, true);
-        N->updateMipmapCaches(false);
         N->resizePreview(list.PreviewSize().x, list.PreviewSize().y);
         N->updatePreview();
       } else if (type == ltText) {

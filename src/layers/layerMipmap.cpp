@@ -5,6 +5,7 @@
 // uniform block only passes its colour down (or gives its memory back), so painting a small
 // area costs a handful of block reductions however large the layer is.
 #include <algorithm>
+#include <cstdint>
 
 #include "core/halfReduce.h"
 #include "layers/layerData.h"
@@ -59,6 +60,39 @@ void CLayerData::updateMipmapCaches(const TRect& updateRect, bool AShrinkMemory)
       dst->shrinkMemory(&lr, true);
     }
   }
+}
+
+void CLayerData::copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShrink) {
+  // Each of the three steps works on one destination block alone, and the bands end where
+  // block rows do: the blocks and bytes are those of the whole passes, but the band just
+  // written is still in the cache when its blocks are compared and reduced.
+  CBlockVMTC* dst = imageTC;
+  if (dst == nullptr || src == nullptr) return;
+  const Integer E = dst->BLOCK_UNIT, W = dst->Width(), H = dst->Height();
+  const std::int64_t top = ADstPos.y, bottom = std::int64_t{ADstPos.y} + src->Height();
+  for (Integer y0 = 0; y0 < H; y0 += E) {
+    const Integer y1 = std::min(H, y0 + E);
+    const std::int64_t from = std::max<std::int64_t>(y0, top);
+    const std::int64_t to = std::min<std::int64_t>(y1, bottom);
+    if (from < to) {
+      TPoint at{ADstPos.x, static_cast<Integer>(from)};
+      sBox box{0, static_cast<Integer>(from - top), src->Width(), static_cast<Integer>(to - from)};
+      dst->copyArea(src, &at, &box);
+    }
+    if (AShrink) {
+      const sRect band{0, y0, W, y1};
+      dst->shrinkMemory(&band, false);
+    }
+    updateMipmapCaches(TRect{0, y0, W, y1}, false);
+  }
+}
+
+void CLayerData::copyImageWithLevelsPlain(CBlockVMTC* src, TPoint ADstPos, bool AShrink) {
+  if (imageTC == nullptr || src == nullptr) return;
+  sBox box{0, 0, src->Width(), src->Height()};
+  imageTC->copyArea(src, &ADstPos, &box);
+  if (AShrink) imageTC->shrinkMemory(false);
+  updateMipmapCaches(false);
 }
 
 bool CLayerData::findRect(psRect ARect) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "core/halfReduce.h"
@@ -110,6 +111,56 @@ TEST(LayerMipmap, CopyFromShrunkMatchesCopyThenShrink) {
     ASSERT_TRUE(fast->copyFromShrunk(&src, &at1, &box1));
     ASSERT_TRUE(plain->copyFromShrunkPlain(&src, &at2, &box2));
     EXPECT_TRUE(sameLevels(*fast, *plain));
+  }
+}
+
+// The banded copy of a layer image with its levels against the three whole passes, over
+// sources of noisy, uniform committed and uncommitted blocks, into blank and painted layers
+// larger and smaller than the source, at offsets on and off the block grid and past each edge.
+TEST(LayerMipmap, BandedCopyWithLevelsMatchesTheWholePasses) {
+  struct Case {
+    sSize dst;
+    TPoint at;
+  };
+  const Case kCases[] = {{{150, 100}, {0, 0}},    {{200, 160}, {18, 30}}, {{200, 160}, {32, 64}},
+                         {{90, 70}, {-50, -40}},  {{90, 70}, {-32, 5}},   {{120, 50}, {40, 7}},
+                         {{100, 100}, {-150, 0}}, {{64, 64}, {0, 100}}};
+  const Cardinal kValues[] = {0xFF336699u, 0x00336699u, 0x00FFFFFFu, 0u};
+  for (int round = 0; round < 2 * int(std::size(kCases)); ++round) {
+    const Case& c = kCases[round / 2];
+    const bool painted = round % 2 == 1;
+    SCOPED_TRACE(round);
+    std::mt19937 rng{unsigned(round) + 11u};
+    auto src = blankLayer(150, 100);
+    CBlockVMTC* s = src->Image();
+    for (Integer k = 0; k < s->getBlockCount(); ++k) {
+      psBlockPack b = s->getBlockBase() + k;
+      const unsigned kind = rng() % 4;
+      const Cardinal v = kValues[rng() % 4];
+      if (kind == 0) {
+        b->bgCol.setWord(v);
+        continue;
+      }
+      ASSERT_TRUE(s->commitBlock(b));
+      auto* px = static_cast<Cardinal*>(b->vAddr);
+      for (Cardinal j = 0; j < b->vLength / 4; ++j) px[j] = kind == 1 ? v : Cardinal(rng());
+    }
+    src->updateMipmapCaches(false);
+    for (const bool shrink : {false, true}) {
+      auto fast = blankLayer(c.dst.x, c.dst.y);
+      auto plain = blankLayer(c.dst.x, c.dst.y);
+      if (painted)
+        for (int i = 0; i < 300; ++i) {
+          const Integer x = Integer(rng() % Cardinal(c.dst.x));
+          const Integer y = Integer(rng() % Cardinal(c.dst.y));
+          const Cardinal v = Cardinal(rng());
+          fast->Image()->setPixel(x, y, v);
+          plain->Image()->setPixel(x, y, v);
+        }
+      fast->copyImageWithLevels(s, c.at, shrink);
+      plain->copyImageWithLevelsPlain(s, c.at, shrink);
+      EXPECT_TRUE(sameLevels(*fast, *plain)) << "shrink " << shrink;
+    }
   }
 }
 
