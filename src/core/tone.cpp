@@ -403,7 +403,6 @@ __attribute__((target("avx2"))) void toneRowAVX2(const ToneRowGeometry& g, Integ
   const __m256i wMax = _mm256_set1_epi32(g.W - 1), hMax = _mm256_set1_epi32(g.H - 1);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i vstep = _mm256_set1_epi32(g.step), vorg = _mm256_set1_epi32(g.origin);
-  const __m256i three = _mm256_set1_epi32(3), ff = _mm256_set1_epi32(255);
   alignas(32) std::int32_t vals[8];
   for (Integer j0 = 0; j0 < w; j0 += 8) {
     const __m256i xi = _mm256_add_epi32(_mm256_set1_epi32(x + j0), lanes);
@@ -450,16 +449,11 @@ __attribute__((target("avx2"))) void toneRowAVX2(const ToneRowGeometry& g, Integ
     __m256i Y = _mm256_blendv_epi8(posY, negY, yyNeg);
     X = _mm256_min_epi32(_mm256_max_epi32(X, izero), wMax);
     Y = _mm256_min_epi32(_mm256_max_epi32(Y, izero), hMax);
-    // Each byte is read as the top byte of the four-byte word ending at it (the low byte of the
-    // word starting at it for the first three bytes of the tile): every word lies in the tile.
+    // The tile bytes read one by one (a gather waits longer on these processors).
     const __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(Y, vstep), X), vorg);
-    const __m256i from = _mm256_max_epi32(_mm256_sub_epi32(at, three), izero);
-    const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(g.lo), from, 1);
-    const __m256i shift = _mm256_slli_epi32(_mm256_sub_epi32(at, from), 3);
-    const __m256i bytes = _mm256_and_si256(_mm256_srlv_epi32(words, shift), ff);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(vals), _mm256_sub_epi32(ff, bytes));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(vals), at);
     const Integer n = std::min<Integer>(8, w - j0);
-    for (Integer l = 0; l < n; ++l) out[j0 + l] = Byte(vals[l]);
+    for (Integer l = 0; l < n; ++l) out[j0 + l] = Byte(255 - g.lo[vals[l]]);
   }
 }
 #endif
