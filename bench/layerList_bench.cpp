@@ -1,14 +1,16 @@
 // The layer list over 10,000 layers (sets nested four deep, every other set collapsed, half
 // the layers selected) in a 210 x 600 list, in lvListM and lvText: a row scroll, a page scroll
 // and a repaint after a visibility change, each redrawing the rows and painting the list
-// offscreen, and a drag over the rows; beside it a QListView of 10,000 names scrolled a row and
-// a page. Goals: a scroll or repaint within a 16 ms frame at the 99th percentile, a drag move
+// offscreen, and a drag over the rows (each move repaints the shown list at once, through its
+// window's backing store, as in the program); beside it a QListView of 10,000 names scrolled a row
+// and a page. Goals: a scroll or repaint within a 16 ms frame at the 99th percentile, a drag move
 // within 8.3 ms. The 99th percentile of the wall time is reported as the counter p99_ms, that of
 // the thread's processor time as cpu_p99_ms (the machine is shared: a frame's wall time includes
 // the time other processes held the core).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QListView>
 #include <QScrollBar>
@@ -97,6 +99,10 @@ void runList(benchmark::State& state, ui::TListViewType type, int what) {
   list.SetBounds(0, 0, 210, 600);
   list.SetListType(type);
   list.Attach(doc.window.get());
+  // Shown, as in the program: a drag move repaints the list at once (through the window's
+  // backing store), which a hidden widget skips.
+  list.show();
+  QCoreApplication::processEvents();
   QImage target(210, 600, QImage::Format_ARGB32);
   vgbench::FrameTimes times;
   const Integer rows = list.GetRowCount(), count = list.GetItemCount();
