@@ -159,10 +159,9 @@ TListViewItemStatus TLayerListView::GetItemState(Integer AIndex) const {
   if (FDown || FDragging) {
     if (AIndex == FLastIndex) s += lviDragTarget;
     // The members of the group being dragged, by layer index.
-    const bool groups = FPainting ? FPaintHasGroup : FPaper->hasLayerGroup();
-    if (IsValidIndex(FLastIndex) && groups) {
+    if (IsValidIndex(FLastIndex) && hasGroups()) {
       const Integer head = LayerOfRow(FLastIndex);
-      const Integer members = FPainting ? FPaintGroupCount : FPaper->getLayerGroupCount(head);
+      const Integer members = groupCountOf(head);
       if (head < l && l < head + members) s += lviDragTarget;
     }
   }
@@ -232,13 +231,26 @@ void TLayerListView::walkRows() {
     FWork.DrawText(QStringLiteral("199%"), widest, font(), clWindowText32,
                    kLineFormat | platform::kDtCalcRect);
     FPaintPercentWidth = widest.x1 - widest.x0;
-    // Only a press or drag asks for the layer groups.
-    FPaintHasGroup = (FDown || FDragging) && FPaper->hasLayerGroup();
   }
+  // Only a press or drag asks for the layer groups, then once.
+  FPaintHasGroup = -1;
+  FPaintGroupHead = -1;
   FPainting = FPaper != nullptr;
-  if (FPaintHasGroup && IsValidIndex(FLastIndex)) {
-    FPaintGroupCount = FPaper->getLayerGroupCount(LayerOfRow(FLastIndex));
+}
+
+bool TLayerListView::hasGroups() const {
+  if (!FPainting) return FPaper->hasLayerGroup();
+  if (FPaintHasGroup < 0) FPaintHasGroup = FPaper->hasLayerGroup() ? 1 : 0;
+  return FPaintHasGroup == 1;
+}
+
+Integer TLayerListView::groupCountOf(Integer ALayer) const {
+  if (!FPainting) return FPaper->getLayerGroupCount(ALayer);
+  if (FPaintGroupHead != ALayer || ALayer < 0) {
+    FPaintGroupHead = ALayer;
+    FPaintGroupCount = FPaper->getLayerGroupCount(ALayer);
   }
+  return FPaintGroupCount;
 }
 
 void TLayerListView::DrawItemsNormal() {

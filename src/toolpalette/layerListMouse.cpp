@@ -362,6 +362,8 @@ void TLayerListView::DragOver(TkXListView* Source, Integer X, Integer Y, TDragSt
   Accept = false;
   if (FOnDragOver) FOnDragOver(this, Source, X, Y, State, Accept);
   if (Accept || dynamic_cast<TLayerListView*>(Source) == nullptr) return;
+  // The rules and the redraw below answer from one walk over the stack.
+  const TFixedRows fixed(*this);
   GetDropIndexAt(X, Y);
   // Drags from another list are refused.
   Accept = FSupportCommand.Contains(lvcDrop) && GetAreaType(X, Y) != 4 && Source == this;

@@ -269,10 +269,10 @@ bool TLayerListView::moveActiveLayer(Integer ADelta) {
 // --- rules
 
 bool TLayerListView::groupAllows(Integer Dst, Integer Src) const {
-  if (!FPaper->hasLayerGroup()) return true;
+  if (!hasGroups()) return true;
   // Layer indices: the group heads at Src's layer and runs upward over its members.
   const Integer s = LayerOfRow(Src), d = gapLayer(Dst);
-  return d < s || d > s + FPaper->getLayerGroupCount(s);
+  return d < s || d > s + groupCountOf(s);
 }
 
 bool TLayerListView::CanDropItem(Integer Dst, Integer Src, bool AIsUpper) const {
@@ -303,9 +303,9 @@ bool TLayerListView::CanInsertItem(Integer Dst, const TkXListView* SrcView, Inte
   if (!TkXListView::CanInsertItem(Dst, SrcView, Src) || SrcView != this || !canEdit()) {
     return false;
   }
-  if (FPaper->hasLayerGroup()) {
+  if (hasGroups()) {
     const Integer s = LayerOfRow(Src), d = gapLayer(Dst);
-    if (s <= d && d <= s + FPaper->getLayerGroupCount(s)) return false;
+    if (s <= d && d <= s + groupCountOf(s)) return false;
   }
   const CLayerData* src = GetItemRef(Src);
   return src == nullptr || src->LayerType() != ltSetEnd || Dst < Src;

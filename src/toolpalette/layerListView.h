@@ -171,6 +171,9 @@ class TLayerListView : public TDocumentListView {
   void paintRows();
   // The walk over the stack that fixes the rows (FPainting on).
   void walkRows();
+  // The document's layer groups, asked once while the rows are fixed.
+  bool hasGroups() const;
+  Integer groupCountOf(Integer ALayer) const;
   Integer typeIconWidth() const;
   Integer indent() const;
   // What the row's enclosing sets give it (from the paint's walk while painting).
@@ -208,8 +211,10 @@ class TLayerListView : public TDocumentListView {
   std::vector<TPaintRow> FPaintRows;
   std::vector<TPaintSet> FPaintSets;
   Integer FPaintPercentWidth = 0;  // the opacity column's width
-  bool FPaintHasGroup = false;     // the stack holds a layer group
-  Integer FPaintGroupCount = 0;    // the members of the pressed row's group
+  // Asked once while the rows are fixed: whether the stack holds a layer group (-1: not yet),
+  // and the members of the last group asked for (head -1: none yet).
+  mutable int FPaintHasGroup = -1;
+  mutable Integer FPaintGroupHead = -1, FPaintGroupCount = 0;
   Integer FPaintSelect = -1;
   bool FPainting = false;
 };

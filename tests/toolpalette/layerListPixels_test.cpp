@@ -1,6 +1,9 @@
 // Pixels of the layer list's rows probed in its list image: sheet colours through nested sets,
 // the thumbnails' sizes, tiny rows, the disabled mask's cross, the lock marks, the opacity
-// texts and the drag marks (insertion marker against drop frame, none at the own place).
+// texts and the drag marks (insertion marker against drop frame, none at the own place; a drag
+// move's own paint, which answers the rules from one walk, against a full redraw).
+#include <vector>
+
 #include "layerListTest.h"
 #include "ui/glyphManager.h"
 #include "ui/theme.h"
@@ -267,6 +270,52 @@ TEST_F(LayerPixels, InsertionMarkerOnASetsUpperQuarterNoneAtTheOwnPlace) {
   EXPECT_TRUE(highlightIn(32 + 5, 32 + 40, b.y0 - 2, b.y0)) << "above b";
   list->DragOver(list, 150, 2 + a.y0 + 3, dsDragLeave, accept);
   QTest::mouseRelease(list, Qt::LeftButton, {}, body(1));
+}
+
+TEST_F(LayerPixels, ADragMovePaintsWhatAFullRedrawPaints) {
+  // A layer group: "h" heads it, "m" is its member.
+  add(1, "a");
+  add(2, "h");
+  add(3, "m");
+  set(4, "S");  // 4 <, 5 >S
+  add(5, "s");
+  add(7, "top");
+  paper().getLayer(3)->setGroupLevel(1);
+  paper().EventLayerActive(paper().FlowImage(), 2, emLayerImage);
+  list->SetListType(lvListM);
+  refresh();
+  ASSERT_EQ(rows(), "L0 a h m s S top");
+  ASSERT_EQ(paper().getLayerGroupCount(2), 2);
+  const auto snapshot = [&] {
+    const TMemoryGraphic& g = list->Image();
+    std::vector<Cardinal> px;
+    for (Integer y = 0; y < g.Height(); ++y) {
+      for (Integer x = 0; x < g.Width(); ++x) {
+        const TColor32 c = g.GetPixel(x, y);
+        px.push_back(Cardinal(c.r) | Cardinal(c.g) << 8 | Cardinal(c.b) << 16);
+      }
+    }
+    return px;
+  };
+  bool accept = false;
+  // The head (row 2) dragged over every row, upper and lower parts: in its own group, on the
+  // set, between layers.
+  QTest::mousePress(list, Qt::LeftButton, {}, body(2));
+  list->DragOver(list, 150, body(2).y(), dsDragEnter, accept);
+  const TRect m = list->GetItemRect(3);
+  const Integer h = m.y1 - m.y0;
+  for (Integer row = 0; row < list->GetItemCount(); ++row) {
+    for (Integer dy : {2, h / 2, h - 2}) {
+      list->DragOver(list, 150, 2 + list->GetItemRect(row).y0 + dy, dsDragMove, accept);
+      const std::vector<Cardinal> own = snapshot();
+      // The member is framed as dragged along with its head.
+      EXPECT_TRUE(highlightIn(m.x0, m.x0 + 1, m.y0 + h / 2, m.y0 + h / 2 + 1)) << row;
+      list->DrawItems(true);
+      EXPECT_TRUE(own == snapshot()) << "row " << row << " dy " << dy;
+    }
+  }
+  list->DragOver(list, 150, body(2).y(), dsDragLeave, accept);
+  QTest::mouseRelease(list, Qt::LeftButton, {}, body(2));
 }
 
 }  // namespace
