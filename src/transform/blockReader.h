@@ -45,6 +45,17 @@ class TBlockReader {
     }
   }
 
+  // Asks for the memory of the pixel at (x, y) ahead of its read (the block of the last read is
+  // kept); nothing outside the block grid or in a uniform block.
+  void prefetch(Integer x, Integer y) const {
+    if (FImage == nullptr) return;
+    const SBlockPack* p =
+        FImage->seekBlockBP(static_cast<Integer>(static_cast<Cardinal>(x) >> FShift),
+                            static_cast<Integer>(static_cast<Cardinal>(y) >> FShift));
+    if (p == nullptr || !p->commit) return;
+    __builtin_prefetch(static_cast<const Pixel*>(p->vAddr) + (y & FMask) * p->size.x + (x & FMask));
+  }
+
   // getColor of the image: 0 outside the block grid.
   Cardinal get(Integer x, Integer y) {
     const SBlockPack* p = block(x, y);

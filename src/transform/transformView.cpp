@@ -27,6 +27,11 @@ namespace vg {
 using namespace resample;
 using namespace view;
 
+namespace {
+// Pixels ahead of the one drawn whose source the nearest renderer asks for.
+constexpr Integer kSourceAhead = 8;
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // Entry points
 
@@ -166,6 +171,14 @@ void TSelectTransform::TransformLayer(TMTC* ADstImage, CLayerData* ASrcLayer, co
         psBGRA d = row;
         const TTransformInfo* t = info + std::ptrdiff_t(y) * FPaperSize.x + box.x;
         for (Integer x = box.x; x < box.x + box.w; ++x, ++d, ++t) {
+          // The source pixels lie apart (turned, scaled, a reduced level read from the full
+          // image): ask for the one a few pixels on while this one is drawn.
+          if (x + kSourceAhead < box.x + box.w) {
+            const TTransformInfo* a = t + kSourceAhead;
+            const TPoint ap{(a->tiTransformCenter.x >> 6) + vp.x,
+                            (a->tiTransformCenter.y >> 6) + vp.y};
+            if (isPointInRect(content, ap)) pixels.prefetch(ap.x, ap.y);
+          }
           const TPoint s{t->tiTransformCenter.x >> 6, t->tiTransformCenter.y >> 6};
           const TPoint ip{s.x + vp.x, s.y + vp.y};
           if (!isPointInRect(content, ip)) continue;
