@@ -41,6 +41,12 @@ inline constexpr int kOpenFilterTypeCount = 21;
 // The dialog a kind is shown in: with the preview panel or plain, to open or to save.
 enum class eFileDialogClass : Byte { PreviewOpen, PreviewSave, PlainOpen, PlainSave };
 
+// The material pane's open dialog lists its own filter: every picture it reads, then BMP,
+// JPEG, PNG and PSD alone.
+inline constexpr std::string_view kMaterialOpenFilter =
+    "すべての画像|*.bmp;*.jpg;*.jpeg;*.jpe;*.jif;*.jfif;*.jfi;*.png;*.psd|BMP|*.bmp|"
+    "JPEG|*.jpg;*.jpeg;*.jpe;*.jif;*.jfif;*.jfi|PNG|*.png|PSD|*.psd";
+
 // The program's name as the filter texts show it.
 inline constexpr std::string_view kFilterProgramName = "Verdigrain";
 

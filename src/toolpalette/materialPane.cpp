@@ -165,7 +165,7 @@ bool TToolForm::LoadMaterial(const std::string& path) {
 
 void TToolForm::BtnMaterialOpenClick() {
   std::string path;
-  if (execFileDialog(path, ofGeneralImagesR, std::string())) LoadMaterial(path);
+  if (execFilterOpenDialog(path, kMaterialOpenFilter)) LoadMaterial(path);
   UpdateMaterialView();
 }
 

@@ -155,6 +155,18 @@ bool execFileDialog(std::string& fileName, TOpenFilterType kind, const std::stri
   return takeAnswer(*d, !save, fileName, folder, filterIndex);
 }
 
+bool execFilterOpenDialog(std::string& fileName, std::string_view filter) {
+  QFileDialog d(dialogParent());
+  QStringList filters;
+  for (const SFileFilterEntry& e : splitFilterString(filter)) filters << qs(nameFilterText(e));
+  d.setNameFilters(filters);
+  d.setOption(QFileDialog::DontUseNativeDialog, true);
+  d.setAcceptMode(QFileDialog::AcceptOpen);
+  d.setFileMode(QFileDialog::ExistingFile);
+  if (d.exec() != QDialog::Accepted) return false;
+  return takeAnswer(d, true, fileName, nullptr, nullptr);
+}
+
 bool execOpenEventDialog(std::string& fileName, bool& flag, const std::string& defaultName,
                          std::string* folder, Integer* filterIndex) {
   return runEventDialog(false, fileName, flag, defaultName, folder, filterIndex);

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/types.h"
 #include "files/fileDialogKinds.h"
@@ -47,6 +48,9 @@ std::unique_ptr<QFileDialog> createFileDialog(TOpenFilterType kind, QWidget* par
 // and filterIndex in: where the dialog starts.
 bool execFileDialog(std::string& fileName, TOpenFilterType kind, const std::string& defaultName,
                     std::string* folder = nullptr, Integer* filterIndex = nullptr);
+// A plain open dialog of a component's own filter string (entries as getFilterString gives
+// them): true when an existing file was chosen, fileName set.
+bool execFilterOpenDialog(std::string& fileName, std::string_view filter);
 // The recording open and save dialogs with the panel's extra box: "open paused" (the replay
 // starts paused) and "protected event" (the export is protected); flag receives its state.
 bool execOpenEventDialog(std::string& fileName, bool& flag, const std::string& defaultName,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -12,6 +13,9 @@
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/viewTools.h"
+#include "files/psdFile.h"
+#include "layers/layerData.h"
+#include "support/fileDialogDriver.h"
 #include "toolpalette/paletteWindowTest.h"
 #include "ui/itemPicker.h"
 #include "view/viewGeometry.h"
@@ -92,6 +96,37 @@ TEST_F(MaterialPaneTest, APictureLoadsIntoItsOwnWindowAndIsRemembered) {
   EXPECT_FALSE(enabled("FBtnMaterialZoomIn"));
   form->SaveSettings();
   EXPECT_TRUE(appProfile().LastMaterialPath.isEmpty());
+}
+
+// The open button's dialog lists every picture the pane reads, PSD among them, and a PSD
+// chosen there opens in the material window with its merged picture.
+TEST_F(MaterialPaneTest, TheOpenButtonsDialogOffersAndOpensPsd) {
+  attach(40, 30);
+  CLayerData* layer = window->Paper()->getLayer(window->Paper()->ActiveLayer());
+  layer->Image()->FillAll(0xFF2060A0u);
+  layer->Image()->setPixel(3, 2, 0xFFF0F000u);
+  window->Paper()->makeMergedImage();
+  const std::string psd = dir.filePath(QStringLiteral("m.psd")).toStdString();
+  ASSERT_EQ(savePSD(psd, *window->Paper()), 0);
+  QStringList filters;
+  test::onNextFileDialog([&](QFileDialog& d) {
+    filters = d.nameFilters();
+    d.selectFile(QString::fromStdString(psd));
+    QMetaObject::invokeMethod(&d, "accept");
+  });
+  form->BtnMaterialOpenClick();
+  EXPECT_EQ(filters,
+            QStringList({QStringLiteral("すべての画像 (*.bmp *.jpg *.jpeg *.jpe *.jif *.jfif "
+                                        "*.jfi *.png *.psd)"),
+                         QStringLiteral("BMP (*.bmp)"),
+                         QStringLiteral("JPEG (*.jpg *.jpeg *.jpe *.jif *.jfif *.jfi)"),
+                         QStringLiteral("PNG (*.png)"), QStringLiteral("PSD (*.psd)")}));
+  ASSERT_NE(material()->Paper(), nullptr);
+  EXPECT_EQ(material()->Paper()->PaperSize(), (sSize{40, 30}));
+  EXPECT_EQ(host.recent, QStringList{QString::fromStdString(psd)});
+  const CBlockVMTC* shown = material()->Paper()->getLayer(0)->Image();
+  EXPECT_EQ(shown->getColor2(3, 2) & 0xFFFFFFu, 0xF0F000u);
+  EXPECT_EQ(shown->getColor2(10, 10) & 0xFFFFFFu, 0x2060A0u);
 }
 
 TEST_F(MaterialPaneTest, ZoomAndRotationStayWithTheMaterialWindow) {
