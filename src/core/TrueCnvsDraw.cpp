@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "core/TrueCnvs.h"
 #include "core/exUtils.h"
@@ -42,6 +43,15 @@ struct AAWalker {
   // k steps at once; err stays in 0..n-1, so each step moves minor at most once.
   void advance(std::int64_t k) {
     if (k <= 0) return;
+    if (k < (std::int64_t(1) << 30) && m < (std::int64_t(1) << 32) &&
+        err < (std::int64_t(1) << 32)) {
+      // The same sums in 64 bits, where they fit.
+      const std::int64_t total = err + k * m;
+      major += k;
+      minor += s * (total / n);
+      err = total % n;
+      return;
+    }
     const __int128 total = static_cast<__int128>(err) + static_cast<__int128>(k) * m;
     major += k;
     minor += s * static_cast<std::int64_t>(total / n);
@@ -348,11 +358,171 @@ void TMTC::drawAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal A
   put(ma1, mi1, A);
 }
 
+namespace {
+
+// One line of drawAALines for the normal put at weights 0..255 (putPixelStd and putPixelStdSSE
+// give the same bytes there), drawn band after band of rows: each band gets the puts, in the
+// same order, that drawAALine with the band as its rectangle gives, the put inlined.
+//
+// In a band the walk first moves to the first step with its major at the rectangle's major
+// start and its minor pair reaching the rectangle, then puts until it leaves. Both moves go to
+// the first later step where a condition holds that, once true, stays true; so starting them
+// from any step not past that target reaches the same step. The line keeps such a step from
+// band to band (where the walk of the last band passed it, or its major start) instead of
+// walking from its first point each time. The weight alpha * err / n is kept as a quotient and
+// a rest that each step moves instead of dividing.
+class CAALineBands {
+ public:
+  CAALineBands(Integer X0, Integer Y0, Integer X1, Integer Y1, Integer alpha)
+      : FX0(X0), FY0(Y0), FX1(X1), FY1(Y1), FA(static_cast<Cardinal>(alpha)) {
+    FAxis = X0 == X1 || Y0 == Y1;
+    if (FAxis) return;
+    const std::int64_t dx = std::int64_t(X1) - X0, dy = std::int64_t(Y1) - Y0;
+    FSteep = std::llabs(dx) < std::llabs(dy);
+    std::int64_t dMa, dMi;
+    // clang-format off
+    if (FSteep) { FMa0 = Y0; FMi0 = X0; FMa1 = Y1; FMi1 = X1; dMa = dy; dMi = dx; }
+    else { FMa0 = X0; FMi0 = Y0; FMa1 = X1; FMi1 = Y1; dMa = dx; dMi = dy; }
+    // clang-format on
+    if (dMa < 0) {
+      std::swap(FMa0, FMa1);
+      std::swap(FMi0, FMi1);
+      dMa = -dMa;
+      dMi = -dMi;
+    }
+    FWalk = {FMa0, FMi0, 0, std::llabs(dMi), dMa, dMi < 0 ? -1 : 1};
+    const std::int64_t am = std::int64_t(alpha) * FWalk.m;
+    FQm = am / FWalk.n;
+    FRm = am % FWalk.n;
+    // A flat line whose minor falls meets the bands in the opposite order of its walk: it keeps
+    // the step where its walk reaches the major start.
+    FKeepStart = !FSteep && FWalk.s < 0;
+  }
+
+  void band(TMTC& img, Cardinal col, const sRect& R) {
+    const Cardinal A = FA;
+    const auto putAt = [&](std::int64_t x, std::int64_t y, Cardinal w) {
+      if (x >= R.x0 && x < R.x1 && y >= R.y0 && y < R.y1)
+        putPixelStdInline(img.seekPixel(Integer(x), Integer(y)), col, w);
+    };
+    if (FAxis) {  // vertical or horizontal: a few puts, drawn as drawAALine draws them
+      img.drawAALine(FX0, FY0, FX1, FY1, col, Integer(FA), &putPixelStd, R);
+      return;
+    }
+    const auto put = [&](std::int64_t ma, std::int64_t mi, Cardinal w) {
+      if (FSteep)
+        putAt(mi, ma, w);
+      else
+        putAt(ma, mi, w);
+    };
+    const std::int64_t majorLo = FSteep ? R.y0 : R.x0, majorHi = FSteep ? R.y1 : R.x1;
+    const std::int64_t minorLo = FSteep ? R.x0 : R.y0, minorHi = FSteep ? R.x1 : R.y1;
+    const std::int64_t last = std::min<std::int64_t>(FMa1, majorHi);
+    put(FMa0, FMi0, A);
+    AAWalker& wk = FWalk;
+    bool moved = false;
+    if (wk.major < majorLo) {
+      wk.advance(majorLo - wk.major);
+      moved = true;
+    }
+    // The flat falling line walks a copy from its kept step.
+    AAWalker fromStart = wk;
+    AAWalker& w = FKeepStart ? fromStart : wk;
+    if (w.s > 0 && w.minor + 1 < minorLo) {
+      w.advanceMoves(minorLo - 1 - w.minor);
+      moved = true;
+    }
+    if (w.s < 0 && w.minor > minorHi) {
+      w.advanceMoves(w.minor - minorHi);
+      moved = true;
+    }
+    const std::int64_t n = w.n, alpha = std::int64_t(A);
+    if (moved || FKeepStart || !FWeightKnown) {
+      FQ = alpha * w.err / n;
+      FR = alpha * w.err % n;
+      FWeightKnown = true;
+    }
+    std::int64_t q = FQ, r = FR;
+    // For a flat rising line the next band starts at the first step whose minor reaches its
+    // row above: kept when the walk passes it.
+    const std::int64_t nextFrom = minorHi - 1;
+    bool kept = FSteep || FKeepStart;
+    AAWalker keep{};
+    std::int64_t keepQ = 0, keepR = 0;
+    while (w.major < last) {
+      if (!kept && w.minor >= nextFrom) {
+        kept = true;
+        keep = w;
+        keepQ = q;
+        keepR = r;
+      }
+      if (w.s > 0 ? w.minor >= minorHi : w.minor < minorLo) break;
+      const Cardinal wgt = static_cast<Cardinal>(q);
+      put(w.major, w.minor, A - wgt);
+      put(w.major, w.minor + w.s, wgt);
+      ++w.major;
+      w.err += w.m;
+      q += FQm;
+      r += FRm;
+      if (r >= n) {
+        ++q;
+        r -= n;
+      }
+      if (w.err >= n) {
+        w.minor += w.s;
+        w.err -= n;
+        q -= alpha;
+      }
+    }
+    if (!FKeepStart) {
+      if (!kept && w.minor >= nextFrom) {
+        kept = true;
+        keep = w;
+        keepQ = q;
+        keepR = r;
+      }
+      if (kept && !FSteep) {
+        wk = keep;
+        FQ = keepQ;
+        FR = keepR;
+      } else {
+        FQ = q;
+        FR = r;
+      }
+    }
+    put(FMa1, FMi1, A);
+  }
+
+ private:
+  Integer FX0, FY0, FX1, FY1;
+  Cardinal FA;
+  bool FAxis = false, FSteep = false, FKeepStart = false;
+  std::int64_t FMa0 = 0, FMi0 = 0, FMa1 = 0, FMi1 = 0;
+  AAWalker FWalk{0, 0, 0, 0, 1, 1};
+  std::int64_t FQm = 0, FRm = 0;
+  // The weight of the kept step, once known.
+  bool FWeightKnown = false;
+  std::int64_t FQ = 0, FR = 0;
+};
+
+}  // namespace
+
 void TMTC::drawAALines(const TPoint* ends, Integer count, Cardinal AColor, Integer alpha,
                        fptrPixelPut4core fnPut, const sRect& ARect) {
   // Rows of the rectangle a band at a time: every pixel still gets its puts in the order the
   // lines one after the other give it, while the lines' pixels of a band stay in the cache.
   constexpr Integer kBandRows = 8;
+  if ((fnPut == &putPixelStdSSE || fnPut == &putPixelStd) && alpha >= 0 && alpha <= 255) {
+    std::vector<CAALineBands> lines;
+    lines.reserve(std::size_t(std::max(count, 0)));
+    for (Integer i = 0; i < count; ++i)
+      lines.emplace_back(ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x, ends[2 * i + 1].y, alpha);
+    for (Integer y = ARect.y0; y < ARect.y1; y += kBandRows) {
+      const sRect band{ARect.x0, y, ARect.x1, std::min(y + kBandRows, ARect.y1)};
+      for (CAALineBands& l : lines) l.band(*this, AColor, band);
+    }
+    return;
+  }
   for (Integer y = ARect.y0; y < ARect.y1; y += kBandRows) {
     const sRect band{ARect.x0, y, ARect.x1, std::min(y + kBandRows, ARect.y1)};
     for (Integer i = 0; i < count; ++i) {

@@ -387,24 +387,35 @@ TEST(TMTCDrawAALine, RectFormMatchesPlainStepping) {
 }
 
 // Lines drawn a band of rows at a time blend to the same pixels as drawn one after the other,
-// where they cross and overlap too (wide steep and flat lines, ends inside and outside).
+// where they cross and overlap too (wide steep and flat lines rising and falling, ends inside,
+// just outside and far outside, vertical and horizontal ones), at several weights and through
+// both normal puts (the banded walk keeps each line's place from band to band) and another put.
 TEST(TMTCDrawAALine, BandedLinesEqualLinesOneAfterTheOther) {
   const Integer W = 90, H = 140;
   std::srand(4242);
-  for (int round = 0; round < 40; ++round) {
+  const Integer alphas[] = {150, 255, 128, 0, 1};
+  const fptrPixelPut4core puts[] = {putPixelStdSSE, putPixelStd, putPixelAdd};
+  for (int round = 0; round < 240; ++round) {
     std::vector<TPoint> ends;
     const int count = 1 + std::rand() % 30;
+    const Integer far = round % 3 == 0 ? 3000 : 20;
     for (int i = 0; i < 2 * count; ++i)
-      ends.push_back({std::rand() % (W + 40) - 20, std::rand() % (H + 40) - 20});
+      ends.push_back({std::rand() % (W + 2 * far) - far, std::rand() % (H + 2 * far) - far});
+    if (round % 4 == 1)
+      for (int i = 0; i < count; i += 3) ends[2 * i + 1].x = ends[2 * i].x;  // vertical
+    if (round % 4 == 2)
+      for (int i = 0; i < count; i += 3) ends[2 * i + 1].y = ends[2 * i].y;  // horizontal
     const sRect r{std::rand() % 10, std::rand() % 10, W - std::rand() % 10, H - std::rand() % 10};
     const Cardinal col = 0x40000000u | Cardinal(std::rand() & 0xFFFFFF);
+    const Integer alpha = alphas[round % 5];
+    const fptrPixelPut4core put = puts[(round / 5) % 3];
     TMTC a(W, H), b(W, H);
     a.fillAll(0xFF204060u);
     b.fillAll(0xFF204060u);
-    a.drawAALines(ends.data(), count, col, 150, putPixelStdSSE, r);
+    a.drawAALines(ends.data(), count, col, alpha, put, r);
     for (int i = 0; i < count; ++i)
-      b.drawAALine(ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x, ends[2 * i + 1].y, col, 150,
-                   putPixelStdSSE, r);
+      b.drawAALine(ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x, ends[2 * i + 1].y, col, alpha,
+                   put, r);
     for (Integer y = 0; y < H; ++y)
       for (Integer x = 0; x < W; ++x)
         ASSERT_EQ(a.getColor(x, y), b.getColor(x, y)) << round << " at " << x << "," << y;
