@@ -1,5 +1,7 @@
 // TMTC lines and frames: the weighted integer line, the integer-error anti-aliased line, the
 // 16.16 anti-aliased lines with float end points, segment clipping and one-pixel frames.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -360,6 +362,34 @@ void TMTC::drawAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal A
 
 namespace {
 
+// putPixelStdInline of col at weight w0 on one pixel and w1 on another (both 0..255), in 16-bit
+// lanes:
+// each colour byte div255(c * w + d * (255 - w)), the alpha lanes at weight 0 keep the
+// destination's (weights 0 and 255 fall out of the formula as the put's early answers).
+inline __m128i stdPairLanes(__m128i d8, __m128i c16, Cardinal w0, Cardinal w1) {
+  const __m128i d = _mm_unpacklo_epi8(d8, _mm_setzero_si128());
+  const short a = short(w0), b = short(w1);
+  const __m128i w = _mm_setr_epi16(a, a, a, 0, b, b, b, 0);
+  const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(255), w);
+  __m128i v = _mm_add_epi16(_mm_mullo_epi16(c16, w), _mm_mullo_epi16(d, iw));
+  v = _mm_srli_epi16(_mm_mulhi_epu16(v, _mm_set1_epi16(short(0x8081))), 7);
+  return _mm_packus_epi16(v, v);
+}
+
+inline void stdPairPut(psBGRA p, __m128i c16, Cardinal w0, Cardinal w1) {
+  const __m128i v = stdPairLanes(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), c16, w0, w1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+
+// The same on two pixels apart.
+inline void stdPairPut(psBGRA p0, psBGRA p1, __m128i c16, Cardinal w0, Cardinal w1) {
+  const __m128i d = _mm_unpacklo_epi32(_mm_cvtsi32_si128(Integer(p0->word())),
+                                       _mm_cvtsi32_si128(Integer(p1->word())));
+  const __m128i v = stdPairLanes(d, c16, w0, w1);
+  p0->setWord(Cardinal(_mm_cvtsi128_si32(v)));
+  p1->setWord(Cardinal(_mm_cvtsi128_si32(_mm_srli_si128(v, 4))));
+}
+
 // One line of drawAALines for the normal put at weights 0..255 (putPixelStd and putPixelStdSSE
 // give the same bytes there), drawn band after band of rows: each band gets the puts, in the
 // same order, that drawAALine with the band as its rectangle gives, the put inlined.
@@ -449,6 +479,7 @@ class CAALineBands {
     bool kept = FSteep || FKeepStart;
     AAWalker keep{};
     std::int64_t keepQ = 0, keepR = 0;
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), _mm_setzero_si128());
     while (w.major < last) {
       if (!kept && w.minor >= nextFrom) {
         kept = true;
@@ -458,8 +489,24 @@ class CAALineBands {
       }
       if (w.s > 0 ? w.minor >= minorHi : w.minor < minorLo) break;
       const Cardinal wgt = static_cast<Cardinal>(q);
-      put(w.major, w.minor, A - wgt);
-      put(w.major, w.minor + w.s, wgt);
+      // A steep line's two pixels lie side by side in the band's row: both put at once where
+      // both are inside.
+      const std::int64_t left = w.s > 0 ? w.minor : w.minor - 1;
+      if (FSteep && left >= minorLo && left + 1 < minorHi) {
+        psBGRA p = img.seekPixel(Integer(left), Integer(w.major));
+        if (w.s > 0)
+          stdPairPut(p, c16, A - wgt, wgt);
+        else
+          stdPairPut(p, c16, wgt, A - wgt);
+      } else if (!FSteep && w.minor >= minorLo && w.minor < minorHi && w.minor + w.s >= minorLo &&
+                 w.minor + w.s < minorHi) {
+        // A flat line's two pixels lie one above the other.
+        stdPairPut(img.seekPixel(Integer(w.major), Integer(w.minor)),
+                   img.seekPixel(Integer(w.major), Integer(w.minor + w.s)), c16, A - wgt, wgt);
+      } else {
+        put(w.major, w.minor, A - wgt);
+        put(w.major, w.minor + w.s, wgt);
+      }
       ++w.major;
       w.err += w.m;
       q += FQm;
