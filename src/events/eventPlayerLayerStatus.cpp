@@ -174,7 +174,9 @@ bool CEventPlayer::playLayerStatus() {
     ld->setTextList(std::move(list));
     clearTextListStat();
   }
-  ld->updateMipmapCaches(true);
+  // Pixels copied in have rebuilt their blocks' levels; the rest of a new layer's levels are
+  // clear already, so the pass over the whole layer is needed only for a layer without pixels.
+  if (imageBytes == 0) ld->updateMipmapCaches(true);
   ld->updatePreview();
   m_layerListStat.push_back(std::move(ld));
   cache.layerListStat = &m_layerListStat;

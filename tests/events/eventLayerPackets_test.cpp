@@ -343,6 +343,89 @@ TEST(EventLayerPackets, UnpairedOrMissingPastedLayersAreRefused) {
   EXPECT_EQ(p.paper().getLayerCount(), 2);
 }
 
+// A pasted layer packet (0/97) built by hand: an 8 x 64 raster layer holding a 3 x 40 picture
+// at (2, 20), over two block rows; cut names the bytes left off the end of the stream.
+StreamBuilder pastedLayerPacket(Cardinal imageBytes, std::size_t cut) {
+  Byte head[72] = {};
+  auto put = [&](std::size_t at, auto v) { std::memcpy(head + at, &v, sizeof v); };
+  put(2, Integer(3));
+  put(6, Integer(40));
+  head[10] = 32;
+  head[11] = 1;
+  put(12, Cardinal(72 - 54 + 3 * 40 * 4));  // the data part's length after the 54-byte head
+  put(16, Word(0));
+  put(18, imageBytes);
+  put(22, Integer(8));
+  put(26, Integer(64));
+  put(30, Integer(2));
+  put(34, Integer(20));
+  head[56] = Byte(LM_STD);
+  head[57] = 255;
+  put(58, Word(1));
+  head[61] = Byte(ltRaster);
+  StreamBuilder b;
+  b.bytes = {0, 97};
+  b.raw(head, sizeof head);
+  for (Cardinal i = 0; i < 3 * 40; ++i) {
+    const Cardinal px = 0xFF000000u | i * 0x010203u;
+    b.raw(&px, 4);
+  }
+  b.bytes.resize(b.bytes.size() - cut);
+  if (cut == 0) b.pkt(4, 119, Word(0), Word(1), Cardinal(0), Cardinal(0));
+  return b;
+}
+
+TEST(EventLayerPackets, PastedLayerPixelsComeWholeOrThePacketIsRefused) {
+  {
+    LayerPlay p(1);
+    ASSERT_EQ(p.start, ersOK);
+    EXPECT_NE(p.play(pastedLayerPacket(3 * 40 * 4, 0)), epsError);
+    ASSERT_EQ(p.paper().getLayerCount(), 2);
+    const CBlockVMTC* img = p.paper().getLayer(1)->Image();
+    for (Integer y = 0; y < 64; ++y)
+      for (Integer x = 0; x < 8; ++x) {
+        const bool in = x >= 2 && x < 5 && y >= 20 && y < 60;
+        const Cardinal i = Cardinal((y - 20) * 3 + (x - 2));
+        ASSERT_EQ(img->getColor(x, y), in ? 0xFF000000u | i * 0x010203u : 0x00FFFFFFu)
+            << x << "," << y;
+      }
+    // Every level as the whole copy and the whole rebuilds leave them.
+    CLayerData plain(0, false);
+    ASSERT_TRUE(plain.createLayer(8, 64, 64, LM_STD, ltRaster));
+    TMTC picture(3, 40);
+    for (Integer y = 0; y < 40; ++y)
+      for (Integer x = 0; x < 3; ++x)
+        picture.seekPixel(x, y)->setWord(0xFF000000u | Cardinal(y * 3 + x) * 0x010203u);
+    TPoint at{2, 20};
+    sBox box{0, 0, 3, 40};
+    ASSERT_TRUE(plain.bltFrom(&picture, &at, &box, 255));
+    plain.updateMipmapCaches(true);
+    plain.updateMipmapCaches(false);
+    const CLayerData& ld = *p.paper().getLayer(1);
+    for (Integer k = 0; k < kLayerMipmapLevels; ++k)
+      for (Integer i = 0; i < plain.Images(k)->getBlockCount(); ++i) {
+        const SBlockPack& s = ld.Images(k)->getBlockBase()[i];
+        const SBlockPack& t = plain.Images(k)->getBlockBase()[i];
+        ASSERT_EQ(s.commit, t.commit) << k << "," << i;
+        ASSERT_EQ(s.bgCol.word(), t.bgCol.word()) << k << "," << i;
+        if (s.commit) {
+          ASSERT_EQ(std::memcmp(s.vAddr, t.vAddr, s.vLength), 0) << k << "," << i;
+        }
+      }
+  }
+  // Pixels cut short by the end of the stream, and a stated size that is not the picture's.
+  for (const auto& [bytes, cut] : {std::pair{Cardinal(3 * 40 * 4), std::size_t(1)},
+                                   std::pair{Cardinal(3 * 40 * 4), std::size_t(3 * 40 * 4)},
+                                   std::pair{Cardinal(3 * 40 * 4 + 4), std::size_t(0)}}) {
+    SCOPED_TRACE(cut);
+    LayerPlay p(1);
+    ASSERT_EQ(p.start, ersOK);
+    EXPECT_EQ(p.play(pastedLayerPacket(bytes, cut)), epsError);
+    EXPECT_EQ(p.paper().getLayerCount(), 1);
+    EXPECT_EQ(p.player->cache.layerListStat, nullptr);
+  }
+}
+
 TEST(EventLayerPackets, PastedTextLayerTakesTheCollectedRuns) {
   EventHooks hooks;
   ReplayDoc live(40, 30);
