@@ -14,6 +14,8 @@
 #include "core/TrueCnvs.h"
 #include "drawwindow/documentFiles.h"
 
+class QWidget;
+
 namespace vg {
 class TDrawWindow;
 class TPaper;
