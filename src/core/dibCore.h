@@ -96,9 +96,11 @@ class CDibCore : public TCDataStruct {
   PByte Buffer() const { return m_pBuffer; }
   paInt YTable() const { return m_pTable; }
   sSize size() const { return {m_dwWidth, m_dwHeight}; }
-  // Width and height as one sSize record (a snapshot refreshed on each call).
+  // Width and height as one sSize record (a snapshot refreshed on each call). The record is
+  // written only when it differs, so that threads compositing bands of one image side by side
+  // only read it once the image's size has been asked for before them.
   const sSize* PSZ() const {
-    FSZ = {m_dwWidth, m_dwHeight};
+    if (FSZ.x != m_dwWidth || FSZ.y != m_dwHeight) FSZ = {m_dwWidth, m_dwHeight};
     return &FSZ;
   }
   // The first four fields as one TCDataStruct.

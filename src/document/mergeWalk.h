@@ -4,19 +4,25 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 
 #include "document/paper.h"
 
 namespace vg {
 
-// Calls f(piece, offset) for every piece of the box cut into tiles of the buffer's size; the
+// Calls f(piece, offset) for every piece of the box cut into tiles of the given size; the
 // offset is the piece's position inside the box.
 template <class F>
-void forEachPiece(const sBox& box, const TMTC* buf, F&& f) {
-  const Integer bw = std::max<Integer>(buf->Width(), 1), bh = std::max<Integer>(buf->Height(), 1);
+void forEachPiece(const sBox& box, sSize tile, F&& f) {
+  const Integer bw = std::max<Integer>(tile.x, 1), bh = std::max<Integer>(tile.y, 1);
   for (Integer y = 0; y < box.h; y += bh)
     for (Integer x = 0; x < box.w; x += bw)
       f(sBox{box.x + x, box.y + y, std::min(bw, box.w - x), std::min(bh, box.h - y)}, TPoint{x, y});
+}
+// The same cut into tiles of the buffer's size.
+template <class F>
+void forEachPiece(const sBox& box, const TMTC* buf, F&& f) {
+  forEachPiece(box, sSize{buf->Width(), buf->Height()}, std::forward<F>(f));
 }
 
 class TMergeWalkBase {

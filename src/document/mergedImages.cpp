@@ -11,11 +11,14 @@
 // mover draws every entry whose pixels or layer mask move; both apply the layer mask themselves,
 // in place of the entry's own image.
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "core/dibCore.h"
 #include "core/exUtils.h"
 #include "core/pixelPut.h"
+#include "document/compositeBands.h"
 #include "document/mergeWalk.h"
 #include "document/paper.h"
 #include "document/paperTransformOps.h"
@@ -24,19 +27,51 @@
 
 namespace vg {
 
+// A band composited beside others on a helper thread: the composite's caller holds the
+// composite lock for all of them, and pieces are cut to the sizes of the caller's buffers (a
+// helper's own buffers may be larger), so that every band is composited as it would be alone.
+struct SBandShare {
+  sSize clipCut, setCut;
+};
+
 // One composite of the current generation: the level, version and buffers it was given.
 class TMergeWalk : TMergeWalkBase {
  public:
-  TMergeWalk(TPaper& APaper, Integer ALevel, TMTC* AClip, TMTC* ASet, bool AEyedropper)
+  TMergeWalk(TPaper& APaper, Integer ALevel, TMTC* AClip, TMTC* ASet, bool AEyedropper,
+             const SBandShare* AShare)
       : TMergeWalkBase(APaper, ALevel, AClip, ASet),
         eye(AEyedropper),
         xform(runningTransform(APaper)),
         xformMask(xform != nullptr && xform->movesLayerMaskOnly(APaper)),
-        mover(APaper.selectSplitter()) {}
+        mover(APaper.selectSplitter()),
+        lockHeld(AShare != nullptr),
+        clipCut(AShare != nullptr ? AShare->clipCut : sizeOf(AClip)),
+        setCut(AShare != nullptr ? AShare->setCut : sizeOf(ASet)) {}
 
   bool run(TMTC* dst, TPoint pos, const sBox& box);
 
+  // MergeLayerEx's work; AShare for a band on a helper thread.
+  static bool composite(TPaper& P, TMTC* ADst, Integer ALevel, TPoint ADstPos, sBox ABox,
+                        TMTC* AClip, TMTC* ASet, bool AEyedropper, const SBandShare* AShare);
+  // Whether the bands of a composite may run on several threads at once: the walk then writes
+  // nothing but the destination rows and its own buffers (no set caches, no mover or
+  // transformer, which keep state of their own) and never takes the composite lock itself.
+  static bool bandsRunApart(const TPaper& P);
+  // Refreshes the size records of the flat images the bands of a level read (the merged image,
+  // the flow image and mask, text images), which a size query writes, before helpers read them.
+  static void touchSizes(const TPaper& P, Integer ALevel);
+
  private:
+  static sSize sizeOf(const TMTC* b) { return b != nullptr ? b->size() : sSize{1, 1}; }
+  // The tile size a buffer of this walk is cut into.
+  sSize cutOf(const TMTC* buf) const {
+    return buf == clipBuf ? clipCut : (buf == setBuf ? setCut : sizeOf(buf));
+  }
+  // The composite lock for one step of the walk; not taken again for a helper's band.
+  std::unique_lock<std::recursive_mutex> guard() const {
+    return lockHeld ? std::unique_lock<std::recursive_mutex>()
+                    : std::unique_lock<std::recursive_mutex>(P.FCompositeLock);
+  }
   // The index the flow image is bound to for entry i (a set answers with its end entry).
   bool flowRule(Integer i) const {
     const Integer idx = isSetBegin(at(i)) ? endOf(i) : i;
@@ -116,6 +151,8 @@ class TMergeWalk : TMergeWalkBase {
   const IFreeTransformOperations* xform;
   bool xformMask;
   ISelectMove* mover;
+  bool lockHeld;
+  sSize clipCut, setCut;
   std::unique_ptr<TMTC> moveScratch;
 };
 
@@ -290,8 +327,8 @@ void TMergeWalk::mergeLayerset(TMTC* dst, TPoint pos, const sBox& box, Integer i
   CLayerData* ld = at(i);
   TMTC* buf = eye ? eyeSetBuffer(i) : setBuf;
   const bool pass = ld->mode() == LM_PASSTHROUGH;
-  forEachPiece(box, buf, [&](const sBox& piece, TPoint off) {
-    std::lock_guard<std::recursive_mutex> lock(P.FCompositeLock);
+  forEachPiece(box, cutOf(buf), [&](const sBox& piece, TPoint off) {
+    const auto lock = guard();
     const TPoint dpos{pos.x + off.x, pos.y + off.y};
     if (eye) clearPiece(buf, piece);
     mergeLayersetMembers(i, buf, pass ? dst : nullptr, dpos, piece, true);
@@ -314,8 +351,8 @@ void TMergeWalk::renderSetToCache(Integer set, const sBox& box) {
   }
   CLayerData* ld = at(set);
   CBlockVMTC* cache = ld->Images(level);
-  forEachPiece(box, setBuf, [&](const sBox& piece, TPoint) {
-    std::lock_guard<std::recursive_mutex> lock(P.FCompositeLock);
+  forEachPiece(box, cutOf(setBuf), [&](const sBox& piece, TPoint) {
+    const auto lock = guard();
     mergeLayersetMembers(set, setBuf, nullptr, {}, piece, true);
     if (cache != nullptr) {
       TPoint cp = layerBox(ld, piece).pos();
@@ -522,8 +559,8 @@ void TMergeWalk::mergeClippingGroup(TMTC* dst, TPoint pos, const sBox& box, Inte
   TMTC* cbuf = clipBuf;
   // A text base whose mask the transform moves: the group goes through the transformed mask.
   const bool textMask = bl->LayerType() == ltText && !flowRule(base) && textMaskTransformed(base);
-  forEachPiece(box, cbuf, [&](const sBox& piece, TPoint off) {
-    std::lock_guard<std::recursive_mutex> lock(P.FCompositeLock);
+  forEachPiece(box, cutOf(cbuf), [&](const sBox& piece, TPoint off) {
+    const auto lock = guard();
     const TPoint dpos{pos.x + off.x, pos.y + off.y};
     const TPoint o{0, 0};
     const bool moved = copyBase(base, piece, insideSet);
@@ -564,7 +601,7 @@ bool TMergeWalk::run(TMTC* dst, TPoint pos, const sBox& box) {
       if (c > 0) {
         mergeClippingGroup(dst, pos, box, i, c, blt, false);
       } else {
-        std::lock_guard<std::recursive_mutex> lock(P.FCompositeLock);
+        const auto lock = guard();
         mergeLayerEntry(dst, pos, box, i, blt);
       }
     }
@@ -586,21 +623,21 @@ void TPaper::fillCanvasColor(TMTC* AImage, const sBox& ABox) const {
   }
 }
 
-bool TPaper::MergeLayerEx(TMTC* ADst, Integer ALevel, TPoint ADstPos, sBox ABox, TMTC* AClipBuffer,
-                          TMTC* ASetBuffer, bool AEyedropper) {
+bool TMergeWalk::composite(TPaper& P, TMTC* ADst, Integer ALevel, TPoint ADstPos, sBox ABox,
+                           TMTC* AClip, TMTC* ASet, bool AEyedropper, const SBandShare* AShare) {
   if (ADst == nullptr) return false;
   ALevel = clampInt(ALevel, 0, kMergedLevels - 1);
   TPoint pos = ADstPos;
-  if (!clipBltBox(ADst->PSZ(), &m_paperSize, &pos, &ABox)) return false;
-  fillCanvasColor(ADst, sBox{pos.x, pos.y, ABox.w, ABox.h});
-  if (layerMngr == nullptr) return true;
-  TMTC* clip = AEyedropper ? FEyedropperClippingBuffer.get()
-                           : (AClipBuffer != nullptr ? AClipBuffer : ClipBuffer(ALevel));
-  TMTC* set = ASetBuffer != nullptr ? ASetBuffer : SetBuffer(ALevel);
-  TMergeWalk walk(*this, ALevel, clip, set, AEyedropper);
+  if (!clipBltBox(ADst->PSZ(), &P.m_paperSize, &pos, &ABox)) return false;
+  P.fillCanvasColor(ADst, sBox{pos.x, pos.y, ABox.w, ABox.h});
+  if (P.layerMngr == nullptr) return true;
+  TMTC* clip = AEyedropper ? P.FEyedropperClippingBuffer.get()
+                           : (AClip != nullptr ? AClip : P.ClipBuffer(ALevel));
+  TMTC* set = ASet != nullptr ? ASet : P.SetBuffer(ALevel);
+  TMergeWalk walk(P, ALevel, clip, set, AEyedropper, AShare);
   if (!walk.run(ADst, pos, ABox)) return false;
-  if (FMergeFlowImageLast && !AEyedropper && !StopMergeFlag()) {
-    const TFlowImage* f = FFlowImage.get();
+  if (P.FMergeFlowImageLast && !AEyedropper && !P.StopMergeFlag()) {
+    const TFlowImage* f = P.FFlowImage.get();
     sBox fb{ABox.x + f->GetMipmapOriginX(ALevel), ABox.y + f->GetMipmapOriginY(ALevel), ABox.w,
             ABox.h};
     TPoint dp = pos;
@@ -608,9 +645,85 @@ bool TPaper::MergeLayerEx(TMTC* ADst, Integer ALevel, TPoint ADstPos, sBox ABox,
     // destination's alpha.
     ADst->mixWith(
         f->getImage(ALevel), &dp, &fb, 255, 255,
-        useFlowImageWithTextSelect() ? &blendPixelAlphaOverBySrcAlpha : &blendPixelBySourceAlpha);
+        P.useFlowImageWithTextSelect() ? &blendPixelAlphaOverBySrcAlpha : &blendPixelBySourceAlpha);
   }
   return true;
+}
+
+bool TMergeWalk::bandsRunApart(const TPaper& P) {
+  if (P.FMergeLayerFunction != &TPaper::MergeLayerLevel || P.layerMngr == nullptr) return false;
+  if (P.FreeTransformer() != nullptr || P.selectSplitter() != nullptr) return false;
+  const CLayerMngr& L = *P.layerMngr;
+  for (Integer i = 0; i < L.getLayerCount(); ++i) {
+    const CLayerData* ld = L.getLayer(i);
+    if (ld->LayerType() != ltSetBegin) continue;
+    // Only a pass-through set that leaves its members to the walk as if they stood alone
+    // keeps no composite of its own.
+    if (ld->mode() != LM_PASSTHROUGH || ld->Opacity() != 255 || ld->EnabledLayerMask() ||
+        ld->isClipped() || L.countClipMember(i) != 0)
+      return false;
+  }
+  return true;
+}
+
+void TMergeWalk::touchSizes(const TPaper& P, Integer ALevel) {
+  (void)P.MergedImage(ALevel)->PSZ();
+  if (const TFlowImage* f = P.FFlowImage.get()) {
+    if (const TMTC* img = f->getImage(ALevel)) (void)img->PSZ();
+    if (const TChannel* ch = f->getMask(ALevel)) (void)ch->PSZ();
+  }
+  const CLayerMngr& L = *P.layerMngr;
+  for (Integer i = 0; i < L.getLayerCount(); ++i)
+    if (const TMTC* t = L.getLayer(i)->TextImages(ALevel)) (void)t->PSZ();
+}
+
+namespace {
+
+// A round of bands holds the composite lock while it runs: at most this many bands per thread,
+// so that the user-interface thread waits for a few bands at most.
+constexpr Integer kMergeRoundBandsPerThread = 4;
+
+// The bands of one round of UpdateMergedImage, run side by side.
+struct SBandRound {
+  TPaper* paper;
+  TTC* dst;
+  Integer level;
+  sBox box;  // the box's rows from the round's first band on
+  Integer rows;
+  TMTC* clip;
+  TMTC* set;
+  SBandShare share;
+  std::atomic<bool> stopped{false};
+};
+
+void runBandOfRound(void* ctx, Integer helper, Integer k) {
+  SBandRound& r = *static_cast<SBandRound*>(ctx);
+  if (r.stopped.load(std::memory_order_relaxed)) return;
+  const Integer y = r.box.y + k * r.rows;
+  sBox band{r.box.x, y, r.box.w, std::min(r.rows, r.box.y + r.box.h - y)};
+  if (!clipBoxToSize(band, {r.dst->Width(), r.dst->Height()})) return;
+  TMTC* clip = r.clip;
+  TMTC* set = r.set;
+  if (helper != 0) {
+    const Integer w = std::min(r.share.clipCut.x, band.w);
+    clip = TCompositeBands::clipBuffer(helper, r.level, w, std::min(r.share.clipCut.y, band.h));
+    set = TCompositeBands::setBuffer(helper, r.level, std::min(r.share.setCut.x, band.w),
+                                     std::min(r.share.setCut.y, band.h));
+  }
+  if (!TMergeWalk::composite(*r.paper, r.dst, r.level, band.pos(), band, clip, set, false,
+                             &r.share) &&
+      r.paper->StopMergeFlag())
+    r.stopped.store(true, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool TPaper::CompositeBandsRunApart() const { return TMergeWalk::bandsRunApart(*this); }
+
+bool TPaper::MergeLayerEx(TMTC* ADst, Integer ALevel, TPoint ADstPos, sBox ABox, TMTC* AClipBuffer,
+                          TMTC* ASetBuffer, bool AEyedropper) {
+  return TMergeWalk::composite(*this, ADst, ALevel, ADstPos, ABox, AClipBuffer, ASetBuffer,
+                               AEyedropper, nullptr);
 }
 
 bool TPaper::MergeLayerLevel(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer,
@@ -631,12 +744,29 @@ void TPaper::UpdateMergedImage(Integer ALevel, const sBox* ABox, TMTC* AClipBuff
   }
   if (AClipBuffer == nullptr) AClipBuffer = ClipBuffer(ALevel);
   if (ASetBuffer == nullptr) ASetBuffer = SetBuffer(ALevel);
-  // One band at a time under the lock: between bands the user-interface thread may change the
-  // layers or the merged sizes, so each band is clipped again to the image as it is then.
+  // Bands under the lock: between them the user-interface thread may change the layers or the
+  // merged sizes, so each band is clipped again to the image as it is then. Where the walk
+  // allows it a round of several bands runs on the band helpers under one hold of the lock,
+  // each band cut and composited exactly as alone.
   const Integer rows = mipmapLevelSize({0, kMergeBandRows}, ALevel).y;
-  for (Integer y = box.y; y < box.y + box.h; y += rows) {
+  const Integer end = box.y + box.h;
+  for (Integer y = box.y; y < end;) {
     std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
-    sBox band{box.x, y, box.w, std::min(rows, box.y + box.h - y)};
+    const Integer left = (end - y + rows - 1) / rows;
+    const Integer helpers = TCompositeBands::threads();
+    if (left > 1 && helpers > 1 && CompositeBandsRunApart()) {
+      const Integer count = std::min(left, helpers * kMergeRoundBandsPerThread);
+      SBandRound round{this, m,           ALevel,     {box.x, y, box.w, end - y},
+                       rows, AClipBuffer, ASetBuffer, {AClipBuffer->size(), ASetBuffer->size()}};
+      TMergeWalk::touchSizes(*this, ALevel);
+      if (TCompositeBands::tryRun(count, &runBandOfRound, &round)) {
+        if (round.stopped.load(std::memory_order_relaxed)) return;
+        y += count * rows;
+        continue;
+      }
+    }
+    sBox band{box.x, y, box.w, std::min(rows, end - y)};
+    y += rows;
     if (!clipBoxToSize(band, {m->Width(), m->Height()})) continue;
     if (!(this->*FMergeLayerFunction)(ALevel, band, AClipBuffer, ASetBuffer) && StopMergeFlag())
       return;

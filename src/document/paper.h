@@ -1140,6 +1140,10 @@ class TPaper : public CUndoPaper, public IPaperHost {
   bool MergeLayerEx(TMTC* ADst, Integer ALevel, TPoint ADstPos, sBox ABox, TMTC* AClipBuffer,
                     TMTC* ASetBuffer, bool AEyedropper);
   bool MergeLayerLevel(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer, TMTC* ASetBuffer);
+  // Whether UpdateMergedImage may composite several bands at once on the band helpers
+  // (document/compositeBands.h) as the document stands: no set keeps a composite of its own,
+  // no transform or move of the selected area draws layers.
+  bool CompositeBandsRunApart() const;
   // The older generation (mergedImagesOld.cpp).
   bool MergeLayerLevelOld(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer, TMTC* ASetBuffer);
   // The composite colour of paper pixel (x, y) at level 0, one pixel composited.

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <thread>
+#include <vector>
 
+#include "core/patObj.h"
+#include "document/compositeBands.h"
 #include "document/paper.h"
 #include "paperFixture.h"
 
@@ -273,6 +277,153 @@ TEST(MergedImages, TwoThreadsCompositingDifferentLevelsMatchTheSequentialResult)
   t.join();
   EXPECT_SAME_IMAGE(l0, snapshot(p, 0));
   EXPECT_SAME_IMAGE(l1, snapshot(p, 1));
+}
+
+// ---- Bands on several threads ----
+
+// The number of band threads for a scope, the default put back after.
+struct BandThreads {
+  explicit BandThreads(Integer n) { TCompositeBands::setThreads(n); }
+  ~BandThreads() { TCompositeBands::setThreads(0); }
+  BandThreads(const BandThreads&) = delete;
+  BandThreads& operator=(const BandThreads&) = delete;
+};
+
+// A raster layer on top of the stack: cells of 16 x 16 left empty, one colour or noise with
+// clear and opaque pixels among it (a cheap generator: this document is several bands high).
+Integer noiseLayer(TPaper& p, TLayerMode mode, Byte opacity, bool clipped, bool visible,
+                   uint32_t seed) {
+  const sSize s = p.PaperSize();
+  const Integer i = p.CreateLayer(p.getLayerCount(), s.x, s.y, mode, opacity, visible);
+  CLayerData* ld = p.getLayer(i);
+  uint32_t v = seed * 2654435761u + 1;
+  auto next = [&v] {
+    v ^= v << 13;
+    v ^= v >> 17;
+    v ^= v << 5;
+    return v;
+  };
+  for (Integer y = 0; y < s.y; ++y)
+    for (Integer x = 0; x < s.x; ++x) {
+      const uint32_t cell = static_cast<uint32_t>((x / 16) * 7 + (y / 16) * 3) + seed;
+      if (cell % 4 == 0) continue;
+      Cardinal c = cell % 4 == 1 ? 0x80336699u + seed : next();
+      if (cell % 4 != 1 && c % 5 == 0) c &= 0x00FFFFFFu;
+      if (cell % 4 != 1 && c % 7 == 0) c |= 0xFF000000u;
+      ld->Image()->setPixel(x, y, c);
+    }
+  if (clipped) ld->ChangeUnderLyrClip(true);
+  ld->updateMipmapCaches(false);
+  return i;
+}
+
+// A document several bands high whose bands may run apart: every blend mode at random
+// opacities, clipping groups (one with a dithered member), masks, a toned layer, hidden
+// entries and a plain pass-through set.
+std::unique_ptr<DocBuilder> bandDocument() {
+  test::Rng r{40503u};
+  auto d = std::make_unique<DocBuilder>(44, 3 * kMergeBandRows + 77);
+  TPaper& p = *d->paper;
+  auto op = [&] { return static_cast<Byte>(r() % 3 == 0 ? 255 : 60 + r() % 190); };
+  uint32_t seed = 1;
+  for (Integer m = 0; m < LM_PASSTHROUGH; ++m) {
+    const Integer i =
+        noiseLayer(p, static_cast<TLayerMode>(m), op(), m % 5 == 4, m % 11 != 10, seed++);
+    if (m % 7 == 1) d->mask(i, static_cast<Byte>(r() & 0xFF));
+  }
+  d->open(LM_PASSTHROUGH);
+  d->raster(LM_MUL, op());
+  const Integer dithered = d->raster(LM_STD, op(), true);
+  d->at(dithered)->setDitherEnable(true);
+  d->at(dithered)->setDither(90);
+  d->close();
+  const Integer toned = noiseLayer(p, LM_OVLY, op(), false, true, seed++);
+  auto pat = std::make_unique<CPat8>(5, 7, 2);
+  for (Integer y = 0; y < 7; ++y)
+    for (Integer x = 0; x < 5; ++x) *pat->FPattern->at(x, y) = static_cast<Byte>(x * 47 + y * 9);
+  pat->setEnable(true);
+  pat->ofs = {1, 2};
+  d->at(toned)->SetTone(std::move(pat));
+  d->at(toned)->SetEffectTone(true);
+  noiseLayer(p, LM_SCR, op(), true, true, seed++);
+  return d;
+}
+
+// Every level composited whole, then a box from an odd row with buffers narrower and lower than
+// the box and its bands (as the merge thread's own), over a level filled with a stray colour.
+std::vector<std::unique_ptr<Snapshot>> bandComposites(TPaper& p, Integer threads) {
+  const BandThreads scope(threads);
+  std::vector<std::unique_ptr<Snapshot>> out;
+  TMTC clip(17, 50), set(23, 45);
+  clip.fillAll(kClearPixel);
+  set.fillAll(kClearPixel);
+  for (Integer n = 0; n < kMergedLevels; ++n) {
+    p.MergedImage(n)->fillAll(0x12345678);
+    p.makeMergedImage(n);
+    out.push_back(std::make_unique<Snapshot>(p.MergedImage(n)));
+    p.MergedImage(n)->fillAll(0x12345678);
+    const sBox b{3, 17 >> n, 39 >> n, p.MergedImage(n)->Height() - (30 >> n)};
+    p.UpdateMergedImage(n, &b, &clip, &set);
+    out.push_back(std::make_unique<Snapshot>(p.MergedImage(n)));
+  }
+  return out;
+}
+
+TEST(MergedImages, BandsOnSeveralThreadsCompositeTheBytesOfOneThread) {
+  auto d = bandDocument();
+  TPaper& p = *d->paper;
+  ASSERT_TRUE(p.CompositeBandsRunApart());
+  // 0: the layers; 1: the flow image standing in for an edited layer; 2: the flow image put
+  // last (text typed as a selection). Each over the canvas colour (the blt family of puts) and
+  // over a hidden canvas (the mix family).
+  for (int kind = 0; kind < 3; ++kind) {
+    if (kind == 1) {
+      p.EventLayerActive(p.FlowImage(), 6, emLayerImage);
+      TFlowImage& f = *p.FlowImage();
+      for (Integer n = 0; n < kMergedLevels; ++n)
+        for (Integer y = 0; y < f.getImage(n)->Height(); y += 3)
+          for (Integer x = (y / 3) % 4; x < f.getImage(n)->Width(); x += 4)
+            f.getImage(n)->seekPixel(x, y)->setWord(0x80306090u + Cardinal(x * y));
+      p.setUseFlowImage(true);
+    }
+    if (kind == 2) p.setMergeFlowImageLast(true);
+    for (const bool canvas : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " canvas " << canvas);
+      p.switchVisCanvasColor(canvas, false, false, false);
+      const auto one = bandComposites(p, 1);
+      const auto four = bandComposites(p, 4);
+      ASSERT_EQ(one.size(), four.size());
+      for (std::size_t k = 0; k < one.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "composite " << k);
+        EXPECT_SAME_IMAGE(*one[k], *four[k]);
+      }
+    }
+  }
+}
+
+TEST(MergedImages, BandsRunApartOnlyWhereTheWalkWritesNothingButTheDestination) {
+  DocBuilder plain(40, 40), withSet(40, 40), maskedPass(40, 40);
+  plain.open(LM_PASSTHROUGH);
+  plain.raster(LM_MUL);
+  plain.close();
+  EXPECT_TRUE(plain.paper->CompositeBandsRunApart());
+  withSet.open(LM_STD);  // keeps its composite in its own entry
+  withSet.raster(LM_MUL);
+  withSet.close();
+  EXPECT_FALSE(withSet.paper->CompositeBandsRunApart());
+  maskedPass.mask(maskedPass.open(LM_PASSTHROUGH) + 1, 255);
+  maskedPass.raster(LM_MUL);
+  maskedPass.close();
+  EXPECT_FALSE(maskedPass.paper->CompositeBandsRunApart());
+  // A document that cannot run apart still composites alike with helpers allowed.
+  auto d = randomDocument(5, false);
+  ASSERT_FALSE(d->paper->CompositeBandsRunApart());
+  const auto one = bandComposites(*d->paper, 1);
+  const auto four = bandComposites(*d->paper, 4);
+  for (std::size_t k = 0; k < one.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "composite " << k);
+    EXPECT_SAME_IMAGE(*one[k], *four[k]);
+  }
 }
 
 // ---- Older generation ----
