@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/compositeBands.h"
 #include "document/paper.h"
 #include "drawwindow/dragTools.h"
 #include "drawwindow/drawInput.h"
@@ -100,6 +101,8 @@ void moveTimed(benchmark::State& state, const std::function<void(Integer)>& work
 
 void BM_MoveTool_DragStep(benchmark::State& state) {
   const Integer scale = static_cast<Integer>(state.range(0));
+  // 1: every band of the composite on this thread; 0: the band helpers' default.
+  TCompositeBands::setThreads(static_cast<Integer>(state.range(1)));
   TDrawWindow& w = *moveRig().window;
   w.StopMergeThread();
   w.SetViewDegree(0);
@@ -124,12 +127,13 @@ void BM_MoveTool_DragStep(benchmark::State& state) {
     w.displayClientView(painter, {0, 0, kClient.width(), kClient.height()});
   });
   state.counters["layers"] = static_cast<double>(in.FMove.FLayerPosList.size());
+  state.counters["threads"] = static_cast<double>(TCompositeBands::threads());
   dragMoveObjectCancel(in);
+  TCompositeBands::setThreads(0);
 }
 BENCHMARK(BM_MoveTool_DragStep)
-    ->Arg(kZoom100)
-    ->Arg(kZoom100 / 2)
-    ->ArgName("scale")
+    ->ArgsProduct({{kZoom100, kZoom100 / 2}, {0, 1, 2, 4}})
+    ->ArgNames({"scale", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 
 #include "paletteBenchApp.h"
 #include "core/TrueCnvs.h"
+#include "document/compositeBands.h"
 #include "document/paper.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
@@ -88,6 +89,8 @@ double percentile99(std::vector<double>& ms) {
 }
 
 void BM_LoupePenSample(benchmark::State& state) {
+  // 1: every band of the composite on this thread; 0: the band helpers' default.
+  TCompositeBands::setThreads(static_cast<Integer>(state.range(0)));
   TNavBench b(4096, 10);
   b.window->ChangeZoom(9000, false, true);
   b.window->FStroking = true;
@@ -110,8 +113,15 @@ void BM_LoupePenSample(benchmark::State& state) {
   state.counters["p99_ms"] = p99;
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["interval_ratio"] = p99 / 8.3;
+  state.counters["threads"] = static_cast<double>(TCompositeBands::threads());
+  TCompositeBands::setThreads(0);
 }
-BENCHMARK(BM_LoupePenSample)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_LoupePenSample)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400);
 
 void BM_NavigatorMakeImage(benchmark::State& state) {
   TNavBench b(10000, 1);

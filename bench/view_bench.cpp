@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/compositeBands.h"
 #include "document/paper.h"
 #include "drawwindow/drawWindow.h"
 #include "halfFilledLayer.h"
@@ -117,6 +118,8 @@ constexpr ViewCase kViews[] = {{36000, 0}, {24000, 0}, {54000, 0}, {36000, 30}};
 // composition and copy to the canvas (displayClientView).
 void repaint(benchmark::State& state, int part) {
   const ViewCase v = kViews[state.range(0)];
+  // 1: every band of the composite on this thread; 0: the band helpers' default.
+  TCompositeBands::setThreads(static_cast<Integer>(state.range(1)));
   TDrawWindow& w = *rig().window;
   w.SetViewDegree(v.degree);
   w.ChangeZoom(v.scale, false, false);
@@ -135,24 +138,26 @@ void repaint(benchmark::State& state, int part) {
     }
   });
   state.counters["view_px"] = double(box.w) * box.h;
+  state.counters["threads"] = static_cast<double>(TCompositeBands::threads());
+  TCompositeBands::setThreads(0);
 }
 
 void BM_View_RepaintDirtyRect(benchmark::State& state) { repaint(state, 0); }
 void BM_View_UpdatePaperViewOnly(benchmark::State& state) { repaint(state, 1); }
 void BM_View_DisplayClientViewOnly(benchmark::State& state) { repaint(state, 2); }
 BENCHMARK(BM_View_RepaintDirtyRect)
-    ->DenseRange(0, 3)
-    ->ArgName("view")
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"view", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_View_UpdatePaperViewOnly)
-    ->DenseRange(0, 3)
-    ->ArgName("view")
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"view", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_View_DisplayClientViewOnly)
-    ->DenseRange(0, 3)
-    ->ArgName("view")
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"view", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -97,8 +97,9 @@ class TBandHelpers {
 
   TMTC* buffer(bool clip, Integer h, Integer level, Integer w, Integer rows) {
     SHelperBuffers& b = FBuffers[static_cast<std::size_t>(h)];
-    auto& slot = (clip ? b.clip : b.set)[static_cast<std::size_t>(std::clamp<Integer>(
-        level, 0, kMergedLevels - 1))];
+    auto& slot =
+        (clip ? b.clip
+              : b.set)[static_cast<std::size_t>(std::clamp<Integer>(level, 0, kMergedLevels - 1))];
     return bufferAtLeast(slot, w, rows);
   }
 

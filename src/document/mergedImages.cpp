@@ -690,6 +690,7 @@ struct SBandRound {
   Integer level;
   sBox box;  // the box's rows from the round's first band on
   Integer rows;
+  const sBox* strips;  // when given, band k is strips[k] instead
   TMTC* clip;
   TMTC* set;
   SBandShare share;
@@ -700,7 +701,9 @@ void runBandOfRound(void* ctx, Integer helper, Integer k) {
   SBandRound& r = *static_cast<SBandRound*>(ctx);
   if (r.stopped.load(std::memory_order_relaxed)) return;
   const Integer y = r.box.y + k * r.rows;
-  sBox band{r.box.x, y, r.box.w, std::min(r.rows, r.box.y + r.box.h - y)};
+  sBox band = r.strips != nullptr
+                  ? r.strips[k]
+                  : sBox{r.box.x, y, r.box.w, std::min(r.rows, r.box.y + r.box.h - y)};
   if (!clipBoxToSize(band, {r.dst->Width(), r.dst->Height()})) return;
   TMTC* clip = r.clip;
   TMTC* set = r.set;
@@ -742,31 +745,51 @@ void TPaper::UpdateMergedImage(Integer ALevel, const sBox* ABox, TMTC* AClipBuff
     box = ABox != nullptr ? *ABox : sBox{0, 0, m->Width(), m->Height()};
     if (!clipBoxToSize(box, {m->Width(), m->Height()})) return;
   }
+  const Integer rows = mipmapLevelSize({0, kMergeBandRows}, ALevel).y;
+  compositeBands(ALevel, box, rows, nullptr, (box.h + rows - 1) / rows, AClipBuffer, ASetBuffer);
+}
+
+void TPaper::UpdateMergedStrips(Integer ALevel, const sBox* AStrips, Integer ACount) {
+  compositeBands(clampInt(ALevel, 0, kMergedLevels - 1), {}, 0, AStrips, ACount, nullptr, nullptr);
+}
+
+void TPaper::compositeBands(Integer ALevel, const sBox& ABox, Integer ARows, const sBox* AStrips,
+                            Integer ACount, TMTC* AClipBuffer, TMTC* ASetBuffer) {
+  TTC* m = MergedImage(ALevel);
   if (AClipBuffer == nullptr) AClipBuffer = ClipBuffer(ALevel);
   if (ASetBuffer == nullptr) ASetBuffer = SetBuffer(ALevel);
+  auto bandAt = [&](Integer k) {
+    if (AStrips != nullptr) return AStrips[k];
+    const Integer y = ABox.y + k * ARows;
+    return sBox{ABox.x, y, ABox.w, std::min(ARows, ABox.y + ABox.h - y)};
+  };
   // Bands under the lock: between them the user-interface thread may change the layers or the
   // merged sizes, so each band is clipped again to the image as it is then. Where the walk
   // allows it a round of several bands runs on the band helpers under one hold of the lock,
   // each band cut and composited exactly as alone.
-  const Integer rows = mipmapLevelSize({0, kMergeBandRows}, ALevel).y;
-  const Integer end = box.y + box.h;
-  for (Integer y = box.y; y < end;) {
+  for (Integer k = 0; k < ACount;) {
     std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
-    const Integer left = (end - y + rows - 1) / rows;
     const Integer helpers = TCompositeBands::threads();
-    if (left > 1 && helpers > 1 && CompositeBandsRunApart()) {
-      const Integer count = std::min(left, helpers * kMergeRoundBandsPerThread);
-      SBandRound round{this, m,           ALevel,     {box.x, y, box.w, end - y},
-                       rows, AClipBuffer, ASetBuffer, {AClipBuffer->size(), ASetBuffer->size()}};
+    if (ACount - k > 1 && helpers > 1 && CompositeBandsRunApart()) {
+      const Integer count = std::min(ACount - k, helpers * kMergeRoundBandsPerThread);
+      const sBox first = bandAt(k);
+      SBandRound round{this,
+                       m,
+                       ALevel,
+                       {ABox.x, first.y, ABox.w, ABox.y + ABox.h - first.y},
+                       ARows,
+                       AStrips != nullptr ? AStrips + k : nullptr,
+                       AClipBuffer,
+                       ASetBuffer,
+                       {AClipBuffer->size(), ASetBuffer->size()}};
       TMergeWalk::touchSizes(*this, ALevel);
       if (TCompositeBands::tryRun(count, &runBandOfRound, &round)) {
         if (round.stopped.load(std::memory_order_relaxed)) return;
-        y += count * rows;
+        k += count;
         continue;
       }
     }
-    sBox band{box.x, y, box.w, std::min(rows, end - y)};
-    y += rows;
+    sBox band = bandAt(k++);
     if (!clipBoxToSize(band, {m->Width(), m->Height()})) continue;
     if (!(this->*FMergeLayerFunction)(ALevel, band, AClipBuffer, ASetBuffer) && StopMergeFlag())
       return;

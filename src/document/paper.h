@@ -1129,6 +1129,10 @@ class TPaper : public CUndoPaper, public IPaperHost {
 
   // ---- Compositing (mergedImages.cpp) ----
   void UpdateMergedImage(Integer ALevel, const sBox* ABox, TMTC* AClipBuffer, TMTC* ASetBuffer);
+  // Composites each box of the list at the level (the document's own band buffers), as
+  // UpdateMergedImage composites its bands: the turned view composites the parts of rows it
+  // shows.
+  void UpdateMergedStrips(Integer ALevel, const sBox* AStrips, Integer ACount);
   void UpdateMergedImages(const sBox* ABox);
   void makeMergedImage();
   void makeMergedImage(Integer ALevel);
@@ -1144,6 +1148,10 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // (document/compositeBands.h) as the document stands: no set keeps a composite of its own,
   // no transform or move of the selected area draws layers.
   bool CompositeBandsRunApart() const;
+  // UpdateMergedImage's and UpdateMergedStrips' work: ACount bands, either AStrips or the rows
+  // of ABox in bands of ARows.
+  void compositeBands(Integer ALevel, const sBox& ABox, Integer ARows, const sBox* AStrips,
+                      Integer ACount, TMTC* AClipBuffer, TMTC* ASetBuffer);
   // The older generation (mergedImagesOld.cpp).
   bool MergeLayerLevelOld(Integer ALevel, const sBox& ABox, TMTC* AClipBuffer, TMTC* ASetBuffer);
   // The composite colour of paper pixel (x, y) at level 0, one pixel composited.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/TTC.h"
 #include "document/paper.h"
@@ -50,8 +51,14 @@ class TPaperView {
   void ShiftPaperView(Integer AShiftX, Integer AShiftY);
 
  private:
+  // The composite of a turned view box: strips of rows, each over the columns it needs.
+  void compositeTurned(const sBox& AViewBox, const sBox& AViewport, const sBox& APaperBox,
+                       Integer ALevel);
+
   TViewGeometry FGeometry;
   std::unique_ptr<TTC> FPaperViewImage;
+  // compositeTurned's strips, kept between repaints.
+  std::vector<sBox> FStrips;
   SBlitColors FColors;
   TPaper* FPaper = nullptr;
 };

@@ -85,5 +85,79 @@ TEST(PaperView, TheDabRepaintCompositesTheBoxAtOnce) {
   EXPECT_EQ(view.paperViewImage().getColor(20, 20), 0xFF0000FFu);
 }
 
+// A turned view composites only the paper its box shows (and, as ever, the paper box's parts
+// outside the viewport): after a change under a small box the view equals a full render of a
+// fresh composite, the unshown corners of the box's paper box keep what they had, and a whole
+// viewport repaint leaves no stale pixel in the visible paper box.
+TEST(PaperView, ATurnedViewCompositesThePaperItsBoxShows) {
+  for (const Single degree : {30.0f, 135.0f, 290.0f}) {
+    SCOPED_TRACE(testing::Message() << "degree " << degree);
+    auto p = randomDocument({300, 260}, false, 5);
+    TPaperView view;
+    view.setPaper(p.get());
+    const sSize vp{280, 240};
+    view.resize(vp, vp);
+    TViewGeometry& g = view.geometry();
+    g.ChangeZoom(36000);  // 100 %
+    g.SetViewDegree(degree);
+    g.MoveToCenter();
+    const Integer level = g.GetImageIndex();
+    view.BltPaperView(nullptr);
+    // A change under a small paper box; the merged level gets a stray colour meanwhile.
+    CBlockVMTC* img = p->getLayer(0)->Image();
+    for (Integer y = 100; y < 160; ++y)
+      for (Integer x = 120; x < 180; ++x) img->setPixel(x, y, 0xFF10A020u + Cardinal(x + y));
+    p->getLayer(0)->updateMipmapCaches(false);
+    TTC* merged = p->MergedImage(level);
+    TMTC before(merged->Width(), merged->Height());
+    for (Integer y = 0; y < merged->Height(); ++y)
+      for (Integer x = 0; x < merged->Width(); ++x)
+        before.seekPixel(x, y)->setWord(merged->getColor(x, y));
+    const sBox dirty = g.PaperBox2ViewBox({120, 100, 60, 60}, 0);
+    const sBox paperBox = g.ViewBox2PaperBox(dirty, level);
+    for (Integer y = std::max(paperBox.y, 0); y < paperBox.y + paperBox.h; ++y)
+      for (Integer x = std::max(paperBox.x, 0); x < paperBox.x + paperBox.w; ++x)
+        if (x < merged->Width() && y < merged->Height())
+          merged->seekPixel(x, y)->setWord(0x12345678u);
+    EXPECT_TRUE(view.UpdatePaperView(&dirty));
+    // The box's paper box: its corner pixels away from the box were left as they were.
+    Integer kept = 0;
+    for (Integer y = std::max(paperBox.y, 0); y < paperBox.y + paperBox.h; ++y)
+      for (Integer x = std::max(paperBox.x, 0); x < paperBox.x + paperBox.w; ++x) {
+        const TPointF v = g.PaperPos2ViewPos(TPointF{Single(x), Single(y)}, level);
+        const bool far = v.x < dirty.x - 8 || v.x > dirty.x + dirty.w + 8 || v.y < dirty.y - 8 ||
+                         v.y > dirty.y + dirty.h + 8;
+        if (far && x < merged->Width() && y < merged->Height() &&
+            merged->getColor(x, y) != before.getColor(x, y))
+          ++kept;
+      }
+    EXPECT_GT(kept, 0);
+    p->UpdateMergedImages(nullptr);
+    TPaperView full;
+    full.setPaper(p.get());
+    full.resize(vp, vp);
+    full.geometry() = view.geometry();
+    full.BltPaperView(nullptr);
+    expectSameView(view, full, "dirty box");
+    // A whole viewport repaint after a change everywhere.
+    for (Integer y = 0; y < 260; ++y)
+      for (Integer x = 0; x < 300; ++x) img->setPixel(x, y, 0xFF000000u | Cardinal(x * 997 + y));
+    p->getLayer(0)->updateMipmapCaches(false);
+    merged->fillAll(0x12345678u);
+    EXPECT_TRUE(view.UpdatePaperView(nullptr));
+    const sBox visible = g.ViewBox2PaperBox({0, 0, vp.x, vp.y}, level);
+    TMTC shown(merged->Width(), merged->Height());
+    for (Integer y = 0; y < merged->Height(); ++y)
+      for (Integer x = 0; x < merged->Width(); ++x)
+        shown.seekPixel(x, y)->setWord(merged->getColor(x, y));
+    p->UpdateMergedImages(nullptr);
+    for (Integer y = std::max(visible.y, 0); y < std::min(visible.y + visible.h, merged->Height());
+         ++y)
+      for (Integer x = std::max(visible.x, 0); x < std::min(visible.x + visible.w, merged->Width());
+           ++x)
+        ASSERT_EQ(shown.getColor(x, y), merged->getColor(x, y)) << x << "," << y;
+  }
+}
+
 }  // namespace
 }  // namespace vg
