@@ -132,7 +132,7 @@ void BM_MoveTool_DragStep(benchmark::State& state) {
   TCompositeBands::setThreads(0);
 }
 BENCHMARK(BM_MoveTool_DragStep)
-    ->ArgsProduct({{kZoom100, kZoom100 / 2}, {0, 1, 2, 4}})
+    ->ArgsProduct({{kZoom100, kZoom100 / 2}, {0, 1}})
     ->ArgNames({"scale", "threads"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
