@@ -497,13 +497,17 @@ void drag_exeMoveLayerSelect(TDrawInput& w, TPoint AOffset) {
 // ---------------------------------------------------------------------------------------
 // Gradient and crop
 
+void handPaletteGradient(IInputMainWindow& AMain, TPaper& APaper) {
+  std::uint64_t attr = 0;
+  if (CColorSlotGroup* group = AMain.currentGradientGroup()) APaper.setMainGradGroup(*group);
+  if (AMain.currentGradientAttr(attr)) APaper.dispatchGradType(attr);
+}
+
 bool dragLUp_gradation(TDrawInput& w, TShiftState AShift, TPoint APos) {
   TDrawWindow& win = w.window();
   TPaper& p = *win.Paper();
   const TPointF from = ViewPos2LayerPos(w, w.FFirstPos), to = ViewPos2LayerPos(w, APos);
-  std::uint64_t attr = 0;
-  if (CColorSlotGroup* group = w.mainWindow().currentGradientGroup()) p.setMainGradGroup(*group);
-  if (w.mainWindow().currentGradientAttr(attr)) p.dispatchGradType(attr);
+  handPaletteGradient(w.mainWindow(), p);
   const bool setOnly = dragFreeKey(w, AShift);
   bool done;
   {

@@ -12,7 +12,9 @@
 
 namespace vg {
 
+class IInputMainWindow;
 class TDrawInput;
+class TPaper;
 class TMTC;
 
 // The drag state of a window between a press and its release.
@@ -75,6 +77,9 @@ void drag_exeMoveLayerSelect(TDrawInput& w, TPoint AOffset);
 // ---- Gradient and crop ----
 // Makes the box from p0 to p1 square: the larger extent wins, the signs stay; p1 moves.
 void dragCorrectSquare(TPointF p0, TPointF& p1);
+// The palette's active gradient (its colour stops and attributes) handed to the document
+// before a gradient fill or a stroke that paints in the gradient's colours.
+void handPaletteGradient(IInputMainWindow& AMain, TPaper& APaper);
 // True when the document changed.
 bool dragLUp_gradation(TDrawInput& w, TShiftState AShift, TPoint APos);
 bool dragLUp_crop(TDrawInput& w, TShiftState AShift, TPoint APos);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "brush/stroke.h"
+#include "drawwindow/dragTools.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/paperAntsSelection.h"
 #include "drawwindow/viewTools.h"
@@ -79,6 +80,10 @@ class TDrawInput::TStrokeLink final : public IStrokeWindow {
   void setModified() override { FIn.window().setModified(true); }
   void setCursorPos(TPoint p) override { FIn.mainWindow().setCursorPos(p); }
   void markStrokeTime() override { FIn.mainWindow().markStrokeTime(); }
+  void strokeBegins(TStroke* AStroke) override {
+    if (AStroke != nullptr && AStroke->isGradationON())
+      handPaletteGradient(FIn.mainWindow(), *FIn.window().Paper());
+  }
   void hideBrushOutline() override { FIn.tools().hideBrushOutline(); }
   void showBrushOutline() override {
     if (FIn.profile().BrushGhost) FIn.tools().showBrushOutline();

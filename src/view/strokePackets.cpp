@@ -155,6 +155,7 @@ void TStrokePackets::showLastUpdate(TStroke* AStroke) {
 void TStrokePackets::beginStroke(TStroke* AStroke, TStrokePacket& APacket) {
   cntStroking = 0;
   FStroking = true;
+  FWindow.strokeBegins(older() ? FWindow.mainStroke() : AStroke);
   if (older())
     FDocument->strokeBeginOlder(FWindow.mainStroke(), APacket.x, APacket.y, APacket.pressure);
   else

@@ -79,6 +79,9 @@ class IStrokeWindow {
   // The stroke ended: the merged images are recomposited for its box.
   virtual void startMerge(const sBox& APaperBox) = 0;
   virtual void setModified() {}
+  // A stroke is about to begin with this stroke's settings (the window hands the document
+  // what the stroke reads from the palette, such as the gradient's colours).
+  virtual void strokeBegins(TStroke*) {}
   // The main window's cursor position and time of the last stroke begin or end.
   virtual void setCursorPos(TPoint) {}
   virtual void markStrokeTime() {}

@@ -29,6 +29,7 @@
 #include "programFixture.h"
 #include "toolpalette/layerListView.h"
 #include "toolpalette/toolForm.h"
+#include "ui/listView.h"
 #include "text/paperTextEditor.h"
 
 namespace vg::app {
@@ -530,6 +531,49 @@ TEST_F(ProgramTest, AGradientDraggedAcrossThePaperFillsTheLayerFromEndToEnd) {
     ASSERT_EQ(f.AC(), w);
     menuCommand(f, "ActEditUndo");
     expectSameState(blank, stateOf(w, "undo"), true);
+  });
+}
+
+// A pencil stroke with the palette's gradient check on takes its colours from the active
+// gradient, in a document where no gradient was dragged before (it painted nothing visible:
+// the document had no gradient colours until a gradient drag), and replays as it was painted.
+TEST_F(ProgramTest, AStrokeWithTheGradientCheckOnPaintsInTheGradientsColours) {
+  run([&](TMainForm& f) {
+    newDocument(f, "160", "60");
+    TDrawWindow* w = f.AC();
+    ASSERT_NE(w, nullptr);
+    TToolForm* palette = f.toolForm();
+    ASSERT_NE(palette, nullptr);
+    const SDocumentState blank = stateOf(w, "blank");
+    auto* check = static_cast<ui::TkXListView*>(palette->Control(QStringLiteral("FChkGrad")));
+    ASSERT_NE(check, nullptr);
+    palette->SetToolMode(tdPencil6);
+    for (int i = 0; i < 4; ++i) palette->SetPenNibSizeNext(false);
+    check->SetChecked(true);
+    pump();
+    dragAlong(w, {{10, 30}, {150, 30}});
+    const SDocumentState painted = stateOf(w, "gradient stroke");
+    EXPECT_EQ(painted.undoDepth, blank.undoDepth + 1);
+    EXPECT_FALSE(sameVisiblePixels(painted.layerPixels[0], blank.layerPixels[0]));
+    const std::vector<Cardinal>& layer = painted.layerPixels[0];
+    EXPECT_NE(layer[30 * 160 + 20], blank.layerPixels[0][30 * 160 + 20]);
+    expectFreshPicture(w, painted);
+    check->SetChecked(false);
+    pump();
+    // Its recording replays in a fresh window to the same stroke.
+    const QString recording = file(QStringLiteral("gradientStroke.zv6"));
+    answerFileDialog(recording);
+    menuCommand(f, "ActEventSaveAs");
+    ASSERT_TRUE(QFileInfo::exists(recording));
+    appProfile().eventWait = 0;
+    bool exportAsked = false, reported = false;
+    answerEventExport(exportAsked);
+    answerPlaybackReport(reported);
+    TDrawWindow* replay = f.openFile(recording);
+    ASSERT_NE(replay, nullptr);
+    for (int i = 0; i < 4000 && replay->m_eventPlaying; ++i) pump(2);
+    pump(20);
+    expectSameState(painted, stateOf(replay, "replayed"), true);
   });
 }
 
