@@ -51,6 +51,10 @@ class TBandHelpers {
     return std::clamp<Integer>(hw, 1, TCompositeBands::kMaxThreads);
   }
   void setThreads(Integer n) { FThreadsWanted.store(std::max<Integer>(n, 0)); }
+  Int64 minPixels() const { return FMinPixels.load(std::memory_order_relaxed); }
+  void setMinPixels(Int64 n) {
+    FMinPixels.store(n < 0 ? TCompositeBands::kDefaultMinPixels : n, std::memory_order_relaxed);
+  }
 
   bool tryRun(Integer count, TCompositeBands::Job job, void* ctx) {
     const Integer n = std::min(threads(), count);
@@ -149,6 +153,7 @@ class TBandHelpers {
   }
 
   std::atomic<Integer> FThreadsWanted{0};
+  std::atomic<Int64> FMinPixels{TCompositeBands::kDefaultMinPixels};
   std::atomic<bool> FBusy{false};
   std::mutex FMutex;
   std::condition_variable FWake, FDone;
@@ -175,6 +180,10 @@ TBandHelpers& bandHelpers() {
 Integer TCompositeBands::threads() { return bandHelpers().threads(); }
 
 void TCompositeBands::setThreads(Integer n) { bandHelpers().setThreads(n); }
+
+Int64 TCompositeBands::minPixels() { return bandHelpers().minPixels(); }
+
+void TCompositeBands::setMinPixels(Int64 n) { bandHelpers().setMinPixels(n); }
 
 bool TCompositeBands::tryRun(Integer count, Job job, void* ctx) {
   return bandHelpers().tryRun(count, job, ctx);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/TrueCnvs.h"
+#include "core/exUtils.h"
 #include "core/types.h"
 
 namespace vg {
@@ -24,6 +25,12 @@ class TCompositeBands {
   // Tests and benchmarks: 0 puts back the default. Only while no composite runs.
   static void setThreads(Integer n);
   static constexpr Integer kMaxThreads = 8;
+  // Below this many pixels a round of bands stays on the caller: waking the helpers costs more
+  // than they save on a small box (a dab's repaint). Tests and benchmarks may change it (-1: the
+  // default).
+  static Int64 minPixels();
+  static void setMinPixels(Int64 n);
+  static constexpr Int64 kDefaultMinPixels = Int64{1} << 18;
 
   // Runs job(ctx, helper, k) for every k in [0, count) and returns when all have ended;
   // false, with nothing run, when only one thread is allowed, count is below 2 or another

@@ -770,8 +770,14 @@ void TPaper::compositeBands(Integer ALevel, const sBox& ABox, Integer ARows, con
   for (Integer k = 0; k < ACount;) {
     std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
     const Integer helpers = TCompositeBands::threads();
-    if (ACount - k > 1 && helpers > 1 && CompositeBandsRunApart()) {
-      const Integer count = std::min(ACount - k, helpers * kMergeRoundBandsPerThread);
+    const Integer count = std::min(ACount - k, helpers * kMergeRoundBandsPerThread);
+    const Int64 least = TCompositeBands::minPixels();
+    Int64 pixels = 0;
+    for (Integer j = k; j < k + count && pixels < least; ++j) {
+      const sBox b = bandAt(j);
+      pixels += Int64{b.w} * b.h;
+    }
+    if (count > 1 && pixels >= least && CompositeBandsRunApart()) {
       const sBox first = bandAt(k);
       SBandRound round{this,
                        m,

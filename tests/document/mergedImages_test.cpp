@@ -281,10 +281,17 @@ TEST(MergedImages, TwoThreadsCompositingDifferentLevelsMatchTheSequentialResult)
 
 // ---- Bands on several threads ----
 
-// The number of band threads for a scope, the default put back after.
+// The number of band threads for a scope (bands apart however small the box), the defaults put
+// back after.
 struct BandThreads {
-  explicit BandThreads(Integer n) { TCompositeBands::setThreads(n); }
-  ~BandThreads() { TCompositeBands::setThreads(0); }
+  explicit BandThreads(Integer n) {
+    TCompositeBands::setThreads(n);
+    TCompositeBands::setMinPixels(0);
+  }
+  ~BandThreads() {
+    TCompositeBands::setThreads(0);
+    TCompositeBands::setMinPixels(-1);
+  }
   BandThreads(const BandThreads&) = delete;
   BandThreads& operator=(const BandThreads&) = delete;
 };
