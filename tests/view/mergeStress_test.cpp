@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/compositeBands.h"
 #include "document/paper.h"
 #include "view/mergeThread.h"
 
@@ -17,7 +18,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The band helpers take part however small the boxes, on any machine, while this test runs.
+struct MergeStressBands {
+  MergeStressBands() {
+    TCompositeBands::setThreads(4);
+    TCompositeBands::setMinPixels(0);
+  }
+  ~MergeStressBands() {
+    TCompositeBands::setThreads(0);
+    TCompositeBands::setMinPixels(-1);
+  }
+  MergeStressBands(const MergeStressBands&) = delete;
+  MergeStressBands& operator=(const MergeStressBands&) = delete;
+};
+
 TEST(MergeStress, EditsDuringMergesAndACloseMidJob) {
+  const MergeStressBands bands;
   auto paper = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0);
   ASSERT_TRUE(paper->eventEditCreate("s", paper->FlowImage(), 300, 200, 72, false, false));
   auto update = std::make_shared<TThreadEvent>(true);
