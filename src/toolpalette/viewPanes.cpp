@@ -7,9 +7,11 @@
 #include <QPainter>
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <utility>
 
+#include "document/paper.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/paintTools.h"
@@ -236,7 +238,11 @@ void TToolForm::FPreviewMakeImage() {
   if (w <= 0 || h <= 0) return;
   if (!preview->Resize(w, h)) return;
   const sBox box{0, 0, w, h};
-  paper->makePreviewImage(&box);
+  {
+    // The merge thread writes the merged levels the preview is shrunk from.
+    const std::lock_guard<std::recursive_mutex> lock(paper->CompositeLock());
+    paper->makePreviewImage(&box);
+  }
   FPreview->UpdatePreview(ui::psModifyImage | ui::psModifyBorder);
 }
 

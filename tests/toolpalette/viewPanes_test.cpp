@@ -8,10 +8,12 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <string>
 
+#include "document/paperFixture.h"
 #include "drawwindow/drawInput.h"
 #include "drawwindow/drawWindow.h"
 #include "drawwindow/eventListView.h"
@@ -227,6 +229,21 @@ TEST_F(ViewPanesTest, NoColourOverATransparentPixel) {
                       window->geometry().FViewportSize.y / 2};
   form->UpdateInfomationView(window.get(), Single(centre.x), Single(centre.y), iuoStandard);
   EXPECT_FALSE(form->FInfColValid);
+}
+
+TEST_F(ViewPanesTest, TheNavigatorWaitsForARunningCompositeBeforeReadingTheLevels) {
+  attach();
+  TPaper& paper = *window->Paper();
+  ASSERT_NE(paper.Preview(), nullptr);
+  std::atomic<bool> made{false};
+  EXPECT_FALSE(test::changedUnderARunningComposite(
+      paper,
+      [&] {
+        form->UpdateNavigatorView();
+        made = true;
+      },
+      [&] { return made.load(); }));
+  EXPECT_TRUE(made);
 }
 
 TEST_F(ViewPanesTest, TheNavigatorsCentreScrollsTheWindow) {
