@@ -1683,6 +1683,8 @@ class TPaper : public CUndoPaper, public IPaperHost {
                         bool ACopy, bool AKeepMasks, bool AUndo, Integer ASingleLayer = -1);
   // A running mover for the active selection (started now unless one runs) at the offset.
   bool startMoverAt(bool ACopy, TPoint AOffset);
+  // Ends the selected-area mover between two walks of the merge thread.
+  void dropSelectSplitter();
   std::unique_ptr<ISelectMove> FSelectSplitter;
   std::unique_ptr<TSelectMng> m_select;
   std::unique_ptr<IPaperRecorder> eventRecorder;

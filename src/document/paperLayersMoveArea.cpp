@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -73,6 +74,7 @@ bool TPaper::EventMultipleLayersMoveSelectedArea(TFlowImage*,
 
 bool TPaper::startMoverAt(bool ACopy, TPoint AOffset) {
   if (!startMoveLayerSelectArea(ACopy)) return false;
+  const std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
   FSelectSplitter->addOffset(AOffset.x, AOffset.y);
   return true;
 }
@@ -88,7 +90,7 @@ bool TPaper::moveSelectedArea(const TMoveTargets& ATargets, Integer AMaskIndex, 
   if (ownMover && !startMoverAt(ACopy, AOffset)) return false;
   ISelectMove& mover = *FSelectSplitter;
   const auto fail = [&] {
-    if (ownMover) FSelectSplitter.reset();
+    if (ownMover) dropSelectSplitter();
     return false;
   };
   const TPaperWaitCursor wait;
@@ -226,7 +228,7 @@ bool TPaper::moveSelectedArea(const TMoveTargets& ATargets, Integer AMaskIndex, 
   const CLayerData* act = getLayer(ActiveLayer());
   if (act != nullptr && act->LayerType() == ltRaster)
     SetFlow(FFlowImage.get(), ActiveLayer(), true);
-  FSelectSplitter.reset();
+  dropSelectSplitter();
   return ok;
 }
 

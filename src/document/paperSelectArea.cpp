@@ -3,6 +3,7 @@
 // whether there is anything under the selection to move; and the older single-layer move that
 // recordings still hold.
 #include <algorithm>
+#include <mutex>
 
 #include "core/blocks.h"
 #include "document/paper.h"
@@ -16,17 +17,21 @@ bool TPaper::startMoveLayerSelectArea(bool ACopy) {
   if (make == nullptr) return false;
   std::unique_ptr<ISelectMove> mover = make(FLayerBindVersion);
   if (mover == nullptr || !mover->setParam(getActiveMaskData(), m_paperSize, ACopy)) return false;
+  // The merge thread's walk draws through the mover: it changes only between walks.
+  const std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
   FSelectSplitter = std::move(mover);
   return true;
 }
 
 void TPaper::mouseHoldMoveLayerSelectArea(Integer AOffsetX, Integer AOffsetY) {
+  const std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
   if (FSelectSplitter != nullptr) FSelectSplitter->moveOffset(AOffsetX, AOffsetY);
 }
 
 void TPaper::mouseUpMoveLayerSelectArea(Integer AOffsetX, Integer AOffsetY) {
   if (FSelectSplitter == nullptr) return;
   (void)eventMoveActiveMask({AOffsetX, AOffsetY}, false);
+  const std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
   FSelectSplitter->addOffset(AOffsetX, AOffsetY);
 }
 
@@ -58,6 +63,11 @@ void TPaper::cancelMoveLayerSelectArea() {
     const TPoint v = sel->viewPos();
     sel->setViewPos({v.x + sum.x, v.y + sum.y});
   }
+  dropSelectSplitter();
+}
+
+void TPaper::dropSelectSplitter() {
+  const std::lock_guard<std::recursive_mutex> lock(FCompositeLock);
   FSelectSplitter.reset();
 }
 

@@ -230,6 +230,28 @@ TEST(PaperLayersMoveArea, DragsAddUpToOneMoveAndTheSelectionMovesOnce) {
   EXPECT_EQ(d.sel->viewPos(), (TPoint{0, 0}));
 }
 
+// The merge thread's walk draws through the running mover: starting, dragging and ending it wait
+// for a walk that holds the composite lock.
+TEST(PaperLayersMoveArea, TheMoverChangesOnlyBetweenWalks) {
+  AreaDoc d;
+  const Integer a = d.add(1, "a", 2, 2);
+  d.paper->selectedLayerIndexList() = {a};
+  d.paper->EventLayerActive(d.paper->FlowImage(), a, emLayerImage);
+  d.select(0, 0, 8, 8);
+  TPaper& p = *d.paper;
+  EXPECT_FALSE(test::changedUnderARunningComposite(
+      p, [&] { ASSERT_TRUE(p.startMoveLayerSelectArea(false)); },
+      [&] { return p.selectSplitter() != nullptr; }));
+  EXPECT_FALSE(test::changedUnderARunningComposite(
+      p, [&] { p.mouseHoldMoveLayerSelectArea(4, 0); },
+      [&] {
+        return p.selectSplitter()->effectiveOffset() != TPoint{0, 0};
+      }));
+  EXPECT_FALSE(test::changedUnderARunningComposite(
+      p, [&] { p.cancelMoveLayerSelectArea(); }, [&] { return p.selectSplitter() == nullptr; }));
+  EXPECT_FALSE(p.isMoveLayerSelectArea());
+}
+
 TEST(PaperLayersMoveArea, OpaquePixelsUnderTheSelection) {
   AreaDoc d;
   const Integer a = d.add(1, "a", 20, 20);
