@@ -25,21 +25,8 @@ namespace {
 
 using namespace vg;
 
-struct TDispatchBench {
-  std::unique_ptr<QWidget> owner;
-  TToolForm* form = nullptr;
-  std::unique_ptr<TDrawWindow> window;
-  explicit TDispatchBench(bool imageNib, Integer level = PAINT_LEVEL_kX6) {
-    vgbench::ensurePaletteApp();
-    owner = std::make_unique<QWidget>();
-    form = createToolForm(owner.get(), nullptr, 96);
-    form->InitFirstTime();
-    SDrawWindowLinks links;
-    links.palette = form;
-    window = std::make_unique<TDrawWindow>(links);
-    window->input().setPalette(form);
-    window->resize(800, 600);
-    window->CreateNewPaper("bench", 1000, 1000, 72, false, false);
+struct TDispatchBench : vgbench::PaletteWindow {
+  explicit TDispatchBench(bool imageNib, Integer level = PAINT_LEVEL_kX6) : PaletteWindow(1000) {
     form->SetWindow(window.get());
     window->Paper()->switchPaintLevel(level);
     if (imageNib) {
@@ -47,12 +34,6 @@ struct TDispatchBench {
       nib.fillBox(128, 128, 256, 256, 200);
       form->DrpPenMtd()->SetAliasParam(ppShapeImage, &nib);
     }
-  }
-  ~TDispatchBench() {
-    form->SetWindow(nullptr);
-    window->StopMergeThread();
-    window.reset();
-    destroyToolForm(form);
   }
 };
 

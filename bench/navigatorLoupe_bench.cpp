@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "paletteBenchApp.h"
+#include "roundTiming.h"
 #include "core/TrueCnvs.h"
 #include "document/compositeBands.h"
 #include "document/paper.h"
@@ -45,21 +46,8 @@ std::unique_ptr<TMTC> noiseImage(Integer side, Cardinal seed) {
 }
 
 // The palette with a window attached whose document is side x side with the given layers.
-struct TNavBench {
-  std::unique_ptr<QWidget> owner;
-  TToolForm* form = nullptr;
-  std::unique_ptr<TDrawWindow> window;
-  TNavBench(Integer side, Integer layers) {
-    vgbench::ensurePaletteApp();
-    owner = std::make_unique<QWidget>();
-    form = createToolForm(owner.get(), nullptr, 96);
-    form->InitFirstTime();
-    SDrawWindowLinks links;
-    links.palette = form;
-    window = std::make_unique<TDrawWindow>(links);
-    window->input().setPalette(form);
-    window->resize(800, 600);
-    window->CreateNewPaper("bench", side, side, 72, false, false);
+struct TNavBench : vgbench::PaletteWindow {
+  TNavBench(Integer side, Integer layers) : PaletteWindow(side) {
     window->StopMergeThread();
     TPaper& p = *window->Paper();
     {
@@ -75,18 +63,7 @@ struct TNavBench {
     p.makeMergedImage();
     form->SetWindow(window.get());
   }
-  ~TNavBench() {
-    form->SetWindow(nullptr);
-    window->StopMergeThread();
-    window.reset();
-    destroyToolForm(form);
-  }
 };
-
-double percentile99(std::vector<double>& ms) {
-  std::sort(ms.begin(), ms.end());
-  return ms[std::min(ms.size() - 1, std::size_t(double(ms.size()) * 0.99))];
-}
 
 void BM_LoupePenSample(benchmark::State& state) {
   // 1: every band of the composite on this thread; 0: the band helpers' default.
@@ -108,7 +85,7 @@ void BM_LoupePenSample(benchmark::State& state) {
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
   b.window->FStroking = false;
-  const double p99 = percentile99(ms);
+  const double p99 = vgbench::percentile99(ms);
   state.counters["image_index"] = double(b.window->GetImageIndex());
   state.counters["p99_ms"] = p99;
   state.counters["median_ms"] = ms[ms.size() / 2];
@@ -134,7 +111,7 @@ void BM_NavigatorMakeImage(benchmark::State& state) {
     b.form->FPreviewMakeImage();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
-  const double p99 = percentile99(ms);
+  const double p99 = vgbench::percentile99(ms);
   state.counters["inner_w"] = double(nav->InnerWidth());
   state.counters["inner_h"] = double(nav->InnerHeight());
   state.counters["p99_ms"] = p99;
