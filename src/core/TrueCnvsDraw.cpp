@@ -480,45 +480,61 @@ class CAALineBands {
     AAWalker keep{};
     std::int64_t keepQ = 0, keepR = 0;
     const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), _mm_setzero_si128());
-    while (w.major < last) {
-      if (!kept && w.minor >= nextFrom) {
-        kept = true;
-        keep = w;
-        keepQ = q;
-        keepR = r;
-      }
-      if (w.s > 0 ? w.minor >= minorHi : w.minor < minorLo) break;
-      const Cardinal wgt = static_cast<Cardinal>(q);
-      // A steep line's two pixels lie side by side in the band's row: both put at once where
-      // both are inside.
-      const std::int64_t left = w.s > 0 ? w.minor : w.minor - 1;
-      if (FSteep && left >= minorLo && left + 1 < minorHi) {
-        psBGRA p = img.seekPixel(Integer(left), Integer(w.major));
-        if (w.s > 0)
-          stdPairPut(p, c16, A - wgt, wgt);
-        else
-          stdPairPut(p, c16, wgt, A - wgt);
-      } else if (!FSteep && w.minor >= minorLo && w.minor < minorHi && w.minor + w.s >= minorLo &&
-                 w.minor + w.s < minorHi) {
-        // A flat line's two pixels lie one above the other.
-        stdPairPut(img.seekPixel(Integer(w.major), Integer(w.minor)),
-                   img.seekPixel(Integer(w.major), Integer(w.minor + w.s)), c16, A - wgt, wgt);
-      } else {
-        put(w.major, w.minor, A - wgt);
-        put(w.major, w.minor + w.s, wgt);
-      }
+    // The step's moves without branches: the weight's rest and the minor move come in an
+    // order no predictor follows.
+    const auto stepOn = [&] {
       ++w.major;
       w.err += w.m;
       q += FQm;
       r += FRm;
-      if (r >= n) {
-        ++q;
-        r -= n;
+      const std::int64_t carry = -static_cast<std::int64_t>(r >= n);
+      q -= carry;
+      r -= n & carry;
+      const std::int64_t moves = -static_cast<std::int64_t>(w.err >= n);
+      w.minor += w.s & moves;
+      w.err -= n & moves;
+      q -= alpha & moves;
+    };
+    if (FSteep) {
+      // A steep line's two pixels lie side by side in the band's row: both put at once where
+      // both are inside.
+      const std::int64_t leftOf = w.s > 0 ? 0 : -1;
+      while (w.major < last) {
+        if (w.s > 0 ? w.minor >= minorHi : w.minor < minorLo) break;
+        const Cardinal wgt = static_cast<Cardinal>(q);
+        const std::int64_t left = w.minor + leftOf;
+        if (left >= minorLo && left + 1 < minorHi) {
+          psBGRA p = img.seekPixel(Integer(left), Integer(w.major));
+          if (w.s > 0)
+            stdPairPut(p, c16, A - wgt, wgt);
+          else
+            stdPairPut(p, c16, wgt, A - wgt);
+        } else {
+          put(w.major, w.minor, A - wgt);
+          put(w.major, w.minor + w.s, wgt);
+        }
+        stepOn();
       }
-      if (w.err >= n) {
-        w.minor += w.s;
-        w.err -= n;
-        q -= alpha;
+    } else {
+      while (w.major < last) {
+        if (!kept && w.minor >= nextFrom) {
+          kept = true;
+          keep = w;
+          keepQ = q;
+          keepR = r;
+        }
+        if (w.s > 0 ? w.minor >= minorHi : w.minor < minorLo) break;
+        const Cardinal wgt = static_cast<Cardinal>(q);
+        if (w.minor >= minorLo && w.minor < minorHi && w.minor + w.s >= minorLo &&
+            w.minor + w.s < minorHi) {
+          // A flat line's two pixels lie one above the other.
+          stdPairPut(img.seekPixel(Integer(w.major), Integer(w.minor)),
+                     img.seekPixel(Integer(w.major), Integer(w.minor + w.s)), c16, A - wgt, wgt);
+        } else {
+          put(w.major, w.minor, A - wgt);
+          put(w.major, w.minor + w.s, wgt);
+        }
+        stepOn();
       }
     }
     if (!FKeepStart) {
@@ -557,8 +573,10 @@ class CAALineBands {
 void TMTC::drawAALines(const TPoint* ends, Integer count, Cardinal AColor, Integer alpha,
                        fptrPixelPut4core fnPut, const sRect& ARect) {
   // Rows of the rectangle a band at a time: every pixel still gets its puts in the order the
-  // lines one after the other give it, while the lines' pixels of a band stay in the cache.
-  constexpr Integer kBandRows = 8;
+  // lines one after the other give it, while the lines' pixels of a band stay in the cache
+  // (32 rows of a 1920-pixel view are 240 KiB). Taller bands set up each line fewer times: a
+  // turned grid line spends only a few steps in a band of 8 rows.
+  constexpr Integer kBandRows = 32;
   if ((fnPut == &putPixelStdSSE || fnPut == &putPixelStd) && alpha >= 0 && alpha <= 255) {
     std::vector<CAALineBands> lines;
     lines.reserve(std::size_t(std::max(count, 0)));
