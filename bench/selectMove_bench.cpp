@@ -1,18 +1,22 @@
 // The move of the selected area: the live view of a drag (five masked layers of a 4000 x 3000
 // paper, a selection over its left half, both image and mask moving) at levels 0 to 3 in the
 // document's bands of rows, beside memcpy of the same layer-pixel bytes in the same bands (five
-// sources, one destination); and the search for something to move under the
-// selection over 100 sparse 8000 x 8000 layers (one block in a hundred committed and wholly
-// transparent, so every committed block is read through), beside memcpy of the committed
-// bytes; and the rectangle a transform of those linked layers takes, beside the same memcpy.
-// Counters: layer-pixels (or committed bytes) per second.
+// sources, one destination, one thread); the same drag as the program composites it (a document
+// of those layers brought up to date by TPaper::UpdateMergedImage, its bands on one thread and on
+// the band helpers); and the search for something to move under the selection over 100 sparse
+// 8000 x 8000 layers (one block in a hundred committed and wholly transparent, so every committed
+// block is read through), beside memcpy of the committed bytes; and the rectangle a transform of
+// those linked layers takes, beside the same memcpy. Counters: layer-pixels (or committed bytes)
+// per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "document/compositeBands.h"
 #include "document/flowImage.h"
 #include "document/paper.h"
 #include "layers/maskData.h"
@@ -26,6 +30,36 @@ namespace {
 constexpr sSize kDragPaper{4000, 3000};
 constexpr Integer kDragLayers = 5;
 
+// A drag layer's pixels (every block committed, graded alphas) and its linked layer mask (a
+// sparse pattern of values in a mask of 255).
+void fillDragLayer(CLayerData* ld) {
+  CBlockVMTC* img = ld->Image();
+  for (Integer b = 0; b < img->getBlockCount(); ++b) {
+    psBlockPack p = img->getBlockBase() + b;
+    if (!img->commitBlock(p)) continue;
+    auto* px = static_cast<Cardinal*>(p->vAddr);
+    for (Integer j = 0; j < 32 * 32; ++j) px[j] = (Cardinal(j * 7 + b) << 24) | 0x00336699u;
+  }
+  ld->CreateLayerMask(kDragPaper.x, kDragPaper.y, 255);
+  CBlockVCH* m = ld->LayerMask();
+  for (Integer y = 0; y < kDragPaper.y; y += 3)
+    for (Integer x = 0; x < kDragPaper.x; x += 64) m->setPixel(x, y, Cardinal(x + y) & 0xFF);
+  ld->setLinkMask(true);
+  ld->updateMipmapCaches(false);
+  ld->UpdateMaskMipmapCaches();
+}
+
+// The selection over the paper's left half.
+void selectLeftHalf(CMaskData* sel) {
+  sel->createMask(kDragPaper.x, kDragPaper.y);
+  sBox half{0, 0, kDragPaper.x / 2, kDragPaper.y};
+  sel->Image()->fillArea(&half, 255);
+  sel->updateMipmap();
+}
+
+// The offset of the drag: (37, 11) released, then (100, -40) held.
+constexpr TPoint kDragOffset{137, -29};
+
 struct DragScene {
   std::vector<std::unique_ptr<CLayerData>> layers;
   std::unique_ptr<CMaskData> sel;
@@ -35,31 +69,15 @@ struct DragScene {
       auto ld = std::make_unique<CLayerData>(k, false);
       ld->createLayer(kDragPaper.x, kDragPaper.y, 64, LM_STD, ltRaster);
       ld->setViewSize(kDragPaper);
-      CBlockVMTC* img = ld->Image();
-      for (Integer b = 0; b < img->getBlockCount(); ++b) {
-        psBlockPack p = img->getBlockBase() + b;
-        if (!img->commitBlock(p)) continue;
-        auto* px = static_cast<Cardinal*>(p->vAddr);
-        for (Integer j = 0; j < 32 * 32; ++j) px[j] = (Cardinal(j * 7 + b) << 24) | 0x00336699u;
-      }
-      ld->CreateLayerMask(kDragPaper.x, kDragPaper.y, 255);
-      CBlockVCH* m = ld->LayerMask();
-      for (Integer y = 0; y < kDragPaper.y; y += 3)
-        for (Integer x = 0; x < kDragPaper.x; x += 64) m->setPixel(x, y, Cardinal(x + y) & 0xFF);
-      ld->setLinkMask(true);
-      ld->updateMipmapCaches(false);
-      ld->UpdateMaskMipmapCaches();
+      fillDragLayer(ld.get());
       layers.push_back(std::move(ld));
     }
     sel = std::make_unique<CMaskData>(0);
-    sel->createMask(kDragPaper.x, kDragPaper.y);
-    sBox half{0, 0, kDragPaper.x / 2, kDragPaper.y};
-    sel->Image()->fillArea(&half, 255);
-    sel->updateMipmap();
+    selectLeftHalf(sel.get());
     mover = std::make_unique<TSelectMove>();
     mover->setParam(sel.get(), kDragPaper, false);
     mover->addOffset(37, 11);
-    mover->moveOffset(100, -40);
+    mover->moveOffset(kDragOffset.x - 37, kDragOffset.y - 11);
   }
 };
 
@@ -95,6 +113,59 @@ void BM_SelectMoveDragView(benchmark::State& state) {
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SelectMoveDragView)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The same drag as the program composites it: a document of the five layers (all selected, the
+// first active), the selection moving by the mover the document starts, every merged level
+// brought up to date by TPaper::UpdateMergedImage (the canvas colour, then the layers band by
+// band, the bands of a round on the band helpers where the walk allows). Arguments: the level
+// and the band threads (0: the program's default, the machine's threads up to the helpers'
+// limit); counter "threads" the number used.
+struct DragDocument {
+  std::unique_ptr<TPaper> paper;
+  DragDocument() {
+    installSelectMoveFactory();
+    paper = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
+    paper->eventEditCreate("bench", paper->FlowImage(), kDragPaper.x, kDragPaper.y, 72, false,
+                           false);
+    for (Integer k = 1; k < kDragLayers; ++k)
+      paper->CreateLayer(k, kDragPaper.x, kDragPaper.y, LM_STD, 255, true);
+    for (Integer k = 0; k < kDragLayers; ++k) fillDragLayer(paper->getLayer(k));
+    paper->EventLayerActive(paper->FlowImage(), 0, emLayerImage);
+    paper->selectLayers(0, kDragLayers - 1);
+    CMaskMngr* mm = paper->__getMaskMngr();
+    mm->insertMask(0, std::make_unique<CMaskData>(0));
+    mm->setCurIndex(0);
+    selectLeftHalf(mm->getMask(0));
+    if (!paper->startMoveLayerSelectArea(false)) std::abort();
+    paper->mouseHoldMoveLayerSelectArea(kDragOffset.x, kDragOffset.y);
+  }
+};
+
+DragDocument& dragDocument() {
+  static DragDocument d;
+  return d;
+}
+
+void BM_SelectMoveDragComposite(benchmark::State& state) {
+  const Integer L = Integer(state.range(0));
+  TPaper& paper = *dragDocument().paper;
+  if (!paper.CompositeBandsRunApart() && state.range(1) != 1)
+    state.SkipWithError("the drag's bands cannot run apart");
+  TCompositeBands::setThreads(Integer(state.range(1)));
+  for (auto _ : state) {
+    paper.UpdateMergedImage(L, nullptr, nullptr, nullptr);
+    benchmark::ClobberMemory();
+  }
+  state.counters["threads"] = double(TCompositeBands::threads());
+  TCompositeBands::setThreads(0);
+  const sSize p = levelPaper(L);
+  state.counters["Mpix/s"] = benchmark::Counter(double(p.x) * p.y * kDragLayers / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SelectMoveDragComposite)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The peer: memcpy of the same layer-pixel bytes in the same bands, each layer's level image its
 // own source (as the render reads five layers' own blocks) into one destination of the level's

@@ -54,8 +54,8 @@ class TMergeWalk : TMergeWalkBase {
   static bool composite(TPaper& P, TMTC* ADst, Integer ALevel, TPoint ADstPos, sBox ABox,
                         TMTC* AClip, TMTC* ASet, bool AEyedropper, const SBandShare* AShare);
   // Whether the bands of a composite may run on several threads at once: the walk then writes
-  // nothing but the destination rows and its own buffers (no set caches, no mover or
-  // transformer, which keep state of their own) and never takes the composite lock itself.
+  // nothing but the destination rows and its own buffers (no set caches, no transformer and no
+  // mover that keep state of their own) and never takes the composite lock itself.
   static bool bandsRunApart(const TPaper& P);
   // Refreshes the size records of the flat images the bands of a level read (the merged image,
   // the flow image and mask, text images), which a size query writes, before helpers read them.
@@ -652,7 +652,9 @@ bool TMergeWalk::composite(TPaper& P, TMTC* ADst, Integer ALevel, TPoint ADstPos
 
 bool TMergeWalk::bandsRunApart(const TPaper& P) {
   if (P.FMergeLayerFunction != &TPaper::MergeLayerLevel || P.layerMngr == nullptr) return false;
-  if (P.FreeTransformer() != nullptr || P.selectSplitter() != nullptr) return false;
+  if (P.FreeTransformer() != nullptr) return false;
+  if (const ISelectMove* m = P.selectSplitter(); m != nullptr && !m->rendersBandsApart())
+    return false;
   const CLayerMngr& L = *P.layerMngr;
   for (Integer i = 0; i < L.getLayerCount(); ++i) {
     const CLayerData* ld = L.getLayer(i);

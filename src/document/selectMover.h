@@ -39,6 +39,9 @@ class ISelectMove {
   virtual TPoint sumOffset() const = 0;
   virtual TPoint effectiveOffset() const = 0;
   virtual bool copySource() const = 0;
+  // Whether view renders may run on several threads at once (each band of a composite on its
+  // own thread): the mover then writes nothing a render of another band reads.
+  virtual bool rendersBandsApart() const { return false; }
 
   // ---- Final renders ----
   // The layer's image at level AImageIndex with the move applied, into ADstImage's box

@@ -60,21 +60,52 @@ bool TSelectMove::setParam(const CMaskData* ASrcMask, sSize APaperSize, bool ACo
   if (ASrcMask == nullptr || !ASrcMask->getMaskEnbRect(&FFirstRect)) FFirstRect = {};
   FPaperSize = APaperSize;
   FCopySrc = ACopy;
+  const std::lock_guard<std::mutex> lock(FStripsLock);
+  FSpareStrips.clear();
   FStripWidth = std::max(APaperSize.x, 1);
   try {
-    const std::size_t w = static_cast<std::size_t>(FStripWidth);
-    const std::size_t strip = w * static_cast<std::size_t>(kStripRows);
-    FStripPixels.assign(strip, 0);
-    FStripMoved.assign(strip, 0);
-    for (auto* v : {&FStripMask, &FStripSelFirst, &FStripSelMoved, &FStripValues, &FStripSkip})
-      v->assign(strip, 0);
-    FRowWeights.assign(w, 0);
+    FSpareStrips.push_back(std::make_unique<SViewStrips>(FStripWidth));
   } catch (const std::bad_alloc&) {
-    FStripPixels.clear();
+    FSpareStrips.clear();
     FStripWidth = 0;
     return false;
   }
   return true;
+}
+
+TSelectMove::SViewStrips::SViewStrips(Integer AWidth) {
+  const std::size_t w = static_cast<std::size_t>(AWidth);
+  const std::size_t strip = w * static_cast<std::size_t>(kStripRows);
+  pixels.resize(strip);
+  moved.resize(strip);
+  for (auto* v : {&mask, &selFirst, &selMoved, &values, &skip}) v->resize(strip);
+  weights.resize(w);
+}
+
+std::unique_ptr<TSelectMove::SViewStrips> TSelectMove::takeStrips() {
+  {
+    const std::lock_guard<std::mutex> lock(FStripsLock);
+    if (FStripWidth == 0) return nullptr;
+    if (!FSpareStrips.empty()) {
+      std::unique_ptr<SViewStrips> s = std::move(FSpareStrips.back());
+      FSpareStrips.pop_back();
+      return s;
+    }
+  }
+  try {
+    return std::make_unique<SViewStrips>(FStripWidth);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void TSelectMove::giveBackStrips(std::unique_ptr<SViewStrips> AStrips) {
+  const std::lock_guard<std::mutex> lock(FStripsLock);
+  try {
+    FSpareStrips.push_back(std::move(AStrips));
+  } catch (const std::bad_alloc&) {
+    // The set is freed instead: the next render makes another.
+  }
 }
 
 void TSelectMove::moveOffset(Integer AX, Integer AY) {

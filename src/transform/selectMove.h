@@ -6,12 +6,15 @@
 //
 // The merge thread renders while the user-interface thread drags: the offset in effect is one
 // atomic 64-bit pair, so a render sees either the old or the new offset, never half of each.
-// Renders of one object share the strips and must not run at the same time.
+// View renders may run side by side (bands of one composite on several threads): each takes a
+// set of working strips of its own for its length. The final renders and GetColor keep nothing
+// between calls either.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/channel.h"
@@ -47,6 +50,7 @@ class TSelectMove final : public ISelectMove {
   TPoint moveOffsetInProgress() const;
   TPoint effectiveOffset() const override;
   bool copySource() const override { return FCopySrc; }
+  bool rendersBandsApart() const override { return true; }
   Cardinal version() const { return FVersion; }
   sRect firstRect() const { return FFirstRect; }
   SMoveLevel levelGeometry(Integer AImageIndex) const;
@@ -92,14 +96,24 @@ class TSelectMove final : public ISelectMove {
   // The offset in effect, x in the low and y in the high 32 bits.
   std::atomic<std::uint64_t> FEffective{0};
   bool FCopySrc = false;
-  // The view's working strips, kStripRows rows of the paper's width each (row r at r times the
-  // width): the layer's pixels, its mask values, the selection at its first place and at the
-  // source of the moved place, the pixels and mask values at that source, and the marks of mask
-  // pixels there that do not move; and one row of weights.
-  Integer FStripWidth = 0;
-  std::vector<Cardinal> FStripPixels, FStripMoved;
-  std::vector<Byte> FStripMask, FStripSelFirst, FStripSelMoved, FStripValues, FStripSkip;
-  std::vector<Byte> FRowWeights;
+  // One set of the view's working strips, kStripRows rows of the paper's width each (row r at r
+  // times the width): the layer's pixels, its mask values, the selection at its first place and
+  // at the source of the moved place, the pixels and mask values at that source, and the marks
+  // of mask pixels there that do not move; and one row of weights.
+  struct SViewStrips {
+    std::vector<Cardinal> pixels, moved;
+    std::vector<Byte> mask, selFirst, selMoved, values, skip;
+    std::vector<Byte> weights;
+    explicit SViewStrips(Integer AWidth);
+  };
+  // A set of strips for one view render (a spare one, or a new one: nil when it cannot be
+  // made), and its return to the spares.
+  std::unique_ptr<SViewStrips> takeStrips();
+  void giveBackStrips(std::unique_ptr<SViewStrips> AStrips);
+
+  Integer FStripWidth = 0;  // 0 until setParam made the first set
+  std::mutex FStripsLock;
+  std::vector<std::unique_ptr<SViewStrips>> FSpareStrips;
   TPoint FSrcSelectPos;
   const CMaskData* FSrcSelect = nullptr;
   Cardinal FVersion;

@@ -1,5 +1,5 @@
 // The live view of a move of the selected area: a layer drawn as it looks with the move, at any
-// reduction level, in strips of at most 128 rows through the mover's two working strips. The
+// reduction level, in strips of kStripRows rows through a set of working strips of its own. The
 // strip holds the layer's pixels with the selected part cut out and the moved part composited
 // at its new place, its alpha weighted by the layer mask (moved too unless only the image
 // moves); the blend function then draws it at the layer's opacity and tone.
@@ -38,7 +38,7 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
                              TPoint ADstPos, const sBox* ASrcBox, const sBox& APaperBox,
                              Integer AImageIndex, eMoveTarget ATarget, fptrPixelPut4core APut,
                              Cardinal AOpacity) {
-  if (ADstImage == nullptr || ASrcLayer == nullptr || FStripPixels.empty()) return;
+  if (ADstImage == nullptr || ASrcLayer == nullptr) return;
   const SMoveLevel g = levelGeometry(AImageIndex);
   const Integer L = g.level;
   // The paper box clipped to the level's paper, to the destination and (for the source-image
@@ -67,6 +67,16 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
   if (px1 <= px0 || py1 <= py0) return;
   const Integer w = px1 - px0;
   const Integer S = FStripWidth;  // the strips' row length
+  // The strips of this render alone: bands of one composite may render side by side.
+  struct SLease {
+    TSelectMove& mover;
+    std::unique_ptr<SViewStrips> strips;
+    ~SLease() {
+      if (strips != nullptr) mover.giveBackStrips(std::move(strips));
+    }
+  } lease{*this, takeStrips()};
+  if (lease.strips == nullptr) return;
+  SViewStrips& k = *lease.strips;
   const auto at = [S](Integer r) { return std::size_t(r) * std::size_t(S); };
 
   const bool text = ASrcImage == nullptr && ASrcLayer->LayerType() == ltText;
@@ -102,7 +112,7 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
     const Integer f0 = std::max(sy0, g.first.y0), f1 = std::min(sy0 + n, g.first.y1);
     const Integer m0 = std::max(sy0, moved.y0), m1 = std::min(sy0 + n, moved.y1);
     const bool cutRows = !FCopySrc && f1 > f0 && fw > 0, movedRows = m1 > m0 && mw > 0;
-    Cardinal* strip = FStripPixels.data();
+    Cardinal* strip = k.pixels.data();
     const auto tRow = [&](Integer py) { return reinterpret_cast<psBGRA>(strip + at(py - sy0)); };
     // a: the layer's pixels.
     if (common) {
@@ -132,14 +142,14 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
     // py - m0).
     if ((moveImage || moveMask) && cutRows)
       selmove::readBand<CBlockVCH, Byte>(sel, firstX.x0 + g.selPos.x, f0 + g.selPos.y, fw, f1 - f0,
-                                         0, FStripSelFirst.data(), S);
+                                         0, k.selFirst.data(), S);
     if ((moveImage || moveMask) && movedRows)
       selmove::readBand<CBlockVCH, Byte>(sel, msx + g.selPos.x, m0 - g.offset.y + g.selPos.y, mw,
-                                         m1 - m0, 0, FStripSelMoved.data(), S);
+                                         m1 - m0, 0, k.selMoved.data(), S);
     // The moved place's source pixels, the layer mask and its values at the moved place's
     // source (row py at py - m0, py - sy0 and py - m0).
-    Cardinal* src = FStripMoved.data();
-    Byte* m = FStripMask.data();
+    Cardinal* src = k.moved.data();
+    Byte* m = k.mask.data();
     if (moveImage && movedRows)
       selmove::readBand<CBlockVMTC, Cardinal>(img, msx + org.x, m0 - g.offset.y + org.y, mw,
                                               m1 - m0, 0, src, S);
@@ -147,7 +157,7 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
       selmove::readBand<CBlockVCH, Byte>(mk, px0 + morg.x, sy0 + morg.y, w, n, maskDefault, m, S);
     if (moveMask && movedRows)
       selmove::readBand<CBlockVCH, Byte>(mk, msx + morg.x, m0 - g.offset.y + morg.y, mw, m1 - m0, 0,
-                                         FStripValues.data(), S, skipZero, FStripSkip.data());
+                                         k.values.data(), S, skipZero, k.skip.data());
     // Then each row through every step while it is at hand.
     for (Integer py = sy0; py < sy0 + n; ++py) {
       const psBGRA t = tRow(py);
@@ -155,22 +165,21 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
       const bool movedRow = movedRows && py >= m0 && py < m1;
       // c: the selected part cut out and the moved part composited.
       if (moveImage && cutRow)
-        selmove::cutAlphaRow(t + (firstX.x0 - px0), FStripSelFirst.data() + at(py - f0), fw);
+        selmove::cutAlphaRow(t + (firstX.x0 - px0), k.selFirst.data() + at(py - f0), fw);
       if (moveImage && movedRow) {
-        Byte* wts = FRowWeights.data();
+        Byte* wts = k.weights.data();
         const Cardinal* srcRow = src + at(py - m0);
-        selmove::selWeightRow(wts, srcRow, FStripSelMoved.data() + at(py - m0), mw);
+        selmove::selWeightRow(wts, srcRow, k.selMoved.data() + at(py - m0), mw);
         selmove::mixMovedRow(t + (movedX.x0 - px0), srcRow, wts, mw);
       }
       // d: the layer mask.
       if (masked) {
         PByte mr = m + at(py - sy0);
         if (moveMask && cutRow)
-          selmove::cutByteRow(mr + (firstX.x0 - px0), FStripSelFirst.data() + at(py - f0), fw);
+          selmove::cutByteRow(mr + (firstX.x0 - px0), k.selFirst.data() + at(py - f0), fw);
         if (moveMask && movedRow)
-          selmove::blendByteRow(mr + (movedX.x0 - px0), FStripValues.data() + at(py - m0),
-                                FStripSelMoved.data() + at(py - m0),
-                                FStripSkip.data() + at(py - m0), mw);
+          selmove::blendByteRow(mr + (movedX.x0 - px0), k.values.data() + at(py - m0),
+                                k.selMoved.data() + at(py - m0), k.skip.data() + at(py - m0), mw);
         selmove::weightAlphaRow(t, mr, w);
       }
       // e: out through the blend function (its packed rows where it has them: the same bytes).
@@ -182,7 +191,7 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
           for (Integer i = 0; i < w; ++i) APut(&d[i], t[i].word(), weightBy(opacity, t[i].a));
         }
       } else {
-        Byte* wts = FRowWeights.data();
+        Byte* wts = k.weights.data();
         for (Integer i = 0; i < w; ++i)
           wts[i] = Byte(weightBy(weightBy(opacity, tone->getValue(px0 + i, py, L)), t[i].a));
         vtcrows::applyRow(d, t, wts, w, APut, rows);

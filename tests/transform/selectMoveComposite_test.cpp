@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compositeCheck.h"
+#include "document/compositeBands.h"
 #include "document/layerStackFixture.h"
 #include "layers/maskData.h"
 #include "layers/maskMngr.h"
@@ -20,24 +21,24 @@ constexpr Integer kMoveSide = 48;
 
 struct MoveViewDoc : test::StackDoc {
   test::ScopedHooks keep{[](platform::Hooks&) {}};
-  MoveViewDoc() : StackDoc(kMoveSide) { installSelectMoveFactory(); }
+  explicit MoveViewDoc(Integer side = kMoveSide) : StackDoc(side) { installSelectMoveFactory(); }
 
   void block(Integer i, Integer x0, Integer y0, Integer x1, Integer y1, Cardinal seed) {
     test::gradedBlock(at(i), x0, y0, x1, y1, seed);
   }
-  void maskOf(Integer i, bool linked) {
-    ASSERT_TRUE(test::gradedMask(at(i), {kMoveSide, kMoveSide}, {6, 4, 40, 36}, linked));
+  void maskOf(Integer i, bool linked, const sRect& r = {6, 4, 40, 36}) {
+    ASSERT_TRUE(test::gradedMask(at(i), paper->PaperSize(), r, linked));
   }
-  // The active selection: graded over (8, 8) - (26, 22).
-  void select() {
+  // The active selection: graded over r's first four columns, 255 over the rest of r.
+  void select(const sRect& r = {8, 8, 26, 22}) {
     CMaskMngr* mm = paper->__getMaskMngr();
     ASSERT_EQ(mm->insertMask(0, std::make_unique<CMaskData>(0)), 0);
     mm->setCurIndex(0);
     CMaskData* sel = mm->getMask(0);
-    ASSERT_TRUE(sel->createMask(kMoveSide, kMoveSide));
-    for (Integer y = 8; y < 22; ++y)
-      for (Integer x = 8; x < 26; ++x)
-        sel->Image()->setPixel(x, y, x < 12 ? Cardinal(x * 20) : 255u);
+    ASSERT_TRUE(sel->createMask(paper->PaperSize().x, paper->PaperSize().y));
+    for (Integer y = r.y0; y < r.y1; ++y)
+      for (Integer x = r.x0; x < r.x1; ++x)
+        sel->Image()->setPixel(x, y, x < r.x0 + 4 ? Cardinal((x - r.x0 + 1) * 50) : 255u);
     sel->updateMipmap();
   }
   std::vector<Cardinal> composite() { return test::compositeLevel0(*paper); }
@@ -105,6 +106,65 @@ TEST(SelectMoveComposite, ASetMovesItsMembersAndItsMask) {
     ASSERT_TRUE(d.paper->endMoveLayerSelectArea());
     EXPECT_EQ(test::firstDifference(d.composite(), live, kMoveSide), "none") << canvas;
   }
+}
+
+// Every merged level composited whole with n band threads (bands apart however small), read back.
+std::vector<std::vector<Cardinal>> levelsOnThreads(TPaper& paper, Integer n) {
+  TCompositeBands::setThreads(n);
+  TCompositeBands::setMinPixels(0);
+  std::vector<std::vector<Cardinal>> out;
+  for (Integer L = 0; L < kMergedLevels; ++L) {
+    TTC* m = paper.MergedImage(L);
+    m->fillAll(0x12345678);
+    paper.makeMergedImage(L);
+    out.emplace_back();
+    for (Integer y = 0; y < m->Height(); ++y)
+      for (Integer x = 0; x < m->Width(); ++x) out.back().push_back(m->getColor(x, y));
+  }
+  TCompositeBands::setThreads(0);
+  TCompositeBands::setMinPixels(-1);
+  return out;
+}
+
+// While a drag runs the bands of a composite render the moving layers on several threads at
+// once, each band through working strips of its own: the bytes of one thread, at every level,
+// moving and copying, over the canvas colour and a hidden canvas.
+TEST(SelectMoveComposite, BandsOnSeveralThreadsDrawTheDragAsOneThreadDoes) {
+  constexpr Integer side = 3 * kMergeBandRows + 77;
+  for (const bool copy : {false, true})
+    for (const bool canvas : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "copy " << copy << " canvas " << canvas);
+      MoveViewDoc d(side);
+      d.paper->switchVisCanvasColor(canvas, false, false, false);
+      d.block(0, 0, 0, side, side, 7);
+      // a: linked mask, moves with it; b: clipped onto a, stays; c: no mask, moves; e: unlinked
+      // mask, its image moves alone.
+      const Integer a = d.add(1, "a");
+      d.block(a, 4, 6, side - 30, side - 9, 11);
+      d.maskOf(a, true, {6, 20, side - 5, side - 40});
+      const Integer b = d.add(2, "b", 0, 0, true);
+      d.block(b, 10, 2, 300, side, 23);
+      const Integer c = d.add(3, "c");
+      d.block(c, 40, 100, side, 420, 37);
+      const Integer e = d.add(4, "e");
+      d.block(e, 0, 16, 200, side, 41);
+      d.maskOf(e, false, {0, 30, side, 300});
+      d.paper->EventLayerActive(d.paper->FlowImage(), a, emLayerImage);
+      d.paper->selectLayer(c);
+      d.paper->selectLayer(e);
+      d.select({20, 30, side - 60, side - 25});
+      ASSERT_TRUE(d.paper->startMoveLayerSelectArea(copy));
+      d.paper->mouseUpMoveLayerSelectArea(37, -21);
+      d.paper->mouseHoldMoveLayerSelectArea(-13, 45);
+      ASSERT_TRUE(d.paper->CompositeBandsRunApart());
+      const auto one = levelsOnThreads(*d.paper, 1);
+      const auto four = levelsOnThreads(*d.paper, 4);
+      for (Integer L = 0; L < kMergedLevels; ++L)
+        EXPECT_EQ(test::firstDifference(one[std::size_t(L)], four[std::size_t(L)],
+                                        d.paper->MergedImage(L)->Width()),
+                  "none")
+            << "level " << L;
+    }
 }
 
 }  // namespace
