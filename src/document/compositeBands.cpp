@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -67,34 +68,31 @@ class TBandHelpers {
       FBusy.store(false, std::memory_order_release);
       return false;  // no thread could be made: the caller composites alone
     }
+    Cardinal gen = 0;
     {
       std::lock_guard<std::mutex> lock(FMutex);
       FJob = job;
       FCtx = ctx;
       FCount = count;
-      FNext.store(0, std::memory_order_relaxed);
       FTakingPart = n - 1;
-      FRunning = n - 1;
       FError = nullptr;
-      ++FGeneration;
+      FFailed.store(false, std::memory_order_relaxed);
+      FDoneBands.store(0, std::memory_order_relaxed);
+      gen = ++FGeneration;
+      FClaim.store(std::uint64_t{gen} << 32, std::memory_order_release);
     }
     FWake.notify_all();
-    std::exception_ptr own;
-    try {
-      work(0, job, ctx, count);
-    } catch (...) {
-      own = std::current_exception();
-      FNext.store(count, std::memory_order_relaxed);  // the rest is not started
-    }
+    work(0, gen, job, ctx, count);
+    // Only the bands a helper took are waited for: a helper that wakes late finds every band
+    // taken (or a later round's) and takes none of this round.
     std::exception_ptr err;
     {
       std::unique_lock<std::mutex> lock(FMutex);
-      FDone.wait(lock, [this] { return FRunning == 0; });
+      FDone.wait(lock, [&] { return FDoneBands.load(std::memory_order_acquire) == count; });
       err = FError;
       FError = nullptr;
     }
     FBusy.store(false, std::memory_order_release);
-    if (own != nullptr) std::rethrow_exception(own);
     if (err != nullptr) std::rethrow_exception(err);
     return true;
   }
@@ -108,10 +106,35 @@ class TBandHelpers {
   }
 
  private:
-  void work(Integer h, TCompositeBands::Job job, void* ctx, Integer count) {
-    for (Integer k = FNext.fetch_add(1, std::memory_order_relaxed); k < count;
-         k = FNext.fetch_add(1, std::memory_order_relaxed))
-      job(ctx, h, k);
+  // The next band of round gen, or -1 when that round has none left (or is over).
+  Integer claim(Cardinal gen, Integer count) {
+    std::uint64_t v = FClaim.load(std::memory_order_acquire);
+    for (;;) {
+      if (Cardinal(v >> 32) != gen) return -1;
+      const auto k = static_cast<Integer>(v & 0xFFFFFFFFu);
+      if (k >= count) return -1;
+      if (FClaim.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel)) return k;
+    }
+  }
+
+  // Runs the bands of round gen this thread takes. After a band threw, the rest are taken and
+  // counted but not run; the first exception reaches the caller.
+  void work(Integer h, Cardinal gen, TCompositeBands::Job job, void* ctx, Integer count) {
+    for (Integer k = claim(gen, count); k >= 0; k = claim(gen, count)) {
+      if (!FFailed.load(std::memory_order_relaxed)) {
+        try {
+          job(ctx, h, k);
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(FMutex);
+          if (FError == nullptr) FError = std::current_exception();
+          FFailed.store(true, std::memory_order_relaxed);
+        }
+      }
+      if (FDoneBands.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FDone.notify_all();
+      }
+    }
   }
 
   // Makes helpers 1..n that are not there yet (the caller is helper 0).
@@ -139,16 +162,8 @@ class TBandHelpers {
       void* ctx = FCtx;
       const Integer count = FCount;
       lock.unlock();
-      std::exception_ptr err;
-      try {
-        work(h, job, ctx, count);
-      } catch (...) {
-        err = std::current_exception();
-        FNext.store(count, std::memory_order_relaxed);
-      }
+      work(h, seen, job, ctx, count);
       lock.lock();
-      if (err != nullptr && FError == nullptr) FError = err;
-      if (--FRunning == 0) FDone.notify_all();
     }
   }
 
@@ -165,9 +180,11 @@ class TBandHelpers {
   void* FCtx = nullptr;
   Integer FCount = 0;
   Integer FTakingPart = 0;
-  Integer FRunning = 0;
   std::exception_ptr FError;
-  std::atomic<Integer> FNext{0};
+  // The round's generation (high half) and its next band (low half).
+  std::atomic<std::uint64_t> FClaim{0};
+  std::atomic<Integer> FDoneBands{0};
+  std::atomic<bool> FFailed{false};
 };
 
 TBandHelpers& bandHelpers() {

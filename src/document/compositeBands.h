@@ -34,7 +34,10 @@ class TCompositeBands {
 
   // Runs job(ctx, helper, k) for every k in [0, count) and returns when all have ended;
   // false, with nothing run, when only one thread is allowed, count is below 2 or another
-  // composite has the helpers. An exception from a band reaches the caller after the others.
+  // composite has the helpers. The caller waits only for bands a helper took: a helper the
+  // system wakes late, after the caller and the others took every band, takes no part. An
+  // exception from a band reaches the caller after the others; bands not begun by then are
+  // not run.
   static bool tryRun(Integer count, Job job, void* ctx);
 
   // Helper h's clipping or set buffer at the level, at least w x h pixels. Only for the helper

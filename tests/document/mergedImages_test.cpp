@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -374,6 +377,47 @@ std::vector<std::unique_ptr<Snapshot>> bandComposites(TPaper& p, Integer threads
     out.push_back(std::make_unique<Snapshot>(p.MergedImage(n)));
   }
   return out;
+}
+
+// Many short rounds one after the other: each band of a round runs once, on the round's own
+// context, however late a helper wakes (a late helper must take no band of a later round with
+// an earlier round's context); a band's exception reaches the caller and the round's context
+// is no longer touched once tryRun has returned.
+TEST(MergedImages, BandHelpersRunEachBandOfARoundOnce) {
+  TCompositeBands::setThreads(4);
+  struct SRound {
+    std::atomic<Integer> runs[8];
+    Integer throwAt;
+  };
+  const auto job = [](void* ctx, Integer, Integer k) {
+    auto& r = *static_cast<SRound*>(ctx);
+    // Long enough for the helpers to take part in most rounds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    r.runs[k].fetch_add(1);
+    if (k == r.throwAt) throw std::runtime_error("band");
+  };
+  for (int i = 0; i < 1000; ++i) {
+    auto round = std::make_unique<SRound>();
+    const Integer count = 2 + i % 7;
+    round->throwAt = i % 50 == 7 ? i % count : -1;
+    for (auto& n : round->runs) n.store(0);
+    bool threw = false;
+    try {
+      ASSERT_TRUE(TCompositeBands::tryRun(count, job, round.get()));
+    } catch (const std::runtime_error&) {
+      threw = true;
+    }
+    ASSERT_EQ(threw, round->throwAt >= 0) << i;
+    for (Integer k = 0; k < count; ++k) {
+      const Integer want = threw ? round->runs[k].load() : 1;
+      ASSERT_EQ(round->runs[k].load(), want) << i << " band " << k;
+      ASSERT_LE(want, 1) << i << " band " << k;
+    }
+    round.reset();  // a helper still touching it shows under the sanitizers
+  }
+  TCompositeBands::setThreads(0);
 }
 
 TEST(MergedImages, BandsOnSeveralThreadsCompositeTheBytesOfOneThread) {
