@@ -1,11 +1,11 @@
 // Dab rate of the version-6 shape renderer on its 8-bit and 32-bit put paths, beside
 // libmypaint's dab on its own tiled surface (when the library is available), at the same
-// diameters and hardness. Each reports "px/dab", the pixels one dab changes: our soft dab
-// reaches twice its radius at hardness 0, libmypaint's stays within its radius, and
-// libmypaint draws nothing at all at hardness 0, so its hardness-0 row is drawn at 1%.
-// Both sides draw kBatch dabs per iteration (libmypaint's in one atomic section, as a stroke
-// queues them) and are timed on the process's CPU time. libmypaint's tile work runs on as many
-// OpenMP threads as OMP_NUM_THREADS in the environment of the run says (1 for a fair pair):
+// diameters (4 to 256) and hardness. Each reports "px/dab", the pixels one dab changes: our soft
+// dab reaches twice its radius at hardness 0, libmypaint's stays within its radius, and libmypaint
+// draws nothing at all at hardness 0, so its hardness-0 row is drawn at 1%. Both sides draw kBatch
+// dabs per iteration (libmypaint's in one atomic section, as a stroke queues them) and are timed on
+// the process's CPU time. libmypaint's tile work runs on as many OpenMP threads as OMP_NUM_THREADS
+// in the environment of the run says (1 for a fair pair):
 //   OMP_NUM_THREADS=1 build/bench/brush_bench --benchmark_repetitions=5
 //     --benchmark_enable_random_interleaving=true
 // The Masked rows draw the 8-bit dab at block centres spread over the canvas, under no mask, a
@@ -92,7 +92,7 @@ void BM_Dab8Bit(benchmark::State& state) { runRenderer(state, 0); }
 void BM_Dab32BitPut(benchmark::State& state) { runRenderer(state, 1); }
 
 void dabArgs(benchmark::internal::Benchmark* b) {
-  for (int d : {4, 32, 128, 256})
+  for (int d : {4, 8, 16, 32, 64, 128, 256})
     for (int h : {0, 50, 100}) b->Args({d, h});
   b->ArgNames({"diameter", "hardness%"});
   b->MeasureProcessCPUTime();

@@ -1,14 +1,18 @@
 // Event recording and the event-data container: recording one pen point (goal: well under 1 %
 // of the 1 ms between two samples of a 1000 Hz pen), and saving and loading a 100 MB stream
 // beside zlib's level-1 compress2 and uncompress over the same 64 KiB segments (goal: at least
-// 0.8 of zlib's rate).
+// 0.8 of zlib's rate; the loader's peer is BM_ZlibUncompressKept, which keeps what it inflates).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "brush/strokeManager.h"
+#include "core/hugePages.h"
 #include "events/eventData.h"
 
 namespace {
@@ -160,5 +164,47 @@ void BM_ZlibUncompress(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * bigRecording().rec.topEventPos);
 }
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same inflation as a loader keeps its result: every chunk into its own place of a block
+// as large as the stream (the loader fills 100 MB of segments; one 64 KiB buffer reused for
+// every chunk stays in the cache and the address cache). The block is in huge pages as the
+// loader's segments are (on these machines 100 MB of small pages costs more in address
+// misses than the inflation). Argument fresh 1: a new block each round, faulted in as the
+// loader's fresh segments are; 0: one block written over every round.
+void BM_ZlibUncompressKept(benchmark::State& state) {
+  TMemoryStream& in = savedBig();
+  const Cardinal total = bigRecording().rec.topEventPos;
+  const bool fresh = state.range(0) != 0;
+  const std::size_t bytes = (std::size_t(total) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  Byte* kept = nullptr;
+  for (auto _ : state) {
+    if (fresh && kept != nullptr) hugePageUnmap(std::exchange(kept, nullptr), bytes);
+    if (kept == nullptr) kept = static_cast<Byte*>(hugePageMap(bytes));
+    if (kept == nullptr) {
+      state.SkipWithError("no memory");
+      break;
+    }
+    Integer pos = kZevpHeaderBytes;
+    Cardinal at = 0;
+    while (pos < in.size()) {
+      Cardinal size, ulen;
+      std::memcpy(&size, in.bytes().data() + pos + 4, 4);
+      std::memcpy(&ulen, in.bytes().data() + pos + 12, 4);
+      uLongf n = std::min(ulen, total - at);
+      uncompress(kept + at, &n, in.bytes().data() + pos + kZbevHeaderBytes, size - 20);
+      at += Cardinal(n);
+      pos += 8 + Integer(size);
+    }
+    benchmark::DoNotOptimize(kept);
+  }
+  if (kept != nullptr) hugePageUnmap(kept, bytes);
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * bigRecording().rec.topEventPos);
+}
+BENCHMARK(BM_ZlibUncompressKept)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("fresh")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
