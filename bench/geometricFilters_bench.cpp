@@ -1,10 +1,10 @@
 // The geometric and cell filters on a 4096 x 4096 opaque noise layer, whole selection, one
 // thread, beside OpenCV's imgproc on the same bytes: polar beside warpPolar; twirl 90 degrees
 // and wave beside remap (INTER_LINEAR, BORDER_WRAP for the wave) on maps built beforehand; the
-// left-right flip beside flip; rotation by 30 degrees (code 97) beside warpAffine; scaling to
-// half and mosaic 16 beside resize INTER_AREA; tiles and chromatic aberration beside a memcpy of
-// the layer. Goals: polar, twirl, wave, flips and mosaic at least half their peer's rate,
-// rotation and scaling a quarter, tiles and chromatic a quarter of memcpy's.
+// three flips beside flip; rotation by 30 degrees (code 97) beside warpAffine; scaling to half
+// and mosaic 16 beside resize INTER_AREA; tiles and chromatic aberration beside a memcpy of the
+// layer. Goals: polar, twirl, wave, flips and mosaic at least half their peer's rate, rotation
+// and scaling a quarter, tiles and chromatic a quarter of memcpy's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -31,7 +31,7 @@ constexpr std::int64_t kGeoPixels = std::int64_t(kGeoSide) * kGeoSide;
 
 // Arg: 0 polar, 1 twirl 90, 2 wave, 3 flip left-right, 4 rotation 30 (97), 5 scaling to half
 // (96), 6 mosaic 16, 7 tiles, 8 chromatic aberration, 9 the runner alone (a chromatic record of
-// zeros, which changes nothing).
+// zeros, which changes nothing), 10 flip top-bottom, 11 flip both ways.
 void BM_Geometric(benchmark::State& state) {
   bench::FilterBenchDoc doc(false);
   sFltObj2 polar;
@@ -75,13 +75,15 @@ void BM_Geometric(benchmark::State& state) {
                       {&kernelMosaic4, &mosaic, 8},
                       {&kernelTile, &tiles, 16},
                       {&kernelChromaticAberration, &chroma, 24},
-                      {&kernelChromaticAberration, &zeros, 24}};
+                      {&kernelChromaticAberration, &zeros, 24},
+                      {&kernelFlipV, nullptr, 0},
+                      {&kernelFlipBoth, nullptr, 0}};
   const Run& r = runs[state.range(0)];
   CFlt4Core core(doc.paper.get(), doc.paper->FlowImage(), 0, r.k, false);
   for (auto _ : state) benchmark::DoNotOptimize(core.Filter(r.rec, r.len, nullptr));
   state.SetItemsProcessed(state.iterations() * kGeoPixels);
 }
-BENCHMARK(BM_Geometric)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Geometric)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
 void BM_LayerMemcpy(benchmark::State& state) {
   std::vector<std::uint32_t> a(std::size_t(kGeoPixels), 0xFF123456u), b(a.size());
@@ -94,6 +96,18 @@ void BM_LayerMemcpy(benchmark::State& state) {
 BENCHMARK(BM_LayerMemcpy)->Unit(benchmark::kMillisecond);
 
 #if defined(VG_HAVE_OPENCV)
+// The peer's call once before the timed rounds, so that its output matrix is allocated and its
+// pages touched, as the layer's are for the kernels: a first touch of 64 MiB costs more than
+// most of these calls on this kind of machine.
+template <class Call>
+void timeWarm(benchmark::State& state, Call call, const cv::Mat& dst) {
+  call();
+  for (auto _ : state) {
+    call();
+    benchmark::DoNotOptimize(dst.data);
+  }
+}
+
 cv::Mat geoBgra() {
   cv::setNumThreads(1);
   cv::Mat m(kGeoSide, kGeoSide, CV_8UC4);
@@ -108,11 +122,13 @@ cv::Mat geoBgra() {
 void BM_OpenCvWarpPolar(benchmark::State& state) {
   cv::Mat src = geoBgra(), dst;
   const cv::Point2f c(kGeoSide / 2.0f, kGeoSide / 2.0f);
-  for (auto _ : state) {
-    cv::warpPolar(src, dst, src.size(), c, kGeoSide / 2.0,
-                  cv::INTER_LINEAR | cv::WARP_FILL_OUTLIERS);
-    benchmark::DoNotOptimize(dst.data);
-  }
+  timeWarm(
+      state,
+      [&] {
+        cv::warpPolar(src, dst, src.size(), c, kGeoSide / 2.0,
+                      cv::INTER_LINEAR | cv::WARP_FILL_OUTLIERS);
+      },
+      dst);
   state.SetItemsProcessed(state.iterations() * kGeoPixels);
 }
 BENCHMARK(BM_OpenCvWarpPolar)->Unit(benchmark::kMillisecond);
@@ -138,31 +154,27 @@ void BM_OpenCvRemap(benchmark::State& state) {
       my.at<float>(y, x) = float(sy);
     }
   const int border = state.range(0) == 1 ? cv::BORDER_WRAP : cv::BORDER_REPLICATE;
-  for (auto _ : state) {
-    cv::remap(src, dst, mx, my, cv::INTER_LINEAR, border);
-    benchmark::DoNotOptimize(dst.data);
-  }
+  timeWarm(
+      state, [&] { cv::remap(src, dst, mx, my, cv::INTER_LINEAR, border); }, dst);
   state.SetItemsProcessed(state.iterations() * kGeoPixels);
 }
 BENCHMARK(BM_OpenCvRemap)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
+// Arg: cv::flip's code (1 left-right, 0 top-bottom, -1 both).
 void BM_OpenCvFlip(benchmark::State& state) {
   cv::Mat src = geoBgra(), dst;
-  for (auto _ : state) {
-    cv::flip(src, dst, 1);
-    benchmark::DoNotOptimize(dst.data);
-  }
+  const int code = int(state.range(0));
+  timeWarm(
+      state, [&] { cv::flip(src, dst, code); }, dst);
   state.SetItemsProcessed(state.iterations() * kGeoPixels);
 }
-BENCHMARK(BM_OpenCvFlip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvFlip)->Arg(1)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCvWarpAffine30(benchmark::State& state) {
   cv::Mat src = geoBgra(), dst;
   const cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(kGeoSide / 2.0f, kGeoSide / 2.0f), 30, 1);
-  for (auto _ : state) {
-    cv::warpAffine(src, dst, m, src.size(), cv::INTER_LINEAR);
-    benchmark::DoNotOptimize(dst.data);
-  }
+  timeWarm(
+      state, [&] { cv::warpAffine(src, dst, m, src.size(), cv::INTER_LINEAR); }, dst);
   state.SetItemsProcessed(state.iterations() * kGeoPixels);
 }
 BENCHMARK(BM_OpenCvWarpAffine30)->Unit(benchmark::kMillisecond);
@@ -171,10 +183,10 @@ BENCHMARK(BM_OpenCvWarpAffine30)->Unit(benchmark::kMillisecond);
 void BM_OpenCvResizeArea(benchmark::State& state) {
   cv::Mat src = geoBgra(), dst;
   const int f = int(state.range(0));
-  for (auto _ : state) {
-    cv::resize(src, dst, cv::Size(kGeoSide / f, kGeoSide / f), 0, 0, cv::INTER_AREA);
-    benchmark::DoNotOptimize(dst.data);
-  }
+  timeWarm(
+      state,
+      [&] { cv::resize(src, dst, cv::Size(kGeoSide / f, kGeoSide / f), 0, 0, cv::INTER_AREA); },
+      dst);
   state.SetItemsProcessed(state.iterations() * kGeoPixels);
 }
 BENCHMARK(BM_OpenCvResizeArea)->Arg(2)->Arg(16)->Unit(benchmark::kMillisecond);
