@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/TrueCnvs.h"
@@ -50,6 +51,20 @@ BENCHMARK(BM_Grid)
     ->Args({kZoom100 / 4, 0})
     ->Args({kZoom100, 30})
     ->Unit(benchmark::kMicrosecond);
+
+// The memory yardstick of both: one view-sized copy (8 MiB read, 8 MiB written). The grid at
+// 100 % writes into every cache line of the view (a line each 16 pixels, 64 bytes) and the
+// blend reads two view-sized images, so neither can be much faster than this.
+void BM_ViewCopy(benchmark::State& state) {
+  std::vector<std::uint32_t> src(std::size_t(kW) * kH, 0xFFF0F0F0u), dst(src.size());
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), src.size() * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+BENCHMARK(BM_ViewCopy)->Unit(benchmark::kMicrosecond);
 
 // The ruler image of a two-point perspective ruler over the whole view.
 struct RulerPixels {

@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/TrueCnvs.h"
 #include "core/pixelPut.h"
+#include "core/vtcBlendRows.h"
 #include "document/paper.h"
 #include "rulers/circleRuler.h"
 #include "rulers/parallelRuler.h"
@@ -257,35 +254,18 @@ void blendRulerImageRef(TMTC& AImage, const TMTC& ARulerImage, Cardinal AOpacity
                          blendPixelBySourceAlpha);
 }
 
-// A ruler image is mostly transparent: its empty pixels are passed over without a call.
+// The packed rows of the normal put at the source's alpha times the opacity (the AVX2 form
+// where the processor has it); a ruler image is mostly transparent, and those rows pass over
+// a step of empty pixels without touching the destination.
 void blendRulerImage(TMTC& AImage, const TMTC& ARulerImage, Cardinal AOpacity, const sBox& ABox) {
   const Integer x0 = std::max(ABox.x, 0), y0 = std::max(ABox.y, 0);
   const Integer x1 = std::min({ABox.x + ABox.w, AImage.Width(), ARulerImage.Width()});
   const Integer y1 = std::min({ABox.y + ABox.h, AImage.Height(), ARulerImage.Height()});
   if (x1 <= x0 || y1 <= y0) return;
-  TMTC& src = const_cast<TMTC&>(ARulerImage);
-  const Integer n = x1 - x0;
-  for (Integer y = y0; y < y1; ++y) {
-    const sBGRA* s = src.seekPixel(x0, y);
-    sBGRA* d = AImage.seekPixel(x0, y);
-    Integer i = 0;
-#if defined(__SSE2__)
-    // Four empty pixels at a time: all four alpha bytes zero.
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) & 0x8888) == 0x8888) continue;
-      for (Integer k = i; k < i + 4; ++k) {
-        const Cardinal c = s[k].word();
-        if ((c >> 24) != 0) blendPixelBySourceAlpha(&d[k], c, AOpacity);
-      }
-    }
-#endif
-    for (; i < n; ++i) {
-      const Cardinal c = s[i].word();
-      if ((c >> 24) != 0) blendPixelBySourceAlpha(&d[i], c, AOpacity);
-    }
-  }
+  // Row by row through the row table: an image's rows need not be evenly spaced.
+  for (Integer y = y0; y < y1; ++y)
+    vtcrows::stdRowSrcAlpha(AImage.seekPixel(x0, y), ARulerImage.seekPixel(x0, y), x1 - x0,
+                            AOpacity & 0xFFu);
 }
 
 }  // namespace vg
