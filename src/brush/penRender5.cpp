@@ -189,6 +189,22 @@ inline void putPixelStdRow8(psBGRA d, Cardinal col, const Integer* w) {
 #endif
 }
 
+// putChannelMax on eight bytes of a row at weights w[0..7] (0..255): the byte raised to
+// mul255(value, w) where that is more, mul255 as mulhi(value x w, 32897) >> 7 in 16-bit lanes.
+inline void putChannelMaxRow8(PByte d, Cardinal value, const Integer* w) {
+#if defined(__SSE2__)
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4));
+  const __m128i prod =
+      _mm_mullo_epi16(_mm_packs_epi32(lo, hi), _mm_set1_epi16(static_cast<short>(value)));
+  const __m128i v = _mm_srli_epi16(_mm_mulhi_epu16(prod, _mm_set1_epi16(short(32897))), 7);
+  const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_max_epu8(px, _mm_packus_epi16(v, v)));
+#else
+  for (Integer k = 0; k < 8; ++k) d[k] = std::max(d[k], static_cast<Byte>(mul255(value, w[k])));
+#endif
+}
+
 inline bool belowFull8(const Integer* e) {
   Integer m = e[0];
   for (Integer k = 1; k < 8; ++k) m = std::max(m, e[k]);
@@ -540,6 +556,9 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
       return true;
     };
     Integer w = 0;
+    // Set where the wide form found the pixel at that end wholly inside (the edge loop one by
+    // one would find the same there and stop).
+    bool insideTop = false, insideBot = false;
 #if defined(__x86_64__)
     // The edge pixels eight at a time from the top while they are not wholly inside.
     Integer n8[8], v8[8];
@@ -548,6 +567,7 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
                                               jBot, yc, A, B, map, maxIndex, put.pres, n8, v8);) {
       for (Integer k = 0; k < 8; ++k, ++jTop) {
         if (jTop > jBot || n8[k] == 36) {
+          insideTop = jTop <= jBot;
           open = false;
           break;
         }
@@ -555,13 +575,15 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
       }
     }
 #endif
-    while (jTop <= jBot && edge(jTop, w)) putAB(i, jTop++, w);
+    if (!insideTop)
+      while (jTop <= jBot && edge(jTop, w)) putAB(i, jTop++, w);
 #if defined(__x86_64__)
     for (bool open = wide && aa; open && jTop <= jBot &&
                                  edgeWeights8(top + 1, bot + 1, tq + 1, counts + 1, jBot - 7, jTop,
                                               jBot, yc, A, B, map, maxIndex, put.pres, n8, v8);) {
       for (Integer k = 7; k >= 0; --k, --jBot) {
         if (jTop > jBot || n8[k] == 36) {
+          insideBot = jTop <= jBot;
           open = false;
           break;
         }
@@ -569,7 +591,8 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
       }
     }
 #endif
-    while (jTop <= jBot && edge(jBot, w)) putAB(i, jBot--, w);
+    if (!insideBot)
+      while (jTop <= jBot && edge(jBot, w)) putAB(i, jBot--, w);
     if (jTop > jBot) continue;
     const Single cx =
         std::min(std::fabs(static_cast<Single>(i) - fa + 0.5f), std::trunc(A) + frac(A) / 2);
@@ -579,6 +602,9 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
       return FMapObj.getAlpha(distanceAt(D, ix, nearestInt(dy * 512 / B)));
     };
     if (aa) {
+      // Set where the wide form found a full entry at that end (the loop one by one would stop
+      // there at once).
+      bool fullTop = false, fullBot = false;
 #if defined(__x86_64__)
       // Eight pixels at a time from each end while the entries stay below full.
       if (wide && ix < kDistanceTableSide) {
@@ -595,6 +621,7 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
           }
           for (Integer k = 0; k < 8; ++k, ++jTop) {
             if (jTop > jBot || e8[k] >= 255) {
+              fullTop = jTop <= jBot;
               open = false;
               break;
             }
@@ -613,6 +640,7 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
           }
           for (Integer k = 7; k >= 0; --k, --jBot) {
             if (jTop >= jBot || e8[k] >= 255) {
+              fullBot = jTop < jBot;
               open = false;
               break;
             }
@@ -621,9 +649,10 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
         }
       }
 #endif
-      for (Integer v = inner(jTop); v < 255 && jTop <= jBot; v = jTop <= jBot ? inner(jTop) : 255)
+      for (Integer v = jTop <= jBot && !fullTop ? inner(jTop) : 255; v < 255 && jTop <= jBot;
+           v = jTop <= jBot ? inner(jTop) : 255)
         putAB(i, jTop++, v);
-      for (Integer v = jTop < jBot ? inner(jBot) : 255; v < 255 && jTop < jBot;
+      for (Integer v = jTop < jBot && !fullBot ? inner(jBot) : 255; v < 255 && jTop < jBot;
            v = jTop < jBot ? inner(jBot) : 255)
         putAB(i, jBot--, v);
     }
@@ -694,6 +723,9 @@ void CPenRender5::renderRound(Single r, Single minR, sSize target, Put&& put) co
         const Byte v = static_cast<Byte>(mul255(value, w));
         const PByte d = ch->at(x, y);
         for (Integer k = 0; k < n; ++k) d[k] = std::max(d[k], v);
+      }
+      void row8(Integer x, Integer y, const Integer* w) const {
+        putChannelMaxRow8(ch->at(x, y), value, w);
       }
     };
     round(MaxPut{ch, value});
@@ -769,8 +801,15 @@ bool CPenRender5::render4chPen(TMTC* img, const SStrokeData& dab, Single r, Card
       void row8(Integer x, Integer y, const Integer* w) const {
         putPixelStdRow8(img->seekPixel(x, y), colour, w);
       }
+      void fillRow(Integer x, Integer y, Integer n, Cardinal w) const {
+        if (rows != nullptr)
+          rows->rowConst(img->seekPixel(x, y), colour, n, w);
+        else
+          for (Integer k = 0; k < n; ++k) putPixelStdInline(img->seekPixel(x + k, y), colour, w);
+      }
+      const vtcrows::SRowKernel* rows;
     };
-    round(StdPut{img, colour});
+    round(StdPut{img, colour, vtcrows::rowKernelOf(&putPixelStd)});
   } else if (setter == &callSetPixel4)
     round([&](Integer x, Integer y, Cardinal w) { put(img->seekPixel(x, y), colour, w); });
   else
