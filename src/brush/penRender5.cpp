@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -96,11 +97,10 @@ __attribute__((target("avx2"))) bool innerEntries8(Integer ix, const Integer* ma
 // six sub-columns (top, bot, tq and counted indexed 0..5; 36: wholly inside) and the weight from
 // the grade entry at the covered part's centre, pressed by pres as PressuredPut does. False
 // (nothing written) where a distance index leaves the table.
-__attribute__((target("avx2"))) bool edgeWeights8(const Single* top, const Single* bot,
-                                                  const Single* tq, const bool* counted, Integer j0,
-                                                  Integer jLo, Integer jHi, Single yc, Single A,
-                                                  Single B, const Integer* map, Integer maxIndex,
-                                                  Single pres, Integer* n8, Integer* pressed8) {
+__attribute__((target("avx2"), always_inline)) inline bool edgeWeights8Body(
+    const Single* top, const Single* bot, const Single* tq, const bool* counted, Integer j0,
+    Integer jLo, Integer jHi, Single yc, Single A, Single B, const Integer* map, Integer maxIndex,
+    Single pres, Integer* n8, Integer* pressed8) {
   const __m256i jj = _mm256_min_epi32(
       _mm256_max_epi32(
           _mm256_add_epi32(_mm256_set1_epi32(j0), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
@@ -158,6 +158,27 @@ __attribute__((target("avx2"))) bool edgeWeights8(const Single* top, const Singl
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(pressed8),
                       _mm256_min_epi32(w, _mm256_set1_epi32(255)));
   return true;
+}
+
+__attribute__((target("avx2"))) bool edgeWeights8(const Single* top, const Single* bot,
+                                                  const Single* tq, const bool* counted, Integer j0,
+                                                  Integer jLo, Integer jHi, Single yc, Single A,
+                                                  Single B, const Integer* map, Integer maxIndex,
+                                                  Single pres, Integer* n8, Integer* pressed8) {
+  return edgeWeights8Body(top, bot, tq, counted, j0, jLo, jHi, yc, A, B, map, maxIndex, pres, n8,
+                          pressed8);
+}
+
+// edgeWeights8 at both ends of a column at once, from j0 and from j1 (the two are independent,
+// so that their latencies overlap); ok[0] and ok[1] answer each.
+__attribute__((target("avx2"))) void edgeWeights8Pair(
+    const Single* top, const Single* bot, const Single* tq, const bool* counted, Integer j0,
+    Integer j1, Integer jLo, Integer jHi, Single yc, Single A, Single B, const Integer* map,
+    Integer maxIndex, Single pres, Integer* n16, Integer* pressed16, bool* ok) {
+  ok[0] = edgeWeights8Body(top, bot, tq, counted, j0, jLo, jHi, yc, A, B, map, maxIndex, pres, n16,
+                           pressed16);
+  ok[1] = edgeWeights8Body(top, bot, tq, counted, j1, jLo, jHi, yc, A, B, map, maxIndex, pres,
+                           n16 + 8, pressed16 + 8);
 }
 #endif
 
@@ -560,11 +581,21 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
     // one would find the same there and stop).
     bool insideTop = false, insideBot = false;
 #if defined(__x86_64__)
-    // The edge pixels eight at a time from the top while they are not wholly inside.
-    Integer n8[8], v8[8];
+    // The edge pixels eight at a time from the top while they are not wholly inside. The first
+    // eight at each end are found together; those at the bottom stand for any pixel the top
+    // loop leaves (a lane's weight depends on its row alone), and where they could not be
+    // found the bottom loop asks again.
+    Integer n16[16], v16[16];
+    bool first[2] = {false, false};
+    if (wide && aa && jTop <= jBot)
+      edgeWeights8Pair(top + 1, bot + 1, tq + 1, counts + 1, jTop, jBot - 7, jTop, jBot, yc, A, B,
+                       map, maxIndex, put.pres, n16, v16, first);
+    Integer* n8 = n16;
+    Integer* v8 = v16;
     for (bool open = wide && aa; open && jTop <= jBot &&
-                                 edgeWeights8(top + 1, bot + 1, tq + 1, counts + 1, jTop, jTop,
-                                              jBot, yc, A, B, map, maxIndex, put.pres, n8, v8);) {
+                                 (std::exchange(first[0], false) ||
+                                  edgeWeights8(top + 1, bot + 1, tq + 1, counts + 1, jTop, jTop,
+                                               jBot, yc, A, B, map, maxIndex, put.pres, n8, v8));) {
       for (Integer k = 0; k < 8; ++k, ++jTop) {
         if (jTop > jBot || n8[k] == 36) {
           insideTop = jTop <= jBot;
@@ -578,9 +609,12 @@ void CPenRender5::renderShearDab(const SEllipseShear& e, sSize target, Put&& put
     if (!insideTop)
       while (jTop <= jBot && edge(jTop, w)) putAB(i, jTop++, w);
 #if defined(__x86_64__)
+    n8 = n16 + 8;
+    v8 = v16 + 8;
     for (bool open = wide && aa; open && jTop <= jBot &&
-                                 edgeWeights8(top + 1, bot + 1, tq + 1, counts + 1, jBot - 7, jTop,
-                                              jBot, yc, A, B, map, maxIndex, put.pres, n8, v8);) {
+                                 (std::exchange(first[1], false) ||
+                                  edgeWeights8(top + 1, bot + 1, tq + 1, counts + 1, jBot - 7, jTop,
+                                               jBot, yc, A, B, map, maxIndex, put.pres, n8, v8));) {
       for (Integer k = 7; k >= 0; --k, --jBot) {
         if (jTop > jBot || n8[k] == 36) {
           insideBot = jTop <= jBot;
