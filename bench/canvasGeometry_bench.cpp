@@ -1,15 +1,18 @@
 // Whole-canvas geometry on a document of 20 layers of 4000 x 3000: the quarter turn of the
 // canvas with every block committed and with one block in ten committed, beside OpenCV's quarter
 // turn of the same dense pixels; canvas resize and crop beside a memcpy of the committed bytes;
-// the undo and redo of a resize and a crop (which exchange lists and copy no pixel). Resize and
-// crop time the memcpy in every round beside the command and report the per-round ratio
-// (over_memcpy: median, _lo, _hi) and the minor page faults of their timed commands.
+// the undo and redo of a resize (which exchange lists and copy no pixel: copiedMB counts the
+// committed bytes that undo and redo leave in block memory the document did not hold before,
+// faults the minor page faults of each undo and redo). Resize and crop time the memcpy in every
+// round beside the command and report the per-round ratio (over_memcpy: median, _lo, _hi) and
+// the minor page faults of their timed commands.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "blockMemory.h"
 #include "document/paper.h"
 #include "roundTiming.h"
 
@@ -78,6 +81,8 @@ void BM_OpenCvRotate(benchmark::State& state) {
     src.emplace_back(kH, kW, CV_8UC4);
     cv::randu(src.back(), cv::Scalar::all(0), cv::Scalar::all(255));
   }
+  // One untimed turn, as ours has: the timed ones write into memory already touched.
+  for (Integer i = 0; i < kLayers; ++i) cv::rotate(src[i], dst[i], cv::ROTATE_90_CLOCKWISE);
   for (auto _ : state) {
     for (Integer i = 0; i < kLayers; ++i) cv::rotate(src[i], dst[i], cv::ROTATE_90_CLOCKWISE);
     benchmark::DoNotOptimize(dst[0].data);
@@ -171,14 +176,28 @@ BENCHMARK(BM_Crop2)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_ResizeUndoRedo(benchmark::State& state) {
   auto p = makeCanvasDoc(true);
+  const vgbench::BlockAddresses before = vgbench::blockAddresses(*p);
   p->eventEditResize2(p->FlowImage(), kW + 100, kH + 60, pgtC, 3, true);
+  const vgbench::BlockAddresses after = vgbench::blockAddresses(*p);
   Integer idx = 0;
   TRect r;
   udUpdateType ut = 0;
+  std::uint64_t copied = 0;
+  std::vector<double> faults;
   for (auto _ : state) {
+    const double f0 = vgbench::threadMinorFaults();
     p->eventLayerUndo(p->FlowImage(), idx, r, ut);
+    state.PauseTiming();
+    copied += vgbench::bytesInNewBlocks(*p, before);
+    state.ResumeTiming();
     p->eventLayerRedo(p->FlowImage(), idx, r, ut);
+    faults.push_back(vgbench::threadMinorFaults() - f0);
+    state.PauseTiming();
+    copied += vgbench::bytesInNewBlocks(*p, after);
+    state.ResumeTiming();
   }
+  state.counters["copiedMB"] = double(copied) / 1048576.0;
+  vgbench::reportSpread(state, "faults", faults);
 }
 BENCHMARK(BM_ResizeUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
 

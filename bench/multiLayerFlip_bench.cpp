@@ -2,7 +2,8 @@
 // committed (dense) or one block in ten committed (the others uniform), flipped left-right,
 // top-bottom and turned by 90 degrees, beside OpenCV's flip and rotate of the same dense BGRA
 // bytes, per layer (the outputs are compared once, before timing); and the move of 20 layers
-// that keep covering the paper, which shifts them in place and copies no pixel.
+// that keep covering the paper, which shifts them in place and copies no pixel (copiedMB: the
+// committed bytes the moves leave in block memory the layers did not hold before).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "blockMemory.h"
 #include "document/paper.h"
 #include "roundTiming.h"
 
@@ -168,24 +170,37 @@ void BM_OpenCVPerLayer(benchmark::State& state) {
 BENCHMARK(BM_OpenCVPerLayer)->DenseRange(kFlipLR, kTurn90)->Unit(benchmark::kMillisecond);
 #endif
 
-// 20 layers a block wider than the paper on every side move back and forth by one pixel.
+// 20 layers a block wider than the paper on every side (above the paper's own layer) move back
+// and forth by one pixel.
 void BM_CoveringMove(benchmark::State& state) {
   auto p = std::make_unique<TPaper>(nullptr, 64, 64, nullptr, 0, nullptr);
   p->eventEditCreate("bench", p->FlowImage(), kSide, kSide, 72, false, false);
-  for (Integer i = 1; i < kMoveLayers; ++i)
+  for (Integer i = 1; i <= kMoveLayers; ++i)
     p->CreateLayer(i, kSide + 128, kSide + 128, LM_STD, 255, true);
   std::vector<Integer> list;
-  for (Integer i = 1; i < kMoveLayers; ++i) {
+  for (Integer i = 1; i <= kMoveLayers; ++i) {
     p->getLayer(i)->setViewPos({64, 64});
     fillLayer(p->getLayer(i), i, false);
     list.push_back(i);
   }
   Integer d = 1;
+  std::uint64_t copied = 0;
+  std::vector<double> faults;
   for (auto _ : state) {
+    state.PauseTiming();
+    const vgbench::BlockAddresses before = vgbench::blockAddresses(*p);
+    state.ResumeTiming();
+    const double f0 = vgbench::threadMinorFaults();
     if (!p->EventMultipleLayersMove(p->FlowImage(), list, d, d, false, false))
       state.SkipWithError("refused");
+    faults.push_back(vgbench::threadMinorFaults() - f0);
+    state.PauseTiming();
+    copied += vgbench::bytesInNewBlocks(*p, before);
+    state.ResumeTiming();
     d = -d;
   }
+  state.counters["copiedMB"] = double(copied) / 1048576.0;
+  vgbench::reportSpread(state, "faults", faults);
 }
 BENCHMARK(BM_CoveringMove)->Unit(benchmark::kMicrosecond);
 
