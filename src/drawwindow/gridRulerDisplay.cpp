@@ -38,9 +38,24 @@ Integer gridStep(Integer size, Single zoom) {
   return static_cast<Integer>(std::min<std::int64_t>(s, std::int64_t(1) << 30));
 }
 
+// A vertical or horizontal line reduced to its place and its span (both ends in), clipped to
+// the image as drawAALine clips it; false when nothing of it is inside.
+struct SAxisSpan {
+  Integer at, lo, hi;
+};
+
+bool clipAxisSpan(Integer at, Integer e0, Integer e1, Integer atSize, Integer spanSize,
+                  SAxisSpan& out) {
+  if (at < 0 || at > atSize - 1) return false;
+  const Integer lo = std::min(e0, e1), hi = std::max(e0, e1);
+  if (lo >= spanSize || hi < 0) return false;
+  out = {at, std::max(lo, 0), std::min(hi, spanSize - 1)};
+  return true;
+}
+
 void drawGridAngle0(TMTC& img, const TViewGeometry& g, const TRect& v, const TRect& p, Integer sx,
                     Integer sy, Cardinal col) {
-  const Integer alpha = static_cast<Integer>(col >> 24);
+  std::vector<TPoint> columns, rows;
   for (Integer x = firstGridLine(p.x0, sx); x <= (p.x1 / sx) * sx; x += sx) {
     TPoint a = g.PaperPos2ViewPos(TPoint{x, p.y0}, 0);
     TPoint b = g.PaperPos2ViewPos(TPoint{x, p.y1}, 0);
@@ -48,7 +63,8 @@ void drawGridAngle0(TMTC& img, const TViewGeometry& g, const TRect& v, const TRe
     if (a.y > b.y) std::swap(a, b);
     if (a.y < v.y0) a.y = v.y0;
     if (b.y >= v.y1) b.y = v.y1 - 1;
-    img.drawAALine(a.x, a.y, b.x, b.y, col, alpha, putPixelStdSSE);
+    columns.push_back(a);
+    columns.push_back(b);
   }
   for (Integer y = firstGridLine(p.y0, sy); y <= (p.y1 / sy) * sy; y += sy) {
     TPoint a = g.PaperPos2ViewPos(TPoint{p.x0, y}, 0);
@@ -57,8 +73,19 @@ void drawGridAngle0(TMTC& img, const TViewGeometry& g, const TRect& v, const TRe
     if (a.x > b.x) std::swap(a, b);
     if (a.x < v.x0) a.x = v.x0;
     if (b.x >= v.x1) b.x = v.x1 - 1;
-    img.drawAALine(a.x, a.y, b.x, b.y, col, alpha, putPixelStdSSE);
+    rows.push_back(a);
+    rows.push_back(b);
   }
+  const Integer nc = static_cast<Integer>(columns.size() / 2);
+  const Integer nr = static_cast<Integer>(rows.size() / 2);
+  const Integer alpha = static_cast<Integer>(col >> 24);
+  if (drawStraightGridLines(img, columns.data(), nc, rows.data(), nr, col, alpha)) return;
+  for (Integer i = 0; i < nc; ++i)
+    img.drawAALine(columns[2 * i].x, columns[2 * i].y, columns[2 * i + 1].x, columns[2 * i + 1].y,
+                   col, alpha, putPixelStdSSE);
+  for (Integer i = 0; i < nr; ++i)
+    img.drawAALine(rows[2 * i].x, rows[2 * i].y, rows[2 * i + 1].x, rows[2 * i + 1].y, col, alpha,
+                   putPixelStdSSE);
 }
 
 // Keeps the line from a to b when it has a part in v.
@@ -96,6 +123,50 @@ void lineToView(const TViewGeometry& g, SPersLineData& view, const SPersLineData
 }
 
 }  // namespace
+
+bool drawStraightGridLines(TMTC& AImage, const TPoint* AColumns, Integer AColumnCount,
+                           const TPoint* ARows, Integer ARowCount, Cardinal AColor, Integer alpha) {
+  const Integer W = AImage.Width(), H = AImage.Height();
+  std::vector<SAxisSpan> columns, rows;
+  columns.reserve(std::size_t(std::max(AColumnCount, 0)));
+  rows.reserve(std::size_t(std::max(ARowCount, 0)));
+  for (Integer i = 0; i < AColumnCount; ++i) {
+    const TPoint a = AColumns[2 * i], b = AColumns[2 * i + 1];
+    if (a.x != b.x) return false;
+    SAxisSpan s;
+    if (clipAxisSpan(a.x, a.y, b.y, W, H, s)) columns.push_back(s);
+  }
+  for (Integer i = 0; i < ARowCount; ++i) {
+    const TPoint a = ARows[2 * i], b = ARows[2 * i + 1];
+    if (a.y != b.y) return false;
+    SAxisSpan s;
+    if (clipAxisSpan(a.y, a.x, b.x, H, W, s)) rows.push_back(s);
+  }
+  const Cardinal w = Cardinal(alpha) & 0xFFu;
+  if (w == 0 || (columns.empty() && rows.empty())) return true;
+  // A pixel's puts keep their order: a row is reached only while that row is drawn, the
+  // columns first and then the rows on it, each in its order.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const SAxisSpan& l, const SAxisSpan& r) { return l.at < r.at; });
+  Integer y0 = H, y1 = -1;
+  for (const SAxisSpan& c : columns) {
+    y0 = std::min(y0, c.lo);
+    y1 = std::max(y1, c.hi);
+  }
+  if (!rows.empty()) {
+    y0 = std::min(y0, rows.front().at);
+    y1 = std::max(y1, rows.back().at);
+  }
+  std::size_t r = 0;
+  for (Integer y = y0; y <= y1; ++y) {
+    const psBGRA line = AImage.seekPixel(0, y);
+    for (const SAxisSpan& c : columns)
+      if (c.lo <= y && y <= c.hi) vtcrows::stdPixel(line + c.at, AColor, w);
+    for (; r < rows.size() && rows[r].at == y; ++r)
+      vtcrows::stdRowConst(line + rows[r].lo, AColor, rows[r].hi - rows[r].lo + 1, w);
+  }
+  return true;
+}
 
 bool isCrossLineSegment(TPoint a1, TPoint a2, TPoint b1, TPoint b2) {
   const std::int64_t d1 = gridCross(b1, a1, b2), d2 = gridCross(b1, a2, b2);

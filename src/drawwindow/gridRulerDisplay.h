@@ -24,6 +24,13 @@ bool isDrawableGridLine(const TRect& ARect, TPoint AP0, TPoint AP1);
 // The grid cells skipped between two drawn lines at a zoom (1.0 = 100 %).
 Integer gridSkipCount(Integer AGridSize, Single AZoom);
 
+// The lines of the straight grid, AColumns[2i] to AColumns[2i + 1] for i < AColumnCount, then
+// ARows[2i] to ARows[2i + 1], drawn as drawAALine draws them one after the other at the normal
+// put (putPixelStdSSE), row by row down the image. False, with nothing drawn, when a column's
+// ends differ in x or a row's in y.
+bool drawStraightGridLines(TMTC& AImage, const TPoint* AColumns, Integer AColumnCount,
+                           const TPoint* ARows, Integer ARowCount, Cardinal AColor, Integer alpha);
+
 // The counts the last grid drawing used on each axis.
 struct SGridSkip {
   Integer x = 0, y = 0;

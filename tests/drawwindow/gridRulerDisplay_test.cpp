@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/TrueCnvs.h"
+#include "core/pixelPut.h"
 #include "document/paper.h"
 #include "inputFixture.h"
 #include "support/hooks.h"
@@ -77,6 +79,59 @@ TEST(GridDisplay, OnlyTheRepaintedBoxAndTurnedLinesThroughIt) {
     }
   EXPECT_GT(dark, 10);
   EXPECT_EQ(outside, 0);
+}
+
+// The straight grid's row-by-row drawing gives what its lines drawn one after the other give:
+// lines crossing, repeated, reversed, single pixels, partly or wholly outside the image.
+TEST(GridDisplay, StraightLinesRowByRowAgreeWithTheLineByLineDrawing) {
+  std::uint32_t seed = 777;
+  auto next = [&seed](Integer n) {
+    seed = seed * 1664525u + 1013904223u;
+    return Integer((seed >> 8) % Cardinal(n));
+  };
+  constexpr Integer kW = 53, kH = 41;
+  for (const Integer alpha : {0, 1, 128, 254, 255, 0x1C0}) {
+    for (Integer round = 0; round < 20; ++round) {
+      std::vector<TPoint> columns, rows;
+      for (Integer i = next(12); i > 0; --i) {
+        const Integer x = next(kW + 8) - 4;
+        columns.push_back({x, next(kH + 20) - 10});
+        columns.push_back({x, next(kH + 20) - 10});
+        if (next(4) == 0) columns.insert(columns.end(), {columns.end()[-2], columns.end()[-1]});
+      }
+      for (Integer i = next(12); i > 0; --i) {
+        const Integer y = next(kH + 8) - 4;
+        rows.push_back({next(kW + 20) - 10, y});
+        rows.push_back(next(5) == 0 ? rows.back() : TPoint{next(kW + 20) - 10, y});
+      }
+      TMTC a(kW, kH), b(kW, kH);
+      for (Integer y = 0; y < kH; ++y)
+        for (Integer x = 0; x < kW; ++x) {
+          const Cardinal v = Cardinal(next(1 << 24)) * 0x9E3779B1u;
+          a.seekPixel(x, y)->setWord(v);
+          b.seekPixel(x, y)->setWord(v);
+        }
+      const Cardinal col = 0x80000000u | Cardinal(next(1 << 24));
+      const Integer nc = Integer(columns.size() / 2), nr = Integer(rows.size() / 2);
+      ASSERT_TRUE(drawStraightGridLines(a, columns.data(), nc, rows.data(), nr, col, alpha));
+      for (const auto* ends : {&columns, &rows})
+        for (std::size_t i = 0; i + 1 < ends->size(); i += 2)
+          b.drawAALine((*ends)[i].x, (*ends)[i].y, (*ends)[i + 1].x, (*ends)[i + 1].y, col, alpha,
+                       putPixelStdSSE);
+      for (Integer y = 0; y < kH; ++y)
+        for (Integer x = 0; x < kW; ++x)
+          ASSERT_EQ(a.seekPixel(x, y)->word(), b.seekPixel(x, y)->word())
+              << alpha << " round " << round << " at " << x << "," << y;
+    }
+  }
+  // A slanted line among either is refused and nothing is drawn.
+  TMTC img(16, 16);
+  img.fillAll(kWhite);
+  const TPoint slanted[] = {{1, 1}, {2, 9}}, flat[] = {{1, 3}, {9, 4}};
+  EXPECT_FALSE(drawStraightGridLines(img, slanted, 1, nullptr, 0, kBlack, 255));
+  EXPECT_FALSE(drawStraightGridLines(img, nullptr, 0, flat, 1, kBlack, 255));
+  for (Integer y = 0; y < 16; ++y)
+    for (Integer x = 0; x < 16; ++x) ASSERT_EQ(px(img, x, y), kWhite);
 }
 
 TEST(GridDisplay, SegmentCrossing) {
