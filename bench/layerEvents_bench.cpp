@@ -2,9 +2,13 @@
 // the paste writes the layer's used pixels as 0/97 behind the paste event 4/119; the image
 // packet 12/4 carries the pixels of a picture pasted into a layer. Replay reads them back into a
 // fresh document. Beside them memcpy of the same pixel bytes (goal: each way within 3 times).
-// Every round times a fresh document, and a memcpy of the pixel bytes into a buffer written
-// before is timed in the same round: the first round's ratio (its memory fresh from the system)
-// and the median of the later rounds' (memory the earlier rounds freed) are reported apart.
+// Every round times a fresh document, and in the same round two copies of the pixel bytes:
+// into a buffer written before (warm_over_memcpy: ours over that copy) and into memory fresh
+// from the system in huge pages, as block memory and recording segments come
+// (fresh_over_memcpy_fresh). A document gives the memory it kept for reuse back to the system
+// when it closes, so every round's document, not only the first, writes into fresh memory:
+// on these machines the first write to a fresh huge page costs more than copying into it.
+// The first round's ratios are reported apart from the median of the later rounds'.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 
 #include "codec/stream.h"
 #include "core/TrueCnvs.h"
+#include "core/hugePages.h"
 #include "core/vtc.h"
 #include "document/paper.h"
 #include "events/eventPlayer.h"
@@ -33,29 +38,42 @@ constexpr int kRounds = 6;
 void copyRows(const TMTC& tc, Byte* dst);
 const TMTC& picture();
 
-// Per-round thread times of ours and of the warm memcpy, and our page faults.
+// Per-round thread times of ours and of the two copies, and our page faults.
 struct RoundLog {
-  std::vector<double> ratio, faults;
+  std::vector<double> ratio, freshRatio, faults;
   std::vector<Byte> dst = std::vector<Byte>(std::size_t(kPixelBytes), 1);
   double t0 = 0, f0 = 0;
   void begin() {
+    vgbench::mark("begin");
     f0 = vgbench::threadMinorFaults();
     t0 = vgbench::threadSeconds();
   }
   void end() {
     const double ours = vgbench::threadSeconds() - t0;
+    vgbench::mark("end");
     faults.push_back(vgbench::threadMinorFaults() - f0);
     const double c0 = vgbench::threadSeconds();
     copyRows(picture(), dst.data());
     benchmark::DoNotOptimize(dst.data());
     ratio.push_back(ours / (vgbench::threadSeconds() - c0));
+    void* fresh = hugePageMap(std::size_t(kPixelBytes));
+    if (fresh == nullptr) return;
+    const double h0 = vgbench::threadSeconds();
+    copyRows(picture(), static_cast<Byte*>(fresh));
+    benchmark::DoNotOptimize(fresh);
+    freshRatio.push_back(ours / (vgbench::threadSeconds() - h0));
+    hugePageUnmap(fresh, std::size_t(kPixelBytes));
   }
   void report(benchmark::State& st) const {
     if (ratio.empty()) return;
     st.counters["first_over_memcpy"] = ratio.front();
     st.counters["first_faults"] = faults.front();
+    if (!freshRatio.empty()) st.counters["first_over_memcpy_fresh"] = freshRatio.front();
     if (ratio.size() < 2) return;
     vgbench::reportSpread(st, "warm_over_memcpy", {ratio.begin() + 1, ratio.end()});
+    if (freshRatio.size() == ratio.size())
+      vgbench::reportSpread(st, "fresh_over_memcpy_fresh",
+                            {freshRatio.begin() + 1, freshRatio.end()});
     vgbench::reportSpread(st, "warm_faults", {faults.begin() + 1, faults.end()});
   }
 };
@@ -226,13 +244,18 @@ void BM_MemcpyPixels(benchmark::State& st) {
 }
 BENCHMARK(BM_MemcpyPixels)->Unit(benchmark::kMillisecond);
 
-// The peer into fresh memory, as a recording's new segments are.
+// The peer into fresh memory in huge pages, as block memory and a recording's new segments come.
 void BM_MemcpyPixelsFresh(benchmark::State& st) {
   const TMTC& tc = picture();
   for (auto _ : st) {
-    std::unique_ptr<Byte[]> dst(new Byte[std::size_t(kPixelBytes)]);
-    copyRows(tc, dst.get());
-    benchmark::DoNotOptimize(dst.get());
+    void* dst = hugePageMap(std::size_t(kPixelBytes));
+    if (dst == nullptr) {
+      st.SkipWithError("no memory");
+      break;
+    }
+    copyRows(tc, static_cast<Byte*>(dst));
+    benchmark::DoNotOptimize(dst);
+    hugePageUnmap(dst, std::size_t(kPixelBytes));
   }
   st.SetBytesProcessed(st.iterations() * kPixelBytes);
 }

@@ -210,14 +210,30 @@ bool CEventMngr::writePacketRaw(SEventHdr hdr, const void* payload, Cardinal len
 
 bool CEventMngr::writePacket(SEventHdr hdr, const void* payload, Cardinal len, const void* extra,
                              Cardinal extraLen) {
+  struct Extra {
+    const void* bytes;
+    Cardinal len;
+  } part{extra, extra ? extraLen : 0};
+  return writePacketParts(
+      hdr, payload, len, part.len,
+      [](CEventMngr& m, void* c) {
+        const auto* e = static_cast<const Extra*>(c);
+        return m.writeDataEx(e->bytes, e->len) == e->len;
+      },
+      &part);
+}
+
+bool CEventMngr::writePacketParts(SEventHdr hdr, const void* payload, Cardinal len,
+                                  Cardinal extraLen, ExtraWriter write, void* context) {
   if (!canRecord()) return true;
   const Cardinal start = curLength;
   try {
-    bool ok = writePacketRaw(hdr, payload, len, extra, extraLen);
+    bool ok = writePacketRaw(hdr, payload, len) && (extraLen == 0 || write(*this, context));
     // A packet whose bytes disagree with its own length would break every later walk.
     if (ok) {
-      const std::uint64_t want = std::uint64_t(len) + (extra ? extraLen : 0);
-      ok = getPacketLength(hdr, start + 2) == std::int64_t(want);
+      const std::uint64_t want = std::uint64_t(len) + extraLen;
+      ok = curLength - std::uint64_t(start) == want + 2 &&
+           getPacketLength(hdr, start + 2) == std::int64_t(want);
       if (!ok) debugMessage(1, "CEventMngr.writePacket: packet length disagrees with its bytes");
     }
     if (!ok) curLength = start;

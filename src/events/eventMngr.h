@@ -149,6 +149,13 @@ class CEventMngr {
   // An inner packet; a failed packet leaves the stream as it was.
   bool writePacket(SEventHdr hdr, const void* payload, Cardinal len, const void* extra = nullptr,
                    Cardinal extraLen = 0);
+  // writePacket whose extra part of extraLen bytes the caller's writer appends (with
+  // writeDataEx), so that it need not be gathered in memory first; the writer answers false
+  // when a write fell short. A packet whose bytes end elsewhere than extraLen after the payload
+  // fails, and a failed packet leaves the stream as it was.
+  using ExtraWriter = bool (*)(CEventMngr& mngr, void* context);
+  bool writePacketParts(SEventHdr hdr, const void* payload, Cardinal len, Cardinal extraLen,
+                        ExtraWriter write, void* context);
   bool pushPacket(Byte group, Byte code, const void* payload, Cardinal len,
                   const void* extra = nullptr, Cardinal extraLen = 0) {
     return writePacket({group, code}, payload, len, extra, extraLen);

@@ -1,6 +1,7 @@
 // Image packets: group 12 (an image pasted into a layer or as a new layer, a picture opened as
 // a document) and the floor textures 0/128 and 0/129 of the filters; and the layer-properties
 // packet 4/160.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -76,6 +77,39 @@ const Byte* pixelRows(const TMTC& tc, std::vector<Byte>& AGathered) {
   for (Integer y = 0; y < tc.Height(); ++y)
     std::memcpy(AGathered.data() + std::size_t(y) * row, tc.seek(0, y), row);
   return AGathered.data();
+}
+
+// The pixels of a pasted layer's used rectangle.
+struct SPastedPixels {
+  const CBlockVMTC* image;
+  sRect used;
+  bool pad;  // a zero byte follows them
+};
+
+// Writes the rectangle's rows top to bottom, a band of block rows at a time: each band is
+// gathered from the blocks into a buffer that stays in the cache and appended from there, so
+// the layer is never copied whole.
+bool writePastedPixels(CEventMngr& mngr, void* context) {
+  const auto& part = *static_cast<const SPastedPixels*>(context);
+  const sRect& r = part.used;
+  const Integer w = r.x1 - r.x0, h = r.y1 - r.y0;
+  if (w > 0 && h > 0) {
+    const Integer unit = part.image->BLOCK_UNIT;
+    TMTC band(w, std::min(h, unit));
+    if (!band.isEnable()) return false;
+    const Cardinal row = Cardinal(w) * 4;
+    for (Integer y0 = r.y0; y0 < r.y1;) {
+      const Integer n = std::min(r.y1 - y0, unit - (y0 & part.image->BLOCK_UNIT_MASK));
+      TPoint origin{0, 0};
+      sBox box{r.x0, y0, w, n};
+      part.image->CopyToEx(&band, &origin, &box);
+      for (Integer y = 0; y < n; ++y)
+        if (mngr.writeDataEx(band.seek(0, y), row) != row) return false;
+      y0 += n;
+    }
+  }
+  const Byte zero = 0;
+  return !part.pad || mngr.writeDataEx(&zero, 1) == 1;
 }
 
 }  // namespace
@@ -175,25 +209,16 @@ bool CEventRecorder::writePasteLayers(const std::vector<CLayerData*>& layers) {
       if (ld.textList()) makeFontAttr2(td, Word(i), *ld.textList(), 0);
       std::memcpy(fixed.data() + at + 28, &td, sizeof td);
     }
-    // The copy of the layer image's used rectangle, rows top to bottom.
-    std::unique_ptr<TMTC> copy;
-    const Byte* pixels = nullptr;
-    std::vector<Byte> gathered;
-    std::size_t pixelBytes = 0;
+    // The layer image's used rectangle, rows top to bottom.
     const CBlockVMTC* image = ld.Image();
-    sRect used;
-    if (image != nullptr && image->findRect(&used)) {
-      const Integer w = used.x1 - used.x0, h = used.y1 - used.y0;
-      copy = std::make_unique<TMTC>(w, h);
-      if (!copy->isEnable()) return false;
-      TPoint origin{0, 0};
-      sBox box{used.x0, used.y0, w, h};
-      image->CopyToEx(copy.get(), &origin, &box);
-      pixelBytes = std::size_t(w) * std::size_t(h) * 4;
-      pixels = pixelRows(*copy, gathered);
-      head.w = w;
-      head.h = h;
+    SPastedPixels part{image, sRect{}, false};
+    std::size_t pixelBytes = 0;
+    if (sRect used; image != nullptr && image->findRect(&used)) {
+      head.w = used.x1 - used.x0;
+      head.h = used.y1 - used.y0;
       head.at = used.p0();
+      pixelBytes = std::size_t(head.w) * std::size_t(head.h) * 4;
+      part.used = used;
     }
     head.idx = Word(i);
     head.bpp = 32;
@@ -205,14 +230,10 @@ bool CEventRecorder::writePasteLayers(const std::vector<CLayerData*>& layers) {
     head.dataLen = Cardinal(after + after % 2);
     std::memcpy(fixed.data(), &head, sizeof head);
     // The pixels, then a pad byte when the data part's length is odd.
-    std::size_t extraLen = pixelBytes;
-    if (after % 2 != 0) {
-      if (gathered.empty() && pixelBytes > 0) gathered.assign(pixels, pixels + pixelBytes);
-      gathered.push_back(0);
-      pixels = gathered.data();
-      extraLen = gathered.size();
-    }
-    if (!pushPacket(0, 97, fixed.data(), Cardinal(fixed.size()), pixels, Cardinal(extraLen)))
+    part.pad = after % 2 != 0;
+    const Cardinal extraLen = Cardinal(pixelBytes + (part.pad ? 1 : 0));
+    if (!writePacketParts({0, 97}, fixed.data(), Cardinal(fixed.size()), extraLen,
+                          writePastedPixels, &part))
       return false;
   }
   return true;

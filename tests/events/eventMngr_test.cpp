@@ -67,6 +67,47 @@ TEST(EventStream, FailedPacketLeavesTheStreamAsItWas) {
   EXPECT_EQ(m.topEventPos, m.curLength);
 }
 
+// A packet whose extra part a writer appends: the same bytes as writePacket's; a writer that
+// fails, or writes more or fewer bytes than it was given, leaves the stream as it was.
+TEST(EventStream, PacketPartsWrittenByTheCaller) {
+  struct Extra {
+    std::vector<Byte> bytes;
+    Cardinal written;  // how many of them the writer appends
+    bool answer;
+  };
+  auto writer = [](CEventMngr& m, void* c) {
+    const auto* e = static_cast<const Extra*>(c);
+    return m.writeDataEx(e->bytes.data(), e->written) == e->written && e->answer;
+  };
+  std::vector<Byte> data(150);
+  std::iota(data.begin(), data.end(), Byte(3));
+  const Cardinal len = Cardinal(data.size());
+  Recording a(64), b(64);
+  ASSERT_TRUE(a.m.writePacket({1, 5}, &len, 4, data.data(), len));
+  const Cardinal before = b.m.curLength;
+  struct Case {
+    Cardinal written;
+    bool answer;
+  };
+  for (const Case c : {Case{len, false}, Case{len - 1, true}}) {
+    Extra e{data, c.written, c.answer};
+    EXPECT_FALSE(b.m.writePacketParts({1, 5}, &len, 4, len, writer, &e)) << c.written;
+    EXPECT_EQ(b.m.curLength, before);
+  }
+  Extra over{data, len, true};
+  over.bytes.push_back(9);
+  over.written = len + 1;
+  EXPECT_FALSE(b.m.writePacketParts({1, 5}, &len, 4, len, writer, &over)) << "a byte too many";
+  EXPECT_EQ(b.m.curLength, before);
+  Extra e{data, len, true};
+  ASSERT_TRUE(b.m.writePacketParts({1, 5}, &len, 4, len, writer, &e));
+  ASSERT_EQ(b.m.curLength, a.m.curLength);
+  std::vector<Byte> wa(a.m.curLength), wb(b.m.curLength);
+  a.m.readDataEx(0, wa.data(), a.m.curLength);
+  b.m.readDataEx(0, wb.data(), b.m.curLength);
+  EXPECT_EQ(wa, wb);
+}
+
 TEST(EventStream, OnlyRecordingWrites) {
   CEventMngr m(nullptr);
   EXPECT_TRUE(m.pushEvent(2, 4, nullptr, 0));  // success without writing
