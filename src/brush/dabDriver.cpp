@@ -1,5 +1,7 @@
 #include "brush/dabDriver.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -350,6 +352,37 @@ void spansOf(const Shape& shape, Single base, TEllipseSpans& out) {
   }
 }
 
+// The mask bytes of walk offset k (0, 1, ...) in direction dir from at (at[dir x k]), at
+// most n of them: how many lead with 0.
+Integer zeroRun(const Byte* at, int dir, Integer n) {
+  const __m128i zero = _mm_setzero_si128();
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const Byte* p = dir > 0 ? at + k : at - k - 15;
+    const unsigned z = unsigned(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero)));
+    if (z == 0xFFFFu) continue;
+    const unsigned nz = ~z & 0xFFFFu;
+    return k + Integer(dir > 0 ? __builtin_ctz(nz) : __builtin_clz(nz << 16));
+  }
+  while (k < n && at[dir * k] == 0) ++k;
+  return k;
+}
+
+// A run of n walk offsets (a multiple of 8) cut before the first whole sixteen from offset 16
+// on whose mask bytes are all 0 (so that those are stepped over by the next run); offsets from
+// left on have no mask bytes.
+Integer cutBeforeZeros(const Byte* at, int dir, Integer n, Integer left) {
+  const __m128i zero = _mm_setzero_si128();
+  for (Integer j = 16; j + 16 <= std::min(n, left); j += 16) {
+    const Byte* p = dir > 0 ? at + j : at - j - 15;
+    if (_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero)) == 0xFFFF)
+      return j;
+  }
+  return n;
+}
+
 // The fall-off loop of one direction (dir +1 rightwards, -1 leftwards) from col while col is
 // not beyond stop: puts each pixel until its fall-off reaches full; answers the column where
 // it stopped. The fast form computes sixteen fall-offs ahead; for an ellipse whose put has
@@ -378,7 +411,24 @@ Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integ
       while (!beyond(col)) {
         const Integer left = dir > 0 ? stop - col + 1 : col - stop + 1;
         // Pixels to compute (falloffRow takes eights), and those of the run before a full one.
-        const Integer n = std::min((left + 7) & ~7, kFalloffRowMax);
+        Integer n = std::min((left + 7) & ~7, kFalloffRowMax);
+        if (mrow.p != nullptr) {
+          // Columns the mask leaves at 0 put nothing: they are stepped over as the walk would
+          // have stepped (a pixel's fall-off does not depend on where its run began), and a run
+          // is cut before them. The loop may then go on past full fall-offs under the mask: a
+          // full fall-off's weight is the core's (o x 255 / 255 = o), so each pixel still gets
+          // the weight it would have.
+          const Byte* at = mrow.p + (col - mrow.lo);
+          const Integer z = zeroRun(at, dir, left);
+          if (z >= 8) {
+            col += dir * z;
+            if (z == left) return col;
+            U += dU * z;
+            V += dV * z;
+            continue;
+          }
+          n = cutBeforeZeros(at, dir, n, left);
+        }
         Integer m = std::min(left, n);
         if (dir > 0) {
           falloffRow(d.fallRow, U, V, dU, dV, n, fr);
@@ -392,12 +442,11 @@ Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integ
         const Integer j0 = dir > 0 ? 0 : n - m;
         Integer first, last;
         falloffWeightSpan(fr + j0, Byte(o), wb, m, first, last);
-        if (first <= last) {
-          if (mrow.p != nullptr)
-            for (Integer t = first; t <= last; ++t)
-              wb[t] = Byte(div255(Cardinal(wb[t]) * mrow.at(c0 + t)));
+        // Under a mask row, a run the mask leaves at 0 throughout is not put.
+        if (first <= last &&
+            (mrow.p == nullptr ||
+             maskWeights(wb + first, mrow.p + (c0 + first - mrow.lo), last - first + 1)))
           put.weightRun(c0 + first, wb + first, last - first + 1);
-        }
         col += dir * m;
         if (m < n || m == left) return col;
         U += dU * n;
@@ -435,7 +484,8 @@ Integer falloffLoop(const DabSetup& d, Integer col, Integer stop, int dir, Integ
   }
 }
 
-// Columns c0..c1 at weight w times the mask row, as weight runs (putters with runs).
+// Columns c0..c1 at weight w times the mask row, as weight runs (putters with runs); a chunk
+// the mask leaves at 0 throughout is not put.
 template <class Putter>
 void maskedCoreRun(Putter& put, Integer c0, Integer c1, Cardinal w, MaskRow mrow) {
   if constexpr (Putter::kRuns) {
@@ -443,8 +493,7 @@ void maskedCoreRun(Putter& put, Integer c0, Integer c1, Cardinal w, MaskRow mrow
     Byte wb[kChunk];
     for (Integer col = c0; col <= c1; col += kChunk) {
       const Integer n = std::min(kChunk, c1 - col + 1);
-      for (Integer j = 0; j < n; ++j) wb[j] = Byte(div255(w * mrow.at(col + j)));
-      put.weightRun(col, wb, n);
+      if (constMaskWeights(wb, Byte(w), mrow.p + (col - mrow.lo), n)) put.weightRun(col, wb, n);
     }
   } else {
     (void)put, (void)c0, (void)c1, (void)w, (void)mrow;

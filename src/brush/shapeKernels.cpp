@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "brush/blendProc8.h"
@@ -64,6 +65,7 @@ ShapeTables buildShapeTables() {
     while (z > 0 && (t.fall[std::size_t(h) * kN + std::size_t(z - 1)] >> 8) == 0) --z;
     t.zeroFrom[std::size_t(h)] = z;
   }
+
   return t;
 }
 
@@ -506,6 +508,78 @@ void falloffWeightSpanRef(const Byte* f, Byte o, Byte* w, Integer n, Integer& fi
     first = std::min(first, k);
     last = k;
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Weights under a selection mask row
+
+bool maskWeightsRef(Byte* w, const Byte* m, Integer n) {
+  Cardinal any = 0;
+  for (Integer k = 0; k < n; ++k) any |= w[k] = Byte(div255(Cardinal(w[k]) * m[k]));
+  return any != 0;
+}
+
+bool constMaskWeightsRef(Byte* out, Byte w, const Byte* m, Integer n) {
+  Cardinal any = 0;
+  for (Integer k = 0; k < n; ++k) any |= out[k] = Byte(div255(Cardinal(w) * m[k]));
+  return any != 0;
+}
+
+namespace {
+// div255(a[k] x b[k]) of sixteen bytes.
+inline __m128i mulDiv255Epu8(__m128i a, __m128i b) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo =
+      div255Epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)));
+  const __m128i hi =
+      div255Epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)));
+  return _mm_packus_epi16(lo, hi);
+}
+}  // namespace
+
+bool maskWeights(Byte* w, const Byte* m, Integer n) {
+  __m128i any = _mm_setzero_si128();
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    __m128i* p = reinterpret_cast<__m128i*>(w + k);
+    const __m128i r =
+        mulDiv255Epu8(_mm_loadu_si128(p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + k)));
+    _mm_storeu_si128(p, r);
+    any = _mm_or_si128(any, r);
+  }
+  if (k < n) {
+    // The last few through the same sixteen lanes, on copies (the rest of the lanes are 0).
+    alignas(16) Byte tw[16] = {}, tm[16] = {};
+    std::memcpy(tw, w + k, std::size_t(n - k));
+    std::memcpy(tm, m + k, std::size_t(n - k));
+    const __m128i r = mulDiv255Epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(tw)),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(tm)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(tw), r);
+    std::memcpy(w + k, tw, std::size_t(n - k));
+    any = _mm_or_si128(any, r);
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
+}
+
+bool constMaskWeights(Byte* out, Byte w, const Byte* m, Integer n) {
+  const __m128i vw = _mm_set1_epi8(char(w));
+  __m128i any = _mm_setzero_si128();
+  Integer k = 0;
+  for (; k + 16 <= n; k += 16) {
+    const __m128i r = mulDiv255Epu8(vw, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + k)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), r);
+    any = _mm_or_si128(any, r);
+  }
+  if (k < n) {
+    alignas(16) Byte tm[16] = {};
+    std::memcpy(tm, m + k, std::size_t(n - k));
+    alignas(16) Byte tw[16];
+    const __m128i r = mulDiv255Epu8(vw, _mm_load_si128(reinterpret_cast<const __m128i*>(tm)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(tw), r);
+    std::memcpy(out + k, tw, std::size_t(n - k));
+    any = _mm_or_si128(any, r);
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -191,6 +191,16 @@ inline void falloffWeightSpan(const Byte* f, Byte o, Byte* w, Integer n, Integer
   }
 }
 
+// ---- Weights under a selection mask row ----
+
+// w[k] = div255(w[k] x m[k]) for k < n; answers whether any weight is left above 0.
+bool maskWeightsRef(Byte* w, const Byte* m, Integer n);
+// Sixteen at a time in SSE2 (the product's division as div255Epu16).
+bool maskWeights(Byte* w, const Byte* m, Integer n);
+// out[k] = div255(w x m[k]) for k < n; answers whether any is above 0.
+bool constMaskWeightsRef(Byte* out, Byte w, const Byte* m, Integer n);
+bool constMaskWeights(Byte* out, Byte w, const Byte* m, Integer n);
+
 // ---- Weight runs (the fall-off of an unmasked elliptical dab) ----
 
 // Blend8Max / Blend8Mix of the n bytes at dst with value v, byte k with weight w[k].

@@ -322,6 +322,29 @@ TEST(ShapeKernels, FullFalloffAndWeightSpansOverRows) {
   }
 }
 
+// Weights under a mask row: random weights and masks (with runs of 0 and 255) of every length
+// up to a core chunk, the packed forms against the plain ones, and whether any weight is left.
+TEST(ShapeKernels, MaskWeightsMatchTheReference) {
+  Lcg g{77};
+  for (int n = 0; n < test::rounds(20000); ++n) {
+    const Integer len = g.below(kFalloffRowMax + 1);
+    Byte w[kFalloffRowMax], m[kFalloffRowMax];
+    const Integer kind = g.below(4);
+    for (Integer k = 0; k < len; ++k) {
+      w[k] = Byte(g.below(256));
+      m[k] = Byte(kind == 0 ? 0 : kind == 1 ? 255 * g.below(2) : g.below(256));
+    }
+    Byte wa[kFalloffRowMax], wb[kFalloffRowMax];
+    std::memcpy(wa, w, sizeof w);
+    std::memcpy(wb, w, sizeof w);
+    ASSERT_EQ(maskWeights(wb, m, len), maskWeightsRef(wa, m, len)) << n;
+    ASSERT_EQ(std::memcmp(wa, wb, std::size_t(len)), 0) << n;
+    const Byte c = w[0];
+    ASSERT_EQ(constMaskWeights(wb, c, m, len), constMaskWeightsRef(wa, c, m, len)) << n;
+    ASSERT_EQ(std::memcmp(wa, wb, std::size_t(len)), 0) << n;
+  }
+}
+
 // Two sub-row ends agree: the crossing range and the bounds of the full columns, and where the
 // range is not empty the rest.
 bool sameEnds(const TSubRowEnds& a, const TSubRowEnds& b) {
@@ -1277,6 +1300,15 @@ TEST(DabMask, FastDabsMatchTheReferenceOverEveryKindOfMaskBlock) {
       SCOPED_TRACE(std::string(path.name) + (pattern ? " pattern" : " ellipse"));
       expectFastMatchesPlain({path, pattern, true}, mask, TPoint{3, -5}, g, test::rounds(60));
     }
+  // Blocks of 16 alternately 0 and 255: whole fall-off runs under 0, stepped over.
+  TestMask board(64, 56, 16);
+  for (Integer by = 0; by < 4; ++by)
+    for (Integer bx = 0; bx < 4; ++bx)
+      board.seekBlock(bx * 16, by * 16, false)->bgCol.setWord((bx + by) % 2 != 0 ? 0u : 255u);
+  for (const DabPath& path : kDabPaths) {
+    SCOPED_TRACE(std::string(path.name) + " board");
+    expectFastMatchesPlain({path, false, true}, board, TPoint{-4, 2}, g, test::rounds(60));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, DabPaths, testing::ValuesIn(dabPathCases()),
