@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/vtc.h"
+#include "filters/bilinearSampleRows.h"
 #include "filters/filterCommands.h"
 #include "filters/filterHelpers.h"
 #include "filters/filterPointOps.h"
@@ -104,16 +106,22 @@ struct STwirl {
   // The sample of a pixel at offsets (dx, dy) with the scaled offsets A and B (row value v);
   // false on the centre and on or outside the ellipse.
   bool at(const TMTC* flow, I64 dx, I64 dy, I64 A, I64 B, double v, Cardinal& c) const {
+    Cardinal sx, sy;
+    if (!place(dx, dy, A, B, v, sx, sy)) return false;
+    c = sample(flow, sx, sy).word();
+    return true;
+  }
+  // The 16.16 source position of that pixel; false as at answers.
+  bool place(I64 dx, I64 dy, I64 A, I64 B, double v, Cardinal& ASx, Cardinal& ASy) const {
     const double u = double(dx) * irx;
     const double d = std::sqrt(u * u + v * v);
     if (d <= 0 || d >= 1) return false;
     const double t = (1 - d) * (1 - d) * double(e);
     const double ct = std::cos(t), st = std::sin(t);
-    const I64 sx =
-        std::clamp<I64>(std::llrint(Single(double(dx) * ct - double(A) * st)) + cx, 0, xMax);
-    const I64 sy =
-        std::clamp<I64>(std::llrint(Single(double(B) * st + double(dy) * ct)) + cy, 0, yMax);
-    c = sample(flow, Cardinal(sx), Cardinal(sy)).word();
+    ASx = Cardinal(
+        std::clamp<I64>(std::llrint(Single(double(dx) * ct - double(A) * st)) + cx, 0, xMax));
+    ASy = Cardinal(
+        std::clamp<I64>(std::llrint(Single(double(B) * st + double(dy) * ct)) + cy, 0, yMax));
     return true;
   }
 };
@@ -123,7 +131,7 @@ I64 floorDiv65536(I64 v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); 
 }  // namespace
 
 // Each row inside the ellipse's height is written in block runs over the columns inside its
-// width, the running offsets taken from the column.
+// width, the running offsets taken from the column; the samples of a run are taken together.
 bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen2) return false;
   sFltObj2 r;
@@ -135,15 +143,34 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   const I64 xa = std::max<I64>(D.x0, floorDiv65536(w.cx - w.rx) + 1);
   const I64 xb = std::min<I64>(D.x1, floorDiv65536(w.cx + w.rx - 1) + 1);
   if (xa >= xb) return true;
+  const bool sat = r.data0.b2 != 0;
+  CBlockVMTC* img = p->layerTC;
+  const Integer unit = img->BLOCK_UNIT;
+  const std::size_t runMax = std::size_t(unit);
+  std::vector<Cardinal> sx(runMax), sy(runMax), col(runMax);
+  std::vector<char> inside(runMax);
   I64 dy = w.dy0, A = w.A0;
   for (Integer y = D.y0; y < D.y1; ++y, dy += 65536, A += w.kx) {
     if ((dy < 0 ? -dy : dy) >= w.ry) continue;
     const double v = double(dy) * w.iry;
-    const sRect row{Integer(xa), y, Integer(xb), y + 1};
-    geoPutRunsIf(p, p->layerPrt, row, 255, [&](Integer x, Integer, Cardinal& c) {
-      const I64 i = I64(x) - D.x0;
-      return w.at(p->flowTC, w.dx0 + i * 65536, dy, A, w.B0 + i * w.ky, v, c);
-    });
+    for (Integer x = Integer(xa); x < xb;) {
+      const Integer end = Integer(std::min<I64>(xb, (x & ~(unit - 1)) + unit));
+      psBGRA px = img->seekPixelNC(x, y);
+      if (px != nullptr) {
+        const Integer n = end - x;
+        for (Integer j = 0; j < n; ++j) {
+          const std::size_t k = std::size_t(j);
+          const I64 i = I64(x) + j - D.x0;
+          inside[k] = w.place(w.dx0 + i * 65536, dy, A, w.B0 + i * w.ky, v, sx[k], sy[k]);
+          // A position outside the ellipse is read (at the origin) and not put.
+          if (!inside[k]) sx[k] = sy[k] = 0;
+        }
+        bilinearSampleRow(p->flowTC, sx.data(), sy.data(), n, false, sat, col.data());
+        geoPutRow(p, px, x, y, n, col.data(),
+                  [&](Integer j) { return inside[std::size_t(j)] != 0; });
+      }
+      x = end;
+    }
   }
   return true;
 }

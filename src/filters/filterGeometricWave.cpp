@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/vtc.h"
+#include "filters/bilinearSampleRows.h"
 #include "filters/filterCommands.h"
 #include "filters/filterHelpers.h"
 #include "filters/filterPointOps.h"
@@ -53,34 +54,34 @@ inline I64 wrapPositive(I64 v, I64 m) {
 }
 
 // The rows of kernelWave in block runs: the wrap of the two positions without a division where
-// they passed the layer by less than its size, the sampler and the put called directly.
-template <class Sample>
+// they passed the layer by less than its size, the samples of a run taken together, the put
+// called directly.
 void waveRuns(sFlt4Params* p, const std::vector<I64>& xH, const std::vector<I64>& yH,
-              const std::vector<I64>& xV, const std::vector<I64>& yV, Sample sample) {
+              const std::vector<I64>& xV, const std::vector<I64>& yV, bool ASat) {
   const sRect& M = p->maskRect;
   const I64 modX = I64(p->layerTC->Width()) * 65536, modY = I64(p->layerTC->Height()) * 65536;
   const sRect r{std::max(M.x0, p->dstRect.x0), std::max(M.y0, p->dstRect.y0),
                 std::min(M.x1, p->dstRect.x1), std::min(M.y1, p->dstRect.y1)};
-  const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
   CBlockVMTC* img = p->layerTC;
   const Integer unit = img->BLOCK_UNIT;
+  const std::size_t runMax = std::size_t(unit);
+  std::vector<Cardinal> qx(runMax), qy(runMax), col(runMax);
   for (Integer y = r.y0; y < r.y1; ++y) {
     const I64 sxRow = I64(r.x0) * 65536 + xV[std::size_t(y - M.y0)];
     const I64 syRow = I64(y) * 65536 + yV[std::size_t(y - M.y0)];
     for (Integer x = r.x0; x < r.x1;) {
       const Integer end = std::min(r.x1, (x & ~(unit - 1)) + unit);
       psBGRA px = img->seekPixelNC(x, y);
-      for (Integer i = x; px != nullptr && i < end; ++i, ++px) {
-        const Cardinal m = whole ? 255u : effectWeight(p, i, y);
-        if (m == 0) continue;
-        const std::size_t k = std::size_t(i - M.x0);
-        const I64 qx = wrapPositive(sxRow + I64(i - r.x0) * 65536 + xH[k], modX);
-        const I64 qy = wrapPositive(syRow + yH[k], modY);
-        const Cardinal c = sample(p->flowTC, Cardinal(qx), Cardinal(qy)).word();
-        if (lock)
-          SGeoPutStd::put(px, c, m);
-        else
-          SGeoPutBlend::put(px, c, m);
+      if (px != nullptr) {
+        const Integer n = end - x;
+        for (Integer j = 0; j < n; ++j) {
+          const Integer i = x + j;
+          const std::size_t k = std::size_t(i - M.x0);
+          qx[std::size_t(j)] = Cardinal(wrapPositive(sxRow + I64(i - r.x0) * 65536 + xH[k], modX));
+          qy[std::size_t(j)] = Cardinal(wrapPositive(syRow + yH[k], modY));
+        }
+        bilinearSampleRow(p->flowTC, qx.data(), qy.data(), n, true, ASat, col.data());
+        geoPutRow(p, px, x, y, n, col.data(), [](Integer) { return true; });
       }
       x = end;
     }
@@ -109,10 +110,7 @@ bool waveKernel(sFlt4Params* p, const void* obj, Integer len, Integer gen) {
   waveTable(xH, yH, Wm, phase, hCount, hStrength, true, double(W), colModY);
   waveTable(yV, xV, Hm, phase, vCount, vStrength, true, double(H), rowModX);
   if constexpr (!APlain) {
-    if (gen == 2)
-      waveRuns(p, xH, yH, xV, yV, &waveSampleSat);
-    else
-      waveRuns(p, xH, yH, xV, yV, &waveSample);
+    waveRuns(p, xH, yH, xV, yV, gen == 2);
     return true;
   }
   const I64 modX = I64(W) * 65536, modY = I64(H) * 65536;

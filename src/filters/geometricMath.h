@@ -164,6 +164,24 @@ void geoPutRunsIf(sFlt4Params* p, const sRect& r, Cardinal AScale, Colour colour
     }
 }
 
+// The colours col[j] put on px[j] for the pixels x0 + j (j < n) of row y that are wanted
+// (wanted(j) true) and selected, at their selection weight: locked, the normal put; unlocked,
+// the blend.
+template <class Wanted>
+void geoPutRow(const sFlt4Params* p, psBGRA px, Integer x0, Integer y, Integer n,
+               const Cardinal* col, Wanted wanted) {
+  const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
+  for (Integer j = 0; j < n; ++j, ++px) {
+    if (!wanted(j)) continue;
+    const Cardinal m = whole ? 255u : effectWeight(p, x0 + j, y);
+    if (m == 0) continue;
+    if (lock)
+      SGeoPutStd::put(px, col[j], m);
+    else
+      SGeoPutBlend::put(px, col[j], m);
+  }
+}
+
 template <class Colour>
 void geoPutRunsIf(sFlt4Params* p, bool APut, const sRect& r, Cardinal AScale, Colour colour) {
   if (APut)

@@ -14,6 +14,7 @@
 
 #include "core/penPixel.h"
 #include "core/pixelPut.h"
+#include "filters/bilinearSampleRows.h"
 #include "filters/filterCommands.h"
 #include "filters/filterFixture.h"
 #include "filters/filterHelpers.h"
@@ -204,6 +205,39 @@ TEST(TwirlWaveSamplers, EqualThePlainStepsClampOrWrap) {
   const Cardinal x = 3 * 65536 + 0x8000;
   EXPECT_EQ(twistSample(&img, x, 0).word(), 0xFF000000u);
   EXPECT_NE(waveSample(&img, x, 0).word(), 0xFF000000u);
+}
+
+// The row form over runs of positions against the samplers one by one: all four samplers, runs
+// of every length up to past two steps of eight, positions on the last row and column, and
+// colours whose alphas are mostly 0 or nearly 0 (no weight at all, tiny weights and quotients
+// far past 255).
+TEST(TwirlWaveSamplers, RowFormEqualsTheSamplers) {
+  TMTC img(37, 23);
+  Rng rng{72};
+  for (Integer y = 0; y < img.Height(); ++y)
+    for (Integer x = 0; x < img.Width(); ++x) {
+      const Cardinal alphas[4] = {0, 1, 2, rng() & 255};
+      img.seekPixel(x, y)->setWord((rng() & 0x00FFFFFFu) | alphas[rng() & 3] << 24);
+    }
+  std::vector<Cardinal> xs(40), ys(40), row(40);
+  for (Integer round = 0; round < 300; ++round) {
+    const Integer n = round % 21;
+    for (Integer i = 0; i < n; ++i) {
+      xs[std::size_t(i)] = rng() % (Cardinal(img.Width()) * 65536);
+      ys[std::size_t(i)] = rng() % (Cardinal(img.Height()) * 65536);
+      if (rng() % 4 == 0) xs[std::size_t(i)] = Cardinal(img.Width() - 1) << 16 | (rng() & 0xFFFF);
+      if (rng() % 4 == 0) ys[std::size_t(i)] = Cardinal(img.Height() - 1) << 16 | (rng() & 0xFFFF);
+    }
+    for (bool wrap : {false, true})
+      for (bool sat : {false, true}) {
+        bilinearSampleRow(&img, xs.data(), ys.data(), n, wrap, sat, row.data());
+        for (Integer i = 0; i < n; ++i) {
+          const Cardinal x = xs[std::size_t(i)], y = ys[std::size_t(i)];
+          ASSERT_EQ(row[std::size_t(i)], geoPlainSample(img, x, y, wrap, sat))
+              << wrap << sat << ' ' << x << ' ' << y;
+        }
+      }
+  }
 }
 
 TEST(FmodPositive, IntoZeroToB) {

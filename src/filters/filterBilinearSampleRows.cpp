@@ -1,0 +1,160 @@
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/TrueCnvs.h"
+#include "filters/bilinearSampleRows.h"
+#include "filters/geometricFilters.h"
+
+namespace vg {
+namespace {
+
+using fptrSample = sBGRA (*)(const TMTC*, Cardinal, Cardinal);
+
+fptrSample samplerOf(bool AWrap, bool ASat) {
+  if (AWrap) return ASat ? &waveSampleSat : &waveSample;
+  return ASat ? &twistSampleSat : &twistSample;
+}
+
+void samplePlain(const TMTC* img, const Cardinal* xs, const Cardinal* ys, Integer n,
+                 fptrSample sample, Cardinal* out) {
+  for (Integer i = 0; i < n; ++i) out[i] = sample(img, xs[i], ys[i]).word();
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+#define VG_BILINEAR_TARGET __attribute__((target("avx2")))
+
+// Eight unsigned 32-bit lanes as doubles, four in each half.
+VG_BILINEAR_TARGET void unsignedToDoubles(__m256i v, __m256d& lo, __m256d& hi) {
+  const __m256i flip = _mm256_set1_epi32(int(0x80000000u));
+  const __m256d bias = _mm256_set1_pd(2147483648.0);
+  const __m256i s = _mm256_xor_si256(v, flip);
+  lo = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(s)), bias);
+  hi = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(s, 1)), bias);
+}
+
+// trunc(n / v) in each lane (n, v below 2^32, v not 0, the quotient below 2^31): the double
+// quotient lies within 2^-21 / v of the true one, nearer than the next whole number below.
+VG_BILINEAR_TARGET __m256i quotients(__m256i n, __m256d vlo, __m256d vhi) {
+  __m256d lo, hi;
+  unsignedToDoubles(n, lo, hi);
+  return _mm256_setr_m128i(_mm256_cvttpd_epi32(_mm256_div_pd(lo, vlo)),
+                           _mm256_cvttpd_epi32(_mm256_div_pd(hi, vhi)));
+}
+
+// The sums of eight samples, one lane each.
+struct SSums {
+  __m256i sb, sg, sr, sa, v;
+  VG_BILINEAR_TARGET SSums() { sb = sg = sr = sa = v = _mm256_setzero_si256(); }
+  // One tap's pixels p: the alpha times the weight added to the alpha sum, k about that over
+  // 255, the colours times k added to theirs (a transparent tap adds 0 everywhere, as the
+  // samplers skip it).
+  VG_BILINEAR_TARGET void tap(__m256i p, __m256i w) {
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i b = _mm256_mullo_epi32(w, _mm256_srli_epi32(p, 24));
+    sa = _mm256_add_epi32(sa, b);
+    __m256i k = _mm256_add_epi32(_mm256_srli_epi32(b, 8), _mm256_srli_epi32(b, 16));
+    k = _mm256_add_epi32(k, _mm256_srli_epi32(b, 24));
+    k = _mm256_add_epi32(k, _mm256_srli_epi32(k, 23));
+    v = _mm256_add_epi32(v, k);
+    sb = _mm256_add_epi32(sb, _mm256_mullo_epi32(k, _mm256_and_si256(p, byte)));
+    sg = _mm256_add_epi32(sg,
+                          _mm256_mullo_epi32(k, _mm256_and_si256(_mm256_srli_epi32(p, 8), byte)));
+    sr = _mm256_add_epi32(sr,
+                          _mm256_mullo_epi32(k, _mm256_and_si256(_mm256_srli_epi32(p, 16), byte)));
+  }
+};
+
+template <bool AWrap, bool ASat>
+VG_BILINEAR_TARGET void sampleAvx2(const TMTC* img, const Cardinal* xs, const Cardinal* ys,
+                                   Integer n, Cardinal* out) {
+  const TCDataStruct* d = img->TCDS();
+  const int* table = d->m_pTable;
+  const int* buf = reinterpret_cast<const int*>(d->m_pBuffer);
+  const __m256i W = _mm256_set1_epi32(d->m_dwWidth), H = _mm256_set1_epi32(d->m_dwHeight);
+  const __m256i one = _mm256_set1_epi32(1), c4096 = _mm256_set1_epi32(4096);
+  const __m256i m4095 = _mm256_set1_epi32(4095), c2047 = _mm256_set1_epi32(2047);
+  const __m256i byte = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(1 << 23);
+  const __m256i Wm1 = _mm256_sub_epi32(W, one), Hm1 = _mm256_sub_epi32(H, one);
+  Integer i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + i));
+    const __m256i Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + i));
+    const __m256i x0 = _mm256_srli_epi32(X, 16), y0 = _mm256_srli_epi32(Y, 16);
+    // The fractions in 1/4096, those from one half up one more.
+    __m256i fx = _mm256_and_si256(_mm256_srli_epi32(X, 4), m4095);
+    __m256i fy = _mm256_and_si256(_mm256_srli_epi32(Y, 4), m4095);
+    fx = _mm256_sub_epi32(fx, _mm256_cmpgt_epi32(fx, c2047));
+    fy = _mm256_sub_epi32(fy, _mm256_cmpgt_epi32(fy, c2047));
+    __m256i x1 = _mm256_add_epi32(x0, one), y1 = _mm256_add_epi32(y0, one);
+    if constexpr (AWrap) {
+      x1 = _mm256_sub_epi32(x1, _mm256_and_si256(_mm256_cmpgt_epi32(x1, Wm1), W));
+      y1 = _mm256_sub_epi32(y1, _mm256_and_si256(_mm256_cmpgt_epi32(y1, Hm1), H));
+    } else {
+      x1 = _mm256_min_epi32(x1, Wm1);
+      y1 = _mm256_min_epi32(y1, Hm1);
+    }
+    const __m256i r0 = _mm256_i32gather_epi32(table, y0, 4);
+    const __m256i r1 = _mm256_i32gather_epi32(table, y1, 4);
+    const __m256i b0 = _mm256_slli_epi32(x0, 2), b1 = _mm256_slli_epi32(x1, 2);
+    const __m256i gx = _mm256_sub_epi32(c4096, fx), gy = _mm256_sub_epi32(c4096, fy);
+    SSums s;
+    s.tap(_mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b0), 1), _mm256_mullo_epi32(gx, gy));
+    s.tap(_mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b1), 1), _mm256_mullo_epi32(fx, gy));
+    s.tap(_mm256_i32gather_epi32(buf, _mm256_add_epi32(r1, b0), 1), _mm256_mullo_epi32(gx, fy));
+    s.tap(_mm256_i32gather_epi32(buf, _mm256_add_epi32(r1, b1), 1), _mm256_mullo_epi32(fx, fy));
+    __m256d vlo, vhi;
+    unsignedToDoubles(s.v, vlo, vhi);
+    __m256i qb = quotients(_mm256_add_epi32(s.sb, half), vlo, vhi);
+    __m256i qg = quotients(_mm256_add_epi32(s.sg, half), vlo, vhi);
+    __m256i qr = quotients(_mm256_add_epi32(s.sr, half), vlo, vhi);
+    if constexpr (ASat) {
+      qb = _mm256_min_epu32(qb, byte);
+      qg = _mm256_min_epu32(qg, byte);
+      qr = _mm256_min_epu32(qr, byte);
+    } else {
+      qb = _mm256_and_si256(qb, byte);
+      qg = _mm256_and_si256(qg, byte);
+      qr = _mm256_and_si256(qr, byte);
+    }
+    const __m256i a = _mm256_slli_epi32(_mm256_srli_epi32(_mm256_add_epi32(s.sa, half), 24), 24);
+    const __m256i word = _mm256_or_si256(_mm256_or_si256(qb, _mm256_slli_epi32(qg, 8)),
+                                         _mm256_or_si256(_mm256_slli_epi32(qr, 16), a));
+    // No weight at all: white, transparent.
+    const __m256i none = _mm256_cmpeq_epi32(s.v, _mm256_setzero_si256());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_blendv_epi8(word, _mm256_set1_epi32(0x00FFFFFF), none));
+  }
+  samplePlain(img, xs + i, ys + i, n - i, samplerOf(AWrap, ASat), out + i);
+}
+
+#endif
+
+}  // namespace
+
+void bilinearSampleRow(const TMTC* AImage, const Cardinal* xs, const Cardinal* ys, Integer n,
+                       bool AWrap, bool ASat, Cardinal* AOut) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  // The gathers take 32-bit byte offsets: every pixel's offset must fit one.
+  const TCDataStruct* d = AImage->TCDS();
+  const bool fits =
+      d->m_dwHeight > 0 && std::int64_t(std::max(d->m_pTable[0], d->m_pTable[d->m_dwHeight - 1])) +
+                                   std::int64_t(d->m_dwWidth) * 4 <=
+                               std::int64_t(0x7FFFFFFF);
+  if (avx2 && fits && n >= 8) {
+    if (AWrap)
+      ASat ? sampleAvx2<true, true>(AImage, xs, ys, n, AOut)
+           : sampleAvx2<true, false>(AImage, xs, ys, n, AOut);
+    else
+      ASat ? sampleAvx2<false, true>(AImage, xs, ys, n, AOut)
+           : sampleAvx2<false, false>(AImage, xs, ys, n, AOut);
+    return;
+  }
+#endif
+  samplePlain(AImage, xs, ys, n, samplerOf(AWrap, ASat), AOut);
+}
+
+}  // namespace vg
