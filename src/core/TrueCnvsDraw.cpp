@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "core/TrueCnvs.h"
@@ -362,33 +363,36 @@ void TMTC::drawAALine(Integer X0, Integer Y0, Integer X1, Integer Y1, Cardinal A
 
 namespace {
 
-// putPixelStdInline of col at weight w0 on one pixel and w1 on another (both 0..255), in 16-bit
-// lanes:
-// each colour byte div255(c * w + d * (255 - w)), the alpha lanes at weight 0 keep the
-// destination's (weights 0 and 255 fall out of the formula as the put's early answers).
-inline __m128i stdPairLanes(__m128i d8, __m128i c16, Cardinal w0, Cardinal w1) {
+// putPixelStdInline of a colour at weight A - k on one pixel and k on another (A and k within
+// 0..255), in 16-bit lanes: each colour byte div255(c * w + d * (255 - w)), the alpha lanes at
+// weight 0 keep the destination's (weights 0 and 255 fall out of the formula as the put's early
+// answers). The colour's products c * w (the alpha lanes 0) and the lanes 255 - w (255 for the
+// alpha) are worked out once for every k, so that a step's put is one product and one sum.
+struct SPairWeights {
+  __m128i cw, iw;
+};
+
+void makePairWeights(SPairWeights* t, Cardinal col, Cardinal A) {
+  const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), _mm_setzero_si128());
+  for (Cardinal k = 0; k <= A; ++k) {
+    const short a = short(A - k), b = short(k);
+    const __m128i w = _mm_setr_epi16(a, a, a, 0, b, b, b, 0);
+    t[k] = {_mm_mullo_epi16(c16, w), _mm_sub_epi16(_mm_set1_epi16(255), w)};
+  }
+}
+
+// The two pixels' words in the low half of d8.
+inline __m128i stdPairLanes(__m128i d8, const SPairWeights& t) {
   const __m128i d = _mm_unpacklo_epi8(d8, _mm_setzero_si128());
-  const short a = short(w0), b = short(w1);
-  const __m128i w = _mm_setr_epi16(a, a, a, 0, b, b, b, 0);
-  const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(255), w);
-  __m128i v = _mm_add_epi16(_mm_mullo_epi16(c16, w), _mm_mullo_epi16(d, iw));
+  __m128i v = _mm_add_epi16(t.cw, _mm_mullo_epi16(d, t.iw));
   v = _mm_srli_epi16(_mm_mulhi_epu16(v, _mm_set1_epi16(short(0x8081))), 7);
   return _mm_packus_epi16(v, v);
 }
 
-inline void stdPairPut(psBGRA p, __m128i c16, Cardinal w0, Cardinal w1) {
-  const __m128i v = stdPairLanes(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), c16, w0, w1);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+inline __m128i loadPair(const sBGRA* p) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
 }
-
-// The same on two pixels apart.
-inline void stdPairPut(psBGRA p0, psBGRA p1, __m128i c16, Cardinal w0, Cardinal w1) {
-  const __m128i d = _mm_unpacklo_epi32(_mm_cvtsi32_si128(Integer(p0->word())),
-                                       _mm_cvtsi32_si128(Integer(p1->word())));
-  const __m128i v = stdPairLanes(d, c16, w0, w1);
-  p0->setWord(Cardinal(_mm_cvtsi128_si32(v)));
-  p1->setWord(Cardinal(_mm_cvtsi128_si32(_mm_srli_si128(v, 4))));
-}
+inline void storePair(psBGRA p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 
 // One line of drawAALines for the normal put at weights 0..255 (putPixelStd and putPixelStdSSE
 // give the same bytes there), drawn band after band of rows: each band gets the puts, in the
@@ -429,7 +433,8 @@ class CAALineBands {
     FKeepStart = !FSteep && FWalk.s < 0;
   }
 
-  void band(TMTC& img, Cardinal col, const sRect& R) {
+  // pairs: makePairWeights of col and the lines' alpha.
+  void band(TMTC& img, Cardinal col, const sRect& R, const SPairWeights* pairs) {
     const Cardinal A = FA;
     const auto putAt = [&](std::int64_t x, std::int64_t y, Cardinal w) {
       if (x >= R.x0 && x < R.x1 && y >= R.y0 && y < R.y1)
@@ -479,7 +484,6 @@ class CAALineBands {
     bool kept = FSteep || FKeepStart;
     AAWalker keep{};
     std::int64_t keepQ = 0, keepR = 0;
-    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), _mm_setzero_si128());
     // The step's moves without branches: the weight's rest and the minor move come in an
     // order no predictor follows.
     const auto stepOn = [&] {
@@ -495,24 +499,67 @@ class CAALineBands {
       w.err -= n & moves;
       q -= alpha & moves;
     };
+    // stepOn's steps on copies in registers (the pixel stores could otherwise reach the walk),
+    // with the minor's direction known; more(minor) and putPair(major, minor, weight).
+    const PByte buf = img.Buffer();
+    const auto* rowAt = img.YTable();
+    const auto pixel = [buf, rowAt](std::int64_t x, std::int64_t y) {
+      return reinterpret_cast<psBGRA>(buf + rowAt[y] + x * 4);
+    };
+    const auto insideRun = [&](auto dir, auto more, auto putPair) {
+      constexpr std::int64_t S = decltype(dir)::value;
+      std::int64_t major = w.major, minor = w.minor, err = w.err, qq = q, rr = r;
+      const std::int64_t m = w.m, qm = FQm, rm = FRm;
+      while (major < last && more(minor)) {
+        putPair(major, minor, qq);
+        ++major;
+        err += m;
+        qq += qm;
+        rr += rm;
+        const std::int64_t carry = -static_cast<std::int64_t>(rr >= n);
+        qq -= carry;
+        rr -= n & carry;
+        const std::int64_t moves = -static_cast<std::int64_t>(err >= n);
+        minor += S & moves;
+        err -= n & moves;
+        qq -= alpha & moves;
+      }
+      w.major = major;
+      w.minor = minor;
+      w.err = err;
+      q = qq;
+      r = rr;
+    };
+    using Up = std::integral_constant<std::int64_t, 1>;
+    using Down = std::integral_constant<std::int64_t, -1>;
     if (FSteep) {
       // A steep line's two pixels lie side by side in the band's row: both put at once where
       // both are inside.
       const std::int64_t leftOf = w.s > 0 ? 0 : -1;
       while (w.major < last) {
         if (w.s > 0 ? w.minor >= minorHi : w.minor < minorLo) break;
-        const Cardinal wgt = static_cast<Cardinal>(q);
         const std::int64_t left = w.minor + leftOf;
         if (left >= minorLo && left + 1 < minorHi) {
-          psBGRA p = img.seekPixel(Integer(left), Integer(w.major));
+          // Both pixels stay inside until the minor comes next to the side it moves to.
           if (w.s > 0)
-            stdPairPut(p, c16, A - wgt, wgt);
+            insideRun(
+                Up{}, [&](std::int64_t mi) { return mi + 1 < minorHi; },
+                [&](std::int64_t ma, std::int64_t mi, std::int64_t k) {
+                  psBGRA p = pixel(mi, ma);
+                  storePair(p, stdPairLanes(loadPair(p), pairs[k]));
+                });
           else
-            stdPairPut(p, c16, wgt, A - wgt);
-        } else {
-          put(w.major, w.minor, A - wgt);
-          put(w.major, w.minor + w.s, wgt);
+            insideRun(
+                Down{}, [&](std::int64_t mi) { return mi - 1 >= minorLo; },
+                [&](std::int64_t ma, std::int64_t mi, std::int64_t k) {
+                  psBGRA p = pixel(mi - 1, ma);
+                  storePair(p, stdPairLanes(loadPair(p), pairs[std::int64_t(A) - k]));
+                });
+          continue;
         }
+        const Cardinal wgt = static_cast<Cardinal>(q);
+        put(w.major, w.minor, A - wgt);
+        put(w.major, w.minor + w.s, wgt);
         stepOn();
       }
     } else {
@@ -524,16 +571,32 @@ class CAALineBands {
           keepR = r;
         }
         if (w.s > 0 ? w.minor >= minorHi : w.minor < minorLo) break;
-        const Cardinal wgt = static_cast<Cardinal>(q);
         if (w.minor >= minorLo && w.minor < minorHi && w.minor + w.s >= minorLo &&
             w.minor + w.s < minorHi) {
-          // A flat line's two pixels lie one above the other.
-          stdPairPut(img.seekPixel(Integer(w.major), Integer(w.minor)),
-                     img.seekPixel(Integer(w.major), Integer(w.minor + w.s)), c16, A - wgt, wgt);
-        } else {
-          put(w.major, w.minor, A - wgt);
-          put(w.major, w.minor + w.s, wgt);
+          // A flat line's two pixels lie one above the other, both inside until the minor
+          // comes next to the side it moves to. A rising line is kept for the next band only
+          // at its last row, which this run does not reach.
+          const std::int64_t s1 = w.s;
+          const auto pairPut = [&](std::int64_t ma, std::int64_t mi, std::int64_t k) {
+            psBGRA p0 = pixel(ma, mi), p1 = pixel(ma, mi + s1);
+            const __m128i v =
+                stdPairLanes(_mm_unpacklo_epi32(_mm_cvtsi32_si128(Integer(p0->word())),
+                                                _mm_cvtsi32_si128(Integer(p1->word()))),
+                             pairs[k]);
+            p0->setWord(Cardinal(_mm_cvtsi128_si32(v)));
+            p1->setWord(Cardinal(_mm_cvtsi128_si32(_mm_srli_si128(v, 4))));
+          };
+          if (w.s > 0)
+            insideRun(
+                Up{}, [&](std::int64_t mi) { return mi + 1 < minorHi; }, pairPut);
+          else
+            insideRun(
+                Down{}, [&](std::int64_t mi) { return mi - 1 >= minorLo; }, pairPut);
+          continue;
         }
+        const Cardinal wgt = static_cast<Cardinal>(q);
+        put(w.major, w.minor, A - wgt);
+        put(w.major, w.minor + w.s, wgt);
         stepOn();
       }
     }
@@ -578,13 +641,15 @@ void TMTC::drawAALines(const TPoint* ends, Integer count, Cardinal AColor, Integ
   // turned grid line spends only a few steps in a band of 8 rows.
   constexpr Integer kBandRows = 32;
   if ((fnPut == &putPixelStdSSE || fnPut == &putPixelStd) && alpha >= 0 && alpha <= 255) {
+    SPairWeights pairs[256];
+    makePairWeights(pairs, AColor, Cardinal(alpha));
     std::vector<CAALineBands> lines;
     lines.reserve(std::size_t(std::max(count, 0)));
     for (Integer i = 0; i < count; ++i)
       lines.emplace_back(ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x, ends[2 * i + 1].y, alpha);
     for (Integer y = ARect.y0; y < ARect.y1; y += kBandRows) {
       const sRect band{ARect.x0, y, ARect.x1, std::min(y + kBandRows, ARect.y1)};
-      for (CAALineBands& l : lines) l.band(*this, AColor, band);
+      for (CAALineBands& l : lines) l.band(*this, AColor, band, pairs);
     }
     return;
   }
