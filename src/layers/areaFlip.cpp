@@ -240,6 +240,14 @@ void readTurnRow(const CBlockVMTC* S, i64 x, i64 y, Integer n, Cardinal* out) {
   }
 }
 
+// Commits a block whose pixels the caller writes all of: the fill is skipped only where the
+// block has no memory past the image, so that memory holds the block's colour as a commit
+// leaves it (the shrink and the reduced levels read it).
+bool commitToOverwrite(CBlockVMTC* D, psBlockPack p) {
+  if (p->box.w == p->size.x && p->box.h == p->size.y) return D->commitBlockForOverwrite(p);
+  return D->commitBlock(p);
+}
+
 // The flips block by block, with the strip walk's result: destination row (left-right) or
 // column (top-bottom) k of a band takes the source's, mirrored about K along the other axis,
 // the strip's clear value where the mirrored pixel lies outside the area, the strip or the
@@ -300,7 +308,7 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
           continue;
         }
       }
-      if (!(whole ? D->commitBlockForOverwrite(p) : D->commitBlock(p))) continue;
+      if (!(whole ? commitToOverwrite(D, p) : D->commitBlock(p))) continue;
       auto* px = static_cast<Cardinal*>(p->vAddr);
       const Integer n = Integer(u1 - u0);
       if (q != nullptr) {
@@ -409,7 +417,7 @@ bool rotateQuarterFast(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, cons
           p->bgCol = u->bgCol;
           continue;
         }
-        if (u != nullptr && D->commitBlockForOverwrite(p)) {
+        if (u != nullptr && commitToOverwrite(D, p)) {
           const Integer ss = u->size.x, ds = p->size.x;
           const Cardinal* sp =
               static_cast<const Cardinal*>(u->vAddr) + (ry0 - u->box.y) * ss + (cx0 - u->box.x);

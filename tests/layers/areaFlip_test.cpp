@@ -267,3 +267,50 @@ TEST(FlipLayerArea, BlockFlipsEqualTheStripWalk) {
 
 }  // namespace
 }  // namespace vg
+
+namespace vg {
+namespace {
+
+// Memory past the image in every committed block of img holds the block's colour.
+::testing::AssertionResult paddingHoldsBlockColour(const CBlockVMTC& img) {
+  for (Integer k = 0; k < img.getBlockCount(); ++k) {
+    const SBlockPack& b = img.getBlockBase()[k];
+    if (!b.commit) continue;
+    const auto* px = static_cast<const Cardinal*>(b.vAddr);
+    for (Integer y = 0; y < b.size.y; ++y)
+      for (Integer x = 0; x < b.size.x; ++x)
+        if ((x >= b.box.w || y >= b.box.h) && px[y * b.size.x + x] != b.bgCol.word())
+          return ::testing::AssertionFailure() << "block " << k << " at " << x << ", " << y;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Edge blocks written whole by the flips and quarter turns keep the block's colour past the
+// image, as a commit leaves it, even where the block memory comes back from earlier use with
+// other bytes in it: the shrink and the reduced levels read that memory.
+TEST(FlipLayerArea, EdgeBlocksHoldTheirColourPastTheImage) {
+  const sRect all{0, 0, 109, 71};
+  for (int op = 0; op < 4; ++op) {
+    SCOPED_TRACE(op);
+    {
+      // Block memory given back full of other bytes, to be taken again below.
+      auto used = blankLayer(320, 320, {0, 0});
+      used->Image()->fillImageAll(0xDEADBEEFu);
+    }
+    auto S = makePlacedLayer(109, 71, {0, 0}, kFlipPaper, 5);
+    const bool quarter = op >= 2;
+    auto D = quarter ? blankLayer(71, 109, {0, 0}) : blankLayer(109, 71, {0, 0});
+    const sRect turned{0, 0, 71, 109};
+    TMTC strip(op == 1 ? 32 : 109, op == 1 ? 71 : 32);
+    bool done = false;
+    if (op == 0) done = flipLayerAreaLR(D.get(), S.get(), &strip, all, all, {0, 0});
+    if (op == 1) done = flipLayerAreaTB(D.get(), S.get(), &strip, all, all, {0, 0});
+    if (op == 2) done = rotateLayerArea90(D.get(), S.get(), all, turned);
+    if (op == 3) done = rotateLayerArea270(D.get(), S.get(), all, turned);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(paddingHoldsBlockColour(*D->Image()));
+  }
+}
+
+}  // namespace
+}  // namespace vg
