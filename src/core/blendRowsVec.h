@@ -1,12 +1,14 @@
 // The packed pixel arithmetic of the blend rows, written once over a vector type: included by
-// vtcBlendRows.cpp (SSE2, four pixels a step) and vtcBlendRowsAVX2.cpp (built for AVX2, eight
-// pixels a step). Everything with code is in an unnamed namespace, so each of the two files has
-// its own copies; the file built for AVX2 includes nothing else from the engine.
+// vtcBlendRows.cpp (SSE2, four pixels a step), vtcBlendRowsAVX2.cpp (built for AVX2, eight
+// pixels a step) and vtcBlendRowsAVX512.cpp (built for AVX-512, sixteen). Everything with code
+// is in an unnamed namespace, so each of these files has its own copies; the files built for
+// AVX2 and AVX-512 include nothing else from the engine.
 //
 // Pixels are BGRA words. A step unpacks its pixels into two registers of 16-bit lanes (lo and
-// hi; with AVX2 the unpacks work per 128-bit half, and the pack at the end undoes them), so a
-// per-pixel value such as a weight or an alpha is broadcast over its pixel's four lanes in the
-// same layout. div255(x) = (x * 32897) >> 23 is mulhi(x, 0x8081) >> 7 for every 16-bit x.
+// hi; with AVX2 and AVX-512 the unpacks work per 128-bit part, and the pack at the end undoes
+// them), so a per-pixel value such as a weight or an alpha is broadcast over its pixel's four
+// lanes in the same layout. div255(x) = (x * 32897) >> 23 is mulhi(x, 0x8081) >> 7 for every
+// 16-bit x.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__AVX2__)
+#if defined(__AVX2__) || defined(__AVX512BW__)
 #include <immintrin.h>
 #endif
 
@@ -96,6 +98,9 @@ struct VecRows {
 
 // The AVX2 forms, or nullptr where they were not built (vtcBlendRowsAVX2.cpp).
 const VecRows* avx2Rows(RowOp op);
+// The AVX-512 forms (sixteen pixels a step), or nullptr where they were not built or the blend
+// has none (the hue-based ones) (vtcBlendRowsAVX512.cpp).
+const VecRows* avx512Rows(RowOp op);
 
 // hcyToBgr's colour words (B | G << 8 | R << 16) of n lanes (h 0..359, c and y 0..255) by the
 // AVX2 steps of the hue-based rows, for the tests; false where those were not built.
@@ -257,6 +262,76 @@ struct Avx2 {
     return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(x), _mm256_cvtepi32_ps(n)));
   }
   static R narrow(R l, R h) { return _mm256_packs_epi32(l, h); }
+};
+#endif
+
+#if defined(__AVX512BW__)
+// Sixteen pixels a step. The unpacks and packs work per 128-bit quarter as the AVX2 ones do per
+// half, so every lane layout above carries over; compares answer lanes of all ones or zeros.
+struct Avx512 {
+  using R = __m512i;
+  static constexpr std::int32_t N = 16;
+  static R load(const std::uint32_t* p) { return _mm512_loadu_si512(p); }
+  static void store(std::uint32_t* p, R v) { _mm512_storeu_si512(p, v); }
+  static R set32(std::uint32_t v) { return _mm512_set1_epi32(std::int32_t(v)); }
+  static R set16(std::uint32_t v) { return _mm512_set1_epi16(std::int16_t(v)); }
+  static R zero() { return _mm512_setzero_si512(); }
+  static R lo(R v) { return _mm512_unpacklo_epi8(v, zero()); }
+  static R hi(R v) { return _mm512_unpackhi_epi8(v, zero()); }
+  static R pack(R l, R h) { return _mm512_packus_epi16(l, h); }
+  static R add(R a, R b) { return _mm512_add_epi16(a, b); }
+  static R sub(R a, R b) { return _mm512_sub_epi16(a, b); }
+  static R mul(R a, R b) { return _mm512_mullo_epi16(a, b); }
+  static R mulhi(R a, R b) { return _mm512_mulhi_epu16(a, b); }
+  static R srl7(R a) { return _mm512_srli_epi16(a, 7); }
+  static R and_(R a, R b) { return _mm512_and_si512(a, b); }
+  static R or_(R a, R b) { return _mm512_or_si512(a, b); }
+  static R andnot(R m, R b) { return _mm512_andnot_si512(m, b); }
+  static R gt16(R a, R b) { return _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(a, b)); }
+  static R eq16(R a, R b) { return _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(a, b)); }
+  static R max16(R a, R b) { return _mm512_max_epi16(a, b); }
+  static R min16(R a, R b) { return _mm512_min_epi16(a, b); }
+  static R subsat(R a, R b) { return _mm512_subs_epu16(a, b); }
+  static R srl1(R a) { return _mm512_srli_epi16(a, 1); }
+  static R srl6(R a) { return _mm512_srli_epi16(a, 6); }
+  static R sll8(R a) { return _mm512_slli_epi16(a, 8); }
+  static void put16(std::uint16_t* p, R v) { _mm512_storeu_si512(p, v); }
+  static R get16(const std::uint16_t* p) { return _mm512_loadu_si512(p); }
+  // t[i] for the index i in each 16-bit lane, by two gathers of four bytes (t must be readable
+  // three bytes past its largest index); the narrowing keeps the lane order.
+  static R lookup16(const std::uint8_t* t, R idx) {
+    const R byte = _mm512_set1_epi32(0xFF);
+    const R lo = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(idx));
+    const R hi = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(idx, 1));
+    const R glo = _mm512_and_si512(_mm512_i32gather_epi32(lo, t, 1), byte);
+    const R ghi = _mm512_and_si512(_mm512_i32gather_epi32(hi, t, 1), byte);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(glo)),
+                              _mm512_cvtepi32_epi16(ghi), 1);
+  }
+  static R alphaLanes() { return _mm512_set1_epi64(std::int64_t(0xFFFF000000000000u)); }
+  static R alpha16(R v) { return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(v, 0xFF), 0xFF); }
+  static bool noAlpha(R v) { return _mm512_test_epi32_mask(v, set32(0xFF000000u)) == 0; }
+  static bool all16(R m) { return _mm512_movepi16_mask(m) == 0xFFFFFFFFu; }
+  static R spread(const std::uint8_t* w) {
+    const R v = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)));
+    const R v2 = _mm512_or_si512(v, _mm512_slli_epi32(v, 8));
+    return _mm512_or_si512(v2, _mm512_slli_epi32(v2, 16));
+  }
+  static void mul32(R a, R b, R& l, R& h) {
+    const R pl = _mm512_mullo_epi16(a, b), ph = _mm512_mulhi_epu16(a, b);
+    l = _mm512_unpacklo_epi16(pl, ph);
+    h = _mm512_unpackhi_epi16(pl, ph);
+  }
+  static void widen(R a, R& l, R& h) {
+    l = _mm512_unpacklo_epi16(a, zero());
+    h = _mm512_unpackhi_epi16(a, zero());
+  }
+  static R add32(R a, R b) { return _mm512_add_epi32(a, b); }
+  static R sub32(R a, R b) { return _mm512_sub_epi32(a, b); }
+  static R div32(R x, R n) {
+    return _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(x), _mm512_cvtepi32_ps(n)));
+  }
+  static R narrow(R l, R h) { return _mm512_packs_epi32(l, h); }
 };
 #endif
 

@@ -190,6 +190,11 @@ bool avx2Available() {
   static const bool yes = __builtin_cpu_supports("avx2");
   return yes;
 }
+
+bool avx512Available() {
+  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return yes;
+}
 #else
 void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
                           Integer h, Cardinal a) {
@@ -200,6 +205,7 @@ void stdBandSrcAlphaAVX2(psBGRA dst, Integer dstStep, const StdBandSeg* segs, In
   stdBandSrcAlphaSSE2(dst, dstStep, segs, n, h, a);
 }
 bool avx2Available() { return false; }
+bool avx512Available() { return false; }
 #endif
 
 void stdPieceSrcAlpha(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep, Integer w,
@@ -339,11 +345,19 @@ inline const std::uint32_t* words(const sBGRA* p) {
   return reinterpret_cast<const std::uint32_t*>(p);
 }
 
-// Wide: the AVX2 steps first where the processor has them (otherwise SSE2 only).
-template <RowOp Op, fptrPixelPut4core Fn, bool Wide>
+// The widest steps the processor has up to Tier (0: SSE2, 1: AVX2, 2: AVX-512) first, then
+// each narrower one for the rest of the row.
+template <RowOp Op, fptrPixelPut4core Fn, int Tier>
 struct ModeRows {
+  static const vec::VecRows* widest() {
+    if constexpr (Tier >= 2) {
+      static const vec::VecRows* rows = avx512Available() ? vec::avx512Rows(Op) : nullptr;
+      return rows;
+    }
+    return nullptr;
+  }
   static const vec::VecRows* wide() {
-    if constexpr (Wide) {
+    if constexpr (Tier >= 1) {
       static const vec::VecRows* rows = avx2Available() ? vec::avx2Rows(Op) : nullptr;
       return rows;
     }
@@ -359,6 +373,7 @@ struct ModeRows {
   template <class Call>
   static Integer packed(Call call) {
     Integer j = 0;
+    if (const vec::VecRows* w = widest()) j = call(*w, j);
     if (const vec::VecRows* w = wide()) j = call(*w, j);
     if (const vec::VecRows* n = narrow()) j = call(*n, j);
     return j;
@@ -457,12 +472,17 @@ void stdRowSrcAlphaPlain(psBGRA dst, const sBGRA* src, Integer n, Cardinal a) {
 }
 
 // The normal put's own rows, and the masked forms through the shared packed steps.
-using StdMasked = ModeRows<RowOp::Std, bltPixelStd, true>;
-using StdMaskedSSE2 = ModeRows<RowOp::Std, bltPixelStd, false>;
+using StdMasked = ModeRows<RowOp::Std, bltPixelStd, 2>;
+using StdMaskedAVX2 = ModeRows<RowOp::Std, bltPixelStd, 1>;
+using StdMaskedSSE2 = ModeRows<RowOp::Std, bltPixelStd, 0>;
 using StdMaskedPlain = PlainRows<putPixelStd>;
 constexpr SRowKernel kStdRows{stdBandSrcAlpha,    stdRowSrcAlpha,      stdRowWeights,
                               stdRowConstWeights, stdRowConst,         StdMasked::srcAlphaMask,
                               StdMasked::mask,    StdMasked::constMask};
+constexpr SRowKernel kStdRowsAVX2{stdBandSrcAlpha,     stdRowSrcAlpha,
+                                  stdRowWeights,       stdRowConstWeights,
+                                  stdRowConst,         StdMaskedAVX2::srcAlphaMask,
+                                  StdMaskedAVX2::mask, StdMaskedAVX2::constMask};
 constexpr SRowKernel kStdRowsSSE2{stdBandSrcAlphaSSE2, stdRowSrcAlphaSSE2,
                                   stdRowWeights,       stdRowConstWeights,
                                   stdRowConst,         StdMaskedSSE2::srcAlphaMask,
@@ -475,13 +495,14 @@ constexpr SRowKernel kStdRowsPlain{stdBandSrcAlphaPlain, stdRowSrcAlphaPlain,
 struct SRowKernelEntry {
   fptrPixelPut4core pixel;
   const SRowKernel* packed;
+  const SRowKernel* avx2;
   const SRowKernel* sse2;
   const SRowKernel* plain;
 };
 
 template <RowOp Op, fptrPixelPut4core Fn>
 constexpr SRowKernelEntry modeEntry() {
-  return {Fn, &ModeRows<Op, Fn, true>::kRows, &ModeRows<Op, Fn, false>::kRows,
+  return {Fn, &ModeRows<Op, Fn, 2>::kRows, &ModeRows<Op, Fn, 1>::kRows, &ModeRows<Op, Fn, 0>::kRows,
           &PlainRows<Fn>::kRows};
 }
 
@@ -489,9 +510,9 @@ constexpr SRowKernelEntry modeEntry() {
 // (putPixelStd compares the whole weight, the others use its low byte).
 // clang-format off
 constexpr SRowKernelEntry kRowKernels[] = {
-    {bltPixelStd,    &kStdRows, &kStdRowsSSE2, &kStdRowsPlain},
-    {putPixelStdSSE, &kStdRows, &kStdRowsSSE2, &kStdRowsPlain},
-    {putPixelStd,    &kStdRows, &kStdRowsSSE2, &kStdRowsPlain},
+    {bltPixelStd,    &kStdRows, &kStdRowsAVX2, &kStdRowsSSE2, &kStdRowsPlain},
+    {putPixelStdSSE, &kStdRows, &kStdRowsAVX2, &kStdRowsSSE2, &kStdRowsPlain},
+    {putPixelStd,    &kStdRows, &kStdRowsAVX2, &kStdRowsSSE2, &kStdRowsPlain},
     modeEntry<RowOp::Mul,     bltPixelMul>(),
     modeEntry<RowOp::Scr,     bltPixelScr>(),
     modeEntry<RowOp::Ovly,    bltPixelOvly>(),
@@ -551,6 +572,11 @@ const SRowKernelEntry* entryOf(fptrPixelPut4core fn) {
 const SRowKernel* rowKernelOf(fptrPixelPut4core fn) {
   const SRowKernelEntry* e = entryOf(fn);
   return e != nullptr ? e->packed : nullptr;
+}
+
+const SRowKernel* avx2RowKernelOf(fptrPixelPut4core fn) {
+  const SRowKernelEntry* e = entryOf(fn);
+  return e != nullptr ? e->avx2 : nullptr;
 }
 
 const SRowKernel* sse2RowKernelOf(fptrPixelPut4core fn) {

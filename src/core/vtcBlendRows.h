@@ -40,6 +40,8 @@ void stdPieceSrcAlphaAVX2(psBGRA dst, Integer dstStep, const sBGRA* src, Integer
 void stdPieceSrcAlphaPlain(psBGRA dst, Integer dstStep, const sBGRA* src, Integer srcStep,
                            Integer w, Integer h, Cardinal a);
 bool avx2Available();
+// Whether the processor has the AVX-512 steps the blend rows use (foundation and byte/word).
+bool avx512Available();
 // One block's part of a band of rows of the normal blit: stored pixels (src, row step srcStep
 // in pixels) or, where src is nil, colour col at weight c; at offset dx of the band's rows.
 struct StdBandSeg {
@@ -90,8 +92,9 @@ struct SRowKernel {
 
 // The packed rows of fn, or nullptr when fn has none (it is then called pixel by pixel).
 const SRowKernel* rowKernelOf(fptrPixelPut4core fn);
-// The packed rows of fn in their SSE2 form only (rowKernelOf takes AVX2 where it can), for the
-// tests; nullptr as rowKernelOf.
+// The packed rows of fn up to their AVX2 form, and in their SSE2 form only (rowKernelOf takes
+// AVX-512 and AVX2 where it can), for the tests; nullptr as rowKernelOf.
+const SRowKernel* avx2RowKernelOf(fptrPixelPut4core fn);
 const SRowKernel* sse2RowKernelOf(fptrPixelPut4core fn);
 // The plain rows of fn (its loops written out), or nullptr as rowKernelOf: the reference the
 // tests hold the packed rows to.

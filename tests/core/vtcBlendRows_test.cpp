@@ -1,6 +1,7 @@
 // The kernel -> rows table: every kernel that has rows gets, from each of its packed rows (the
-// widest form and the SSE2 one) and each plain reference, exactly the bytes of the kernel
-// called pixel by pixel; kernels without rows get none.
+// widest form, the AVX2 one and the SSE2 one) and each plain reference, exactly the bytes of the
+// kernel called pixel by pixel; kernels without rows get none. The sweep of every byte pair
+// takes the widest and the SSE2 forms (the AVX2 one is the widest where AVX-512 is missing).
 #include "core/vtcBlendRows.h"
 
 #include <gtest/gtest.h>
@@ -96,9 +97,11 @@ class RowKernels : public testing::TestWithParam<NamedKernel> {};
 TEST_P(RowKernels, PackedAndPlainRowsGiveTheKernelsBytes) {
   const fptrPixelPut4core fn = GetParam().fn;
   const vtcrows::SRowKernel* packed = vtcrows::rowKernelOf(fn);
+  const vtcrows::SRowKernel* avx2 = vtcrows::avx2RowKernelOf(fn);
   const vtcrows::SRowKernel* sse2 = vtcrows::sse2RowKernelOf(fn);
   const vtcrows::SRowKernel* plain = vtcrows::plainRowKernelOf(fn);
   ASSERT_NE(packed, nullptr);
+  ASSERT_NE(avx2, nullptr);
   ASSERT_NE(sse2, nullptr);
   ASSERT_NE(plain, nullptr);
   std::mt19937 rng(31);
@@ -129,8 +132,11 @@ TEST_P(RowKernels, PackedAndPlainRowsGiveTheKernelsBytes) {
         fn(&eMask[j], src[j].word(), mul255(a, w[j]));
         fn(&eConstMask[j], col, mul255(a, w[j]));
       }
-      for (const vtcrows::SRowKernel* rows : {packed, sse2, plain}) {
-        const char* form = rows == packed ? "packed" : rows == sse2 ? "sse2" : "plain";
+      for (const vtcrows::SRowKernel* rows : {packed, avx2, sse2, plain}) {
+        const char* form = rows == packed ? "packed"
+                           : rows == avx2 ? "avx2"
+                           : rows == sse2 ? "sse2"
+                                          : "plain";
         Px d = d0;
         rows->rowSrcAlpha(d.data(), src.data(), n, a);
         ASSERT_EQ(d, eSrcAlpha) << form << " srcAlpha n=" << n << " a=" << a;
@@ -178,7 +184,8 @@ TEST_P(RowKernels, BandRowsGiveTheKernelsBytes) {
       for (Integer j = 0; j < 19; ++j) fn(&want[i * rowLen + 23 + j], 0xC0A05010u, 77);
     }
     for (const vtcrows::SRowKernel* rows :
-         {vtcrows::rowKernelOf(fn), vtcrows::sse2RowKernelOf(fn), vtcrows::plainRowKernelOf(fn)}) {
+         {vtcrows::rowKernelOf(fn), vtcrows::avx2RowKernelOf(fn), vtcrows::sse2RowKernelOf(fn),
+          vtcrows::plainRowKernelOf(fn)}) {
       Px d = d0;
       rows->bandSrcAlpha(d.data(), rowLen, segs, 2, h, a);
       ASSERT_EQ(d, want) << "a=" << a;

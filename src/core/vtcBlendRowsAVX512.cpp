@@ -1,0 +1,19 @@
+// The AVX-512 forms of the blend rows (the separable modes; the hue-based ones stay with their
+// AVX2 rows). Only this file is built for AVX-512 (see src/core/CMakeLists); like the AVX2 one
+// it includes nothing from the engine but the packed arithmetic, whose code has internal
+// linkage, so no AVX-512 instruction reaches a function another file may call unasked.
+#include "core/blendRowsVec.h"
+
+namespace vg::vtcrows::vec {
+
+#if defined(__AVX512BW__)
+const VecRows* avx512Rows(RowOp op) {
+  // Soft light looks its colours up: two gathers of sixteen lanes took longer than four of eight.
+  if (op == RowOp::SoftLight || op == RowOp::MixSoftLight) return nullptr;
+  return rowsOf<Avx512>(op);
+}
+#else
+const VecRows* avx512Rows(RowOp) { return nullptr; }
+#endif
+
+}  // namespace vg::vtcrows::vec
