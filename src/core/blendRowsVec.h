@@ -224,18 +224,6 @@ struct Avx2 {
   static R get16(const std::uint16_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const R*>(p));
   }
-  // t[i] for the index i in each 16-bit lane, by two gathers of four bytes (t must be readable
-  // three bytes past its largest index).
-  static R lookup16(const std::uint8_t* t, R idx) {
-    const int* b = reinterpret_cast<const int*>(t);
-    const R byte = _mm256_set1_epi32(0xFF);
-    const R lo = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(idx));
-    const R hi = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(idx, 1));
-    const R glo = _mm256_and_si256(_mm256_i32gather_epi32(b, lo, 1), byte);
-    const R ghi = _mm256_and_si256(_mm256_i32gather_epi32(b, hi, 1), byte);
-    // The pack works per 128-bit half (lo 0-3, hi 0-3, lo 4-7, hi 4-7): put the quarters back.
-    return _mm256_permute4x64_epi64(_mm256_packus_epi32(glo, ghi), 0xD8);
-  }
   static R alphaLanes() { return _mm256_set1_epi64x(std::int64_t(0xFFFF000000000000u)); }
   static R alpha16(R v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
   static bool noAlpha(R v) { return _mm256_testz_si256(v, set32(0xFF000000u)) != 0; }
@@ -297,17 +285,6 @@ struct Avx512 {
   static R sll8(R a) { return _mm512_slli_epi16(a, 8); }
   static void put16(std::uint16_t* p, R v) { _mm512_storeu_si512(p, v); }
   static R get16(const std::uint16_t* p) { return _mm512_loadu_si512(p); }
-  // t[i] for the index i in each 16-bit lane, by two gathers of four bytes (t must be readable
-  // three bytes past its largest index); the narrowing keeps the lane order.
-  static R lookup16(const std::uint8_t* t, R idx) {
-    const R byte = _mm512_set1_epi32(0xFF);
-    const R lo = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(idx));
-    const R hi = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(idx, 1));
-    const R glo = _mm512_and_si512(_mm512_i32gather_epi32(lo, t, 1), byte);
-    const R ghi = _mm512_and_si512(_mm512_i32gather_epi32(hi, t, 1), byte);
-    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(glo)),
-                              _mm512_cvtepi32_epi16(ghi), 1);
-  }
   static R alphaLanes() { return _mm512_set1_epi64(std::int64_t(0xFFFF000000000000u)); }
   static R alpha16(R v) { return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(v, 0xFF), 0xFF); }
   static bool noAlpha(R v) { return _mm512_test_epi32_mask(v, set32(0xFF000000u)) == 0; }
@@ -452,13 +429,50 @@ struct HardLightColour {
   }
 };
 
-// The table's [s][d], lane by lane.
+// The table's [s][d], lane by lane (the SSE2 rows; the wider ones take SoftLightWords).
 struct SoftLightColour {
   template <class V>
   static typename V::R of(typename V::R s, typename V::R d) {
     static const std::uint8_t* const t = softLightBytes();  // asked once, not at every step
     return V::lookup16(t, V::or_(V::sll8(s), d));
   }
+};
+
+// The same as colour words (AVX2 and AVX-512): one gather of four bytes per colour channel of
+// each pixel, where the lanes above gather the alpha lanes too.
+struct SoftLightWords {
+#if defined(__AVX2__)
+  static __m256i of(__m256i s, __m256i d) {
+    static const int* const t = reinterpret_cast<const int*>(softLightBytes());
+    const __m256i k = _mm256_set1_epi32(0xFF), k8 = _mm256_set1_epi32(0xFF00);
+    const __m256i ib =
+        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(s, k), 8), _mm256_and_si256(d, k));
+    const __m256i ig =
+        _mm256_or_si256(_mm256_and_si256(s, k8), _mm256_and_si256(_mm256_srli_epi32(d, 8), k));
+    const __m256i ir = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(s, 8), k8),
+                                       _mm256_and_si256(_mm256_srli_epi32(d, 16), k));
+    const __m256i b = _mm256_and_si256(_mm256_i32gather_epi32(t, ib, 1), k);
+    const __m256i g = _mm256_and_si256(_mm256_i32gather_epi32(t, ig, 1), k);
+    const __m256i r = _mm256_and_si256(_mm256_i32gather_epi32(t, ir, 1), k);
+    return _mm256_or_si256(b, _mm256_or_si256(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(r, 16)));
+  }
+#endif
+#if defined(__AVX512BW__)
+  static __m512i of(__m512i s, __m512i d) {
+    static const int* const t = reinterpret_cast<const int*>(softLightBytes());
+    const __m512i k = _mm512_set1_epi32(0xFF), k8 = _mm512_set1_epi32(0xFF00);
+    const __m512i ib =
+        _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(s, k), 8), _mm512_and_si512(d, k));
+    const __m512i ig =
+        _mm512_or_si512(_mm512_and_si512(s, k8), _mm512_and_si512(_mm512_srli_epi32(d, 8), k));
+    const __m512i ir = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(s, 8), k8),
+                                       _mm512_and_si512(_mm512_srli_epi32(d, 16), k));
+    const __m512i b = _mm512_and_si512(_mm512_i32gather_epi32(ib, t, 1), k);
+    const __m512i g = _mm512_and_si512(_mm512_i32gather_epi32(ig, t, 1), k);
+    const __m512i r = _mm512_and_si512(_mm512_i32gather_epi32(ir, t, 1), k);
+    return _mm512_or_si512(b, _mm512_or_si512(_mm512_slli_epi32(g, 8), _mm512_slli_epi32(r, 16)));
+  }
+#endif
 };
 
 // s = 0: 255 where d = 255, else 0; otherwise q = (255-d)*255/s, 0 past 254, else 255 - q.
@@ -937,7 +951,10 @@ const VecRows* rowsOf(RowOp op) {
     case RowOp::HardLight:
       return &kRowsOf<V, BltOf<HardLightColour>>;
     case RowOp::SoftLight:
-      return &kRowsOf<V, BltOf<SoftLightColour>>;
+      if constexpr (V::N >= 8)
+        return &kRowsOf<V, WordBlt<SoftLightWords>>;
+      else
+        return &kRowsOf<V, BltOf<SoftLightColour>>;
     case RowOp::Dif:
       return &kRowsOf<V, BltOf<DifColour>>;
     case RowOp::Exclusion:
@@ -965,7 +982,10 @@ const VecRows* rowsOf(RowOp op) {
     case RowOp::MixHardLight:
       return &kRowsOf<V, MixOf<HardLightColour, BltOf<HardLightColour>>>;
     case RowOp::MixSoftLight:
-      return &kRowsOf<V, MixOf<SoftLightColour, BltOf<SoftLightColour>>>;
+      if constexpr (V::N >= 8)
+        return &kRowsOf<V, WordMix<SoftLightWords>>;
+      else
+        return &kRowsOf<V, MixOf<SoftLightColour, BltOf<SoftLightColour>>>;
     case RowOp::MixDif:
       return &kRowsOf<V, MixOf<DifColour, BltOf<DifColour>>>;
     case RowOp::MixExclusion:

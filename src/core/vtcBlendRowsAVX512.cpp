@@ -7,11 +7,7 @@
 namespace vg::vtcrows::vec {
 
 #if defined(__AVX512BW__)
-const VecRows* avx512Rows(RowOp op) {
-  // Soft light looks its colours up: two gathers of sixteen lanes took longer than four of eight.
-  if (op == RowOp::SoftLight || op == RowOp::MixSoftLight) return nullptr;
-  return rowsOf<Avx512>(op);
-}
+const VecRows* avx512Rows(RowOp op) { return rowsOf<Avx512>(op); }
 #else
 const VecRows* avx512Rows(RowOp) { return nullptr; }
 #endif
