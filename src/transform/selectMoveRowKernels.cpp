@@ -36,6 +36,16 @@ void mixMovedRowPlain(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {
   for (Integer i = 0; i < n; ++i) mixPixelStd(t + i, src[i], w[i]);
 }
 
+void moveOverlapRowPlain(psBGRA t, const Cardinal* src, const Byte* s1, const Byte* s2, PByte m,
+                         const Byte* v, const Byte* skip, Byte* w, Integer n) {
+  cutAlphaRowPlain(t, s1, n);
+  selWeightRowPlain(w, src, s2, n);
+  mixMovedRowPlain(t, src, w, n);
+  if (m == nullptr) return;
+  cutByteRowPlain(m, s1, n);
+  blendByteRowPlain(m, v, s2, skip, n);
+}
+
 #if defined(__SSE2__)
 namespace {
 
@@ -173,7 +183,53 @@ void mixMovedRow(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {
   flush(n);
 }
 
+void moveOverlapRow(psBGRA t, const Cardinal* src, const Byte* s1, const Byte* s2, PByte m,
+                    const Byte* v, const Byte* skip, Byte* w, Integer n) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  // Pixels between groups selected throughout go through the steps one after another.
+  Integer run = 0;
+  const auto flush = [&](Integer end) {
+    const Integer k = end - run;
+    if (k <= 0) return;
+    cutAlphaRow(t + run, s1 + run, k);
+    selWeightRow(w + run, src + run, s2 + run, k);
+    mixMovedRow(t + run, src + run, w + run, k);
+    if (m != nullptr) {
+      cutByteRow(m + run, s1 + run, k);
+      blendByteRow(m + run, v + run, s2 + run, skip + run, k);
+    }
+  };
+  for (Integer i = 0; i + 8 <= n; i += 8) {
+    if (!allOf8(s1 + i, 255) || !allOf8(s2 + i, 255)) continue;
+    flush(i);
+    run = i + 8;
+    // The cut leaves alpha 0 and the weight is the moved pixel's alpha: a moved pixel of alpha
+    // above 0 replaces the pixel, one of alpha 0 leaves its colour at alpha 0.
+    for (Integer j = 0; j < 8; j += 4) {
+      auto* p = reinterpret_cast<__m128i*>(t + i + j);
+      const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + j));
+      const __m128i keep = _mm_cmpeq_epi32(_mm_srli_epi32(S, 24), z);
+      const __m128i T = _mm_and_si128(_mm_loadu_si128(p), rgb);
+      _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(keep, T), _mm_andnot_si128(keep, S)));
+    }
+    // The mask is cut to 0 and takes the moved value where it moves.
+    if (m != nullptr) {
+      const __m128i V = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + i));
+      const __m128i K =
+          _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(skip + i)), z);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(m + i), _mm_and_si128(V, K));
+    }
+  }
+  flush(n);
+}
+
 #else
+
+void moveOverlapRow(psBGRA t, const Cardinal* src, const Byte* s1, const Byte* s2, PByte m,
+                    const Byte* v, const Byte* skip, Byte* w, Integer n) {
+  moveOverlapRowPlain(t, src, s1, s2, m, v, skip, w, n);
+}
 
 void mixMovedRow(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {
   vtcrows::applyRow(t, reinterpret_cast<const sBGRA*>(src), w, n, mixPixelStd,

@@ -273,4 +273,14 @@ void selWeightRowPlain(Byte* w, const Cardinal* src, const Byte* s, Integer n);
 void mixMovedRow(psBGRA t, const Cardinal* src, const Byte* w, Integer n);
 void mixMovedRowPlain(psBGRA t, const Cardinal* src, const Byte* w, Integer n);
 
+// Where the selection's first place and its moved place meet, the steps of both in one pass:
+// cutAlphaRow(t, s1), selWeightRow(w, src, s2) and mixMovedRow(t, src, w); with m (else nil)
+// cutByteRow(m, s1) and blendByteRow(m, v, s2, skip). Groups of eight selected throughout at
+// both places (t's alpha cut to 0, then the moved pixel put over it) are written at once; w is
+// scratch of n bytes.
+void moveOverlapRow(psBGRA t, const Cardinal* src, const Byte* s1, const Byte* s2, PByte m,
+                    const Byte* v, const Byte* skip, Byte* w, Integer n);
+void moveOverlapRowPlain(psBGRA t, const Cardinal* src, const Byte* s1, const Byte* s2, PByte m,
+                         const Byte* v, const Byte* skip, Byte* w, Integer n);
+
 }  // namespace vg::selmove

@@ -163,24 +163,52 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
       const psBGRA t = tRow(py);
       const bool cutRow = cutRows && py >= f0 && py < f1;
       const bool movedRow = movedRows && py >= m0 && py < m1;
+      // Where the first and the moved place meet [o0, o1), the steps of c and d go in one pass;
+      // elsewhere one after another.
+      Integer o0 = 0, o1 = 0;
+      if (moveImage && cutRow && movedRow) {
+        o0 = std::max(firstX.x0, movedX.x0);
+        o1 = std::max(o0, std::min(firstX.x1, movedX.x1));
+      }
+      const auto around = [&](SSpan sp, auto&& step) {
+        if (o1 <= o0) return step(sp.x0, sp.x1);
+        if (o0 > sp.x0) step(sp.x0, o0);
+        if (sp.x1 > o1) step(o1, sp.x1);
+      };
+      // The rows' pixels at paper x: the strip, the layer mask, the selection at its first place
+      // and the moved place's source pixels, selection, mask values and marks.
+      const auto tAt = [&](Integer x) { return t + (x - px0); };
+      const auto mrAt = [&](Integer x) { return m + at(py - sy0) + std::size_t(x - px0); };
+      const auto s1At = [&](Integer x) {
+        return k.selFirst.data() + at(py - f0) + std::size_t(x - firstX.x0);
+      };
+      const auto mvAt = [&](auto* base, Integer x) {
+        return base + at(py - m0) + std::size_t(x - movedX.x0);
+      };
+      Byte* wts = k.weights.data();
       // c: the selected part cut out and the moved part composited.
       if (moveImage && cutRow)
-        selmove::cutAlphaRow(t + (firstX.x0 - px0), k.selFirst.data() + at(py - f0), fw);
-      if (moveImage && movedRow) {
-        Byte* wts = k.weights.data();
-        const Cardinal* srcRow = src + at(py - m0);
-        selmove::selWeightRow(wts, srcRow, k.selMoved.data() + at(py - m0), mw);
-        selmove::mixMovedRow(t + (movedX.x0 - px0), srcRow, wts, mw);
-      }
+        around(firstX, [&](Integer a, Integer b) { selmove::cutAlphaRow(tAt(a), s1At(a), b - a); });
+      if (moveImage && movedRow)
+        around(movedX, [&](Integer a, Integer b) {
+          selmove::selWeightRow(wts, mvAt(src, a), mvAt(k.selMoved.data(), a), b - a);
+          selmove::mixMovedRow(tAt(a), mvAt(src, a), wts, b - a);
+        });
+      if (o1 > o0)
+        selmove::moveOverlapRow(tAt(o0), mvAt(src, o0), s1At(o0), mvAt(k.selMoved.data(), o0),
+                                moveMask ? mrAt(o0) : nullptr, mvAt(k.values.data(), o0),
+                                mvAt(k.skip.data(), o0), wts, o1 - o0);
       // d: the layer mask.
       if (masked) {
-        PByte mr = m + at(py - sy0);
         if (moveMask && cutRow)
-          selmove::cutByteRow(mr + (firstX.x0 - px0), k.selFirst.data() + at(py - f0), fw);
+          around(firstX,
+                 [&](Integer a, Integer b) { selmove::cutByteRow(mrAt(a), s1At(a), b - a); });
         if (moveMask && movedRow)
-          selmove::blendByteRow(mr + (movedX.x0 - px0), k.values.data() + at(py - m0),
-                                k.selMoved.data() + at(py - m0), k.skip.data() + at(py - m0), mw);
-        selmove::weightAlphaRow(t, mr, w);
+          around(movedX, [&](Integer a, Integer b) {
+            selmove::blendByteRow(mrAt(a), mvAt(k.values.data(), a), mvAt(k.selMoved.data(), a),
+                                  mvAt(k.skip.data(), a), b - a);
+          });
+        selmove::weightAlphaRow(t, mrAt(px0), w);
       }
       // e: out through the blend function (its packed rows where it has them: the same bytes).
       psBGRA d = ADstImage->seekPixel(px0 + dX, py + dY);

@@ -21,15 +21,18 @@ namespace {
 
 constexpr sSize kMovePaper{96, 80};
 
-// A selection over part of the paper with graded, full and empty values, placed at viewPos.
-std::unique_ptr<CMaskData> makeSelection(uint32_t seed, TPoint viewPos) {
+// A selection over part of the paper with graded, full and empty values, placed at viewPos;
+// with solidCore its middle is selected throughout (the moved place then covers the first one
+// in whole groups of pixels).
+std::unique_ptr<CMaskData> makeSelection(uint32_t seed, TPoint viewPos, bool solidCore = false) {
   auto md = std::make_unique<CMaskData>(0);
   EXPECT_TRUE(md->createMask(kMovePaper.x, kMovePaper.y));
   test::Rng r{seed};
   for (Integer y = 10; y < 50; ++y)
     for (Integer x = 12; x < 60; ++x) {
       const uint32_t k = r() % 4;
-      md->Image()->setPixel(x, y, k == 0 ? 255 : (k == 1 ? 0 : r() & 0xFF));
+      const bool core = solidCore && x >= 16 && x < 56 && y >= 14 && y < 46;
+      md->Image()->setPixel(x, y, k == 0 || core ? 255 : (k == 1 ? 0 : r() & 0xFF));
     }
   md->setViewPos(viewPos);
   md->updateMipmap();
@@ -124,6 +127,25 @@ TEST(SelectMove, PackedStripRowsEqualThePlainLoops) {
       selmove::mixMovedRow(t.data(), src.data(), w.data(), n);
       selmove::mixMovedRowPlain(t2.data(), src.data(), w.data(), n);
       EXPECT_EQ(t, t2) << cut;
+    }
+    // Where the first and the moved place meet: runs selected throughout at both (t's alpha and
+    // the moved alphas scattered, 0 among them) between scattered selections, with and without
+    // the mask.
+    for (const bool masked : {false, true}) {
+      std::vector<Byte> s1(std::size_t(n) + 1), s2(std::size_t(n) + 1);
+      for (Integer i = 0; i < n; ++i) {
+        const bool solid = (i / 8) % 4 != 3 && !((i / 8) % 9 == 5 && i % 8 == 6);
+        s1[std::size_t(i)] = solid ? 255 : byte();
+        s2[std::size_t(i)] = solid || (i / 8) % 2 == 0 ? 255 : byte();
+      }
+      t2 = t;
+      std::vector<Byte> m1 = a, m2 = a, w1(std::size_t(n) + 1), w3(std::size_t(n) + 1);
+      selmove::moveOverlapRow(t.data(), src.data(), s1.data(), s2.data(),
+                              masked ? m1.data() : nullptr, v.data(), c.data(), w1.data(), n);
+      selmove::moveOverlapRowPlain(t2.data(), src.data(), s1.data(), s2.data(),
+                                   masked ? m2.data() : nullptr, v.data(), c.data(), w3.data(), n);
+      EXPECT_EQ(t, t2) << masked;
+      EXPECT_EQ(m1, m2) << masked;
     }
   }
 }
@@ -286,47 +308,49 @@ TEST(SelectMove, FinalRendersAndGetColorAgreeWithThePlainMover) {
 }
 
 TEST(SelectMove, TheViewAgreesWithGetColorAndTheMovedMask) {
-  auto sel = makeSelection(21, {2, 1});
   auto ld = makeMovingLayer(22, 255);
-  for (const bool copy : {false, true}) {
-    MoverPair m(0x000C0000, sel.get(), copy, {9, -4}, {1, 1});
-    for (Integer L = 0; L < 3; ++L) {
-      const Integer pw = (kMovePaper.x + (1 << L) - 1) >> L,
-                    ph = (kMovePaper.y + (1 << L) - 1) >> L;
-      // Unmasked: the stored view is GetColor (paper (-2, -2) drawn at (3, 3)).
-      ld->SetLayerMaskEnabled(false);
-      TMTC v(pw + 8, ph + 8);
-      v.PixelFill(0x12345678);
-      m.fast.CopyMoveImage(&v, ld.get(), TPoint{3, 3}, sBox{-2, -2, pw + 10, ph + 10}, L,
-                           mtLayerImage);
-      for (Integer y = 0; y < ph; ++y)
-        for (Integer x = 0; x < pw; ++x)
-          ASSERT_EQ(v.getColor(x + 5, y + 5), m.plain.GetColor(ld.get(), x, y, L))
-              << "level " << L << " at " << x << "," << y;
-      EXPECT_EQ(v.getColor(0, 0), 0x12345678u);  // outside the paper nothing is drawn
-      // Masked, both moving: the alpha weighted by the moved mask (its default outside).
-      ld->SetLayerMaskEnabled(true);
-      TChannel moved(pw, ph);
-      moved.PixelFill(ld->DefaultMaskValue());
-      m.plain.CopyMoveMask(&moved, ld.get(), sBox{0, 0, pw, ph}, 0, 0, 0, L);
-      TMTC w(pw, ph);
-      m.fast.CopyMoveImage(&w, ld.get(), TPoint{0, 0}, sBox{0, 0, pw, ph}, L, mtBoth);
-      TMTC blt(pw, ph);
-      blt.PixelFill(0xFF808080u);
-      m.fast.BltMoveImage(&blt, ld.get(), TPoint{0, 0}, sBox{0, 0, pw, ph}, L, mtBoth);
-      for (Integer y = 0; y < ph; ++y)
-        for (Integer x = 0; x < pw; ++x) {
-          sBGRA c;
-          c.setWord(m.plain.GetColor(ld.get(), x, y, L));
-          c.a = Byte((c.a * moved.getColor(x, y) * 32897u) >> 23);
-          ASSERT_EQ(w.getColor(x, y), c.word()) << "level " << L << " at " << x << "," << y;
-          sBGRA e;
-          e.setWord(0xFF808080u);
-          ld->GetBltFuncPtr()(&e, c.word(), (255u * c.a * 32897u) >> 23);
-          ASSERT_EQ(blt.getColor(x, y), e.word()) << "level " << L << " at " << x << "," << y;
-        }
+  for (const bool solid : {false, true})
+    for (const bool copy : {false, true}) {
+      SCOPED_TRACE(solid);
+      auto sel = makeSelection(21, {2, 1}, solid);
+      MoverPair m(0x000C0000, sel.get(), copy, {9, -4}, {1, 1});
+      for (Integer L = 0; L < 3; ++L) {
+        const Integer pw = (kMovePaper.x + (1 << L) - 1) >> L,
+                      ph = (kMovePaper.y + (1 << L) - 1) >> L;
+        // Unmasked: the stored view is GetColor (paper (-2, -2) drawn at (3, 3)).
+        ld->SetLayerMaskEnabled(false);
+        TMTC v(pw + 8, ph + 8);
+        v.PixelFill(0x12345678);
+        m.fast.CopyMoveImage(&v, ld.get(), TPoint{3, 3}, sBox{-2, -2, pw + 10, ph + 10}, L,
+                             mtLayerImage);
+        for (Integer y = 0; y < ph; ++y)
+          for (Integer x = 0; x < pw; ++x)
+            ASSERT_EQ(v.getColor(x + 5, y + 5), m.plain.GetColor(ld.get(), x, y, L))
+                << "level " << L << " at " << x << "," << y;
+        EXPECT_EQ(v.getColor(0, 0), 0x12345678u);  // outside the paper nothing is drawn
+        // Masked, both moving: the alpha weighted by the moved mask (its default outside).
+        ld->SetLayerMaskEnabled(true);
+        TChannel moved(pw, ph);
+        moved.PixelFill(ld->DefaultMaskValue());
+        m.plain.CopyMoveMask(&moved, ld.get(), sBox{0, 0, pw, ph}, 0, 0, 0, L);
+        TMTC w(pw, ph);
+        m.fast.CopyMoveImage(&w, ld.get(), TPoint{0, 0}, sBox{0, 0, pw, ph}, L, mtBoth);
+        TMTC blt(pw, ph);
+        blt.PixelFill(0xFF808080u);
+        m.fast.BltMoveImage(&blt, ld.get(), TPoint{0, 0}, sBox{0, 0, pw, ph}, L, mtBoth);
+        for (Integer y = 0; y < ph; ++y)
+          for (Integer x = 0; x < pw; ++x) {
+            sBGRA c;
+            c.setWord(m.plain.GetColor(ld.get(), x, y, L));
+            c.a = Byte((c.a * moved.getColor(x, y) * 32897u) >> 23);
+            ASSERT_EQ(w.getColor(x, y), c.word()) << "level " << L << " at " << x << "," << y;
+            sBGRA e;
+            e.setWord(0xFF808080u);
+            ld->GetBltFuncPtr()(&e, c.word(), (255u * c.a * 32897u) >> 23);
+            ASSERT_EQ(blt.getColor(x, y), e.word()) << "level " << L << " at " << x << "," << y;
+          }
+      }
     }
-  }
 }
 
 TEST(SelectMove, UniformZeroMaskBlocksMoveOnlyInNewerDocuments) {
