@@ -54,16 +54,24 @@ bool flipKernelPlain(sFlt4Params* p, Integer len, bool AHorz, bool AVert) {
 }
 
 // Four source words in the order the destination takes them (reversed for a left-right flip),
-// put at full weight over four destination words: locked, the colour over the kept alpha;
-// unlocked, the whole word, or only alpha 0 where the source is transparent.
+// put at full weight over the four destination words at d: locked, the colour over the kept
+// alpha; unlocked, the whole word, or only alpha 0 where the source is transparent (the
+// destination is read only then).
 template <bool AReverse, bool ALock>
-__m128i flipPut4(const sBGRA* src, __m128i d) {
+void flipPut4(const sBGRA* src, __m128i* d) {
   __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
   if constexpr (AReverse) c = _mm_shuffle_epi32(c, _MM_SHUFFLE(0, 1, 2, 3));
   const __m128i alpha = _mm_set1_epi32(Integer(0xFF000000u));
-  if constexpr (ALock) return _mm_or_si128(_mm_andnot_si128(alpha, c), _mm_and_si128(alpha, d));
+  if constexpr (ALock) {
+    _mm_storeu_si128(
+        d, _mm_or_si128(_mm_andnot_si128(alpha, c), _mm_and_si128(alpha, _mm_loadu_si128(d))));
+    return;
+  }
   const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(c, alpha), _mm_setzero_si128());
-  return _mm_or_si128(_mm_andnot_si128(clear, c), _mm_and_si128(clear, _mm_andnot_si128(alpha, d)));
+  if (_mm_movemask_epi8(clear) != 0)
+    c = _mm_or_si128(_mm_andnot_si128(clear, c),
+                     _mm_and_si128(clear, _mm_andnot_si128(alpha, _mm_loadu_si128(d))));
+  _mm_storeu_si128(d, c);
 }
 
 // Destination pixels x0..x1 of px from source row src: pixel x from column mx - x when
@@ -72,9 +80,11 @@ template <bool AReverse, bool ALock>
 void flipRow(psBGRA px, const sBGRA* src, Integer x0, Integer x1, Integer mx) {
   Integer x = x0;
   for (; x + 4 <= x1; x += 4, px += 4) {
-    __m128i* d = reinterpret_cast<__m128i*>(px);
     const sBGRA* s = AReverse ? src + (mx - x - 3) : src + x;
-    _mm_storeu_si128(d, flipPut4<AReverse, ALock>(s, _mm_loadu_si128(d)));
+    // The source rows come from memory in order (or in reverse); asking ahead keeps the loads
+    // from waiting.
+    _mm_prefetch(reinterpret_cast<const char*>(AReverse ? s - 128 : s + 128), _MM_HINT_T0);
+    flipPut4<AReverse, ALock>(s, reinterpret_cast<__m128i*>(px));
   }
   for (; x < x1; ++x, ++px) {
     const Cardinal c = src[AReverse ? mx - x : x].word();
