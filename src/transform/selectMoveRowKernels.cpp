@@ -82,12 +82,20 @@ inline bool allOf8(const Byte* p, Byte v) {
   return (_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(v)))) & 0xFF) == 0xFF;
 }
 
+// Whether the sixteen bytes at p are all v.
+inline bool allOf16(const Byte* p, Byte v) {
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(v)))) == 0xFFFF;
+}
+
 }  // namespace
 
 void weightAlphaRow(psBGRA t, const Byte* k, Integer n) {
   Integer i = 0;
   for (; i + 8 <= n; i += 8) {
-    if (allOf8(k + i, 255)) continue;  // weight 255 keeps the alpha
+    // Weight 255 keeps the alpha: runs of sixteen such are passed over at once.
+    while (i + 24 <= n && allOf16(k + i, 255)) i += 16;
+    if (allOf8(k + i, 255)) continue;
     const auto* p = reinterpret_cast<const __m128i*>(t + i);
     const __m128i lo = _mm_loadu_si128(p), hi = _mm_loadu_si128(p + 1);
     storeAlphas8(t + i, lo, hi, div255x8(_mm_mullo_epi16(alphas8(lo, hi), bytes8(k + i))));

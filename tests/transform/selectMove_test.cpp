@@ -94,6 +94,8 @@ TEST(SelectMove, PackedStripRowsEqualThePlainLoops) {
         b[std::size_t(i)] = 0;
       }
       if ((i / 8) % 5 == 2) c[std::size_t(i)] = 1;
+      // Runs of mask 255 over three whole groups, then groups with their last pixel as drawn.
+      if ((i / 8) % 11 >= 5 && ((i / 8) % 11 < 8 || i % 8 < 7)) a[std::size_t(i)] = 255;
     }
     t2 = t;
     selmove::weightAlphaRow(t.data(), a.data(), n);
