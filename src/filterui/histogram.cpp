@@ -70,12 +70,96 @@ class CHistogramRuns {
   // One row of w pixels at p under the weights m (nil: all 255): an opaque, fully covered
   // pixel adds to its bins' counts, in one of two sets alternating by column so that
   // neighbours of one colour do not wait on each other; any other pixel adds its weight to its
-  // bins and the sum after everything held.
+  // bins and the sum after everything held. A stretch of kChunk pixels that is all opaque and
+  // fully covered takes the counting alone, one without a weight is passed over.
   template <bool AMask>
   void row(const sBGRA* p, const Byte* m, Integer w) {
+    Integer i = 0;
+    for (; i + kChunk <= w; i += kChunk) {
+      const EChunk kind = chunkKind(p + i, AMask ? m + i : nullptr);
+      if (kind == EChunk::Full)
+        countChunk(p + i);
+      else if (kind == EChunk::Mixed)
+        pixels<AMask>(p + i, AMask ? m + i : nullptr, kChunk);
+    }
+    pixels<AMask>(p + i, AMask ? m + i : nullptr, w - i);
+  }
+
+  Single finish() {
+    releaseAll();
+    FSum = addOnes(FSum, FCount);
+    FCount = 0;
+    return FSum;
+  }
+
+ private:
+  static constexpr std::size_t kBins = 1024, kList = 16;
+  static constexpr Integer kChunk = 64;
+
+  enum class EChunk { None, Full, Mixed };
+
+  // None when the weights are all 0, Full when they and the alphas are all 255.
+  static EChunk chunkKind(const sBGRA* p, const Byte* m) {
+    if (m != nullptr) {
+      __m128i all = _mm_set1_epi8(-1), any = _mm_setzero_si128();
+      for (Integer k = 0; k < kChunk; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + k));
+        all = _mm_and_si128(all, v);
+        any = _mm_or_si128(any, v);
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF)
+        return EChunk::None;
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) != 0xFFFF) return EChunk::Mixed;
+    }
+    __m128i alpha = _mm_set1_epi8(-1);
+    for (Integer k = 0; k < kChunk; k += 4)
+      alpha = _mm_and_si128(alpha, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)));
+    const __m128i top = _mm_set1_epi32(Integer(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(alpha, top), top)) == 0xFFFF
+               ? EChunk::Full
+               : EChunk::Mixed;
+  }
+
+  // kChunk opaque, fully covered pixels: their lumas four at a time (in single precision,
+  // where every product and sum of calcLumaRGB is a whole number below 2^24, so exact), then
+  // the counts, two pixels a step into the two sets.
+  void countChunk(const sBGRA* p) {
+    alignas(16) std::int32_t luma[kChunk];
+    const __m128i bytes = _mm_set1_epi32(0xFF);
+    for (Integer k = 0; k < kChunk; k += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(v, bytes));
+      const __m128 g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 8), bytes));
+      const __m128 r = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 16), bytes));
+      const __m128 sum = _mm_add_ps(
+          _mm_add_ps(_mm_mul_ps(r, _mm_set1_ps(19595.0f)), _mm_mul_ps(g, _mm_set1_ps(38469.0f))),
+          _mm_mul_ps(b, _mm_set1_ps(7472.0f)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(luma + k),
+                      _mm_cvttps_epi32(_mm_mul_ps(sum, _mm_set1_ps(1.0f / 65536.0f))));
+    }
+    for (std::size_t k = 0; FCount + k < kList; ++k) FHeld[FCount + k] = p[k].word();
+    FCount += kChunk;
+    std::uint32_t* const h0 = FOnes.data();
+    std::uint32_t* const h1 = h0 + kBins;
+    for (Integer k = 0; k < kChunk; k += 2) {
+      const Cardinal a = p[k].word(), b = p[k + 1].word();
+      ++h0[(a >> 16) & 0xFF];
+      ++h0[256 + ((a >> 8) & 0xFF)];
+      ++h0[512 + (a & 0xFF)];
+      ++h0[768 + luma[k]];
+      ++h1[(b >> 16) & 0xFF];
+      ++h1[256 + ((b >> 8) & 0xFF)];
+      ++h1[512 + (b & 0xFF)];
+      ++h1[768 + luma[k + 1]];
+    }
+  }
+
+  // n pixels one at a time.
+  template <bool AMask>
+  void pixels(const sBGRA* p, const Byte* m, Integer n) {
     std::uint32_t* const ones = FOnes.data();
     std::uint64_t count = FCount;
-    for (Integer i = 0; i < w; ++i) {
+    for (Integer i = 0; i < n; ++i) {
       // The pixel as one word, so that the counts' stores do not make its bytes read again.
       const Cardinal px = p[i].word();
       const Cardinal wt = (AMask ? m[i] : 255u) * (px >> 24);
@@ -106,16 +190,6 @@ class CHistogramRuns {
     }
     FCount = count;
   }
-
-  Single finish() {
-    releaseAll();
-    FSum = addOnes(FSum, FCount);
-    FCount = 0;
-    return FSum;
-  }
-
- private:
-  static constexpr std::size_t kBins = 1024, kList = 16;
 
   // An exact stretch (nothing held included) inline.
   static Single addOnes(Single v, std::uint64_t n) {

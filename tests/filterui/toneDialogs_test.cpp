@@ -217,6 +217,55 @@ TEST_F(ToneDialogs, HistogramShortcutEqualsThePlainCount) {
   }
 }
 
+// Rows made of stretches (opaque, few-coloured, transparent, half-opaque pixels) under a
+// selection made of stretches too (none, full, soft): runs of whole opaque, fully covered pixels
+// long enough to be counted together, runs with no weight, and every mix at their edges.
+TEST_F(ToneDialogs, HistogramOfStretchesEqualsThePlainCount) {
+  constexpr Integer kW = 400, kH = 60;
+  Rng rng{31};
+  const auto stretches = [&](auto&& put) {
+    for (Integer y = 0; y < kH; ++y)
+      for (Integer x = 0; x < kW;) {
+        const Integer n = (rng() & 1) != 0 ? Integer(rng() % 8) + 1 : Integer(rng() % 200) + 60;
+        const uint32_t kind = rng() % 4;
+        for (Integer i = x; i < std::min(kW, x + n); ++i) put(i, y, kind);
+        x += n;
+      }
+  };
+  for (bool soft : {false, true}) {
+    FilterDoc doc{kW, kH, 25};
+    CBlockVMTC* img = doc.layer()->Image();
+    const Cardinal few[3] = {0xFF102030u, 0xFF405060u, 0xFF708090u};
+    stretches([&](Integer x, Integer y, uint32_t kind) {
+      const uint32_t u = rng();
+      const Cardinal c = kind == 0   ? 0xFF000000u | (u & 0xFFFFFF)
+                         : kind == 1 ? few[u % 3]
+                         : kind == 2 ? 0u
+                                     : 0x80000000u | (u & 0xFFFFFF);
+      img->setPixel(x, y, c);
+    });
+    doc.bind();
+    if (soft) {
+      CMaskData* md = doc.selection(0, 0, kW, kH, 0);
+      stretches([&](Integer x, Integer y, uint32_t kind) {
+        const Cardinal v = kind == 0 ? 0u : kind == 3 ? rng() & 0xFF : 255u;
+        md->Image()->setPixel(x, y, v);
+      });
+      md->updateMipmap();
+    }
+    CFlt4Core core(doc.paper.get(), doc.flow(), 0, &kernelSolarization, false);
+    sFlt4Params p;
+    ASSERT_TRUE(initFlt4Params(p, core, nullptr));
+    for (const sRect& r : {p.maskRect, sRect{5, 2, kW - 3, kH - 1}}) {
+      Single a[4][256], b[4][256], sa = 0, sb = 0;
+      filterui::countHistogram(a, sa, *p.flowTC, r, p.maskData, p.layerPos, p.fnEffectMask);
+      filterui::countHistogramPlain(b, sb, *p.flowTC, r, p.maskData, p.layerPos, p.fnEffectMask);
+      EXPECT_EQ(sa, sb) << soft << " " << r.x0;
+      EXPECT_EQ(std::memcmp(a, b, sizeof a), 0) << soft << " " << r.x0;
+    }
+  }
+}
+
 // The held-back ones must give what adding them one at a time gives: across binades (where a
 // fractional sum loses its last bits), at 2^24 (where the sum stops growing) and below 1.
 TEST_F(ToneDialogs, HistogramOnesAddedAtOnceEqualSingleSteps) {
