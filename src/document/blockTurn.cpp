@@ -1,17 +1,9 @@
 #include "document/blockTurn.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace vg {
-
-namespace {
-
-// The source pixel (x, y): from its block's memory, or the block's uniform colour.
-inline Cardinal turnSourcePixel(const CBlockVMTC& src, Integer x, Integer y, Integer e) {
-  const SBlockPack* b = src.seekBlockBP(x / e, y / e);
-  if (!b->commit) return b->bgCol.word();
-  return static_cast<const Cardinal*>(b->vAddr)[(y % e) * b->size.x + (x % e)];
-}
-
-}  // namespace
 
 bool turnBlockImage90(const CBlockVMTC& src, CBlockVMTC& dst, bool right) {
   const Integer w = src.Width(), h = src.Height();
@@ -53,12 +45,23 @@ bool turnBlockImage90(const CBlockVMTC& src, CBlockVMTC& dst, bool right) {
     for (Integer y = 0; y < b.h; ++y) {
       Cardinal* row = out + y * stride;
       const Integer dy = b.y + y;
-      if (right) {
-        // dst (x, y) = src (y, h - 1 - x)
-        for (Integer x = 0; x < b.w; ++x) row[x] = turnSourcePixel(src, dy, h - 1 - (b.x + x), e);
-      } else {
-        // dst (x, y) = src (w - 1 - y, x)
-        for (Integer x = 0; x < b.w; ++x) row[x] = turnSourcePixel(src, w - 1 - dy, b.x + x, e);
+      // A destination row is a source column: clockwise dst (x, y) = src (y, h - 1 - x),
+      // read upwards; else dst (x, y) = src (w - 1 - y, x), read downwards. It is taken a
+      // source block at a time, stepping a block row of memory a pixel.
+      const Integer sx = right ? dy : w - 1 - dy;
+      for (Integer x = 0; x < b.w;) {
+        const Integer sy = right ? h - 1 - (b.x + x) : b.x + x;
+        const SBlockPack* s = src.seekBlockBP(sx / e, sy / e);
+        const Integer n = std::min(b.w - x, right ? sy % e + 1 : e - sy % e);
+        if (!s->commit) {
+          std::fill_n(row + x, n, s->bgCol.word());
+        } else {
+          const std::ptrdiff_t step = right ? -std::ptrdiff_t(s->size.x) : s->size.x;
+          const Cardinal* p =
+              static_cast<const Cardinal*>(s->vAddr) + (sy % e) * s->size.x + (sx % e);
+          for (Integer i = 0; i < n; ++i, p += step) row[x + i] = *p;
+        }
+        x += n;
       }
     }
   }
