@@ -1,12 +1,18 @@
 #include "filters/filterPointOps.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/TrueCnvs.h"
 #include "core/colorConv.h"
 #include "core/penPixel.h"
 #include "core/pixelPut.h"
 #include "core/vtc.h"
+#include "core/vtcBlendRows.h"
+#include "filters/effectWeightRows.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -115,6 +121,69 @@ void lutRuns(sFlt4Params* p, const Cardinal* table) {
   });
 }
 
+// The colour bytes of a table of colours, a table per channel.
+SLutChannels lutChannels(const Cardinal* table) {
+  SLutChannels t;
+  for (int i = 0; i < 256; ++i) {
+    t.b[i] = Byte(table[i]);
+    t.g[i] = Byte(table[i] >> 8);
+    t.r[i] = Byte(table[i] >> 16);
+  }
+  return t;
+}
+
+// True when one of the n weights is not 0.
+bool anyWeight(const Byte* w, Integer n) {
+  Integer i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, w + i, sizeof v);
+    if (v != 0) return true;
+  }
+  for (; i < n; ++i)
+    if (w[i] != 0) return true;
+  return false;
+}
+
+// The normal put at the selection's weights, a band of block rows at a time and block by block
+// within it (a block's rows lie close together; a row across the layer would take a piece of
+// every block): each row piece of a block taken through the tables into a small row, then put
+// back over itself at its weights by the packed rows of the normal put (the same bytes as the
+// put pixel by pixel). A piece without weight is left alone, as the put leaves it.
+void lutPutBlocks(sFlt4Params* p, const Cardinal* table) {
+  const SLutChannels t = lutChannels(table);
+  CBlockVMTC* img = p->layerTC;
+  const sRect& r = p->dstRect;
+  const Integer unit = img->BLOCK_UNIT, w = r.x1 - r.x0;
+  CEffectWeightRows weights(p, r.x0, r.x1);
+  std::vector<Byte> band(std::size_t(w) * std::size_t(unit));
+  Cardinal row[kMaxVMTCBlockUnit];
+  for (Integer y0 = r.y0; y0 < r.y1;) {
+    const Integer y1 = std::min(r.y1, (y0 & ~(unit - 1)) + unit);
+    for (Integer y = y0; y < y1; ++y)
+      std::memcpy(band.data() + std::size_t(y - y0) * std::size_t(w), weights.row(y),
+                  std::size_t(w));
+    for (Integer x0 = r.x0; x0 < r.x1;) {
+      const Integer x1 = std::min(r.x1, (x0 & ~(unit - 1)) + unit);
+      for (Integer y = y0; y < y1; ++y) {
+        const Byte* wt = band.data() + std::size_t(y - y0) * std::size_t(w) + (x0 - r.x0);
+        psBGRA px = img->seekPixelNC(x0, y);
+        if (px == nullptr) break;  // the block cannot be had
+        for (Integer i = x0; i < x1; i += kMaxVMTCBlockUnit) {
+          const Integer n = std::min(kMaxVMTCBlockUnit, x1 - i);
+          if (!anyWeight(wt + (i - x0), n)) continue;
+          std::memcpy(row, px + (i - x0), std::size_t(n) * sizeof(Cardinal));
+          lutChannelRow(row, n, t);
+          vtcrows::stdRowWeights(px + (i - x0), reinterpret_cast<const sBGRA*>(row), wt + (i - x0),
+                                 n);
+        }
+      }
+      x0 = x1;
+    }
+    y0 = y1;
+  }
+}
+
 // The whole image at full weight with the normal put (the colour from the table, the alpha
 // kept): block by block, each block's rows straight through (one run where the rows lie side by
 // side). False, with nothing done, when the rectangle is not the whole image.
@@ -122,12 +191,7 @@ bool lutWholeImage(sFlt4Params* p, const Cardinal* table) {
   CBlockVMTC* img = p->layerTC;
   const sRect& r = p->dstRect;
   if (r.x0 != 0 || r.y0 != 0 || r.x1 != img->Width() || r.y1 != img->Height()) return false;
-  SLutChannels t;
-  for (int i = 0; i < 256; ++i) {
-    t.b[i] = Byte(table[i]);
-    t.g[i] = Byte(table[i] >> 8);
-    t.r[i] = Byte(table[i] >> 16);
-  }
+  const SLutChannels t = lutChannels(table);
   psBlockPack b = img->getBlockBase();
   for (Integer i = 0; i < img->getBlockCount(); ++i, ++b) {
     if (!img->commitBlock(b)) continue;  // as a run whose pixels cannot be had
@@ -189,7 +253,7 @@ bool applyLUT4(sFlt4Params* p, const Cardinal table[256], bool put) {
   const bool whole = p->fnEffectMask == &effectMaskNone;
   if (whole && put && lutWholeImage(p, table)) return true;
   if (put)
-    whole ? lutRuns<PutStd, true>(p, table) : lutRuns<PutStd, false>(p, table);
+    lutPutBlocks(p, table);
   else
     whole ? lutRuns<PutBlend, true>(p, table) : lutRuns<PutBlend, false>(p, table);
   CBlockVMTC* img = p->layerTC;

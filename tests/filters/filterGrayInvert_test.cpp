@@ -109,7 +109,7 @@ bool kernelLutPlain(sFlt4Params* p, const void*, Integer) {
 
 // The in-place table pass equals the plain one (copy out, pass, copy back) bit for bit, block
 // commits included, on sparse layers (uniform and committed blocks), whole or in a soft
-// selection, put or blend, with random tables.
+// selection (with patches of no weight), put or blend, with random tables.
 TEST(GrayInvert, LutInPlaceEqualsPlainCopies) {
   test::Rng rng{777};
   for (int round = 0; round < 8; ++round) {
@@ -120,8 +120,14 @@ TEST(GrayInvert, LutInPlaceEqualsPlainCopies) {
     const unsigned seed = 31 + unsigned(round);
     FilterDoc fast(w, h, seed), plain(w, h, seed);
     if (selected) {
-      fast.selection(round, 2 * round, w - 3 * round, h - round, -1, seed);
-      plain.selection(round, 2 * round, w - 3 * round, h - round, -1, seed);
+      // Patches without weight (13 x 11, off the blocks' grid) among the random weights.
+      for (FilterDoc* d : {&fast, &plain}) {
+        CMaskData* md = d->selection(round, 2 * round, w - 3 * round, h - round, -1, seed);
+        for (Integer j = 0; j < h - round; ++j)
+          for (Integer i = 0; i < w - 3 * round; ++i)
+            if ((i / 13 + j / 11) % 3 == 0) md->Image()->setPixel(i, j, 0);
+        md->updateMipmap();
+      }
     }
     CFlt4Core a(fast.paper.get(), fast.flow(), 0, &kernelLut, false);
     CFlt4Core b(plain.paper.get(), plain.flow(), 0, &kernelLutPlain, false);
