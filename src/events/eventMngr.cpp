@@ -198,13 +198,11 @@ Cardinal CEventMngr::readDataEx(Cardinal offset, void* dst, Cardinal count) cons
   return total;
 }
 
-bool CEventMngr::writePacketRaw(SEventHdr hdr, const void* payload, Cardinal len, const void* extra,
-                                Cardinal extraLen) {
+bool CEventMngr::writePacketRaw(SEventHdr hdr, const void* payload, Cardinal len) {
   if (!canRecord()) return true;
   if (writeData(&hdr, 2) != 2) return false;
   curLength += 2;
   if (len > 0 && writeDataEx(payload, len) != len) return false;
-  if (extra && extraLen > 0 && writeDataEx(extra, extraLen) != extraLen) return false;
   return true;
 }
 

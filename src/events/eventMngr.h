@@ -144,8 +144,7 @@ class CEventMngr {
   Cardinal readData(Cardinal offset, void* dst, Cardinal count) const;
   Cardinal readDataEx(Cardinal offset, void* dst, Cardinal count) const;
 
-  bool writePacketRaw(SEventHdr hdr, const void* payload, Cardinal len, const void* extra = nullptr,
-                      Cardinal extraLen = 0);
+  bool writePacketRaw(SEventHdr hdr, const void* payload, Cardinal len);
   // An inner packet; a failed packet leaves the stream as it was.
   bool writePacket(SEventHdr hdr, const void* payload, Cardinal len, const void* extra = nullptr,
                    Cardinal extraLen = 0);
