@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/blendTable.h"
 #include "core/scaleImage.h"
@@ -80,25 +81,36 @@ void rotateLoop(sFlt4Params* p, I64 cosF, I64 sinF, I64 cx, I64 cy, Sample sampl
   }
 }
 
-// The same rows written in block runs, each sample taken by the selected-area sampler.
+// The same rows written in block runs, each sample taken by the selected-area sampler; where
+// the selected values inside the layer are the flow pixels themselves, up to alpha-0 pixels
+// that the alpha form weighs 0 anyway (the whole selection on an unlocked layer), the samples
+// of a run read them raw, together (outside the layer both give the undefined colour).
 template <bool AAlpha>
 void rotateRuns(sFlt4Params* p, I64 cosF, I64 sinF, I64 cx, I64 cy) {
   const CSelectedAreaSampler sampler(*p);
   const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
-  // Where the selected values inside the layer are the flow pixels themselves, up to alpha-0
-  // pixels that the alpha form weighs 0 anyway (the whole selection on an unlocked layer), the
-  // samples read them raw (outside the layer both give the undefined colour).
   const bool raw = AAlpha && whole && !lock;
   const sRect& D = p->dstRect;
   CBlockVMTC* img = p->layerTC;
   const Integer unit = img->BLOCK_UNIT;
+  std::vector<fixp> qx(std::size_t(raw ? unit : 0)), qy(qx.size());
+  std::vector<Cardinal> col(qx.size());
   for (Integer y = D.y0; y < D.y1; ++y) {
     const I64 dy = I64(y) * 65536 - cy + 32768;
     const I64 ySin = (dy * sinF) >> 16, yCos = (dy * cosF) >> 16;
     for (Integer x = D.x0; x < D.x1;) {
       const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
       psBGRA px = img->seekPixelNC(x, y);
-      if (px != nullptr)
+      if (px != nullptr && raw) {
+        const Integer n = end - x;
+        for (Integer j = 0; j < n; ++j) {
+          const I64 dx = I64(x + j) * 65536 - cx + 32768;
+          qx[std::size_t(j)] = insetSamplePoint(((dx * cosF) >> 16) - ySin + cx);
+          qy[std::size_t(j)] = insetSamplePoint(((dx * sinF) >> 16) + yCos + cy);
+        }
+        rawAlphaPointRow(sampler, qx.data(), qy.data(), n, col.data());
+        geoPutRow(p, px, x, y, n, col.data(), [](Integer) { return true; });
+      } else if (px != nullptr) {
         for (Integer i = x; i < end; ++i, ++px) {
           const Cardinal m = whole ? 255u : effectWeight(p, i, y);
           if (m == 0) continue;
@@ -106,16 +118,13 @@ void rotateRuns(sFlt4Params* p, I64 cosF, I64 sinF, I64 cx, I64 cy) {
           const I64 sx = ((dx * cosF) >> 16) - ySin + cx;
           const I64 sy = ((dx * sinF) >> 16) + yCos + cy;
           sBGRA c;
-          const fixp qx = insetSamplePoint(sx), qy = insetSamplePoint(sy);
-          if (raw)
-            sampler.area<AAlpha, true>(c, qx - 0x8000, qy - 0x8000, qx + 0x8001, qy + 0x8001);
-          else
-            sampler.point<AAlpha>(c, qx, qy);
+          sampler.point<AAlpha>(c, insetSamplePoint(sx), insetSamplePoint(sy));
           if (lock)
             SGeoPutStd::put(px, c.word(), m);
           else
             SGeoPutBlend::put(px, c.word(), m);
         }
+      }
       x = end;
     }
   }

@@ -119,6 +119,8 @@ class CSelectedAreaSampler {
     return reinterpret_cast<const Cardinal*>(rowOf(y));
   }
   Integer width() const { return FWidth; }
+  Integer height() const { return FHeight; }
+  const TMTC* image() const { return FImage; }
 
   // B, G, R, A of a word as four singles; the alpha form B * A, G * A, R * A, A.
   template <bool AAlpha>
@@ -224,6 +226,17 @@ void CSelectedAreaSampler::area(sBGRA& AOut, fixp x0, fixp y0, fixp x1, fixp y1)
   }
   AOut.setWord(store<AAlpha>(acc, weight));
 }
+
+// AOut[i] := point<true> at (xs[i], ys[i]) of the raw form (area<true, true>) for i < n, for a
+// sampler whose undefined colour has alpha 0, so that a pixel outside the image adds nothing
+// to any sum: eight points a step where the processor has AVX2 (the four pixels gathered, each
+// channel's sums in single lanes in the order area takes them), one by one otherwise and for
+// the rest of the run. Both give area's words.
+void rawAlphaPointRow(const CSelectedAreaSampler& ASampler, const fixp* xs, const fixp* ys,
+                      Integer n, Cardinal* AOut);
+// The same one point at a time through area.
+void rawAlphaPointRowPlain(const CSelectedAreaSampler& ASampler, const fixp* xs, const fixp* ys,
+                           Integer n, Cardinal* AOut);
 
 // samplePixelInset (AAlpha false) or samplePixelInset2 over a CScaleImageTMTC of the sampler's
 // plain image: the pixel-sized rectangle around (x, y) held at least half a pixel inside the

@@ -18,6 +18,7 @@
 #include "filters/filterCommands.h"
 #include "filters/filterFixture.h"
 #include "filters/filterHelpers.h"
+#include "filters/filterSelectedArea.h"
 #include "filters/geometricFilters.h"
 #include "filters/scaleHalfRows.h"
 #include "support/hooks.h"
@@ -237,6 +238,54 @@ TEST(TwirlWaveSamplers, RowFormEqualsTheSamplers) {
               << wrap << sat << ' ' << x << ' ' << y;
         }
       }
+  }
+}
+
+// The run form of the rotation's raw alpha samples against the area walk point by point: runs
+// of every length up to past two steps of eight, points far outside, across the edges (squares
+// cut at the sampler's limits), on whole and nearly whole pixel edges, over colours whose
+// alphas are mostly 0 or nearly 0.
+TEST(AreaSamples, RawAlphaRowEqualsTheAreaWalk) {
+  FilterDoc d{37, 23, 73};
+  CBlockVMTC* layer = d.layer()->Image();
+  Rng rng{73};
+  for (Integer y = 0; y < layer->Height(); ++y)
+    for (Integer x = 0; x < layer->Width(); ++x) {
+      const Cardinal alphas[4] = {0, 1, 2, rng() & 255};
+      layer->setPixel(x, y, (rng() & 0x00FFFFFFu) | alphas[rng() & 3] << 24);
+    }
+  d.layer()->updateMipmapCaches(false);
+  d.bind();
+  CFlt4Core core(d.paper.get(), d.flow(), 0, &kernelRotate2, false);
+  sFlt4Params p;
+  ASSERT_TRUE(initFlt4Params(p, core, nullptr));
+  const CSelectedAreaSampler sampler(p);
+  const auto coordinate = [&](Integer ASide) {
+    constexpr fixp kFar = std::numeric_limits<fixp>::max() - 0x10000;
+    switch (rng() % 8) {
+      case 0:
+        return (rng() & 1) != 0 ? kFar : -kFar;
+      case 1:
+        return fixp((Integer(rng() % Cardinal(ASide + 4)) - 2) << 16 | 0x8000);
+      case 2:
+        return fixp((Integer(rng() % Cardinal(ASide + 4)) - 2) << 16 | 0x7FFF);
+      default:
+        return fixp(Integer(rng() % Cardinal((ASide + 6) << 16)) - (3 << 16));
+    }
+  };
+  std::vector<fixp> xs(40), ys(40);
+  std::vector<Cardinal> fast(40), plain(40);
+  for (Integer round = 0; round < 400; ++round) {
+    const Integer n = round % 21;
+    for (Integer i = 0; i < n; ++i) {
+      xs[std::size_t(i)] = coordinate(layer->Width());
+      ys[std::size_t(i)] = coordinate(layer->Height());
+    }
+    rawAlphaPointRow(sampler, xs.data(), ys.data(), n, fast.data());
+    rawAlphaPointRowPlain(sampler, xs.data(), ys.data(), n, plain.data());
+    for (Integer i = 0; i < n; ++i)
+      ASSERT_EQ(fast[std::size_t(i)], plain[std::size_t(i)])
+          << xs[std::size_t(i)] << ' ' << ys[std::size_t(i)];
   }
 }
 
