@@ -242,6 +242,26 @@ inline void readChannelRow(const CBlockVCH* AChannel, Integer x, Integer y, Inte
   readRow<CBlockVCH, Byte>(AChannel, x, y, w, AOutside, out);
 }
 
+// The end of the run of columns from x up to at most x1 (image columns) over which every block
+// covering rows y .. y + h - 1 is uncommitted with value v: x itself when the block at x is not,
+// or lies outside the image. Whole blocks only: the run ends where such a block ends.
+template <class Image>
+Integer uniformRunEnd(const Image* AImage, Integer x, Integer x1, Integer y, Integer h, Byte v) {
+  if (AImage == nullptr || h <= 0 || y < 0 || y + h > AImage->Height() || x < 0) return x;
+  const Integer shift = AImage->BLOCK_SHIFT;
+  const Integer by0 = y >> shift, by1 = (y + h - 1) >> shift;
+  Integer e = x;
+  while (e < x1 && e < AImage->Width()) {
+    const Integer bx = e >> shift;
+    for (Integer by = by0; by <= by1; ++by) {
+      const SBlockPack* p = AImage->seekBlockBP(bx, by);
+      if (p == nullptr || p->commit || uniformValue<Byte>(p) != v) return e;
+    }
+    e = std::min((bx + 1) << shift, AImage->Width());
+  }
+  return std::min(e, x1);
+}
+
 // a (255 - s) / 255 and a s / 255 as the 32897 >> 23 products.
 inline Cardinal cutBy(Cardinal a, Cardinal s) { return (a * (255u - s) * 32897u) >> 23; }
 inline Cardinal weightBy(Cardinal a, Cardinal s) { return (a * s * 32897u) >> 23; }

@@ -105,9 +105,49 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
   // only the mask moves; the mask's (d) unless only the image moves.
   const bool moveImage = common && ATarget != mtLayerMask;
   const bool moveMask = masked && ATarget != mtLayerImage;
+  // Where the selection is 255 throughout at both places the layer's own pixel is cut away
+  // entirely and the moved one (its mask value too) takes its place as it is: only its colour
+  // under a transparent moved pixel differs, and a blend (a put with packed rows) draws nothing
+  // at weight 0. There the moved pixels and mask values are read straight into the strips and
+  // the layer's own are not read at all ("direct" columns, whole selection blocks).
+  const bool direct = moveImage && !FCopySrc && (!masked || moveMask) && rows != nullptr &&
+                      sel != nullptr && fw > 0 && mw > 0;
+  const Integer both0 = std::max(g.first.y0, moved.y0), both1 = std::min(g.first.y1, moved.y1);
+  const Integer ox0 = std::max(firstX.x0, movedX.x0), ox1 = std::min(firstX.x1, movedX.x1);
+  // The longest run of paper columns in [a, b) selected throughout in rows y .. y + h - 1 at
+  // both places, in whole blocks of the selection.
+  const auto selectedRun = [&](Integer a, Integer b, Integer y, Integer h) {
+    const Integer dx1 = g.selPos.x, dy1 = g.selPos.y;
+    const Integer dx2 = g.selPos.x - g.offset.x, dy2 = g.selPos.y - g.offset.y;
+    const Integer sh = sel->BLOCK_SHIFT;
+    const auto runEnd = [&](Integer x, Integer dx, Integer dy) {
+      return selmove::uniformRunEnd(sel, x + dx, b + dx, y + dy, h, Byte{255}) - dx;
+    };
+    const auto next = [&](Integer x, Integer dx) {
+      const Integer c = x + dx;
+      return c < 0 ? -dx : (((c >> sh) + 1) << sh) - dx;
+    };
+    SSpan best{a, a};
+    for (Integer x = a; x < b;) {
+      const Integer start = x;
+      for (Integer e = x; (e = std::min(runEnd(x, dx1, dy1), runEnd(x, dx2, dy2))) > x;) x = e;
+      if (x - start > best.x1 - best.x0) best = {start, x};
+      if (x >= b) break;
+      x = std::min(next(x, dx1), next(x, dx2));
+    }
+    return best;
+  };
 
-  for (Integer sy0 = py0; sy0 < py1; sy0 += selmove::kStripRows) {
-    const Integer n = std::min(selmove::kStripRows, py1 - sy0);
+  for (Integer sy0 = py0, n = 0; sy0 < py1; sy0 += n) {
+    n = std::min(selmove::kStripRows, py1 - sy0);
+    // With direct columns a strip lies wholly inside or outside the rows crossing both places.
+    SSpan q{0, 0};
+    if (direct && sy0 < both0) n = std::min(n, both0 - sy0);
+    if (direct && sy0 >= both0 && sy0 < both1) {
+      n = std::min(n, both1 - sy0);
+      q = selectedRun(ox0, ox1, sy0, n);
+    }
+    const bool hasQ = q.x1 > q.x0;
     // Strip rows [f0, f1) cross the selection's first place, [m0, m1) the moved one.
     const Integer f0 = std::max(sy0, g.first.y0), f1 = std::min(sy0 + n, g.first.y1);
     const Integer m0 = std::max(sy0, moved.y0), m1 = std::min(sy0 + n, moved.y1);
@@ -115,7 +155,16 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
     Cardinal* strip = k.pixels.data();
     const auto tRow = [&](Integer py) { return reinterpret_cast<psBGRA>(strip + at(py - sy0)); };
     // a: the layer's pixels.
-    if (common) {
+    if (common && hasQ) {
+      // Left and right of the direct columns; those take the moved place's source pixels.
+      selmove::readBand<CBlockVMTC, Cardinal>(img, px0 + org.x, sy0 + org.y, q.x0 - px0, n,
+                                              kEmptyPixel, strip, S);
+      selmove::readBand<CBlockVMTC, Cardinal>(img, q.x1 + org.x, sy0 + org.y, px1 - q.x1, n,
+                                              kEmptyPixel, strip + (q.x1 - px0), S);
+      selmove::readBand<CBlockVMTC, Cardinal>(img, q.x0 - g.offset.x + org.x,
+                                              sy0 - g.offset.y + org.y, q.x1 - q.x0, n, 0,
+                                              strip + (q.x0 - px0), S);
+    } else if (common) {
       selmove::readBand<CBlockVMTC, Cardinal>(img, px0 + org.x, sy0 + org.y, w, n, kEmptyPixel,
                                               strip, S);
     } else {
@@ -150,14 +199,37 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
     // source (row py at py - m0, py - sy0 and py - m0).
     Cardinal* src = k.moved.data();
     Byte* m = k.mask.data();
+    // read(a, b) over the moved place's columns but the direct ones.
+    const auto movedPart = [&](auto&& read) {
+      if (!hasQ) return read(movedX.x0, movedX.x1);
+      if (q.x0 > movedX.x0) read(movedX.x0, q.x0);
+      if (movedX.x1 > q.x1) read(q.x1, movedX.x1);
+    };
     if (moveImage && movedRows)
-      selmove::readBand<CBlockVMTC, Cardinal>(img, msx + org.x, m0 - g.offset.y + org.y, mw,
-                                              m1 - m0, 0, src, S);
-    if (masked)
+      movedPart([&](Integer a, Integer b) {
+        selmove::readBand<CBlockVMTC, Cardinal>(img, a - g.offset.x + org.x,
+                                                m0 - g.offset.y + org.y, b - a, m1 - m0, 0,
+                                                src + (a - movedX.x0), S);
+      });
+    if (masked && hasQ) {
+      // The direct columns take the mask values at the moved place's source (a uniform zero
+      // block's 0 is the cut value its marks would keep).
+      selmove::readBand<CBlockVCH, Byte>(mk, px0 + morg.x, sy0 + morg.y, q.x0 - px0, n, maskDefault,
+                                         m, S);
+      selmove::readBand<CBlockVCH, Byte>(mk, q.x1 + morg.x, sy0 + morg.y, px1 - q.x1, n,
+                                         maskDefault, m + (q.x1 - px0), S);
+      selmove::readBand<CBlockVCH, Byte>(mk, q.x0 - g.offset.x + morg.x, sy0 - g.offset.y + morg.y,
+                                         q.x1 - q.x0, n, 0, m + (q.x0 - px0), S);
+    } else if (masked) {
       selmove::readBand<CBlockVCH, Byte>(mk, px0 + morg.x, sy0 + morg.y, w, n, maskDefault, m, S);
+    }
     if (moveMask && movedRows)
-      selmove::readBand<CBlockVCH, Byte>(mk, msx + morg.x, m0 - g.offset.y + morg.y, mw, m1 - m0, 0,
-                                         k.values.data(), S, skipZero, k.skip.data());
+      movedPart([&](Integer a, Integer b) {
+        const std::size_t o = std::size_t(a - movedX.x0);
+        selmove::readBand<CBlockVCH, Byte>(mk, a - g.offset.x + morg.x, m0 - g.offset.y + morg.y,
+                                           b - a, m1 - m0, 0, k.values.data() + o, S, skipZero,
+                                           k.skip.data() + o);
+      });
     // Then each row through every step while it is at hand.
     for (Integer py = sy0; py < sy0 + n; ++py) {
       const psBGRA t = tRow(py);
@@ -194,10 +266,18 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
           selmove::selWeightRow(wts, mvAt(src, a), mvAt(k.selMoved.data(), a), b - a);
           selmove::mixMovedRow(tAt(a), mvAt(src, a), wts, b - a);
         });
-      if (o1 > o0)
-        selmove::moveOverlapRow(tAt(o0), mvAt(src, o0), s1At(o0), mvAt(k.selMoved.data(), o0),
-                                moveMask ? mrAt(o0) : nullptr, mvAt(k.values.data(), o0),
-                                mvAt(k.skip.data(), o0), wts, o1 - o0);
+      const auto overlap = [&](Integer a, Integer b) {
+        if (b > a)
+          selmove::moveOverlapRow(tAt(a), mvAt(src, a), s1At(a), mvAt(k.selMoved.data(), a),
+                                  moveMask ? mrAt(a) : nullptr, mvAt(k.values.data(), a),
+                                  mvAt(k.skip.data(), a), wts, b - a);
+      };
+      if (o1 > o0 && hasQ) {
+        overlap(o0, q.x0);
+        overlap(q.x1, o1);
+      } else if (o1 > o0) {
+        overlap(o0, o1);
+      }
       // d: the layer mask.
       if (masked) {
         if (moveMask && cutRow)

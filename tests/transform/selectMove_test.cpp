@@ -355,6 +355,71 @@ TEST(SelectMove, TheViewAgreesWithGetColorAndTheMovedMask) {
     }
 }
 
+// A selection of whole blocks selected throughout (uniform, uncommitted) where the moved place
+// covers the first one: the view reads the moved pixels and mask values straight there and not
+// the layer's own, whose colours under transparent moved pixels then differ; every put with
+// packed rows, blit and mix, at two opacities and selection positions, still draws what
+// GetColor and the plain moved mask give pixel by pixel.
+TEST(SelectMove, TheViewOverWholeSelectedBlocksDrawsThePixelByPixelResult) {
+  struct Case {
+    TPoint move, selPos;
+    TLayerMode mode;
+    Byte opacity;
+  };
+  const Case cases[] = {
+      {{5, 3}, {0, 0}, LM_STD, 255},    {{-9, 6}, {2, 1}, LM_STD, 140},
+      {{33, -32}, {0, 0}, LM_MUL, 255}, {{7, -2}, {-3, 0}, LM_SCR, 200},
+      {{-40, 1}, {0, 0}, LM_OVLY, 90},
+  };
+  uint32_t seed = 61;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.move.x << "," << c.move.y << " mode " << int(c.mode));
+    auto sel = std::make_unique<CMaskData>(0);
+    ASSERT_TRUE(sel->createMask(kMovePaper.x, kMovePaper.y));
+    sBox whole{0, 0, 64, 64};
+    sel->Image()->fillArea(&whole, 255);
+    for (Integer x = 64; x < 80; ++x) sel->Image()->setPixel(x, 40, Cardinal(x * 13) & 0xFF);
+    sel->setViewPos(c.selPos);
+    sel->updateMipmap();
+    auto ld = test::makeLayer(128, 96, c.mode, seed);
+    ld->setViewSize(kMovePaper);
+    ld->setViewPos({16, 8});
+    ld->setOpacity(c.opacity);
+    ASSERT_TRUE(ld->CreateLayerMask(kMovePaper.x, kMovePaper.y, 255));
+    test::Rng r{seed + 3};
+    for (Integer y = 0; y < 50; ++y)
+      for (Integer x = 40; x < 90; ++x) ld->LayerMask()->setPixel(x, y, r() & 0xFF);
+    ld->UpdateMaskMipmapCaches();
+    seed += 7;
+    MoverPair m(0x000C0000, sel.get(), false, c.move, {0, 0});
+    for (Integer L = 0; L < 3; ++L) {
+      const Integer pw = (kMovePaper.x + (1 << L) - 1) >> L,
+                    ph = (kMovePaper.y + (1 << L) - 1) >> L;
+      TChannel moved(pw, ph);
+      moved.PixelFill(ld->DefaultMaskValue());
+      m.plain.CopyMoveMask(&moved, ld.get(), sBox{0, 0, pw, ph}, 0, 0, 0, L);
+      for (const bool mix : {false, true}) {
+        auto view = test::makeDest(pw, ph, seed + Cardinal(L), false);
+        auto expect = test::makeDest(pw, ph, seed + Cardinal(L), false);
+        if (mix)
+          m.fast.MixMoveImage(view.get(), ld.get(), TPoint{0, 0}, sBox{0, 0, pw, ph}, L, mtBoth);
+        else
+          m.fast.BltMoveImage(view.get(), ld.get(), TPoint{0, 0}, sBox{0, 0, pw, ph}, L, mtBoth);
+        const fptrPixelPut4core put = mix ? ld->GetMixFuncPtr() : ld->GetBltFuncPtr();
+        for (Integer y = 0; y < ph; ++y)
+          for (Integer x = 0; x < pw; ++x) {
+            sBGRA p;
+            p.setWord(m.plain.GetColor(ld.get(), x, y, L));
+            p.a = Byte((p.a * moved.getColor(x, y) * 32897u) >> 23);
+            put(expect->seekPixel(x, y), p.word(), (Cardinal(c.opacity) * p.a * 32897u) >> 23);
+            ASSERT_EQ(view->getColor(x, y), expect->getColor(x, y))
+                << "level " << L << (mix ? " mix" : " blit") << " at " << x << "," << y;
+          }
+      }
+    }
+  }
+}
+
 TEST(SelectMove, UniformZeroMaskBlocksMoveOnlyInNewerDocuments) {
   auto sel = std::make_unique<CMaskData>(0);
   ASSERT_TRUE(sel->createMask(kMovePaper.x, kMovePaper.y));
