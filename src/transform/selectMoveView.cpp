@@ -110,6 +110,10 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
   // under a transparent moved pixel differs, and a blend (a put with packed rows) draws nothing
   // at weight 0. There the moved pixels and mask values are read straight into the strips and
   // the layer's own are not read at all ("direct" columns, whole selection blocks).
+  // At full opacity a blend's packed rows take the layer mask's weight themselves:
+  // mul255(mul255(255, a), k) is the alpha weighted by the mask, and a put reads the colour
+  // bytes of its pixel, not its alpha.
+  const bool maskInBlend = masked && tone == nullptr && rows != nullptr && opacity == 255;
   const bool direct = moveImage && !FCopySrc && (!masked || moveMask) && rows != nullptr &&
                       sel != nullptr && fw > 0 && mw > 0;
   const Integer both0 = std::max(g.first.y0, moved.y0), both1 = std::min(g.first.y1, moved.y1);
@@ -288,11 +292,13 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
             selmove::blendByteRow(mrAt(a), mvAt(k.values.data(), a), mvAt(k.selMoved.data(), a),
                                   mvAt(k.skip.data(), a), b - a);
           });
-        selmove::weightAlphaRow(t, mrAt(px0), w);
+        if (!maskInBlend) selmove::weightAlphaRow(t, mrAt(px0), w);
       }
       // e: out through the blend function (its packed rows where it has them: the same bytes).
       psBGRA d = ADstImage->seekPixel(px0 + dX, py + dY);
-      if (tone == nullptr) {
+      if (maskInBlend) {
+        rows->rowSrcAlphaMask(d, t, mrAt(px0), w, 255);
+      } else if (tone == nullptr) {
         if (rows != nullptr) {
           rows->rowSrcAlpha(d, t, w, opacity);
         } else {
