@@ -11,11 +11,24 @@ namespace vg {
 
 class TMTC;
 
-// AOut[i] := the sampler's word at (xs[i], ys[i]) for i < n, every position inside the image
-// (x >> 16 below its width, y >> 16 below its height). AWrap: the right and bottom neighbours
-// wrap to column and row 0 (the wave's samplers), else they stay at the last (the twirl's);
-// ASat: quotients past 254 give 255.
-void bilinearSampleRow(const TMTC* AImage, const Cardinal* xs, const Cardinal* ys, Integer n,
-                       bool AWrap, bool ASat, Cardinal* AOut);
+// The samplers' source image and what the run form needs of its layout, found once: whether
+// every pixel's byte offset fits 32 bits and whether its rows lie evenly spaced, so that a
+// row's offset is a product instead of a table entry (the run form needs both).
+class CBilinearRows {
+ public:
+  explicit CBilinearRows(const TMTC* AImage);
+
+  // AOut[i] := the sampler's word at (xs[i], ys[i]) for i < n, every position inside the image
+  // (x >> 16 below its width, y >> 16 below its height). AWrap: the right and bottom neighbours
+  // wrap to column and row 0 (the wave's samplers), else they stay at the last (the twirl's);
+  // ASat: quotients past 254 give 255.
+  void sample(const Cardinal* xs, const Cardinal* ys, Integer n, bool AWrap, bool ASat,
+              Cardinal* AOut) const;
+
+ private:
+  const TMTC* FImage;
+  bool FFits = false, FEven = false;
+  Integer FRow0 = 0, FStep = 0;
+};
 
 }  // namespace vg

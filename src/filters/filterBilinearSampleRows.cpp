@@ -67,17 +67,24 @@ struct SSums {
   }
 };
 
+// The rows as the gathers take them: the pixels, the first row's byte offset and the step
+// between rows, which lie evenly spaced.
+struct SRowLayout {
+  const int* buf;
+  Integer row0, step;
+};
+
 template <bool AWrap, bool ASat>
-VG_BILINEAR_TARGET void sampleAvx2(const TMTC* img, const Cardinal* xs, const Cardinal* ys,
-                                   Integer n, Cardinal* out) {
+VG_BILINEAR_TARGET void sampleAvx2(const TMTC* img, const SRowLayout& L, const Cardinal* xs,
+                                   const Cardinal* ys, Integer n, Cardinal* out) {
   const TCDataStruct* d = img->TCDS();
-  const int* table = d->m_pTable;
-  const int* buf = reinterpret_cast<const int*>(d->m_pBuffer);
+  const int* buf = L.buf;
   const __m256i W = _mm256_set1_epi32(d->m_dwWidth), H = _mm256_set1_epi32(d->m_dwHeight);
   const __m256i one = _mm256_set1_epi32(1), c4096 = _mm256_set1_epi32(4096);
   const __m256i m4095 = _mm256_set1_epi32(4095), c2047 = _mm256_set1_epi32(2047);
   const __m256i byte = _mm256_set1_epi32(0xFF), half = _mm256_set1_epi32(1 << 23);
   const __m256i Wm1 = _mm256_sub_epi32(W, one), Hm1 = _mm256_sub_epi32(H, one);
+  const __m256i row0 = _mm256_set1_epi32(L.row0), step = _mm256_set1_epi32(L.step);
   Integer i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + i));
@@ -88,23 +95,30 @@ VG_BILINEAR_TARGET void sampleAvx2(const TMTC* img, const Cardinal* xs, const Ca
     __m256i fy = _mm256_and_si256(_mm256_srli_epi32(Y, 4), m4095);
     fx = _mm256_sub_epi32(fx, _mm256_cmpgt_epi32(fx, c2047));
     fy = _mm256_sub_epi32(fy, _mm256_cmpgt_epi32(fy, c2047));
-    __m256i x1 = _mm256_add_epi32(x0, one), y1 = _mm256_add_epi32(y0, one);
-    if constexpr (AWrap) {
-      x1 = _mm256_sub_epi32(x1, _mm256_and_si256(_mm256_cmpgt_epi32(x1, Wm1), W));
+    __m256i y1 = _mm256_add_epi32(y0, one);
+    if constexpr (AWrap)
       y1 = _mm256_sub_epi32(y1, _mm256_and_si256(_mm256_cmpgt_epi32(y1, Hm1), H));
-    } else {
-      x1 = _mm256_min_epi32(x1, Wm1);
+    else
       y1 = _mm256_min_epi32(y1, Hm1);
-    }
-    const __m256i r0 = _mm256_i32gather_epi32(table, y0, 4);
-    const __m256i r1 = _mm256_i32gather_epi32(table, y1, 4);
-    const __m256i b0 = _mm256_slli_epi32(x0, 2), b1 = _mm256_slli_epi32(x1, 2);
+    const __m256i r0 = _mm256_add_epi32(row0, _mm256_mullo_epi32(y0, step));
+    const __m256i r1 = _mm256_add_epi32(row0, _mm256_mullo_epi32(y1, step));
+    const __m256i b0 = _mm256_slli_epi32(x0, 2);
     const __m256i gx = _mm256_sub_epi32(c4096, fx), gy = _mm256_sub_epi32(c4096, fy);
+    __m256i x1 = _mm256_add_epi32(x0, one);
+    if constexpr (AWrap)
+      x1 = _mm256_sub_epi32(x1, _mm256_and_si256(_mm256_cmpgt_epi32(x1, Wm1), W));
+    else
+      x1 = _mm256_min_epi32(x1, Wm1);
+    const __m256i b1 = _mm256_slli_epi32(x1, 2);
+    const __m256i p00 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b0), 1);
+    const __m256i p01 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b1), 1);
+    const __m256i p10 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r1, b0), 1);
+    const __m256i p11 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r1, b1), 1);
     SSums s;
-    s.tap(_mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b0), 1), _mm256_mullo_epi32(gx, gy));
-    s.tap(_mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b1), 1), _mm256_mullo_epi32(fx, gy));
-    s.tap(_mm256_i32gather_epi32(buf, _mm256_add_epi32(r1, b0), 1), _mm256_mullo_epi32(gx, fy));
-    s.tap(_mm256_i32gather_epi32(buf, _mm256_add_epi32(r1, b1), 1), _mm256_mullo_epi32(fx, fy));
+    s.tap(p00, _mm256_mullo_epi32(gx, gy));
+    s.tap(p01, _mm256_mullo_epi32(fx, gy));
+    s.tap(p10, _mm256_mullo_epi32(gx, fy));
+    s.tap(p11, _mm256_mullo_epi32(fx, fy));
     __m256d vlo, vhi;
     unsignedToDoubles(s.v, vlo, vhi);
     __m256i qb = quotients(_mm256_add_epi32(s.sb, half), vlo, vhi);
@@ -130,31 +144,43 @@ VG_BILINEAR_TARGET void sampleAvx2(const TMTC* img, const Cardinal* xs, const Ca
   samplePlain(img, xs + i, ys + i, n - i, samplerOf(AWrap, ASat), out + i);
 }
 
+using fptrSampleRow = void (*)(const TMTC*, const SRowLayout&, const Cardinal*, const Cardinal*,
+                               Integer, Cardinal*);
+
+fptrSampleRow rowSamplerOf(bool AWrap, bool ASat) {
+  if (AWrap) return ASat ? &sampleAvx2<true, true> : &sampleAvx2<true, false>;
+  return ASat ? &sampleAvx2<false, true> : &sampleAvx2<false, false>;
+}
+
 #endif
 
 }  // namespace
 
-void bilinearSampleRow(const TMTC* AImage, const Cardinal* xs, const Cardinal* ys, Integer n,
-                       bool AWrap, bool ASat, Cardinal* AOut) {
+CBilinearRows::CBilinearRows(const TMTC* AImage) : FImage(AImage) {
+  const TCDataStruct* d = AImage->TCDS();
+  const Integer H = d->m_dwHeight;
+  if (H <= 0 || d->m_pTable == nullptr) return;
+  const int* t = d->m_pTable;
+  // The gathers take 32-bit byte offsets: every pixel's offset must fit one .
+  FFits = std::int64_t(*std::max_element(t, t + H)) + std::int64_t(d->m_dwWidth) * 4 <=
+          std::int64_t(0x7FFFFFFF);
+  FRow0 = t[0];
+  FStep = H > 1 ? t[1] - t[0] : 0;
+  FEven = true;
+  for (Integer y = 0; y < H && FEven; ++y) FEven = t[y] == FRow0 + y * FStep;
+}
+
+void CBilinearRows::sample(const Cardinal* xs, const Cardinal* ys, Integer n, bool AWrap, bool ASat,
+                           Cardinal* AOut) const {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  // The gathers take 32-bit byte offsets: every pixel's offset must fit one.
-  const TCDataStruct* d = AImage->TCDS();
-  const bool fits =
-      d->m_dwHeight > 0 && std::int64_t(std::max(d->m_pTable[0], d->m_pTable[d->m_dwHeight - 1])) +
-                                   std::int64_t(d->m_dwWidth) * 4 <=
-                               std::int64_t(0x7FFFFFFF);
-  if (avx2 && fits && n >= 8) {
-    if (AWrap)
-      ASat ? sampleAvx2<true, true>(AImage, xs, ys, n, AOut)
-           : sampleAvx2<true, false>(AImage, xs, ys, n, AOut);
-    else
-      ASat ? sampleAvx2<false, true>(AImage, xs, ys, n, AOut)
-           : sampleAvx2<false, false>(AImage, xs, ys, n, AOut);
+  if (avx2 && FFits && FEven && n >= 8) {
+    const SRowLayout L{reinterpret_cast<const int*>(FImage->TCDS()->m_pBuffer), FRow0, FStep};
+    rowSamplerOf(AWrap, ASat)(FImage, L, xs, ys, n, AOut);
     return;
   }
 #endif
-  samplePlain(AImage, xs, ys, n, samplerOf(AWrap, ASat), AOut);
+  samplePlain(FImage, xs, ys, n, samplerOf(AWrap, ASat), AOut);
 }
 
 }  // namespace vg

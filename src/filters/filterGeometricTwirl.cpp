@@ -149,6 +149,7 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   const std::size_t runMax = std::size_t(unit);
   std::vector<Cardinal> sx(runMax), sy(runMax), col(runMax);
   std::vector<char> inside(runMax);
+  const CBilinearRows source(p->flowTC);
   I64 dy = w.dy0, A = w.A0;
   for (Integer y = D.y0; y < D.y1; ++y, dy += 65536, A += w.kx) {
     if ((dy < 0 ? -dy : dy) >= w.ry) continue;
@@ -165,7 +166,7 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
           // A position outside the ellipse is read (at the origin) and not put.
           if (!inside[k]) sx[k] = sy[k] = 0;
         }
-        bilinearSampleRow(p->flowTC, sx.data(), sy.data(), n, false, sat, col.data());
+        source.sample(sx.data(), sy.data(), n, false, sat, col.data());
         geoPutRow(p, px, x, y, n, col.data(),
                   [&](Integer j) { return inside[std::size_t(j)] != 0; });
       }

@@ -53,9 +53,10 @@ inline I64 wrapPositive(I64 v, I64 m) {
   return v < 0 ? v + m : v;
 }
 
-// The rows of kernelWave in block runs: the wrap of the two positions without a division where
-// they passed the layer by less than its size, the samples of a run taken together, the put
-// called directly.
+// The rows of kernelWave in block runs, block by block (a block's rows top to bottom: the
+// source rows its samples read stay in cache from one row to the next): the wrap of the two
+// positions without a division where they passed the layer by less than its size, the samples
+// of a run taken together, the put called directly.
 void waveRuns(sFlt4Params* p, const std::vector<I64>& xH, const std::vector<I64>& yH,
               const std::vector<I64>& xV, const std::vector<I64>& yV, bool ASat) {
   const sRect& M = p->maskRect;
@@ -66,26 +67,21 @@ void waveRuns(sFlt4Params* p, const std::vector<I64>& xH, const std::vector<I64>
   const Integer unit = img->BLOCK_UNIT;
   const std::size_t runMax = std::size_t(unit);
   std::vector<Cardinal> qx(runMax), qy(runMax), col(runMax);
-  for (Integer y = r.y0; y < r.y1; ++y) {
+  const CBilinearRows source(p->flowTC);
+  forBlockRuns(img, r, [&](psBGRA px, Integer x, Integer end, Integer y) {
+    if (px == nullptr) return;
     const I64 sxRow = I64(r.x0) * 65536 + xV[std::size_t(y - M.y0)];
     const I64 syRow = I64(y) * 65536 + yV[std::size_t(y - M.y0)];
-    for (Integer x = r.x0; x < r.x1;) {
-      const Integer end = std::min(r.x1, (x & ~(unit - 1)) + unit);
-      psBGRA px = img->seekPixelNC(x, y);
-      if (px != nullptr) {
-        const Integer n = end - x;
-        for (Integer j = 0; j < n; ++j) {
-          const Integer i = x + j;
-          const std::size_t k = std::size_t(i - M.x0);
-          qx[std::size_t(j)] = Cardinal(wrapPositive(sxRow + I64(i - r.x0) * 65536 + xH[k], modX));
-          qy[std::size_t(j)] = Cardinal(wrapPositive(syRow + yH[k], modY));
-        }
-        bilinearSampleRow(p->flowTC, qx.data(), qy.data(), n, true, ASat, col.data());
-        geoPutRow(p, px, x, y, n, col.data(), [](Integer) { return true; });
-      }
-      x = end;
+    const Integer n = end - x;
+    for (Integer j = 0; j < n; ++j) {
+      const Integer i = x + j;
+      const std::size_t k = std::size_t(i - M.x0);
+      qx[std::size_t(j)] = Cardinal(wrapPositive(sxRow + I64(i - r.x0) * 65536 + xH[k], modX));
+      qy[std::size_t(j)] = Cardinal(wrapPositive(syRow + yH[k], modY));
     }
-  }
+    source.sample(qx.data(), qy.data(), n, true, ASat, col.data());
+    geoPutRow(p, px, x, y, n, col.data(), [](Integer) { return true; });
+  });
 }
 
 template <bool APlain>

@@ -231,7 +231,7 @@ TEST(TwirlWaveSamplers, RowFormEqualsTheSamplers) {
     }
     for (bool wrap : {false, true})
       for (bool sat : {false, true}) {
-        bilinearSampleRow(&img, xs.data(), ys.data(), n, wrap, sat, row.data());
+        CBilinearRows(&img).sample(xs.data(), ys.data(), n, wrap, sat, row.data());
         for (Integer i = 0; i < n; ++i) {
           const Cardinal x = xs[std::size_t(i)], y = ys[std::size_t(i)];
           ASSERT_EQ(row[std::size_t(i)], geoPlainSample(img, x, y, wrap, sat))
