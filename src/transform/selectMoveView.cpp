@@ -4,6 +4,7 @@
 // at its new place, its alpha weighted by the layer mask (moved too unless only the image
 // moves); the blend function then draws it at the layer's opacity and tone.
 #include <algorithm>
+#include <type_traits>
 
 #include "core/blendKernels.h"
 #include "core/patObj.h"
@@ -98,8 +99,6 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
   const SSpan firstX = spanIn(px0, px1, g.first.x0, g.first.x1);
   const SSpan movedX = spanIn(px0, px1, moved.x0, moved.x1);
   const Integer fw = firstX.x1 - firstX.x0, mw = movedX.x1 - movedX.x0;
-  // The source of the moved place's first column (paper x).
-  const Integer msx = movedX.x0 - g.offset.x;
   const vtcrows::SRowKernel* rows = vtcrows::rowKernelOf(APut);
   // The image's selected part is cut and the moved part composited (c) for block layers unless
   // only the mask moves; the mask's (d) unless only the image moves.
@@ -158,19 +157,28 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
     const bool cutRows = !FCopySrc && f1 > f0 && fw > 0, movedRows = m1 > m0 && mw > 0;
     Cardinal* strip = k.pixels.data();
     const auto tRow = [&](Integer py) { return reinterpret_cast<psBGRA>(strip + at(py - sy0)); };
+    // read(a, b) over the columns of sp but the direct ones.
+    const auto apart = [&](SSpan sp, auto&& read) {
+      if (!hasQ) return read(sp.x0, sp.x1);
+      if (q.x0 > sp.x0) read(sp.x0, q.x0);
+      if (sp.x1 > q.x1) read(q.x1, sp.x1);
+    };
+    // The layer's image or mask over the strip's rows at its own place (outside where it has
+    // none), but for the direct columns, which take the moved place's source (0 outside).
+    const auto readOwn = [&](const auto* image, TPoint o, auto outside, auto* out) {
+      using Image = std::remove_cv_t<std::remove_pointer_t<decltype(image)>>;
+      using Pixel = decltype(outside);
+      apart({px0, px1}, [&](Integer a, Integer b) {
+        selmove::readBand<Image, Pixel>(image, a + o.x, sy0 + o.y, b - a, n, outside,
+                                        out + (a - px0), S);
+      });
+      if (hasQ)
+        selmove::readBand<Image, Pixel>(image, q.x0 - g.offset.x + o.x, sy0 - g.offset.y + o.y,
+                                        q.x1 - q.x0, n, Pixel{0}, out + (q.x0 - px0), S);
+    };
     // a: the layer's pixels.
-    if (common && hasQ) {
-      // Left and right of the direct columns; those take the moved place's source pixels.
-      selmove::readBand<CBlockVMTC, Cardinal>(img, px0 + org.x, sy0 + org.y, q.x0 - px0, n,
-                                              kEmptyPixel, strip, S);
-      selmove::readBand<CBlockVMTC, Cardinal>(img, q.x1 + org.x, sy0 + org.y, px1 - q.x1, n,
-                                              kEmptyPixel, strip + (q.x1 - px0), S);
-      selmove::readBand<CBlockVMTC, Cardinal>(img, q.x0 - g.offset.x + org.x,
-                                              sy0 - g.offset.y + org.y, q.x1 - q.x0, n, 0,
-                                              strip + (q.x0 - px0), S);
-    } else if (common) {
-      selmove::readBand<CBlockVMTC, Cardinal>(img, px0 + org.x, sy0 + org.y, w, n, kEmptyPixel,
-                                              strip, S);
+    if (common) {
+      readOwn(img, org, kEmptyPixel, strip);
     } else {
       for (Integer py = sy0; py < sy0 + n; ++py) {
         Cardinal* tw = strip + at(py - sy0);
@@ -194,41 +202,30 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
     // The selection at its first place and at the moved place's source (row py at py - f0 and
     // py - m0).
     if ((moveImage || moveMask) && cutRows)
-      selmove::readBand<CBlockVCH, Byte>(sel, firstX.x0 + g.selPos.x, f0 + g.selPos.y, fw, f1 - f0,
-                                         0, k.selFirst.data(), S);
+      apart(firstX, [&](Integer a, Integer b) {
+        selmove::readBand<CBlockVCH, Byte>(sel, a + g.selPos.x, f0 + g.selPos.y, b - a, f1 - f0, 0,
+                                           k.selFirst.data() + (a - firstX.x0), S);
+      });
     if ((moveImage || moveMask) && movedRows)
-      selmove::readBand<CBlockVCH, Byte>(sel, msx + g.selPos.x, m0 - g.offset.y + g.selPos.y, mw,
-                                         m1 - m0, 0, k.selMoved.data(), S);
+      apart(movedX, [&](Integer a, Integer b) {
+        selmove::readBand<CBlockVCH, Byte>(sel, a - g.offset.x + g.selPos.x,
+                                           m0 - g.offset.y + g.selPos.y, b - a, m1 - m0, 0,
+                                           k.selMoved.data() + (a - movedX.x0), S);
+      });
     // The moved place's source pixels, the layer mask and its values at the moved place's
     // source (row py at py - m0, py - sy0 and py - m0).
     Cardinal* src = k.moved.data();
     Byte* m = k.mask.data();
-    // read(a, b) over the moved place's columns but the direct ones.
-    const auto movedPart = [&](auto&& read) {
-      if (!hasQ) return read(movedX.x0, movedX.x1);
-      if (q.x0 > movedX.x0) read(movedX.x0, q.x0);
-      if (movedX.x1 > q.x1) read(q.x1, movedX.x1);
-    };
     if (moveImage && movedRows)
-      movedPart([&](Integer a, Integer b) {
+      apart(movedX, [&](Integer a, Integer b) {
         selmove::readBand<CBlockVMTC, Cardinal>(img, a - g.offset.x + org.x,
                                                 m0 - g.offset.y + org.y, b - a, m1 - m0, 0,
                                                 src + (a - movedX.x0), S);
       });
-    if (masked && hasQ) {
-      // The direct columns take the mask values at the moved place's source (a uniform zero
-      // block's 0 is the cut value its marks would keep).
-      selmove::readBand<CBlockVCH, Byte>(mk, px0 + morg.x, sy0 + morg.y, q.x0 - px0, n, maskDefault,
-                                         m, S);
-      selmove::readBand<CBlockVCH, Byte>(mk, q.x1 + morg.x, sy0 + morg.y, px1 - q.x1, n,
-                                         maskDefault, m + (q.x1 - px0), S);
-      selmove::readBand<CBlockVCH, Byte>(mk, q.x0 - g.offset.x + morg.x, sy0 - g.offset.y + morg.y,
-                                         q.x1 - q.x0, n, 0, m + (q.x0 - px0), S);
-    } else if (masked) {
-      selmove::readBand<CBlockVCH, Byte>(mk, px0 + morg.x, sy0 + morg.y, w, n, maskDefault, m, S);
-    }
+    // (In the direct columns a uniform zero mask block's 0 is the cut value its marks keep.)
+    if (masked) readOwn(mk, morg, maskDefault, m);
     if (moveMask && movedRows)
-      movedPart([&](Integer a, Integer b) {
+      apart(movedX, [&](Integer a, Integer b) {
         const std::size_t o = std::size_t(a - movedX.x0);
         selmove::readBand<CBlockVCH, Byte>(mk, a - g.offset.x + morg.x, m0 - g.offset.y + morg.y,
                                            b - a, m1 - m0, 0, k.values.data() + o, S, skipZero,
