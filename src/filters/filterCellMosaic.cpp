@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/vtc.h"
 #include "filters/filterCommands.h"
@@ -17,23 +18,84 @@ namespace vg {
 
 namespace {
 
-// The puts at full weight over every pixel of r, in block runs: the colour over the kept alpha
-// (APutStd), else the whole word, or only alpha 0 when the colour is transparent.
+// The put at full weight over the n pixels at w: the colour over the kept alpha (APutStd), else
+// the whole word, or only alpha 0 when the colour is transparent.
+void putRunWhole(Cardinal* w, Integer n, bool APutStd, Cardinal col) {
+  if (APutStd)
+    for (Integer i = 0; i < n; ++i) w[i] = (w[i] & 0xFF000000u) | (col & 0x00FFFFFFu);
+  else if ((col >> 24) != 0)
+    std::fill_n(w, n, col);
+  else
+    for (Integer i = 0; i < n; ++i) w[i] &= 0x00FFFFFFu;
+}
+
+// The same over every pixel of r, in block runs.
 void putRunsWhole(CBlockVMTC* img, const sRect& r, bool APutStd, Cardinal col) {
   const Integer unit = img->BLOCK_UNIT;
   for (Integer y = r.y0; y < r.y1; ++y)
     for (Integer x = r.x0; x < r.x1;) {
       const Integer end = std::min(r.x1, (x & ~(unit - 1)) + unit);
-      if (auto* w = reinterpret_cast<Cardinal*>(img->seekPixelNC(x, y))) {
-        if (APutStd)
-          for (Integer i = x; i < end; ++i, ++w) *w = (*w & 0xFF000000u) | (col & 0x00FFFFFFu);
-        else if ((col >> 24) != 0)
-          std::fill_n(w, end - x, col);
-        else
-          for (Integer i = x; i < end; ++i, ++w) *w &= 0x00FFFFFFu;
-      }
+      if (auto* w = reinterpret_cast<Cardinal*>(img->seekPixelNC(x, y)))
+        putRunWhole(w, end - x, APutStd, col);
       x = end;
     }
+}
+
+// The mosaic over the whole selection with cells up to kMaxRowMeanWidth wide, a row of cells at
+// a time: the cells that meet the destination averaged together, each source row read once
+// along them, then their colours written row by row in block runs. The same colours and
+// pixels as cell by cell.
+void mosaicCellRows(sFlt4Params* p, Integer s, bool APutStd) {
+  using I64 = std::int64_t;
+  const sRect& M = p->maskRect;
+  const sRect& D = p->dstRect;
+  // The cells of a row that meet the destination's columns, side by side: their edges, and
+  // the columns each writes.
+  std::vector<Integer> edges, x0s;
+  Integer x1 = 0;
+  for (Integer cx = M.x0 / s; cx <= (M.x1 - 1) / s; ++cx) {
+    const Integer left = Integer(I64(cx) * s);
+    const Integer right = Integer(std::min<I64>((I64(cx) + 1) * s, M.x1));
+    if (std::max(left, D.x0) >= std::min(right, D.x1)) continue;
+    if (edges.empty()) edges.push_back(left);
+    edges.push_back(right);
+    x0s.push_back(std::max(left, D.x0));
+    x1 = std::min(right, D.x1);
+  }
+  const Integer count = Integer(x0s.size());
+  if (count == 0) return;
+  std::vector<SRowsAverage> sums(std::size_t(count), SRowsAverage{});
+  std::vector<Cardinal> cols(sums.size());
+  CBlockVMTC* img = p->layerTC;
+  const Integer unit = img->BLOCK_UNIT;
+  for (Integer cy = M.y0 / s; cy <= (M.y1 - 1) / s; ++cy) {
+    const Integer top = Integer(I64(cy) * s);
+    const Integer bottom = Integer(std::min<I64>((I64(cy) + 1) * s, M.y1));
+    const Integer y0 = std::max(top, D.y0), y1 = std::min(bottom, D.y1);
+    if (y0 >= y1) continue;
+    std::fill(sums.begin(), sums.end(), SRowsAverage{});
+    for (Integer y = top; y < bottom; ++y)
+      addRowMeans(sums.data(), p->flowTC->seekPixel(0, y), edges.data(), count);
+    for (Integer k = 0; k < count; ++k) {
+      sBGRA c;
+      storeRowsAverage(c, {edges[std::size_t(k)], top, edges[std::size_t(k) + 1], bottom},
+                       sums[std::size_t(k)]);
+      cols[std::size_t(k)] = c.word();
+    }
+    for (Integer y = y0; y < y1; ++y)
+      for (Integer x = x0s[0]; x < x1;) {
+        const Integer end = std::min(x1, (x & ~(unit - 1)) + unit);
+        if (auto* w = reinterpret_cast<Cardinal*>(img->seekPixelNC(x, y))) {
+          // The cells side by side from the one holding x (cells are s wide from edges[0]).
+          for (Integer i = x, k = (x - edges[0]) / s; i < end; ++k) {
+            const Integer e = std::min(end, k + 1 < count ? x0s[std::size_t(k) + 1] : x1);
+            putRunWhole(w + (i - x), e - i, APutStd, cols[std::size_t(k)]);
+            i = e;
+          }
+        }
+        x = end;
+      }
+  }
 }
 
 template <bool AFast>
@@ -48,6 +110,10 @@ bool mosaicBody(sFlt4Params* p, const void* obj, Integer len) {
   const sRect& M = p->maskRect;
   const sRect& D = p->dstRect;
   using I64 = std::int64_t;
+  if (AFast && p->fnEffectMask == &effectMaskNone && s <= kMaxRowMeanWidth) {
+    mosaicCellRows(p, s, putStd);
+    return true;
+  }
   for (Integer cy = M.y0 / s; cy <= (M.y1 - 1) / s; ++cy) {
     const Integer top = Integer(I64(cy) * s);
     const Integer bottom = Integer(std::min<I64>((I64(cy) + 1) * s, M.y1));

@@ -24,27 +24,33 @@ namespace {
 struct SRowSums {
   std::int64_t b = 0, g = 0, r = 0, a = 0;
 };
+// The sums of the pixels p[x] for x from 0 while four more remain, in 32-bit lanes, four at a
+// time; x ends at the first pixel left.
+__m128i rowAlphaLanes(const sBGRA* p, Integer n, Integer& x) {
+  const __m128i z = _mm_setzero_si128();
+  // Each pixel's alpha in the three colour lanes, 1 in its own.
+  const auto weighted = [](__m128i v) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
+                                    _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_insert_epi16(_mm_insert_epi16(a, 1, 3), 1, 7);
+    return _mm_mullo_epi16(v, a);
+  };
+  __m128i acc = z;
+  for (x = 0; x + 4 <= n; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+    const __m128i lo = weighted(_mm_unpacklo_epi8(v, z)), hi = weighted(_mm_unpackhi_epi8(v, z));
+    acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(lo, z), _mm_unpackhi_epi16(lo, z)));
+    acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(hi, z), _mm_unpackhi_epi16(hi, z)));
+  }
+  return acc;
+}
+
 SRowSums rowAlphaSums(const sBGRA* p, Integer n) {
   SRowSums s;
   Integer x = 0;
   if (n <= 65536) {
-    const __m128i z = _mm_setzero_si128();
-    // Each pixel's alpha in the three colour lanes, 1 in its own.
-    const auto weighted = [](__m128i v) {
-      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
-                                      _MM_SHUFFLE(3, 3, 3, 3));
-      a = _mm_insert_epi16(_mm_insert_epi16(a, 1, 3), 1, 7);
-      return _mm_mullo_epi16(v, a);
-    };
-    __m128i acc = z;
-    for (; x + 4 <= n; x += 4) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
-      const __m128i lo = weighted(_mm_unpacklo_epi8(v, z)), hi = weighted(_mm_unpackhi_epi8(v, z));
-      acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(lo, z), _mm_unpackhi_epi16(lo, z)));
-      acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(hi, z), _mm_unpackhi_epi16(hi, z)));
-    }
     alignas(16) std::uint32_t l[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(l), acc);
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), rowAlphaLanes(p, n, x));
     s = {l[0], l[1], l[2], l[3]};
   }
   for (; x < n; ++x) {
@@ -57,8 +63,8 @@ SRowSums rowAlphaSums(const sBGRA* p, Integer n) {
 }
 
 // The row means' sum over the rows and the total alpha over the area, as averageRectRows ends.
-void storeRowsAverage(sBGRA& out, const sRect& r, Single mr, Single mg, Single mb,
-                      std::int64_t total) {
+void storeRowsMeans(sBGRA& out, const sRect& r, Single mr, Single mg, Single mb,
+                    std::int64_t total) {
   if (total == 0) {
     out.setWord(0);
     return;
@@ -84,7 +90,33 @@ void averageRectRows(sBGRA& out, const TMTC* img, const sRect& r) {
     mg += Single(s.g) / Single(s.a);
     mb += Single(s.b) / Single(s.a);
   }
-  storeRowsAverage(out, r, mr, mg, mb, total);
+  storeRowsMeans(out, r, mr, mg, mb, total);
+}
+
+void addRowMeans(SRowsAverage* avg, const sBGRA* row, const Integer* edges, Integer count) {
+  const __m128i z = _mm_setzero_si128();
+  for (Integer k = 0; k < count; ++k) {
+    const sBGRA* p = row + edges[k];
+    const Integer n = edges[k + 1] - edges[k];
+    Integer x = 0;
+    __m128i acc = rowAlphaLanes(p, n, x);
+    for (; x < n; ++x) {
+      // B * A, G * A, R * A and A of one pixel.
+      const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p[x].word())), z);
+      const __m128i a = _mm_insert_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), 1, 3);
+      acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_mullo_epi16(v, a), z));
+    }
+    const Integer a = _mm_cvtsi128_si32(_mm_shuffle_epi32(acc, _MM_SHUFFLE(3, 3, 3, 3)));
+    if (a == 0) continue;
+    avg[k].total += a;
+    // Each sum below 2^24: exact in single, as the 64-bit sums convert.
+    const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(acc), _mm_set1_ps(Single(a)));
+    _mm_storeu_ps(avg[k].mean, _mm_add_ps(_mm_loadu_ps(avg[k].mean), q));
+  }
+}
+
+void storeRowsAverage(sBGRA& out, const sRect& r, const SRowsAverage& s) {
+  storeRowsMeans(out, r, s.mean[2], s.mean[1], s.mean[0], s.total);
 }
 
 void averageRectRowsPlain(sBGRA& out, const TMTC* img, const sRect& r) {
@@ -105,7 +137,7 @@ void averageRectRowsPlain(sBGRA& out, const TMTC* img, const sRect& r) {
     mg += Single(sg) / Single(sa);
     mb += Single(sb) / Single(sa);
   }
-  storeRowsAverage(out, r, mr, mg, mb, total);
+  storeRowsMeans(out, r, mr, mg, mb, total);
 }
 
 void averageRect(sBGRA& out, const TMTC* img, const sRect& r) {

@@ -24,6 +24,20 @@ void averageRectRows(sBGRA& AOut, const TMTC* AImage, const sRect& r);
 // The same with each row summed pixel by pixel in 64 bits: the reference of the one above,
 // which sums four pixels at a time.
 void averageRectRowsPlain(sBGRA& AOut, const TMTC* AImage, const sRect& r);
+// averageRectRows of a row of cells side by side, taken a source row at a time along them: the
+// running sums of each cell (its row means in the B, G, R lanes, its total alpha).
+struct SRowsAverage {
+  Single mean[4] = {0, 0, 0, 0};
+  std::int64_t total = 0;
+};
+// The widest cell addRowMeans takes: a row's products then fit 24 bits, so single precision
+// holds its sums exactly, as averageRectRows' 64-bit sums convert.
+constexpr Integer kMaxRowMeanWidth = 256;
+// Row y's pixels row[x] for edges[k] <= x < edges[k + 1] added to AAverages[k], k < ACount
+// (edges rising, no cell wider than kMaxRowMeanWidth).
+void addRowMeans(SRowsAverage* AAverages, const sBGRA* row, const Integer* edges, Integer ACount);
+// The colour of a cell r from its sums, as averageRectRows ends.
+void storeRowsAverage(sBGRA& AOut, const sRect& r, const SRowsAverage& AAverage);
 // The alpha-weighted mean over the whole area in 64-bit integers; alpha the total over the area.
 void averageRect(sBGRA& AOut, const TMTC* AImage, const sRect& r);
 

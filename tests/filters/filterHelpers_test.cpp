@@ -192,16 +192,22 @@ TEST(FilterAverages, TransparentLowerHalfHalvesTheRowMeans) {
 
 // The row sums four pixels at a time against the plain 64-bit sums: random images with
 // transparent runs, rectangles of every width up to 40 at varied offsets and heights.
-TEST(FilterHelpers, RowAveragesEqualThePlainSums) {
-  test::Rng rng{77};
-  TMTC img(53, 19);
-  for (Integer y = 0; y < 19; ++y)
-    for (Integer x = 0; x < 53; ++x) {
+// Random pixels with transparent and opaque runs from row AFirst on, white and opaque above.
+void fillAlphaRuns(TMTC& img, test::Rng& rng, Integer AFirst = 0) {
+  for (Integer y = 0; y < img.Height(); ++y)
+    for (Integer x = 0; x < img.Width(); ++x) {
       const uint32_t u = rng();
-      img.seekPixel(x, y)->setWord((u & 7) == 0   ? u & 0x00FFFFFFu
+      img.seekPixel(x, y)->setWord(y < AFirst     ? 0xFFFFFFFFu
+                                   : (u & 7) == 0 ? u & 0x00FFFFFFu
                                    : (u & 7) == 1 ? u | 0xFF000000u
                                                   : u);
     }
+}
+
+TEST(FilterHelpers, RowAveragesEqualThePlainSums) {
+  test::Rng rng{77};
+  TMTC img(53, 19);
+  fillAlphaRuns(img, rng);
   for (Integer w = 1; w <= 40; ++w)
     for (Integer k = 0; k < 6; ++k) {
       const Integer x0 = Integer(rng() % Cardinal(53 - w + 1)), y0 = Integer(rng() % 10);
@@ -211,6 +217,36 @@ TEST(FilterHelpers, RowAveragesEqualThePlainSums) {
       averageRectRowsPlain(b, &img, r);
       ASSERT_EQ(a.word(), b.word()) << w << " " << x0 << " " << y0;
     }
+}
+
+// Cells side by side averaged a source row at a time against each cell's plain average: random
+// widths up to the widest taken, pixels white and opaque in the top rows (the largest sums),
+// random with transparent runs below.
+TEST(FilterHelpers, RowMeansOfCellsSideBySideEqualThePlainAverages) {
+  test::Rng rng{78};
+  TMTC img(700, 12);
+  fillAlphaRuns(img, rng, 3);
+  for (Integer round = 0; round < 40; ++round) {
+    std::vector<Integer> edges{Integer(rng() % 50)};
+    while (true) {
+      const Integer w =
+          round % 4 == 0 ? kMaxRowMeanWidth : 1 + Integer(rng() % Cardinal(kMaxRowMeanWidth));
+      if (edges.back() + w > 700) break;
+      edges.push_back(edges.back() + w);
+    }
+    const Integer count = Integer(edges.size()) - 1;
+    const Integer top = Integer(rng() % 6), bottom = top + 1 + Integer(rng() % 6);
+    std::vector<SRowsAverage> sums(edges.size() - 1);
+    for (Integer y = top; y < bottom; ++y)
+      addRowMeans(sums.data(), img.seekPixel(0, y), edges.data(), count);
+    for (Integer k = 0; k < count; ++k) {
+      const sRect r{edges[std::size_t(k)], top, edges[std::size_t(k) + 1], bottom};
+      sBGRA a, b;
+      storeRowsAverage(a, r, sums[std::size_t(k)]);
+      averageRectRowsPlain(b, &img, r);
+      ASSERT_EQ(a.word(), b.word()) << round << " " << k;
+    }
+  }
 }
 
 TEST(FilterHelpers, SmallRoutines) {

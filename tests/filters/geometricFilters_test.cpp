@@ -612,6 +612,25 @@ TEST(Mosaic, GridAtTheLayerOriginEdgeCellsReadOutside) {
   EXPECT_EQ(px(d, 33, 20), flow->getColor(33, 20));
 }
 
+// The whole selection under a view rectangle, a row of cells at a time, against cell by cell:
+// cells up to and past the widest taken together, both puts.
+TEST(Mosaic, WholeSelectionUnderAViewEqualsCellByCell) {
+  for (Integer size : {3, 16, 256, 257})
+    for (Integer lock : {0, 1}) {
+      std::unique_ptr<TMTC> out[2];
+      for (Integer i = 0; i < 2; ++i) {
+        FilterDoc d{540, 16, unsigned(size + lock)};
+        CFlt4Core core(d.paper.get(), d.flow(), 0, i == 0 ? &kernelMosaic4 : &kernelMosaic4Plain,
+                       false);
+        const sRect view{13, 3, 530, 14};
+        const sFltObj2 r = obj2(size, lock);
+        ASSERT_TRUE(core.Filter(&r, 8, &view));
+        out[i] = d.pixels();
+      }
+      EXPECT_TRUE(sameImage(*out[0], *out[1])) << size << ' ' << lock;
+    }
+}
+
 TEST(Mosaic, TransparentCellAndRefusedSizes) {
   FilterDoc d{20, 20, 1};
   geoCodeLayer(d);
