@@ -12,6 +12,7 @@
 #include "document/paper.h"
 #include "document/paperWaitCursor.h"
 #include "layers/layerBlendTable.h"
+#include "layers/layerComposite.h"
 #include "platform/progress.h"
 #include "platform/warning.h"
 
@@ -117,6 +118,37 @@ class TVisibleMergeWalk {
     return true;
   }
 
+  // The layers run() blends, in its order, when the stack holds only raster layers without
+  // clipped members that composite pixel by pixel (and no stack of weights); else false.
+  bool plainLayers(std::vector<CLayerData*>& out) const {
+    if (weights_) return false;
+    for (Integer i = 0; i < lm_.getLayerCount();) {
+      CLayerData* ld = lm_.getLayer(i);
+      const Integer c = lm_.countClipMember(i);
+      if (ld->LayerType() != ltRaster) return false;
+      if (ld->Visible() && ld->Opacity() != 0) {
+        if (c > 0 || !composesPixelByPixel(ld, ver_)) return false;
+        out.push_back(ld);
+      }
+      i += c + 1;
+    }
+    return true;
+  }
+
+  // run() over plain layers a band of block rows at a time, each band's levels built while it
+  // is in the cache: the same bytes as run(), shrinkMemory(false) and updateMipmapCaches(true).
+  void runByBands(CLayerData& target, const std::vector<CLayerData*>& layers) const {
+    const sSize paper = lm_.PaperSize();
+    auto draw = [&](Integer y0, Integer y1) {
+      for (CLayerData* ld : layers) {
+        TPoint at{0, y0};
+        sBox box{ld->ViewPos().x, ld->ViewPos().y + y0, paper.x, std::min(y1, paper.y) - y0};
+        if (box.h > 0) target.mixWithEx(ld, &at, &box, ver_);
+      }
+    };
+    target.drawWithLevels(draw);
+  }
+
  private:
   // The source's paper area into the target's (0, 0), at its opacity times the weight.
   void blend(CLayerData& target, CLayerData* src, Cardinal f, sSize paper) {
@@ -169,6 +201,7 @@ bool TPaper::eventAllVisibleLayerMerge(TFlowImage* AFlowImage, bool AFillCanvas,
       merged->setCaption(named->Caption());
       break;
     }
+    bool levelsBuilt = false;
     if (current) {
       const bool toggle = AFillCanvas != bVisCanvasCol;
       if (toggle) {
@@ -187,14 +220,20 @@ bool TPaper::eventAllVisibleLayerMerge(TFlowImage* AFlowImage, bool AFillCanvas,
       const Cardinal alpha = AFillCanvas ? 0xFF000000u : 0u;
       merged->Image()->fillImageAll((m_canvascolor & 0xFFFFFFu) | alpha);
       TVisibleMergeWalk walk(*layerMngr, static_cast<Cardinal>(AVersion), first);
-      if (!walk.run(merged)) {
+      std::vector<CLayerData*> plain;
+      if (walk.plainLayers(plain)) {
+        walk.runByBands(*merged, plain);
+        levelsBuilt = true;
+      } else if (!walk.run(merged)) {
         SetLayerBindVersion(bindWas);
         return false;
       }
     }
-    merged->Image()->shrinkMemory(false);
-    // The copy of the merged image rebuilt the reduced levels already.
-    if (!current) merged->updateMipmapCaches(true);
+    if (!levelsBuilt) {
+      merged->Image()->shrinkMemory(false);
+      // The copy of the merged image rebuilt the reduced levels already.
+      if (!current) merged->updateMipmapCaches(true);
+    }
     merged->resizePreview(layerMngr->PreviewSize().x, layerMngr->PreviewSize().y);
     merged->updatePreview();
     // Every entry shown on the paper goes.

@@ -212,6 +212,10 @@ bool mergeLayerInto(CLayerData* dst, CLayerData* src, psPos ADstPos, psBox ASrcB
 
 }  // namespace
 
+bool composesPixelByPixel(const CLayerData* src, Cardinal version) {
+  return !isOldVersion(version) && !(version > kDitherMergeVersion && src->ditherEnable());
+}
+
 bool CLayerData::bltWithEx(CLayerData* ASrcLayer, psPos ADstPos, psBox ASrcBox, Cardinal AVersion) {
   if (isOldVersion(AVersion)) return mixWithEx_Before55(ASrcLayer, ADstPos, ASrcBox, AVersion);
   return mergeLayerInto(this, ASrcLayer, ADstPos, ASrcBox, AVersion, false);

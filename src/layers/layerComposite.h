@@ -31,6 +31,11 @@ inline constexpr Cardinal kOldCompositeVersion = 0x30003;
 // Merges of dithering layers dither only above this version.
 inline constexpr Cardinal kDitherMergeVersion = 0x50000;
 
+// Whether mixWithEx and bltWithEx of src at this version treat each pixel alone, so that the
+// source box can be cut into pieces with the same bytes: not the older generation, not a
+// dithering merge (its generator runs along the drawing).
+bool composesPixelByPixel(const CLayerData* src, Cardinal version);
+
 // ---- Kernels ----
 // The image core's alpha-weighted puts under the names the compositing code knows them by:
 // each is the plain put at weight mul255(weight, source alpha).

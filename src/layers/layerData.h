@@ -200,6 +200,17 @@ class CLayerData : public ILayerAttr {
   // reference it is tested against.
   void copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShrink);
   void copyImageWithLevelsPlain(CBlockVMTC* src, TPoint ADstPos, bool AShrink);
+  // draw(ctx, y0, y1) composites rows y0 to y1 (exclusive) of level 0. It is called a band of
+  // block rows at a time, top to bottom, and each band is then compacted (shrinkMemory(false))
+  // and reduced into the levels (updateMipmapCaches(true)) while it is still in the cache: the
+  // bytes of one drawing of all rows followed by those two whole passes, for a drawing whose
+  // pixels each depend on themselves alone (composesPixelByPixel).
+  void drawWithLevels(void (*draw)(void* ctx, Integer y0, Integer y1), void* ctx);
+  template <class Draw>
+  void drawWithLevels(Draw& draw) {
+    drawWithLevels([](void* c, Integer y0, Integer y1) { (*static_cast<Draw*>(c))(y0, y1); },
+                   &draw);
+  }
   // Exact bounds of the pixels that differ from the transparent background.
   bool findRect(psRect ARect);
   // Bounds of the mask values that differ from the mask's default value.

@@ -13,6 +13,7 @@
 
 #include "core/blocks.h"
 #include "core/vtc.h"
+#include "layers/layerComposite.h"
 #include "layers/layerData.h"
 #include "layers/layerMngr.h"
 #include "platform/warning.h"
@@ -168,7 +169,26 @@ std::unique_ptr<CLayerData> CLayerMngr::getBindLayer(Integer ABaseIndex, Integer
     N->__setUniqueID(B->getUniqueID());
     const bool clip = !B->isClipped() && S->isClipped();
     bool ok;
-    if (!S->isTextLayer()) {
+    if (!S->isTextLayer() && composesPixelByPixel(S, ABindVersion)) {
+      // The rows of S that land in each band of N, then that band's levels.
+      const TPoint at{static_cast<Integer>(-S->ViewPos().x - box.x0),
+                      static_cast<Integer>(-S->ViewPos().y - box.y0)};
+      const sBox whole = wholeImage(S);
+      auto draw = [&](Integer y0, Integer y1) {
+        const Integer top = std::max(y0 - at.y, 0), bottom = std::min(y1 - at.y, whole.h);
+        if (top >= bottom) return;
+        TPoint offset{at.x, at.y + top};
+        sBox sb{0, top, whole.w, bottom - top};
+        if (clip)
+          N->bltWithEx(S, &offset, &sb, ABindVersion);
+        else
+          N->mixWithEx(S, &offset, &sb, ABindVersion);
+      };
+      N->drawWithLevels(draw);
+      N->resizePreview(FMaxPreviewSize.x, FMaxPreviewSize.y);
+      N->updatePreview();
+      return N;
+    } else if (!S->isTextLayer()) {
       TPoint offset{static_cast<Integer>(-S->ViewPos().x - box.x0),
                     static_cast<Integer>(-S->ViewPos().y - box.y0)};
       sBox sb = wholeImage(S);

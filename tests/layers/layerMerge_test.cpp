@@ -3,6 +3,7 @@
 // one by one into a flat image with the layer compositing the view uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 
 using test::pixelsOf;
 using test::sameImage;
+using test::sameLevels;
 
 constexpr sSize kMergePaper{96, 64};
 constexpr Cardinal kCurrent = 0xC0000;
@@ -123,6 +125,66 @@ TEST(GetBindLayer, AClippedUpperLayerShowsNothingWhereTheBaseIsTransparent) {
   for (Integer y = hole.y; y < hole.y + hole.h; ++y)
     for (Integer x = hole.x; x < hole.x + hole.w; ++x)
       ASSERT_EQ(N->Image()->getColor(x, y) >> 24, 0u) << x << "," << y;
+}
+
+// The merge down draws the upper layer a band of block rows at a time with each band's levels;
+// against the whole passes (the base, one mix or clipped blit of the upper layer, compaction,
+// levels): upper layers on and off the block grid, past each edge, under a layer mask, at an
+// opacity, clipped, and over a base with uniform areas.
+TEST(GetBindLayer, BandsWithTheirLevelsMatchTheWholePasses) {
+  struct Case {
+    TPoint view;  // the upper layer's view position
+    Byte opacity;
+    bool clipped, masked;
+  };
+  const Case kCases[] = {{{0, 0}, 255, false, false},   {{-18, -30}, 200, false, true},
+                         {{40, 7}, 255, true, false},   {{5, -64}, 120, false, false},
+                         {{-96, 40}, 255, false, true}, {{-3, -40}, 255, true, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.view.x) + "," + std::to_string(c.view.y));
+    MergeFixture f(c.clipped ? "rc" : "rr");
+    CLayerData* B = f.at[0];
+    CLayerData* S = f.at[1];
+    sBox clear{0, 32, 64, 32};
+    B->Image()->maskImage(&clear, 0xFFFFFFFFu, 0x00FFFFFFu);
+    B->Image()->shrinkMemory(true);
+    S->setViewPos(c.view);
+    S->setOpacity(c.opacity);
+    if (c.masked) {
+      auto list = std::make_unique<TBlockVCHList>();
+      Integer w = kMergePaper.x, h = kMergePaper.y;
+      for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+        auto m = std::make_unique<CBlockVCH>(w, h, 64 >> k, 90);
+        for (Integer y = 0; y < h - 5; ++y)
+          for (Integer x = 0; x < w - 7; ++x) m->setPixel(x, y, Byte(x * 7 + y * 13));
+        list->push_back(std::move(m));
+        w = (w + 1) / 2;
+        h = (h + 1) / 2;
+      }
+      S->LayerMaskData()->Masks = std::move(list);
+      S->LayerMaskData()->Enabled = true;
+      S->LayerMaskData()->DefaultValue = 90;
+    }
+    auto N = f.list.getBindLayer(0, 1, kCurrent);
+    ASSERT_NE(N, nullptr);
+    // The whole passes over the same box.
+    const Integer x0 = std::min(0, -c.view.x), y0 = std::min(0, -c.view.y);
+    const Integer x1 = std::max(kMergePaper.x, kMergePaper.x - c.view.x);
+    const Integer y1 = std::max(kMergePaper.y, kMergePaper.y - c.view.y);
+    const sSize size{x1 - x0, y1 - y0};
+    const TPoint shift{-x0, -y0};
+    auto want = B->getBindBaseLayer(&size, &shift, true);
+    ASSERT_NE(want, nullptr);
+    TPoint at{-c.view.x - x0, -c.view.y - y0};
+    sBox box{0, 0, kMergePaper.x, kMergePaper.y};
+    if (c.clipped)
+      want->bltWithEx(S, &at, &box, kCurrent);
+    else
+      want->mixWithEx(S, &at, &box, kCurrent);
+    want->Image()->shrinkMemory(false);
+    want->updateMipmapCaches(true);
+    EXPECT_TRUE(sameLevels(*N, *want));
+  }
 }
 
 TEST(GetBindLayer, ASetEntryGivesNil) {

@@ -14,6 +14,7 @@ namespace vg {
 namespace {
 
 using test::blankLayer;
+using test::sameLevels;
 
 Integer commitCount(const CBlockVMTC* img) { return img->getCommitBlockCount(); }
 
@@ -57,23 +58,6 @@ TEST(LayerMipmap, WholeUpdateMatchesThePixelRule) {
       expectLevelIsReductionOf(ld->Images(k), ld->Images(k + 1));
     }
   }
-}
-
-// Every block of every level alike: committed or not, the value of an uncommitted one, the
-// whole memory of a committed one.
-::testing::AssertionResult sameLevels(const CLayerData& a, const CLayerData& b) {
-  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
-    const CBlockVMTC* p = a.Images(k);
-    const CBlockVMTC* q = b.Images(k);
-    for (Integer i = 0; i < p->getBlockCount(); ++i) {
-      const SBlockPack& s = p->getBlockBase()[i];
-      const SBlockPack& t = q->getBlockBase()[i];
-      if (s.commit != t.commit || (!s.commit && s.bgCol.word() != t.bgCol.word()) ||
-          (s.commit && std::memcmp(s.vAddr, t.vAddr, s.vLength) != 0))
-        return ::testing::AssertionFailure() << "level " << k << ", block " << i;
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // The one-pass copy of a flat image into a layer against bltFrom at 255 and the shrink: the

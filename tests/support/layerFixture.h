@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "core/TrueCnvs.h"
@@ -73,6 +74,25 @@ inline std::unique_ptr<CLayerData> makeLayer(Integer w, Integer h, TLayerMode mo
   ld->setVisible(true);
   ld->updateMipmapCaches(false);
   return ld;
+}
+
+// Every block of every level of two layers alike: committed or not, the value of an
+// uncommitted one, the whole memory of a committed one.
+inline ::testing::AssertionResult sameLevels(const CLayerData& a, const CLayerData& b) {
+  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+    const CBlockVMTC* p = a.Images(k);
+    const CBlockVMTC* q = b.Images(k);
+    if (p->getBlockCount() != q->getBlockCount())
+      return ::testing::AssertionFailure() << "level " << k << ": block counts";
+    for (Integer i = 0; i < p->getBlockCount(); ++i) {
+      const SBlockPack& s = p->getBlockBase()[i];
+      const SBlockPack& t = q->getBlockBase()[i];
+      if (s.commit != t.commit || (!s.commit && s.bgCol.word() != t.bgCol.word()) ||
+          (s.commit && std::memcmp(s.vAddr, t.vAddr, s.vLength) != 0))
+        return ::testing::AssertionFailure() << "level " << k << ", block " << i;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace test
