@@ -416,6 +416,7 @@ TEST_F(LayerPaneTest, PaneWithAndWithoutAWindow) {
   QImage sheet(2 * 224, 260, QImage::Format_ARGB32);
   sheet.fill(Qt::white);
   QPainter p(&sheet);
+  test::quietForShot(pane);
   p.drawPixmap(0, 0, pane->grab());
   TDrawWindow* w = open();
   addLayer(*w);
@@ -424,6 +425,7 @@ TEST_F(LayerPaneTest, PaneWithAndWithoutAWindow) {
   ASSERT_TRUE(w->doLayerOpacity(2, 102, true));
   w->doSelectedLayersLock(true);
   form->UpdateLayerView();
+  test::quietForShot(pane);
   p.drawPixmap(224, 0, pane->grab());
   p.end();
   test::expectGolden(sheet, "layer_pane.png");

@@ -134,6 +134,7 @@ TEST_F(RulerPaneTest, AWallOverAPressedFloorSnapsToTheWallAndAgainToNoPlane) {
   // counts the rulers the process made: a fixed one).
   pers->setTitle(u"pers");
   form->UpdateRulerView(true);
+  test::quietForShot(form->View(pvRuler));
   test::expectGolden(form->View(pvRuler)->grab().toImage(), "ruler_pane_perspective.png");
   click("FBtnRulerWall1");
   EXPECT_EQ(pers->snapState(), 1u << pssWall1);

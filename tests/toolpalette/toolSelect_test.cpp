@@ -450,16 +450,9 @@ TEST_F(ToolSelectTest, TheToolBoxAndItsMenusAsPictures) {
       {"PopSelect", tdSelectLasso},     {"PopLayerMove", tdLayerMoveWithSelection},
       {"PopText", tdSelectText},        {"PopGrabber", tdGrabberRotation}};
   form->show();
-  const auto noHover = [&] {
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-      QEvent leave(QEvent::Leave);
-      QCoreApplication::sendEvent(w, &leave);
-    }
-    QApplication::processEvents();
-  };
   std::vector<QImage> shots;
   form->SetToolMode(tdSelectEllipse);
-  noHover();
+  test::quietForShot(form);
   shots.push_back(form->grab().toImage());
   for (const auto& [name, detail] : kMenus) {
     SCOPED_TRACE(name);

@@ -44,12 +44,6 @@ class ViewScreensTest : public tptest::PaletteWindowTest {
     PaletteWindowTest::SetUp();
   }
   // Every widget told the mouse left: no hover shows, wherever earlier tests left the cursor.
-  static void noHover(QWidget* top) {
-    for (QWidget* w : top->findChildren<QWidget*>()) {
-      QEvent leave(QEvent::Leave);
-      QCoreApplication::sendEvent(w, &leave);
-    }
-  }
   // A document of 320 x 240 with four coloured quarters.
   void attachQuarters() {
     attach(320, 240);
@@ -93,7 +87,7 @@ TEST_F(ViewScreensTest, TheDefaultLayoutBesideA1280By800MainWindow) {
   for (Integer i = 0; i < m->GetCount(); ++i) {
     ui::TDockFloatForm* f = m->GetForm(i);
     if (!f->isVisible()) continue;
-    noHover(f);
+    test::quietForShot(f);
     p.drawPixmap(f->pos(), f->grab());
     // Every form lies inside the document area.
     EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(f->geometry())) << i;
@@ -116,17 +110,18 @@ TEST_F(ViewScreensTest, TheFourViewPanesOverADocument) {
   const std::vector<TPaletteView> panes = {pvNavigator, pvLoupe, pvInfomation, pvMaterial};
   form->UpdateNavigatorView();
   form->Loupe()->SetMagnification(0.25f);
-  // The information pane over the red quarter.
+  // The information pane with the pointer over the red quarter, moved there just before the
+  // shot: the platform replays the pointer's last place (where an earlier test left it) as a
+  // move over the new window.
   const TPoint red = window->geometry().PaperPos2ViewPos(TPoint{40, 40}, 0);
-  form->UpdateInfomationView(window.get(), Single(red.x), Single(red.y), iuoStandard);
   std::vector<QPixmap> shots;
   for (size_t i = 0; i < panes.size(); ++i) {
     TkXDockView* view = form->View(panes[i]);
     if (i < 3) view->DockViewManager()->SetActiveIndex(Integer(i));
     QApplication::processEvents();
     if (panes[i] == pvLoupe) form->UpdateLoupeView(TPoint{160, 120}, false);
-    noHover(view->window());
-    QApplication::processEvents();
+    test::quietForShot(view);
+    if (panes[i] == pvInfomation) QTest::mouseMove(window->canvasWidget(), QPoint(red.x, red.y));
     shots.push_back(view->grab());
   }
   int w = 0, h = 0;

@@ -4,12 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
+#include <QWidget>
 #include <QString>
 
 #include <cstdlib>
 
 namespace vg::test {
+
+// Takes the pointer's hover and the keyboard focus off every widget of top's window, so that
+// its shot looks the same whatever earlier tests did with the pointer and the focus.
+inline void quietForShot(QWidget* top) {
+  QWidget* window = top->window();
+  if (QWidget* f = QApplication::focusWidget(); f != nullptr && window->isAncestorOf(f))
+    f->clearFocus();
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &leave);
+  }
+  QApplication::processEvents();
+}
 
 inline void expectGolden(const QImage& shot, const char* fileName) {
   const QImage image = shot.convertToFormat(QImage::Format_ARGB32);
