@@ -113,16 +113,28 @@ struct STwirl {
   }
   // The 16.16 source position of that pixel; false as at answers.
   bool place(I64 dx, I64 dy, I64 A, I64 B, double v, Cardinal& ASx, Cardinal& ASy) const {
+    double ct, st;
+    if (!turn(dx, v, ct, st)) return false;
+    placeTurned(dx, dy, A, B, ct, st, ASx, ASy);
+    return true;
+  }
+  // The cosine and sine of the turn at column offset dx in a row of value v; false as at
+  // answers. The same at -dx and in the row of -v: u * u and v * v are.
+  bool turn(I64 dx, double v, double& ACos, double& ASin) const {
     const double u = double(dx) * irx;
     const double d = std::sqrt(u * u + v * v);
     if (d <= 0 || d >= 1) return false;
     const double t = (1 - d) * (1 - d) * double(e);
-    const double ct = std::cos(t), st = std::sin(t);
+    ACos = std::cos(t);
+    ASin = std::sin(t);
+    return true;
+  }
+  void placeTurned(I64 dx, I64 dy, I64 A, I64 B, double ct, double st, Cardinal& ASx,
+                   Cardinal& ASy) const {
     ASx = Cardinal(
         std::clamp<I64>(std::llrint(Single(double(dx) * ct - double(A) * st)) + cx, 0, xMax));
     ASy = Cardinal(
         std::clamp<I64>(std::llrint(Single(double(B) * st + double(dy) * ct)) + cy, 0, yMax));
-    return true;
   }
 };
 
@@ -132,6 +144,8 @@ I64 floorDiv65536(I64 v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); 
 
 // Each row inside the ellipse's height is written in block runs over the columns inside its
 // width, the running offsets taken from the column; the samples of a run are taken together.
+// The turns of a row are found once for the row and its mirror image about the centre, and
+// within the row once for a column and its mirror image, where those lie on the grid of pixels.
 bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen2) return false;
   sFltObj2 r;
@@ -150,28 +164,59 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   std::vector<Cardinal> sx(runMax), sy(runMax), col(runMax);
   std::vector<char> inside(runMax);
   const CBilinearRows source(p->flowTC);
-  I64 dy = w.dy0, A = w.A0;
-  for (Integer y = D.y0; y < D.y1; ++y, dy += 65536, A += w.kx) {
-    if ((dy < 0 ? -dy : dy) >= w.ry) continue;
-    const double v = double(dy) * w.iry;
+  // The turn of each column from xa (cosine, sine; inside the ellipse or not) in the rows taken.
+  struct STurn {
+    double c = 0, s = 0;
+    bool inside = false;
+  };
+  std::vector<STurn> turns(std::size_t(xb - xa));
+  // Offset i from dstRect's first pixel and mirror - i have opposite offsets from the centre.
+  const bool mirrorX = w.dx0 % 32768 == 0, mirrorY = w.dy0 % 32768 == 0;
+  const I64 mirrorColumn = -2 * w.dx0 / 65536, mirrorRow = -2 * w.dy0 / 65536;
+  // The rows y (offset j) taken with these turns.
+  const auto writeRow = [&](Integer y, I64 j) {
+    const I64 dy = w.dy0 + j * 65536, A = w.A0 + j * w.kx;
     for (Integer x = Integer(xa); x < xb;) {
       const Integer end = Integer(std::min<I64>(xb, (x & ~(unit - 1)) + unit));
       psBGRA px = img->seekPixelNC(x, y);
       if (px != nullptr) {
         const Integer n = end - x;
-        for (Integer j = 0; j < n; ++j) {
-          const std::size_t k = std::size_t(j);
-          const I64 i = I64(x) + j - D.x0;
-          inside[k] = w.place(w.dx0 + i * 65536, dy, A, w.B0 + i * w.ky, v, sx[k], sy[k]);
+        for (Integer q = 0; q < n; ++q) {
+          const std::size_t k = std::size_t(q);
+          const I64 i = I64(x) + q - D.x0;
+          const STurn& t = turns[std::size_t(I64(x) + q - xa)];
+          inside[k] = t.inside;
           // A position outside the ellipse is read (at the origin) and not put.
-          if (!inside[k]) sx[k] = sy[k] = 0;
+          if (t.inside)
+            w.placeTurned(w.dx0 + i * 65536, dy, A, w.B0 + i * w.ky, t.c, t.s, sx[k], sy[k]);
+          else
+            sx[k] = sy[k] = 0;
         }
         source.sample(sx.data(), sy.data(), n, false, sat, col.data());
         geoPutRow(p, px, x, y, n, col.data(),
-                  [&](Integer j) { return inside[std::size_t(j)] != 0; });
+                  [&](Integer q) { return inside[std::size_t(q)] != 0; });
       }
       x = end;
     }
+  };
+  for (Integer y = D.y0; y < D.y1; ++y) {
+    const I64 j = y - D.y0, dy = w.dy0 + j * 65536;
+    if ((dy < 0 ? -dy : dy) >= w.ry) continue;
+    // The mirror row, when it lies in dstRect: taken with the first of the two.
+    const I64 jm = mirrorRow - j;
+    const bool pair = mirrorY && jm != j && jm >= 0 && jm < I64(D.y1) - D.y0;
+    if (pair && jm < j) continue;
+    const double v = double(dy) * w.iry;
+    for (I64 x = xa; x < xb; ++x) {
+      const I64 i = x - D.x0, im = mirrorColumn - i;
+      STurn& t = turns[std::size_t(x - xa)];
+      if (mirrorX && im < i && im + D.x0 >= xa)
+        t = turns[std::size_t(im + D.x0 - xa)];
+      else
+        t.inside = w.turn(w.dx0 + i * 65536, v, t.c, t.s);
+    }
+    writeRow(y, j);
+    if (pair) writeRow(Integer(D.y0 + jm), jm);
   }
   return true;
 }
