@@ -231,12 +231,15 @@ bool TPaper::EventMultipleLayersTurn(Integer ATurn, const std::vector<Integer>& 
       std::unique_ptr<CLayerData> ld = makeTurnedLayer(old, D, !AOlder);
       if (ld == nullptr) return false;
       bool done = false;
+      // The flips make the reduced levels with the pixels (from the old layer's, where whole
+      // blocks mirror onto whole blocks).
+      const bool flip = turn == eGroupTurn::FlipLR || turn == eGroupTurn::FlipTB;
       switch (turn) {
         case eGroupTurn::FlipLR:
-          done = flipLayerAreaLR(ld.get(), old, strip.get(), r, D, {R.x0, R.y0});
+          done = flipLayerAreaLRWithLevels(ld.get(), old, strip.get(), r, D, {R.x0, R.y0});
           break;
         case eGroupTurn::FlipTB:
-          done = flipLayerAreaTB(ld.get(), old, strip.get(), r, D, {R.x0, R.y0});
+          done = flipLayerAreaTBWithLevels(ld.get(), old, strip.get(), r, D, {R.x0, R.y0});
           break;
         case eGroupTurn::Rotate90:
           done = rotateLayerArea90(ld.get(), old, r, D);
@@ -249,7 +252,7 @@ bool TPaper::EventMultipleLayersTurn(Integer ATurn, const std::vector<Integer>& 
           break;
       }
       if (!done) return false;
-      ld->updateMipmapCaches(true);
+      if (!flip) ld->updateMipmapCaches(true);
       ld->updatePreview();
       (*slots)[std::size_t(i)] = std::move(ld);
     }

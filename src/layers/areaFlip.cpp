@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/blendKernels.h"
 #include "core/exUtils.h"
+#include "core/mirrorRows.h"
 #include "core/vch.h"
 #include "core/vtc.h"
 #include "layers/layerData.h"
@@ -248,13 +250,18 @@ bool commitToOverwrite(CBlockVMTC* D, psBlockPack p) {
   return D->commitBlock(p);
 }
 
+bool isFullBlock(const SBlockPack* p) { return p->box.w == p->size.x && p->box.h == p->size.y; }
+
 // The flips block by block, with the strip walk's result: destination row (left-right) or
 // column (top-bottom) k of a band takes the source's, mirrored about K along the other axis,
 // the strip's clear value where the mirrored pixel lies outside the area, the strip or the
 // source image. A destination block covered whole whose source is one uniform block (or lies
 // wholly outside) stays uniform; the others are written row by row.
+// With mirrored, each destination block that mirrors one full committed source block whole,
+// and is full itself, gets that block's index there (the others -1).
 bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& area,
-                const sRect& rect, TPoint off, bool byColumns) {
+                const sRect& rect, TPoint off, bool byColumns,
+                std::vector<Integer>* mirrored = nullptr) {
   FlipWalk f;
   if (!flipWalkOf(ADst, ASrc, strip, area, rect, byColumns, f) || f.D->BLOCK_UNIT != f.e)
     return false;
@@ -280,6 +287,7 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
   const BandRange bands = f.bands;
   const Integer shift = D->BLOCK_SHIFT;
   std::vector<Cardinal> run(static_cast<std::size_t>(e));
+  if (mirrored != nullptr) mirrored->assign(std::size_t(D->getBlockCount()), -1);
   for (Integer b = bands.first; b <= bands.last && w0 < w1; ++b) {
     const i64 c0 = i64{b} * e, c1 = std::min<i64>(c0 + e, acrossD);
     if (c0 >= c1) continue;
@@ -313,6 +321,13 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
       const Integer n = Integer(u1 - u0);
       if (q != nullptr) {
         // The whole block mirrors one committed source block: its rows straight from there.
+        if (mirrored != nullptr && isFullBlock(p) && isFullBlock(q))
+          (*mirrored)[std::size_t(p - D->getBlockBase())] = Integer(q - S->getBlockBase());
+        // The next block along reads the source block before this one: asked for now, it
+        // comes in while this one is copied.
+        const Integer qn = Integer(s0 >> shift) - 1;
+        const SBlockPack* next = byColumns ? S->seekBlockBP(b, qn) : S->seekBlockBP(qn, b);
+        if (next != nullptr && next->commit) prefetchBytes(next->vAddr, Integer(next->vLength));
         const auto* qx = static_cast<const Cardinal*>(q->vAddr);
         const Integer M = S->BLOCK_UNIT_MASK;
         for (i64 y = byColumns ? u0 : c0; y < (byColumns ? u1 : c1); ++y) {
@@ -321,9 +336,7 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
             const i64 ys = K - y;
             std::copy_n(qx + (ys & M) * q->size.x + (c0 & M), c1 - c0, out + (c0 - p->box.x));
           } else {
-            const Cardinal* in = qx + (y & M) * q->size.x + (s0 & M);
-            out += u0 - p->box.x;
-            for (Integer i = 0; i < n; ++i) out[i] = in[n - 1 - i];
+            mirrorRow(out + (u0 - p->box.x), qx + (y & M) * q->size.x + (s0 & M), n);
           }
         }
         continue;
@@ -458,7 +471,85 @@ bool rotateQuarterFast(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, cons
   return true;
 }
 
+// The reduced levels of a flipped layer. A destination block that mirrors one full source
+// block whole (and is full) has, at every level, the mirror of the source's block there:
+// - the block's pixels pair up the same way after the mirror. A full block starts and ends on
+//   the block grid of every level (edge 32 >> k, all levels on one grid), so the pixels (2i,
+//   2i + 1) of a block row at level k - 1 land on (E - 2 - 2i, E - 1 - 2i), a pair again, and a
+//   top-bottom mirror swaps the rows of a pair alike;
+// - the mipmap rule does not depend on the order of its four pixels: the alpha is (sum of the
+//   alphas + 3) >> 2, each colour the alpha-weighted colour sum divided by the alpha sum,
+//   truncated; the sums are exact in every form of the rule (integers, or binary32 below 2^24),
+//   so any order of the four gives the same bytes;
+// - except where all four alphas are 0: the rule then keeps the colour the level block held,
+//   which the reduction commits with its own colour and the source's level may hold from its
+//   history. Such a pixel, and only such, has alpha 0 ((s + 3) >> 2 is 0 for s = 0 alone), so
+//   the mirror writes the destination block's colour there (with alpha 0), and a colour under
+//   alpha 0 never reaches the level below (its weight is 0).
+// So the mirror of the source's level k is the reduction of the destination's level k - 1
+// whenever that block was itself mirrored (level 0: copied mirrored) from the source's block
+// and the source's level k block is stored; every other block is reduced as before.
+class FlipLevels final : public CLayerData::ILevelBlockSource {
+ public:
+  FlipLevels(CLayerData* src, std::vector<Integer> mirrored, bool byColumns)
+      : S(src), source(std::move(mirrored)), level(source.size(), 0), columns(byColumns) {}
+
+  bool makeLevelBlock(Integer k, CBlockVMTC* img, psBlockPack d) override {
+    const CBlockVMTC* simg = k < Integer(S->ImageList().size()) ? S->Images(k) : nullptr;
+    if (simg == nullptr || std::size_t(img->getBlockCount()) != source.size()) return false;
+    const auto i = std::size_t(d - img->getBlockBase());
+    const Integer qi = source[i];
+    if (qi < 0 || level[i] != k - 1 || d->commit || qi >= simg->getBlockCount() ||
+        std::size_t(simg->getBlockCount()) != source.size())
+      return false;
+    const SBlockPack* q = simg->getBlockBase() + qi;
+    if (!q->commit || !isFullBlock(d) || !isFullBlock(q) || q->size.x != d->size.x ||
+        q->size.y != d->size.y)
+      return false;
+    const Cardinal clear = d->bgCol.word() & 0x00FFFFFFu;
+    if (!img->commitBlockForOverwrite(d)) return true;
+    // The next block of the level most likely reads its source block next.
+    if (i + 1 < source.size() && source[i + 1] >= 0) {
+      const SBlockPack* n = simg->getBlockBase() + source[i + 1];
+      if (n->commit) prefetchBytes(n->vAddr, Integer(n->vLength));
+    }
+    const auto* in = static_cast<const Cardinal*>(q->vAddr);
+    auto* out = static_cast<Cardinal*>(d->vAddr);
+    const Integer w = d->size.x, h = d->size.y;
+    for (Integer y = 0; y < h; ++y)
+      levelRow(out + std::ptrdiff_t(y) * w, in + std::ptrdiff_t(columns ? h - 1 - y : y) * w, w,
+               !columns, clear);
+    level[i] = k;
+    return true;
+  }
+
+ private:
+  CLayerData* S;
+  std::vector<Integer> source;  // per destination block: the source block it mirrors, or -1
+  std::vector<Integer> level;   // the last level at which the block was mirrored
+  bool columns;
+};
+
+bool flipWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& area,
+                    const sRect& rect, TPoint off, bool byColumns) {
+  std::vector<Integer> mirrored;
+  if (!flipBlocks(ADst, ASrc, strip, area, rect, off, byColumns, &mirrored)) return false;
+  FlipLevels levels(ASrc, std::move(mirrored), byColumns);
+  ADst->updateMipmapCaches(levels);
+  return true;
+}
+
 }  // namespace
+
+bool flipLayerAreaLRWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
+                               const sRect& ARect, TPoint AOffset) {
+  return flipWithLevels(ADst, ASrc, AStrip, AArea, ARect, AOffset, false);
+}
+
+bool flipLayerAreaTBWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
+                               const sRect& ARect, TPoint AOffset) {
+  return flipWithLevels(ADst, ASrc, AStrip, AArea, ARect, AOffset, true);
+}
 
 bool flipLayerAreaLR(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
                      const sRect& ARect, TPoint AOffset) {

@@ -31,6 +31,13 @@ bool flipLayerAreaLR(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRe
 // The same top to bottom by whole block columns.
 bool flipLayerAreaTB(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
                      const sRect& ARect, TPoint AOffset);
+// The same, then the destination's reduced levels as updateMipmapCaches(true) makes them (the
+// same bytes): where a destination block mirrors one full stored source block whole, its levels
+// are the source's levels mirrored instead of reductions of the new level 0.
+bool flipLayerAreaLRWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
+                               const sRect& ARect, TPoint AOffset);
+bool flipLayerAreaTBWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* AStrip, const sRect& AArea,
+                               const sRect& ARect, TPoint AOffset);
 // Both work block by block (a destination block of one uniform source block stays uniform);
 // the plain reference of both goes through the strip: each band read into it, the strip
 // mirrored whole and written out (top to bottom with AByColumns).

@@ -193,6 +193,18 @@ class CLayerData : public ILayerAttr {
   void updateMipmapCaches(const sBox& ABox, bool AShrinkMemory);
   // Right and bottom exclusive.
   void updateMipmapCaches(const TRect& updateRect, bool AShrinkMemory);
+  // Every level over the whole image as updateMipmapCaches(true), except that a level block
+  // whose block above is committed is offered to ASource first: where it answers true it has
+  // made the block itself, the same bytes the reduction would have made (or left it
+  // uncommitted where its commit failed), and the reduction passes that block over.
+  class ILevelBlockSource {
+   public:
+    virtual bool makeLevelBlock(Integer ALevel, CBlockVMTC* ALevelImage, psBlockPack ABlock) = 0;
+
+   protected:
+    ~ILevelBlockSource() = default;
+  };
+  void updateMipmapCaches(ILevelBlockSource& ASource);
   // The block image src copied into level 0 at ADstPos (CBlockVMTC::copyArea of all of it,
   // clipped), then, with AShrink, the uniform committed blocks of level 0 given back
   // (shrinkMemory(false)), then updateMipmapCaches(false): done a band of block rows at a time,
@@ -530,6 +542,8 @@ class CLayerData : public ILayerAttr {
  private:
   // The pair's record for mask and tone reads of a begin entry, else this layer.
   const CLayerData* maskOwner() const;
+  // updateMipmapCaches over updateRect with the blocks ASource (nil: none) makes itself.
+  void updateLevels(const TRect& updateRect, bool AShrinkMemory, ILevelBlockSource* ASource);
   bool copyMaskLevels(const CLayerData* src);
   // Every text image level becomes a copy of src's (made when missing); nothing when src has
   // none. False when an image cannot be sized.

@@ -28,6 +28,16 @@ void CLayerData::updateMipmapCaches(const sBox& ABox, bool AShrinkMemory) {
 }
 
 void CLayerData::updateMipmapCaches(const TRect& updateRect, bool AShrinkMemory) {
+  updateLevels(updateRect, AShrinkMemory, nullptr);
+}
+
+void CLayerData::updateMipmapCaches(ILevelBlockSource& ASource) {
+  if (imageTC == nullptr) return;
+  updateLevels(sizeToRect(imageTC->imageSize), true, &ASource);
+}
+
+void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
+                              ILevelBlockSource* ASource) {
   if (imageTC == nullptr || FImages.size() < static_cast<std::size_t>(kLayerMipmapLevels)) return;
   TRect r = updateRect;
   if (!clipRectToSize(r, imageTC->imageSize)) return;
@@ -43,6 +53,7 @@ void CLayerData::updateMipmapCaches(const TRect& updateRect, bool AShrinkMemory)
         psBlockPack d = dst->seekBlockBP(bx, by, false);
         if (s == nullptr || d == nullptr) continue;
         if (s->commit) {
+          if (ASource != nullptr && ASource->makeLevelBlock(k + 1, dst, d)) continue;
           // A block that cannot be committed stays as it was (the image core has warned).
           if (dst->commitBlock(d)) reduceVMTCBlock2x2(d, s);
         } else {

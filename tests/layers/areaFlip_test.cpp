@@ -314,3 +314,98 @@ TEST(FlipLayerArea, EdgeBlocksHoldTheirColourPastTheImage) {
 
 }  // namespace
 }  // namespace vg
+
+namespace vg {
+namespace {
+
+// Every level of two layers block for block: the same blocks stored, the same colour in each
+// uniform one and the same bytes (padding included) in each stored one.
+::testing::AssertionResult sameLevels(const CLayerData& a, const CLayerData& b) {
+  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+    const CBlockVMTC* x = a.Images(k);
+    const CBlockVMTC* y = b.Images(k);
+    if (x->getBlockCount() != y->getBlockCount())
+      return ::testing::AssertionFailure() << "level " << k << ": block counts differ";
+    for (Integer i = 0; i < x->getBlockCount(); ++i) {
+      const SBlockPack& p = x->getBlockBase()[i];
+      const SBlockPack& q = y->getBlockBase()[i];
+      const bool same = p.commit == q.commit &&
+                        (p.commit ? std::equal(static_cast<const Byte*>(p.vAddr),
+                                               static_cast<const Byte*>(p.vAddr) + p.vLength,
+                                               static_cast<const Byte*>(q.vAddr))
+                                  : p.bgCol.word() == q.bgCol.word());
+      if (!same) return ::testing::AssertionFailure() << "level " << k << ", block " << i;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A source whose levels hold colours from earlier content under alpha 0: some blocks were
+// opaque when their levels were made, then became transparent pixels of other colours, and
+// the reduction kept the old colours where all four alphas are 0.
+std::unique_ptr<CLayerData> layerWithLevelHistory(Integer w, Integer h, TPoint vp, uint32_t seed) {
+  auto S = makePlacedLayer(w, h, vp, kFlipPaper, seed);
+  test::Rng r{seed};
+  CBlockVMTC* img = S->Image();
+  for (Integer by = 0; by * 32 < h; ++by)
+    for (Integer bx = 0; bx * 32 < w; ++bx) {
+      if ((bx + 2 * by) % 4 != 1) continue;
+      sBox box{bx * 32, by * 32, std::min(32, w - bx * 32), std::min(32, h - by * 32)};
+      img->fillImage(&box, 0xFF000000u | (r() & 0x00FFFFFFu));
+      S->updateMipmapCaches(box, false);
+      for (Integer y = box.y; y < box.y + box.h; ++y)
+        for (Integer x = box.x; x < box.x + box.w; ++x)
+          img->setPixel(x, y, (r() % 8 == 0 ? 0xFF000000u : 0u) | (r() & 0x00FFFFFFu));
+      S->updateMipmapCaches(box, r() % 2 == 0);
+    }
+  return S;
+}
+
+// The flips that make the reduced levels from the source's give the levels the flip and a
+// rebuild give, byte for byte: block-aligned layers mirrored onto themselves (whole blocks map
+// onto whole blocks: mirrored levels), odd and even sizes and views (partly or not at all), and
+// random areas, rectangles and axes.
+TEST(FlipLayerArea, MirroredLevelsEqualRebuiltOnes) {
+  struct Case {
+    Integer w, h;
+    TPoint view;
+  };
+  const Case whole[] = {{64, 64, {0, 0}},  {128, 96, {0, 0}}, {96, 160, {32, -64}},
+                        {100, 70, {0, 0}}, {97, 65, {3, 5}},  {160, 33, {0, 0}},
+                        {33, 64, {0, 0}},  {64, 31, {-1, 0}}};
+  test::Rng r{41};
+  uint32_t seed = 70;
+  for (int round = 0; round < 40; ++round) {
+    const bool listed = round < int(std::size(whole));
+    const auto pick = [&](Integer n) { return Integer(r() % Cardinal(n)); };
+    const Case c = listed ? whole[round] : Case{32 + pick(120), 32 + pick(120), {0, 0}};
+    for (const bool byColumns : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << (byColumns ? " TB" : " LR"));
+      auto S = layerWithLevelHistory(c.w, c.h, c.view, seed++);
+      sRect area{-c.view.x, -c.view.y, c.w - c.view.x, c.h - c.view.y}, rect = area;
+      TPoint off{area.x0, area.y0};
+      Integer along = byColumns ? c.h : c.w;
+      if (!listed && round % 2 == 1) {
+        // A random area, rectangle and axis: only blocks that happen to mirror whole.
+        const Integer x0 = pick(100) - 30, y0 = pick(100) - 30;
+        area = {x0, y0, x0 + 1 + pick(120), y0 + 1 + pick(120)};
+        rect = area;
+        off = {pick(64) - 32, pick(64) - 32};
+        along = (byColumns ? rectH(area) : rectW(area)) + pick(40);
+      }
+      TMTC strip(byColumns ? 32 : along, byColumns ? along : 32);
+      auto fast = blankLayer(c.w, c.h, c.view);
+      auto plain = blankLayer(c.w, c.h, c.view);
+      ASSERT_TRUE(byColumns
+                      ? flipLayerAreaTBWithLevels(fast.get(), S.get(), &strip, area, rect, off)
+                      : flipLayerAreaLRWithLevels(fast.get(), S.get(), &strip, area, rect, off));
+      ASSERT_TRUE(byColumns ? flipLayerAreaTB(plain.get(), S.get(), &strip, area, rect, off)
+                            : flipLayerAreaLR(plain.get(), S.get(), &strip, area, rect, off));
+      plain->updateMipmapCaches(true);
+      EXPECT_TRUE(sameLevels(*fast, *plain));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vg
