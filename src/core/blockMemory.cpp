@@ -125,6 +125,9 @@ std::size_t inUseSeen(const Kept& k) noexcept {
   return v > 0 ? std::size_t(v) : 0;
 }
 
+// Bytes of tables of the kept sizes handed out and not yet given back, over all threads.
+std::atomic<std::int64_t> tablesInUse{0};
+
 Kept& kept() noexcept {
   static thread_local Kept k;
   return k;
@@ -202,20 +205,28 @@ void* blockTableAlloc(std::size_t bytes) noexcept {
       void* p = it->p;
       k.tableBytes -= n;
       k.tables.erase(std::next(it).base());
+      tablesInUse.fetch_add(std::int64_t(n), std::memory_order_relaxed);
       return p;
     }
   }
-  return newTable(n);
+  void* p = newTable(n);
+  if (p != nullptr) tablesInUse.fetch_add(std::int64_t(n), std::memory_order_relaxed);
+  return p;
 }
 
 void blockTableFree(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
   const std::size_t n = tableBytes(bytes);
-  if (VG_BLOCK_MEMORY_KEEPS && bytes > kBlockMemoryLargestKept && n <= kBlockTableKeepLimit) {
+  const std::int64_t inUse =
+      bytes > kBlockMemoryLargestKept
+          ? tablesInUse.fetch_sub(std::int64_t(n), std::memory_order_relaxed) - std::int64_t(n)
+          : 0;
+  const std::size_t limit =
+      std::max(kBlockTableKeepLimit, std::size_t(std::max<std::int64_t>(inUse, 0)));
+  if (VG_BLOCK_MEMORY_KEEPS && bytes > kBlockMemoryLargestKept && n <= limit) {
     Kept& k = kept();
     // Room is made by giving back the oldest tables.
-    while (!k.tables.empty() &&
-           (k.tables.size() >= kBlockTablesKept || k.tableBytes + n > kBlockTableKeepLimit)) {
+    while (!k.tables.empty() && (k.tables.size() >= kBlockTablesKept || k.tableBytes + n > limit)) {
       freeTable(k.tables.front().p, k.tables.front().bytes);
       k.tableBytes -= k.tables.front().bytes;
       k.tables.erase(k.tables.begin());

@@ -9,8 +9,11 @@ namespace vg {
 // kilobytes for a large image or undo record. Pieces of that size the C library gives back to
 // the system when they are freed and takes again, page by page, on the next request: for the
 // tables of an undo record that cost more than copying its pixels. A thread keeps the
-// kBlockTablesKept tables it freed last (at most kBlockTableKeepLimit bytes) and hands one out
-// again for a request of the same size rounded up to 4 KiB. Tables of a page or less (a
+// kBlockTablesKept tables it freed last, of at most kBlockTableKeepLimit bytes or, when that
+// is more, the bytes of the tables in use over all threads (a command that rebuilds every
+// layer of a large document frees as many tables as it made, and the next one takes them all
+// back instead of faulting fresh ones in), and hands one out again for a request of the same
+// size rounded up to 4 KiB. Tables of a page or less (a
 // stroke's record) the C library serves well and they are not kept.
 inline constexpr std::size_t kBlockTablesKept = 256;
 inline constexpr std::size_t kBlockTableKeepLimit = std::size_t(64) << 20;

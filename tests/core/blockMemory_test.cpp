@@ -1,6 +1,7 @@
 // The reuse of block memory: pieces of one size class come back newest first, large pieces and
 // anything past the limit (more while more is in use) go back to the C library, and each thread
-// keeps its own; block tables of one size come back, within their own bounds.
+// keeps its own; block tables of one size come back, within their own bounds (more while more
+// are in use).
 #include "core/blockMemory.h"
 #include "core/blockPool.h"
 #include "core/blockTable.h"
@@ -213,6 +214,21 @@ TEST_F(BlockMemory, KeepsTheNewestTablesWithinTheBounds) {
   ASSERT_NE(huge, nullptr);
   blockTableFree(huge, kBlockTableKeepLimit + 1);
   EXPECT_EQ(blockTableKept(), 0u);
+}
+
+TEST_F(BlockMemory, KeepsAsManyTableBytesAsAreInUsePastTheLimit) {
+  // A command that rebuilds every layer frees the old tables while the new ones are in use:
+  // all of them are kept for the next one, and what is kept follows the tables in use down
+  // to the limit again. The tables are never written, so they take no memory.
+  const std::size_t big = std::size_t(4) << 20, m = kBlockTableKeepLimit / big + 4;
+  std::vector<void*> tables;
+  for (std::size_t i = 0; i < 2 * m; ++i) tables.push_back(blockTableAlloc(big));
+  for (std::size_t i = 0; i < m; ++i) blockTableFree(tables[i], big);
+  EXPECT_EQ(blockTableKept(), m * big);
+  for (std::size_t i = 0; i < m; ++i) tables[i] = blockTableAlloc(big);
+  EXPECT_EQ(blockTableKept(), 0u);
+  for (void* t : tables) blockTableFree(t, big);
+  EXPECT_EQ(blockTableKept(), kBlockTableKeepLimit / big * big);
 }
 
 TEST_F(BlockMemory, LargeTablesLieInHugePagesAndAreKeptInTheirSteps) {
