@@ -288,6 +288,9 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
   const Integer shift = D->BLOCK_SHIFT;
   std::vector<Cardinal> run(static_cast<std::size_t>(e));
   if (mirrored != nullptr) mirrored->assign(std::size_t(D->getBlockCount()), -1);
+  // Blocks seen to hold two colours as they were written: the closing shrink passes them over
+  // instead of reading them again.
+  std::vector<Byte> mixed(std::size_t(D->getBlockCount()), 0);
   for (Integer b = bands.first; b <= bands.last && w0 < w1; ++b) {
     const i64 c0 = i64{b} * e, c1 = std::min<i64>(c0 + e, acrossD);
     if (c0 >= c1) continue;
@@ -339,6 +342,8 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
             mirrorRow(out + (u0 - p->box.x), qx + (y & M) * q->size.x + (s0 & M), n);
           }
         }
+        mixed[std::size_t(p - D->getBlockBase())] =
+            std::any_of(px, px + p->box.w, [&](Cardinal c) { return c != px[0]; });
         continue;
       }
       if (!byColumns) {
@@ -363,7 +368,12 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
       }
     }
   }
-  D->shrinkMemory(false);
+  for (Integer i = 0; i < D->getBlockCount(); ++i) {
+    const SBlockPack* p = D->getBlockBase() + i;
+    if (!p->commit || mixed[std::size_t(i)] != 0) continue;
+    const sRect one{p->box.x, p->box.y, p->box.x + 1, p->box.y + 1};
+    D->shrinkMemory(&one, false);
+  }
   return true;
 }
 
