@@ -55,10 +55,13 @@ TEST_F(LoupeStressTest, LoupeUpdatesPerPenSampleDuringAStrokeAtAQuarter) {
       // Half way through the last stroke the loupe looks back at its start: the box it
       // composited again shows the stroke's pixels.
       if (s == 3 && x == 260) {
+        // The loupe's own image is read: the palette is not shown, so a grab of the loupe
+        // would paint nothing and show whatever its pixmap held.
         form->UpdateLoupeView(TPoint{100, y}, false);
-        const QImage shot = loupe->grab().toImage();
-        for (int py = 0; py < shot.height() && !dark; ++py)
-          for (int px = 0; px < shot.width() && !dark; ++px) dark = qGray(shot.pixel(px, py)) < 60;
+        const TMTC& shown = loupe->Image();
+        for (Integer py = 0; py < shown.Height() && !dark; ++py)
+          for (Integer px = 0; px < shown.Width() && !dark; ++px)
+            dark = qGray(QRgb(shown.getColor(px, py))) < 60;
       }
     }
     const TPoint b = g.PaperPos2ViewPos(TPoint{470, y}, 0);
