@@ -1,8 +1,8 @@
 // The bilinear samplers of twirl and wave (twistSample, twistSampleSat, waveSample and
 // waveSampleSat) over a run of 16.16 positions: eight positions a step where the processor has
 // AVX2 (the four taps gathered, the sums in 32-bit lanes, the three quotients in doubles, which
-// are exact for these operands), one by one otherwise and for the rest of the run. Both give the
-// words the samplers give.
+// are exact for these operands), sixteen a step where it has AVX-512, one by one otherwise and
+// for the rest of the run. All give the words the samplers give.
 #pragma once
 
 #include "base/types.h"

@@ -144,12 +144,115 @@ VG_BILINEAR_TARGET void sampleAvx2(const TMTC* img, const SRowLayout& L, const C
   samplePlain(img, xs + i, ys + i, n - i, samplerOf(AWrap, ASat), out + i);
 }
 
+// GCC 12 reports the deliberately undefined start value of the AVX-512 intrinsics' masked forms
+// (_mm512_undefined_*) as uninitialised wherever they are inlined; the code is not at fault.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#define VG_BILINEAR_TARGET_512 __attribute__((target("avx2,avx512f")))
+
+// trunc(n / v) in each of sixteen lanes, as quotients gives them.
+VG_BILINEAR_TARGET_512 __m512i quotients16(__m512i n, __m512d vlo, __m512d vhi) {
+  const __m512d lo = _mm512_cvtepu32_pd(_mm512_castsi512_si256(n));
+  const __m512d hi = _mm512_cvtepu32_pd(_mm512_extracti64x4_epi64(n, 1));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(_mm512_div_pd(lo, vlo))),
+                            _mm512_cvttpd_epi32(_mm512_div_pd(hi, vhi)), 1);
+}
+
+// sampleAvx2 sixteen positions a step, the rest through it.
+template <bool AWrap, bool ASat>
+VG_BILINEAR_TARGET_512 void sample512(const TMTC* img, const SRowLayout& L, const Cardinal* xs,
+                                      const Cardinal* ys, Integer n, Cardinal* out) {
+  const TCDataStruct* d = img->TCDS();
+  const int* buf = L.buf;
+  const __m512i W = _mm512_set1_epi32(d->m_dwWidth), H = _mm512_set1_epi32(d->m_dwHeight);
+  const __m512i one = _mm512_set1_epi32(1), c4096 = _mm512_set1_epi32(4096);
+  const __m512i m4095 = _mm512_set1_epi32(4095), c2047 = _mm512_set1_epi32(2047);
+  const __m512i byte = _mm512_set1_epi32(0xFF), half = _mm512_set1_epi32(1 << 23);
+  const __m512i Wm1 = _mm512_sub_epi32(W, one), Hm1 = _mm512_sub_epi32(H, one);
+  const __m512i row0 = _mm512_set1_epi32(L.row0), step = _mm512_set1_epi32(L.step);
+  const __m512i zero = _mm512_setzero_si512();
+  Integer i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i X = _mm512_loadu_si512(xs + i), Y = _mm512_loadu_si512(ys + i);
+    const __m512i x0 = _mm512_srli_epi32(X, 16), y0 = _mm512_srli_epi32(Y, 16);
+    __m512i fx = _mm512_and_si512(_mm512_srli_epi32(X, 4), m4095);
+    __m512i fy = _mm512_and_si512(_mm512_srli_epi32(Y, 4), m4095);
+    fx = _mm512_mask_add_epi32(fx, _mm512_cmpgt_epi32_mask(fx, c2047), fx, one);
+    fy = _mm512_mask_add_epi32(fy, _mm512_cmpgt_epi32_mask(fy, c2047), fy, one);
+    __m512i x1 = _mm512_add_epi32(x0, one), y1 = _mm512_add_epi32(y0, one);
+    if constexpr (AWrap) {
+      x1 = _mm512_mask_sub_epi32(x1, _mm512_cmpgt_epi32_mask(x1, Wm1), x1, W);
+      y1 = _mm512_mask_sub_epi32(y1, _mm512_cmpgt_epi32_mask(y1, Hm1), y1, H);
+    } else {
+      x1 = _mm512_min_epi32(x1, Wm1);
+      y1 = _mm512_min_epi32(y1, Hm1);
+    }
+    const __m512i r0 = _mm512_add_epi32(row0, _mm512_mullo_epi32(y0, step));
+    const __m512i r1 = _mm512_add_epi32(row0, _mm512_mullo_epi32(y1, step));
+    const __m512i b0 = _mm512_slli_epi32(x0, 2), b1 = _mm512_slli_epi32(x1, 2);
+    const __m512i gx = _mm512_sub_epi32(c4096, fx), gy = _mm512_sub_epi32(c4096, fy);
+    __m512i sb = zero, sg = zero, sr = zero, sa = zero, v = zero;
+    const auto tap = [&](__m512i off, __m512i w) VG_BILINEAR_TARGET_512 {
+      const __m512i p = _mm512_mask_i32gather_epi32(zero, 0xFFFF, off, buf, 1);
+      const __m512i b = _mm512_mullo_epi32(w, _mm512_srli_epi32(p, 24));
+      sa = _mm512_add_epi32(sa, b);
+      __m512i k = _mm512_add_epi32(_mm512_srli_epi32(b, 8), _mm512_srli_epi32(b, 16));
+      k = _mm512_add_epi32(k, _mm512_srli_epi32(b, 24));
+      k = _mm512_add_epi32(k, _mm512_srli_epi32(k, 23));
+      v = _mm512_add_epi32(v, k);
+      sb = _mm512_add_epi32(sb, _mm512_mullo_epi32(k, _mm512_and_si512(p, byte)));
+      sg = _mm512_add_epi32(sg,
+                            _mm512_mullo_epi32(k, _mm512_and_si512(_mm512_srli_epi32(p, 8), byte)));
+      sr = _mm512_add_epi32(
+          sr, _mm512_mullo_epi32(k, _mm512_and_si512(_mm512_srli_epi32(p, 16), byte)));
+    };
+    tap(_mm512_add_epi32(r0, b0), _mm512_mullo_epi32(gx, gy));
+    tap(_mm512_add_epi32(r0, b1), _mm512_mullo_epi32(fx, gy));
+    tap(_mm512_add_epi32(r1, b0), _mm512_mullo_epi32(gx, fy));
+    tap(_mm512_add_epi32(r1, b1), _mm512_mullo_epi32(fx, fy));
+    const __m512d vlo = _mm512_cvtepu32_pd(_mm512_castsi512_si256(v));
+    const __m512d vhi = _mm512_cvtepu32_pd(_mm512_extracti64x4_epi64(v, 1));
+    __m512i qb = quotients16(_mm512_add_epi32(sb, half), vlo, vhi);
+    __m512i qg = quotients16(_mm512_add_epi32(sg, half), vlo, vhi);
+    __m512i qr = quotients16(_mm512_add_epi32(sr, half), vlo, vhi);
+    if constexpr (ASat) {
+      qb = _mm512_min_epu32(qb, byte);
+      qg = _mm512_min_epu32(qg, byte);
+      qr = _mm512_min_epu32(qr, byte);
+    } else {
+      qb = _mm512_and_si512(qb, byte);
+      qg = _mm512_and_si512(qg, byte);
+      qr = _mm512_and_si512(qr, byte);
+    }
+    const __m512i a = _mm512_slli_epi32(_mm512_srli_epi32(_mm512_add_epi32(sa, half), 24), 24);
+    const __m512i word = _mm512_or_si512(_mm512_or_si512(qb, _mm512_slli_epi32(qg, 8)),
+                                         _mm512_or_si512(_mm512_slli_epi32(qr, 16), a));
+    // No weight at all: white, transparent.
+    _mm512_storeu_si512(out + i, _mm512_mask_mov_epi32(word, _mm512_cmpeq_epi32_mask(v, zero),
+                                                       _mm512_set1_epi32(0x00FFFFFF)));
+  }
+  sampleAvx2<AWrap, ASat>(img, L, xs + i, ys + i, n - i, out + i);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 using fptrSampleRow = void (*)(const TMTC*, const SRowLayout&, const Cardinal*, const Cardinal*,
                                Integer, Cardinal*);
 
 fptrSampleRow rowSamplerOf(bool AWrap, bool ASat) {
   if (AWrap) return ASat ? &sampleAvx2<true, true> : &sampleAvx2<true, false>;
   return ASat ? &sampleAvx2<false, true> : &sampleAvx2<false, false>;
+}
+
+fptrSampleRow rowSampler512Of(bool AWrap, bool ASat) {
+  if (AWrap) return ASat ? &sample512<true, true> : &sample512<true, false>;
+  return ASat ? &sample512<false, true> : &sample512<false, false>;
 }
 
 #endif
@@ -174,9 +277,10 @@ void CBilinearRows::sample(const Cardinal* xs, const Cardinal* ys, Integer n, bo
                            Cardinal* AOut) const {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f");
   if (avx2 && FFits && FEven && n >= 8) {
     const SRowLayout L{reinterpret_cast<const int*>(FImage->TCDS()->m_pBuffer), FRow0, FStep};
-    rowSamplerOf(AWrap, ASat)(FImage, L, xs, ys, n, AOut);
+    (avx512 ? rowSampler512Of : rowSamplerOf)(AWrap, ASat)(FImage, L, xs, ys, n, AOut);
     return;
   }
 #endif

@@ -209,9 +209,9 @@ TEST(TwirlWaveSamplers, EqualThePlainStepsClampOrWrap) {
 }
 
 // The row form over runs of positions against the samplers one by one: all four samplers, runs
-// of every length up to past two steps of eight, positions on the last row and column, and
-// colours whose alphas are mostly 0 or nearly 0 (no weight at all, tiny weights and quotients
-// far past 255).
+// of every length up to past two steps of sixteen (and one of eight), positions on the last row and
+// column, and colours whose alphas are mostly 0 or nearly 0 (no weight at all, tiny weights and
+// quotients far past 255).
 TEST(TwirlWaveSamplers, RowFormEqualsTheSamplers) {
   TMTC img(37, 23);
   Rng rng{72};
@@ -222,7 +222,7 @@ TEST(TwirlWaveSamplers, RowFormEqualsTheSamplers) {
     }
   std::vector<Cardinal> xs(40), ys(40), row(40);
   for (Integer round = 0; round < 300; ++round) {
-    const Integer n = round % 21;
+    const Integer n = round % 41;
     for (Integer i = 0; i < n; ++i) {
       xs[std::size_t(i)] = rng() % (Cardinal(img.Width()) * 65536);
       ys[std::size_t(i)] = rng() % (Cardinal(img.Height()) * 65536);
