@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "support/layerFixture.h"
 #include "support/layerGeometryFixture.h"
 #include "support/rng.h"
 
@@ -318,27 +319,7 @@ TEST(FlipLayerArea, EdgeBlocksHoldTheirColourPastTheImage) {
 namespace vg {
 namespace {
 
-// Every level of two layers block for block: the same blocks stored, the same colour in each
-// uniform one and the same bytes (padding included) in each stored one.
-::testing::AssertionResult sameLevels(const CLayerData& a, const CLayerData& b) {
-  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
-    const CBlockVMTC* x = a.Images(k);
-    const CBlockVMTC* y = b.Images(k);
-    if (x->getBlockCount() != y->getBlockCount())
-      return ::testing::AssertionFailure() << "level " << k << ": block counts differ";
-    for (Integer i = 0; i < x->getBlockCount(); ++i) {
-      const SBlockPack& p = x->getBlockBase()[i];
-      const SBlockPack& q = y->getBlockBase()[i];
-      const bool same = p.commit == q.commit &&
-                        (p.commit ? std::equal(static_cast<const Byte*>(p.vAddr),
-                                               static_cast<const Byte*>(p.vAddr) + p.vLength,
-                                               static_cast<const Byte*>(q.vAddr))
-                                  : p.bgCol.word() == q.bgCol.word());
-      if (!same) return ::testing::AssertionFailure() << "level " << k << ", block " << i;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
+using test::sameLevels;
 
 // A source whose levels hold colours from earlier content under alpha 0: some blocks were
 // opaque when their levels were made, then became transparent pixels of other colours, and
