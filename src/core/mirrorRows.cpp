@@ -1,5 +1,7 @@
 #include "core/mirrorRows.h"
 
+#include <cstddef>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -29,16 +31,29 @@ inline Cardinal visibleOr(Cardinal p, Cardinal clear) { return (p >> 24) != 0 ? 
 
 }  // namespace
 
-void mirrorRow(Cardinal* out, const Cardinal* in, Integer n) {
-  Integer i = 0;
+void mirrorBlock(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride, Integer w,
+                 Integer h, bool mirrored) {
+  for (Integer y = 0; y < h; ++y) {
+    Cardinal* o = out + std::ptrdiff_t(y) * outStride;
+    const Cardinal* r = in + std::ptrdiff_t(mirrored ? y : h - 1 - y) * inStride;
+    Integer i = 0;
 #if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4) store4(out + i, reversed(load4(in + n - 4 - i)));
+    if (mirrored)
+      for (; i + 4 <= w; i += 4) store4(o + i, reversed(load4(r + w - 4 - i)));
+    else
+      for (; i + 4 <= w; i += 4) store4(o + i, load4(r + i));
 #endif
-  for (; i < n; ++i) out[i] = in[n - 1 - i];
+    for (; i < w; ++i) o[i] = mirrored ? r[w - 1 - i] : r[i];
+  }
 }
 
-void mirrorRowRef(Cardinal* out, const Cardinal* in, Integer n) {
-  for (Integer i = 0; i < n; ++i) out[i] = in[n - 1 - i];
+void mirrorBlockRef(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,
+                    Integer w, Integer h, bool mirrored) {
+  for (Integer y = 0; y < h; ++y)
+    for (Integer i = 0; i < w; ++i)
+      out[std::ptrdiff_t(y) * outStride + i] = mirrored
+                                                   ? in[std::ptrdiff_t(y) * inStride + (w - 1 - i)]
+                                                   : in[std::ptrdiff_t(h - 1 - y) * inStride + i];
 }
 
 void levelRow(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Cardinal clear) {
@@ -58,6 +73,47 @@ void levelRowRef(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Ca
     const Cardinal p = mirrored ? in[n - 1 - i] : in[i];
     out[i] = (p & 0xFF000000u) == 0 ? clear : p;
   }
+}
+
+void levelBlock(Cardinal* out, const Cardinal* in, Integer w, Integer h, bool mirrored,
+                Cardinal clear) {
+#if defined(__SSE2__)
+  const __m128i c = _mm_set1_epi32(static_cast<int>(clear));
+  if (w == 2 && h % 2 == 0) {
+    // Two rows a step: the pixels of each row swapped (left-right), or the two rows taken
+    // from the mirrored pair of rows, swapped (top-bottom).
+    for (Integer y = 0; y < h; y += 2) {
+      const __m128i v = mirrored ? _mm_shuffle_epi32(load4(in + 2 * y), 0xB1)
+                                 : _mm_shuffle_epi32(load4(in + 2 * (h - 2 - y)), 0x4E);
+      store4(out + 2 * y, visibleOr(v, c));
+    }
+    return;
+  }
+  if (w % 4 == 0) {
+    for (Integer y = 0; y < h; ++y) {
+      Cardinal* o = out + std::ptrdiff_t(y) * w;
+      if (mirrored) {
+        const Cardinal* r = in + std::ptrdiff_t(y) * w;
+        for (Integer i = 0; i < w; i += 4)
+          store4(o + i, visibleOr(reversed(load4(r + w - 4 - i)), c));
+      } else {
+        const Cardinal* r = in + std::ptrdiff_t(h - 1 - y) * w;
+        for (Integer i = 0; i < w; i += 4) store4(o + i, visibleOr(load4(r + i), c));
+      }
+    }
+    return;
+  }
+#endif
+  for (Integer y = 0; y < h; ++y)
+    levelRow(out + std::ptrdiff_t(y) * w, in + std::ptrdiff_t(mirrored ? y : h - 1 - y) * w, w,
+             mirrored, clear);
+}
+
+void levelBlockRef(Cardinal* out, const Cardinal* in, Integer w, Integer h, bool mirrored,
+                   Cardinal clear) {
+  for (Integer y = 0; y < h; ++y)
+    levelRowRef(out + std::ptrdiff_t(y) * w, in + std::ptrdiff_t(mirrored ? y : h - 1 - y) * w, w,
+                mirrored, clear);
 }
 
 void prefetchBytes(const void* p, Integer n) {

@@ -1,5 +1,6 @@
-// Row copies of 32-bit pixels for mirrored blocks: a row reversed, and the rows of a mirrored
-// reduced level, where a pixel of alpha 0 is written as a given colour instead of its own.
+// Copies of 32-bit pixels for mirrored blocks: a block mirrored whole (each row reversed, or
+// the rows in reverse order), and the rows and blocks of a mirrored reduced level, where a pixel
+// of alpha 0 is written as a given colour instead of its own.
 //
 // Each has a plain reference beside it (the *Ref forms), kept for the tests that hold them
 // equal; the fast forms take four pixels a step with SSE2.
@@ -9,13 +10,25 @@
 
 namespace vg {
 
-// out[i] = in[n - 1 - i] for i in 0..n-1. out and in may not overlap.
-void mirrorRow(Cardinal* out, const Cardinal* in, Integer n);
-void mirrorRowRef(Cardinal* out, const Cardinal* in, Integer n);
+// A block of w x h pixels mirrored whole, rows outStride and inStride pixels apart: out row j
+// is in row j reversed (mirrored) or in row h - 1 - j (mirrored false). out and in may not
+// overlap.
+void mirrorBlock(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride, Integer w,
+                 Integer h, bool mirrored);
+void mirrorBlockRef(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,
+                    Integer w, Integer h, bool mirrored);
 
 // out[i] = p, or clear where p has alpha 0, for p = in[n - 1 - i] (mirrored) or in[i].
 void levelRow(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Cardinal clear);
 void levelRowRef(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Cardinal clear);
+
+// A whole block of a mirrored reduced level, w x h pixels stored row after row in both: each
+// row mirrored (left-right) or the rows in reverse order (top-bottom, mirrored false), a pixel
+// of alpha 0 written as clear.
+void levelBlock(Cardinal* out, const Cardinal* in, Integer w, Integer h, bool mirrored,
+                Cardinal clear);
+void levelBlockRef(Cardinal* out, const Cardinal* in, Integer w, Integer h, bool mirrored,
+                   Cardinal clear);
 
 // Asks for the n bytes from p to be brought into the cache (a hint: nothing is read).
 void prefetchBytes(const void* p, Integer n);

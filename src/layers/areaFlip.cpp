@@ -333,15 +333,12 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
         if (next != nullptr && next->commit) prefetchBytes(next->vAddr, Integer(next->vLength));
         const auto* qx = static_cast<const Cardinal*>(q->vAddr);
         const Integer M = S->BLOCK_UNIT_MASK;
-        for (i64 y = byColumns ? u0 : c0; y < (byColumns ? u1 : c1); ++y) {
-          Cardinal* out = px + (y - p->box.y) * p->size.x;
-          if (byColumns) {
-            const i64 ys = K - y;
-            std::copy_n(qx + (ys & M) * q->size.x + (c0 & M), c1 - c0, out + (c0 - p->box.x));
-          } else {
-            mirrorRow(out + (u0 - p->box.x), qx + (y & M) * q->size.x + (s0 & M), n);
-          }
-        }
+        if (byColumns)
+          mirrorBlock(px + (u0 - p->box.y) * p->size.x + (c0 - p->box.x), p->size.x,
+                      qx + (s0 & M) * q->size.x + (c0 & M), q->size.x, Integer(c1 - c0), n, false);
+        else
+          mirrorBlock(px + (c0 - p->box.y) * p->size.x + (u0 - p->box.x), p->size.x,
+                      qx + (c0 & M) * q->size.x + (s0 & M), q->size.x, n, Integer(c1 - c0), true);
         mixed[std::size_t(p - D->getBlockBase())] =
             std::any_of(px, px + p->box.w, [&](Cardinal c) { return c != px[0]; });
         continue;
@@ -518,17 +515,17 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
       return false;
     const Cardinal clear = d->bgCol.word() & 0x00FFFFFFu;
     if (!img->commitBlockForOverwrite(d)) return true;
-    // The next block of the level most likely reads its source block next.
-    if (i + 1 < source.size() && source[i + 1] >= 0) {
-      const SBlockPack* n = simg->getBlockBase() + source[i + 1];
+    // The blocks of the level that follow most likely read their source blocks next: asked
+    // for about 4 KiB ahead, so that as many small blocks as large ones are in flight.
+    const std::size_t ahead =
+        i + std::max<std::size_t>(1, 4096 / std::max<Cardinal>(q->vLength, 1));
+    if (ahead < source.size() && source[ahead] >= 0) {
+      const SBlockPack* n = simg->getBlockBase() + source[ahead];
       if (n->commit) prefetchBytes(n->vAddr, Integer(n->vLength));
     }
     const auto* in = static_cast<const Cardinal*>(q->vAddr);
     auto* out = static_cast<Cardinal*>(d->vAddr);
-    const Integer w = d->size.x, h = d->size.y;
-    for (Integer y = 0; y < h; ++y)
-      levelRow(out + std::ptrdiff_t(y) * w, in + std::ptrdiff_t(columns ? h - 1 - y : y) * w, w,
-               !columns, clear);
+    levelBlock(out, in, d->size.x, d->size.y, !columns, clear);
     level[i] = k;
     return true;
   }
