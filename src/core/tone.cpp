@@ -251,15 +251,24 @@ bool CToneMaker::makeValues() {
   return true;
 }
 
+Integer compareToneValues(const void* pa, const void* pb) {
+  const Single diff = *static_cast<const Single*>(pa) - *static_cast<const Single*>(pb);
+  return diff > 0 ? Integer(1) : (diff < 0 ? Integer(-1) : Integer(0));
+}
+
 void CToneMaker::makeLevelTable() {
   const Integer num = valAry.num;
   if (num <= 0) return;
   std::vector<Single> sorted(static_cast<const Single*>(valAry.ptr),
                              static_cast<const Single*>(valAry.ptr) + num);
-  sortRecords(sorted.data(), Cardinal(num), sizeof(Single), [](const void* pa, const void* pb) {
-    const Single diff = *static_cast<const Single*>(pa) - *static_cast<const Single*>(pb);
-    return diff > 0 ? Integer(1) : (diff < 0 ? Integer(-1) : Integer(0));
-  });
+  // The table reads the values at given ranks, which every sort puts there alike (equal values
+  // are alike but for the sign of a zero, which no use of the table tells apart), so the sort
+  // of the numbers is taken; values holding a NaN keep the record sort and its comparison,
+  // under which a NaN ties with everything.
+  if (std::none_of(sorted.begin(), sorted.end(), [](Single v) { return std::isnan(v); }))
+    std::sort(sorted.begin(), sorted.end());
+  else
+    sortRecords(sorted.data(), Cardinal(num), sizeof(Single), compareToneValues);
   for (Integer p = 0; p <= 100; ++p) {
     const Integer idx = std::min<Integer>(Integer(std::int64_t(num) * p / 100), num - 1);
     mapTbl[p].value = sorted[idx];

@@ -53,6 +53,10 @@ struct SToneLevel {
   Integer foreCnt = 0;
 };
 
+// The order the level table's tone values were first sorted in (the record sort of exUtils.h
+// with this comparison, a NaN tying with everything): the reference of the table's sort.
+Integer compareToneValues(const void* pa, const void* pb);
+
 // Number of tile levels; level L shows the tone as it looks reduced by 2^L.
 constexpr Integer kToneMipmapLevels = 5;
 

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
 #include "core/channel.h"
+#include "core/exUtils.h"
 #include "../support/rng.h"
 
 namespace vg {
@@ -203,6 +209,27 @@ TEST(ToneMaker, LevelTableCountsEqualNeighbours) {
   }
   EXPECT_EQ(tm.mapTbl[0].value, 0.0f);
   EXPECT_EQ(tm.mapTbl[100].value, 1.0f);
+}
+
+// The table holds the values at the same ranks as the record sort with the old comparison
+// gives them, over every pattern, cell sizes small and large, angles, bit for bit.
+TEST(ToneMaker, LevelTableEqualsTheRecordSortsTable) {
+  for (Integer pat = 0; pat < tptMaxNum; ++pat)
+    for (const Single d : {4.0f, 5.45f, 8.0f, 23.0f})
+      for (const Single deg : {0.0f, 17.0f, 45.0f}) {
+        CToneMaker tm;
+        ASSERT_TRUE(tm.buildTone(static_cast<eTonePatType>(pat), d, deg, 50.0f, 0))
+            << pat << " " << d << " " << deg;
+        const auto* v = static_cast<const Single*>(tm.valAry.ptr);
+        std::vector<Single> want(v, v + tm.valAry.num);
+        sortRecords(want.data(), Cardinal(want.size()), sizeof(Single), compareToneValues);
+        for (Integer p = 0; p <= 100; ++p) {
+          const auto idx = std::size_t(
+              std::min<Integer>(Integer(std::int64_t(tm.valAry.num) * p / 100), tm.valAry.num - 1));
+          ASSERT_EQ(std::bit_cast<Cardinal>(tm.mapTbl[p].value), std::bit_cast<Cardinal>(want[idx]))
+              << pat << " " << d << " " << deg << " " << p;
+        }
+      }
 }
 
 TEST(ToneMaker, RethresholdReusesValuesOnlyWhenGeometryIsUnchanged) {
