@@ -50,6 +50,7 @@
 namespace vg {
 
 class IPaintSelection;
+class IPastedPicture;
 class TSelectTransform;
 class TEditTextData;
 struct SBlkTextData;
@@ -766,6 +767,16 @@ class TPaper : public CUndoPaper, public IPaperHost {
                        const SZlyHeader* AHeader, const std::string& AName, bool AUndo);
   bool eventLayerPasteA(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
                         const SZlyHeader* AHeader, const std::string& AName, bool AUndo);
+  // The same four pastes of a picture read through IPastedPicture, unrecorded and without undo
+  // (replay puts a recorded picture into the layer straight from its stream).
+  bool eventPasteNewLayer(TFlowImage* AFlow, IPastedPicture& APicture, const SZlyHeader* AHeader,
+                          const std::string& AName);
+  bool eventPasteNewLayerA(TFlowImage* AFlow, IPastedPicture& APicture, const SZlyHeader* AHeader,
+                           const std::string& AName);
+  bool eventLayerPaste(TFlowImage* AFlow, Integer AIndex, IPastedPicture& APicture,
+                       const SZlyHeader* AHeader, const std::string& AName);
+  bool eventLayerPasteA(TFlowImage* AFlow, Integer AIndex, IPastedPicture& APicture,
+                        const SZlyHeader* AHeader, const std::string& AName);
   // A paper-sized text layer above the active one, described by the header and name (a layer
   // type other than raster reads as text), holding the text runs at the record's position and
   // box, drawn through eventDrawText and made active. The document takes the runs. False (no
@@ -1554,14 +1565,23 @@ class TPaper : public CUndoPaper, public IPaperHost {
                         bool AResizeTextOpt, bool AUndo);
   // The memory question of an edit that cannot keep its undo step; true for OK.
   bool askUndoImpossible() const;
-  bool pastedLayerSize(const TMTC& AImage, const SZlyHeader* AHeader, sSize& ASize) const;
+  bool pastedLayerSize(sSize AImage, const SZlyHeader* AHeader, sSize& ASize) const;
   // A visible opaque LM_STD layer of the size at the index, captioned by default, showing the
   // paper from its top-left; its index or -1.
   Integer addPastedLayer(Integer AIndex, sSize ASize);
-  Integer pasteNewLayer(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
+  // The box of the picture put into the layer at (0, 0), clipped to the flow image.
+  bool putPastedPicture(TFlowImage& AFlow, Integer AIndex, IPastedPicture& APicture, sBox ABox);
+  Integer pasteNewLayer(TFlowImage* AFlow, IPastedPicture& APicture, const SZlyHeader* AHeader,
                         const std::string& AName, bool ATop);
-  bool pasteIntoLayer(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
-                      const SZlyHeader* AHeader, const std::string& AName, bool AUndo, Byte ACode);
+  // The pastes; ARecord (the picture as a flat image) is recorded with an undo step, nil for
+  // neither.
+  bool pasteAsNewLayer(TFlowImage* AFlow, IPastedPicture& APicture, const TMTC* ARecord,
+                       const SZlyHeader* AHeader, const std::string& AName);
+  bool pasteAsTopLayer(TFlowImage* AFlow, IPastedPicture& APicture, const TMTC* ARecord,
+                       const SZlyHeader* AHeader, const std::string& AName);
+  bool pasteIntoLayer(TFlowImage* AFlow, Integer AIndex, IPastedPicture& APicture,
+                      const TMTC* ARecord, const SZlyHeader* AHeader, const std::string& AName,
+                      Byte ACode);
   bool flowRuleApplies(Integer AIndex) const;
   // Takes back the event just written for a command that then failed.
   void withdrawLastEvent();

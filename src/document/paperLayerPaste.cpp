@@ -6,16 +6,18 @@
 #include <utility>
 
 #include "core/exUtils.h"
+#include "core/dibCore.h"
 #include "document/paper.h"
+#include "document/pastedPicture.h"
 #include "document/undoRulerList.h"
 #include "layers/fontList.h"
 #include "layers/layerHeader.h"
 
 namespace vg {
 
-bool TPaper::pastedLayerSize(const TMTC& AImage, const SZlyHeader* AHeader, sSize& ASize) const {
-  Int64 w = std::max(AImage.Width(), m_paperSize.x);
-  Int64 h = std::max(AImage.Height(), m_paperSize.y);
+bool TPaper::pastedLayerSize(sSize AImage, const SZlyHeader* AHeader, sSize& ASize) const {
+  Int64 w = std::max(AImage.x, m_paperSize.x);
+  Int64 h = std::max(AImage.y, m_paperSize.y);
   if (AHeader != nullptr) {
     const TPoint view = AHeader->viewPos;
     const sSize size = AHeader->imgSize;
@@ -44,50 +46,61 @@ Integer TPaper::addPastedLayer(Integer AIndex, sSize ASize) {
   return r;
 }
 
-Integer TPaper::pasteNewLayer(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
-                              const std::string& AName, bool ATop) {
+bool TPaper::putPastedPicture(TFlowImage& AFlow, Integer AIndex, IPastedPicture& APicture,
+                              sBox ABox) {
+  // The pastes once went through the flow image: the part of the box outside it is left out.
+  TPoint at{0, 0};
+  const sSize flow{AFlow.getImage(0)->Width(), AFlow.getImage(0)->Height()};
+  if (!clipBltBox(flow, APicture.size(), at, ABox)) return false;
+  CLayerData* ld = getLayer(AIndex);
+  return ld != nullptr && APicture.putInto(*ld, ABox.w, ABox.h);
+}
+
+Integer TPaper::pasteNewLayer(TFlowImage* AFlow, IPastedPicture& APicture,
+                              const SZlyHeader* AHeader, const std::string& AName, bool ATop) {
   sSize size;
-  if (AImage == nullptr || !pastedLayerSize(*AImage, AHeader, size)) return -1;
+  const sSize picture = APicture.size();
+  if (!pastedLayerSize(picture, AHeader, size)) return -1;
   const Integer r = addPastedLayer(ATop ? getLayerCount() : ActiveLayer() + 1, size);
   if (r < 0) return -1;
   CLayerData* ld = getLayer(r);
-  const sBox box{0, 0, AImage->Width(), AImage->Height()};
+  const sBox box{0, 0, picture.x, picture.y};
   TFlowImage* flow = AFlow != nullptr ? AFlow : FFlowImage.get();
   flow->changeSize(false);
-  TPoint origin{0, 0};
-  sBox src = box;
-  flow->getImage(0)->copyArea(AImage, &origin, &src);
-  bltToLayer(r, flow->getImage(0), TPoint{0, 0}, box, 255);
+  putPastedPicture(*flow, r, APicture, box);
+  // A given flow image is loaded from the new layer afterwards; the document's own keeps the
+  // picture, as it did when the paste went through it.
+  if (AFlow == nullptr) bltFromLayer(flow->getImage(0), r, TPoint{0, 0}, box, 255, false);
   FLastUpdateRect = boxToRect(box);
   if (AHeader != nullptr) setLayerFromOlyHeader(*ld, *AHeader, &AName);
   return r;
 }
 
-bool TPaper::eventPasteNewLayer(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
-                                const std::string& AName, bool AUndo) {
+bool TPaper::pasteAsNewLayer(TFlowImage* AFlow, IPastedPicture& APicture, const TMTC* ARecord,
+                             const SZlyHeader* AHeader, const std::string& AName) {
   const Integer act = ActiveLayer();
-  const Integer r = pasteNewLayer(AFlow, AImage, AHeader, AName, false);
+  const Integer r = pasteNewLayer(AFlow, APicture, AHeader, AName, false);
   if (r < 0) return false;
-  if (AUndo) {
-    eventRecorder->pushEventImage(act, *AImage, AHeader, AHeader != nullptr ? &AName : nullptr, 4);
+  if (ARecord != nullptr) {
+    eventRecorder->pushEventImage(act, *ARecord, AHeader, AHeader != nullptr ? &AName : nullptr, 4);
     pushUndo(TUndoObject(), udcnComplexPasteLayer, r, layerMngr->index2id(r), act,
              layerMngr->index2id(act), TUndoObject(), FEditMode, emLayerImage);
   }
   SetEditMode(emLayerImage);
-  SetFlow(AFlow, r, true);
+  // The activation loads the flow image from the new layer.
   EventLayerActive(AFlow, r, emLayerImage);
   getLayer(r)->updateMipmapCaches(false);
   getLayer(r)->updatePreview();
   return true;
 }
 
-bool TPaper::eventPasteNewLayerA(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
-                                 const std::string& AName, bool AUndo) {
+bool TPaper::pasteAsTopLayer(TFlowImage* AFlow, IPastedPicture& APicture, const TMTC* ARecord,
+                             const SZlyHeader* AHeader, const std::string& AName) {
   const Integer act = ActiveLayer();
-  const Integer r = pasteNewLayer(AFlow, AImage, AHeader, AName, true);
+  const Integer r = pasteNewLayer(AFlow, APicture, AHeader, AName, true);
   if (r < 0) return false;
-  if (AUndo) {
-    eventRecorder->pushEventImage(act, *AImage, AHeader, AHeader != nullptr ? &AName : nullptr, 1);
+  if (ARecord != nullptr) {
+    eventRecorder->pushEventImage(act, *ARecord, AHeader, AHeader != nullptr ? &AName : nullptr, 1);
     pushUndo(TUndoObject(), udcnComplexPasteLayer, r, layerMngr->index2id(r), act,
              layerMngr->index2id(act), TUndoObject(), -1, -1);
   }
@@ -98,25 +111,48 @@ bool TPaper::eventPasteNewLayerA(TFlowImage* AFlow, const TMTC* AImage, const SZ
   return true;
 }
 
-bool TPaper::pasteIntoLayer(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
-                            const SZlyHeader* AHeader, const std::string& AName, bool AUndo,
-                            Byte ACode) {
+bool TPaper::eventPasteNewLayer(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
+                                const std::string& AName, bool AUndo) {
+  if (AImage == nullptr) return false;
+  TPastedImage picture(*AImage);
+  return pasteAsNewLayer(AFlow, picture, AUndo ? AImage : nullptr, AHeader, AName);
+}
+
+bool TPaper::eventPasteNewLayer(TFlowImage* AFlow, IPastedPicture& APicture,
+                                const SZlyHeader* AHeader, const std::string& AName) {
+  return pasteAsNewLayer(AFlow, APicture, nullptr, AHeader, AName);
+}
+
+bool TPaper::eventPasteNewLayerA(TFlowImage* AFlow, const TMTC* AImage, const SZlyHeader* AHeader,
+                                 const std::string& AName, bool AUndo) {
+  if (AImage == nullptr) return false;
+  TPastedImage picture(*AImage);
+  return pasteAsTopLayer(AFlow, picture, AUndo ? AImage : nullptr, AHeader, AName);
+}
+
+bool TPaper::eventPasteNewLayerA(TFlowImage* AFlow, IPastedPicture& APicture,
+                                 const SZlyHeader* AHeader, const std::string& AName) {
+  return pasteAsTopLayer(AFlow, APicture, nullptr, AHeader, AName);
+}
+
+bool TPaper::pasteIntoLayer(TFlowImage* AFlow, Integer AIndex, IPastedPicture& APicture,
+                            const TMTC* ARecord, const SZlyHeader* AHeader,
+                            const std::string& AName, Byte ACode) {
   CLayerData* ld = getLayer(AIndex);
-  if (ld == nullptr || AImage == nullptr || ld->Image() == nullptr) return false;
-  // Never grown: the image is clipped to the layer.
-  const sBox box{0, 0, std::min(AImage->Width(), ld->Image()->Width()),
-                 std::min(AImage->Height(), ld->Image()->Height())};
-  if (AUndo) {
-    eventRecorder->pushEventImage(AIndex, *AImage, AHeader, AHeader != nullptr ? &AName : nullptr,
+  if (ld == nullptr || ld->Image() == nullptr) return false;
+  // Never grown: the picture is clipped to the layer.
+  const sSize picture = APicture.size();
+  const sBox box{0, 0, std::min(picture.x, ld->Image()->Width()),
+                 std::min(picture.y, ld->Image()->Height())};
+  if (ARecord != nullptr) {
+    eventRecorder->pushEventImage(AIndex, *ARecord, AHeader, AHeader != nullptr ? &AName : nullptr,
                                   ACode);
     undoStockPart(AIndex, box, udcnImagePaste);
   }
   TFlowImage* flow = AFlow != nullptr ? AFlow : FFlowImage.get();
   flow->changeSize(false);
-  TPoint origin{0, 0};
-  sBox src = box;
-  const bool ok = flow->getImage(0)->copyArea(AImage, &origin, &src);
-  bltToLayer(AIndex, flow->getImage(0), TPoint{0, 0}, box, 255);
+  // The flow image is loaded from the layer below.
+  const bool ok = putPastedPicture(*flow, AIndex, APicture, box);
   FLastUpdateRect = boxToRect(box);
   if (AHeader != nullptr) setLayerFromOlyHeader(*ld, *AHeader, &AName);
   ld->updateMipmapCaches(false);
@@ -127,12 +163,26 @@ bool TPaper::pasteIntoLayer(TFlowImage* AFlow, Integer AIndex, const TMTC* AImag
 
 bool TPaper::eventLayerPaste(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
                              const SZlyHeader* AHeader, const std::string& AName, bool AUndo) {
-  return pasteIntoLayer(AFlow, AIndex, AImage, AHeader, AName, AUndo, 3);
+  if (AImage == nullptr) return false;
+  TPastedImage picture(*AImage);
+  return pasteIntoLayer(AFlow, AIndex, picture, AUndo ? AImage : nullptr, AHeader, AName, 3);
+}
+
+bool TPaper::eventLayerPaste(TFlowImage* AFlow, Integer AIndex, IPastedPicture& APicture,
+                             const SZlyHeader* AHeader, const std::string& AName) {
+  return pasteIntoLayer(AFlow, AIndex, APicture, nullptr, AHeader, AName, 3);
 }
 
 bool TPaper::eventLayerPasteA(TFlowImage* AFlow, Integer AIndex, const TMTC* AImage,
                               const SZlyHeader* AHeader, const std::string& AName, bool AUndo) {
-  return pasteIntoLayer(AFlow, AIndex, AImage, AHeader, AName, AUndo, 0);
+  if (AImage == nullptr) return false;
+  TPastedImage picture(*AImage);
+  return pasteIntoLayer(AFlow, AIndex, picture, AUndo ? AImage : nullptr, AHeader, AName, 0);
+}
+
+bool TPaper::eventLayerPasteA(TFlowImage* AFlow, Integer AIndex, IPastedPicture& APicture,
+                              const SZlyHeader* AHeader, const std::string& AName) {
+  return pasteIntoLayer(AFlow, AIndex, APicture, nullptr, AHeader, AName, 0);
 }
 
 bool TPaper::eventPasteNewTextLayer(const SZlyHeader* AHeader, const std::string& AName,

@@ -89,7 +89,8 @@ class IPlayPenPalette {
 // What an image packet carries.
 struct SPlayImagePacket {
   Integer idx = 0;
-  std::unique_ptr<TMTC> image;
+  sSize size{};                        // of the picture
+  Cardinal pixelsAt = 0;               // stream offset of its rows, top to bottom
   std::unique_ptr<SZlyHeader> header;  // nil when the packet has none
   std::string caption;
 };
@@ -315,9 +316,16 @@ class CEventPlayer : public CEventMngr {
   // An image packet (group 12, and the floor textures 0/128 and 0/129): its 22-byte head, the
   // layer header and caption when present, raw pixels; the position moves past the whole
   // data length (surplus bytes included) only when the packet is sound. Sides up to maxSide;
-  // the pixels must be in the stream before the image is made.
+  // the pixels must be in the stream. The first form leaves the pixels where they are (out
+  // says where), the second reads them into an image.
   bool readImagePacket(SPlayImagePacket& out, Integer maxSide);
   std::unique_ptr<TMTC> readImagePacket();
+  // w x h pixels stored from stream offset at, a row every stride bytes, put into ld at dst as
+  // CLayerData::bltFrom at full opacity puts a picture (its levels rebuilt over the box), a
+  // band of block rows at a time: the picture is never held whole. The rows must be in the
+  // stream; false when memory runs short.
+  bool readPixelsInto(CLayerData& ld, Cardinal at, Cardinal stride, Integer w, Integer h,
+                      TPoint dst);
 
   // Limits a host may lower (the fuzz target replays on a small document): the largest paper
   // side a creation may ask for (layers: the same when lowered), and the largest |x| or |y|
@@ -402,8 +410,6 @@ class CEventPlayer : public CEventMngr {
   bool playTextAttrStatus();
   bool playTextCharStatus();
   bool playLayerStatus();
-  // The w x h pixels of a pasted layer, stored from stream offset at, copied into ld at dst.
-  bool readPastedPixels(CLayerData& ld, Cardinal at, Integer w, Integer h, TPoint dst);
   bool playSelectShape(Byte code, const std::vector<Byte>& body);
   bool playSelectCmd(Byte code, const std::vector<Byte>& body);
   bool playSelectName(Byte code, const std::vector<Byte>& body);

@@ -1,12 +1,59 @@
 // Replay of the image packets (group 12): an image pasted into a layer or as a new layer, and a
-// picture opened as a document (its bottom layer sized to the picture first).
+// picture opened as a document (its bottom layer sized to the picture first). The picture's
+// pixels go from the stream straight into the layer's blocks.
+#include <algorithm>
 #include <memory>
 
+#include "document/pastedPicture.h"
 #include "events/eventPlayer.h"
 #include "layers/layerData.h"
 #include "layers/layerMngr.h"
 
 namespace vg {
+
+namespace {
+
+// The picture of an image packet, read from the stream as the paste puts it.
+class CStreamPicture final : public IPastedPicture {
+ public:
+  CStreamPicture(CEventPlayer& APlayer, const SPlayImagePacket& APacket)
+      : m_player(APlayer), m_size(APacket.size), m_at(APacket.pixelsAt) {}
+  sSize size() const override { return m_size; }
+  bool putInto(CLayerData& ALayer, Integer w, Integer h) override {
+    return m_player.readPixelsInto(ALayer, m_at, Cardinal(m_size.x) * 4, w, h, TPoint{0, 0});
+  }
+
+ private:
+  CEventPlayer& m_player;
+  sSize m_size;
+  Cardinal m_at;
+};
+
+}  // namespace
+
+bool CEventPlayer::readPixelsInto(CLayerData& ld, Cardinal at, Cardinal stride, Integer w,
+                                  Integer h, TPoint dst) {
+  // What CLayerData::bltFrom of the whole w x h picture at 255 does, a band of block rows at a
+  // time: the bands end where the destination's block rows end, so every block meets the same
+  // pieces as in one copy of the whole, and the picture is never held whole.
+  CBlockVMTC* image = ld.Image();
+  if (image == nullptr) return false;
+  const Integer unit = image->BLOCK_UNIT;
+  TMTC band(w, std::min(h, unit));
+  if (!band.isEnable()) return false;
+  const Cardinal row = Cardinal(w) * 4;
+  for (Integer y0 = 0; y0 < h;) {
+    const Integer n = std::min(h - y0, unit - ((dst.y + y0) & image->BLOCK_UNIT_MASK));
+    for (Integer y = 0; y < n; ++y)
+      if (readDataEx(at + Cardinal(y0 + y) * stride, band.seek(0, y), row) != row) return false;
+    TPoint d{dst.x, dst.y + y0};
+    sBox box{0, 0, w, n};
+    if (!image->bltFrom(&band, &d, &box, 255)) return false;
+    y0 += n;
+  }
+  ld.updateMipmapCaches(sBox{dst.x, dst.y, w, h}, true);
+  return true;
+}
 
 bool CEventPlayer::playEventImage(Byte code) {
   SPlayImagePacket pk;
@@ -18,12 +65,12 @@ bool CEventPlayer::playEventImage(Byte code) {
   TFlowImage* flow = getFlowImage();
   const bool intoLayer = code == 0 || code == 2 || code == 3 || code == 5;
   if (code > 5 || (intoLayer && !hasPlayLayer(pk.idx))) return false;
-  const TMTC& img = *pk.image;
+  CStreamPicture img(*this, pk);
   if (code == 2 || code == 5) {
     // A picture opened as a document: the bottom layer takes the picture's size.
     const CBlockVMTC* target = paper.getLayer(pk.idx)->Image();
-    if (target == nullptr || target->Width() != img.Width() || target->Height() != img.Height()) {
-      if (paper.CreateLayer(0, img.Width(), img.Height(), LM_STD, 255, true) != 0) return false;
+    if (target == nullptr || target->Width() != pk.size.x || target->Height() != pk.size.y) {
+      if (paper.CreateLayer(0, pk.size.x, pk.size.y, LM_STD, 255, true) != 0) return false;
       paper.__getLayerMngr()->deleteLayer(1);
       if (!hasPlayLayer(pk.idx)) return false;
     }
@@ -34,17 +81,17 @@ bool CEventPlayer::playEventImage(Byte code) {
   const SZlyHeader* header = pk.header.get();
   switch (code) {
     case 0:
-      return paper.eventLayerPasteA(flow, pk.idx, &img, header, pk.caption, false);
+      return paper.eventLayerPasteA(flow, pk.idx, img, header, pk.caption);
     case 1:
-      return paper.eventPasteNewLayerA(flow, &img, header, pk.caption, false);
+      return paper.eventPasteNewLayerA(flow, img, header, pk.caption);
     case 4:
-      return paper.eventPasteNewLayer(flow, &img, header, pk.caption, false);
+      return paper.eventPasteNewLayer(flow, img, header, pk.caption);
     case 2:
-      return paper.eventLayerPasteA(flow, pk.idx, &img, header, pk.caption, false);
+      return paper.eventLayerPasteA(flow, pk.idx, img, header, pk.caption);
     case 3:
-      return paper.eventLayerPaste(flow, pk.idx, &img, header, pk.caption, false);
+      return paper.eventLayerPaste(flow, pk.idx, img, header, pk.caption);
     default: {
-      const bool ok = paper.eventLayerPaste(flow, pk.idx, &img, header, pk.caption, false);
+      const bool ok = paper.eventLayerPaste(flow, pk.idx, img, header, pk.caption);
       // The versions that made an initial ruler with every new paper did so for an opened
       // picture too, which they then removed.
       if (evEnbStat.has(enbAppStat) && cache.appStat.verMajor == 5 &&

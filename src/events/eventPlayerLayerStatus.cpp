@@ -147,7 +147,8 @@ bool CEventPlayer::playLayerStatus() {
   if (!ld->createLayer(size.x, size.y, std::max(preview.x, preview.y), TLayerMode(mode),
                        eLayerType(type)))
     return fail();
-  if (imageBytes != 0 && !readPastedPixels(*ld, start + headBytes, w, h, at)) return fail();
+  if (imageBytes != 0 && !readPixelsInto(*ld, start + headBytes, Cardinal(w) * 4, w, h, at))
+    return fail();
   ld->setViewPos(view);
   ld->setViewSize(m_paper.PaperSize());
   ld->setOpacity(opacity);
@@ -182,29 +183,6 @@ bool CEventPlayer::playLayerStatus() {
   cache.layerListStat = &m_layerListStat;
   evEnbStat.set(enbPasteLayers);
   playTopPos = start + Cardinal(len);
-  return true;
-}
-
-bool CEventPlayer::readPastedPixels(CLayerData& ld, Cardinal at, Integer w, Integer h, TPoint dst) {
-  // What CLayerData::bltFrom of the whole w x h picture at 255 does, a band of block rows at a
-  // time: the bands end where the destination's block rows end, so every block meets the same
-  // pieces as in one copy of the whole, and the picture is never held whole.
-  CBlockVMTC* image = ld.Image();
-  if (image == nullptr) return false;
-  const Integer unit = image->BLOCK_UNIT;
-  TMTC band(w, std::min(h, unit));
-  if (!band.isEnable()) return false;
-  const Cardinal row = Cardinal(w) * 4;
-  for (Integer y0 = 0; y0 < h;) {
-    const Integer n = std::min(h - y0, unit - ((dst.y + y0) & image->BLOCK_UNIT_MASK));
-    for (Integer y = 0; y < n; ++y)
-      if (readDataEx(at + Cardinal(y0 + y) * row, band.seek(0, y), row) != row) return false;
-    TPoint d{dst.x, dst.y + y0};
-    sBox box{0, 0, w, n};
-    if (!image->bltFrom(&band, &d, &box, 255)) return false;
-    y0 += n;
-  }
-  ld.updateMipmapCaches(sBox{dst.x, dst.y, w, h}, true);
   return true;
 }
 

@@ -129,25 +129,29 @@ bool CEventPlayer::readImagePacket(SPlayImagePacket& out, Integer maxSide) {
   }
   std::vector<Byte> name(nameLen);
   if (nameLen > 0 && readDataEx(at + headerBytes, name.data(), nameLen) != nameLen) return false;
-  auto img = std::make_unique<TMTC>(w, h);
-  if (!img->isEnable()) return false;
-  const Cardinal pixelsAt = at + headerBytes + nameLen;
-  const Cardinal rowBytes = Cardinal(w) * 4;
-  for (Integer y = 0; y < h; ++y)
-    if (readDataEx(pixelsAt + Cardinal(y) * rowBytes, img->seek(0, y), rowBytes) != rowBytes)
-      return false;
   playTopPos += sizeof head + dataLen;
   out.idx = fieldAt<Word>(head, 0);
-  out.image = std::move(img);
+  out.size = {w, h};
+  out.pixelsAt = at + headerBytes + nameLen;
   out.header = std::move(header);
   out.caption = packetText(name, 0, name.size(), true);
   return true;
 }
 
 std::unique_ptr<TMTC> CEventPlayer::readImagePacket() {
+  const Cardinal start = playTopPos;
   SPlayImagePacket pk;
   if (!readImagePacket(pk, kMaxReplayImageSide)) return nullptr;
-  return std::move(pk.image);
+  auto img = std::make_unique<TMTC>(pk.size.x, pk.size.y);
+  const Cardinal rowBytes = Cardinal(pk.size.x) * 4;
+  bool ok = img->isEnable();
+  for (Integer y = 0; ok && y < pk.size.y; ++y)
+    ok = readDataEx(pk.pixelsAt + Cardinal(y) * rowBytes, img->seek(0, y), rowBytes) == rowBytes;
+  if (!ok) {
+    playTopPos = start;
+    return nullptr;
+  }
+  return img;
 }
 
 // ---- nibs ----

@@ -3,6 +3,7 @@
 // enumerations out of range, lengths past the payload, a visibility list of another count).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "layers/layerData.h"
 #include "layers/maskData.h"
 #include "layers/maskMngr.h"
+#include "support/layerFixture.h"
 #include "support/selectMovePlain.h"
 
 namespace vg::test {
@@ -65,6 +67,34 @@ StreamBuilder namePacket(Word idx, Word len, const std::vector<Byte>& bytes) {
   b.pkt(4, 26, idx, len);
   b.raw(bytes.data(), bytes.size());
   return b;
+}
+
+// An image packet of group 12 carrying the picture, no header.
+StreamBuilder picturePacket(Byte code, Word idx, const TMTC& pic) {
+  StreamBuilder b;
+  const Integer w = pic.Width(), h = pic.Height();
+  const Cardinal pixels = Cardinal(w * h * 4);
+  b.pkt(12, code, idx, w, h, Byte(32), Byte(0), pixels, Word(0), pixels);
+  for (Integer y = 0; y < h; ++y) b.raw(pic.seek(0, y), std::size_t(w) * 4);
+  return b;
+}
+
+// A w x h picture with a uniform opaque corner, a transparent run and noise elsewhere, so that
+// the pasted layer holds blocks of one colour, blocks of two and partial blocks.
+std::unique_ptr<TMTC> mixedPicture(Integer w, Integer h) {
+  auto pic = std::make_unique<TMTC>(w, h);
+  std::uint32_t s = 0x9E3779B9u + Cardinal(w * 131 + h);
+  for (Integer y = 0; y < h; ++y)
+    for (Integer x = 0; x < w; ++x) {
+      s ^= s << 13;
+      s ^= s >> 17;
+      s ^= s << 5;
+      Cardinal c = s;
+      if (x < 40 && y < 40) c = 0xFF336699u;
+      if (y % 7 == 3 && x % 5 < 2) c &= 0x00FFFFFFu;
+      pic->seekPixel(x, y)->setWord(c);
+    }
+  return pic;
 }
 
 // An image packet of group 12: a w x h image of one colour, no header, extra bytes after it.
@@ -216,6 +246,110 @@ TEST(EventLayerPackets, ImagePacketSkipsSurplusBytes) {
   std::vector<Byte> px(64, 1);
   cut.raw(px.data(), px.size());
   EXPECT_EQ(p.play(cut), epsError);
+}
+
+// Replay puts a packet's pixels from the stream straight into the layer's blocks: the layers,
+// every level of them, the active layer and the flow image are those of the same paste of the
+// picture as a flat image, over odd sizes, pictures past the paper and the layer, and partial
+// blocks.
+TEST(EventLayerPackets, ImagePacketsPasteAsTheFlatPictureDoes) {
+  struct Row {
+    Byte code;
+    Integer w, h;
+  };
+  // clang-format off
+  const Row rows[] = {{4, 37, 45}, {4, 70, 75}, {4, 1, 1}, {4, 31, 23}, {1, 33, 97},
+                      {3, 45, 29}, {3, 5, 71}, {0, 31, 23}, {0, 64, 1}};
+  // clang-format on
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.code) + ": " + std::to_string(r.w) + " x " + std::to_string(r.h));
+    const std::unique_ptr<TMTC> picture = mixedPicture(r.w, r.h);
+    const TMTC& pic = *picture;
+    LayerPlay played(2), flat(2);
+    ASSERT_EQ(played.start, ersOK);
+    ASSERT_EQ(flat.start, ersOK);
+    ASSERT_EQ(played.play(picturePacket(r.code, 1, pic)), epsContinue);
+    TPaper& f = flat.paper();
+    TFlowImage* flow = f.FlowImage();
+    bool ok = false;
+    switch (r.code) {
+      case 0:
+        ok = f.eventLayerPasteA(flow, 1, &pic, nullptr, "", false);
+        break;
+      case 1:
+        ok = f.eventPasteNewLayerA(flow, &pic, nullptr, "", false);
+        break;
+      case 3:
+        ok = f.eventLayerPaste(flow, 1, &pic, nullptr, "", false);
+        break;
+      default:
+        ok = f.eventPasteNewLayer(flow, &pic, nullptr, "", false);
+        break;
+    }
+    ASSERT_TRUE(ok);
+    TPaper& p = played.paper();
+    ASSERT_EQ(p.getLayerCount(), f.getLayerCount());
+    EXPECT_EQ(p.ActiveLayer(), f.ActiveLayer());
+    for (Integer i = 0; i < p.getLayerCount(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(sameLevels(*p.getLayer(i), *f.getLayer(i)));
+    }
+    EXPECT_EQ(replayImageHash(p.FlowImage()->getImage(0)),
+              replayImageHash(f.FlowImage()->getImage(0)));
+  }
+}
+
+// An image packet that is cut short, states fewer pixel bytes than its picture holds or is
+// refused for its target fails before any pixel is put: the layers and the flow image stay
+// as they were.
+TEST(EventLayerPackets, RefusedImagePacketsLeaveThePixelsAlone) {
+  const std::unique_ptr<TMTC> picture = mixedPicture(20, 40);
+  const TMTC& pic = *picture;
+  auto cut = [&](Byte code, std::size_t bytes) {
+    StreamBuilder b = picturePacket(code, 1, pic);
+    b.bytes.resize(b.bytes.size() - bytes);
+    return b;
+  };
+  auto short_ = [&](Byte code) {
+    StreamBuilder b;
+    const Cardinal pixels = 20 * 40 * 4;
+    b.pkt(12, code, Word(1), Integer(20), Integer(40), Byte(32), Byte(0), pixels, Word(0),
+          Cardinal(pixels - 4));
+    for (Integer y = 0; y < 40; ++y) b.raw(pic.seek(0, y), 80);
+    return b;
+  };
+  struct Row {
+    const char* name;
+    StreamBuilder tail;
+  };
+  const Row rows[] = {{"new layer, last byte missing", cut(4, 1)},
+                      {"new layer, last rows missing", cut(4, 80 * 9)},
+                      {"into a layer, last byte missing", cut(3, 1)},
+                      {"opened picture, half missing", cut(5, 1600)},
+                      {"new layer, pixel bytes short", short_(4)},
+                      {"into a layer, pixel bytes short", short_(3)},
+                      {"into index 99", picturePacket(3, 99, pic)}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    LayerPlay p(2);
+    ASSERT_EQ(p.start, ersOK);
+    TPaper& d = p.paper();
+    // Pixels in both layers and in the flow image to keep.
+    TPoint at{0, 0};
+    const std::unique_ptr<TMTC> under = mixedPicture(32, 24);
+    sBox box{0, 0, 32, 24};
+    for (Integer i = 0; i < 2; ++i)
+      ASSERT_TRUE(d.getLayer(i)->bltFrom(under.get(), &at, &box, 255));
+    d.EventLayerActive(d.FlowImage(), 1, emLayerImage);
+    const std::uint64_t layers[2] = {replayImageHash(d.getLayer(0)->Image()),
+                                     replayImageHash(d.getLayer(1)->Image())};
+    const std::uint64_t flow = replayImageHash(d.FlowImage()->getImage(0));
+    EXPECT_EQ(p.play(r.tail), epsError);
+    ASSERT_EQ(d.getLayerCount(), 2);
+    EXPECT_EQ(replayImageHash(d.getLayer(0)->Image()), layers[0]);
+    EXPECT_EQ(replayImageHash(d.getLayer(1)->Image()), layers[1]);
+    EXPECT_EQ(replayImageHash(d.FlowImage()->getImage(0)), flow);
+  }
 }
 
 TEST(EventLayerPackets, OpenedPictureKeepsOrRemovesTheInitialRuler) {
@@ -401,17 +535,7 @@ TEST(EventLayerPackets, PastedLayerPixelsComeWholeOrThePacketIsRefused) {
     ASSERT_TRUE(plain.bltFrom(&picture, &at, &box, 255));
     plain.updateMipmapCaches(true);
     plain.updateMipmapCaches(false);
-    const CLayerData& ld = *p.paper().getLayer(1);
-    for (Integer k = 0; k < kLayerMipmapLevels; ++k)
-      for (Integer i = 0; i < plain.Images(k)->getBlockCount(); ++i) {
-        const SBlockPack& s = ld.Images(k)->getBlockBase()[i];
-        const SBlockPack& t = plain.Images(k)->getBlockBase()[i];
-        ASSERT_EQ(s.commit, t.commit) << k << "," << i;
-        ASSERT_EQ(s.bgCol.word(), t.bgCol.word()) << k << "," << i;
-        if (s.commit) {
-          ASSERT_EQ(std::memcmp(s.vAddr, t.vAddr, s.vLength), 0) << k << "," << i;
-        }
-      }
+    EXPECT_TRUE(sameLevels(*p.paper().getLayer(1), plain));
   }
   // Pixels cut short by the end of the stream, and a stated size that is not the picture's.
   for (const auto& [bytes, cut] : {std::pair{Cardinal(3 * 40 * 4), std::size_t(1)},
