@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Configures one of the three build trees (CMake's output goes to stderr) and prints its folder.
 #   scripts/configure.sh release    build/       g++, -O2 (the README's test command)
-#   scripts/configure.sh sanitize   build-asan/  clang, ASan + UBSan, -O1, line tables; the
-#                                                libFuzzer targets link against its libraries
+#   scripts/configure.sh sanitize   build-asan/  clang, ASan + UBSan, -O1 (the widget libraries
+#                                                -O0), line tables; the libFuzzer targets link
+#                                                against its libraries
 #   scripts/configure.sh tsan       build-tsan/  g++, ThreadSanitizer, line tables
 # VG_WERROR=1 in the environment makes warnings errors (CI does this). VG_DEBUG_INFO=none or
 # lines builds the release tree with less debug information (compiles and links faster).
