@@ -187,6 +187,22 @@ struct Sse2 {
     return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(x), _mm_cvtepi32_ps(n)));
   }
   static R narrow(R l, R h) { return _mm_packs_epi32(l, h); }
+  static R set64(std::uint64_t v) { return _mm_set1_epi64x(std::int64_t(v)); }
+  // The bits of 1.0f / n for 32-bit lanes n (1..255), correctly rounded.
+  static R recip32(R n) {
+    return _mm_castps_si128(_mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(n)));
+  }
+  // Lane K of each 128-bit part of the float bits r, over that part's four lanes.
+  template <int K>
+  static R bcast4(R r) {
+    const __m128 f = _mm_castsi128_ps(r);
+    return _mm_castps_si128(_mm_shuffle_ps(f, f, K * 0x55));
+  }
+  // (x + 0.5) * r truncated, for 32-bit lanes x below 2^16 and float bits r (see quotientNear).
+  static R mulTrunc(R x, R r) {
+    const __m128 v = _mm_add_ps(_mm_cvtepi32_ps(x), _mm_set1_ps(0.5f));
+    return _mm_cvttps_epi32(_mm_mul_ps(v, _mm_castsi128_ps(r)));
+  }
 };
 #endif
 
@@ -250,6 +266,18 @@ struct Avx2 {
     return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(x), _mm256_cvtepi32_ps(n)));
   }
   static R narrow(R l, R h) { return _mm256_packs_epi32(l, h); }
+  static R set64(std::uint64_t v) { return _mm256_set1_epi64x(std::int64_t(v)); }
+  static R recip32(R n) {
+    return _mm256_castps_si256(_mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(n)));
+  }
+  template <int K>
+  static R bcast4(R r) {
+    return _mm256_castps_si256(_mm256_permute_ps(_mm256_castsi256_ps(r), K * 0x55));
+  }
+  static R mulTrunc(R x, R r) {
+    const __m256 v = _mm256_add_ps(_mm256_cvtepi32_ps(x), _mm256_set1_ps(0.5f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(v, _mm256_castsi256_ps(r)));
+  }
 };
 #endif
 
@@ -309,6 +337,18 @@ struct Avx512 {
     return _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(x), _mm512_cvtepi32_ps(n)));
   }
   static R narrow(R l, R h) { return _mm512_packs_epi32(l, h); }
+  static R set64(std::uint64_t v) { return _mm512_set1_epi64(std::int64_t(v)); }
+  static R recip32(R n) {
+    return _mm512_castps_si512(_mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_cvtepi32_ps(n)));
+  }
+  template <int K>
+  static R bcast4(R r) {
+    return _mm512_castps_si512(_mm512_permute_ps(_mm512_castsi512_ps(r), K * 0x55));
+  }
+  static R mulTrunc(R x, R r) {
+    const __m512 v = _mm512_add_ps(_mm512_cvtepi32_ps(x), _mm512_set1_ps(0.5f));
+    return _mm512_cvttps_epi32(_mm512_mul_ps(v, _mm512_castsi512_ps(r)));
+  }
 };
 #endif
 
@@ -345,6 +385,15 @@ inline typename V::R quotient(typename V::R xl, typename V::R xh, typename V::R 
   typename V::R nl, nh;
   V::widen(n, nl, nh);
   return V::narrow(V::div32(xl, nl), V::div32(xh, nh));
+}
+
+// floor(x / n) for 32-bit lanes x and the float bits r of 1.0f / n over the same lanes, where
+// x is below 2^16 and the quotient at most 256: (x + 0.5) * r truncated. Exact: x + 0.5 is
+// exact in binary32 and the two roundings move the product by at most 2^-23 of it (below
+// 3.1e-5), while (x + 0.5) / n lies at least 0.5 / 255 (above 1.9e-3) from every whole number.
+template <class V>
+inline typename V::R quotientNear(typename V::R x, typename V::R r) {
+  return V::mulTrunc(x, r);
 }
 
 // Blend colours B(d, s) of the separable modes.
@@ -638,38 +687,68 @@ struct WordMix {
   }
 };
 
-// The normal mix: a full weight also takes the source colour.
+// The normal mix: a full weight also takes the source colour. Its colour is
+// floor((d*h + s*w) / outA) with h = dA*(255-w)/255 and outA the union alpha, the division
+// exact (divByAlpha); that one formula also gives the kernel's short cuts (a transparent
+// destination or a full weight: the source colour; an opaque destination: the normal put,
+// whose div255 is the same floor below 65281), so only weight 0 over a transparent pixel, which
+// stays as it is, needs a choice.
 struct MixStd {
   static constexpr bool kKeepsAlpha = false;
+  // Whole steps: one reciprocal per pixel for both halves (whole below).
+  static constexpr bool kWholeStep = true;
   struct Blt {
     template <class V>
     static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
       return lerp<V>(s, d, w);
     }
   };
+  // Destinations all transparent or all opaque (most of a layer, and the whole of a new one)
+  // need no division: the source colour at alpha w, or the normal put at alpha 255 (= w + 255 -
+  // w), wherever w is not 0.
   template <class V>
-  static typename V::R px(typename V::R s, typename V::R d, typename V::R w) {
+  static typename V::R transparent(typename V::R s, typename V::R d, typename V::R w) {
+    const typename V::R r = select<V>(V::eq16(w, V::zero()), d, s);
+    return select<V>(V::alphaLanes(), w, r);
+  }
+  template <class V>
+  static typename V::R opaque(typename V::R s, typename V::R d, typename V::R w) {
+    const typename V::R r = select<V>(V::eq16(w, V::zero()), d, Blt::px<V>(s, d, w));
+    return select<V>(V::alphaLanes(), V::set16(255), r);
+  }
+  // One half of a step: K0 and K1 name its two pixels' reciprocals in r (see whole).
+  template <class V, int K0, int K1>
+  static typename V::R half(typename V::R s, typename V::R d, typename V::R w, typename V::R dA,
+                            typename V::R outA, typename V::R r) {
     using R = typename V::R;
-    const R dA = V::alpha16(d);
-    // Destinations all transparent or all opaque (most of a layer, and the whole of a new one)
-    // need no division: the selects below then take the source colour at alpha w, or the
-    // normal put at alpha 255 (= w + 255 - w), wherever w is not 0.
-    if (V::all16(V::eq16(dA, V::zero()))) {
-      const R r = select<V>(V::eq16(w, V::zero()), d, s);
-      return select<V>(V::alphaLanes(), w, r);
-    }
-    if (V::all16(V::eq16(dA, V::set16(255)))) {
-      const R r = select<V>(V::eq16(w, V::zero()), d, Blt::px<V>(s, d, w));
-      return select<V>(V::alphaLanes(), V::set16(255), r);
-    }
     const R h = div255<V>(V::mul(dA, inv<V>(w)));
-    const R outA = unionAlpha<V>(w, dA);
     R al, ah, bl, bh;
     V::mul32(d, h, al, ah);
     V::mul32(s, w, bl, bh);
-    const R q = quotient<V>(V::add32(al, bl), V::add32(ah, bh), V::max16(outA, V::set16(1)));
-    const R r = mixSelect<V, Blt>(s, d, w, dA, outA, q);
-    return select<V>(V::andnot(V::alphaLanes(), V::eq16(w, V::set16(255))), s, r);
+    const R q = V::narrow(quotientNear<V>(V::add32(al, bl), V::template bcast4<K0>(r)),
+                          quotientNear<V>(V::add32(ah, bh), V::template bcast4<K1>(r)));
+    return select<V>(V::eq16(w, V::zero()), d, select<V>(V::alphaLanes(), outA, q));
+  }
+  template <class V>
+  static typename V::R whole(typename V::R S, typename V::R D, typename V::R wl, typename V::R wh) {
+    using R = typename V::R;
+    const R sl = V::lo(S), sh = V::hi(S), dl = V::lo(D), dh = V::hi(D);
+    const R dAl = V::alpha16(dl), dAh = V::alpha16(dh);
+    if (V::all16(V::and_(V::eq16(dAl, V::zero()), V::eq16(dAh, V::zero()))))
+      return V::pack(transparent<V>(sl, dl, wl), transparent<V>(sh, dh, wh));
+    const R k255 = V::set16(255);
+    if (V::all16(V::and_(V::eq16(dAl, k255), V::eq16(dAh, k255))))
+      return V::pack(opaque<V>(sl, dl, wl), opaque<V>(sh, dh, wh));
+    const R outAl = unionAlpha<V>(wl, dAl), outAh = unionAlpha<V>(wh, dAh);
+    // The divisors, one 32-bit lane per pixel: the low half's pixels (in each 128-bit part) in
+    // lanes 0 and 2, the high half's in lanes 1 and 3. outA is 0 only where w and dA are, a
+    // pixel that stays: 1 stands in for it.
+    const R one = V::set16(1);
+    const R n = V::or_(V::and_(V::max16(outAl, one), V::set64(0xFFFFu)),
+                       V::and_(V::max16(outAh, one), V::set64(0xFFFFull << 32)));
+    const R r = V::recip32(n);
+    return V::pack(half<V, 0, 2>(sl, dl, wl, dAl, outAl, r),
+                   half<V, 1, 3>(sh, dh, wh, dAh, outAh, r));
   }
 };
 
@@ -757,7 +836,9 @@ inline typename V::R stepLanes(typename V::R S, typename V::R D, typename V::R w
                                typename V::R wh) {
   using R = typename V::R;
   R r;
-  if constexpr (requires { typename Op::Words; }) {
+  if constexpr (requires { Op::kWholeStep; }) {
+    r = Op::template whole<V>(S, D, wl, wh);
+  } else if constexpr (requires { typename Op::Words; }) {
     const R T = Op::Words::of(S, D);
     r = V::pack(Op::template px<V>(V::lo(S), V::lo(D), wl, V::lo(T)),
                 Op::template px<V>(V::hi(S), V::hi(D), wh, V::hi(T)));

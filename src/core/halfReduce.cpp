@@ -169,8 +169,16 @@ __attribute__((target("avx2"))) inline __m256i loadEight(const sBGRA* q) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
 }
 
+// (x + 0.5) * rcp truncated: floor(x / den) for rcp = 1 / den (see averageEight).
+__attribute__((target("avx2"))) inline __m256i quotientNear(__m256 x, __m256 rcp) {
+  return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(x, _mm256_set1_ps(0.5f)), rcp));
+}
+
 // Eight groups: the sums in binary32 lanes (products below 2^16 and sums below 2^18 are exact),
-// each colour sum divided by the alpha sum and truncated as in finishQuads.
+// each colour sum divided by the alpha sum and truncated as in finishQuads, through one
+// reciprocal per group: (sum + 0.5) * (1 / den) truncated. Exact: sum + 0.5 is exact, the two
+// roundings move the product by at most 2^-23 of it (the quotient is at most 255, so below
+// 3.1e-5), and (sum + 0.5) / den lies at least 0.5 / 1020 from every whole number.
 __attribute__((target("avx2"))) inline __m256i averageEight(__m256i u0, __m256i u1, __m256i l0,
                                                             __m256i l1, __m256i d) {
   // Even and odd pixels of each row, groups in the order 0 1 4 5 2 3 6 7.
@@ -190,9 +198,8 @@ __attribute__((target("avx2"))) inline __m256i averageEight(__m256i u0, __m256i 
         sr, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), byte)), a));
   }
   const __m256 den = _mm256_cvtepi32_ps(_mm256_max_epi32(si, _mm256_set1_epi32(1)));
-  const __m256i b = _mm256_cvttps_epi32(_mm256_div_ps(sb, den));
-  const __m256i g = _mm256_cvttps_epi32(_mm256_div_ps(sg, den));
-  const __m256i r = _mm256_cvttps_epi32(_mm256_div_ps(sr, den));
+  const __m256 rcp = _mm256_div_ps(_mm256_set1_ps(1.0f), den);
+  const __m256i b = quotientNear(sb, rcp), g = quotientNear(sg, rcp), r = quotientNear(sr, rcp);
   const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(si, _mm256_set1_epi32(3)), 2);
   __m256i out =
       _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)),

@@ -370,34 +370,38 @@ struct ModeRows {
     return nullptr;
 #endif
   }
+  // The pixels of a row of n the packed steps drew; a narrower form is asked only for what the
+  // wider ones left (a row of whole steps needs one call).
   template <class Call>
-  static Integer packed(Call call) {
+  static Integer packed(Integer n, Call call) {
     Integer j = 0;
     if (const vec::VecRows* w = widest()) j = call(*w, j);
+    if (j == n) return j;
     if (const vec::VecRows* w = wide()) j = call(*w, j);
-    if (const vec::VecRows* n = narrow()) j = call(*n, j);
+    if (j == n) return j;
+    if (const vec::VecRows* r = narrow()) j = call(*r, j);
     return j;
   }
   static void srcAlpha(psBGRA d, const sBGRA* s, Integer n, Cardinal a) {
-    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+    Integer j = packed(n, [&](const vec::VecRows& r, Integer at) {
       return at + r.srcAlpha(words(d + at), words(s + at), n - at, a);
     });
     for (; j < n; ++j) Fn(d + j, s[j].word(), mul255(a, s[j].a));
   }
   static void weights(psBGRA d, const sBGRA* s, const Byte* w, Integer n) {
-    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+    Integer j = packed(n, [&](const vec::VecRows& r, Integer at) {
       return at + r.weights(words(d + at), words(s + at), w + at, n - at);
     });
     for (; j < n; ++j) Fn(d + j, s[j].word(), w[j]);
   }
   static void constWeights(psBGRA d, Cardinal col, const Byte* w, Integer n) {
-    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+    Integer j = packed(n, [&](const vec::VecRows& r, Integer at) {
       return at + r.constWeights(words(d + at), col, w + at, n - at);
     });
     for (; j < n; ++j) Fn(d + j, col, w[j]);
   }
   static void konst(psBGRA d, Cardinal col, Integer n, Cardinal w) {
-    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+    Integer j = packed(n, [&](const vec::VecRows& r, Integer at) {
       return at + r.konst(words(d + at), col, n - at, w);
     });
     for (; j < n; ++j) Fn(d + j, col, w);
@@ -407,19 +411,19 @@ struct ModeRows {
     walkBand<true>(dst, dstStep, segs, n, h, a, srcAlpha, konst);
   }
   static void srcAlphaMask(psBGRA d, const sBGRA* s, const Byte* k, Integer n, Cardinal a) {
-    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+    Integer j = packed(n, [&](const vec::VecRows& r, Integer at) {
       return at + r.srcAlphaMask(words(d + at), words(s + at), k + at, n - at, a);
     });
     for (; j < n; ++j) Fn(d + j, s[j].word(), mul255(mul255(a, s[j].a), k[j]));
   }
   static void mask(psBGRA d, const sBGRA* s, const Byte* k, Integer n, Cardinal a) {
-    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+    Integer j = packed(n, [&](const vec::VecRows& r, Integer at) {
       return at + r.mask(words(d + at), words(s + at), k + at, n - at, a);
     });
     for (; j < n; ++j) Fn(d + j, s[j].word(), mul255(a, k[j]));
   }
   static void constMask(psBGRA d, Cardinal col, const Byte* k, Integer n, Cardinal c) {
-    Integer j = packed([&](const vec::VecRows& r, Integer at) {
+    Integer j = packed(n, [&](const vec::VecRows& r, Integer at) {
       return at + r.constMask(words(d + at), col, k + at, n - at, c);
     });
     for (; j < n; ++j) Fn(d + j, col, mul255(c, k[j]));
