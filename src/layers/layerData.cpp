@@ -449,20 +449,42 @@ bool CLayerData::bltFrom(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Ca
 
 bool CLayerData::copyFromShrunk(const TMTC* ASrcImage, psPos ADstPos, psBox ASrcBox) {
   if (imageTC == nullptr) return false;
-  if (!imageTC->copyFromShrunk(ASrcImage, ADstPos, ASrcBox)) return false;
-  const TRect area = boxToRect(sBox{ADstPos->x, ADstPos->y, ASrcBox->w, ASrcBox->h});
-  if (FImages.size() < static_cast<std::size_t>(kLayerMipmapLevels)) return true;
-  updateMipmapCaches(area, true);
+  const bool levels = FImages.size() >= static_cast<std::size_t>(kLayerMipmapLevels);
   // A level below an area copied whole reduces every block and gives the transparent ones
   // back as clear white; here a transparent block of level 0 that was never committed passed
   // its own colour down instead.
-  const Integer e = imageTC->BLOCK_UNIT;
-  for (std::size_t k = 1; k < FImages.size(); ++k)
-    for (Integer by = area.y0 / e; by <= (area.y1 - 1) / e; ++by)
-      for (Integer bx = area.x0 / e; bx <= (area.x1 - 1) / e; ++bx) {
-        psBlockPack p = FImages[k]->seekBlockBP(bx, by, false);
-        if (p != nullptr && transparentUniform(p)) p->bgCol.setWord(0x00FFFFFFu);
-      }
+  const auto levelsOf = [&](const TRect& area) {
+    updateMipmapCaches(area, true);
+    const Integer e = imageTC->BLOCK_UNIT;
+    for (std::size_t k = 1; k < FImages.size(); ++k)
+      for (Integer by = area.y0 / e; by <= (area.y1 - 1) / e; ++by)
+        for (Integer bx = area.x0 / e; bx <= (area.x1 - 1) / e; ++bx) {
+          psBlockPack p = FImages[k]->seekBlockBP(bx, by, false);
+          if (p != nullptr && transparentUniform(p)) p->bgCol.setWord(0x00FFFFFFu);
+        }
+  };
+  const sBox b = *ASrcBox;
+  const TPoint at = *ADstPos;
+  const bool inside = b.w > 0 && b.h > 0 && b.x >= 0 && b.y >= 0 && at.x >= 0 && at.y >= 0 &&
+                      b.x + b.w <= ASrcImage->Width() && b.y + b.h <= ASrcImage->Height() &&
+                      at.x + b.w <= imageTC->Width() && at.y + b.h <= imageTC->Height();
+  if (levels && inside) {
+    // Nothing is clipped: a band of block rows at a time, each band's levels built while it is
+    // still in the cache (every step works on one block alone: the blocks of the whole passes).
+    const Integer e = imageTC->BLOCK_UNIT;
+    for (Integer y0 = at.y; y0 < at.y + b.h;) {
+      const Integer y1 = std::min(at.y + b.h, (y0 / e + 1) * e);
+      TPoint dp{at.x, y0};
+      sBox sb{b.x, b.y + (y0 - at.y), b.w, y1 - y0};
+      if (!imageTC->copyFromShrunk(ASrcImage, &dp, &sb)) return false;
+      levelsOf(TRect{at.x, y0, at.x + b.w, y1});
+      y0 = y1;
+    }
+    return true;
+  }
+  if (!imageTC->copyFromShrunk(ASrcImage, ADstPos, ASrcBox)) return false;
+  if (!levels) return true;
+  levelsOf(boxToRect(sBox{ADstPos->x, ADstPos->y, ASrcBox->w, ASrcBox->h}));
   return true;
 }
 

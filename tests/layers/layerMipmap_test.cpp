@@ -63,7 +63,7 @@ TEST(LayerMipmap, WholeUpdateMatchesThePixelRule) {
 // The one-pass copy of a flat image into a layer against bltFrom at 255 and the shrink: the
 // same blocks on every level, for sources of uniform blocks (opaque, half and wholly
 // transparent with and without a colour, clear white) and noisy ones, over a blank layer and
-// a painted one, whole and in part.
+// a painted one, whole and in parts on and off the block grid and past an edge.
 TEST(LayerMipmap, CopyFromShrunkMatchesCopyThenShrink) {
   const Cardinal kValues[] = {0xFF336699u, 0x80336699u, 0x00336699u, 0x00FFFFFFu, 0u};
   for (int round = 0; round < 24; ++round) {
@@ -89,9 +89,12 @@ TEST(LayerMipmap, CopyFromShrunkMatchesCopyThenShrink) {
       }
     fast->updateMipmapCaches(true);
     plain->updateMipmapCaches(true);
-    const bool whole = round % 4 < 2;
-    TPoint at1 = whole ? TPoint{0, 0} : TPoint{32, 0}, at2 = at1;
-    sBox box1 = whole ? sBox{0, 0, 150, 70} : sBox{32, 32, 64, 38}, box2 = box1;
+    // Whole, a part on the block grid, a part off it (both copied a band of block rows at a
+    // time), and a part past the bottom edge (clipped, copied whole).
+    const sBox kBoxes[] = {{0, 0, 150, 70}, {32, 32, 64, 38}, {3, 9, 120, 50}, {10, 20, 100, 50}};
+    const TPoint kAt[] = {{0, 0}, {32, 0}, {5, 17}, {20, 40}};
+    TPoint at1 = kAt[(round / 2) % 4], at2 = at1;
+    sBox box1 = kBoxes[(round / 2) % 4], box2 = box1;
     ASSERT_TRUE(fast->copyFromShrunk(&src, &at1, &box1));
     ASSERT_TRUE(plain->copyFromShrunkPlain(&src, &at2, &box2));
     EXPECT_TRUE(sameLevels(*fast, *plain));
