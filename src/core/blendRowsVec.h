@@ -722,11 +722,11 @@ struct MixStd {
                             typename V::R outA, typename V::R r) {
     using R = typename V::R;
     const R h = div255<V>(V::mul(dA, inv<V>(w)));
-    R al, ah, bl, bh;
-    V::mul32(d, h, al, ah);
-    V::mul32(s, w, bl, bh);
-    const R q = V::narrow(quotientNear<V>(V::add32(al, bl), V::template bcast4<K0>(r)),
-                          quotientNear<V>(V::add32(ah, bh), V::template bcast4<K1>(r)));
+    // d*h + s*w is at most 255 * outA (h + w <= outA), so it fits 16-bit lanes.
+    R xl, xh;
+    V::widen(V::add(V::mul(d, h), V::mul(s, w)), xl, xh);
+    const R q = V::narrow(quotientNear<V>(xl, V::template bcast4<K0>(r)),
+                          quotientNear<V>(xh, V::template bcast4<K1>(r)));
     return select<V>(V::eq16(w, V::zero()), d, select<V>(V::alphaLanes(), outA, q));
   }
   template <class V>
