@@ -25,9 +25,10 @@ void samplePlain(const TMTC* img, const Cardinal* xs, const Cardinal* ys, Intege
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
 #define VG_BILINEAR_TARGET __attribute__((target("avx2")))
+#define VG_BILINEAR_INLINE VG_BILINEAR_TARGET inline __attribute__((always_inline))
 
 // Eight unsigned 32-bit lanes as doubles, four in each half.
-VG_BILINEAR_TARGET void unsignedToDoubles(__m256i v, __m256d& lo, __m256d& hi) {
+VG_BILINEAR_INLINE void unsignedToDoubles(__m256i v, __m256d& lo, __m256d& hi) {
   const __m256i flip = _mm256_set1_epi32(int(0x80000000u));
   const __m256d bias = _mm256_set1_pd(2147483648.0);
   const __m256i s = _mm256_xor_si256(v, flip);
@@ -37,7 +38,7 @@ VG_BILINEAR_TARGET void unsignedToDoubles(__m256i v, __m256d& lo, __m256d& hi) {
 
 // trunc(n / v) in each lane (n, v below 2^32, v not 0, the quotient below 2^31): the double
 // quotient lies within 2^-21 / v of the true one, nearer than the next whole number below.
-VG_BILINEAR_TARGET __m256i quotients(__m256i n, __m256d vlo, __m256d vhi) {
+VG_BILINEAR_INLINE __m256i quotients(__m256i n, __m256d vlo, __m256d vhi) {
   __m256d lo, hi;
   unsignedToDoubles(n, lo, hi);
   return _mm256_setr_m128i(_mm256_cvttpd_epi32(_mm256_div_pd(lo, vlo)),
@@ -50,10 +51,12 @@ struct SSums {
   VG_BILINEAR_TARGET SSums() { sb = sg = sr = sa = v = _mm256_setzero_si256(); }
   // One tap's pixels p: the alpha times the weight added to the alpha sum, k about that over
   // 255, the colours times k added to theirs (a transparent tap adds 0 everywhere, as the
-  // samplers skip it).
-  VG_BILINEAR_TARGET void tap(__m256i p, __m256i w) {
+  // samplers skip it). AOpaque: every alpha is 255, and the product a shift and a subtraction.
+  template <bool AOpaque = false>
+  VG_BILINEAR_INLINE void tap(__m256i p, __m256i w) {
     const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i b = _mm256_mullo_epi32(w, _mm256_srli_epi32(p, 24));
+    const __m256i b = AOpaque ? _mm256_sub_epi32(_mm256_slli_epi32(w, 8), w)
+                              : _mm256_mullo_epi32(w, _mm256_srli_epi32(p, 24));
     sa = _mm256_add_epi32(sa, b);
     __m256i k = _mm256_add_epi32(_mm256_srli_epi32(b, 8), _mm256_srli_epi32(b, 16));
     k = _mm256_add_epi32(k, _mm256_srli_epi32(b, 24));
@@ -66,6 +69,25 @@ struct SSums {
                           _mm256_mullo_epi32(k, _mm256_and_si256(_mm256_srli_epi32(p, 16), byte)));
   }
 };
+
+// The pixels at byte offsets off (each lane) from buf into AFirst and the pixels after them into
+// ANext, each pair read as one 64-bit word: scalar loads instead of two gathers.
+VG_BILINEAR_INLINE void pairLoads(const int* buf, __m256i off, __m256i& AFirst, __m256i& ANext) {
+  alignas(32) int o[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(o), off);
+  const char* base = reinterpret_cast<const char*>(buf);
+  const auto two = [&](int i, int j) {
+    const __m128d lo =
+        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + o[i])));
+    return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(base + o[j])));
+  };
+  // Words 0, 1, 4, 5 in one and 2, 3, 6, 7 in the other, so that the even and odd halves of
+  // each 128-bit lane line up in order.
+  const __m256 a = _mm256_castsi256_ps(_mm256_setr_m128i(two(0, 1), two(4, 5)));
+  const __m256 b = _mm256_castsi256_ps(_mm256_setr_m128i(two(2, 3), two(6, 7)));
+  AFirst = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
+  ANext = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD));
+}
 
 // The rows as the gathers take them: the pixels, the first row's byte offset and the step
 // between rows, which lie evenly spaced.
@@ -101,7 +123,9 @@ VG_BILINEAR_TARGET void sampleAvx2(const TMTC* img, const SRowLayout& L, const C
     else
       y1 = _mm256_min_epi32(y1, Hm1);
     const __m256i r0 = _mm256_add_epi32(row0, _mm256_mullo_epi32(y0, step));
-    const __m256i r1 = _mm256_add_epi32(row0, _mm256_mullo_epi32(y1, step));
+    // The next row one step on, or row y1 (the same row at the bottom, or the first wrapped).
+    const __m256i r1 = _mm256_blendv_epi8(AWrap ? row0 : r0, _mm256_add_epi32(r0, step),
+                                          _mm256_cmpeq_epi32(y1, _mm256_add_epi32(y0, one)));
     const __m256i b0 = _mm256_slli_epi32(x0, 2);
     const __m256i gx = _mm256_sub_epi32(c4096, fx), gy = _mm256_sub_epi32(c4096, fy);
     __m256i x1 = _mm256_add_epi32(x0, one);
@@ -110,15 +134,33 @@ VG_BILINEAR_TARGET void sampleAvx2(const TMTC* img, const SRowLayout& L, const C
     else
       x1 = _mm256_min_epi32(x1, Wm1);
     const __m256i b1 = _mm256_slli_epi32(x1, 2);
-    const __m256i p00 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b0), 1);
-    const __m256i p01 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b1), 1);
-    const __m256i p10 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r1, b0), 1);
-    const __m256i p11 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r1, b1), 1);
+    __m256i p00, p01, p10, p11;
+    // Where every right neighbour is the next column, each row's two taps are one 64-bit load.
+    if (_mm256_testz_si256(_mm256_cmpeq_epi32(x0, Wm1), _mm256_cmpeq_epi32(x0, Wm1))) {
+      pairLoads(buf, _mm256_add_epi32(r0, b0), p00, p01);
+      pairLoads(buf, _mm256_add_epi32(r1, b0), p10, p11);
+    } else {
+      p00 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b0), 1);
+      p01 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b1), 1);
+      p10 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r1, b0), 1);
+      p11 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r1, b1), 1);
+    }
+    // The weights below 2^24 from factors up to 4096 in the low halves of the lanes.
+    const __m256i w00 = _mm256_madd_epi16(gx, gy), w01 = _mm256_madd_epi16(fx, gy);
+    const __m256i w10 = _mm256_madd_epi16(gx, fy), w11 = _mm256_madd_epi16(fx, fy);
     SSums s;
-    s.tap(p00, _mm256_mullo_epi32(gx, gy));
-    s.tap(p01, _mm256_mullo_epi32(fx, gy));
-    s.tap(p10, _mm256_mullo_epi32(gx, fy));
-    s.tap(p11, _mm256_mullo_epi32(fx, fy));
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(all, 24), byte)) == -1) {
+      s.tap<true>(p00, w00);
+      s.tap<true>(p01, w01);
+      s.tap<true>(p10, w10);
+      s.tap<true>(p11, w11);
+    } else {
+      s.tap(p00, w00);
+      s.tap(p01, w01);
+      s.tap(p10, w10);
+      s.tap(p11, w11);
+    }
     __m256d vlo, vhi;
     unsignedToDoubles(s.v, vlo, vhi);
     __m256i qb = quotients(_mm256_add_epi32(s.sb, half), vlo, vhi);

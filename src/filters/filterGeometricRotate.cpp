@@ -109,7 +109,7 @@ void rotateRuns(sFlt4Params* p, I64 cosF, I64 sinF, I64 cx, I64 cy) {
           qy[std::size_t(j)] = insetSamplePoint(((dx * sinF) >> 16) + yCos + cy);
         }
         rawAlphaPointRow(sampler, qx.data(), qy.data(), n, col.data());
-        geoPutRow(p, px, x, y, n, col.data(), [](Integer) { return true; });
+        geoPutRow(p, px, x, y, n, col.data(), nullptr);
       } else if (px != nullptr) {
         for (Integer i = x; i < end; ++i, ++px) {
           const Cardinal m = whole ? 255u : effectWeight(p, i, y);

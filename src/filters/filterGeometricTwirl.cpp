@@ -2,6 +2,8 @@
 // by an angle that grows towards the centre, each read from the flow image with a bilinear
 // sample. The bilinear samplers of twirl and wave live here too.
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "filters/filterPointOps.h"
 #include "filters/geometricFilters.h"
 #include "filters/geometricMath.h"
+#include "filters/vectorMaths.h"
 
 namespace vg {
 namespace {
@@ -140,12 +143,120 @@ struct STwirl {
 
 I64 floorDiv65536(I64 v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); }
 
+std::atomic<std::int64_t> gTwirlFallbacks{0};
+
+// The columns of the twirl's rows from xa, padded to whole groups of four: the offsets from the
+// centre and the scaled offsets as doubles, and a row's turns (cosine, sine, angle, inside).
+struct STwirlColumns {
+  std::vector<double> dx, B, c, s, t;
+  std::vector<char> in;
+  explicit STwirlColumns(std::size_t n)
+      : dx(n + 4), B(n + 4), c(n + 4), s(n + 4), t(n + 4), in(n + 4) {}
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VG_TWIRL_TARGET __attribute__((target("avx2")))
+
+// The turns of a row four columns at a time. The cosine and sine come from the vector maths
+// library and may differ from the scalar functions' in their last bits. A position rounds
+// dx * cos - A * sin (and B * sin + dy * cos) to Single: where the values (|dx| + |A|) * 2^-40
+// below and above the lane's (far more than the functions' and the products' errors can move
+// it) round to the same Single, so does the scalar functions' value, and twirlPlaceAvx2 keeps
+// it; elsewhere (a few lanes in a million) the pixel is placed again with the scalar functions.
+
+// The turns of the columns ks[0 .. n) in a row of value v, four at a time; the angle is 0
+// outside the ellipse.
+VG_TWIRL_TARGET void twirlTurnsAvx2(const STwirl& w, double v, const Integer* ks, Integer n,
+                                    STwirlColumns& C) {
+  const __m256d irx = _mm256_set1_pd(w.irx), v2 = _mm256_set1_pd(v * v);
+  const __m256d e = _mm256_set1_pd(double(w.e)), one = _mm256_set1_pd(1.0);
+  const __m256d zero = _mm256_setzero_pd();
+  alignas(32) double dx[4], c[4], s[4], t[4];
+  for (Integer i = 0; i < n; i += 4) {
+    const Integer m = std::min<Integer>(4, n - i);
+    for (Integer k = 0; k < 4; ++k) dx[k] = C.dx[std::size_t(ks[i + std::min(k, m - 1)])];
+    const __m256d u = _mm256_mul_pd(_mm256_load_pd(dx), irx);
+    const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(u, u), v2));
+    const __m256d inside =
+        _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, one, _CMP_LT_OQ));
+    const __m256d r = _mm256_sub_pd(one, d);
+    const __m256d a = _mm256_and_pd(inside, _mm256_mul_pd(_mm256_mul_pd(r, r), e));
+    _mm256_store_pd(t, a);
+    _mm256_store_pd(c, vecCos4(a));
+    _mm256_store_pd(s, vecSin4(a));
+    const int bits = _mm256_movemask_pd(inside);
+    for (Integer k = 0; k < m; ++k) {
+      const std::size_t q = std::size_t(ks[i + k]);
+      C.c[q] = c[k];
+      C.s[q] = s[k];
+      C.t[q] = t[k];
+      C.in[q] = char(bits >> k & 1);
+    }
+  }
+}
+
+// Single(a) in each lane; AUnsure: the lanes where a value within m of a may round to another.
+VG_TWIRL_TARGET __m128 twirlSingle(__m256d a, __m256d m, int& AUnsure) {
+  AUnsure = _mm_movemask_ps(
+      _mm_cmpneq_ps(_mm256_cvtpd_ps(_mm256_sub_pd(a, m)), _mm256_cvtpd_ps(_mm256_add_pd(a, m))));
+  return _mm256_cvtpd_ps(a);
+}
+
+// clamp(llrint(f) + c, 0, top) of four Singles, as 32-bit words (top below 2^31).
+VG_TWIRL_TARGET __m128i twirlClampRound(__m128 f, __m256d c, __m256d top) {
+  const __m256d r = _mm256_add_pd(
+      _mm256_round_pd(_mm256_cvtps_pd(f), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC), c);
+  return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(r, _mm256_setzero_pd()), top));
+}
+
+// The source positions of the n columns from k0 in the row of offset dy and scaled offset A
+// (placeTurned's, 0 outside the ellipse); the bits of AUnsure (a word per group of four) mark
+// the lanes to place again with the scalar functions.
+VG_TWIRL_TARGET void twirlPlaceAvx2(const STwirl& w, const STwirlColumns& C, std::size_t k0,
+                                    Integer n, I64 A, I64 dy, Cardinal* sx, Cardinal* sy,
+                                    int* AUnsure) {
+  const __m256d vA = _mm256_set1_pd(double(A)), vdy = _mm256_set1_pd(double(dy));
+  const __m256d sign = _mm256_set1_pd(-0.0), margin = _mm256_set1_pd(0x1p-40);
+  const __m256d absA = _mm256_andnot_pd(sign, vA), absDy = _mm256_andnot_pd(sign, vdy);
+  const __m256d cx = _mm256_set1_pd(double(w.cx)), cy = _mm256_set1_pd(double(w.cy));
+  const __m256d xMax = _mm256_set1_pd(double(w.xMax)), yMax = _mm256_set1_pd(double(w.yMax));
+  for (Integer i = 0; i < n; i += 4) {
+    const std::size_t k = k0 + std::size_t(i);
+    const __m256d dx = _mm256_loadu_pd(&C.dx[k]), B = _mm256_loadu_pd(&C.B[k]);
+    const __m256d ct = _mm256_loadu_pd(&C.c[k]), st = _mm256_loadu_pd(&C.s[k]);
+    const __m256d X = _mm256_sub_pd(_mm256_mul_pd(dx, ct), _mm256_mul_pd(vA, st));
+    const __m256d Y = _mm256_add_pd(_mm256_mul_pd(B, st), _mm256_mul_pd(vdy, ct));
+    const __m256d mX = _mm256_mul_pd(_mm256_add_pd(_mm256_andnot_pd(sign, dx), absA), margin);
+    const __m256d mY = _mm256_mul_pd(_mm256_add_pd(_mm256_andnot_pd(sign, B), absDy), margin);
+    int ux, uy;
+    const __m128 fX = twirlSingle(X, mX, ux), fY = twirlSingle(Y, mY, uy);
+    Integer in4;
+    std::memcpy(&in4, &C.in[k], 4);
+    const __m128i inside =
+        _mm_cmpgt_epi32(_mm_cvtepi8_epi32(_mm_cvtsi32_si128(in4)), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sx + i),
+                     _mm_and_si128(inside, twirlClampRound(fX, cx, xMax)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sy + i),
+                     _mm_and_si128(inside, twirlClampRound(fY, cy, yMax)));
+    AUnsure[i / 4] = (ux | uy) & _mm_movemask_ps(_mm_castsi128_ps(inside));
+  }
+}
+
+bool twirlHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+bool twirlHasAvx2() { return false; }
+#endif
+
 }  // namespace
 
 // Each row inside the ellipse's height is written in block runs over the columns inside its
 // width, the running offsets taken from the column; the samples of a run are taken together.
 // The turns of a row are found once for the row and its mirror image about the centre, and
 // within the row once for a column and its mirror image, where those lie on the grid of pixels.
+// With AVX2 the turns and positions go four columns at a time (see twirlTurnsAvx2).
 bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen2) return false;
   sFltObj2 r;
@@ -157,22 +268,36 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   const I64 xa = std::max<I64>(D.x0, floorDiv65536(w.cx - w.rx) + 1);
   const I64 xb = std::min<I64>(D.x1, floorDiv65536(w.cx + w.rx - 1) + 1);
   if (xa >= xb) return true;
-  const bool sat = r.data0.b2 != 0;
+  // The vector positions are 32-bit words.
+  const bool sat = r.data0.b2 != 0,
+             vec = twirlHasAvx2() && std::max(w.xMax, w.yMax) <= I64(0x7FFFFFFF);
   CBlockVMTC* img = p->layerTC;
   const Integer unit = img->BLOCK_UNIT;
-  const std::size_t runMax = std::size_t(unit);
+  const std::size_t runMax = std::size_t(unit) + 4;
   std::vector<Cardinal> sx(runMax), sy(runMax), col(runMax);
-  std::vector<char> inside(runMax);
+  std::vector<int> unsure(runMax / 4 + 1);
   const CBilinearRows source(p->flowTC);
-  // The turn of each column from xa (cosine, sine; inside the ellipse or not) in the rows taken.
-  struct STurn {
-    double c = 0, s = 0;
-    bool inside = false;
-  };
-  std::vector<STurn> turns(std::size_t(xb - xa));
+  const std::size_t nc = std::size_t(xb - xa);
+  STwirlColumns C(nc);
+  for (std::size_t k = 0; k < nc; ++k) {
+    const I64 i = xa + I64(k) - D.x0;
+    C.dx[k] = double(w.dx0 + i * 65536);
+    C.B[k] = double(w.B0 + i * w.ky);
+  }
+  // The columns whose turns a row finds itself (the others copy their mirror image's).
+  std::vector<Integer> own;
+  own.reserve(nc);
   // Offset i from dstRect's first pixel and mirror - i have opposite offsets from the centre.
   const bool mirrorX = w.dx0 % 32768 == 0, mirrorY = w.dy0 % 32768 == 0;
   const I64 mirrorColumn = -2 * w.dx0 / 65536, mirrorRow = -2 * w.dy0 / 65536;
+  std::vector<std::ptrdiff_t> mirror(nc, -1);
+  for (std::size_t k = 0; k < nc; ++k) {
+    const I64 i = xa + I64(k) - D.x0, im = mirrorColumn - i;
+    if (mirrorX && im < i && im + D.x0 >= xa)
+      mirror[k] = std::ptrdiff_t(im + D.x0 - xa);
+    else
+      own.push_back(Integer(k));
+  }
   // The rows y (offset j) taken with these turns.
   const auto writeRow = [&](Integer y, I64 j) {
     const I64 dy = w.dy0 + j * 65536, A = w.A0 + j * w.kx;
@@ -181,20 +306,36 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
       psBGRA px = img->seekPixelNC(x, y);
       if (px != nullptr) {
         const Integer n = end - x;
-        for (Integer q = 0; q < n; ++q) {
-          const std::size_t k = std::size_t(q);
+        const std::size_t k0 = std::size_t(x - xa);
+        const auto place = [&](Integer q, double ct, double st) {
           const I64 i = I64(x) + q - D.x0;
-          const STurn& t = turns[std::size_t(I64(x) + q - xa)];
-          inside[k] = t.inside;
-          // A position outside the ellipse is read (at the origin) and not put.
-          if (t.inside)
-            w.placeTurned(w.dx0 + i * 65536, dy, A, w.B0 + i * w.ky, t.c, t.s, sx[k], sy[k]);
-          else
-            sx[k] = sy[k] = 0;
+          w.placeTurned(w.dx0 + i * 65536, dy, A, w.B0 + i * w.ky, ct, st, sx[std::size_t(q)],
+                        sy[std::size_t(q)]);
+        };
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        if (vec) {
+          twirlPlaceAvx2(w, C, k0, n, A, dy, sx.data(), sy.data(), unsure.data());
+          for (Integer g = 0; g < n; g += 4)
+            for (int b = unsure[std::size_t(g / 4)]; b != 0; b &= b - 1) {
+              const Integer q = g + std::countr_zero(unsigned(b));
+              if (q >= n) break;
+              const double t = C.t[k0 + std::size_t(q)];
+              place(q, std::cos(t), std::sin(t));
+              gTwirlFallbacks.fetch_add(1, std::memory_order_relaxed);
+            }
         }
+#endif
+        if (!vec)
+          for (Integer q = 0; q < n; ++q) {
+            const std::size_t k = k0 + std::size_t(q);
+            // A position outside the ellipse is read (at the origin) and not put.
+            if (C.in[k] != 0)
+              place(q, C.c[k], C.s[k]);
+            else
+              sx[std::size_t(q)] = sy[std::size_t(q)] = 0;
+          }
         source.sample(sx.data(), sy.data(), n, false, sat, col.data());
-        geoPutRow(p, px, x, y, n, col.data(),
-                  [&](Integer q) { return inside[std::size_t(q)] != 0; });
+        geoPutRow(p, px, x, y, n, col.data(), &C.in[k0]);
       }
       x = end;
     }
@@ -207,19 +348,29 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
     const bool pair = mirrorY && jm != j && jm >= 0 && jm < I64(D.y1) - D.y0;
     if (pair && jm < j) continue;
     const double v = double(dy) * w.iry;
-    for (I64 x = xa; x < xb; ++x) {
-      const I64 i = x - D.x0, im = mirrorColumn - i;
-      STurn& t = turns[std::size_t(x - xa)];
-      if (mirrorX && im < i && im + D.x0 >= xa)
-        t = turns[std::size_t(im + D.x0 - xa)];
-      else
-        t.inside = w.turn(w.dx0 + i * 65536, v, t.c, t.s);
-    }
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (vec) twirlTurnsAvx2(w, v, own.data(), Integer(own.size()), C);
+#endif
+    if (!vec)
+      for (const Integer k : own) {
+        const std::size_t q = std::size_t(k);
+        C.in[q] = w.turn(w.dx0 + (xa + k - D.x0) * 65536, v, C.c[q], C.s[q]) ? 1 : 0;
+      }
+    for (std::size_t k = 0; k < nc; ++k)
+      if (const std::ptrdiff_t m = mirror[k]; m >= 0) {
+        const std::size_t q = std::size_t(m);
+        C.c[k] = C.c[q];
+        C.s[k] = C.s[q];
+        C.t[k] = C.t[q];
+        C.in[k] = C.in[q];
+      }
     writeRow(y, j);
     if (pair) writeRow(Integer(D.y0 + jm), jm);
   }
   return true;
 }
+
+std::int64_t twirlTurnFallbacks() { return gTwirlFallbacks.load(std::memory_order_relaxed); }
 
 bool kernelTwistPlain(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen2) return false;

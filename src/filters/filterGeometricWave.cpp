@@ -53,34 +53,81 @@ inline I64 wrapPositive(I64 v, I64 m) {
   return v < 0 ? v + m : v;
 }
 
+// The largest entry of a table (0 for none).
+I64 waveTableMax(const std::vector<I64>& t) {
+  return t.empty() ? 0 : *std::max_element(t.begin(), t.end());
+}
+
 // The rows of kernelWave in block runs, block by block (a block's rows top to bottom: the
-// source rows its samples read stay in cache from one row to the next): the wrap of the two
-// positions without a division where they passed the layer by less than its size, the samples
-// of a run taken together, the put called directly.
+// source rows its samples read stay in cache from one row to the next), the samples of a run
+// taken together, the put called directly. Where every unwrapped position stays below four
+// times the layer's size and 2^31, the positions go four at a time in 32-bit lanes, each
+// wrapped by three subtractions of the size where it reaches it, from a column's sum
+// (its offset from the rectangle's first column and its table entry) and the row's; elsewhere
+// one at a time, wrapped by a subtraction where they passed the layer by less than its size
+// and by a division otherwise.
 void waveRuns(sFlt4Params* p, const std::vector<I64>& xH, const std::vector<I64>& yH,
               const std::vector<I64>& xV, const std::vector<I64>& yV, bool ASat) {
   const sRect& M = p->maskRect;
   const I64 modX = I64(p->layerTC->Width()) * 65536, modY = I64(p->layerTC->Height()) * 65536;
   const sRect r{std::max(M.x0, p->dstRect.x0), std::max(M.y0, p->dstRect.y0),
                 std::min(M.x1, p->dstRect.x1), std::min(M.y1, p->dstRect.y1)};
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
   CBlockVMTC* img = p->layerTC;
   const Integer unit = img->BLOCK_UNIT;
-  const std::size_t runMax = std::size_t(unit);
+  const std::size_t runMax = std::size_t(unit) + 4;
   std::vector<Cardinal> qx(runMax), qy(runMax), col(runMax);
   const CBilinearRows source(p->flowTC);
+  const I64 topX = I64(r.x1 - 1) * 65536 + waveTableMax(xV) + waveTableMax(xH);
+  const I64 topY = I64(r.y1 - 1) * 65536 + waveTableMax(yV) + waveTableMax(yH);
+  const I64 limit = 0x7FFFFFFF;
+  const bool lanes = topX < std::min(4 * modX, limit) && topY < std::min(4 * modY, limit);
+  // The columns' sums, padded to whole groups of four.
+  std::vector<std::int32_t> colX, colY;
+  if (lanes) {
+    colX.resize(std::size_t(r.x1 - r.x0) + 4);
+    colY.resize(colX.size());
+    for (Integer i = r.x0; i < r.x1; ++i) {
+      const std::size_t k = std::size_t(i - M.x0), c = std::size_t(i - r.x0);
+      colX[c] = std::int32_t(I64(i - r.x0) * 65536 + xH[k]);
+      colY[c] = std::int32_t(yH[k]);
+    }
+  }
+  const __m128i mX = _mm_set1_epi32(std::int32_t(std::min(modX, limit)));
+  const __m128i mY = _mm_set1_epi32(std::int32_t(std::min(modY, limit)));
+  const auto wrap = [](__m128i v, __m128i m) {
+    const __m128i below = _mm_sub_epi32(m, _mm_set1_epi32(1));
+    for (int t = 0; t < 3; ++t) v = _mm_sub_epi32(v, _mm_and_si128(_mm_cmpgt_epi32(v, below), m));
+    return v;
+  };
   forBlockRuns(img, r, [&](psBGRA px, Integer x, Integer end, Integer y) {
     if (px == nullptr) return;
     const I64 sxRow = I64(r.x0) * 65536 + xV[std::size_t(y - M.y0)];
     const I64 syRow = I64(y) * 65536 + yV[std::size_t(y - M.y0)];
     const Integer n = end - x;
-    for (Integer j = 0; j < n; ++j) {
-      const Integer i = x + j;
-      const std::size_t k = std::size_t(i - M.x0);
-      qx[std::size_t(j)] = Cardinal(wrapPositive(sxRow + I64(i - r.x0) * 65536 + xH[k], modX));
-      qy[std::size_t(j)] = Cardinal(wrapPositive(syRow + yH[k], modY));
+    if (lanes) {
+      const __m128i rx = _mm_set1_epi32(std::int32_t(sxRow)),
+                    ry = _mm_set1_epi32(std::int32_t(syRow));
+      const std::size_t c0 = std::size_t(x - r.x0);
+      for (Integer j = 0; j < n; j += 4) {
+        const std::size_t c = c0 + std::size_t(j);
+        const __m128i cx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&colX[c]));
+        const __m128i cy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&colY[c]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&qx[std::size_t(j)]),
+                         wrap(_mm_add_epi32(rx, cx), mX));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&qy[std::size_t(j)]),
+                         wrap(_mm_add_epi32(ry, cy), mY));
+      }
+    } else {
+      for (Integer j = 0; j < n; ++j) {
+        const Integer i = x + j;
+        const std::size_t k = std::size_t(i - M.x0);
+        qx[std::size_t(j)] = Cardinal(wrapPositive(sxRow + I64(i - r.x0) * 65536 + xH[k], modX));
+        qy[std::size_t(j)] = Cardinal(wrapPositive(syRow + yH[k], modY));
+      }
     }
     source.sample(qx.data(), qy.data(), n, true, ASat, col.data());
-    geoPutRow(p, px, x, y, n, col.data(), [](Integer) { return true; });
+    geoPutRow(p, px, x, y, n, col.data(), nullptr);
   });
 }
 

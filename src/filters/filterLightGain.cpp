@@ -22,6 +22,7 @@
 #include "core/exUtils.h"
 #include "filters/lightGainRows.h"
 #include "filters/lightingFilters.h"
+#include "filters/vectorMaths.h"
 
 namespace vg {
 namespace {
@@ -76,42 +77,6 @@ void gainRowScalar(const TLight4& L, Integer AKind, Integer y, Integer x0, Integ
 
 #if defined(__x86_64__)
 
-}  // namespace
-}  // namespace vg
-
-#if !defined(__clang__)
-extern "C" {
-__attribute__((target("avx2"))) __m256d _ZGVdN4v_cos(__m256d);
-__attribute__((target("avx2"))) __m256d _ZGVdN4vv_pow(__m256d, __m256d);
-}
-#endif
-
-namespace vg {
-namespace {
-
-#if defined(__clang__)
-// Clang passes these vector arguments through memory, while the library takes them in
-// registers: a clang build (the sanitizer build) takes the scalar library's value in each lane.
-__attribute__((target("avx2"))) __m256d gainVecCos(__m256d x) {
-  alignas(32) double v[4];
-  _mm256_store_pd(v, x);
-  for (double& e : v) e = std::cos(e);
-  return _mm256_load_pd(v);
-}
-__attribute__((target("avx2"))) __m256d gainVecPow(__m256d x, __m256d y) {
-  alignas(32) double v[4], e[4];
-  _mm256_store_pd(v, x);
-  _mm256_store_pd(e, y);
-  for (int k = 0; k < 4; ++k) v[k] = std::pow(v[k], e[k]);
-  return _mm256_load_pd(v);
-}
-#else
-__attribute__((target("avx2"))) __m256d gainVecCos(__m256d x) { return _ZGVdN4v_cos(x); }
-__attribute__((target("avx2"))) __m256d gainVecPow(__m256d x, __m256d y) {
-  return _ZGVdN4vv_pow(x, y);
-}
-#endif
-
 constexpr double kGainPi = 3.14159265358979323846;
 constexpr double kGainMarginLow = 1.0 - 0x1p-40, kGainMarginHigh = 1.0 + 0x1p-40;
 
@@ -127,7 +92,7 @@ __attribute__((target("avx2"))) __m128 gainRounded(__m256d v, int& AUnsure) {
 __attribute__((target("avx2"))) __m256d gainCos(__m128 d) {
   const __m256d x = _mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(d), _mm256_set1_pd(kGainPi)),
                                   _mm256_set1_pd(2.0));
-  return gainVecCos(x);
+  return vecCos4(x);
 }
 
 // The frame columns x0 + i .. x0 + i + 3 as doubles.
@@ -211,7 +176,7 @@ __attribute__((target("avx2"))) void dirGainRowAvx2(const TDirLight4& L, Integer
       const __m256d tPos = _mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_GT_OQ);
       inRange = _mm_and_ps(inRange, _mm_cmpeq_ps(_mm256_cvtpd_ps(_mm256_and_pd(tPos, oneD)), one));
       const __m256d tSafe = _mm256_blendv_pd(oneD, t, tPos);
-      v = _mm256_mul_pd(gainCos(d), gainVecPow(tSafe, _mm256_set1_pd(1.2)));
+      v = _mm256_mul_pd(gainCos(d), vecPow4(tSafe, _mm256_set1_pd(1.2)));
     } else {
       const __m256d e1 = _mm256_sub_pd(
           oneD, _mm256_div_pd(_mm256_mul_pd(aa, _mm256_set1_pd(2.0)), _mm256_set1_pd(9.0)));

@@ -45,6 +45,8 @@ bool kernelTwist(sFlt4Params* param, const void* obj, Integer len);
 // The twirl as first written, every pixel of dstRect tested and put by itself: the reference of
 // kernelTwist, which writes the rows inside the ellipse's bounds in block runs.
 bool kernelTwistPlain(sFlt4Params* param, const void* obj, Integer len);
+// How many pixels kernelTwist placed again with the scalar cosine and sine since start-up.
+std::int64_t twirlTurnFallbacks();
 // AGeneration 0 (code 69), 1 (code 80) or 2 (code 85); any other value changes nothing.
 bool kernelWave(sFlt4Params* param, const void* obj, Integer len, Integer AGeneration);
 // The wave as first written (each position wrapped by a division, each pixel sampled and put

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -165,20 +166,46 @@ void geoPutRunsIf(sFlt4Params* p, const sRect& r, Cardinal AScale, Colour colour
 }
 
 // The colours col[j] put on px[j] for the pixels x0 + j (j < n) of row y that are wanted
-// (wanted(j) true) and selected, at their selection weight: locked, the normal put; unlocked,
-// the blend.
-template <class Wanted>
-void geoPutRow(const sFlt4Params* p, psBGRA px, Integer x0, Integer y, Integer n,
-               const Cardinal* col, Wanted wanted) {
+// (AWanted nil or AWanted[j] not 0) and selected, at their selection weight: locked, the normal
+// put; unlocked, the blend. Under the whole selection four pixels at a time: locked, the colour
+// over the kept alpha; unlocked, the whole word, or alpha 0 where the colour is transparent.
+inline void geoPutRow(const sFlt4Params* p, psBGRA px, Integer x0, Integer y, Integer n,
+                      const Cardinal* col, const char* AWanted) {
   const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
-  for (Integer j = 0; j < n; ++j, ++px) {
-    if (!wanted(j)) continue;
+  Integer j = 0;
+  if (whole) {
+    const __m128i z = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF);
+    for (; j + 4 <= n; j += 4) {
+      __m128i* d = reinterpret_cast<__m128i*>(px + j);
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + j));
+      const __m128i old = _mm_loadu_si128(d);
+      const __m128i kept = _mm_and_si128(old, rgb);
+      __m128i put;
+      if (lock) {
+        put = _mm_or_si128(_mm_and_si128(c, rgb), _mm_andnot_si128(rgb, old));
+      } else {
+        const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), z);
+        put = _mm_or_si128(_mm_and_si128(clear, kept), _mm_andnot_si128(clear, c));
+      }
+      if (AWanted != nullptr) {
+        Integer w4;
+        std::memcpy(&w4, AWanted + j, 4);
+        const __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(w4), z);
+        const __m128i want =
+            _mm_xor_si128(_mm_cmpeq_epi32(_mm_unpacklo_epi16(w, z), z), _mm_set1_epi32(-1));
+        put = _mm_or_si128(_mm_and_si128(want, put), _mm_andnot_si128(want, old));
+      }
+      _mm_storeu_si128(d, put);
+    }
+  }
+  for (; j < n; ++j) {
+    if (AWanted != nullptr && AWanted[j] == 0) continue;
     const Cardinal m = whole ? 255u : effectWeight(p, x0 + j, y);
     if (m == 0) continue;
     if (lock)
-      SGeoPutStd::put(px, col[j], m);
+      SGeoPutStd::put(px + j, col[j], m);
     else
-      SGeoPutBlend::put(px, col[j], m);
+      SGeoPutBlend::put(px + j, col[j], m);
   }
 }
 

@@ -211,7 +211,7 @@ TEST(TwirlWaveSamplers, EqualThePlainStepsClampOrWrap) {
 // The row form over runs of positions against the samplers one by one: all four samplers, runs
 // of every length up to past two steps of sixteen (and one of eight), positions on the last row and
 // column, and colours whose alphas are mostly 0 or nearly 0 (no weight at all, tiny weights and
-// quotients far past 255).
+// quotients far past 255), then an opaque image (the steps whose taps are all opaque).
 TEST(TwirlWaveSamplers, RowFormEqualsTheSamplers) {
   TMTC img(37, 23);
   Rng rng{72};
@@ -221,7 +221,10 @@ TEST(TwirlWaveSamplers, RowFormEqualsTheSamplers) {
       img.seekPixel(x, y)->setWord((rng() & 0x00FFFFFFu) | alphas[rng() & 3] << 24);
     }
   std::vector<Cardinal> xs(40), ys(40), row(40);
-  for (Integer round = 0; round < 300; ++round) {
+  for (Integer round = 0; round < 600; ++round) {
+    if (round == 300)
+      for (Integer y = 0; y < img.Height(); ++y)
+        for (Integer x = 0; x < img.Width(); ++x) img.seekPixel(x, y)->a = 255;
     const Integer n = round % 41;
     for (Integer i = 0; i < n; ++i) {
       xs[std::size_t(i)] = rng() % (Cardinal(img.Width()) * 65536);
@@ -336,6 +339,30 @@ TEST(Twirl, CentreAndOutsideTheEllipseKept) {
         changed += after->getColor(x, y) != before->getColor(x, y);
     }
   EXPECT_GT(changed, 100);
+}
+
+// The turns four columns at a time (cosine and sine from the vector maths library, a rounding
+// check and the scalar functions where it fails) against the pixel-by-pixel kernel on layers
+// large enough that some pixels go through the fallback: angles either way, both samplers, odd
+// and even sizes.
+TEST(Twirl, VectorTurnsEqualThePlainKernelOnLargerLayers) {
+  const std::int64_t fallbacksBefore = twirlTurnFallbacks();
+  const struct { Integer w, h, angle; } cases[] = {{301, 200, 90}, {200, 151, -300}};
+  for (const auto& c : cases) {
+    std::unique_ptr<TMTC> out[2];
+    for (Integer i = 0; i < 2; ++i) {
+      FilterDoc d{c.w, c.h, unsigned(c.angle & 15)};
+      sFltObj2 r = obj2(0);
+      r.data0.s0 = SmallInt(c.angle);
+      r.data0.b2 = c.angle > 0 ? 1 : 0;
+      ASSERT_TRUE(geoRun(d, i == 0 ? &kernelTwist : &kernelTwistPlain, &r, 8));
+      out[i] = d.pixels();
+    }
+    EXPECT_TRUE(sameImage(*out[0], *out[1])) << c.angle;
+  }
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_GT(twirlTurnFallbacks(), fallbacksBefore);
+  }
 }
 
 TEST(Twirl, ZeroAngleRecordedUnchanged) {
