@@ -1,6 +1,7 @@
 // Whole-canvas geometry on a document of 20 layers of 4000 x 3000: the quarter turn of the
 // canvas with every block committed and with one block in ten committed, beside OpenCV's quarter
-// turn of the same dense pixels; canvas resize and crop beside a memcpy of the committed bytes;
+// turn of the same dense pixels (in every round, and in rounds of its own); canvas resize and
+// crop beside a memcpy of the committed bytes;
 // the undo and redo of a resize (which exchange lists and copy no pixel: copiedMB counts the
 // committed bytes that undo and redo leave in block memory the document did not hold before,
 // faults the minor page faults of each undo and redo). Resize and crop time the memcpy in every
@@ -62,17 +63,62 @@ std::uint64_t committedBytes(const TPaper& p) {
 // Each timed command follows an untimed one of its kind: OpenCV and memcpy write into memory
 // their earlier rounds already touched, and so do we once the blocks freed by one command are
 // taken again by the next (the first command's fresh pages cost more than its work).
+// The dense turn is timed beside OpenCV's turn of the same dense pixels in every round (the
+// order alternating by round; the machine is shared, and a peer timed in separate rounds swings
+// too widely to judge a ratio): of_opencv is OpenCV's time over ours per round (median, _lo,
+// _hi), ours_ms and opencv_ms the times.
 void BM_RotateAll(benchmark::State& state) {
-  auto p = makeCanvasDoc(state.range(0) != 0);
+  const bool dense = state.range(0) != 0;
+  auto p = makeCanvasDoc(dense);
+#ifdef VG_HAVE_OPENCV
+  std::vector<cv::Mat> src, dst(dense ? kLayers : 0);
+  for (Integer i = 0; dense && i < kLayers; ++i) {
+    src.emplace_back(kH, kW, CV_8UC4);
+    cv::randu(src.back(), cv::Scalar::all(0), cv::Scalar::all(255));
+    cv::rotate(src[i], dst[i], cv::ROTATE_90_CLOCKWISE);
+  }
+#endif
+  std::vector<double> ratio, oursMs, peerMs;
+  const auto peer = [&] {
+    const double t0 = vgbench::threadSeconds();
+#ifdef VG_HAVE_OPENCV
+    for (std::size_t i = 0; i < src.size(); ++i)
+      cv::rotate(src[i], dst[i], cv::ROTATE_90_CLOCKWISE);
+    if (!dst.empty()) benchmark::DoNotOptimize(dst[0].data);
+#endif
+    return vgbench::threadSeconds() - t0;
+  };
   p->EventEditRotateAll(p->FlowImage(), true, false);
   bool right = false;
   for (auto _ : state) {
+    const bool peerFirst = (oursMs.size() & 1) != 0;
+    double peerSeconds = 0;
+    if (peerFirst) {
+      state.PauseTiming();
+      peerSeconds = peer();
+      state.ResumeTiming();
+    }
+    const double t0 = vgbench::threadSeconds();
     p->EventEditRotateAll(p->FlowImage(), right, false);
+    const double t = vgbench::threadSeconds() - t0;
     right = !right;
+    state.PauseTiming();
+    if (!peerFirst) peerSeconds = peer();
+    state.ResumeTiming();
+    oursMs.push_back(t * 1e3);
+    peerMs.push_back(peerSeconds * 1e3);
+    ratio.push_back(peerSeconds / t);
   }
   state.counters["committedMB"] = double(committedBytes(*p)) / 1048576.0;
+  vgbench::reportSpread(state, "ours_ms", oursMs);
+#ifdef VG_HAVE_OPENCV
+  if (dense) {
+    vgbench::reportSpread(state, "of_opencv", ratio);
+    vgbench::reportSpread(state, "opencv_ms", peerMs);
+  }
+#endif
 }
-BENCHMARK(BM_RotateAll)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_RotateAll)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 #ifdef VG_HAVE_OPENCV
 void BM_OpenCvRotate(benchmark::State& state) {

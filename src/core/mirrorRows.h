@@ -19,6 +19,7 @@ void mirrorBlockRef(Cardinal* out, Integer outStride, const Cardinal* in, Intege
                     Integer w, Integer h, bool mirrored);
 
 // out[i] = p, or clear where p has alpha 0, for p = in[n - 1 - i] (mirrored) or in[i].
+// Unmirrored, out may be in (the row changed in place).
 void levelRow(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Cardinal clear);
 void levelRowRef(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Cardinal clear);
 

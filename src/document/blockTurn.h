@@ -5,11 +5,32 @@
 #pragma once
 
 #include "core/vtc.h"
+#include "layers/layerData.h"
 
 namespace vg {
 
 // dst must be src's height x width with src's block edge and no committed block. False (dst
 // partly written) when a block cannot be committed.
 bool turnBlockImage90(const CBlockVMTC& src, CBlockVMTC& dst, bool right);
+
+// The reduced levels of a layer image turned by turnBlockImage90, for
+// CLayerData::updateMipmapCaches(ILevelBlockSource&): AOld holds the image's levels before the
+// turn (level 0 first). A level block is turned from the old level where that gives the bytes
+// the reduction would: its level-0 block lies inside the image and the turned side (the old
+// height clockwise, else the width) halves evenly down to the level. Then every group of four
+// pixels the reduction takes is the turn of a group of the old level above, the mipmap rule
+// does not depend on the order of its four pixels (sums exact in every form of it), and where
+// all four alphas are 0 the rule keeps the colour the new block was committed with, which is
+// written there instead of the old level's colour (the only pixels of alpha 0 the rule makes).
+// Every other block is reduced as before.
+class TurnedLevels final : public CLayerData::ILevelBlockSource {
+ public:
+  TurnedLevels(const TBlockVMTCList& AOld, bool ARight);
+  bool makeLevelBlock(Integer ALevel, CBlockVMTC* ALevelImage, psBlockPack ABlock) override;
+
+ private:
+  const TBlockVMTCList& FOld;
+  bool FRight;
+};
 
 }  // namespace vg

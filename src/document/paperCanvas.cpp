@@ -126,10 +126,12 @@ bool TPaper::turnLayer90(CLayerData* ALayer, bool ARight, bool ARotAll, sSize AP
     auto fresh = std::make_unique<CBlockVMTC>(hi, wi, img->BLOCK_UNIT);
     if (!turnBlockImage90(*img, *fresh, ARight)) throw std::bad_alloc();
     fresh->shrinkMemory(false);
-    ALayer->replaceImage(std::move(fresh));
+    // The reduced levels are turned from the old ones where the turn carries them over.
+    const TBlockVMTCList old = ALayer->replaceImageAndLevels(std::move(fresh));
     ALayer->setViewPos(ARight ? TPoint{hi - far.y, vp.x} : TPoint{vp.y, wi - far.x});
     ALayer->setViewSize({APaper.y, APaper.x});
-    ALayer->updateMipmapCaches(true);
+    TurnedLevels levels(old, ARight);
+    ALayer->updateMipmapCaches(levels);
     if (const CLayerMngr* lm = layerMngr.get())
       ALayer->resizePreview(lm->PreviewSize().x, lm->PreviewSize().y);
     ALayer->updatePreview();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "core/randomPut.h"
 #include "core/tone.h"
@@ -342,6 +343,20 @@ std::unique_ptr<CBlockVMTC> CLayerData::replaceImage(std::unique_ptr<CBlockVMTC>
       FImages.push_back(std::make_unique<CBlockVMTC>(w, h, kLayerBlockUnit >> k));
   }
   return old;
+}
+
+TBlockVMTCList CLayerData::replaceImageAndLevels(std::unique_ptr<CBlockVMTC> tc) {
+  TBlockVMTCList fresh;
+  Integer w = tc->Width(), h = tc->Height();
+  fresh.push_back(std::move(tc));
+  for (Integer k = 1; k < kLayerMipmapLevels; ++k) {
+    w = (w + 1) >> 1;
+    h = (h + 1) >> 1;
+    fresh.push_back(std::make_unique<CBlockVMTC>(w, h, kLayerBlockUnit >> k));
+  }
+  std::swap(FImages, fresh);
+  imageTC = FImages[0].get();
+  return fresh;
 }
 
 Integer CLayerData::GetMipmapOriginX(Integer AMipmapIndex) const {

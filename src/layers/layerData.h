@@ -182,6 +182,9 @@ class CLayerData : public ILayerAttr {
   // tc becomes level 0; the old level 0 is handed back. Levels 1..4 are resized to halves of
   // tc's size (the caller rebuilds them).
   std::unique_ptr<CBlockVMTC> replaceImage(std::unique_ptr<CBlockVMTC> tc);
+  // tc becomes level 0 and levels 1..4 new empty images of its halves; every old level is
+  // handed back (level 0 first), so that the new levels can be made from the old ones.
+  TBlockVMTCList replaceImageAndLevels(std::unique_ptr<CBlockVMTC> tc);
   Integer GetMipmapOriginX(Integer AMipmapIndex) const;
   Integer GetMipmapOriginY(Integer AMipmapIndex) const;
   TPoint GetMipmapOriginPos(Integer AMipmapIndex) const;

@@ -319,29 +319,6 @@ TEST(FlipLayerArea, EdgeBlocksHoldTheirColourPastTheImage) {
 namespace vg {
 namespace {
 
-using test::sameLevels;
-
-// A source whose levels hold colours from earlier content under alpha 0: some blocks were
-// opaque when their levels were made, then became transparent pixels of other colours, and
-// the reduction kept the old colours where all four alphas are 0.
-std::unique_ptr<CLayerData> layerWithLevelHistory(Integer w, Integer h, TPoint vp, uint32_t seed) {
-  auto S = makePlacedLayer(w, h, vp, kFlipPaper, seed);
-  test::Rng r{seed};
-  CBlockVMTC* img = S->Image();
-  for (Integer by = 0; by * 32 < h; ++by)
-    for (Integer bx = 0; bx * 32 < w; ++bx) {
-      if ((bx + 2 * by) % 4 != 1) continue;
-      sBox box{bx * 32, by * 32, std::min(32, w - bx * 32), std::min(32, h - by * 32)};
-      img->fillImage(&box, 0xFF000000u | (r() & 0x00FFFFFFu));
-      S->updateMipmapCaches(box, false);
-      for (Integer y = box.y; y < box.y + box.h; ++y)
-        for (Integer x = box.x; x < box.x + box.w; ++x)
-          img->setPixel(x, y, (r() % 8 == 0 ? 0xFF000000u : 0u) | (r() & 0x00FFFFFFu));
-      S->updateMipmapCaches(box, r() % 2 == 0);
-    }
-  return S;
-}
-
 // The flips that make the reduced levels from the source's give the levels the flip and a
 // rebuild give, byte for byte: block-aligned layers mirrored onto themselves (whole blocks map
 // onto whole blocks: mirrored levels), odd and even sizes and views (partly or not at all), and
@@ -362,7 +339,7 @@ TEST(FlipLayerArea, MirroredLevelsEqualRebuiltOnes) {
     const Case c = listed ? whole[round] : Case{32 + pick(120), 32 + pick(120), {0, 0}};
     for (const bool byColumns : {false, true}) {
       SCOPED_TRACE(testing::Message() << "round " << round << (byColumns ? " TB" : " LR"));
-      auto S = layerWithLevelHistory(c.w, c.h, c.view, seed++);
+      auto S = test::layerWithLevelHistory(c.w, c.h, c.view, kFlipPaper, seed++);
       sRect area{-c.view.x, -c.view.y, c.w - c.view.x, c.h - c.view.y}, rect = area;
       TPoint off{area.x0, area.y0};
       Integer along = byColumns ? c.h : c.w;
@@ -383,7 +360,7 @@ TEST(FlipLayerArea, MirroredLevelsEqualRebuiltOnes) {
       ASSERT_TRUE(byColumns ? flipLayerAreaTB(plain.get(), S.get(), &strip, area, rect, off)
                             : flipLayerAreaLR(plain.get(), S.get(), &strip, area, rect, off));
       plain->updateMipmapCaches(true);
-      EXPECT_TRUE(sameLevels(*fast, *plain));
+      EXPECT_TRUE(test::sameLevels(*fast, *plain));
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/TrueCnvs.h"
@@ -68,6 +69,28 @@ inline std::unique_ptr<CLayerData> makeBlankLayer(Integer w, Integer h, TPoint v
   ld->setViewPos(vp);
   ld->setViewSize(paper);
   return ld;
+}
+
+// A layer placed on the paper whose levels hold colours from earlier content under alpha 0:
+// some blocks were opaque when their levels were made, then became transparent pixels of other
+// colours, and the reduction kept the old colours where all four alphas are 0.
+inline std::unique_ptr<CLayerData> layerWithLevelHistory(Integer w, Integer h, TPoint vp,
+                                                         sSize paper, uint32_t seed) {
+  auto S = makePlacedLayer(w, h, vp, paper, seed);
+  Rng r{seed};
+  CBlockVMTC* img = S->Image();
+  for (Integer by = 0; by * 32 < h; ++by)
+    for (Integer bx = 0; bx * 32 < w; ++bx) {
+      if ((bx + 2 * by) % 4 != 1) continue;
+      sBox box{bx * 32, by * 32, std::min(32, w - bx * 32), std::min(32, h - by * 32)};
+      img->fillImage(&box, 0xFF000000u | (r() & 0x00FFFFFFu));
+      S->updateMipmapCaches(box, false);
+      for (Integer y = box.y; y < box.y + box.h; ++y)
+        for (Integer x = box.x; x < box.x + box.w; ++x)
+          img->setPixel(x, y, (r() % 8 == 0 ? 0xFF000000u : 0u) | (r() & 0x00FFFFFFu));
+      S->updateMipmapCaches(box, r() % 2 == 0);
+    }
+  return S;
 }
 
 // The pixel of a layer at a paper point; transparent white outside its image.
