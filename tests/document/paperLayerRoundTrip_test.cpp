@@ -48,7 +48,7 @@ std::string differs(const StackState& a, const StackState& b) {
     if (x.opacity != y.opacity) return at + "opacity";
     if (x.visible != y.visible) return at + "visible";
     if (x.mode != y.mode) return at + "mode";
-    if (!test::sameImage(*x.pixels, *y.pixels)) return at + "pixels";
+    if (!test::sameImage(*x.pixels, *y.pixels, nullptr, nullptr)) return at + "pixels";
   }
   if (a.selections != b.selections) return "selections";
   return "";
