@@ -4,9 +4,13 @@
 // (code 55) or weighted by alpha (code 98). A record made under another transparency lock is
 // refused with a warning (a replay in render or viewer mode ends there).
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "core/scaleImage.h"
 #include "core/vtc.h"
@@ -18,6 +22,7 @@
 #include "filters/filterSelectedArea.h"
 #include "filters/geometricFilters.h"
 #include "filters/geometricMath.h"
+#include "filters/vectorMaths.h"
 #include "layers/layerData.h"
 #include "platform/warning.h"
 
@@ -103,38 +108,137 @@ void polarBody(sFlt4Params* p, fptrPolarSampler sample) {
   }
 }
 
-// The same rows in block runs, each sample taken by the sampler over the flow image without
-// virtual slots.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VG_POLAR_TARGET __attribute__((target("avx2")))
+
+// The positions of four columns at a time. The arc tangent, sine and cosine come from the
+// vector maths library and may differ from the scalar functions' in their last bits. Each
+// position is a rounding that rises with the function's value (to Single, through the Single
+// products, to the nearest 16.16 step): where the values (|f| + 1) * 2^-40 below and above the
+// lane's (far more than the functions' errors can move it) end at the same position, so does
+// the scalar functions' value; elsewhere (a few lanes in a million) the column is placed again
+// with the scalar functions.
+
+// llrint(double(f) * 65536) + AOff held inside the 32-bit range as insetSamplePoint holds it
+// (the Singles here are far below 2^62, and none is NaN).
+VG_POLAR_TARGET __m256d polarFix(__m128 f, __m256d AOff) {
+  const __m256d lo = _mm256_set1_pd(double(std::numeric_limits<fixp>::min()) + 0x10000);
+  const __m256d hi = _mm256_set1_pd(double(std::numeric_limits<fixp>::max()) - 0x10000);
+  const __m256d v = _mm256_round_pd(_mm256_mul_pd(_mm256_cvtps_pd(f), _mm256_set1_pd(65536.0)),
+                                    _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  return _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(v, AOff), lo), hi);
+}
+
+// (|a| + 1) * 2^-40 in each lane.
+VG_POLAR_TARGET __m256d polarMargin(__m256d a) {
+  return _mm256_mul_pd(
+      _mm256_add_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a), _mm256_set1_pd(1.0)),
+      _mm256_set1_pd(0x1p-40));
+}
+
+VG_POLAR_TARGET int polarDiffer(__m256d a, __m256d b) {
+  return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_NEQ_UQ));
+}
+
+VG_POLAR_TARGET void polarStore(fixp* q, __m256d v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm256_cvttpd_epi32(v));
+}
+
+// Rectangular to polar: the column from the angle off the centre's vertical, the row from the
+// radius.
+VG_POLAR_TARGET __m256d polarToRectX(const SPolarToRect& m, __m256d theta) {
+  return polarFix(_mm_mul_ps(_mm256_cvtpd_ps(theta), _mm_set1_ps(m.k)),
+                  _mm256_set1_pd(double(m.xOff)));
+}
+
+VG_POLAR_TARGET int polarPlace4(const SPolarToRect& m, Integer x, fixp* qx, fixp* qy) {
+  const __m128 xf = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+  const __m128 u = _mm_mul_ps(_mm_sub_ps(xf, _mm_set1_ps(m.cx)), _mm_set1_ps(1.0f / m.hw));
+  const __m256d theta = vecAtan2_4(_mm256_cvtps_pd(u), _mm256_set1_pd(double(m.v)));
+  polarStore(qx, polarToRectX(m, theta));
+  const __m128 r2 = _mm_add_ps(_mm_mul_ps(u, u), _mm_set1_ps(m.v * m.v));
+  const __m256d r = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_cvtps_pd(r2)), _mm256_set1_pd(double(m.H)));
+  polarStore(qy, polarFix(_mm256_cvtpd_ps(r), _mm256_set1_pd(double(m.y0Fix))));
+  const __m256d e = polarMargin(theta);
+  return polarDiffer(polarToRectX(m, _mm256_sub_pd(theta, e)),
+                     polarToRectX(m, _mm256_add_pd(theta, e)));
+}
+
+// Polar to rectangular: both from the column's angle and the row's radius.
+VG_POLAR_TARGET int polarPlace4(const SRectToPolar& m, Integer x, fixp* qx, fixp* qy) {
+  const __m128 xf = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+  const __m256d theta =
+      _mm256_cvtps_pd(_mm_mul_ps(_mm_sub_ps(xf, _mm_set1_ps(m.cxf)), _mm_set1_ps(m.a)));
+  const __m256d X = _mm256_mul_pd(_mm256_mul_pd(vecSin4(theta), _mm256_set1_pd(double(m.r))),
+                                  _mm256_set1_pd(double(m.kx)));
+  const __m256d Y = _mm256_mul_pd(vecCos4(theta), _mm256_set1_pd(double(m.ry)));
+  const __m256d xOff = _mm256_set1_pd(double(m.xOff)), yOff = _mm256_set1_pd(double(m.yOff));
+  polarStore(qx, polarFix(_mm256_cvtpd_ps(X), xOff));
+  polarStore(qy, polarFix(_mm256_cvtpd_ps(Y), yOff));
+  const __m256d ex = polarMargin(X), ey = polarMargin(Y);
+  return polarDiffer(polarFix(_mm256_cvtpd_ps(_mm256_sub_pd(X, ex)), xOff),
+                     polarFix(_mm256_cvtpd_ps(_mm256_add_pd(X, ex)), xOff)) |
+         polarDiffer(polarFix(_mm256_cvtpd_ps(_mm256_sub_pd(Y, ey)), yOff),
+                     polarFix(_mm256_cvtpd_ps(_mm256_add_pd(Y, ey)), yOff));
+}
+
+bool polarHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+bool polarHasAvx2() { return false; }
+#endif
+
+std::atomic<std::int64_t> gPolarFallbacks{0};
+
+// The sample positions of the n columns from x in the current row of the map: four at a time
+// with AVX2 (qx and qy hold n + 3), else one by one.
+template <class Map>
+void polarPlaces(const Map& map, bool AVec, Integer x, Integer n, fixp* qx, fixp* qy) {
+  const auto place = [&](Integer j) {
+    std::int64_t sx, sy;
+    map.at(x + j, sx, sy);
+    qx[j] = insetSamplePoint(sx);
+    qy[j] = insetSamplePoint(sy);
+  };
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (AVec) {
+    for (Integer j = 0; j < n; j += 4)
+      for (int b = polarPlace4(map, x + j, qx + j, qy + j); b != 0; b &= b - 1)
+        if (const Integer q = j + std::countr_zero(unsigned(b)); q < n) {
+          place(q);
+          gPolarFallbacks.fetch_add(1, std::memory_order_relaxed);
+        }
+    return;
+  }
+#endif
+  for (Integer j = 0; j < n; ++j) place(j);
+}
+
+// The same rows in block runs: the positions of a run found together, its samples taken
+// together from the flow image (rawInsetPixelRow, the fast form of samplePixelInset2 when
+// AAlpha, of samplePixelInset otherwise) and put together.
 template <class Map, bool AAlpha>
 void polarRuns(sFlt4Params* p) {
   Map map(p->maskRect);
   const CSelectedAreaSampler sampler(p->flowTC);
   const sRect bound = fixRect16(p->maskRect);
-  const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
   const sRect& D = p->dstRect;
   CBlockVMTC* img = p->layerTC;
-  const Integer unit = img->BLOCK_UNIT;
-  for (Integer y = D.y0; y < D.y1; ++y) {
+  const std::size_t unit = std::size_t(img->BLOCK_UNIT);
+  // The vector positions are 32-bit, so are the columns (in Single exactly).
+  const bool vec = polarHasAvx2() && D.x0 >= -(1 << 24) && D.x1 <= (1 << 24) - 4;
+  std::vector<fixp> qx(unit + 4), qy(qx.size());
+  std::vector<Cardinal> col(qx.size());
+  forBlockRuns(img, D, [&](psBGRA px, Integer x, Integer end, Integer y) {
+    if (px == nullptr) return;
+    const Integer n = end - x;
     map.row(y);
-    for (Integer x = D.x0; x < D.x1;) {
-      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
-      psBGRA px = img->seekPixelNC(x, y);
-      for (Integer i = x; px != nullptr && i < end; ++i, ++px) {
-        const Cardinal m = whole ? 255u : effectWeight(p, i, y);
-        if (m == 0) continue;
-        std::int64_t sx, sy;
-        map.at(i, sx, sy);
-        sBGRA c;
-        samplePixelInsetRaw<AAlpha>(c, sampler, insetSamplePoint(sx), insetSamplePoint(sy), bound,
-                                    &lerpColorCallback);
-        if (lock)
-          SGeoPutStd::put(px, c.word(), m);
-        else
-          SGeoPutBlend::put(px, c.word(), m);
-      }
-      x = end;
-    }
-  }
+    polarPlaces(map, vec, x, n, qx.data(), qy.data());
+    rawInsetPixelRow<AAlpha>(sampler, qx.data(), qy.data(), bound, n, col.data());
+    geoPutRow(p, px, x, y, n, col.data(), nullptr);
+  });
 }
 
 template <bool AAlpha>
@@ -172,6 +276,22 @@ bool polarKernel(sFlt4Params* p, const void* obj, Integer len, fptrPolarSampler 
 }
 
 }  // namespace
+
+std::int64_t polarPlaceFallbacks() { return gPolarFallbacks.load(std::memory_order_relaxed); }
+
+void polarPositions(const sRect& AMask, Byte AMode, Integer x, Integer y, Integer n, bool AVector,
+                    fixp* qx, fixp* qy) {
+  const bool vec = AVector && polarHasAvx2();
+  if (AMode == 0) {
+    SPolarToRect map(AMask);
+    map.row(y);
+    polarPlaces(map, vec, x, n, qx, qy);
+  } else {
+    SRectToPolar map(AMask);
+    map.row(y);
+    polarPlaces(map, vec, x, n, qx, qy);
+  }
+}
 
 bool kernelPolar(sFlt4Params* p, const void* obj, Integer len) {
   return polarKernel(p, obj, len, &samplePixelInset2, true, false);

@@ -238,6 +238,20 @@ void rawAlphaPointRow(const CSelectedAreaSampler& ASampler, const fixp* xs, cons
 void rawAlphaPointRowPlain(const CSelectedAreaSampler& ASampler, const fixp* xs, const fixp* ys,
                            Integer n, Cardinal* AOut);
 
+// AOut[i] := samplePixelInsetRaw<AAlpha> at (xs[i], ys[i]) in ABound with lerpColorCallback
+// for i < n, for a sampler over a plain image (the raw form): eight points a step where the
+// processor has AVX2 and the bound is a rectangle of whole pixels inside the image (each
+// square's two columns and two rows gathered, the sums in single lanes in the order area takes
+// them; the callback is left out there, as it moves no byte: it blends the sample with itself),
+// one by one otherwise and for the rest of the run. Both give the same words.
+template <bool AAlpha>
+void rawInsetPixelRow(const CSelectedAreaSampler& ASampler, const fixp* xs, const fixp* ys,
+                      const sRect& ABound, Integer n, Cardinal* AOut);
+// The same one point at a time through samplePixelInsetRaw.
+template <bool AAlpha>
+void rawInsetPixelRowPlain(const CSelectedAreaSampler& ASampler, const fixp* xs, const fixp* ys,
+                           const sRect& ABound, Integer n, Cardinal* AOut);
+
 // samplePixelInset (AAlpha false) or samplePixelInset2 over a CScaleImageTMTC of the sampler's
 // plain image: the pixel-sized rectangle around (x, y) held at least half a pixel inside the
 // bound, averaged, and the callback with the covered fraction when some was cut.

@@ -21,6 +21,20 @@ void rawAlphaPointRowPlain(const CSelectedAreaSampler& s, const fixp* xs, const 
   }
 }
 
+template <bool AAlpha>
+void rawInsetPixelRowPlain(const CSelectedAreaSampler& s, const fixp* xs, const fixp* ys,
+                           const sRect& ABound, Integer n, Cardinal* out) {
+  for (Integer i = 0; i < n; ++i) {
+    sBGRA c;
+    samplePixelInsetRaw<AAlpha>(c, s, xs[i], ys[i], ABound, &lerpColorCallback);
+    out[i] = c.word();
+  }
+}
+template void rawInsetPixelRowPlain<false>(const CSelectedAreaSampler&, const fixp*, const fixp*,
+                                           const sRect&, Integer, Cardinal*);
+template void rawInsetPixelRowPlain<true>(const CSelectedAreaSampler&, const fixp*, const fixp*,
+                                          const sRect&, Integer, Cardinal*);
+
 namespace {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -32,16 +46,38 @@ struct STap {
   __m256 b, g, r, a;
 };
 
-VG_AREA_TARGET STap tapOf(const int* buf, __m256i row, __m256i x, __m256i inside) {
-  const __m256i off = _mm256_add_epi32(row, _mm256_slli_epi32(x, 2));
-  const __m256i p = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), buf, off, inside, 1);
+// A channel of eight pixels times their alphas a; AOpaque: every alpha is 255, and the product
+// a shift and a subtraction.
+template <bool AOpaque>
+VG_AREA_TARGET __m256i alphaTimes(__m256i v, __m256i a) {
+  if constexpr (AOpaque) return _mm256_sub_epi32(_mm256_slli_epi32(v, 8), v);
+  return _mm256_mullo_epi32(v, a);
+}
+
+// The channels of eight pixels, premultiplied (AAlpha) or as they are.
+template <bool AAlpha, bool AOpaque = false>
+VG_AREA_TARGET STap tapWords(__m256i p) {
   const __m256i byte = _mm256_set1_epi32(0xFF);
   const __m256i a = _mm256_srli_epi32(p, 24);
-  return {
-      _mm256_cvtepi32_ps(_mm256_mullo_epi32(_mm256_and_si256(p, byte), a)),
-      _mm256_cvtepi32_ps(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 8), byte), a)),
-      _mm256_cvtepi32_ps(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p, 16), byte), a)),
-      _mm256_cvtepi32_ps(a)};
+  __m256i b = _mm256_and_si256(p, byte), g = _mm256_and_si256(_mm256_srli_epi32(p, 8), byte),
+          r = _mm256_and_si256(_mm256_srli_epi32(p, 16), byte);
+  if constexpr (AAlpha) {
+    b = alphaTimes<AOpaque>(b, a);
+    g = alphaTimes<AOpaque>(g, a);
+    r = alphaTimes<AOpaque>(r, a);
+  }
+  return {_mm256_cvtepi32_ps(b), _mm256_cvtepi32_ps(g), _mm256_cvtepi32_ps(r),
+          _mm256_cvtepi32_ps(a)};
+}
+
+// The pixels x of the rows at byte offsets row where inside, else 0.
+VG_AREA_TARGET __m256i pixelsAt(const int* buf, __m256i row, __m256i x, __m256i inside) {
+  const __m256i off = _mm256_add_epi32(row, _mm256_slli_epi32(x, 2));
+  return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), buf, off, inside, 1);
+}
+
+VG_AREA_TARGET STap tapOf(const int* buf, __m256i row, __m256i x, __m256i inside) {
+  return tapWords<true>(pixelsAt(buf, row, x, inside));
 }
 
 // s0 * w0 + s1 * w1 in single, each product rounded.
@@ -59,6 +95,19 @@ VG_AREA_TARGET __m256i byteOf(__m256 q) {
   const __m256d add = _mm256_set1_pd(0.01), zero = _mm256_setzero_pd(), top = _mm256_set1_pd(255.0);
   __m256d lo = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(q)), add);
   __m256d hi = _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(q, 1)), add);
+  lo = _mm256_min_pd(_mm256_max_pd(lo, zero), top);
+  hi = _mm256_min_pd(_mm256_max_pd(hi, zero), top);
+  return _mm256_setr_m128i(_mm256_cvttpd_epi32(lo), _mm256_cvttpd_epi32(hi));
+}
+
+// store<false>'s byte of a sum over the weight: + 0.01 and the quotient in double, clamped
+// into 0..255, truncated.
+VG_AREA_TARGET __m256i byteOfSum(__m256 acc, __m256 weight) {
+  const __m256d add = _mm256_set1_pd(0.01), zero = _mm256_setzero_pd(), top = _mm256_set1_pd(255.0);
+  __m256d lo = _mm256_div_pd(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(acc)), add),
+                             _mm256_cvtps_pd(_mm256_castps256_ps128(weight)));
+  __m256d hi = _mm256_div_pd(_mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(acc, 1)), add),
+                             _mm256_cvtps_pd(_mm256_extractf128_ps(weight, 1)));
   lo = _mm256_min_pd(_mm256_max_pd(lo, zero), top);
   hi = _mm256_min_pd(_mm256_max_pd(hi, zero), top);
   return _mm256_setr_m128i(_mm256_cvttpd_epi32(lo), _mm256_cvttpd_epi32(hi));
@@ -119,6 +168,131 @@ VG_AREA_TARGET void rowAvx2(const CSelectedAreaSampler& s, const fixp* xs, const
   ADone = i;
 }
 
+// One axis of eight pixel squares around c held at least half a pixel inside b0 .. b1 (a whole
+// number of pixels, at least one, inside the image): the first pixel, and the weights of it
+// and the next, which area gives as the leading and trailing parts (a span from a pixel's edge
+// is the first pixel alone, whole or cut at the bound: its length); the next pixel is read
+// only where its weight is not 0, and then lies inside the bound.
+struct SInsetAxis8 {
+  __m256i p0, p1, in1;
+  __m256 w0, w1, len;
+  VG_AREA_TARGET SInsetAxis8(__m256i c, fixp b0, fixp b1) {
+    const __m256i half = _mm256_set1_epi32(0x8000), mask = _mm256_set1_epi32(0xFFFF);
+    const __m256i a0 =
+        _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(c, half), _mm256_set1_epi32(b0)),
+                         _mm256_set1_epi32(b1 - 0x8000));
+    const __m256i a1 = _mm256_min_epi32(
+        _mm256_max_epi32(_mm256_add_epi32(c, half), _mm256_set1_epi32(b0 + 0x8000)),
+        _mm256_set1_epi32(b1));
+    const __m256i f = _mm256_and_si256(a0, mask), zero = _mm256_setzero_si256();
+    const __m256i edge = _mm256_cmpeq_epi32(f, zero);
+    const __m256i n = _mm256_sub_epi32(a1, a0);
+    const __m256i lead = _mm256_sub_epi32(_mm256_set1_epi32(0x10000), f);
+    const __m256i trail = _mm256_andnot_si256(edge, _mm256_and_si256(a1, mask));
+    const __m256 unit = _mm256_set1_ps(1.0f / 65536.0f);
+    p0 = _mm256_srai_epi32(a0, 16);
+    p1 = _mm256_add_epi32(p0, _mm256_set1_epi32(1));
+    in1 = _mm256_cmpgt_epi32(trail, zero);
+    w0 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_blendv_epi8(lead, n, edge)), unit);
+    w1 = _mm256_mul_ps(_mm256_cvtepi32_ps(trail), unit);
+    len = _mm256_mul_ps(_mm256_cvtepi32_ps(n), unit);
+  }
+};
+
+// The pixels (x[k], y[k]) of eight lanes into AFirst and the pixels after them into ANext, each
+// pair read as one 64-bit word.
+VG_AREA_TARGET inline void insetPairLoads(const char* base, const int* table, const int* x,
+                                          const int* y, __m256i& AFirst, __m256i& ANext) {
+  const auto two = [&](int i, int j) {
+    const __m128d lo = _mm_castsi128_pd(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + table[y[i]] + 4 * x[i])));
+    return _mm_castpd_si128(
+        _mm_loadh_pd(lo, reinterpret_cast<const double*>(base + table[y[j]] + 4 * x[j])));
+  };
+  // Words 0, 1, 4, 5 in one and 2, 3, 6, 7 in the other, so that the even and odd halves of
+  // each 128-bit lane line up in order.
+  const __m256 a = _mm256_castsi256_ps(_mm256_setr_m128i(two(0, 1), two(4, 5)));
+  const __m256 b = _mm256_castsi256_ps(_mm256_setr_m128i(two(2, 3), two(6, 7)));
+  AFirst = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
+  ANext = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD));
+}
+
+template <bool AAlpha>
+VG_AREA_TARGET void insetRowAvx2(const CSelectedAreaSampler& s, const fixp* xs, const fixp* ys,
+                                 const sRect& b, Integer n, Cardinal* out, Integer& ADone) {
+  const TCDataStruct* d = s.image()->TCDS();
+  const int* table = d->m_pTable;
+  const int* buf = reinterpret_cast<const int*>(d->m_pBuffer);
+  const char* base = reinterpret_cast<const char*>(d->m_pBuffer);
+  const __m256i all = _mm256_set1_epi32(-1), Wm1 = _mm256_set1_epi32(s.width() - 1);
+  Integer i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const SInsetAxis8 ax(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + i)), b.x0, b.x1);
+    const SInsetAxis8 ay(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + i)), b.y0, b.y1);
+    __m256i p00, p01, p10, p11;
+    if (_mm256_testz_si256(_mm256_cmpeq_epi32(ax.p0, Wm1), all)) {
+      // Each row's two pixels as one 64-bit load; the second row where it has no weight and
+      // the second pixel where it has none are read all the same (inside the image) and add 0.
+      alignas(32) int px[8], py0[8], py1[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(px), ax.p0);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(py0), ay.p0);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(py1), _mm256_blendv_epi8(ay.p0, ay.p1, ay.in1));
+      insetPairLoads(base, table, px, py0, p00, p01);
+      insetPairLoads(base, table, px, py1, p10, p11);
+    } else {
+      const __m256i r0 = _mm256_i32gather_epi32(table, ay.p0, 4);
+      const __m256i r1 =
+          _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), table, ay.p1, ay.in1, 4);
+      p00 = pixelsAt(buf, r0, ax.p0, all);
+      p01 = pixelsAt(buf, r0, ax.p1, ax.in1);
+      p10 = pixelsAt(buf, r1, ax.p0, ay.in1);
+      p11 = pixelsAt(buf, r1, ax.p1, _mm256_and_si256(ay.in1, ax.in1));
+    }
+    const __m256i every = _mm256_and_si256(_mm256_and_si256(p00, p01), _mm256_and_si256(p10, p11));
+    const bool opaque = AAlpha && _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                                      _mm256_srli_epi32(every, 24), _mm256_set1_epi32(0xFF))) == -1;
+    const STap t00 = opaque ? tapWords<AAlpha, true>(p00) : tapWords<AAlpha>(p00);
+    const STap t01 = opaque ? tapWords<AAlpha, true>(p01) : tapWords<AAlpha>(p01);
+    const STap t10 = opaque ? tapWords<AAlpha, true>(p10) : tapWords<AAlpha>(p10);
+    const STap t11 = opaque ? tapWords<AAlpha, true>(p11) : tapWords<AAlpha>(p11);
+    const STap acc =
+        spanOf(spanOf(t00, ax.w0, t01, ax.w1), ay.w0, spanOf(t10, ax.w0, t11, ax.w1), ay.w1);
+    const __m256 weight = _mm256_mul_ps(ax.len, ay.len);
+    __m256i word;
+    if constexpr (AAlpha) {
+      word = _mm256_or_si256(
+          _mm256_or_si256(byteOf(_mm256_div_ps(acc.b, acc.a)),
+                          _mm256_slli_epi32(byteOf(_mm256_div_ps(acc.g, acc.a)), 8)),
+          _mm256_or_si256(_mm256_slli_epi32(byteOf(_mm256_div_ps(acc.r, acc.a)), 16),
+                          _mm256_slli_epi32(byteOf(_mm256_div_ps(acc.a, weight)), 24)));
+      const __m256i none =
+          _mm256_castps_si256(_mm256_cmp_ps(acc.a, _mm256_setzero_ps(), _CMP_EQ_OQ));
+      word = _mm256_blendv_epi8(word, _mm256_set1_epi32(0x00FFFFFF), none);
+    } else {
+      word = _mm256_or_si256(
+          _mm256_or_si256(byteOfSum(acc.b, weight), _mm256_slli_epi32(byteOfSum(acc.g, weight), 8)),
+          _mm256_or_si256(_mm256_slli_epi32(byteOfSum(acc.r, weight), 16),
+                          _mm256_slli_epi32(byteOfSum(acc.a, weight), 24)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), word);
+  }
+  ADone = i;
+}
+
+// Whether the gathers' 32-bit byte offsets reach every pixel of the sampler's image.
+bool areaGatherFits(const CSelectedAreaSampler& s) {
+  const TCDataStruct* d = s.image()->TCDS();
+  const Integer H = std::min(s.height(), d->m_dwHeight);
+  return H > 0 && s.width() <= d->m_dwWidth && s.height() <= d->m_dwHeight &&
+         std::int64_t(std::max(d->m_pTable[0], d->m_pTable[H - 1])) + std::int64_t(s.width()) * 4 <=
+             std::int64_t(0x7FFFFFFF);
+}
+
+bool areaRowsHaveAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
 #endif
 
 }  // namespace
@@ -127,14 +301,7 @@ void rawAlphaPointRow(const CSelectedAreaSampler& s, const fixp* xs, const fixp*
                       Cardinal* out) {
   Integer done = 0;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  // The gathers take 32-bit byte offsets: every pixel's offset must fit one.
-  const TCDataStruct* d = s.image()->TCDS();
-  const Integer H = std::min(s.height(), d->m_dwHeight);
-  const bool fits =
-      H > 0 && s.width() <= d->m_dwWidth && s.height() <= d->m_dwHeight &&
-      std::int64_t(std::max(d->m_pTable[0], d->m_pTable[H - 1])) + std::int64_t(s.width()) * 4 <=
-          std::int64_t(0x7FFFFFFF);
+  const bool avx2 = areaRowsHaveAvx2(), fits = areaGatherFits(s);
   // A square cut at a limit must lie wholly outside the image (the limits of the layer's
   // sampler, one pixel past it).
   const bool past = s.XLimit() >= fixp((std::int64_t(s.width()) + 1) * 65536) &&
@@ -143,5 +310,27 @@ void rawAlphaPointRow(const CSelectedAreaSampler& s, const fixp* xs, const fixp*
 #endif
   rawAlphaPointRowPlain(s, xs + done, ys + done, n - done, out + done);
 }
+
+template <bool AAlpha>
+void rawInsetPixelRow(const CSelectedAreaSampler& s, const fixp* xs, const fixp* ys, const sRect& b,
+                      Integer n, Cardinal* out) {
+  Integer done = 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  // Every square then lies inside the image, whole or cut at a bound of whole pixels, and
+  // starts or ends on a pixel's edge where it is cut.
+  const bool inside = b.x0 >= 0 && b.y0 >= 0 && b.x1 - b.x0 >= kFixOne && b.y1 - b.y0 >= kFixOne &&
+                      b.x1 <= s.XLimit() && b.y1 <= s.YLimit() &&
+                      s.XLimit() <= fixp(std::int64_t(s.width()) * 65536) &&
+                      s.YLimit() <= fixp(std::int64_t(s.height()) * 65536) &&
+                      ((b.x0 | b.x1 | b.y0 | b.y1) & 0xFFFF) == 0;
+  if (areaRowsHaveAvx2() && inside && areaGatherFits(s))
+    insetRowAvx2<AAlpha>(s, xs, ys, b, n, out, done);
+#endif
+  rawInsetPixelRowPlain<AAlpha>(s, xs + done, ys + done, b, n - done, out + done);
+}
+template void rawInsetPixelRow<false>(const CSelectedAreaSampler&, const fixp*, const fixp*,
+                                      const sRect&, Integer, Cardinal*);
+template void rawInsetPixelRow<true>(const CSelectedAreaSampler&, const fixp*, const fixp*,
+                                     const sRect&, Integer, Cardinal*);
 
 }  // namespace vg

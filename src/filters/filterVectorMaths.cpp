@@ -8,6 +8,7 @@ extern "C" {
 __attribute__((target("avx2"))) __m256d _ZGVdN4v_cos(__m256d);
 __attribute__((target("avx2"))) __m256d _ZGVdN4v_sin(__m256d);
 __attribute__((target("avx2"))) __m256d _ZGVdN4vv_pow(__m256d, __m256d);
+__attribute__((target("avx2"))) __m256d _ZGVdN4vv_atan2(__m256d, __m256d);
 }
 #endif
 
@@ -38,11 +39,17 @@ __attribute__((target("avx2"))) __m256d vecSin4(__m256d x) {
 __attribute__((target("avx2"))) __m256d vecPow4(__m256d x, __m256d y) {
   return eachLane(x, y, [](double a, double b) { return std::pow(a, b); });
 }
+__attribute__((target("avx2"))) __m256d vecAtan2_4(__m256d y, __m256d x) {
+  return eachLane(y, x, [](double a, double b) { return std::atan2(a, b); });
+}
 #else
 __attribute__((target("avx2"))) __m256d vecCos4(__m256d x) { return _ZGVdN4v_cos(x); }
 __attribute__((target("avx2"))) __m256d vecSin4(__m256d x) { return _ZGVdN4v_sin(x); }
 __attribute__((target("avx2"))) __m256d vecPow4(__m256d x, __m256d y) {
   return _ZGVdN4vv_pow(x, y);
+}
+__attribute__((target("avx2"))) __m256d vecAtan2_4(__m256d y, __m256d x) {
+  return _ZGVdN4vv_atan2(y, x);
 }
 #endif
 

@@ -31,6 +31,15 @@ bool kernelPolarOld(sFlt4Params* param, const void* obj, Integer len);
 // itself: the references of the two above, which take the same samples in block runs.
 bool kernelPolarPlain(sFlt4Params* param, const void* obj, Integer len);
 bool kernelPolarOldPlain(sFlt4Params* param, const void* obj, Integer len);
+// How many columns kernelPolar and kernelPolarOld placed again with the scalar functions since
+// start-up.
+std::int64_t polarPlaceFallbacks();
+// The 16.16 sample positions the polar kernels take for the n pixels from (x, y) in the working
+// rectangle AMask in direction AMode (0: rectangular to polar, 1: back): AVector, four columns
+// at a time where the processor has AVX2 (qx and qy then hold n + 3), as kernelPolar finds them;
+// else one by one with the scalar functions, as the plain kernels do.
+void polarPositions(const sRect& AMask, Byte AMode, Integer x, Integer y, Integer n, bool AVector,
+                    fixp* qx, fixp* qy);
 
 // ---- Twirl (sFltObj2: angle s0, sampler b2) and wave (sFltObj2: counts b0 b1, strengths
 // b2 b3, phase data1 single) ----

@@ -98,6 +98,57 @@ TEST(Polar, OnePixelWideRectangleSamplesItsColumn) {
   }
 }
 
+// The positions four columns at a time (arc tangent, sine and cosine from the vector maths
+// library, a rounding check and the scalar functions where it fails) against the scalar
+// functions column by column: both directions, rectangles of odd and even sides off the
+// origin, every row, over enough columns that some go through the fallback.
+TEST(Polar, VectorPositionsEqualTheScalarOnes) {
+  const std::int64_t fallbacksBefore = polarPlaceFallbacks();
+  const sRect masks[] = {{0, 0, 1201, 800}, {-37, 13, 1000, 1333}, {5, 7, 6, 300}};
+  std::vector<fixp> vx(1400), vy(1400), sx(1400), sy(1400);
+  for (const sRect& M : masks)
+    for (Byte mode : {0, 1})
+      for (Integer y = M.y0; y < M.y1; ++y) {
+        const Integer n = M.x1 - M.x0;
+        polarPositions(M, mode, M.x0, y, n, true, vx.data(), vy.data());
+        polarPositions(M, mode, M.x0, y, n, false, sx.data(), sy.data());
+        for (Integer i = 0; i < n; ++i) {
+          const std::size_t k = std::size_t(i);
+          ASSERT_EQ(vx[k], sx[k]) << int(mode) << ' ' << M.x0 << ' ' << M.x0 + i << ' ' << y;
+          ASSERT_EQ(vy[k], sy[k]) << int(mode) << ' ' << M.x0 << ' ' << M.x0 + i << ' ' << y;
+        }
+      }
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_GT(polarPlaceFallbacks(), fallbacksBefore);
+  }
+}
+
+// The block runs (positions four at a time, samples eight at a time) against the
+// pixel-by-pixel kernels on a larger layer: both directions and averages, the whole layer and
+// a view rectangle off the centre.
+TEST(Polar, RunsEqualThePlainKernelOnALargerLayer) {
+  const struct {
+    bool view;
+    Byte mode;
+    bool alpha;
+  } cases[] = {{false, 0, true}, {true, 1, false}};
+  for (const auto& c : cases) {
+    std::unique_ptr<TMTC> out[2];
+    for (Integer i = 0; i < 2; ++i) {
+      FilterDoc d{201, 150, unsigned(7 + c.mode)};
+      const sFltObj2 r = obj2(c.mode);
+      fptrFilter4 k = c.alpha ? (i == 0 ? &kernelPolar : &kernelPolarPlain)
+                              : (i == 0 ? &kernelPolarOld : &kernelPolarOldPlain);
+      CFlt4Core core(d.paper.get(), d.flow(), 0, k, false);
+      ASSERT_TRUE(core.CheckParams());
+      const sRect view{17, 9, 190, 140};
+      ASSERT_TRUE(core.Filter(&r, 8, c.view ? &view : nullptr));
+      out[i] = d.pixels();
+    }
+    EXPECT_TRUE(sameImage(*out[0], *out[1])) << int(c.mode) << c.alpha;
+  }
+}
+
 TEST(Polar, LockMismatchWarnsAndRefuses) {
   WarningCapture warnings;
   FilterDoc d;
@@ -290,6 +341,67 @@ TEST(AreaSamples, RawAlphaRowEqualsTheAreaWalk) {
       ASSERT_EQ(fast[std::size_t(i)], plain[std::size_t(i)])
           << xs[std::size_t(i)] << ' ' << ys[std::size_t(i)];
   }
+}
+
+// The run form of the polar coordinates' inset samples (both averages) against the walk point
+// by point: the whole layer, a rectangle inside it and bounds one pixel wide or high, runs up to
+// past two steps of eight, points far outside, on and next to pixel edges, over colours whose
+// alphas are mostly 0 or nearly 0.
+TEST(AreaSamples, RawInsetRowEqualsTheInsetSamples) {
+  FilterDoc d{37, 23, 79};
+  CBlockVMTC* layer = d.layer()->Image();
+  Rng rng{79};
+  for (Integer y = 0; y < layer->Height(); ++y)
+    for (Integer x = 0; x < layer->Width(); ++x) {
+      const Cardinal alphas[4] = {0, 1, 2, rng() & 255};
+      layer->setPixel(x, y, (rng() & 0x00FFFFFFu) | alphas[rng() & 3] << 24);
+    }
+  d.layer()->updateMipmapCaches(false);
+  d.bind();
+  CFlt4Core core(d.paper.get(), d.flow(), 0, &kernelPolar, false);
+  sFlt4Params p;
+  ASSERT_TRUE(initFlt4Params(p, core, nullptr));
+  const CSelectedAreaSampler sampler(p.flowTC);
+  const auto coordinate = [&](Integer ASide) {
+    constexpr fixp kFar = std::numeric_limits<fixp>::max() - 0x10000;
+    switch (rng() % 8) {
+      case 0:
+        return (rng() & 1) != 0 ? kFar : -kFar;
+      case 1:
+        return fixp((Integer(rng() % Cardinal(ASide + 4)) - 2) << 16 | 0x8000);
+      case 2:
+        return fixp((Integer(rng() % Cardinal(ASide + 4)) - 2) << 16 | 0x7FFF);
+      case 3:
+        return fixp((Integer(rng() % Cardinal(ASide + 4)) - 2) << 16);
+      default:
+        return fixp(Integer(rng() % Cardinal((ASide + 6) << 16)) - (3 << 16));
+    }
+  };
+  const sRect bounds[] = {fixRect16({0, 0, 37, 23}), fixRect16({3, 2, 30, 20}),
+                          fixRect16({5, 0, 6, 23}), fixRect16({0, 22, 37, 23})};
+  std::vector<fixp> xs(40), ys(40);
+  std::vector<Cardinal> fast(40), plain(40);
+  for (const sRect& b : bounds)
+    for (Integer round = 0; round < 300; ++round) {
+      const Integer n = round % 21;
+      for (Integer i = 0; i < n; ++i) {
+        xs[std::size_t(i)] = coordinate(layer->Width());
+        ys[std::size_t(i)] = coordinate(layer->Height());
+      }
+      for (bool alpha : {false, true}) {
+        if (alpha) {
+          rawInsetPixelRow<true>(sampler, xs.data(), ys.data(), b, n, fast.data());
+          rawInsetPixelRowPlain<true>(sampler, xs.data(), ys.data(), b, n, plain.data());
+        } else {
+          rawInsetPixelRow<false>(sampler, xs.data(), ys.data(), b, n, fast.data());
+          rawInsetPixelRowPlain<false>(sampler, xs.data(), ys.data(), b, n, plain.data());
+        }
+        for (Integer i = 0; i < n; ++i)
+          ASSERT_EQ(fast[std::size_t(i)], plain[std::size_t(i)])
+              << alpha << ' ' << b.x0 << ' ' << b.y0 << ' ' << xs[std::size_t(i)] << ' '
+              << ys[std::size_t(i)];
+      }
+    }
 }
 
 TEST(FmodPositive, IntoZeroToB) {
