@@ -52,6 +52,7 @@ struct SPolarToRect {
     y0Fix = std::int64_t(M.y0) * 65536;
   }
   void row(Integer y) { v = (Single(y) - cy) * (1.0f / hh); }
+  bool fits32(const sRect& D) const;
   void at(Integer x, std::int64_t& sx, std::int64_t& sy) const {
     const Single u = (Single(x) - cx) * (1.0f / hw);
     const Single theta = Single(std::atan2(double(u), double(v)));
@@ -80,6 +81,7 @@ struct SRectToPolar {
     r = Single(y) - top;
     ry = r * ky;
   }
+  bool fits32(const sRect& D) const;
   void at(Integer x, std::int64_t& sx, std::int64_t& sy) const {
     const Single theta = (Single(x) - cxf) * a;
     sx = floatToFix64(Single(std::sin(double(theta)) * double(r) * double(kx))) + xOff;
@@ -108,78 +110,105 @@ void polarBody(sFlt4Params* p, fptrPolarSampler sample) {
   }
 }
 
+// Whether every position of dstRect D plus its offset lies inside the 32-bit range that
+// insetSamplePoint holds (bounds m, m2 on the two Single values the positions round, offsets
+// o and o2): then the positions may be formed in 32-bit lanes.
+bool polarFits32(double m, std::int64_t o, double m2, std::int64_t o2) {
+  const double top = double(std::numeric_limits<fixp>::max()) - 0x10001;
+  return (m + 2) * 65536 + double(o < 0 ? -o : o) <= top &&
+         (m2 + 2) * 65536 + double(o2 < 0 ? -o2 : o2) <= top;
+}
+
+bool SPolarToRect::fits32(const sRect& D) const {
+  // |theta| is at most pi (a little more in Single), so |theta * k| below 4 * k; the radius
+  // below the hypotenuse of the largest offsets.
+  const double u = (std::max(std::abs(D.x0 - double(cx)), std::abs(D.x1 - double(cx))) + 1) / hw;
+  const double w = (std::max(std::abs(D.y0 - double(cy)), std::abs(D.y1 - double(cy))) + 1) / hh;
+  return polarFits32(4 * double(k), xOff, 1.01 * std::sqrt(u * u + w * w) * double(H), y0Fix);
+}
+
+bool SRectToPolar::fits32(const sRect& D) const {
+  const double r = std::max(std::abs(D.y0 - double(top)), std::abs(D.y1 - double(top))) + 1;
+  return polarFits32(1.01 * r * double(kx), xOff, 1.01 * r * double(ky), yOff);
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VG_POLAR_TARGET __attribute__((target("avx2")))
 
-// The positions of four columns at a time. The arc tangent, sine and cosine come from the
+// The positions of eight columns at a time. The arc tangent, sine and cosine come from the
 // vector maths library and may differ from the scalar functions' in their last bits. Each
-// position is a rounding that rises with the function's value (to Single, through the Single
-// products, to the nearest 16.16 step): where the values (|f| + 1) * 2^-40 below and above the
-// lane's (far more than the functions' errors can move it) end at the same position, so does
-// the scalar functions' value; elsewhere (a few lanes in a million) the column is placed again
-// with the scalar functions.
+// position rounds a double to Single and goes on from there: where the values (|f| + 1) * 2^-40
+// below and above the lane's (far more than the functions' errors can move it) round to the
+// same Single, so does the scalar functions' value; elsewhere (a few lanes in 10^5) the column
+// is placed again with the scalar functions.
 
-// llrint(double(f) * 65536) + AOff held inside the 32-bit range as insetSamplePoint holds it
-// (the Singles here are far below 2^62, and none is NaN).
-VG_POLAR_TARGET __m256d polarFix(__m128 f, __m256d AOff) {
-  const __m256d lo = _mm256_set1_pd(double(std::numeric_limits<fixp>::min()) + 0x10000);
-  const __m256d hi = _mm256_set1_pd(double(std::numeric_limits<fixp>::max()) - 0x10000);
-  const __m256d v = _mm256_round_pd(_mm256_mul_pd(_mm256_cvtps_pd(f), _mm256_set1_pd(65536.0)),
-                                    _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-  return _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(v, AOff), lo), hi);
+// The lanes of a whose Single may differ from the scalar functions'.
+VG_POLAR_TARGET int polarUnsure(__m256d a) {
+  const __m256d m =
+      _mm256_mul_pd(_mm256_add_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a), _mm256_set1_pd(1.0)),
+                    _mm256_set1_pd(0x1p-40));
+  return _mm_movemask_ps(
+      _mm_cmpneq_ps(_mm256_cvtpd_ps(_mm256_sub_pd(a, m)), _mm256_cvtpd_ps(_mm256_add_pd(a, m))));
 }
 
-// (|a| + 1) * 2^-40 in each lane.
-VG_POLAR_TARGET __m256d polarMargin(__m256d a) {
-  return _mm256_mul_pd(
-      _mm256_add_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a), _mm256_set1_pd(1.0)),
-      _mm256_set1_pd(0x1p-40));
+// The eight Singles of two groups of four doubles.
+VG_POLAR_TARGET __m256 polarSingles(__m256d lo, __m256d hi) {
+  return _mm256_setr_m128(_mm256_cvtpd_ps(lo), _mm256_cvtpd_ps(hi));
 }
 
-VG_POLAR_TARGET int polarDiffer(__m256d a, __m256d b) {
-  return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_NEQ_UQ));
+// llrint(double(f) * 65536) + AOff of eight Singles, whose sums polarFits32 found inside the
+// 32-bit range (f * 65536 is exact in Single, and its conversion rounds to nearest, halves to
+// even).
+VG_POLAR_TARGET void polarStoreFix(fixp* q, __m256 f, std::int64_t AOff) {
+  const __m256i v = _mm256_cvtps_epi32(_mm256_mul_ps(f, _mm256_set1_ps(65536.0f)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(q),
+                      _mm256_add_epi32(v, _mm256_set1_epi32(Integer(AOff))));
 }
 
-VG_POLAR_TARGET void polarStore(fixp* q, __m256d v) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm256_cvttpd_epi32(v));
+VG_POLAR_TARGET __m256 polarColumns(Integer x) {
+  return _mm256_cvtepi32_ps(
+      _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
 }
 
 // Rectangular to polar: the column from the angle off the centre's vertical, the row from the
-// radius.
-VG_POLAR_TARGET __m256d polarToRectX(const SPolarToRect& m, __m256d theta) {
-  return polarFix(_mm_mul_ps(_mm256_cvtpd_ps(theta), _mm_set1_ps(m.k)),
-                  _mm256_set1_pd(double(m.xOff)));
-}
-
-VG_POLAR_TARGET int polarPlace4(const SPolarToRect& m, Integer x, fixp* qx, fixp* qy) {
-  const __m128 xf = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
-  const __m128 u = _mm_mul_ps(_mm_sub_ps(xf, _mm_set1_ps(m.cx)), _mm_set1_ps(1.0f / m.hw));
-  const __m256d theta = vecAtan2_4(_mm256_cvtps_pd(u), _mm256_set1_pd(double(m.v)));
-  polarStore(qx, polarToRectX(m, theta));
-  const __m128 r2 = _mm_add_ps(_mm_mul_ps(u, u), _mm_set1_ps(m.v * m.v));
-  const __m256d r = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_cvtps_pd(r2)), _mm256_set1_pd(double(m.H)));
-  polarStore(qy, polarFix(_mm256_cvtpd_ps(r), _mm256_set1_pd(double(m.y0Fix))));
-  const __m256d e = polarMargin(theta);
-  return polarDiffer(polarToRectX(m, _mm256_sub_pd(theta, e)),
-                     polarToRectX(m, _mm256_add_pd(theta, e)));
+// radius. AUnsure: a word of lanes per group of eight.
+VG_POLAR_TARGET void polarRun8(const SPolarToRect& m, Integer x, Integer n, fixp* qx, fixp* qy,
+                               int* AUnsure) {
+  const __m256 cx = _mm256_set1_ps(m.cx), ihw = _mm256_set1_ps(1.0f / m.hw);
+  const __m256 k = _mm256_set1_ps(m.k), vv = _mm256_set1_ps(m.v * m.v);
+  const __m256d v = _mm256_set1_pd(double(m.v)), H = _mm256_set1_pd(double(m.H));
+  for (Integer j = 0; j < n; j += 8) {
+    const __m256 u = _mm256_mul_ps(_mm256_sub_ps(polarColumns(x + j), cx), ihw);
+    const __m256d t0 = vecAtan2_4(_mm256_cvtps_pd(_mm256_castps256_ps128(u)), v);
+    const __m256d t1 = vecAtan2_4(_mm256_cvtps_pd(_mm256_extractf128_ps(u, 1)), v);
+    polarStoreFix(qx + j, _mm256_mul_ps(polarSingles(t0, t1), k), m.xOff);
+    const __m256 r2 = _mm256_add_ps(_mm256_mul_ps(u, u), vv);
+    const __m256d r0 =
+        _mm256_mul_pd(_mm256_sqrt_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(r2))), H);
+    const __m256d r1 =
+        _mm256_mul_pd(_mm256_sqrt_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(r2, 1))), H);
+    polarStoreFix(qy + j, polarSingles(r0, r1), m.y0Fix);
+    AUnsure[j / 8] = polarUnsure(t0) | polarUnsure(t1) << 4;
+  }
 }
 
 // Polar to rectangular: both from the column's angle and the row's radius.
-VG_POLAR_TARGET int polarPlace4(const SRectToPolar& m, Integer x, fixp* qx, fixp* qy) {
-  const __m128 xf = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
-  const __m256d theta =
-      _mm256_cvtps_pd(_mm_mul_ps(_mm_sub_ps(xf, _mm_set1_ps(m.cxf)), _mm_set1_ps(m.a)));
-  const __m256d X = _mm256_mul_pd(_mm256_mul_pd(vecSin4(theta), _mm256_set1_pd(double(m.r))),
-                                  _mm256_set1_pd(double(m.kx)));
-  const __m256d Y = _mm256_mul_pd(vecCos4(theta), _mm256_set1_pd(double(m.ry)));
-  const __m256d xOff = _mm256_set1_pd(double(m.xOff)), yOff = _mm256_set1_pd(double(m.yOff));
-  polarStore(qx, polarFix(_mm256_cvtpd_ps(X), xOff));
-  polarStore(qy, polarFix(_mm256_cvtpd_ps(Y), yOff));
-  const __m256d ex = polarMargin(X), ey = polarMargin(Y);
-  return polarDiffer(polarFix(_mm256_cvtpd_ps(_mm256_sub_pd(X, ex)), xOff),
-                     polarFix(_mm256_cvtpd_ps(_mm256_add_pd(X, ex)), xOff)) |
-         polarDiffer(polarFix(_mm256_cvtpd_ps(_mm256_sub_pd(Y, ey)), yOff),
-                     polarFix(_mm256_cvtpd_ps(_mm256_add_pd(Y, ey)), yOff));
+VG_POLAR_TARGET void polarRun8(const SRectToPolar& m, Integer x, Integer n, fixp* qx, fixp* qy,
+                               int* AUnsure) {
+  const __m256 cxf = _mm256_set1_ps(m.cxf), a = _mm256_set1_ps(m.a);
+  const __m256d r = _mm256_set1_pd(double(m.r)), kx = _mm256_set1_pd(double(m.kx));
+  const __m256d ry = _mm256_set1_pd(double(m.ry));
+  for (Integer j = 0; j < n; j += 8) {
+    const __m256 t = _mm256_mul_ps(_mm256_sub_ps(polarColumns(x + j), cxf), a);
+    const __m256d t0 = _mm256_cvtps_pd(_mm256_castps256_ps128(t));
+    const __m256d t1 = _mm256_cvtps_pd(_mm256_extractf128_ps(t, 1));
+    const __m256d X0 = _mm256_mul_pd(_mm256_mul_pd(vecSin4(t0), r), kx);
+    const __m256d X1 = _mm256_mul_pd(_mm256_mul_pd(vecSin4(t1), r), kx);
+    const __m256d Y0 = _mm256_mul_pd(vecCos4(t0), ry), Y1 = _mm256_mul_pd(vecCos4(t1), ry);
+    polarStoreFix(qx + j, polarSingles(X0, X1), m.xOff);
+    polarStoreFix(qy + j, polarSingles(Y0, Y1), m.yOff);
+    AUnsure[j / 8] = polarUnsure(X0) | polarUnsure(Y0) | (polarUnsure(X1) | polarUnsure(Y1)) << 4;
+  }
 }
 
 bool polarHasAvx2() {
@@ -192,10 +221,18 @@ bool polarHasAvx2() { return false; }
 
 std::atomic<std::int64_t> gPolarFallbacks{0};
 
-// The sample positions of the n columns from x in the current row of the map: four at a time
-// with AVX2 (qx and qy hold n + 3), else one by one.
+// Whether the positions of dstRect D go eight columns at a time.
 template <class Map>
-void polarPlaces(const Map& map, bool AVec, Integer x, Integer n, fixp* qx, fixp* qy) {
+bool polarVector(const Map& map, const sRect& D) {
+  // The columns (and the seven after the last) are exact in Single.
+  return polarHasAvx2() && D.x0 >= -(1 << 24) && D.x1 <= (1 << 24) - 8 && map.fits32(D);
+}
+
+// The sample positions of the n columns from x in the current row of the map: eight at a time
+// where AVec (qx and qy hold n + 7, AUnsure n / 8 + 1), else one by one.
+template <class Map>
+void polarPlaces(const Map& map, bool AVec, Integer x, Integer n, fixp* qx, fixp* qy,
+                 int* AUnsure) {
   const auto place = [&](Integer j) {
     std::int64_t sx, sy;
     map.at(x + j, sx, sy);
@@ -204,8 +241,9 @@ void polarPlaces(const Map& map, bool AVec, Integer x, Integer n, fixp* qx, fixp
   };
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
   if (AVec) {
-    for (Integer j = 0; j < n; j += 4)
-      for (int b = polarPlace4(map, x + j, qx + j, qy + j); b != 0; b &= b - 1)
+    polarRun8(map, x, n, qx, qy, AUnsure);
+    for (Integer j = 0; j < n; j += 8)
+      for (int b = AUnsure[j / 8]; b != 0; b &= b - 1)
         if (const Integer q = j + std::countr_zero(unsigned(b)); q < n) {
           place(q);
           gPolarFallbacks.fetch_add(1, std::memory_order_relaxed);
@@ -227,15 +265,15 @@ void polarRuns(sFlt4Params* p) {
   const sRect& D = p->dstRect;
   CBlockVMTC* img = p->layerTC;
   const std::size_t unit = std::size_t(img->BLOCK_UNIT);
-  // The vector positions are 32-bit, so are the columns (in Single exactly).
-  const bool vec = polarHasAvx2() && D.x0 >= -(1 << 24) && D.x1 <= (1 << 24) - 4;
-  std::vector<fixp> qx(unit + 4), qy(qx.size());
+  const bool vec = polarVector(map, D);
+  std::vector<fixp> qx(unit + 8), qy(qx.size());
   std::vector<Cardinal> col(qx.size());
+  std::vector<int> unsure(unit / 8 + 1);
   forBlockRuns(img, D, [&](psBGRA px, Integer x, Integer end, Integer y) {
     if (px == nullptr) return;
     const Integer n = end - x;
     map.row(y);
-    polarPlaces(map, vec, x, n, qx.data(), qy.data());
+    polarPlaces(map, vec, x, n, qx.data(), qy.data(), unsure.data());
     rawInsetPixelRow<AAlpha>(sampler, qx.data(), qy.data(), bound, n, col.data());
     geoPutRow(p, px, x, y, n, col.data(), nullptr);
   });
@@ -281,15 +319,16 @@ std::int64_t polarPlaceFallbacks() { return gPolarFallbacks.load(std::memory_ord
 
 void polarPositions(const sRect& AMask, Byte AMode, Integer x, Integer y, Integer n, bool AVector,
                     fixp* qx, fixp* qy) {
-  const bool vec = AVector && polarHasAvx2();
+  std::vector<int> unsure(std::size_t(n) / 8 + 1);
+  const sRect row{x, y, x + n, y + 1};
   if (AMode == 0) {
     SPolarToRect map(AMask);
     map.row(y);
-    polarPlaces(map, vec, x, n, qx, qy);
+    polarPlaces(map, AVector && polarVector(map, row), x, n, qx, qy, unsure.data());
   } else {
     SRectToPolar map(AMask);
     map.row(y);
-    polarPlaces(map, vec, x, n, qx, qy);
+    polarPlaces(map, AVector && polarVector(map, row), x, n, qx, qy, unsure.data());
   }
 }
 

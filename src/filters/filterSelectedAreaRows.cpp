@@ -100,6 +100,19 @@ VG_AREA_TARGET __m256i byteOf(__m256 q) {
   return _mm256_setr_m128i(_mm256_cvttpd_epi32(lo), _mm256_cvttpd_epi32(hi));
 }
 
+// byteOf without doubles, for quotients q of sums that are not negative (or NaN, which gives
+// 0): the whole part of q, one more where the part after the point is at least 1 - 0.01 (as a
+// Single, 0x1.fae148p-1, the first at or above it), at most 255. The same bytes for every Single
+// (checked for all of them up to 300): q + 0.01 in double lies at least 2^-27 from any whole
+// number up to 256, so its rounding never crosses one.
+VG_AREA_TARGET __m256i byteOfQuotient(__m256 q) {
+  q = _mm256_min_ps(_mm256_max_ps(q, _mm256_setzero_ps()), _mm256_set1_ps(256.0f));
+  const __m256 w = _mm256_floor_ps(q);
+  const __m256 up = _mm256_cmp_ps(_mm256_sub_ps(q, w), _mm256_set1_ps(0x1.fae148p-1f), _CMP_GE_OQ);
+  return _mm256_min_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(w), _mm256_castps_si256(up)),
+                          _mm256_set1_epi32(255));
+}
+
 // store<false>'s byte of a sum over the weight: + 0.01 and the quotient in double, clamped
 // into 0..255, truncated.
 VG_AREA_TARGET __m256i byteOfSum(__m256 acc, __m256 weight) {
@@ -261,10 +274,10 @@ VG_AREA_TARGET void insetRowAvx2(const CSelectedAreaSampler& s, const fixp* xs, 
     __m256i word;
     if constexpr (AAlpha) {
       word = _mm256_or_si256(
-          _mm256_or_si256(byteOf(_mm256_div_ps(acc.b, acc.a)),
-                          _mm256_slli_epi32(byteOf(_mm256_div_ps(acc.g, acc.a)), 8)),
-          _mm256_or_si256(_mm256_slli_epi32(byteOf(_mm256_div_ps(acc.r, acc.a)), 16),
-                          _mm256_slli_epi32(byteOf(_mm256_div_ps(acc.a, weight)), 24)));
+          _mm256_or_si256(byteOfQuotient(_mm256_div_ps(acc.b, acc.a)),
+                          _mm256_slli_epi32(byteOfQuotient(_mm256_div_ps(acc.g, acc.a)), 8)),
+          _mm256_or_si256(_mm256_slli_epi32(byteOfQuotient(_mm256_div_ps(acc.r, acc.a)), 16),
+                          _mm256_slli_epi32(byteOfQuotient(_mm256_div_ps(acc.a, weight)), 24)));
       const __m256i none =
           _mm256_castps_si256(_mm256_cmp_ps(acc.a, _mm256_setzero_ps(), _CMP_EQ_OQ));
       word = _mm256_blendv_epi8(word, _mm256_set1_epi32(0x00FFFFFF), none);

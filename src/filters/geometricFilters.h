@@ -35,8 +35,8 @@ bool kernelPolarOldPlain(sFlt4Params* param, const void* obj, Integer len);
 // start-up.
 std::int64_t polarPlaceFallbacks();
 // The 16.16 sample positions the polar kernels take for the n pixels from (x, y) in the working
-// rectangle AMask in direction AMode (0: rectangular to polar, 1: back): AVector, four columns
-// at a time where the processor has AVX2 (qx and qy then hold n + 3), as kernelPolar finds them;
+// rectangle AMask in direction AMode (0: rectangular to polar, 1: back): AVector, eight columns
+// at a time where the processor has AVX2 (qx and qy then hold n + 7), as kernelPolar finds them;
 // else one by one with the scalar functions, as the plain kernels do.
 void polarPositions(const sRect& AMask, Byte AMode, Integer x, Integer y, Integer n, bool AVector,
                     fixp* qx, fixp* qy);
