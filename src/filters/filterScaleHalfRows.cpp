@@ -59,14 +59,37 @@ VG_HALF_TARGET __m128i halfStore(__m256i s, __m256 weight, __m128i& AHigh) {
   return _mm256_cvttpd_epi32(lo);
 }
 
+// Four opaque pixels' averages of eight opaque pixels in each of v0 and v1: where all four
+// alphas of a pixel are a, each colour sum is a times the sum S of the four channel bytes and
+// the alpha sum 4a, so the quotient is S / 4 exactly, and adding 0.01 and truncating gives
+// S >> 2; with weight 4 the alpha is 4 * 255 / 4, 255 again. Bytes spread as pairs of two
+// neighbouring pixels' channel, added pairwise, both rows added, shifted and packed.
+VG_HALF_TARGET __m128i halfOpaque(__m256i v0, __m256i v1) {
+  const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,  //
+                                         0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i ones = _mm256_set1_epi8(1);
+  const __m256i s = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(v0, pairs), ones),
+                                     _mm256_maddubs_epi16(_mm256_shuffle_epi8(v1, pairs), ones));
+  const __m256i b = _mm256_packus_epi16(_mm256_srli_epi16(s, 2), _mm256_setzero_si256());
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(b, _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
 VG_HALF_TARGET void halveRowAlphaAvx2(const Cardinal* r0, const Cardinal* r1, Single weight,
                                       sBGRA* dst, Integer n) {
   const __m256 w = _mm256_set1_ps(weight);
   const __m128i alpha = _mm_set1_epi32(Integer(0xFF000000u));
+  const __m256i alpha8 = _mm256_set1_epi32(Integer(0xFF000000u));
+  const bool four = weight == 4.0f;
   Integer k = 0;
   for (; k + 4 <= n; k += 4) {
     const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 2 * k));
     const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + 2 * k));
+    // All sixteen pixels opaque at weight 4: the averages without a division.
+    const __m256i a = _mm256_and_si256(_mm256_and_si256(v0, v1), alpha8);
+    if (four && _mm256_testc_si256(a, alpha8)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), halfOpaque(v0, v1));
+      continue;
+    }
     // Pixels 0 and 2 of the four, then 1 and 3.
     const __m256i even = _mm256_add_epi32(halfPairSums<false>(v0), halfPairSums<false>(v1));
     const __m256i odd = _mm256_add_epi32(halfPairSums<true>(v0), halfPairSums<true>(v1));

@@ -951,16 +951,19 @@ TEST(GeometricRuns, ChromaticOverAnOpaqueLayerEqualsItsPlainForm) {
 
 // The packed halving row against the plain one: random pixels with alpha 0, small alphas (sums
 // whose alpha stores 0) and opaque ones, several weights, every length up to 40 (the tail past
-// the packed steps) and layer pixels that an alpha of 0 leaves coloured.
+// the packed steps) and layer pixels that an alpha of 0 leaves coloured. The later rounds are
+// mostly opaque (whole opaque steps, and steps with one translucent pixel among them).
 TEST(GeometricRuns, HalvingRowEqualsItsPlainForm) {
   Rng rng{77};
   std::vector<Cardinal> r0(96), r1(96);
   std::vector<sBGRA> under(48), fast(48), plain(48);
-  for (Integer round = 0; round < 60; ++round) {
+  for (Integer round = 0; round < 120; ++round) {
+    const bool opaque = round >= 60;
     for (std::size_t i = 0; i < r0.size(); ++i) {
       const Cardinal kinds[4] = {0u, 1u + (rng() & 1), 255u, rng() & 0xFFu};
-      r0[i] = (rng() & 0x00FFFFFFu) | kinds[rng() & 3] << 24;
-      r1[i] = (rng() & 0x00FFFFFFu) | kinds[rng() & 3] << 24;
+      const auto alphaOf = [&] { return opaque && rng() % 40 != 0 ? 255u : kinds[rng() & 3]; };
+      r0[i] = (rng() & 0x00FFFFFFu) | alphaOf() << 24;
+      r1[i] = (rng() & 0x00FFFFFFu) | alphaOf() << 24;
     }
     for (sBGRA& u : under) u = sBGRA::fromWord(rng());
     const Single weights[] = {4.0f, 2.0f, 3.7f, 0.25f};
