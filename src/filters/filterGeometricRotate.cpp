@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/blendTable.h"
@@ -81,53 +82,51 @@ void rotateLoop(sFlt4Params* p, I64 cosF, I64 sinF, I64 cx, I64 cy, Sample sampl
   }
 }
 
-// The same rows written in block runs, each sample taken by the selected-area sampler; where
-// the selected values inside the layer are the flow pixels themselves, up to alpha-0 pixels
-// that the alpha form weighs 0 anyway (the whole selection on an unlocked layer), the samples
-// of a run read them raw, together (outside the layer both give the undefined colour).
+// The same pixels written block by block (the source square a block reads stays in cache,
+// where a whole rotated row would read a new source row every few pixels), each sample taken by
+// the selected-area sampler; where the selected values inside the layer are the flow pixels
+// themselves, up to alpha-0 pixels that the alpha form weighs 0 anyway (the whole selection on
+// an unlocked layer), the samples of a run read them raw, together (outside the layer both
+// give the undefined colour). Along a run dx grows by 65536, so each product shifted by 16
+// grows by the cosine or sine exactly: the positions are sums.
 template <bool AAlpha>
 void rotateRuns(sFlt4Params* p, I64 cosF, I64 sinF, I64 cx, I64 cy) {
   const CSelectedAreaSampler sampler(*p);
   const bool lock = p->layerPrt, whole = p->fnEffectMask == &effectMaskNone;
   const bool raw = AAlpha && whole && !lock;
-  const sRect& D = p->dstRect;
   CBlockVMTC* img = p->layerTC;
-  const Integer unit = img->BLOCK_UNIT;
-  std::vector<fixp> qx(std::size_t(raw ? unit : 0)), qy(qx.size());
+  const std::size_t unit = std::size_t(img->BLOCK_UNIT);
+  std::vector<fixp> qx(raw ? unit : 0), qy(qx.size());
   std::vector<Cardinal> col(qx.size());
-  for (Integer y = D.y0; y < D.y1; ++y) {
+  const I64 lo = I64(std::numeric_limits<fixp>::min()) + 0x10000;
+  const I64 hi = I64(std::numeric_limits<fixp>::max()) - 0x10000;
+  forBlockRuns(img, p->dstRect, [&](psBGRA px, Integer x, Integer end, Integer y) {
+    if (px == nullptr) return;
     const I64 dy = I64(y) * 65536 - cy + 32768;
-    const I64 ySin = (dy * sinF) >> 16, yCos = (dy * cosF) >> 16;
-    for (Integer x = D.x0; x < D.x1;) {
-      const Integer end = std::min(D.x1, (x & ~(unit - 1)) + unit);
-      psBGRA px = img->seekPixelNC(x, y);
-      if (px != nullptr && raw) {
-        const Integer n = end - x;
-        for (Integer j = 0; j < n; ++j) {
-          const I64 dx = I64(x + j) * 65536 - cx + 32768;
-          qx[std::size_t(j)] = insetSamplePoint(((dx * cosF) >> 16) - ySin + cx);
-          qy[std::size_t(j)] = insetSamplePoint(((dx * sinF) >> 16) + yCos + cy);
-        }
-        rawAlphaPointRow(sampler, qx.data(), qy.data(), n, col.data());
-        geoPutRow(p, px, x, y, n, col.data(), nullptr);
-      } else if (px != nullptr) {
-        for (Integer i = x; i < end; ++i, ++px) {
-          const Cardinal m = whole ? 255u : effectWeight(p, i, y);
-          if (m == 0) continue;
-          const I64 dx = I64(i) * 65536 - cx + 32768;
-          const I64 sx = ((dx * cosF) >> 16) - ySin + cx;
-          const I64 sy = ((dx * sinF) >> 16) + yCos + cy;
-          sBGRA c;
-          sampler.point<AAlpha>(c, insetSamplePoint(sx), insetSamplePoint(sy));
-          if (lock)
-            SGeoPutStd::put(px, c.word(), m);
-          else
-            SGeoPutBlend::put(px, c.word(), m);
-        }
+    const I64 dx = I64(x) * 65536 - cx + 32768;
+    I64 sx = ((dx * cosF) >> 16) - ((dy * sinF) >> 16) + cx;
+    I64 sy = ((dx * sinF) >> 16) + ((dy * cosF) >> 16) + cy;
+    if (raw) {
+      const Integer n = end - x;
+      for (std::size_t j = 0; j < std::size_t(n); ++j, sx += cosF, sy += sinF) {
+        qx[j] = fixp(std::clamp(sx, lo, hi));
+        qy[j] = fixp(std::clamp(sy, lo, hi));
       }
-      x = end;
+      rawAlphaPointRow(sampler, qx.data(), qy.data(), n, col.data());
+      geoPutRow(p, px, x, y, n, col.data(), nullptr);
+      return;
     }
-  }
+    for (Integer i = x; i < end; ++i, ++px, sx += cosF, sy += sinF) {
+      const Cardinal m = whole ? 255u : effectWeight(p, i, y);
+      if (m == 0) continue;
+      sBGRA c;
+      sampler.point<AAlpha>(c, fixp(std::clamp(sx, lo, hi)), fixp(std::clamp(sy, lo, hi)));
+      if (lock)
+        SGeoPutStd::put(px, c.word(), m);
+      else
+        SGeoPutBlend::put(px, c.word(), m);
+    }
+  });
 }
 
 bool rotateKernel(sFlt4Params* p, const void* obj, Integer len, bool AAlpha, bool APlain) {

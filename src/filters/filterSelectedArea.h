@@ -229,9 +229,10 @@ void CSelectedAreaSampler::area(sBGRA& AOut, fixp x0, fixp y0, fixp x1, fixp y1)
 
 // AOut[i] := point<true> at (xs[i], ys[i]) of the raw form (area<true, true>) for i < n, for a
 // sampler whose undefined colour has alpha 0, so that a pixel outside the image adds nothing
-// to any sum: eight points a step where the processor has AVX2 (the four pixels gathered, each
-// channel's sums in single lanes in the order area takes them), one by one otherwise and for
-// the rest of the run. Both give area's words.
+// to any sum: eight points a step where the processor has AVX2 (the four pixels gathered, or
+// read as two pairs per point where every square lies inside the image, each channel's sums in
+// single lanes in the order area takes them), one by one otherwise and for the rest of the
+// run. Both give area's words.
 void rawAlphaPointRow(const CSelectedAreaSampler& ASampler, const fixp* xs, const fixp* ys,
                       Integer n, Cardinal* AOut);
 // The same one point at a time through area.

@@ -76,10 +76,6 @@ VG_AREA_TARGET __m256i pixelsAt(const int* buf, __m256i row, __m256i x, __m256i 
   return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), buf, off, inside, 1);
 }
 
-VG_AREA_TARGET STap tapOf(const int* buf, __m256i row, __m256i x, __m256i inside) {
-  return tapWords<true>(pixelsAt(buf, row, x, inside));
-}
-
 // s0 * w0 + s1 * w1 in single, each product rounded.
 VG_AREA_TARGET __m256 pairSum(__m256 s0, __m256 w0, __m256 s1, __m256 w1) {
   return _mm256_add_ps(_mm256_mul_ps(s0, w0), _mm256_mul_ps(s1, w1));
@@ -145,11 +141,31 @@ struct SAxis8 {
   }
 };
 
+// The pixels (x[k], y[k]) of eight lanes into AFirst and the pixels after them into ANext, each
+// pair read as one 64-bit word.
+VG_AREA_TARGET inline void insetPairLoads(const char* base, const int* table, const int* x,
+                                          const int* y, __m256i& AFirst, __m256i& ANext) {
+  const auto two = [&](int i, int j) {
+    const __m128d lo = _mm_castsi128_pd(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + table[y[i]] + 4 * x[i])));
+    return _mm_castpd_si128(
+        _mm_loadh_pd(lo, reinterpret_cast<const double*>(base + table[y[j]] + 4 * x[j])));
+  };
+  // Words 0, 1, 4, 5 in one and 2, 3, 6, 7 in the other, so that the even and odd halves of
+  // each 128-bit lane line up in order.
+  const __m256 a = _mm256_castsi256_ps(_mm256_setr_m128i(two(0, 1), two(4, 5)));
+  const __m256 b = _mm256_castsi256_ps(_mm256_setr_m128i(two(2, 3), two(6, 7)));
+  AFirst = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
+  ANext = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD));
+}
+
 VG_AREA_TARGET void rowAvx2(const CSelectedAreaSampler& s, const fixp* xs, const fixp* ys,
                             Integer n, Cardinal* out, Integer& ADone) {
   const TCDataStruct* d = s.image()->TCDS();
   const int* table = d->m_pTable;
   const int* buf = reinterpret_cast<const int*>(d->m_pBuffer);
+  const char* base = reinterpret_cast<const char*>(d->m_pBuffer);
+  const __m256i all = _mm256_set1_epi32(-1);
   const Integer W = s.width(), H = s.height();
   // Every square of a point is 0x10001 wide and high, unless cut at the limits, where all
   // of its pixels lie outside.
@@ -161,13 +177,28 @@ VG_AREA_TARGET void rowAvx2(const CSelectedAreaSampler& s, const fixp* xs, const
         _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs + i)), half), W);
     const SAxis8 ay(
         _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + i)), half), H);
-    const __m256i r0 = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), table, ay.p0, ay.in0, 4);
-    const __m256i r1 = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), table, ay.p1, ay.in1, 4);
-    const STap s0 = spanOf(tapOf(buf, r0, ax.p0, _mm256_and_si256(ay.in0, ax.in0)), ax.w0,
-                           tapOf(buf, r0, ax.p1, _mm256_and_si256(ay.in0, ax.in1)), ax.w1);
-    const STap s1 = spanOf(tapOf(buf, r1, ax.p0, _mm256_and_si256(ay.in1, ax.in0)), ax.w0,
-                           tapOf(buf, r1, ax.p1, _mm256_and_si256(ay.in1, ax.in1)), ax.w1);
-    const STap acc = spanOf(s0, ay.w0, s1, ay.w1);
+    __m256i p00, p01, p10, p11;
+    const __m256i in =
+        _mm256_and_si256(_mm256_and_si256(ax.in0, ax.in1), _mm256_and_si256(ay.in0, ay.in1));
+    if (_mm256_testc_si256(in, all)) {
+      // Every square inside the image: each row's two pixels as one 64-bit load.
+      alignas(32) int px[8], py0[8], py1[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(px), ax.p0);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(py0), ay.p0);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(py1), ay.p1);
+      insetPairLoads(base, table, px, py0, p00, p01);
+      insetPairLoads(base, table, px, py1, p10, p11);
+    } else {
+      const __m256i z = _mm256_setzero_si256();
+      const __m256i r0 = _mm256_mask_i32gather_epi32(z, table, ay.p0, ay.in0, 4);
+      const __m256i r1 = _mm256_mask_i32gather_epi32(z, table, ay.p1, ay.in1, 4);
+      p00 = pixelsAt(buf, r0, ax.p0, _mm256_and_si256(ay.in0, ax.in0));
+      p01 = pixelsAt(buf, r0, ax.p1, _mm256_and_si256(ay.in0, ax.in1));
+      p10 = pixelsAt(buf, r1, ax.p0, _mm256_and_si256(ay.in1, ax.in0));
+      p11 = pixelsAt(buf, r1, ax.p1, _mm256_and_si256(ay.in1, ax.in1));
+    }
+    const STap acc = spanOf(spanOf(tapWords<true>(p00), ax.w0, tapWords<true>(p01), ax.w1), ay.w0,
+                            spanOf(tapWords<true>(p10), ax.w0, tapWords<true>(p11), ax.w1), ay.w1);
     const __m256i word = _mm256_or_si256(
         _mm256_or_si256(byteOf(_mm256_div_ps(acc.b, acc.a)),
                         _mm256_slli_epi32(byteOf(_mm256_div_ps(acc.g, acc.a)), 8)),
@@ -211,24 +242,6 @@ struct SInsetAxis8 {
     len = _mm256_mul_ps(_mm256_cvtepi32_ps(n), unit);
   }
 };
-
-// The pixels (x[k], y[k]) of eight lanes into AFirst and the pixels after them into ANext, each
-// pair read as one 64-bit word.
-VG_AREA_TARGET inline void insetPairLoads(const char* base, const int* table, const int* x,
-                                          const int* y, __m256i& AFirst, __m256i& ANext) {
-  const auto two = [&](int i, int j) {
-    const __m128d lo = _mm_castsi128_pd(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + table[y[i]] + 4 * x[i])));
-    return _mm_castpd_si128(
-        _mm_loadh_pd(lo, reinterpret_cast<const double*>(base + table[y[j]] + 4 * x[j])));
-  };
-  // Words 0, 1, 4, 5 in one and 2, 3, 6, 7 in the other, so that the even and odd halves of
-  // each 128-bit lane line up in order.
-  const __m256 a = _mm256_castsi256_ps(_mm256_setr_m128i(two(0, 1), two(4, 5)));
-  const __m256 b = _mm256_castsi256_ps(_mm256_setr_m128i(two(2, 3), two(6, 7)));
-  AFirst = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
-  ANext = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD));
-}
 
 template <bool AAlpha>
 VG_AREA_TARGET void insetRowAvx2(const CSelectedAreaSampler& s, const fixp* xs, const fixp* ys,

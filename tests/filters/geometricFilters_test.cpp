@@ -297,8 +297,8 @@ TEST(TwirlWaveSamplers, RowFormEqualsTheSamplers) {
 
 // The run form of the rotation's raw alpha samples against the area walk point by point: runs
 // of every length up to past two steps of eight, points far outside, across the edges (squares
-// cut at the sampler's limits), on whole and nearly whole pixel edges, over colours whose
-// alphas are mostly 0 or nearly 0.
+// cut at the sampler's limits), on whole and nearly whole pixel edges, and runs whose squares
+// all lie inside, over colours whose alphas are mostly 0 or nearly 0.
 TEST(AreaSamples, RawAlphaRowEqualsTheAreaWalk) {
   FilterDoc d{37, 23, 73};
   CBlockVMTC* layer = d.layer()->Image();
@@ -314,8 +314,11 @@ TEST(AreaSamples, RawAlphaRowEqualsTheAreaWalk) {
   sFlt4Params p;
   ASSERT_TRUE(initFlt4Params(p, core, nullptr));
   const CSelectedAreaSampler sampler(p);
+  bool within = false;
   const auto coordinate = [&](Integer ASide) {
     constexpr fixp kFar = std::numeric_limits<fixp>::max() - 0x10000;
+    // Within: the point's square and its neighbours inside the layer.
+    if (within) return fixp(0x8000 + Integer(rng() % Cardinal((ASide - 1) << 16)));
     switch (rng() % 8) {
       case 0:
         return (rng() & 1) != 0 ? kFar : -kFar;
@@ -329,8 +332,9 @@ TEST(AreaSamples, RawAlphaRowEqualsTheAreaWalk) {
   };
   std::vector<fixp> xs(40), ys(40);
   std::vector<Cardinal> fast(40), plain(40);
-  for (Integer round = 0; round < 400; ++round) {
+  for (Integer round = 0; round < 800; ++round) {
     const Integer n = round % 21;
+    within = round >= 400;
     for (Integer i = 0; i < n; ++i) {
       xs[std::size_t(i)] = coordinate(layer->Width());
       ys[std::size_t(i)] = coordinate(layer->Height());
