@@ -1,6 +1,8 @@
 // Mosaic: a square grid anchored at the layer's origin; every cell that meets the working
 // rectangle takes the average colour of the flow image over the cell (edge cells reading
 // outside the rectangle) and writes it inside, through the selection.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -19,14 +21,20 @@ namespace vg {
 namespace {
 
 // The put at full weight over the n pixels at w: the colour over the kept alpha (APutStd), else
-// the whole word, or only alpha 0 when the colour is transparent.
+// the whole word, or only alpha 0 when the colour is transparent. Each word keeps the bits of a
+// mask and takes the rest from a constant, four at a time; with nothing kept, only stores.
 void putRunWhole(Cardinal* w, Integer n, bool APutStd, Cardinal col) {
-  if (APutStd)
-    for (Integer i = 0; i < n; ++i) w[i] = (w[i] & 0xFF000000u) | (col & 0x00FFFFFFu);
-  else if ((col >> 24) != 0)
-    std::fill_n(w, n, col);
-  else
-    for (Integer i = 0; i < n; ++i) w[i] &= 0x00FFFFFFu;
+  const Cardinal keep = APutStd ? 0xFF000000u : (col >> 24) != 0 ? 0u : 0x00FFFFFFu;
+  const Cardinal put = APutStd ? col & 0x00FFFFFFu : (col >> 24) != 0 ? col : 0u;
+  const __m128i k = _mm_set1_epi32(Integer(keep)), c = _mm_set1_epi32(Integer(put));
+  Integer i = 0;
+  if (keep == 0)
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), c);
+  for (; i + 4 <= n; i += 4) {
+    __m128i* q = reinterpret_cast<__m128i*>(w + i);
+    _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(q), k), c));
+  }
+  for (; i < n; ++i) w[i] = (w[i] & keep) | put;
 }
 
 // The same over every pixel of r, in block runs.

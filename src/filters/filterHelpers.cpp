@@ -1,6 +1,6 @@
 #include "filters/filterHelpers.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -93,26 +93,88 @@ void averageRectRows(sBGRA& out, const TMTC* img, const sRect& r) {
   storeRowsMeans(out, r, mr, mg, mb, total);
 }
 
-void addRowMeans(SRowsAverage* avg, const sBGRA* row, const Integer* edges, Integer count) {
+namespace {
+
+// One cell's sums of a row of n pixels at p, the first x of them summed in acc: the rest added
+// pixel by pixel, then the row's means added to the cell's (a row without alpha adds nothing).
+inline void addCellMeans(SRowsAverage& avg, const sBGRA* p, Integer n, Integer x, __m128i acc) {
   const __m128i z = _mm_setzero_si128();
+  for (; x < n; ++x) {
+    // B * A, G * A, R * A and A of one pixel.
+    const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p[x].word())), z);
+    const __m128i a = _mm_insert_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), 1, 3);
+    acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_mullo_epi16(v, a), z));
+  }
+  const Integer a = _mm_cvtsi128_si32(_mm_shuffle_epi32(acc, _MM_SHUFFLE(3, 3, 3, 3)));
+  if (a == 0) return;
+  avg.total += a;
+  // Each sum below 2^24: exact in single, as the 64-bit sums convert.
+  const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(acc), _mm_set1_ps(Single(a)));
+  _mm_storeu_ps(avg.mean, _mm_add_ps(_mm_loadu_ps(avg.mean), q));
+}
+
+void addRowMeansSse2(SRowsAverage* avg, const sBGRA* row, const Integer* edges, Integer count) {
+  for (Integer k = 0; k < count; ++k) {
+    const sBGRA* p = row + edges[k];
+    Integer x = 0;
+    const __m128i acc = rowAlphaLanes(p, edges[k + 1] - edges[k], x);
+    addCellMeans(avg[k], p, edges[k + 1] - edges[k], x, acc);
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+#define VG_ROW_MEANS_TARGET __attribute__((target("avx2")))
+
+// The sums of rowAlphaLanes eight pixels a step: in each 128-bit half the bytes of two pixels'
+// channel spread as a pair of 16-bit lanes, times the pair of their alphas (1 for the alpha
+// channel), added pairwise; pixels 0 and 1 of the half, then 2 and 3. The sums are whole
+// numbers, so the order they are added in does not matter.
+VG_ROW_MEANS_TARGET void addRowMeansAvx2(SRowsAverage* avg, const sBGRA* row, const Integer* edges,
+                                         Integer count) {
+  constexpr char z = -1;
+  const __m256i spread01 = _mm256_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z,  //
+                                            0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z);
+  const __m256i spread23 = _mm256_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z, 8,
+                                            z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z);
+  const __m256i alphas01 = _mm256_setr_epi8(3, z, 7, z, 3, z, 7, z, 3, z, 7, z, z, z, z, z,  //
+                                            3, z, 7, z, 3, z, 7, z, 3, z, 7, z, z, z, z, z);
+  const __m256i alphas23 = _mm256_setr_epi8(11, z, 15, z, 11, z, 15, z, 11, z, 15, z, z, z, z, z,
+                                            11, z, 15, z, 11, z, 15, z, 11, z, 15, z, z, z, z, z);
+  const __m256i ones = _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1);
   for (Integer k = 0; k < count; ++k) {
     const sBGRA* p = row + edges[k];
     const Integer n = edges[k + 1] - edges[k];
+    __m256i acc8 = _mm256_setzero_si256();
     Integer x = 0;
-    __m128i acc = rowAlphaLanes(p, n, x);
-    for (; x < n; ++x) {
-      // B * A, G * A, R * A and A of one pixel.
-      const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p[x].word())), z);
-      const __m128i a = _mm_insert_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), 1, 3);
-      acc = _mm_add_epi32(acc, _mm_unpacklo_epi16(_mm_mullo_epi16(v, a), z));
+    for (; x + 8 <= n; x += 8) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x));
+      const __m256i a01 = _mm256_or_si256(_mm256_shuffle_epi8(v, alphas01), ones);
+      const __m256i a23 = _mm256_or_si256(_mm256_shuffle_epi8(v, alphas23), ones);
+      acc8 = _mm256_add_epi32(acc8, _mm256_madd_epi16(_mm256_shuffle_epi8(v, spread01), a01));
+      acc8 = _mm256_add_epi32(acc8, _mm256_madd_epi16(_mm256_shuffle_epi8(v, spread23), a23));
     }
-    const Integer a = _mm_cvtsi128_si32(_mm_shuffle_epi32(acc, _MM_SHUFFLE(3, 3, 3, 3)));
-    if (a == 0) continue;
-    avg[k].total += a;
-    // Each sum below 2^24: exact in single, as the 64-bit sums convert.
-    const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(acc), _mm_set1_ps(Single(a)));
-    _mm_storeu_ps(avg[k].mean, _mm_add_ps(_mm_loadu_ps(avg[k].mean), q));
+    Integer x4 = 0;
+    __m128i acc = rowAlphaLanes(p + x, n - x, x4);
+    acc = _mm_add_epi32(
+        acc, _mm_add_epi32(_mm256_castsi256_si128(acc8), _mm256_extracti128_si256(acc8, 1)));
+    addCellMeans(avg[k], p, n, x + x4, acc);
   }
+}
+
+#endif
+
+}  // namespace
+
+void addRowMeans(SRowsAverage* avg, const sBGRA* row, const Integer* edges, Integer count) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    addRowMeansAvx2(avg, row, edges, count);
+    return;
+  }
+#endif
+  addRowMeansSse2(avg, row, edges, count);
 }
 
 void storeRowsAverage(sBGRA& out, const sRect& r, const SRowsAverage& s) {

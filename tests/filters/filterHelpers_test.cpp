@@ -220,8 +220,9 @@ TEST(FilterHelpers, RowAveragesEqualThePlainSums) {
 }
 
 // Cells side by side averaged a source row at a time against each cell's plain average: random
-// widths up to the widest taken, pixels white and opaque in the top rows (the largest sums),
-// random with transparent runs below.
+// widths up to the widest taken (in some rounds up to 20, around the eight- and four-pixel
+// steps), pixels white and opaque in the top rows (the largest sums), random with transparent
+// runs below.
 TEST(FilterHelpers, RowMeansOfCellsSideBySideEqualThePlainAverages) {
   test::Rng rng{78};
   TMTC img(700, 12);
@@ -229,8 +230,9 @@ TEST(FilterHelpers, RowMeansOfCellsSideBySideEqualThePlainAverages) {
   for (Integer round = 0; round < 40; ++round) {
     std::vector<Integer> edges{Integer(rng() % 50)};
     while (true) {
-      const Integer w =
-          round % 4 == 0 ? kMaxRowMeanWidth : 1 + Integer(rng() % Cardinal(kMaxRowMeanWidth));
+      const Integer w = round % 4 == 0   ? kMaxRowMeanWidth
+                        : round % 4 == 1 ? 1 + Integer(rng() % 20)
+                                         : 1 + Integer(rng() % Cardinal(kMaxRowMeanWidth));
       if (edges.back() + w > 700) break;
       edges.push_back(edges.back() + w);
     }
