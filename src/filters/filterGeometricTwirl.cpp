@@ -152,6 +152,26 @@ struct STwirlColumns {
   std::vector<char> in;
   explicit STwirlColumns(std::size_t n)
       : dx(n + 4), B(n + 4), c(n + 4), s(n + 4), t(n + 4), in(n + 4) {}
+  // The turns of columns ka <= k < kb copied from columns mk - k (all below ka), two at a time.
+  void mirror(std::size_t ka, std::size_t kb, std::size_t mk) {
+    std::size_t k = ka;
+    for (; k + 2 <= kb; k += 2) {
+      const std::size_t q = mk - k - 1;
+      for (std::vector<double>* v : {&c, &s, &t}) {
+        const __m128d p = _mm_loadu_pd(v->data() + q);
+        _mm_storeu_pd(v->data() + k, _mm_shuffle_pd(p, p, 1));
+      }
+      in[k] = in[q + 1];
+      in[k + 1] = in[q];
+    }
+    for (; k < kb; ++k) {
+      const std::size_t q = mk - k;
+      c[k] = c[q];
+      s[k] = s[q];
+      t[k] = t[q];
+      in[k] = in[q];
+    }
+  }
 };
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -174,17 +194,28 @@ VG_TWIRL_TARGET void twirlTurnsAvx2(const STwirl& w, double v, const Integer* ks
   alignas(32) double dx[4], c[4], s[4], t[4];
   for (Integer i = 0; i < n; i += 4) {
     const Integer m = std::min<Integer>(4, n - i);
-    for (Integer k = 0; k < 4; ++k) dx[k] = C.dx[std::size_t(ks[i + std::min(k, m - 1)])];
-    const __m256d u = _mm256_mul_pd(_mm256_load_pd(dx), irx);
+    // Four columns side by side are read and written in place.
+    const bool run = m == 4 && ks[i + 3] - ks[i] == 3;
+    const std::size_t q0 = std::size_t(ks[i]);
+    if (!run)
+      for (Integer k = 0; k < 4; ++k) dx[k] = C.dx[std::size_t(ks[i + std::min(k, m - 1)])];
+    const __m256d u = _mm256_mul_pd(run ? _mm256_loadu_pd(&C.dx[q0]) : _mm256_load_pd(dx), irx);
     const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(u, u), v2));
     const __m256d inside =
         _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, one, _CMP_LT_OQ));
     const __m256d r = _mm256_sub_pd(one, d);
     const __m256d a = _mm256_and_pd(inside, _mm256_mul_pd(_mm256_mul_pd(r, r), e));
+    const int bits = _mm256_movemask_pd(inside);
+    if (run) {
+      _mm256_storeu_pd(&C.t[q0], a);
+      _mm256_storeu_pd(&C.c[q0], vecCos4(a));
+      _mm256_storeu_pd(&C.s[q0], vecSin4(a));
+      for (Integer k = 0; k < 4; ++k) C.in[q0 + std::size_t(k)] = char(bits >> k & 1);
+      continue;
+    }
     _mm256_store_pd(t, a);
     _mm256_store_pd(c, vecCos4(a));
     _mm256_store_pd(s, vecSin4(a));
-    const int bits = _mm256_movemask_pd(inside);
     for (Integer k = 0; k < m; ++k) {
       const std::size_t q = std::size_t(ks[i + k]);
       C.c[q] = c[k];
@@ -290,13 +321,17 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   // Offset i from dstRect's first pixel and mirror - i have opposite offsets from the centre.
   const bool mirrorX = w.dx0 % 32768 == 0, mirrorY = w.dy0 % 32768 == 0;
   const I64 mirrorColumn = -2 * w.dx0 / 65536, mirrorRow = -2 * w.dy0 / 65536;
-  std::vector<std::ptrdiff_t> mirror(nc, -1);
+  // The columns ka <= k < kb copy column mk - k: those whose mirror lies left of them in range.
+  std::size_t ka = nc, kb = nc;
+  const std::size_t mk = std::size_t(mirrorColumn + 2 * (D.x0 - xa));
   for (std::size_t k = 0; k < nc; ++k) {
     const I64 i = xa + I64(k) - D.x0, im = mirrorColumn - i;
-    if (mirrorX && im < i && im + D.x0 >= xa)
-      mirror[k] = std::ptrdiff_t(im + D.x0 - xa);
-    else
+    if (mirrorX && im < i && im + D.x0 >= xa) {
+      ka = std::min(ka, k);
+      kb = k + 1;
+    } else {
       own.push_back(Integer(k));
+    }
   }
   // The rows y (offset j) taken with these turns.
   const auto writeRow = [&](Integer y, I64 j) {
@@ -356,14 +391,7 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
         const std::size_t q = std::size_t(k);
         C.in[q] = w.turn(w.dx0 + (xa + k - D.x0) * 65536, v, C.c[q], C.s[q]) ? 1 : 0;
       }
-    for (std::size_t k = 0; k < nc; ++k)
-      if (const std::ptrdiff_t m = mirror[k]; m >= 0) {
-        const std::size_t q = std::size_t(m);
-        C.c[k] = C.c[q];
-        C.s[k] = C.s[q];
-        C.t[k] = C.t[q];
-        C.in[k] = C.in[q];
-      }
+    C.mirror(ka, kb, mk);
     writeRow(y, j);
     if (pair) writeRow(Integer(D.y0 + jm), jm);
   }
