@@ -53,6 +53,7 @@ struct SPolarToRect {
   }
   void row(Integer y) { v = (Single(y) - cy) * (1.0f / hh); }
   bool fits32(const sRect& D) const;
+  Single centre() const { return cx; }
   void at(Integer x, std::int64_t& sx, std::int64_t& sy) const {
     const Single u = (Single(x) - cx) * (1.0f / hw);
     const Single theta = Single(std::atan2(double(u), double(v)));
@@ -82,6 +83,7 @@ struct SRectToPolar {
     ry = r * ky;
   }
   bool fits32(const sRect& D) const;
+  Single centre() const { return cxf; }
   void at(Integer x, std::int64_t& sx, std::int64_t& sy) const {
     const Single theta = (Single(x) - cxf) * a;
     sx = floatToFix64(Single(std::sin(double(theta)) * double(r) * double(kx))) + xOff;
@@ -254,9 +256,52 @@ void polarPlaces(const Map& map, bool AVec, Integer x, Integer n, fixp* qx, fixp
   for (Integer j = 0; j < n; ++j) place(j);
 }
 
+// Columns x and ASum - 1 - x lie either side of the map's centre at opposite offsets, exactly
+// in Single, where the centre is (ASum - 1) / 2 (ASum the working rectangle's x0 + x1): their
+// angles are opposite, their radii equal (to polar), their sines opposite and cosines equal
+// (back), so that their 16.16 columns lie either side of xOff, their rows equal.
+template <class Map>
+bool polarMirrors(const Map& map, Integer ASum) {
+  return 2 * double(map.centre()) == double(ASum) - 1;
+}
+
+// The positions of the n columns from x (as polarPlaces with AVec) and of their mirror images,
+// the n columns from xm (column x + j mirrors xm + n - 1 - j), the second run from the first's
+// vector values; the unsure lanes of both are placed again with the scalar functions.
+template <class Map>
+void polarPlacesPair(const Map& map, Integer x, Integer n, Integer xm, fixp* qx, fixp* qy,
+                     fixp* mqx, fixp* mqy, int* AUnsure) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  polarRun8(map, x, n, qx, qy, AUnsure);
+  const std::int64_t twice = 2 * map.xOff;
+  for (Integer j = 0; j < n; ++j) {
+    mqx[n - 1 - j] = fixp(twice - qx[j]);
+    mqy[n - 1 - j] = qy[j];
+  }
+  const auto place = [&](Integer c, fixp& ax, fixp& ay) {
+    std::int64_t sx, sy;
+    map.at(c, sx, sy);
+    ax = insetSamplePoint(sx);
+    ay = insetSamplePoint(sy);
+    gPolarFallbacks.fetch_add(1, std::memory_order_relaxed);
+  };
+  for (Integer j = 0; j < n; j += 8)
+    for (int b = AUnsure[j / 8]; b != 0; b &= b - 1)
+      if (const Integer q = j + std::countr_zero(unsigned(b)); q < n) {
+        place(x + q, qx[q], qy[q]);
+        place(xm + n - 1 - q, mqx[n - 1 - q], mqy[n - 1 - q]);
+      }
+#else
+  polarPlaces(map, false, x, n, qx, qy, AUnsure);
+  polarPlaces(map, false, xm, n, mqx, mqy, AUnsure);
+#endif
+}
+
 // The same rows in block runs: the positions of a run found together, its samples taken
 // together from the flow image (rawInsetPixelRow, the fast form of samplePixelInset2 when
-// AAlpha, of samplePixelInset otherwise) and put together.
+// AAlpha, of samplePixelInset otherwise) and put together. Where dstRect and the block grid are
+// symmetric about the centre, each run left of it goes with its mirror image, whose positions
+// follow from its own (polarPlacesPair), row by row.
 template <class Map, bool AAlpha>
 void polarRuns(sFlt4Params* p) {
   Map map(p->maskRect);
@@ -264,19 +309,56 @@ void polarRuns(sFlt4Params* p) {
   const sRect bound = fixRect16(p->maskRect);
   const sRect& D = p->dstRect;
   CBlockVMTC* img = p->layerTC;
-  const std::size_t unit = std::size_t(img->BLOCK_UNIT);
+  const Integer unit = img->BLOCK_UNIT;
   const bool vec = polarVector(map, D);
-  std::vector<fixp> qx(unit + 8), qy(qx.size());
-  std::vector<Cardinal> col(qx.size());
-  std::vector<int> unsure(unit / 8 + 1);
-  forBlockRuns(img, D, [&](psBGRA px, Integer x, Integer end, Integer y) {
+  const Integer sum = p->maskRect.x0 + p->maskRect.x1;
+  const bool pairs = vec && D.x0 + D.x1 == sum && sum % unit == 0 && polarMirrors(map, sum);
+  const std::size_t size = std::size_t(unit) + 8;
+  std::vector<fixp> qx(size), qy(size), mqx(size), mqy(size);
+  std::vector<Cardinal> col(size);
+  std::vector<int> unsure(size / 8 + 1);
+  const auto put = [&](psBGRA px, Integer x, Integer y, Integer n, const fixp* ax, const fixp* ay) {
     if (px == nullptr) return;
-    const Integer n = end - x;
-    map.row(y);
-    polarPlaces(map, vec, x, n, qx.data(), qy.data(), unsure.data());
-    rawInsetPixelRow<AAlpha>(sampler, qx.data(), qy.data(), bound, n, col.data());
+    rawInsetPixelRow<AAlpha>(sampler, ax, ay, bound, n, col.data());
     geoPutRow(p, px, x, y, n, col.data(), nullptr);
-  });
+  };
+  if (!pairs) {
+    forBlockRuns(img, D, [&](psBGRA px, Integer x, Integer end, Integer y) {
+      if (px == nullptr) return;
+      const Integer n = end - x;
+      map.row(y);
+      polarPlaces(map, vec, x, n, qx.data(), qy.data(), unsure.data());
+      put(px, x, y, n, qx.data(), qy.data());
+    });
+    return;
+  }
+  for (Integer by = D.y0; by < D.y1;) {
+    const Integer yEnd = std::min(D.y1, (by & ~(unit - 1)) + unit);
+    for (Integer bx = D.x0; bx < D.x1;) {
+      const Integer xEnd = std::min(D.x1, (bx & ~(unit - 1)) + unit);
+      const Integer n = xEnd - bx, xm = sum - xEnd;
+      // A run right of the centre went with its mirror image; one across it goes alone.
+      if (xm >= bx)
+        for (Integer y = by; y < yEnd; ++y) {
+          map.row(y);
+          psBGRA px = img->seekPixelNC(bx, y);
+          if (xm == bx) {
+            if (px == nullptr) continue;
+            polarPlaces(map, true, bx, n, qx.data(), qy.data(), unsure.data());
+            put(px, bx, y, n, qx.data(), qy.data());
+            continue;
+          }
+          psBGRA pm = img->seekPixelNC(xm, y);
+          if (px == nullptr && pm == nullptr) continue;
+          polarPlacesPair(map, bx, n, xm, qx.data(), qy.data(), mqx.data(), mqy.data(),
+                          unsure.data());
+          put(px, bx, y, n, qx.data(), qy.data());
+          put(pm, xm, y, n, mqx.data(), mqy.data());
+        }
+      bx = xEnd;
+    }
+    by = yEnd;
+  }
 }
 
 template <bool AAlpha>
@@ -321,14 +403,30 @@ void polarPositions(const sRect& AMask, Byte AMode, Integer x, Integer y, Intege
                     fixp* qx, fixp* qy) {
   std::vector<int> unsure(std::size_t(n) / 8 + 1);
   const sRect row{x, y, x + n, y + 1};
+  // A run symmetric about the centre goes as kernelPolar takes mirrored runs: its left half
+  // with its right, the middle column (if any) alone.
+  const auto places = [&](auto& map) {
+    map.row(y);
+    const bool vec = AVector && polarVector(map, row);
+    const Integer h = n / 2;
+    if (vec && 2 * x + n == AMask.x0 + AMask.x1 && polarMirrors(map, 2 * x + n) && h > 0) {
+      polarPlacesPair(map, x, h, x + n - h, qx, qy, qx + n - h, qy + n - h, unsure.data());
+      if (n % 2 != 0) {
+        fixp mx[8], my[8];
+        polarPlaces(map, true, x + h, 1, mx, my, unsure.data());
+        qx[h] = mx[0];
+        qy[h] = my[0];
+      }
+    } else {
+      polarPlaces(map, vec, x, n, qx, qy, unsure.data());
+    }
+  };
   if (AMode == 0) {
     SPolarToRect map(AMask);
-    map.row(y);
-    polarPlaces(map, AVector && polarVector(map, row), x, n, qx, qy, unsure.data());
+    places(map);
   } else {
     SRectToPolar map(AMask);
-    map.row(y);
-    polarPlaces(map, AVector && polarVector(map, row), x, n, qx, qy, unsure.data());
+    places(map);
   }
 }
 

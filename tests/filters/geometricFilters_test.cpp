@@ -98,24 +98,27 @@ TEST(Polar, OnePixelWideRectangleSamplesItsColumn) {
   }
 }
 
-// The positions four columns at a time (arc tangent, sine and cosine from the vector maths
-// library, a rounding check and the scalar functions where it fails) against the scalar
-// functions column by column: both directions, rectangles of odd and even sides off the
-// origin, every row, over enough columns that some go through the fallback.
+// The positions eight columns at a time (arc tangent, sine and cosine from the vector maths
+// library, a rounding check and the scalar functions where it fails; the right half of a row
+// from its left half's mirror image) against the scalar functions column by column: both
+// directions, rectangles of odd and even sides off the origin, whole rows and runs off the
+// centre, over enough columns that some go through the fallback.
 TEST(Polar, VectorPositionsEqualTheScalarOnes) {
   const std::int64_t fallbacksBefore = polarPlaceFallbacks();
-  const sRect masks[] = {{0, 0, 1201, 800}, {-37, 13, 1000, 1333}, {5, 7, 6, 300}};
+  const sRect masks[] = {{0, 0, 1200, 800}, {-37, 13, 1000, 1333}, {5, 7, 6, 300}};
   std::vector<fixp> vx(1400), vy(1400), sx(1400), sy(1400);
   for (const sRect& M : masks)
     for (Byte mode : {0, 1})
       for (Integer y = M.y0; y < M.y1; ++y) {
         const Integer n = M.x1 - M.x0;
-        polarPositions(M, mode, M.x0, y, n, true, vx.data(), vy.data());
-        polarPositions(M, mode, M.x0, y, n, false, sx.data(), sy.data());
+        // Whole rows (mirrored halves), then runs starting a column in (no mirror).
+        const Integer x0 = (y & 1) != 0 ? M.x0 + 1 : M.x0;
+        polarPositions(M, mode, x0, y, n, true, vx.data(), vy.data());
+        polarPositions(M, mode, x0, y, n, false, sx.data(), sy.data());
         for (Integer i = 0; i < n; ++i) {
           const std::size_t k = std::size_t(i);
-          ASSERT_EQ(vx[k], sx[k]) << int(mode) << ' ' << M.x0 << ' ' << M.x0 + i << ' ' << y;
-          ASSERT_EQ(vy[k], sy[k]) << int(mode) << ' ' << M.x0 << ' ' << M.x0 + i << ' ' << y;
+          ASSERT_EQ(vx[k], sx[k]) << int(mode) << ' ' << M.x0 << ' ' << x0 + i << ' ' << y;
+          ASSERT_EQ(vy[k], sy[k]) << int(mode) << ' ' << M.x0 << ' ' << x0 + i << ' ' << y;
         }
       }
   if (__builtin_cpu_supports("avx2")) {
@@ -123,19 +126,22 @@ TEST(Polar, VectorPositionsEqualTheScalarOnes) {
   }
 }
 
-// The block runs (positions four at a time, samples eight at a time) against the
-// pixel-by-pixel kernels on a larger layer: both directions and averages, the whole layer and
-// a view rectangle off the centre.
+// The block runs (positions eight at a time, samples eight at a time) against the
+// pixel-by-pixel kernels on larger layers: both directions and averages, the whole layer and
+// a view rectangle off the centre; a layer as wide as whole blocks, whose runs go with their
+// mirror images, and one that is not.
 TEST(Polar, RunsEqualThePlainKernelOnALargerLayer) {
   const struct {
+    Integer w;
     bool view;
     Byte mode;
     bool alpha;
-  } cases[] = {{false, 0, true}, {true, 1, false}};
+  } cases[] = {
+      {201, false, 0, true}, {201, true, 1, false}, {256, false, 0, false}, {256, false, 1, true}};
   for (const auto& c : cases) {
     std::unique_ptr<TMTC> out[2];
     for (Integer i = 0; i < 2; ++i) {
-      FilterDoc d{201, 150, unsigned(7 + c.mode)};
+      FilterDoc d{c.w, 150, unsigned(7 + c.mode)};
       const sFltObj2 r = obj2(c.mode);
       fptrFilter4 k = c.alpha ? (i == 0 ? &kernelPolar : &kernelPolarPlain)
                               : (i == 0 ? &kernelPolarOld : &kernelPolarOldPlain);
@@ -145,7 +151,7 @@ TEST(Polar, RunsEqualThePlainKernelOnALargerLayer) {
       ASSERT_TRUE(core.Filter(&r, 8, c.view ? &view : nullptr));
       out[i] = d.pixels();
     }
-    EXPECT_TRUE(sameImage(*out[0], *out[1])) << int(c.mode) << c.alpha;
+    EXPECT_TRUE(sameImage(*out[0], *out[1])) << c.w << ' ' << int(c.mode) << c.alpha;
   }
 }
 
