@@ -30,6 +30,8 @@ namespace {
 // sizes: powers of two for block memory, the sizes of the two view classes); a piece is
 // allocated with its class's size, so that any piece of a class serves any request of it.
 constexpr std::size_t kClassStep = 16;
+// Kept pieces up to this size are brought into the cache one allocation ahead.
+constexpr std::size_t kPrefetchLargest = 1024;
 constexpr int kClassCount = int(kBlockMemoryLargestKept / kClassStep);
 
 // The class of a request (kClassCount: not kept) and the bytes its pieces have.
@@ -147,6 +149,13 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept {
       s.pop_back();
       k.bytes -= classBytes(c);
       noteInUse(k, std::int64_t(classBytes(c)));
+      // The piece handed out next is asked for now (to be written): kept pieces are seldom
+      // still in the cache, and a command that takes many (the reduced levels of a rebuilt
+      // layer, their views) would wait for each in turn. Pieces larger than kPrefetchLargest
+      // are mostly written whole, or past the cache.
+      if (!s.empty() && classBytes(c) <= kPrefetchLargest)
+        for (std::size_t i = 0; i < classBytes(c); i += 64)
+          __builtin_prefetch(static_cast<const char*>(s.back()) + i, 1, 3);
       return p;
     }
   }

@@ -14,15 +14,36 @@ namespace vg {
 // ---------------------------------------------------------------------------------------
 // TVMTC
 
+namespace {
+
+// Row r of the table of edge 1 << k at [k][r].
+constexpr Integer kEdgeShifts = 6;
+static_assert(kMaxVMTCBlockUnit == 1 << (kEdgeShifts - 1));
+struct RowOffsets {
+  Integer rows[kEdgeShifts][kMaxVMTCBlockUnit] = {};
+  constexpr RowOffsets() {
+    for (Integer k = 0; k < kEdgeShifts; ++k)
+      for (Integer r = 0; r < (1 << k); ++r) rows[k][r] = r * (1 << k) * 4;
+  }
+};
+constexpr RowOffsets kRowOffsets;
+
+}  // namespace
+
+const Integer* blockRowOffsets(Integer e) {
+  Integer k = 0;
+  while (k + 1 < kEdgeShifts && (1 << k) < e) ++k;
+  return kRowOffsets.rows[k];
+}
+
 TVMTC::TVMTC(const SBlockPack* pack, const Integer* tbl) {
   skipLineSize = pack->size.x;
   imageDataBytes = pack->vLength;
   m_dwWidth = pack->size.x;
   m_dwHeight = pack->size.y;
   m_pBuffer = static_cast<PByte>(pack->vAddr);
-  const Integer rows = std::min(pack->size.y, kMaxVMTCBlockUnit);
-  for (Integer i = 0; i < rows; ++i) FYTable[i] = tbl[i];
-  m_pTable = FYTable;
+  // The base's table pointer is not const; nothing writes a view's rows table.
+  m_pTable = const_cast<Integer*>(tbl);
 }
 
 // The memory belongs to the block and the table to this object: the base must free neither.
@@ -111,7 +132,7 @@ bool CBlockVMTC::commitBlock(psBlockPack pack) {
 bool CBlockVMTC::makeBlockView(psBlockPack pack) {
   if (!blockViews || pack->obj != nullptr) return true;
   if (ytblArray.ptr == nullptr) return false;  // not enabled: there is no row table for a view
-  auto* v = new (std::nothrow) TVMTC(pack, static_cast<const Integer*>(ytblArray.ptr));
+  auto* v = new (std::nothrow) TVMTC(pack, blockRowOffsets(BLOCK_UNIT));
   if (v == nullptr) {
     if (BlockOperation::reportFailure(pack->warned)) showWarning(kBlockCommitFailedText);
     pack->warned = true;

@@ -18,14 +18,20 @@
 
 namespace vg {
 
-// The largest block edge of a layer image: the view keeps its row table inline.
+// The largest block edge of a layer image (the views' shared row tables go up to it).
 inline constexpr Integer kMaxVMTCBlockUnit = 32;
 
+// The byte offsets of the rows of a block of 32-bit pixels of edge e (a power of two up to
+// kMaxVMTCBlockUnit): one table for every view of that edge, never written.
+const Integer* blockRowOffsets(Integer e);
+
 // A TMTC that owns no pixels: the view of one block, buffer = the block memory (nil while the
-// block is uncommitted, so the view is not enabled then), rows through an inline table.
+// block is uncommitted, so the view is not enabled then), rows through a table it shares (a
+// view is made for every committed block, and may pass to another image with its block).
 class TVMTC : public TMTC, public BlockMemoryObject {
  public:
-  // tbl holds at least pack->size.y byte offsets of the rows.
+  // tbl holds at least pack->size.y byte offsets of the rows and outlives the view
+  // (blockRowOffsets).
   TVMTC(const SBlockPack* pack, const Integer* tbl);
   ~TVMTC() override;
 
@@ -44,7 +50,6 @@ class TVMTC : public TMTC, public BlockMemoryObject {
 
   Integer skipLineSize = 0;
   Cardinal imageDataBytes = 0;
-  Integer FYTable[kMaxVMTCBlockUnit] = {};
 };
 
 // The view of a block; nil until the block has been committed once.
@@ -226,6 +231,9 @@ class CBlockVMTC : public CBlockImage {
   // Exact copy (alpha included); whole uniform blocks stay uniform.
   bool copyArea(CBlockVMTC* src);
   bool copyArea(CBlockVMTC* src, psPos dpos, psBox box);
+  // copyArea whose blocks that the area covers whole are written past the cache
+  // (non-temporal stores): for a large copy whose pixels are not read again soon.
+  bool copyAreaStreamed(CBlockVMTC* src, psPos dpos, psBox box);
   // The same piece by piece, the reference copyArea is tested against (and its path for an
   // image copied into itself).
   bool copyAreaPlain(CBlockVMTC* src, psPos dpos, psBox box);
@@ -354,12 +362,13 @@ class CBlockVMTC : public CBlockImage {
                                 fptrPixelPut4core ABlendFunc) const;
 
   // ---- State ----
-  SDynArray ytblArray;  // byte offsets of the block rows, copied into every view
+  SDynArray ytblArray;  // byte offsets of the block rows (the views share blockRowOffsets')
   sBGRA initColor;
   bool blockViews = true;  // committed blocks have views
 
  private:
   void construct(Integer w, Integer h, Integer blockSize);
+  bool copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool stream);
   bool shrinkBlock(psBlockPack pack, bool AShrinkTransparent);
 };
 

@@ -9,9 +9,11 @@
 
 #include "core/blendKernels.h"
 #include "core/layerAttr.h"
+#include "core/mirrorRows.h"
 #include "core/mixParam.h"
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
+#include "core/shiftedBlockCopy.h"
 #include "core/vtc.h"
 
 namespace vg {
@@ -181,6 +183,18 @@ bool oldBltPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const
       });
 }
 
+// Asks for the E rows from source row y of block column bx of src (the lower part of one
+// block, then the upper part of the block below) to be brought into the cache.
+void prefetchSourceRows(const CBlockVMTC* src, Integer bx, Integer y) {
+  const Integer E = src->BLOCK_UNIT, M = src->BLOCK_UNIT_MASK, S = src->BLOCK_SHIFT;
+  const Integer rowBytes = E * 4, first = y & M;
+  if (const SBlockPack* p = src->seekBlockBP(bx, y >> S); p != nullptr && p->commit)
+    prefetchBytes(static_cast<const Byte*>(p->vAddr) + first * rowBytes, (E - first) * rowBytes);
+  if (first == 0) return;
+  if (const SBlockPack* p = src->seekBlockBP(bx, (y >> S) + 1); p != nullptr && p->commit)
+    prefetchBytes(p->vAddr, first * rowBytes);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -193,13 +207,23 @@ bool CBlockVMTC::copyArea(CBlockVMTC* src) {
 }
 
 bool CBlockVMTC::copyArea(CBlockVMTC* src, psPos dpos, psBox box) {
+  return copyAreaBlocks(src, dpos, box, false);
+}
+
+bool CBlockVMTC::copyAreaStreamed(CBlockVMTC* src, psPos dpos, psBox box) {
+  const bool done = copyAreaBlocks(src, dpos, box, true);
+  streamedStoresDone();
+  return done;
+}
+
+bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool stream) {
   if (src == this || src->BLOCK_UNIT != BLOCK_UNIT || getBlockBase() == nullptr ||
       src->getBlockBase() == nullptr)
     return copyAreaPlain(src, dpos, box);
   if (!clipBltBox(FPSZ, src->FPSZ, dpos, box)) return false;
   // Destination block by destination block. One the area covers whole, over source blocks that
-  // all hold memory, takes its rows straight from them (two pieces a row when the offset is
-  // not a multiple of the edge); any other goes piece by piece as the plain copy does.
+  // all hold memory, takes its rows straight from them (copyShiftedBlock when the offset is not
+  // a multiple of the edge); any other goes piece by piece as the plain copy does.
   const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK, S = BLOCK_SHIFT;
   const Integer dx0 = dpos->x, dy0 = dpos->y, dx1 = dx0 + box->w, dy1 = dy0 + box->h;
   const Integer ox = box->x - dx0, oy = box->y - dy0;  // source point = destination point + o
@@ -220,21 +244,20 @@ bool CBlockVMTC::copyArea(CBlockVMTC* src, psPos dpos, psBox box) {
           whole = from[j][i] != nullptr && from[j][i]->commit;
         }
       if (whole && commitBlockForOverwrite(d)) {
+        // The source rows the next block reads first are asked for while this one is copied:
+        // blocks lie apart in memory, beyond the reach of the processor's own prefetching.
+        if (bx < (dx1 - 1) >> S) prefetchSourceRows(src, ((sx + E) >> S) + (a != 0 ? 1 : 0), sy);
         auto* out = static_cast<Cardinal*>(d->vAddr);
-        if (a == 0 && (sy & M) == 0) {
+        if (a == 0 && (sy & M) == 0 && !stream) {
           // On the source's grid: one block's memory whole.
           std::memcpy(out, from[0][0]->vAddr, std::size_t(E) * std::size_t(E) * 4);
           continue;
         }
-        for (Integer r = 0; r < E; ++r, out += E) {
-          const Integer row = (sy + r) & M;
-          const SBlockPack* const* pair = from[((sy & M) + r) >> S];
-          const auto* left = static_cast<const Cardinal*>(pair[0]->vAddr) + row * E + a;
-          std::memcpy(out, left, std::size_t(E - a) * 4);
-          if (a != 0)
-            std::memcpy(out + (E - a), static_cast<const Cardinal*>(pair[1]->vAddr) + row * E,
-                        std::size_t(a) * 4);
-        }
+        const Cardinal* in[2][2] = {};
+        for (Integer j = 0; j < 2; ++j)
+          for (Integer i = 0; i < 2; ++i)
+            if (from[j][i] != nullptr) in[j][i] = static_cast<const Cardinal*>(from[j][i]->vAddr);
+        copyShiftedBlock(out, in, a, sy & M, E, stream);
         continue;
       }
       const sBox part{px0 + ox, py0 + oy, px1 - px0, py1 - py0};

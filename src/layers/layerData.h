@@ -212,8 +212,13 @@ class CLayerData : public ILayerAttr {
   // clipped), then, with AShrink, the uniform committed blocks of level 0 given back
   // (shrinkMemory(false)), then updateMipmapCaches(false): done a band of block rows at a time,
   // while the band is in the cache. copyImageWithLevelsPlain is the three whole passes, the
-  // reference it is tested against.
-  void copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShrink);
+  // reference it is tested against. ASrcLevels, when given, are src's levels (level 0 first,
+  // src itself), each the reduction of the one above: a level-k block whose level-0 block lies
+  // inside the copied image, at a position that halves evenly k times, is then copied from
+  // level k of them (a pixel of alpha 0 written as the reduction leaves it: the colour the block
+  // is committed with) instead of reduced, the same bytes.
+  void copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShrink,
+                           const TBlockVMTCList* ASrcLevels = nullptr);
   void copyImageWithLevelsPlain(CBlockVMTC* src, TPoint ADstPos, bool AShrink);
   // draw(ctx, y0, y1) composites rows y0 to y1 (exclusive) of level 0. It is called a band of
   // block rows at a time, top to bottom, and each band is then compacted (shrinkMemory(false))

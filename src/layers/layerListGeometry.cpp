@@ -271,7 +271,8 @@ std::unique_ptr<CLayerMngr> makeResizeLayerEx(const CLayerMngr* ASrc, TPoint AOf
         N->clearImage();
         if (CBlockVMTC* img = L->Image(); img != nullptr)
           N->copyImageWithLevels(
-              img, {static_cast<Integer>(r.x0 - ux0), static_cast<Integer>(r.y0 - uy0)}, false);
+              img, {static_cast<Integer>(r.x0 - ux0), static_cast<Integer>(r.y0 - uy0)}, false,
+              &L->ImageList());
         else
           N->updateMipmapCaches(false);
         N->setViewPos({static_cast<Integer>(-o.x - ux0), static_cast<Integer>(-o.y - uy0)});
@@ -317,7 +318,8 @@ std::unique_ptr<CLayerMngr> makeResizeLayer(const CLayerMngr* ASrc, const sBox& 
           const i64 x = -i64{B.x} - L->ViewPos().x, y = -i64{B.y} - L->ViewPos().y;
           // A window that misses the image copies nothing.
           if (x < S.x && y < S.y && x + img->Width() > 0 && y + img->Height() > 0) {
-            N->copyImageWithLevels(img, {static_cast<Integer>(x), static_cast<Integer>(y)}, true);
+            N->copyImageWithLevels(img, {static_cast<Integer>(x), static_cast<Integer>(y)}, true,
+                                   &L->ImageList());
             copied = true;
           }
         }

@@ -6,12 +6,83 @@
 // area costs a handful of block reductions however large the layer is.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "core/halfReduce.h"
+#include "core/mirrorRows.h"
 #include "layers/layerData.h"
 #include "layers/visibleBounds.h"
 
 namespace vg {
+
+namespace {
+
+// n pixels of row `row` of the level block p from pixel `from` on, a pixel of alpha 0 written
+// as clear (an uncommitted block reads as its colour).
+void copyLevelPiece(Cardinal* out, const SBlockPack* p, Integer row, Integer from, Integer n,
+                    Cardinal clear) {
+  if (p->commit) {
+    levelRow(out, static_cast<const Cardinal*>(p->vAddr) + std::ptrdiff_t(row) * p->size.x + from,
+             n, false, clear);
+    return;
+  }
+  const Cardinal c = p->bgCol.word();
+  std::fill_n(out, n, (c >> 24) != 0 ? c : clear);
+}
+
+// The levels of an image copied at APos into a layer's level 0 (see copyImageWithLevels): the
+// level-k pixels of a block whose level-0 block lies inside the copied image are those of the
+// source's level k at APos >> k, where APos halves evenly k times. Each level-k pixel reduces a
+// group of level-0 pixels that is then a group of the source's level 0, so by induction every
+// group the reduction takes is a group of the source's level above; the mipmap rule reads no
+// colour of a pixel of alpha 0, and where all four alphas are 0 it keeps the colour the new
+// block was committed with, which is written there instead (the only pixels of alpha 0 it
+// makes). Any other block is reduced as before.
+class ShiftedLevels final : public CLayerData::ILevelBlockSource {
+ public:
+  // ASize: the size of the level 0 copied into.
+  ShiftedLevels(const TBlockVMTCList& ALevels, TPoint APos, sSize ASize)
+      : FLevels(ALevels), FPos(APos), FSize(ASize) {}
+
+  bool makeLevelBlock(Integer ALevel, CBlockVMTC* ALevelImage, psBlockPack ABlock) override {
+    if (ALevel < 1 || std::size_t(ALevel) >= FLevels.size() || ABlock->commit) return false;
+    const CBlockVMTC* top = FLevels[0].get();
+    const CBlockVMTC* src = FLevels[std::size_t(ALevel)].get();
+    if (top == nullptr || src == nullptr) return false;
+    const Integer odd = (Integer{1} << ALevel) - 1;
+    if ((FPos.x & odd) != 0 || (FPos.y & odd) != 0) return false;
+    const Integer e = ALevelImage->BLOCK_UNIT, e0 = top->BLOCK_UNIT;
+    if (src->BLOCK_UNIT != e || (e << ALevel) != e0 || ABlock->size.x != e || ABlock->size.y != e ||
+        src->repSize.x != top->repSize.x || src->repSize.y != top->repSize.y)
+      return false;
+    // The level-0 block lies inside the image copied into, and in the source image's pixels
+    // wholly inside that: no group reads padding or pixels the copy did not bring.
+    if ((ABlock->bpos.x + 1) * e0 > FSize.x || (ABlock->bpos.y + 1) * e0 > FSize.y) return false;
+    const std::int64_t x0 = std::int64_t{ABlock->bpos.x} * e0 - FPos.x;
+    const std::int64_t y0 = std::int64_t{ABlock->bpos.y} * e0 - FPos.y;
+    if (x0 < 0 || y0 < 0 || x0 + e0 > top->Width() || y0 + e0 > top->Height()) return false;
+    const Cardinal clear = ABlock->bgCol.word() & 0x00FFFFFFu;
+    // A block that cannot be committed stays as it was (the image core has warned).
+    if (!ALevelImage->commitBlockForOverwrite(ABlock)) return true;
+    auto* out = static_cast<Cardinal*>(ABlock->vAddr);
+    const auto sx = static_cast<Integer>(x0 >> ALevel), sy = static_cast<Integer>(y0 >> ALevel);
+    const Integer a = sx % e;
+    for (Integer y = 0; y < e; ++y, out += e) {
+      const Integer row = sy + y;
+      copyLevelPiece(out, src->seekBlockBP(sx / e, row / e), row % e, a, e - a, clear);
+      if (a != 0)
+        copyLevelPiece(out + (e - a), src->seekBlockBP(sx / e + 1, row / e), row % e, 0, a, clear);
+    }
+    return true;
+  }
+
+ private:
+  const TBlockVMTCList& FLevels;
+  TPoint FPos;
+  sSize FSize;
+};
+
+}  // namespace
 
 void CLayerData::updateMipmapCaches(bool AShrinkMemory) {
   if (imageTC == nullptr) return;
@@ -73,7 +144,8 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
   }
 }
 
-void CLayerData::copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShrink) {
+void CLayerData::copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShrink,
+                                     const TBlockVMTCList* ASrcLevels) {
   // Each of the three steps works on one destination block alone, and the bands end where
   // block rows do: the blocks and bytes are those of the whole passes, but the band just
   // written is still in the cache when its blocks are compared and reduced.
@@ -81,6 +153,12 @@ void CLayerData::copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShri
   if (dst == nullptr || src == nullptr) return;
   const Integer E = dst->BLOCK_UNIT, W = dst->Width(), H = dst->Height();
   const std::int64_t top = ADstPos.y, bottom = std::int64_t{ADstPos.y} + src->Height();
+  std::optional<ShiftedLevels> shifted;
+  if (ASrcLevels != nullptr && !ASrcLevels->empty() && (*ASrcLevels)[0].get() == src)
+    shifted.emplace(*ASrcLevels, ADstPos, sSize{W, H});
+  // Where level 1 is copied from the source's, the level-0 blocks copied are not read again
+  // (but at the image's edges): they are written past the cache.
+  const bool stream = shifted && (ADstPos.x & 1) == 0 && (ADstPos.y & 1) == 0;
   for (Integer y0 = 0; y0 < H; y0 += E) {
     const Integer y1 = std::min(H, y0 + E);
     const std::int64_t from = std::max<std::int64_t>(y0, top);
@@ -88,13 +166,16 @@ void CLayerData::copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShri
     if (from < to) {
       TPoint at{ADstPos.x, static_cast<Integer>(from)};
       sBox box{0, static_cast<Integer>(from - top), src->Width(), static_cast<Integer>(to - from)};
-      dst->copyArea(src, &at, &box);
+      if (stream)
+        dst->copyAreaStreamed(src, &at, &box);
+      else
+        dst->copyArea(src, &at, &box);
     }
     if (AShrink) {
       const sRect band{0, y0, W, y1};
       dst->shrinkMemory(&band, false);
     }
-    updateMipmapCaches(TRect{0, y0, W, y1}, false);
+    updateLevels(TRect{0, y0, W, y1}, false, shifted ? &*shifted : nullptr);
   }
 }
 

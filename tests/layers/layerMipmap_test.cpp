@@ -103,7 +103,10 @@ TEST(LayerMipmap, CopyFromShrunkMatchesCopyThenShrink) {
 
 // The banded copy of a layer image with its levels against the three whole passes, over
 // sources of noisy, uniform committed and uncommitted blocks, into blank and painted layers
-// larger and smaller than the source, at offsets on and off the block grid and past each edge.
+// larger and smaller than the source, at offsets on and off the block grid and past each edge,
+// reducing every level or copying those the offset halves evenly into from the source's levels.
+// The source's levels hold colours under alpha 0 that no reduction into a new block leaves
+// (they were reduced from other pixels first).
 TEST(LayerMipmap, BandedCopyWithLevelsMatchesTheWholePasses) {
   struct Case {
     sSize dst;
@@ -111,7 +114,8 @@ TEST(LayerMipmap, BandedCopyWithLevelsMatchesTheWholePasses) {
   };
   const Case kCases[] = {{{150, 100}, {0, 0}},    {{200, 160}, {18, 30}}, {{200, 160}, {32, 64}},
                          {{90, 70}, {-50, -40}},  {{90, 70}, {-32, 5}},   {{120, 50}, {40, 7}},
-                         {{100, 100}, {-150, 0}}, {{64, 64}, {0, 100}}};
+                         {{100, 100}, {-150, 0}}, {{64, 64}, {0, 100}},   {{220, 180}, {12, 40}},
+                         {{100, 90}, {-36, -8}},  {{230, 170}, {50, 30}}};
   const Cardinal kValues[] = {0xFF336699u, 0x00336699u, 0x00FFFFFFu, 0u};
   for (int round = 0; round < 2 * int(std::size(kCases)); ++round) {
     const Case& c = kCases[round / 2];
@@ -122,18 +126,26 @@ TEST(LayerMipmap, BandedCopyWithLevelsMatchesTheWholePasses) {
     CBlockVMTC* s = src->Image();
     for (Integer k = 0; k < s->getBlockCount(); ++k) {
       psBlockPack b = s->getBlockBase() + k;
+      ASSERT_TRUE(s->commitBlock(b));
+      auto* px = static_cast<Cardinal*>(b->vAddr);
+      for (Cardinal j = 0; j < b->vLength / 4; ++j) px[j] = 0xFF000000u | Cardinal(rng());
+    }
+    src->updateMipmapCaches(false);
+    for (Integer k = 0; k < s->getBlockCount(); ++k) {
+      psBlockPack b = s->getBlockBase() + k;
       const unsigned kind = rng() % 4;
       const Cardinal v = kValues[rng() % 4];
       if (kind == 0) {
+        s->decommitBlock(b);
         b->bgCol.setWord(v);
         continue;
       }
-      ASSERT_TRUE(s->commitBlock(b));
       auto* px = static_cast<Cardinal*>(b->vAddr);
       for (Cardinal j = 0; j < b->vLength / 4; ++j) px[j] = kind == 1 ? v : Cardinal(rng());
     }
     src->updateMipmapCaches(false);
-    for (const bool shrink : {false, true}) {
+    for (const int mode : {0, 1, 2, 3}) {
+      const bool shrink = (mode & 1) != 0, fromLevels = (mode & 2) != 0;
       auto fast = blankLayer(c.dst.x, c.dst.y);
       auto plain = blankLayer(c.dst.x, c.dst.y);
       if (painted)
@@ -144,9 +156,9 @@ TEST(LayerMipmap, BandedCopyWithLevelsMatchesTheWholePasses) {
           fast->Image()->setPixel(x, y, v);
           plain->Image()->setPixel(x, y, v);
         }
-      fast->copyImageWithLevels(s, c.at, shrink);
+      fast->copyImageWithLevels(s, c.at, shrink, fromLevels ? &src->ImageList() : nullptr);
       plain->copyImageWithLevelsPlain(s, c.at, shrink);
-      EXPECT_TRUE(sameLevels(*fast, *plain)) << "shrink " << shrink;
+      EXPECT_TRUE(sameLevels(*fast, *plain)) << "shrink " << shrink << " levels " << fromLevels;
     }
   }
 }

@@ -1,0 +1,27 @@
+// The copy of one square block of 32-bit pixels out of the four blocks of the same edge around
+// it, for a copy between two block images whose offset is off the block grid: destination row r
+// is source row (b + r) of the upper pair of blocks (of the lower pair once that passes the
+// edge), its pixels a .. E-1 of the left block followed by pixels 0 .. a-1 of the right one.
+//
+// The plain reference beside it (copyShiftedBlockRef, two memcpy calls a row) is kept for the
+// test that holds the two equal; the fast form builds each group of four destination pixels
+// from two aligned groups of the source row in SSE2 registers, and can write past the cache.
+#pragma once
+
+#include "core/types.h"
+
+namespace vg {
+
+// in[j][i]: the source blocks, rows E pixels apart, j the row (upper, lower) and i the column
+// (left, right); in[j][1] is not read when a is 0 nor in[1][i] when b is 0. E is a multiple of
+// 4; 0 <= a, b < E. With stream, whole groups of four pixels at 16-byte aligned addresses are
+// stored past the cache (non-temporal): the caller issues the store fence
+// (streamedStoresDone) before another thread may read them.
+void copyShiftedBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
+                      Integer E, bool stream);
+void copyShiftedBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
+                         Integer E);
+// Orders the streamed stores before every later store (a store fence).
+void streamedStoresDone();
+
+}  // namespace vg

@@ -1,0 +1,45 @@
+// The copy of a block out of the four around it against its plain reference, for every shift
+// of every block edge the layer images use, stored through the cache and past it, into aligned
+// and unaligned memory; the blocks a shift does not reach are not given.
+#include "core/shiftedBlockCopy.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/rng.h"
+
+namespace vg {
+namespace {
+
+TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
+  test::Rng r{41};
+  for (const Integer E : {4, 8, 16, 32}) {
+    const std::size_t n = std::size_t(E) * std::size_t(E);
+    std::vector<Cardinal> blocks(4 * n);
+    for (Cardinal& p : blocks) p = r();
+    // One spare pixel in front, so that the output can also start off a 16-byte boundary.
+    std::vector<Cardinal> fast(n + 4), plain(n);
+    for (Integer a = 0; a < E; ++a)
+      for (Integer b = 0; b < E; ++b)
+        for (const bool stream : {false, true})
+          for (const Integer skew : {0, 1}) {
+            const Cardinal* in[2][2] = {};
+            for (Integer j = 0; j < 2; ++j)
+              for (Integer i = 0; i < 2; ++i)
+                if ((i == 0 || a != 0) && (j == 0 || b != 0))
+                  in[j][i] = blocks.data() + std::size_t(2 * j + i) * n;
+            std::fill(fast.begin(), fast.end(), 0u);
+            Cardinal* out = fast.data() + (skew != 0 ? 1 : 4);
+            copyShiftedBlock(out, in, a, b, E, stream);
+            streamedStoresDone();
+            copyShiftedBlockRef(plain.data(), in, a, b, E);
+            ASSERT_TRUE(std::equal(plain.begin(), plain.end(), out))
+                << "E " << E << " a " << a << " b " << b << " stream " << stream << " skew "
+                << skew;
+          }
+  }
+}
+
+}  // namespace
+}  // namespace vg
