@@ -308,6 +308,38 @@ void stdRowConstPlain(psBGRA dst, Cardinal col, Integer n, Cardinal w) {
   for (Integer j = 0; j < n; ++j) putPixelStd(dst + j, col, w);
 }
 
+void mixStdRowOverClear(psBGRA dst, const sBGRA* src, Integer n, Cardinal a, Cardinal bg) {
+  Integer j = 0;
+#if defined(__SSE2__)
+  const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
+  const __m128i vbg = _mm_set1_epi32(static_cast<Integer>(bg));
+  // mul255(a, x) = (a * x * 32897) >> 23: the product in the low 16 bits of each 32-bit lane,
+  // mulhi by 0x8081 and a shift by 7 (the high halves stay 0).
+  const __m128i va = _mm_set1_epi32(static_cast<Integer>(a));
+  const __m128i k8081 = _mm_set1_epi16(static_cast<short>(0x8081));
+  for (; j + 4 <= n; j += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
+    const __m128i w =
+        _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_srli_epi32(s, 24), va), k8081), 7);
+    const __m128i out = _mm_or_si128(_mm_and_si128(s, colourBits), _mm_slli_epi32(w, 24));
+    const __m128i none = _mm_cmpeq_epi32(w, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j),
+                     _mm_or_si128(_mm_and_si128(none, vbg), _mm_andnot_si128(none, out)));
+  }
+#endif
+  for (; j < n; ++j) {
+    const Cardinal w = mul255(a, src[j].a);
+    dst[j].setWord(w == 0 ? bg : (src[j].word() & 0x00FFFFFFu) | (w << 24));
+  }
+}
+
+void mixStdRowOverClearPlain(psBGRA dst, const sBGRA* src, Integer n, Cardinal a, Cardinal bg) {
+  for (Integer j = 0; j < n; ++j) {
+    dst[j].setWord(bg);
+    mixPixelStd(dst + j, src[j].word(), mul255(a, src[j].a));
+  }
+}
+
 namespace vec {
 const std::uint8_t* softLightBytes() { return &softLightTable()[0][0]; }
 

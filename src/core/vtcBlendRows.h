@@ -68,6 +68,12 @@ void stdRowConstWeightsPlain(psBGRA dst, Cardinal col, const Byte* w, Integer n)
 void stdRowConst(psBGRA dst, Cardinal col, Integer n, Cardinal w);
 void stdRowConstPlain(psBGRA dst, Cardinal col, Integer n, Cardinal w);
 
+// The normal mix onto a row that holds only bg (alpha 0), written without reading the row: what
+// filling it with bg and then calling mixPixelStd(dst + j, src[j], mul255(a, alpha of src[j]))
+// leaves, that is the source colour at that weight, and bg where the weight is 0 (a is 0..255).
+void mixStdRowOverClear(psBGRA dst, const sBGRA* src, Integer n, Cardinal a, Cardinal bg);
+void mixStdRowOverClearPlain(psBGRA dst, const sBGRA* src, Integer n, Cardinal a, Cardinal bg);
+
 // The rows of one per-pixel kernel: each draws what the kernel called pixel by pixel along the
 // row draws, byte for byte, for weights 0..255.
 struct SRowKernel {

@@ -96,6 +96,14 @@ void composeRow(const ComposeJob& J, psBGRA d, const sBGRA* src, Cardinal col, I
   }
 }
 
+// Whether a piece of the normal mix covers a whole destination block that is not committed and
+// holds a clear value (alpha 0), from stored source pixels: then mixStdRowOverClear writes it.
+bool overwritesClearBlock(const ComposeJob& J, const SBlockPack* sp, const SBlockPack* dpk,
+                          const SBlockPiece& pc, Integer dmask) {
+  return J.fn == mixPixelStd && J.alpha <= 255 && sp->commit && transparentUniform(dpk) &&
+         (pc.dx & dmask) == 0 && (pc.dy & dmask) == 0 && pc.w == dpk->size.x && pc.h == dpk->size.y;
+}
+
 // With members: pieces inside one source block and one destination block.
 template <bool Blt, bool Pat, bool Mask>
 bool walkWith(const ComposeJob& J, const CBlockVMTC* src, const TPoint& dp, const sBox& box) {
@@ -109,6 +117,17 @@ bool walkWith(const ComposeJob& J, const CBlockVMTC* src, const TPoint& dp, cons
     if constexpr (Mask) stageMask(J, pc.sx, pc.sy, pc.w, pc.h);
     const Cardinal col = sp->bgCol.word();
     const bool skip = !sp->commit && Blt && mul255(J.alpha, col >> 24) == 0;
+    if constexpr (Blt && !Pat && !Mask) {
+      if (overwritesClearBlock(J, sp, dpk, pc, dmask)) {
+        // The block held its clear value alone: the rows are written without filling it first.
+        const Cardinal bg = dpk->bgCol.word();
+        if (!self->commitBlockForOverwrite(dpk)) return false;
+        for (Integer i = 0; i < pc.h; ++i)
+          vtcrows::mixStdRowOverClear(blockPixel(dpk, pc.dx, pc.dy + i, dmask),
+                                      blockPixel(sp, pc.sx, pc.sy + i, smask), pc.w, J.alpha, bg);
+        return true;
+      }
+    }
     if (!skip) {
       if (!self->commitBlock(dpk)) return false;
       for (Integer i = 0; i < pc.h; ++i) {

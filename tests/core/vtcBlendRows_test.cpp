@@ -292,6 +292,26 @@ TEST_P(PerPixelKernels, HaveNoRows) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PerPixelKernels, testing::ValuesIn(kWithoutRows), nameOf);
 
+// The normal mix onto a clear row, written without reading it, against filling the row and
+// mixing pixel by pixel: every weight's short cut (0, partial, full) and opacities at the ends.
+TEST(MixStdRowOverClear, EqualsFillingThenMixingPixelByPixel) {
+  std::mt19937 rng(57);
+  for (Integer n = 0; n <= 37; ++n)
+    for (Cardinal a : {0u, 1u, 77u, 128u, 254u, 255u, 300u}) {
+      if (a == 300u) a = rng() & 0xFF;
+      Px src(n);
+      for (Integer j = 0; j < n; ++j) {
+        src[j].setWord(rng());
+        if (rng() % 3 == 0) src[j].a = (rng() % 2) ? 0 : 255;
+      }
+      const Cardinal bg = rng() & 0x00FFFFFFu;
+      Px fast(n, sBGRA::fromWord(rng())), plain(n, sBGRA::fromWord(rng()));
+      vtcrows::mixStdRowOverClear(fast.data(), src.data(), n, a, bg);
+      vtcrows::mixStdRowOverClearPlain(plain.data(), src.data(), n, a, bg);
+      ASSERT_EQ(fast, plain) << "n=" << n << " a=" << a;
+    }
+}
+
 // The one packed pixel every normal put goes through, against the scalar reference: every
 // (source, destination) byte pair at every weight, each channel with its own pair.
 TEST(RowKernelPixel, PackedPixelEqualsTheScalarNormalPutEverywhere) {

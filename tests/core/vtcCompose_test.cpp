@@ -360,6 +360,34 @@ TEST(VMTCCompose, MaskOutsideTheMaskImageUsesTheDefaultAndStillCallsTheKernel) {
   }
 }
 
+// ---- The normal mix onto clear blocks ----
+
+// Whole clear destination blocks are written without being filled first: the same bytes as the
+// flat composite, beside committed and opaque blocks, over offsets on and off the block grid
+// and partial edge blocks.
+TEST(VMTCCompose, NormalMixOntoClearBlocksEqualsTheFlatComposite) {
+  CBlockVMTC src(90, 70, 32);
+  fillLayer(src, 8);
+  const auto flatSrcOwn = flatten(src);
+  const TPoint offsets[] = {{0, 0}, {32, -32}, {-64, 0}, {5, 3}};
+  for (const TPoint& at : offsets)
+    for (Cardinal alpha : {255u, 77u}) {
+      CBlockVMTC dst(100, 80, 32);
+      dst.fillImageAll(0x00123456u);
+      dst.seekBlockBP(1, 1, false)->bgCol.setWord(0xFF204060u);
+      dst.setPixel(70, 10, 0x80A0B0C0u);
+      auto flatDstOwn = flatten(dst);
+      TPoint p1 = at, p2 = at;
+      sBox b1{0, 0, 90, 70}, b2 = b1;
+      EXPECT_TRUE(dst.bltWithEx(&src, &p1, &b1, alpha, mixPixelStd));
+      flatSrcOwn->bltToEx(flatDstOwn.get(), &p2, &b2, alpha, mixPixelStd);
+      for (Integer y = 0; y < 80; ++y)
+        for (Integer x = 0; x < 100; ++x)
+          ASSERT_EQ(dst.getColor(x, y), flatDstOwn->getColor(x, y))
+              << "offset " << at.x << "," << at.y << " alpha " << alpha << " at " << x << "," << y;
+    }
+}
+
 // ---- Block edges ----
 
 TEST(VMTCCompose, BlockEdges32And16GiveIdenticalResults) {
