@@ -160,6 +160,13 @@ struct Sse2 {
     const R a = _mm_and_si128(v, set32(0xFF000000u));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, zero())) == 0xFFFF;
   }
+  // Whether every pixel's alpha is 255.
+  static bool fullAlpha(R v) {
+    const R m = set32(0xFF000000u);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, m), m)) == 0xFFFF;
+  }
+  // The colour lanes of c with the alpha lanes of a (unpacked registers).
+  static R withAlpha(R c, R a) { return or_(andnot(alphaLanes(), c), and_(alphaLanes(), a)); }
   // Whether every lane of the compare result m is set.
   static bool all16(R m) { return _mm_movemask_epi8(m) == 0xFFFF; }
   // N weight bytes, each repeated over its pixel's four bytes.
@@ -198,10 +205,9 @@ struct Sse2 {
     const __m128 f = _mm_castsi128_ps(r);
     return _mm_castps_si128(_mm_shuffle_ps(f, f, K * 0x55));
   }
-  // (x + 0.5) * r truncated, for 32-bit lanes x below 2^16 and float bits r (see quotientNear).
+  // x * r truncated, for 32-bit lanes x below 2^16 and float bits r (see quotientAbove).
   static R mulTrunc(R x, R r) {
-    const __m128 v = _mm_add_ps(_mm_cvtepi32_ps(x), _mm_set1_ps(0.5f));
-    return _mm_cvttps_epi32(_mm_mul_ps(v, _mm_castsi128_ps(r)));
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(x), _mm_castsi128_ps(r)));
   }
 };
 #endif
@@ -243,6 +249,8 @@ struct Avx2 {
   static R alphaLanes() { return _mm256_set1_epi64x(std::int64_t(0xFFFF000000000000u)); }
   static R alpha16(R v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
   static bool noAlpha(R v) { return _mm256_testz_si256(v, set32(0xFF000000u)) != 0; }
+  static bool fullAlpha(R v) { return _mm256_testc_si256(v, set32(0xFF000000u)) != 0; }
+  static R withAlpha(R c, R a) { return _mm256_blend_epi16(c, a, 0x88); }
   static bool all16(R m) { return _mm256_movemask_epi8(m) == -1; }
   static R spread(const std::uint8_t* w) {
     std::uint64_t packed;
@@ -275,8 +283,7 @@ struct Avx2 {
     return _mm256_castps_si256(_mm256_permute_ps(_mm256_castsi256_ps(r), K * 0x55));
   }
   static R mulTrunc(R x, R r) {
-    const __m256 v = _mm256_add_ps(_mm256_cvtepi32_ps(x), _mm256_set1_ps(0.5f));
-    return _mm256_cvttps_epi32(_mm256_mul_ps(v, _mm256_castsi256_ps(r)));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_castsi256_ps(r)));
   }
 };
 #endif
@@ -316,6 +323,11 @@ struct Avx512 {
   static R alphaLanes() { return _mm512_set1_epi64(std::int64_t(0xFFFF000000000000u)); }
   static R alpha16(R v) { return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(v, 0xFF), 0xFF); }
   static bool noAlpha(R v) { return _mm512_test_epi32_mask(v, set32(0xFF000000u)) == 0; }
+  static bool fullAlpha(R v) {
+    const R m = set32(0xFF000000u);
+    return _mm512_cmpeq_epi32_mask(_mm512_and_si512(v, m), m) == 0xFFFF;
+  }
+  static R withAlpha(R c, R a) { return _mm512_mask_blend_epi16(__mmask32(0x88888888u), c, a); }
   static bool all16(R m) { return _mm512_movepi16_mask(m) == 0xFFFFFFFFu; }
   static R spread(const std::uint8_t* w) {
     const R v = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w)));
@@ -346,8 +358,7 @@ struct Avx512 {
     return _mm512_castps_si512(_mm512_permute_ps(_mm512_castsi512_ps(r), K * 0x55));
   }
   static R mulTrunc(R x, R r) {
-    const __m512 v = _mm512_add_ps(_mm512_cvtepi32_ps(x), _mm512_set1_ps(0.5f));
-    return _mm512_cvttps_epi32(_mm512_mul_ps(v, _mm512_castsi512_ps(r)));
+    return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(x), _mm512_castsi512_ps(r)));
   }
 };
 #endif
@@ -387,12 +398,20 @@ inline typename V::R quotient(typename V::R xl, typename V::R xh, typename V::R 
   return V::narrow(V::div32(xl, nl), V::div32(xh, nh));
 }
 
-// floor(x / n) for 32-bit lanes x and the float bits r of 1.0f / n over the same lanes, where
-// x is below 2^16 and the quotient at most 256: (x + 0.5) * r truncated. Exact: x + 0.5 is
-// exact in binary32 and the two roundings move the product by at most 2^-23 of it (below
-// 3.1e-5), while (x + 0.5) / n lies at least 0.5 / 255 (above 1.9e-3) from every whole number.
+// The float bits of 1.0f / n (32-bit lanes n, 1..255) raised by four units in the last place:
+// r lies between (1 + 2^-23) / n and (1 + 2^-20) / n (the rounding of 1.0f / n moves it by at
+// most 2^-24 of it, four units add 2^-22 to 2^-21 of it).
 template <class V>
-inline typename V::R quotientNear(typename V::R x, typename V::R r) {
+inline typename V::R recipAbove(typename V::R n) {
+  return V::add32(V::recip32(n), V::set32(4));
+}
+
+// floor(x / n) for 32-bit lanes x below 2^16 and r = recipAbove(n) over the same lanes: x * r
+// truncated. Exact: the product's rounding moves it by at most 2^-24 of it, so it lies above
+// x / n (at least the quotient) and below (x / n) * (1 + 2^-19); x / n is at most q + 1 - 1 / n
+// and x / n * 2^-19 < 1 / n for x below 2^19, so the product stays below q + 1.
+template <class V>
+inline typename V::R quotientAbove(typename V::R x, typename V::R r) {
   return V::mulTrunc(x, r);
 }
 
@@ -706,39 +725,37 @@ struct MixStd {
   // Destinations all transparent or all opaque (most of a layer, and the whole of a new one)
   // need no division: the source colour at alpha w, or the normal put at alpha 255 (= w + 255 -
   // w), wherever w is not 0.
+  // (The normal put at w = 0 is d itself: div255(d * 255) = d.)
   template <class V>
   static typename V::R transparent(typename V::R s, typename V::R d, typename V::R w) {
-    const typename V::R r = select<V>(V::eq16(w, V::zero()), d, s);
-    return select<V>(V::alphaLanes(), w, r);
+    return V::withAlpha(select<V>(V::eq16(w, V::zero()), d, s), w);
   }
   template <class V>
   static typename V::R opaque(typename V::R s, typename V::R d, typename V::R w) {
-    const typename V::R r = select<V>(V::eq16(w, V::zero()), d, Blt::px<V>(s, d, w));
-    return select<V>(V::alphaLanes(), V::set16(255), r);
+    return V::withAlpha(Blt::px<V>(s, d, w), V::set16(255));
   }
-  // One half of a step: K0 and K1 name its two pixels' reciprocals in r (see whole).
+  // One half of a step: K0 and K1 name its two pixels' reciprocals in r (see whole). Where w
+  // and dA are both 0 (outA 0, divisor 1) h is taken as 1, so that the quotient is d itself,
+  // as the pixel stays; elsewhere w = 0 gives h = dA = outA and the quotient d already.
   template <class V, int K0, int K1>
   static typename V::R half(typename V::R s, typename V::R d, typename V::R w, typename V::R dA,
                             typename V::R outA, typename V::R r) {
     using R = typename V::R;
-    const R h = div255<V>(V::mul(dA, inv<V>(w)));
+    const R h = V::sub(div255<V>(V::mul(dA, inv<V>(w))), V::eq16(outA, V::zero()));
     // d*h + s*w is at most 255 * outA (h + w <= outA), so it fits 16-bit lanes.
     R xl, xh;
     V::widen(V::add(V::mul(d, h), V::mul(s, w)), xl, xh);
-    const R q = V::narrow(quotientNear<V>(xl, V::template bcast4<K0>(r)),
-                          quotientNear<V>(xh, V::template bcast4<K1>(r)));
-    return select<V>(V::eq16(w, V::zero()), d, select<V>(V::alphaLanes(), outA, q));
+    const R q = V::narrow(quotientAbove<V>(xl, V::template bcast4<K0>(r)),
+                          quotientAbove<V>(xh, V::template bcast4<K1>(r)));
+    return V::withAlpha(q, outA);
   }
   template <class V>
   static typename V::R whole(typename V::R S, typename V::R D, typename V::R wl, typename V::R wh) {
     using R = typename V::R;
     const R sl = V::lo(S), sh = V::hi(S), dl = V::lo(D), dh = V::hi(D);
+    if (V::noAlpha(D)) return V::pack(transparent<V>(sl, dl, wl), transparent<V>(sh, dh, wh));
+    if (V::fullAlpha(D)) return V::pack(opaque<V>(sl, dl, wl), opaque<V>(sh, dh, wh));
     const R dAl = V::alpha16(dl), dAh = V::alpha16(dh);
-    if (V::all16(V::and_(V::eq16(dAl, V::zero()), V::eq16(dAh, V::zero()))))
-      return V::pack(transparent<V>(sl, dl, wl), transparent<V>(sh, dh, wh));
-    const R k255 = V::set16(255);
-    if (V::all16(V::and_(V::eq16(dAl, k255), V::eq16(dAh, k255))))
-      return V::pack(opaque<V>(sl, dl, wl), opaque<V>(sh, dh, wh));
     const R outAl = unionAlpha<V>(wl, dAl), outAh = unionAlpha<V>(wh, dAh);
     // The divisors, one 32-bit lane per pixel: the low half's pixels (in each 128-bit part) in
     // lanes 0 and 2, the high half's in lanes 1 and 3. outA is 0 only where w and dA are, a
@@ -746,7 +763,7 @@ struct MixStd {
     const R one = V::set16(1);
     const R n = V::or_(V::and_(V::max16(outAl, one), V::set64(0xFFFFu)),
                        V::and_(V::max16(outAh, one), V::set64(0xFFFFull << 32)));
-    const R r = V::recip32(n);
+    const R r = recipAbove<V>(n);
     return V::pack(half<V, 0, 2>(sl, dl, wl, dAl, outAl, r),
                    half<V, 1, 3>(sh, dh, wh, dAh, outAh, r));
   }

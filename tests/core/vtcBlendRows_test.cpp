@@ -114,7 +114,10 @@ TEST_P(RowKernels, PackedAndPlainRowsGiveTheKernelsBytes) {
         if (rng() % 4 == 0) src[j].a = (rng() % 2) ? 0 : 255;
         d0[j].setWord(rng());
         w[j] = Byte(rng() % 3 == 0 ? (rng() % 2) * 255 : rng());
-        // Rows whose destination is all transparent or all opaque (the mixes' short cuts).
+        // Rows whose destination is all transparent or all opaque (the mixes' short cuts), and
+        // rows where transparent pixels lie among the others (a weight of 0 over one of them
+        // inside a step that takes the general formula).
+        if (rep % 5 == 2 && rng() % 3 == 0) d0[j].a = 0;
         if (rep % 5 == 3) d0[j].a = 0;
         if (rep % 5 == 4) d0[j].a = 255;
       }
