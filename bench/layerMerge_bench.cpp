@@ -11,9 +11,11 @@
 //   LinkMove         a 20-layer link move whose layers all still cover the paper; the counter
 //                    copied_layers counts layers replaced by grown copies (goal: 0, no pixel
 //                    copied) beside the time per move.
-// Without pixman the two pixman ratios are not reported. The counter faults gives the minor page
-// faults of our timed command per round (the first round writes fresh memory; later rounds should
-// fault none). VG_BENCH_MARKS=1 prints each round's start and end on the monotonic clock.
+// ours_ms and pixman_ms give the two times of those rounds (CPU milliseconds; pixman's only
+// with pixman). Without pixman the two pixman ratios are not reported. The counter faults gives the
+// minor page faults of our timed command per round (the first round writes fresh memory; later
+// rounds should fault none). VG_BENCH_MARKS=1 prints each round's start and end on the monotonic
+// clock.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -137,7 +139,7 @@ void BM_SecondGeneration(benchmark::State& state) {
 #if defined(VG_HAVE_PIXMAN)
   PixmanPair px;
 #endif
-  std::vector<double> ratio, faults;
+  std::vector<double> ratio, faults, ours, peer;
   for (auto _ : state) {
     while (p->getLayerCount() > 1) p->__getLayerMngr()->deleteLayer(1);
     addDenseLayers(*p);
@@ -148,15 +150,20 @@ void BM_SecondGeneration(benchmark::State& state) {
     const double tOurs = vgbench::threadSeconds() - t0;
     faults.push_back(vgbench::threadMinorFaults() - f0);
     vgbench::mark("end");
+    ours.push_back(tOurs * 1e3);
 #if defined(VG_HAVE_PIXMAN)
     // Two layer-pixels per paper pixel.
-    ratio.push_back(px.over() / (tOurs / 2));
+    const double tPeer = px.over();
+    peer.push_back(tPeer * 1e3);
+    ratio.push_back(tPeer / (tOurs / 2));
 #else
     ratio.push_back(tOurs);
 #endif
   }
   vgbench::reportSpread(state, "pixman_over_ours_per_layer_pixel", ratio);
   vgbench::reportSpread(state, "faults", faults);
+  vgbench::reportSpread(state, "ours_ms", ours);
+  if (!peer.empty()) vgbench::reportSpread(state, "pixman_ms", peer);
 }
 BENCHMARK(BM_SecondGeneration)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
@@ -165,7 +172,7 @@ void BM_MergeDown(benchmark::State& state) {
 #if defined(VG_HAVE_PIXMAN)
   PixmanPair px;
 #endif
-  std::vector<double> ratio, faults;
+  std::vector<double> ratio, faults, ours, peer;
   for (auto _ : state) {
     while (p->getLayerCount() > 1) p->__getLayerMngr()->deleteLayer(1);
     addDenseLayers(*p);
@@ -176,14 +183,19 @@ void BM_MergeDown(benchmark::State& state) {
     const double tOurs = vgbench::threadSeconds() - t0;
     faults.push_back(vgbench::threadMinorFaults() - f0);
     vgbench::mark("end");
+    ours.push_back(tOurs * 1e3);
 #if defined(VG_HAVE_PIXMAN)
-    ratio.push_back(px.over() / tOurs);
+    const double tPeer = px.over();
+    peer.push_back(tPeer * 1e3);
+    ratio.push_back(tPeer / tOurs);
 #else
     ratio.push_back(tOurs);
 #endif
   }
   vgbench::reportSpread(state, "pixman_over_ours", ratio);
   vgbench::reportSpread(state, "faults", faults);
+  vgbench::reportSpread(state, "ours_ms", ours);
+  if (!peer.empty()) vgbench::reportSpread(state, "pixman_ms", peer);
 }
 BENCHMARK(BM_MergeDown)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 

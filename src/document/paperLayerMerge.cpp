@@ -135,15 +135,17 @@ class TVisibleMergeWalk {
     return true;
   }
 
-  // run() over plain layers a band of block rows at a time, each band's levels built while it
-  // is in the cache: the same bytes as run(), shrinkMemory(false) and updateMipmapCaches(true).
+  // run() over plain layers a chunk of a band of block rows at a time (every layer there before
+  // the next chunk), each band's levels built while it is in the cache: the same bytes as
+  // run(), shrinkMemory(false) and updateMipmapCaches(true).
   void runByBands(CLayerData& target, const std::vector<CLayerData*>& layers) const {
     const sSize paper = lm_.PaperSize();
-    auto draw = [&](Integer y0, Integer y1) {
+    auto draw = [&](Integer x0, Integer y0, Integer x1, Integer y1) {
       for (CLayerData* ld : layers) {
-        TPoint at{0, y0};
-        sBox box{ld->ViewPos().x, ld->ViewPos().y + y0, paper.x, std::min(y1, paper.y) - y0};
-        if (box.h > 0) target.mixWithEx(ld, &at, &box, ver_);
+        TPoint at{x0, y0};
+        sBox box{ld->ViewPos().x + x0, ld->ViewPos().y + y0, std::min(x1, paper.x) - x0,
+                 std::min(y1, paper.y) - y0};
+        if (box.w > 0 && box.h > 0) target.mixWithEx(ld, &at, &box, ver_);
       }
     };
     target.drawWithLevels(draw);

@@ -220,15 +220,20 @@ class CLayerData : public ILayerAttr {
   void copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShrink,
                            const TBlockVMTCList* ASrcLevels = nullptr);
   void copyImageWithLevelsPlain(CBlockVMTC* src, TPoint ADstPos, bool AShrink);
-  // draw(ctx, y0, y1) composites rows y0 to y1 (exclusive) of level 0. It is called a band of
-  // block rows at a time, top to bottom, and each band is then compacted (shrinkMemory(false))
+  // draw(ctx, x0, y0, x1, y1) composites columns x0 to x1 of rows y0 to y1 (exclusive) of
+  // level 0. It is called a band of block rows at a time, top to bottom, each band in chunks of
+  // kDrawChunkWidth columns left to right (every image a chunk draws from stays in the cache
+  // from one of its passes to the next), and each band is then compacted (shrinkMemory(false))
   // and reduced into the levels (updateMipmapCaches(true)) while it is still in the cache: the
   // bytes of one drawing of all rows followed by those two whole passes, for a drawing whose
   // pixels each depend on themselves alone (composesPixelByPixel).
-  void drawWithLevels(void (*draw)(void* ctx, Integer y0, Integer y1), void* ctx);
+  static constexpr Integer kDrawChunkWidth = 1024;
+  void drawWithLevels(void (*draw)(void* ctx, Integer x0, Integer y0, Integer x1, Integer y1),
+                      void* ctx);
   template <class Draw>
   void drawWithLevels(Draw& draw) {
-    drawWithLevels([](void* c, Integer y0, Integer y1) { (*static_cast<Draw*>(c))(y0, y1); },
+    drawWithLevels([](void* c, Integer x0, Integer y0, Integer x1,
+                      Integer y1) { (*static_cast<Draw*>(c))(x0, y0, x1, y1); },
                    &draw);
   }
   // Exact bounds of the pixels that differ from the transparent background.
@@ -328,9 +333,11 @@ class CLayerData : public ILayerAttr {
   std::unique_ptr<CLayerData> getRasterizeLayer();
   // The flattened raster copy a merge starts from: ASize, its opacity baked into the pixels
   // (opacity 255), placed by AShiftViewPos; the layer mask applied to the alpha
-  // (AMergeLayerMask) or copied along. Set entries draw nothing. Nil on failure.
+  // (AMergeLayerMask) or copied along. Set entries draw nothing. Nil on failure. Without
+  // ACopyPixels a raster layer's pixels are left for the caller to copy (its image at its
+  // opacity with copyArea, to AShiftViewPos), the rest as above.
   std::unique_ptr<CLayerData> getBindBaseLayer(const sSize* ASize, const TPoint* AShiftViewPos,
-                                               bool AMergeLayerMask);
+                                               bool AMergeLayerMask, bool ACopyPixels = true);
 
   // The list's own bookkeeping.
   void __setIndex(Integer idx) { index = idx; }

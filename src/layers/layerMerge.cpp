@@ -54,6 +54,14 @@ TPoint offsetIn(const CLayerData* N, const CLayerData* M) {
   return {N->ViewPos().x - M->ViewPos().x, N->ViewPos().y - M->ViewPos().y};
 }
 
+// The part of image box b (placed with its origin at o) under columns x0..x1 and rows y0..y1 of
+// the merged layer, in b's coordinates; empty (w or h at most 0) where they miss.
+sBox overlapIn(const sBox& b, TPoint o, Integer x0, Integer y0, Integer x1, Integer y1) {
+  const Integer l = std::max(x0 - o.x, b.x), t = std::max(y0 - o.y, b.y);
+  const Integer r = std::min(x1 - o.x, b.x + b.w), d = std::min(y1 - o.y, b.y + b.h);
+  return {l, t, r - l, d - t};
+}
+
 // The compaction and reduced levels a merged layer ends with.
 void finishMerged(CLayerData* N) {
   if (CBlockVMTC* img = N->Image(); img != nullptr) img->shrinkMemory(false);
@@ -164,27 +172,41 @@ std::unique_ptr<CLayerData> CLayerMngr::getBindLayer(Integer ABaseIndex, Integer
     shift.y -= B->ViewPos().y;
   }
   try {
-    std::unique_ptr<CLayerData> N = B->getBindBaseLayer(&size, &shift, true);
+    const bool pixelwise = !S->isTextLayer() && composesPixelByPixel(S, ABindVersion);
+    // A raster base without a mask is copied chunk by chunk just before S is drawn there.
+    const bool baseByChunks =
+        pixelwise && B->LayerType() == ltRaster && !B->HasLayerMask() && B->Image() != nullptr;
+    std::unique_ptr<CLayerData> N = B->getBindBaseLayer(&size, &shift, true, !baseByChunks);
     if (N == nullptr) return nullptr;
     N->__setUniqueID(B->getUniqueID());
     const bool clip = !B->isClipped() && S->isClipped();
     bool ok;
-    if (!S->isTextLayer() && composesPixelByPixel(S, ABindVersion)) {
-      // The rows of S that land in each band of N, then that band's levels.
+    if (pixelwise) {
+      // The columns and rows of B and of S that land in each chunk of N, band by band, then
+      // each band's levels.
       const TPoint at{static_cast<Integer>(-S->ViewPos().x - box.x0),
                       static_cast<Integer>(-S->ViewPos().y - box.y0)};
-      const sBox whole = wholeImage(S);
-      auto draw = [&](Integer y0, Integer y1) {
-        const Integer top = std::max(y0 - at.y, 0), bottom = std::min(y1 - at.y, whole.h);
-        if (top >= bottom) return;
-        TPoint offset{at.x, at.y + top};
-        sBox sb{0, top, whole.w, bottom - top};
+      const sBox whole = wholeImage(S), base = wholeImage(B);
+      bool copied = true;
+      auto draw = [&](Integer x0, Integer y0, Integer x1, Integer y1) {
+        if (baseByChunks) {
+          const sBox part = overlapIn(base, shift, x0, y0, x1, y1);
+          TPoint dp{part.x + shift.x, part.y + shift.y};
+          sBox bb = part;
+          if (part.w > 0 && part.h > 0)
+            copied = N->Image()->copyArea(B->Image(), &dp, &bb, B->Opacity()) && copied;
+        }
+        const sBox part = overlapIn(whole, at, x0, y0, x1, y1);
+        if (part.w <= 0 || part.h <= 0) return;
+        TPoint offset{at.x + part.x, at.y + part.y};
+        sBox sb = part;
         if (clip)
           N->bltWithEx(S, &offset, &sb, ABindVersion);
         else
           N->mixWithEx(S, &offset, &sb, ABindVersion);
       };
       N->drawWithLevels(draw);
+      if (!copied) return nullptr;
       N->resizePreview(FMaxPreviewSize.x, FMaxPreviewSize.y);
       N->updatePreview();
       return N;

@@ -187,13 +187,16 @@ void CLayerData::copyImageWithLevelsPlain(CBlockVMTC* src, TPoint ADstPos, bool 
   updateMipmapCaches(false);
 }
 
-void CLayerData::drawWithLevels(void (*draw)(void* ctx, Integer y0, Integer y1), void* ctx) {
+void CLayerData::drawWithLevels(void (*draw)(void* ctx, Integer x0, Integer y0, Integer x1,
+                                             Integer y1),
+                                void* ctx) {
   CBlockVMTC* img = imageTC;
   if (img == nullptr) return;
   const Integer E = img->BLOCK_UNIT, W = img->Width(), H = img->Height();
   for (Integer y0 = 0; y0 < H; y0 += E) {
     const Integer y1 = std::min(H, y0 + E);
-    draw(ctx, y0, y1);
+    for (Integer x0 = 0; x0 < W; x0 += kDrawChunkWidth)
+      draw(ctx, x0, y0, std::min(W, x0 + kDrawChunkWidth), y1);
     const sRect band{0, y0, W, y1};
     img->shrinkMemory(&band, false);
     updateMipmapCaches(TRect{0, y0, W, y1}, true);

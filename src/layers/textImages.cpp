@@ -317,7 +317,7 @@ std::unique_ptr<CLayerData> CLayerData::getRasterizeLayer() {
 
 std::unique_ptr<CLayerData> CLayerData::getBindBaseLayer(const sSize* ASize,
                                                          const TPoint* AShiftViewPos,
-                                                         bool AMergeLayerMask) {
+                                                         bool AMergeLayerMask, bool ACopyPixels) {
   const TPoint shift = *AShiftViewPos;
   try {
     auto ld = std::make_unique<CLayerData>(index, hasUndo());
@@ -329,7 +329,7 @@ std::unique_ptr<CLayerData> CLayerData::getBindBaseLayer(const sSize* ASize,
         if (!fits32(vx) || !fits32(vy)) return nullptr;
         ld->FViewPos = {static_cast<Integer>(vx), static_cast<Integer>(vy)};
         ld->FViewSize = FViewSize;
-        if (imageTC != nullptr) {
+        if (imageTC != nullptr && ACopyPixels) {
           TPoint dp = shift;
           sBox box = sizeToBox(imageTC->imageSize);
           if (!ld->imageTC->copyArea(imageTC, &dp, &box, FOpacity)) return nullptr;

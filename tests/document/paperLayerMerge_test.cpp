@@ -273,29 +273,35 @@ TEST(PaperLayerMerge, OlderGenerationsFollowTheirSteps) {
   }
 }
 
-// A stack of raster layers alone (no sets, no clipping) is drawn a band of block rows at a time
-// with each band's levels: the same blocks on every level as the plain steps followed by the
-// whole compaction and levels, over a paper of several bands and a part band, with hidden,
-// masked and transparent-opacity layers among them.
+// A stack of raster layers alone (no sets, no clipping) is drawn a chunk of a band of block
+// rows at a time with each band's levels: the same blocks on every level as the plain steps
+// followed by the whole compaction and levels, over a paper of several bands and a part band
+// and one wider than a chunk, with hidden, masked and transparent-opacity layers among them,
+// over the canvas colour and over the clear paper.
 TEST(PaperLayerMerge, SecondGenerationOfPlainLayersBuildsTheSameLevels) {
-  DocBuilder b(100, 70, false, 4);
-  b.raster(LM_MUL, 200);
-  b.raster(LM_STD, 255, false, false);
-  const Integer m = b.raster(LM_STD, 240);
-  b.mask(m, 30);
-  b.raster(LM_SCR, 0);
-  b.raster(LM_OVLY, 170);
-  b.at(5)->setViewPos({-20, 9});
-  std::unique_ptr<TPaper> p = std::move(b.paper);
-  CLayerMngr& lm = *p->__getLayerMngr();
-  CLayerData want(0, false);
-  ASSERT_TRUE(want.createLayer(100, 70, 64, LM_STD, ltRaster));
-  want.Image()->fillImageAll((p->CanvasColor() & 0xFFFFFFu) | 0xFF000000u);
-  PlainMerge{lm, 0x80000, false}.run(want, 0, lm.getLayerCount(), 255);
-  want.Image()->shrinkMemory(false);
-  want.updateMipmapCaches(true);
-  ASSERT_TRUE(p->eventAllVisibleLayerMerge(p->FlowImage(), true, 0x80000, false));
-  EXPECT_TRUE(test::sameLevels(*p->getLayer(0), want));
+  const sSize kPapers[] = {{100, 70}, {CLayerData::kDrawChunkWidth + 76, 40}};
+  for (const sSize& paper : kPapers)
+    for (bool canvas : {true, false}) {
+      SCOPED_TRACE(std::to_string(paper.x) + (canvas ? " canvas" : " clear"));
+      DocBuilder b(paper.x, paper.y, false, 4);
+      b.raster(LM_MUL, 200);
+      b.raster(LM_STD, 255, false, false);
+      const Integer m = b.raster(LM_STD, 240);
+      b.mask(m, 30);
+      b.raster(LM_SCR, 0);
+      b.raster(LM_OVLY, 170);
+      b.at(5)->setViewPos({-20, 9});
+      std::unique_ptr<TPaper> p = std::move(b.paper);
+      CLayerMngr& lm = *p->__getLayerMngr();
+      CLayerData want(0, false);
+      ASSERT_TRUE(want.createLayer(paper.x, paper.y, 64, LM_STD, ltRaster));
+      want.Image()->fillImageAll((p->CanvasColor() & 0xFFFFFFu) | (canvas ? 0xFF000000u : 0u));
+      PlainMerge{lm, 0x80000, false}.run(want, 0, lm.getLayerCount(), 255);
+      want.Image()->shrinkMemory(false);
+      want.updateMipmapCaches(true);
+      ASSERT_TRUE(p->eventAllVisibleLayerMerge(p->FlowImage(), canvas, 0x80000, false));
+      EXPECT_TRUE(test::sameLevels(*p->getLayer(0), want));
+    }
 }
 
 }  // namespace

@@ -29,19 +29,18 @@ struct MergeFixture {
   CLayerMngr list{100, 64};
   std::vector<CLayerData*> at;
 
-  explicit MergeFixture(const std::string& spec, uint32_t seed = 1) {
-    list.setPaperSize(kMergePaper.x, kMergePaper.y);
+  explicit MergeFixture(const std::string& entries, uint32_t seed = 1, sSize paper = kMergePaper) {
+    list.setPaperSize(paper.x, paper.y);
     list.SetLayerParamTable(kCurrent);
     std::vector<CLayerData*> open;
-    for (char ch : spec) {
+    for (char ch : entries) {
       std::unique_ptr<CLayerData> ld;
       if (ch == 'r' || ch == 'c') {
-        ld = test::makeLayer(kMergePaper.x, kMergePaper.y, LM_STD, seed++);
+        ld = test::makeLayer(paper.x, paper.y, LM_STD, seed++);
       } else {
         ld = std::make_unique<CLayerData>(0, false);
         const eLayerType t = ch == ')' ? ltSetEnd : ch == 't' ? ltText : ltSetBegin;
-        EXPECT_TRUE(ld->createLayer(kMergePaper.x, kMergePaper.y, 64,
-                                    ch == 'p' ? LM_PASSTHROUGH : LM_STD, t));
+        EXPECT_TRUE(ld->createLayer(paper.x, paper.y, 64, ch == 'p' ? LM_PASSTHROUGH : LM_STD, t));
       }
       ld->setVisible(true);
       ld->__setClipped(ch == 'c' || ch == '[');
@@ -127,24 +126,33 @@ TEST(GetBindLayer, AClippedUpperLayerShowsNothingWhereTheBaseIsTransparent) {
       ASSERT_EQ(N->Image()->getColor(x, y) >> 24, 0u) << x << "," << y;
 }
 
-// The merge down draws the upper layer a band of block rows at a time with each band's levels;
-// against the whole passes (the base, one mix or clipped blit of the upper layer, compaction,
-// levels): upper layers on and off the block grid, past each edge, under a layer mask, at an
-// opacity, clipped, and over a base with uniform areas.
+// The merge down draws the base and the upper layer a chunk of a band of block rows at a time
+// with each band's levels; against the whole passes (the base, one mix or clipped blit of the
+// upper layer, compaction, levels): upper layers on and off the block grid, past each edge,
+// under a layer mask, at an opacity, clipped, over a base with uniform areas, and on a paper
+// wider than a chunk, the base at an opacity.
 TEST(GetBindLayer, BandsWithTheirLevelsMatchTheWholePasses) {
   struct Case {
     TPoint view;  // the upper layer's view position
     Byte opacity;
     bool clipped, masked;
+    sSize paper = kMergePaper;
+    Byte baseOpacity = 255;
   };
-  const Case kCases[] = {{{0, 0}, 255, false, false},   {{-18, -30}, 200, false, true},
-                         {{40, 7}, 255, true, false},   {{5, -64}, 120, false, false},
-                         {{-96, 40}, 255, false, true}, {{-3, -40}, 255, true, true}};
+  constexpr sSize kWide{CLayerData::kDrawChunkWidth + 76, 40};
+  const Case kCases[] = {
+      {{0, 0}, 255, false, false},        {{-18, -30}, 200, false, true},
+      {{40, 7}, 255, true, false},        {{5, -64}, 120, false, false},
+      {{-96, 40}, 255, false, true},      {{-3, -40}, 255, true, true},
+      {{0, 0}, 255, false, false, kWide}, {{-37, 5}, 200, false, false, kWide, 180},
+      {{21, -3}, 255, true, true, kWide}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.view.x) + "," + std::to_string(c.view.y));
-    MergeFixture f(c.clipped ? "rc" : "rr");
+    SCOPED_TRACE(std::to_string(c.view.x) + "," + std::to_string(c.view.y) + " on " +
+                 std::to_string(c.paper.x));
+    MergeFixture f(c.clipped ? "rc" : "rr", 1, c.paper);
     CLayerData* B = f.at[0];
     CLayerData* S = f.at[1];
+    B->setOpacity(c.baseOpacity);
     sBox clear{0, 32, 64, 32};
     B->Image()->maskImage(&clear, 0xFFFFFFFFu, 0x00FFFFFFu);
     B->Image()->shrinkMemory(true);
@@ -152,7 +160,7 @@ TEST(GetBindLayer, BandsWithTheirLevelsMatchTheWholePasses) {
     S->setOpacity(c.opacity);
     if (c.masked) {
       auto list = std::make_unique<TBlockVCHList>();
-      Integer w = kMergePaper.x, h = kMergePaper.y;
+      Integer w = c.paper.x, h = c.paper.y;
       for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
         auto m = std::make_unique<CBlockVCH>(w, h, 64 >> k, 90);
         for (Integer y = 0; y < h - 5; ++y)
@@ -169,14 +177,14 @@ TEST(GetBindLayer, BandsWithTheirLevelsMatchTheWholePasses) {
     ASSERT_NE(N, nullptr);
     // The whole passes over the same box.
     const Integer x0 = std::min(0, -c.view.x), y0 = std::min(0, -c.view.y);
-    const Integer x1 = std::max(kMergePaper.x, kMergePaper.x - c.view.x);
-    const Integer y1 = std::max(kMergePaper.y, kMergePaper.y - c.view.y);
+    const Integer x1 = std::max(c.paper.x, c.paper.x - c.view.x);
+    const Integer y1 = std::max(c.paper.y, c.paper.y - c.view.y);
     const sSize size{x1 - x0, y1 - y0};
     const TPoint shift{-x0, -y0};
     auto want = B->getBindBaseLayer(&size, &shift, true);
     ASSERT_NE(want, nullptr);
     TPoint at{-c.view.x - x0, -c.view.y - y0};
-    sBox box{0, 0, kMergePaper.x, kMergePaper.y};
+    sBox box{0, 0, c.paper.x, c.paper.y};
     if (c.clipped)
       want->bltWithEx(S, &at, &box, kCurrent);
     else
