@@ -50,7 +50,15 @@ void TTC::freeMembers() {
   CDibCore::freeMembers();
 }
 
-bool TTC::Resize(Integer x, Integer y) {
+bool TTC::Resize(Integer x, Integer y) { return resizeTo(x, y, true); }
+
+bool TTC::ResizeFilled(Integer x, Integer y, Cardinal color) {
+  if (!resizeTo(x, y, false)) return false;
+  fillAll(color);
+  return true;
+}
+
+bool TTC::resizeTo(Integer x, Integer y, bool clear) {
   if (x == m_dwWidth && y == m_dwHeight) {
     // Nothing changes; a size whose pixels could not be had stays without them.
     return isEnable() || (x == 0 && y == 0);
@@ -60,7 +68,7 @@ bool TTC::Resize(Integer x, Integer y) {
   m_dwHeight = y > 1 ? y : 1;
 
   const std::int64_t bytes = checkedImageBytes(m_dwWidth, m_dwHeight, 4);
-  if (bytes <= 0 || !allocBuffer(static_cast<std::size_t>(bytes))) return false;
+  if (bytes <= 0 || !allocBuffer(static_cast<std::size_t>(bytes), clear)) return false;
   if (m_makeDC) {
     platform::PixelRows rows;
     rows.top = m_pBuffer + std::ptrdiff_t(m_dwHeight - 1) * m_dwWidth * 4;

@@ -46,6 +46,9 @@ class TTC : public TMTC {
   // nothing.
   bool Resize(Integer x, Integer y) override;
   using TMTC::Resize;
+  // Resize, then every pixel color (also at the same size); the pixels are written once (a new
+  // store is not cleared first). False, nothing filled, when Resize would answer false.
+  bool ResizeFilled(Integer x, Integer y, Cardinal color);
   // -width: rows run backwards in memory.
   Integer getSkipLineSize() const override;
 
@@ -82,6 +85,8 @@ class TTC : public TMTC {
 
   std::unique_ptr<platform::DrawContext> m_hDC;  // over this image's pixels, or nullptr
   bool m_makeDC = true;                          // whether Resize makes the drawing context
+
+  bool resizeTo(Integer x, Integer y, bool clear);
 };
 
 }  // namespace vg

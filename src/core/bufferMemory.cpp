@@ -89,19 +89,27 @@ void* takeKept(std::size_t n) noexcept {
 
 }  // namespace
 
-void* bufferMemoryAlloc(std::size_t bytes) noexcept {
+namespace {
+
+void* allocBuffer(std::size_t bytes, bool clear) noexcept {
   if (bytes == 0 || bytes > std::size_t(-1) / 2) return nullptr;
   const std::size_t n = roundedBytes(bytes);
   if (VG_BUFFER_MEMORY_KEEPS && n >= kBufferMemorySmallestKept) {
     if (void* base = takeKept(n); base != nullptr) {
       void* p = userOf(base, n);
-      std::memset(p, 0, n);
+      if (clear) std::memset(p, 0, n);
       return p;
     }
   }
   void* base = newBase(n);
   return base != nullptr ? userOf(base, n) : nullptr;
 }
+
+}  // namespace
+
+void* bufferMemoryAlloc(std::size_t bytes) noexcept { return allocBuffer(bytes, true); }
+
+void* bufferMemoryAllocUncleared(std::size_t bytes) noexcept { return allocBuffer(bytes, false); }
 
 void bufferMemoryFree(void* p) noexcept {
   if (p == nullptr) return;

@@ -22,6 +22,9 @@ inline constexpr std::size_t kBufferMemoryKeepLimit = std::size_t(256) << 20;
 
 // bytes of zeroed memory, aligned as malloc's; nil when none can be had (or bytes is 0).
 void* bufferMemoryAlloc(std::size_t bytes) noexcept;
+// The same, but a kept buffer is handed out as it was left: for a caller that writes every
+// byte at once.
+void* bufferMemoryAllocUncleared(std::size_t bytes) noexcept;
 // Gives back p (nil allowed), which bufferMemoryAlloc answered.
 void bufferMemoryFree(void* p) noexcept;
 // Bytes kept for reuse right now.

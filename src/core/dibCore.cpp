@@ -189,11 +189,12 @@ Integer CDibCore::setupInfoHeader32(BITMAPINFOHEADER& info, Integer dpi) const {
   return fillInfoHeader32(info, dpi, m_dwWidth, m_dwHeight);
 }
 
-bool CDibCore::allocBuffer(std::size_t bytes) {
+bool CDibCore::allocBuffer(std::size_t bytes, bool clear) {
   bufferMemoryFree(m_pBuffer);
   m_pBuffer = nullptr;
   if (bytes == 0) return false;
-  m_pBuffer = static_cast<PByte>(bufferMemoryAlloc(bytes));
+  m_pBuffer =
+      static_cast<PByte>(clear ? bufferMemoryAlloc(bytes) : bufferMemoryAllocUncleared(bytes));
   return m_pBuffer != nullptr;
 }
 

@@ -123,8 +123,9 @@ class CDibCore : public TCDataStruct {
 
  protected:
   // Allocation helpers for subclasses' Resize. Both blocks are released by freeMembers.
-  // Zero-filled pixel buffer of `bytes` bytes; false (nothing allocated) when it cannot be had.
-  bool allocBuffer(std::size_t bytes);
+  // Zero-filled pixel buffer of `bytes` bytes (with clear false, of undefined contents); false
+  // (nothing allocated) when it cannot be had.
+  bool allocBuffer(std::size_t bytes, bool clear = true);
   // Row table of `rows` entries (contents uninitialised); false when it cannot be had.
   bool allocTable(Integer rows);
   // Byte size of a w x h raster of `pixelBytes` bytes per pixel, computed in 64 bits; -1 when

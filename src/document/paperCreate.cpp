@@ -59,7 +59,7 @@ bool TPaper::changePaperSize(TFlowImage* AFlow, Integer AWidth, Integer AHeight)
     const sSize s = mipmapLevelSize(m_paperSize, n);
     const Integer band = mipmapLevelSize({0, kMergeBandRows}, n).y;
     TTC* m = FMergedImageList[static_cast<std::size_t>(n)].get();
-    if (m->Resize(s.x, s.y)) m->fillAll(kClearPixel);
+    m->ResizeFilled(s.x, s.y, kClearPixel);
     if (TMTC* c = FTmpClippingImageList[static_cast<std::size_t>(n)].get(); c->Resize(s.x, band))
       c->fillAll(kClearPixel);
     if (TMTC* b = FTmpMergeImageList[static_cast<std::size_t>(n)].get(); b->Resize(s.x, band))

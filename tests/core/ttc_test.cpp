@@ -129,6 +129,29 @@ TEST_F(TTCTest, ResizeSizes) {
   EXPECT_EQ(a.getColor(1, 1), 0u);  // a fresh store is transparent black
 }
 
+// The filled resize takes a kept store as it was left and writes every pixel; a plain resize
+// of the same size still gets a cleared one. Stores of this size are kept for reuse.
+TEST_F(TTCTest, ResizeFilledWritesEveryPixelOfAReusedStore) {
+  auto everyPixelIs = [](const TTC& t, Cardinal c) {
+    for (Integer y = 0; y < t.Height(); ++y)
+      for (Integer x = 0; x < t.Width(); ++x)
+        if (t.getColor(x, y) != c) return false;
+    return true;
+  };
+  TTC a;
+  ASSERT_TRUE(a.ResizeFilled(400, 300, 0xFF112233u));
+  EXPECT_TRUE(everyPixelIs(a, 0xFF112233u));
+  EXPECT_TRUE(a.ResizeFilled(400, 300, 0x80445566u));  // the same size: filled again
+  EXPECT_TRUE(everyPixelIs(a, 0x80445566u));
+  ASSERT_TRUE(a.ResizeFilled(300, 400, 0x00FFFFFFu));  // the freed store, turned
+  EXPECT_EQ(a.size(), (sSize{300, 400}));
+  EXPECT_TRUE(everyPixelIs(a, 0x00FFFFFFu));
+  TTC b;
+  ASSERT_TRUE(b.Resize(400, 300));
+  EXPECT_TRUE(everyPixelIs(b, 0u));
+  EXPECT_FALSE(b.ResizeFilled(0x10000, 0x10000, 1u));
+}
+
 TEST_F(TTCTest, ResizeWithoutPixelStoreAnswersFalse) {
   TTC a;
   EXPECT_FALSE(a.Resize(0x10000, 0x10000));
