@@ -2,7 +2,7 @@
 // image at their own pixel offset (clamped into the layer), every sample flattened over white by
 // its own alpha; the pixel keeps its alpha, and a soft selection mixes the colour in by its
 // value.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -89,69 +89,121 @@ __m128i chromaticLanes(__m128i w0, __m128i w1, int AShift) {
 
 __m128i loadWords(const sBGRA* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// One row: dst[x - x0] for x0 <= x < x1 from the three source rows at their offsets (clamped
-// into 0..W - 1), alpha from the pixel's own row.
-void chromaticRow(psBGRA dst, const sBGRA* own, const sBGRA* rr, const sBGRA* gr, const sBGRA* br,
-                  const std::int64_t* o, Integer W, Integer x0, Integer x1) {
-  // Where every source column lies inside the layer, eight pixels at a time.
+// The flow rows one output row reads: its own (for alpha) and the three channels' sources.
+struct SChromaticRows {
+  const sBGRA* own;
+  const sBGRA* r;
+  const sBGRA* g;
+  const sBGRA* b;
+};
+
+// Columns [lo, hi) of the rectangle whose three source columns all lie inside the layer.
+struct SChromaticSpan {
+  Integer lo;
+  Integer hi;
+};
+
+SChromaticSpan chromaticInside(const std::int64_t* o, Integer W, Integer x0, Integer x1) {
   std::int64_t lo = x0, hi = x1;
   for (Integer k = 0; k < 6; k += 2) {
     lo = std::max(lo, o[k]);
     hi = std::min(hi, std::int64_t(W) + o[k]);
   }
+  if (lo >= hi) return {x0, x0};
+  return {Integer(lo), Integer(hi)};
+}
+
+void chromaticOne(psBGRA d, const SChromaticRows& R, const std::int64_t* o, Integer W, Integer i) {
+  const sBGRA* sr = &R.r[chromaticClamp(i, o[0], W - 1)];
+  const sBGRA* sg = &R.g[chromaticClamp(i, o[2], W - 1)];
+  const sBGRA* sb = &R.b[chromaticClamp(i, o[4], W - 1)];
+  d->setWord(chromaticChannel(sb, sb->b) | chromaticChannel(sg, sg->g) << 8 |
+             chromaticChannel(sr, sr->r) << 16 | Cardinal(R.own[i].a) << 24);
+}
+
+// Eight pixels at x, all sources inside their rows: each channel over white by its own alpha.
+void chromaticEight(psBGRA d, const SChromaticRows& R, const std::int64_t* o, Integer x) {
+  const sBGRA* r = R.r + (x - o[0]);
+  const sBGRA* g = R.g + (x - o[2]);
+  const sBGRA* b = R.b + (x - o[4]);
+  const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i rv = chromaticLanes(loadWords(r), loadWords(r + 4), 16);
+  const __m128i gv = chromaticLanes(loadWords(g), loadWords(g + 4), 8);
+  const __m128i bv = chromaticLanes(loadWords(b), loadWords(b + 4), 0);
+  // B | G << 8 and R | 0 << 8 as 16-bit pairs, then interleaved into words.
+  const __m128i bg = _mm_or_si128(bv, _mm_slli_epi16(gv, 8));
+  const __m128i lo4 = _mm_unpacklo_epi16(bg, rv), hi4 = _mm_unpackhi_epi16(bg, rv);
+  __m128i* dv = reinterpret_cast<__m128i*>(d);
+  _mm_storeu_si128(dv, _mm_or_si128(lo4, _mm_and_si128(loadWords(R.own + x), alpha)));
+  _mm_storeu_si128(dv + 1, _mm_or_si128(hi4, _mm_and_si128(loadWords(R.own + x + 4), alpha)));
+}
+
+// dst[x - x0] for x0 <= x < x1 (S: the row's inside columns), eight pixels at a time inside;
+// the form for processors without AVX2.
+void chromaticSpanSse2(psBGRA dst, const SChromaticRows& R, const std::int64_t* o, Integer W,
+                       Integer x0, Integer x1, SChromaticSpan S) {
   Integer x = x0;
-  const auto one = [&](Integer i) {
-    const sBGRA* sr = &rr[chromaticClamp(i, o[0], W - 1)];
-    const sBGRA* sg = &gr[chromaticClamp(i, o[2], W - 1)];
-    const sBGRA* sb = &br[chromaticClamp(i, o[4], W - 1)];
-    dst[i - x0].setWord(chromaticChannel(sb, sb->b) | chromaticChannel(sg, sg->g) << 8 |
-                        chromaticChannel(sr, sr->r) << 16 | Cardinal(own[i].a) << 24);
-  };
-  if (lo < hi) {
-    for (; x < Integer(lo); ++x) one(x);
-    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-    for (; x + 8 <= Integer(hi); x += 8) {
-      const sBGRA* r = rr + (x - o[0]);
-      const sBGRA* g = gr + (x - o[2]);
-      const sBGRA* b = br + (x - o[4]);
-      // The rows come from memory in order; asking ahead keeps the loads from waiting.
-      _mm_prefetch(reinterpret_cast<const char*>(b + 256), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(r + 256), _MM_HINT_T0);
-      const __m128i r0 = loadWords(r), r1 = loadWords(r + 4), g0 = loadWords(g),
-                    g1 = loadWords(g + 4), b0 = loadWords(b), b1 = loadWords(b + 4);
-      __m128i* d = reinterpret_cast<__m128i*>(dst + (x - x0));
-      // Opaque samples over white are their own values: the bytes are taken as they are.
-      const __m128i all = _mm_and_si128(_mm_and_si128(_mm_and_si128(r0, r1), _mm_and_si128(g0, g1)),
-                                        _mm_and_si128(b0, b1));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alpha), alpha)) == 0xFFFF) {
-        const auto pick = [&](__m128i rw, __m128i gw, __m128i bw, const sBGRA* ow) {
-          return _mm_or_si128(_mm_or_si128(_mm_and_si128(bw, _mm_set1_epi32(0xFF)),
-                                           _mm_and_si128(gw, _mm_set1_epi32(0xFF00))),
-                              _mm_or_si128(_mm_and_si128(rw, _mm_set1_epi32(0xFF0000)),
-                                           _mm_and_si128(loadWords(ow), alpha)));
-        };
-        _mm_storeu_si128(d, pick(r0, g0, b0, own + x));
-        _mm_storeu_si128(d + 1, pick(r1, g1, b1, own + x + 4));
-        continue;
-      }
-      const __m128i rv = chromaticLanes(r0, r1, 16);
-      const __m128i gv = chromaticLanes(g0, g1, 8);
-      const __m128i bv = chromaticLanes(b0, b1, 0);
-      // B | G << 8 and R | 0 << 8 as 16-bit pairs, then interleaved into words.
-      const __m128i bg = _mm_or_si128(bv, _mm_slli_epi16(gv, 8));
-      const __m128i lo4 = _mm_unpacklo_epi16(bg, rv), hi4 = _mm_unpackhi_epi16(bg, rv);
-      _mm_storeu_si128(d, _mm_or_si128(lo4, _mm_and_si128(loadWords(own + x), alpha)));
-      _mm_storeu_si128(d + 1, _mm_or_si128(hi4, _mm_and_si128(loadWords(own + x + 4), alpha)));
+  const Integer lo = std::clamp(S.lo, x0, x1), hi = std::clamp(S.hi, x0, x1);
+  for (; x < lo; ++x) chromaticOne(dst + (x - x0), R, o, W, x);
+  for (; x + 8 <= hi; x += 8) chromaticEight(dst + (x - x0), R, o, x);
+  for (; x < x1; ++x) chromaticOne(dst + (x - x0), R, o, W, x);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VG_CHROMATIC_AVX2 1
+#define VG_CHROMATIC_TARGET __attribute__((target("avx2")))
+
+VG_CHROMATIC_TARGET inline __m256i load8(const sBGRA* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// chromaticSpanSse2 in 256-bit steps: where all three samples of the eight pixels are opaque
+// (over white they are their own values) the bytes are picked as they are.
+VG_CHROMATIC_TARGET void chromaticSpanAvx2(psBGRA dst, const SChromaticRows& R,
+                                           const std::int64_t* o, Integer W, Integer x0, Integer x1,
+                                           SChromaticSpan S) {
+  Integer x = x0;
+  const Integer lo = std::clamp(S.lo, x0, x1), hi = std::clamp(S.hi, x0, x1);
+  for (; x < lo; ++x) chromaticOne(dst + (x - x0), R, o, W, x);
+  const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i gMask = _mm256_set1_epi32(0xFF00), rMask = _mm256_set1_epi32(0xFF0000);
+  // Walking pointers in locals: the stores may alias anything, so fields would be reloaded.
+  const sBGRA *r = R.r + (x - o[0]), *g = R.g + (x - o[2]), *b = R.b + (x - o[4]), *own = R.own + x;
+  psBGRA d = dst + (x - x0);
+  for (; x + 8 <= hi; x += 8, r += 8, g += 8, b += 8, own += 8, d += 8) {
+    const __m256i rw = load8(r), gw = load8(g), bw = load8(b);
+    if (!_mm256_testc_si256(_mm256_and_si256(_mm256_and_si256(rw, gw), bw), alpha)) {
+      chromaticEight(d, R, o, x);
+      continue;
     }
+    const __m256i bg = _mm256_blendv_epi8(bw, gw, gMask);
+    const __m256i bgr = _mm256_blendv_epi8(bg, rw, rMask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(bgr, load8(own), alpha));
   }
-  for (; x < x1; ++x) one(x);
+  for (; x < x1; ++x) chromaticOne(dst + (x - x0), R, o, W, x);
+}
+
+bool chromaticHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+using ChromaticSpanFn = void (*)(psBGRA, const SChromaticRows&, const std::int64_t*, Integer,
+                                 Integer, Integer, SChromaticSpan);
+
+ChromaticSpanFn chromaticSpanFn() {
+#if defined(VG_CHROMATIC_AVX2)
+  if (chromaticHasAvx2()) return &chromaticSpanAvx2;
+#endif
+  return &chromaticSpanSse2;
 }
 
 }  // namespace
 
-// The same rows, each computed whole (eight pixels at a time where no offset leaves the layer)
-// and copied into the layer's block runs; with a selection image each pixel is then mixed into
-// its flow pixel as the plain form does.
+// The same pixels written straight into the layer's block runs (eight at a time where no
+// offset leaves the layer); with a selection image each pixel is then mixed into its flow pixel
+// as the plain form does.
 bool kernelChromaticAberration(sFlt4Params* p, const void* obj, Integer len) {
   if (!isValidFlt4Params(p) || len != kFltLen6) return false;
   Integer oi[6];
@@ -163,28 +215,25 @@ bool kernelChromaticAberration(sFlt4Params* p, const void* obj, Integer len) {
   const Integer W = p->layerTC->Width(), H = p->layerTC->Height();
   const bool hasMask = p->maskData != nullptr && p->maskData->hasMask();
   const TMTC* flow = p->flowTC;
-  const sBGRA* own = nullptr;
-  const sBGRA *rr = nullptr, *gr = nullptr, *br = nullptr;
+  const SChromaticSpan inside = chromaticInside(o, W, D.x0, D.x1);
+  const ChromaticSpanFn span = chromaticSpanFn();
+  SChromaticRows R{};
   Integer rowY = D.y0 - 1;
-  std::vector<sBGRA> line(std::size_t(D.x1 - D.x0));
   forRowRuns(p->layerTC, D, [&](psBGRA px, Integer x, Integer end, Integer y) {
+    if (px == nullptr) return;
     if (y != rowY) {
       rowY = y;
-      own = flow->seekPixel(0, y);
-      rr = flow->seekPixel(0, chromaticClamp(y, o[1], H - 1));
-      gr = flow->seekPixel(0, chromaticClamp(y, o[3], H - 1));
-      br = flow->seekPixel(0, chromaticClamp(y, o[5], H - 1));
-      chromaticRow(line.data(), own, rr, gr, br, o, W, D.x0, D.x1);
+      R = {flow->seekPixel(0, y), flow->seekPixel(0, chromaticClamp(y, o[1], H - 1)),
+           flow->seekPixel(0, chromaticClamp(y, o[3], H - 1)),
+           flow->seekPixel(0, chromaticClamp(y, o[5], H - 1))};
     }
-    if (px == nullptr) return;
-    std::memcpy(static_cast<void*>(px), line.data() + (x - D.x0),
-                std::size_t(end - x) * sizeof(sBGRA));
+    span(px, R, o, W, x, end, inside);
     if (hasMask)
       for (Integer i = x; i < end; ++i) {
         const Byte m = Byte(p->maskData->getMaskValue(i - p->layerPos.x, y - p->layerPos.y));
         if (m == 255) continue;
         const Cardinal col = px[i - x].word();
-        px[i - x] = own[i];
+        px[i - x] = R.own[i];
         if (m != 0) putPixelStd(&px[i - x], col, m);
       }
   });
