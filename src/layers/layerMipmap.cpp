@@ -124,9 +124,14 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
         psBlockPack d = dst->seekBlockBP(bx, by, false);
         if (s == nullptr || d == nullptr) continue;
         if (s->commit) {
-          if (ASource != nullptr && ASource->makeLevelBlock(k + 1, dst, d)) continue;
+          const bool made = ASource != nullptr && ASource->makeLevelBlock(k + 1, dst, d);
           // A block that cannot be committed stays as it was (the image core has warned).
-          if (dst->commitBlock(d)) reduceVMTCBlock2x2(d, s);
+          if (!made && dst->commitBlock(d)) reduceVMTCBlock2x2(d, s);
+          // One that came out uniform is given back while it is still in the cache.
+          if (AShrinkMemory && d->commit) {
+            const sRect one{d->box.x, d->box.y, d->box.x + 1, d->box.y + 1};
+            dst->shrinkMemory(&one, true);
+          }
         } else {
           if (AShrinkMemory)
             dst->decommitBlock(d);
@@ -135,11 +140,6 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
           d->bgCol = s->bgCol;
         }
       }
-    }
-    if (AShrinkMemory) {
-      const Integer e = dst->BLOCK_UNIT;
-      const sRect lr{bx0 * e, by0 * e, (bx1 + 1) * e, (by1 + 1) * e};
-      dst->shrinkMemory(&lr, true);
     }
   }
 }

@@ -54,7 +54,7 @@ TEST(BlockImageLayout, GridBoxesAndEnable) {
     EXPECT_EQ(z.getColor(0, 0), 0u);
     z.setPixel(0, 0, 1);  // nothing to write into
   }
-  // The view keeps at most 32 rows inline; other edges must be powers of two.
+  // The views' row offsets go up to 32 rows; other edges must be powers of two.
   for (Integer edge : {64, 24, 0, -32}) EXPECT_FALSE(CBlockVMTC(64, 64, edge).isEnable()) << edge;
   CBlockVMTC one(3, 2, 1);
   ASSERT_TRUE(one.isEnable());
@@ -188,6 +188,35 @@ TEST(BlockImageBlocks, UntouchedBlocksHaveNoView) {
   img.fillImage(&whole, 0x00123456u);  // whole blocks: values only
   EXPECT_EQ(img.getBlockBase()->obj, nullptr);
   EXPECT_EQ(img.getColor(199, 199), 0x00123456u);
+}
+
+// A view finds every pixel of its block where the block memory holds it, at every edge; images
+// of one edge share the row offsets, and a view keeps working after it moved to another image
+// and its first image is gone.
+TEST(BlockImageBlocks, ViewsAddressTheirBlocksAtEveryEdge) {
+  for (const Integer e : {1, 2, 4, 8, 16, 32}) {
+    SCOPED_TRACE(testing::Message() << "edge " << e);
+    auto first = std::make_unique<CBlockVMTC>(2 * e, 2 * e, e);
+    CBlockVMTC second(2 * e, 2 * e, e);
+    ASSERT_TRUE(first->isEnable());
+    ASSERT_TRUE(second.isEnable());
+    for (Integer y = 0; y < e; ++y)
+      for (Integer x = 0; x < e; ++x) first->setPixel(e + x, y, 0xFF000000u | Cardinal(y * 64 + x));
+    ASSERT_TRUE(first->seekBlockBP(1, 0, false)->commit);
+    TPoint at{e, 0};
+    sBox box{e, 0, e, e};
+    ASSERT_TRUE(second.SwapImage(first.get(), &at, &box));
+    first.reset();
+    const SBlockPack* q = second.seekBlockBP(1, 0, false);
+    ASSERT_TRUE(q->commit);
+    ASSERT_NE(blockView(q), nullptr);
+    const auto* mem = static_cast<const Cardinal*>(q->vAddr);
+    for (Integer y = 0; y < e; ++y)
+      for (Integer x = 0; x < e; ++x) {
+        ASSERT_EQ(blockView(q)->getColor(x, y), mem[y * e + x]) << x << "," << y;
+        ASSERT_EQ(mem[y * e + x], 0xFF000000u | Cardinal(y * 64 + x)) << x << "," << y;
+      }
+  }
 }
 
 // Records the pieces a walker hands out.
