@@ -83,14 +83,54 @@ bool TFlowImage::resizeAlphaMipmap(Integer AWidth, Integer AHeight) {
 }
 
 void TFlowImage::copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage) {
+  copyLayerLevels(AIndex, ALayerImage, 0, ALayerImage->repSize.y);
+}
+
+void TFlowImage::copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage, Integer by0,
+                                 Integer by1) {
+  // Every level keeps level 0's block grid: block row by is rows by * edge on of each level.
   const CLayerData* ld = m_paper->getLayer(AIndex);
   for (Integer n = 0; n < kFlowLevels; ++n) {
     const CBlockVMTC* src = n == 0 ? ALayerImage : (ld != nullptr ? ld->Images(n) : nullptr);
     if (src == nullptr) continue;
-    TPoint at{0, 0};
-    sBox box{0, 0, src->Width(), src->Height()};
+    const Integer e = src->BLOCK_UNIT;
+    const Integer y0 = by0 * e, y1 = std::min(src->Height(), by1 * e);
+    if (y0 >= y1) continue;
+    TPoint at{0, y0};
+    sBox box{0, y0, src->Width(), y1 - y0};
     src->CopyToEx(getImage(n), &at, &box);
   }
+}
+
+bool TFlowImage::takesLayer(const CBlockVMTC* ALayerImage) const {
+  const sSize ext = blockExtent(ALayerImage);
+  const TMTC* img0 = getImage(0);
+  return img0->Width() >= ext.x && img0->Height() >= ext.y;
+}
+
+void TFlowImage::loadLayerRows(Integer AIndex, CBlockVMTC* ALayerImage, Integer y0, Integer y1) {
+  const sRect rows{0, y0, ALayerImage->Width(), y1};
+  ALayerImage->shrinkMemory(&rows, false);
+  const Integer e = ALayerImage->BLOCK_UNIT;
+  copyLayerLevels(AIndex, ALayerImage, y0 / e, (y1 + e - 1) / e);
+}
+
+void TFlowImage::clearAlphaFlow(Integer AIndex, CLayerData* ALayer) {
+  if (m_paper->EditMode() == emLayerMask && ALayer != nullptr && ALayer->HasLayerMask()) {
+    SetAlphaFlow(AIndex, ALayer->LayerMask());
+  } else {
+    for (auto& a : m_alphaMipmapCache) a->PixelFill(0);
+  }
+}
+
+void TFlowImage::bindFlow(Integer AIndex, const CLayerData* ALayer, bool ACopied) {
+  if (ACopied) {
+    m_layerIdx = AIndex;
+    m_imageType = fitActiveLayer;
+  }
+  viewPos = ALayer != nullptr ? ALayer->ViewPos() : TPoint{};
+  viewSize = m_paper->PaperSize();
+  if (TStroke* s = m_paper->ActiveStroke()) s->SetDrawLayer(AIndex);
 }
 
 bool TFlowImage::SetFlow(Integer AIndex, CBlockVMTC* ALayerImage, bool AForce) {
@@ -108,24 +148,21 @@ bool TFlowImage::SetFlow(Integer AIndex, CBlockVMTC* ALayerImage, bool AForce) {
       SetAlphaFlow(AIndex, ld->LayerMask());
     else
       resizeAlphaMipmap(need.x, need.y);
-    m_layerIdx = AIndex;
     copied = true;
   } else if (AForce || AIndex != m_layerIdx || m_imageType != fitActiveLayer) {
     ALayerImage->shrinkMemory(false);
     copyLayerLevels(AIndex, ALayerImage);
-    if (maskEdit) {
-      SetAlphaFlow(AIndex, ld->LayerMask());
-    } else {
-      for (auto& a : m_alphaMipmapCache) a->PixelFill(0);
-    }
-    m_layerIdx = AIndex;
+    clearAlphaFlow(AIndex, ld);
     copied = true;
   }
-  if (copied) m_imageType = fitActiveLayer;
-  viewPos = ld != nullptr ? ld->ViewPos() : TPoint{};
-  viewSize = m_paper->PaperSize();
-  if (TStroke* s = m_paper->ActiveStroke()) s->SetDrawLayer(AIndex);
+  bindFlow(AIndex, ld, copied);
   return copied;
+}
+
+void TFlowImage::SetLoadedFlow(Integer AIndex) {
+  CLayerData* ld = m_paper->getLayer(AIndex);
+  clearAlphaFlow(AIndex, ld);
+  bindFlow(AIndex, ld, true);
 }
 
 bool TFlowImage::SetAlphaFlow(Integer AIndex, CBlockVCH* AMaskImage) {

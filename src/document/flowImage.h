@@ -21,6 +21,7 @@
 
 namespace vg {
 
+class CLayerData;
 class TPaper;
 
 enum eFlowImageType : Byte { fitEmpty, fitActiveLayer, fitVramCache };
@@ -41,6 +42,15 @@ class TFlowImage {
   // In every case the view position and size are refreshed and the active stroke told the
   // drawing layer.
   bool SetFlow(Integer AIndex, CBlockVMTC* ALayerImage, bool AForce);
+  // Loading a layer a band at a time, while the band is still in the cache: whether the image
+  // is large enough for the layer image (SetFlow then copies it without growing); the rows
+  // [y0, y1) of the layer (y0 where a block row starts, y1 where one ends or at the bottom),
+  // of every level, as forced SetFlow leaves them (level 0 first gives back its uniform
+  // blocks); and, once every row was loaded so and nothing changed since, the rest of a
+  // forced SetFlow.
+  bool takesLayer(const CBlockVMTC* ALayerImage) const;
+  void loadLayerRows(Integer AIndex, CBlockVMTC* ALayerImage, Integer y0, Integer y1);
+  void SetLoadedFlow(Integer AIndex);
   // Loads the layer's mask into the alpha levels; false when the layer has no mask or a
   // channel cannot be grown.
   bool SetAlphaFlow(Integer AIndex, CBlockVCH* AMaskImage);
@@ -103,6 +113,13 @@ class TFlowImage {
   bool resizeImageLevels(Integer AWidth, Integer AHeight);
   void commitCoverage();
   void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage);
+  // The rows of the block rows [by0, by1) of every level.
+  void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage, Integer by0, Integer by1);
+  // The alpha levels for a layer loaded at the size it has: its mask's in mask editing, else
+  // clear.
+  void clearAlphaFlow(Integer AIndex, CLayerData* ALayer);
+  // What SetFlow does last: the binding's type, view and stroke.
+  void bindFlow(Integer AIndex, const CLayerData* ALayer, bool ACopied);
   // The block grid edge of the active layer's image (or of its mask); 1 when there is none.
   sSize activeBlockSize(bool AMask) const;
   // Levels 1..4 over the rectangle as it is (clipped to each level, not widened).

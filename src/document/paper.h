@@ -50,6 +50,7 @@
 namespace vg {
 
 class IPaintSelection;
+class IPastedBands;
 class IPastedPicture;
 class TSelectTransform;
 class TEditTextData;
@@ -257,6 +258,9 @@ class TPaper : public CUndoPaper, public IPaperHost {
   void EventLayerActive(TFlowImage* AFlow, Integer AIndex, TEditMode AEditMode);
   // Activates the top layer showing a pixel at the paper point; AActive tells whether one did.
   void EventLayerActive(Integer AX, Integer AY, bool& AActive);
+  // EventLayerActive; with AFlowLoaded the flow image holds the layer as forced binding would
+  // load it (TFlowImage::loadLayerRows over every row) and is only bound.
+  void activateLayer(TFlowImage* AFlow, Integer AIndex, TEditMode AEditMode, bool AFlowLoaded);
   // The topmost layer whose masked alpha at the paper point is above 0, or -1. Hidden and
   // opacity-0 entries are passed over with what is clipped onto them (a hidden set whole),
   // and so is what is clipped onto a layer that is transparent there.
@@ -1569,10 +1573,15 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // A visible opaque LM_STD layer of the size at the index, captioned by default, showing the
   // paper from its top-left; its index or -1.
   Integer addPastedLayer(Integer AIndex, sSize ASize);
-  // The box of the picture put into the layer at (0, 0), clipped to the flow image.
-  bool putPastedPicture(TFlowImage& AFlow, Integer AIndex, IPastedPicture& APicture, sBox ABox);
+  // The box of the picture put into the layer at (0, 0), clipped to the flow image; ABands
+  // (nil allowed) is told of the rows put.
+  bool putPastedPicture(TFlowImage& AFlow, Integer AIndex, IPastedPicture& APicture, sBox ABox,
+                        IPastedBands* ABands);
+  // The new layer with the picture put in. With AFlowLoaded (set false beforehand) a given flow
+  // image large enough for the layer takes it as it goes in, and *AFlowLoaded tells so: its
+  // activation then only binds it.
   Integer pasteNewLayer(TFlowImage* AFlow, IPastedPicture& APicture, const SZlyHeader* AHeader,
-                        const std::string& AName, bool ATop);
+                        const std::string& AName, bool ATop, bool* AFlowLoaded);
   // The pastes; ARecord (the picture as a flat image) is recorded with an undo step, nil for
   // neither.
   bool pasteAsNewLayer(TFlowImage* AFlow, IPastedPicture& APicture, const TMTC* ARecord,

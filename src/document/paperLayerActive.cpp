@@ -6,6 +6,11 @@
 namespace vg {
 
 void TPaper::EventLayerActive(TFlowImage* AFlow, Integer AIndex, TEditMode AEditMode) {
+  activateLayer(AFlow, AIndex, AEditMode, false);
+}
+
+void TPaper::activateLayer(TFlowImage* AFlow, Integer AIndex, TEditMode AEditMode,
+                           bool AFlowLoaded) {
   // A set is active through its end entry.
   if (const CLayerData* b = getLayer(AIndex); b != nullptr && b->LayerType() == ltSetBegin)
     AIndex = layerMngr->pairIndex(AIndex);
@@ -15,7 +20,10 @@ void TPaper::EventLayerActive(TFlowImage* AFlow, Integer AIndex, TEditMode AEdit
   SetEditMode(ld->HasLayerMask() ? AEditMode : emLayerImage);
   if (TStroke* s = getActiveStroke()) s->switchMaskProtection(ld->MaskProtected(), true);
   deselectLayersExceptActive();
-  SetFlow(AFlow, AIndex, true);
+  if (AFlowLoaded && AFlow != nullptr)
+    AFlow->SetLoadedFlow(AIndex);
+  else
+    SetFlow(AFlow, AIndex, true);
 }
 
 void TPaper::EventLayerActive(Integer AX, Integer AY, bool& AActive) {

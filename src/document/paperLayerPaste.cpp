@@ -15,6 +15,36 @@
 
 namespace vg {
 
+namespace {
+
+// Loads a new layer into a flow image as its activation would, a band of block rows at a time
+// as the picture is put into it, while the band's blocks are still in the cache.
+class CFlowBandLoader final : public IPastedBands {
+ public:
+  CFlowBandLoader(TFlowImage& AFlow, Integer AIndex, CBlockVMTC& AImage)
+      : m_flow(AFlow), m_index(AIndex), m_image(AImage) {}
+  void bandPut(Integer, Integer y1) override { loadTo(y1); }
+  // The rows below the picture.
+  void finish() { loadTo(m_image.Height()); }
+
+ private:
+  // Up to the end of the block row that y1 ends in.
+  void loadTo(Integer y1) {
+    const Integer e = m_image.BLOCK_UNIT;
+    const Integer end = std::min(m_image.Height(), (y1 + e - 1) / e * e);
+    if (end <= m_done) return;
+    m_flow.loadLayerRows(m_index, &m_image, m_done, end);
+    m_done = end;
+  }
+
+  TFlowImage& m_flow;
+  Integer m_index;
+  CBlockVMTC& m_image;
+  Integer m_done = 0;
+};
+
+}  // namespace
+
 bool TPaper::pastedLayerSize(sSize AImage, const SZlyHeader* AHeader, sSize& ASize) const {
   Int64 w = std::max(AImage.x, m_paperSize.x);
   Int64 h = std::max(AImage.y, m_paperSize.y);
@@ -47,17 +77,18 @@ Integer TPaper::addPastedLayer(Integer AIndex, sSize ASize) {
 }
 
 bool TPaper::putPastedPicture(TFlowImage& AFlow, Integer AIndex, IPastedPicture& APicture,
-                              sBox ABox) {
+                              sBox ABox, IPastedBands* ABands) {
   // The pastes once went through the flow image: the part of the box outside it is left out.
   TPoint at{0, 0};
   const sSize flow{AFlow.getImage(0)->Width(), AFlow.getImage(0)->Height()};
   if (!clipBltBox(flow, APicture.size(), at, ABox)) return false;
   CLayerData* ld = getLayer(AIndex);
-  return ld != nullptr && APicture.putInto(*ld, ABox.w, ABox.h);
+  return ld != nullptr && APicture.putInto(*ld, ABox.w, ABox.h, ABands);
 }
 
 Integer TPaper::pasteNewLayer(TFlowImage* AFlow, IPastedPicture& APicture,
-                              const SZlyHeader* AHeader, const std::string& AName, bool ATop) {
+                              const SZlyHeader* AHeader, const std::string& AName, bool ATop,
+                              bool* AFlowLoaded) {
   sSize size;
   const sSize picture = APicture.size();
   if (!pastedLayerSize(picture, AHeader, size)) return -1;
@@ -67,7 +98,17 @@ Integer TPaper::pasteNewLayer(TFlowImage* AFlow, IPastedPicture& APicture,
   const sBox box{0, 0, picture.x, picture.y};
   TFlowImage* flow = AFlow != nullptr ? AFlow : FFlowImage.get();
   flow->changeSize(false);
-  putPastedPicture(*flow, r, APicture, box);
+  if (AFlowLoaded != nullptr && AFlow != nullptr && ld->Image() != nullptr &&
+      AFlow->takesLayer(ld->Image())) {
+    // The given flow image takes the new layer as the picture goes in; the activation that
+    // follows only binds it. Nothing else writes the layer or the flow image in between.
+    CFlowBandLoader loader(*AFlow, r, *ld->Image());
+    putPastedPicture(*flow, r, APicture, box, &loader);
+    loader.finish();
+    *AFlowLoaded = true;
+  } else {
+    putPastedPicture(*flow, r, APicture, box, nullptr);
+  }
   // A given flow image is loaded from the new layer afterwards; the document's own keeps the
   // picture, as it did when the paste went through it.
   if (AFlow == nullptr) bltFromLayer(flow->getImage(0), r, TPoint{0, 0}, box, 255, false);
@@ -79,7 +120,10 @@ Integer TPaper::pasteNewLayer(TFlowImage* AFlow, IPastedPicture& APicture,
 bool TPaper::pasteAsNewLayer(TFlowImage* AFlow, IPastedPicture& APicture, const TMTC* ARecord,
                              const SZlyHeader* AHeader, const std::string& AName) {
   const Integer act = ActiveLayer();
-  const Integer r = pasteNewLayer(AFlow, APicture, AHeader, AName, false);
+  // Unrecorded (replayed) pastes load the flow image as the picture goes in.
+  bool loaded = false;
+  const Integer r =
+      pasteNewLayer(AFlow, APicture, AHeader, AName, false, ARecord == nullptr ? &loaded : nullptr);
   if (r < 0) return false;
   if (ARecord != nullptr) {
     eventRecorder->pushEventImage(act, *ARecord, AHeader, AHeader != nullptr ? &AName : nullptr, 4);
@@ -87,9 +131,10 @@ bool TPaper::pasteAsNewLayer(TFlowImage* AFlow, IPastedPicture& APicture, const 
              layerMngr->index2id(act), TUndoObject(), FEditMode, emLayerImage);
   }
   SetEditMode(emLayerImage);
-  // The activation loads the flow image from the new layer.
-  EventLayerActive(AFlow, r, emLayerImage);
-  getLayer(r)->updateMipmapCaches(false);
+  // The activation loads the flow image from the new layer (or binds it, loaded already).
+  activateLayer(AFlow, r, emLayerImage, loaded);
+  // The put rebuilt the levels over the picture; the rest of the new layer is clear.
+  getLayer(r)->settleMipmapCaches();
   getLayer(r)->updatePreview();
   return true;
 }
@@ -97,16 +142,22 @@ bool TPaper::pasteAsNewLayer(TFlowImage* AFlow, IPastedPicture& APicture, const 
 bool TPaper::pasteAsTopLayer(TFlowImage* AFlow, IPastedPicture& APicture, const TMTC* ARecord,
                              const SZlyHeader* AHeader, const std::string& AName) {
   const Integer act = ActiveLayer();
-  const Integer r = pasteNewLayer(AFlow, APicture, AHeader, AName, true);
+  bool loaded = false;
+  const Integer r =
+      pasteNewLayer(AFlow, APicture, AHeader, AName, true, ARecord == nullptr ? &loaded : nullptr);
   if (r < 0) return false;
   if (ARecord != nullptr) {
     eventRecorder->pushEventImage(act, *ARecord, AHeader, AHeader != nullptr ? &AName : nullptr, 1);
     pushUndo(TUndoObject(), udcnComplexPasteLayer, r, layerMngr->index2id(r), act,
              layerMngr->index2id(act), TUndoObject(), -1, -1);
   }
-  SetFlow(AFlow, r, true);
+  if (loaded)
+    AFlow->SetLoadedFlow(r);
+  else
+    SetFlow(AFlow, r, true);
   layerMngr->setCurIndex(r);
-  getLayer(r)->updateMipmapCaches(false);
+  // The put rebuilt the levels over the picture; the rest of the new layer is clear.
+  getLayer(r)->settleMipmapCaches();
   getLayer(r)->updatePreview();
   return true;
 }
@@ -152,7 +203,7 @@ bool TPaper::pasteIntoLayer(TFlowImage* AFlow, Integer AIndex, IPastedPicture& A
   TFlowImage* flow = AFlow != nullptr ? AFlow : FFlowImage.get();
   flow->changeSize(false);
   // The flow image is loaded from the layer below.
-  const bool ok = putPastedPicture(*flow, AIndex, APicture, box);
+  const bool ok = putPastedPicture(*flow, AIndex, APicture, box, nullptr);
   FLastUpdateRect = boxToRect(box);
   if (AHeader != nullptr) setLayerFromOlyHeader(*ld, *AHeader, &AName);
   ld->updateMipmapCaches(false);

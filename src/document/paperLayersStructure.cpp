@@ -475,7 +475,12 @@ bool TPaper::EventPasteLayers(CLayerMngr::TLayerList& APasteLayerList, Integer A
   for (Integer i = at; i <= top; ++i) {
     CLayerData* ld = getLayer(i);
     ld->resizePreview(layerMngr->PreviewSize().x, layerMngr->PreviewSize().y);
-    ld->updateMipmapCaches(false);
+    // Replayed layers come with their levels rebuilt over their pixels; text layers were drawn
+    // since.
+    if (!AUndo && ld->LayerType() != ltText)
+      ld->settleMipmapCaches();
+    else
+      ld->updateMipmapCaches(false);
     ld->updatePreview();
   }
   return ok;

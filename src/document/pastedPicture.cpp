@@ -4,10 +4,12 @@
 
 namespace vg {
 
-bool TPastedImage::putInto(CLayerData& ALayer, Integer w, Integer h) {
+bool TPastedImage::putInto(CLayerData& ALayer, Integer w, Integer h, IPastedBands* ABands) {
   TPoint at{0, 0};
   sBox box{0, 0, w, h};
-  return ALayer.bltFrom(&m_image, &at, &box, 255);
+  if (!ALayer.bltFrom(&m_image, &at, &box, 255)) return false;
+  if (ABands != nullptr) ABands->bandPut(0, h);
+  return true;
 }
 
 }  // namespace vg

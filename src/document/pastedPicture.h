@@ -10,13 +10,25 @@ namespace vg {
 
 class CLayerData;
 
+// Told of the rows of a layer that a picture has been put into, with their levels.
+class IPastedBands {
+ public:
+  // Rows [y0, y1) of the layer, below the rows told before, are put and their levels rebuilt;
+  // y1 is the end of a block row or of the picture.
+  virtual void bandPut(Integer y0, Integer y1) = 0;
+
+ protected:
+  ~IPastedBands() = default;
+};
+
 class IPastedPicture {
  public:
   virtual sSize size() const = 0;
   // Puts the picture's box (0, 0, w, h), which lies inside the picture and the layer, into the
   // layer at (0, 0) as CLayerData::bltFrom at full opacity puts it (the layer's levels rebuilt
-  // over the box); false when it could not (memory).
-  virtual bool putInto(CLayerData& ALayer, Integer w, Integer h) = 0;
+  // over the box); false when it could not (memory). ABands (nil allowed) is told of the rows
+  // put, band by band from the top where the picture is put so, else once for all.
+  virtual bool putInto(CLayerData& ALayer, Integer w, Integer h, IPastedBands* ABands) = 0;
 
  protected:
   ~IPastedPicture() = default;
@@ -27,7 +39,7 @@ class TPastedImage final : public IPastedPicture {
  public:
   explicit TPastedImage(const TMTC& AImage) : m_image(AImage) {}
   sSize size() const override { return {m_image.Width(), m_image.Height()}; }
-  bool putInto(CLayerData& ALayer, Integer w, Integer h) override;
+  bool putInto(CLayerData& ALayer, Integer w, Integer h, IPastedBands* ABands) override;
 
  private:
   const TMTC& m_image;

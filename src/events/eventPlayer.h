@@ -33,6 +33,7 @@
 
 namespace vg {
 
+class IPastedBands;
 class TProgressDlg;
 struct SColorMask;
 struct SPicCol;
@@ -322,10 +323,10 @@ class CEventPlayer : public CEventMngr {
   std::unique_ptr<TMTC> readImagePacket();
   // w x h pixels stored from stream offset at, a row every stride bytes, put into ld at dst as
   // CLayerData::bltFrom at full opacity puts a picture (its levels rebuilt over the box), a
-  // band of block rows at a time: the picture is never held whole. The rows must be in the
-  // stream; false when memory runs short.
+  // band of block rows at a time: the picture is never held whole, and ABands (nil allowed) is
+  // told of each band. The rows must be in the stream; false when memory runs short.
   bool readPixelsInto(CLayerData& ld, Cardinal at, Cardinal stride, Integer w, Integer h,
-                      TPoint dst);
+                      TPoint dst, IPastedBands* ABands = nullptr);
 
   // Limits a host may lower (the fuzz target replays on a small document): the largest paper
   // side a creation may ask for (layers: the same when lowered), and the largest |x| or |y|

@@ -19,8 +19,9 @@ class CStreamPicture final : public IPastedPicture {
   CStreamPicture(CEventPlayer& APlayer, const SPlayImagePacket& APacket)
       : m_player(APlayer), m_size(APacket.size), m_at(APacket.pixelsAt) {}
   sSize size() const override { return m_size; }
-  bool putInto(CLayerData& ALayer, Integer w, Integer h) override {
-    return m_player.readPixelsInto(ALayer, m_at, Cardinal(m_size.x) * 4, w, h, TPoint{0, 0});
+  bool putInto(CLayerData& ALayer, Integer w, Integer h, IPastedBands* ABands) override {
+    return m_player.readPixelsInto(ALayer, m_at, Cardinal(m_size.x) * 4, w, h, TPoint{0, 0},
+                                   ABands);
   }
 
  private:
@@ -32,10 +33,12 @@ class CStreamPicture final : public IPastedPicture {
 }  // namespace
 
 bool CEventPlayer::readPixelsInto(CLayerData& ld, Cardinal at, Cardinal stride, Integer w,
-                                  Integer h, TPoint dst) {
+                                  Integer h, TPoint dst, IPastedBands* ABands) {
   // What CLayerData::bltFrom of the whole w x h picture at 255 does, a band of block rows at a
   // time: the bands end where the destination's block rows end, so every block meets the same
-  // pieces as in one copy of the whole, and the picture is never held whole.
+  // pieces as in one copy of the whole, and the picture is never held whole. Each band's levels
+  // are rebuilt while its blocks are still in the cache (a level block depends on the blocks
+  // above it alone).
   CBlockVMTC* image = ld.Image();
   if (image == nullptr) return false;
   const Integer unit = image->BLOCK_UNIT;
@@ -49,9 +52,10 @@ bool CEventPlayer::readPixelsInto(CLayerData& ld, Cardinal at, Cardinal stride, 
     TPoint d{dst.x, dst.y + y0};
     sBox box{0, 0, w, n};
     if (!image->bltFrom(&band, &d, &box, 255)) return false;
+    ld.updateMipmapCaches(sBox{d.x, d.y, w, n}, true);
+    if (ABands != nullptr) ABands->bandPut(d.y, d.y + n);
     y0 += n;
   }
-  ld.updateMipmapCaches(sBox{dst.x, dst.y, w, h}, true);
   return true;
 }
 

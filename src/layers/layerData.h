@@ -208,6 +208,11 @@ class CLayerData : public ILayerAttr {
     ~ILevelBlockSource() = default;
   };
   void updateMipmapCaches(ILevelBlockSource& ASource);
+  // updateMipmapCaches(false) over the whole image for a layer whose levels were rebuilt over
+  // its committed blocks since its pixels last changed (blocks may have been given back since):
+  // a committed level block under a committed block holds its reduction already and is passed
+  // over; the rest go as in updateMipmapCaches(false), with the same blocks and bytes.
+  void settleMipmapCaches();
   // The block image src copied into level 0 at ADstPos (CBlockVMTC::copyArea of all of it,
   // clipped), then, with AShrink, the uniform committed blocks of level 0 given back
   // (shrinkMemory(false)), then updateMipmapCaches(false): done a band of block rows at a time,

@@ -107,6 +107,17 @@ void CLayerData::updateMipmapCaches(ILevelBlockSource& ASource) {
   updateLevels(sizeToRect(imageTC->imageSize), true, &ASource);
 }
 
+void CLayerData::settleMipmapCaches() {
+  // A committed level block is taken as made: its reduction was made since the pixels changed.
+  struct SKept final : ILevelBlockSource {
+    bool makeLevelBlock(Integer, CBlockVMTC*, psBlockPack ABlock) override {
+      return ABlock->commit;
+    }
+  } kept;
+  if (imageTC == nullptr) return;
+  updateLevels(sizeToRect(imageTC->imageSize), false, &kept);
+}
+
 void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
                               ILevelBlockSource* ASource) {
   if (imageTC == nullptr || FImages.size() < static_cast<std::size_t>(kLayerMipmapLevels)) return;

@@ -6,11 +6,17 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
+
 #include "document/paper.h"
+#include "document/pastedPicture.h"
 #include "layers/fontList.h"
 #include "layers/layerHeader.h"
 #include "paperFixture.h"
 #include "support/flatChannel.h"
+#include "support/layerFixture.h"
 
 namespace vg {
 namespace {
@@ -149,6 +155,93 @@ TEST(PaperLayerPaste, ReplayGivesTheRecordedLayers) {
 }
 
 // A text list of n characters 'a', 'b', ...
+// A picture that puts itself as replay does: a band of block rows at a time, each band's levels
+// rebuilt before the next, the sink told of each band.
+class BandedPastePicture final : public IPastedPicture {
+ public:
+  explicit BandedPastePicture(const TMTC& AImage) : m_image(AImage) {}
+  sSize size() const override { return {m_image.Width(), m_image.Height()}; }
+  bool putInto(CLayerData& ALayer, Integer w, Integer h, IPastedBands* ABands) override {
+    for (Integer y0 = 0; y0 < h;) {
+      const Integer n = std::min(h - y0, 32 - (y0 & 31));
+      TPoint at{0, y0};
+      sBox box{0, y0, w, n};
+      if (!ALayer.Image()->bltFrom(&m_image, &at, &box, 255)) return false;
+      ALayer.updateMipmapCaches(sBox{0, y0, w, n}, true);
+      if (ABands != nullptr) ABands->bandPut(y0, y0 + n);
+      y0 += n;
+    }
+    return true;
+  }
+
+ private:
+  const TMTC& m_image;
+};
+
+// A w x h picture of 32 x 32 areas, each noisy or of one value: opaque, transparent with a
+// colour, clear, half transparent.
+std::unique_ptr<TMTC> patchyPicture(Integer w, Integer h, unsigned seed) {
+  const Cardinal kValues[] = {0xFF336699u, 0x00336699u, 0u, 0x80FFFFFFu};
+  std::mt19937 rng{seed};
+  auto t = std::make_unique<TMTC>(w, h);
+  for (Integer by = 0; by < h; by += 32)
+    for (Integer bx = 0; bx < w; bx += 32) {
+      const bool noisy = rng() % 3 == 0;
+      const Cardinal v = kValues[rng() % 4];
+      for (Integer y = by; y < std::min(h, by + 32); ++y)
+        for (Integer x = bx; x < std::min(w, bx + 32); ++x)
+          t->seekPixel(x, y)->setWord(noisy ? Cardinal(rng()) : v);
+    }
+  return t;
+}
+
+// A pasted new layer loaded into the flow image band by band as the picture goes in: the layer
+// and every flow level as the put, the whole level rebuild, the forced binding's shrink and copy
+// and the closing rebuild leave them, one after the other (the flow keeps the levels as they
+// were before the closing rebuild). Both pastes, pictures smaller and larger than the paper,
+// on and off the block grid.
+TEST(PaperLayerPaste, ALayerLoadedBandByBandMatchesTheWholePasses) {
+  const sSize kPictures[] = {{70, 50}, {32, 64}, {100, 45}, {20, 90}};
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const sSize ps = kPictures[round % 4];
+    const bool top = round >= 4;
+    const auto img = patchyPicture(ps.x, ps.y, unsigned(round) + 5u);
+    PasteDoc d;
+    BandedPastePicture banded(*img);
+    ASSERT_TRUE(top ? d.paper->eventPasteNewLayerA(d.flow(), banded, nullptr, "")
+                    : d.paper->eventPasteNewLayer(d.flow(), banded, nullptr, ""));
+    const Integer r = d.paper->ActiveLayer();
+    const CLayerData* got = d.at(r);
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(d.flow()->LayerIndex(), r);
+    // The whole passes on a twin of the new layer, the flow levels copied in between.
+    const CBlockVMTC* gi = got->Image();
+    auto want = test::blankLayer(gi->Width(), gi->Height());
+    TPoint at{0, 0};
+    sBox box{0, 0, ps.x, ps.y};
+    ASSERT_TRUE(want->Image()->bltFrom(img.get(), &at, &box, 255));
+    want->updateMipmapCaches(sBox{0, 0, ps.x, ps.y}, true);
+    want->Image()->shrinkMemory(false);
+    for (Integer n = 0; n < kFlowLevels; ++n) {
+      SCOPED_TRACE(n);
+      const CBlockVMTC* lv = want->Images(n);
+      TMTC flat(lv->Width(), lv->Height());
+      TPoint to{0, 0};
+      sBox all{0, 0, lv->Width(), lv->Height()};
+      lv->CopyToEx(&flat, &to, &all);
+      const TMTC* fl = d.flow()->getImage(n);
+      ASSERT_GE(fl->Width(), flat.Width());
+      ASSERT_GE(fl->Height(), flat.Height());
+      for (Integer y = 0; y < flat.Height(); ++y)
+        ASSERT_EQ(std::memcmp(fl->seek(0, y), flat.seek(0, y), std::size_t(flat.Width()) * 4), 0)
+            << "row " << y;
+    }
+    want->updateMipmapCaches(false);
+    EXPECT_TRUE(test::sameLevels(*got, *want));
+  }
+}
+
 std::unique_ptr<TFontList> pasteRuns(Integer n) {
   auto l = std::make_unique<TFontList>();
   for (Integer i = 0; i < n; ++i) {
