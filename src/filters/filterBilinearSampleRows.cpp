@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "filters/cpuFeatures.h"
 #include "core/TrueCnvs.h"
 #include "filters/bilinearSampleRows.h"
 #include "filters/geometricFilters.h"
@@ -318,7 +319,7 @@ CBilinearRows::CBilinearRows(const TMTC* AImage) : FImage(AImage) {
 void CBilinearRows::sample(const Cardinal* xs, const Cardinal* ys, Integer n, bool AWrap, bool ASat,
                            Cardinal* AOut) const {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx2 = filtersHaveAvx2();
   static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f");
   if (avx2 && FFits && FEven && n >= 8) {
     const SRowLayout L{reinterpret_cast<const int*>(FImage->TCDS()->m_pBuffer), FRow0, FStep};

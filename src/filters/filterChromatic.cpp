@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "filters/cpuFeatures.h"
 #include "core/TrueCnvs.h"
 #include "core/pixelPut.h"
 #include "core/vtc.h"
@@ -183,10 +184,6 @@ VG_CHROMATIC_TARGET void chromaticSpanAvx2(psBGRA dst, const SChromaticRows& R,
   for (; x < x1; ++x) chromaticOne(dst + (x - x0), R, o, W, x);
 }
 
-bool chromaticHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 using ChromaticSpanFn = void (*)(psBGRA, const SChromaticRows&, const std::int64_t*, Integer,
@@ -194,7 +191,7 @@ using ChromaticSpanFn = void (*)(psBGRA, const SChromaticRows&, const std::int64
 
 ChromaticSpanFn chromaticSpanFn() {
 #if defined(VG_CHROMATIC_AVX2)
-  if (chromaticHasAvx2()) return &chromaticSpanAvx2;
+  if (filtersHaveAvx2()) return &chromaticSpanAvx2;
 #endif
   return &chromaticSpanSse2;
 }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "filters/cpuFeatures.h"
 #include "core/scaleImage.h"
 #include "core/vtc.h"
 #include "filters/filterCommands.h"
@@ -213,12 +214,6 @@ VG_POLAR_TARGET void polarRun8(const SRectToPolar& m, Integer x, Integer n, fixp
   }
 }
 
-bool polarHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-#else
-bool polarHasAvx2() { return false; }
 #endif
 
 std::atomic<std::int64_t> gPolarFallbacks{0};
@@ -227,7 +222,7 @@ std::atomic<std::int64_t> gPolarFallbacks{0};
 template <class Map>
 bool polarVector(const Map& map, const sRect& D) {
   // The columns (and the seven after the last) are exact in Single.
-  return polarHasAvx2() && D.x0 >= -(1 << 24) && D.x1 <= (1 << 24) - 8 && map.fits32(D);
+  return filtersHaveAvx2() && D.x0 >= -(1 << 24) && D.x1 <= (1 << 24) - 8 && map.fits32(D);
 }
 
 // The sample positions of the n columns from x in the current row of the map: eight at a time

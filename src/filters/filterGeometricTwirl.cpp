@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "filters/cpuFeatures.h"
 #include "core/vtc.h"
 #include "filters/bilinearSampleRows.h"
 #include "filters/filterCommands.h"
@@ -273,12 +274,6 @@ VG_TWIRL_TARGET void twirlPlaceAvx2(const STwirl& w, const STwirlColumns& C, std
   }
 }
 
-bool twirlHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-#else
-bool twirlHasAvx2() { return false; }
 #endif
 
 }  // namespace
@@ -301,7 +296,7 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   if (xa >= xb) return true;
   // The vector positions are 32-bit words.
   const bool sat = r.data0.b2 != 0,
-             vec = twirlHasAvx2() && std::max(w.xMax, w.yMax) <= I64(0x7FFFFFFF);
+             vec = filtersHaveAvx2() && std::max(w.xMax, w.yMax) <= I64(0x7FFFFFFF);
   CBlockVMTC* img = p->layerTC;
   const Integer unit = img->BLOCK_UNIT;
   const std::size_t runMax = std::size_t(unit) + 4;

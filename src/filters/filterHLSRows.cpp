@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "filters/cpuFeatures.h"
 #include "core/colorConv.h"
 #include "filters/hlsRows.h"
 
@@ -186,17 +187,12 @@ VG_HLS_TARGET void hlsRowAvx2(const SHlsRowTables& t, const sBGRA* src, sBGRA* d
   hlsRowPlain(t, src + i, dst + i, n - i);
 }
 
-bool hlsHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 }  // namespace
 #endif
 
 void hlsRow(const SHlsRowTables& t, const sBGRA* src, sBGRA* dst, Integer n) {
 #if VG_HLS_AVX2
-  if (hlsHasAvx2()) {
+  if (filtersHaveAvx2()) {
     hlsRowAvx2(t, src, dst, n);
     return;
   }

@@ -1,3 +1,4 @@
+#include "filters/cpuFeatures.h"
 #include "filters/filterHelpers.h"
 
 #include <immintrin.h>
@@ -168,7 +169,7 @@ VG_ROW_MEANS_TARGET void addRowMeansAvx2(SRowsAverage* avg, const sBGRA* row, co
 
 void addRowMeans(SRowsAverage* avg, const sBGRA* row, const Integer* edges, Integer count) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx2 = filtersHaveAvx2();
   if (avx2) {
     addRowMeansAvx2(avg, row, edges, count);
     return;

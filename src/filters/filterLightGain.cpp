@@ -19,6 +19,7 @@
 #include <immintrin.h>
 #endif
 
+#include "filters/cpuFeatures.h"
 #include "core/exUtils.h"
 #include "filters/lightGainRows.h"
 #include "filters/lightingFilters.h"
@@ -206,11 +207,6 @@ __attribute__((target("avx2"))) void dirGainRowAvx2(const TDirLight4& L, Integer
   for (; i < n; ++i) AGain[i] = dirGainAt(L, fall, Single(double(L.FX) - (x0 + i)), dyS);
 }
 
-bool lightGainHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 #endif
 
 }  // namespace
@@ -223,7 +219,7 @@ void lightGainRowPlain(const TLight4& ALight, Integer AKind, Integer y, Integer 
 void lightGainRow(const TLight4& ALight, Integer AKind, Integer y, Integer x0, Integer n,
                   Single* AGain) {
 #if defined(__x86_64__)
-  if (lightGainHasAvx2()) {
+  if (filtersHaveAvx2()) {
     if (AKind == flkPoint)
       pointGainRowAvx2(ALight, y, x0, n, AGain);
     else if (AKind == flkWarm)

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #endif
 
+#include "filters/cpuFeatures.h"
 #include "core/TrueCnvs.h"
 #include "core/exUtils.h"
 #include "core/pixelPut.h"
@@ -101,17 +102,13 @@ __attribute__((target("avx2"))) void litRowAvx2(const sBGRA* src, const Single* 
   litRowPlain(src + i, g + i, n - i, L, amb, out + i);
 }
 
-bool litRowHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 void litRow(const sBGRA* src, const Single* g, Integer n, const TLight4& L, const SAmbient& amb,
             Cardinal* out) {
 #if defined(__x86_64__)
   const auto near = [](std::int64_t v) { return v >= -1024 && v <= 1024; };
-  if (litRowHasAvx2() && near(amb.b) && near(amb.g) && near(amb.r)) {
+  if (filtersHaveAvx2() && near(amb.b) && near(amb.g) && near(amb.r)) {
     litRowAvx2(src, g, n, L, amb, out);
     return;
   }

@@ -1,5 +1,6 @@
 #include <immintrin.h>
 
+#include "filters/cpuFeatures.h"
 #include "filters/filterSelectedArea.h"
 #include "filters/geometricMath.h"
 #include "filters/scaleHalfRows.h"
@@ -115,7 +116,7 @@ VG_HALF_TARGET void halveRowAlphaAvx2(const Cardinal* r0, const Cardinal* r1, Si
 
 void halveRowAlpha(const Cardinal* r0, const Cardinal* r1, Single weight, sBGRA* dst, Integer n) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx2 = filtersHaveAvx2();
   if (avx2) {
     halveRowAlphaAvx2(r0, r1, weight, dst, n);
     return;

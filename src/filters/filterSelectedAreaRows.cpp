@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "filters/cpuFeatures.h"
 #include "core/TrueCnvs.h"
 #include "filters/filterSelectedArea.h"
 
@@ -314,11 +315,6 @@ bool areaGatherFits(const CSelectedAreaSampler& s) {
              std::int64_t(0x7FFFFFFF);
 }
 
-bool areaRowsHaveAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
-
 #endif
 
 }  // namespace
@@ -327,7 +323,7 @@ void rawAlphaPointRow(const CSelectedAreaSampler& s, const fixp* xs, const fixp*
                       Cardinal* out) {
   Integer done = 0;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  const bool avx2 = areaRowsHaveAvx2(), fits = areaGatherFits(s);
+  const bool avx2 = filtersHaveAvx2(), fits = areaGatherFits(s);
   // A square cut at a limit must lie wholly outside the image (the limits of the layer's
   // sampler, one pixel past it).
   const bool past = s.XLimit() >= fixp((std::int64_t(s.width()) + 1) * 65536) &&
@@ -349,7 +345,7 @@ void rawInsetPixelRow(const CSelectedAreaSampler& s, const fixp* xs, const fixp*
                       s.XLimit() <= fixp(std::int64_t(s.width()) * 65536) &&
                       s.YLimit() <= fixp(std::int64_t(s.height()) * 65536) &&
                       ((b.x0 | b.x1 | b.y0 | b.y1) & 0xFFFF) == 0;
-  if (areaRowsHaveAvx2() && inside && areaGatherFits(s))
+  if (filtersHaveAvx2() && inside && areaGatherFits(s))
     insetRowAvx2<AAlpha>(s, xs, ys, b, n, out, done);
 #endif
   rawInsetPixelRowPlain<AAlpha>(s, xs + done, ys + done, b, n - done, out + done);
