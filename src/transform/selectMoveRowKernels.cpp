@@ -8,6 +8,7 @@
 
 #include "core/blendKernels.h"
 #include "core/vtcBlendRows.h"
+#include "transform/selectMoveBlend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,6 +31,21 @@ void blendByteRowPlain(PByte m, const Byte* v, const Byte* s, const Byte* skip, 
 }
 void selWeightRowPlain(Byte* w, const Cardinal* src, const Byte* s, Integer n) {
   for (Integer i = 0; i < n; ++i) w[i] = Byte(weightBy(src[i] >> 24, s[i]));
+}
+
+void stdMaskRowPlain(psBGRA d, const sBGRA* t, const Byte* k, Integer n) {
+  for (Integer i = 0; i < n; ++i) bltPixelStd(d + i, t[i].word(), weightBy(t[i].a, k[i]));
+}
+
+void stdMaskRow(psBGRA d, const sBGRA* t, const Byte* k, Integer n) {
+  static const bool avx2 = vtcrows::avx2Available();
+  if (!avx2) {
+    vtcrows::rowKernelOf(bltPixelStd)->rowSrcAlphaMask(d, t, k, n, 255);
+    return;
+  }
+  const Integer i = stdMaskRowAVX2(reinterpret_cast<std::uint32_t*>(d),
+                                   reinterpret_cast<const std::uint32_t*>(t), k, n);
+  stdMaskRowPlain(d + i, t + i, k + i, n - i);
 }
 
 void mixMovedRowPlain(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {

@@ -288,6 +288,12 @@ void blendByteRowPlain(PByte m, const Byte* v, const Byte* s, const Byte* skip, 
 void selWeightRow(Byte* w, const Cardinal* src, const Byte* s, Integer n);
 void selWeightRowPlain(Byte* w, const Cardinal* src, const Byte* s, Integer n);
 
+// bltPixelStd(d + i, t[i], weightBy(alpha of t[i], k[i])) for i < n: the normal blit of the
+// strip under its layer mask at full opacity, in AVX2 steps where the processor has them (else
+// the blend's own packed rows).
+void stdMaskRow(psBGRA d, const sBGRA* t, const Byte* k, Integer n);
+void stdMaskRowPlain(psBGRA d, const sBGRA* t, const Byte* k, Integer n);
+
 // mixPixelStd(t + i, src[i], w[i]) for i < n; pixels of alpha 0 under a weight take the colour
 // with the weight as alpha (the mix's own case) four at a time, the rest the blend rows.
 void mixMovedRow(psBGRA t, const Cardinal* src, const Byte* w, Integer n);

@@ -293,7 +293,9 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
       }
       // e: out through the blend function (its packed rows where it has them: the same bytes).
       psBGRA d = ADstImage->seekPixel(px0 + dX, py + dY);
-      if (maskInBlend) {
+      if (maskInBlend && APut == bltPixelStd) {
+        selmove::stdMaskRow(d, t, mrAt(px0), w);
+      } else if (maskInBlend) {
         rows->rowSrcAlphaMask(d, t, mrAt(px0), w, 255);
       } else if (tone == nullptr) {
         if (rows != nullptr) {

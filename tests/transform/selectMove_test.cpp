@@ -117,6 +117,23 @@ TEST(SelectMove, PackedStripRowsEqualThePlainLoops) {
     selmove::selWeightRow(w.data(), src.data(), b.data(), n);
     selmove::selWeightRowPlain(w2.data(), src.data(), b.data(), n);
     EXPECT_EQ(w, w2);
+    // The last blend under the mask: groups of eight of alpha 255 or 0 throughout and of
+    // scattered alphas, under groups of mask 255 or 0 throughout and of scattered values.
+    {
+      std::vector<sBGRA> s(std::size_t(n) + 1), d(std::size_t(n) + 1), d2;
+      std::vector<Byte> k(std::size_t(n) + 1);
+      for (Integer i = 0; i < n; ++i) {
+        const Integer g = i / 8;
+        s[std::size_t(i)] = sBGRA::fromWord(rng());
+        s[std::size_t(i)].a = g % 4 == 0 ? 255 : g % 4 == 1 ? 0 : byte();
+        k[std::size_t(i)] = g % 3 == 0 ? 255 : g % 5 == 1 ? 0 : byte();
+        d[std::size_t(i)] = sBGRA::fromWord(rng());
+      }
+      d2 = d;
+      selmove::stdMaskRow(d.data(), s.data(), k.data(), n);
+      selmove::stdMaskRowPlain(d2.data(), s.data(), k.data(), n);
+      EXPECT_EQ(d, d2);
+    }
     // The moved pixels mixed in: over scattered alphas, then over a cut-away (alpha 0) stretch
     // with runs of weight 0.
     for (const bool cut : {false, true}) {
