@@ -53,14 +53,18 @@ std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std:
     if (kBits == 0) continue;  // mask 0 throughout: weight 0
     auto* dp = reinterpret_cast<__m256i*>(d + j);
     const __m256i D = _mm256_loadu_si256(dp);
-    // Source alpha and mask 255 throughout: weight 255, the source colour under the alpha kept.
-    if (kBits == ~std::uint64_t{0} && _mm256_testc_si256(S, alpha)) {
-      _mm256_storeu_si256(dp, _mm256_blendv_epi8(S, D, alpha));
-      continue;
+    // Under mask 255 throughout the weight is the source alpha (a 255 / 255 = a); where that is
+    // 255 throughout too, the source colour goes under the alpha kept.
+    __m256i W = _mm256_srli_epi32(S, 24);
+    if (kBits == ~std::uint64_t{0}) {
+      if (_mm256_testc_si256(S, alpha)) {
+        _mm256_storeu_si256(dp, _mm256_blendv_epi8(S, D, alpha));
+        continue;
+      }
+    } else {
+      // a k fits the low 16 bits of each 32-bit lane, whose high half stays 0.
+      W = div255(_mm256_mullo_epi16(W, _mm256_cvtepu8_epi32(k8)));
     }
-    const __m256i K = _mm256_cvtepu8_epi32(k8);
-    // a k fits the low 16 bits of each 32-bit lane, whose high half stays 0.
-    const __m256i W = div255(_mm256_mullo_epi16(_mm256_srli_epi32(S, 24), K));
     const __m256i lo = lerp(_mm256_unpacklo_epi8(S, z), _mm256_unpacklo_epi8(D, z),
                             _mm256_shuffle_epi8(W, spreadLo));
     const __m256i hi = lerp(_mm256_unpackhi_epi8(S, z), _mm256_unpackhi_epi8(D, z),
