@@ -1,8 +1,10 @@
 // The bilinear samplers of twirl and wave (twistSample, twistSampleSat, waveSample and
 // waveSampleSat) over a run of 16.16 positions: eight positions a step where the processor has
 // AVX2 (the four taps gathered, the sums in 32-bit lanes, the three quotients in doubles, which
-// are exact for these operands), sixteen a step where it has AVX-512, one by one otherwise and
-// for the rest of the run. All give the words the samplers give.
+// are exact for these operands; where all taps are opaque, the quotients by a shift from the
+// bilinear sums of the weights, checked to lie far enough from the next whole number, or from
+// the taps' sums and their shortfall from 2^24), sixteen a step where it has AVX-512, one by one
+// otherwise and for the rest of the run. All give the words the samplers give.
 #pragma once
 
 #include "base/types.h"

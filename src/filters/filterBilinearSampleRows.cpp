@@ -71,9 +71,35 @@ struct SSums {
   }
 };
 
-// The pixels at byte offsets off (each lane) from buf into AFirst and the pixels after them into
-// ANext, each pair read as one 64-bit word: scalar loads instead of two gathers.
-VG_BILINEAR_INLINE void pairLoads(const int* buf, __m256i off, __m256i& AFirst, __m256i& ANext) {
+// The opaque words of eight samples' blue, green and red.
+VG_BILINEAR_INLINE __m256i opaqueWord(__m256i b, __m256i g, __m256i r) {
+  return _mm256_or_si256(
+      _mm256_or_si256(b, _mm256_slli_epi32(g, 8)),
+      _mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_set1_epi32(int(0xFF000000u))));
+}
+
+// The words of eight samples whose taps are all opaque. Each tap's k is then its weight w less
+// 0 to 3, so the weights' sum v lies 0 to 9 below 2^24: with d = 2^24 - v and t = s + 2^23 for
+// a colour sum s (below 255 v + 2^23), q0 = t >> 24 is trunc(t / v) or one less, and one more
+// exactly where t - q0 v = (t mod 2^24) + q0 d reaches v, that is where (t mod 2^24) + (q0 + 1) d
+// reaches 2^24: the quotient is (t + (q0 + 1) d) >> 24, at most 255, and the alpha 255.
+VG_BILINEAR_INLINE __m256i opaqueWords(const SSums& s) {
+  const __m256i half = _mm256_set1_epi32(1 << 23), one = _mm256_set1_epi32(1);
+  const __m256i d = _mm256_sub_epi32(_mm256_set1_epi32(1 << 24), s.v);
+  const auto quotient = [&](__m256i sum) VG_BILINEAR_TARGET {
+    const __m256i t = _mm256_add_epi32(sum, half);
+    // Both factors below 2^9, in the low halves of the lanes.
+    const __m256i q1d = _mm256_mullo_epi16(_mm256_add_epi32(_mm256_srli_epi32(t, 24), one), d);
+    return _mm256_srli_epi32(_mm256_add_epi32(t, q1d), 24);
+  };
+  return opaqueWord(quotient(s.sb), quotient(s.sg), quotient(s.sr));
+}
+
+// The pixels at byte offsets off (each lane) from buf and the pixels after them, each pair read
+// as one 64-bit word: scalar loads instead of two gathers. The pairs of lanes 0, 1, 4, 5 go to
+// AEven and those of 2, 3, 6, 7 to AOdd, so that the even and odd halves of each 128-bit lane
+// line up in order (splitPairs).
+VG_BILINEAR_INLINE void pairLoads(const int* buf, __m256i off, __m256& AEven, __m256& AOdd) {
   alignas(32) int o[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(o), off);
   const char* base = reinterpret_cast<const char*>(buf);
@@ -82,12 +108,57 @@ VG_BILINEAR_INLINE void pairLoads(const int* buf, __m256i off, __m256i& AFirst, 
         _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + o[i])));
     return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(base + o[j])));
   };
-  // Words 0, 1, 4, 5 in one and 2, 3, 6, 7 in the other, so that the even and odd halves of
-  // each 128-bit lane line up in order.
-  const __m256 a = _mm256_castsi256_ps(_mm256_setr_m128i(two(0, 1), two(4, 5)));
-  const __m256 b = _mm256_castsi256_ps(_mm256_setr_m128i(two(2, 3), two(6, 7)));
-  AFirst = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
-  ANext = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD));
+  AEven = _mm256_castsi256_ps(_mm256_setr_m128i(two(0, 1), two(4, 5)));
+  AOdd = _mm256_castsi256_ps(_mm256_setr_m128i(two(2, 3), two(6, 7)));
+}
+
+// pairLoads' words: the first pixels of the pairs in lane order, and the next ones.
+VG_BILINEAR_INLINE void splitPairs(__m256 AEven, __m256 AOdd, __m256i& AFirst, __m256i& ANext) {
+  AFirst = _mm256_castps_si256(_mm256_shuffle_ps(AEven, AOdd, 0x88));
+  ANext = _mm256_castps_si256(_mm256_shuffle_ps(AEven, AOdd, 0xDD));
+}
+
+// The blue, green and red of eight samples whose taps are all opaque, as pairLoads read the two
+// rows, found without the taps' k from the bilinear sums of the weights themselves,
+// t = gy (gx c00 + fx c01) + fy (gx c10 + fx c11) = 4096 u0 + fy (u1 - u0) with the rows' sums u.
+// An opaque tap's k is its weight less 0 to 3, so the sampler's colour sum s lies 0 to 255 d
+// below t, where d (0 to 9) is what the k fall short of 2^24 together: where t + 2^23 lies at
+// least 2295 (255 * 9) above a multiple of 2^24 and more than 2304 (256 * 9) below the next, its
+// quotient by 2^24 is the sampler's (s + 2^23) / (2^24 - d). unsure marks the lanes elsewhere.
+struct SOpaqueGuess {
+  __m256i qb, qg, qr, unsure;
+};
+VG_BILINEAR_INLINE SOpaqueGuess opaqueGuess(const __m256 (&r)[2][2], __m256i gx, __m256i fx,
+                                            __m256i fy) {
+  // Each pixel's two taps as 16-bit halves: blue, green (mask0) and red (mask1) side by side.
+  const __m256i mask0 = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 8, -1, 12, -1, 9, -1, 13, -1,
+                                         0, -1, 4, -1, 1, -1, 5, -1, 8, -1, 12, -1, 9, -1, 13, -1);
+  const __m256i mask1 =
+      _mm256_setr_epi8(2, -1, 6, -1, -1, -1, -1, -1, 10, -1, 14, -1, -1, -1, -1, -1, 2, -1, 6, -1,
+                       -1, -1, -1, -1, 10, -1, 14, -1, -1, -1, -1, -1);
+  const __m256i gf = _mm256_blend_epi16(gx, _mm256_slli_epi32(fx, 16), 0xAA);
+  __m256i u[3][2];
+  for (int row = 0; row < 2; ++row) {
+    const auto shuf = [&](int k, __m256i m) VG_BILINEAR_TARGET {
+      return _mm256_castsi256_ps(_mm256_shuffle_epi8(_mm256_castps_si256(r[row][k]), m));
+    };
+    const __m256 e0 = shuf(0, mask0), o0 = shuf(1, mask0);
+    const __m256 e1 = shuf(0, mask1), o1 = shuf(1, mask1);
+    u[0][row] = _mm256_madd_epi16(_mm256_castps_si256(_mm256_shuffle_ps(e0, o0, 0x88)), gf);
+    u[1][row] = _mm256_madd_epi16(_mm256_castps_si256(_mm256_shuffle_ps(e0, o0, 0xDD)), gf);
+    u[2][row] = _mm256_madd_epi16(_mm256_castps_si256(_mm256_shuffle_ps(e1, o1, 0x88)), gf);
+  }
+  const __m256i half = _mm256_set1_epi32(1 << 23), low24 = _mm256_set1_epi32(0xFFFFFF);
+  const __m256i margin = _mm256_set1_epi32(2304), band = _mm256_set1_epi32(2304 + 2295);
+  __m256i q[3], unsure = _mm256_setzero_si256();
+  for (int c = 0; c < 3; ++c) {
+    const __m256i t = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(u[c][0], 12), half),
+                                       _mm256_mullo_epi32(fy, _mm256_sub_epi32(u[c][1], u[c][0])));
+    q[c] = _mm256_srli_epi32(t, 24);
+    const __m256i above = _mm256_and_si256(_mm256_add_epi32(t, margin), low24);
+    unsure = _mm256_or_si256(unsure, _mm256_cmpgt_epi32(band, above));
+  }
+  return {q[0], q[1], q[2], unsure};
 }
 
 // The rows as the gathers take them: the pixels, the first row's byte offset and the step
@@ -138,8 +209,20 @@ VG_BILINEAR_TARGET void sampleAvx2(const TMTC* img, const SRowLayout& L, const C
     __m256i p00, p01, p10, p11;
     // Where every right neighbour is the next column, each row's two taps are one 64-bit load.
     if (_mm256_testz_si256(_mm256_cmpeq_epi32(x0, Wm1), _mm256_cmpeq_epi32(x0, Wm1))) {
-      pairLoads(buf, _mm256_add_epi32(r0, b0), p00, p01);
-      pairLoads(buf, _mm256_add_epi32(r1, b0), p10, p11);
+      __m256 rows[2][2];
+      pairLoads(buf, _mm256_add_epi32(r0, b0), rows[0][0], rows[0][1]);
+      pairLoads(buf, _mm256_add_epi32(r1, b0), rows[1][0], rows[1][1]);
+      const __m256i all = _mm256_castps_si256(_mm256_and_ps(_mm256_and_ps(rows[0][0], rows[0][1]),
+                                                            _mm256_and_ps(rows[1][0], rows[1][1])));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(all, 24), byte)) == -1) {
+        const SOpaqueGuess g = opaqueGuess(rows, gx, fx, fy);
+        if (_mm256_testz_si256(g.unsure, g.unsure)) {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), opaqueWord(g.qb, g.qg, g.qr));
+          continue;
+        }
+      }
+      splitPairs(rows[0][0], rows[0][1], p00, p01);
+      splitPairs(rows[1][0], rows[1][1], p10, p11);
     } else {
       p00 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b0), 1);
       p01 = _mm256_i32gather_epi32(buf, _mm256_add_epi32(r0, b1), 1);
@@ -156,12 +239,13 @@ VG_BILINEAR_TARGET void sampleAvx2(const TMTC* img, const SRowLayout& L, const C
       s.tap<true>(p01, w01);
       s.tap<true>(p10, w10);
       s.tap<true>(p11, w11);
-    } else {
-      s.tap(p00, w00);
-      s.tap(p01, w01);
-      s.tap(p10, w10);
-      s.tap(p11, w11);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), opaqueWords(s));
+      continue;
     }
+    s.tap(p00, w00);
+    s.tap(p01, w01);
+    s.tap(p10, w10);
+    s.tap(p11, w11);
     __m256d vlo, vhi;
     unsignedToDoubles(s.v, vlo, vhi);
     __m256i qb = quotients(_mm256_add_epi32(s.sb, half), vlo, vhi);

@@ -301,6 +301,42 @@ TEST(TwirlWaveSamplers, RowFormEqualsTheSamplers) {
   }
 }
 
+// The row form's opaque steps (quotients without a division) against the samplers at every
+// fraction across, each beside fractions down at 0, half way and full and at random: colours
+// of 0, 255 and at random, so that the quotients fall on and next to whole numbers.
+TEST(TwirlWaveSamplers, OpaqueRowFormEqualsTheSamplersAtEveryFraction) {
+  TMTC img(5, 4);
+  Rng rng{74};
+  const Cardinal levels[4] = {0, 255, 1, 254};
+  for (Integer y = 0; y < img.Height(); ++y)
+    for (Integer x = 0; x < img.Width(); ++x) {
+      Cardinal c = 0xFF000000u;
+      for (Integer k = 0; k < 3; ++k)
+        c |= ((rng() & 1) != 0 ? levels[rng() & 3] : rng() & 255) << (8 * k);
+      img.seekPixel(x, y)->setWord(c);
+    }
+  constexpr Integer kFractions = 4096;
+  std::vector<Cardinal> xs(kFractions), ys(kFractions), row(kFractions);
+  const Cardinal edges[] = {0, 1, 2047, 2048, 2049, 4094, 4095};
+  for (Integer round = 0; round < 40; ++round) {
+    const Cardinal fy = round < 7 ? edges[round] : rng() & 4095;
+    for (Integer i = 0; i < kFractions; ++i) {
+      // The fraction's low bits and the pixel do not change the weights.
+      xs[std::size_t(i)] = (rng() % Cardinal(img.Width())) << 16 | Cardinal(i) << 4 | (rng() & 15);
+      ys[std::size_t(i)] = (rng() % Cardinal(img.Height())) << 16 | fy << 4 | (rng() & 15);
+    }
+    for (bool wrap : {false, true})
+      for (bool sat : {false, true}) {
+        CBilinearRows(&img).sample(xs.data(), ys.data(), kFractions, wrap, sat, row.data());
+        for (Integer i = 0; i < kFractions; ++i) {
+          const Cardinal x = xs[std::size_t(i)], y = ys[std::size_t(i)];
+          ASSERT_EQ(row[std::size_t(i)], geoPlainSample(img, x, y, wrap, sat))
+              << wrap << sat << ' ' << x << ' ' << y;
+        }
+      }
+  }
+}
+
 // The run form of the rotation's raw alpha samples against the area walk point by point: runs
 // of every length up to past two steps of eight, points far outside, across the edges (squares
 // cut at the sampler's limits), on whole and nearly whole pixel edges, and runs whose squares
