@@ -137,28 +137,36 @@ VG_BILINEAR_INLINE SOpaqueGuess opaqueGuess(const __m256 (&r)[2][2], __m256i gx,
       _mm256_setr_epi8(2, -1, 6, -1, -1, -1, -1, -1, 10, -1, 14, -1, -1, -1, -1, -1, 2, -1, 6, -1,
                        -1, -1, -1, -1, 10, -1, 14, -1, -1, -1, -1, -1);
   const __m256i gf = _mm256_blend_epi16(gx, _mm256_slli_epi32(fx, 16), 0xAA);
-  __m256i u[3][2];
-  for (int row = 0; row < 2; ++row) {
+  // A row's sums u of blue, green and red.
+  const auto rowSums = [&](const __m256(&AHalves)[2], __m256i& ub, __m256i& ug,
+                           __m256i& ur) VG_BILINEAR_TARGET {
     const auto shuf = [&](int k, __m256i m) VG_BILINEAR_TARGET {
-      return _mm256_castsi256_ps(_mm256_shuffle_epi8(_mm256_castps_si256(r[row][k]), m));
+      return _mm256_castsi256_ps(_mm256_shuffle_epi8(_mm256_castps_si256(AHalves[k]), m));
     };
     const __m256 e0 = shuf(0, mask0), o0 = shuf(1, mask0);
     const __m256 e1 = shuf(0, mask1), o1 = shuf(1, mask1);
-    u[0][row] = _mm256_madd_epi16(_mm256_castps_si256(_mm256_shuffle_ps(e0, o0, 0x88)), gf);
-    u[1][row] = _mm256_madd_epi16(_mm256_castps_si256(_mm256_shuffle_ps(e0, o0, 0xDD)), gf);
-    u[2][row] = _mm256_madd_epi16(_mm256_castps_si256(_mm256_shuffle_ps(e1, o1, 0x88)), gf);
-  }
+    ub = _mm256_madd_epi16(_mm256_castps_si256(_mm256_shuffle_ps(e0, o0, 0x88)), gf);
+    ug = _mm256_madd_epi16(_mm256_castps_si256(_mm256_shuffle_ps(e0, o0, 0xDD)), gf);
+    ur = _mm256_madd_epi16(_mm256_castps_si256(_mm256_shuffle_ps(e1, o1, 0x88)), gf);
+  };
+  __m256i ub0, ug0, ur0, ub1, ug1, ur1;
+  rowSums(r[0], ub0, ug0, ur0);
+  rowSums(r[1], ub1, ug1, ur1);
   const __m256i half = _mm256_set1_epi32(1 << 23), low24 = _mm256_set1_epi32(0xFFFFFF);
   const __m256i margin = _mm256_set1_epi32(2304), band = _mm256_set1_epi32(2304 + 2295);
-  __m256i q[3], unsure = _mm256_setzero_si256();
-  for (int c = 0; c < 3; ++c) {
-    const __m256i t = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(u[c][0], 12), half),
-                                       _mm256_mullo_epi32(fy, _mm256_sub_epi32(u[c][1], u[c][0])));
-    q[c] = _mm256_srli_epi32(t, 24);
+  SOpaqueGuess g;
+  g.unsure = _mm256_setzero_si256();
+  const auto quotient = [&](__m256i u0, __m256i u1) VG_BILINEAR_TARGET {
+    const __m256i t = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(u0, 12), half),
+                                       _mm256_mullo_epi32(fy, _mm256_sub_epi32(u1, u0)));
     const __m256i above = _mm256_and_si256(_mm256_add_epi32(t, margin), low24);
-    unsure = _mm256_or_si256(unsure, _mm256_cmpgt_epi32(band, above));
-  }
-  return {q[0], q[1], q[2], unsure};
+    g.unsure = _mm256_or_si256(g.unsure, _mm256_cmpgt_epi32(band, above));
+    return _mm256_srli_epi32(t, 24);
+  };
+  g.qb = quotient(ub0, ub1);
+  g.qg = quotient(ug0, ug1);
+  g.qr = quotient(ur0, ur1);
+  return g;
 }
 
 // The rows as the gathers take them: the pixels, the first row's byte offset and the step
