@@ -146,6 +146,9 @@ I64 floorDiv65536(I64 v) { return v >= 0 ? v / 65536 : -((-v + 65535) / 65536); 
 
 std::atomic<std::int64_t> gTwirlFallbacks{0};
 
+// The rows whose positions are found before they are sampled and written together.
+constexpr std::size_t kTwirlGroup = 8;
+
 // The columns of the twirl's rows from xa, padded to whole groups of four: the offsets from the
 // centre and the scaled offsets as doubles, and a row's turns (cosine, sine, angle, inside).
 struct STwirlColumns {
@@ -274,6 +277,28 @@ VG_TWIRL_TARGET void twirlPlaceAvx2(const STwirl& w, const STwirlColumns& C, std
   }
 }
 
+// STwirlColumns::mirror four columns (sixteen inside flags) at a time.
+VG_TWIRL_TARGET void twirlMirrorAvx2(STwirlColumns& C, std::size_t ka, std::size_t kb,
+                                     std::size_t mk) {
+  std::size_t k = ka;
+  for (; k + 4 <= kb; k += 4) {
+    const std::size_t q = mk - k - 3;
+    for (std::vector<double>* v : {&C.c, &C.s, &C.t})
+      _mm256_storeu_pd(v->data() + k, _mm256_permute4x64_pd(_mm256_loadu_pd(v->data() + q), 0x1B));
+  }
+  for (; k < kb; ++k) {
+    C.c[k] = C.c[mk - k];
+    C.s[k] = C.s[mk - k];
+    C.t[k] = C.t[mk - k];
+  }
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  std::size_t b = ka;
+  for (; b + 16 <= kb; b += 16) {
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&C.in[mk - b - 15]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&C.in[b]), _mm_shuffle_epi8(f, reverse));
+  }
+  for (; b < kb; ++b) C.in[b] = C.in[mk - b];
+}
 #endif
 
 }  // namespace
@@ -299,9 +324,6 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
              vec = filtersHaveAvx2() && std::max(w.xMax, w.yMax) <= I64(0x7FFFFFFF);
   CBlockVMTC* img = p->layerTC;
   const Integer unit = img->BLOCK_UNIT;
-  const std::size_t runMax = std::size_t(unit) + 4;
-  std::vector<Cardinal> sx(runMax), sy(runMax), col(runMax);
-  std::vector<int> unsure(runMax / 4 + 1);
   const CBilinearRows source(p->flowTC);
   const std::size_t nc = std::size_t(xb - xa);
   STwirlColumns C(nc);
@@ -328,47 +350,65 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
       own.push_back(Integer(k));
     }
   }
-  // The rows y (offset j) taken with these turns.
-  const auto writeRow = [&](Integer y, I64 j) {
+  // The rows of a group: their positions and which of them lie inside the ellipse, a row of
+  // the group after the other, each padded to a whole group of four columns.
+  const std::size_t stride = (nc + 7) & ~std::size_t(3);
+  std::vector<Cardinal> sx(kTwirlGroup * stride), sy(kTwirlGroup * stride);
+  std::vector<Cardinal> col(static_cast<std::size_t>(unit));
+  std::vector<char> in(kTwirlGroup * stride);
+  std::vector<int> unsure(stride / 4 + 1);
+  Integer groupRows[kTwirlGroup];
+  std::size_t grouped = 0;
+  // The positions of row y (offset j) with these turns, as the group's next row.
+  const auto placeRow = [&](Integer y, I64 j) {
     const I64 dy = w.dy0 + j * 65536, A = w.A0 + j * w.kx;
+    Cardinal* rx = &sx[grouped * stride];
+    Cardinal* ry = &sy[grouped * stride];
+    std::memcpy(&in[grouped * stride], C.in.data(), nc);
+    groupRows[grouped++] = y;
+    const auto place = [&](std::size_t k, double ct, double st) {
+      const I64 i = xa + I64(k) - D.x0;
+      w.placeTurned(w.dx0 + i * 65536, dy, A, w.B0 + i * w.ky, ct, st, rx[k], ry[k]);
+    };
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (vec) {
+      twirlPlaceAvx2(w, C, 0, Integer(nc), A, dy, rx, ry, unsure.data());
+      for (std::size_t g = 0; g < nc; g += 4)
+        for (int b = unsure[g / 4]; b != 0; b &= b - 1) {
+          const std::size_t k = g + std::size_t(std::countr_zero(unsigned(b)));
+          if (k >= nc) break;
+          place(k, std::cos(C.t[k]), std::sin(C.t[k]));
+          gTwirlFallbacks.fetch_add(1, std::memory_order_relaxed);
+        }
+      return;
+    }
+#endif
+    for (std::size_t k = 0; k < nc; ++k) {
+      // A position outside the ellipse is read (at the origin) and not put.
+      if (C.in[k] != 0)
+        place(k, C.c[k], C.s[k]);
+      else
+        rx[k] = ry[k] = 0;
+    }
+  };
+  // The group's rows sampled and written block run by block run, the group's rows one after the
+  // other in each: the reads and writes of nearby rows stay in the cache.
+  const auto writeGroup = [&]() {
     for (Integer x = Integer(xa); x < xb;) {
       const Integer end = Integer(std::min<I64>(xb, (x & ~(unit - 1)) + unit));
-      psBGRA px = img->seekPixelNC(x, y);
-      if (px != nullptr) {
-        const Integer n = end - x;
-        const std::size_t k0 = std::size_t(x - xa);
-        const auto place = [&](Integer q, double ct, double st) {
-          const I64 i = I64(x) + q - D.x0;
-          w.placeTurned(w.dx0 + i * 65536, dy, A, w.B0 + i * w.ky, ct, st, sx[std::size_t(q)],
-                        sy[std::size_t(q)]);
-        };
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-        if (vec) {
-          twirlPlaceAvx2(w, C, k0, n, A, dy, sx.data(), sy.data(), unsure.data());
-          for (Integer g = 0; g < n; g += 4)
-            for (int b = unsure[std::size_t(g / 4)]; b != 0; b &= b - 1) {
-              const Integer q = g + std::countr_zero(unsigned(b));
-              if (q >= n) break;
-              const double t = C.t[k0 + std::size_t(q)];
-              place(q, std::cos(t), std::sin(t));
-              gTwirlFallbacks.fetch_add(1, std::memory_order_relaxed);
-            }
+      const Integer n = end - x;
+      const std::size_t k0 = std::size_t(x - xa);
+      for (std::size_t g = 0; g < grouped; ++g) {
+        const Integer y = groupRows[g];
+        if (psBGRA px = img->seekPixelNC(x, y)) {
+          const std::size_t o = g * stride + k0;
+          source.sample(&sx[o], &sy[o], n, false, sat, col.data());
+          geoPutRow(p, px, x, y, n, col.data(), &in[o]);
         }
-#endif
-        if (!vec)
-          for (Integer q = 0; q < n; ++q) {
-            const std::size_t k = k0 + std::size_t(q);
-            // A position outside the ellipse is read (at the origin) and not put.
-            if (C.in[k] != 0)
-              place(q, C.c[k], C.s[k]);
-            else
-              sx[std::size_t(q)] = sy[std::size_t(q)] = 0;
-          }
-        source.sample(sx.data(), sy.data(), n, false, sat, col.data());
-        geoPutRow(p, px, x, y, n, col.data(), &C.in[k0]);
       }
       x = end;
     }
+    grouped = 0;
   };
   for (Integer y = D.y0; y < D.y1; ++y) {
     const I64 j = y - D.y0, dy = w.dy0 + j * 65536;
@@ -386,10 +426,15 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
         const std::size_t q = std::size_t(k);
         C.in[q] = w.turn(w.dx0 + (xa + k - D.x0) * 65536, v, C.c[q], C.s[q]) ? 1 : 0;
       }
-    C.mirror(ka, kb, mk);
-    writeRow(y, j);
-    if (pair) writeRow(Integer(D.y0 + jm), jm);
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (vec) twirlMirrorAvx2(C, ka, kb, mk);
+#endif
+    if (!vec) C.mirror(ka, kb, mk);
+    if (grouped + 2 > kTwirlGroup) writeGroup();
+    placeRow(y, j);
+    if (pair) placeRow(Integer(D.y0 + jm), jm);
   }
+  writeGroup();
   return true;
 }
 
