@@ -43,10 +43,12 @@ TChannel* TFlowImage::getMask(Integer ALevel) const {
 }
 
 void TFlowImage::ClearFlowImage(Cardinal AColor) {
+  m_loaded = nullptr;
   for (auto& m : m_mipmapCache) m->fillAll(AColor);
 }
 
 bool TFlowImage::resizeImageLevels(Integer AWidth, Integer AHeight) {
+  m_loaded = nullptr;
   for (Integer n = 0; n < kFlowLevels; ++n) {
     const sSize s = mipmapLevelSize({AWidth, AHeight}, n);
     if (!m_mipmapCache[static_cast<std::size_t>(n)]->Resize(s.x, s.y)) return false;
@@ -83,13 +85,12 @@ bool TFlowImage::resizeAlphaMipmap(Integer AWidth, Integer AHeight) {
 }
 
 void TFlowImage::copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage) {
-  copyLayerLevels(AIndex, ALayerImage, 0, ALayerImage->repSize.y);
+  copyLayerLevels(m_paper->getLayer(AIndex), ALayerImage, 0, ALayerImage->repSize.y);
 }
 
-void TFlowImage::copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage, Integer by0,
+void TFlowImage::copyLayerLevels(const CLayerData* ld, CBlockVMTC* ALayerImage, Integer by0,
                                  Integer by1) {
   // Every level keeps level 0's block grid: block row by is rows by * edge on of each level.
-  const CLayerData* ld = m_paper->getLayer(AIndex);
   for (Integer n = 0; n < kFlowLevels; ++n) {
     const CBlockVMTC* src = n == 0 ? ALayerImage : (ld != nullptr ? ld->Images(n) : nullptr);
     if (src == nullptr) continue;
@@ -108,12 +109,30 @@ bool TFlowImage::takesLayer(const CBlockVMTC* ALayerImage) const {
   return img0->Width() >= ext.x && img0->Height() >= ext.y;
 }
 
-void TFlowImage::loadLayerRows(Integer AIndex, CBlockVMTC* ALayerImage, Integer y0, Integer y1) {
-  const sRect rows{0, y0, ALayerImage->Width(), y1};
-  ALayerImage->shrinkMemory(&rows, false);
-  const Integer e = ALayerImage->BLOCK_UNIT;
-  copyLayerLevels(AIndex, ALayerImage, y0 / e, (y1 + e - 1) / e);
+void TFlowImage::loadLayerRows(CLayerData& ALayer, Integer y0, Integer y1) {
+  CBlockVMTC* image = ALayer.Image();
+  const sRect rows{0, y0, image->Width(), y1};
+  image->shrinkMemory(&rows, false);
+  const Integer e = image->BLOCK_UNIT;
+  copyLayerLevels(&ALayer, image, y0 / e, (y1 + e - 1) / e);
 }
+
+void TFlowImage::beginLoad() {
+  m_layerIdx = -1;
+  m_imageType = fitEmpty;
+  m_loaded = nullptr;
+}
+
+void TFlowBandLoader::loadTo(Integer y1) {
+  const CBlockVMTC* image = m_layer.Image();
+  const Integer e = image->BLOCK_UNIT;
+  const Integer end = std::min(image->Height(), (y1 + e - 1) / e * e);
+  if (end <= m_done) return;
+  m_flow.loadLayerRows(m_layer, m_done, end);
+  m_done = end;
+}
+
+void TFlowBandLoader::finish() { loadTo(m_layer.Image()->Height()); }
 
 void TFlowImage::clearAlphaFlow(Integer AIndex, CLayerData* ALayer) {
   if (m_paper->EditMode() == emLayerMask && ALayer != nullptr && ALayer->HasLayerMask()) {
@@ -124,6 +143,7 @@ void TFlowImage::clearAlphaFlow(Integer AIndex, CLayerData* ALayer) {
 }
 
 void TFlowImage::bindFlow(Integer AIndex, const CLayerData* ALayer, bool ACopied) {
+  m_loaded = nullptr;
   if (ACopied) {
     m_layerIdx = AIndex;
     m_imageType = fitActiveLayer;
@@ -265,6 +285,7 @@ void TFlowImage::updateMipmapExact(const TRect& ARect) {
 }
 
 void TFlowImage::reduceLevels(TRect r) {
+  m_loaded = nullptr;
   for (Integer n = 1; n < kFlowLevels; ++n) {
     const TMTC* src = getImage(n - 1);
     TMTC* dst = getImage(n);
@@ -453,6 +474,7 @@ void widenSpan(Integer& lo, Integer& hi, Integer x0, Integer x1) {
 }  // namespace
 
 void TFlowImage::reduceRowSpans(Integer y0, std::vector<Integer>& lo, std::vector<Integer>& hi) {
+  m_loaded = nullptr;
   Integer n0 = static_cast<Integer>(lo.size());
   for (Integer n = 1; n < kFlowLevels; ++n) {
     const TMTC* src = getImage(n - 1);
@@ -488,6 +510,7 @@ void TFlowImage::reduceRowSpans(Integer y0, std::vector<Integer>& lo, std::vecto
 
 bool TFlowImage::composeCoverageChanges(const CBlockVMTC* ALayer, const TRect& ARect,
                                         Cardinal AColor, Integer AOpacity) {
+  m_loaded = nullptr;
   TMTC* img = getImage(0);
   const TChannel* ch = getMask(0);
   const CoverageRowPut rowPut = coverageRowPut();
@@ -577,6 +600,7 @@ void TFlowImage::fitTouchedGrid(const TChannel* ACoverage) {
 }
 
 void TFlowImage::noteFlowChanged(const TRect& ARect) {
+  m_loaded = nullptr;
   const TChannel* ch = getMask(0);
   if (ARect.x1 <= ARect.x0 || ARect.y1 <= ARect.y0) return;
   if (ARect.x0 < 0 || ARect.y0 < 0 || ARect.x1 > ch->Width() || ARect.y1 > ch->Height()) {

@@ -18,6 +18,7 @@
 #include "core/types.h"
 #include "core/vch.h"
 #include "core/vtc.h"
+#include "document/pastedPicture.h"
 
 namespace vg {
 
@@ -49,8 +50,15 @@ class TFlowImage {
   // blocks); and, once every row was loaded so and nothing changed since, the rest of a
   // forced SetFlow.
   bool takesLayer(const CBlockVMTC* ALayerImage) const;
-  void loadLayerRows(Integer AIndex, CBlockVMTC* ALayerImage, Integer y0, Integer y1);
+  void loadLayerRows(CLayerData& ALayer, Integer y0, Integer y1);
   void SetLoadedFlow(Integer AIndex);
+  // A layer loaded so before it is in the document (a replayed paste of layers): beginLoad
+  // unbinds the image first (it holds no layer's copy from then on), endLoad notes the layer
+  // image once every row was loaded (nil forgets it), and loadedImage answers that image until
+  // the flow image is bound, resized, cleared or loaded again.
+  void beginLoad();
+  void endLoad(const CBlockVMTC* ALayerImage) { m_loaded = ALayerImage; }
+  const CBlockVMTC* loadedImage() const { return m_loaded; }
   // Loads the layer's mask into the alpha levels; false when the layer has no mask or a
   // channel cannot be grown.
   bool SetAlphaFlow(Integer AIndex, CBlockVCH* AMaskImage);
@@ -113,8 +121,8 @@ class TFlowImage {
   bool resizeImageLevels(Integer AWidth, Integer AHeight);
   void commitCoverage();
   void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage);
-  // The rows of the block rows [by0, by1) of every level.
-  void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage, Integer by0, Integer by1);
+  // The rows of the block rows [by0, by1) of every level (levels 1.. from ALayer, nil: none).
+  void copyLayerLevels(const CLayerData* ALayer, CBlockVMTC* ALayerImage, Integer by0, Integer by1);
   // The alpha levels for a layer loaded at the size it has: its mask's in mask editing, else
   // clear.
   void clearAlphaFlow(Integer AIndex, CLayerData* ALayer);
@@ -135,6 +143,7 @@ class TFlowImage {
   std::array<std::unique_ptr<TChannel>, kFlowLevels> m_alphaMipmapCache;
   Integer m_layerIdx = -1;
   eFlowImageType m_imageType = fitEmpty;
+  const CBlockVMTC* m_loaded = nullptr;
   TPoint viewPos;
   TPoint FMaskViewPos;
   sSize viewSize;
@@ -172,5 +181,23 @@ constexpr sSize mipmapLevelSize(sSize ASize, Integer ALevel) {
   for (Integer i = 0; i < ALevel; ++i) ASize = {(ASize.x + 1) / 2, (ASize.y + 1) / 2};
   return ASize;
 }
+
+// Loads a layer into a flow image as forced binding would, a band of block rows at a time as
+// the layer's pixels are put (IPastedBands), while the band's blocks are still in the cache;
+// finish loads the rows below the last band told.
+class TFlowBandLoader final : public IPastedBands {
+ public:
+  TFlowBandLoader(TFlowImage& AFlow, CLayerData& ALayer) : m_flow(AFlow), m_layer(ALayer) {}
+  void bandPut(Integer, Integer y1) override { loadTo(y1); }
+  void finish();
+
+ private:
+  // Up to the end of the block row that y1 ends in.
+  void loadTo(Integer y1);
+
+  TFlowImage& m_flow;
+  CLayerData& m_layer;
+  Integer m_done = 0;
+};
 
 }  // namespace vg

@@ -15,36 +15,6 @@
 
 namespace vg {
 
-namespace {
-
-// Loads a new layer into a flow image as its activation would, a band of block rows at a time
-// as the picture is put into it, while the band's blocks are still in the cache.
-class CFlowBandLoader final : public IPastedBands {
- public:
-  CFlowBandLoader(TFlowImage& AFlow, Integer AIndex, CBlockVMTC& AImage)
-      : m_flow(AFlow), m_index(AIndex), m_image(AImage) {}
-  void bandPut(Integer, Integer y1) override { loadTo(y1); }
-  // The rows below the picture.
-  void finish() { loadTo(m_image.Height()); }
-
- private:
-  // Up to the end of the block row that y1 ends in.
-  void loadTo(Integer y1) {
-    const Integer e = m_image.BLOCK_UNIT;
-    const Integer end = std::min(m_image.Height(), (y1 + e - 1) / e * e);
-    if (end <= m_done) return;
-    m_flow.loadLayerRows(m_index, &m_image, m_done, end);
-    m_done = end;
-  }
-
-  TFlowImage& m_flow;
-  Integer m_index;
-  CBlockVMTC& m_image;
-  Integer m_done = 0;
-};
-
-}  // namespace
-
 bool TPaper::pastedLayerSize(sSize AImage, const SZlyHeader* AHeader, sSize& ASize) const {
   Int64 w = std::max(AImage.x, m_paperSize.x);
   Int64 h = std::max(AImage.y, m_paperSize.y);
@@ -102,7 +72,7 @@ Integer TPaper::pasteNewLayer(TFlowImage* AFlow, IPastedPicture& APicture,
       AFlow->takesLayer(ld->Image())) {
     // The given flow image takes the new layer as the picture goes in; the activation that
     // follows only binds it. Nothing else writes the layer or the flow image in between.
-    CFlowBandLoader loader(*AFlow, r, *ld->Image());
+    TFlowBandLoader loader(*AFlow, *ld);
     putPastedPicture(*flow, r, APicture, box, &loader);
     loader.finish();
     *AFlowLoaded = true;

@@ -468,9 +468,17 @@ bool TPaper::EventPasteLayers(CLayerMngr::TLayerList& APasteLayerList, Integer A
     if (ok) (void)pasted.release();
   }
   FLastUpdateRect = all;
-  // Activation loads the topmost pasted layer into the flow image.
+  // Activation loads the topmost pasted layer into the flow image; a replayed raster layer
+  // that was loaded into it as its pixels came in (and nothing bound, resized or drew the flow
+  // image since) is only bound.
   FFlowImage->changeSize(false);
-  EventLayerActive(FFlowImage.get(), top, emLayerImage);
+  const CLayerData* first = getLayer(top);
+  const bool loaded = !AUndo && first != nullptr && first->Image() != nullptr &&
+                      FFlowImage->loadedImage() == first->Image() &&
+                      std::none_of(pasted->begin(), pasted->end(),
+                                   [](const CLayerData* ld) { return ld->LayerType() == ltText; });
+  FFlowImage->endLoad(nullptr);
+  activateLayer(FFlowImage.get(), top, emLayerImage, loaded);
   selectLayers(at, top);
   for (Integer i = at; i <= top; ++i) {
     CLayerData* ld = getLayer(i);

@@ -439,6 +439,8 @@ class CEventPlayer : public CEventMngr {
   // What the layer-status packets collected for the next paste.
   std::unique_ptr<TFontList> m_textListStat;
   CLayerMngr::TLayerList m_layerListStat;
+  // The event in which the first collected layer was loaded into the flow image.
+  Cardinal m_flowLoadEvent = ~Cardinal(0);
   Integer m_curTone = -1;
 };
 

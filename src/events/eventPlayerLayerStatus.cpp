@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "codec/chunkUtil.h"
+#include "document/flowImage.h"
 #include "events/eventPlayer.h"
 #include "layers/fontList.h"
 #include "layers/layerData.h"
@@ -147,8 +149,26 @@ bool CEventPlayer::playLayerStatus() {
   if (!ld->createLayer(size.x, size.y, std::max(preview.x, preview.y), TLayerMode(mode),
                        eLayerType(type)))
     return fail();
-  if (imageBytes != 0 && !readPixelsInto(*ld, start + headBytes, Cardinal(w) * 4, w, h, at))
+  // The first layer collected is the one the paste makes active (the top one): a raster layer
+  // with pixels that the document's flow image takes, while no stroke uses the flow image, is
+  // loaded into it as its pixels come in; the paste then only binds it when it comes in the
+  // same event (playPasteLayers).
+  TFlowImage* flow = m_paper.FlowImage();
+  if (m_layerListStat.empty() && flow != nullptr) flow->endLoad(nullptr);
+  std::optional<TFlowBandLoader> loader;
+  if (m_layerListStat.empty() && flow != nullptr && imageBytes != 0 && type == ltRaster &&
+      !m_paper.UseFlowImage() && flow->takesLayer(ld->Image())) {
+    flow->beginLoad();
+    loader.emplace(*flow, *ld);
+  }
+  if (imageBytes != 0 && !readPixelsInto(*ld, start + headBytes, Cardinal(w) * 4, w, h, at,
+                                         loader ? &*loader : nullptr))
     return fail();
+  if (loader) {
+    loader->finish();
+    flow->endLoad(ld->Image());
+    m_flowLoadEvent = playEventCnt;
+  }
   ld->setViewPos(view);
   ld->setViewSize(m_paper.PaperSize());
   ld->setOpacity(opacity);
@@ -224,6 +244,9 @@ bool CEventPlayer::playPasteLayers(const std::vector<Byte>& body) {
     }
   }
   if (!ends.empty()) return false;
+  // A flow image loaded in an earlier event may have been drawn on since.
+  if (TFlowImage* flow = m_paper.FlowImage(); flow != nullptr && m_flowLoadEvent != playEventCnt)
+    flow->endLoad(nullptr);
   playUpdt.set(updtRefresh);
   playUpdt.set(updtPreview);
   return replayOperations().EventPasteLayers(m_paper, layers, dst);

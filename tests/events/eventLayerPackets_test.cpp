@@ -404,6 +404,19 @@ struct PasteSpyOps : IReplayOperations {
   }
 };
 
+// Whether the flow image, where it is bound to a layer, holds that layer's pixels.
+bool pastedFlowHoldsItsLayer(TPaper& p) {
+  const TFlowImage* flow = p.FlowImage();
+  if (flow->ImageType() != fitActiveLayer) return true;
+  const CLayerData* ld = p.getLayer(flow->LayerIndex());
+  if (ld == nullptr) return false;
+  const CBlockVMTC* img = ld->Image();
+  for (Integer y = 0; y < img->Height(); ++y)
+    for (Integer x = 0; x < img->Width(); ++x)
+      if (flow->getImage(0)->PixelGet(x, y) != img->getColor(x, y)) return false;
+  return true;
+}
+
 // A document with a set (begin 1, member 2, end 3) above a painted bottom layer, recording;
 // the writer records the listed entries as a paste of layers, then the recording is replayed
 // into a fresh document with the spy installed. The last step's result.
@@ -437,6 +450,7 @@ struct PastedLayers {
       if (CEventPlayer* pl = replay.player()) statEmpty = pl->cache.layerListStat == nullptr;
       if (last != epsContinue) break;
     }
+    flowHoldsItsLayer = pastedFlowHoldsItsLayer(*replay.paper);
     installReplayOperations(nullptr);
     std::filesystem::remove(path);
   }
@@ -446,6 +460,7 @@ struct PastedLayers {
   std::vector<std::vector<Cardinal>> pixels;
   eEvPlayStat last = epsError;
   bool statEmpty = false;
+  bool flowHoldsItsLayer = false;
 };
 
 TEST(EventLayerPackets, PastedLayersArriveWholeAndPaired) {
@@ -462,12 +477,16 @@ TEST(EventLayerPackets, PastedLayersArriveWholeAndPaired) {
 }
 
 TEST(EventLayerPackets, UnpairedOrMissingPastedLayersAreRefused) {
-  for (const auto& entries : {std::vector<Integer>{1, 0}, std::vector<Integer>{3, 2}}) {
+  // The third: the bottom layer, loaded into the flow image as the first layer of the paste,
+  // then a lone begin entry; the flow image then holds no layer's copy.
+  for (const auto& entries :
+       {std::vector<Integer>{1, 0}, std::vector<Integer>{3, 2}, std::vector<Integer>{0, 1}}) {
     SCOPED_TRACE(entries[0]);
     PastedLayers p(entries);
     EXPECT_EQ(p.last, epsError);
     EXPECT_EQ(p.spy->calls, 0);
     EXPECT_TRUE(p.statEmpty);
+    EXPECT_TRUE(p.flowHoldsItsLayer);
   }
   // A paste with no collected layers.
   LayerPlay p(2);

@@ -107,6 +107,36 @@ std::unique_ptr<TMTC> rampImage(Integer w, Integer h) {
   return img;
 }
 
+// Layer 1 of the paper's size (100 x 90) holding a ramp of 70 x rampHeight pasted at its
+// top-left, then moved by (3, 5).
+std::vector<RecordedStep> rampLayerSteps(Integer rampHeight) {
+  return {
+      {"add",
+       [](ReplayDoc& d) {
+         return d.paper->eventLayerAdd(flowOf(d), 1, 100, 90, LM_STD, 255, true, true);
+       }},
+      {"paste into layer",
+       [rampHeight](ReplayDoc& d) {
+         auto img = rampImage(70, rampHeight);
+         return d.paper->eventLayerPaste(flowOf(d), 1, img.get(), nullptr, "", true);
+       }},
+      {"move", [](ReplayDoc& d) { return d.paper->eventLayerMove(flowOf(d), 1, 3, 5, true); }},
+  };
+}
+
+// Copies of the listed layers pasted above the active one, the first on top.
+std::function<bool(ReplayDoc&)> pasteLayerCopies(std::vector<Integer> from) {
+  return [from](ReplayDoc& d) {
+    CLayerMngr::TLayerList list;
+    for (Integer i : from) {
+      auto ld = std::make_unique<CLayerData>(0, false);
+      if (!ld->createLayer(d.paper->getLayer(i))) return false;
+      list.push_back(std::move(ld));
+    }
+    return d.paper->EventPasteLayers(list, d.paper->ActiveLayer(), true);
+  };
+}
+
 TEST(EventLayerReplay, LayerCommandsReplayStepByStep) {
   recordAndReplay({
       {"draw 0", [](ReplayDoc& d) { return drawOn(d, 0, 6, 6); }},
@@ -188,17 +218,8 @@ TEST(EventLayerReplay, LayerCommandsReplayStepByStep) {
          }
          return d.paper->eventPasteNewTextLayer(&h, "text", &t, std::move(runs), true);
        }},
-      {"paste layers",
-       [](ReplayDoc& d) {
-         // Copies of the bottom layer and of the text layer, pasted above the active one.
-         CLayerMngr::TLayerList list;
-         for (Integer i : {3, 0}) {
-           auto ld = std::make_unique<CLayerData>(0, false);
-           if (!ld->createLayer(d.paper->getLayer(i))) return false;
-           list.push_back(std::move(ld));
-         }
-         return d.paper->EventPasteLayers(list, d.paper->ActiveLayer(), true);
-       }},
+      // Copies of the bottom layer and of the text layer, pasted above the active one.
+      {"paste layers", pasteLayerCopies({3, 0})},
       {"properties",
        [](ReplayDoc& d) {
          TLayerOptionValue v;
@@ -215,28 +236,49 @@ TEST(EventLayerReplay, LayerCommandsReplayStepByStep) {
 // A pasted layer whose pixels start off a block row and run over several of them: replay copies
 // them into the blocks a band of block rows at a time.
 TEST(EventLayerReplay, PastedLayersOverSeveralBlockRowsReplayWhole) {
-  recordAndReplay(
-      {
-          {"add",
-           [](ReplayDoc& d) {
-             return d.paper->eventLayerAdd(flowOf(d), 1, 100, 90, LM_STD, 255, true, true);
-           }},
-          {"paste into layer",
-           [](ReplayDoc& d) {
-             auto img = rampImage(70, 75);
-             return d.paper->eventLayerPaste(flowOf(d), 1, img.get(), nullptr, "", true);
-           }},
-          {"move", [](ReplayDoc& d) { return d.paper->eventLayerMove(flowOf(d), 1, 3, 5, true); }},
-          {"paste layers",
-           [](ReplayDoc& d) {
-             CLayerMngr::TLayerList list;
-             auto ld = std::make_unique<CLayerData>(0, false);
-             if (!ld->createLayer(d.paper->getLayer(1))) return false;
-             list.push_back(std::move(ld));
-             return d.paper->EventPasteLayers(list, d.paper->ActiveLayer(), true);
-           }},
+  std::vector<RecordedStep> steps = rampLayerSteps(75);
+  steps.push_back({"paste layers", pasteLayerCopies({1})});
+  recordAndReplay(steps, 100, 90);
+}
+
+// The layers with the flow image: the pixels of every image and alpha level and the layer the
+// image is bound to.
+struct ReplayedLayersAndFlow {
+  ReplayedLayers doc;
+  std::vector<std::uint64_t> levels;
+  Integer bound;
+  eFlowImageType type;
+  explicit ReplayedLayersAndFlow(TPaper& p)
+      : doc(p), bound(p.FlowImage()->LayerIndex()), type(p.FlowImage()->ImageType()) {
+    for (Integer n = 0; n < kFlowLevels; ++n) {
+      levels.push_back(replayImageHash(p.FlowImage()->getImage(n)));
+      levels.push_back(replayImageHash(p.FlowImage()->getMask(n)));
+    }
+  }
+  bool operator==(const ReplayedLayersAndFlow&) const = default;
+};
+
+// A pasted raster layer is loaded into the flow image as its pixels come in and then only
+// bound: the flow levels equal those of the live paste's forced load, and a stroke drawn on the
+// pasted layer right after (no new activation) draws over them. The pixels run over two block
+// rows and end above the last (loaded after the last band); the flow image held a stroke there.
+TEST(EventLayerReplay, PastedLayersLoadTheFlowImageAsTheyComeIn) {
+  std::vector<RecordedStep> steps = rampLayerSteps(40);
+  steps.push_back({"draw 0", [](ReplayDoc& d) { return drawOn(d, 0, 40, 75); }});
+  steps.push_back({"paste raster layers", pasteLayerCopies({1, 0})});
+  steps.push_back({"draw on the pasted layer", [](ReplayDoc& d) {
+                     d.draw(20, 30, 12);
+                     return true;
+                   }});
+  recordAndReplaySteps<ReplayedLayersAndFlow>(
+      steps, 100, 90, "pasteflow.zv6",
+      [](const ReplayedLayersAndFlow& a, const ReplayedLayersAndFlow& b) {
+        if (!(a.doc == b.doc)) return layerReplayDiff(a.doc, b.doc);
+        for (std::size_t k = 0; k < a.levels.size(); ++k)
+          if (a.levels[k] != b.levels[k]) return "flow level " + std::to_string(k);
+        return std::string("flow binding");
       },
-      100, 90);
+      [](ReplayDoc& live) { live.brush(brushOf(0, 7)); }, false);
 }
 
 TEST(EventLayerReplay, SetMaskAndClippingCommandsReplayStepByStep) {
