@@ -56,12 +56,13 @@ void tileSquareRows(sFlt4Params* p, const STileSetup& s, Integer cols, Integer r
       Integer(std::min<std::int64_t>(std::int64_t(M.y0) + std::int64_t(rows) * tw, p->dstRect.y1))};
   if (!intersectRect(area, p->dstRect)) return;
   forBlockRuns(p->layerTC, area, [&](psBGRA px, Integer x, Integer end, Integer y) {
-    const Integer first = ((y - M.y0) / tw) % s.n;
-    for (Integer i = x; px != nullptr && i < end;) {
-      const Integer c = (i - M.x0) / tw;
-      const Integer pieceEnd =
-          Integer(std::min<std::int64_t>(end, std::int64_t(M.x0) + (std::int64_t(c) + 1) * tw));
-      const sBGRA& t = s.c[(first + c % s.n) % s.n];
+    if (px == nullptr) return;
+    // The run's first tile column and its colour, then the next ones counted on.
+    std::int64_t c = (x - M.x0) / tw;
+    Integer k = Integer((((y - M.y0) / tw) % s.n + c % s.n) % s.n);
+    for (Integer i = x; i < end; ++c, k = k + 1 == s.n ? 0 : k + 1) {
+      const Integer pieceEnd = Integer(std::min<std::int64_t>(end, M.x0 + (c + 1) * tw));
+      const sBGRA& t = s.c[k];
       const Cardinal col = t.word() | 0xFF000000u;
       if (p->layerPrt)
         vtcrows::stdRowConst(px, col, pieceEnd - i, t.a);

@@ -123,9 +123,13 @@ void forRowRuns(CBlockVMTC* img, const sRect& r, Run run) {
 
 // blendPixelLerpAlpha(px + j, col, w) for j < n with col opaque: every byte, alpha included,
 // moves to col's by w / 255 (the alpha that comes out is at least w, so the colour always
-// follows), four pixels at a time in 16-bit lanes.
+// follows), four pixels at a time in 16-bit lanes; at w = 255 every pixel becomes col.
 inline void blendRowOpaqueConst(psBGRA px, Integer n, Cardinal col, Cardinal w) {
   if (w == 0) return;
+  if (w == 255) {
+    std::fill_n(reinterpret_cast<Cardinal*>(px), n, col);
+    return;
+  }
   const __m128i z = _mm_setzero_si128();
   const __m128i cw = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(Integer(col)), z),
                                      _mm_set1_epi16(SmallInt(w)));
