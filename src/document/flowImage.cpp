@@ -88,7 +88,7 @@ void TFlowImage::copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage) {
   copyLayerLevels(m_paper->getLayer(AIndex), ALayerImage, 0, ALayerImage->repSize.y);
 }
 
-void TFlowImage::copyLayerLevels(const CLayerData* ld, CBlockVMTC* ALayerImage, Integer by0,
+void TFlowImage::copyLayerLevels(const CLayerData* ld, const CBlockVMTC* ALayerImage, Integer by0,
                                  Integer by1) {
   // Every level keeps level 0's block grid: block row by is rows by * edge on of each level.
   for (Integer n = 0; n < kFlowLevels; ++n) {
@@ -133,6 +133,40 @@ void TFlowBandLoader::loadTo(Integer y1) {
 }
 
 void TFlowBandLoader::finish() { loadTo(m_layer.Image()->Height()); }
+
+void TFlowImage::loadCompactRows(const CLayerData& ALayer, Integer y0, Integer y1) {
+  m_loaded = nullptr;
+  const CBlockVMTC* img = ALayer.Image();
+  const Integer e = img->BLOCK_UNIT;
+  copyLayerLevels(&ALayer, img, y0 / e, (y1 + e - 1) / e);
+}
+
+void TFlowImage::reloadBoundLayer() {
+  if (m_imageType != fitActiveLayer) return;
+  CLayerData* ld = m_paper->getLayer(m_layerIdx);
+  if (ld != nullptr && ld->Image() != nullptr) copyLayerLevels(m_layerIdx, ld->Image());
+}
+
+void CFlowLayerBands::bandDone(const CLayerData& ALayer, Integer y0, Integer y1) {
+  if (!m_ok) return;
+  const CBlockVMTC* img = ALayer.Image();
+  if (m_image == nullptr) {
+    if (y0 != 0 || img == nullptr || !m_flow.takesLayer(img)) {
+      m_ok = false;
+      return;
+    }
+    m_image = img;
+  } else if (img != m_image || y0 != m_done) {
+    m_ok = false;
+    return;
+  }
+  m_flow.loadCompactRows(ALayer, y0, y1);
+  m_done = y1;
+}
+
+bool CFlowLayerBands::loaded(const CLayerData& ALayer) const {
+  return m_ok && m_image != nullptr && ALayer.Image() == m_image && m_done == m_image->Height();
+}
 
 void TFlowImage::clearAlphaFlow(Integer AIndex, CLayerData* ALayer) {
   if (m_paper->EditMode() == emLayerMask && ALayer != nullptr && ALayer->HasLayerMask()) {

@@ -19,6 +19,7 @@
 #include "core/vch.h"
 #include "core/vtc.h"
 #include "document/pastedPicture.h"
+#include "layers/layerData.h"
 
 namespace vg {
 
@@ -59,6 +60,12 @@ class TFlowImage {
   void beginLoad();
   void endLoad(const CBlockVMTC* ALayerImage) { m_loaded = ALayerImage; }
   const CBlockVMTC* loadedImage() const { return m_loaded; }
+  // loadLayerRows for a layer (not yet in the document's list) whose rows are compacted
+  // already.
+  void loadCompactRows(const CLayerData& ALayer, Integer y0, Integer y1);
+  // The image levels of the layer bound (fitActiveLayer) copied again, as SetFlow copies them:
+  // for a command that loaded rows of another layer and then failed.
+  void reloadBoundLayer();
   // Loads the layer's mask into the alpha levels; false when the layer has no mask or a
   // channel cannot be grown.
   bool SetAlphaFlow(Integer AIndex, CBlockVCH* AMaskImage);
@@ -122,7 +129,8 @@ class TFlowImage {
   void commitCoverage();
   void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage);
   // The rows of the block rows [by0, by1) of every level (levels 1.. from ALayer, nil: none).
-  void copyLayerLevels(const CLayerData* ALayer, CBlockVMTC* ALayerImage, Integer by0, Integer by1);
+  void copyLayerLevels(const CLayerData* ALayer, const CBlockVMTC* ALayerImage, Integer by0,
+                       Integer by1);
   // The alpha levels for a layer loaded at the size it has: its mask's in mask editing, else
   // clear.
   void clearAlphaFlow(Integer AIndex, CLayerData* ALayer);
@@ -157,6 +165,27 @@ class TFlowImage {
   std::vector<Integer> m_spanLo, m_spanHi;
   std::vector<TRect> m_endRuns;
   std::vector<Byte> m_weights;
+};
+
+// A layer being made, loaded into a flow image band by band as each band is finished (while it
+// is still in the cache), for the activation that follows to only bind it (SetLoadedFlow)
+// instead of copying it whole. Loads nothing when the flow image is too small for the layer
+// (takesLayer) or the bands do not follow one another from the top of one image.
+class CFlowLayerBands final : public ILayerBands {
+ public:
+  explicit CFlowLayerBands(TFlowImage& AFlow) : m_flow(AFlow) {}
+  void bandDone(const CLayerData& ALayer, Integer y0, Integer y1) override;
+  // Whether every row of the layer's image was loaded so.
+  bool loaded(const CLayerData& ALayer) const;
+  // Whether rows were written into the flow image: it then no longer holds the layer it is
+  // bound to (TFlowImage::reloadBoundLayer).
+  bool touched() const { return m_image != nullptr; }
+
+ private:
+  TFlowImage& m_flow;
+  const CBlockVMTC* m_image = nullptr;
+  Integer m_done = 0;
+  bool m_ok = true;
 };
 
 // The first and last column (lo, hi; hi exclusive) where the byte rows a and b differ over

@@ -137,8 +137,10 @@ class TVisibleMergeWalk {
 
   // run() over plain layers a chunk of a band of block rows at a time (every layer there before
   // the next chunk), each band's levels built while it is in the cache: the same bytes as
-  // run(), shrinkMemory(false) and updateMipmapCaches(true).
-  void runByBands(CLayerData& target, const std::vector<CLayerData*>& layers) const {
+  // run(), shrinkMemory(false) and updateMipmapCaches(true). The bands are told of each band
+  // finished.
+  void runByBands(CLayerData& target, const std::vector<CLayerData*>& layers,
+                  ILayerBands& bands) const {
     const sSize paper = lm_.PaperSize();
     auto draw = [&](Integer x0, Integer y0, Integer x1, Integer y1) {
       for (CLayerData* ld : layers) {
@@ -148,7 +150,7 @@ class TVisibleMergeWalk {
         if (box.w > 0 && box.h > 0) target.mixWithEx(ld, &at, &box, ver_);
       }
     };
-    target.drawWithLevels(draw);
+    target.drawWithLevels(draw, &bands);
   }
 
  private:
@@ -180,6 +182,8 @@ bool TPaper::eventAllVisibleLayerMerge(TFlowImage* AFlowImage, bool AFillCanvas,
   const Integer act = ActiveLayer();
   const Integer actId = layerMngr->index2id(act);
   const Cardinal bindWas = FLayerBindVersion;
+  // The merged layer goes into the flow image band by band as it is made.
+  CFlowLayerBands bands(*FFlowImage);
   try {
     if (current) SetLayerBindVersion(static_cast<Cardinal>(AVersion));
     auto merged = std::make_unique<CLayerData>(0, false);
@@ -210,9 +214,23 @@ bool TPaper::eventAllVisibleLayerMerge(TFlowImage* AFlowImage, bool AFillCanvas,
         bVisCanvasCol = AFillCanvas;
         makeMergedImage(0);
       }
-      TPoint at{0, 0};
-      sBox box{0, 0, m_paperSize.x, m_paperSize.y};
-      merged->copyFromShrunk(MergedImage(0), &at, &box);
+      if (toggle) {
+        TPoint at{0, 0};
+        sBox box{0, 0, m_paperSize.x, m_paperSize.y};
+        merged->copyFromShrunk(MergedImage(0), &at, &box);
+      } else {
+        // A band of block rows at a time (the bands copyFromShrunk makes), each loaded into
+        // the flow image while it is in the cache. (With the canvas toggled the merged image
+        // is composited again afterwards, through the flow image: that copies at once.)
+        const Integer e = merged->Image()->BLOCK_UNIT;
+        for (Integer y0 = 0; y0 < m_paperSize.y; y0 += e) {
+          const Integer y1 = std::min(m_paperSize.y, y0 + e);
+          TPoint at{0, y0};
+          sBox box{0, y0, m_paperSize.x, y1 - y0};
+          merged->copyFromShrunk(MergedImage(0), &at, &box);
+          bands.bandDone(*merged, y0, y1);
+        }
+      }
       if (toggle) {
         bVisCanvasCol = !AFillCanvas;
         makeMergedImage(0);
@@ -224,7 +242,7 @@ bool TPaper::eventAllVisibleLayerMerge(TFlowImage* AFlowImage, bool AFillCanvas,
       TVisibleMergeWalk walk(*layerMngr, static_cast<Cardinal>(AVersion), first);
       std::vector<CLayerData*> plain;
       if (walk.plainLayers(plain)) {
-        walk.runByBands(*merged, plain);
+        walk.runByBands(*merged, plain, bands);
         levelsBuilt = true;
       } else if (!walk.run(merged)) {
         SetLayerBindVersion(bindWas);
@@ -265,11 +283,13 @@ bool TPaper::eventAllVisibleLayerMerge(TFlowImage* AFlowImage, bool AFillCanvas,
       layerMngr->chkCurIndex();
     }
     if (!first) SetEditMode(emLayerImage);
-    EventLayerActive(FFlowImage.get(), 0, emLayerImage);
+    CLayerData* top = getLayer(0);
+    activateLayer(FFlowImage.get(), 0, emLayerImage, top != nullptr && bands.loaded(*top));
     FLastUpdateRect = sizeToRect(m_paperSize);
     SetLayerBindVersion(bindWas);
     return ok;
   } catch (...) {
+    if (bands.touched()) FFlowImage->reloadBoundLayer();
     SetLayerBindVersion(bindWas);
     return false;
   }
@@ -483,11 +503,17 @@ bool TPaper::eventLayerBindBelowEx(TFlowImage* AFlowImage, Integer AIndex, Integ
   if (!CanLayerCombLower(AIndex)) return false;
   TPaperWaitCursor wait;
   const Integer upperId = layerMngr->index2id(AIndex);
+  // The merged layer goes into the flow image band by band as it is made.
+  CFlowLayerBands bands(*FFlowImage);
   std::unique_ptr<CLayerData> merged =
       FBindFault ? nullptr
-                 : layerMngr->getBindLayer(AIndex - 1, AIndex, static_cast<Cardinal>(ABindVersion));
+                 : layerMngr->getBindLayer(AIndex - 1, AIndex, static_cast<Cardinal>(ABindVersion),
+                                           &bands);
   FBindFault = false;
-  if (merged == nullptr) return false;
+  if (merged == nullptr) {
+    if (bands.touched()) FFlowImage->reloadBoundLayer();
+    return false;
+  }
   CLayerData* mergedLayer = merged.get();
   if (AUndo) {
     auto pair = std::make_unique<CLayerMngr::TLayerList>(2);
@@ -510,7 +536,8 @@ bool TPaper::eventLayerBindBelowEx(TFlowImage* AFlowImage, Integer AIndex, Integ
   layerMngr->renumberIndex();
   layerMngr->chkCurIndex();
   SetEditMode(emLayerImage);
-  EventLayerActive(FFlowImage.get(), AIndex - 1, emLayerImage);
+  activateLayer(FFlowImage.get(), AIndex - 1, emLayerImage,
+                getLayer(AIndex - 1) == mergedLayer && bands.loaded(*mergedLayer));
   mergedLayer->updatePreview();
   sRect rect;
   FLastUpdateRect = calcLayerRect(AIndex - 1, &rect) ? rect : sRect{};

@@ -41,6 +41,18 @@ namespace vg {
 
 class TFontList;  // the characters of a text layer (text-layer data)
 class CMaskData;  // a saved selection
+class CLayerData;
+
+// Told of a layer's rows as they are finished, band by band from the top (drawWithLevels).
+class ILayerBands {
+ public:
+  // Rows [y0, y1) of the layer's level 0 (a band of block rows) are drawn and compacted and
+  // their levels rebuilt; nothing changes them again before the command that draws ends.
+  virtual void bandDone(const CLayerData& ALayer, Integer y0, Integer y1) = 0;
+
+ protected:
+  ~ILayerBands() = default;
+};
 
 // ---- Shared records and tables ----
 
@@ -232,14 +244,15 @@ class CLayerData : public ILayerAttr {
   // and reduced into the levels (updateMipmapCaches(true)) while it is still in the cache: the
   // bytes of one drawing of all rows followed by those two whole passes, for a drawing whose
   // pixels each depend on themselves alone (composesPixelByPixel).
+  // ABands (nil allowed) is told of each band once it is reduced.
   static constexpr Integer kDrawChunkWidth = 1024;
   void drawWithLevels(void (*draw)(void* ctx, Integer x0, Integer y0, Integer x1, Integer y1),
-                      void* ctx);
+                      void* ctx, ILayerBands* ABands = nullptr);
   template <class Draw>
-  void drawWithLevels(Draw& draw) {
+  void drawWithLevels(Draw& draw, ILayerBands* ABands = nullptr) {
     drawWithLevels([](void* c, Integer x0, Integer y0, Integer x1,
                       Integer y1) { (*static_cast<Draw*>(c))(x0, y0, x1, y1); },
-                   &draw);
+                   &draw, ABands);
   }
   // Exact bounds of the pixels that differ from the transparent background.
   bool findRect(psRect ARect);

@@ -148,7 +148,7 @@ bool CLayerMngr::bindLayer(Integer dst, Integer src, Cardinal ver, bool undo,
 }
 
 std::unique_ptr<CLayerData> CLayerMngr::getBindLayer(Integer ABaseIndex, Integer ABindIndex,
-                                                     Cardinal ABindVersion) {
+                                                     Cardinal ABindVersion, ILayerBands* ABands) {
   if (!chkIndex(ABaseIndex) || !chkIndex(ABindIndex)) return nullptr;
   CLayerData* B = getLayer(ABaseIndex);
   CLayerData* S = getLayer(ABindIndex);
@@ -205,7 +205,7 @@ std::unique_ptr<CLayerData> CLayerMngr::getBindLayer(Integer ABaseIndex, Integer
         else
           N->mixWithEx(S, &offset, &sb, ABindVersion);
       };
-      N->drawWithLevels(draw);
+      N->drawWithLevels(draw, ABands);
       if (!copied) return nullptr;
       N->resizePreview(FMaxPreviewSize.x, FMaxPreviewSize.y);
       N->updatePreview();

@@ -200,7 +200,7 @@ void CLayerData::copyImageWithLevelsPlain(CBlockVMTC* src, TPoint ADstPos, bool 
 
 void CLayerData::drawWithLevels(void (*draw)(void* ctx, Integer x0, Integer y0, Integer x1,
                                              Integer y1),
-                                void* ctx) {
+                                void* ctx, ILayerBands* ABands) {
   CBlockVMTC* img = imageTC;
   if (img == nullptr) return;
   const Integer E = img->BLOCK_UNIT, W = img->Width(), H = img->Height();
@@ -211,6 +211,7 @@ void CLayerData::drawWithLevels(void (*draw)(void* ctx, Integer x0, Integer y0, 
     const sRect band{0, y0, W, y1};
     img->shrinkMemory(&band, false);
     updateMipmapCaches(TRect{0, y0, W, y1}, true);
+    if (ABands != nullptr) ABands->bandDone(*this, y0, y1);
   }
 }
 

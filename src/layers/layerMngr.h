@@ -288,9 +288,11 @@ class CLayerMngr {
   bool bindLayer(Integer dst, Integer src, Cardinal ver, bool undo,
                  std::unique_ptr<CLayerData>* AReplaced = nullptr);
   // The current merge-down: the base with the bound layer composited into it, over the union
-  // of the paper and both extents. Nil for a layer-set entry.
+  // of the paper and both extents. Nil for a layer-set entry. ABands (nil allowed) is told of
+  // the new layer's rows where they are drawn band by band (a bound layer that composites
+  // pixel by pixel), else of none.
   std::unique_ptr<CLayerData> getBindLayer(Integer ABaseIndex, Integer ABindIndex,
-                                           Cardinal ABindVersion);
+                                           Cardinal ABindVersion, ILayerBands* ABands = nullptr);
   // The older clipping-group merge: a copy of the base at idx with its visible members
   // clip-composited (keeping the base's alpha).
   std::unique_ptr<CLayerData> bindClipGroup(Integer idx);

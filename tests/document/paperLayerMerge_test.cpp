@@ -304,5 +304,68 @@ TEST(PaperLayerMerge, SecondGenerationOfPlainLayersBuildsTheSameLevels) {
     }
 }
 
+// Every image and alpha level of the flow image, row by row.
+std::vector<std::vector<Cardinal>> mergeFlowRows(const TFlowImage& f) {
+  std::vector<std::vector<Cardinal>> rows;
+  for (Integer n = 0; n < kFlowLevels; ++n) {
+    const TMTC* img = f.getImage(n);
+    for (Integer y = 0; y < img->Height(); ++y) {
+      const auto* p = reinterpret_cast<const Cardinal*>(img->seek(0, y));
+      rows.emplace_back(p, p + img->Width());
+    }
+    const TChannel* a = f.getMask(n);
+    for (Integer y = 0; y < a->Height(); ++y) {
+      const auto* p = static_cast<const Byte*>(a->seek(0, y));
+      rows.emplace_back(p, p + a->Width());
+    }
+  }
+  return rows;
+}
+
+// The merges load their new layer into the flow image band by band as it is made: the flow
+// image after each holds what a forced binding of the new layer copies, on every level, over
+// papers of whole and part block rows, for merge visible (current generation with the canvas
+// as shown and toggled; second generation over plain layers and over sets and clipping) and
+// merge down (a new layer the flow image takes, and one larger than it).
+TEST(PaperLayerMerge, TheFlowImageHoldsTheMergedLayerAsAForcedBindingLoadsIt) {
+  const sSize kPapers[] = {{100, 70}, {64, 64}};
+  for (const sSize& paper : kPapers)
+    for (int kind = 0; kind < 6; ++kind) {
+      SCOPED_TRACE(std::to_string(paper.y) + " kind " + std::to_string(kind));
+      DocBuilder b(paper.x, paper.y, false, 9 + unsigned(kind));
+      b.raster(LM_STD, 200);
+      b.raster(LM_STD);
+      if (kind == 3) {
+        b.open(LM_PASSTHROUGH, 180);
+        b.raster(LM_MUL, 220);
+        b.raster(LM_SCR, 255, true);
+        b.close();
+      } else {
+        b.raster(LM_STD, 240);
+      }
+      if (kind == 5) b.at(2)->setViewPos({-40, 30});
+      TPaper& p = *b.paper;
+      p.EventLayerActive(p.FlowImage(), 1, emLayerImage);
+      p.makeMergedImage();
+      switch (kind) {
+        case 0:
+        case 1:
+          ASSERT_TRUE(p.eventAllVisibleLayerMerge(p.FlowImage(), kind == 0, 0xC0000, false));
+          break;
+        case 2:
+        case 3:
+          ASSERT_TRUE(p.eventAllVisibleLayerMerge(p.FlowImage(), true, 0x80000, true));
+          break;
+        default:
+          ASSERT_TRUE(p.eventLayerBindBelowEx(p.FlowImage(), 2, 0xC0000, true));
+      }
+      const Integer act = p.ActiveLayer();
+      ASSERT_EQ(p.FlowImage()->LayerIndex(), act);
+      const auto got = mergeFlowRows(*p.FlowImage());
+      ASSERT_TRUE(p.SetFlow(p.FlowImage(), act, true));
+      EXPECT_TRUE(got == mergeFlowRows(*p.FlowImage()));
+    }
+}
+
 }  // namespace
 }  // namespace vg
