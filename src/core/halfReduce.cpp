@@ -174,32 +174,45 @@ __attribute__((target("avx2"))) inline __m256i quotientNear(__m256 x, __m256 rcp
   return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(x, _mm256_set1_ps(0.5f)), rcp));
 }
 
-// Eight groups: the sums in binary32 lanes (products below 2^16 and sums below 2^18 are exact),
-// each colour sum divided by the alpha sum and truncated as in finishQuads, through one
-// reciprocal per group: (sum + 0.5) * (1 / den) truncated. Exact: sum + 0.5 is exact, the two
-// roundings move the product by at most 2^-23 of it (the quotient is at most 255, so below
-// 3.1e-5), and (sum + 0.5) / den lies at least 0.5 / 1020 from every whole number.
+// One row's part of the sums of averageEight from its even pixels e and odd ones o: each pair
+// stands side by side in the two 16-bit halves of the group's lane, colour beside colour and
+// alpha beside alpha, so that one 16-bit multiply-add gives both products (each below 2^16)
+// added. The alphas are added in 16-bit lanes.
+struct SQuadSums {
+  __m256i b, g, r, a;
+};
+__attribute__((target("avx2"))) inline void addRowPairs(SQuadSums& s, __m256i e, __m256i o) {
+  const __m256i byte = _mm256_set1_epi16(0xFF);
+  // [b g] of e beside [b g] of o, and [r a] beside [r a].
+  const __m256i bg = _mm256_blend_epi16(e, _mm256_slli_epi32(o, 16), 0xAA);
+  const __m256i ra = _mm256_blend_epi16(_mm256_srli_epi32(e, 16), o, 0xAA);
+  const __m256i a = _mm256_srli_epi16(ra, 8);
+  s.a = _mm256_add_epi16(s.a, a);
+  s.b = _mm256_add_epi32(s.b, _mm256_madd_epi16(_mm256_and_si256(bg, byte), a));
+  s.g = _mm256_add_epi32(s.g, _mm256_madd_epi16(_mm256_srli_epi16(bg, 8), a));
+  s.r = _mm256_add_epi32(s.r, _mm256_madd_epi16(_mm256_and_si256(ra, byte), a));
+}
+
+// Eight groups: the sums in 32-bit lanes (addRowPairs), each colour sum (below 2^18, exact in
+// binary32) divided by the alpha sum and truncated as in finishQuads, through one reciprocal
+// per group: (sum + 0.5) * (1 / den) truncated. Exact: sum + 0.5 is exact, the two roundings
+// move the product by at most 2^-23 of it (the quotient is at most 255, so below 3.1e-5), and
+// (sum + 0.5) / den lies at least 0.5 / 1020 from every whole number.
 __attribute__((target("avx2"))) inline __m256i averageEight(__m256i u0, __m256i u1, __m256i l0,
                                                             __m256i l1, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256();
+  SQuadSums sums{zero, zero, zero, zero};
   // Even and odd pixels of each row, groups in the order 0 1 4 5 2 3 6 7.
-  const __m256i p[4] = {evenPixels(u0, u1), oddPixels(u0, u1), evenPixels(l0, l1),
-                        oddPixels(l0, l1)};
-  const __m256i byte = _mm256_set1_epi32(0xFF);
-  __m256i si = _mm256_setzero_si256();
-  __m256 sb = _mm256_setzero_ps(), sg = sb, sr = sb;
-  for (const __m256i v : p) {
-    const __m256i ai = _mm256_srli_epi32(v, 24);
-    si = _mm256_add_epi32(si, ai);
-    const __m256 a = _mm256_cvtepi32_ps(ai);
-    sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(v, byte)), a));
-    sg = _mm256_add_ps(
-        sg, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8), byte)), a));
-    sr = _mm256_add_ps(
-        sr, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), byte)), a));
-  }
+  addRowPairs(sums, evenPixels(u0, u1), oddPixels(u0, u1));
+  addRowPairs(sums, evenPixels(l0, l1), oddPixels(l0, l1));
+  const __m256i sb = sums.b, sg = sums.g, sr = sums.r;
+  // The alpha sums (each 16-bit half at most 510) added across the halves.
+  const __m256i si = _mm256_madd_epi16(sums.a, _mm256_set1_epi16(1));
   const __m256 den = _mm256_cvtepi32_ps(_mm256_max_epi32(si, _mm256_set1_epi32(1)));
   const __m256 rcp = _mm256_div_ps(_mm256_set1_ps(1.0f), den);
-  const __m256i b = quotientNear(sb, rcp), g = quotientNear(sg, rcp), r = quotientNear(sr, rcp);
+  const __m256i b = quotientNear(_mm256_cvtepi32_ps(sb), rcp);
+  const __m256i g = quotientNear(_mm256_cvtepi32_ps(sg), rcp);
+  const __m256i r = quotientNear(_mm256_cvtepi32_ps(sr), rcp);
   const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(si, _mm256_set1_epi32(3)), 2);
   __m256i out =
       _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)),
