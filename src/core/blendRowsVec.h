@@ -209,6 +209,16 @@ struct Sse2 {
   static R mulTrunc(R x, R r) {
     return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(x), _mm_castsi128_ps(r)));
   }
+  // The spread of the low 16 bits of 32-bit lanes 0 and 2 of x (lanes 1 and 3 with K = 2) over
+  // the four 16-bit lanes of the first and the second pixel of an unpacked register.
+  template <int K>
+  static R spreadPair(R x) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, K * 0x55), K * 0x55);
+  }
+  // 32-bit lanes 0 1 2 3 as 0 2 1 3 (each way).
+  static R swapMiddle32(R x) { return _mm_shuffle_epi32(x, 0xD8); }
+  static R srl32by24(R x) { return _mm_srli_epi32(x, 24); }
+  static R sll32by24(R x) { return _mm_slli_epi32(x, 24); }
 };
 #endif
 
@@ -285,6 +295,16 @@ struct Avx2 {
   static R mulTrunc(R x, R r) {
     return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_castsi256_ps(r)));
   }
+  // The spread of the low 16 bits of 32-bit lanes 0 and 2 of x (lanes 1 and 3 with K = 2) over
+  // the four 16-bit lanes of the first and the second pixel of an unpacked register.
+  template <int K>
+  static R spreadPair(R x) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, K * 0x55), K * 0x55);
+  }
+  // 32-bit lanes 0 1 2 3 as 0 2 1 3 (each way).
+  static R swapMiddle32(R x) { return _mm256_shuffle_epi32(x, 0xD8); }
+  static R srl32by24(R x) { return _mm256_srli_epi32(x, 24); }
+  static R sll32by24(R x) { return _mm256_slli_epi32(x, 24); }
 };
 #endif
 
@@ -360,6 +380,16 @@ struct Avx512 {
   static R mulTrunc(R x, R r) {
     return _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(x), _mm512_castsi512_ps(r)));
   }
+  // The spread of the low 16 bits of 32-bit lanes 0 and 2 of x (lanes 1 and 3 with K = 2) over
+  // the four 16-bit lanes of the first and the second pixel of an unpacked register.
+  template <int K>
+  static R spreadPair(R x) {
+    return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(x, K * 0x55), K * 0x55);
+  }
+  // 32-bit lanes 0 1 2 3 as 0 2 1 3 (each way).
+  static R swapMiddle32(R x) { return _mm512_shuffle_epi32(x, _MM_PERM_ENUM(0xD8)); }
+  static R srl32by24(R x) { return _mm512_srli_epi32(x, 24); }
+  static R sll32by24(R x) { return _mm512_slli_epi32(x, 24); }
 };
 #endif
 
@@ -734,20 +764,17 @@ struct MixStd {
   static typename V::R opaque(typename V::R s, typename V::R d, typename V::R w) {
     return V::withAlpha(Blt::px<V>(s, d, w), V::set16(255));
   }
-  // One half of a step: K0 and K1 name its two pixels' reciprocals in r (see whole). Where w
-  // and dA are both 0 (outA 0, divisor 1) h is taken as 1, so that the quotient is d itself,
-  // as the pixel stays; elsewhere w = 0 gives h = dA = outA and the quotient d already.
+  // One half of a step: the quotients floor((d*h + s*w) / outA) through the reciprocals K0 and
+  // K1 of r (see whole), h spread over each pixel's lanes. d*h + s*w is at most 255 * outA
+  // (h + w <= outA), so it fits 16-bit lanes; the alpha lanes' quotients are replaced.
   template <class V, int K0, int K1>
-  static typename V::R half(typename V::R s, typename V::R d, typename V::R w, typename V::R dA,
-                            typename V::R outA, typename V::R r) {
+  static typename V::R half(typename V::R s, typename V::R d, typename V::R w, typename V::R h,
+                            typename V::R r) {
     using R = typename V::R;
-    const R h = V::sub(div255<V>(V::mul(dA, inv<V>(w))), V::eq16(outA, V::zero()));
-    // d*h + s*w is at most 255 * outA (h + w <= outA), so it fits 16-bit lanes.
     R xl, xh;
     V::widen(V::add(V::mul(d, h), V::mul(s, w)), xl, xh);
-    const R q = V::narrow(quotientAbove<V>(xl, V::template bcast4<K0>(r)),
-                          quotientAbove<V>(xh, V::template bcast4<K1>(r)));
-    return V::withAlpha(q, outA);
+    return V::narrow(quotientAbove<V>(xl, V::template bcast4<K0>(r)),
+                     quotientAbove<V>(xh, V::template bcast4<K1>(r)));
   }
   template <class V>
   static typename V::R whole(typename V::R S, typename V::R D, typename V::R wl, typename V::R wh) {
@@ -755,17 +782,20 @@ struct MixStd {
     const R sl = V::lo(S), sh = V::hi(S), dl = V::lo(D), dh = V::hi(D);
     if (V::noAlpha(D)) return V::pack(transparent<V>(sl, dl, wl), transparent<V>(sh, dh, wh));
     if (V::fullAlpha(D)) return V::pack(opaque<V>(sl, dl, wl), opaque<V>(sh, dh, wh));
-    const R dAl = V::alpha16(dl), dAh = V::alpha16(dh);
-    const R outAl = unionAlpha<V>(wl, dAl), outAh = unionAlpha<V>(wh, dAh);
-    // The divisors, one 32-bit lane per pixel: the low half's pixels (in each 128-bit part) in
-    // lanes 0 and 2, the high half's in lanes 1 and 3. outA is 0 only where w and dA are, a
-    // pixel that stays: 1 stands in for it.
-    const R one = V::set16(1);
-    const R n = V::or_(V::and_(V::max16(outAl, one), V::set64(0xFFFFu)),
-                       V::and_(V::max16(outAh, one), V::set64(0xFFFFull << 32)));
-    const R r = recipAbove<V>(n);
-    return V::pack(half<V, 0, 2>(sl, dl, wl, dAl, outAl, r),
-                   half<V, 1, 3>(sh, dh, wh, dAh, outAh, r));
+    // What depends on the pixel alone, once per pixel in the low 16 bits of a 32-bit lane (the
+    // high 16 bits 0 or unused): the low half's pixels (in each 128-bit part) in lanes 0 and 2,
+    // the high half's in lanes 1 and 3. The weight, the destination alpha, the union alpha and
+    // h = dA*(255-w)/255; where w and dA are both 0 (outA 0, divisor 1) h is taken as 1, so
+    // that the quotient is d itself, as the pixel stays; elsewhere w = 0 gives h = dA = outA
+    // and the quotient d already.
+    const R w = V::or_(V::and_(wl, V::set64(0xFFFFu)), V::and_(wh, V::set64(0xFFFFull << 32)));
+    const R dA = V::swapMiddle32(V::srl32by24(D));
+    const R outA = unionAlpha<V>(w, dA);
+    const R h = V::sub(div255<V>(V::mul(dA, V::sub(V::set32(255), w))), V::eq16(outA, V::zero()));
+    const R r = recipAbove<V>(V::max16(outA, V::set32(1)));
+    const R q = V::pack(half<V, 0, 2>(sl, dl, wl, V::template spreadPair<0>(h), r),
+                        half<V, 1, 3>(sh, dh, wh, V::template spreadPair<2>(h), r));
+    return V::or_(V::and_(q, V::set32(0x00FFFFFFu)), V::sll32by24(V::swapMiddle32(outA)));
   }
 };
 
