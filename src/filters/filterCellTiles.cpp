@@ -55,11 +55,23 @@ void tileSquareRows(sFlt4Params* p, const STileSetup& s, Integer cols, Integer r
       Integer(std::min<std::int64_t>(std::int64_t(M.x0) + std::int64_t(cols) * tw, p->dstRect.x1)),
       Integer(std::min<std::int64_t>(std::int64_t(M.y0) + std::int64_t(rows) * tw, p->dstRect.y1))};
   if (!intersectRect(area, p->dstRect)) return;
+  // Each row's first colour, and the last run's first tile column with its share of the colour:
+  // the runs of a block start in the same column.
+  std::vector<Integer> rowColour(std::size_t(area.y1 - area.y0));
+  for (Integer y = area.y0; y < area.y1; ++y)
+    rowColour[std::size_t(y - area.y0)] = ((y - M.y0) / tw) % s.n;
+  Integer runX = area.x0 - 1, runColumn = 0, runColour = 0;
   forBlockRuns(p->layerTC, area, [&](psBGRA px, Integer x, Integer end, Integer y) {
     if (px == nullptr) return;
+    if (x != runX) {
+      runX = x;
+      runColumn = (x - M.x0) / tw;
+      runColour = runColumn % s.n;
+    }
     // The run's first tile column and its colour, then the next ones counted on.
-    std::int64_t c = (x - M.x0) / tw;
-    Integer k = Integer((((y - M.y0) / tw) % s.n + c % s.n) % s.n);
+    std::int64_t c = runColumn;
+    Integer k = rowColour[std::size_t(y - area.y0)] + runColour;
+    if (k >= s.n) k -= s.n;
     for (Integer i = x; i < end; ++c, k = k + 1 == s.n ? 0 : k + 1) {
       const Integer pieceEnd = Integer(std::min<std::int64_t>(end, M.x0 + (c + 1) * tw));
       const sBGRA& t = s.c[k];
