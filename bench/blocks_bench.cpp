@@ -33,8 +33,8 @@ void report(benchmark::State& state, long bytes, const CBlockVMTC& img) {
   state.counters["blocks"] = double(blocks);
   state.counters["committed"] = double(committed);
   state.counters["bytes_per_block"] = double(bytes) / double(blocks);
-  // What the untouched blocks cost once the committed ones (memory + view) are taken out.
-  const long perCommitted = long(img.unitBytes) + long(sizeof(vg::TVMTC));
+  // What the untouched blocks cost once the committed ones (their memory) are taken out.
+  const long perCommitted = long(img.unitBytes);
   state.counters["bytes_per_untouched_block"] =
       double(bytes - committed * perCommitted) / double(blocks);
 }

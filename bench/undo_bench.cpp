@@ -50,8 +50,7 @@ double heldBytes(const vg::TBlockVMTCList& levels, const vg::sBox& box) {
   for (const auto& lv : rec.mipmaps) {
     const vg::SBlockPack* p = lv->getBlockBase();
     n += std::size_t(lv->getBlockCount()) * sizeof(vg::SBlockPack);
-    for (Integer i = 0; i < lv->getBlockCount(); ++i)
-      n += (p[i].commit ? p[i].vLength : 0) + (p[i].obj != nullptr ? sizeof(vg::TVMTC) : 0);
+    for (Integer i = 0; i < lv->getBlockCount(); ++i) n += p[i].commit ? p[i].vLength : 0;
   }
   return double(n);
 }

@@ -365,30 +365,13 @@ bool CBlockImage::SwapImage(CBlockImage* ASrc, psPos APos, psBox ABox) {
   const BlockRange r = blockRangeOf(*this, *APos, *ABox);
   // A range past either grid exchanges nothing.
   if (!insideBothGrids(r, *this, *ASrc)) return false;
-  // Views travel with the memory. A block of an image that keeps views and receives memory
-  // without one (from an image that keeps none) gets its own; when that fails, the blocks
-  // already exchanged are exchanged back.
-  std::int64_t done = 0;
-  const bool ok = forEachBlockPair(*this, *ASrc, r, [&](psBlockPack d, psBlockPack s) {
+  // Views (of the images that keep them) travel with the memory.
+  return forEachBlockPair(*this, *ASrc, r, [&](psBlockPack d, psBlockPack s) {
     swapBlockPack(d, s);
     noteUsedBlock(d);
     ASrc->noteUsedBlock(s);
-    if ((d->commit && d->obj == nullptr && !makeBlockView(d)) ||
-        (s->commit && s->obj == nullptr && !ASrc->makeBlockView(s))) {
-      swapBlockPack(d, s);
-      return false;
-    }
-    ++done;
     return true;
   });
-  if (!ok)
-    forEachBlockPair(*this, *ASrc, r, [&](psBlockPack d, psBlockPack s) {
-      if (done == 0) return false;
-      swapBlockPack(d, s);
-      --done;
-      return true;
-    });
-  return ok;
 }
 
 void CBlockImage::swapBlockPack(psBlockPack a, psBlockPack b) {

@@ -169,9 +169,6 @@ class CBlockImage {
   // every byte of it next (a whole-block copy or reduction). Where a subclass does not tell the
   // two apart this is commitBlock.
   virtual bool commitBlockForOverwrite(psBlockPack pack) { return commitBlock(pack); }
-  // Gives the block its view when this image keeps views for its blocks and the block has none
-  // yet (a view is otherwise made on the first commit); false when it cannot be made.
-  virtual bool makeBlockView(psBlockPack) { return true; }
 
   // ---- Layout ----
   void setBlockUnit(Integer u);
@@ -221,9 +218,8 @@ class CBlockImage {
   // ---- Block copy and exchange ----
   bool simpleCopy(CBlockImage* src);
   bool simpleCopy(CBlockImage* src, psPos dpos, psBox box);
-  // Exchanges the blocks of the box of ASrc with this image's at APos (both of this edge). All
-  // or nothing: when a view cannot be made for a block that receives memory without one, the
-  // exchange is undone and the answer is false.
+  // Exchanges the blocks of the box of ASrc with this image's at APos (both of this edge and
+  // class).
   bool SwapImage(CBlockImage* ASrc, psPos APos, psBox ABox);
   bool copyBlock(psBlockPack dst, const SBlockPack* src);
   // Exchanges memory, value, flags and view (a view travels with its memory).

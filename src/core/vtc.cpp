@@ -1,7 +1,6 @@
 #include "core/vtc.h"
 
 #include <algorithm>
-#include <new>
 
 #include "core/MyStream.h"
 #include "core/blendTable.h"
@@ -81,12 +80,6 @@ CBlockVMTC::CBlockVMTC(Integer w, Integer h, Integer blockSize) : CBlockImage(w,
   construct(w, h, blockSize);
 }
 
-CBlockVMTC::CBlockVMTC(Integer w, Integer h, Integer blockSize, bool views)
-    : CBlockImage(w, h, 4, blockSize) {
-  blockViews = views;
-  construct(w, h, blockSize);
-}
-
 CBlockVMTC::CBlockVMTC(CBlockVMTC* src) : CBlockImage(src->Width(), src->Height(), 4, 32) {
   construct(src->Width(), src->Height(), 32);
   if (isEnable()) simpleCopy(src);
@@ -105,7 +98,6 @@ void CBlockVMTC::construct(Integer, Integer, Integer blockSize) {
 }
 
 CBlockVMTC::~CBlockVMTC() {
-  // Here, so that this class's decommitBlock takes the buffers away from the views.
   resetImage();
   freeDynArray(ytblArray);
 }
@@ -116,8 +108,6 @@ bool CBlockVMTC::isEnable() const { return CBlockImage::isEnable() && ytblArray.
 // Blocks
 
 bool CBlockVMTC::initBlock(psBlockPack pack) {
-  if (pack->obj != nullptr) return true;
-  // The view is made on the first commit: an untouched block costs its record alone.
   pack->bgCol = initColor;
   return true;
 }
@@ -129,32 +119,10 @@ bool CBlockVMTC::commitBlock(psBlockPack pack) {
   return true;
 }
 
-bool CBlockVMTC::makeBlockView(psBlockPack pack) {
-  if (!blockViews || pack->obj != nullptr) return true;
-  if (ytblArray.ptr == nullptr) return false;  // not enabled: there is no row table for a view
-  auto* v = new (std::nothrow) TVMTC(pack, blockRowOffsets(BLOCK_UNIT));
-  if (v == nullptr) {
-    if (BlockOperation::reportFailure(pack->warned)) showWarning(kBlockCommitFailedText);
-    pack->warned = true;
-    return false;
-  }
-  if (!pack->commit) v->decommit();
-  pack->obj = v;
-  noteUsedBlock(pack);
-  return true;
-}
-
 bool CBlockVMTC::commitBlockForOverwrite(psBlockPack pack) {
   if (pack->commit) return true;
   if (ytblArray.ptr == nullptr) return false;
-  if (!makeBlockView(pack) || !CBlockImage::commitBlock(pack)) return false;
-  if (pack->obj != nullptr) blockView(pack)->commit(pack->vAddr);
-  return true;
-}
-
-bool CBlockVMTC::decommitBlock(psBlockPack pack) {
-  if (pack->commit && pack->obj != nullptr) blockView(pack)->decommit();
-  return CBlockImage::decommitBlock(pack);
+  return CBlockImage::commitBlock(pack);
 }
 
 psBlockPack CBlockVMTC::seekBlock(Integer x, Integer y, bool need) {

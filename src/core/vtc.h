@@ -26,9 +26,12 @@ inline constexpr Integer kMaxVMTCBlockUnit = 32;
 const Integer* blockRowOffsets(Integer e);
 
 // A TMTC that owns no pixels: the view of one block, buffer = the block memory (nil while the
-// block is uncommitted, so the view is not enabled then), rows through a table it shares (a
-// view is made for every committed block, and may pass to another image with its block).
-class TVMTC : public TMTC, public BlockMemoryObject {
+// block is uncommitted, so the view is not enabled then), rows through a table it shares.
+// Blocks keep no views: one is made where a block is worked on through the flat-image routines
+// (blockView), a few words on the stack, while a view kept for every block cost an allocation,
+// a free and a cold object on every commit and decommit (five of them for each block of a
+// layer with its reduced levels).
+class TVMTC : public TMTC {
  public:
   // tbl holds at least pack->size.y byte offsets of the rows and outlives the view
   // (blockRowOffsets).
@@ -41,19 +44,26 @@ class TVMTC : public TMTC, public BlockMemoryObject {
   Cardinal getImageDataBytes() const override;
   Integer getSkipLineSize() const override;
 
-  void commit(void* ptr) { m_pBuffer = static_cast<PByte>(ptr); }
-  void* decommit() {
-    void* p = m_pBuffer;
-    m_pBuffer = nullptr;
-    return p;
-  }
-
   Integer skipLineSize = 0;
   Cardinal imageDataBytes = 0;
 };
 
-// The view of a block; nil until the block has been committed once.
-inline TVMTC* blockView(const SBlockPack* pack) { return static_cast<TVMTC*>(pack->obj); }
+// The view of a block for the length of the expression or scope that holds it: pass it where a
+// TVMTC* is taken, or keep it in a local (BlockView v = blockView(p)) to use it in several
+// statements. Never keep the pointer past the object.
+class BlockView {
+ public:
+  explicit BlockView(const SBlockPack* pack) : view(pack, blockRowOffsets(pack->size.x)) {}
+  BlockView(const BlockView&) = delete;
+  BlockView& operator=(const BlockView&) = delete;
+  TVMTC* operator->() { return &view; }
+  operator TVMTC*() { return &view; }
+
+ private:
+  TVMTC view;
+};
+
+inline BlockView blockView(const SBlockPack* pack) { return BlockView(pack); }
 
 class CBlockVMTC : public CBlockImage {
  public:
@@ -63,20 +73,13 @@ class CBlockVMTC : public CBlockImage {
   CBlockVMTC(Integer w, Integer h, Integer blockSize);
   // Same size (edge 32) and, when enabled, a block copy of src.
   explicit CBlockVMTC(CBlockVMTC* src);
-  // With blockViews false no block gets a view: a store of pixels that are only copied in and
-  // out block by block (simpleCopy, copyBlock, SwapImage, getColor), as undo records keep them.
-  // The area operations and transfers read blocks through their views and must not be used on
-  // such an image.
-  CBlockVMTC(Integer w, Integer h, Integer blockSize, bool blockViews);
   ~CBlockVMTC() override;
 
   // ---- Virtual operations of the base ----
   bool isEnable() const override;
   bool commitBlock(psBlockPack pack) override;
   bool commitBlockForOverwrite(psBlockPack pack) override;
-  bool decommitBlock(psBlockPack pack) override;
   bool initBlock(psBlockPack pack) override;
-  bool makeBlockView(psBlockPack pack) override;
   void* seekBlockPixel(Integer x, Integer y, bool need) override;
   psBlockPack seekBlock(Integer x, Integer y, bool need) override;
   const SBlockPack* seekBlock(Integer x, Integer y) const;
@@ -364,7 +367,6 @@ class CBlockVMTC : public CBlockImage {
   // ---- State ----
   SDynArray ytblArray;  // byte offsets of the block rows (the views share blockRowOffsets')
   sBGRA initColor;
-  bool blockViews = true;  // committed blocks have views
 
  private:
   void construct(Integer w, Integer h, Integer blockSize);

@@ -130,7 +130,7 @@ bool mixPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const sB
       [&] {
         TPoint at = p.dpos();
         sBox sb = p.sb;
-        TVMTC* dv = blockView(p.dp);
+        BlockView dv = blockView(p.dp);
         return a->mix != nullptr ? dv->mixWithEx(blockView(p.sp), &at, &sb, a->dA, a->sA, a->mix)
                                  : dv->mixWith(blockView(p.sp), &at, &sb, a->dA, a->sA, a->fnPut);
       },
@@ -143,7 +143,7 @@ bool mixPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const sB
           a->fnPut(&p.dp->bgCol, sc, a->sA);
       },
       [&] {
-        TVMTC* dv = blockView(p.dp);
+        BlockView dv = blockView(p.dp);
         return a->mix != nullptr ? dv->mixFillEx(&p.db, sc, a->dA, a->sA, a->mix)
                                  : dv->mixFill(&p.db, sc, a->dA, a->sA, a->fnPut);
       });
@@ -354,7 +354,7 @@ void CBlockVMTC::clipBltBlkTCFrom(const CBlockVMTC* src, TPoint dpos, sBox box, 
 
 void CBlockVMTC::clipBltBlkTCToBlk(psBlockPack dstBlock, const CBlockVMTC* src, const TPoint* dpos,
                                    const sBox* srcBox, Cardinal alpha, fptrPixelPut4core fnPut) {
-  TVMTC* v = blockView(dstBlock);
+  BlockView v = blockView(dstBlock);
   for (Integer i = 0; i < srcBox->h; ++i) {
     psBGRA d = v->seekPixel(dpos->x, dpos->y + i);
     for (Integer j = 0; j < srcBox->w; ++j)
@@ -365,7 +365,7 @@ void CBlockVMTC::clipBltBlkTCToBlk(psBlockPack dstBlock, const CBlockVMTC* src, 
 void CBlockVMTC::bltBlkTCToBlk(psBlockPack dstBlock, const CBlockVMTC* src, const TPoint* dpos,
                                const sBox* srcBox, Cardinal alpha, fptrPixelPut4core fnPut) {
   if (!commitBlock(dstBlock)) return;
-  TVMTC* v = blockView(dstBlock);
+  BlockView v = blockView(dstBlock);
   for (Integer i = 0; i < srcBox->h; ++i) {
     psBGRA d = v->seekPixel(dpos->x, dpos->y + i);
     for (Integer j = 0; j < srcBox->w; ++j)

@@ -102,11 +102,11 @@ void layerOldBltToPiece(TMTC* d, const CBlockVMTC* src, const TPoint* dpos, cons
 // ---- TMTC -> layer image ----
 
 // The destination block of the piece, committed (nil when that fails), and the in-block position.
-inline TVMTC* committedView(CBlockVMTC* img, const TPoint* dpos, TPoint& inBlock) {
+inline psBlockPack committedBlock(CBlockVMTC* img, const TPoint* dpos, TPoint& inBlock) {
   psBlockPack pack = img->seekBlock(dpos->x, dpos->y, true);
   if (pack == nullptr || !pack->commit) return nullptr;
   inBlock = {dpos->x & img->BLOCK_UNIT_MASK, dpos->y & img->BLOCK_UNIT_MASK};
-  return blockView(pack);
+  return pack;
 }
 
 // The piece covers the whole memory of its block: nothing of the block's former pixels stays.
@@ -124,10 +124,10 @@ void bltFromPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* dpos, const sB
       dst->commitBlockForOverwrite(pack);
   }
   TPoint ip;
-  TVMTC* view = committedView(dst, dpos, ip);
-  if (view == nullptr) return;
+  const SBlockPack* pack = committedBlock(dst, dpos, ip);
+  if (pack == nullptr) return;
   sBox b = *box;
-  src->bltEx(view, &ip, &b, alpha);
+  src->bltEx(blockView(pack), &ip, &b, alpha);
 }
 
 // Whether the source's box holds one value alone (then in *value).
@@ -170,19 +170,19 @@ psBlockPack copyFromShrunkPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* 
 
 void mixFromPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* dpos, const sBox* box) {
   TPoint ip;
-  TVMTC* view = committedView(dst, dpos, ip);
-  if (view == nullptr) return;
+  const SBlockPack* pack = committedBlock(dst, dpos, ip);
+  if (pack == nullptr) return;
   sBox b = *box;
-  src->bltPartEx2(view, &ip, &b, 255, blendPixelAlphaOverBySrcAlpha);
+  src->bltPartEx2(blockView(pack), &ip, &b, 255, blendPixelAlphaOverBySrcAlpha);
 }
 
 void bltFromCHPiece(CBlockVMTC* dst, const TChannel* src, const TPoint* dpos, const sBox* box,
                     Cardinal col, fptrPixelPut4core put) {
   TPoint ip;
-  TVMTC* view = committedView(dst, dpos, ip);
-  if (view == nullptr) return;
+  const SBlockPack* pack = committedBlock(dst, dpos, ip);
+  if (pack == nullptr) return;
   sBox b = *box;
-  view->copyArea(src, &ip, &b, col, put);
+  blockView(pack)->copyArea(src, &ip, &b, col, put);
 }
 
 // ---- Layer image -> TChannel ----
@@ -204,7 +204,7 @@ bool layerToChannel(const CBlockVMTC* img, TChannel* ch, psPos dpos, psBox box, 
     if (pack == nullptr) return false;
     PByte c = ch->at(dpos->x, pc.dy) + (pc.sx - box->x);
     if (pack->commit) {
-      const TVMTC* view = blockView(pack);
+      BlockView view = blockView(pack);
       for (Integer i = 0; i < pc.h; ++i, c += step) {
         const Byte* s = reinterpret_cast<const Byte*>(view->seekPixel(pc.sx & M, (pc.sy & M) + i));
         for (Integer j = 0; j < pc.w; ++j) uniteByte(c + j, s[j * 4 + AType]);

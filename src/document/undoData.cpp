@@ -139,7 +139,7 @@ CUndoData::CUndoData(const CUndoData* src) {
     size = src->size;
     layerID = src->layerID;
     for (const auto& l : src->mipmaps) {
-      auto c = std::make_unique<CBlockVMTC>(l->Width(), l->Height(), l->BLOCK_UNIT, false);
+      auto c = std::make_unique<CBlockVMTC>(l->Width(), l->Height(), l->BLOCK_UNIT);
       if (!c->isEnable() || !c->simpleCopy(l.get())) throw std::bad_alloc();
       mipmaps.push_back(std::move(c));
     }
@@ -198,7 +198,7 @@ CUndoData::CUndoData(Integer id, const sBox& box, udCmdName cn, bool ACreateMask
       if (!l->isEnable()) throw std::bad_alloc();
       maskMipmaps.push_back(std::move(l));
     } else {
-      auto l = std::make_unique<CBlockVMTC>(w, h, edge, false);
+      auto l = std::make_unique<CBlockVMTC>(w, h, edge);
       if (!l->isEnable()) throw std::bad_alloc();
       mipmaps.push_back(std::move(l));
     }

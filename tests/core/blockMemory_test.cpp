@@ -132,7 +132,7 @@ TEST_F(BlockMemory, EachThreadKeepsWhatItFrees) {
   EXPECT_EQ(blockMemoryKept(), 0u);
 }
 
-TEST_F(BlockMemory, ImagesReuseTheirBlocksAndViews) {
+TEST_F(BlockMemory, ImagesReuseTheirBlocks) {
   // A layer image freed and made again takes its memory from what the first one left.
   auto paint = [](CBlockVMTC& img) {
     for (Integer y = 0; y < img.Height(); y += 32)
@@ -144,10 +144,10 @@ TEST_F(BlockMemory, ImagesReuseTheirBlocksAndViews) {
     paint(a);
   }
   const std::size_t kept = blockMemoryKept();
-  EXPECT_GE(kept, 64u * (4096u + sizeof(TVMTC)));
+  EXPECT_GE(kept, 64u * 4096u);
   CBlockVMTC b(256, 256);
   paint(b);
-  EXPECT_EQ(blockMemoryKept(), kept - 64u * (4096u + ((sizeof(TVMTC) + 15) / 16) * 16));
+  EXPECT_EQ(blockMemoryKept(), kept - 64u * 4096u);
   for (Integer y = 0; y < 256; y += 32)
     for (Integer x = 0; x < 256; x += 32) {
       EXPECT_EQ(b.getColor(x, y), 0xFF000000u | Cardinal(x + y));
@@ -255,9 +255,9 @@ TEST_F(BlockMemory, ImagesOfOneSizeReuseTheirTables) {
   // An undo record of a large box is made and freed on every push: the next one of the same
   // size takes the tables the last one left (and nothing is faulted in again).
   const std::size_t table = std::size_t(64) * 64 * sizeof(SBlockPack);
-  { CBlockVMTC a(2048, 2048, 32, false); }
+  { CBlockVMTC a(2048, 2048, 32); }
   EXPECT_EQ(blockTableKept(), table);
-  CBlockVMTC b(2048, 2048, 32, false);
+  CBlockVMTC b(2048, 2048, 32);
   EXPECT_EQ(blockTableKept(), 0u);
   EXPECT_TRUE(b.isEnable());
   EXPECT_EQ(b.getCommitBlockCount(), 0);

@@ -165,16 +165,16 @@ TEST(BlockImageBlocks, CommitCountsAndValidateRect) {
   // Committing never changes what the block reads as, padding included.
   const Cardinal* w = static_cast<const Cardinal*>(p->vAddr);
   for (int i = 0; i < 32 * 32; ++i) ASSERT_EQ(w[i], 0x00FFFFFFu);
-  ASSERT_NE(p->obj, nullptr);
-  EXPECT_EQ(p->obj->Buffer(), p->vAddr);
+  // Blocks keep no view object; the view made for a block shows its memory.
+  EXPECT_EQ(p->obj, nullptr);
+  EXPECT_EQ(blockView(p)->Buffer(), p->vAddr);
   img.seekBlockBP(0, 0, true);
   EXPECT_EQ(img.getValidateBlock(), (sRect{0, 0, 3, 2}));
   p->bgCol.setWord(0x12345678u);
   EXPECT_TRUE(img.decommitBlock(p));
   EXPECT_FALSE(p->commit);
   EXPECT_EQ(p->vAddr, nullptr);
-  EXPECT_EQ(p->obj->Buffer(), nullptr);  // the view stays, without memory
-  EXPECT_FALSE(p->obj->isEnable());
+  EXPECT_FALSE(blockView(p)->isEnable());
   EXPECT_EQ(p->bgCol.word(), 0x12345678u);
   EXPECT_TRUE(img.decommitBlock(p));  // again: nothing to do
   EXPECT_EQ(img.getCommitBlockCount(), 1);
@@ -190,9 +190,8 @@ TEST(BlockImageBlocks, UntouchedBlocksHaveNoView) {
   EXPECT_EQ(img.getColor(199, 199), 0x00123456u);
 }
 
-// A view finds every pixel of its block where the block memory holds it, at every edge; images
-// of one edge share the row offsets, and a view keeps working after it moved to another image
-// and its first image is gone.
+// A view finds every pixel of its block where the block memory holds it, at every edge, also
+// for a block that moved to another image whose first image is gone.
 TEST(BlockImageBlocks, ViewsAddressTheirBlocksAtEveryEdge) {
   for (const Integer e : {1, 2, 4, 8, 16, 32}) {
     SCOPED_TRACE(testing::Message() << "edge " << e);
@@ -209,7 +208,7 @@ TEST(BlockImageBlocks, ViewsAddressTheirBlocksAtEveryEdge) {
     first.reset();
     const SBlockPack* q = second.seekBlockBP(1, 0, false);
     ASSERT_TRUE(q->commit);
-    ASSERT_NE(blockView(q), nullptr);
+    ASSERT_TRUE(blockView(q)->isEnable());
     const auto* mem = static_cast<const Cardinal*>(q->vAddr);
     for (Integer y = 0; y < e; ++y)
       for (Integer x = 0; x < e; ++x) {
@@ -358,14 +357,6 @@ TEST(BlockImageCopy, SwapExchangesBlocksAndCounts) {
     }
   EXPECT_EQ(a.getCommitBlockCount(), cb);
   EXPECT_EQ(b.getCommitBlockCount(), ca);
-  // Views travel with their memory.
-  for (const CBlockVMTC* img : {&a, &b}) {
-    const SBlockPack* p = img->getBlockBase();
-    for (int i = 0; i < img->getBlockCount(); ++i)
-      if (p[i].commit) {
-        EXPECT_EQ(p[i].obj->Buffer(), p[i].vAddr);
-      }
-  }
   // Writing through the swapped image touches only it.
   a.setPixel(41, 41, 0xFF000000u);
   EXPECT_EQ(b.getColor(41, 41), pa[41 * 100 + 41]);
@@ -375,19 +366,6 @@ TEST(BlockImageCopy, SwapExchangesBlocksAndCounts) {
   EXPECT_FALSE(a.SwapImage(&b, &far, &none));
 }
 
-// Every committed block has a view showing its memory (viewless: no block has one of its own
-// making, but views that travelled in must show their memory too).
-void expectViewsShowTheirMemory(const CBlockVMTC& img, bool viewless) {
-  const SBlockPack* p = img.getBlockBase();
-  for (int i = 0; i < img.getBlockCount(); ++i) {
-    if (p[i].obj != nullptr) {
-      EXPECT_EQ(p[i].obj->Buffer(), p[i].commit ? p[i].vAddr : nullptr) << "block " << i;
-    } else if (p[i].commit) {
-      EXPECT_TRUE(viewless) << "committed block " << i << " without a view";
-    }
-  }
-}
-
 std::vector<Cardinal> pixelsOf(const CBlockVMTC& img) {
   std::vector<Cardinal> v;
   for (int y = 0; y < img.Height(); ++y)
@@ -395,96 +373,41 @@ std::vector<Cardinal> pixelsOf(const CBlockVMTC& img) {
   return v;
 }
 
-TEST(BlockImageCopy, ViewlessImageGetsViewsOnlyThroughExchange) {
+// An undo record's copy of a layer's blocks exchanged with the layer and back.
+TEST(BlockImageCopy, RecordCopyExchangesWithTheLayer) {
   CBlockVMTC src(100, 64);
   src.setPixel(5, 5, 0xFF0000FFu);
   src.setPixel(99, 63, 0x80FF0000u);  // the partial corner block
   sBox whole{32, 32, 32, 32};
   src.fillImage(&whole, 0x00ABCDEFu);  // uniform block (1, 1)
-  CBlockVMTC rec(100, 64, 32, false);
+  CBlockVMTC rec(100, 64, 32);
   TPoint o{0, 0};
   sBox all{0, 0, 100, 64};
   ASSERT_TRUE(rec.simpleCopy(&src, &o, &all));
   EXPECT_EQ(pixelsOf(rec), pixelsOf(src));
   EXPECT_EQ(rec.getCommitBlockCount(), 2);
-  for (int i = 0; i < rec.getBlockCount(); ++i) EXPECT_EQ(rec.getBlockBase()[i].obj, nullptr);
-  // A commit without a view still gives the block its value.
+  // A commit gives the block its value.
   rec.setPixel(40, 40, 0xFF000001u);
   EXPECT_EQ(rec.getColor(41, 40), 0x00ABCDEFu);
-  EXPECT_EQ(rec.getBlockBase()[5].obj, nullptr);
 
   CBlockVMTC lay(100, 64);
-  lay.setPixel(70, 10, 0xFF00FF00u);  // block (2, 0) has a view, the others none yet
+  lay.setPixel(70, 10, 0xFF00FF00u);
   const auto pr = pixelsOf(rec), pl = pixelsOf(lay);
   TPoint pos{0, 0};
   sBox box{0, 0, 100, 64};
   ASSERT_TRUE(lay.SwapImage(&rec, &pos, &box));
   EXPECT_EQ(pixelsOf(lay), pr);
   EXPECT_EQ(pixelsOf(rec), pl);
-  expectViewsShowTheirMemory(lay, false);
-  expectViewsShowTheirMemory(rec, true);
   // The routines that work through views reach the exchanged memory.
   sBox part{2, 3, 10, 4};
   ASSERT_TRUE(lay.effectXor(&part, 0x00FFFFFFu));
   EXPECT_EQ(lay.getColor(5, 5), 0xFFFFFF00u);
   EXPECT_EQ(lay.getColor(40, 40), 0xFF000001u);
-  // Exchanged back, both are as they were, views included.
+  // Exchanged back, the layer is as it was.
   pos = {0, 0};
   box = {0, 0, 100, 64};
   ASSERT_TRUE(lay.SwapImage(&rec, &pos, &box));
   EXPECT_EQ(pixelsOf(lay), pl);
-  expectViewsShowTheirMemory(lay, false);
-  expectViewsShowTheirMemory(rec, true);
-}
-
-// A layer image that can make only so many views.
-class FewViewsVMTC : public CBlockVMTC {
- public:
-  using CBlockVMTC::CBlockVMTC;
-  int left = 0;
-  bool makeBlockView(psBlockPack p) override {
-    if (p->obj == nullptr && left-- <= 0) return false;
-    return CBlockVMTC::makeBlockView(p);
-  }
-};
-
-TEST(BlockImageFailure, ExchangeIsUndoneWhenAViewCannotBeMade) {
-  CBlockVMTC src(128, 64);
-  for (Integer y = 0; y < 64; y += 32)
-    for (Integer x = 0; x < 128; x += 32) src.setPixel(x + 3, y + 1, 0xFF000000u | Cardinal(x + y));
-  auto viewless = [&] {
-    auto rec = std::make_unique<CBlockVMTC>(128, 64, 32, false);
-    TPoint o{0, 0};
-    sBox all{0, 0, 128, 64};
-    EXPECT_TRUE(rec->simpleCopy(&src, &o, &all));
-    return rec;
-  };
-  for (int views : {0, 3, 7}) {
-    auto owned = viewless();
-    CBlockVMTC& rec = *owned;
-    FewViewsVMTC lay(128, 64);
-    lay.left = 1;
-    lay.setPixel(100, 50, 0xFF123456u);  // one block with a view before the limit
-    lay.left = views;
-    const auto pr = pixelsOf(rec), pl = pixelsOf(lay);
-    TPoint pos{0, 0};
-    sBox box{0, 0, 128, 64};
-    EXPECT_FALSE(lay.SwapImage(&rec, &pos, &box)) << views;
-    EXPECT_EQ(pixelsOf(lay), pl) << views;
-    EXPECT_EQ(pixelsOf(rec), pr) << views;
-    EXPECT_EQ(lay.getCommitBlockCount(), 1);
-    EXPECT_EQ(rec.getCommitBlockCount(), 8);
-    expectViewsShowTheirMemory(lay, false);
-    expectViewsShowTheirMemory(rec, true);
-  }
-  auto rec = viewless();
-  FewViewsVMTC lay(128, 64);
-  lay.left = 8;
-  TPoint pos{0, 0};
-  sBox box{0, 0, 128, 64};
-  ASSERT_TRUE(lay.SwapImage(rec.get(), &pos, &box));
-  EXPECT_EQ(pixelsOf(lay), pixelsOf(src));
-  expectViewsShowTheirMemory(lay, false);
 }
 
 TEST(BlockImageCopy, SimpleCopyWholeAndBox) {

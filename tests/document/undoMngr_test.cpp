@@ -129,18 +129,6 @@ std::vector<Cardinal> exactLevels(const TBlockVMTCList& levels) {
   return v;
 }
 
-// Every committed block of the layer can be reached through its view.
-void expectLayerViews(const TBlockVMTCList& levels) {
-  for (const auto& lv : levels) {
-    const SBlockPack* p = lv->getBlockBase();
-    for (Integer i = 0; i < lv->getBlockCount(); ++i)
-      if (p[i].commit) {
-        ASSERT_NE(p[i].obj, nullptr);
-        EXPECT_EQ(p[i].obj->Buffer(), p[i].vAddr);
-      }
-  }
-}
-
 TEST_F(LayerUndo, ImageRecordsRoundTripEveryLevelBitForBit) {
   const sBox boxes[] = {
       {37, 45, 70, 50},    // odd offsets inside
@@ -170,10 +158,8 @@ TEST_F(LayerUndo, ImageRecordsRoundTripEveryLevelBitForBit) {
       sBox b;
       ASSERT_TRUE(m.popUndo(levels, &b));
       EXPECT_EQ(exactLevels(levels), before);
-      expectLayerViews(levels);
       ASSERT_TRUE(m.popRedo(levels, &b));
       EXPECT_EQ(exactLevels(levels), after);
-      expectLayerViews(levels);
     }
   }
 }
@@ -220,7 +206,6 @@ TEST_F(LayerUndo, RestoreAfterTheLayerWasRebuilt) {
       continue;
     }
     EXPECT_EQ(b, (sBox{128, 96, 64, 64}));
-    expectLayerViews(levels);
     for (Integer k = 0; k < 5; ++k) {
       std::size_t i = 0;
       for (Integer y = 96 >> k; y < 136 >> k; ++y)
@@ -234,8 +219,8 @@ TEST_F(LayerUndo, RestoreAfterTheLayerWasRebuilt) {
   }
 }
 
-// What freeing the record gives back to this thread's block memory: its blocks and the views
-// it holds, each rounded up to the 16-byte classes the memory is kept in.
+// What freeing the record gives back to this thread's block memory: its blocks, each rounded up
+// to the 16-byte classes the memory is kept in.
 std::size_t heldByRecord(const CUndoData& r) {
   auto round16 = [](std::size_t n) { return (n + 15) / 16 * 16; };
   std::size_t n = 0;
@@ -243,13 +228,12 @@ std::size_t heldByRecord(const CUndoData& r) {
     const SBlockPack* p = lv->getBlockBase();
     for (Integer i = 0; i < lv->getBlockCount(); ++i) {
       if (p[i].commit) n += round16(p[i].vLength);
-      if (p[i].obj != nullptr) n += round16(sizeof(TVMTC));
     }
   }
   return n;
 }
 
-TEST_F(LayerUndo, FreedRecordsGiveBackTheirBlocksAndViews) {
+TEST_F(LayerUndo, FreedRecordsGiveBackTheirBlocks) {
   blockMemoryRelease();
   void* probe = blockMemoryAlloc(16);
   blockMemoryFree(probe, 16);
@@ -258,19 +242,14 @@ TEST_F(LayerUndo, FreedRecordsGiveBackTheirBlocksAndViews) {
   const TBlockVMTCList& levels = ld->ImageList();
   const sBox box{20, 10, 150, 100};
   CUndoMngr m(4, 4);
-  // A pushed record holds blocks and no views.
   ASSERT_TRUE(m.pushUndo(0, 1, levels, &box, 0));
   const CUndoData* rec = m.undoList.getAt(0);
-  std::size_t views = 0;
-  for (const auto& lv : rec->mipmaps)
-    for (Integer i = 0; i < lv->getBlockCount(); ++i) views += lv->getBlockBase()[i].obj ? 1 : 0;
-  EXPECT_EQ(views, 0u);
   std::size_t held = heldByRecord(*rec), kept = blockMemoryKept();
   EXPECT_EQ(held, rec->getUsedMemSize());
   m.cleanUndoAll();
   EXPECT_EQ(blockMemoryKept() - kept, held);
-  // Restored once, it holds the layer's former blocks with their views; freed on the redo
-  // list, it gives back both.
+  // Restored once, it holds the layer's former blocks; freed on the redo list, it gives them
+  // back.
   ASSERT_TRUE(m.pushUndo(0, 1, levels, &box, 0));
   sBox b;
   ASSERT_TRUE(m.popUndo(levels, &b));
