@@ -211,6 +211,10 @@ class CBlockVMTC : public CBlockImage {
   // (dx, dy, dw, dh) of dst is written, each pixel a plain box average.
   void FilterSmallenPart(TMTC* dst, Integer dx, Integer dy, Integer dw, Integer dh, Integer sx,
                          Integer sy, Integer simgW, Integer simgH) const;
+  // The same sample by sample (each read through PixelGet): the reference FilterSmallenPart is
+  // tested against.
+  void FilterSmallenPartPlain(TMTC* dst, Integer dx, Integer dy, Integer dw, Integer dh, Integer sx,
+                              Integer sy, Integer simgW, Integer simgH) const;
   // Nearest-pixel picture of the whole docw x doch document into the part (dx, dy, dw, dh) of
   // dst; sx and sy take no part.
   void makePreview(TMTC* dst, Integer dx, Integer dy, Integer dw, Integer dh, Integer sx,

@@ -1,8 +1,11 @@
 // Whole-image derivations of the layer image: the next mipmap level, the reduced copies of
 // thumbnails, previews and resolution changes, the mirror and half-turn commands, and the
 // bitmap dumps used when inspecting a layer.
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/bmpFile.h"
 #include "core/channel.h"
@@ -84,6 +87,83 @@ void CBlockVMTC::FilterSmallenHQ(CBlockVMTC* dst) const {
 
 void CBlockVMTC::FilterSmallenPart(TMTC* dst, Integer dx, Integer dy, Integer dw, Integer dh,
                                    Integer sx, Integer sy, Integer simgW, Integer simgH) const {
+  sRect r{dx, dy, dx + dw, dy + dh};
+  if (!dst->clipping(&r)) return;
+  const Integer DW = dst->Width(), DH = dst->Height();
+  const Cardinal stepX = Cardinal(shl10(simgW) / DW), stepY = Cardinal(shl10(simgH) / DH);
+  const Integer nX = simgW / DW, nY = simgH / DH;
+  if (nX < 0 || nY < 0) return;
+  const Integer W = imageSize.x, H = imageSize.y;
+  // The first sample column of each pixel, and the span of image columns the samples reach once
+  // clamped into the image (as PixelGet clamps them).
+  const Integer cols = r.x1 - r.x0;
+  std::vector<std::int64_t> first(static_cast<std::size_t>(cols));
+  std::int64_t lo = 0, hi = 0;
+  for (Integer i = 0; i < cols; ++i) {
+    const std::int64_t c = std::int64_t{sx} + Integer((stepX * Cardinal(r.x0 + i)) >> 10);
+    first[std::size_t(i)] = c;
+    lo = i == 0 ? c : std::min(lo, c);
+    hi = i == 0 ? c + nX : std::max(hi, c + nX);
+  }
+  auto clampTo = [](std::int64_t v, Integer n) {
+    return Integer(std::clamp<std::int64_t>(v, 0, n - 1));
+  };
+  const Integer a = W > 0 ? clampTo(lo, W) : 0, n = W > 0 ? clampTo(hi, W) - a + 1 : 0;
+  // The rows of each destination row are copied into a strip once (uniform blocks filled, the
+  // others read row by row) instead of every sample finding its block; the sums are of whole
+  // numbers, so any order of the samples gives the same bytes. Without a table, or for a strip
+  // past kStripPixels, every sample is read alone.
+  constexpr std::int64_t kStripPixels = std::int64_t(1) << 18;
+  if (getBlockBase() == nullptr || H <= 0 || n <= 0 ||
+      std::int64_t{n} * (std::int64_t{nY} + 1) > kStripPixels) {
+    FilterSmallenPartPlain(dst, dx, dy, dw, dh, sx, sy, simgW, simgH);
+    return;
+  }
+  TMTC strip(n, nY + 1);
+  if (!strip.isEnable()) {
+    FilterSmallenPartPlain(dst, dx, dy, dw, dh, sx, sy, simgW, simgH);
+    return;
+  }
+  const Cardinal count = Cardinal((nX + 1) * (nY + 1));
+  for (Integer y = r.y0; y < r.y1; ++y) {
+    const std::int64_t by = std::int64_t{sy} + Integer((stepY * Cardinal(y)) >> 10);
+    const Integer ra = clampTo(by, H), rb = clampTo(by + nY, H);
+    TPoint at{0, 0};
+    sBox band{a, ra, n, rb - ra + 1};
+    CopyToEx(&strip, &at, &band);
+    psBGRA d = dst->seekPixel(r.x0, y);
+    for (Integer i = 0; i < cols; ++i, ++d) {
+      const std::int64_t c0 = first[std::size_t(i)];
+      const bool inside = c0 >= 0 && c0 + nX < W;
+      Cardinal sb = 0, sg = 0, sr = 0, sa = 0;
+      for (Integer k = 0; k <= nY; ++k) {
+        const sBGRA* row = strip.seekPixel(0, clampTo(by + k, H) - ra);
+        if (inside) {
+          const sBGRA* s = row + (c0 - a);
+          for (Integer l = 0; l <= nX; ++l) {
+            sb += s[l].b;
+            sg += s[l].g;
+            sr += s[l].r;
+            sa += s[l].a;
+          }
+        } else {
+          for (Integer l = 0; l <= nX; ++l) {
+            const sBGRA s = row[clampTo(c0 + l, W) - a];
+            sb += s.b;
+            sg += s.g;
+            sr += s.r;
+            sa += s.a;
+          }
+        }
+      }
+      *d = sBGRA{Byte(sb / count), Byte(sg / count), Byte(sr / count), Byte(sa / count)};
+    }
+  }
+}
+
+void CBlockVMTC::FilterSmallenPartPlain(TMTC* dst, Integer dx, Integer dy, Integer dw, Integer dh,
+                                        Integer sx, Integer sy, Integer simgW,
+                                        Integer simgH) const {
   sRect r{dx, dy, dx + dw, dy + dh};
   if (!dst->clipping(&r)) return;
   const Integer DW = dst->Width(), DH = dst->Height();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "core/TrueCnvs.h"
 #include "core/vtc.h"
 #include "support/blockImages.h"
+#include "support/rng.h"
 
 namespace vg {
 namespace {
@@ -161,6 +163,42 @@ TEST(VMTCSmallen, PartSamplesBoxesOntoTheWholeDestination) {
   EXPECT_EQ(dst.getColor(17, 1), 0x12345678u);
   EXPECT_EQ(dst.getColor(18, 2), 0x12345678u);
   EXPECT_EQ(src.getCommitBlockCount(), 2);
+}
+
+// The strip-wise box average gives the bytes of the sample-by-sample one: images of every level
+// edge with stored, uniform and untouched blocks, areas reaching past every side of the image
+// (clamped samples), sources smaller and larger than the destination, parts clipped.
+TEST(VMTCSmallen, PartEqualsPlainSampleBySample) {
+  test::Rng rng{0x5EED1234u};
+  for (int round = 0; round < 60; ++round) {
+    const Integer edge = Integer(2) << (rng() % 5);
+    const Integer w = 1 + Integer(rng() % 150), h = 1 + Integer(rng() % 110);
+    CBlockVMTC src(w, h, edge);
+    ASSERT_TRUE(src.isEnable());
+    for (Integer by = 0; by < src.repSize.y; ++by)
+      for (Integer bx = 0; bx < src.repSize.x; ++bx) {
+        const Cardinal kind = rng() % 3;
+        if (kind == 0) setBlockValue(src, bx, by, rng());
+        if (kind != 1) continue;
+        for (Integer y = by * edge; y < std::min(h, by * edge + edge); ++y)
+          for (Integer x = bx * edge; x < std::min(w, bx * edge + edge); ++x)
+            src.setPixel(x, y, rng());
+      }
+    const Integer dw = 1 + Integer(rng() % 40), dh = 1 + Integer(rng() % 40);
+    const Integer sx = Integer(rng() % 60) - 20, sy = Integer(rng() % 60) - 20;
+    const Integer simgW = Integer(rng() % (2 * w + 8)), simgH = Integer(rng() % (2 * h + 8));
+    const Integer px = Integer(rng() % 50) - 10, py = Integer(rng() % 50) - 10;
+    const Integer pw = Integer(rng() % 60), ph = Integer(rng() % 60);
+    TMTC fast(dw, dh), plain(dw, dh);
+    fast.fillAll(0x12345678u);
+    plain.fillAll(0x12345678u);
+    src.FilterSmallenPart(&fast, px, py, pw, ph, sx, sy, simgW, simgH);
+    src.FilterSmallenPartPlain(&plain, px, py, pw, ph, sx, sy, simgW, simgH);
+    for (Integer y = 0; y < dh; ++y)
+      for (Integer x = 0; x < dw; ++x)
+        ASSERT_EQ(fast.getColor(x, y), plain.getColor(x, y))
+            << "round " << round << " at " << x << "," << y;
+  }
 }
 
 TEST(VMTCPreview, NearestPixelOfTheWholeDocument) {
