@@ -66,12 +66,17 @@ class ShiftedLevels final : public CLayerData::ILevelBlockSource {
     if (!ALevelImage->commitBlockForOverwrite(ABlock)) return true;
     auto* out = static_cast<Cardinal*>(ABlock->vAddr);
     const auto sx = static_cast<Integer>(x0 >> ALevel), sy = static_cast<Integer>(y0 >> ALevel);
-    const Integer a = sx % e;
-    for (Integer y = 0; y < e; ++y, out += e) {
-      const Integer row = sy + y;
-      copyLevelPiece(out, src->seekBlockBP(sx / e, row / e), row % e, a, e - a, clear);
-      if (a != 0)
-        copyLevelPiece(out + (e - a), src->seekBlockBP(sx / e + 1, row / e), row % e, 0, a, clear);
+    const Integer a = sx % e, bx = sx / e;
+    // The rows come from at most two block rows of the source: their blocks are found once.
+    for (Integer y = 0; y < e;) {
+      const Integer row = sy + y, r0 = row % e, rows = std::min(e - y, e - r0);
+      const SBlockPack* left = src->seekBlockBP(bx, row / e);
+      const SBlockPack* right = a != 0 ? src->seekBlockBP(bx + 1, row / e) : nullptr;
+      for (Integer i = 0; i < rows; ++i, out += e) {
+        copyLevelPiece(out, left, r0 + i, a, e - a, clear);
+        if (right != nullptr) copyLevelPiece(out + (e - a), right, r0 + i, 0, a, clear);
+      }
+      y += rows;
     }
     return true;
   }
