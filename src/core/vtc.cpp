@@ -87,22 +87,14 @@ CBlockVMTC::CBlockVMTC(CBlockVMTC* src) : CBlockImage(src->Width(), src->Height(
 
 void CBlockVMTC::construct(Integer, Integer, Integer blockSize) {
   initColor.setWord(0x00FFFFFFu);
-  initDynArray(ytblArray);
-  // The view keeps its rows inline: a larger or odd edge would overrun it.
-  if (isValidVMTCEdge(blockSize) && allocDynArray(ytblArray, 4, blockSize)) {
-    Integer* t = static_cast<Integer*>(ytblArray.ptr);
-    for (Integer i = 0; i < blockSize; ++i) t[i] = i * blockSize * 4;
-    enable = createBlocks();
-  }
+  // A block's view takes its rows from blockRowOffsets, which covers the edges it answers.
+  if (isValidVMTCEdge(blockSize)) enable = createBlocks();
   if (!enable) refuseLayout();
 }
 
-CBlockVMTC::~CBlockVMTC() {
-  resetImage();
-  freeDynArray(ytblArray);
-}
+CBlockVMTC::~CBlockVMTC() { resetImage(); }
 
-bool CBlockVMTC::isEnable() const { return CBlockImage::isEnable() && ytblArray.ptr != nullptr; }
+bool CBlockVMTC::isEnable() const { return CBlockImage::isEnable() && isValidVMTCEdge(BLOCK_UNIT); }
 
 // ---------------------------------------------------------------------------------------
 // Blocks
@@ -121,7 +113,7 @@ bool CBlockVMTC::commitBlock(psBlockPack pack) {
 
 bool CBlockVMTC::commitBlockForOverwrite(psBlockPack pack) {
   if (pack->commit) return true;
-  if (ytblArray.ptr == nullptr) return false;
+  if (!isValidVMTCEdge(BLOCK_UNIT)) return false;
   return CBlockImage::commitBlock(pack);
 }
 

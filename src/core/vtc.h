@@ -369,7 +369,6 @@ class CBlockVMTC : public CBlockImage {
                                 fptrPixelPut4core ABlendFunc) const;
 
   // ---- State ----
-  SDynArray ytblArray;  // byte offsets of the block rows (the views share blockRowOffsets')
   sBGRA initColor;
 
  private:
