@@ -23,7 +23,6 @@
 
 namespace vg {
 
-class CLayerData;
 class TPaper;
 
 enum eFlowImageType : Byte { fitEmpty, fitActiveLayer, fitVramCache };
