@@ -3,9 +3,12 @@
 // instruction reaches a function another file may call unasked.
 //
 // Each colour byte becomes (s w + d (255 - w)) / 255 with w = a k / 255 (a the source alpha, k
-// the mask value), every quotient rounded down as (x * 32897) >> 23: the high half of the 16-bit
-// product with 0x8081 shifted right by 7. The alpha lanes take weight 0, which leaves the
-// destination's alpha as it is ((d * 255) / 255 = d).
+// the mask value), every quotient rounded down as (x * 32897) >> 23. For x up to 255 * 255 that
+// is the high half of the 16-bit product (x + 1) 257, so the sum is formed plus one, as
+// 256 d + 1 - d + (s - d) w: 256 d + 1 is an unpack of d beside bytes of 1, and the one product
+// may wrap, since the sum it ends in lies in 1 .. 255 * 255 + 1 (16-bit arithmetic is exact
+// modulo 2^16). This takes half the products of s w + d (255 - w) and no shift. The alpha lanes
+// take weight 0, which leaves the destination's alpha as it is ((d * 255) / 255 = d).
 #include "transform/selectMoveBlend.h"
 
 #if defined(__AVX2__)
@@ -17,14 +20,13 @@ namespace vg::selmove {
 #if defined(__AVX2__)
 namespace {
 
-inline __m256i div255(__m256i x) {
-  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(std::int16_t(0x8081))), 7);
-}
+// x / 255 rounded down, given x + 1 (x up to 255 * 255).
+inline __m256i div255Of1(__m256i x1) { return _mm256_mulhi_epu16(x1, _mm256_set1_epi16(257)); }
 
-// (s w + d (255 - w)) / 255 in 16-bit lanes.
-inline __m256i lerp(__m256i s, __m256i d, __m256i w) {
-  const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(255), w);
-  return div255(_mm256_add_epi16(_mm256_mullo_epi16(s, w), _mm256_mullo_epi16(d, iw)));
+// (s w + d (255 - w)) / 255 in 16-bit lanes, from the unpacked s and d and d1 = 256 d + 1.
+inline __m256i lerp(__m256i s, __m256i d, __m256i d1, __m256i w) {
+  const __m256i sd = _mm256_mullo_epi16(_mm256_sub_epi16(s, d), w);
+  return div255Of1(_mm256_add_epi16(_mm256_sub_epi16(d1, d), sd));
 }
 
 }  // namespace
@@ -32,6 +34,7 @@ inline __m256i lerp(__m256i s, __m256i d, __m256i w) {
 std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* k,
                             std::int32_t n) {
   const __m256i z = _mm256_setzero_si256();
+  const __m256i ones = _mm256_set1_epi8(1), one = _mm256_set1_epi32(1);
   const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u));
   // The weight in the low byte of each pixel's 32-bit lane spread over the colour lanes of the
   // unpacked pixels (two pixels per 128-bit half for lo, the next two for hi), 0 in the alpha
@@ -62,13 +65,13 @@ std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std:
         continue;
       }
     } else {
-      // a k fits the low 16 bits of each 32-bit lane, whose high half stays 0.
-      W = div255(_mm256_mullo_epi16(W, _mm256_cvtepu8_epi32(k8)));
+      // a k + 1 fits the low 16 bits of each 32-bit lane, whose high half stays 0.
+      W = div255Of1(_mm256_add_epi16(_mm256_mullo_epi16(W, _mm256_cvtepu8_epi32(k8)), one));
     }
     const __m256i lo = lerp(_mm256_unpacklo_epi8(S, z), _mm256_unpacklo_epi8(D, z),
-                            _mm256_shuffle_epi8(W, spreadLo));
+                            _mm256_unpacklo_epi8(ones, D), _mm256_shuffle_epi8(W, spreadLo));
     const __m256i hi = lerp(_mm256_unpackhi_epi8(S, z), _mm256_unpackhi_epi8(D, z),
-                            _mm256_shuffle_epi8(W, spreadHi));
+                            _mm256_unpackhi_epi8(ones, D), _mm256_shuffle_epi8(W, spreadHi));
     _mm256_storeu_si256(dp, _mm256_packus_epi16(lo, hi));
   }
   return j;

@@ -169,6 +169,34 @@ TEST(SelectMove, PackedStripRowsEqualThePlainLoops) {
   }
 }
 
+// The last blend's packed step forms its sums in 16 bits that may wrap: every colour pair under
+// every alpha at mask 255, and every alpha under a spread of mask values, against the plain blit.
+TEST(SelectMove, TheMaskedBlitStepEqualsThePlainOneOverEveryByte) {
+  // Pair q of (source, destination) bytes (q & 255, q >> 8) in colour channel q % 3 of pixel q / 3.
+  constexpr Integer kRow = (256 * 256 + 2) / 3;
+  std::vector<sBGRA> s(kRow), d(kRow), d2(kRow);
+  std::vector<Byte> k(kRow);
+  for (const bool fullMask : {true, false})
+    for (Cardinal a = 0; a < 256; ++a) {
+      const Integer n = fullMask ? kRow : 4096;
+      for (Integer i = 0; i < n; ++i) {
+        Cardinal sw = a << 24, dw = (Cardinal(i) * 7) << 24;
+        for (Cardinal ch = 0; ch < 3; ++ch) {
+          const Cardinal q = (Cardinal(i) * 3 + ch) & 0xFFFF;
+          sw |= (q & 0xFF) << (8 * ch);
+          dw |= (q >> 8) << (8 * ch);
+        }
+        s[std::size_t(i)] = sBGRA::fromWord(sw);
+        d[std::size_t(i)] = sBGRA::fromWord(dw);
+        k[std::size_t(i)] = fullMask ? 255 : Byte(Cardinal(i) * 13 + a);
+      }
+      d2 = d;
+      selmove::stdMaskRow(d.data(), s.data(), k.data(), n);
+      selmove::stdMaskRowPlain(d2.data(), s.data(), k.data(), n);
+      ASSERT_EQ(d, d2) << "alpha " << a << (fullMask ? " under mask 255" : " under mask values");
+    }
+}
+
 // Block images of every level's block size, with committed blocks of random values, uniform
 // blocks of 0 and of other values, and edge blocks cut short: band reads (and row reads, bands
 // of one row) over windows reaching past every side, with and without the zero-block marks,
