@@ -2,6 +2,7 @@
 // by an angle that grows towards the centre, each read from the flow image with a bilinear
 // sample. The bilinear samplers of twirl and wave live here too.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -150,18 +151,19 @@ std::atomic<std::int64_t> gTwirlFallbacks{0};
 constexpr std::size_t kTwirlGroup = 8;
 
 // The columns of the twirl's rows from xa, padded to whole groups of four: the offsets from the
-// centre and the scaled offsets as doubles, and a row's turns (cosine, sine, angle, inside).
+// centre and the scaled offsets as doubles and their magnitudes times 2^-40 (twirlPlaceAvx2's
+// margins), and a row's turns (cosine, sine, inside).
 struct STwirlColumns {
-  std::vector<double> dx, B, c, s, t;
+  std::vector<double> dx, B, mdx, mB, c, s;
   std::vector<char> in;
   explicit STwirlColumns(std::size_t n)
-      : dx(n + 4), B(n + 4), c(n + 4), s(n + 4), t(n + 4), in(n + 4) {}
+      : dx(n + 4), B(n + 4), mdx(n + 4), mB(n + 4), c(n + 4), s(n + 4), in(n + 4) {}
   // The turns of columns ka <= k < kb copied from columns mk - k (all below ka), two at a time.
   void mirror(std::size_t ka, std::size_t kb, std::size_t mk) {
     std::size_t k = ka;
     for (; k + 2 <= kb; k += 2) {
       const std::size_t q = mk - k - 1;
-      for (std::vector<double>* v : {&c, &s, &t}) {
+      for (std::vector<double>* v : {&c, &s}) {
         const __m128d p = _mm_loadu_pd(v->data() + q);
         _mm_storeu_pd(v->data() + k, _mm_shuffle_pd(p, p, 1));
       }
@@ -172,7 +174,6 @@ struct STwirlColumns {
       const std::size_t q = mk - k;
       c[k] = c[q];
       s[k] = s[q];
-      t[k] = t[q];
       in[k] = in[q];
     }
   }
@@ -181,21 +182,65 @@ struct STwirlColumns {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VG_TWIRL_TARGET __attribute__((target("avx2")))
 
-// The turns of a row four columns at a time. The cosine and sine come from the vector maths
-// library and may differ from the scalar functions' in their last bits. A position rounds
-// dx * cos - A * sin (and B * sin + dy * cos) to Single: where the values (|dx| + |A|) * 2^-40
-// below and above the lane's (far more than the functions' and the products' errors can move
-// it) round to the same Single, so does the scalar functions' value, and twirlPlaceAvx2 keeps
-// it; elsewhere (a few lanes in a million) the pixel is placed again with the scalar functions.
+// The turns of a row four columns at a time. The cosine and sine come from twirlSinCos or the
+// vector maths library and may differ from the scalar functions' in their last bits. A position
+// rounds dx * cos - A * sin (and B * sin + dy * cos) to Single: where the values
+// (|dx| + |A|) * 2^-40 below and above the lane's (far more than the functions' and the
+// products' errors can move it) round to the same Single, so does the scalar functions' value,
+// and twirlPlaceAvx2 keeps it; elsewhere (a few lanes in a million) the pixel is placed again
+// with the scalar functions.
 
-// The turns of the columns ks[0 .. n) in a row of value v, four at a time; the angle is 0
-// outside the ellipse.
+// The angles up to which twirlSinCos answers.
+constexpr double kTwirlSeriesBound = 1.6;
+
+// The sine and cosine of four angles t, |t| <= 1.6, from their Taylor series to t^21 and t^20,
+// polynomials of degree 10 in z = t^2 taken by Estrin's scheme (pairs of terms, then pairs of
+// those in z^2, z^4, z^8: short chains). Left out are terms below 1.6^23 / 23! < 2^-58 and
+// 1.6^22 / 22! < 2^-55; the roundings add at most about 2n 2^-53 times sum |c_k| z^k <=
+// cosh 1.6 < 2.6 (n the depth of a chain), below 2^-47: each within 2^-46 of the true value, as
+// are the scalar functions', and 2^-46 (|dx| + |A|) lies far inside the positions' margin of
+// 2^-40 (|dx| + |A|).
+VG_TWIRL_TARGET inline __m256d twirlSeries(const std::array<double, 11>& a, __m256d z, __m256d z2,
+                                           __m256d z4, __m256d z8) {
+  const auto pair = [&](std::size_t k) VG_TWIRL_TARGET {
+    return _mm256_add_pd(_mm256_set1_pd(a[k]), _mm256_mul_pd(_mm256_set1_pd(a[k + 1]), z));
+  };
+  const __m256d r0 = _mm256_add_pd(pair(0), _mm256_mul_pd(pair(2), z2));
+  const __m256d r1 = _mm256_add_pd(pair(4), _mm256_mul_pd(pair(6), z2));
+  const __m256d r2 = _mm256_add_pd(pair(8), _mm256_mul_pd(_mm256_set1_pd(a[10]), z2));
+  return _mm256_add_pd(_mm256_add_pd(r0, _mm256_mul_pd(r1, z4)), _mm256_mul_pd(r2, z8));
+}
+
+VG_TWIRL_TARGET inline void twirlSinCos(__m256d t, __m256d& ACos, __m256d& ASin) {
+  // (-1)^k / (2k + 1)! and (-1)^k / (2k)!, k = 0 to 10.
+  static constexpr auto kSeries = [](int odd) {
+    std::array<double, 11> c{};
+    double f = 1;
+    for (int n = 0, k = 0; k < 11; ++n) {
+      if (n > 0) f *= n;
+      if (n % 2 == odd) {
+        c[std::size_t(k)] = k % 2 == 0 ? 1 / f : -1 / f;
+        ++k;
+      }
+    }
+    return c;
+  };
+  static constexpr std::array<double, 11> kSin = kSeries(1), kCos = kSeries(0);
+  const __m256d z = _mm256_mul_pd(t, t), z2 = _mm256_mul_pd(z, z);
+  const __m256d z4 = _mm256_mul_pd(z2, z2), z8 = _mm256_mul_pd(z4, z4);
+  ASin = _mm256_mul_pd(twirlSeries(kSin, z, z2, z4, z8), t);
+  ACos = twirlSeries(kCos, z, z2, z4, z8);
+}
+
+// The turns of the columns ks[0 .. n) in a row of value v, four at a time; outside the ellipse
+// the angle is 0.
 VG_TWIRL_TARGET void twirlTurnsAvx2(const STwirl& w, double v, const Integer* ks, Integer n,
                                     STwirlColumns& C) {
   const __m256d irx = _mm256_set1_pd(w.irx), v2 = _mm256_set1_pd(v * v);
   const __m256d e = _mm256_set1_pd(double(w.e)), one = _mm256_set1_pd(1.0);
-  const __m256d zero = _mm256_setzero_pd();
-  alignas(32) double dx[4], c[4], s[4], t[4];
+  const __m256d zero = _mm256_setzero_pd(), bound = _mm256_set1_pd(kTwirlSeriesBound);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  alignas(32) double dx[4], c[4], s[4];
   for (Integer i = 0; i < n; i += 4) {
     const Integer m = std::min<Integer>(4, n - i);
     // Four columns side by side are read and written in place.
@@ -210,71 +255,95 @@ VG_TWIRL_TARGET void twirlTurnsAvx2(const STwirl& w, double v, const Integer* ks
     const __m256d r = _mm256_sub_pd(one, d);
     const __m256d a = _mm256_and_pd(inside, _mm256_mul_pd(_mm256_mul_pd(r, r), e));
     const int bits = _mm256_movemask_pd(inside);
+    __m256d ca, sa;
+    if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, a), bound, _CMP_LE_OQ)) == 15) {
+      twirlSinCos(a, ca, sa);
+    } else {
+      ca = vecCos4(a);
+      sa = vecSin4(a);
+    }
     if (run) {
-      _mm256_storeu_pd(&C.t[q0], a);
-      _mm256_storeu_pd(&C.c[q0], vecCos4(a));
-      _mm256_storeu_pd(&C.s[q0], vecSin4(a));
+      _mm256_storeu_pd(&C.c[q0], ca);
+      _mm256_storeu_pd(&C.s[q0], sa);
       for (Integer k = 0; k < 4; ++k) C.in[q0 + std::size_t(k)] = char(bits >> k & 1);
       continue;
     }
-    _mm256_store_pd(t, a);
-    _mm256_store_pd(c, vecCos4(a));
-    _mm256_store_pd(s, vecSin4(a));
+    _mm256_store_pd(c, ca);
+    _mm256_store_pd(s, sa);
     for (Integer k = 0; k < m; ++k) {
       const std::size_t q = std::size_t(ks[i + k]);
       C.c[q] = c[k];
       C.s[q] = s[k];
-      C.t[q] = t[k];
       C.in[q] = char(bits >> k & 1);
     }
   }
 }
 
-// Single(a) in each lane; AUnsure: the lanes where a value within m of a may round to another.
-VG_TWIRL_TARGET __m128 twirlSingle(__m256d a, __m256d m, int& AUnsure) {
-  AUnsure = _mm_movemask_ps(
-      _mm_cmpneq_ps(_mm256_cvtpd_ps(_mm256_sub_pd(a, m)), _mm256_cvtpd_ps(_mm256_add_pd(a, m))));
-  return _mm256_cvtpd_ps(a);
-}
-
-// clamp(llrint(f) + c, 0, top) of four Singles, as 32-bit words (top below 2^31).
-VG_TWIRL_TARGET __m128i twirlClampRound(__m128 f, __m256d c, __m256d top) {
-  const __m256d r = _mm256_add_pd(
-      _mm256_round_pd(_mm256_cvtps_pd(f), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC), c);
-  return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(r, _mm256_setzero_pd()), top));
-}
+// The bounds of the positions in the 32-bit lanes of twirlPlaceAvx2: the rounded offsets are
+// clamped to [lo, hi] and then moved by c (x in the low four lanes, y in the high four), which
+// is clamp(offset + c, 0, last). Every bound fits a lane and every offset lies below 2^31 in
+// magnitude where fits says so.
+struct STwirlLanes {
+  alignas(32) Integer lo[8], hi[8], c[8];
+  bool fits = false;
+  explicit STwirlLanes(const STwirl& w) {
+    const auto fit = [](I64 v) { return v >= -I64(0x7FFFFFFF) && v <= I64(0x7FFFFFFF); };
+    // |dx * cos - A * sin| <= |dx| + |A| < 2 rx + 2^17, and so for y.
+    const I64 limit = (I64(1) << 30) - (I64(1) << 17);
+    fits = fit(-w.cx) && fit(-w.cy) && fit(w.xMax - w.cx) && fit(w.yMax - w.cy) && fit(w.xMax) &&
+           fit(w.yMax) && w.xMax >= 0 && w.yMax >= 0 && w.rx < limit && w.ry < limit;
+    for (std::size_t k = 0; k < 8; ++k) {
+      lo[k] = fits ? Integer(k < 4 ? -w.cx : -w.cy) : 0;
+      hi[k] = fits ? Integer(k < 4 ? w.xMax - w.cx : w.yMax - w.cy) : 0;
+      c[k] = fits ? Integer(k < 4 ? w.cx : w.cy) : 0;
+    }
+  }
+};
 
 // The source positions of the n columns from k0 in the row of offset dy and scaled offset A
 // (placeTurned's, 0 outside the ellipse); the bits of AUnsure (a word per group of four) mark
-// the lanes to place again with the scalar functions.
-VG_TWIRL_TARGET void twirlPlaceAvx2(const STwirl& w, const STwirlColumns& C, std::size_t k0,
+// the lanes to place again with the scalar functions. Each coordinate's value less and plus its
+// margin go to Single: where the two agree they are the value's Single (the rounding is
+// monotonic), which is rounded, clamped and moved in 32-bit lanes, x and y side by side.
+// Answers whether any lane is unsure.
+VG_TWIRL_TARGET bool twirlPlaceAvx2(const STwirlLanes& L, const STwirlColumns& C, std::size_t k0,
                                     Integer n, I64 A, I64 dy, Cardinal* sx, Cardinal* sy,
                                     int* AUnsure) {
   const __m256d vA = _mm256_set1_pd(double(A)), vdy = _mm256_set1_pd(double(dy));
-  const __m256d sign = _mm256_set1_pd(-0.0), margin = _mm256_set1_pd(0x1p-40);
-  const __m256d absA = _mm256_andnot_pd(sign, vA), absDy = _mm256_andnot_pd(sign, vdy);
-  const __m256d cx = _mm256_set1_pd(double(w.cx)), cy = _mm256_set1_pd(double(w.cy));
-  const __m256d xMax = _mm256_set1_pd(double(w.xMax)), yMax = _mm256_set1_pd(double(w.yMax));
+  const __m256d mA = _mm256_set1_pd(std::abs(double(A)) * 0x1p-40);
+  const __m256d mdy = _mm256_set1_pd(std::abs(double(dy)) * 0x1p-40);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_load_si256(reinterpret_cast<const __m256i*>(L.lo));
+  const __m256i hi = _mm256_load_si256(reinterpret_cast<const __m256i*>(L.hi));
+  const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(L.c));
+  int any = 0;
   for (Integer i = 0; i < n; i += 4) {
     const std::size_t k = k0 + std::size_t(i);
     const __m256d dx = _mm256_loadu_pd(&C.dx[k]), B = _mm256_loadu_pd(&C.B[k]);
     const __m256d ct = _mm256_loadu_pd(&C.c[k]), st = _mm256_loadu_pd(&C.s[k]);
     const __m256d X = _mm256_sub_pd(_mm256_mul_pd(dx, ct), _mm256_mul_pd(vA, st));
     const __m256d Y = _mm256_add_pd(_mm256_mul_pd(B, st), _mm256_mul_pd(vdy, ct));
-    const __m256d mX = _mm256_mul_pd(_mm256_add_pd(_mm256_andnot_pd(sign, dx), absA), margin);
-    const __m256d mY = _mm256_mul_pd(_mm256_add_pd(_mm256_andnot_pd(sign, B), absDy), margin);
-    int ux, uy;
-    const __m128 fX = twirlSingle(X, mX, ux), fY = twirlSingle(Y, mY, uy);
+    const __m256d mX = _mm256_add_pd(_mm256_loadu_pd(&C.mdx[k]), mA);
+    const __m256d mY = _mm256_add_pd(_mm256_loadu_pd(&C.mB[k]), mdy);
+    const __m256 below = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(Y, mY)),
+                                         _mm256_cvtpd_ps(_mm256_sub_pd(X, mX)));
+    const __m256 above = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_add_pd(Y, mY)),
+                                         _mm256_cvtpd_ps(_mm256_add_pd(X, mX)));
     Integer in4;
     std::memcpy(&in4, &C.in[k], 4);
-    const __m128i inside =
-        _mm_cmpgt_epi32(_mm_cvtepi8_epi32(_mm_cvtsi32_si128(in4)), _mm_setzero_si128());
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sx + i),
-                     _mm_and_si128(inside, twirlClampRound(fX, cx, xMax)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sy + i),
-                     _mm_and_si128(inside, twirlClampRound(fY, cy, yMax)));
-    AUnsure[i / 4] = (ux | uy) & _mm_movemask_ps(_mm_castsi128_ps(inside));
+    const __m128i in = _mm_cvtepi8_epi32(_mm_cvtsi32_si128(in4));
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set_m128i(in, in), zero);
+    const __m256i p =
+        _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(below), lo), hi), c);
+    const __m256i q = _mm256_and_si256(inside, p);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sx + i), _mm256_castsi256_si128(q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sy + i), _mm256_extracti128_si256(q, 1));
+    const int u = _mm256_movemask_ps(_mm256_cmp_ps(below, above, _CMP_NEQ_UQ)) &
+                  _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+    AUnsure[i / 4] = (u | u >> 4) & 15;
+    any |= u;
   }
+  return any != 0;
 }
 
 // STwirlColumns::mirror four columns (sixteen inside flags) at a time.
@@ -283,13 +352,12 @@ VG_TWIRL_TARGET void twirlMirrorAvx2(STwirlColumns& C, std::size_t ka, std::size
   std::size_t k = ka;
   for (; k + 4 <= kb; k += 4) {
     const std::size_t q = mk - k - 3;
-    for (std::vector<double>* v : {&C.c, &C.s, &C.t})
+    for (std::vector<double>* v : {&C.c, &C.s})
       _mm256_storeu_pd(v->data() + k, _mm256_permute4x64_pd(_mm256_loadu_pd(v->data() + q), 0x1B));
   }
   for (; k < kb; ++k) {
     C.c[k] = C.c[mk - k];
     C.s[k] = C.s[mk - k];
-    C.t[k] = C.t[mk - k];
   }
   const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   std::size_t b = ka;
@@ -319,9 +387,13 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   const I64 xa = std::max<I64>(D.x0, floorDiv65536(w.cx - w.rx) + 1);
   const I64 xb = std::min<I64>(D.x1, floorDiv65536(w.cx + w.rx - 1) + 1);
   if (xa >= xb) return true;
-  // The vector positions are 32-bit words.
-  const bool sat = r.data0.b2 != 0,
-             vec = filtersHaveAvx2() && std::max(w.xMax, w.yMax) <= I64(0x7FFFFFFF);
+  const bool sat = r.data0.b2 != 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  const STwirlLanes lanes(w);
+  const bool vec = filtersHaveAvx2() && lanes.fits;
+#else
+  const bool vec = false;
+#endif
   CBlockVMTC* img = p->layerTC;
   const Integer unit = img->BLOCK_UNIT;
   const CBilinearRows source(p->flowTC);
@@ -331,6 +403,8 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
     const I64 i = xa + I64(k) - D.x0;
     C.dx[k] = double(w.dx0 + i * 65536);
     C.B[k] = double(w.B0 + i * w.ky);
+    C.mdx[k] = std::abs(C.dx[k]) * 0x1p-40;
+    C.mB[k] = std::abs(C.B[k]) * 0x1p-40;
   }
   // The columns whose turns a row finds itself (the others copy their mirror image's).
   std::vector<Integer> own;
@@ -360,7 +434,7 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   Integer groupRows[kTwirlGroup];
   std::size_t grouped = 0;
   // The positions of row y (offset j) with these turns, as the group's next row.
-  const auto placeRow = [&](Integer y, I64 j) {
+  const auto placeRow = [&](Integer y, I64 j, double v) {
     const I64 dy = w.dy0 + j * 65536, A = w.A0 + j * w.kx;
     Cardinal* rx = &sx[grouped * stride];
     Cardinal* ry = &sy[grouped * stride];
@@ -372,12 +446,14 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
     };
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (vec) {
-      twirlPlaceAvx2(w, C, 0, Integer(nc), A, dy, rx, ry, unsure.data());
+      if (!twirlPlaceAvx2(lanes, C, 0, Integer(nc), A, dy, rx, ry, unsure.data())) return;
       for (std::size_t g = 0; g < nc; g += 4)
         for (int b = unsure[g / 4]; b != 0; b &= b - 1) {
           const std::size_t k = g + std::size_t(std::countr_zero(unsigned(b)));
           if (k >= nc) break;
-          place(k, std::cos(C.t[k]), std::sin(C.t[k]));
+          double ct = 1, st = 0;
+          w.turn(w.dx0 + (xa + I64(k) - D.x0) * 65536, v, ct, st);
+          place(k, ct, st);
           gTwirlFallbacks.fetch_add(1, std::memory_order_relaxed);
         }
       return;
@@ -431,8 +507,8 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
 #endif
     if (!vec) C.mirror(ka, kb, mk);
     if (grouped + 2 > kTwirlGroup) writeGroup();
-    placeRow(y, j);
-    if (pair) placeRow(Integer(D.y0 + jm), jm);
+    placeRow(y, j, v);
+    if (pair) placeRow(Integer(D.y0 + jm), jm, v);
   }
   writeGroup();
   return true;

@@ -499,13 +499,16 @@ TEST(Twirl, CentreAndOutsideTheEllipseKept) {
   EXPECT_GT(changed, 100);
 }
 
-// The turns four columns at a time (cosine and sine from the vector maths library, a rounding
-// check and the scalar functions where it fails) against the pixel-by-pixel kernel on layers
-// large enough that some pixels go through the fallback: angles either way, both samplers, odd
-// and even sizes.
+// The turns four columns at a time (cosine and sine from a series up to 1.6 radians, from the
+// vector maths library beyond, a rounding check and the scalar functions where it fails)
+// against the pixel-by-pixel kernel on layers large enough that some pixels go through the
+// fallback: angles either way, both samplers, odd and even sizes, 91 degrees with every turn
+// near the series' bound.
 TEST(Twirl, VectorTurnsEqualThePlainKernelOnLargerLayers) {
   const std::int64_t fallbacksBefore = twirlTurnFallbacks();
-  const struct { Integer w, h, angle; } cases[] = {{301, 200, 90}, {200, 151, -300}};
+  const struct {
+    Integer w, h, angle;
+  } cases[] = {{301, 200, 90}, {200, 151, -300}, {260, 180, 91}};
   for (const auto& c : cases) {
     std::unique_ptr<TMTC> out[2];
     for (Integer i = 0; i < 2; ++i) {
@@ -600,35 +603,58 @@ TEST(Wave, EqualsItsTranscriptionInSoftSelections) {
   expectWaveTranscription(locked, waveRecord(1, 4, 40, 3, -2.5f), 2);
 }
 
-TEST(Wave, WideLayerPositionsIn64Bits) {
-  // A layer wider than 32-bit sums of the positions allow, in a context of its own.
-  const Integer W = 20000, H = 3;
-  CBlockVMTC layer(W, H);
-  TMTC flow(W, H);
-  Rng rng{5};
-  for (Integer y = 0; y < H; ++y)
-    for (Integer x = 0; x < W; ++x) {
-      const Cardinal c = rng() | 0x80000000u;
-      flow.seekPixel(x, y)->setWord(c);
-      layer.setPixel(x, y, c);
-    }
-  TChannel ch(1, 1);
-  CMaskData mask(0);
+// A layer wider than a document allows (up to the widest layer), the flow a copy of its noise,
+// under the whole selection, in a filter context of its own.
+struct GeoWideLayer {
+  CBlockVMTC layer;
+  TMTC flow;
+  TChannel ch{1, 1};
+  CMaskData mask{0};
   sFlt4Params p;
-  p.layerTC = &layer;
-  p.bkupTC = &layer;
-  p.flowTC = &flow;
-  p.flowCh = &ch;
-  p.maskData = &mask;
-  p.fnEffectMask = &effectMaskNone;
-  p.maskRect = p.dstRect = {0, 0, W, H};
+  GeoWideLayer(Integer W, Integer H, unsigned seed) : layer(W, H), flow(W, H) {
+    Rng rng{seed};
+    for (Integer y = 0; y < H; ++y)
+      for (Integer x = 0; x < W; ++x) {
+        const Cardinal c = rng() | 0x80000000u;
+        flow.seekPixel(x, y)->setWord(c);
+        layer.setPixel(x, y, c);
+      }
+    p.layerTC = &layer;
+    p.bkupTC = &layer;
+    p.flowTC = &flow;
+    p.flowCh = &ch;
+    p.maskData = &mask;
+    p.fnEffectMask = &effectMaskNone;
+    p.maskRect = p.dstRect = {0, 0, W, H};
+  }
+};
+
+TEST(Wave, WideLayerPositionsIn64Bits) {
+  // A layer wider than 32-bit sums of the positions allow.
+  const Integer W = 20000, H = 3;
+  GeoWideLayer g(W, H, 5);
   const sFltObj2 r = waveRecord(5, 1, 200, 1, 1.0f);
-  TMTC want(&flow);
+  TMTC want(&g.flow);
   for (Integer y = 0; y < H; ++y)
     for (Integer x = 0; x < W; ++x)
-      blendPixelLerpAlpha(want.seekPixel(x, y), geoPlainWave(p, r, 2, x, y), 255);
-  ASSERT_TRUE(kernelWave2(&p, &r, 8));
-  EXPECT_TRUE(sameImage(*flatLayer(layer), want));
+      blendPixelLerpAlpha(want.seekPixel(x, y), geoPlainWave(g.p, r, 2, x, y), 255);
+  ASSERT_TRUE(kernelWave2(&g.p, &r, 8));
+  EXPECT_TRUE(sameImage(*flatLayer(g.layer), want));
+}
+
+// The twirl's positions in 32-bit lanes on a layer nearly as wide as they allow, and the widest
+// layer, whose positions take the scalar way: both as the pixel-by-pixel kernel places them.
+TEST(Twirl, WideLayersEqualThePlainKernel) {
+  const struct { Integer w, h, angle; } cases[] = {{32000, 5, -300}, {32767, 4, 90}};
+  for (const auto& c : cases) {
+    GeoWideLayer fast(c.w, c.h, 9), plain(c.w, c.h, 9);
+    sFltObj2 r = obj2(0);
+    r.data0.s0 = SmallInt(c.angle);
+    r.data0.b2 = 1;
+    ASSERT_TRUE(kernelTwist(&fast.p, &r, 8));
+    ASSERT_TRUE(kernelTwistPlain(&plain.p, &r, 8));
+    EXPECT_TRUE(sameImage(*flatLayer(fast.layer), *flatLayer(plain.layer))) << c.w;
+  }
 }
 
 TEST(Wave, Generation0JumpsWhereTheVerticalOffsetIsNegative) {
