@@ -26,6 +26,10 @@ class CBilinearRows {
   // ASat: quotients past 254 give 255.
   void sample(const Cardinal* xs, const Cardinal* ys, Integer n, bool AWrap, bool ASat,
               Cardinal* AOut) const;
+  // Asks the processor to bring the taps of every AEvery-th of the n positions into the cache,
+  // both rows (a hint: nothing is read or changed); the positions lie inside the image, as for
+  // sample.
+  void prefetch(const Cardinal* xs, const Cardinal* ys, Integer n, Integer AEvery) const;
 
  private:
   const TMTC* FImage;

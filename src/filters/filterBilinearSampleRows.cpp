@@ -408,6 +408,19 @@ CBilinearRows::CBilinearRows(const TMTC* AImage) : FImage(AImage) {
   for (Integer y = 0; y < H && FEven; ++y) FEven = t[y] == FRow0 + y * FStep;
 }
 
+void CBilinearRows::prefetch(const Cardinal* xs, const Cardinal* ys, Integer n,
+                             Integer AEvery) const {
+  const TCDataStruct* d = FImage->TCDS();
+  const Integer H = d->m_dwHeight;
+  if (d->m_pTable == nullptr || AEvery <= 0) return;
+  for (Integer i = 0; i < n; i += AEvery) {
+    const Integer y = Integer(ys[i] >> 16), x = Integer(xs[i] >> 16);
+    const PByte row = d->m_pBuffer + std::ptrdiff_t(x) * 4;
+    __builtin_prefetch(row + d->m_pTable[y]);
+    if (y + 1 < H) __builtin_prefetch(row + d->m_pTable[y + 1]);
+  }
+}
+
 void CBilinearRows::sample(const Cardinal* xs, const Cardinal* ys, Integer n, bool AWrap, bool ASat,
                            Cardinal* AOut) const {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filters/cpuFeatures.h"
+#include "core/mirrorRows.h"
 #include "core/vtc.h"
 #include "filters/bilinearSampleRows.h"
 #include "filters/filterCommands.h"
@@ -468,16 +469,27 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
     }
   };
   // The group's rows sampled and written block run by block run, the group's rows one after the
-  // other in each: the reads and writes of nearby rows stay in the cache.
+  // other in each: the reads and writes of nearby rows stay in the cache. While a row's run is
+  // sampled and written, the row's next run is found and its pixels and taps are asked into the
+  // cache: neither the layer's short runs in scattered blocks nor the twirl's arcs of reads are
+  // streams the processor foresees.
   const auto writeGroup = [&]() {
+    psBGRA pxs[kTwirlGroup];
+    for (std::size_t g = 0; g < grouped; ++g) pxs[g] = img->seekPixelNC(Integer(xa), groupRows[g]);
     for (Integer x = Integer(xa); x < xb;) {
       const Integer end = Integer(std::min<I64>(xb, (x & ~(unit - 1)) + unit));
-      const Integer n = end - x;
+      const Integer n = end - x, next = Integer(std::min<I64>(xb, I64(end) + unit)) - end;
       const std::size_t k0 = std::size_t(x - xa);
       for (std::size_t g = 0; g < grouped; ++g) {
         const Integer y = groupRows[g];
-        if (psBGRA px = img->seekPixelNC(x, y)) {
-          const std::size_t o = g * stride + k0;
+        const psBGRA px = pxs[g];
+        const std::size_t o = g * stride + k0;
+        if (next > 0) {
+          source.prefetch(&sx[o + std::size_t(n)], &sy[o + std::size_t(n)], next, 4);
+          pxs[g] = img->seekPixelNC(end, y);
+          if (pxs[g] != nullptr) prefetchBytes(pxs[g], next * 4);
+        }
+        if (px != nullptr) {
           source.sample(&sx[o], &sy[o], n, false, sat, col.data());
           geoPutRow(p, px, x, y, n, col.data(), &in[o]);
         }
