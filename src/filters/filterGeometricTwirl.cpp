@@ -151,14 +151,15 @@ std::atomic<std::int64_t> gTwirlFallbacks{0};
 // The rows whose positions are found before they are sampled and written together.
 constexpr std::size_t kTwirlGroup = 8;
 
-// The columns of the twirl's rows from xa, padded to whole groups of four: the offsets from the
+// The columns of the twirl's rows from xa, padded to whole groups of four (the inside flags to
+// eight): the offsets from the
 // centre and the scaled offsets as doubles and their magnitudes times 2^-40 (twirlPlaceAvx2's
 // margins), and a row's turns (cosine, sine, inside).
 struct STwirlColumns {
   std::vector<double> dx, B, mdx, mB, c, s;
   std::vector<char> in;
   explicit STwirlColumns(std::size_t n)
-      : dx(n + 4), B(n + 4), mdx(n + 4), mB(n + 4), c(n + 4), s(n + 4), in(n + 4) {}
+      : dx(n + 4), B(n + 4), mdx(n + 4), mB(n + 4), c(n + 4), s(n + 4), in(n + 8) {}
   // The turns of columns ka <= k < kb copied from columns mk - k (all below ka), two at a time.
   void mirror(std::size_t ka, std::size_t kb, std::size_t mk) {
     std::size_t k = ka;
@@ -305,11 +306,11 @@ struct STwirlLanes {
 // (placeTurned's, 0 outside the ellipse); the bits of AUnsure (a word per group of four) mark
 // the lanes to place again with the scalar functions. Each coordinate's value less and plus its
 // margin go to Single: where the two agree they are the value's Single (the rounding is
-// monotonic), which is rounded, clamped and moved in 32-bit lanes, x and y side by side.
-// Answers whether any lane is unsure.
+// monotonic), which is rounded, clamped and moved in 32-bit lanes, x and y side by side; the
+// rounded offsets before the clamp go to ARoundX and ARoundY. Answers whether any lane is unsure.
 VG_TWIRL_TARGET bool twirlPlaceAvx2(const STwirlLanes& L, const STwirlColumns& C, std::size_t k0,
                                     Integer n, I64 A, I64 dy, Cardinal* sx, Cardinal* sy,
-                                    int* AUnsure) {
+                                    Integer* ARoundX, Integer* ARoundY, int* AUnsure) {
   const __m256d vA = _mm256_set1_pd(double(A)), vdy = _mm256_set1_pd(double(dy));
   const __m256d mA = _mm256_set1_pd(std::abs(double(A)) * 0x1p-40);
   const __m256d mdy = _mm256_set1_pd(std::abs(double(dy)) * 0x1p-40);
@@ -334,8 +335,10 @@ VG_TWIRL_TARGET bool twirlPlaceAvx2(const STwirlLanes& L, const STwirlColumns& C
     std::memcpy(&in4, &C.in[k], 4);
     const __m128i in = _mm_cvtepi8_epi32(_mm_cvtsi32_si128(in4));
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set_m128i(in, in), zero);
-    const __m256i p =
-        _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(_mm256_cvtps_epi32(below), lo), hi), c);
+    const __m256i r = _mm256_cvtps_epi32(below);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ARoundX + i), _mm256_castsi256_si128(r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ARoundY + i), _mm256_extracti128_si256(r, 1));
+    const __m256i p = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(r, lo), hi), c);
     const __m256i q = _mm256_and_si256(inside, p);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sx + i), _mm256_castsi256_si128(q));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sy + i), _mm256_extracti128_si256(q, 1));
@@ -345,6 +348,38 @@ VG_TWIRL_TARGET bool twirlPlaceAvx2(const STwirlLanes& L, const STwirlColumns& C
     any |= u;
   }
   return any != 0;
+}
+
+// The positions of the n columns of the row whose offsets are the opposite of a row's that
+// twirlPlaceAvx2 placed (rounded offsets ARoundX and ARoundY, eight words before them readable),
+// where the columns' offsets are opposite too: column k lies opposite column n - 1 - k, under
+// the same turn. Its products and sums are those of the opposite pixel negated, and so are their
+// Singles and whole numbers (the rounding is symmetric), and the same lanes are unsure: its
+// rounded offsets are the opposite pixel's negated, then clamped and moved; eight columns at a
+// time.
+VG_TWIRL_TARGET void twirlPlaceOppositeAvx2(const STwirlLanes& L, const char* AInside, Integer n,
+                                            const Integer* ARoundX, const Integer* ARoundY,
+                                            Cardinal* sx, Cardinal* sy) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  const __m256i loX = _mm256_set1_epi32(L.lo[0]), hiX = _mm256_set1_epi32(L.hi[0]);
+  const __m256i loY = _mm256_set1_epi32(L.lo[4]), hiY = _mm256_set1_epi32(L.hi[4]);
+  const __m256i cX = _mm256_set1_epi32(L.c[0]), cY = _mm256_set1_epi32(L.c[4]);
+  for (Integer k = 0; k < n; k += 8) {
+    const Integer q = n - 8 - k;
+    const __m256i inside = _mm256_cmpgt_epi32(
+        _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(AInside + k))), zero);
+    const auto put = [&](const Integer* r, __m256i lo, __m256i hi, __m256i c,
+                         Cardinal* out) VG_TWIRL_TARGET {
+      const __m256i o = _mm256_sub_epi32(
+          zero, _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + q)), reverse));
+      const __m256i p = _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(o, lo), hi), c);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_and_si256(inside, p));
+    };
+    put(ARoundX, loX, hiX, cX, sx);
+    put(ARoundY, loY, hiY, cY, sy);
+  }
 }
 
 // STwirlColumns::mirror four columns (sixteen inside flags) at a time.
@@ -426,16 +461,25 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
     }
   }
   // The rows of a group: their positions and which of them lie inside the ellipse, a row of
-  // the group after the other, each padded to a whole group of four columns.
-  const std::size_t stride = (nc + 7) & ~std::size_t(3);
+  // the group after the other, each padded by at least eight columns to a whole eight.
+  const std::size_t stride = (nc + 15) & ~std::size_t(7);
   std::vector<Cardinal> sx(kTwirlGroup * stride), sy(kTwirlGroup * stride);
   std::vector<Cardinal> col(static_cast<std::size_t>(unit));
   std::vector<char> in(kTwirlGroup * stride);
   std::vector<int> unsure(stride / 4 + 1);
   Integer groupRows[kTwirlGroup];
   std::size_t grouped = 0;
-  // The positions of row y (offset j) with these turns, as the group's next row.
-  const auto placeRow = [&](Integer y, I64 j, double v) {
+  // A row's rounded offsets (after eight words of padding) and its unsure columns, for the row
+  // opposite it.
+  std::vector<Integer> roundX(stride + 8), roundY(stride + 8);
+  std::vector<std::size_t> unsureColumns;
+  // Whether the columns lie in opposite pairs k, nc - 1 - k with opposite scaled offsets (the
+  // offsets themselves are then opposite).
+  bool opposite = mirrorX && mk == nc - 1;
+  for (std::size_t k = 0; k < nc && opposite; ++k) opposite = C.B[nc - 1 - k] == -C.B[k];
+  // The positions of row y (offset j) with these turns, as the group's next row; AOpposite: the
+  // row's offsets are the opposite of the row placed last, and its columns lie in opposite pairs.
+  const auto placeRow = [&](Integer y, I64 j, double v, bool AOpposite) {
     const I64 dy = w.dy0 + j * 65536, A = w.A0 + j * w.kx;
     Cardinal* rx = &sx[grouped * stride];
     Cardinal* ry = &sy[grouped * stride];
@@ -446,16 +490,30 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
       w.placeTurned(w.dx0 + i * 65536, dy, A, w.B0 + i * w.ky, ct, st, rx[k], ry[k]);
     };
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // Column k placed with the scalar functions.
+    const auto placeAgain = [&](std::size_t k) {
+      double ct = 1, st = 0;
+      w.turn(w.dx0 + (xa + I64(k) - D.x0) * 65536, v, ct, st);
+      place(k, ct, st);
+      gTwirlFallbacks.fetch_add(1, std::memory_order_relaxed);
+    };
+    if (vec && AOpposite) {
+      twirlPlaceOppositeAvx2(lanes, C.in.data(), Integer(nc), roundX.data() + 8, roundY.data() + 8,
+                             rx, ry);
+      for (const std::size_t k : unsureColumns) placeAgain(nc - 1 - k);
+      return;
+    }
     if (vec) {
-      if (!twirlPlaceAvx2(lanes, C, 0, Integer(nc), A, dy, rx, ry, unsure.data())) return;
+      unsureColumns.clear();
+      if (!twirlPlaceAvx2(lanes, C, 0, Integer(nc), A, dy, rx, ry, roundX.data() + 8,
+                          roundY.data() + 8, unsure.data()))
+        return;
       for (std::size_t g = 0; g < nc; g += 4)
         for (int b = unsure[g / 4]; b != 0; b &= b - 1) {
           const std::size_t k = g + std::size_t(std::countr_zero(unsigned(b)));
           if (k >= nc) break;
-          double ct = 1, st = 0;
-          w.turn(w.dx0 + (xa + I64(k) - D.x0) * 65536, v, ct, st);
-          place(k, ct, st);
-          gTwirlFallbacks.fetch_add(1, std::memory_order_relaxed);
+          placeAgain(k);
+          unsureColumns.push_back(k);
         }
       return;
     }
@@ -519,8 +577,9 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
 #endif
     if (!vec) C.mirror(ka, kb, mk);
     if (grouped + 2 > kTwirlGroup) writeGroup();
-    placeRow(y, j, v);
-    if (pair) placeRow(Integer(D.y0 + jm), jm, v);
+    placeRow(y, j, v, false);
+    if (pair)
+      placeRow(Integer(D.y0 + jm), jm, v, opposite && w.A0 + jm * w.kx == -(w.A0 + j * w.kx));
   }
   writeGroup();
   return true;

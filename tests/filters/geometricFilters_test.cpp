@@ -503,12 +503,13 @@ TEST(Twirl, CentreAndOutsideTheEllipseKept) {
 // vector maths library beyond, a rounding check and the scalar functions where it fails)
 // against the pixel-by-pixel kernel on layers large enough that some pixels go through the
 // fallback: angles either way, both samplers, odd and even sizes, 91 degrees with every turn
-// near the series' bound.
+// near the series' bound. Every second row but those of 260 x 180 is placed from the row
+// opposite it (their scaled offsets are exactly opposite there).
 TEST(Twirl, VectorTurnsEqualThePlainKernelOnLargerLayers) {
   const std::int64_t fallbacksBefore = twirlTurnFallbacks();
   const struct {
     Integer w, h, angle;
-  } cases[] = {{301, 200, 90}, {200, 151, -300}, {260, 180, 91}};
+  } cases[] = {{301, 200, 90}, {200, 151, -300}, {260, 180, 91}, {256, 256, 135}};
   for (const auto& c : cases) {
     std::unique_ptr<TMTC> out[2];
     for (Integer i = 0; i < 2; ++i) {
