@@ -11,6 +11,7 @@
 #include "core/mixParam.h"
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
+#include "core/streamStores.h"
 #include "core/vtc.h"
 
 namespace vg {
@@ -243,12 +244,12 @@ bool CBlockVMTC::mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal s
   });
 }
 
-void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
-  if (getBlockBase() == nullptr || ADstImage->getPixelBytes() != 4) {
-    CopyToExPlain(ADstImage, ADstPos, ASrcBox);
-    return;
-  }
-  if (!clipBltBox(ADstImage->PSZ(), PSZ(), ADstPos, ASrcBox)) return;
+namespace {
+
+// CopyToEx's band walk, storing through the cache (memcpy, fillDWords) or around it (Stream).
+template <bool Stream>
+void copyToExRuns(const CBlockVMTC& img, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) {
+  if (!clipBltBox(ADstImage->PSZ(), img.PSZ(), ADstPos, ASrcBox)) return;
   // One band of block rows at a time, in stretches of up to kRuns runs: the stretch's pieces,
   // left to right, as runs to copy from block memory or to fill (neighbouring uniform blocks of
   // one value make one run), laid down row by row. Nothing is allocated.
@@ -260,7 +261,7 @@ void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
   };
   constexpr int kRuns = 64;
   Run runs[kRuns];
-  const Integer E = BLOCK_UNIT, M = BLOCK_UNIT_MASK;
+  const Integer E = img.BLOCK_UNIT, M = img.BLOCK_UNIT_MASK;
   const Integer x0 = ASrcBox->x, x1 = ASrcBox->x + ASrcBox->w;
   Integer dy = ADstPos->y;
   for (Integer sy = ASrcBox->y, H = ASrcBox->h; H > 0;) {
@@ -270,7 +271,7 @@ void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
       Integer sx = cx;
       while (sx < x1) {
         const Integer pw = std::min(x1 - sx, E - (sx & M));
-        const SBlockPack* pack = seekBlock(sx, sy);
+        const SBlockPack* pack = img.seekBlock(sx, sy);
         if (pack == nullptr) return;  // not inside a clipped box
         if (!pack->commit && n > 0 && runs[n - 1].src == nullptr &&
             runs[n - 1].value == pack->bgCol.word()) {
@@ -290,12 +291,20 @@ void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
         Cardinal* d = rowWords(ADstImage, ADstPos->x + (cx - x0), dy + i);
         for (int k = 0; k < n; ++k) {
           const Run& r = runs[k];
-          if (r.src == nullptr)
-            fillDWords(d, r.value, static_cast<Cardinal>(r.w) * 4);
-          else if (r.w == 32)
-            std::memcpy(d, r.src + std::ptrdiff_t(i) * r.stride, 32 * 4);  // a whole block row
-          else
-            std::memcpy(d, r.src + std::ptrdiff_t(i) * r.stride, std::size_t(r.w) * 4);
+          if (r.src == nullptr) {
+            if constexpr (Stream)
+              streamFill(d, r.value, std::size_t(r.w));
+            else
+              fillDWords(d, r.value, static_cast<Cardinal>(r.w) * 4);
+          } else {
+            const Cardinal* s = r.src + std::ptrdiff_t(i) * r.stride;
+            if constexpr (Stream)
+              streamWords(d, s, std::size_t(r.w));
+            else if (r.w == 32)
+              std::memcpy(d, s, 32 * 4);  // a whole block row
+            else
+              std::memcpy(d, s, std::size_t(r.w) * 4);
+          }
           d += r.w;
         }
       }
@@ -305,6 +314,24 @@ void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
     sy += bh;
     H -= bh;
   }
+}
+
+}  // namespace
+
+void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
+  if (getBlockBase() == nullptr || ADstImage->getPixelBytes() != 4)
+    CopyToExPlain(ADstImage, ADstPos, ASrcBox);
+  else
+    copyToExRuns<false>(*this, ADstImage, ADstPos, ASrcBox);
+}
+
+void copyToExStreaming(const CBlockVMTC& ASrc, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) {
+  if (ASrc.getBlockBase() == nullptr || ADstImage->getPixelBytes() != 4) {
+    ASrc.CopyToExPlain(ADstImage, ADstPos, ASrcBox);
+    return;
+  }
+  copyToExRuns<true>(ASrc, ADstImage, ADstPos, ASrcBox);
+  streamDone();
 }
 
 void CBlockVMTC::CopyToExPlain(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {

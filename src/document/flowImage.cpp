@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/penPixel.h"
 #include "core/pixelPut.h"
 #include "core/halfReduce.h"
+#include "core/streamStores.h"
 #include "document/paper.h"
 #include "layers/layerData.h"
 
@@ -22,9 +24,18 @@ namespace vg {
 
 namespace {
 
+// The level-0 size from which a flow image is loaded through non-temporal stores.
+constexpr std::int64_t kStreamedFlowBytes = std::int64_t(8) << 20;
+
 // The block extent of a block image: whole blocks across and down.
 sSize blockExtent(const CBlockImage* img) {
   return {img->repSize.x * img->unitSize.x, img->repSize.y * img->unitSize.y};
+}
+
+// The blocks of a block image that the rectangle (inside the image) reaches.
+TRect blockSpan(const CBlockImage* img, const TRect& r) {
+  const Integer e = img->BLOCK_UNIT;
+  return {r.x0 / e, r.y0 / e, (r.x1 + e - 1) / e, (r.y1 + e - 1) / e};
 }
 
 }  // namespace
@@ -85,21 +96,31 @@ bool TFlowImage::resizeAlphaMipmap(Integer AWidth, Integer AHeight) {
 }
 
 void TFlowImage::copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage) {
-  copyLayerLevels(m_paper->getLayer(AIndex), ALayerImage, 0, ALayerImage->repSize.y);
+  copyLayerLevels(m_paper->getLayer(AIndex), ALayerImage,
+                  TRect{0, 0, ALayerImage->repSize.x, ALayerImage->repSize.y});
 }
 
-void TFlowImage::copyLayerLevels(const CLayerData* ld, const CBlockVMTC* ALayerImage, Integer by0,
-                                 Integer by1) {
-  // Every level keeps level 0's block grid: block row by is rows by * edge on of each level.
+void TFlowImage::copyLayerLevels(const CLayerData* ld, const CBlockVMTC* ALayerImage,
+                                 const TRect& ABlocks) {
+  // Every level keeps level 0's block grid: block (bx, by) is pixels (bx, by) * edge on of each
+  // level. A flow image past the cache's size is written around the cache: what the copy writes
+  // is not read again before most of it has been evicted (a stroke reads back the tiles it
+  // reaches).
+  const TMTC* img0 = getImage(0);
+  const bool stream = std::int64_t(img0->Width()) * img0->Height() * 4 >= kStreamedFlowBytes;
   for (Integer n = 0; n < kFlowLevels; ++n) {
     const CBlockVMTC* src = n == 0 ? ALayerImage : (ld != nullptr ? ld->Images(n) : nullptr);
     if (src == nullptr) continue;
     const Integer e = src->BLOCK_UNIT;
-    const Integer y0 = by0 * e, y1 = std::min(src->Height(), by1 * e);
-    if (y0 >= y1) continue;
-    TPoint at{0, y0};
-    sBox box{0, y0, src->Width(), y1 - y0};
-    src->CopyToEx(getImage(n), &at, &box);
+    const Integer x0 = ABlocks.x0 * e, x1 = std::min(src->Width(), ABlocks.x1 * e);
+    const Integer y0 = ABlocks.y0 * e, y1 = std::min(src->Height(), ABlocks.y1 * e);
+    if (x0 >= x1 || y0 >= y1) continue;
+    TPoint at{x0, y0};
+    sBox box{x0, y0, x1 - x0, y1 - y0};
+    if (stream)
+      copyToExStreaming(*src, getImage(n), &at, &box);
+    else
+      src->CopyToEx(getImage(n), &at, &box);
   }
 }
 
@@ -109,12 +130,10 @@ bool TFlowImage::takesLayer(const CBlockVMTC* ALayerImage) const {
   return img0->Width() >= ext.x && img0->Height() >= ext.y;
 }
 
-void TFlowImage::loadLayerRows(CLayerData& ALayer, Integer y0, Integer y1) {
+void TFlowImage::loadLayerPart(CLayerData& ALayer, const TRect& ARect) {
   CBlockVMTC* image = ALayer.Image();
-  const sRect rows{0, y0, image->Width(), y1};
-  image->shrinkMemory(&rows, false);
-  const Integer e = image->BLOCK_UNIT;
-  copyLayerLevels(&ALayer, image, y0 / e, (y1 + e - 1) / e);
+  image->shrinkMemory(&ARect, false);
+  copyLayerLevels(&ALayer, image, blockSpan(image, ARect));
 }
 
 void TFlowImage::beginLoad() {
@@ -123,22 +142,49 @@ void TFlowImage::beginLoad() {
   m_loaded = nullptr;
 }
 
-void TFlowBandLoader::loadTo(Integer y1) {
+void TFlowBandLoader::loadRowsTo(Integer y) {
   const CBlockVMTC* image = m_layer.Image();
-  const Integer e = image->BLOCK_UNIT;
-  const Integer end = std::min(image->Height(), (y1 + e - 1) / e * e);
-  if (end <= m_done) return;
-  m_flow.loadLayerRows(m_layer, m_done, end);
-  m_done = end;
+  const Integer e = image->BLOCK_UNIT, W = image->Width();
+  if (y <= m_done) return;
+  if (m_doneX > 0) {
+    // The rest of the block row begun.
+    const Integer end = std::min(image->Height(), m_done + e);
+    m_flow.loadLayerPart(m_layer, TRect{m_doneX, m_done, W, end});
+    m_done = end;
+    m_doneX = 0;
+  }
+  if (y > m_done) m_flow.loadLayerPart(m_layer, TRect{0, m_done, W, y});
+  m_done = std::max(m_done, y);
 }
 
-void TFlowBandLoader::finish() { loadTo(m_layer.Image()->Height()); }
+void TFlowBandLoader::piecePut(const TRect& ARect) {
+  const CBlockVMTC* image = m_layer.Image();
+  const Integer e = image->BLOCK_UNIT, W = image->Width(), H = image->Height();
+  const Integer row = ARect.y0 / e * e, rowEnd = std::min(H, row + e);
+  loadRowsTo(row);
+  if (ARect.y1 > rowEnd) {
+    // A piece of several block rows: they are loaded whole.
+    loadRowsTo(std::min(H, (ARect.y1 + e - 1) / e * e));
+    return;
+  }
+  // The block row from the columns loaded so far to the end of the piece's last block.
+  const Integer x1 = std::min(W, (ARect.x1 + e - 1) / e * e);
+  if (x1 > m_doneX) {
+    m_flow.loadLayerPart(m_layer, TRect{m_doneX, m_done, x1, rowEnd});
+    m_doneX = x1;
+  }
+  if (m_doneX >= W) {
+    m_done = rowEnd;
+    m_doneX = 0;
+  }
+}
+
+void TFlowBandLoader::finish() { loadRowsTo(m_layer.Image()->Height()); }
 
 void TFlowImage::loadCompactRows(const CLayerData& ALayer, Integer y0, Integer y1) {
   m_loaded = nullptr;
   const CBlockVMTC* img = ALayer.Image();
-  const Integer e = img->BLOCK_UNIT;
-  copyLayerLevels(&ALayer, img, y0 / e, (y1 + e - 1) / e);
+  copyLayerLevels(&ALayer, img, blockSpan(img, TRect{0, y0, img->Width(), y1}));
 }
 
 void TFlowImage::reloadBoundLayer() {

@@ -43,14 +43,13 @@ class TFlowImage {
   // In every case the view position and size are refreshed and the active stroke told the
   // drawing layer.
   bool SetFlow(Integer AIndex, CBlockVMTC* ALayerImage, bool AForce);
-  // Loading a layer a band at a time, while the band is still in the cache: whether the image
-  // is large enough for the layer image (SetFlow then copies it without growing); the rows
-  // [y0, y1) of the layer (y0 where a block row starts, y1 where one ends or at the bottom),
-  // of every level, as forced SetFlow leaves them (level 0 first gives back its uniform
-  // blocks); and, once every row was loaded so and nothing changed since, the rest of a
-  // forced SetFlow.
+  // Loading a layer a part at a time, while the part is still in the cache: whether the image
+  // is large enough for the layer image (SetFlow then copies it without growing); the blocks
+  // of the layer that the rectangle reaches, of every level, as forced SetFlow leaves them
+  // (level 0 first gives back its uniform blocks); and, once every block was loaded so and
+  // nothing changed since, the rest of a forced SetFlow.
   bool takesLayer(const CBlockVMTC* ALayerImage) const;
-  void loadLayerRows(CLayerData& ALayer, Integer y0, Integer y1);
+  void loadLayerPart(CLayerData& ALayer, const TRect& ARect);
   void SetLoadedFlow(Integer AIndex);
   // A layer loaded so before it is in the document (a replayed paste of layers): beginLoad
   // unbinds the image first (it holds no layer's copy from then on), endLoad notes the layer
@@ -127,9 +126,10 @@ class TFlowImage {
   bool resizeImageLevels(Integer AWidth, Integer AHeight);
   void commitCoverage();
   void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage);
-  // The rows of the block rows [by0, by1) of every level (levels 1.. from ALayer, nil: none).
-  void copyLayerLevels(const CLayerData* ALayer, const CBlockVMTC* ALayerImage, Integer by0,
-                       Integer by1);
+  // The blocks (bx, by) of ABlocks (block coordinates) of every level (levels 1.. from ALayer,
+  // nil: none).
+  void copyLayerLevels(const CLayerData* ALayer, const CBlockVMTC* ALayerImage,
+                       const TRect& ABlocks);
   // The alpha levels for a layer loaded at the size it has: its mask's in mask editing, else
   // clear.
   void clearAlphaFlow(Integer AIndex, CLayerData* ALayer);
@@ -210,22 +210,25 @@ constexpr sSize mipmapLevelSize(sSize ASize, Integer ALevel) {
   return ASize;
 }
 
-// Loads a layer into a flow image as forced binding would, a band of block rows at a time as
-// the layer's pixels are put (IPastedBands), while the band's blocks are still in the cache;
-// finish loads the rows below the last band told.
+// Loads a layer into a flow image as forced binding would, a part at a time as the layer's
+// pixels are put (IPastedBands), while the part's blocks are still in the cache: the blocks of
+// a block row up to the end of each part, a block row's blocks that no part reached once a part
+// of a later row comes; finish loads what no part reached.
 class TFlowBandLoader final : public IPastedBands {
  public:
   TFlowBandLoader(TFlowImage& AFlow, CLayerData& ALayer) : m_flow(AFlow), m_layer(ALayer) {}
-  void bandPut(Integer, Integer y1) override { loadTo(y1); }
+  void piecePut(const TRect& ARect) override;
   void finish();
 
  private:
-  // Up to the end of the block row that y1 ends in.
-  void loadTo(Integer y1);
+  // Every row above y (where a block row starts, or the bottom).
+  void loadRowsTo(Integer y);
 
   TFlowImage& m_flow;
   CLayerData& m_layer;
+  // The rows above m_done are loaded, and the columns left of m_doneX of the block row at it.
   Integer m_done = 0;
+  Integer m_doneX = 0;
 };
 
 }  // namespace vg

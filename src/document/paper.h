@@ -259,7 +259,7 @@ class TPaper : public CUndoPaper, public IPaperHost {
   // Activates the top layer showing a pixel at the paper point; AActive tells whether one did.
   void EventLayerActive(Integer AX, Integer AY, bool& AActive);
   // EventLayerActive; with AFlowLoaded the flow image holds the layer as forced binding would
-  // load it (TFlowImage::loadLayerRows over every row) and is only bound.
+  // load it (TFlowImage::loadLayerPart over every block) and is only bound.
   void activateLayer(TFlowImage* AFlow, Integer AIndex, TEditMode AEditMode, bool AFlowLoaded);
   // The topmost layer whose masked alpha at the paper point is above 0, or -1. Hidden and
   // opacity-0 entries are passed over with what is clipped onto them (a hidden set whole),

@@ -8,7 +8,7 @@ bool TPastedImage::putInto(CLayerData& ALayer, Integer w, Integer h, IPastedBand
   TPoint at{0, 0};
   sBox box{0, 0, w, h};
   if (!ALayer.bltFrom(&m_image, &at, &box, 255)) return false;
-  if (ABands != nullptr) ABands->bandPut(0, h);
+  if (ABands != nullptr) ABands->piecePut(TRect{0, 0, w, h});
   return true;
 }
 

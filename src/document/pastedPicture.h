@@ -10,12 +10,14 @@ namespace vg {
 
 class CLayerData;
 
-// Told of the rows of a layer that a picture has been put into, with their levels.
+// Told of the parts of a layer that a picture has been put into, with their levels.
 class IPastedBands {
  public:
-  // Rows [y0, y1) of the layer, below the rows told before, are put and their levels rebuilt;
-  // y1 is the end of a block row or of the picture.
-  virtual void bandPut(Integer y0, Integer y1) = 0;
+  // The rectangle of the layer (right and bottom exclusive) is put and its levels rebuilt. The
+  // parts come from the top a band of block rows at a time, left to right along a band; a part
+  // ends where a block column ends or at the picture's right, and where a block row ends or
+  // at the picture's bottom.
+  virtual void piecePut(const TRect& ARect) = 0;
 
  protected:
   ~IPastedBands() = default;
@@ -26,8 +28,8 @@ class IPastedPicture {
   virtual sSize size() const = 0;
   // Puts the picture's box (0, 0, w, h), which lies inside the picture and the layer, into the
   // layer at (0, 0) as CLayerData::bltFrom at full opacity puts it (the layer's levels rebuilt
-  // over the box); false when it could not (memory). ABands (nil allowed) is told of the rows
-  // put, band by band from the top where the picture is put so, else once for all.
+  // over the box); false when it could not (memory). ABands (nil allowed) is told of the parts
+  // put, part by part where the picture is put so, else once for all.
   virtual bool putInto(CLayerData& ALayer, Integer w, Integer h, IPastedBands* ABands) = 0;
 
  protected:

@@ -323,8 +323,8 @@ class CEventPlayer : public CEventMngr {
   std::unique_ptr<TMTC> readImagePacket();
   // w x h pixels stored from stream offset at, a row every stride bytes, put into ld at dst as
   // CLayerData::bltFrom at full opacity puts a picture (its levels rebuilt over the box), a
-  // band of block rows at a time: the picture is never held whole, and ABands (nil allowed) is
-  // told of each band. The rows must be in the stream; false when memory runs short.
+  // part of a band of block rows at a time: the picture is never held whole, and ABands (nil
+  // allowed) is told of each part. The rows must be in the stream; false when memory runs short.
   bool readPixelsInto(CLayerData& ld, Cardinal at, Cardinal stride, Integer w, Integer h,
                       TPoint dst, IPastedBands* ABands = nullptr);
 

@@ -13,6 +13,10 @@ namespace vg {
 
 namespace {
 
+// The blocks across a part of a band that a picture is put by: the part's pixels, blocks and
+// levels stay in the cache from the put to the flow image's load.
+constexpr Integer kPastePartBlocks = 16;
+
 // The picture of an image packet, read from the stream as the paste puts it.
 class CStreamPicture final : public IPastedPicture {
  public:
@@ -34,26 +38,33 @@ class CStreamPicture final : public IPastedPicture {
 
 bool CEventPlayer::readPixelsInto(CLayerData& ld, Cardinal at, Cardinal stride, Integer w,
                                   Integer h, TPoint dst, IPastedBands* ABands) {
-  // What CLayerData::bltFrom of the whole w x h picture at 255 does, a band of block rows at a
-  // time: the bands end where the destination's block rows end, so every block meets the same
-  // pieces as in one copy of the whole, and the picture is never held whole. Each band's levels
-  // are rebuilt while its blocks are still in the cache (a level block depends on the blocks
-  // above it alone).
+  // What CLayerData::bltFrom of the whole w x h picture at 255 does, a part of a band of block
+  // rows at a time: the parts end where the destination's block rows and block columns end, so
+  // every block meets the same piece as in one copy of the whole, and the picture is never held
+  // whole. Each part's levels are rebuilt, and the part told, while its blocks are still in the
+  // cache (a level block depends on the block above it alone).
   CBlockVMTC* image = ld.Image();
   if (image == nullptr) return false;
   const Integer unit = image->BLOCK_UNIT;
-  TMTC band(w, std::min(h, unit));
+  const Integer part = unit * kPastePartBlocks;
+  TMTC band(std::min(w, part), std::min(h, unit));
   if (!band.isEnable()) return false;
-  const Cardinal row = Cardinal(w) * 4;
   for (Integer y0 = 0; y0 < h;) {
     const Integer n = std::min(h - y0, unit - ((dst.y + y0) & image->BLOCK_UNIT_MASK));
-    for (Integer y = 0; y < n; ++y)
-      if (readDataEx(at + Cardinal(y0 + y) * stride, band.seek(0, y), row) != row) return false;
-    TPoint d{dst.x, dst.y + y0};
-    sBox box{0, 0, w, n};
-    if (!image->bltFrom(&band, &d, &box, 255)) return false;
-    ld.updateMipmapCaches(sBox{d.x, d.y, w, n}, true);
-    if (ABands != nullptr) ABands->bandPut(d.y, d.y + n);
+    for (Integer x0 = 0; x0 < w;) {
+      const Integer pw = std::min(w - x0, part - ((dst.x + x0) & (part - 1)));
+      const Cardinal bytes = Cardinal(pw) * 4;
+      for (Integer y = 0; y < n; ++y)
+        if (readDataEx(at + Cardinal(y0 + y) * stride + Cardinal(x0) * 4, band.seek(0, y), bytes) !=
+            bytes)
+          return false;
+      TPoint d{dst.x + x0, dst.y + y0};
+      sBox box{0, 0, pw, n};
+      if (!image->bltFrom(&band, &d, &box, 255)) return false;
+      ld.updateMipmapCaches(sBox{d.x, d.y, pw, n}, true);
+      if (ABands != nullptr) ABands->piecePut(TRect{d.x, d.y, d.x + pw, d.y + n});
+      x0 += pw;
+    }
     y0 += n;
   }
   return true;

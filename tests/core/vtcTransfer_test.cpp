@@ -16,6 +16,7 @@
 #include "core/mixParam.h"
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
+#include "core/streamStores.h"
 #include "core/vtc.h"
 #include "support/sparseImageFixture.h"
 #include "support/rounds.h"
@@ -489,8 +490,8 @@ TEST(VtcTransfer, CopyToExIntoBottomUpImageMatchesTopDown) {
   }
 }
 
-// The band-wise copy against the piece-by-piece reference, into top-down and bottom-up
-// images, with runs of uniform blocks of one value and of several.
+// The band-wise copy, through the cache and around it, against the piece-by-piece reference,
+// into top-down and bottom-up images, with runs of uniform blocks of one value and of several.
 TEST(VtcTransferProperty, CopyToExMatchesPieceByPieceCopy) {
   for (int round = 0; round < kRounds; ++round) {
     Fixture f(9800 + round);
@@ -502,15 +503,20 @@ TEST(VtcTransferProperty, CopyToExMatchesPieceByPieceCopy) {
         p->bgCol.setWord(0x80402010u);
       }
     TTC a(f.flat.Width(), f.flat.Height(), round % 2 == 0),
-        b(f.flat.Width(), f.flat.Height(), round % 2 == 0);
+        b(f.flat.Width(), f.flat.Height(), round % 2 == 0),
+        c(f.flat.Width(), f.flat.Height(), round % 2 == 0);
     copyPixels(f.flat, a);
     copyPixels(f.flat, b);
-    TPoint dp1 = f.dp, dp2 = f.dp;
-    sBox b1 = f.box, b2 = f.box;
+    copyPixels(f.flat, c);
+    TPoint dp1 = f.dp, dp2 = f.dp, dp3 = f.dp;
+    sBox b1 = f.box, b2 = f.box, b3 = f.box;
     f.L.CopyToEx(&a, &dp1, &b1);
     f.L.CopyToExPlain(&b, &dp2, &b2);
+    copyToExStreaming(f.L, &c, &dp3, &b3);
     expectSameClip(dp1, b1, dp2, b2);
+    expectSameClip(dp3, b3, dp2, b2);
     ASSERT_TRUE(samePixels(a, b));
+    ASSERT_TRUE(samePixels(c, b));
   }
 }
 
@@ -529,12 +535,14 @@ TEST(VtcTransfer, CopyToExOfAWideBandMatchesPieceByPieceCopy) {
         p->bgCol.setWord(bx % 7 == 1 ? 0x11223344u : 0xFF000000u | Cardinal(bx));
       }
     }
-  TTC a(L.Width(), 50, true), b(L.Width(), 50, true);
-  TPoint dp1{0, 3}, dp2{0, 3};
-  sBox b1{5, 1, L.Width(), 39}, b2 = b1;
+  TTC a(L.Width(), 50, true), b(L.Width(), 50, true), c(L.Width(), 50, true);
+  TPoint dp1{0, 3}, dp2{0, 3}, dp3{0, 3};
+  sBox b1{5, 1, L.Width(), 39}, b2 = b1, b3 = b1;
   L.CopyToEx(&a, &dp1, &b1);
   L.CopyToExPlain(&b, &dp2, &b2);
+  copyToExStreaming(L, &c, &dp3, &b3);
   EXPECT_TRUE(samePixels(a, b));
+  EXPECT_TRUE(samePixels(c, b));
 }
 
 TEST(VtcTransferProperty, MixToExMatchesFlatMixExAndCommitsNothing) {

@@ -155,20 +155,25 @@ TEST(PaperLayerPaste, ReplayGivesTheRecordedLayers) {
 }
 
 // A text list of n characters 'a', 'b', ...
-// A picture that puts itself as replay does: a band of block rows at a time, each band's levels
-// rebuilt before the next, the sink told of each band.
+// A picture that puts itself as replay does: a band of block rows at a time and a part of
+// APartBlocks blocks of the band at a time, each part's levels rebuilt before the next, the sink
+// told of each part.
 class BandedPastePicture final : public IPastedPicture {
  public:
-  explicit BandedPastePicture(const TMTC& AImage) : m_image(AImage) {}
+  BandedPastePicture(const TMTC& AImage, Integer APartBlocks)
+      : m_image(AImage), m_part(32 * APartBlocks) {}
   sSize size() const override { return {m_image.Width(), m_image.Height()}; }
   bool putInto(CLayerData& ALayer, Integer w, Integer h, IPastedBands* ABands) override {
     for (Integer y0 = 0; y0 < h;) {
       const Integer n = std::min(h - y0, 32 - (y0 & 31));
-      TPoint at{0, y0};
-      sBox box{0, y0, w, n};
-      if (!ALayer.Image()->bltFrom(&m_image, &at, &box, 255)) return false;
-      ALayer.updateMipmapCaches(sBox{0, y0, w, n}, true);
-      if (ABands != nullptr) ABands->bandPut(y0, y0 + n);
+      for (Integer x0 = 0; x0 < w; x0 += m_part) {
+        const Integer pw = std::min(w - x0, m_part);
+        TPoint at{x0, y0};
+        sBox box{x0, y0, pw, n};
+        if (!ALayer.Image()->bltFrom(&m_image, &at, &box, 255)) return false;
+        ALayer.updateMipmapCaches(sBox{x0, y0, pw, n}, true);
+        if (ABands != nullptr) ABands->piecePut(TRect{x0, y0, x0 + pw, y0 + n});
+      }
       y0 += n;
     }
     return true;
@@ -176,6 +181,7 @@ class BandedPastePicture final : public IPastedPicture {
 
  private:
   const TMTC& m_image;
+  Integer m_part;
 };
 
 // A w x h picture of 32 x 32 areas, each noisy or of one value: opaque, transparent with a
@@ -195,20 +201,21 @@ std::unique_ptr<TMTC> patchyPicture(Integer w, Integer h, unsigned seed) {
   return t;
 }
 
-// A pasted new layer loaded into the flow image band by band as the picture goes in: the layer
+// A pasted new layer loaded into the flow image part by part as the picture goes in: the layer
 // and every flow level as the put, the whole level rebuild, the forced binding's shrink and copy
 // and the closing rebuild leave them, one after the other (the flow keeps the levels as they
 // were before the closing rebuild). Both pastes, pictures smaller and larger than the paper,
-// on and off the block grid.
-TEST(PaperLayerPaste, ALayerLoadedBandByBandMatchesTheWholePasses) {
+// on and off the block grid, bands put whole and a block or two at a time.
+TEST(PaperLayerPaste, ALayerLoadedPartByPartMatchesTheWholePasses) {
   const sSize kPictures[] = {{70, 50}, {32, 64}, {100, 45}, {20, 90}};
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 24; ++round) {
     SCOPED_TRACE(round);
     const sSize ps = kPictures[round % 4];
-    const bool top = round >= 4;
+    const bool top = round % 8 >= 4;
+    const Integer partBlocks = Integer(1) << (round / 8);  // 1, 2, 4 blocks a part
     const auto img = patchyPicture(ps.x, ps.y, unsigned(round) + 5u);
     PasteDoc d;
-    BandedPastePicture banded(*img);
+    BandedPastePicture banded(*img, partBlocks);
     ASSERT_TRUE(top ? d.paper->eventPasteNewLayerA(d.flow(), banded, nullptr, "")
                     : d.paper->eventPasteNewLayer(d.flow(), banded, nullptr, ""));
     const Integer r = d.paper->ActiveLayer();
