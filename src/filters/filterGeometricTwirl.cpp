@@ -356,16 +356,16 @@ VG_TWIRL_TARGET bool twirlPlaceAvx2(const STwirlLanes& L, const STwirlColumns& C
 // the same turn. Its products and sums are those of the opposite pixel negated, and so are their
 // Singles and whole numbers (the rounding is symmetric), and the same lanes are unsure: its
 // rounded offsets are the opposite pixel's negated, then clamped and moved; eight columns at a
-// time.
+// time from AFrom up to ATo.
 VG_TWIRL_TARGET void twirlPlaceOppositeAvx2(const STwirlLanes& L, const char* AInside, Integer n,
-                                            const Integer* ARoundX, const Integer* ARoundY,
-                                            Cardinal* sx, Cardinal* sy) {
+                                            Integer AFrom, Integer ATo, const Integer* ARoundX,
+                                            const Integer* ARoundY, Cardinal* sx, Cardinal* sy) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
   const __m256i loX = _mm256_set1_epi32(L.lo[0]), hiX = _mm256_set1_epi32(L.hi[0]);
   const __m256i loY = _mm256_set1_epi32(L.lo[4]), hiY = _mm256_set1_epi32(L.hi[4]);
   const __m256i cX = _mm256_set1_epi32(L.c[0]), cY = _mm256_set1_epi32(L.c[4]);
-  for (Integer k = 0; k < n; k += 8) {
+  for (Integer k = AFrom; k < ATo; k += 8) {
     const Integer q = n - 8 - k;
     const __m256i inside = _mm256_cmpgt_epi32(
         _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(AInside + k))), zero);
@@ -469,6 +469,11 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
   std::vector<int> unsure(stride / 4 + 1);
   Integer groupRows[kTwirlGroup];
   std::size_t grouped = 0;
+  // The columns lo <= k < hi of the row that may lie inside the ellipse (in the group, each
+  // row's): only those are turned, placed, sampled and written; the turns and flags of the
+  // others are left from earlier rows.
+  std::size_t lo = 0, hi = 0;
+  std::size_t groupSpans[kTwirlGroup][2];
   // A row's rounded offsets (after eight words of padding) and its unsure columns, for the row
   // opposite it.
   std::vector<Integer> roundX(stride + 8), roundY(stride + 8);
@@ -483,7 +488,9 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
     const I64 dy = w.dy0 + j * 65536, A = w.A0 + j * w.kx;
     Cardinal* rx = &sx[grouped * stride];
     Cardinal* ry = &sy[grouped * stride];
-    std::memcpy(&in[grouped * stride], C.in.data(), nc);
+    std::memcpy(&in[grouped * stride + lo], &C.in[lo], hi - lo);
+    groupSpans[grouped][0] = lo;
+    groupSpans[grouped][1] = hi;
     groupRows[grouped++] = y;
     const auto place = [&](std::size_t k, double ct, double st) {
       const I64 i = xa + I64(k) - D.x0;
@@ -498,27 +505,28 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
       gTwirlFallbacks.fetch_add(1, std::memory_order_relaxed);
     };
     if (vec && AOpposite) {
-      twirlPlaceOppositeAvx2(lanes, C.in.data(), Integer(nc), roundX.data() + 8, roundY.data() + 8,
-                             rx, ry);
+      twirlPlaceOppositeAvx2(lanes, C.in.data(), Integer(nc), Integer(lo & ~std::size_t(7)),
+                             Integer(hi), roundX.data() + 8, roundY.data() + 8, rx, ry);
       for (const std::size_t k : unsureColumns) placeAgain(nc - 1 - k);
       return;
     }
     if (vec) {
       unsureColumns.clear();
-      if (!twirlPlaceAvx2(lanes, C, 0, Integer(nc), A, dy, rx, ry, roundX.data() + 8,
-                          roundY.data() + 8, unsure.data()))
+      const std::size_t lo4 = lo & ~std::size_t(3);
+      if (!twirlPlaceAvx2(lanes, C, lo4, Integer(hi - lo4), A, dy, rx + lo4, ry + lo4,
+                          roundX.data() + 8 + lo4, roundY.data() + 8 + lo4, unsure.data()))
         return;
-      for (std::size_t g = 0; g < nc; g += 4)
-        for (int b = unsure[g / 4]; b != 0; b &= b - 1) {
+      for (std::size_t g = lo4; g < hi; g += 4)
+        for (int b = unsure[(g - lo4) / 4]; b != 0; b &= b - 1) {
           const std::size_t k = g + std::size_t(std::countr_zero(unsigned(b)));
-          if (k >= nc) break;
+          if (k >= hi) break;
           placeAgain(k);
           unsureColumns.push_back(k);
         }
       return;
     }
 #endif
-    for (std::size_t k = 0; k < nc; ++k) {
+    for (std::size_t k = lo; k < hi; ++k) {
       // A position outside the ellipse is read (at the origin) and not put.
       if (C.in[k] != 0)
         place(k, C.c[k], C.s[k]);
@@ -541,15 +549,24 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
       for (std::size_t g = 0; g < grouped; ++g) {
         const Integer y = groupRows[g];
         const psBGRA px = pxs[g];
-        const std::size_t o = g * stride + k0;
+        const std::size_t o = g * stride;
+        // The row's columns that may lie inside, in this run and in the next.
+        const std::size_t a = std::max(k0, groupSpans[g][0]);
+        const std::size_t b = std::min(k0 + std::size_t(n), groupSpans[g][1]);
+        const std::size_t na = std::max(b, groupSpans[g][0]);
+        const std::size_t nb = std::min(k0 + std::size_t(n + next), groupSpans[g][1]);
         if (next > 0) {
-          source.prefetch(&sx[o + std::size_t(n)], &sy[o + std::size_t(n)], next, 4);
           pxs[g] = img->seekPixelNC(end, y);
-          if (pxs[g] != nullptr) prefetchBytes(pxs[g], next * 4);
+          if (na < nb) {
+            source.prefetch(&sx[o + na], &sy[o + na], Integer(nb - na), 4);
+            if (pxs[g] != nullptr)
+              prefetchBytes(pxs[g] + (na - k0 - std::size_t(n)), Integer(nb - na) * 4);
+          }
         }
-        if (px != nullptr) {
-          source.sample(&sx[o], &sy[o], n, false, sat, col.data());
-          geoPutRow(p, px, x, y, n, col.data(), &in[o]);
+        if (px != nullptr && a < b) {
+          source.sample(&sx[o + a], &sy[o + a], Integer(b - a), false, sat, col.data());
+          geoPutRow(p, px + (a - k0), Integer(xa + I64(a)), y, Integer(b - a), col.data(),
+                    &in[o + a]);
         }
       }
       x = end;
@@ -564,18 +581,28 @@ bool kernelTwist(sFlt4Params* p, const void* obj, Integer len) {
     const bool pair = mirrorY && jm != j && jm >= 0 && jm < I64(D.y1) - D.y0;
     if (pair && jm < j) continue;
     const double v = double(dy) * w.iry;
+    // Inside the ellipse |dx| < rx sqrt(1 - v^2): the columns with |dx| up to two pixels more
+    // are taken (a set closed under mirroring).
+    const I64 reach = I64(double(w.rx) * std::sqrt(std::max(0.0, 1 - v * v))) + 2 * 65536;
+    const I64 dxa = w.dx0 + (xa - D.x0) * 65536;
+    lo = std::size_t(std::clamp<I64>(-floorDiv65536(dxa + reach), 0, I64(nc)));
+    hi = std::size_t(std::clamp<I64>(floorDiv65536(reach - dxa) + 1, I64(lo), I64(nc)));
+    const auto ownFrom = std::lower_bound(own.begin(), own.end(), Integer(lo));
+    const auto ownTo = std::lower_bound(ownFrom, own.end(), Integer(hi));
+    const std::size_t ma = std::max(ka, lo), mb = std::max(ma, std::min(kb, hi));
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (vec) twirlTurnsAvx2(w, v, own.data(), Integer(own.size()), C);
+    if (vec)
+      twirlTurnsAvx2(w, v, own.data() + (ownFrom - own.begin()), Integer(ownTo - ownFrom), C);
 #endif
     if (!vec)
-      for (const Integer k : own) {
-        const std::size_t q = std::size_t(k);
-        C.in[q] = w.turn(w.dx0 + (xa + k - D.x0) * 65536, v, C.c[q], C.s[q]) ? 1 : 0;
+      for (auto q = ownFrom; q != ownTo; ++q) {
+        const std::size_t k = std::size_t(*q);
+        C.in[k] = w.turn(w.dx0 + (xa + I64(k) - D.x0) * 65536, v, C.c[k], C.s[k]) ? 1 : 0;
       }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (vec) twirlMirrorAvx2(C, ka, kb, mk);
+    if (vec) twirlMirrorAvx2(C, ma, mb, mk);
 #endif
-    if (!vec) C.mirror(ka, kb, mk);
+    if (!vec) C.mirror(ma, mb, mk);
     if (grouped + 2 > kTwirlGroup) writeGroup();
     placeRow(y, j, v, false);
     if (pair)
