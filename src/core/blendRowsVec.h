@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -305,6 +306,39 @@ struct Avx2 {
   static R swapMiddle32(R x) { return _mm256_shuffle_epi32(x, 0xD8); }
   static R srl32by24(R x) { return _mm256_srli_epi32(x, 24); }
   static R sll32by24(R x) { return _mm256_slli_epi32(x, 24); }
+  // Sixteen pixels (x the first eight, y the next) as planes of 16-bit lanes, one a channel, in
+  // the order 0-3 8-11 | 4-7 12-15 (the first and the second 128-bit part); fromPlanes undoes
+  // it. Within each 128-bit part the byte shuffle turns four BGRA words into four bytes of each
+  // channel (a 4 x 4 transpose, its own inverse).
+  static R transposeBytes(R v) {
+    return _mm256_shuffle_epi8(
+        v, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
+                            9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+  }
+  static void toPlanes(R x, R y, R& b, R& g, R& r, R& a) {
+    const R tx = transposeBytes(x), ty = transposeBytes(y);
+    const R bg = _mm256_unpacklo_epi32(tx, ty), ra = _mm256_unpackhi_epi32(tx, ty);
+    b = lo(bg);
+    g = hi(bg);
+    r = lo(ra);
+    a = hi(ra);
+  }
+  // The planes (lanes 0..255) back into sixteen pixels.
+  static void fromPlanes(R b, R g, R r, R a, R& x, R& y) {
+    const R bg = _mm256_shuffle_epi32(pack(b, g), 0xD8),
+            ra = _mm256_shuffle_epi32(pack(r, a), 0xD8);
+    x = transposeBytes(_mm256_unpacklo_epi64(bg, ra));
+    y = transposeBytes(_mm256_unpackhi_epi64(bg, ra));
+  }
+  // floor(65536 / n) for 16-bit lanes n (1..255), 65535 for n = 1: exact, since 65536 / n is
+  // either whole or at least 1/255 from the next whole number, far more than its rounding error.
+  static R recip16(R n) {
+    R l, h;
+    widen(n, l, h);
+    const __m256 k = _mm256_set1_ps(65536.0f);
+    return _mm256_packus_epi32(_mm256_cvttps_epi32(_mm256_div_ps(k, _mm256_cvtepi32_ps(l))),
+                               _mm256_cvttps_epi32(_mm256_div_ps(k, _mm256_cvtepi32_ps(h))));
+  }
 };
 #endif
 
@@ -443,6 +477,18 @@ inline typename V::R recipAbove(typename V::R n) {
 template <class V>
 inline typename V::R quotientAbove(typename V::R x, typename V::R r) {
   return V::mulTrunc(x, r);
+}
+
+// floor(x / n) for 16-bit lanes x (at most 255 * n) and n (1..255), with m = floor(65536 / n)
+// (65535 for n = 1) over the same lanes. mulhi(x, m) falls short of x / n by
+// x * (65536 - m * n) / (65536 * n) < x / 65536 < 1, so it is the quotient or one less; the
+// remainder it leaves (below 2n) tells which.
+template <class V>
+inline typename V::R quotientBelow(typename V::R x, typename V::R n, typename V::R m) {
+  using R = typename V::R;
+  const R q = V::mulhi(x, m);
+  const R r = V::sub(x, V::mul(q, n));
+  return V::sub(q, V::gt16(r, V::sub(n, V::set16(1))));
 }
 
 // Blend colours B(d, s) of the separable modes.
@@ -797,6 +843,21 @@ struct MixStd {
                         half<V, 1, 3>(sh, dh, wh, V::template spreadPair<2>(h), r));
     return V::or_(V::and_(q, V::set32(0x00FFFFFFu)), V::sll32by24(V::swapMiddle32(outA)));
   }
+  // The same formula over planes of 16-bit lanes, one a channel (sixteen pixels of the AVX2
+  // rows, see rowSrcAlphaPlanes): no lane of a quotient is spent on an alpha, and the per-pixel
+  // values need no spreading. The source's colour planes and the weights in, the destination's
+  // four planes replaced by the result's. The quotients by quotientBelow.
+  template <class V, class R = typename V::R>
+  static void planes(R sb, R sg, R sr, R w, R& db, R& dg, R& dr, R& dA) {
+    const R outA = unionAlpha<V>(w, dA);
+    const R h = V::sub(div255<V>(V::mul(dA, inv<V>(w))), V::eq16(outA, V::zero()));
+    const R n = V::max16(outA, V::set16(1));
+    const R m = V::recip16(n);
+    db = quotientBelow<V>(V::add(V::mul(db, h), V::mul(sb, w)), n, m);
+    dg = quotientBelow<V>(V::add(V::mul(dg, h), V::mul(sg, w)), n, m);
+    dr = quotientBelow<V>(V::add(V::mul(dr, h), V::mul(sr, w)), n, m);
+    dA = outA;
+  }
 };
 
 // The multiply mix: (d*dA + s*w - f*(d + s - d*s/255)) / outA with f = w*dA/255.
@@ -904,11 +965,58 @@ inline typename V::R step(typename V::R S, typename V::R D, typename V::R W) {
 
 // The weights mul255(a, alpha of each source pixel) over each pixel's lanes; at opacity 255
 // the source alpha itself (mul255(255, x) = x).
+// The normal mix's source-alpha rows sixteen pixels a step where the vector type has planes
+// (AVX2): a pair of steps whose destination is all transparent or all opaque in each half keeps
+// the short cuts, the rest take MixStd::planes. Answers the pixels drawn.
+template <class V, class Op>
+std::int32_t rowSrcAlphaPlanes([[maybe_unused]] std::uint32_t* d,
+                               [[maybe_unused]] const std::uint32_t* s,
+                               [[maybe_unused]] std::int32_t n, [[maybe_unused]] std::uint32_t a) {
+  if constexpr (std::is_same_v<Op, MixStd> &&
+                requires(typename V::R v) { V::toPlanes(v, v, v, v, v, v); }) {
+    using R = typename V::R;
+    constexpr std::int32_t N = V::N;
+    const R va = V::set16(a);
+    std::int32_t j = 0;
+    for (; j + 2 * N <= n; j += 2 * N) {
+      const R S0 = V::load(s + j), S1 = V::load(s + j + N);
+      if (V::noAlpha(S0) && V::noAlpha(S1)) continue;
+      const R D0 = V::load(d + j), D1 = V::load(d + j + N);
+      auto plain = [](R D) { return V::noAlpha(D) || V::fullAlpha(D); };
+      if (plain(D0) && plain(D1)) {
+        auto half = [&](R S, R D, std::int32_t at) {
+          if (V::noAlpha(S)) return;
+          R wl = V::alpha16(V::lo(S)), wh = V::alpha16(V::hi(S));
+          if (a != 255) {
+            wl = div255<V>(V::mul(wl, va));
+            wh = div255<V>(V::mul(wh, va));
+          }
+          V::store(d + at, MixStd::whole<V>(S, D, wl, wh));
+        };
+        half(S0, D0, j);
+        half(S1, D1, j + N);
+        continue;
+      }
+      R sb, sg, sr, sa, db, dg, dr, da;
+      V::toPlanes(S0, S1, sb, sg, sr, sa);
+      V::toPlanes(D0, D1, db, dg, dr, da);
+      const R w = a == 255 ? sa : div255<V>(V::mul(sa, va));
+      MixStd::planes<V>(sb, sg, sr, w, db, dg, dr, da);
+      R X, Y;
+      V::fromPlanes(db, dg, dr, da, X, Y);
+      V::store(d + j, X);
+      V::store(d + j + N, Y);
+    }
+    return j;
+  }
+  return 0;
+}
+
 template <class V, class Op>
 std::int32_t rowSrcAlpha(std::uint32_t* d, const std::uint32_t* s, std::int32_t n,
                          std::uint32_t a) {
   using R = typename V::R;
-  std::int32_t j = 0;
+  std::int32_t j = rowSrcAlphaPlanes<V, Op>(d, s, n, a);
   if (a == 255) {
     for (; j + V::N <= n; j += V::N) {
       const R S = V::load(s + j);

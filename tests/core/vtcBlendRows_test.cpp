@@ -315,6 +315,35 @@ TEST(MixStdRowOverClear, EqualsFillingThenMixingPixelByPixel) {
     }
 }
 
+// The normal mix's source-alpha rows take sixteen pixels a step (AVX2): every source alpha
+// against every destination alpha with random colours, at opacity 255 and below, in steps whose
+// halves are mixed, one half all opaque or all transparent, or a half without source alpha.
+TEST(MixStdRows, SourceAlphaRowsGiveTheKernelsBytesForEveryAlphaPair) {
+  std::mt19937 rng(58);
+  const Integer n = 65536 + 13;
+  Px src(n), d0(n);
+  for (Integer i = 0; i < n; ++i) {
+    src[i].setWord((rng() & 0x00FFFFFFu) | ((Cardinal(i >> 8) & 0xFFu) << 24));
+    d0[i].setWord((rng() & 0x00FFFFFFu) | ((Cardinal(i) & 0xFFu) << 24));
+    const Integer group = i / 16, at = i % 16;
+    if (group % 4 == 1 && at < 8) d0[i].a = (group % 8 == 1) ? 255 : 0;
+    if (group % 4 == 2 && at >= 8) src[i].a = 0;
+    if (group % 4 == 3) d0[i].a = (at < 8) == (group % 8 == 3) ? 255 : 0;
+  }
+  for (Cardinal a : {255u, 254u, 77u}) {
+    Px want = d0;
+    for (Integer i = 0; i < n; ++i) mixPixelStd(&want[i], src[i].word(), mul255(a, src[i].a));
+    for (const vtcrows::SRowKernel* rows :
+         {vtcrows::rowKernelOf(mixPixelStd), vtcrows::avx2RowKernelOf(mixPixelStd)}) {
+      Px d = d0;
+      rows->rowSrcAlpha(d.data(), src.data(), n, a);
+      for (Integer i = 0; i < n; ++i)
+        ASSERT_EQ(d[i].word(), want[i].word()) << "a=" << a << " i=" << i << " s=" << std::hex
+                                               << src[i].word() << " d=" << d0[i].word();
+    }
+  }
+}
+
 // The one packed pixel every normal put goes through, against the scalar reference: every
 // (source, destination) byte pair at every weight, each channel with its own pair.
 TEST(RowKernelPixel, PackedPixelEqualsTheScalarNormalPutEverywhere) {
