@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/exUtils.h"
 #include "core/vtc.h"
 #include "core/vtcBlendRows.h"
 
@@ -126,29 +127,43 @@ inline __m128i finishQuads(__m128i q0, __m128i q1, __m128i q2, __m128i q3, __m12
 }  // namespace
 #endif
 
+#if defined(__SSE2__)
+namespace {
+
+inline __m128i loadFour(const sBGRA* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Four groups: groups 0 and 1 from the pixel pairs of u0 over l0, groups 2 and 3 from those of
+// u1 over l1 (four pixels each); where a group's alpha sum is 0, the colour bytes of d.
+inline __m128i averageFour(const sBGRA* u0, const sBGRA* u1, const sBGRA* l0, const sBGRA* l1,
+                           __m128i d) {
+  // Even and odd source pixels of the four groups, upper and lower row.
+  const __m128 a0 = _mm_castsi128_ps(loadFour(u0)), b0 = _mm_castsi128_ps(loadFour(u1));
+  const __m128 a1 = _mm_castsi128_ps(loadFour(l0)), b1 = _mm_castsi128_ps(loadFour(l1));
+  const __m128i e0 = _mm_castps_si128(_mm_shuffle_ps(a0, b0, 0x88));
+  const __m128i o0 = _mm_castps_si128(_mm_shuffle_ps(a0, b0, 0xDD));
+  const __m128i e1 = _mm_castps_si128(_mm_shuffle_ps(a1, b1, 0x88));
+  const __m128i o1 = _mm_castps_si128(_mm_shuffle_ps(a1, b1, 0xDD));
+  const __m128i q0 = quadSums(e0, o0, e1, o1);
+  const __m128i q1 = quadSums(_mm_srli_si128(e0, 4), _mm_srli_si128(o0, 4), _mm_srli_si128(e1, 4),
+                              _mm_srli_si128(o1, 4));
+  const __m128i q2 = quadSums(_mm_srli_si128(e0, 8), _mm_srli_si128(o0, 8), _mm_srli_si128(e1, 8),
+                              _mm_srli_si128(o1, 8));
+  const __m128i q3 = quadSums(_mm_srli_si128(e0, 12), _mm_srli_si128(o0, 12),
+                              _mm_srli_si128(e1, 12), _mm_srli_si128(o1, 12));
+  return finishQuads(q0, q1, q2, q3, d);
+}
+
+}  // namespace
+#endif
+
 void average2x2PixelsRowSSE2(psBGRA dst, const sBGRA* s0, const sBGRA* s1, Integer w) {
   Integer j = 0;
 #if defined(__SSE2__)
   for (; j + 4 <= w; j += 4, s0 += 8, s1 += 8) {
-    const auto load = [](const sBGRA* p) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    };
-    // Even and odd source pixels of the four groups, upper and lower row.
-    const __m128 a0 = _mm_castsi128_ps(load(s0)), b0 = _mm_castsi128_ps(load(s0 + 4));
-    const __m128 a1 = _mm_castsi128_ps(load(s1)), b1 = _mm_castsi128_ps(load(s1 + 4));
-    const __m128i e0 = _mm_castps_si128(_mm_shuffle_ps(a0, b0, 0x88));
-    const __m128i o0 = _mm_castps_si128(_mm_shuffle_ps(a0, b0, 0xDD));
-    const __m128i e1 = _mm_castps_si128(_mm_shuffle_ps(a1, b1, 0x88));
-    const __m128i o1 = _mm_castps_si128(_mm_shuffle_ps(a1, b1, 0xDD));
-    const __m128i q0 = quadSums(e0, o0, e1, o1);
-    const __m128i q1 = quadSums(_mm_srli_si128(e0, 4), _mm_srli_si128(o0, 4), _mm_srli_si128(e1, 4),
-                                _mm_srli_si128(o1, 4));
-    const __m128i q2 = quadSums(_mm_srli_si128(e0, 8), _mm_srli_si128(o0, 8), _mm_srli_si128(e1, 8),
-                                _mm_srli_si128(o1, 8));
-    const __m128i q3 = quadSums(_mm_srli_si128(e0, 12), _mm_srli_si128(o0, 12),
-                                _mm_srli_si128(e1, 12), _mm_srli_si128(o1, 12));
     __m128i* d = reinterpret_cast<__m128i*>(dst + j);
-    _mm_storeu_si128(d, finishQuads(q0, q1, q2, q3, _mm_loadu_si128(d)));
+    _mm_storeu_si128(d, averageFour(s0, s0 + 4, s1, s1 + 4, _mm_loadu_si128(d)));
   }
 #endif
   for (; j < w; ++j, s0 += 2, s1 += 2) average2x2PixelsInline(dst + j, s0, s0 + 1, s1, s1 + 1);
@@ -252,6 +267,34 @@ __attribute__((target("avx2"))) inline __m256i averageEightOpaque(__m256i u0, __
   return _mm256_permute4x64_epi64(out, 0xD8);
 }
 
+// Eight groups: groups 0 to 3 from the pixel pairs of u0 over l0, groups 4 to 7 from those of
+// u1 over l1 (eight pixels each); where a group's alpha sum is 0, the colour bytes of d.
+__attribute__((target("avx2"))) inline __m256i averageEightFrom(const sBGRA* u0, const sBGRA* u1,
+                                                                const sBGRA* l0, const sBGRA* l1,
+                                                                __m256i d) {
+  const __m256i a = loadEight(u0), b = loadEight(u1), c = loadEight(l0), e = loadEight(l1);
+  return allOpaque(a, b, c, e) ? averageEightOpaque(a, b, c, e) : averageEight(a, b, c, e, d);
+}
+
+// A block of edge w (8 or more, a multiple of 8, or 4) reduced from one of edge 2w over pixels
+// of colour clear: for edge 4 one step takes two rows, the source row pairs lying 2 * 8 pixels
+// apart.
+__attribute__((target("avx2"))) void reduceBlockOverAVX2(sBGRA* d, const sBGRA* s, Integer w,
+                                                         Cardinal clear) {
+  const __m256i keep = _mm256_set1_epi32(static_cast<Integer>(clear));
+  const Integer ss = 2 * w;
+  auto* out = reinterpret_cast<__m256i*>(d);
+  if (w == 4) {
+    for (Integer i = 0; i < w; i += 2, s += 4 * ss, ++out)
+      _mm256_storeu_si256(out, averageEightFrom(s, s + 2 * ss, s + ss, s + 3 * ss, keep));
+    return;
+  }
+  for (Integer i = 0; i < w; ++i, s += 2 * ss)
+    for (Integer j = 0; j < w; j += 8, ++out)
+      _mm256_storeu_si256(out, averageEightFrom(s + 2 * j, s + 2 * j + 8, s + ss + 2 * j,
+                                                s + ss + 2 * j + 8, keep));
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void average2x2PixelsRowAVX2(psBGRA dst, const sBGRA* s0,
@@ -263,11 +306,7 @@ __attribute__((target("avx2"))) void average2x2PixelsRowAVX2(psBGRA dst, const s
   Integer j = 0;
   for (; j + 8 <= w; j += 8, s0 += 16, s1 += 16) {
     __m256i* d = reinterpret_cast<__m256i*>(dst + j);
-    const __m256i u0 = loadEight(s0), u1 = loadEight(s0 + 8);
-    const __m256i l0 = loadEight(s1), l1 = loadEight(s1 + 8);
-    _mm256_storeu_si256(d, allOpaque(u0, u1, l0, l1)
-                               ? averageEightOpaque(u0, u1, l0, l1)
-                               : averageEight(u0, u1, l0, l1, _mm256_loadu_si256(d)));
+    _mm256_storeu_si256(d, averageEightFrom(s0, s0 + 8, s1, s1 + 8, _mm256_loadu_si256(d)));
   }
   average2x2PixelsRowSSE2(dst + j, s0, s1, w - j);
 }
@@ -342,6 +381,50 @@ void reduceVMTCBlock2x2(psBlockPack dst, const SBlockPack* src) {
     const sBGRA* s1 = s0 + ss;
     average2x2PixelsRow(dp, s0, s1, w);
   }
+}
+
+void reduceVMTCBlock2x2Over(psBlockPack dst, const SBlockPack* src, Cardinal clear) {
+  if (dst == nullptr || src == nullptr) return;
+  if (!dst->commit || !src->commit || dst->vAddr == nullptr || src->vAddr == nullptr) return;
+  const Integer w = dst->size.x;
+  auto* d = static_cast<psBGRA>(dst->vAddr);
+  const auto* s = static_cast<const sBGRA*>(src->vAddr);
+  // Square blocks of half the edge, as the levels of a layer have them.
+  if (dst->size.y == w && src->size.x == 2 * w && src->size.y == 2 * w) {
+#if defined(__x86_64__) || defined(__i386__)
+    if ((w == 4 || (w >= 8 && w % 8 == 0)) && vtcrows::avx2Available()) {
+      reduceBlockOverAVX2(d, s, w, clear);
+      return;
+    }
+#endif
+#if defined(__SSE2__)
+    if (w == 2) {
+      // The two rows in one four-group step: source rows 0 and 2 above rows 1 and 3.
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(d),
+          averageFour(s, s + 8, s + 4, s + 12, _mm_set1_epi32(static_cast<Integer>(clear))));
+      return;
+    }
+#endif
+  }
+  fillDWords(d, clear, dst->vLength);
+  reduceVMTCBlock2x2(dst, src);
+}
+
+void reduceVMTCBlock2x2OverRef(psBlockPack dst, const SBlockPack* src, Cardinal clear) {
+  if (dst == nullptr || src == nullptr) return;
+  if (!dst->commit || !src->commit || dst->vAddr == nullptr || src->vAddr == nullptr) return;
+  auto* d = static_cast<psBGRA>(dst->vAddr);
+  const auto* s = static_cast<const sBGRA*>(src->vAddr);
+  for (Cardinal i = 0; i < dst->vLength / 4; ++i) d[i] = sBGRA::fromWord(clear);
+  const Integer w = std::min(dst->size.x, src->size.x / 2);
+  const Integer h = std::min(dst->size.y, src->size.y / 2);
+  const Integer ds = dst->size.x, ss = src->size.x;
+  for (Integer i = 0; i < h; ++i)
+    for (Integer j = 0; j < w; ++j) {
+      const sBGRA* p = s + std::ptrdiff_t(2 * i) * ss + 2 * j;
+      average2x2PixelsRef(d + std::ptrdiff_t(i) * ds + j, p, p + 1, p + ss, p + ss + 1);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -58,6 +58,12 @@ void averageQuadAlpha(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGR
 // mipmap rule, padding included. Does nothing unless both blocks are committed; never reads or
 // writes past either block's memory.
 void reduceVMTCBlock2x2(psBlockPack dst, const SBlockPack* src);
+// The same into a block just committed without a value: the bytes reduceVMTCBlock2x2 leaves in a
+// block whose every pixel was clear, dst's memory written whole and never read. Blocks of half
+// the edge take eight groups a step where the processor has AVX2 (two rows of an edge of 4), an
+// edge of 2 one four-group step. The plain form fills and reduces pixel by pixel.
+void reduceVMTCBlock2x2Over(psBlockPack dst, const SBlockPack* src, Cardinal clear);
+void reduceVMTCBlock2x2OverRef(psBlockPack dst, const SBlockPack* src, Cardinal clear);
 
 // Region reductions. r is in source pixels (right and bottom exclusive) and is rounded outwards
 // to whole block units; every destination block the rounded region touches is committed. dst

@@ -22,6 +22,22 @@ inline __m128i groupShiftedBy(__m128i lo, __m128i hi) {
   return _mm_or_si128(_mm_srli_si128(lo, 4 * R), _mm_slli_si128(hi, 16 - 4 * R));
 }
 
+// clear where the alpha byte of a pixel is 0, the pixel otherwise.
+inline __m128i visibleOrClear(__m128i v, __m128i clear) {
+  const __m128i none = _mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128());
+  return _mm_or_si128(_mm_andnot_si128(none, v), _mm_and_si128(none, clear));
+}
+
+// What a group passes through on its way out: nothing (a copy of level 0), or pixels of alpha
+// 0 made clear (a copy of a reduced level).
+struct KeepGroup {
+  __m128i operator()(__m128i v) const { return v; }
+};
+struct ClearInvisible {
+  __m128i clear;
+  __m128i operator()(__m128i v) const { return visibleOrClear(v, clear); }
+};
+
 template <bool Stream>
 inline void storeGroup(Cardinal* p, __m128i v) {
   auto* o = reinterpret_cast<__m128i*>(p);
@@ -33,53 +49,53 @@ inline void storeGroup(Cardinal* p, __m128i v) {
 
 // One destination row: the source row is left (pixels a = 4q + R onwards) then right, each E
 // pixels; groups of four of their concatenation are loaded whole and shifted by R pixels.
-template <int R, bool Stream>
+template <int R, bool Stream, class Fix>
 void copyRowShifted(Cardinal* out, const Cardinal* left, const Cardinal* right, Integer q,
-                    Integer E) {
+                    Integer E, Fix fix) {
   const Integer groups = E / 4;
   auto group = [&](Integer g) {
     return g < groups ? loadGroup(left + 4 * g) : loadGroup(right + 4 * (g - groups));
   };
   if constexpr (R == 0) {
-    for (Integer j = 0; j < groups; ++j) storeGroup<Stream>(out + 4 * j, group(q + j));
+    for (Integer j = 0; j < groups; ++j) storeGroup<Stream>(out + 4 * j, fix(group(q + j)));
   } else {
     // Group q + j + 1 <= q + groups lies inside the right block.
     __m128i lo = group(q);
     for (Integer j = 0; j < groups; ++j) {
       const __m128i hi = group(q + j + 1);
-      storeGroup<Stream>(out + 4 * j, groupShiftedBy<R>(lo, hi));
+      storeGroup<Stream>(out + 4 * j, fix(groupShiftedBy<R>(lo, hi)));
       lo = hi;
     }
   }
 }
 
-template <int R, bool Stream>
-void copyRowsShifted(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
-                     Integer E) {
+template <int R, bool Stream, class Fix>
+void copyRowsShifted(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b, Integer E,
+                     Fix fix) {
   const Integer q = a / 4;
   for (Integer r = 0; r < E; ++r, out += E) {
     const Integer j = (b + r) >= E ? 1 : 0, row = (b + r) - j * E;
     const Cardinal* left = in[j][0] + std::ptrdiff_t(row) * E;
     const Cardinal* right = a != 0 ? in[j][1] + std::ptrdiff_t(row) * E : left;
-    copyRowShifted<R, Stream>(out, left, right, q, E);
+    copyRowShifted<R, Stream>(out, left, right, q, E, fix);
   }
 }
 
-template <bool Stream>
+template <bool Stream, class Fix = KeepGroup>
 void copyBlockShifted(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
-                      Integer E) {
+                      Integer E, Fix fix = {}) {
   switch (a % 4) {
     case 0:
-      copyRowsShifted<0, Stream>(out, in, a, b, E);
+      copyRowsShifted<0, Stream>(out, in, a, b, E, fix);
       break;
     case 1:
-      copyRowsShifted<1, Stream>(out, in, a, b, E);
+      copyRowsShifted<1, Stream>(out, in, a, b, E, fix);
       break;
     case 2:
-      copyRowsShifted<2, Stream>(out, in, a, b, E);
+      copyRowsShifted<2, Stream>(out, in, a, b, E, fix);
       break;
     default:
-      copyRowsShifted<3, Stream>(out, in, a, b, E);
+      copyRowsShifted<3, Stream>(out, in, a, b, E, fix);
       break;
   }
 }
@@ -110,6 +126,25 @@ void copyShiftedBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer 
     std::memcpy(out, in[j][0] + std::ptrdiff_t(row) * E + a, std::size_t(E - a) * 4);
     if (a != 0) std::memcpy(out + (E - a), in[j][1] + std::ptrdiff_t(row) * E, std::size_t(a) * 4);
   }
+}
+
+void copyShiftedLevelBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
+                           Integer E, Cardinal clear) {
+#if defined(__SSE2__)
+  if (E % 4 == 0 && E >= 4) {
+    copyBlockShifted<false>(out, in, a, b, E,
+                            ClearInvisible{_mm_set1_epi32(static_cast<int>(clear))});
+    return;
+  }
+#endif
+  copyShiftedLevelBlockRef(out, in, a, b, E, clear);
+}
+
+void copyShiftedLevelBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
+                              Integer E, Cardinal clear) {
+  copyShiftedBlockRef(out, in, a, b, E);
+  for (Integer i = 0; i < E * E; ++i)
+    if ((out[i] >> 24) == 0) out[i] = clear;
 }
 
 void streamedStoresDone() {

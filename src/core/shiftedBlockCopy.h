@@ -21,6 +21,12 @@ void copyShiftedBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, 
                       Integer E, bool stream);
 void copyShiftedBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
                          Integer E);
+// The same copy for a block of a reduced level: a pixel of alpha 0 is written as clear (stored
+// through the cache: the next level is reduced from it).
+void copyShiftedLevelBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
+                           Integer E, Cardinal clear);
+void copyShiftedLevelBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
+                              Integer E, Cardinal clear);
 // Orders the streamed stores before every later store (a store fence).
 void streamedStoresDone();
 

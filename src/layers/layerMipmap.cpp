@@ -10,6 +10,7 @@
 
 #include "core/halfReduce.h"
 #include "core/mirrorRows.h"
+#include "core/shiftedBlockCopy.h"
 #include "layers/layerData.h"
 #include "layers/visibleBounds.h"
 
@@ -28,6 +29,18 @@ void copyLevelPiece(Cardinal* out, const SBlockPack* p, Integer row, Integer fro
   }
   const Cardinal c = p->bgCol.word();
   std::fill_n(out, n, (c >> 24) != 0 ? c : clear);
+}
+
+// Asks for the rows from row b of block (bx, by) of the level image, and the first b rows of
+// the block below it, to be brought into the cache.
+void prefetchLevelRows(const CBlockVMTC& level, Integer bx, Integer by, Integer b) {
+  const Integer rowBytes = level.BLOCK_UNIT * 4;
+  if (const SBlockPack* p = level.seekBlockBP(bx, by); p != nullptr && p->commit)
+    prefetchBytes(static_cast<const Byte*>(p->vAddr) + b * rowBytes,
+                  (level.BLOCK_UNIT - b) * rowBytes);
+  if (b == 0) return;
+  if (const SBlockPack* p = level.seekBlockBP(bx, by + 1); p != nullptr && p->commit)
+    prefetchBytes(p->vAddr, b * rowBytes);
 }
 
 // The levels of an image copied at APos into a layer's level 0 (see copyImageWithLevels): the
@@ -66,7 +79,24 @@ class ShiftedLevels final : public CLayerData::ILevelBlockSource {
     if (!ALevelImage->commitBlockForOverwrite(ABlock)) return true;
     auto* out = static_cast<Cardinal*>(ABlock->vAddr);
     const auto sx = static_cast<Integer>(x0 >> ALevel), sy = static_cast<Integer>(y0 >> ALevel);
-    const Integer a = sx % e, bx = sx / e;
+    const Integer a = sx % e, bx = sx / e, b = sy % e, by = sy / e;
+    // Where every source block the rows reach holds memory, the block is one shifted copy.
+    const Cardinal* in[2][2] = {};
+    bool held = true;
+    for (Integer j = 0; held && j < 2; ++j)
+      for (Integer i = 0; held && i < 2; ++i) {
+        if ((i == 1 && a == 0) || (j == 1 && b == 0)) continue;
+        const SBlockPack* p = src->seekBlockBP(bx + i, by + j);
+        held = p != nullptr && p->commit;
+        if (held) in[j][i] = static_cast<const Cardinal*>(p->vAddr);
+      }
+    if (held) {
+      // The source rows the block to the right reads first are asked for while this one is
+      // copied: level blocks lie apart in memory, beyond the processor's own prefetching.
+      prefetchLevelRows(*src, bx + (a != 0 ? 2 : 1), by, b);
+      copyShiftedLevelBlock(out, in, a, b, e, clear);
+      return true;
+    }
     // The rows come from at most two block rows of the source: their blocks are found once.
     for (Integer y = 0; y < e;) {
       const Integer row = sy + y, r0 = row % e, rows = std::min(e - y, e - r0);
@@ -141,8 +171,15 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
         if (s == nullptr || d == nullptr) continue;
         if (s->commit) {
           const bool made = ASource != nullptr && ASource->makeLevelBlock(k + 1, dst, d);
-          // A block that cannot be committed stays as it was (the image core has warned).
-          if (!made && dst->commitBlock(d)) reduceVMTCBlock2x2(d, s);
+          // A block that cannot be committed stays as it was (the image core has warned). A new
+          // one is written whole by the reduction, over its value without the alpha where all
+          // four pixels of a group are clear.
+          if (!made) {
+            if (d->commit)
+              reduceVMTCBlock2x2(d, s);
+            else if (dst->commitBlockForOverwrite(d))
+              reduceVMTCBlock2x2Over(d, s, d->bgCol.word() & 0x00FFFFFFu);
+          }
           // One that came out uniform is given back while it is still in the cache.
           if (AShrinkMemory && d->commit) {
             const sRect one{d->box.x, d->box.y, d->box.x + 1, d->box.y + 1};

@@ -205,6 +205,50 @@ TEST(HalfReduceBlock, ReducesWholeMemoryAndSkipsUncommitted) {
   for (const sBGRA& p : untouched) EXPECT_EQ(p.word(), kClear);
 }
 
+// The reduction into fresh memory against filling with the value (any alpha) and reducing, and
+// against its
+// plain form, for every edge of the levels, over groups wholly opaque, wholly clear and mixed;
+// the fresh memory starts as noise that must not show through.
+TEST(HalfReduceBlock, ReductionIntoFreshMemoryEqualsFillThenReduce) {
+  std::mt19937 rng{77};
+  const Cardinal clear = 0x00406080u;
+  for (const Integer E : {2, 4, 8, 16, 32}) {
+    for (int round = 0; round < 40; ++round) {
+      std::vector<sBGRA> src(std::size_t(E) * E);
+      // Per group of four: 0 opaque, 1 clear, 2 noise.
+      const unsigned kind = unsigned(round % 4);
+      for (Integer i = 0; i < E * E; ++i) {
+        const unsigned k = kind < 3 ? kind : unsigned(rng() % 3);
+        const Cardinal v = Cardinal(rng());
+        src[std::size_t(i)] = px(k == 0 ? v | 0xFF000000u : k == 1 ? v & 0x00FFFFFFu : v);
+      }
+      const Integer e = E / 2;
+      std::vector<sBGRA> fast(std::size_t(e) * e), plain(fast.size()), filled(fast.size());
+      for (sBGRA& p : fast) p = px(Cardinal(rng()));
+      for (sBGRA& p : plain) p = px(Cardinal(rng()));
+      for (sBGRA& p : filled) p = px(clear | 0xFF000000u);
+      SBlockPack s{}, d{};
+      s.size = {E, E};
+      s.commit = true;
+      s.vAddr = src.data();
+      s.vLength = Cardinal(E * E * 4);
+      d.size = {e, e};
+      d.commit = true;
+      d.vLength = Cardinal(e * e * 4);
+      d.vAddr = fast.data();
+      reduceVMTCBlock2x2Over(&d, &s, clear);
+      d.vAddr = plain.data();
+      reduceVMTCBlock2x2OverRef(&d, &s, clear);
+      d.vAddr = filled.data();
+      reduceVMTCBlock2x2(&d, &s);
+      for (std::size_t i = 0; i < fast.size(); ++i) {
+        ASSERT_EQ(fast[i].word(), plain[i].word()) << "E " << E << " round " << round << " " << i;
+        ASSERT_EQ(fast[i].word(), filled[i].word()) << "E " << E << " round " << round << " " << i;
+      }
+    }
+  }
+}
+
 // ---- Region reductions ----
 
 using RegionFn = void (*)(CBlockVMTC*, CBlockVMTC*, const sRect*);

@@ -1,6 +1,7 @@
 // The copy of a block out of the four around it against its plain reference, for every shift
 // of every block edge the layer images use, stored through the cache and past it, into aligned
-// and unaligned memory; the blocks a shift does not reach are not given.
+// and unaligned memory; the blocks a shift does not reach are not given. The level form (alpha 0
+// written as a given colour) over pixels of which one in four has alpha 0.
 #include "core/shiftedBlockCopy.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,15 @@ TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
   for (const Integer E : {4, 8, 16, 32}) {
     const std::size_t n = std::size_t(E) * std::size_t(E);
     std::vector<Cardinal> blocks(4 * n);
-    for (Cardinal& p : blocks) p = r();
+    for (Cardinal& p : blocks) p = r() % 4 == 0 ? r() & 0x00FFFFFFu : r();
     // One spare pixel in front, so that the output can also start off a 16-byte boundary.
     std::vector<Cardinal> fast(n + 4), plain(n);
     for (Integer a = 0; a < E; ++a)
       for (Integer b = 0; b < E; ++b)
-        for (const bool stream : {false, true})
+        for (const int form : {0, 1, 2})
           for (const Integer skew : {0, 1}) {
+            const bool stream = form == 1, level = form == 2;
+            const Cardinal clear = 0x00A0B0C0u;
             const Cardinal* in[2][2] = {};
             for (Integer j = 0; j < 2; ++j)
               for (Integer i = 0; i < 2; ++i)
@@ -31,12 +34,16 @@ TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
                   in[j][i] = blocks.data() + std::size_t(2 * j + i) * n;
             std::fill(fast.begin(), fast.end(), 0u);
             Cardinal* out = fast.data() + (skew != 0 ? 1 : 4);
-            copyShiftedBlock(out, in, a, b, E, stream);
-            streamedStoresDone();
-            copyShiftedBlockRef(plain.data(), in, a, b, E);
+            if (level) {
+              copyShiftedLevelBlock(out, in, a, b, E, clear);
+              copyShiftedLevelBlockRef(plain.data(), in, a, b, E, clear);
+            } else {
+              copyShiftedBlock(out, in, a, b, E, stream);
+              streamedStoresDone();
+              copyShiftedBlockRef(plain.data(), in, a, b, E);
+            }
             ASSERT_TRUE(std::equal(plain.begin(), plain.end(), out))
-                << "E " << E << " a " << a << " b " << b << " stream " << stream << " skew "
-                << skew;
+                << "E " << E << " a " << a << " b " << b << " form " << form << " skew " << skew;
           }
   }
 }
