@@ -180,8 +180,12 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
             else if (dst->commitBlockForOverwrite(d))
               reduceVMTCBlock2x2Over(d, s, d->bgCol.word() & 0x00FFFFFFu);
           }
-          // One that came out uniform is given back while it is still in the cache.
-          if (AShrinkMemory && d->commit) {
+          // One that came out uniform is given back while it is still in the cache. A block
+          // whose first pixel is visible and differs from the second cannot be (the common
+          // case): only the others are looked at whole.
+          const auto* px = static_cast<const Cardinal*>(d->vAddr);
+          if (AShrinkMemory && d->commit &&
+              (d->vLength < 8 || (px[0] >> 24) == 0 || px[0] == px[1])) {
             const sRect one{d->box.x, d->box.y, d->box.x + 1, d->box.y + 1};
             dst->shrinkMemory(&one, true);
           }
