@@ -130,6 +130,16 @@ bool walkWith(const ComposeJob& J, const CBlockVMTC* src, const TPoint& dp, cons
     }
     if (!skip) {
       if (!self->commitBlock(dpk)) return false;
+      if constexpr (Blt && !Pat && !Mask) {
+        if (J.rows != nullptr && sp->commit) {
+          // The piece's rows in one call of the rows' band form (composeRow row by row).
+          const vtcrows::StdBandSeg seg{
+              blockPixel(sp, pc.sx, pc.sy, smask), sp->size.x, 0, pc.w, 0, 0};
+          J.rows->bandSrcAlpha(blockPixel(dpk, pc.dx, pc.dy, dmask), dpk->size.x, &seg, 1, pc.h,
+                               J.alpha);
+          return true;
+        }
+      }
       for (Integer i = 0; i < pc.h; ++i) {
         psBGRA d = blockPixel(dpk, pc.dx, pc.dy + i, dmask);
         const sBGRA* s = sp->commit ? blockPixel(sp, pc.sx, pc.sy + i, smask) : nullptr;
