@@ -963,8 +963,6 @@ inline typename V::R step(typename V::R S, typename V::R D, typename V::R W) {
   return stepLanes<V, Op>(S, D, V::lo(W), V::hi(W));
 }
 
-// The weights mul255(a, alpha of each source pixel) over each pixel's lanes; at opacity 255
-// the source alpha itself (mul255(255, x) = x).
 // The normal mix's source-alpha rows sixteen pixels a step where the vector type has planes
 // (AVX2): a pair of steps whose destination is all transparent or all opaque in each half keeps
 // the short cuts, the rest take MixStd::planes. Answers the pixels drawn.
@@ -1012,6 +1010,8 @@ std::int32_t rowSrcAlphaPlanes([[maybe_unused]] std::uint32_t* d,
   return 0;
 }
 
+// The weights mul255(a, alpha of each source pixel) over each pixel's lanes; at opacity 255
+// the source alpha itself (mul255(255, x) = x).
 template <class V, class Op>
 std::int32_t rowSrcAlpha(std::uint32_t* d, const std::uint32_t* s, std::int32_t n,
                          std::uint32_t a) {

@@ -147,10 +147,4 @@ void copyShiftedLevelBlockRef(Cardinal* out, const Cardinal* const in[2][2], Int
     if ((out[i] >> 24) == 0) out[i] = clear;
 }
 
-void streamedStoresDone() {
-#if defined(__SSE2__)
-  _mm_sfence();
-#endif
-}
-
 }  // namespace vg

@@ -16,7 +16,7 @@ namespace vg {
 // (left, right); in[j][1] is not read when a is 0 nor in[1][i] when b is 0. E is a multiple of
 // 4; 0 <= a, b < E. With stream, whole groups of four pixels at 16-byte aligned addresses are
 // stored past the cache (non-temporal): the caller issues the store fence
-// (streamedStoresDone) before another thread may read them.
+// (streamDone, core/streamStores.h) before another thread may read them.
 void copyShiftedBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
                       Integer E, bool stream);
 void copyShiftedBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
@@ -27,7 +27,5 @@ void copyShiftedLevelBlock(Cardinal* out, const Cardinal* const in[2][2], Intege
                            Integer E, Cardinal clear);
 void copyShiftedLevelBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
                               Integer E, Cardinal clear);
-// Orders the streamed stores before every later store (a store fence).
-void streamedStoresDone();
 
 }  // namespace vg

@@ -21,9 +21,6 @@
 
 namespace vg {
 
-class CBlockVMTC;
-class TMTC;
-
 namespace streamDetail {
 
 // The words before d's first 16-byte boundary (all n when d is not word aligned).
@@ -66,9 +63,5 @@ inline void streamDone() {
   _mm_sfence();
 #endif
 }
-
-// CBlockVMTC::CopyToEx through the stores above (vtcTransfer.cpp): the same bytes, clipping and
-// result, for a destination too large to stay in the cache.
-void copyToExStreaming(const CBlockVMTC& ASrc, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox);
 
 }  // namespace vg

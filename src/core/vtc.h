@@ -377,6 +377,10 @@ class CBlockVMTC : public CBlockImage {
   bool shrinkBlock(psBlockPack pack, bool AShrinkTransparent);
 };
 
+// CBlockVMTC::CopyToEx through non-temporal stores (core/streamStores.h): the same bytes,
+// clipping and result, for a destination too large to stay in the cache.
+void copyToExStreaming(const CBlockVMTC& ASrc, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox);
+
 // ---- Alpha plane snapshots ----
 // The alpha bytes of the box (clipped in place) into buf, which is (re)allocated to its size.
 bool captureByteImageAlpha(SByteImage* buf, CBlockVMTC* image, psBox box);

@@ -11,6 +11,7 @@
 #include "core/layerAttr.h"
 #include "core/mirrorRows.h"
 #include "core/mixParam.h"
+#include "core/streamStores.h"
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
 #include "core/shiftedBlockCopy.h"
@@ -212,7 +213,7 @@ bool CBlockVMTC::copyArea(CBlockVMTC* src, psPos dpos, psBox box) {
 
 bool CBlockVMTC::copyAreaStreamed(CBlockVMTC* src, psPos dpos, psBox box) {
   const bool done = copyAreaBlocks(src, dpos, box, true);
-  streamedStoresDone();
+  streamDone();
   return done;
 }
 

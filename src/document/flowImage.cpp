@@ -16,7 +16,6 @@
 #include "core/penPixel.h"
 #include "core/pixelPut.h"
 #include "core/halfReduce.h"
-#include "core/streamStores.h"
 #include "document/paper.h"
 #include "layers/layerData.h"
 

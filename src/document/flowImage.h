@@ -58,8 +58,8 @@ class TFlowImage {
   void beginLoad();
   void endLoad(const CBlockVMTC* ALayerImage) { m_loaded = ALayerImage; }
   const CBlockVMTC* loadedImage() const { return m_loaded; }
-  // loadLayerRows for a layer (not yet in the document's list) whose rows are compacted
-  // already.
+  // loadLayerPart of the whole rows [y0, y1) for a layer (not yet in the document's list) whose
+  // rows are compacted already.
   void loadCompactRows(const CLayerData& ALayer, Integer y0, Integer y1);
   // The image levels of the layer bound (fitActiveLayer) copied again, as SetFlow copies them:
   // for a command that loaded rows of another layer and then failed.

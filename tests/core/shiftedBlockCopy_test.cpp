@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "core/streamStores.h"
 #include "support/rng.h"
 
 namespace vg {
@@ -39,7 +40,7 @@ TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
               copyShiftedLevelBlockRef(plain.data(), in, a, b, E, clear);
             } else {
               copyShiftedBlock(out, in, a, b, E, stream);
-              streamedStoresDone();
+              streamDone();
               copyShiftedBlockRef(plain.data(), in, a, b, E);
             }
             ASSERT_TRUE(std::equal(plain.begin(), plain.end(), out))

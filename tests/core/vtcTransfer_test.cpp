@@ -16,7 +16,6 @@
 #include "core/mixParam.h"
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
-#include "core/streamStores.h"
 #include "core/vtc.h"
 #include "support/sparseImageFixture.h"
 #include "support/rounds.h"
