@@ -4,11 +4,12 @@
 // fresh document. Beside them memcpy of the same pixel bytes (goal: each way within 3 times).
 // Every round times a fresh document, and in the same round two copies of the pixel bytes:
 // into a buffer written before (warm_over_memcpy: ours over that copy) and into memory fresh
-// from the system in huge pages, as block memory and recording segments come
-// (fresh_over_memcpy_fresh). A document gives the memory it kept for reuse back to the system
-// when it closes, so every round's document, not only the first, writes into fresh memory:
-// on these machines the first write to a fresh huge page costs more than copying into it.
-// The first round's ratios are reported apart from the median of the later rounds'.
+// from the system in huge pages, as block memory and recording segments come the first time
+// (fresh_over_memcpy_fresh). A closing document offers its block memory and segments back to
+// the system (hugePages.h), and the next round's document takes them again while the system
+// has not claimed them: the first round writes fresh memory (on these machines the first write
+// to a fresh huge page costs more than copying into it), the later rounds reused memory. The
+// first round's ratios and faults are reported apart from the median of the later rounds'.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -63,10 +63,10 @@ constexpr std::size_t tableBytes(std::size_t bytes) noexcept {
   return (bytes + step - 1) / step * step;
 }
 bool hugeTable(std::size_t n) noexcept { return VG_BLOCK_MEMORY_KEEPS && n >= kBlockTableHugeFrom; }
-void* newTable(std::size_t n) noexcept { return hugeTable(n) ? hugePageMap(n) : std::malloc(n); }
+void* newTable(std::size_t n) noexcept { return hugeTable(n) ? hugePageTake(n) : std::malloc(n); }
 void freeTable(void* p, std::size_t n) noexcept {
   if (hugeTable(n)) {
-    hugePageUnmap(p, n);
+    hugePageOffer(p, n);
   } else {
     std::free(p);
   }

@@ -33,8 +33,8 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept;
 void blockMemoryFree(void* p, std::size_t bytes) noexcept;
 // Bytes this thread keeps for reuse right now.
 std::size_t blockMemoryKept() noexcept;
-// Gives every piece this thread keeps back to the pool, and the pool's empty chunks to the
-// system.
+// Gives every piece this thread keeps back to the pool, and offers the pool's empty chunks and
+// the kept tables to the system (hugePageOffer).
 void blockMemoryRelease() noexcept;
 
 // Memory for the segments of event streams: pieces of the pool when bytes is

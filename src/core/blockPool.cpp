@@ -46,7 +46,7 @@ std::size_t pieceAlignment(std::size_t bytes) {
 }
 
 PoolChunk* mapChunk(std::size_t bytes) noexcept {
-  void* p = hugePageMap(kBlockChunkBytes);
+  void* p = hugePageTake(kBlockChunkBytes);
   if (p == nullptr) return nullptr;
   auto* c = static_cast<PoolChunk*>(p);
   const std::size_t align = pieceAlignment(bytes);
@@ -64,7 +64,7 @@ PoolChunk* mapChunk(std::size_t bytes) noexcept {
 }
 
 void unmapChunk(PoolChunk* c) noexcept {
-  hugePageUnmap(c, kBlockChunkBytes);
+  hugePageOffer(c, kBlockChunkBytes);
   poolMapped.fetch_sub(kBlockChunkBytes, std::memory_order_relaxed);
 }
 

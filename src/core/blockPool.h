@@ -8,8 +8,10 @@
 // never handed out, so that taking or giving back a piece touches no other memory than the
 // chunk's first page, and fresh memory faults once a chunk rather than once a page.
 //
-// A chunk with no piece in use goes back to the system; one such chunk a size is held back in
-// case a piece is asked for again at once, until blockPoolTrim. The pool is shared by every
+// A chunk with no piece in use is offered back to the system (hugePageOffer: a chunk taken
+// anew, of whatever size, is one offered before while the system has not claimed it); one such
+// chunk a size is held back in case a piece is asked for again at once, until blockPoolTrim.
+// Pieces are handed out as they were left, never cleared. The pool is shared by every
 // thread (a lock a size); blockMemory.h keeps a cache a thread in front of it.
 #pragma once
 
@@ -32,9 +34,9 @@ inline constexpr std::size_t kBlockPoolSegment = std::size_t(64) << 10;
 void* blockPoolAlloc(std::size_t bytes) noexcept;
 // Gives back p, which blockPoolAlloc answered for the same bytes.
 void blockPoolFree(void* p, std::size_t bytes) noexcept;
-// Bytes of chunks taken from the system and not yet given back.
+// Bytes of chunks taken from the system and not yet offered back.
 std::size_t blockPoolMappedBytes() noexcept;
-// Gives the chunks held back with no piece in use to the system.
+// Offers the chunks held back with no piece in use to the system.
 void blockPoolTrim() noexcept;
 
 }  // namespace vg

@@ -33,7 +33,8 @@ std::size_t bufferMemoryKept() noexcept;
 void bufferMemoryRelease() noexcept;
 
 // Calls bufferMemoryRelease and blockMemoryRelease when it goes (a document's last member): the
-// buffers and the blocks a closing document leaves behind go back to the system.
+// buffers a closing document leaves behind go back to the system, and its blocks and block
+// tables are offered back (hugePages.h: the next document takes them unless the system did).
 struct BufferMemoryReleaser {
   BufferMemoryReleaser() = default;
   BufferMemoryReleaser(const BufferMemoryReleaser&) = delete;

@@ -313,5 +313,44 @@ TEST_F(BlockMemory, PiecesFreedOnAnotherThreadGoBackToTheirChunks) {
   EXPECT_EQ(blockPoolMappedBytes(), mapped);
 }
 
+TEST(HugePages, OfferedRangesAreTakenAgainNewestFirstWithinTheLimit) {
+  // A range given back through hugePageOffer serves the next request of its size (its content
+  // is whatever the system left); other sizes are mapped fresh. At most kHugePageOfferLimit
+  // bytes are held, the oldest ranges unmapped first, and a range larger than that is not held.
+  hugePageDropOffered();
+  ASSERT_EQ(hugePageOffered(), 0u);
+  const std::size_t n = kHugePageOfferLimit / kHugePageBytes + 3;
+  std::vector<void*> ranges;
+  for (std::size_t i = 0; i < n; ++i) {
+    ranges.push_back(hugePageMap(kHugePageBytes));
+    ASSERT_NE(ranges.back(), nullptr);
+  }
+  static_cast<char*>(ranges.back())[0] = 1;
+  for (void* p : ranges) hugePageOffer(p, kHugePageBytes);
+  EXPECT_EQ(hugePageOffered(), kHugePageOfferLimit);
+  void* wider = hugePageTake(2 * kHugePageBytes);
+  ASSERT_NE(wider, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wider) % kHugePageBytes, 0u);
+  EXPECT_EQ(hugePageOffered(), kHugePageOfferLimit);
+  std::memset(wider, 0x5A, 2 * kHugePageBytes);
+  hugePageOffer(wider, 2 * kHugePageBytes);
+  EXPECT_EQ(hugePageOffered(), kHugePageOfferLimit);  // it took the room of the oldest two
+  EXPECT_EQ(hugePageTake(2 * kHugePageBytes), wider);
+  std::memset(wider, 0xA5, 2 * kHugePageBytes);  // usable whole
+  hugePageUnmap(wider, 2 * kHugePageBytes);
+  for (std::size_t i = n; i-- > 5;) {
+    void* p = hugePageTake(kHugePageBytes - 100);
+    ASSERT_EQ(p, ranges[i]) << "range " << i;
+    static_cast<char*>(p)[kHugePageBytes - 101] = 2;
+    hugePageUnmap(p, kHugePageBytes);
+  }
+  EXPECT_EQ(hugePageOffered(), 0u);
+  void* past = hugePageMap(kHugePageOfferLimit + kHugePageBytes);
+  ASSERT_NE(past, nullptr);
+  hugePageOffer(past, kHugePageOfferLimit + kHugePageBytes);
+  EXPECT_EQ(hugePageOffered(), 0u);
+  hugePageDropOffered();
+}
+
 }  // namespace
 }  // namespace vg

@@ -7,6 +7,7 @@
 #include "core/blockMemory.h"
 #include "core/blockPool.h"
 #include "core/bufferMemory.h"
+#include "core/hugePages.h"
 #include "document/paper.h"
 #include "paperFixture.h"
 #include "platform/progress.h"
@@ -226,23 +227,37 @@ TEST(PaperSize, ResizesWorkingAndSavedSelections) {
 
 TEST(NewDocument, ClosingGivesItsBlockMemoryBack) {
   // The layers' blocks, their views and the merged buffers of a closed document are neither
-  // kept for reuse nor held by the pool afterwards.
+  // kept for reuse nor held by the pool afterwards: the pool's chunks are offered back to the
+  // system, and the next document of the same size takes them again instead of fresh memory.
   blockMemoryRelease();
   bufferMemoryRelease();
+  hugePageDropOffered();
   const std::size_t mapped = blockPoolMappedBytes();
-  {
-    test::SpyScope spy;
-    auto p = test::makePaper();
-    ASSERT_TRUE(p->eventEditCreate("new", p->FlowImage(), 1200, 900, 350, false, false));
-    ASSERT_EQ(p->CreateLayer(1, 1200, 900, LM_STD, 255, true), 1);
-    CBlockVMTC* img = p->getLayer(1)->Image();
-    for (Integer y = 0; y < 900; y += 7)
-      for (Integer x = 0; x < 1200; x += 5) img->setPixel(x, y, 0xFF000000u | Cardinal(x * y));
-    EXPECT_GT(img->getCommitBlockCount(), 1000);
+  std::size_t offered = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::size_t pooled = 0;
+    {
+      test::SpyScope spy;
+      auto p = test::makePaper();
+      ASSERT_TRUE(p->eventEditCreate("new", p->FlowImage(), 1200, 900, 350, false, false));
+      ASSERT_EQ(p->CreateLayer(1, 1200, 900, LM_STD, 255, true), 1);
+      CBlockVMTC* img = p->getLayer(1)->Image();
+      for (Integer y = 0; y < 900; y += 7)
+        for (Integer x = 0; x < 1200; x += 5) img->setPixel(x, y, 0xFF000000u | Cardinal(x * y));
+      EXPECT_GT(img->getCommitBlockCount(), 1000);
+      pooled = blockPoolMappedBytes() - mapped;  // 0 under AddressSanitizer (nothing pooled)
+      if (round == 1) {
+        EXPECT_LE(hugePageOffered() + pooled, offered);
+      }
+    }
+    EXPECT_EQ(blockMemoryKept(), 0u);
+    EXPECT_EQ(bufferMemoryKept(), 0u);
+    EXPECT_EQ(blockPoolMappedBytes(), mapped);
+    EXPECT_GE(hugePageOffered(), pooled);
+    EXPECT_LE(hugePageOffered(), kHugePageOfferLimit);
+    offered = hugePageOffered();
   }
-  EXPECT_EQ(blockMemoryKept(), 0u);
-  EXPECT_EQ(bufferMemoryKept(), 0u);
-  EXPECT_EQ(blockPoolMappedBytes(), mapped);
 }
 
 }  // namespace
