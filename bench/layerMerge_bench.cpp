@@ -11,11 +11,11 @@
 //   LinkMove         a 20-layer link move whose layers all still cover the paper; the counter
 //                    copied_layers counts layers replaced by grown copies (goal: 0, no pixel
 //                    copied) beside the time per move.
-// ours_ms and pixman_ms give the two times of those rounds (CPU milliseconds; pixman's only
-// with pixman). Without pixman the two pixman ratios are not reported. The counter faults gives the
-// minor page faults of our timed command per round (the first round writes fresh memory; later
-// rounds should fault none). VG_BENCH_MARKS=1 prints each round's start and end on the monotonic
-// clock.
+// ours_ms and pixman_ms (memcpy_ms) give the two times of those rounds (CPU milliseconds;
+// pixman's only with pixman). Without pixman the two pixman ratios are not reported. The counter
+// faults gives the minor page faults of our timed command per round (the first round writes fresh
+// memory; later rounds should fault none). VG_BENCH_MARKS=1 prints each round's start and end on
+// the monotonic clock.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -73,7 +73,7 @@ void BM_MergeVisible(benchmark::State& state) {
   const TTC* level0 = p->MergedImage(0);
   const std::size_t bytes = std::size_t(level0->Width()) * std::size_t(level0->Height()) * 4;
   std::vector<Byte> copy(bytes);
-  std::vector<double> ratio, faults;
+  std::vector<double> ratio, faults, ours, peer;
   for (auto _ : state) {
     // The merged image stays as it was: the merge copies it and recomposites nothing.
     p->__getLayerMngr()->deleteAll();
@@ -90,9 +90,13 @@ void BM_MergeVisible(benchmark::State& state) {
     faults.push_back(vgbench::threadMinorFaults() - f0);
     vgbench::mark("end");
     ratio.push_back(tOurs / tCopy);
+    ours.push_back(tOurs * 1e3);
+    peer.push_back(tCopy * 1e3);
   }
   vgbench::reportSpread(state, "ours_over_memcpy", ratio);
   vgbench::reportSpread(state, "faults", faults);
+  vgbench::reportSpread(state, "ours_ms", ours);
+  vgbench::reportSpread(state, "memcpy_ms", peer);
 }
 BENCHMARK(BM_MergeVisible)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 

@@ -2,17 +2,23 @@
 // with one step per piece; a piece lies in one block of the layer image, so an uncommitted
 // block is handled by its bgCol alone.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/blockWalk.h"
 #include "core/channel.h"
 #include "core/exUtils.h"
 #include "core/layerAttr.h"
+#include "core/mirrorRows.h"
 #include "core/mixParam.h"
 #include "core/oldBlt.h"
 #include "core/pixelPut.h"
 #include "core/streamStores.h"
 #include "core/vtc.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vg {
 
@@ -132,32 +138,94 @@ void bltFromPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* dpos, const sB
 }
 
 // Whether the source's box holds one value alone (then in *value).
-bool uniformArea(const TMTC* src, const sBox* box, Cardinal* value) {
-  const Cardinal first = *reinterpret_cast<const Cardinal*>(src->seekPixel(box->x, box->y));
-  for (Integer i = 0; i < box->h; ++i) {
-    const auto* row = reinterpret_cast<const Cardinal*>(src->seekPixel(box->x, box->y + i));
-    // Compared as a whole row, so that the loop has no early exit to vectorise around.
-    Cardinal differ = 0;
-    for (Integer j = 0; j < box->w; ++j) differ |= row[j] ^ first;
-    if (differ != 0) return false;
+// Whether the n words from p all equal v.
+bool wordsAllEqual(const Cardinal* p, Integer n, Cardinal v) {
+  Integer j = 0;
+  Cardinal differ = 0;
+#if defined(__SSE2__)
+  const __m128i vv = _mm_set1_epi32(static_cast<int>(v));
+  __m128i acc = _mm_setzero_si128();
+  for (; j + 8 <= n; j += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j + 4));
+    acc = _mm_or_si128(acc, _mm_or_si128(_mm_xor_si128(a, vv), _mm_xor_si128(b, vv)));
   }
-  *value = first;
-  return true;
+  differ = _mm_movemask_epi8(_mm_cmpeq_epi32(acc, _mm_setzero_si128())) != 0xFFFF ? 1u : 0u;
+#endif
+  for (; j < n; ++j) differ |= p[j] ^ v;
+  return differ == 0;
 }
 
+// Which pieces of a band of source rows hold one value, found a run of pieces at a time by a
+// pass over the run's rows in order. A block's rows lie a whole source row apart: read block by
+// block, a band of a wide image is too many streams for the processor's own prefetching, and
+// the copy waited on memory for most of every block; the pass reads each row of the run in one
+// stretch, and the copy that follows finds the rows in the cache.
+class CUniformPieces {
+ public:
+  // The pieces of the rows [y, y + h) of src from column x on, w wide, split where the
+  // destination column (dx at x) meets a block edge of E; from piece k on, up to kRun of them.
+  void scan(const TMTC* src, Integer x, Integer y, Integer w, Integer h, Integer dx, Integer E,
+            Integer k) {
+    m_first = k;
+    m_count = 0;
+    // The run's pieces: skip the k before it.
+    Integer j = 0, d = dx;
+    for (Integer i = 0; i < k && j < w; ++i) {
+      const Integer pw = std::min(w - j, E - (d & (E - 1)));
+      j += pw;
+      d += pw;
+    }
+    const auto* top = reinterpret_cast<const Cardinal*>(src->seekPixel(x, y));
+    for (; m_count < kRun && j < w; ++m_count) {
+      const Integer pw = std::min(w - j, E - (d & (E - 1)));
+      m_at[m_count] = j;
+      m_width[m_count] = pw;
+      m_value[m_count] = top[j];
+      m_same[m_count] = true;
+      j += pw;
+      d += pw;
+    }
+    for (Integer i = 0; i < h; ++i) {
+      const auto* row = reinterpret_cast<const Cardinal*>(src->seekPixel(x, y + i));
+      for (Integer n = 0; n < m_count; ++n) {
+        const Cardinal* p = row + m_at[n];
+        if (m_same[n])
+          m_same[n] = wordsAllEqual(p, m_width[n], m_value[n]);
+        else
+          prefetchBytes(p, m_width[n] * 4);
+      }
+    }
+  }
+  // Whether piece k was scanned.
+  bool holds(Integer k) const { return k >= m_first && k < m_first + m_count; }
+  // Whether piece k (scanned) holds one value, and that value.
+  bool uniform(Integer k, Cardinal* value) const {
+    *value = m_value[k - m_first];
+    return m_same[k - m_first];
+  }
+
+ private:
+  static constexpr Integer kRun = 16;
+  Integer m_first = 0, m_count = 0;
+  std::array<Integer, kRun> m_at{}, m_width{};
+  std::array<Cardinal, kRun> m_value{};
+  std::array<bool, kRun> m_same{};
+};
+
 // A piece of copyFromShrunk. A block covered whole is left uncommitted when its source is
-// uniform, else committed without a fill and copied; a block covered in part is copied into
-// as bltFrom does and answered, for the caller to give back when it came out uniform.
+// uniform (as the scan found), else committed without a fill and copied; a block covered in
+// part is copied into as bltFrom does and answered, for the caller to give back when it came
+// out uniform.
 psBlockPack copyFromShrunkPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* dpos,
-                                const sBox* box) {
+                                const sBox* box, bool uniform, Cardinal value) {
   psBlockPack pack = dst->seekBlock(dpos->x, dpos->y, false);
   if (pack == nullptr) return nullptr;
   if (!coversBlockMemory(pack, dpos, box)) {
     bltFromPiece(dst, src, dpos, box, 255);
     return pack->commit ? pack : nullptr;
   }
-  Cardinal value = 0;
-  if (uniformArea(src, box, &value)) {
+  if (uniform) {
     dst->decommitBlock(pack);
     pack->bgCol.setWord(value);
     return nullptr;
@@ -399,8 +467,21 @@ bool CBlockVMTC::bltFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha)
 }
 
 bool CBlockVMTC::copyFromShrunk(const TMTC* src, psPos dpos, psBox box) {
+  // The walk goes block row by block row, left to right: k counts the pieces of a block row.
+  CUniformPieces scanned;
+  Integer rowY = -1, k = 0;
   return walkPiecesFrom(*this, src->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
-    psBlockPack part = copyFromShrunkPiece(this, src, dp, piece);
+    const bool newRow = piece->y != rowY;
+    if (newRow) {
+      rowY = piece->y;
+      k = 0;
+    }
+    if (newRow || !scanned.holds(k))
+      scanned.scan(src, box->x, piece->y, box->w, piece->h, dpos->x, BLOCK_UNIT, k);
+    Cardinal value = 0;
+    const bool uniform = scanned.uniform(k, &value);
+    ++k;
+    psBlockPack part = copyFromShrunkPiece(this, src, dp, piece, uniform, value);
     if (part != nullptr) shrinkBlock(part, false);
   });
 }
