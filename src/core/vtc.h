@@ -180,6 +180,9 @@ class CBlockVMTC : public CBlockImage {
   // TMTC::bltEx of src into the blocks at alpha.
   bool bltFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha);
   bool bltFrom(const TMTC* src, Integer dx, Integer dy, Cardinal alpha);
+  // bltFrom at 255 of a w x h source whose row y is the w pixels from rows[y] (rows anywhere in
+  // memory: a source read in place, without gathering it into an image first).
+  bool copyFromRows(const Byte* const* rows, Integer w, Integer h, psPos dpos);
   // bltFrom at alpha 255, then shrinkMemory(false) over the blocks the area touches, in one
   // pass: a block the area covers whole is never filled, and stays uncommitted (taking the
   // value) where its source pixels are uniform. copyFromShrunkPlain is those two calls, the

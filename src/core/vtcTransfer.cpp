@@ -122,16 +122,21 @@ inline bool coversBlockMemory(const SBlockPack* pack, const TPoint* dpos, const 
          box->h == pack->size.y && pack->box.w == pack->size.x && pack->box.h == pack->size.y;
 }
 
+// committedBlock for a piece written over at full opacity: a piece over the whole block needs
+// no fill of the block first.
+const SBlockPack* blockToOverwrite(CBlockVMTC* dst, const TPoint* dpos, const sBox* box,
+                                   TPoint& inBlock) {
+  psBlockPack pack = dst->seekBlock(dpos->x, dpos->y, false);
+  if (pack != nullptr && !pack->commit && coversBlockMemory(pack, dpos, box))
+    dst->commitBlockForOverwrite(pack);
+  return committedBlock(dst, dpos, inBlock);
+}
+
 void bltFromPiece(CBlockVMTC* dst, const TMTC* src, const TPoint* dpos, const sBox* box,
                   Cardinal alpha) {
-  if (alpha == 255) {
-    // A copy over the whole block needs no fill of the block first.
-    psBlockPack pack = dst->seekBlock(dpos->x, dpos->y, false);
-    if (pack != nullptr && !pack->commit && coversBlockMemory(pack, dpos, box))
-      dst->commitBlockForOverwrite(pack);
-  }
   TPoint ip;
-  const SBlockPack* pack = committedBlock(dst, dpos, ip);
+  const SBlockPack* pack =
+      alpha == 255 ? blockToOverwrite(dst, dpos, box, ip) : committedBlock(dst, dpos, ip);
   if (pack == nullptr) return;
   sBox b = *box;
   src->bltEx(blockView(pack), &ip, &b, alpha);
@@ -463,6 +468,20 @@ bool CBlockVMTC::copyToChannel(TChannel* ADstChannel, psPos ADstPos, psBox ASrcB
 bool CBlockVMTC::bltFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha) {
   return walkPiecesFrom(*this, src->size(), dpos, box, [&](const TPoint* dp, const sBox* piece) {
     bltFromPiece(this, src, dp, piece, alpha);
+  });
+}
+
+bool CBlockVMTC::copyFromRows(const Byte* const* rows, Integer w, Integer h, psPos dpos) {
+  sBox box{0, 0, w, h};
+  return walkPiecesFrom(*this, sSize{w, h}, dpos, &box, [&](const TPoint* dp, const sBox* piece) {
+    TPoint ip;
+    const SBlockPack* pack = blockToOverwrite(this, dp, piece, ip);
+    if (pack == nullptr) return;
+    const std::size_t pitch = std::size_t(pack->size.x) * 4, bytes = std::size_t(piece->w) * 4;
+    Byte* out = static_cast<Byte*>(pack->vAddr) + std::size_t(ip.y) * pitch + std::size_t(ip.x) * 4;
+    const std::size_t from = std::size_t(piece->x) * 4;
+    for (Integer i = 0; i < piece->h; ++i, out += pitch)
+      std::memcpy(out, rows[piece->y + i] + from, bytes);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/MyStream.h"
 #include "core/blockMemory.h"
+#include "core/mirrorRows.h"
 #include "core/patObj.h"
 #include "events/packetTable.h"
 #include "platform/warning.h"
@@ -196,6 +197,31 @@ Cardinal CEventMngr::readDataEx(Cardinal offset, void* dst, Cardinal count) cons
     if (n < piece) break;
   }
   return total;
+}
+
+const Byte* CEventMngr::dataSpan(Cardinal offset, Cardinal count) const {
+  if (count == 0 || count > unitLen || std::uint64_t(offset) + count > curLength) return nullptr;
+  Cardinal seg, inner;
+  getSegPos(offset, seg, inner);
+  if (inner + count > unitLen) return nullptr;
+  const CMemSeg& s = *segments[seg];
+  if (!s.isValid() || inner + count > s.length) return nullptr;
+  return s.buffer.get() + inner;
+}
+
+void CEventMngr::prefetchData(Cardinal offset, Cardinal count) const {
+  if (offset >= curLength) return;
+  count = std::min(count, curLength - offset);
+  while (count > 0) {
+    Cardinal seg, inner;
+    getSegPos(offset, seg, inner);
+    const Cardinal n = std::min(count, unitLen - inner);
+    const CMemSeg& s = *segments[seg];
+    if (!s.isValid() || inner + n > s.length) return;
+    prefetchBytes(s.buffer.get() + inner, Integer(n));
+    offset += n;
+    count -= n;
+  }
 }
 
 bool CEventMngr::writePacketRaw(SEventHdr hdr, const void* payload, Cardinal len) {

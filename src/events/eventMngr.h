@@ -143,6 +143,11 @@ class CEventMngr {
   // 0 unless the range lies within curLength.
   Cardinal readData(Cardinal offset, void* dst, Cardinal count) const;
   Cardinal readDataEx(Cardinal offset, void* dst, Cardinal count) const;
+  // The count bytes at offset in place: nil unless they lie within curLength and in one
+  // segment (readData copies them across a segment's end).
+  const Byte* dataSpan(Cardinal offset, Cardinal count) const;
+  // Asks for the count bytes at offset (those within curLength) to be brought into the cache.
+  void prefetchData(Cardinal offset, Cardinal count) const;
 
   bool writePacketRaw(SEventHdr hdr, const void* payload, Cardinal len);
   // An inner packet; a failed packet leaves the stream as it was.

@@ -3,6 +3,7 @@
 // pixels go from the stream straight into the layer's blocks.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "document/pastedPicture.h"
 #include "events/eventPlayer.h"
@@ -42,25 +43,36 @@ bool CEventPlayer::readPixelsInto(CLayerData& ld, Cardinal at, Cardinal stride, 
   // rows at a time: the parts end where the destination's block rows and block columns end, so
   // every block meets the same piece as in one copy of the whole, and the picture is never held
   // whole. Each part's levels are rebuilt, and the part told, while its blocks are still in the
-  // cache (a level block depends on the block above it alone).
+  // cache (a level block depends on the block above it alone). The rows are copied into the
+  // blocks from the stream in place, but for a row that crosses a segment's end, gathered into
+  // a row of band first; the next part's rows are asked for while a part is worked on.
   CBlockVMTC* image = ld.Image();
   if (image == nullptr) return false;
   const Integer unit = image->BLOCK_UNIT;
   const Integer part = unit * kPastePartBlocks;
   TMTC band(std::min(w, part), std::min(h, unit));
   if (!band.isEnable()) return false;
+  std::vector<const Byte*> rows(std::size_t(band.Height()));
   for (Integer y0 = 0; y0 < h;) {
     const Integer n = std::min(h - y0, unit - ((dst.y + y0) & image->BLOCK_UNIT_MASK));
     for (Integer x0 = 0; x0 < w;) {
       const Integer pw = std::min(w - x0, part - ((dst.x + x0) & (part - 1)));
       const Cardinal bytes = Cardinal(pw) * 4;
-      for (Integer y = 0; y < n; ++y)
-        if (readDataEx(at + Cardinal(y0 + y) * stride + Cardinal(x0) * 4, band.seek(0, y), bytes) !=
-            bytes)
-          return false;
+      // The next part: further along these rows, else the start of the next band's rows.
+      const Cardinal next = x0 + pw < w ? Cardinal(x0 + pw) * 4 : Cardinal(n) * stride;
+      for (Integer y = 0; y < n; ++y) {
+        const Cardinal from = at + Cardinal(y0 + y) * stride + Cardinal(x0) * 4;
+        const Byte* row = dataSpan(from, bytes);
+        if (row == nullptr) {
+          auto* gathered = static_cast<Byte*>(band.seek(0, y));
+          if (readDataEx(from, gathered, bytes) != bytes) return false;
+          row = gathered;
+        }
+        rows[std::size_t(y)] = row;
+        prefetchData(from - Cardinal(x0) * 4 + next, bytes);
+      }
       TPoint d{dst.x + x0, dst.y + y0};
-      sBox box{0, 0, pw, n};
-      if (!image->bltFrom(&band, &d, &box, 255)) return false;
+      if (!image->copyFromRows(rows.data(), pw, n, &d)) return false;
       ld.updateMipmapCaches(sBox{d.x, d.y, pw, n}, true);
       if (ABands != nullptr) ABands->piecePut(TRect{d.x, d.y, d.x + pw, d.y + n});
       x0 += pw;

@@ -173,6 +173,35 @@ TEST(VtcTransferProperty, BltFromMatchesFlatCopyAndCommitsTouchedBlocks) {
   }
 }
 
+// A source given as rows, each in memory of its own, against bltFrom at 255 of the same
+// pixels on a twin: the same pixels, committed blocks, clipping and answer, placed at random
+// (partly or wholly outside) and on the block grid.
+TEST(VtcTransferProperty, CopyFromRowsIsBltFromAtFullOpacity) {
+  for (int round = 0; round < kRounds; ++round) {
+    Fixture f(40000 + round);
+    SCOPED_TRACE(round);
+    const Integer w = Integer(f.rng() % 121), h = Integer(f.rng() % 91);
+    TMTC src(std::max<Integer>(w, 1), std::max<Integer>(h, 1));
+    randomizeFlat(src, f.rng);
+    std::vector<std::vector<Cardinal>> rowMemory;
+    std::vector<const Byte*> rows;
+    for (Integer y = 0; y < h; ++y) {
+      const auto* from = reinterpret_cast<const Cardinal*>(src.seekPixel(0, y));
+      rowMemory.emplace_back(from, from + w);
+      rows.push_back(reinterpret_cast<const Byte*>(rowMemory.back().data()));
+    }
+    if (round % 3 == 0) f.dp = {32 * Integer(f.rng() % 3), 32 * Integer(f.rng() % 2)};
+    CBlockVMTC R(&f.L);
+    TPoint dp = f.dp;
+    sBox box{0, 0, w, h};
+    const bool r1 = f.L.copyFromRows(rows.data(), w, h, &f.dp);
+    const bool r2 = R.bltFrom(&src, &dp, &box, 255);
+    ASSERT_EQ(r1, r2);
+    ASSERT_TRUE(samePixels(*flatten(f.L), *flatten(R)));
+    EXPECT_EQ(commitMap(f.L), commitMap(R));
+  }
+}
+
 // A flat image of uniform rectangles (transparent colours and clear white among them) with
 // a few noisy ones, so that whole blocks of a copy often read one value.
 void patchyFlat(TMTC& img, std::mt19937& rng) {

@@ -257,9 +257,11 @@ TEST(EventLayerPackets, ImagePacketsPasteAsTheFlatPictureDoes) {
     Byte code;
     Integer w, h;
   };
+  // The last two are larger than a segment of the stream: some of their rows cross one's end.
   // clang-format off
   const Row rows[] = {{4, 37, 45}, {4, 70, 75}, {4, 1, 1}, {4, 31, 23}, {1, 33, 97},
-                      {3, 45, 29}, {3, 5, 71}, {0, 31, 23}, {0, 64, 1}};
+                      {3, 45, 29}, {3, 5, 71}, {0, 31, 23}, {0, 64, 1}, {4, 300, 130},
+                      {3, 530, 70}};
   // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.code) + ": " + std::to_string(r.w) + " x " + std::to_string(r.h));
