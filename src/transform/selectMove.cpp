@@ -61,6 +61,7 @@ bool TSelectMove::setParam(const CMaskData* ASrcMask, sSize APaperSize, bool ACo
   FPaperSize = APaperSize;
   FCopySrc = ACopy;
   const std::lock_guard<std::mutex> lock(FStripsLock);
+  ++FParamCount;
   FSpareStrips.clear();
   FStripWidth = std::max(APaperSize.x, 1);
   try {

@@ -104,6 +104,19 @@ class TSelectMove final : public ISelectMove {
     std::vector<Cardinal> pixels, moved;
     std::vector<Byte> mask, selFirst, selMoved, values, skip;
     std::vector<Byte> weights;
+    // The runs of columns selected throughout at both places worked out lately with this set
+    // (the layers of one band ask for the same strips' runs one after another), each beside
+    // what it was asked for; the selection is read as it lay when the move began.
+    struct SSelectedRun {
+      const CBlockVCH* sel = nullptr;
+      Cardinal param = 0;
+      Integer a = 0, b = 0, y = 0, h = 0;
+      TPoint selPos, offset;
+      Integer x0 = 0, x1 = 0;
+    };
+    static constexpr int kSelectedRuns = 8;
+    SSelectedRun runs[kSelectedRuns];
+    int nextRun = 0;
     explicit SViewStrips(Integer AWidth);
   };
   // A set of strips for one view render (a spare one, or a new one: nil when it cannot be
@@ -111,7 +124,8 @@ class TSelectMove final : public ISelectMove {
   std::unique_ptr<SViewStrips> takeStrips();
   void giveBackStrips(std::unique_ptr<SViewStrips> AStrips);
 
-  Integer FStripWidth = 0;  // 0 until setParam made the first set
+  Integer FStripWidth = 0;   // 0 until setParam made the first set
+  Cardinal FParamCount = 0;  // setParam calls: a strip set's runs hold for the count they had
   std::mutex FStripsLock;
   std::vector<std::unique_ptr<SViewStrips>> FSpareStrips;
   TPoint FSrcSelectPos;

@@ -45,7 +45,17 @@ void stdMaskRow(psBGRA d, const sBGRA* t, const Byte* k, Integer n) {
   }
   const Integer i = stdMaskRowAVX2(reinterpret_cast<std::uint32_t*>(d),
                                    reinterpret_cast<const std::uint32_t*>(t), k, n);
-  stdMaskRowPlain(d + i, t + i, k + i, n - i);
+  const Integer rest = n - i;
+  if (rest <= 0) return;
+  // The last pixels (fewer than eight) go through the same step from copies padded with pixels
+  // of alpha 0 under mask 0, which leave their destination as it is.
+  std::uint32_t dd[8] = {}, tt[8] = {};
+  Byte kk[8] = {};
+  std::memcpy(dd, d + i, std::size_t(rest) * 4);
+  std::memcpy(tt, t + i, std::size_t(rest) * 4);
+  std::memcpy(kk, k + i, std::size_t(rest));
+  stdMaskRowAVX2(dd, tt, kk, 8);
+  std::memcpy(d + i, dd, std::size_t(rest) * 4);
 }
 
 void mixMovedRowPlain(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {
@@ -169,7 +179,7 @@ void selWeightRow(Byte* w, const Cardinal* src, const Byte* s, Integer n) {
 }
 
 void mixMovedRow(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {
-  const vtcrows::SRowKernel* rows = vtcrows::rowKernelOf(mixPixelStd);
+  static const vtcrows::SRowKernel* const rows = vtcrows::rowKernelOf(mixPixelStd);
   const __m128i z = _mm_setzero_si128();
   const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
   // Groups of four that need the full mix gather into one run, drawn by the blend rows.
@@ -209,6 +219,9 @@ void mixMovedRow(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {
 
 void moveOverlapRow(psBGRA t, const Cardinal* src, const Byte* s1, const Byte* s2, PByte m,
                     const Byte* v, const Byte* skip, Byte* w, Integer n) {
+  // A piece shorter than a group has no packed step to take: the plain steps cost less than
+  // finding that out five times.
+  if (n < 8) return moveOverlapRowPlain(t, src, s1, s2, m, v, skip, w, n);
   const __m128i z = _mm_setzero_si128();
   const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
   // Pixels between groups selected throughout go through the steps one after another.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "core/vch.h"
 #include "core/vtc.h"
@@ -23,6 +25,13 @@ template <std::size_t B>
 inline void copyRowsOf(const Byte* src, std::size_t ASrcStride, Byte* dst, std::size_t ADstStride,
                        Integer rows) {
   for (Integer r = 0; r < rows; ++r, src += ASrcStride, dst += ADstStride) std::memcpy(dst, src, B);
+}
+// The rows R... of B bytes each, the source's rows B bytes apart (a whole block's memory read
+// through), as one move each: the small blocks of the reduced levels copy without a loop.
+template <std::size_t B, std::size_t... R>
+inline void copyBlockRows(const Byte* src, Byte* dst, std::size_t ADstStride,
+                          std::index_sequence<R...>) {
+  (std::memcpy(dst + R * ADstStride, src + R * B, B), ...);
 }
 inline void copyRows(const Byte* src, std::size_t ASrcStride, Byte* dst, std::size_t ADstStride,
                      std::size_t bytes, Integer rows) {
@@ -91,41 +100,60 @@ struct SWholeBlocks {
 
   template <Integer U>
   void read() const {
-    const Integer u = U != 0 ? U : unit;
-    const std::size_t rowBytes = std::size_t(u) * sizeof(Pixel);
-    for (Integer k = 0; k < count; ++k) {
-      const SBlockPack* p = blocks + k;
-      Pixel* o = out + std::size_t(k) * std::size_t(u);
-      Byte mark = 0;
-      if (p->commit) {
-        const Byte* src =
-            reinterpret_cast<const Byte*>(static_cast<const Pixel*>(p->vAddr) + iy * p->size.x);
-        const std::size_t srcStride = std::size_t(p->size.x) * sizeof(Pixel);
-        if constexpr (U != 0)
-          copyRowsOf<std::size_t(U) * sizeof(Pixel)>(src, srcStride, reinterpret_cast<Byte*>(o),
-                                                     stride * sizeof(Pixel), rows);
-        else
-          copyRows(src, srcStride, reinterpret_cast<Byte*>(o), stride * sizeof(Pixel), rowBytes,
-                   rows);
-      } else {
-        Pixel v = uniformValue<Pixel>(p);
-        if (skipZero && v == 0) {
-          v = outside;
-          mark = 1;
-        }
-        fillWhole<U, Pixel>(o, u, v);
-      }
-      if (skip != nullptr) fillWhole<U, Byte>(skip + (o - out), u, mark);
-    }
+    // The fields as locals: a store through out could otherwise stand for any of them, and each
+    // block would load them again.
+    readRun<U>(blocks, count, unit, iy, rows, out, stride, outside, skipZero, skip);
   }
 
  private:
-  template <Integer U, class T>
-  void fillWhole(T* o, Integer u, T v) const {
-    if constexpr (U != 0)
-      fillRowsOf<T, U>(o, stride, rows, v);
-    else
-      fillRows(o, stride, u, rows, v);
+  template <Integer U>
+  static void readRun(const SBlockPack* ABlocks, Integer ACount, Integer AUnit, Integer AIy,
+                      Integer ARows, Pixel* AOut, std::size_t AStride, Pixel AOutside,
+                      bool ASkipZero, Byte* ASkip) {
+    const Integer u = U != 0 ? U : AUnit;
+    const std::size_t rowBytes = std::size_t(u) * sizeof(Pixel);
+    const std::size_t dstStride = AStride * sizeof(Pixel);
+    const auto fillWhole = [&](auto* o, auto v) {
+      using T = std::remove_pointer_t<decltype(o)>;
+      if constexpr (U != 0)
+        fillRowsOf<T, U>(o, AStride, ARows, v);
+      else
+        fillRows(o, AStride, u, ARows, v);
+    };
+    // The blocks of the level's edge read through (their rows one after another in memory).
+    const bool through = U != 0 && U <= 8 && ARows == U && AIy == 0;
+    for (Integer k = 0; k < ACount; ++k) {
+      const SBlockPack* p = ABlocks + k;
+      Pixel* o = AOut + std::size_t(k) * std::size_t(u);
+      Byte mark = 0;
+      if (p->commit) {
+        // Every block's memory is of the image's edge (size.x is the unit).
+        const Integer edge = U != 0 ? U : p->size.x;
+        const Byte* src =
+            reinterpret_cast<const Byte*>(static_cast<const Pixel*>(p->vAddr) + AIy * edge);
+        const std::size_t srcStride = std::size_t(edge) * sizeof(Pixel);
+        constexpr std::size_t B = std::size_t(U) * sizeof(Pixel);
+        if constexpr (U != 0 && U <= 8) {
+          if (through)
+            copyBlockRows<B>(src, reinterpret_cast<Byte*>(o), dstStride,
+                             std::make_index_sequence<std::size_t(U)>{});
+          else
+            copyRowsOf<B>(src, srcStride, reinterpret_cast<Byte*>(o), dstStride, ARows);
+        } else if constexpr (U != 0) {
+          copyRowsOf<B>(src, srcStride, reinterpret_cast<Byte*>(o), dstStride, ARows);
+        } else {
+          copyRows(src, srcStride, reinterpret_cast<Byte*>(o), dstStride, rowBytes, ARows);
+        }
+      } else {
+        Pixel v = uniformValue<Pixel>(p);
+        if (ASkipZero && v == 0) {
+          v = AOutside;
+          mark = 1;
+        }
+        fillWhole(o, v);
+      }
+      if (ASkip != nullptr) fillWhole(ASkip + (o - AOut), mark);
+    }
   }
 };
 

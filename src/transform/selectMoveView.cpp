@@ -119,7 +119,7 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
   const Integer ox0 = std::max(firstX.x0, movedX.x0), ox1 = std::min(firstX.x1, movedX.x1);
   // The longest run of paper columns in [a, b) selected throughout in rows y .. y + h - 1 at
   // both places, in whole blocks of the selection.
-  const auto selectedRun = [&](Integer a, Integer b, Integer y, Integer h) {
+  const auto findSelectedRun = [&](Integer a, Integer b, Integer y, Integer h) {
     const Integer dx1 = g.selPos.x, dy1 = g.selPos.y;
     const Integer dx2 = g.selPos.x - g.offset.x, dy2 = g.selPos.y - g.offset.y;
     const Integer sh = sel->BLOCK_SHIFT;
@@ -139,6 +139,18 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
       x = std::min(next(x, dx1), next(x, dx2));
     }
     return best;
+  };
+  // The same, kept with the strips for the next layers of the band.
+  const auto selectedRun = [&](Integer a, Integer b, Integer y, Integer h) {
+    const Cardinal param = FParamCount;
+    for (const SViewStrips::SSelectedRun& r : k.runs)
+      if (r.sel == sel && r.param == param && r.a == a && r.b == b && r.y == y && r.h == h &&
+          r.selPos == g.selPos && r.offset == g.offset)
+        return SSpan{r.x0, r.x1};
+    const SSpan q = findSelectedRun(a, b, y, h);
+    k.runs[k.nextRun] = {sel, param, a, b, y, h, g.selPos, g.offset, q.x0, q.x1};
+    k.nextRun = (k.nextRun + 1) % SViewStrips::kSelectedRuns;
+    return q;
   };
 
   for (Integer sy0 = py0, n = 0; sy0 < py1; sy0 += n) {
