@@ -16,6 +16,7 @@
 #include "core/penPixel.h"
 #include "core/pixelPut.h"
 #include "core/halfReduce.h"
+#include "core/streamStores.h"
 #include "document/paper.h"
 #include "layers/layerData.h"
 
@@ -213,12 +214,37 @@ bool CFlowLayerBands::loaded(const CLayerData& ALayer) const {
   return m_ok && m_image != nullptr && ALayer.Image() == m_image && m_done == m_image->Height();
 }
 
+namespace {
+
+// Every byte of a channel set to 0 around the cache: its rows are one stretch of memory.
+void clearChannelStreamed(TChannel& ch) {
+  const std::size_t n = std::size_t(ch.Width()) * std::size_t(ch.Height());
+  if (n == 0) return;
+  Byte* p = std::min(ch.at(0, 0), ch.at(0, ch.Height() - 1));
+  const std::size_t head = std::min(n, (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16);
+  std::memset(p, 0, head);
+  const std::size_t words = (n - head) / 4;
+  streamFill(reinterpret_cast<Cardinal*>(p + head), 0, words);
+  std::memset(p + head + words * 4, 0, n - head - words * 4);
+}
+
+}  // namespace
+
 void TFlowImage::clearAlphaFlow(Integer AIndex, CLayerData* ALayer) {
   if (m_paper->EditMode() == emLayerMask && ALayer != nullptr && ALayer->HasLayerMask()) {
     SetAlphaFlow(AIndex, ALayer->LayerMask());
-  } else {
-    for (auto& a : m_alphaMipmapCache) a->PixelFill(0);
+    return;
   }
+  // Past the flow image's streaming size the cleared levels are not read again soon either.
+  const TMTC* img0 = getImage(0);
+  const bool stream = std::int64_t(img0->Width()) * img0->Height() * 4 >= kStreamedFlowBytes;
+  for (auto& a : m_alphaMipmapCache) {
+    if (stream)
+      clearChannelStreamed(*a);
+    else
+      a->PixelFill(0);
+  }
+  if (stream) streamDone();
 }
 
 void TFlowImage::bindFlow(Integer AIndex, const CLayerData* ALayer, bool ACopied) {
