@@ -1,10 +1,13 @@
 #include "core/shiftedBlockCopy.h"
 
+#include "core/vtc.h"
+
 #include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace vg {
@@ -69,12 +72,21 @@ void copyRowShifted(Cardinal* out, const Cardinal* left, const Cardinal* right, 
   }
 }
 
+// Asks for the bytes of one source row (E pixels) to be brought into the cache.
+inline void prefetchShiftedRow(const Cardinal* p, Integer E) {
+  for (Integer i = 0; i < E; i += 16)
+    _mm_prefetch(reinterpret_cast<const char*>(p + i), _MM_HINT_T0);
+}
+
 template <int R, bool Stream, class Fix>
 void copyRowsShifted(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b, Integer E,
-                     Fix fix) {
+                     const Cardinal* const* ahead, Fix fix) {
   const Integer q = a / 4;
+  const Cardinal* const none[2] = {nullptr, nullptr};
+  const Cardinal* const* next = ahead != nullptr ? ahead : none;
   for (Integer r = 0; r < E; ++r, out += E) {
     const Integer j = (b + r) >= E ? 1 : 0, row = (b + r) - j * E;
+    if (next[j] != nullptr) prefetchShiftedRow(next[j] + std::ptrdiff_t(row) * E, E);
     const Cardinal* left = in[j][0] + std::ptrdiff_t(row) * E;
     const Cardinal* right = a != 0 ? in[j][1] + std::ptrdiff_t(row) * E : left;
     copyRowShifted<R, Stream>(out, left, right, q, E, fix);
@@ -83,19 +95,19 @@ void copyRowsShifted(Cardinal* out, const Cardinal* const in[2][2], Integer a, I
 
 template <bool Stream, class Fix = KeepGroup>
 void copyBlockShifted(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
-                      Integer E, Fix fix = {}) {
+                      Integer E, const Cardinal* const* ahead, Fix fix = {}) {
   switch (a % 4) {
     case 0:
-      copyRowsShifted<0, Stream>(out, in, a, b, E, fix);
+      copyRowsShifted<0, Stream>(out, in, a, b, E, ahead, fix);
       break;
     case 1:
-      copyRowsShifted<1, Stream>(out, in, a, b, E, fix);
+      copyRowsShifted<1, Stream>(out, in, a, b, E, ahead, fix);
       break;
     case 2:
-      copyRowsShifted<2, Stream>(out, in, a, b, E, fix);
+      copyRowsShifted<2, Stream>(out, in, a, b, E, ahead, fix);
       break;
     default:
-      copyRowsShifted<3, Stream>(out, in, a, b, E, fix);
+      copyRowsShifted<3, Stream>(out, in, a, b, E, ahead, fix);
       break;
   }
 }
@@ -104,19 +116,28 @@ void copyBlockShifted(Cardinal* out, const Cardinal* const in[2][2], Integer a, 
 }  // namespace
 
 void copyShiftedBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
-                      Integer E, bool stream) {
+                      Integer E, bool stream, const Cardinal* const* ahead) {
 #if defined(__SSE2__)
   if (E % 4 == 0 && E >= 4) {
     if (stream && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0)
-      copyBlockShifted<true>(out, in, a, b, E);
+      copyBlockShifted<true>(out, in, a, b, E, ahead);
     else
-      copyBlockShifted<false>(out, in, a, b, E);
+      copyBlockShifted<false>(out, in, a, b, E, ahead);
     return;
   }
 #else
   (void)stream;
+  (void)ahead;
 #endif
   copyShiftedBlockRef(out, in, a, b, E);
+}
+
+void shiftedCopyAhead(const CBlockVMTC& img, Integer bx, Integer by, bool lower,
+                      const Cardinal* out[2]) {
+  for (Integer j = 0; j < 2; ++j) {
+    const SBlockPack* p = j == 0 || lower ? img.seekBlockBP(bx, by + j) : nullptr;
+    out[j] = p != nullptr && p->commit ? static_cast<const Cardinal*>(p->vAddr) : nullptr;
+  }
 }
 
 void copyShiftedBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
@@ -129,13 +150,15 @@ void copyShiftedBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer 
 }
 
 void copyShiftedLevelBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
-                           Integer E, Cardinal clear) {
+                           Integer E, Cardinal clear, const Cardinal* const* ahead) {
 #if defined(__SSE2__)
   if (E % 4 == 0 && E >= 4) {
-    copyBlockShifted<false>(out, in, a, b, E,
+    copyBlockShifted<false>(out, in, a, b, E, ahead,
                             ClearInvisible{_mm_set1_epi32(static_cast<int>(clear))});
     return;
   }
+#else
+  (void)ahead;
 #endif
   copyShiftedLevelBlockRef(out, in, a, b, E, clear);
 }

@@ -12,19 +12,33 @@
 
 namespace vg {
 
+class CBlockVMTC;
+
 // in[j][i]: the source blocks, rows E pixels apart, j the row (upper, lower) and i the column
 // (left, right); in[j][1] is not read when a is 0 nor in[1][i] when b is 0. E is a multiple of
 // 4; 0 <= a, b < E. With stream, whole groups of four pixels at 16-byte aligned addresses are
 // stored past the cache (non-temporal): the caller issues the store fence
 // (streamDone, core/streamStores.h) before another thread may read them.
+//
+// ahead (nil, or its entries nil) names the upper and lower source blocks that the next block
+// of a run will read and this one does not: as each row is copied, the same row of those is
+// asked for. Spread over the rows, the requests keep the memory busy one block ahead without
+// the burst of a whole block's requests at once (blocks lie apart in memory, beyond the
+// processor's own prefetching, and a page begun cold is read slowest). Only timing depends on
+// it.
 void copyShiftedBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
-                      Integer E, bool stream);
+                      Integer E, bool stream, const Cardinal* const* ahead = nullptr);
 void copyShiftedBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
                          Integer E);
+// The memory of block (bx, by) of img and, with lower, of the block below it (nil for a block
+// that holds none or lies outside): the blocks named as ahead to the copy of the block before
+// the one that reads them.
+void shiftedCopyAhead(const CBlockVMTC& img, Integer bx, Integer by, bool lower,
+                      const Cardinal* out[2]);
 // The same copy for a block of a reduced level: a pixel of alpha 0 is written as clear (stored
 // through the cache: the next level is reduced from it).
 void copyShiftedLevelBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
-                           Integer E, Cardinal clear);
+                           Integer E, Cardinal clear, const Cardinal* const* ahead = nullptr);
 void copyShiftedLevelBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
                               Integer E, Cardinal clear);
 

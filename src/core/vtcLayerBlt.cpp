@@ -9,7 +9,6 @@
 
 #include "core/blendKernels.h"
 #include "core/layerAttr.h"
-#include "core/mirrorRows.h"
 #include "core/mixParam.h"
 #include "core/streamStores.h"
 #include "core/oldBlt.h"
@@ -184,18 +183,6 @@ bool oldBltPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const
       });
 }
 
-// Asks for the E rows from source row y of block column bx of src (the lower part of one
-// block, then the upper part of the block below) to be brought into the cache.
-void prefetchSourceRows(const CBlockVMTC* src, Integer bx, Integer y) {
-  const Integer E = src->BLOCK_UNIT, M = src->BLOCK_UNIT_MASK, S = src->BLOCK_SHIFT;
-  const Integer rowBytes = E * 4, first = y & M;
-  if (const SBlockPack* p = src->seekBlockBP(bx, y >> S); p != nullptr && p->commit)
-    prefetchBytes(static_cast<const Byte*>(p->vAddr) + first * rowBytes, (E - first) * rowBytes);
-  if (first == 0) return;
-  if (const SBlockPack* p = src->seekBlockBP(bx, (y >> S) + 1); p != nullptr && p->commit)
-    prefetchBytes(p->vAddr, first * rowBytes);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -245,9 +232,11 @@ bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool str
           whole = from[j][i] != nullptr && from[j][i]->commit;
         }
       if (whole && commitBlockForOverwrite(d)) {
-        // The source rows the next block reads first are asked for while this one is copied:
-        // blocks lie apart in memory, beyond the reach of the processor's own prefetching.
-        if (bx < (dx1 - 1) >> S) prefetchSourceRows(src, ((sx + E) >> S) + (a != 0 ? 1 : 0), sy);
+        // The source blocks the next block reads first are asked for row by row while this
+        // one is copied.
+        const Cardinal* ahead[2] = {};
+        if (bx < (dx1 - 1) >> S)
+          shiftedCopyAhead(*src, ((sx + E) >> S) + (a != 0 ? 1 : 0), sy >> S, (sy & M) != 0, ahead);
         auto* out = static_cast<Cardinal*>(d->vAddr);
         if (a == 0 && (sy & M) == 0 && !stream) {
           // On the source's grid: one block's memory whole.
@@ -258,7 +247,7 @@ bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool str
         for (Integer j = 0; j < 2; ++j)
           for (Integer i = 0; i < 2; ++i)
             if (from[j][i] != nullptr) in[j][i] = static_cast<const Cardinal*>(from[j][i]->vAddr);
-        copyShiftedBlock(out, in, a, sy & M, E, stream);
+        copyShiftedBlock(out, in, a, sy & M, E, stream, ahead);
         continue;
       }
       const sBox part{px0 + ox, py0 + oy, px1 - px0, py1 - py0};

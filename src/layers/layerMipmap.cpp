@@ -31,18 +31,6 @@ void copyLevelPiece(Cardinal* out, const SBlockPack* p, Integer row, Integer fro
   std::fill_n(out, n, (c >> 24) != 0 ? c : clear);
 }
 
-// Asks for the rows from row b of block (bx, by) of the level image, and the first b rows of
-// the block below it, to be brought into the cache.
-void prefetchLevelRows(const CBlockVMTC& level, Integer bx, Integer by, Integer b) {
-  const Integer rowBytes = level.BLOCK_UNIT * 4;
-  if (const SBlockPack* p = level.seekBlockBP(bx, by); p != nullptr && p->commit)
-    prefetchBytes(static_cast<const Byte*>(p->vAddr) + b * rowBytes,
-                  (level.BLOCK_UNIT - b) * rowBytes);
-  if (b == 0) return;
-  if (const SBlockPack* p = level.seekBlockBP(bx, by + 1); p != nullptr && p->commit)
-    prefetchBytes(p->vAddr, b * rowBytes);
-}
-
 // The levels of an image copied at APos into a layer's level 0 (see copyImageWithLevels): the
 // level-k pixels of a block whose level-0 block lies inside the copied image are those of the
 // source's level k at APos >> k, where APos halves evenly k times. Each level-k pixel reduces a
@@ -91,10 +79,11 @@ class ShiftedLevels final : public CLayerData::ILevelBlockSource {
         if (held) in[j][i] = static_cast<const Cardinal*>(p->vAddr);
       }
     if (held) {
-      // The source rows the block to the right reads first are asked for while this one is
-      // copied: level blocks lie apart in memory, beyond the processor's own prefetching.
-      prefetchLevelRows(*src, bx + (a != 0 ? 2 : 1), by, b);
-      copyShiftedLevelBlock(out, in, a, b, e, clear);
+      // The source blocks the block to the right reads first are asked for row by row while
+      // this one is copied.
+      const Cardinal* ahead[2] = {};
+      shiftedCopyAhead(*src, bx + (a != 0 ? 2 : 1), by, b != 0, ahead);
+      copyShiftedLevelBlock(out, in, a, b, e, clear, ahead);
       return true;
     }
     // The rows come from at most two block rows of the source: their blocks are found once.

@@ -1,7 +1,8 @@
 // The copy of a block out of the four around it against its plain reference, for every shift
 // of every block edge the layer images use, stored through the cache and past it, into aligned
-// and unaligned memory; the blocks a shift does not reach are not given. The level form (alpha 0
-// written as a given colour) over pixels of which one in four has alpha 0.
+// and unaligned memory, with and without blocks asked for ahead (which change nothing); the
+// blocks a shift does not reach are not given. The level form (alpha 0 written as a given
+// colour) over pixels of which one in four has alpha 0.
 #include "core/shiftedBlockCopy.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
             const bool stream = form == 1, level = form == 2;
             const Cardinal clear = 0x00A0B0C0u;
             const Cardinal* in[2][2] = {};
+            // The next run's blocks: the upper one alone on the unaligned pass.
+            const Cardinal* ahead[2] = {blocks.data() + n,
+                                        skew == 0 ? blocks.data() + 3 * n : nullptr};
             for (Integer j = 0; j < 2; ++j)
               for (Integer i = 0; i < 2; ++i)
                 if ((i == 0 || a != 0) && (j == 0 || b != 0))
@@ -36,10 +40,10 @@ TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
             std::fill(fast.begin(), fast.end(), 0u);
             Cardinal* out = fast.data() + (skew != 0 ? 1 : 4);
             if (level) {
-              copyShiftedLevelBlock(out, in, a, b, E, clear);
+              copyShiftedLevelBlock(out, in, a, b, E, clear, ahead);
               copyShiftedLevelBlockRef(plain.data(), in, a, b, E, clear);
             } else {
-              copyShiftedBlock(out, in, a, b, E, stream);
+              copyShiftedBlock(out, in, a, b, E, stream, skew == 0 ? ahead : nullptr);
               streamDone();
               copyShiftedBlockRef(plain.data(), in, a, b, E);
             }
