@@ -319,6 +319,17 @@ bool CBlockVMTC::mixTo(TMTC* dst, psPos dpos, psBox box, Cardinal dA, Cardinal s
 
 namespace {
 
+// Rows of a band's block runs asked for ahead of the row being copied.
+constexpr Integer kReadAhead = 2;
+
+// Asks for the w pixels of row i of a run (rows stride pixels apart from src): a piece of one
+// block row, so at most two cache lines when rows start on 128 bytes.
+inline void prefetchRunRow(const Cardinal* src, Integer stride, Integer i, Integer w) {
+  const Cardinal* p = src + std::ptrdiff_t(i) * stride;
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + (w - 1));
+}
+
 // CopyToEx's band walk, storing through the cache (memcpy, fillDWords) or around it (Stream).
 template <bool Stream>
 void copyToExRuns(const CBlockVMTC& img, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) {
@@ -360,10 +371,18 @@ void copyToExRuns(const CBlockVMTC& img, TMTC* ADstImage, psPos ADstPos, psBox A
         }
         sx += pw;
       }
+      // A row of the stretch reads a piece of a row of each of its blocks, which lie apart in
+      // memory: the processor's own prefetching follows none of them, so the row kReadAhead
+      // rows on of every block run is asked for while this one is laid down.
+      for (int k = 0; k < n && kReadAhead - 1 < bh; ++k)
+        if (runs[k].src != nullptr)
+          prefetchRunRow(runs[k].src, runs[k].stride, kReadAhead - 1, runs[k].w);
       for (Integer i = 0; i < bh; ++i) {
         Cardinal* d = rowWords(ADstImage, ADstPos->x + (cx - x0), dy + i);
         for (int k = 0; k < n; ++k) {
           const Run& r = runs[k];
+          if (r.src != nullptr && i + kReadAhead < bh)
+            prefetchRunRow(r.src, r.stride, i + kReadAhead, r.w);
           if (r.src == nullptr) {
             if constexpr (Stream)
               streamFill(d, r.value, std::size_t(r.w));
