@@ -99,7 +99,9 @@ void BM_RotateAll(benchmark::State& state) {
       state.ResumeTiming();
     }
     const double t0 = vgbench::threadSeconds();
+    vgbench::mark("begin");
     p->EventEditRotateAll(p->FlowImage(), right, false);
+    vgbench::mark("end");
     const double t = vgbench::threadSeconds() - t0;
     right = !right;
     state.PauseTiming();

@@ -82,6 +82,9 @@ bool turnBlockImage90(const CBlockVMTC& src, CBlockVMTC& dst, bool right) {
     if (b.w < stride || b.h < d->size.y)
       for (Integer i = 0; i < stride * d->size.y; ++i) out[i] = d->bgCol.word();
     turnBox(src, w, h, b, right, out, stride);
+    // A block that came out of one colour is given back while it is still in the cache.
+    const sRect one{b.x, b.y, b.x + 1, b.y + 1};
+    dst.shrinkMemory(&one, false);
   }
   return true;
 }

@@ -1,7 +1,8 @@
 // The quarter turn of a sparse layer image block by block: a destination block whose source
 // blocks are all uncommitted with one colour stays uncommitted with that colour, any other is
-// committed and filled from at most two source blocks. The same pixels as the plain per-pixel
-// CBlockVMTC::rot90 (the tests hold one to the other).
+// committed and filled from at most two source blocks, and given back at once when it comes out
+// of one colour (as shrinkMemory(false) would afterwards). The same pixels as the plain
+// per-pixel CBlockVMTC::rot90 (the tests hold one to the other).
 #pragma once
 
 #include "core/vtc.h"

@@ -125,7 +125,6 @@ bool TPaper::turnLayer90(CLayerData* ALayer, bool ARight, bool ARotAll, sSize AP
     const Integer wi = img->Width(), hi = img->Height();
     auto fresh = std::make_unique<CBlockVMTC>(hi, wi, img->BLOCK_UNIT);
     if (!turnBlockImage90(*img, *fresh, ARight)) throw std::bad_alloc();
-    fresh->shrinkMemory(false);
     // The reduced levels are turned from the old ones where the turn carries them over.
     const TBlockVMTCList old = ALayer->replaceImageAndLevels(std::move(fresh));
     ALayer->setViewPos(ARight ? TPoint{hi - far.y, vp.x} : TPoint{vp.y, wi - far.x});

@@ -37,6 +37,26 @@ TEST(BlockTurn, AgreesWithThePlainTurnAndKeepsUniformBlocksUncommitted) {
         for (Integer k = 0; k < flatTurned.getBlockCount(); ++k)
           EXPECT_FALSE(flatTurned.getBlockBase()[k].commit);
         EXPECT_EQ(flatTurned.PixelGet(0, 0), flat.PixelGet(0, 0));
+        // Committed blocks of one colour but the last word of the last one: every turned block
+        // is committed or given back with its colour as shrinkMemory leaves the plain turn.
+        CBlockVMTC held(s.x, s.y), heldTurned(s.y, s.x, held.BLOCK_UNIT);
+        held.fillImageAll(0x20304050u);
+        for (Integer k = 0; k < held.getBlockCount(); ++k)
+          ASSERT_TRUE(held.commitBlock(held.getBlockBase() + k));
+        psBlockPack last = held.getBlockBase() + (held.getBlockCount() - 1);
+        static_cast<Cardinal*>(last->vAddr)[last->vLength / 4 - 1] = 0x20304051u;
+        ASSERT_TRUE(turnBlockImage90(held, heldTurned, right));
+        CBlockVMTC heldPlain(s.y, s.x, held.BLOCK_UNIT);
+        held.rot90(&at, &heldPlain, right);
+        heldPlain.shrinkMemory(false);
+        for (Integer k = 0; k < heldTurned.getBlockCount(); ++k) {
+          const SBlockPack& f = heldTurned.getBlockBase()[k];
+          const SBlockPack& q = heldPlain.getBlockBase()[k];
+          ASSERT_EQ(f.commit, q.commit) << s.x << "x" << s.y << " block " << k;
+          if (!f.commit) {
+            EXPECT_EQ(f.bgCol.word(), q.bgCol.word());
+          }
+        }
       }
   // A wrong destination size is refused.
   CBlockVMTC src(40, 20), dst(40, 20);
@@ -54,7 +74,6 @@ std::unique_ptr<CLayerData> turnedLayer(Integer w, Integer h, uint32_t seed, boo
     const CBlockVMTC& img = *S->Image();
     auto fresh = std::make_unique<CBlockVMTC>(img.Height(), img.Width(), img.BLOCK_UNIT);
     EXPECT_TRUE(turnBlockImage90(img, *fresh, r));
-    fresh->shrinkMemory(false);
     if (turnLevels) {
       const TBlockVMTCList old = S->replaceImageAndLevels(std::move(fresh));
       TurnedLevels levels(old, r);
