@@ -1,5 +1,6 @@
 #include "core/mirrorRows.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #if defined(__SSE2__)
@@ -8,6 +9,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
 #endif
+
+#include "core/streamStores.h"
 
 namespace vg {
 
@@ -45,6 +48,32 @@ void mirrorBlock(Cardinal* out, Integer outStride, const Cardinal* in, Integer i
 #endif
     for (; i < w; ++i) o[i] = mirrored ? r[w - 1 - i] : r[i];
   }
+}
+
+bool mirrorBlockStreamed(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,
+                         Integer w, Integer h, bool mirrored) {
+  // The source is read top to bottom in both directions: rows read bottom to top would come in
+  // no faster than the stores drain (top-bottom, the rows are written bottom to top instead).
+  for (Integer y = 0; y < h; ++y) {
+    Cardinal* o = out + std::ptrdiff_t(mirrored ? y : h - 1 - y) * outStride;
+    const Cardinal* r = in + std::ptrdiff_t(y) * inStride;
+    if (!mirrored) {
+      streamWords(o, r, std::size_t(w));
+      continue;
+    }
+    Integer i = 0;
+#if defined(__SSE2__)
+    for (const auto head = Integer(streamDetail::headWords(o, std::size_t(w))); i < head; ++i)
+      o[i] = r[w - 1 - i];
+    for (; i + 4 <= w; i += 4)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(o + i), reversed(load4(r + w - 4 - i)));
+#endif
+    for (; i < w; ++i) o[i] = r[w - 1 - i];
+  }
+  // The first row written is a row of the source, in one order or the other.
+  if (w <= 0 || h <= 0) return false;
+  const Cardinal* first = in + std::ptrdiff_t(mirrored ? 0 : h - 1) * inStride;
+  return std::any_of(first + 1, first + w, [&](Cardinal c) { return c != first[0]; });
 }
 
 void mirrorBlockRef(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,

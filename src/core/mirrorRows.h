@@ -17,6 +17,12 @@ void mirrorBlock(Cardinal* out, Integer outStride, const Cardinal* in, Integer i
                  Integer h, bool mirrored);
 void mirrorBlockRef(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,
                     Integer w, Integer h, bool mirrored);
+// The same bytes stored around the cache (non-temporal stores from each row's first 16-byte
+// boundary on), for a block not read again soon; the caller orders the stores with streamDone
+// (core/streamStores.h) after a run of them. Answers whether the first row written holds two
+// colours or more.
+bool mirrorBlockStreamed(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,
+                         Integer w, Integer h, bool mirrored);
 
 // out[i] = p, or clear where p has alpha 0, for p = in[n - 1 - i] (mirrored) or in[i].
 // Unmirrored, out may be in (the row changed in place).

@@ -330,13 +330,18 @@ inline void prefetchRunRow(const Cardinal* src, Integer stride, Integer i, Integ
   __builtin_prefetch(p + (w - 1));
 }
 
+// The least block edge whose rows the streamed copy lays down a piece at a time: a row of 16
+// pixels is a cache line.
+constexpr Integer kStreamPieceEdge = 16;
+
 // CopyToEx's band walk, storing through the cache (memcpy, fillDWords) or around it (Stream).
 template <bool Stream>
 void copyToExRuns(const CBlockVMTC& img, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) {
   if (!clipBltBox(ADstImage->PSZ(), img.PSZ(), ADstPos, ASrcBox)) return;
   // One band of block rows at a time, in stretches of up to kRuns runs: the stretch's pieces,
   // left to right, as runs to copy from block memory or to fill (neighbouring uniform blocks of
-  // one value make one run), laid down row by row. Nothing is allocated.
+  // one value make one run), laid down row by row (streamed from blocks of kStreamPieceEdge or
+  // more, a run at a time). Nothing is allocated.
   struct Run {
     const Cardinal* src;  // the run's first row in block memory; nil: a fill of value
     Integer stride;       // pixels from one row of src to the next
@@ -370,6 +375,25 @@ void copyToExRuns(const CBlockVMTC& img, TMTC* ADstImage, psPos ADstPos, psBox A
           runs[n++] = {nullptr, 0, pack->bgCol.word(), pw};
         }
         sx += pw;
+      }
+      if (Stream && E >= kStreamPieceEdge) {
+        // Piece by piece: each block's rows read in order (a block is one run of memory, which
+        // the processor brings in ahead of the reads), each row at least a cache line written
+        // whole. Row by row, the band would read as many blocks at once as it has pieces.
+        Integer at = ADstPos->x + (cx - x0);
+        for (int k = 0; k < n; ++k) {
+          const Run& r = runs[k];
+          for (Integer i = 0; i < bh; ++i) {
+            Cardinal* d = rowWords(ADstImage, at, dy + i);
+            if (r.src == nullptr)
+              streamFill(d, r.value, std::size_t(r.w));
+            else
+              streamWords(d, r.src + std::ptrdiff_t(i) * r.stride, std::size_t(r.w));
+          }
+          at += r.w;
+        }
+        cx = sx;
+        continue;
       }
       // A row of the stretch reads a piece of a row of each of its blocks, which lie apart in
       // memory: the processor's own prefetching follows none of them, so the row kReadAhead

@@ -9,6 +9,7 @@
 #include "core/blendKernels.h"
 #include "core/exUtils.h"
 #include "core/mirrorRows.h"
+#include "core/streamStores.h"
 #include "core/vch.h"
 #include "core/vtc.h"
 #include "layers/layerData.h"
@@ -291,80 +292,119 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
   // Blocks seen to hold two colours as they were written: the closing shrink passes them over
   // instead of reading them again.
   std::vector<Byte> mixed(std::size_t(D->getBlockCount()), 0);
-  for (Integer b = bands.first; b <= bands.last && w0 < w1; ++b) {
+  bool streamed = false;
+  Integer step = 1;  // the direction of the row being visited
+  // Every destination block is written once from its own source span, so the blocks may go in
+  // any order: row by row of the block grid both ways (top-bottom, the bands are columns), the
+  // order in which the levels and the flow image read them.
+  auto visit = [&](Integer b, i64 k) {
     const i64 c0 = i64{b} * e, c1 = std::min<i64>(c0 + e, acrossD);
-    if (c0 >= c1) continue;
-    for (i64 k = w0 >> shift; k <= (w1 - 1) >> shift; ++k) {
-      psBlockPack p =
-          byColumns ? D->seekBlockBP(b, Integer(k), false) : D->seekBlockBP(Integer(k), b, false);
-      if (p == nullptr) continue;
-      const i64 u0 = std::max(k * e, w0), u1 = std::min(k * e + e, w1);
-      const i64 bu0 = byColumns ? p->box.y : p->box.x,
-                bu1 = bu0 + (byColumns ? p->box.h : p->box.w);
-      const i64 bc0 = byColumns ? p->box.x : p->box.y,
-                bc1 = bc0 + (byColumns ? p->box.w : p->box.h);
-      const bool whole = u0 == bu0 && u1 == bu1 && c0 == bc0 && c1 == bc1;
-      // The source span along that the block's span mirrors onto: [K - u1 + 1, K - u0].
-      const i64 s0 = K - (u1 - 1), s1 = K - u0 + 1;
-      const SBlockPack* q = nullptr;
-      if (whole) {
-        const bool outside = s1 <= lo || s0 >= hi || c0 >= acrossS;
-        if (!outside && s0 >= lo && s1 <= hi && c1 <= acrossS &&
-            (s0 >> shift) == ((s1 - 1) >> shift))
-          q = byColumns ? S->seekBlockBP(b, Integer(s0 >> shift))
-                        : S->seekBlockBP(Integer(s0 >> shift), b);
-        if (outside || (q != nullptr && !q->commit)) {
-          if (p->commit) D->decommitBlock(p);
-          p->bgCol.setWord(outside ? kStripClear : q->bgCol.word());
-          continue;
-        }
+    if (c0 >= c1) return;
+    psBlockPack p =
+        byColumns ? D->seekBlockBP(b, Integer(k), false) : D->seekBlockBP(Integer(k), b, false);
+    if (p == nullptr) return;
+    const i64 u0 = std::max(k * e, w0), u1 = std::min(k * e + e, w1);
+    const i64 bu0 = byColumns ? p->box.y : p->box.x, bu1 = bu0 + (byColumns ? p->box.h : p->box.w);
+    const i64 bc0 = byColumns ? p->box.x : p->box.y, bc1 = bc0 + (byColumns ? p->box.w : p->box.h);
+    const bool whole = u0 == bu0 && u1 == bu1 && c0 == bc0 && c1 == bc1;
+    // The source span along that the block's span mirrors onto: [K - u1 + 1, K - u0].
+    const i64 s0 = K - (u1 - 1), s1 = K - u0 + 1;
+    const SBlockPack* q = nullptr;
+    if (whole) {
+      const bool outside = s1 <= lo || s0 >= hi || c0 >= acrossS;
+      if (!outside && s0 >= lo && s1 <= hi && c1 <= acrossS && (s0 >> shift) == ((s1 - 1) >> shift))
+        q = byColumns ? S->seekBlockBP(b, Integer(s0 >> shift))
+                      : S->seekBlockBP(Integer(s0 >> shift), b);
+      if (outside || (q != nullptr && !q->commit)) {
+        if (p->commit) D->decommitBlock(p);
+        p->bgCol.setWord(outside ? kStripClear : q->bgCol.word());
+        return;
       }
-      if (!(whole ? commitToOverwrite(D, p) : D->commitBlock(p))) continue;
-      auto* px = static_cast<Cardinal*>(p->vAddr);
-      const Integer n = Integer(u1 - u0);
-      if (q != nullptr) {
-        // The whole block mirrors one committed source block: its rows straight from there.
-        if (mirrored != nullptr && isFullBlock(p) && isFullBlock(q))
-          (*mirrored)[std::size_t(p - D->getBlockBase())] = Integer(q - S->getBlockBase());
-        // The next block along reads the source block before this one: asked for now, it
-        // comes in while this one is copied.
-        const Integer qn = Integer(s0 >> shift) - 1;
-        const SBlockPack* next = byColumns ? S->seekBlockBP(b, qn) : S->seekBlockBP(qn, b);
-        if (next != nullptr && next->commit) prefetchBytes(next->vAddr, Integer(next->vLength));
-        const auto* qx = static_cast<const Cardinal*>(q->vAddr);
-        const Integer M = S->BLOCK_UNIT_MASK;
-        if (byColumns)
-          mirrorBlock(px + (u0 - p->box.y) * p->size.x + (c0 - p->box.x), p->size.x,
-                      qx + (s0 & M) * q->size.x + (c0 & M), q->size.x, Integer(c1 - c0), n, false);
-        else
-          mirrorBlock(px + (c0 - p->box.y) * p->size.x + (u0 - p->box.x), p->size.x,
-                      qx + (c0 & M) * q->size.x + (s0 & M), q->size.x, n, Integer(c1 - c0), true);
-        mixed[std::size_t(p - D->getBlockBase())] =
-            std::any_of(px, px + p->box.w, [&](Cardinal c) { return c != px[0]; });
-        continue;
-      }
-      if (!byColumns) {
-        // Each row: the source run read forwards, written backwards.
-        for (i64 y = c0; y < c1; ++y) {
-          std::fill_n(run.data(), n, kStripClear);
-          const i64 a = std::max(s0, lo), z = std::min(s1, hi);
-          if (y < acrossS && a < z) readTurnRow(S, a, y, Integer(z - a), run.data() + (a - s0));
-          Cardinal* out = px + (y - p->box.y) * p->size.x + (u0 - p->box.x);
-          for (Integer i = 0; i < n; ++i) out[i] = run[std::size_t(n - 1 - i)];
-        }
+    }
+    if (!(whole ? commitToOverwrite(D, p) : D->commitBlock(p))) return;
+    auto* px = static_cast<Cardinal*>(p->vAddr);
+    const Integer n = Integer(u1 - u0);
+    if (q != nullptr) {
+      // The whole block mirrors one committed source block: its rows straight from there.
+      // Where its levels are to be mirrored from the source's too, nothing reads it again
+      // soon: it is written around the cache.
+      const bool levelled = mirrored != nullptr && isFullBlock(p) && isFullBlock(q);
+      if (levelled)
+        (*mirrored)[std::size_t(p - D->getBlockBase())] = Integer(q - S->getBlockBase());
+      // The next block visited reads the source block beside this one's: asked for now, it
+      // comes in while this one is copied.
+      const Integer qk = Integer(s0 >> shift);
+      const SBlockPack* next =
+          byColumns ? S->seekBlockBP(b + step, qk) : S->seekBlockBP(qk - step, b);
+      if (next != nullptr && next->commit) prefetchBytes(next->vAddr, Integer(next->vLength));
+      const auto* qx = static_cast<const Cardinal*>(q->vAddr);
+      const Integer M = S->BLOCK_UNIT_MASK;
+      Cardinal* out = byColumns ? px + (u0 - p->box.y) * p->size.x + (c0 - p->box.x)
+                                : px + (c0 - p->box.y) * p->size.x + (u0 - p->box.x);
+      const Cardinal* in =
+          byColumns ? qx + (s0 & M) * q->size.x + (c0 & M) : qx + (c0 & M) * q->size.x + (s0 & M);
+      const Integer w = byColumns ? Integer(c1 - c0) : n, h = byColumns ? n : Integer(c1 - c0);
+      Byte& twoColours = mixed[std::size_t(p - D->getBlockBase())];
+      if (levelled) {
+        twoColours = mirrorBlockStreamed(out, p->size.x, in, q->size.x, w, h, !byColumns);
+        streamed = true;
       } else {
-        // Each row of the block: one source row, the band's columns.
-        const Integer m = Integer(c1 - c0);
-        for (i64 y = u0; y < u1; ++y) {
-          Cardinal* out = px + (y - p->box.y) * p->size.x + (c0 - p->box.x);
-          const i64 ys = K - y;
-          std::fill_n(out, m, kStripClear);
-          const i64 z = std::min(c1, acrossS);
-          if (ys >= lo && ys < hi && c0 < z) readTurnRow(S, c0, ys, Integer(z - c0), out);
-        }
+        mirrorBlock(out, p->size.x, in, q->size.x, w, h, !byColumns);
+        twoColours = std::any_of(px, px + p->box.w, [&](Cardinal c) { return c != px[0]; });
+      }
+      return;
+    }
+    if (!byColumns) {
+      // Each row: the source run read forwards, written backwards.
+      for (i64 y = c0; y < c1; ++y) {
+        std::fill_n(run.data(), n, kStripClear);
+        const i64 a = std::max(s0, lo), z = std::min(s1, hi);
+        if (y < acrossS && a < z) readTurnRow(S, a, y, Integer(z - a), run.data() + (a - s0));
+        Cardinal* out = px + (y - p->box.y) * p->size.x + (u0 - p->box.x);
+        for (Integer i = 0; i < n; ++i) out[i] = run[std::size_t(n - 1 - i)];
+      }
+    } else {
+      // Each row of the block: one source row, the band's columns.
+      const Integer m = Integer(c1 - c0);
+      for (i64 y = u0; y < u1; ++y) {
+        Cardinal* out = px + (y - p->box.y) * p->size.x + (c0 - p->box.x);
+        const i64 ys = K - y;
+        std::fill_n(out, m, kStripClear);
+        const i64 z = std::min(c1, acrossS);
+        if (ys >= lo && ys < hi && c0 < z) readTurnRow(S, c0, ys, Integer(z - c0), out);
+      }
+    }
+  };
+  // Each row of blocks goes the way its source blocks lie in memory, lowest address first: a
+  // run of pieces read upwards comes in well ahead of its use, one read downwards far less so
+  // (the blocks of a layer mostly lie in order one way or the other, as their memory was taken).
+  auto upwards = [&](const SBlockPack* first, const SBlockPack* last) {
+    return first == nullptr || last == nullptr || !first->commit || !last->commit ||
+           first->vAddr <= last->vAddr;
+  };
+  auto sourceAlong = [&](Integer b, i64 k) {
+    const i64 u = K - std::max(k * e, w0);
+    if (u < 0 || u >= sExtent) return static_cast<const SBlockPack*>(nullptr);
+    return byColumns ? S->seekBlockBP(b, Integer(u >> shift))
+                     : S->seekBlockBP(Integer(u >> shift), b);
+  };
+  if (w0 < w1) {
+    const i64 k0 = w0 >> shift, k1 = (w1 - 1) >> shift;
+    const Integer b0 = bands.first, b1 = bands.last;
+    if (byColumns) {
+      for (i64 k = k0; k <= k1; ++k) {
+        step = upwards(sourceAlong(b0, k), sourceAlong(b1, k)) ? 1 : -1;
+        for (Integer i = 0; i <= b1 - b0; ++i) visit(step > 0 ? b0 + i : b1 - i, k);
+      }
+    } else {
+      for (Integer b = b0; b <= b1; ++b) {
+        // Along a row the source runs the other way.
+        step = upwards(sourceAlong(b, k1), sourceAlong(b, k0)) ? -1 : 1;
+        for (i64 i = 0; i <= k1 - k0; ++i) visit(b, step > 0 ? k0 + i : k1 - i);
       }
     }
   }
+  if (streamed) streamDone();
   for (Integer i = 0; i < D->getBlockCount(); ++i) {
     const SBlockPack* p = D->getBlockBase() + i;
     if (!p->commit || mixed[std::size_t(i)] != 0) continue;
@@ -517,10 +557,9 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     if (!img->commitBlockForOverwrite(d)) return true;
     // The blocks of the level that follow most likely read their source blocks next: asked
     // for about 4 KiB ahead, so that as many small blocks as large ones are in flight.
-    const std::size_t ahead =
-        i + std::max<std::size_t>(1, 4096 / std::max<Cardinal>(q->vLength, 1));
-    if (ahead < source.size() && source[ahead] >= 0) {
-      const SBlockPack* n = simg->getBlockBase() + source[ahead];
+    const i64 ahead = i64(i) + step * std::max<i64>(1, 4096 / std::max<Cardinal>(q->vLength, 1));
+    if (ahead >= 0 && ahead < i64(source.size()) && source[std::size_t(ahead)] >= 0) {
+      const SBlockPack* n = simg->getBlockBase() + source[std::size_t(ahead)];
       if (n->commit) prefetchBytes(n->vAddr, Integer(n->vLength));
     }
     const auto* in = static_cast<const Cardinal*>(q->vAddr);
@@ -530,11 +569,29 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     return true;
   }
 
+  // A row goes the way its source blocks lie in memory, lowest address first (as the level-0
+  // blocks go).
+  bool walkRowBackwards(Integer k, Integer row, Integer c0, Integer c1) override {
+    step = 1;
+    const CBlockVMTC* simg = k < Integer(S->ImageList().size()) ? S->Images(k) : nullptr;
+    if (simg == nullptr || std::size_t(simg->getBlockCount()) != source.size()) return false;
+    const i64 first = i64{row} * simg->repSize.x + c0, last = i64{row} * simg->repSize.x + c1;
+    if (first < 0 || last >= i64(source.size()) || source[std::size_t(first)] < 0 ||
+        source[std::size_t(last)] < 0)
+      return false;
+    const SBlockPack* a = simg->getBlockBase() + source[std::size_t(first)];
+    const SBlockPack* b = simg->getBlockBase() + source[std::size_t(last)];
+    if (!a->commit || !b->commit || a->vAddr <= b->vAddr) return false;
+    step = -1;
+    return true;
+  }
+
  private:
   CLayerData* S;
   std::vector<Integer> source;  // per destination block: the source block it mirrors, or -1
   std::vector<Integer> level;   // the last level at which the block was mirrored
   bool columns;
+  i64 step = 1;  // the direction of the row being walked
 };
 
 bool flipWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& area,

@@ -215,6 +215,13 @@ class CLayerData : public ILayerAttr {
   class ILevelBlockSource {
    public:
     virtual bool makeLevelBlock(Integer ALevel, CBlockVMTC* ALevelImage, psBlockPack ABlock) = 0;
+    // Whether the blocks AColumn0 to AColumn1 of row ARow of level ALevel are better made from
+    // the last to the first (each block is made from its own block above alone, so the order
+    // changes no byte).
+    virtual bool walkRowBackwards(Integer /*ALevel*/, Integer /*ARow*/, Integer /*AColumn0*/,
+                                  Integer /*AColumn1*/) {
+      return false;
+    }
 
    protected:
     ~ILevelBlockSource() = default;

@@ -154,7 +154,9 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
     CBlockVMTC* src = FImages[k].get();
     CBlockVMTC* dst = FImages[k + 1].get();
     for (Integer by = by0; by <= by1; ++by) {
-      for (Integer bx = bx0; bx <= bx1; ++bx) {
+      const bool backwards = ASource != nullptr && ASource->walkRowBackwards(k + 1, by, bx0, bx1);
+      for (Integer i = 0; i <= bx1 - bx0; ++i) {
+        const Integer bx = backwards ? bx1 - i : bx0 + i;
         const SBlockPack* s = src->seekBlockBP(bx, by, false);
         psBlockPack d = dst->seekBlockBP(bx, by, false);
         if (s == nullptr || d == nullptr) continue;

@@ -1,10 +1,12 @@
-// The mirrored block and row copies against their plain references over random pixels, pixels
-// of alpha 0 frequent: rows of every length up to a block row and more, blocks of every edge a
-// level has (and a few it has not), square and not, with rows packed or apart.
+// The mirrored block and row copies (the block also stored around the cache) against their plain
+// references over random pixels, pixels of alpha 0 frequent: rows of every length up to a block
+// row and more, blocks of every edge a level has (and a few it has not), square and not, with
+// rows packed or apart.
 #include "core/mirrorRows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/rng.h"
@@ -47,6 +49,16 @@ TEST(MirrorRows, BlocksEqualThePlainOnes) {
           mirrorBlock(a.data(), outStride, in.data(), inStride, w, h, mirrored);
           mirrorBlockRef(b.data(), outStride, in.data(), inStride, w, h, mirrored);
           ASSERT_EQ(a, b) << w << "x" << h << " gap " << gap << " " << mirrored;
+          // Streamed, also from an odd word (stores before the first 16-byte boundary).
+          for (const std::size_t at : {std::size_t(0), std::size_t(1)}) {
+            std::vector<Cardinal> c(a.size() + 1, 0xDEADBEEFu);
+            const bool two =
+                mirrorBlockStreamed(c.data() + at, outStride, in.data(), inStride, w, h, mirrored);
+            ASSERT_TRUE(std::equal(b.begin(), b.end(), c.begin() + std::ptrdiff_t(at)))
+                << w << "x" << h << " gap " << gap << " " << mirrored << " at " << at;
+            ASSERT_EQ(two, w > 0 && std::any_of(b.begin(), b.begin() + w,
+                                                [&](Cardinal p) { return p != b[0]; }));
+          }
           if (gap != 0) continue;
           levelBlock(a.data(), in.data(), w, h, mirrored, clear);
           levelBlockRef(b.data(), in.data(), w, h, mirrored, clear);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "support/layerFixture.h"
 #include "support/layerGeometryFixture.h"
@@ -24,6 +25,23 @@ constexpr Cardinal kClear = 0x00FFFFFFu;
 
 std::unique_ptr<CLayerData> blankLayer(Integer w, Integer h, TPoint vp) {
   return test::makeBlankLayer(w, h, vp, kFlipPaper);
+}
+
+// The stored blocks of each block row of every level of ld exchange their memory end for end,
+// the pixels staying where they were: the row's memory then runs the other way, and so do the
+// flips that walk a row the way its source memory runs.
+void reverseRowMemory(CLayerData& ld) {
+  for (const auto& level : ld.ImageList()) {
+    CBlockVMTC* img = level.get();
+    for (Integer by = 0; by < img->repSize.y; ++by)
+      for (Integer i = 0, j = img->repSize.x - 1; i < j; ++i, --j) {
+        psBlockPack a = img->seekBlockBP(i, by, false), b = img->seekBlockBP(j, by, false);
+        if (!a->commit || !b->commit || a->vLength != b->vLength) continue;
+        auto* pa = static_cast<Byte*>(a->vAddr);
+        std::swap_ranges(pa, pa + a->vLength, static_cast<Byte*>(b->vAddr));
+        std::swap(a->vAddr, b->vAddr);
+      }
+  }
 }
 
 TEST(FlipLayerArea, WholeLayerMirrorsExactly) {
@@ -232,6 +250,7 @@ TEST(FlipLayerArea, BlockFlipsEqualTheStripWalk) {
     for (const bool byColumns : {false, true}) {
       SCOPED_TRACE(testing::Message() << "round " << round << (byColumns ? " TB" : " LR"));
       auto S = makePlacedLayer(sw, sh, sv, kFlipPaper, seed);
+      if (round % 2 == 1) reverseRowMemory(*S);
       auto fast = makePlacedLayer(dw, dh, dv, kFlipPaper, seed + 1);
       auto plain = makePlacedLayer(dw, dh, dv, kFlipPaper, seed + 1);
       sRect area, rect;
@@ -322,7 +341,8 @@ namespace {
 // The flips that make the reduced levels from the source's give the levels the flip and a
 // rebuild give, byte for byte: block-aligned layers mirrored onto themselves (whole blocks map
 // onto whole blocks: mirrored levels), odd and even sizes and views (partly or not at all), and
-// random areas, rectangles and axes.
+// random areas, rectangles and axes; each also with the source's rows of memory reversed (the
+// blocks then go the other way along a row).
 TEST(FlipLayerArea, MirroredLevelsEqualRebuiltOnes) {
   struct Case {
     Integer w, h;
@@ -352,15 +372,19 @@ TEST(FlipLayerArea, MirroredLevelsEqualRebuiltOnes) {
         along = (byColumns ? rectH(area) : rectW(area)) + pick(40);
       }
       TMTC strip(byColumns ? 32 : along, byColumns ? along : 32);
-      auto fast = blankLayer(c.w, c.h, c.view);
-      auto plain = blankLayer(c.w, c.h, c.view);
-      ASSERT_TRUE(byColumns
-                      ? flipLayerAreaTBWithLevels(fast.get(), S.get(), &strip, area, rect, off)
-                      : flipLayerAreaLRWithLevels(fast.get(), S.get(), &strip, area, rect, off));
-      ASSERT_TRUE(byColumns ? flipLayerAreaTB(plain.get(), S.get(), &strip, area, rect, off)
-                            : flipLayerAreaLR(plain.get(), S.get(), &strip, area, rect, off));
-      plain->updateMipmapCaches(true);
-      EXPECT_TRUE(test::sameLevels(*fast, *plain));
+      for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "as made");
+        if (reversed) reverseRowMemory(*S);
+        auto fast = blankLayer(c.w, c.h, c.view);
+        auto plain = blankLayer(c.w, c.h, c.view);
+        ASSERT_TRUE(byColumns
+                        ? flipLayerAreaTBWithLevels(fast.get(), S.get(), &strip, area, rect, off)
+                        : flipLayerAreaLRWithLevels(fast.get(), S.get(), &strip, area, rect, off));
+        ASSERT_TRUE(byColumns ? flipLayerAreaTB(plain.get(), S.get(), &strip, area, rect, off)
+                              : flipLayerAreaLR(plain.get(), S.get(), &strip, area, rect, off));
+        plain->updateMipmapCaches(true);
+        EXPECT_TRUE(test::sameLevels(*fast, *plain));
+      }
     }
   }
 }
