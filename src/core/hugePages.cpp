@@ -28,9 +28,11 @@ struct Offered {
   std::size_t bytes = 0;
 };
 
+// Never destroyed: a block pool chunk emptied by another static's destructor at exit still
+// finds it.
 Offered& offered() noexcept {
-  static Offered o;
-  return o;
+  static Offered* o = new Offered;
+  return *o;
 }
 
 }  // namespace
