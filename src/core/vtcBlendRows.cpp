@@ -308,8 +308,35 @@ void stdRowConstPlain(psBGRA dst, Cardinal col, Integer n, Cardinal w) {
   for (Integer j = 0; j < n; ++j) putPixelStd(dst + j, col, w);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+// mixStdRowOverClear eight pixels a step (the SSE2 steps' lanes twice as wide); answers the
+// pixels written.
+__attribute__((target("avx2"))) Integer mixStdRowOverClearAVX2(psBGRA dst, const sBGRA* src,
+                                                               Integer n, Cardinal a, Cardinal bg) {
+  const __m256i colourBits = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
+  const __m256i vbg = _mm256_set1_epi32(static_cast<Integer>(bg));
+  const __m256i va = _mm256_set1_epi32(static_cast<Integer>(a));
+  const __m256i k8081 = _mm256_set1_epi16(static_cast<short>(0x8081));
+  Integer j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j));
+    const __m256i w = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), va), k8081), 7);
+    const __m256i out = _mm256_or_si256(_mm256_and_si256(s, colourBits), _mm256_slli_epi32(w, 24));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + j),
+                        _mm256_blendv_epi8(out, vbg, _mm256_cmpeq_epi32(w, zero)));
+  }
+  return j;
+}
+}  // namespace
+#endif
+
 void mixStdRowOverClear(psBGRA dst, const sBGRA* src, Integer n, Cardinal a, Cardinal bg) {
   Integer j = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (n >= 8 && avx2Available()) j = mixStdRowOverClearAVX2(dst, src, n, a, bg);
+#endif
 #if defined(__SSE2__)
   const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
   const __m128i vbg = _mm_set1_epi32(static_cast<Integer>(bg));

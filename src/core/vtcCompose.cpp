@@ -122,6 +122,13 @@ bool walkWith(const ComposeJob& J, const CBlockVMTC* src, const TPoint& dp, cons
         // The block held its clear value alone: the rows are written without filling it first.
         const Cardinal bg = dpk->bgCol.word();
         if (!self->commitBlockForOverwrite(dpk)) return false;
+        if ((pc.sx & smask) == 0 && sp->size.x == pc.w) {
+          // The source rows follow one another as the block's do: one row of them all.
+          vtcrows::mixStdRowOverClear(blockPixel(dpk, pc.dx, pc.dy, dmask),
+                                      blockPixel(sp, pc.sx, pc.sy, smask), pc.w * pc.h, J.alpha,
+                                      bg);
+          return true;
+        }
         for (Integer i = 0; i < pc.h; ++i)
           vtcrows::mixStdRowOverClear(blockPixel(dpk, pc.dx, pc.dy + i, dmask),
                                       blockPixel(sp, pc.sx, pc.sy + i, smask), pc.w, J.alpha, bg);
