@@ -32,6 +32,10 @@ namespace {
 constexpr std::size_t kClassStep = 16;
 // Kept pieces up to this size are brought into the cache one allocation ahead.
 constexpr std::size_t kPrefetchLargest = 1024;
+// Pieces taken from the pool at once when a class has none kept: one hold of the pool's lock
+// instead of one a piece (a new layer of 4096 x 4096 pixels commits 16384 blocks and as many
+// views).
+constexpr std::size_t kPoolBatch = 32;
 constexpr int kClassCount = int(kBlockMemoryLargestKept / kClassStep);
 
 // The class of a request (kClassCount: not kept) and the bytes its pieces have.
@@ -81,6 +85,9 @@ struct KeptTable {
 // taking one does not read the piece's memory. Tables are kept oldest first.
 struct Kept {
   std::array<std::vector<void*>, kClassCount> stacks;
+  // Pieces taken from the pool ahead of the requests, in the order they are handed out (from
+  // the back); neither kept (bytes) nor in use.
+  std::array<std::vector<void*>, kClassCount> ahead;
   std::size_t bytes = 0;
   std::vector<KeptTable> tables;
   std::size_t tableBytes = 0;
@@ -94,6 +101,10 @@ struct Kept {
       for (void* p : s) classFree(p, c);
       s.clear();
       s.shrink_to_fit();
+      auto& a = ahead[std::size_t(c)];
+      for (void* p : a) classFree(p, c);
+      a.clear();
+      a.shrink_to_fit();
     }
     bytes = 0;
     for (const KeptTable& t : tables) freeTable(t.p, t.bytes);
@@ -135,6 +146,26 @@ Kept& kept() noexcept {
   return k;
 }
 
+// A piece of class c from the pool, through the pieces taken ahead (nil when the system gives
+// no memory).
+void* pooledPiece(Kept& k, int c) noexcept {
+  auto& a = k.ahead[std::size_t(c)];
+  if (a.empty()) {
+    try {
+      a.reserve(kPoolBatch);
+    } catch (...) {
+      return blockPoolAlloc(classBytes(c));
+    }
+    void* got[kPoolBatch];
+    const std::size_t n = blockPoolAllocMany(classBytes(c), got, kPoolBatch);
+    for (std::size_t i = n; i-- > 0;) a.push_back(got[i]);
+    if (a.empty()) return nullptr;
+  }
+  void* p = a.back();
+  a.pop_back();
+  return p;
+}
+
 }  // namespace
 
 void* blockMemoryAlloc(std::size_t bytes) noexcept {
@@ -159,8 +190,10 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept {
       return p;
     }
   }
-  void* p = classAlloc(c);
-  if (VG_BLOCK_MEMORY_KEEPS && p != nullptr) noteInUse(kept(), std::int64_t(classBytes(c)));
+  if (!VG_BLOCK_MEMORY_KEEPS) return classAlloc(c);
+  Kept& k = kept();
+  void* p = pooledPiece(k, c);
+  if (p != nullptr) noteInUse(k, std::int64_t(classBytes(c)));
   return p;
 }
 

@@ -86,11 +86,8 @@ void unlistChunk(PoolSize& s, PoolChunk* c) noexcept {
   c->listed = false;
 }
 
-}  // namespace
-
-void* blockPoolAlloc(std::size_t bytes) noexcept {
-  PoolSize& s = poolSizes[sizeIndex(bytes)];
-  const std::lock_guard<std::mutex> hold(s.lock);
+// A piece of s (bytes each), its lock held.
+void* takePiece(PoolSize& s, std::size_t bytes) noexcept {
   PoolChunk* c = s.open;
   if (c == nullptr) {
     c = s.spare;
@@ -108,6 +105,22 @@ void* blockPoolAlloc(std::size_t bytes) noexcept {
   }
   if (++c->used == c->count) unlistChunk(s, c);
   return p;
+}
+
+}  // namespace
+
+void* blockPoolAlloc(std::size_t bytes) noexcept {
+  PoolSize& s = poolSizes[sizeIndex(bytes)];
+  const std::lock_guard<std::mutex> hold(s.lock);
+  return takePiece(s, bytes);
+}
+
+std::size_t blockPoolAllocMany(std::size_t bytes, void** out, std::size_t n) noexcept {
+  PoolSize& s = poolSizes[sizeIndex(bytes)];
+  const std::lock_guard<std::mutex> hold(s.lock);
+  for (std::size_t i = 0; i < n; ++i)
+    if ((out[i] = takePiece(s, bytes)) == nullptr) return i;
+  return n;
 }
 
 void blockPoolFree(void* p, std::size_t bytes) noexcept {

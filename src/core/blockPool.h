@@ -32,6 +32,10 @@ inline constexpr std::size_t kBlockPoolSegment = std::size_t(64) << 10;
 // to the largest power of two that divides bytes (4096 at most); nil when the system gives no
 // memory.
 void* blockPoolAlloc(std::size_t bytes) noexcept;
+// Up to n pieces of bytes (as blockPoolAlloc) into out, in the order blockPoolAlloc would have
+// answered them, under one hold of the size's lock; the count taken (fewer only when the system
+// gives no more memory).
+std::size_t blockPoolAllocMany(std::size_t bytes, void** out, std::size_t n) noexcept;
 // Gives back p, which blockPoolAlloc answered for the same bytes.
 void blockPoolFree(void* p, std::size_t bytes) noexcept;
 // Bytes of chunks taken from the system and not yet offered back.

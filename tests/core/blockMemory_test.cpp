@@ -310,7 +310,38 @@ TEST_F(BlockMemory, PiecesFreedOnAnotherThreadGoBackToTheirChunks) {
     blockMemoryRelease();
   });
   t.join();
+  // The pieces this thread took from the pool ahead of its requests go back with its release.
+  blockMemoryRelease();
   EXPECT_EQ(blockPoolMappedBytes(), mapped);
+}
+
+TEST_F(BlockMemory, PiecesTakenInBatchesComeInThePoolsOrder) {
+  // Taken many at once, the pool hands out what as many single requests would have, in order;
+  // block memory takes its fresh pieces that way and hands them out in the same order. The
+  // pieces taken ahead and not handed out go back with the release.
+  for (const std::size_t bytes : {std::size_t(4096), std::size_t(208)}) {
+    SCOPED_TRACE(bytes);
+    blockPoolTrim();
+    const std::size_t mapped = blockPoolMappedBytes();
+    const std::size_t n = kBlockChunkBytes / bytes + 40;  // across a chunk's end
+    std::vector<void*> single(n), many(n);
+    for (void*& p : single) p = blockPoolAlloc(bytes);
+    for (std::size_t i = n; i-- > 0;) blockPoolFree(single[i], bytes);
+    ASSERT_EQ(blockPoolAllocMany(bytes, many.data(), n), n);
+    EXPECT_EQ(many, single);
+    for (std::size_t i = n; i-- > 0;) blockPoolFree(many[i], bytes);
+    std::vector<void*> handed(n);
+    for (void*& p : handed) {
+      p = blockMemoryAlloc(bytes);
+      ASSERT_NE(p, nullptr);
+      std::memset(p, 0x3C, bytes);
+    }
+    EXPECT_EQ(handed, single);
+    EXPECT_EQ(blockMemoryKept(), 0u);
+    for (void* p : handed) blockMemoryFree(p, bytes);
+    blockMemoryRelease();
+    EXPECT_EQ(blockPoolMappedBytes(), mapped);
+  }
 }
 
 TEST(HugePages, OfferedRangesAreTakenAgainNewestFirstWithinTheLimit) {
