@@ -515,17 +515,44 @@ bool CBlockVMTC::bltFrom(const TMTC* src, psPos dpos, psBox box, Cardinal alpha)
 }
 
 bool CBlockVMTC::copyFromRows(const Byte* const* rows, Integer w, Integer h, psPos dpos) {
+  // The pieces of a band of block rows are gathered first and then laid down row by row: each
+  // source row is read in one stretch, left to right. Piece by piece, a band of a wide picture
+  // reads as many streams of rows at once as a block has rows, which the processor's own
+  // prefetching does not follow.
+  struct Piece {
+    Byte* out;
+    std::size_t pitch, from, bytes;
+  };
+  constexpr int kPieces = 64;
+  Piece pieces[kPieces];
+  int n = 0;
+  Integer bandY = 0, bandH = 0;
+  auto flush = [&] {
+    for (Integer i = 0; i < bandH; ++i) {
+      const Byte* row = rows[bandY + i];
+      for (int k = 0; k < n; ++k) {
+        const Piece& pc = pieces[k];
+        std::memcpy(pc.out + std::size_t(i) * pc.pitch, row + pc.from, pc.bytes);
+      }
+    }
+    n = 0;
+  };
   sBox box{0, 0, w, h};
-  return walkPiecesFrom(*this, sSize{w, h}, dpos, &box, [&](const TPoint* dp, const sBox* piece) {
-    TPoint ip;
-    const SBlockPack* pack = blockToOverwrite(this, dp, piece, ip);
-    if (pack == nullptr) return;
-    const std::size_t pitch = std::size_t(pack->size.x) * 4, bytes = std::size_t(piece->w) * 4;
-    Byte* out = static_cast<Byte*>(pack->vAddr) + std::size_t(ip.y) * pitch + std::size_t(ip.x) * 4;
-    const std::size_t from = std::size_t(piece->x) * 4;
-    for (Integer i = 0; i < piece->h; ++i, out += pitch)
-      std::memcpy(out, rows[piece->y + i] + from, bytes);
-  });
+  const bool done =
+      walkPiecesFrom(*this, sSize{w, h}, dpos, &box, [&](const TPoint* dp, const sBox* piece) {
+        if (n > 0 && (n == kPieces || piece->y != bandY || piece->h != bandH)) flush();
+        TPoint ip;
+        const SBlockPack* pack = blockToOverwrite(this, dp, piece, ip);
+        if (pack == nullptr) return;
+        const std::size_t pitch = std::size_t(pack->size.x) * 4;
+        pieces[n++] = {
+            static_cast<Byte*>(pack->vAddr) + std::size_t(ip.y) * pitch + std::size_t(ip.x) * 4,
+            pitch, std::size_t(piece->x) * 4, std::size_t(piece->w) * 4};
+        bandY = piece->y;
+        bandH = piece->h;
+      });
+  if (n > 0) flush();
+  return done;
 }
 
 bool CBlockVMTC::copyFromShrunk(const TMTC* src, psPos dpos, psBox box) {
