@@ -272,8 +272,8 @@ bool CPat8Tone::build(const SToneAttr* attr, CToneMaker* maker, bool mk, const T
   }
   if (ch == nullptr) mk = true;
   if (mk) {
-    if (!toneMaker->buildTone(static_cast<eTonePatType>(static_cast<Byte>(attr->pattern)),
-                              attr->dpi / attr->line, attr->degree, attr->percent, attr->band)) {
+    if (!buildToneCached(*toneMaker, static_cast<eTonePatType>(static_cast<Byte>(attr->pattern)),
+                         attr->dpi / attr->line, attr->degree, attr->percent, attr->band)) {
       // The attached generator has no usable tile: keep this tone out of composites.
       enable = false;
       return false;

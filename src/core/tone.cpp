@@ -1,8 +1,12 @@
 #include "core/tone.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <mutex>
 #include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -495,11 +499,91 @@ void CToneMaker::getToneRow(Integer x, Integer y, Integer w, Integer AMipmapInde
 
 bool CToneMaker::fill(TChannel* ch, Integer dx, Integer dy) const {
   if (!isImageEnable(ch)) return true;
-  for (Integer y = 0; y < ch->Height(); ++y) {
-    Byte* row = ch->at(0, y);
-    for (Integer x = 0; x < ch->Width(); ++x)
-      row[x] = static_cast<Byte>(getTone(dx + x, dy + y, 0));
+  for (Integer y = 0; y < ch->Height(); ++y) getToneRow(dx, dy + y, ch->Width(), 0, ch->at(0, y));
+  return true;
+}
+
+bool CToneMaker::copyBuilt(const CToneMaker& src) {
+  if (!src.isBuilt() || FToneTile != nullptr || valAry.ptr != nullptr) return false;
+  const std::size_t bytes = std::size_t(src.valAry.num) * std::size_t(src.valAry.elmsz);
+  std::vector<std::unique_ptr<TChannel>> tiles;
+  for (const auto& t : src.FTileMipmaps) {
+    tiles.push_back(std::make_unique<TChannel>(*t));
+    if (tiles.back()->Width() != t->Width() || tiles.back()->Height() != t->Height()) return false;
   }
+  if (!allocDynArray2D(valAry, src.valAry.elmsz, src.valAry.size.x, src.valAry.size.y) ||
+      valAry.ptr == nullptr) {
+    freeDynArray2D(valAry);
+    return false;
+  }
+  if (bytes > 0) std::memcpy(valAry.ptr, src.valAry.ptr, bytes);
+  FTileMipmaps = std::move(tiles);
+  FToneTile = FTileMipmaps.empty() ? nullptr : FTileMipmaps[0].get();
+  d = src.d;
+  degree = src.degree;
+  radian = src.radian;
+  sn = src.sn;
+  cn = src.cn;
+  fa = src.fa;
+  fb = src.fb;
+  cp = src.cp;
+  U = src.U;
+  A = src.A;
+  b = src.b;
+  n = src.n;
+  k = src.k;
+  trueDeg = src.trueDeg;
+  patType = src.patType;
+  percent = src.percent;
+  band = src.band;
+  std::copy(std::begin(src.mapTbl), std::end(src.mapTbl), std::begin(mapTbl));
+  limitL = src.limitL;
+  limitR = src.limitR;
+  range = src.range;
+  return true;
+}
+
+namespace {
+
+// The last request buildToneCached built, with its result.
+struct SToneBuilt {
+  std::mutex lock;
+  eTonePatType pat = tptRound;
+  std::uint32_t d = 0, deg = 0, per = 0;
+  Integer band = 0;
+  std::unique_ptr<CToneMaker> maker;
+};
+
+SToneBuilt& lastToneBuilt() {
+  static SToneBuilt built;
+  return built;
+}
+
+}  // namespace
+
+bool buildToneCached(CToneMaker& maker, eTonePatType pat, Single d, Single deg, Single per,
+                     Integer band) {
+  if (maker.FToneTile != nullptr || maker.valAry.ptr != nullptr)
+    return maker.buildTone(pat, d, deg, per, band);
+  const auto bits = [](Single v) { return std::bit_cast<std::uint32_t>(v); };
+  SToneBuilt& last = lastToneBuilt();
+  {
+    const std::lock_guard<std::mutex> hold(last.lock);
+    if (last.maker != nullptr && last.pat == pat && last.d == bits(d) && last.deg == bits(deg) &&
+        last.per == bits(per) && last.band == band && maker.copyBuilt(*last.maker))
+      return true;
+  }
+  if (!maker.buildTone(pat, d, deg, per, band)) return false;
+  if (!maker.isBuilt()) return true;
+  auto kept = std::make_unique<CToneMaker>();
+  if (!kept->copyBuilt(maker)) return true;
+  const std::lock_guard<std::mutex> hold(last.lock);
+  last.pat = pat;
+  last.d = bits(d);
+  last.deg = bits(deg);
+  last.per = bits(per);
+  last.band = band;
+  last.maker = std::move(kept);
   return true;
 }
 

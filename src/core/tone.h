@@ -86,6 +86,9 @@ class CToneMaker {
   bool fill(TChannel* ch, Integer dx, Integer dy) const;
 
   bool isBuilt() const { return FToneTile != nullptr && valAry.ptr != nullptr; }
+  // Makes this generator, never built, what the built src is: its geometry, values, level
+  // table and tiles. False (this one left unbuilt) when memory runs out or src is not built.
+  bool copyBuilt(const CToneMaker& src);
   TChannel* tile(Integer level) const;
 
   Single d = 0;
@@ -114,5 +117,11 @@ class CToneMaker {
   void makeLevelTable();
   void makeTiles();
 };
+
+// buildTone on a generator never built: the last such request that built is kept, and the
+// same request again (bit for bit) copies it instead of computing the tile anew (every new
+// layer builds the same default tone). Any other generator builds as buildTone does.
+bool buildToneCached(CToneMaker& maker, eTonePatType pat, Single d, Single deg, Single per,
+                     Integer band);
 
 }  // namespace vg

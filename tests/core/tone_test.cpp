@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/channel.h"
@@ -230,6 +231,87 @@ TEST(ToneMaker, LevelTableEqualsTheRecordSortsTable) {
               << pat << " " << d << " " << deg << " " << p;
         }
       }
+}
+
+// Every field, value and tile byte of two generators.
+void expectSameTone(const CToneMaker& a, const CToneMaker& b) {
+  const auto bits = [](Single v) { return std::bit_cast<Cardinal>(v); };
+  using Field = Single CToneMaker::*;
+  const Field kFields[] = {&CToneMaker::d,       &CToneMaker::degree,  &CToneMaker::radian,
+                           &CToneMaker::sn,      &CToneMaker::cn,      &CToneMaker::fa,
+                           &CToneMaker::fb,      &CToneMaker::U,       &CToneMaker::k,
+                           &CToneMaker::trueDeg, &CToneMaker::percent, &CToneMaker::limitL,
+                           &CToneMaker::limitR,  &CToneMaker::range};
+  for (const Field f : kFields) EXPECT_EQ(bits(a.*f), bits(b.*f));
+  EXPECT_EQ(bits(a.cp.x), bits(b.cp.x));
+  EXPECT_EQ(bits(a.cp.y), bits(b.cp.y));
+  EXPECT_EQ(a.A, b.A);
+  EXPECT_EQ(a.b, b.b);
+  EXPECT_EQ(a.n, b.n);
+  EXPECT_EQ(a.patType, b.patType);
+  EXPECT_EQ(a.band, b.band);
+  for (Integer p = 0; p <= 100; ++p) {
+    EXPECT_EQ(bits(a.mapTbl[p].value), bits(b.mapTbl[p].value));
+    EXPECT_EQ(a.mapTbl[p].backCnt, b.mapTbl[p].backCnt);
+    EXPECT_EQ(a.mapTbl[p].foreCnt, b.mapTbl[p].foreCnt);
+  }
+  ASSERT_EQ(a.valAry.num, b.valAry.num);
+  ASSERT_EQ(a.valAry.size.x, b.valAry.size.x);
+  ASSERT_EQ(a.valAry.size.y, b.valAry.size.y);
+  EXPECT_EQ(0, std::memcmp(a.valAry.ptr, b.valAry.ptr, std::size_t(a.valAry.num) * 4));
+  ASSERT_EQ(a.FTileMipmaps.size(), b.FTileMipmaps.size());
+  EXPECT_EQ(a.FToneTile, a.tile(0));
+  EXPECT_EQ(b.FToneTile, b.tile(0));
+  for (Integer l = 0; l < Integer(a.FTileMipmaps.size()); ++l) {
+    const TChannel* ta = a.tile(l);
+    const TChannel* tb = b.tile(l);
+    ASSERT_EQ(ta->Width(), tb->Width());
+    ASSERT_EQ(ta->Height(), tb->Height());
+    for (Integer y = 0; y < ta->Height(); ++y)
+      ASSERT_EQ(0, std::memcmp(ta->at(0, y), tb->at(0, y), std::size_t(ta->Width())))
+          << l << " " << y;
+  }
+}
+
+// A generator built through the kept last request is the one buildTone makes: the request that
+// builds, the same one again (copied), another that replaces it, a request whose geometry
+// fails (nothing kept), and -0 against 0 (kept apart). A generator already built rebuilds.
+TEST(ToneMaker, CachedBuildEqualsAFreshOne) {
+  struct Request {
+    eTonePatType pat;
+    Single d, deg, per;
+    Integer band;
+  };
+  const Request kRequests[] = {
+      {tptRound, 300.0f / 55.0f, 0.0f, 10.0f, 10},
+      {tptRound, 300.0f / 55.0f, 0.0f, 10.0f, 10},
+      {tptCosDot, 9.0f, 30.0f, 40.0f, 2},
+      {tptCosDot, 9.0f, 30.0f, 40.0f, 2},
+      {tptRound, 2.0f, 0.0f, 50.0f, 0},
+      {tptCosDot, 9.0f, 30.0f, 40.0f, 2},
+      {tptLine, 7.0f, -0.0f, 60.0f, 1},
+      {tptLine, 7.0f, 0.0f, 60.0f, 1},
+      {tptLine, 7.0f, -0.0f, 60.0f, 1},
+      {tptRound, 300.0f / 55.0f, 0.0f, 10.0f, 10},
+  };
+  for (const Request& r : kRequests) {
+    CToneMaker want, got;
+    const bool built = want.buildTone(r.pat, r.d, r.deg, r.per, r.band);
+    ASSERT_EQ(buildToneCached(got, r.pat, r.d, r.deg, r.per, r.band), built) << r.d;
+    EXPECT_EQ(got.isBuilt(), want.isBuilt());
+    if (built) expectSameTone(want, got);
+  }
+  CToneMaker want, got;
+  ASSERT_TRUE(want.buildTone(tptRound, 8.0f, 0.0f, 50.0f, 0));
+  ASSERT_TRUE(want.buildTone(tptSquare, 8.0f, 0.0f, 30.0f, 2));
+  ASSERT_TRUE(buildToneCached(got, tptRound, 8.0f, 0.0f, 50.0f, 0));
+  ASSERT_TRUE(buildToneCached(got, tptSquare, 8.0f, 0.0f, 30.0f, 2));
+  expectSameTone(want, got);
+  // A copy is refused into a built generator and from an unbuilt one.
+  CToneMaker unbuilt;
+  EXPECT_FALSE(got.copyBuilt(want));
+  EXPECT_FALSE(unbuilt.copyBuilt(CToneMaker()));
+  EXPECT_FALSE(unbuilt.isBuilt());
 }
 
 TEST(ToneMaker, RethresholdReusesValuesOnlyWhenGeometryIsUnchanged) {
