@@ -119,14 +119,16 @@ void levelBlock(Cardinal* out, const Cardinal* in, Integer w, Integer h, bool mi
     return;
   }
   if (w % 4 == 0) {
+    // The source rows are read top to bottom both ways (top-bottom, written bottom to top):
+    // a block read upwards comes in behind the prefetcher.
     for (Integer y = 0; y < h; ++y) {
-      Cardinal* o = out + std::ptrdiff_t(y) * w;
+      const Cardinal* r = in + std::ptrdiff_t(y) * w;
       if (mirrored) {
-        const Cardinal* r = in + std::ptrdiff_t(y) * w;
+        Cardinal* o = out + std::ptrdiff_t(y) * w;
         for (Integer i = 0; i < w; i += 4)
           store4(o + i, visibleOr(reversed(load4(r + w - 4 - i)), c));
       } else {
-        const Cardinal* r = in + std::ptrdiff_t(h - 1 - y) * w;
+        Cardinal* o = out + std::ptrdiff_t(h - 1 - y) * w;
         for (Integer i = 0; i < w; i += 4) store4(o + i, visibleOr(load4(r + i), c));
       }
     }

@@ -253,6 +253,12 @@ bool commitToOverwrite(CBlockVMTC* D, psBlockPack p) {
 
 bool isFullBlock(const SBlockPack* p) { return p->box.w == p->size.x && p->box.h == p->size.y; }
 
+// Asks for a block's record (which may straddle two cache lines) to be brought in.
+void prefetchBlockRecord(const SBlockPack* p) {
+  prefetchBytes(p, 1);
+  prefetchBytes(reinterpret_cast<const char*>(p) + sizeof(SBlockPack) - 1, 1);
+}
+
 // The flips block by block, with the strip walk's result: destination row (left-right) or
 // column (top-bottom) k of a band takes the source's, mirrored about K along the other axis,
 // the strip's clear value where the mirrored pixel lies outside the area, the strip or the
@@ -575,6 +581,12 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     step = 1;
     const CBlockVMTC* simg = k < Integer(S->ImageList().size()) ? S->Images(k) : nullptr;
     if (simg == nullptr || std::size_t(simg->getBlockCount()) != source.size()) return false;
+    // The source records the next row reads are asked for now: where few blocks are mirrored
+    // they are read far apart, and each would come in cold.
+    const i64 next = i64{row + 1} * simg->repSize.x;
+    for (i64 j = next + c0; j <= next + c1 && j < i64(source.size()); ++j)
+      if (source[std::size_t(j)] >= 0)
+        prefetchBlockRecord(simg->getBlockBase() + source[std::size_t(j)]);
     const i64 first = i64{row} * simg->repSize.x + c0, last = i64{row} * simg->repSize.x + c1;
     if (first < 0 || last >= i64(source.size()) || source[std::size_t(first)] < 0 ||
         source[std::size_t(last)] < 0)
