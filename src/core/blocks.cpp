@@ -82,8 +82,12 @@ void CBlockImage::resetImage() {
 
 void CBlockImage::freeBlocks() {
   if (blkArray.ptr == nullptr) return;
-  psBlockPack p = getBlockBase() + usedFirst;
-  for (Integer i = usedFirst; i < usedEnd; ++i, ++p) {
+  // Last to first: block memory is handed out again from the piece freed last, so the next
+  // image made takes its blocks in the order of their addresses, first block lowest.
+  psBlockPack p = getBlockBase() + usedEnd;
+  for (Integer i = usedEnd; i > usedFirst;) {
+    --i;
+    --p;
     if (p->commit) decommitBlock(p);
     if (p->obj != nullptr) {
       delete p->obj;

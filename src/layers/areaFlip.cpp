@@ -394,18 +394,29 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
     return byColumns ? S->seekBlockBP(b, Integer(u >> shift))
                      : S->seekBlockBP(Integer(u >> shift), b);
   };
+  // The stored source blocks nearest to either end of a row tell its way (a sparse layer's
+  // rows seldom end in stored blocks).
+  auto storedFrom = [&](auto at, i64 from, i64 to) {
+    const i64 dir = from <= to ? 1 : -1;
+    for (i64 i = from;; i += dir) {
+      const SBlockPack* q = at(i);
+      if ((q != nullptr && q->commit) || i == to) return q;
+    }
+  };
   if (w0 < w1) {
     const i64 k0 = w0 >> shift, k1 = (w1 - 1) >> shift;
     const Integer b0 = bands.first, b1 = bands.last;
     if (byColumns) {
       for (i64 k = k0; k <= k1; ++k) {
-        step = upwards(sourceAlong(b0, k), sourceAlong(b1, k)) ? 1 : -1;
+        const auto at = [&](i64 b) { return sourceAlong(Integer(b), k); };
+        step = upwards(storedFrom(at, b0, b1), storedFrom(at, b1, b0)) ? 1 : -1;
         for (Integer i = 0; i <= b1 - b0; ++i) visit(step > 0 ? b0 + i : b1 - i, k);
       }
     } else {
       for (Integer b = b0; b <= b1; ++b) {
         // Along a row the source runs the other way.
-        step = upwards(sourceAlong(b, k1), sourceAlong(b, k0)) ? -1 : 1;
+        const auto at = [&](i64 k) { return sourceAlong(b, k); };
+        step = upwards(storedFrom(at, k1, k0), storedFrom(at, k0, k1)) ? -1 : 1;
         for (i64 i = 0; i <= k1 - k0; ++i) visit(b, step > 0 ? k0 + i : k1 - i);
       }
     }
@@ -587,13 +598,19 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     for (i64 j = next + c0; j <= next + c1 && j < i64(source.size()); ++j)
       if (source[std::size_t(j)] >= 0)
         prefetchBlockRecord(simg->getBlockBase() + source[std::size_t(j)]);
-    const i64 first = i64{row} * simg->repSize.x + c0, last = i64{row} * simg->repSize.x + c1;
-    if (first < 0 || last >= i64(source.size()) || source[std::size_t(first)] < 0 ||
-        source[std::size_t(last)] < 0)
-      return false;
+    i64 first = i64{row} * simg->repSize.x + c0, last = i64{row} * simg->repSize.x + c1;
+    if (first < 0 || last >= i64(source.size())) return false;
+    // The stored source blocks nearest to either end.
+    const auto stored = [&](i64 j) {
+      const Integer q = source[std::size_t(j)];
+      return q >= 0 && simg->getBlockBase()[q].commit;
+    };
+    while (first < last && !stored(first)) ++first;
+    while (last > first && !stored(last)) --last;
+    if (first >= last) return false;
     const SBlockPack* a = simg->getBlockBase() + source[std::size_t(first)];
     const SBlockPack* b = simg->getBlockBase() + source[std::size_t(last)];
-    if (!a->commit || !b->commit || a->vAddr <= b->vAddr) return false;
+    if (a->vAddr <= b->vAddr) return false;
     step = -1;
     return true;
   }
