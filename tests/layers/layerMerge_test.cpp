@@ -73,6 +73,46 @@ std::unique_ptr<TMTC> flatComposite(const std::vector<CLayerData*>& layers, sSiz
   return t;
 }
 
+// A layer mask over most of the paper (90 outside), with its levels, switched on.
+void giveMergeMask(CLayerData* S, sSize paper) {
+  auto list = std::make_unique<TBlockVCHList>();
+  Integer w = paper.x, h = paper.y;
+  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+    auto m = std::make_unique<CBlockVCH>(w, h, 64 >> k, 90);
+    for (Integer y = 0; y < h - 5; ++y)
+      for (Integer x = 0; x < w - 7; ++x) m->setPixel(x, y, Byte(x * 7 + y * 13));
+    list->push_back(std::move(m));
+    w = (w + 1) / 2;
+    h = (h + 1) / 2;
+  }
+  S->LayerMaskData()->Masks = std::move(list);
+  S->LayerMaskData()->Enabled = true;
+  S->LayerMaskData()->DefaultValue = 90;
+}
+
+// Merge down of paper-sized B and S (S at view position view) by whole passes: the base, one
+// mix or clipped blit of the upper layer, compaction, levels.
+std::unique_ptr<CLayerData> mergedByWholePasses(CLayerData* B, CLayerData* S, TPoint view,
+                                                sSize paper, bool clipped) {
+  const Integer x0 = std::min(0, -view.x), y0 = std::min(0, -view.y);
+  const Integer x1 = std::max(paper.x, paper.x - view.x);
+  const Integer y1 = std::max(paper.y, paper.y - view.y);
+  const sSize size{x1 - x0, y1 - y0};
+  const TPoint shift{-x0, -y0};
+  auto want = B->getBindBaseLayer(&size, &shift, true);
+  EXPECT_NE(want, nullptr);
+  if (want == nullptr) return std::make_unique<CLayerData>(0, false);
+  TPoint at{-view.x - x0, -view.y - y0};
+  sBox box{0, 0, paper.x, paper.y};
+  if (clipped)
+    want->bltWithEx(S, &at, &box, kCurrent);
+  else
+    want->mixWithEx(S, &at, &box, kCurrent);
+  want->Image()->shrinkMemory(false);
+  want->updateMipmapCaches(true);
+  return want;
+}
+
 TEST(CanBindBelow, Table) {
   MergeFixture f("rrt(r)r");
   CLayerMngr& m = f.list;
@@ -158,40 +198,54 @@ TEST(GetBindLayer, BandsWithTheirLevelsMatchTheWholePasses) {
     B->Image()->shrinkMemory(true);
     S->setViewPos(c.view);
     S->setOpacity(c.opacity);
-    if (c.masked) {
-      auto list = std::make_unique<TBlockVCHList>();
-      Integer w = c.paper.x, h = c.paper.y;
-      for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
-        auto m = std::make_unique<CBlockVCH>(w, h, 64 >> k, 90);
-        for (Integer y = 0; y < h - 5; ++y)
-          for (Integer x = 0; x < w - 7; ++x) m->setPixel(x, y, Byte(x * 7 + y * 13));
-        list->push_back(std::move(m));
-        w = (w + 1) / 2;
-        h = (h + 1) / 2;
-      }
-      S->LayerMaskData()->Masks = std::move(list);
-      S->LayerMaskData()->Enabled = true;
-      S->LayerMaskData()->DefaultValue = 90;
-    }
+    if (c.masked) giveMergeMask(S, c.paper);
     auto N = f.list.getBindLayer(0, 1, kCurrent);
     ASSERT_NE(N, nullptr);
-    // The whole passes over the same box.
-    const Integer x0 = std::min(0, -c.view.x), y0 = std::min(0, -c.view.y);
-    const Integer x1 = std::max(c.paper.x, c.paper.x - c.view.x);
-    const Integer y1 = std::max(c.paper.y, c.paper.y - c.view.y);
-    const sSize size{x1 - x0, y1 - y0};
-    const TPoint shift{-x0, -y0};
-    auto want = B->getBindBaseLayer(&size, &shift, true);
-    ASSERT_NE(want, nullptr);
-    TPoint at{-c.view.x - x0, -c.view.y - y0};
-    sBox box{0, 0, c.paper.x, c.paper.y};
-    if (c.clipped)
-      want->bltWithEx(S, &at, &box, kCurrent);
-    else
-      want->mixWithEx(S, &at, &box, kCurrent);
-    want->Image()->shrinkMemory(false);
-    want->updateMipmapCaches(true);
-    EXPECT_TRUE(sameLevels(*N, *want));
+    EXPECT_TRUE(sameLevels(*N, *mergedByWholePasses(B, S, c.view, c.paper, c.clipped)));
+  }
+}
+
+// Merge down of two layers over the same blocks against the whole passes: blocks clear, uniform
+// or stored on either side (a uniform block over a stored one and the reverse), the base and
+// the upper layer at opacities down to 1, upper modes with packed rows and without, a masked and
+// a clipped upper layer, and edge blocks.
+TEST(GetBindLayer, AlignedLayersOfEveryKindMatchTheWholePasses) {
+  struct Case {
+    Byte baseOpacity, opacity;
+    TLayerMode mode;
+    bool clipped = false, masked = false;
+  };
+  const Case kCases[] = {{255, 255, LM_STD},
+                         {180, 255, LM_STD},
+                         {255, 77, LM_STD},
+                         {255, 255, LM_MUL},
+                         {200, 150, LM_SCR},
+                         {255, 255, LM_ADD},
+                         {255, 255, LM_STD, true},
+                         {255, 200, LM_STD, false, true},
+                         {1, 1, LM_STD}};
+  constexpr sSize kPaper{200, 100};  // edge blocks 8 wide and 4 high
+  uint32_t seed = 30;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.baseOpacity) + "/" + std::to_string(c.opacity) + " mode " +
+                 std::to_string(c.mode));
+    MergeFixture f(c.clipped ? "rc" : "rr", seed, kPaper);
+    seed += 2;
+    CLayerData* B = f.at[0];
+    CLayerData* S = f.at[1];
+    B->setOpacity(c.baseOpacity);
+    S->setOpacity(c.opacity);
+    S->setMode(c.mode);
+    // Uniform blocks where the other layer stores pixels: clear and opaque on either side.
+    sBox blocks[] = {{32, 0, 32, 32}, {64, 32, 32, 32}, {128, 32, 32, 32}, {96, 64, 32, 32}};
+    B->Image()->fillImage(&blocks[0], 0x00FFFFFFu);
+    B->Image()->fillImage(&blocks[1], 0xFF336699u);
+    S->Image()->fillImage(&blocks[2], 0x00FFFFFFu);
+    S->Image()->fillImage(&blocks[3], 0x80C08040u);
+    if (c.masked) giveMergeMask(S, kPaper);
+    auto N = f.list.getBindLayer(0, 1, kCurrent);
+    ASSERT_NE(N, nullptr);
+    EXPECT_TRUE(sameLevels(*N, *mergedByWholePasses(B, S, {0, 0}, kPaper, c.clipped)));
   }
 }
 
