@@ -249,22 +249,31 @@ __attribute__((target("avx2"))) inline bool allOpaque(__m256i u0, __m256i u1, __
   return (full & 0x88888888u) == 0x88888888u;
 }
 
+// floor((a + b) / 2) of each byte pair, and in odd the low bit of a + b (1 in bytes where the
+// sum is odd).
+__attribute__((target("avx2"))) inline __m256i halfSumFloor(__m256i a, __m256i b, __m256i one,
+                                                            __m256i& odd) {
+  odd = _mm256_and_si256(_mm256_xor_si256(a, b), one);
+  return _mm256_sub_epi8(_mm256_avg_epu8(a, b), odd);
+}
+
 // Eight groups of opaque pixels: the alpha-weighted mean with four weights of 255 is the plain
 // mean of each colour, sum * 255 / 1020 = sum / 4 truncated, and the alpha (1020 + 3) >> 2 is
-// 255 = 1020 >> 2: every byte is its four bytes' sum shifted right by 2.
+// 255 = 1020 >> 2: every byte is its four bytes' sum shifted right by 2, found in bytes without
+// widening. With h = floor((a + b) / 2), r its remainder, and k, q those of c and d, the sum is
+// 2 (h + k) + r + q, so sum >> 2 = floor((h + k + c) / 2) where c = r & q (r + q = 1 adds a half,
+// which the floor drops): the rounding-up byte average of h and k, less 1 where h + k is odd
+// and c is 0.
 __attribute__((target("avx2"))) inline __m256i averageEightOpaque(__m256i u0, __m256i u1,
                                                                   __m256i l0, __m256i l1) {
   // Even and odd pixels of each row, groups in the order 0 1 4 5 2 3 6 7 as in averageEight.
-  const __m256i p[4] = {evenPixels(u0, u1), oddPixels(u0, u1), evenPixels(l0, l1),
-                        oddPixels(l0, l1)};
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i lo = zero, hi = zero;
-  for (const __m256i v : p) {
-    lo = _mm256_add_epi16(lo, _mm256_unpacklo_epi8(v, zero));
-    hi = _mm256_add_epi16(hi, _mm256_unpackhi_epi8(v, zero));
-  }
-  const __m256i out = _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2));
-  return _mm256_permute4x64_epi64(out, 0xD8);
+  const __m256i one = _mm256_set1_epi8(1);
+  __m256i r, q;
+  const __m256i h = halfSumFloor(evenPixels(u0, u1), oddPixels(u0, u1), one, r);
+  const __m256i k = halfSumFloor(evenPixels(l0, l1), oddPixels(l0, l1), one, q);
+  const __m256i down =
+      _mm256_andnot_si256(_mm256_and_si256(r, q), _mm256_and_si256(_mm256_xor_si256(h, k), one));
+  return _mm256_permute4x64_epi64(_mm256_sub_epi8(_mm256_avg_epu8(h, k), down), 0xD8);
 }
 
 // Eight groups: groups 0 to 3 from the pixel pairs of u0 over l0, groups 4 to 7 from those of

@@ -3,6 +3,7 @@
 // region), with the block walks checked against their per-pixel references.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -127,12 +128,20 @@ TEST(HalfReducePixelRules, OpaqueRunsMatchTheReference) {
   std::mt19937 rng(23);
   constexpr Integer W = 41;
   std::vector<sBGRA> s0(2 * W), s1(2 * W), start(W);
+  // Every other round the colour bytes come from the ends of the range and its middle, where
+  // the four bytes' sum carries and its low bits take every pattern.
+  constexpr Byte kEdgeBytes[] = {0, 1, 2, 3, 126, 127, 128, 129, 252, 253, 254, 255};
+  const auto colourByte = [&](bool edges) {
+    return edges ? Cardinal(kEdgeBytes[rng() % std::size(kEdgeBytes)]) : Cardinal(rng() & 0xFF);
+  };
   for (int round = 0; round < 3000; ++round) {
     const Cardinal rare = round % 3 == 0 ? 0 : 40;  // in 1/1000: pixels below 255
+    const bool edges = round % 2 == 1;
     for (auto* row : {&s0, &s1})
       for (sBGRA& p : *row) {
         const Cardinal a = rng() % 1000 < rare ? rng() % 255 : 255;
-        p = px((a << 24) | (rng() & 0xFFFFFF));
+        p = px((a << 24) | (colourByte(edges) << 16) | (colourByte(edges) << 8) |
+               colourByte(edges));
       }
     for (sBGRA& p : start) p = px(rng());
     expectRowFormsMatchRef(s0, s1, start, round);
