@@ -153,12 +153,20 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
   for (Integer k = 0; k < kLayerMipmapLevels - 1; ++k) {
     CBlockVMTC* src = FImages[k].get();
     CBlockVMTC* dst = FImages[k + 1].get();
+    // The levels share one block grid: where the rows lie in both tables, the records are
+    // found by their index.
+    const bool indexed = src->getBlockBase() != nullptr && dst->getBlockBase() != nullptr &&
+                         src->repSize.x == dst->repSize.x && src->repSize.y == dst->repSize.y &&
+                         bx0 >= 0 && by0 >= 0 && bx1 < src->repSize.x && by1 < src->repSize.y;
     for (Integer by = by0; by <= by1; ++by) {
       const bool backwards = ASource != nullptr && ASource->walkRowBackwards(k + 1, by, bx0, bx1);
+      const std::ptrdiff_t row = std::ptrdiff_t(by) * src->repSize.x;
       for (Integer i = 0; i <= bx1 - bx0; ++i) {
         const Integer bx = backwards ? bx1 - i : bx0 + i;
-        const SBlockPack* s = src->seekBlockBP(bx, by, false);
-        psBlockPack d = dst->seekBlockBP(bx, by, false);
+        const SBlockPack* s =
+            indexed ? src->getBlockBase() + (row + bx) : src->seekBlockBP(bx, by, false);
+        psBlockPack d =
+            indexed ? dst->getBlockBase() + (row + bx) : dst->seekBlockBP(bx, by, false);
         if (s == nullptr || d == nullptr) continue;
         if (s->commit) {
           const bool made = ASource != nullptr && ASource->makeLevelBlock(k + 1, dst, d);
@@ -181,9 +189,9 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
             dst->shrinkMemory(&one, true);
           }
         } else {
-          if (AShrinkMemory)
-            dst->decommitBlock(d);
-          else if (d->commit)
+          if (AShrinkMemory) {
+            if (d->commit) dst->decommitBlock(d);
+          } else if (d->commit)
             blockView(d)->PixelFill(s->bgCol.word());
           d->bgCol = s->bgCol;
         }
