@@ -1,14 +1,45 @@
-// The quarter turn of a sparse layer image block by block: a destination block whose source
-// blocks are all uncommitted with one colour stays uncommitted with that colour, any other is
-// committed and filled from at most two source blocks, and given back at once when it comes out
-// of one colour (as shrinkMemory(false) would afterwards). The same pixels as the plain
-// per-pixel CBlockVMTC::rot90 (the tests hold one to the other).
+// The quarter turn of a sparse layer image block by block: a destination block whose pixels
+// would all be of one colour stays uncommitted with that colour (as shrinkMemory(false) would
+// leave it afterwards), any other is committed and filled from at most two source blocks. The
+// same pixels as the plain per-pixel CBlockVMTC::rot90 (the tests hold one to the other).
 #pragma once
+
+#include <vector>
 
 #include "core/vtc.h"
 #include "layers/layerData.h"
 
 namespace vg {
+
+// A block of an image a quarter turn reads: its memory (rows `row` pixels apart), or nullptr and
+// its colour while uncommitted.
+struct TurnSourceBlock {
+  const Cardinal* px = nullptr;
+  Cardinal colour = 0;
+  Integer row = 0;
+};
+
+// The blocks of an image gathered in one pass over its block table in table order. A turn reads
+// the source a block column at a time: from the table itself each block's record would be a
+// cache miss of its own.
+class TurnSourceGrid {
+ public:
+  TurnSourceGrid() = default;
+  TurnSourceGrid(TurnSourceGrid&&) = default;
+  TurnSourceGrid& operator=(TurnSourceGrid&&) = default;
+  ~TurnSourceGrid();
+  void gather(const CBlockVMTC& AImage);
+  bool gathered() const { return !FCells.empty(); }
+  const TurnSourceBlock& at(Integer bx, Integer by) const {
+    return FCells[std::size_t(bx) + std::size_t(by) * std::size_t(FCols)];
+  }
+  Integer edge() const { return FEdge; }
+  Integer shift() const { return FShift; }
+
+ private:
+  std::vector<TurnSourceBlock> FCells;
+  Integer FCols = 0, FEdge = 0, FShift = 0;
+};
 
 // dst must be src's height x width with src's block edge and no committed block. False (dst
 // partly written) when a block cannot be committed.
@@ -32,6 +63,7 @@ class TurnedLevels final : public CLayerData::ILevelBlockSource {
  private:
   const TBlockVMTCList& FOld;
   bool FRight;
+  std::vector<TurnSourceGrid> FGrids;  // the old levels' blocks, gathered on first use
 };
 
 }  // namespace vg

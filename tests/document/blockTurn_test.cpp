@@ -63,6 +63,76 @@ TEST(BlockTurn, AgreesWithThePlainTurnAndKeepsUniformBlocksUncommitted) {
   EXPECT_FALSE(turnBlockImage90(src, dst, true));
 }
 
+// Committed source blocks whose pixels are one colour over bands of rows or columns and varied
+// elsewhere (a colour a band may share with the uncommitted blocks beside it, or the colour an
+// edge block's padding holds). A destination block that reads source memory is committed or
+// given back with its colour as the plain turn shrunk leaves it (an edge block's padding holds
+// the colour it was committed with); one that reads only uncommitted blocks is uncommitted where
+// its pixels are of one colour. The pixels are the plain turn's. Edges of 8, 16 and 32 over
+// sizes that split the source blocks at every offset.
+TEST(BlockTurn, CommittedBlocksReadOnlyWhereOfOneColourTurnUncommitted) {
+  const Cardinal colours[] = {0x00FFFFFFu, 0x40336699u, 0xFF102030u};
+  test::Rng r{0x5EED};
+  for (int round = 0; round < 60; ++round) {
+    const Integer e = Integer{8} << (round % 3);
+    const sSize s{Integer(1 + r() % 90), Integer(1 + r() % 90)};
+    CBlockVMTC src(s.x, s.y, e);
+    for (Integer k = 0; k < src.getBlockCount(); ++k) {
+      psBlockPack p = src.getBlockBase() + k;
+      const Cardinal c = colours[r() % 3];
+      p->bgCol.setWord(c);
+      if (r() % 4 == 0) continue;  // uncommitted
+      ASSERT_TRUE(src.commitBlock(p));
+      auto* px = static_cast<Cardinal*>(p->vAddr);
+      // A band of rows or of columns from a random edge keeps the colour; the rest varies.
+      const bool rows = r() % 2 == 0, low = r() % 2 == 0;
+      const Integer band = Integer(r() % Cardinal(e + 1));
+      for (Integer y = 0; y < e; ++y)
+        for (Integer x = 0; x < e; ++x) {
+          const Integer at = rows ? y : x;
+          const bool inBand = low ? at < band : at >= e - band;
+          px[y * e + x] = inBand ? c : r() | 0x01000000u;
+        }
+    }
+    for (const bool right : {true, false}) {
+      SCOPED_TRACE(testing::Message() << s.x << "x" << s.y << " edge " << e << " round " << round
+                                      << (right ? " clockwise" : " back"));
+      CBlockVMTC fast(s.y, s.x, e), plain(s.y, s.x, e);
+      ASSERT_TRUE(turnBlockImage90(src, fast, right));
+      const TPoint at{0, 0};
+      src.rot90(&at, &plain, right);
+      plain.shrinkMemory(false);
+      for (Integer k = 0; k < fast.getBlockCount(); ++k) {
+        const SBlockPack& f = fast.getBlockBase()[k];
+        const SBlockPack& q = plain.getBlockBase()[k];
+        const sBox& b = f.box;
+        // The source rectangle the block reads, and whether any block of it holds memory.
+        const Integer x0 = right ? b.y : s.x - (b.y + b.h), y0 = right ? s.y - (b.x + b.w) : b.x;
+        const Integer x1 = x0 + b.h, y1 = y0 + b.w;
+        bool memory = false;
+        for (Integer by = y0 / e; by <= (y1 - 1) / e; ++by)
+          for (Integer bx = x0 / e; bx <= (x1 - 1) / e; ++bx)
+            memory = memory || src.seekBlockBP(bx, by)->commit;
+        if (memory) {
+          ASSERT_EQ(f.commit, q.commit) << "block " << k;
+          if (!f.commit) {
+            ASSERT_EQ(f.bgCol.word(), q.bgCol.word()) << "block " << k;
+          }
+        } else {
+          bool one = true;
+          for (Integer y = b.y; y < b.y + b.h; ++y)
+            for (Integer x = b.x; x < b.x + b.w; ++x)
+              one = one && plain.getColor(x, y) == plain.getColor(b.x, b.y);
+          ASSERT_EQ(f.commit, !one) << "block " << k;
+        }
+      }
+      for (Integer y = 0; y < s.x; ++y)
+        for (Integer x = 0; x < s.y; ++x)
+          ASSERT_EQ(fast.getColor(x, y), plain.getColor(x, y)) << "at " << x << "," << y;
+    }
+  }
+}
+
 // A layer turned as the canvas turns it, once or twice (the second time back when back), its
 // levels either turned from the old ones or rebuilt. A new layer's levels are as wide as its
 // blocks, a turned one's half its width rounded up: the second turn reads the other kind.
