@@ -3,8 +3,17 @@
 #include <cstring>
 
 #include "core/exUtils.h"
+#include "core/streamStores.h"
 
 namespace vg {
+
+namespace {
+
+// Past this a filled resize writes around the cache (half the last cache level of the
+// processors this runs on).
+constexpr std::size_t kTTCStreamedFillBytes = std::size_t{8} << 20;
+
+}  // namespace
 
 Cardinal applyRop3(Cardinal rop, Cardinal p, Cardinal s, Cardinal d) {
   // Bit i of the table is the result for P = bit 2 of i, S = bit 1, D = bit 0.
@@ -54,7 +63,15 @@ bool TTC::Resize(Integer x, Integer y) { return resizeTo(x, y, true); }
 
 bool TTC::ResizeFilled(Integer x, Integer y, Cardinal color) {
   if (!resizeTo(x, y, false)) return false;
-  fillAll(color);
+  // A store larger than the last cache level holds is written around the cache: it is painted
+  // afresh after a size change, so its lines would only be read in to be overwritten.
+  const std::size_t bytes = std::size_t(getImageDataBytes());
+  if (bytes >= kTTCStreamedFillBytes && m_pBuffer != nullptr) {
+    streamFill(reinterpret_cast<Cardinal*>(m_pBuffer), color, bytes / sizeof(Cardinal));
+    streamDone();
+  } else {
+    fillAll(color);
+  }
   return true;
 }
 

@@ -129,8 +129,9 @@ TEST_F(TTCTest, ResizeSizes) {
   EXPECT_EQ(a.getColor(1, 1), 0u);  // a fresh store is transparent black
 }
 
-// The filled resize takes a kept store as it was left and writes every pixel; a plain resize
-// of the same size still gets a cleared one. Stores of this size are kept for reuse.
+// The filled resize takes a kept store as it was left and writes every pixel, small or large;
+// a plain resize of the same size still gets a cleared one. Stores of this size are kept for
+// reuse.
 TEST_F(TTCTest, ResizeFilledWritesEveryPixelOfAReusedStore) {
   auto everyPixelIs = [](const TTC& t, Cardinal c) {
     for (Integer y = 0; y < t.Height(); ++y)
@@ -145,6 +146,11 @@ TEST_F(TTCTest, ResizeFilledWritesEveryPixelOfAReusedStore) {
   EXPECT_TRUE(everyPixelIs(a, 0x80445566u));
   ASSERT_TRUE(a.ResizeFilled(300, 400, 0x00FFFFFFu));  // the freed store, turned
   EXPECT_EQ(a.size(), (sSize{300, 400}));
+  EXPECT_TRUE(everyPixelIs(a, 0x00FFFFFFu));
+  // A store of more than 8 MiB is written around the cache: the same pixels.
+  ASSERT_TRUE(a.ResizeFilled(2101, 1003, 0x7F00FF01u));
+  EXPECT_TRUE(everyPixelIs(a, 0x7F00FF01u));
+  EXPECT_TRUE(a.ResizeFilled(2101, 1003, 0x00FFFFFFu));
   EXPECT_TRUE(everyPixelIs(a, 0x00FFFFFFu));
   TTC b;
   ASSERT_TRUE(b.Resize(400, 300));
