@@ -17,6 +17,10 @@ namespace {
 // The blocks across a part of a band that a picture is put by: the part's pixels, blocks and
 // levels stay in the cache from the put to the flow image's load.
 constexpr Integer kPastePartBlocks = 16;
+// The bytes at the start of each row of the next part that are asked for while a part is put:
+// each row is read in one stretch, which the processor's own prefetching follows once it has
+// begun (asking for whole rows ahead kept the core waiting on its own requests).
+constexpr Cardinal kRowStartAhead = 256;
 
 // The picture of an image packet, read from the stream as the paste puts it.
 class CStreamPicture final : public IPastedPicture {
@@ -45,7 +49,8 @@ bool CEventPlayer::readPixelsInto(CLayerData& ld, Cardinal at, Cardinal stride, 
   // whole. Each part's levels are rebuilt, and the part told, while its blocks are still in the
   // cache (a level block depends on the block above it alone). The rows are copied into the
   // blocks from the stream in place, but for a row that crosses a segment's end, gathered into
-  // a row of band first; the next part's rows are asked for while a part is worked on.
+  // a row of band first; the starts of the next part's rows are asked for while a part is worked
+  // on.
   CBlockVMTC* image = ld.Image();
   if (image == nullptr) return false;
   const Integer unit = image->BLOCK_UNIT;
@@ -69,7 +74,7 @@ bool CEventPlayer::readPixelsInto(CLayerData& ld, Cardinal at, Cardinal stride, 
           row = gathered;
         }
         rows[std::size_t(y)] = row;
-        prefetchData(from - Cardinal(x0) * 4 + next, bytes);
+        prefetchData(from - Cardinal(x0) * 4 + next, std::min(bytes, kRowStartAhead));
       }
       TPoint d{dst.x + x0, dst.y + y0};
       if (!image->copyFromRows(rows.data(), pw, n, &d)) return false;
