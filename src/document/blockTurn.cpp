@@ -6,6 +6,10 @@
 #include "core/mirrorRows.h"
 #include "core/turnPixels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vg {
 
 namespace {
@@ -42,8 +46,24 @@ void turnBox(const TurnSourceGrid& src, Integer w, Integer h, const sBox& b, boo
 }
 
 // Whether the n x rows pixels at p (rows `row` apart) are all c. A row that differs ends the
-// look, so a block of varied pixels costs a row.
+// look, so a block of varied pixels costs a row. The rows are looked at four pixels a step (the
+// last four of a row overlapping the ones before): few instructions a row let the processor ask
+// for many rows at once, the part being far from the cache as a rule.
 bool turnPartAllOf(const Cardinal* p, std::ptrdiff_t row, Integer n, Integer rows, Cardinal c) {
+#if defined(__SSE2__)
+  if (n >= 4) {
+    const __m128i want = _mm_set1_epi32(static_cast<int>(c));
+    const auto differ = [&](const Cardinal* q) {
+      return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), want);
+    };
+    for (Integer y = 0; y < rows; ++y, p += row) {
+      __m128i d = differ(p + (n - 4));
+      for (Integer x = 0; x + 4 < n; x += 4) d = _mm_or_si128(d, differ(p + x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, _mm_setzero_si128())) != 0xFFFF) return false;
+    }
+    return true;
+  }
+#endif
   for (Integer y = 0; y < rows; ++y, p += row) {
     Cardinal differ = 0;
     for (Integer x = 0; x < n; ++x) differ |= p[x] ^ c;
