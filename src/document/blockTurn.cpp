@@ -93,20 +93,6 @@ void walkTurnParts(const TurnSourceGrid& g, Integer w, Integer h, const sBox& b,
     }
 }
 
-// Asks for the source memory the destination box b reads, into the second-level cache (each row
-// of each part: its first pixel and its last).
-void askTurnParts(const TurnSourceGrid& g, Integer w, Integer h, const sBox& b, bool right) {
-  walkTurnParts(g, w, h, b, right,
-                [](const TurnSourceBlock& s, const Cardinal* p, Integer n, Integer rows) {
-                  if (s.px == nullptr) return true;
-                  for (Integer y = 0; y < rows; ++y, p += s.row) {
-                    __builtin_prefetch(p, 0, 1);
-                    __builtin_prefetch(p + (n - 1), 0, 1);
-                  }
-                  return true;
-                });
-}
-
 // Commits the destination block d and turns its pixels in from the grid; false when it cannot
 // be committed.
 bool turnBlockInto(CBlockVMTC& dst, psBlockPack d, const TurnSourceGrid& grid, Integer w, Integer h,
@@ -164,40 +150,12 @@ bool turnBlockImage90(const CBlockVMTC& src, CBlockVMTC& dst, bool right) {
   TurnSourceGrid grid;
   grid.gather(src);
   psBlockPack base = dst.getBlockBase();
-  const Integer count = dst.getBlockCount();
-  // First the blocks whose source blocks are all uncommitted: one colour stays uncommitted, any
-  // other is turned with the rest. Those read source memory then, the memory of the ones a few
-  // places on asked for meanwhile (the blocks of a destination row lie down a source column).
-  std::vector<Integer> held;
-  for (Integer k = 0; k < count; ++k) {
+  for (Integer k = 0; k < dst.getBlockCount(); ++k) {
     psBlockPack d = base + k;
-    bool uniform = true, first = true, memory = false;
-    Cardinal colour = 0;
-    walkTurnParts(grid, w, h, d->box, right,
-                  [&](const TurnSourceBlock& s, const Cardinal*, Integer, Integer) {
-                    memory = memory || s.px != nullptr;
-                    uniform = uniform && (first || s.colour == colour);
-                    if (first) colour = s.colour;
-                    first = false;
-                    return !memory;
-                  });
-    if (memory)
-      held.push_back(k);
-    else if (uniform)
-      d->bgCol.setWord(colour);
-    else if (!turnBlockInto(dst, d, grid, w, h, right))
-      return false;
-  }
-  constexpr std::size_t kAhead = 4;
-  for (std::size_t i = 0; i < kAhead && i < held.size(); ++i)
-    askTurnParts(grid, w, h, base[held[i]].box, right);
-  for (std::size_t i = 0; i < held.size(); ++i) {
-    if (i + kAhead < held.size()) askTurnParts(grid, w, h, base[held[i + kAhead]].box, right);
-    psBlockPack d = base + held[i];
-    const sBox b = d->box;
+    const sBox b = d->box;  // the destination block's pixels
     // Whether every pixel read is of one colour: an uncommitted source block's colour, or the
     // part of a committed one's memory the block reads looked at whole.
-    bool uniform = true, first = true;
+    bool uniform = true, held = false, first = true;
     Cardinal colour = 0;
     walkTurnParts(grid, w, h, b, right,
                   [&](const TurnSourceBlock& s, const Cardinal* p, Integer n, Integer rows) {
@@ -207,6 +165,7 @@ bool turnBlockImage90(const CBlockVMTC& src, CBlockVMTC& dst, bool right) {
                     } else {
                       if (first) colour = *p;
                       uniform = turnPartAllOf(p, s.row, n, rows, colour);
+                      held = true;
                     }
                     first = false;
                     return uniform;
@@ -214,7 +173,7 @@ bool turnBlockImage90(const CBlockVMTC& src, CBlockVMTC& dst, bool right) {
     // A block filled from source memory holds its colour in the memory past the image: one of
     // the image's edge whose pixels are of another colour is not of one colour (as shrinking
     // the turned block finds it).
-    if (uniform && (b.w < d->size.x || b.h < d->size.y) && colour != d->bgCol.word())
+    if (uniform && held && (b.w < d->size.x || b.h < d->size.y) && colour != d->bgCol.word())
       uniform = false;
     if (uniform)
       d->bgCol.setWord(colour);
