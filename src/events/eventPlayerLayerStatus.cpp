@@ -198,7 +198,8 @@ bool CEventPlayer::playLayerStatus() {
   // Pixels copied in have rebuilt their blocks' levels; the rest of a new layer's levels are
   // clear already, so the pass over the whole layer is needed only for a layer without pixels.
   if (imageBytes == 0) ld->updateMipmapCaches(true);
-  ld->updatePreview();
+  // The preview is left as made: the paste that takes the collected layers sizes every
+  // preview afresh (which clears it) and draws it from the settled levels.
   m_layerListStat.push_back(std::move(ld));
   cache.layerListStat = &m_layerListStat;
   evEnbStat.set(enbPasteLayers);

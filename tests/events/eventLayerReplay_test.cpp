@@ -35,6 +35,7 @@ struct ReplayedLayers {
     std::string caption;
     std::u16string text;
     TPoint textPos;
+    std::uint64_t preview;
     bool operator==(const Layer&) const = default;
   };
   std::vector<Layer> layers;
@@ -47,13 +48,26 @@ struct ReplayedLayers {
       const CLayerData* ld = p.getLayer(i);
       const CLayerData* pair = ld->LayerSetPair();
       const bool mask = ld->HasLayerMask();
-      layers.push_back(Layer{pair != nullptr ? pair->getIndex() : -1, ld->getLinkIndex(),
-                             ld->LayerType(), ld->mode(), ld->Visible(), ld->MaskProtected(),
-                             ld->isClipped(), ld->ditherEnable(), ld->Opacity(), ld->ViewPos(),
-                             replayImageHash(ld->Image()), mask, mask && ld->EnabledLayerMask(),
-                             ld->LinkMask(), mask ? ld->MaskViewPos() : TPoint{},
-                             replayImageHash(mask ? ld->LayerMask() : nullptr), ld->Caption(),
-                             ld->textList() ? ld->textList()->getText() : u"", ld->textDstPos()});
+      layers.push_back(Layer{pair != nullptr ? pair->getIndex() : -1,
+                             ld->getLinkIndex(),
+                             ld->LayerType(),
+                             ld->mode(),
+                             ld->Visible(),
+                             ld->MaskProtected(),
+                             ld->isClipped(),
+                             ld->ditherEnable(),
+                             ld->Opacity(),
+                             ld->ViewPos(),
+                             replayImageHash(ld->Image()),
+                             mask,
+                             mask && ld->EnabledLayerMask(),
+                             ld->LinkMask(),
+                             mask ? ld->MaskViewPos() : TPoint{},
+                             replayImageHash(mask ? ld->LayerMask() : nullptr),
+                             ld->Caption(),
+                             ld->textList() ? ld->textList()->getText() : u"",
+                             ld->textDstPos(),
+                             replayImageHash(ld->Preview())});
     }
     const CMaskMngr* mm = p.__getMaskMngr();
     for (Integer i = 0; i < mm->getMaskCount(); ++i)
