@@ -59,6 +59,7 @@ void CBlockImage::initLayout(Integer w, Integer h, Integer pb) {
     repSize = {0, 0};
   }
   initDynArray(blkArray);
+  committedCount = 0;
 }
 
 bool CBlockImage::Resize(Integer w, Integer h) {
@@ -97,6 +98,7 @@ void CBlockImage::freeBlocks() {
   blockTableFree(blkArray.ptr, std::size_t(blkArray.num) * sizeof(SBlockPack));
   initDynArray(blkArray);
   usedFirst = usedEnd = 0;
+  committedCount = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -119,6 +121,7 @@ bool CBlockImage::buildBlockArray() {
   blkArray.size = sizeof(SBlockPack);
   usedFirst = blkArray.num;
   usedEnd = 0;
+  committedCount = 0;
   // Every field of every record is written below (the record has no padding).
   psBlockPack p = getBlockBase();
   for (Integer by = 0; by < repSize.y; ++by) {
@@ -154,7 +157,10 @@ bool CBlockImage::commitBlock(psBlockPack pack) {
   if (pack->commit) return true;
   pack->vAddr = allocBlockMemory(pack->vLength);
   pack->commit = pack->vAddr != nullptr;
-  if (pack->commit) noteUsedBlock(pack);
+  if (pack->commit) {
+    noteUsedBlock(pack);
+    ++committedCount;
+  }
   if (!pack->commit) {
     // One warning per failed block and per operation: callers that retry the same block, and
     // the later blocks of one operation, stay quiet.
@@ -169,6 +175,7 @@ bool CBlockImage::commitBlock(psBlockPack pack) {
 bool CBlockImage::decommitBlock(psBlockPack pack) {
   if (pack->vAddr == nullptr || !pack->commit) return true;
   pack->commit = false;
+  --committedCount;
   // Giving memory back never fails, so the "serious fault" text of a failed release is never
   // needed.
   freeBlockMemory(pack->vAddr, pack->vLength);
@@ -371,6 +378,9 @@ bool CBlockImage::SwapImage(CBlockImage* ASrc, psPos APos, psBox ABox) {
   if (!insideBothGrids(r, *this, *ASrc)) return false;
   // Views (of the images that keep them) travel with the memory.
   return forEachBlockPair(*this, *ASrc, r, [&](psBlockPack d, psBlockPack s) {
+    const Integer moved = Integer(s->commit) - Integer(d->commit);
+    committedCount += moved;
+    ASrc->committedCount -= moved;
     swapBlockPack(d, s);
     noteUsedBlock(d);
     ASrc->noteUsedBlock(s);

@@ -188,6 +188,12 @@ class CBlockImage {
   // Bounds of the committed blocks in block units; (repSize.x, repSize.y, 0, 0) when none.
   sRect getValidateBlock() const;
   Integer getCommitBlockCount() const;
+  // The same count, kept as blocks are committed, given back and exchanged.
+  Integer committedBlocks() const { return committedCount; }
+  // Every block of a non-empty table owns memory.
+  bool allBlocksCommitted() const {
+    return getBlockCount() > 0 && committedCount == getBlockCount();
+  }
   Cardinal getImageDataBytes() const { return 0; }
   void setMemoryPool(TMemoryPool*) {}
 
@@ -250,6 +256,8 @@ class CBlockImage {
   // table walks those alone (a large sparse layer holds a few hundred of its 16384 blocks).
   Integer usedFirst = 0;
   Integer usedEnd = 0;
+  // Records of the table that own memory.
+  Integer committedCount = 0;
 
   // Block memory comes from here; a test can fail it. Answers nil when none can be had.
   virtual void* allocBlockMemory(std::size_t bytes);

@@ -139,6 +139,11 @@ void CLayerData::settleMipmapCaches() {
     }
   } kept;
   if (imageTC == nullptr) return;
+  // Where every block of every level owns memory, each level block is one of those.
+  if (FImages.size() >= static_cast<std::size_t>(kLayerMipmapLevels) &&
+      std::all_of(FImages.begin(), FImages.begin() + kLayerMipmapLevels,
+                  [](const auto& lv) { return lv != nullptr && lv->allBlocksCommitted(); }))
+    return;
   updateLevels(sizeToRect(imageTC->imageSize), false, &kept);
 }
 

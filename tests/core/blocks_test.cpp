@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -364,6 +365,72 @@ TEST(BlockImageCopy, SwapExchangesBlocksAndCounts) {
   TPoint far{0, 0};
   sBox none{200, 0, 5, 5};
   EXPECT_FALSE(a.SwapImage(&b, &far, &none));
+}
+
+// The kept count of committed blocks against a walk over the table, through random commits,
+// give-backs, exchanges (partial, with itself), copies, fills, shrinks and resizes.
+TEST(BlockImageBlocks, KeptCommitCountFollowsEveryChange) {
+  std::mt19937 rng{20261217u};
+  CBlockVMTC a(130, 100), b(130, 100);
+  const auto expectKept = [&](const char* what) {
+    for (const CBlockVMTC* img : {&a, &b}) {
+      ASSERT_EQ(img->committedBlocks(), img->getCommitBlockCount()) << what;
+      ASSERT_EQ(img->allBlocksCommitted(),
+                img->getBlockCount() > 0 && img->getCommitBlockCount() == img->getBlockCount())
+          << what;
+    }
+  };
+  for (int step = 0; step < 400; ++step) {
+    CBlockVMTC& img = rng() % 2 == 0 ? a : b;
+    CBlockVMTC& other = &img == &a ? b : a;
+    const Integer x = Integer(rng() % 140), y = Integer(rng() % 110);
+    switch (rng() % 8) {
+      case 0:
+        img.seekBlockBP(x / 32, y / 32, true);
+        break;
+      case 1:
+        if (psBlockPack p = img.seekBlockBP(x / 32, y / 32, false)) img.decommitBlock(p);
+        break;
+      case 2:
+        img.setPixel(x, y, rng() % 2 == 0 ? 0xFF102030u : Cardinal(rng()));
+        break;
+      case 3: {
+        TPoint at{Integer(rng() % 96), Integer(rng() % 64)};
+        sBox box{Integer(rng() % 64), Integer(rng() % 64), 40, 40};
+        img.SwapImage(rng() % 4 == 0 ? &img : &other, &at, &box);
+        break;
+      }
+      case 4: {
+        TPoint at{Integer(rng() % 96), Integer(rng() % 64)};
+        sBox box{0, 0, Integer(rng() % 130), Integer(rng() % 100)};
+        img.simpleCopy(&other, &at, &box);
+        break;
+      }
+      case 5: {
+        sBox box{x, y, 50, 40};
+        img.fillImage(&box, rng() % 2 == 0 ? 0xFF445566u : 0u);
+        break;
+      }
+      case 6:
+        img.shrinkMemory(rng() % 2 == 0);
+        break;
+      default:
+        if (rng() % 8 == 0) {
+          img.Resize(64 + Integer(rng() % 100), 64 + Integer(rng() % 60));
+        } else {
+          const sBox whole{0, 0, img.Width(), img.Height()};
+          sBox box = whole;
+          img.fillImage(&box, Cardinal(rng()) | 0xFF000000u);
+          for (Integer j = 0; j < img.getBlockCount(); ++j)
+            img.seekBlockBP(j % img.repSize.x, j / img.repSize.x, true);
+        }
+        break;
+    }
+    expectKept("step");
+  }
+  a.freeBlocks();
+  expectKept("freed");
+  EXPECT_EQ(a.committedBlocks(), 0);
 }
 
 std::vector<Cardinal> pixelsOf(const CBlockVMTC& img) {

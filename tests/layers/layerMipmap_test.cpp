@@ -166,20 +166,26 @@ TEST(LayerMipmap, BandedCopyWithLevelsMatchesTheWholePasses) {
 // The closing pass over a layer whose levels were rebuilt over its pixels (over the whole or
 // over the part written, with or without giving back uniform level blocks), after which level 0
 // gave back its uniform blocks or not: the same blocks and bytes as the plain pass, over noisy
-// blocks, uniform ones (opaque, transparent with a colour, clear) and blocks left blank.
+// blocks, uniform ones (opaque, transparent with a colour, clear) and blocks left blank. The
+// last rounds write every block, noisy but for one uniform block or none, so that every level
+// block owns memory unless the rebuild gave the uniform one's back.
 TEST(LayerMipmap, SettleAfterARebuildMatchesThePlainPass) {
   const Cardinal kValues[] = {0xFF336699u, 0x00336699u, 0u, 0x80FFFFFFu};
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     std::mt19937 rng{unsigned(round) + 101u};
-    const bool part = round % 2 == 1, shrinkLevels = round % 4 >= 2, shrinkBase = round >= 8;
+    const bool whole = round >= 16;
+    const bool part = !whole && round % 2 == 1;
+    const bool shrinkLevels = whole ? round % 2 == 1 : round % 4 >= 2;
+    const bool shrinkBase = !whole && round >= 8;
     const sBox written = part ? sBox{20, 40, 100, 70} : sBox{0, 0, 150, 130};
     auto settled = blankLayer(150, 130);
     auto plain = blankLayer(150, 130);
     // Per block of the grid: noisy (0) or one of the values.
     Cardinal kind[5][5];
     for (auto& row : kind)
-      for (Cardinal& k : row) k = rng() % 3 == 0 ? 0 : 1 + rng() % 4;
+      for (Cardinal& k : row) k = whole || rng() % 3 == 0 ? 0 : 1 + rng() % 4;
+    if (round >= 18) kind[2][3] = 1;
     for (Integer y = written.y; y < written.y + written.h; ++y)
       for (Integer x = written.x; x < written.x + written.w; ++x) {
         const Cardinal k = kind[y / 32][x / 32];
