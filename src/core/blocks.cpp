@@ -208,13 +208,6 @@ sRect CBlockImage::getValidateBlock() const {
   return r;
 }
 
-Integer CBlockImage::getCommitBlockCount() const {
-  Integer n = 0;
-  const SBlockPack* p = getBlockBase();
-  for (Integer i = 0; i < getBlockCount(); ++i, ++p) n += p->commit ? 1 : 0;
-  return n;
-}
-
 // ---------------------------------------------------------------------------------------
 // Geometry
 

@@ -187,9 +187,8 @@ class CBlockImage {
   Integer getBlockCount() const { return blkArray.ptr != nullptr ? blkArray.num : 0; }
   // Bounds of the committed blocks in block units; (repSize.x, repSize.y, 0, 0) when none.
   sRect getValidateBlock() const;
-  Integer getCommitBlockCount() const;
-  // The same count, kept as blocks are committed, given back and exchanged.
-  Integer committedBlocks() const { return committedCount; }
+  // Kept as blocks are committed, given back and exchanged.
+  Integer getCommitBlockCount() const { return committedCount; }
   // Every block of a non-empty table owns memory.
   bool allBlocksCommitted() const {
     return getBlockCount() > 0 && committedCount == getBlockCount();

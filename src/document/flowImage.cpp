@@ -27,6 +27,11 @@ namespace {
 // The level-0 size from which a flow image is loaded through non-temporal stores.
 constexpr std::int64_t kStreamedFlowBytes = std::int64_t(8) << 20;
 
+// Whether a flow image of this level 0 is written around the cache.
+bool streamsFlow(const TMTC* img0) {
+  return std::int64_t(img0->Width()) * img0->Height() * 4 >= kStreamedFlowBytes;
+}
+
 // The block extent of a block image: whole blocks across and down.
 sSize blockExtent(const CBlockImage* img) {
   return {img->repSize.x * img->unitSize.x, img->repSize.y * img->unitSize.y};
@@ -106,8 +111,7 @@ void TFlowImage::copyLayerLevels(const CLayerData* ld, const CBlockVMTC* ALayerI
   // level. A flow image past the cache's size is written around the cache: what the copy writes
   // is not read again before most of it has been evicted (a stroke reads back the tiles it
   // reaches).
-  const TMTC* img0 = getImage(0);
-  const bool stream = std::int64_t(img0->Width()) * img0->Height() * 4 >= kStreamedFlowBytes;
+  const bool stream = streamsFlow(getImage(0));
   for (Integer n = 0; n < kFlowLevels; ++n) {
     const CBlockVMTC* src = n == 0 ? ALayerImage : (ld != nullptr ? ld->Images(n) : nullptr);
     if (src == nullptr) continue;
@@ -216,16 +220,14 @@ bool CFlowLayerBands::loaded(const CLayerData& ALayer) const {
 
 namespace {
 
-// Every byte of a channel set to 0 around the cache: its rows are one stretch of memory.
+// Every byte of a channel set to 0 around the cache (what PixelFill(0) clears).
 void clearChannelStreamed(TChannel& ch) {
   const std::size_t n = std::size_t(ch.Width()) * std::size_t(ch.Height());
-  if (n == 0) return;
-  Byte* p = std::min(ch.at(0, 0), ch.at(0, ch.Height() - 1));
-  const std::size_t head = std::min(n, (16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16);
-  std::memset(p, 0, head);
-  const std::size_t words = (n - head) / 4;
-  streamFill(reinterpret_cast<Cardinal*>(p + head), 0, words);
-  std::memset(p + head + words * 4, 0, n - head - words * 4);
+  Byte* p = ch.Buffer();
+  if (n == 0 || p == nullptr) return;
+  const std::size_t words = n / 4;
+  streamFill(reinterpret_cast<Cardinal*>(p), 0, words);
+  std::memset(p + words * 4, 0, n - words * 4);
 }
 
 }  // namespace
@@ -236,8 +238,7 @@ void TFlowImage::clearAlphaFlow(Integer AIndex, CLayerData* ALayer) {
     return;
   }
   // Past the flow image's streaming size the cleared levels are not read again soon either.
-  const TMTC* img0 = getImage(0);
-  const bool stream = std::int64_t(img0->Width()) * img0->Height() * 4 >= kStreamedFlowBytes;
+  const bool stream = streamsFlow(getImage(0));
   for (auto& a : m_alphaMipmapCache) {
     if (stream)
       clearChannelStreamed(*a);

@@ -374,9 +374,10 @@ TEST(BlockImageBlocks, KeptCommitCountFollowsEveryChange) {
   CBlockVMTC a(130, 100), b(130, 100);
   const auto expectKept = [&](const char* what) {
     for (const CBlockVMTC* img : {&a, &b}) {
-      ASSERT_EQ(img->committedBlocks(), img->getCommitBlockCount()) << what;
+      const Integer walked = test::committedBlocks(*img);
+      ASSERT_EQ(img->getCommitBlockCount(), walked) << what;
       ASSERT_EQ(img->allBlocksCommitted(),
-                img->getBlockCount() > 0 && img->getCommitBlockCount() == img->getBlockCount())
+                img->getBlockCount() > 0 && walked == img->getBlockCount())
           << what;
     }
   };
@@ -430,7 +431,7 @@ TEST(BlockImageBlocks, KeptCommitCountFollowsEveryChange) {
   }
   a.freeBlocks();
   expectKept("freed");
-  EXPECT_EQ(a.committedBlocks(), 0);
+  EXPECT_EQ(a.getCommitBlockCount(), 0);
 }
 
 std::vector<Cardinal> pixelsOf(const CBlockVMTC& img) {

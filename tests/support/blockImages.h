@@ -28,7 +28,10 @@ class FailingVMTC : public CBlockVMTC {
 inline Integer committedBlocks(const CBlockVMTC& img) {
   Integer n = 0;
   for (Integer y = 0; y < img.repSize.y; ++y)
-    for (Integer x = 0; x < img.repSize.x; ++x) n += img.seekBlockBP(x, y)->commit ? 1 : 0;
+    for (Integer x = 0; x < img.repSize.x; ++x) {
+      const SBlockPack* p = img.seekBlockBP(x, y);  // nil once the table is freed
+      n += p != nullptr && p->commit ? 1 : 0;
+    }
   return n;
 }
 
