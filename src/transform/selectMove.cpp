@@ -60,6 +60,7 @@ bool TSelectMove::setParam(const CMaskData* ASrcMask, sSize APaperSize, bool ACo
   if (ASrcMask == nullptr || !ASrcMask->getMaskEnbRect(&FFirstRect)) FFirstRect = {};
   FPaperSize = APaperSize;
   FCopySrc = ACopy;
+  dropKeptViews();
   const std::lock_guard<std::mutex> lock(FStripsLock);
   ++FParamCount;
   FSpareStrips.clear();
@@ -114,6 +115,7 @@ void TSelectMove::moveOffset(Integer AX, Integer AY) {
 }
 
 void TSelectMove::addOffset(Integer AX, Integer AY) {
+  dropKeptViews();
   FSumOffset.x += AX;
   FSumOffset.y += AY;
   FEffective.store(packOffset(FSumOffset), std::memory_order_release);

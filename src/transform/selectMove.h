@@ -82,6 +82,16 @@ class TSelectMove final : public ISelectMove {
   // The selection's value at a level paper point, read at the starting position (0 outside).
   Byte selectionAt(const SMoveLevel& AGeo, Integer AX, Integer AY) const;
 
+  // The view of a layer at the levels from ALevel on (3 unless set; past the last level: none)
+  // is drawn from the layer kept ready once it has been drawn whole: its own pixels with the
+  // selected part cut and their weights under the mask, and the moved pixels and mask values at
+  // the selection's first place, which the offset does not change. Only what a drag needs is
+  // kept (a layer whose image and mask both move, blitted normally at full opacity, without
+  // tone, not copying); what is kept holds for one drag in progress: setParam and addOffset
+  // (a release or a step) drop it, and the document ends the move before it changes a layer,
+  // a mask or the selection.
+  void setViewCacheFrom(Integer ALevel);
+
  private:
   // The view renderers' common body: the layer drawn from its block image (ASrcImage nil), or
   // from ASrcImage at ASrcBox.
@@ -89,6 +99,15 @@ class TSelectMove final : public ISelectMove {
                   TPoint ADstPos, const sBox* ASrcBox, const sBox& APaperBox, Integer AImageIndex,
                   eMoveTarget ATarget, fptrPixelPut4core APut, Cardinal AOpacity);
   const CBlockVCH* selectionLevel(Integer AImageIndex) const;
+  // The view drawn from the layer kept ready (see setViewCacheFrom) over the clipped paper rows
+  // [AY0, AY1) and columns [AX0, AX1), drawn at (AX0 + ADX, AY0 + ADY); false when it is not
+  // kept (nothing drawn).
+  struct SViewCache;
+  bool renderKept(TMTC* ADstImage, const CLayerData* ASrcLayer, const SMoveLevel& AGeo, Integer AX0,
+                  Integer AY0, Integer AX1, Integer AY1, Integer ADX, Integer ADY);
+  std::shared_ptr<const SViewCache> keptView(const CLayerData* ASrcLayer, const SMoveLevel& AGeo,
+                                             Integer ARows);
+  void dropKeptViews();
 
   sRect FFirstRect;
   sSize FPaperSize;
@@ -131,6 +150,11 @@ class TSelectMove final : public ISelectMove {
   TPoint FSrcSelectPos;
   const CMaskData* FSrcSelect = nullptr;
   Cardinal FVersion;
+  // The layers kept ready for the view, and the ones asked for but not kept yet (with the rows
+  // drawn since), under FKeptLock.
+  std::mutex FKeptLock;
+  std::vector<std::shared_ptr<SViewCache>> FKept;
+  Integer FKeptFrom = 3;
 };
 
 // Installs the factory of the mover into the hook table (start-up).

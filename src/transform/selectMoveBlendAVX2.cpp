@@ -11,6 +11,8 @@
 // take weight 0, which leaves the destination's alpha as it is ((d * 255) / 255 = d).
 #include "transform/selectMoveBlend.h"
 
+#include <cstdint>
+
 #if defined(__AVX2__)
 #include <immintrin.h>
 #endif
@@ -76,10 +78,138 @@ std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std:
   }
   return j;
 }
+
+namespace {
+
+// The weights in the low byte of each pixel's 32-bit lane spread over the colour lanes of the
+// unpacked pixels, 0 in the alpha lanes (as in stdMaskRowAVX2).
+inline __m256i spreadLoOf(__m256i W) {
+  // clang-format off
+  return _mm256_shuffle_epi8(W, _mm256_setr_epi8(
+      0, -1, 0, -1, 0, -1, -1, -1,  4, -1,  4, -1,  4, -1, -1, -1,
+      0, -1, 0, -1, 0, -1, -1, -1,  4, -1,  4, -1,  4, -1, -1, -1));
+  // clang-format on
+}
+inline __m256i spreadHiOf(__m256i W) {
+  // clang-format off
+  return _mm256_shuffle_epi8(W, _mm256_setr_epi8(
+      8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1, -1, -1,
+      8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1, -1, -1));
+  // clang-format on
+}
+
+// a b / 255 rounded down as (a b 32897) >> 23 in 32-bit lanes (a b up to 255 * 255).
+inline __m256i mul255x8(__m256i a, __m256i b) {
+  return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(a, b), _mm256_set1_epi32(32897)),
+                           23);
+}
+
+// x / n rounded down for x below 2^24 and n in 1 .. 255, from r, the rounded reciprocal of n:
+// x r lies within 3e-5 of x / n, whose fraction, when it is not 0, is at least 1/255 short of
+// the next integer, so 1/1024 added lifts a product that fell just below an integral quotient
+// and lifts no other past one.
+inline __m256i quotientOf(__m256i x, __m256 r) {
+  return _mm256_cvttps_epi32(
+      _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(x), r), _mm256_set1_ps(1.0f / 1024)));
+}
+
+// The moved pixels mixed over the own ones and weighted, eight pixels in 32-bit lanes: the own
+// pixel's colour in S, its alpha and mask value in XA (low and second byte), the moved pixel's
+// colour in MV, its weight, mask value and mask weight in QA (bytes 0 to 2). The mix is
+// mixPixelStd's: at weight a over alpha dA the alpha a + dA - a dA / 255 and each colour byte
+// (p h + q a) / alpha with h = dA (255 - a) / 255, exact (a 0 gives the own pixel, dA 0 or a
+// 255 the moved colour, dA 255 the normal put); the mask blendBy(m0, v, s), the weight the
+// mixed alpha times the mask / 255.
+inline __m256i mixMovedOver(__m256i S, __m256i XA, __m256i MV, __m256i QA) {
+  const __m256i byte = _mm256_set1_epi32(0xFF), c255 = _mm256_set1_epi32(255);
+  const __m256i a = _mm256_and_si256(QA, byte);
+  const __m256i v = _mm256_and_si256(_mm256_srli_epi32(QA, 8), byte);
+  const __m256i s = _mm256_srli_epi32(QA, 16);
+  const __m256i dA = _mm256_and_si256(XA, byte), m0 = _mm256_srli_epi32(XA, 8);
+  const __m256i h = mul255x8(dA, _mm256_sub_epi32(c255, a));
+  const __m256i outA = _mm256_sub_epi32(_mm256_add_epi32(a, dA), mul255x8(dA, a));
+  const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f),
+                                 _mm256_cvtepi32_ps(_mm256_max_epi32(outA, _mm256_set1_epi32(1))));
+  // p h + q a as one multiply-add of the 16-bit pairs (p, q) and (h, a).
+  const __m256i ha = _mm256_or_si256(h, _mm256_slli_epi32(a, 16));
+  __m256i out = _mm256_setzero_si256();
+  for (int c = 0; c < 24; c += 8) {
+    const __m256i p = _mm256_and_si256(_mm256_srli_epi32(S, c), byte);
+    const __m256i q = _mm256_and_si256(_mm256_srli_epi32(MV, c), byte);
+    const __m256i x = _mm256_madd_epi16(_mm256_or_si256(p, _mm256_slli_epi32(q, 16)), ha);
+    out = _mm256_or_si256(out, _mm256_sll_epi32(quotientOf(x, r), _mm_cvtsi32_si128(c)));
+  }
+  const __m256i mv =
+      _mm256_madd_epi16(_mm256_or_si256(m0, _mm256_slli_epi32(v, 16)),
+                        _mm256_or_si256(_mm256_sub_epi32(c255, s), _mm256_slli_epi32(s, 16)));
+  const __m256i m = _mm256_srli_epi32(_mm256_mullo_epi32(mv, _mm256_set1_epi32(32897)), 23);
+  return _mm256_or_si256(out, _mm256_slli_epi32(mul255x8(outA, m), 24));
+}
+
+// An address `count` 32-bit words on from p (count may be negative: the lanes read there are
+// masked off).
+inline const int* wordsOn(const std::uint32_t* p, std::int32_t count) {
+  return reinterpret_cast<const int*>(reinterpret_cast<std::uintptr_t>(p) +
+                                      static_cast<std::uintptr_t>(std::intptr_t(count) * 4));
+}
+
+}  // namespace
+
+bool cachedViewRowAVX2(std::uint32_t* d, const std::uint32_t* stay, const std::uint16_t* xaux,
+                       const std::uint32_t* mv, const std::uint32_t* qaux, std::int32_t n,
+                       std::int32_t lo, std::int32_t hi) {
+  const __m256i z = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1);
+  const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u));
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (std::int32_t j = 0; j < n; j += 8) {
+    __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stay + j));
+    if (j + 8 > lo && j < hi) {
+      // The lanes in [lo, hi) read the moved side; the others take it as nothing moved.
+      const __m256i x = _mm256_add_epi32(lane, _mm256_set1_epi32(j));
+      const __m256i inQ = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(lo), x),
+                                              _mm256_cmpgt_epi32(_mm256_set1_epi32(hi), x));
+      const __m256i QA = _mm256_maskload_epi32(wordsOn(qaux, j - lo), inQ);
+      if (!_mm256_testz_si256(QA, QA)) {
+        const __m256i XA =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xaux + j)));
+        const __m256i MV = _mm256_maskload_epi32(wordsOn(mv, j - lo), inQ);
+        // Own pixels cut away entirely (alpha and mask 0) show the moved one as it is kept.
+        S = _mm256_testz_si256(XA, XA) ? MV : mixMovedOver(S, XA, MV, QA);
+      }
+    }
+    if (_mm256_testz_si256(S, alpha)) continue;  // weight 0 throughout
+    const bool part = j + 8 > n;
+    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), lane);
+    auto* dp = reinterpret_cast<__m256i*>(d + j);
+    const __m256i D = part ? _mm256_maskload_epi32(reinterpret_cast<const int*>(d + j), keep)
+                           : _mm256_loadu_si256(dp);
+    __m256i R;
+    if (_mm256_testc_si256(S, alpha)) {
+      R = _mm256_blendv_epi8(S, D, alpha);  // weight 255: the colour under the alpha kept
+    } else {
+      const __m256i W = _mm256_srli_epi32(S, 24);
+      const __m256i rlo = lerp(_mm256_unpacklo_epi8(S, z), _mm256_unpacklo_epi8(D, z),
+                               _mm256_unpacklo_epi8(ones, D), spreadLoOf(W));
+      const __m256i rhi = lerp(_mm256_unpackhi_epi8(S, z), _mm256_unpackhi_epi8(D, z),
+                               _mm256_unpackhi_epi8(ones, D), spreadHiOf(W));
+      R = _mm256_packus_epi16(rlo, rhi);
+    }
+    if (part)
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(d + j), keep, R);
+    else
+      _mm256_storeu_si256(dp, R);
+  }
+  return true;
+}
 #else
 std::int32_t stdMaskRowAVX2(std::uint32_t*, const std::uint32_t*, const std::uint8_t*,
                             std::int32_t) {
   return 0;
+}
+bool cachedViewRowAVX2(std::uint32_t*, const std::uint32_t*, const std::uint16_t*,
+                       const std::uint32_t*, const std::uint32_t*, std::int32_t, std::int32_t,
+                       std::int32_t) {
+  return false;
 }
 #endif
 

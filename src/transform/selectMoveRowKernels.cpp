@@ -58,6 +58,30 @@ void stdMaskRow(psBGRA d, const sBGRA* t, const Byte* k, Integer n) {
   std::memcpy(d + i, dd, std::size_t(rest) * 4);
 }
 
+void cachedViewRowPlain(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux,
+                        const Cardinal* mv, const Cardinal* qaux, Integer n, Integer lo,
+                        Integer hi) {
+  for (Integer i = 0; i < n; ++i) {
+    if (i < lo || i >= hi) {
+      bltPixelStd(d + i, stay[i], stay[i] >> 24);
+      continue;
+    }
+    const Cardinal q = qaux[i - lo];
+    sBGRA t = sBGRA::fromWord((stay[i] & 0x00FFFFFFu) | (Cardinal(xaux[i] & 0xFF) << 24));
+    mixPixelStd(&t, mv[i - lo], q & 0xFF);
+    const Cardinal m = blendBy(xaux[i] >> 8, (q >> 8) & 0xFF, (q >> 16) & 0xFF);
+    bltPixelStd(d + i, t.word(), weightBy(t.a, m));
+  }
+}
+
+void cachedViewRow(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux, const Cardinal* mv,
+                   const Cardinal* qaux, Integer n, Integer lo, Integer hi) {
+  static const bool avx2 = vtcrows::avx2Available();
+  if (!avx2 ||
+      !cachedViewRowAVX2(reinterpret_cast<std::uint32_t*>(d), stay, xaux, mv, qaux, n, lo, hi))
+    cachedViewRowPlain(d, stay, xaux, mv, qaux, n, lo, hi);
+}
+
 void mixMovedRowPlain(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {
   for (Integer i = 0; i < n; ++i) mixPixelStd(t + i, src[i], w[i]);
 }

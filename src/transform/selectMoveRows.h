@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -321,6 +322,19 @@ void selWeightRowPlain(Byte* w, const Cardinal* src, const Byte* s, Integer n);
 // the blend's own packed rows).
 void stdMaskRow(psBGRA d, const sBGRA* t, const Byte* k, Integer n);
 void stdMaskRowPlain(psBGRA d, const sBGRA* t, const Byte* k, Integer n);
+
+// One row of a layer kept ready for the view of a move, blitted normally at full opacity: for
+// i < n the pixel stay[i], its colour with its final weight as the alpha byte; but in [lo, hi)
+// the moved pixel (mv, qaux)[i - lo] (its colour; its weight w, mask value v and mask weight s
+// in bytes 0 to 2 of qaux) first mixed over the own one (the colour of stay[i], the alpha and
+// mask value t and m in bytes 0 and 1 of xaux[i]): mixPixelStd at w over (colour, t), then the
+// weight of that alpha under blendBy(m, v, s). stay and xaux are read up to eight entries past
+// n. AVX2 steps where the processor has them.
+void cachedViewRow(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux, const Cardinal* mv,
+                   const Cardinal* qaux, Integer n, Integer lo, Integer hi);
+void cachedViewRowPlain(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux,
+                        const Cardinal* mv, const Cardinal* qaux, Integer n, Integer lo,
+                        Integer hi);
 
 // mixPixelStd(t + i, src[i], w[i]) for i < n; pixels of alpha 0 under a weight take the colour
 // with the weight as alpha (the mix's own case) four at a time, the rest the blend rows.

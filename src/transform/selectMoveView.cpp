@@ -66,6 +66,10 @@ void TSelectMove::renderView(TMTC* ADstImage, const TMTC* ASrcImage, const CLaye
   }
   px1 = std::min(px1, px0 + FStripWidth);
   if (px1 <= px0 || py1 <= py0) return;
+  // A drag's usual layer, drawn from what is kept of it where it is.
+  if (ASrcImage == nullptr && ATarget == mtBoth && APut == bltPixelStd && AOpacity >= 255 &&
+      renderKept(ADstImage, ASrcLayer, g, px0, py0, px1, py1, dX, dY))
+    return;
   const Integer w = px1 - px0;
   const Integer S = FStripWidth;  // the strips' row length
   // The strips of this render alone: bands of one composite may render side by side.

@@ -1,0 +1,213 @@
+// The view of a move drawn from a layer kept ready at the small levels: while a drag goes on
+// only the offset changes, so what the view reads of the layer, its mask and the selection at
+// each place can be worked out once. Each own pixel becomes its colour with its weight (the
+// alpha and mask value cut by the selection, the one times the other), kept with that alpha and
+// mask value; each pixel of the selection's first place becomes the moved pixel's colour with
+// its weight there over a pixel cut away, kept with its weight by the selection, mask value and
+// mask weight. A frame then blits the own pixels, and over the moved place mixes the moved
+// pixels over the own ones where both show (the same steps as the strips take, so the same
+// bytes).
+#include <algorithm>
+#include <new>
+
+#include "core/blendKernels.h"
+#include "layers/layerData.h"
+#include "layers/maskData.h"
+#include "transform/selectMove.h"
+#include "transform/selectMoveRows.h"
+
+namespace vg {
+
+using selmove::blendBy;
+using selmove::cutBy;
+using selmove::weightBy;
+
+namespace {
+
+// The largest level paper and first place kept (pixels): past them the strips draw the view.
+constexpr std::int64_t kKeptPaperLimit = std::int64_t{1} << 20;
+constexpr std::int64_t kKeptFirstLimit = std::int64_t{1} << 21;
+
+}  // namespace
+
+struct TSelectMove::SViewCache {
+  // What the view read it from.
+  const CLayerData* layer = nullptr;
+  Integer level = 0;
+  const CBlockVMTC* img = nullptr;
+  const CBlockVCH* mk = nullptr;
+  const CBlockVCH* sel = nullptr;
+  sSize imgSize, mkSize, selSize;
+  TPoint org, morg;
+  Byte maskDefault = 0;
+  // Rows drawn while it was not kept yet; kept once a whole level of them was drawn.
+  Integer rowsDrawn = 0;
+  bool kept = false;
+  // The own pixels over the level paper (pw by ph, eight spare entries): colour and weight, and
+  // alpha and mask value cut by the selection.
+  Integer pw = 0, ph = 0;
+  std::vector<Cardinal> stay;
+  std::vector<std::uint16_t> xaux;
+  // The selection's first place (fw by fh from first.x0, first.y0): the moved pixel's colour and
+  // weight over a pixel cut away, and its weight by the selection, mask value and mask weight.
+  sRect first;
+  Integer fw = 0, fh = 0;
+  std::vector<Cardinal> mv, qaux;
+
+  bool readsFrom(const CLayerData* ALayer, Integer ALevel, const CBlockVMTC* AImg,
+                 const CBlockVCH* AMask, const CBlockVCH* ASel) const {
+    return layer == ALayer && level == ALevel && img == AImg && mk == AMask && sel == ASel &&
+           imgSize == sSize{AImg->Width(), AImg->Height()} &&
+           mkSize == sSize{AMask->Width(), AMask->Height()} &&
+           selSize == sSize{ASel->Width(), ASel->Height()} &&
+           org == ALayer->GetMipmapOriginPos(ALevel) &&
+           morg ==
+               TPoint{ALayer->GetMaskMipmapOriginX(ALevel), ALayer->GetMaskMipmapOriginY(ALevel)} &&
+           maskDefault == ALayer->DefaultMaskValue();
+  }
+
+  void keep(const SMoveLevel& g, TPoint selPos, bool skipZero) {
+    pw = g.paper.x;
+    ph = g.paper.y;
+    first = g.first;
+    fw = first.x1 - first.x0;
+    fh = first.y1 - first.y0;
+    stay.assign(std::size_t(pw) * std::size_t(ph) + 8, 0);
+    xaux.assign(stay.size(), 0);
+    mv.assign(std::size_t(fw) * std::size_t(fh), 0);
+    qaux.assign(mv.size(), 0);
+    std::vector<Cardinal> px(std::size_t(std::max(pw, fw)));
+    std::vector<Byte> k(px.size()), s(px.size()), skip(px.size());
+    const Integer fx0 = std::clamp(first.x0, 0, pw), fx1 = std::clamp(first.x1, 0, pw);
+    for (Integer y = 0; y < ph; ++y) {
+      selmove::readImageRow(img, org.x, y + org.y, pw, 0x00FFFFFF, px.data());
+      selmove::readChannelRow(mk, morg.x, y + morg.y, pw, maskDefault, k.data());
+      std::fill_n(s.data(), pw, Byte{0});
+      if (y >= first.y0 && y < first.y1 && fx1 > fx0)
+        selmove::readChannelRow(sel, fx0 + selPos.x, y + selPos.y, fx1 - fx0, 0, s.data() + fx0);
+      Cardinal* st = stay.data() + std::size_t(y) * std::size_t(pw);
+      std::uint16_t* xa = xaux.data() + std::size_t(y) * std::size_t(pw);
+      for (Integer x = 0; x < pw; ++x) {
+        const Cardinal t = cutBy(px[std::size_t(x)] >> 24, s[std::size_t(x)]);
+        const Cardinal m = cutBy(k[std::size_t(x)], s[std::size_t(x)]);
+        st[x] = (px[std::size_t(x)] & 0x00FFFFFFu) | (weightBy(t, m) << 24);
+        xa[x] = std::uint16_t(t | (m << 8));
+      }
+    }
+    for (Integer r = 0; r < fh; ++r) {
+      const Integer y = first.y0 + r;
+      selmove::readImageRow(img, first.x0 + org.x, y + org.y, fw, 0, px.data());
+      selmove::readChannelRow(sel, first.x0 + selPos.x, y + selPos.y, fw, 0, s.data());
+      selmove::readRow<CBlockVCH, Byte>(mk, first.x0 + morg.x, y + morg.y, fw, 0, k.data(),
+                                        skipZero, skip.data());
+      Cardinal* m = mv.data() + std::size_t(r) * std::size_t(fw);
+      Cardinal* q = qaux.data() + std::size_t(r) * std::size_t(fw);
+      for (Integer x = 0; x < fw; ++x) {
+        const std::size_t i = std::size_t(x);
+        const Cardinal w = weightBy(px[i] >> 24, s[i]);
+        // A mask value that does not move leaves the cut one (blendBy at weight 0).
+        const Cardinal ms = skip[i] != 0 ? 0 : s[i];
+        m[x] = (px[i] & 0x00FFFFFFu) | (weightBy(w, blendBy(0, k[i], ms)) << 24);
+        q[x] = w | (Cardinal(k[i]) << 8) | (ms << 16);
+      }
+    }
+    kept = true;
+  }
+};
+
+void TSelectMove::setViewCacheFrom(Integer ALevel) {
+  const std::lock_guard<std::mutex> lock(FKeptLock);
+  FKeptFrom = ALevel;
+  FKept.clear();
+}
+
+void TSelectMove::dropKeptViews() {
+  const std::lock_guard<std::mutex> lock(FKeptLock);
+  FKept.clear();
+}
+
+std::shared_ptr<const TSelectMove::SViewCache> TSelectMove::keptView(const CLayerData* ASrcLayer,
+                                                                     const SMoveLevel& AGeo,
+                                                                     Integer ARows) {
+  const Integer L = AGeo.level;
+  const CBlockVMTC* img = ASrcLayer->Images(L);
+  const CBlockVCH* mk = ASrcLayer->LayerMasks(L);
+  const CBlockVCH* sel = selectionLevel(L);
+  if (img == nullptr || mk == nullptr || sel == nullptr) return nullptr;
+  const std::lock_guard<std::mutex> lock(FKeptLock);
+  if (L < FKeptFrom) return nullptr;
+  std::shared_ptr<SViewCache> c;
+  for (auto it = FKept.begin(); it != FKept.end(); ++it)
+    if ((*it)->layer == ASrcLayer && (*it)->level == L) {
+      if ((*it)->readsFrom(ASrcLayer, L, img, mk, sel)) {
+        c = *it;
+      } else {
+        FKept.erase(it);
+      }
+      break;
+    }
+  if (c != nullptr && c->kept) return c;
+  try {
+    if (c == nullptr) {
+      const std::int64_t first =
+          std::int64_t(AGeo.first.x1 - AGeo.first.x0) * std::int64_t(AGeo.first.y1 - AGeo.first.y0);
+      if (std::int64_t(AGeo.paper.x) * AGeo.paper.y > kKeptPaperLimit || first > kKeptFirstLimit)
+        return nullptr;
+      c = std::make_shared<SViewCache>();
+      c->layer = ASrcLayer;
+      c->level = L;
+      c->img = img;
+      c->mk = mk;
+      c->sel = sel;
+      c->imgSize = {img->Width(), img->Height()};
+      c->mkSize = {mk->Width(), mk->Height()};
+      c->selSize = {sel->Width(), sel->Height()};
+      c->org = ASrcLayer->GetMipmapOriginPos(L);
+      c->morg = {ASrcLayer->GetMaskMipmapOriginX(L), ASrcLayer->GetMaskMipmapOriginY(L)};
+      c->maskDefault = ASrcLayer->DefaultMaskValue();
+      FKept.push_back(c);
+    }
+    // Kept from the second whole view on: a single pass (a release's redraw) keeps nothing.
+    if (c->rowsDrawn < AGeo.paper.y) {
+      c->rowsDrawn += ARows;
+      return nullptr;
+    }
+    c->keep(AGeo, AGeo.selPos, FVersion <= selmove::kZeroMaskBlocksMoveAfter);
+  } catch (const std::bad_alloc&) {
+    FKept.erase(std::remove(FKept.begin(), FKept.end(), c), FKept.end());
+    return nullptr;
+  }
+  return c;
+}
+
+bool TSelectMove::renderKept(TMTC* ADstImage, const CLayerData* ASrcLayer, const SMoveLevel& g,
+                             Integer AX0, Integer AY0, Integer AX1, Integer AY1, Integer ADX,
+                             Integer ADY) {
+  if (FCopySrc || FSrcSelect == nullptr || g.level < FKeptFrom ||
+      ASrcLayer->LayerType() == ltText || !ASrcLayer->EnabledLayerMask() ||
+      ASrcLayer->LayerMasks(g.level) == nullptr ||
+      (ASrcLayer->EffectTone() && ASrcLayer->Tone() != nullptr))
+    return false;
+  const std::shared_ptr<const SViewCache> c = keptView(ASrcLayer, g, AY1 - AY0);
+  if (c == nullptr) return false;
+  // The moved place inside the paper: its pixels come from the first place, offset back.
+  const sRect moved{std::max(g.moved.x0, 0), std::max(g.moved.y0, 0), std::min(g.moved.x1, c->pw),
+                    std::min(g.moved.y1, c->ph)};
+  const Integer lo = std::max(moved.x0, AX0) - AX0, hi = std::min(moved.x1, AX1) - AX0;
+  for (Integer y = AY0; y < AY1; ++y) {
+    const std::size_t row = std::size_t(y) * std::size_t(c->pw) + std::size_t(AX0);
+    const bool across = y >= moved.y0 && y < moved.y1 && hi > lo;
+    const Cardinal *m = nullptr, *q = nullptr;
+    if (across) {
+      const std::size_t at = std::size_t(y - g.offset.y - c->first.y0) * std::size_t(c->fw) +
+                             std::size_t(AX0 + lo - g.offset.x - c->first.x0);
+      m = c->mv.data() + at;
+      q = c->qaux.data() + at;
+    }
+    selmove::cachedViewRow(ADstImage->seekPixel(AX0 + ADX, y + ADY), c->stay.data() + row,
+                           c->xaux.data() + row, m, q, AX1 - AX0, across ? lo : 0, across ? hi : 0);
+  }
+  return true;
+}
+
+}  // namespace vg
