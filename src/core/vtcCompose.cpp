@@ -139,6 +139,13 @@ bool walkWith(const ComposeJob& J, const CBlockVMTC* src, const TPoint& dp, cons
       if (!self->commitBlock(dpk)) return false;
       if constexpr (Blt && !Pat && !Mask) {
         if (J.rows != nullptr && sp->commit) {
+          if ((pc.sx & smask) == 0 && sp->size.x == pc.w && (pc.dx & dmask) == 0 &&
+              dpk->size.x == pc.w) {
+            // Whole rows of both blocks: they follow one another in each, so they are one row.
+            J.rows->rowSrcAlpha(blockPixel(dpk, pc.dx, pc.dy, dmask),
+                                blockPixel(sp, pc.sx, pc.sy, smask), pc.w * pc.h, J.alpha);
+            return true;
+          }
           // The piece's rows in one call of the rows' band form (composeRow row by row).
           const vtcrows::StdBandSeg seg{
               blockPixel(sp, pc.sx, pc.sy, smask), sp->size.x, 0, pc.w, 0, 0};

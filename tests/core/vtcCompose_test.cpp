@@ -73,15 +73,16 @@ TEST(VMTCCompose, WithAndFromMembersEqualTheFlatComposite) {
     const TMTC& flatSrc = *flatSrcOwn;
     for (fptrPixelPut4core fn : kernels)
       for (Cardinal alpha : {255u, 77u}) {
-        for (int from = 0; from < 2; ++from) {
+        // Off the block grid, and on it (whole blocks of both sides drawn as one row each).
+        for (int from = 0; from < 4; ++from) {
           CBlockVMTC dst(80, 60, e[1]);
           fillLayer(dst, 5);
           auto flatDstOwn = flatten(dst);
           TMTC& flatDst = *flatDstOwn;
-          TPoint p1{-6, 9}, p2 = p1;
-          sBox b1{2, -3, 85, 66}, b2 = b1;
-          bool ok = from ? dst.bltFromEx(&flatSrc, &p1, &b1, alpha, fn)
-                         : dst.bltWithEx(&src, &p1, &b1, alpha, fn);
+          TPoint p1 = from < 2 ? TPoint{-6, 9} : TPoint{32, -32}, p2 = p1;
+          sBox b1 = from < 2 ? sBox{2, -3, 85, 66} : sBox{0, 0, 90, 70}, b2 = b1;
+          bool ok = from % 2 ? dst.bltFromEx(&flatSrc, &p1, &b1, alpha, fn)
+                             : dst.bltWithEx(&src, &p1, &b1, alpha, fn);
           EXPECT_TRUE(ok);
           flatSrc.bltToEx(&flatDst, &p2, &b2, alpha, fn);
           EXPECT_EQ(p1, p2);
@@ -89,7 +90,7 @@ TEST(VMTCCompose, WithAndFromMembersEqualTheFlatComposite) {
           for (Integer y = 0; y < 60; ++y)
             for (Integer x = 0; x < 80; ++x)
               ASSERT_EQ(dst.getColor(x, y), flatDst.getColor(x, y))
-                  << (from ? "From" : "With") << " edges " << e[0] << "/" << e[1] << " at " << x
+                  << (from % 2 ? "From" : "With") << " edges " << e[0] << "/" << e[1] << " at " << x
                   << "," << y;
         }
       }
