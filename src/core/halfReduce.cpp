@@ -189,23 +189,27 @@ __attribute__((target("avx2"))) inline __m256i quotientNear(__m256 x, __m256 rcp
   return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(x, _mm256_set1_ps(0.5f)), rcp));
 }
 
-// One row's part of the sums of averageEight from its even pixels e and odd ones o: each pair
-// stands side by side in the two 16-bit halves of the group's lane, colour beside colour and
-// alpha beside alpha, so that one 16-bit multiply-add gives both products (each below 2^16)
-// added. The alphas are added in 16-bit lanes.
+// One row's part of the sums of averageEight from its sixteen pixels x0, x1. Each 32-bit lane
+// holds the pair of one channel of a group side by side in its two 16-bit halves, so that one
+// 16-bit multiply-add gives both products (each below 2^16) added; a byte shuffle lays them out
+// within each 128-bit part (its four pixels, two groups: [b b] [b b] [g g] [g g] and [r r] [r r]
+// [a a] [a a]), and the 64-bit unpacks put the groups of x0 beside those of x1 (groups in the
+// order 0 1 4 5 2 3 6 7). The alphas are added in 16-bit lanes.
 struct SQuadSums {
   __m256i b, g, r, a;
 };
-__attribute__((target("avx2"))) inline void addRowPairs(SQuadSums& s, __m256i e, __m256i o) {
-  const __m256i byte = _mm256_set1_epi16(0xFF);
-  // [b g] of e beside [b g] of o, and [r a] beside [r a].
-  const __m256i bg = _mm256_blend_epi16(e, _mm256_slli_epi32(o, 16), 0xAA);
-  const __m256i ra = _mm256_blend_epi16(_mm256_srli_epi32(e, 16), o, 0xAA);
-  const __m256i a = _mm256_srli_epi16(ra, 8);
+__attribute__((target("avx2"))) inline void addRowPairs(SQuadSums& s, __m256i x0, __m256i x1) {
+  const __m256i toBG = _mm256_setr_epi8(0, -1, 4, -1, 8, -1, 12, -1, 1, -1, 5, -1, 9, -1, 13, -1, 0,
+                                        -1, 4, -1, 8, -1, 12, -1, 1, -1, 5, -1, 9, -1, 13, -1);
+  const __m256i toRA = _mm256_setr_epi8(2, -1, 6, -1, 10, -1, 14, -1, 3, -1, 7, -1, 11, -1, 15, -1,
+                                        2, -1, 6, -1, 10, -1, 14, -1, 3, -1, 7, -1, 11, -1, 15, -1);
+  const __m256i bg0 = _mm256_shuffle_epi8(x0, toBG), bg1 = _mm256_shuffle_epi8(x1, toBG);
+  const __m256i ra0 = _mm256_shuffle_epi8(x0, toRA), ra1 = _mm256_shuffle_epi8(x1, toRA);
+  const __m256i a = _mm256_unpackhi_epi64(ra0, ra1);
   s.a = _mm256_add_epi16(s.a, a);
-  s.b = _mm256_add_epi32(s.b, _mm256_madd_epi16(_mm256_and_si256(bg, byte), a));
-  s.g = _mm256_add_epi32(s.g, _mm256_madd_epi16(_mm256_srli_epi16(bg, 8), a));
-  s.r = _mm256_add_epi32(s.r, _mm256_madd_epi16(_mm256_and_si256(ra, byte), a));
+  s.b = _mm256_add_epi32(s.b, _mm256_madd_epi16(_mm256_unpacklo_epi64(bg0, bg1), a));
+  s.g = _mm256_add_epi32(s.g, _mm256_madd_epi16(_mm256_unpackhi_epi64(bg0, bg1), a));
+  s.r = _mm256_add_epi32(s.r, _mm256_madd_epi16(_mm256_unpacklo_epi64(ra0, ra1), a));
 }
 
 // Eight groups: the sums in 32-bit lanes (addRowPairs), each colour sum (below 2^18, exact in
@@ -217,9 +221,8 @@ __attribute__((target("avx2"))) inline __m256i averageEight(__m256i u0, __m256i 
                                                             __m256i l1, __m256i d) {
   const __m256i zero = _mm256_setzero_si256();
   SQuadSums sums{zero, zero, zero, zero};
-  // Even and odd pixels of each row, groups in the order 0 1 4 5 2 3 6 7.
-  addRowPairs(sums, evenPixels(u0, u1), oddPixels(u0, u1));
-  addRowPairs(sums, evenPixels(l0, l1), oddPixels(l0, l1));
+  addRowPairs(sums, u0, u1);
+  addRowPairs(sums, l0, l1);
   const __m256i sb = sums.b, sg = sums.g, sr = sums.r;
   // The alpha sums (each 16-bit half at most 510) added across the halves.
   const __m256i si = _mm256_madd_epi16(sums.a, _mm256_set1_epi16(1));
@@ -229,15 +232,15 @@ __attribute__((target("avx2"))) inline __m256i averageEight(__m256i u0, __m256i 
   const __m256i g = quotientNear(_mm256_cvtepi32_ps(sg), rcp);
   const __m256i r = quotientNear(_mm256_cvtepi32_ps(sr), rcp);
   const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(si, _mm256_set1_epi32(3)), 2);
-  __m256i out =
+  const __m256i out =
       _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)),
                       _mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(a, 24)));
-  out = _mm256_permute4x64_epi64(out, 0xD8);
-  // Where the alpha sum is 0 the destination keeps its colour bytes (its alpha becomes 0).
-  const __m256i none =
-      _mm256_permute4x64_epi64(_mm256_cmpeq_epi32(si, _mm256_setzero_si256()), 0xD8);
-  const __m256i kept = _mm256_and_si256(d, _mm256_set1_epi32(0x00FFFFFF));
-  return _mm256_blendv_epi8(out, kept, none);
+  // Where the alpha sum is 0 the destination keeps its colour bytes (its alpha becomes 0): d
+  // taken into the groups' order, so that a d the same for every call is reordered once.
+  const __m256i kept =
+      _mm256_and_si256(_mm256_permute4x64_epi64(d, 0xD8), _mm256_set1_epi32(0x00FFFFFF));
+  return _mm256_permute4x64_epi64(_mm256_blendv_epi8(out, kept, _mm256_cmpeq_epi32(si, zero)),
+                                  0xD8);
 }
 
 // Whether all sixteen source pixels are opaque.
