@@ -32,6 +32,8 @@ namespace {
 constexpr std::size_t kClassStep = 16;
 // Kept pieces up to this size are brought into the cache one allocation ahead.
 constexpr std::size_t kPrefetchLargest = 1024;
+// How far below its top a kept stack is asked for as pieces are taken (two cache lines).
+constexpr std::size_t kStackAhead = 16;
 // Pieces taken from the pool at once when a class has none kept: one hold of the pool's lock
 // instead of one a piece (a new layer of 4096 x 4096 pixels commits 16384 blocks and as many
 // views).
@@ -187,6 +189,9 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept {
       if (!s.empty() && classBytes(c) <= kPrefetchLargest)
         for (std::size_t i = 0; i < classBytes(c); i += 64)
           __builtin_prefetch(static_cast<const char*>(s.back()) + i, 1, 3);
+      // The addresses handed out after those: a class taken from now and then, between others,
+      // walks its stack too slowly for the processor to fetch it ahead.
+      if (s.size() > kStackAhead) __builtin_prefetch(s.data() + (s.size() - kStackAhead), 0, 3);
       return p;
     }
   }

@@ -281,9 +281,8 @@ __attribute__((target("avx2"))) inline __m256i averageEightOpaque(__m256i u0, __
 
 // Eight groups: groups 0 to 3 from the pixel pairs of u0 over l0, groups 4 to 7 from those of
 // u1 over l1 (eight pixels each); where a group's alpha sum is 0, the colour bytes of d.
-__attribute__((target("avx2"))) inline __m256i averageEightFrom(const sBGRA* u0, const sBGRA* u1,
-                                                                const sBGRA* l0, const sBGRA* l1,
-                                                                __m256i d) {
+__attribute__((target("avx2"), always_inline)) inline __m256i averageEightFrom(
+    const sBGRA* u0, const sBGRA* u1, const sBGRA* l0, const sBGRA* l1, __m256i d) {
   const __m256i a = loadEight(u0), b = loadEight(u1), c = loadEight(l0), e = loadEight(l1);
   return allOpaque(a, b, c, e) ? averageEightOpaque(a, b, c, e) : averageEight(a, b, c, e, d);
 }
@@ -395,6 +394,28 @@ void reduceVMTCBlock2x2(psBlockPack dst, const SBlockPack* src) {
   }
 }
 
+void reduceSquare2x2Over(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear) {
+#if defined(__x86_64__) || defined(__i386__)
+  if ((w == 4 || (w >= 8 && w % 8 == 0)) && vtcrows::avx2Available()) {
+    reduceBlockOverAVX2(dst, src, w, clear);
+    return;
+  }
+#endif
+#if defined(__SSE2__)
+  if (w == 2) {
+    // The two rows in one four-group step: source rows 0 and 2 above rows 1 and 3.
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(dst),
+        averageFour(src, src + 8, src + 4, src + 12, _mm_set1_epi32(static_cast<Integer>(clear))));
+    return;
+  }
+#endif
+  fillDWords(dst, clear, Cardinal(w * w * 4));
+  for (Integer i = 0; i < w; ++i)
+    average2x2PixelsRow(dst + std::ptrdiff_t(i) * w, src + std::ptrdiff_t(4 * i) * w,
+                        src + std::ptrdiff_t(4 * i + 2) * w, w);
+}
+
 void reduceVMTCBlock2x2Over(psBlockPack dst, const SBlockPack* src, Cardinal clear) {
   if (dst == nullptr || src == nullptr) return;
   if (!dst->commit || !src->commit || dst->vAddr == nullptr || src->vAddr == nullptr) return;
@@ -402,22 +423,10 @@ void reduceVMTCBlock2x2Over(psBlockPack dst, const SBlockPack* src, Cardinal cle
   auto* d = static_cast<psBGRA>(dst->vAddr);
   const auto* s = static_cast<const sBGRA*>(src->vAddr);
   // Square blocks of half the edge, as the levels of a layer have them.
-  if (dst->size.y == w && src->size.x == 2 * w && src->size.y == 2 * w) {
-#if defined(__x86_64__) || defined(__i386__)
-    if ((w == 4 || (w >= 8 && w % 8 == 0)) && vtcrows::avx2Available()) {
-      reduceBlockOverAVX2(d, s, w, clear);
-      return;
-    }
-#endif
-#if defined(__SSE2__)
-    if (w == 2) {
-      // The two rows in one four-group step: source rows 0 and 2 above rows 1 and 3.
-      _mm_storeu_si128(
-          reinterpret_cast<__m128i*>(d),
-          averageFour(s, s + 8, s + 4, s + 12, _mm_set1_epi32(static_cast<Integer>(clear))));
-      return;
-    }
-#endif
+  if (dst->size.y == w && src->size.x == 2 * w && src->size.y == 2 * w &&
+      Cardinal(w * w * 4) == dst->vLength) {
+    reduceSquare2x2Over(d, s, w, clear);
+    return;
   }
   fillDWords(d, clear, dst->vLength);
   reduceVMTCBlock2x2(dst, src);

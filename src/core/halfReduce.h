@@ -64,6 +64,9 @@ void reduceVMTCBlock2x2(psBlockPack dst, const SBlockPack* src);
 // edge of 2 one four-group step. The plain form fills and reduces pixel by pixel.
 void reduceVMTCBlock2x2Over(psBlockPack dst, const SBlockPack* src, Cardinal clear);
 void reduceVMTCBlock2x2OverRef(psBlockPack dst, const SBlockPack* src, Cardinal clear);
+// The same on bare memory for square blocks: dst w x w pixels from src 2w x 2w, rows packed
+// (the fast forms above where the edge has one).
+void reduceSquare2x2Over(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear);
 
 // Region reductions. r is in source pixels (right and bottom exclusive) and is rounded outwards
 // to whole block units; every destination block the rounded region touches is committed. dst

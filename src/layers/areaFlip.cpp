@@ -8,6 +8,7 @@
 
 #include "core/blendKernels.h"
 #include "core/exUtils.h"
+#include "core/halfReduce.h"
 #include "core/mirrorRows.h"
 #include "core/streamStores.h"
 #include "core/vch.h"
@@ -535,6 +536,34 @@ bool rotateQuarterFast(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, cons
   return true;
 }
 
+// The levels below level k of block i of ld, reduced one from the other starting from the
+// block's pixels at level k (edge w, just written: in the cache), each into its block committed
+// afresh. Stops at a block already committed or not square and full. Answers the number of
+// levels made; bit j of twoColoured is set where level k + 1 + j's block holds two colours by
+// its first two pixels (the first visible).
+Integer reduceFlippedLevelsBelow(CLayerData* ld, std::size_t i, Integer k, const Cardinal* from,
+                                 Integer w, Byte& twoColoured) {
+  const Integer levels = std::min<Integer>(kLayerMipmapLevels, Integer(ld->ImageList().size()));
+  Integer made = 0;
+  twoColoured = 0;
+  for (Integer j = k + 1; j < levels && w >= 2; ++j, w /= 2) {
+    CBlockVMTC* img = ld->Images(j);
+    if (img == nullptr || std::size_t(img->getBlockCount()) <= i) break;
+    psBlockPack d = img->getBlockBase() + i;
+    const Integer h = w / 2;
+    if (d->commit || d->size.x != h || d->size.y != h || !isFullBlock(d)) break;
+    const Cardinal clear = d->bgCol.word() & 0x00FFFFFFu;
+    if (!img->commitBlockForOverwrite(d)) break;
+    auto* out = static_cast<Cardinal*>(d->vAddr);
+    reduceSquare2x2Over(reinterpret_cast<psBGRA>(out), reinterpret_cast<const sBGRA*>(from), h,
+                        clear);
+    if (h * h >= 2 && (out[0] >> 24) != 0 && out[0] != out[1]) twoColoured |= Byte(1u << made);
+    from = out;
+    ++made;
+  }
+  return made;
+}
+
 // The reduced levels of a flipped layer. A destination block that mirrors one full source
 // block whole (and is full) has, at every level, the mirror of the source's block there:
 // - the block's pixels pair up the same way after the mirror. A full block starts and ends on
@@ -555,13 +584,21 @@ bool rotateQuarterFast(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, cons
 // and the source's level k block is stored; every other block is reduced as before.
 class FlipLevels final : public CLayerData::ILevelBlockSource {
  public:
-  FlipLevels(CLayerData* src, std::vector<Integer> mirrored, bool byColumns)
-      : S(src), source(std::move(mirrored)), level(source.size(), 0), columns(byColumns) {}
+  FlipLevels(CLayerData* dst, CLayerData* src, std::vector<Integer> mirrored, bool byColumns)
+      : D(dst),
+        S(src),
+        source(std::move(mirrored)),
+        level(source.size(), 0),
+        reduced(source.size(), 0),
+        twoColoured(source.size(), 0),
+        columns(byColumns) {}
 
   bool makeLevelBlock(Integer k, CBlockVMTC* img, psBlockPack d) override {
-    const CBlockVMTC* simg = k < Integer(S->ImageList().size()) ? S->Images(k) : nullptr;
-    if (simg == nullptr || std::size_t(img->getBlockCount()) != source.size()) return false;
+    if (std::size_t(img->getBlockCount()) != source.size()) return false;
     const auto i = std::size_t(d - img->getBlockBase());
+    if (d->commit && reduced[i] >= k) return true;
+    const CBlockVMTC* simg = k < Integer(S->ImageList().size()) ? S->Images(k) : nullptr;
+    if (simg == nullptr) return false;
     const Integer qi = source[i];
     if (qi < 0 || level[i] != k - 1 || d->commit || qi >= simg->getBlockCount() ||
         std::size_t(simg->getBlockCount()) != source.size())
@@ -583,7 +620,16 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     auto* out = static_cast<Cardinal*>(d->vAddr);
     levelBlock(out, in, d->size.x, d->size.y, !columns, clear);
     level[i] = k;
+    // The small levels below come from this block while it is in the cache: their own
+    // blocks would each be read cold for a few bytes.
+    if (k == 1 && d->size.x == d->size.y)
+      reduced[i] = Byte(k + reduceFlippedLevelsBelow(D, i, k, out, d->size.x, twoColoured[i]));
     return true;
+  }
+
+  bool madeTwoColoured(Integer k, const SBlockPack* d) override {
+    const auto i = std::size_t(d - D->Images(k)->getBlockBase());
+    return k > 1 && reduced[i] >= k && ((twoColoured[i] >> (k - 2)) & 1) != 0;
   }
 
   // A row goes the way its source blocks lie in memory, lowest address first (as the level-0
@@ -595,11 +641,20 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     // The source records the next row reads are asked for now: where few blocks are mirrored
     // they are read far apart, and each would come in cold.
     const i64 next = i64{row + 1} * simg->repSize.x;
-    for (i64 j = next + c0; j <= next + c1 && j < i64(source.size()); ++j)
-      if (source[std::size_t(j)] >= 0)
-        prefetchBlockRecord(simg->getBlockBase() + source[std::size_t(j)]);
+    for (i64 j = next + c0; j <= next + c1 && j < i64(source.size()); ++j) {
+      if (source[std::size_t(j)] < 0 || reduced[std::size_t(j)] >= k) continue;
+      prefetchBlockRecord(simg->getBlockBase() + source[std::size_t(j)]);
+      // Level 1 makes the blocks below too: their records as well.
+      for (Integer m = k + 1; k == 1 && m < Integer(D->ImageList().size()); ++m)
+        if (D->Images(m)->getBlockCount() > j)
+          prefetchBlockRecord(D->Images(m)->getBlockBase() + j);
+    }
     i64 first = i64{row} * simg->repSize.x + c0, last = i64{row} * simg->repSize.x + c1;
     if (first < 0 || last >= i64(source.size())) return false;
+    // A row made whole from the level above reads nothing of the source.
+    if (std::all_of(reduced.begin() + first, reduced.begin() + last + 1,
+                    [&](Byte m) { return m >= k; }))
+      return false;
     // The stored source blocks nearest to either end.
     const auto stored = [&](i64 j) {
       const Integer q = source[std::size_t(j)];
@@ -616,9 +671,12 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
   }
 
  private:
+  CLayerData* D;
   CLayerData* S;
-  std::vector<Integer> source;  // per destination block: the source block it mirrors, or -1
-  std::vector<Integer> level;   // the last level at which the block was mirrored
+  std::vector<Integer> source;    // per destination block: the source block it mirrors, or -1
+  std::vector<Integer> level;     // the last level at which the block was mirrored
+  std::vector<Byte> reduced;      // the last level made by reducing the one above in advance
+  std::vector<Byte> twoColoured;  // of those levels (bit 0: level 2), the blocks seen mixed
   bool columns;
   i64 step = 1;  // the direction of the row being walked
 };
@@ -627,7 +685,7 @@ bool flipWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect
                     const sRect& rect, TPoint off, bool byColumns) {
   std::vector<Integer> mirrored;
   if (!flipBlocks(ADst, ASrc, strip, area, rect, off, byColumns, &mirrored)) return false;
-  FlipLevels levels(ASrc, std::move(mirrored), byColumns);
+  FlipLevels levels(ADst, ASrc, std::move(mirrored), byColumns);
   ADst->updateMipmapCaches(levels);
   return true;
 }

@@ -222,6 +222,10 @@ class CLayerData : public ILayerAttr {
                                   Integer /*AColumn1*/) {
       return false;
     }
+    // Whether a block it answered true for is known to hold two colours or more (its first
+    // pixel visible and unlike the second), so that the shrink need not look at it: a block
+    // made well before the walk reaches it is seldom still in the cache.
+    virtual bool madeTwoColoured(Integer /*ALevel*/, const SBlockPack* /*ABlock*/) { return false; }
 
    protected:
     ~ILevelBlockSource() = default;

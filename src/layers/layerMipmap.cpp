@@ -188,7 +188,7 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
           // whose first pixel is visible and differs from the second cannot be (the common
           // case): only the others are looked at whole.
           const auto* px = static_cast<const Cardinal*>(d->vAddr);
-          if (AShrinkMemory && d->commit &&
+          if (AShrinkMemory && d->commit && !(made && ASource->madeTwoColoured(k + 1, d)) &&
               (d->vLength < 8 || (px[0] >> 24) == 0 || px[0] == px[1])) {
             const sRect one{d->box.x, d->box.y, d->box.x + 1, d->box.y + 1};
             dst->shrinkMemory(&one, true);

@@ -389,5 +389,45 @@ TEST(FlipLayerArea, MirroredLevelsEqualRebuiltOnes) {
   }
 }
 
+// Levels made ahead of the walk from the level above, some of which come out of one colour: a
+// block of two-pixel stripes reduces to one-pixel stripes and then to a single colour (given
+// back by the walk's shrink, the levels below following it), a block of one colour committed
+// whole, and noise. The group flips with levels against the plain flip and a rebuild.
+TEST(FlipLayerArea, LevelsMadeAheadShrinkAsRebuiltOnes) {
+  test::Rng r{97};
+  auto S = blankLayer(160, 96, {0, 0});
+  CBlockVMTC* img = S->Image();
+  for (Integer k = 0; k < img->getBlockCount(); ++k) {
+    psBlockPack b = img->getBlockBase() + k;
+    ASSERT_TRUE(img->commitBlock(b));
+    auto* px = static_cast<Cardinal*>(b->vAddr);
+    const Cardinal a = 0xFF000000u | (r() & 0x00FFFFFFu), c = r();
+    for (Integer j = 0; j < b->size.x * b->size.y; ++j) {
+      const Integer x = j % b->size.x;
+      px[j] = k % 3 == 0   ? Cardinal(r())
+              : k % 3 == 1 ? ((x / 2) % 2 == 0 ? a : c | 0xFF000000u)
+                           : a;
+    }
+  }
+  S->updateMipmapCaches(false);
+  const sRect all{0, 0, 160, 96};
+  for (const bool byColumns : {false, true}) {
+    SCOPED_TRACE(byColumns ? "TB" : "LR");
+    TMTC strip(byColumns ? 32 : 160, byColumns ? 96 : 32);
+    auto fast = blankLayer(160, 96, {0, 0});
+    auto plain = blankLayer(160, 96, {0, 0});
+    ASSERT_TRUE(byColumns
+                    ? flipLayerAreaTBWithLevels(fast.get(), S.get(), &strip, all, all, {0, 0})
+                    : flipLayerAreaLRWithLevels(fast.get(), S.get(), &strip, all, all, {0, 0}));
+    ASSERT_TRUE(byColumns ? flipLayerAreaTB(plain.get(), S.get(), &strip, all, all, {0, 0})
+                          : flipLayerAreaLR(plain.get(), S.get(), &strip, all, all, {0, 0}));
+    plain->updateMipmapCaches(true);
+    EXPECT_TRUE(test::sameLevels(*fast, *plain));
+    // The mirror of the stripes of block 1: one colour from the second level on.
+    const Integer stripes = byColumns ? 11 : 3;
+    EXPECT_TRUE(fast->Images(1)->getBlockBase()[stripes].commit);
+    EXPECT_FALSE(fast->Images(2)->getBlockBase()[stripes].commit);
+  }
+}
 }  // namespace
 }  // namespace vg
