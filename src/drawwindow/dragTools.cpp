@@ -467,15 +467,20 @@ void drag_exeMoveLayer(TDrawInput& w, Integer dx, Integer dy, bool AMoveMask) {
 void drag_exeMoveLayerSelectArea(TDrawInput& w) {
   TDrawWindow& win = w.window();
   TPaper& p = *win.Paper();
+  bool ok;
   {
     auto lock = win.editLock();
-    p.endMoveLayerSelectArea();
+    ok = p.endMoveLayerSelectArea();
+    // The window's move ends here either way: one that could not be put down goes back to where
+    // it began rather than stay lifted with nothing left to end it.
+    if (!ok) p.cancelMoveLayerSelectArea();
   }
   win.UpdatePaperView(nullptr);
   TDrawWindowAccess::Repaint(win);
   const sRect r = p.LastUpdateRect();
   win.StartMergeThread(&r, true, false);
   w.FMove.FDragMoveObjectOffsetX = w.FMove.FDragMoveObjectOffsetY = 0;
+  if (!ok) w.mainWindow().showWarning(kDragMoveFailedText);
 }
 
 void drag_exeMoveSelect(TDrawInput& w, TPoint AOffset) {

@@ -247,6 +247,33 @@ TEST(DragTools, ThePressDecidesWhatMovesInsideAndOutsideTheSelection) {
   EXPECT_EQ(dragEvents().back(), "area 151 0 4");
 }
 
+// An area move that cannot be put down (here: moved past the largest work area) goes back where
+// it began, says so, and leaves nothing lifted: the next move starts and lands.
+TEST(DragTools, AnAreaMoveThatCannotBePutDownGoesBack) {
+  DragWindow d(tskLayerDragMove);
+  d.selectBox(12, 12, 20, 20);
+  const TPoint selOrg = d.paper().getActiveMaskData()->viewPos();
+  d.drag(d.t.at(15, 15), d.t.at(15, 19));
+  ASSERT_TRUE(d.paper().isMoveLayerSelectArea());
+  d.paper().mouseUpMoveLayerSelectArea(40000, 0);
+  d.commit();
+  EXPECT_FALSE(d.pending());
+  EXPECT_FALSE(d.paper().isMoveLayerSelectArea());
+  EXPECT_TRUE(dragEvents().empty());
+  ASSERT_EQ(d.t.main.warnings.size(), 1u);
+  EXPECT_EQ(d.t.main.warnings[0], "レイヤー移動に失敗しました");
+  EXPECT_EQ(d.paper().getActiveMaskData()->viewPos(), selOrg);
+  EXPECT_EQ(d.alphaAt(15, 13), 255u);
+  d.drag(d.t.at(15, 15), d.t.at(15, 19));
+  EXPECT_TRUE(d.paper().isMoveLayerSelectArea());
+  d.commit();
+  EXPECT_FALSE(d.paper().isMoveLayerSelectArea());
+  ASSERT_EQ(dragEvents().size(), 1u);
+  EXPECT_EQ(dragEvents()[0], "area 151 0 4");
+  EXPECT_EQ(d.alphaAt(15, 13), 0u);
+  EXPECT_EQ(d.alphaAt(15, 17), 255u);
+}
+
 TEST(DragTools, ASelectionOverEmptyPixelsOrLockedLayersRefuseTheMove) {
   DragWindow d(tskLayerDragMove);
   d.selectBox(60, 60, 80, 80);
