@@ -16,10 +16,11 @@ std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std:
 // One row of a layer kept ready for the view of a move (selectMoveRows.h, cachedViewRow): for j
 // below n, the pixel stay[j] (its colour and, in the alpha byte, its final weight) blitted
 // normally onto d[j], except in [lo, hi) where the moved pixel at (mv, qaux)[j - lo] is mixed
-// over the pixel's own (colour of stay[j], alpha and mask value in xaux[j]) first. stay and xaux
-// may be read up to eight entries past n. Answers false in a build without AVX2 (nothing done).
+// over the pixel's own (colour of stay[j], alpha and mask value in xaux[j]) first; xaux is 0
+// throughout [cutLo, cutHi). stay and xaux may be read up to eight entries past n. Answers
+// false in a build without AVX2 (nothing done).
 bool cachedViewRowAVX2(std::uint32_t* d, const std::uint32_t* stay, const std::uint16_t* xaux,
                        const std::uint32_t* mv, const std::uint32_t* qaux, std::int32_t n,
-                       std::int32_t lo, std::int32_t hi);
+                       std::int32_t lo, std::int32_t hi, std::int32_t cutLo, std::int32_t cutHi);
 
 }  // namespace vg::selmove

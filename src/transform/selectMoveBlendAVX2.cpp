@@ -11,6 +11,7 @@
 // take weight 0, which leaves the destination's alpha as it is ((d * 255) / 255 = d).
 #include "transform/selectMoveBlend.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__AVX2__)
@@ -153,51 +154,68 @@ inline const int* wordsOn(const std::uint32_t* p, std::int32_t count) {
                                       static_cast<std::uintptr_t>(std::intptr_t(count) * 4));
 }
 
+// The group at j of a row of cachedViewRowAVX2 where the moved place covers some of it: the
+// lanes in [lo, hi) read the moved side, the others take it as nothing moved.
+__attribute__((noinline)) __m256i movedGroup(const std::uint32_t* stay, const std::uint16_t* xaux,
+                                             const std::uint32_t* mv, const std::uint32_t* qaux,
+                                             std::int32_t j, std::int32_t lo, std::int32_t hi) {
+  const __m256i x =
+      _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(j));
+  const __m256i inQ = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(lo), x),
+                                          _mm256_cmpgt_epi32(_mm256_set1_epi32(hi), x));
+  const __m256i XA =
+      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xaux + j)));
+  // Own pixels cut away throughout (weight 0): the moved ones as kept, nothing in the others.
+  if (_mm256_testz_si256(XA, XA)) return _mm256_maskload_epi32(wordsOn(mv, j - lo), inQ);
+  const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stay + j));
+  const __m256i QA = _mm256_maskload_epi32(wordsOn(qaux, j - lo), inQ);
+  if (_mm256_testz_si256(QA, QA)) return S;
+  return mixMovedOver(S, XA, _mm256_maskload_epi32(wordsOn(mv, j - lo), inQ), QA);
+}
+
 }  // namespace
 
 bool cachedViewRowAVX2(std::uint32_t* d, const std::uint32_t* stay, const std::uint16_t* xaux,
                        const std::uint32_t* mv, const std::uint32_t* qaux, std::int32_t n,
-                       std::int32_t lo, std::int32_t hi) {
+                       std::int32_t lo, std::int32_t hi, std::int32_t cutLo, std::int32_t cutHi) {
   const __m256i z = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1);
   const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u));
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  for (std::int32_t j = 0; j < n; j += 8) {
-    __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stay + j));
-    if (j + 8 > lo && j < hi) {
-      // The lanes in [lo, hi) read the moved side; the others take it as nothing moved.
-      const __m256i x = _mm256_add_epi32(lane, _mm256_set1_epi32(j));
-      const __m256i inQ = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(lo), x),
-                                              _mm256_cmpgt_epi32(_mm256_set1_epi32(hi), x));
-      const __m256i QA = _mm256_maskload_epi32(wordsOn(qaux, j - lo), inQ);
-      if (!_mm256_testz_si256(QA, QA)) {
-        const __m256i XA =
-            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xaux + j)));
-        const __m256i MV = _mm256_maskload_epi32(wordsOn(mv, j - lo), inQ);
-        // Own pixels cut away entirely (alpha and mask 0) show the moved one as it is kept.
-        S = _mm256_testz_si256(XA, XA) ? MV : mixMovedOver(S, XA, MV, QA);
-      }
-    }
+  // The groups wholly in [c0, c1) take the moved pixels as kept (the own ones cut away there).
+  const std::int32_t c0 = std::max(lo, cutLo), c1 = std::min(hi, cutHi);
+  // The source of the group at j: its colours with their weights (the groups across the moved
+  // place's edges and over own pixels not cut away out of line).
+  const auto sourceAt = [&](std::int32_t j) {
+    if (j + 8 <= lo || j >= hi)
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stay + j));
+    if (j >= c0 && j + 8 <= c1)
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mv + (j - lo)));
+    return movedGroup(stay, xaux, mv, qaux, j, lo, hi);
+  };
+  // The normal blit of S over D at the weights in S's alpha bytes, the destination's alpha kept.
+  const auto put = [&](__m256i S, __m256i D) {
+    if (_mm256_testc_si256(S, alpha)) return _mm256_blendv_epi8(S, D, alpha);
+    const __m256i W = _mm256_srli_epi32(S, 24);
+    const __m256i rlo = lerp(_mm256_unpacklo_epi8(S, z), _mm256_unpacklo_epi8(D, z),
+                             _mm256_unpacklo_epi8(ones, D), spreadLoOf(W));
+    const __m256i rhi = lerp(_mm256_unpackhi_epi8(S, z), _mm256_unpackhi_epi8(D, z),
+                             _mm256_unpackhi_epi8(ones, D), spreadHiOf(W));
+    return _mm256_packus_epi16(rlo, rhi);
+  };
+  std::int32_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const __m256i S = sourceAt(j);
     if (_mm256_testz_si256(S, alpha)) continue;  // weight 0 throughout
-    const bool part = j + 8 > n;
-    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), lane);
     auto* dp = reinterpret_cast<__m256i*>(d + j);
-    const __m256i D = part ? _mm256_maskload_epi32(reinterpret_cast<const int*>(d + j), keep)
-                           : _mm256_loadu_si256(dp);
-    __m256i R;
-    if (_mm256_testc_si256(S, alpha)) {
-      R = _mm256_blendv_epi8(S, D, alpha);  // weight 255: the colour under the alpha kept
-    } else {
-      const __m256i W = _mm256_srli_epi32(S, 24);
-      const __m256i rlo = lerp(_mm256_unpacklo_epi8(S, z), _mm256_unpacklo_epi8(D, z),
-                               _mm256_unpacklo_epi8(ones, D), spreadLoOf(W));
-      const __m256i rhi = lerp(_mm256_unpackhi_epi8(S, z), _mm256_unpackhi_epi8(D, z),
-                               _mm256_unpackhi_epi8(ones, D), spreadHiOf(W));
-      R = _mm256_packus_epi16(rlo, rhi);
-    }
-    if (part)
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(d + j), keep, R);
-    else
-      _mm256_storeu_si256(dp, R);
+    _mm256_storeu_si256(dp, put(S, _mm256_loadu_si256(dp)));
+  }
+  if (j < n) {
+    // The last pixels (fewer than eight) through masked loads and stores of the destination.
+    const __m256i S = sourceAt(j);
+    if (_mm256_testz_si256(S, alpha)) return true;
+    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), lane);
+    int* dp = reinterpret_cast<int*>(d + j);
+    _mm256_maskstore_epi32(dp, keep, put(S, _mm256_maskload_epi32(dp, keep)));
   }
   return true;
 }
@@ -208,7 +226,7 @@ std::int32_t stdMaskRowAVX2(std::uint32_t*, const std::uint32_t*, const std::uin
 }
 bool cachedViewRowAVX2(std::uint32_t*, const std::uint32_t*, const std::uint16_t*,
                        const std::uint32_t*, const std::uint32_t*, std::int32_t, std::int32_t,
-                       std::int32_t) {
+                       std::int32_t, std::int32_t, std::int32_t) {
   return false;
 }
 #endif

@@ -75,10 +75,11 @@ void cachedViewRowPlain(psBGRA d, const Cardinal* stay, const std::uint16_t* xau
 }
 
 void cachedViewRow(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux, const Cardinal* mv,
-                   const Cardinal* qaux, Integer n, Integer lo, Integer hi) {
+                   const Cardinal* qaux, Integer n, Integer lo, Integer hi, Integer cutLo,
+                   Integer cutHi) {
   static const bool avx2 = vtcrows::avx2Available();
-  if (!avx2 ||
-      !cachedViewRowAVX2(reinterpret_cast<std::uint32_t*>(d), stay, xaux, mv, qaux, n, lo, hi))
+  if (!avx2 || !cachedViewRowAVX2(reinterpret_cast<std::uint32_t*>(d), stay, xaux, mv, qaux, n, lo,
+                                  hi, cutLo, cutHi))
     cachedViewRowPlain(d, stay, xaux, mv, qaux, n, lo, hi);
 }
 

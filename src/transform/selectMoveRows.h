@@ -328,10 +328,13 @@ void stdMaskRowPlain(psBGRA d, const sBGRA* t, const Byte* k, Integer n);
 // the moved pixel (mv, qaux)[i - lo] (its colour; its weight w, mask value v and mask weight s
 // in bytes 0 to 2 of qaux) first mixed over the own one (the colour of stay[i], the alpha and
 // mask value t and m in bytes 0 and 1 of xaux[i]): mixPixelStd at w over (colour, t), then the
-// weight of that alpha under blendBy(m, v, s). stay and xaux are read up to eight entries past
-// n. AVX2 steps where the processor has them.
+// weight of that alpha under blendBy(m, v, s). The alpha bytes of stay and mv are the weights
+// their parts give (weightBy(t, m), weightBy(w, blendBy(0, v, s))); xaux is 0 throughout [cutLo,
+// cutHi) (where the moved pixels are drawn as kept). stay and xaux are read up to eight entries
+// past n. AVX2 steps where the processor has them.
 void cachedViewRow(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux, const Cardinal* mv,
-                   const Cardinal* qaux, Integer n, Integer lo, Integer hi);
+                   const Cardinal* qaux, Integer n, Integer lo, Integer hi, Integer cutLo,
+                   Integer cutHi);
 void cachedViewRowPlain(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux,
                         const Cardinal* mv, const Cardinal* qaux, Integer n, Integer lo,
                         Integer hi);

@@ -9,6 +9,7 @@
 // bytes).
 #include <algorithm>
 #include <new>
+#include <tuple>
 
 #include "core/blendKernels.h"
 #include "layers/layerData.h"
@@ -27,6 +28,16 @@ namespace {
 // The largest level paper and first place kept (pixels): past them the strips draw the view.
 constexpr std::int64_t kKeptPaperLimit = std::int64_t{1} << 20;
 constexpr std::int64_t kKeptFirstLimit = std::int64_t{1} << 21;
+
+// Asks for the cache line at p ahead of its use. (The compiler may drop a loop whose only
+// effect is __builtin_prefetch, so on x86 the instruction is written out.)
+inline void askForLine(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 (%0)" : : "r"(p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
 
 }  // namespace
 
@@ -48,11 +59,15 @@ struct TSelectMove::SViewCache {
   Integer pw = 0, ph = 0;
   std::vector<Cardinal> stay;
   std::vector<std::uint16_t> xaux;
+  // Per row, the longest run of columns [a, b) cut away entirely (xaux 0).
+  std::vector<std::pair<Integer, Integer>> cutAway;
   // The selection's first place (fw by fh from first.x0, first.y0): the moved pixel's colour and
   // weight over a pixel cut away, and its weight by the selection, mask value and mask weight.
   sRect first;
   Integer fw = 0, fh = 0;
   std::vector<Cardinal> mv, qaux;
+  // Per row of the first place, the columns [a, b) outside which nothing moves (qaux 0).
+  std::vector<std::pair<Integer, Integer>> moving;
 
   bool readsFrom(const CLayerData* ALayer, Integer ALevel, const CBlockVMTC* AImg,
                  const CBlockVCH* AMask, const CBlockVCH* ASel) const {
@@ -74,8 +89,10 @@ struct TSelectMove::SViewCache {
     fh = first.y1 - first.y0;
     stay.assign(std::size_t(pw) * std::size_t(ph) + 8, 0);
     xaux.assign(stay.size(), 0);
+    cutAway.assign(std::size_t(ph), {0, 0});
     mv.assign(std::size_t(fw) * std::size_t(fh), 0);
     qaux.assign(mv.size(), 0);
+    moving.assign(std::size_t(fh), {0, 0});
     std::vector<Cardinal> px(std::size_t(std::max(pw, fw)));
     std::vector<Byte> k(px.size()), s(px.size()), skip(px.size());
     const Integer fx0 = std::clamp(first.x0, 0, pw), fx1 = std::clamp(first.x1, 0, pw);
@@ -92,6 +109,16 @@ struct TSelectMove::SViewCache {
         const Cardinal m = cutBy(k[std::size_t(x)], s[std::size_t(x)]);
         st[x] = (px[std::size_t(x)] & 0x00FFFFFFu) | (weightBy(t, m) << 24);
         xa[x] = std::uint16_t(t | (m << 8));
+      }
+      std::pair<Integer, Integer>& best = cutAway[std::size_t(y)];
+      for (Integer x = 0; x < pw;) {
+        if (xa[x] != 0) {
+          ++x;
+          continue;
+        }
+        const Integer a = x;
+        while (x < pw && xa[x] == 0) ++x;
+        if (x - a > best.second - best.first) best = {a, x};
       }
     }
     for (Integer r = 0; r < fh; ++r) {
@@ -110,6 +137,10 @@ struct TSelectMove::SViewCache {
         m[x] = (px[i] & 0x00FFFFFFu) | (weightBy(w, blendBy(0, k[i], ms)) << 24);
         q[x] = w | (Cardinal(k[i]) << 8) | (ms << 16);
       }
+      Integer a = 0, b = fw;
+      while (a < b && q[a] == 0) ++a;
+      while (b > a && q[b - 1] == 0) --b;
+      moving[std::size_t(r)] = {a, b};
     }
     kept = true;
   }
@@ -193,19 +224,85 @@ bool TSelectMove::renderKept(TMTC* ADstImage, const CLayerData* ASrcLayer, const
   // The moved place inside the paper: its pixels come from the first place, offset back.
   const sRect moved{std::max(g.moved.x0, 0), std::max(g.moved.y0, 0), std::min(g.moved.x1, c->pw),
                     std::min(g.moved.y1, c->ph)};
-  const Integer lo = std::max(moved.x0, AX0) - AX0, hi = std::min(moved.x1, AX1) - AX0;
-  for (Integer y = AY0; y < AY1; ++y) {
-    const std::size_t row = std::size_t(y) * std::size_t(c->pw) + std::size_t(AX0);
-    const bool across = y >= moved.y0 && y < moved.y1 && hi > lo;
-    const Cardinal *m = nullptr, *q = nullptr;
-    if (across) {
-      const std::size_t at = std::size_t(y - g.offset.y - c->first.y0) * std::size_t(c->fw) +
-                             std::size_t(AX0 + lo - g.offset.x - c->first.x0);
-      m = c->mv.data() + at;
-      q = c->qaux.data() + at;
+  // Paper column x reads column x - qx of a row of the first place. Row y's moved span [lo, hi)
+  // (relative to AX0; empty where nothing moves), its row r of the first place and the run cut
+  // away [ca, cb).
+  const Integer qx = g.offset.x + c->first.x0;
+  struct SRowSpan {
+    Integer lo = 0, hi = 0, r = 0, ca = 0, cb = 0;
+  };
+  const auto spanOf = [&](Integer y) {
+    SRowSpan s;
+    std::tie(s.ca, s.cb) = c->cutAway[std::size_t(y)];
+    s.ca -= AX0;
+    s.cb -= AX0;
+    if (y < moved.y0 || y >= moved.y1) return s;
+    s.r = y - g.offset.y - c->first.y0;
+    const auto [a, b] = c->moving[std::size_t(s.r)];
+    s.lo = std::max({moved.x0, AX0, a + qx}) - AX0;
+    s.hi = std::min({moved.x1, AX1, b + qx}) - AX0;
+    if (s.hi <= s.lo) s.lo = s.hi = 0;
+    return s;
+  };
+  const auto movedAt = [&](const SRowSpan& s, Integer x) {
+    return std::size_t(s.r) * std::size_t(c->fw) + std::size_t(AX0 + x - qx);
+  };
+  // A row reads short runs of several arrays, each run a row apart from the last: the processor
+  // does not see them coming, so each row's lines are asked for some rows ahead. The own pixels
+  // are read but where the moved ones drawn as kept cover them, the moved ones over the moved
+  // place, the own alphas and mask values and the moved weights only where the moved place's
+  // edges cross the own pixels.
+  const auto askRun = [](const auto* p, Integer count) {
+    if (count <= 0) return;
+    const auto* b = reinterpret_cast<const Byte*>(p);
+    const std::size_t bytes = std::size_t(count) * sizeof(*p);
+    for (std::size_t i = 0; i < bytes; i += 64) askForLine(b + i);
+    askForLine(b + bytes - 1);
+  };
+  const Integer n = AX1 - AX0;
+  const auto rowAhead = [&](Integer y) {
+    if (y >= AY1) return;
+    const SRowSpan s = spanOf(y);
+    const Cardinal* stay = c->stay.data() + std::size_t(y) * std::size_t(c->pw) + std::size_t(AX0);
+    const std::uint16_t* xaux = c->xaux.data() + (stay - c->stay.data());
+    if (s.hi <= s.lo) {
+      askRun(stay, n);
+      return;
     }
+    // The groups drawn from the moved pixels as kept: [g0, g1).
+    const Integer c0 = std::max(s.lo, s.ca), c1 = std::min(s.hi, s.cb);
+    const Integer g0 = (c0 + 7) & ~Integer{7}, g1 = c1 & ~Integer{7};
+    const Cardinal* mv = c->mv.data() + movedAt(s, s.lo);
+    const Cardinal* qaux = c->qaux.data() + movedAt(s, s.lo);
+    askRun(mv, s.hi - s.lo);
+    const auto edge = [&](Integer e0, Integer e1) {
+      if (e1 <= e0) return;
+      askRun(stay + e0, e1 - e0);
+      askRun(xaux + e0, e1 - e0);
+      const Integer q0 = std::max(e0, s.lo), q1 = std::min(e1, s.hi);
+      if (q1 > q0) askRun(qaux + (q0 - s.lo), q1 - q0);
+    };
+    if (g1 > g0) {
+      askRun(stay, std::min(s.lo, g0));
+      edge(s.lo & ~Integer{7}, g0);
+      edge(g1, std::min(n, (s.hi + 7) & ~Integer{7}));
+      if (n > s.hi) askRun(stay + s.hi, n - s.hi);
+    } else {
+      askRun(stay, n);
+      edge(s.lo & ~Integer{7}, std::min(n, (s.hi + 7) & ~Integer{7}));
+    }
+  };
+  constexpr Integer kRowsAhead = 3;
+  for (Integer y = AY0; y < std::min(AY0 + kRowsAhead, AY1); ++y) rowAhead(y);
+  for (Integer y = AY0; y < AY1; ++y) {
+    rowAhead(y + kRowsAhead);
+    const SRowSpan s = spanOf(y);
+    const std::size_t row = std::size_t(y) * std::size_t(c->pw) + std::size_t(AX0);
+    const bool across = s.hi > s.lo;
     selmove::cachedViewRow(ADstImage->seekPixel(AX0 + ADX, y + ADY), c->stay.data() + row,
-                           c->xaux.data() + row, m, q, AX1 - AX0, across ? lo : 0, across ? hi : 0);
+                           c->xaux.data() + row, across ? c->mv.data() + movedAt(s, s.lo) : nullptr,
+                           across ? c->qaux.data() + movedAt(s, s.lo) : nullptr, AX1 - AX0, s.lo,
+                           s.hi, s.ca, s.cb);
   }
   return true;
 }

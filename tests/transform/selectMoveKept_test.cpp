@@ -37,12 +37,15 @@ TEST(SelectMoveKept, TheRowStepEqualsThePlainOne) {
     const Integer hi = lo + Integer(r() % Cardinal(n - lo + 1));
     std::vector<Cardinal> stay(std::size_t(n) + 8), mv(std::size_t(hi - lo) + 1), qaux(mv.size());
     std::vector<std::uint16_t> xaux(stay.size());
-    // Whole groups alike now and then: nothing moved, everything cut away, all opaque.
+    // A run cut away (the own alpha and mask value 0), and whole rows alike now and then:
+    // nothing moved, everything cut away, all opaque.
+    const Integer cutLo = Integer(r() % Cardinal(n + 1));
+    const Integer cutHi = cutLo + Integer(r() % Cardinal(n - cutLo + 1));
     const uint32_t flavour = r() % 4;
     for (Integer i = 0; i < n + 8; ++i) {
       Cardinal t = keptTestByte(r), m = keptTestByte(r);
-      if (flavour == 1) t = m = 0;
       if (flavour == 2) t = m = 255;
+      if (flavour == 1 || (i >= cutLo && i < cutHi)) t = m = 0;
       stay[std::size_t(i)] = (r() & 0x00FFFFFFu) | (weightBy(t, m) << 24);
       xaux[std::size_t(i)] = std::uint16_t(t | (m << 8));
     }
@@ -56,12 +59,13 @@ TEST(SelectMoveKept, TheRowStepEqualsThePlainOne) {
     TMTC e(n, 1);
     for (Integer x = 0; x < n; ++x) e.seekPixel(x, 0)->setWord(d->getColor(x, 0));
     selmove::cachedViewRow(d->seekPixel(0, 0), stay.data(), xaux.data(), mv.data(), qaux.data(), n,
-                           lo, hi);
+                           lo, hi, cutLo, cutHi);
     selmove::cachedViewRowPlain(e.seekPixel(0, 0), stay.data(), xaux.data(), mv.data(), qaux.data(),
                                 n, lo, hi);
     for (Integer x = 0; x < n; ++x)
       ASSERT_EQ(d->getColor(x, 0), e.getColor(x, 0))
-          << "round " << round << " n " << n << " [" << lo << ", " << hi << ") at " << x;
+          << "round " << round << " n " << n << " [" << lo << ", " << hi << ") cut [" << cutLo
+          << ", " << cutHi << ") at " << x;
   }
 }
 
