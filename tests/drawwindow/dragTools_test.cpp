@@ -14,6 +14,7 @@
 #include "document/paper.h"
 #include "drawwindow/dragTools.h"
 #include "drawwindow/selectTools.h"
+#include "drawwindow/windowUndo.h"
 #include "inputFixture.h"
 #include "layers/layerData.h"
 #include "layers/maskData.h"
@@ -272,6 +273,44 @@ TEST(DragTools, AnAreaMoveThatCannotBePutDownGoesBack) {
   EXPECT_EQ(dragEvents()[0], "area 151 0 4");
   EXPECT_EQ(d.alphaAt(15, 13), 0u);
   EXPECT_EQ(d.alphaAt(15, 17), 255u);
+}
+
+// The moved-area view keeps what it read of the layers for a drag: every command that changes a
+// layer's pixels, its mask or the selection ends a pending area move first (put down, recorded),
+// so its change is never drawn through a lifted area.
+TEST(DragTools, EditCommandsPutAPendingAreaMoveDownFirst) {
+  struct Command {
+    const char* name;
+    void (*run)(DragWindow&);
+  };
+  const Command commands[] = {
+      {"fill the selection",
+       [](DragWindow& d) {
+         d.t.w->doSelectFill(d.paper().ActiveLayer(), 0xFF00FF00u, true, true);
+       }},
+      {"delete the selected pixels",
+       [](DragWindow& d) { d.t.w->doSelectDelete(d.paper().ActiveLayer(), true); }},
+      {"clear the layer", [](DragWindow& d) { d.t.w->doAllDelete(); }},
+      {"select the layer's opacity", [](DragWindow& d) { d.t.w->doSelectLayerOpacity(false); }},
+      {"flip the paper", [](DragWindow& d) { d.t.w->doPaperCmd(cmdFlipLR, true); }},
+      {"undo",
+       [](DragWindow& d) {
+         udUpdateType ut{};
+         Undo(*d.t.w, ut);
+       }},
+  };
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    DragWindow d(tskLayerDragMove);
+    d.selectBox(12, 12, 20, 20);
+    d.drag(d.t.at(15, 15), d.t.at(15, 19));
+    ASSERT_TRUE(d.paper().isMoveLayerSelectArea());
+    c.run(d);
+    EXPECT_FALSE(d.paper().isMoveLayerSelectArea());
+    EXPECT_FALSE(d.pending());
+    ASSERT_FALSE(dragEvents().empty());
+    EXPECT_EQ(dragEvents()[0], "area 151 0 4");
+  }
 }
 
 TEST(DragTools, ASelectionOverEmptyPixelsOrLockedLayersRefuseTheMove) {
