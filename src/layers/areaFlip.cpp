@@ -591,7 +591,14 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
         level(source.size(), 0),
         reduced(source.size(), 0),
         twoColoured(source.size(), 0),
-        columns(byColumns) {}
+        columns(byColumns) {
+    // Where most blocks mirror whole, the levels below level 1 are reduced from it; where few
+    // do, each mirrored block's small levels come from the old ones, whose records and pieces
+    // are asked for well ahead.
+    const auto count =
+        std::count_if(source.begin(), source.end(), [](Integer q) { return q >= 0; });
+    below = 2 * std::size_t(count) >= source.size();
+  }
 
   bool makeLevelBlock(Integer k, CBlockVMTC* img, psBlockPack d) override {
     if (std::size_t(img->getBlockCount()) != source.size()) return false;
@@ -622,7 +629,7 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     level[i] = k;
     // The small levels below come from this block while it is in the cache: their own
     // blocks would each be read cold for a few bytes.
-    if (k == 1 && d->size.x == d->size.y)
+    if (below && k == 1 && d->size.x == d->size.y)
       reduced[i] = Byte(k + reduceFlippedLevelsBelow(D, i, k, out, d->size.x, twoColoured[i]));
     return true;
   }
@@ -645,7 +652,7 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
       if (source[std::size_t(j)] < 0 || reduced[std::size_t(j)] >= k) continue;
       prefetchBlockRecord(simg->getBlockBase() + source[std::size_t(j)]);
       // Level 1 makes the blocks below too: their records as well.
-      for (Integer m = k + 1; k == 1 && m < Integer(D->ImageList().size()); ++m)
+      for (Integer m = k + 1; below && k == 1 && m < Integer(D->ImageList().size()); ++m)
         if (D->Images(m)->getBlockCount() > j)
           prefetchBlockRecord(D->Images(m)->getBlockBase() + j);
     }
@@ -678,7 +685,8 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
   std::vector<Byte> reduced;      // the last level made by reducing the one above in advance
   std::vector<Byte> twoColoured;  // of those levels (bit 0: level 2), the blocks seen mixed
   bool columns;
-  i64 step = 1;  // the direction of the row being walked
+  bool below = false;  // whether level 1 makes the levels below it
+  i64 step = 1;        // the direction of the row being walked
 };
 
 bool flipWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& area,
