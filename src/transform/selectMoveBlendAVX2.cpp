@@ -202,14 +202,40 @@ bool cachedViewRowAVX2(std::uint32_t* d, const std::uint32_t* stay, const std::u
                              _mm256_unpackhi_epi8(ones, D), spreadHiOf(W));
     return _mm256_packus_epi16(rlo, rhi);
   };
-  std::int32_t j = 0;
-  for (; j + 8 <= n; j += 8) {
-    const __m256i S = sourceAt(j);
-    if (_mm256_testz_si256(S, alpha)) continue;  // weight 0 throughout
-    auto* dp = reinterpret_cast<__m256i*>(d + j);
-    _mm256_storeu_si256(dp, put(S, _mm256_loadu_si256(dp)));
+  // The whole groups from j0 to j1 drawn from the source src gives them.
+  const auto draw = [&](std::int32_t j0, std::int32_t j1, auto&& src) {
+    for (std::int32_t j = j0; j < j1; j += 8) {
+      const __m256i S = src(j);
+      if (_mm256_testz_si256(S, alpha)) continue;  // weight 0 throughout
+      auto* dp = reinterpret_cast<__m256i*>(d + j);
+      _mm256_storeu_si256(dp, put(S, _mm256_loadu_si256(dp)));
+    }
+  };
+  const auto ownAt = [&](std::int32_t j) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stay + j));
+  };
+  const std::int32_t whole = n & ~7;
+  if (hi <= lo) {
+    draw(0, whole, ownAt);
+  } else {
+    // Own pixels before the moved place [0, a) and after it [b, whole); the groups between
+    // over it, those wholly in [c0, c1) ([g0, g1)) from the moved pixels as kept.
+    const std::int32_t a = std::min(whole, lo & ~7), b = std::min(whole, (hi + 7) & ~7);
+    std::int32_t g0 = b, g1 = b;
+    if (c1 - c0 >= 8) {
+      g0 = std::clamp((c0 + 7) & ~7, a, b);
+      g1 = std::clamp(c1 & ~7, g0, b);
+    }
+    const auto edgeAt = [&](std::int32_t j) { return movedGroup(stay, xaux, mv, qaux, j, lo, hi); };
+    draw(0, a, ownAt);
+    draw(a, g0, edgeAt);
+    draw(g0, g1, [&](std::int32_t j) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mv + (j - lo)));
+    });
+    draw(g1, b, edgeAt);
+    draw(b, whole, ownAt);
   }
-  if (j < n) {
+  if (const std::int32_t j = whole; j < n) {
     // The last pixels (fewer than eight) through masked loads and stores of the destination.
     const __m256i S = sourceAt(j);
     if (_mm256_testz_si256(S, alpha)) return true;
