@@ -107,6 +107,12 @@ const VecRows* avx512Rows(RowOp op);
 // AVX2 steps of the hue-based rows, for the tests; false where those were not built.
 bool hcyWordsAVX2(const std::int32_t* h, const std::int32_t* c, const std::int32_t* y,
                   std::uint32_t* out, std::int32_t n);
+// The normal mix of s at opacity a over the row mixStdRowOverClear(d, b, n, ab, bg) writes, by
+// the AVX2 planes steps without storing that row first; answers the pixels written (a multiple
+// of sixteen; 0 where the AVX2 forms were not built).
+std::int32_t mixOverClearBaseAVX2(std::uint32_t* d, const std::uint32_t* b, std::uint32_t ab,
+                                  std::uint32_t bg, const std::uint32_t* s, std::int32_t n,
+                                  std::uint32_t a);
 
 // The soft-light results as 256 rows of 256 bytes, [s][d] (defined beside the table), with
 // three more readable bytes after the last (the AVX2 lookup reads four bytes at each index).
@@ -306,6 +312,7 @@ struct Avx2 {
   static R swapMiddle32(R x) { return _mm256_shuffle_epi32(x, 0xD8); }
   static R srl32by24(R x) { return _mm256_srli_epi32(x, 24); }
   static R sll32by24(R x) { return _mm256_slli_epi32(x, 24); }
+  static R eq32(R a, R b) { return _mm256_cmpeq_epi32(a, b); }
   // Sixteen pixels (x the first eight, y the next) as planes of 16-bit lanes, one a channel, in
   // the order 0-3 8-11 | 4-7 12-15 (the first and the second 128-bit part); fromPlanes undoes
   // it. Within each 128-bit part the byte shuffle turns four BGRA words into four bytes of each
@@ -846,9 +853,11 @@ struct MixStd {
   // The same formula over planes of 16-bit lanes, one a channel (sixteen pixels of the AVX2
   // rows, see rowSrcAlphaPlanes): no lane of a quotient is spent on an alpha, and the per-pixel
   // values need no spreading. The source's colour planes and the weights in, the destination's
-  // four planes replaced by the result's. The quotients by quotientBelow.
+  // four planes replaced by the result's. The quotients by quotientBelow. Always inlined: as a
+  // call (the compiler made one in the rows over a base row) it takes and gives the planes
+  // through memory.
   template <class V, class R = typename V::R>
-  static void planes(R sb, R sg, R sr, R w, R& db, R& dg, R& dr, R& dA) {
+  [[gnu::always_inline]] static void planes(R sb, R sg, R sr, R w, R& db, R& dg, R& dr, R& dA) {
     const R outA = unionAlpha<V>(w, dA);
     const R h = V::sub(div255<V>(V::mul(dA, inv<V>(w))), V::eq16(outA, V::zero()));
     const R n = V::max16(outA, V::set16(1));
@@ -963,13 +972,44 @@ inline typename V::R step(typename V::R S, typename V::R D, typename V::R W) {
   return stepLanes<V, Op>(S, D, V::lo(W), V::hi(W));
 }
 
+// Where the planes rows read the destination: the row itself, left where a step adds nothing.
+struct DstInPlace {
+  static constexpr bool kWritesAll = false;
+  const std::uint32_t* d;
+  template <class V>
+  typename V::R at(std::int32_t j) const {
+    return V::load(d + j);
+  }
+};
+
+// The destination as mixStdRowOverClear(d, b, n, ab, bg) leaves it, made from the base row b in
+// registers: each base pixel's colour at alpha mul255(ab, its alpha), bg where that is 0. Every
+// step is then written.
+struct DstOverClear {
+  static constexpr bool kWritesAll = true;
+  const std::uint32_t* b;
+  std::uint32_t ab, bg;
+  template <class V>
+  typename V::R at(std::int32_t j) const {
+    using R = typename V::R;
+    const R B = V::load(b + j);
+    // mul255(ab, alpha) in the low 16 bits of each 32-bit lane (the high halves stay 0).
+    const R w = V::srl7(V::mulhi(V::mul(V::srl32by24(B), V::set32(ab)), V::set16(0x8081u)));
+    const R out = V::or_(V::and_(B, V::set32(0x00FFFFFFu)), V::sll32by24(w));
+    return select<V>(V::eq32(w, V::zero()), V::set32(bg), out);
+  }
+};
+
 // The normal mix's source-alpha rows sixteen pixels a step where the vector type has planes
 // (AVX2): a pair of steps whose destination is all transparent or all opaque in each half keeps
-// the short cuts, the rest take MixStd::planes. Answers the pixels drawn.
-template <class V, class Op>
-std::int32_t rowSrcAlphaPlanes([[maybe_unused]] std::uint32_t* d,
-                               [[maybe_unused]] const std::uint32_t* s,
-                               [[maybe_unused]] std::int32_t n, [[maybe_unused]] std::uint32_t a) {
+// the short cuts, the rest take MixStd::planes. The destination pixels come from dst (the row d
+// itself or a row made in registers). Answers the pixels drawn.
+template <class V, class Op, class Dst>
+std::int32_t rowSrcAlphaPlanesFrom([[maybe_unused]] std::uint32_t* d,
+                                   [[maybe_unused]] const Dst& dst,
+                                   [[maybe_unused]] const std::uint32_t* s,
+                                   [[maybe_unused]] std::int32_t n,
+                                   [[maybe_unused]] std::uint32_t a) {
   if constexpr (std::is_same_v<Op, MixStd> &&
                 requires(typename V::R v) { V::toPlanes(v, v, v, v, v, v); }) {
     using R = typename V::R;
@@ -978,12 +1018,21 @@ std::int32_t rowSrcAlphaPlanes([[maybe_unused]] std::uint32_t* d,
     std::int32_t j = 0;
     for (; j + 2 * N <= n; j += 2 * N) {
       const R S0 = V::load(s + j), S1 = V::load(s + j + N);
-      if (V::noAlpha(S0) && V::noAlpha(S1)) continue;
-      const R D0 = V::load(d + j), D1 = V::load(d + j + N);
+      if (V::noAlpha(S0) && V::noAlpha(S1)) {
+        if constexpr (Dst::kWritesAll) {
+          V::store(d + j, dst.template at<V>(j));
+          V::store(d + j + N, dst.template at<V>(j + N));
+        }
+        continue;
+      }
+      const R D0 = dst.template at<V>(j), D1 = dst.template at<V>(j + N);
       auto plain = [](R D) { return V::noAlpha(D) || V::fullAlpha(D); };
       if (plain(D0) && plain(D1)) {
         auto half = [&](R S, R D, std::int32_t at) {
-          if (V::noAlpha(S)) return;
+          if (V::noAlpha(S)) {
+            if constexpr (Dst::kWritesAll) V::store(d + at, D);
+            return;
+          }
           R wl = V::alpha16(V::lo(S)), wh = V::alpha16(V::hi(S));
           if (a != 255) {
             wl = div255<V>(V::mul(wl, va));
@@ -1008,6 +1057,12 @@ std::int32_t rowSrcAlphaPlanes([[maybe_unused]] std::uint32_t* d,
     return j;
   }
   return 0;
+}
+
+template <class V, class Op>
+std::int32_t rowSrcAlphaPlanes(std::uint32_t* d, const std::uint32_t* s, std::int32_t n,
+                               std::uint32_t a) {
+  return rowSrcAlphaPlanesFrom<V, Op>(d, DstInPlace{d}, s, n, a);
 }
 
 // The weights mul255(a, alpha of each source pixel) over each pixel's lanes; at opacity 255

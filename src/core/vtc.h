@@ -247,6 +247,14 @@ class CBlockVMTC : public CBlockImage {
   // The same piece by piece, the reference copyArea is tested against (and its path for an
   // image copied into itself).
   bool copyAreaPlain(CBlockVMTC* src, psPos dpos, psBox box);
+  // The block at (x, y) of this image (a block's first pixel) as copyArea(base, .., ABaseAlpha)
+  // and then bltWithEx(src, .., ASrcAlpha, mixPixelStd) leave it, in one pass over its pixels,
+  // where that block is whole, clear and not committed, the pixel of base at ABaseAt and the
+  // pixel of src at ASrcAt (those of the block's first pixel) each begin a whole stored block,
+  // and both alphas are above 0. Answers false, changing nothing, elsewhere.
+  bool mixOverBaseBlock(const CBlockVMTC* base, TPoint ABaseAt, Cardinal ABaseAlpha,
+                        const CBlockVMTC* src, TPoint ASrcAt, Cardinal ASrcAlpha, Integer x,
+                        Integer y);
   // Composite with the normal mix kernel: bltWithEx(..., ASrcAlpha, mixPixelStd).
   bool copyArea(CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal ASrcAlpha);
   // Layer merge: fnPutA(dst pixel, src pixel, ASrcOpacity); transparent uniform source blocks

@@ -367,6 +367,29 @@ void mixStdRowOverClearPlain(psBGRA dst, const sBGRA* src, Integer n, Cardinal a
   }
 }
 
+void mixStdRowOverBase(psBGRA dst, const sBGRA* base, Cardinal ab, Cardinal bg, const sBGRA* src,
+                       Integer n, Cardinal a) {
+  Integer j = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (avx2Available())
+    j = vec::mixOverClearBaseAVX2(reinterpret_cast<std::uint32_t*>(dst),
+                                  reinterpret_cast<const std::uint32_t*>(base), ab, bg,
+                                  reinterpret_cast<const std::uint32_t*>(src), n, a);
+#endif
+  if (j == n) return;
+  mixStdRowOverClear(dst + j, base + j, n - j, ab, bg);
+  if (const SRowKernel* rows = rowKernelOf(mixPixelStd); rows != nullptr)
+    rows->rowSrcAlpha(dst + j, src + j, n - j, a);
+  else
+    for (Integer k = j; k < n; ++k) mixPixelStd(dst + k, src[k].word(), mul255(a, src[k].a));
+}
+
+void mixStdRowOverBasePlain(psBGRA dst, const sBGRA* base, Cardinal ab, Cardinal bg,
+                            const sBGRA* src, Integer n, Cardinal a) {
+  mixStdRowOverClearPlain(dst, base, n, ab, bg);
+  for (Integer j = 0; j < n; ++j) mixPixelStd(dst + j, src[j].word(), mul255(a, src[j].a));
+}
+
 namespace vec {
 const std::uint8_t* softLightBytes() { return &softLightTable()[0][0]; }
 

@@ -73,6 +73,13 @@ void stdRowConstPlain(psBGRA dst, Cardinal col, Integer n, Cardinal w);
 // leaves, that is the source colour at that weight, and bg where the weight is 0 (a is 0..255).
 void mixStdRowOverClear(psBGRA dst, const sBGRA* src, Integer n, Cardinal a, Cardinal bg);
 void mixStdRowOverClearPlain(psBGRA dst, const sBGRA* src, Integer n, Cardinal a, Cardinal bg);
+// mixStdRowOverClear(dst, base, n, ab, bg) and then the normal mix of src at opacity a over that
+// row (mixPixelStd(dst + j, src[j], mul255(a, alpha of src[j]))), the base row's copy mixed while
+// it is in registers instead of stored and read back.
+void mixStdRowOverBase(psBGRA dst, const sBGRA* base, Cardinal ab, Cardinal bg, const sBGRA* src,
+                       Integer n, Cardinal a);
+void mixStdRowOverBasePlain(psBGRA dst, const sBGRA* base, Cardinal ab, Cardinal bg,
+                            const sBGRA* src, Integer n, Cardinal a);
 
 // The rows of one per-pixel kernel: each draws what the kernel called pixel by pixel along the
 // row draws, byte for byte, for weights 0..255.

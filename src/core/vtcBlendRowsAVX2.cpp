@@ -26,8 +26,19 @@ bool hcyWordsAVX2(const std::int32_t* h, const std::int32_t* c, const std::int32
   }
   return true;
 }
+
+std::int32_t mixOverClearBaseAVX2(std::uint32_t* d, const std::uint32_t* b, std::uint32_t ab,
+                                  std::uint32_t bg, const std::uint32_t* s, std::int32_t n,
+                                  std::uint32_t a) {
+  return rowSrcAlphaPlanesFrom<Avx2, MixStd>(d, DstOverClear{b, ab, bg}, s, n, a);
+}
 #else
 const VecRows* avx2Rows(RowOp) { return nullptr; }
+std::int32_t mixOverClearBaseAVX2(std::uint32_t*, const std::uint32_t*, std::uint32_t,
+                                  std::uint32_t, const std::uint32_t*, std::int32_t,
+                                  std::uint32_t) {
+  return 0;
+}
 bool hcyWordsAVX2(const std::int32_t*, const std::int32_t*, const std::int32_t*, std::uint32_t*,
                   std::int32_t) {
   return false;

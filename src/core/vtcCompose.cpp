@@ -240,6 +240,33 @@ bool CBlockVMTC::bltWithEx(const CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASr
                  ABlendFunc, true);
 }
 
+bool CBlockVMTC::mixOverBaseBlock(const CBlockVMTC* base, TPoint ABaseAt, Cardinal ABaseAlpha,
+                                  const CBlockVMTC* src, TPoint ASrcAt, Cardinal ASrcAlpha,
+                                  Integer x, Integer y) {
+  if (ABaseAlpha == 0 || ABaseAlpha > 255 || ASrcAlpha == 0 || ASrcAlpha > 255) return false;
+  const Integer E = BLOCK_UNIT;
+  if (base->BLOCK_UNIT != E || src->BLOCK_UNIT != E || x < 0 || y < 0) return false;
+  const auto wholeAt = [E](const CBlockVMTC* img, TPoint p) -> const SBlockPack* {
+    const Integer m = img->BLOCK_UNIT_MASK;
+    if (p.x < 0 || p.y < 0 || (p.x & m) != 0 || (p.y & m) != 0) return nullptr;
+    const SBlockPack* b = img->seekBlock(p.x, p.y);
+    return b != nullptr && b->commit && b->size.x == E && b->size.y == E ? b : nullptr;
+  };
+  const SBlockPack* bp = wholeAt(base, ABaseAt);
+  const SBlockPack* sp = wholeAt(src, ASrcAt);
+  if (bp == nullptr || sp == nullptr || (x & BLOCK_UNIT_MASK) != 0 || (y & BLOCK_UNIT_MASK) != 0)
+    return false;
+  psBlockPack dpk = seekBlock(x, y, false);
+  if (dpk == nullptr || !transparentUniform(dpk) || dpk->size.x != E || dpk->size.y != E)
+    return false;
+  const Cardinal bg = dpk->bgCol.word();
+  if (!commitBlockForOverwrite(dpk)) return false;
+  vtcrows::mixStdRowOverBase(static_cast<psBGRA>(dpk->vAddr), static_cast<const sBGRA*>(bp->vAddr),
+                             ABaseAlpha, bg, static_cast<const sBGRA*>(sp->vAddr), E * E,
+                             ASrcAlpha);
+  return true;
+}
+
 bool CBlockVMTC::bltWithExWithPattern(const CBlockVMTC* ASrcImage, const CPat8* APattern,
                                       psPos ADstPos, psBox ASrcBox, const TPoint* APatternPos,
                                       Cardinal AAlpha, fptrPixelPut4core ABlendFunc) {

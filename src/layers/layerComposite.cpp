@@ -216,6 +216,12 @@ bool composesPixelByPixel(const CLayerData* src, Cardinal version) {
   return !isOldVersion(version) && !(version > kDitherMergeVersion && src->ditherEnable());
 }
 
+bool mixesByNormalBlt(const CLayerData* src, Cardinal version) {
+  return composesPixelByPixel(src, version) && src->mode() != LM_PASSTHROUGH &&
+         src->GetMixFuncPtr() == mixPixelStd && activeTone(src) == nullptr &&
+         activeMask(src, 0) == nullptr;
+}
+
 bool CLayerData::bltWithEx(CLayerData* ASrcLayer, psPos ADstPos, psBox ASrcBox, Cardinal AVersion) {
   if (isOldVersion(AVersion)) return mixWithEx_Before55(ASrcLayer, ADstPos, ASrcBox, AVersion);
   return mergeLayerInto(this, ASrcLayer, ADstPos, ASrcBox, AVersion, false);

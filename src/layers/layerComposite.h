@@ -35,6 +35,9 @@ inline constexpr Cardinal kDitherMergeVersion = 0x50000;
 // source box can be cut into pieces with the same bytes: not the older generation, not a
 // dithering merge (its generator runs along the drawing).
 bool composesPixelByPixel(const CLayerData* src, Cardinal version);
+// Whether mixWithEx of src at this version is its image's bltWithEx at its opacity with
+// mixPixelStd alone: the normal mode, no tone, layer mask or dithering.
+bool mixesByNormalBlt(const CLayerData* src, Cardinal version);
 
 // ---- Kernels ----
 // The image core's alpha-weighted puts under the names the compositing code knows them by:

@@ -188,7 +188,7 @@ std::unique_ptr<CLayerData> CLayerMngr::getBindLayer(Integer ABaseIndex, Integer
                       static_cast<Integer>(-S->ViewPos().y - box.y0)};
       const sBox whole = wholeImage(S), base = wholeImage(B);
       bool copied = true;
-      auto draw = [&](Integer x0, Integer y0, Integer x1, Integer y1) {
+      auto drawPart = [&](Integer x0, Integer y0, Integer x1, Integer y1) {
         if (baseByChunks) {
           const sBox part = overlapIn(base, shift, x0, y0, x1, y1);
           TPoint dp{part.x + shift.x, part.y + shift.y};
@@ -204,6 +204,25 @@ std::unique_ptr<CLayerData> CLayerMngr::getBindLayer(Integer ABaseIndex, Integer
           N->bltWithEx(S, &offset, &sb, ABindVersion);
         else
           N->mixWithEx(S, &offset, &sb, ABindVersion);
+      };
+      // A normal mix of S over a copied B takes each block whose three images all store it
+      // whole in one pass (the copy of B mixed before it is stored); the others as above.
+      const bool byBlocks =
+          baseByChunks && !clip && S->Image() != nullptr && mixesByNormalBlt(S, ABindVersion);
+      auto draw = [&](Integer x0, Integer y0, Integer x1, Integer y1) {
+        if (!byBlocks) return drawPart(x0, y0, x1, y1);
+        CBlockVMTC* img = N->Image();
+        const Integer E = img->BLOCK_UNIT;
+        Integer rest = x0;  // the first column not drawn yet
+        for (Integer x = x0; x < x1; x += E) {
+          if (x1 - x < E || y1 - y0 != E ||
+              !img->mixOverBaseBlock(B->Image(), TPoint{x - shift.x, y0 - shift.y}, B->Opacity(),
+                                     S->Image(), TPoint{x - at.x, y0 - at.y}, S->Opacity(), x, y0))
+            continue;
+          if (rest < x) drawPart(rest, y0, x, y1);
+          rest = x + E;
+        }
+        if (rest < x1) drawPart(rest, y0, x1, y1);
       };
       N->drawWithLevels(draw, ABands);
       if (!copied) return nullptr;

@@ -315,6 +315,48 @@ TEST(MixStdRowOverClear, EqualsFillingThenMixingPixelByPixel) {
     }
 }
 
+// The normal mix over a base row's copy, made in registers, against the copy stored and then
+// mixed pixel by pixel: steps of sixteen where the source has no alpha (the copy is still
+// written), where the copy is all opaque or all clear in each half, and mixed ones, base pixels
+// whose weight is 0 (they become bg), both opacities from 1 to 255, and the last pixels of rows
+// of every length around the steps.
+TEST(MixStdRowOverBase, EqualsTheCopyThenTheMixPixelByPixel) {
+  std::mt19937 rng(59);
+  auto alphaOf = [&](Integer kind) -> Byte {
+    switch (kind) {
+      case 0:
+        return 0;
+      case 1:
+        return 255;
+      case 2:
+        return Byte(rng() % 3);
+      default:
+        return Byte(rng());
+    }
+  };
+  for (Integer n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 64, 100, 1024}) {
+    for (Cardinal ab : {255u, 254u, 128u, 1u}) {
+      for (Cardinal a : {255u, 200u, 77u, 1u}) {
+        Px base(n), src(n);
+        Integer baseKind = 0, srcKind = 0;
+        for (Integer j = 0; j < n; ++j) {
+          // A kind of alpha for each half step (eight pixels) of either row.
+          if (j % 8 == 0) baseKind = Integer(rng() % 4), srcKind = Integer(rng() % 4);
+          base[j].setWord(rng());
+          base[j].a = alphaOf(baseKind);
+          src[j].setWord(rng());
+          src[j].a = alphaOf(srcKind);
+        }
+        const Cardinal bg = rng() & 0x00FFFFFFu;
+        Px fast(n, sBGRA::fromWord(rng())), plain(n, sBGRA::fromWord(rng()));
+        vtcrows::mixStdRowOverBase(fast.data(), base.data(), ab, bg, src.data(), n, a);
+        vtcrows::mixStdRowOverBasePlain(plain.data(), base.data(), ab, bg, src.data(), n, a);
+        ASSERT_EQ(fast, plain) << "n=" << n << " ab=" << ab << " a=" << a;
+      }
+    }
+  }
+}
+
 // The normal mix's source-alpha rows take sixteen pixels a step (AVX2): every source alpha
 // against every destination alpha with random colours, at opacity 255 and below, in steps whose
 // halves are mixed, one half all opaque or all transparent, or a half without source alpha.

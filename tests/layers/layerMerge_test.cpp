@@ -184,6 +184,7 @@ TEST(GetBindLayer, BandsWithTheirLevelsMatchTheWholePasses) {
       {{0, 0}, 255, false, false},        {{-18, -30}, 200, false, true},
       {{40, 7}, 255, true, false},        {{5, -64}, 120, false, false},
       {{-96, 40}, 255, false, true},      {{-3, -40}, 255, true, true},
+      {{32, -64}, 200, false, false},     {{-32, 32}, 255, false, false},
       {{0, 0}, 255, false, false, kWide}, {{-37, 5}, 200, false, false, kWide, 180},
       {{21, -3}, 255, true, true, kWide}};
   for (const Case& c : kCases) {
