@@ -17,8 +17,8 @@ std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std:
 // below n, the pixel stay[j] (its colour and, in the alpha byte, its final weight) blitted
 // normally onto d[j], except in [lo, hi) where the moved pixel at (mv, qaux)[j - lo] is mixed
 // over the pixel's own (colour of stay[j], alpha and mask value in xaux[j]) first; xaux is 0
-// throughout [cutLo, cutHi). stay and xaux may be read up to eight entries past n. Answers
-// false in a build without AVX2 (nothing done).
+// throughout [cutLo, cutHi). lo <= hi <= n. stay and xaux may be read up to eight entries past
+// n. Answers false in a build without AVX2 (nothing done).
 bool cachedViewRowAVX2(std::uint32_t* d, const std::uint32_t* stay, const std::uint16_t* xaux,
                        const std::uint32_t* mv, const std::uint32_t* qaux, std::int32_t n,
                        std::int32_t lo, std::int32_t hi, std::int32_t cutLo, std::int32_t cutHi);

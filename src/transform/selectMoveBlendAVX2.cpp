@@ -1,6 +1,7 @@
 // The normal blit under a mask in eight-pixel AVX2 steps. Only this file of the library is built
-// for AVX2 (see src/transform/CMakeLists.txt) and it includes nothing of the engine, so no AVX2
-// instruction reaches a function another file may call unasked.
+// for AVX2 (see src/transform/CMakeLists.txt) and all it takes of the engine is the blend rows'
+// packed arithmetic, whose code is in an unnamed namespace, so no AVX2 instruction reaches a
+// function another file may call unasked.
 //
 // Each colour byte becomes (s w + d (255 - w)) / 255 with w = a k / 255 (a the source alpha, k
 // the mask value), every quotient rounded down as (x * 32897) >> 23. For x up to 255 * 255 that
@@ -16,12 +17,16 @@
 
 #if defined(__AVX2__)
 #include <immintrin.h>
+
+#include "core/blendRowsVec.h"
 #endif
 
 namespace vg::selmove {
 
 #if defined(__AVX2__)
 namespace {
+
+using vtcrows::vec::Avx2;
 
 // x / 255 rounded down, given x + 1 (x up to 255 * 255).
 inline __m256i div255Of1(__m256i x1) { return _mm256_mulhi_epu16(x1, _mm256_set1_epi16(257)); }
@@ -32,6 +37,24 @@ inline __m256i lerp(__m256i s, __m256i d, __m256i d1, __m256i w) {
   return div255Of1(_mm256_add_epi16(_mm256_sub_epi16(d1, d), sd));
 }
 
+// The weights in the low byte of each pixel's 32-bit lane spread over the colour lanes of the
+// unpacked pixels (two pixels per 128-bit half for lo, the next two for hi), 0 in the alpha
+// lanes.
+inline __m256i spreadLoOf(__m256i W) {
+  // clang-format off
+  return _mm256_shuffle_epi8(W, _mm256_setr_epi8(
+      0, -1, 0, -1, 0, -1, -1, -1,  4, -1,  4, -1,  4, -1, -1, -1,
+      0, -1, 0, -1, 0, -1, -1, -1,  4, -1,  4, -1,  4, -1, -1, -1));
+  // clang-format on
+}
+inline __m256i spreadHiOf(__m256i W) {
+  // clang-format off
+  return _mm256_shuffle_epi8(W, _mm256_setr_epi8(
+      8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1, -1, -1,
+      8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1, -1, -1));
+  // clang-format on
+}
+
 }  // namespace
 
 std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* k,
@@ -39,17 +62,6 @@ std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std:
   const __m256i z = _mm256_setzero_si256();
   const __m256i ones = _mm256_set1_epi8(1), one = _mm256_set1_epi32(1);
   const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u));
-  // The weight in the low byte of each pixel's 32-bit lane spread over the colour lanes of the
-  // unpacked pixels (two pixels per 128-bit half for lo, the next two for hi), 0 in the alpha
-  // lanes.
-  // clang-format off
-  const __m256i spreadLo = _mm256_setr_epi8(
-      0, -1, 0, -1, 0, -1, -1, -1,  4, -1,  4, -1,  4, -1, -1, -1,
-      0, -1, 0, -1, 0, -1, -1, -1,  4, -1,  4, -1,  4, -1, -1, -1);
-  const __m256i spreadHi = _mm256_setr_epi8(
-      8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1, -1, -1,
-      8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1, -1, -1);
-  // clang-format on
   std::int32_t j = 0;
   for (; j + 8 <= n; j += 8) {
     const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j));
@@ -72,9 +84,9 @@ std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std:
       W = div255Of1(_mm256_add_epi16(_mm256_mullo_epi16(W, _mm256_cvtepu8_epi32(k8)), one));
     }
     const __m256i lo = lerp(_mm256_unpacklo_epi8(S, z), _mm256_unpacklo_epi8(D, z),
-                            _mm256_unpacklo_epi8(ones, D), _mm256_shuffle_epi8(W, spreadLo));
+                            _mm256_unpacklo_epi8(ones, D), spreadLoOf(W));
     const __m256i hi = lerp(_mm256_unpackhi_epi8(S, z), _mm256_unpackhi_epi8(D, z),
-                            _mm256_unpackhi_epi8(ones, D), _mm256_shuffle_epi8(W, spreadHi));
+                            _mm256_unpackhi_epi8(ones, D), spreadHiOf(W));
     _mm256_storeu_si256(dp, _mm256_packus_epi16(lo, hi));
   }
   return j;
@@ -82,36 +94,10 @@ std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std:
 
 namespace {
 
-// The weights in the low byte of each pixel's 32-bit lane spread over the colour lanes of the
-// unpacked pixels, 0 in the alpha lanes (as in stdMaskRowAVX2).
-inline __m256i spreadLoOf(__m256i W) {
-  // clang-format off
-  return _mm256_shuffle_epi8(W, _mm256_setr_epi8(
-      0, -1, 0, -1, 0, -1, -1, -1,  4, -1,  4, -1,  4, -1, -1, -1,
-      0, -1, 0, -1, 0, -1, -1, -1,  4, -1,  4, -1,  4, -1, -1, -1));
-  // clang-format on
-}
-inline __m256i spreadHiOf(__m256i W) {
-  // clang-format off
-  return _mm256_shuffle_epi8(W, _mm256_setr_epi8(
-      8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1, -1, -1,
-      8, -1, 8, -1, 8, -1, -1, -1, 12, -1, 12, -1, 12, -1, -1, -1));
-  // clang-format on
-}
-
 // a b / 255 rounded down as (a b 32897) >> 23 in 32-bit lanes (a b up to 255 * 255).
 inline __m256i mul255x8(__m256i a, __m256i b) {
   return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(a, b), _mm256_set1_epi32(32897)),
                            23);
-}
-
-// x / n rounded down for x below 2^24 and n in 1 .. 255, from r, the rounded reciprocal of n:
-// x r lies within 3e-5 of x / n, whose fraction, when it is not 0, is at least 1/255 short of
-// the next integer, so 1/1024 added lifts a product that fell just below an integral quotient
-// and lifts no other past one.
-inline __m256i quotientOf(__m256i x, __m256 r) {
-  return _mm256_cvttps_epi32(
-      _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(x), r), _mm256_set1_ps(1.0f / 1024)));
 }
 
 // The moved pixels mixed over the own ones and weighted, eight pixels in 32-bit lanes: the own
@@ -129,8 +115,8 @@ inline __m256i mixMovedOver(__m256i S, __m256i XA, __m256i MV, __m256i QA) {
   const __m256i dA = _mm256_and_si256(XA, byte), m0 = _mm256_srli_epi32(XA, 8);
   const __m256i h = mul255x8(dA, _mm256_sub_epi32(c255, a));
   const __m256i outA = _mm256_sub_epi32(_mm256_add_epi32(a, dA), mul255x8(dA, a));
-  const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f),
-                                 _mm256_cvtepi32_ps(_mm256_max_epi32(outA, _mm256_set1_epi32(1))));
+  // Each quotient below by the blend rows' exact division (x <= 255 outA < 2^16).
+  const __m256i r = vtcrows::vec::recipAbove<Avx2>(_mm256_max_epi32(outA, _mm256_set1_epi32(1)));
   // p h + q a as one multiply-add of the 16-bit pairs (p, q) and (h, a).
   const __m256i ha = _mm256_or_si256(h, _mm256_slli_epi32(a, 16));
   __m256i out = _mm256_setzero_si256();
@@ -138,7 +124,8 @@ inline __m256i mixMovedOver(__m256i S, __m256i XA, __m256i MV, __m256i QA) {
     const __m256i p = _mm256_and_si256(_mm256_srli_epi32(S, c), byte);
     const __m256i q = _mm256_and_si256(_mm256_srli_epi32(MV, c), byte);
     const __m256i x = _mm256_madd_epi16(_mm256_or_si256(p, _mm256_slli_epi32(q, 16)), ha);
-    out = _mm256_or_si256(out, _mm256_sll_epi32(quotientOf(x, r), _mm_cvtsi32_si128(c)));
+    out = _mm256_or_si256(
+        out, _mm256_sll_epi32(vtcrows::vec::quotientAbove<Avx2>(x, r), _mm_cvtsi32_si128(c)));
   }
   const __m256i mv =
       _mm256_madd_epi16(_mm256_or_si256(m0, _mm256_slli_epi32(v, 16)),
@@ -181,17 +168,6 @@ bool cachedViewRowAVX2(std::uint32_t* d, const std::uint32_t* stay, const std::u
   const __m256i z = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1);
   const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u));
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  // The groups wholly in [c0, c1) take the moved pixels as kept (the own ones cut away there).
-  const std::int32_t c0 = std::max(lo, cutLo), c1 = std::min(hi, cutHi);
-  // The source of the group at j: its colours with their weights (the groups across the moved
-  // place's edges and over own pixels not cut away out of line).
-  const auto sourceAt = [&](std::int32_t j) {
-    if (j + 8 <= lo || j >= hi)
-      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stay + j));
-    if (j >= c0 && j + 8 <= c1)
-      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mv + (j - lo)));
-    return movedGroup(stay, xaux, mv, qaux, j, lo, hi);
-  };
   // The normal blit of S over D at the weights in S's alpha bytes, the destination's alpha kept.
   const auto put = [&](__m256i S, __m256i D) {
     if (_mm256_testc_si256(S, alpha)) return _mm256_blendv_epi8(S, D, alpha);
@@ -214,19 +190,21 @@ bool cachedViewRowAVX2(std::uint32_t* d, const std::uint32_t* stay, const std::u
   const auto ownAt = [&](std::int32_t j) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stay + j));
   };
+  const auto edgeAt = [&](std::int32_t j) { return movedGroup(stay, xaux, mv, qaux, j, lo, hi); };
   const std::int32_t whole = n & ~7;
   if (hi <= lo) {
     draw(0, whole, ownAt);
   } else {
     // Own pixels before the moved place [0, a) and after it [b, whole); the groups between
-    // over it, those wholly in [c0, c1) ([g0, g1)) from the moved pixels as kept.
+    // over it, those wholly in [c0, c1) ([g0, g1)) from the moved pixels as kept (the own ones
+    // cut away there).
     const std::int32_t a = std::min(whole, lo & ~7), b = std::min(whole, (hi + 7) & ~7);
+    const std::int32_t c0 = std::max(lo, cutLo), c1 = std::min(hi, cutHi);
     std::int32_t g0 = b, g1 = b;
     if (c1 - c0 >= 8) {
       g0 = std::clamp((c0 + 7) & ~7, a, b);
       g1 = std::clamp(c1 & ~7, g0, b);
     }
-    const auto edgeAt = [&](std::int32_t j) { return movedGroup(stay, xaux, mv, qaux, j, lo, hi); };
     draw(0, a, ownAt);
     draw(a, g0, edgeAt);
     draw(g0, g1, [&](std::int32_t j) {
@@ -237,7 +215,7 @@ bool cachedViewRowAVX2(std::uint32_t* d, const std::uint32_t* stay, const std::u
   }
   if (const std::int32_t j = whole; j < n) {
     // The last pixels (fewer than eight) through masked loads and stores of the destination.
-    const __m256i S = sourceAt(j);
+    const __m256i S = j >= hi || j + 8 <= lo ? ownAt(j) : edgeAt(j);
     if (_mm256_testz_si256(S, alpha)) return true;
     const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), lane);
     int* dp = reinterpret_cast<int*>(d + j);
