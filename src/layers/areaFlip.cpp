@@ -557,7 +557,8 @@ Integer reduceFlippedLevelsBelow(CLayerData* ld, std::size_t i, Integer k, const
     auto* out = static_cast<Cardinal*>(d->vAddr);
     reduceSquare2x2Over(reinterpret_cast<psBGRA>(out), reinterpret_cast<const sBGRA*>(from), h,
                         clear);
-    if (h * h >= 2 && (out[0] >> 24) != 0 && out[0] != out[1]) twoColoured |= Byte(1u << made);
+    if (CLayerData::ILevelBlockSource::surelyTwoColoured(out, std::size_t(h) * std::size_t(h) * 4))
+      twoColoured |= Byte(1u << made);
     from = out;
     ++made;
   }

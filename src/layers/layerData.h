@@ -226,6 +226,11 @@ class CLayerData : public ILayerAttr {
     // pixel visible and unlike the second), so that the shrink need not look at it: a block
     // made well before the walk reaches it is seldom still in the cache.
     virtual bool madeTwoColoured(Integer /*ALevel*/, const SBlockPack* /*ABlock*/) { return false; }
+    // The test both sides use: block memory of ABytes bytes from APixels whose first pixel is
+    // visible and unlike the second holds two colours or more.
+    static bool surelyTwoColoured(const Cardinal* APixels, std::size_t ABytes) {
+      return ABytes >= 8 && (APixels[0] >> 24) != 0 && APixels[0] != APixels[1];
+    }
 
    protected:
     ~ILevelBlockSource() = default;

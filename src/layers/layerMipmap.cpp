@@ -189,7 +189,7 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
           // case): only the others are looked at whole.
           const auto* px = static_cast<const Cardinal*>(d->vAddr);
           if (AShrinkMemory && d->commit && !(made && ASource->madeTwoColoured(k + 1, d)) &&
-              (d->vLength < 8 || (px[0] >> 24) == 0 || px[0] == px[1])) {
+              !ILevelBlockSource::surelyTwoColoured(px, d->vLength)) {
             const sRect one{d->box.x, d->box.y, d->box.x + 1, d->box.y + 1};
             dst->shrinkMemory(&one, true);
           }
