@@ -377,21 +377,26 @@ void averageQuadAlpha(psBGRA dst, const sBGRA* p00, const sBGRA* p01, const sBGR
 // ---------------------------------------------------------------------------------------
 // Mipmap block reduction
 
+namespace {
+
+// Rows 0 .. h - 1 of w pixels at d (ds pixels apart) from the 2x2 groups of the rows at s (ss
+// pixels apart).
+void reduceRows2x2(psBGRA d, Integer ds, const sBGRA* s, Integer ss, Integer w, Integer h) {
+  for (Integer i = 0; i < h; ++i) {
+    const sBGRA* s0 = s + std::ptrdiff_t(2 * i) * ss;
+    average2x2PixelsRow(d + std::ptrdiff_t(i) * ds, s0, s0 + ss, w);
+  }
+}
+
+}  // namespace
+
 void reduceVMTCBlock2x2(psBlockPack dst, const SBlockPack* src) {
   if (dst == nullptr || src == nullptr) return;
   if (!dst->commit || !src->commit || dst->vAddr == nullptr || src->vAddr == nullptr) return;
   // The destination edge is half the source edge; never step past either memory.
-  const Integer w = std::min(dst->size.x, src->size.x / 2);
-  const Integer h = std::min(dst->size.y, src->size.y / 2);
-  const Integer ds = dst->size.x, ss = src->size.x;
-  auto* d = static_cast<psBGRA>(dst->vAddr);
-  const auto* s = static_cast<const sBGRA*>(src->vAddr);
-  for (Integer i = 0; i < h; ++i) {
-    psBGRA dp = d + std::ptrdiff_t(i) * ds;
-    const sBGRA* s0 = s + std::ptrdiff_t(2 * i) * ss;
-    const sBGRA* s1 = s0 + ss;
-    average2x2PixelsRow(dp, s0, s1, w);
-  }
+  reduceRows2x2(static_cast<psBGRA>(dst->vAddr), dst->size.x, static_cast<const sBGRA*>(src->vAddr),
+                src->size.x, std::min(dst->size.x, src->size.x / 2),
+                std::min(dst->size.y, src->size.y / 2));
 }
 
 void reduceSquare2x2Over(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear) {
@@ -411,9 +416,7 @@ void reduceSquare2x2Over(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear
   }
 #endif
   fillDWords(dst, clear, Cardinal(w * w * 4));
-  for (Integer i = 0; i < w; ++i)
-    average2x2PixelsRow(dst + std::ptrdiff_t(i) * w, src + std::ptrdiff_t(4 * i) * w,
-                        src + std::ptrdiff_t(4 * i + 2) * w, w);
+  reduceRows2x2(dst, w, src, 2 * w, w, w);
 }
 
 void reduceVMTCBlock2x2Over(psBlockPack dst, const SBlockPack* src, Cardinal clear) {
