@@ -994,7 +994,7 @@ struct DstOverClear {
     using R = typename V::R;
     const R B = V::load(b + j);
     // mul255(ab, alpha) in the low 16 bits of each 32-bit lane (the high halves stay 0).
-    const R w = V::srl7(V::mulhi(V::mul(V::srl32by24(B), V::set32(ab)), V::set16(0x8081u)));
+    const R w = div255<V>(V::mul(V::srl32by24(B), V::set32(ab)));
     const R out = V::or_(V::and_(B, V::set32(0x00FFFFFFu)), V::sll32by24(w));
     return select<V>(V::eq32(w, V::zero()), V::set32(bg), out);
   }

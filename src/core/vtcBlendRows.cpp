@@ -378,10 +378,7 @@ void mixStdRowOverBase(psBGRA dst, const sBGRA* base, Cardinal ab, Cardinal bg, 
 #endif
   if (j == n) return;
   mixStdRowOverClear(dst + j, base + j, n - j, ab, bg);
-  if (const SRowKernel* rows = rowKernelOf(mixPixelStd); rows != nullptr)
-    rows->rowSrcAlpha(dst + j, src + j, n - j, a);
-  else
-    for (Integer k = j; k < n; ++k) mixPixelStd(dst + k, src[k].word(), mul255(a, src[k].a));
+  rowKernelOf(mixPixelStd)->rowSrcAlpha(dst + j, src + j, n - j, a);
 }
 
 void mixStdRowOverBasePlain(psBGRA dst, const sBGRA* base, Cardinal ab, Cardinal bg,

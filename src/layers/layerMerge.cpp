@@ -213,9 +213,10 @@ std::unique_ptr<CLayerData> CLayerMngr::getBindLayer(Integer ABaseIndex, Integer
         if (!byBlocks) return drawPart(x0, y0, x1, y1);
         CBlockVMTC* img = N->Image();
         const Integer E = img->BLOCK_UNIT;
+        if (y1 - y0 != E) return drawPart(x0, y0, x1, y1);
         Integer rest = x0;  // the first column not drawn yet
         for (Integer x = x0; x < x1; x += E) {
-          if (x1 - x < E || y1 - y0 != E ||
+          if (x1 - x < E ||
               !img->mixOverBaseBlock(B->Image(), TPoint{x - shift.x, y0 - shift.y}, B->Opacity(),
                                      S->Image(), TPoint{x - at.x, y0 - at.y}, S->Opacity(), x, y0))
             continue;
