@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #include <xmmintrin.h>
 #endif
 
 #include "core/streamStores.h"
+#include "core/vtcBlendRows.h"
 
 namespace vg {
 
@@ -32,6 +35,15 @@ inline __m128i visibleOr(__m128i v, __m128i clear) {
 
 inline Cardinal visibleOr(Cardinal p, Cardinal clear) { return (p >> 24) != 0 ? p : clear; }
 
+// Whether the first row mirrorBlockStreamed writes, a row of the source in one order or the
+// other, holds two colours or more.
+bool firstRowTwoColoured(const Cardinal* in, Integer inStride, Integer w, Integer h,
+                         bool mirrored) {
+  if (w <= 0 || h <= 0) return false;
+  const Cardinal* first = in + std::ptrdiff_t(mirrored ? 0 : h - 1) * inStride;
+  return std::any_of(first + 1, first + w, [&](Cardinal c) { return c != first[0]; });
+}
+
 }  // namespace
 
 void mirrorBlock(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride, Integer w,
@@ -50,8 +62,73 @@ void mirrorBlock(Cardinal* out, Integer outStride, const Cardinal* in, Integer i
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+// The words of a row of n from d before d's first 32-byte boundary (all n when d is not word
+// aligned).
+std::size_t headWords32(const Cardinal* d, std::size_t n) {
+  const auto a = reinterpret_cast<std::uintptr_t>(d);
+  if (a % alignof(Cardinal) != 0) return n;
+  const std::size_t k = ((32 - a % 32) % 32) / sizeof(Cardinal);
+  return k < n ? k : n;
+}
+
+// Eight pixels of a row from r: r[i..i + 8), or mirrored the eight that end at r[w - i]
+// reversed.
+__attribute__((target("avx2"), always_inline)) inline __m256i eightOfRow(const Cardinal* r,
+                                                                         Integer w, Integer i,
+                                                                         bool mirrored) {
+  if (!mirrored) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + i));
+  const __m256i back = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  return _mm256_permutevar8x32_epi32(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + w - 8 - i)), back);
+}
+
+// The rows of mirrorBlockStreamed with 32-byte stores around the cache from each row's first
+// 32-byte boundary on, four at a time after their four loads: the processor keeps the fewer,
+// wider stores draining at a higher rate than 16-byte ones (a layer's block rows are 128 bytes,
+// two cache lines).
+__attribute__((target("avx2"))) void mirrorRowsStreamedAVX2(Cardinal* out, Integer outStride,
+                                                            const Cardinal* in, Integer inStride,
+                                                            Integer w, Integer h, bool mirrored) {
+  for (Integer y = 0; y < h; ++y) {
+    Cardinal* o = out + std::ptrdiff_t(mirrored ? y : h - 1 - y) * outStride;
+    const Cardinal* r = in + std::ptrdiff_t(y) * inStride;
+    Integer i = 0;
+    for (const auto head = Integer(headWords32(o, std::size_t(w))); i < head; ++i)
+      o[i] = mirrored ? r[w - 1 - i] : r[i];
+    for (; i + 32 <= w; i += 32) {
+      const __m256i a = eightOfRow(r, w, i, mirrored), b = eightOfRow(r, w, i + 8, mirrored);
+      const __m256i c = eightOfRow(r, w, i + 16, mirrored), d = eightOfRow(r, w, i + 24, mirrored);
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(o + i), a);
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(o + i + 8), b);
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(o + i + 16), c);
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(o + i + 24), d);
+    }
+    for (; i + 8 <= w; i += 8)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(o + i), eightOfRow(r, w, i, mirrored));
+    for (; i < w; ++i) o[i] = mirrored ? r[w - 1 - i] : r[i];
+  }
+}
+
+}  // namespace
+#endif
+
 bool mirrorBlockStreamed(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,
                          Integer w, Integer h, bool mirrored) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (vtcrows::avx2Available()) {
+    mirrorRowsStreamedAVX2(out, outStride, in, inStride, w, h, mirrored);
+    return firstRowTwoColoured(in, inStride, w, h, mirrored);
+  }
+#endif
+  mirrorRowsStreamedSSE2(out, outStride, in, inStride, w, h, mirrored);
+  return firstRowTwoColoured(in, inStride, w, h, mirrored);
+}
+
+void mirrorRowsStreamedSSE2(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,
+                            Integer w, Integer h, bool mirrored) {
   // The source is read top to bottom in both directions: rows read bottom to top would come in
   // no faster than the stores drain (top-bottom, the rows are written bottom to top instead).
   for (Integer y = 0; y < h; ++y) {
@@ -70,10 +147,6 @@ bool mirrorBlockStreamed(Cardinal* out, Integer outStride, const Cardinal* in, I
 #endif
     for (; i < w; ++i) o[i] = r[w - 1 - i];
   }
-  // The first row written is a row of the source, in one order or the other.
-  if (w <= 0 || h <= 0) return false;
-  const Cardinal* first = in + std::ptrdiff_t(mirrored ? 0 : h - 1) * inStride;
-  return std::any_of(first + 1, first + w, [&](Cardinal c) { return c != first[0]; });
 }
 
 void mirrorBlockRef(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,

@@ -3,7 +3,7 @@
 // of alpha 0 is written as a given colour instead of its own.
 //
 // Each has a plain reference beside it (the *Ref forms), kept for the tests that hold them
-// equal; the fast forms take four pixels a step with SSE2.
+// equal; the fast forms take four pixels a step with SSE2 (the streamed block eight with AVX2).
 #pragma once
 
 #include "core/types.h"
@@ -21,8 +21,12 @@ void mirrorBlockRef(Cardinal* out, Integer outStride, const Cardinal* in, Intege
 // boundary on), for a block not read again soon; the caller orders the stores with streamDone
 // (core/streamStores.h) after a run of them. Answers whether the first row written holds two
 // colours or more.
+// Where the processor has AVX2 the stores are 32 bytes wide (from each row's first 32-byte
+// boundary on); mirrorRowsStreamedSSE2, the 16-byte form, writes the same rows on the others.
 bool mirrorBlockStreamed(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,
                          Integer w, Integer h, bool mirrored);
+void mirrorRowsStreamedSSE2(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,
+                            Integer w, Integer h, bool mirrored);
 
 // out[i] = p, or clear where p has alpha 0, for p = in[n - 1 - i] (mirrored) or in[i].
 // Unmirrored, out may be in (the row changed in place).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "support/rng.h"
@@ -65,6 +66,44 @@ TEST(MirrorRows, BlocksEqualThePlainOnes) {
           ASSERT_EQ(a, b) << w << "x" << h << " " << mirrored;
         }
       }
+}
+
+// The streamed block in both its forms (the wide stores where the processor has them) against
+// the plain one, written from every word of a 32-byte line: rows long enough for several
+// steps of four wide stores, with the words before the first boundary and after the last.
+TEST(MirrorRows, StreamedBlocksEqualThePlainOnesFromEveryWord) {
+  test::Rng r{53};
+  for (const Integer w : {7, 8, 9, 24, 32, 33, 40, 63, 64, 71, 96, 129})
+    for (const Integer gap : {0, 5}) {
+      const Integer h = 3, outStride = w + gap, inStride = w + 2 * gap;
+      std::vector<Cardinal> in(std::size_t(inStride * h));
+      for (Cardinal& p : in) p = pixelOftenClear(r);
+      for (const bool mirrored : {false, true}) {
+        std::vector<Cardinal> want(std::size_t(outStride * h), 0xDEADBEEFu);
+        mirrorBlockRef(want.data(), outStride, in.data(), inStride, w, h, mirrored);
+        const bool two =
+            std::any_of(want.begin(), want.begin() + w, [&](Cardinal p) { return p != want[0]; });
+        for (std::size_t at = 0; at < 8; ++at) {
+          // A buffer whose word `at` starts a 32-byte line.
+          std::vector<Cardinal> buf(want.size() + 16, 0xDEADBEEFu);
+          const auto lead = (32 - reinterpret_cast<std::uintptr_t>(buf.data()) % 32) % 32 / 4;
+          Cardinal* out = buf.data() + lead + 8 - at;
+          for (const bool wide : {true, false}) {
+            std::fill(buf.begin(), buf.end(), 0xDEADBEEFu);
+            if (wide)
+              ASSERT_EQ(mirrorBlockStreamed(out, outStride, in.data(), inStride, w, h, mirrored),
+                        two);
+            else
+              mirrorRowsStreamedSSE2(out, outStride, in.data(), inStride, w, h, mirrored);
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), out))
+                << w << " gap " << gap << " " << mirrored << " at " << at << " wide " << wide;
+            ASSERT_TRUE(std::all_of(buf.data(), out, [](Cardinal p) { return p == 0xDEADBEEFu; }));
+            ASSERT_TRUE(std::all_of(out + want.size(), buf.data() + buf.size(),
+                                    [](Cardinal p) { return p == 0xDEADBEEFu; }));
+          }
+        }
+      }
+    }
 }
 
 }  // namespace
