@@ -338,12 +338,6 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
       const bool levelled = mirrored != nullptr && isFullBlock(p) && isFullBlock(q);
       if (levelled)
         (*mirrored)[std::size_t(p - D->getBlockBase())] = Integer(q - S->getBlockBase());
-      // The next block visited reads the source block beside this one's: asked for now, it
-      // comes in while this one is copied.
-      const Integer qk = Integer(s0 >> shift);
-      const SBlockPack* next =
-          byColumns ? S->seekBlockBP(b + step, qk) : S->seekBlockBP(qk - step, b);
-      if (next != nullptr && next->commit) prefetchBytes(next->vAddr, Integer(next->vLength));
       const auto* qx = static_cast<const Cardinal*>(q->vAddr);
       const Integer M = S->BLOCK_UNIT_MASK;
       Cardinal* out = byColumns ? px + (u0 - p->box.y) * p->size.x + (c0 - p->box.x)
