@@ -624,14 +624,32 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     level[i] = k;
     // The small levels below come from this block while it is in the cache: their own
     // blocks would each be read cold for a few bytes.
-    if (below && k == 1 && d->size.x == d->size.y)
-      reduced[i] = Byte(k + reduceFlippedLevelsBelow(D, i, k, out, d->size.x, twoColoured[i]));
+    if (below && k == 1 && d->size.x == d->size.y) {
+      Byte mixedBelow = 0;
+      reduced[i] = Byte(k + reduceFlippedLevelsBelow(D, i, k, out, d->size.x, mixedBelow));
+      twoColoured[i] = Byte(mixedBelow << 1 | (surelyTwoColoured(out, d->vLength) ? 1 : 0));
+    }
     return true;
   }
 
   bool madeTwoColoured(Integer k, const SBlockPack* d) override {
     const auto i = std::size_t(d - D->Images(k)->getBlockBase());
-    return k > 1 && reduced[i] >= k && ((twoColoured[i] >> (k - 2)) & 1) != 0;
+    return reduced[i] >= k && ((twoColoured[i] >> (k - 1)) & 1) != 0;
+  }
+
+  // Where level 1 made the levels below, a row of them needs nothing more when each of its
+  // blocks was made and holds two colours: none is given back, and the block above each is
+  // committed (a block given back at a level above was of one colour, and so would be every
+  // block reduced from it; level 0 was committed when level 1 was made, and stays so).
+  bool rowMadeAhead(Integer k, Integer row, Integer c0, Integer c1) override {
+    const CBlockVMTC* img = k < Integer(D->ImageList().size()) ? D->Images(k) : nullptr;
+    if (k < 2 || img == nullptr || std::size_t(img->getBlockCount()) != source.size()) return false;
+    const i64 first = i64{row} * img->repSize.x + c0, last = i64{row} * img->repSize.x + c1;
+    if (first < 0 || first > last || last >= i64(source.size())) return false;
+    for (i64 j = first; j <= last; ++j)
+      if (reduced[std::size_t(j)] < k || ((twoColoured[std::size_t(j)] >> (k - 1)) & 1) == 0)
+        return false;
+    return true;
   }
 
   // A row goes the way its source blocks lie in memory, lowest address first (as the level-0
@@ -678,7 +696,7 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
   std::vector<Integer> source;    // per destination block: the source block it mirrors, or -1
   std::vector<Integer> level;     // the last level at which the block was mirrored
   std::vector<Byte> reduced;      // the last level made by reducing the one above in advance
-  std::vector<Byte> twoColoured;  // of those levels (bit 0: level 2), the blocks seen mixed
+  std::vector<Byte> twoColoured;  // bit k - 1: the block made at level k seen mixed
   bool columns;
   bool below = false;  // whether level 1 makes the levels below it
   i64 step = 1;        // the direction of the row being walked

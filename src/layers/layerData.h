@@ -226,6 +226,13 @@ class CLayerData : public ILayerAttr {
     // pixel visible and unlike the second), so that the shrink need not look at it: a block
     // made well before the walk reaches it is seldom still in the cache.
     virtual bool madeTwoColoured(Integer /*ALevel*/, const SBlockPack* /*ABlock*/) { return false; }
+    // Whether the blocks AColumn0 to AColumn1 of row ARow of level ALevel were all made ahead
+    // and each is known to hold two colours, the blocks above them too (committed and kept):
+    // the walk would leave every one as it is, so it passes the row over.
+    virtual bool rowMadeAhead(Integer /*ALevel*/, Integer /*ARow*/, Integer /*AColumn0*/,
+                              Integer /*AColumn1*/) {
+      return false;
+    }
     // The test both sides use: block memory of ABytes bytes from APixels whose first pixel is
     // visible and unlike the second holds two colours or more.
     static bool surelyTwoColoured(const Cardinal* APixels, std::size_t ABytes) {

@@ -164,6 +164,7 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
                          src->repSize.x == dst->repSize.x && src->repSize.y == dst->repSize.y &&
                          bx0 >= 0 && by0 >= 0 && bx1 < src->repSize.x && by1 < src->repSize.y;
     for (Integer by = by0; by <= by1; ++by) {
+      if (ASource != nullptr && ASource->rowMadeAhead(k + 1, by, bx0, bx1)) continue;
       const bool backwards = ASource != nullptr && ASource->walkRowBackwards(k + 1, by, bx0, bx1);
       const std::ptrdiff_t row = std::ptrdiff_t(by) * src->repSize.x;
       for (Integer i = 0; i <= bx1 - bx0; ++i) {

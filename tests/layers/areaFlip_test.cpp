@@ -390,32 +390,39 @@ TEST(FlipLayerArea, MirroredLevelsEqualRebuiltOnes) {
 }
 
 // Levels made ahead of the walk from the level above, some of which come out of one colour: a
-// block of two-pixel stripes reduces to one-pixel stripes and then to a single colour (given
-// back by the walk's shrink, the levels below following it), a block of one colour committed
-// whole, and noise. The group flips with levels against the plain flip and a rebuild.
+// block of two-pixel stripes reduces to one-pixel stripes and then to a single colour at level
+// 2 (given back by the walk's shrink, the levels below following it), four-pixel stripes at
+// level 3, a block of one colour committed whole, and noise. A block row all of noise (the walk
+// passes over its small levels), rows of noise with one block of stripes (it may not pass over
+// the level where they come out of one colour), and a row of every kind. The group flips with
+// levels against the plain flip and a rebuild.
 TEST(FlipLayerArea, LevelsMadeAheadShrinkAsRebuiltOnes) {
+  // One row of five blocks per line: noise, stripes of 2 or 4 pixels, one colour.
+  const char* const rows[] = {"nnnnn", "n2nnn", "nnn4n", "n2u4u"};
   test::Rng r{97};
-  auto S = blankLayer(160, 96, {0, 0});
+  auto S = blankLayer(160, 128, {0, 0});
   CBlockVMTC* img = S->Image();
   for (Integer k = 0; k < img->getBlockCount(); ++k) {
     psBlockPack b = img->getBlockBase() + k;
     ASSERT_TRUE(img->commitBlock(b));
     auto* px = static_cast<Cardinal*>(b->vAddr);
-    const Cardinal a = 0xFF000000u | (r() & 0x00FFFFFFu), c = r();
+    const char kind = rows[k / 5][k % 5];
+    const Cardinal a = 0xFF000000u | (r() & 0x00FFFFFFu), c = r() | 0xFF000000u;
     for (Integer j = 0; j < b->size.x * b->size.y; ++j) {
       const Integer x = j % b->size.x;
-      px[j] = k % 3 == 0   ? Cardinal(r())
-              : k % 3 == 1 ? ((x / 2) % 2 == 0 ? a : c | 0xFF000000u)
-                           : a;
+      px[j] = kind == 'n'   ? Cardinal(r())
+              : kind == '2' ? ((x / 2) % 2 == 0 ? a : c)
+              : kind == '4' ? ((x / 4) % 2 == 0 ? a : c)
+                            : a;
     }
   }
   S->updateMipmapCaches(false);
-  const sRect all{0, 0, 160, 96};
+  const sRect all{0, 0, 160, 128};
   for (const bool byColumns : {false, true}) {
     SCOPED_TRACE(byColumns ? "TB" : "LR");
-    TMTC strip(byColumns ? 32 : 160, byColumns ? 96 : 32);
-    auto fast = blankLayer(160, 96, {0, 0});
-    auto plain = blankLayer(160, 96, {0, 0});
+    TMTC strip(byColumns ? 32 : 160, byColumns ? 128 : 32);
+    auto fast = blankLayer(160, 128, {0, 0});
+    auto plain = blankLayer(160, 128, {0, 0});
     ASSERT_TRUE(byColumns
                     ? flipLayerAreaTBWithLevels(fast.get(), S.get(), &strip, all, all, {0, 0})
                     : flipLayerAreaLRWithLevels(fast.get(), S.get(), &strip, all, all, {0, 0}));
@@ -423,10 +430,13 @@ TEST(FlipLayerArea, LevelsMadeAheadShrinkAsRebuiltOnes) {
                           : flipLayerAreaLR(plain.get(), S.get(), &strip, all, all, {0, 0}));
     plain->updateMipmapCaches(true);
     EXPECT_TRUE(test::sameLevels(*fast, *plain));
-    // The mirror of the stripes of block 1: one colour from the second level on.
-    const Integer stripes = byColumns ? 11 : 3;
-    EXPECT_TRUE(fast->Images(1)->getBlockBase()[stripes].commit);
-    EXPECT_FALSE(fast->Images(2)->getBlockBase()[stripes].commit);
+    // The mirrors of the stripes of rows 1 and 2: one colour from level 2 on (two pixels) and
+    // from level 3 on (four).
+    const Integer two = byColumns ? 11 : 8, four = byColumns ? 8 : 11;
+    EXPECT_TRUE(fast->Images(1)->getBlockBase()[two].commit);
+    EXPECT_FALSE(fast->Images(2)->getBlockBase()[two].commit);
+    EXPECT_TRUE(fast->Images(2)->getBlockBase()[four].commit);
+    EXPECT_FALSE(fast->Images(3)->getBlockBase()[four].commit);
   }
 }
 }  // namespace
