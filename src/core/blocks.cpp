@@ -84,16 +84,21 @@ void CBlockImage::resetImage() {
 void CBlockImage::freeBlocks() {
   if (blkArray.ptr == nullptr) return;
   // Last to first: block memory is handed out again from the piece freed last, so the next
-  // image made takes its blocks in the order of their addresses, first block lowest.
+  // image made takes its blocks in the order of their addresses, first block lowest. A block
+  // without a view gives its memory back without its record being written (the table goes
+  // next: writing every record of a large image would only send the lines back to memory); one
+  // with a view is decommitted as usual first, which takes the memory from the view.
   psBlockPack p = getBlockBase() + usedEnd;
   for (Integer i = usedEnd; i > usedFirst;) {
     --i;
     --p;
-    if (p->commit) decommitBlock(p);
-    if (p->obj != nullptr) {
-      delete p->obj;
-      p->obj = nullptr;
+    if (p->obj == nullptr) {
+      if (p->commit) freeBlockMemory(p->vAddr, p->vLength);
+      continue;
     }
+    if (p->commit) decommitBlock(p);
+    delete p->obj;
+    p->obj = nullptr;
   }
   blockTableFree(blkArray.ptr, std::size_t(blkArray.num) * sizeof(SBlockPack));
   initDynArray(blkArray);

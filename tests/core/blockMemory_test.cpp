@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/vch.h"
 #include "core/vtc.h"
 
 namespace vg {
@@ -153,6 +154,29 @@ TEST_F(BlockMemory, ImagesReuseTheirBlocks) {
       EXPECT_EQ(b.getColor(x, y), 0xFF000000u | Cardinal(x + y));
       EXPECT_EQ(b.getColor(x + 1, y), 0x00FFFFFFu);  // a reused block still takes the value
     }
+}
+
+TEST_F(BlockMemory, AFreedImageGivesBackTheMemoryOfEveryBlock) {
+  // Blocks committed here and there, last and first among them; the pixel image's blocks have
+  // no views, a channel's committed blocks have theirs (given back with them).
+  const Integer committed[] = {0, 1, 7, 20, 21, 22, 40, 63};
+  {
+    CBlockVMTC img(256, 256);
+    for (const Integer k : committed) ASSERT_TRUE(img.commitBlock(img.getBlockBase() + k));
+  }
+  EXPECT_EQ(blockMemoryKept(), std::size(committed) * 4096u);
+  blockMemoryRelease();
+  std::size_t views = 0;
+  {
+    CBlockVCH ch(512, 512);  // blocks of 64 x 64 bytes
+    for (const Integer k : committed) {
+      psBlockPack p = ch.getBlockBase() + k;
+      ASSERT_TRUE(ch.commitBlock(p));
+      views += p->obj != nullptr ? 1 : 0;
+    }
+  }
+  EXPECT_GE(blockMemoryKept(), std::size(committed) * 4096u);
+  EXPECT_EQ(views == 0, blockMemoryKept() == std::size(committed) * 4096u);
 }
 
 TEST_F(BlockMemory, TablesOfOneRoundedSizeAreReused) {
