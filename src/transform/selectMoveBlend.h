@@ -1,7 +1,7 @@
-// The widest step of the moved-area view's last blend: the normal blit of a strip row under its
-// layer mask at full opacity. Built for AVX2 alone (selectMoveBlendAVX2.cpp), so this header
-// names nothing of the engine's: selmove::stdMaskRow (selectMoveRows.h) calls it where the
-// processor has AVX2.
+// The widest steps of the moved-area view's last blend: the normal blit of a strip row under its
+// layer mask at full opacity, and of a row of a layer kept ready. Built for AVX2 alone
+// (selectMoveBlendAVX2.cpp), so this header names nothing of the engine's: selmove::stdMaskRow
+// (selectMoveRows.h) calls it where the processor has AVX2.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +13,37 @@ namespace vg::selmove {
 std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std::uint8_t* k,
                             std::int32_t n);
 
-// One row of a layer kept ready for the view of a move (selectMoveRows.h, cachedViewRow): for j
-// below n, the pixel stay[j] (its colour and, in the alpha byte, its final weight) blitted
-// normally onto d[j], except in [lo, hi) where the moved pixel at (mv, qaux)[j - lo] is mixed
-// over the pixel's own (colour of stay[j], alpha and mask value in xaux[j]) first; xaux is 0
-// throughout [cutLo, cutHi). lo <= hi <= n. stay and xaux may be read up to eight entries past
-// n. Answers false in a build without AVX2 (nothing done).
-bool cachedViewRowAVX2(std::uint32_t* d, const std::uint32_t* stay, const std::uint16_t* xaux,
-                       const std::uint32_t* mv, const std::uint32_t* qaux, std::int32_t n,
-                       std::int32_t lo, std::int32_t hi, std::int32_t cutLo, std::int32_t cutHi);
+// A run [x0, x1) of the pixels of a row kept ready for the view of a move whose weights are all
+// 0 (full 0) or all 255 (full 1).
+struct SWeightRun {
+  std::int32_t x0, x1, full;
+};
+
+// One row of a layer kept ready for the view of a move, drawn onto d, for n positions: the own
+// pixels stay (colour and, in the alpha byte, the final weight) with their alphas and mask
+// values xaux, from position 0; the moved pixels mv with their weights, mask values and mask
+// weights qaux, from position lo, over [lo, hi) (lo <= hi <= n); xaux is 0 throughout
+// [cutLo, cutHi). The runs of weight 0 or 255 of each side (columns of their rows, position x at
+// column x + origin) may be passed over or copied whole; the rows stayAhead and mvAhead entries
+// on are asked for on the way.
+struct SKeptRow {
+  std::uint32_t* d;
+  const std::uint32_t* stay;
+  const std::uint16_t* xaux;
+  const SWeightRun* stayRuns;
+  std::int32_t stayRunCount, stayRunOrigin;
+  const std::uint32_t* mv;
+  const std::uint32_t* qaux;
+  const SWeightRun* mvRuns;
+  std::int32_t mvRunCount, mvRunOrigin;
+  std::int32_t n, lo, hi, cutLo, cutHi;
+  std::int32_t stayAhead, mvAhead;
+};
+
+// The rows (selectMoveRows.h, cachedViewRows), each onto its d: for j below n, stay[j] blitted
+// normally onto d[j], except in [lo, hi) where the moved pixel at position j is mixed over the
+// own one first. Answers false in a build without AVX2 or where a row is shorter than eight
+// (nothing done).
+bool cachedViewRowsAVX2(const SKeptRow* rows, std::int32_t count);
 
 }  // namespace vg::selmove

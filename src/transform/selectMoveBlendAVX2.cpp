@@ -1,15 +1,17 @@
-// The normal blit under a mask in eight-pixel AVX2 steps. Only this file of the library is built
-// for AVX2 (see src/transform/CMakeLists.txt) and all it takes of the engine is the blend rows'
-// packed arithmetic, whose code is in an unnamed namespace, so no AVX2 instruction reaches a
-// function another file may call unasked.
+// The widest steps of the moved-area view's last blend, in eight-pixel AVX2 steps: the normal
+// blit of a strip row under its layer mask, and the rows of a layer kept ready. Only this file
+// of the library is built for AVX2 (see src/transform/CMakeLists.txt) and all it takes of the
+// engine is the blend rows' packed arithmetic, whose code is in an unnamed namespace, so no AVX2
+// instruction reaches a function another file may call unasked.
 //
-// Each colour byte becomes (s w + d (255 - w)) / 255 with w = a k / 255 (a the source alpha, k
-// the mask value), every quotient rounded down as (x * 32897) >> 23. For x up to 255 * 255 that
-// is the high half of the 16-bit product (x + 1) 257, so the sum is formed plus one, as
-// 256 d + 1 - d + (s - d) w: 256 d + 1 is an unpack of d beside bytes of 1, and the one product
-// may wrap, since the sum it ends in lies in 1 .. 255 * 255 + 1 (16-bit arithmetic is exact
-// modulo 2^16). This takes half the products of s w + d (255 - w) and no shift. The alpha lanes
-// take weight 0, which leaves the destination's alpha as it is ((d * 255) / 255 = d).
+// The strip row: each colour byte becomes (s w + d (255 - w)) / 255 with w = a k / 255 (a the
+// source alpha, k the mask value), every quotient rounded down as (x * 32897) >> 23. For x up
+// to 255 * 255 that is the high half of the 16-bit product (x + 1) 257, so the sum is formed
+// plus one, as 256 d + 1 - d + (s - d) w: 256 d + 1 is an unpack of d beside bytes of 1, and
+// the one product may wrap, since the sum it ends in lies in 1 .. 255 * 255 + 1 (16-bit
+// arithmetic is exact modulo 2^16). This takes half the products of s w + d (255 - w) and no
+// shift. The alpha lanes take weight 0, which leaves the destination's alpha as it is
+// ((d * 255) / 255 = d). The kept rows' blit (blitByWeights) forms the same sum from byte pairs.
 #include "transform/selectMoveBlend.h"
 
 #include <algorithm>
@@ -94,10 +96,58 @@ std::int32_t stdMaskRowAVX2(std::uint32_t* d, const std::uint32_t* s, const std:
 
 namespace {
 
-// a b / 255 rounded down as (a b 32897) >> 23 in 32-bit lanes (a b up to 255 * 255).
-inline __m256i mul255x8(__m256i a, __m256i b) {
-  return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(a, b), _mm256_set1_epi32(32897)),
-                           23);
+// Keeps v in a register: made once before a loop, a constant is otherwise made afresh where it
+// is used (the constants of a function-local static are read from memory).
+inline __m256i held(__m256i v) {
+  asm("" : "+x"(v));
+  return v;
+}
+
+// The constants of the normal blit at the weights in a source's alpha bytes.
+struct SBlitConstants {
+  __m256i alpha = held(_mm256_set1_epi32(std::int32_t(0xFF000000u)));
+  // clang-format off
+  __m256i spread = held(_mm256_setr_epi8(
+      3, 3, 3, -1, 7, 7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1,
+      3, 3, 3, -1, 7, 7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1));
+  // clang-format on
+  __m256i bias = held(_mm256_set1_epi8(static_cast<char>(0x80)));
+  __m256i ones = held(_mm256_set1_epi8(-1));
+  __m256i lift = held(_mm256_set1_epi16(255 * 128 + 1));
+  __m256i div = held(_mm256_set1_epi16(257));
+};
+
+// The constants of the moved pixels' mix over the own ones.
+struct SMixConstants {
+  __m256i flip = held(_mm256_set1_epi32(0x00808080));
+  __m256i byte = held(_mm256_set1_epi32(0xFF));
+  __m256i c255 = held(_mm256_set1_epi32(255));
+  __m256i lane = held(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  __m256i weightHigh = held(_mm256_set1_epi32(0x00FF0000));
+  __m256i one = held(_mm256_set1_epi32(1));
+  __m256i div = held(_mm256_set1_epi16(257));
+  // Byte c of each pixel to the low byte of its lane (chan), to the third (chanHigh).
+  __m256i chan[3] = {held(bytesTo(0, 0)), held(bytesTo(1, 0)), held(bytesTo(2, 0))};
+  __m256i chanHigh[3] = {held(bytesTo(0, 2)), held(bytesTo(1, 2)), held(bytesTo(2, 2))};
+  // The own mask value (second byte of XA) to the low byte, the moved one (second byte of QA)
+  // to the third.
+  __m256i maskValue = held(bytesTo(1, 0)), movedValue = held(bytesTo(1, 2));
+  // The shuffle taking byte c of each 32-bit lane to its byte at, the others 0.
+  static __m256i bytesTo(int c, int at) {
+    alignas(32) std::int8_t b[32];
+    for (int i = 0; i < 32; ++i)
+      b[i] = i % 4 == at ? static_cast<std::int8_t>(i / 4 % 4 * 4 + c) : -1;
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
+  }
+};
+
+// x / 255 rounded down for 32-bit lanes x up to 255 * 255 (div255Of1; the lanes' high halves, 0,
+// stay 0), and a b / 255 for lanes a and b up to 255.
+inline __m256i div255x8(__m256i x, const SMixConstants& k) {
+  return _mm256_mulhi_epu16(_mm256_add_epi32(x, k.one), k.div);
+}
+inline __m256i mul255x8(__m256i a, __m256i b, const SMixConstants& k) {
+  return div255x8(_mm256_mullo_epi16(a, b), k);
 }
 
 // The moved pixels mixed over the own ones and weighted, eight pixels in 32-bit lanes: the own
@@ -106,133 +156,246 @@ inline __m256i mul255x8(__m256i a, __m256i b) {
 // mixPixelStd's: at weight a over alpha dA the alpha a + dA - a dA / 255 and each colour byte
 // (p h + q a) / alpha with h = dA (255 - a) / 255, exact (a 0 gives the own pixel, dA 0 or a
 // 255 the moved colour, dA 255 the normal put); the mask blendBy(m0, v, s), the weight the
-// mixed alpha times the mask / 255.
-inline __m256i mixMovedOver(__m256i S, __m256i XA, __m256i MV, __m256i QA) {
-  const __m256i byte = _mm256_set1_epi32(0xFF), c255 = _mm256_set1_epi32(255);
-  const __m256i a = _mm256_and_si256(QA, byte);
-  const __m256i v = _mm256_and_si256(_mm256_srli_epi32(QA, 8), byte);
-  const __m256i s = _mm256_srli_epi32(QA, 16);
-  const __m256i dA = _mm256_and_si256(XA, byte), m0 = _mm256_srli_epi32(XA, 8);
-  const __m256i h = mul255x8(dA, _mm256_sub_epi32(c255, a));
-  const __m256i outA = _mm256_sub_epi32(_mm256_add_epi32(a, dA), mul255x8(dA, a));
+// mixed alpha times the mask / 255. The colours in and out with their bytes' top bits flipped
+// (as kept). Bytes are taken out of lanes by one shuffle each, not by a shift and a mask.
+[[gnu::always_inline]] inline __m256i mixMovedOver(__m256i keptS, __m256i XA, __m256i keptMV,
+                                                   __m256i QA, const SMixConstants& k) {
+  const __m256i S = _mm256_xor_si256(keptS, k.flip), MV = _mm256_xor_si256(keptMV, k.flip);
+  const __m256i a = _mm256_and_si256(QA, k.byte);
+  const __m256i dA = _mm256_and_si256(XA, k.byte);
+  const __m256i h = mul255x8(dA, _mm256_sub_epi32(k.c255, a), k);
+  const __m256i outA = _mm256_sub_epi32(_mm256_add_epi32(a, dA), mul255x8(dA, a, k));
   // Each quotient below by the blend rows' exact division (x <= 255 outA < 2^16).
-  const __m256i r = vtcrows::vec::recipAbove<Avx2>(_mm256_max_epi32(outA, _mm256_set1_epi32(1)));
-  // p h + q a as one multiply-add of the 16-bit pairs (p, q) and (h, a).
+  const __m256i r = vtcrows::vec::recipAbove<Avx2>(_mm256_max_epi32(outA, k.one));
+  // p h + q a as one multiply-add of the 16-bit pairs (p, q) and (h, a): channel c of the own
+  // pixel to the low byte of its lane, of the moved one to the third.
   const __m256i ha = _mm256_or_si256(h, _mm256_slli_epi32(a, 16));
-  __m256i out = _mm256_setzero_si256();
-  for (int c = 0; c < 24; c += 8) {
-    const __m256i p = _mm256_and_si256(_mm256_srli_epi32(S, c), byte);
-    const __m256i q = _mm256_and_si256(_mm256_srli_epi32(MV, c), byte);
-    const __m256i x = _mm256_madd_epi16(_mm256_or_si256(p, _mm256_slli_epi32(q, 16)), ha);
-    out = _mm256_or_si256(
-        out, _mm256_sll_epi32(vtcrows::vec::quotientAbove<Avx2>(x, r), _mm_cvtsi32_si128(c)));
-  }
+  const auto quotient = [&](int c) {
+    const __m256i pq =
+        _mm256_or_si256(_mm256_shuffle_epi8(S, k.chan[c]), _mm256_shuffle_epi8(MV, k.chanHigh[c]));
+    return vtcrows::vec::quotientAbove<Avx2>(_mm256_madd_epi16(pq, ha), r);
+  };
+  // The mask: m0 (255 - s) + v s as one multiply-add of (m0, v) and (255 - s, s).
   const __m256i mv =
-      _mm256_madd_epi16(_mm256_or_si256(m0, _mm256_slli_epi32(v, 16)),
-                        _mm256_or_si256(_mm256_sub_epi32(c255, s), _mm256_slli_epi32(s, 16)));
-  const __m256i m = _mm256_srli_epi32(_mm256_mullo_epi32(mv, _mm256_set1_epi32(32897)), 23);
-  return _mm256_or_si256(out, _mm256_slli_epi32(mul255x8(outA, m), 24));
+      _mm256_or_si256(_mm256_shuffle_epi8(XA, k.maskValue), _mm256_shuffle_epi8(QA, k.movedValue));
+  const __m256i s = _mm256_and_si256(QA, k.weightHigh);
+  const __m256i ss = _mm256_or_si256(_mm256_sub_epi32(k.c255, _mm256_srli_epi32(s, 16)), s);
+  const __m256i m = div255x8(_mm256_madd_epi16(mv, ss), k);
+  const __m256i out =
+      _mm256_or_si256(_mm256_or_si256(quotient(0), _mm256_slli_epi32(quotient(1), 8)),
+                      _mm256_slli_epi32(quotient(2), 16));
+  return _mm256_or_si256(_mm256_xor_si256(out, k.flip),
+                         _mm256_slli_epi32(mul255x8(outA, m, k), 24));
 }
 
-// An address `count` 32-bit words on from p (count may be negative: the lanes read there are
-// masked off).
-inline const int* wordsOn(const std::uint32_t* p, std::int32_t count) {
-  return reinterpret_cast<const int*>(reinterpret_cast<std::uintptr_t>(p) +
-                                      static_cast<std::uintptr_t>(std::intptr_t(count) * 4));
+// The normal blit of S over D at the weights in S's alpha bytes (the destination's alpha kept),
+// S's colour bytes with their top bits flipped (as kept): each colour byte (s w + d (255 - w)) /
+// 255 rounded down. With the bytes taken less 128 as signed (the top bit flipped),
+// w (s - 128) + (255 - w) (d - 128) is one multiply-add of the byte pairs (w, 255 - w) and
+// (s - 128, d - 128), within -255 * 128 .. 255 * 127 (no saturation); 255 * 128 + 1 more makes
+// it the sum plus one, of which the high half of the product with 257 is the quotient (see
+// div255Of1). The alpha lanes take the pair (0, 255), which leaves d.
+inline __m256i blitByWeights(__m256i S, __m256i D, const SBlitConstants& k) {
+  const __m256i w = _mm256_shuffle_epi8(S, k.spread);
+  const __m256i rest = _mm256_xor_si256(w, k.ones);
+  const __m256i d = _mm256_xor_si256(D, k.bias);
+  const __m256i lo = _mm256_add_epi16(
+      _mm256_maddubs_epi16(_mm256_unpacklo_epi8(w, rest), _mm256_unpacklo_epi8(S, d)), k.lift);
+  const __m256i hi = _mm256_add_epi16(
+      _mm256_maddubs_epi16(_mm256_unpackhi_epi8(w, rest), _mm256_unpackhi_epi8(S, d)), k.lift);
+  return _mm256_packus_epi16(_mm256_mulhi_epu16(lo, k.div), _mm256_mulhi_epu16(hi, k.div));
 }
 
-// The group at j of a row of cachedViewRowAVX2 where the moved place covers some of it: the
-// lanes in [lo, hi) read the moved side, the others take it as nothing moved.
-__attribute__((noinline)) __m256i movedGroup(const std::uint32_t* stay, const std::uint16_t* xaux,
-                                             const std::uint32_t* mv, const std::uint32_t* qaux,
-                                             std::int32_t j, std::int32_t lo, std::int32_t hi) {
-  const __m256i x =
-      _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(j));
-  const __m256i inQ = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(lo), x),
-                                          _mm256_cmpgt_epi32(_mm256_set1_epi32(hi), x));
+// The colours of kept pixels S (their bytes' top bits flipped) under the destination's alpha.
+inline __m256i keptColourOnto(__m256i S, __m256i D, const SBlitConstants& k) {
+  return _mm256_blendv_epi8(_mm256_xor_si256(S, k.bias), D, k.alpha);
+}
+
+// Kept pixels S blitted normally onto D at the weights in their alpha bytes: D at weight 0
+// throughout, their colours under the destination's alpha at weight 255 throughout.
+inline __m256i blitOnto(__m256i S, __m256i D, const SBlitConstants& k) {
+  if (_mm256_testz_si256(S, k.alpha)) return D;
+  return _mm256_testc_si256(S, k.alpha) ? keptColourOnto(S, D, k) : blitByWeights(S, D, k);
+}
+
+// An address `count` entries on from p (count may be negative or lead outside the array: the
+// address is only asked for, or read in lanes masked off).
+template <class T>
+inline const T* entriesOn(const T* p, std::intptr_t count) {
+  return reinterpret_cast<const T*>(reinterpret_cast<std::uintptr_t>(p) +
+                                    static_cast<std::uintptr_t>(count * std::intptr_t(sizeof(T))));
+}
+
+// The groups [j0, j1) of a source blitted onto d (position j from src + j), each at its weights
+// without a look at them (the blit's arithmetic holds for weights 0 and 255 too); the line of
+// ahead + j is asked for on the way.
+[[gnu::always_inline]] inline void blendGroups(std::uint32_t* d, const std::uint32_t* src,
+                                               const std::uint32_t* ahead, std::int32_t j0,
+                                               std::int32_t j1, const SBlitConstants& k) {
+  const auto one = [&](std::int32_t j) {
+    auto* p = reinterpret_cast<__m256i*>(d + j);
+    const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j));
+    _mm256_storeu_si256(p, blitByWeights(S, _mm256_loadu_si256(p), k));
+  };
+  std::int32_t j = j0;
+  for (; j + 16 <= j1; j += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(entriesOn(ahead, j)), _MM_HINT_T0);
+    one(j);
+    one(j + 8);
+  }
+  if (j < j1) {
+    _mm_prefetch(reinterpret_cast<const char*>(entriesOn(ahead, j)), _MM_HINT_T0);
+    one(j);
+  }
+}
+
+// The groups [j0, j1) of a source blitted onto d as blendGroups does, but for the whole groups
+// inside its runs of weight 0 (passed over) and 255 (the colour under the destination's alpha);
+// position j is column j + origin of the runs' row.
+[[gnu::always_inline]] inline void blitSpan(std::uint32_t* d, const std::uint32_t* src,
+                                            const std::uint32_t* ahead, std::int32_t j0,
+                                            std::int32_t j1, const SWeightRun* runs,
+                                            std::int32_t count, std::int32_t origin,
+                                            const SBlitConstants& k) {
+  std::int32_t j = j0;
+  for (std::int32_t i = 0; i < count && j < j1; ++i) {
+    const std::int32_t a = std::max(j, (runs[i].x0 - origin + 7) & ~7);
+    const std::int32_t b = std::min(j1, (runs[i].x1 - origin) & ~7);
+    if (b <= a) continue;
+    blendGroups(d, src, ahead, j, a, k);
+    if (runs[i].full != 0)
+      for (std::int32_t g = a; g < b; g += 8) {
+        auto* p = reinterpret_cast<__m256i*>(d + g);
+        const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + g));
+        _mm256_storeu_si256(p, keptColourOnto(S, _mm256_loadu_si256(p), k));
+      }
+    j = b;
+  }
+  blendGroups(d, src, ahead, j, j1, k);
+}
+
+// Where a row's groups take their pixels from: own pixels in [0, a) and [b, whole) (its whole
+// groups), the groups between over the moved place, those in [g0, g1) from the moved pixels as
+// kept (the own ones cut away there) and the others, its edges, mixed; its last group (tail,
+// fewer than eight pixels on from whole) at n - 8, over the moved place too where tailMoved.
+struct SRowPlan {
+  const SKeptRow* row;
+  std::int32_t a, g0, g1, b, whole;
+  bool tail, tailMoved;
+};
+
+SRowPlan planOf(const SKeptRow& r) {
+  const std::int32_t whole = r.n & ~7;
+  SRowPlan p{&r, whole, whole, whole, whole, whole, false, false};
+  if (r.hi > r.lo) {
+    const std::int32_t c0 = std::max(r.lo, r.cutLo), c1 = std::min(r.hi, r.cutHi);
+    p.a = std::min(whole, r.lo & ~7);
+    p.b = std::min(whole, (r.hi + 7) & ~7);
+    p.g0 = p.g1 = p.b;
+    if (c1 - c0 >= 8) {
+      p.g0 = std::clamp((c0 + 7) & ~7, p.a, p.b);
+      p.g1 = std::clamp(c1 & ~7, p.g0, p.b);
+    }
+  }
+  const std::int32_t t = r.n - 8;
+  p.tail = whole < r.n;
+  p.tailMoved = p.tail && t < r.hi && t + 8 > r.lo;
+  return p;
+}
+
+// The kept pixels of the group at j of row r where the moved place covers some of it: the lanes
+// in [lo, hi) read the moved side (mv and qaux from position lo on), the others take it as
+// nothing moved; the same places of the rows asked for ahead are asked for.
+[[gnu::always_inline]] inline __m256i movedGroup(const SKeptRow& r, std::int32_t j,
+                                                 const SMixConstants& k) {
+  const std::intptr_t q = std::intptr_t(j) - r.lo;
+  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(r.stay, j + std::intptr_t(r.stayAhead))),
+               _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(r.xaux, j + std::intptr_t(r.stayAhead))),
+               _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(r.mv, q + r.mvAhead)), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(r.qaux, q + r.mvAhead)), _MM_HINT_T0);
+  const __m256i x = _mm256_add_epi32(k.lane, _mm256_set1_epi32(j));
+  const __m256i inQ = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(r.lo), x),
+                                          _mm256_cmpgt_epi32(_mm256_set1_epi32(r.hi), x));
   const __m256i XA =
-      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xaux + j)));
+      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.xaux + j)));
+  const auto* mv = reinterpret_cast<const int*>(entriesOn(r.mv, q));
   // Own pixels cut away throughout (weight 0): the moved ones as kept, nothing in the others.
-  if (_mm256_testz_si256(XA, XA)) return _mm256_maskload_epi32(wordsOn(mv, j - lo), inQ);
-  const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stay + j));
-  const __m256i QA = _mm256_maskload_epi32(wordsOn(qaux, j - lo), inQ);
+  if (_mm256_testz_si256(XA, XA)) return _mm256_maskload_epi32(mv, inQ);
+  const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.stay + j));
+  const __m256i QA = _mm256_maskload_epi32(reinterpret_cast<const int*>(entriesOn(r.qaux, q)), inQ);
   if (_mm256_testz_si256(QA, QA)) return S;
-  return mixMovedOver(S, XA, _mm256_maskload_epi32(wordsOn(mv, j - lo), inQ), QA);
+  return mixMovedOver(S, XA, _mm256_maskload_epi32(mv, inQ), QA, k);
+}
+
+// The edge groups [a, g0) and [g1, b) of a planned row blitted onto it: out of line, with
+// constants of its own (the row's loops keep theirs in registers).
+[[gnu::noinline]] void drawEdges(const SRowPlan& p) {
+  const SKeptRow& r = *p.row;
+  static const SMixConstants k;
+  static const SBlitConstants b;
+  const auto put = [&](std::int32_t j) __attribute__((always_inline)) {
+    const __m256i S = movedGroup(r, j, k);
+    if (_mm256_testz_si256(S, b.alpha)) return;
+    auto* dp = reinterpret_cast<__m256i*>(r.d + j);
+    _mm256_storeu_si256(dp, blitOnto(S, _mm256_loadu_si256(dp), b));
+  };
+  for (std::int32_t j = p.a; j < p.g0; j += 8) put(j);
+  for (std::int32_t j = p.g1; j < p.b; j += 8) put(j);
+}
+
+// The last group of a row (fewer than eight pixels past its whole groups) as its last eight, the
+// lanes before them (not drawn yet) kept as they are.
+[[gnu::noinline]] void drawTail(const SRowPlan& p) {
+  const SKeptRow& r = *p.row;
+  const std::int32_t j = r.n - 8;
+  static const SBlitConstants b;
+  __m256i S;
+  if (p.tailMoved) {
+    static const SMixConstants k;
+    S = movedGroup(r, j, k);
+  } else {
+    S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.stay + j));
+  }
+  auto* dp = reinterpret_cast<__m256i*>(r.d + j);
+  const __m256i D = _mm256_loadu_si256(dp);
+  const __m256i done =
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(p.whole - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  _mm256_storeu_si256(dp, _mm256_blendv_epi8(blitOnto(S, D, b), D, done));
 }
 
 }  // namespace
 
-bool cachedViewRowAVX2(std::uint32_t* d, const std::uint32_t* stay, const std::uint16_t* xaux,
-                       const std::uint32_t* mv, const std::uint32_t* qaux, std::int32_t n,
-                       std::int32_t lo, std::int32_t hi, std::int32_t cutLo, std::int32_t cutHi) {
-  const __m256i z = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1);
-  const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u));
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  // The normal blit of S over D at the weights in S's alpha bytes, the destination's alpha kept.
-  const auto put = [&](__m256i S, __m256i D) {
-    if (_mm256_testc_si256(S, alpha)) return _mm256_blendv_epi8(S, D, alpha);
-    const __m256i W = _mm256_srli_epi32(S, 24);
-    const __m256i rlo = lerp(_mm256_unpacklo_epi8(S, z), _mm256_unpacklo_epi8(D, z),
-                             _mm256_unpacklo_epi8(ones, D), spreadLoOf(W));
-    const __m256i rhi = lerp(_mm256_unpackhi_epi8(S, z), _mm256_unpackhi_epi8(D, z),
-                             _mm256_unpackhi_epi8(ones, D), spreadHiOf(W));
-    return _mm256_packus_epi16(rlo, rhi);
-  };
-  // The whole groups from j0 to j1 drawn from the source src gives them.
-  const auto draw = [&](std::int32_t j0, std::int32_t j1, auto&& src) {
-    for (std::int32_t j = j0; j < j1; j += 8) {
-      const __m256i S = src(j);
-      if (_mm256_testz_si256(S, alpha)) continue;  // weight 0 throughout
-      auto* dp = reinterpret_cast<__m256i*>(d + j);
-      _mm256_storeu_si256(dp, put(S, _mm256_loadu_si256(dp)));
+bool cachedViewRowsAVX2(const SKeptRow* rows, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i)
+    if (rows[i].n < 8) return false;
+  const SBlitConstants k;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const SKeptRow& r = rows[i];
+    const SRowPlan p = planOf(r);
+    // The last group first: drawn last, its load would wait for the store of the group before.
+    if (p.tail) drawTail(p);
+    std::uint32_t* d = r.d;
+    const std::uint32_t* stayAhead = entriesOn(r.stay, r.stayAhead);
+    blitSpan(d, r.stay, stayAhead, 0, p.a, r.stayRuns, r.stayRunCount, r.stayRunOrigin, k);
+    if (p.g1 > p.g0) {
+      const std::uint32_t* mv = entriesOn(r.mv, -std::intptr_t(r.lo));
+      blitSpan(d, mv, entriesOn(mv, r.mvAhead), p.g0, p.g1, r.mvRuns, r.mvRunCount, r.mvRunOrigin,
+               k);
     }
-  };
-  const auto ownAt = [&](std::int32_t j) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stay + j));
-  };
-  const auto edgeAt = [&](std::int32_t j) { return movedGroup(stay, xaux, mv, qaux, j, lo, hi); };
-  const std::int32_t whole = n & ~7;
-  if (hi <= lo) {
-    draw(0, whole, ownAt);
-  } else {
-    // Own pixels before the moved place [0, a) and after it [b, whole); the groups between
-    // over it, those wholly in [c0, c1) ([g0, g1)) from the moved pixels as kept (the own ones
-    // cut away there).
-    const std::int32_t a = std::min(whole, lo & ~7), b = std::min(whole, (hi + 7) & ~7);
-    const std::int32_t c0 = std::max(lo, cutLo), c1 = std::min(hi, cutHi);
-    std::int32_t g0 = b, g1 = b;
-    if (c1 - c0 >= 8) {
-      g0 = std::clamp((c0 + 7) & ~7, a, b);
-      g1 = std::clamp(c1 & ~7, g0, b);
-    }
-    draw(0, a, ownAt);
-    draw(a, g0, edgeAt);
-    draw(g0, g1, [&](std::int32_t j) {
-      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mv + (j - lo)));
-    });
-    draw(g1, b, edgeAt);
-    draw(b, whole, ownAt);
-  }
-  if (const std::int32_t j = whole; j < n) {
-    // The last pixels (fewer than eight) through masked loads and stores of the destination.
-    const __m256i S = j >= hi || j + 8 <= lo ? ownAt(j) : edgeAt(j);
-    if (_mm256_testz_si256(S, alpha)) return true;
-    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - j), lane);
-    int* dp = reinterpret_cast<int*>(d + j);
-    _mm256_maskstore_epi32(dp, keep, put(S, _mm256_maskload_epi32(dp, keep)));
+    if (p.g0 > p.a || p.b > p.g1) drawEdges(p);
+    blitSpan(d, r.stay, stayAhead, p.b, p.whole, r.stayRuns, r.stayRunCount, r.stayRunOrigin, k);
   }
   return true;
 }
+
 #else
 std::int32_t stdMaskRowAVX2(std::uint32_t*, const std::uint32_t*, const std::uint8_t*,
                             std::int32_t) {
   return 0;
 }
-bool cachedViewRowAVX2(std::uint32_t*, const std::uint32_t*, const std::uint16_t*,
-                       const std::uint32_t*, const std::uint32_t*, std::int32_t, std::int32_t,
-                       std::int32_t, std::int32_t, std::int32_t) {
-  return false;
-}
+bool cachedViewRowsAVX2(const SKeptRow*, std::int32_t) { return false; }
 #endif
 
 }  // namespace vg::selmove

@@ -58,29 +58,36 @@ void stdMaskRow(psBGRA d, const sBGRA* t, const Byte* k, Integer n) {
   std::memcpy(d + i, dd, std::size_t(rest) * 4);
 }
 
-void cachedViewRowPlain(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux,
-                        const Cardinal* mv, const Cardinal* qaux, Integer n, Integer lo,
-                        Integer hi) {
-  for (Integer i = 0; i < n; ++i) {
-    if (i < lo || i >= hi) {
-      bltPixelStd(d + i, stay[i], stay[i] >> 24);
+void cachedViewRowPlain(const SKeptRow& r) {
+  const auto d = reinterpret_cast<psBGRA>(r.d);
+  for (Integer i = 0; i < r.n; ++i) {
+    const Cardinal own = r.stay[i] ^ kKeptColourFlip;
+    if (i < r.lo || i >= r.hi) {
+      bltPixelStd(d + i, own, own >> 24);
       continue;
     }
-    const Cardinal q = qaux[i - lo];
-    sBGRA t = sBGRA::fromWord((stay[i] & 0x00FFFFFFu) | (Cardinal(xaux[i] & 0xFF) << 24));
-    mixPixelStd(&t, mv[i - lo], q & 0xFF);
-    const Cardinal m = blendBy(xaux[i] >> 8, (q >> 8) & 0xFF, (q >> 16) & 0xFF);
+    const Cardinal q = r.qaux[i - r.lo];
+    sBGRA t = sBGRA::fromWord((own & 0x00FFFFFFu) | (Cardinal(r.xaux[i] & 0xFF) << 24));
+    mixPixelStd(&t, r.mv[i - r.lo] ^ kKeptColourFlip, q & 0xFF);
+    const Cardinal m = blendBy(r.xaux[i] >> 8, (q >> 8) & 0xFF, (q >> 16) & 0xFF);
     bltPixelStd(d + i, t.word(), weightBy(t.a, m));
   }
 }
 
-void cachedViewRow(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux, const Cardinal* mv,
-                   const Cardinal* qaux, Integer n, Integer lo, Integer hi, Integer cutLo,
-                   Integer cutHi) {
+void cachedViewRows(const SKeptRow* rows, Integer count) {
   static const bool avx2 = vtcrows::avx2Available();
-  if (!avx2 || !cachedViewRowAVX2(reinterpret_cast<std::uint32_t*>(d), stay, xaux, mv, qaux, n, lo,
-                                  hi, cutLo, cutHi))
-    cachedViewRowPlain(d, stay, xaux, mv, qaux, n, lo, hi);
+  if (avx2 && cachedViewRowsAVX2(rows, count)) return;
+  for (Integer i = 0; i < count; ++i) cachedViewRowPlain(rows[i]);
+}
+
+void weightRuns(const Cardinal* px, Integer n, std::vector<SWeightRun>& out) {
+  for (Integer x = 0; x < n;) {
+    const Cardinal w = px[x] >> 24;
+    const Integer start = x++;
+    if (w != 0 && w != 255) continue;
+    while (x < n && px[x] >> 24 == w) ++x;
+    if (x - start >= kWeightRunMin) out.push_back({start, x, w == 255 ? 1 : 0});
+  }
 }
 
 void mixMovedRowPlain(psBGRA t, const Cardinal* src, const Byte* w, Integer n) {

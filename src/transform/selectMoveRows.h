@@ -9,9 +9,11 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/vch.h"
 #include "core/vtc.h"
+#include "transform/selectMoveBlend.h"
 
 namespace vg::selmove {
 
@@ -323,21 +325,26 @@ void selWeightRowPlain(Byte* w, const Cardinal* src, const Byte* s, Integer n);
 void stdMaskRow(psBGRA d, const sBGRA* t, const Byte* k, Integer n);
 void stdMaskRowPlain(psBGRA d, const sBGRA* t, const Byte* k, Integer n);
 
-// One row of a layer kept ready for the view of a move, blitted normally at full opacity: for
-// i < n the pixel stay[i], its colour with its final weight as the alpha byte; but in [lo, hi)
-// the moved pixel (mv, qaux)[i - lo] (its colour; its weight w, mask value v and mask weight s
-// in bytes 0 to 2 of qaux) first mixed over the own one (the colour of stay[i], the alpha and
-// mask value t and m in bytes 0 and 1 of xaux[i]): mixPixelStd at w over (colour, t), then the
-// weight of that alpha under blendBy(m, v, s). The alpha bytes of stay and mv are the weights
-// their parts give (weightBy(t, m), weightBy(w, blendBy(0, v, s))); xaux is 0 throughout [cutLo,
-// cutHi) (where the moved pixels are drawn as kept). stay and xaux are read up to eight entries
-// past n. AVX2 steps where the processor has them.
-void cachedViewRow(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux, const Cardinal* mv,
-                   const Cardinal* qaux, Integer n, Integer lo, Integer hi, Integer cutLo,
-                   Integer cutHi);
-void cachedViewRowPlain(psBGRA d, const Cardinal* stay, const std::uint16_t* xaux,
-                        const Cardinal* mv, const Cardinal* qaux, Integer n, Integer lo,
-                        Integer hi);
+// Rows of a layer kept ready for the view of a move (see selectMoveBlend.h), each blitted
+// normally at full opacity onto its d: for i < n the pixel stay[i], its colour with its final
+// weight as the alpha byte; but in [lo, hi) the moved pixel (mv, qaux)[i - lo] (its colour; its
+// weight w, mask value v and mask weight s in bytes 0 to 2 of qaux) first mixed over the own one
+// (the colour of stay[i], the alpha and mask value t and m in bytes 0 and 1 of xaux[i]):
+// mixPixelStd at w over (colour, t), then the weight of that alpha under blendBy(m, v, s). The
+// alpha bytes of stay and mv are the weights their parts give (weightBy(t, m), weightBy(w,
+// blendBy(0, v, s))); xaux is 0 throughout [cutLo, cutHi) (where the moved pixels are drawn as
+// kept), and the runs of each side are those weightRuns finds in its row. AVX2 steps where the
+// processor has them; the plain loop reads neither the runs nor the cut. The colours of stay
+// and mv are kept with the top bit of each byte flipped (kKeptColourFlip), the form the AVX2
+// blit reads.
+inline constexpr Cardinal kKeptColourFlip = 0x00808080u;
+void cachedViewRows(const SKeptRow* rows, Integer count);
+void cachedViewRowPlain(const SKeptRow& r);
+
+// The runs of at least kWeightRunMin pixels of weight 0 or 255 throughout in the n pixels at px
+// (their alpha bytes), in order, appended to out.
+inline constexpr Integer kWeightRunMin = 16;
+void weightRuns(const Cardinal* px, Integer n, std::vector<SWeightRun>& out);
 
 // mixPixelStd(t + i, src[i], w[i]) for i < n; pixels of alpha 0 under a weight take the colour
 // with the weight as alpha (the mix's own case) four at a time, the rest the blend rows.

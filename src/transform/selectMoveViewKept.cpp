@@ -21,6 +21,8 @@ namespace vg {
 
 using selmove::blendBy;
 using selmove::cutBy;
+using selmove::SKeptRow;
+using selmove::SWeightRun;
 using selmove::weightBy;
 
 namespace {
@@ -28,16 +30,6 @@ namespace {
 // The largest level paper and first place kept (pixels): past them the strips draw the view.
 constexpr std::int64_t kKeptPaperLimit = std::int64_t{1} << 20;
 constexpr std::int64_t kKeptFirstLimit = std::int64_t{1} << 21;
-
-// Asks for the cache line at p ahead of its use. (The compiler may drop a loop whose only
-// effect is __builtin_prefetch, so on x86 the instruction is written out.)
-inline void askForLine(const void* p) {
-#if defined(__x86_64__) || defined(__i386__)
-  asm volatile("prefetcht0 (%0)" : : "r"(p));
-#else
-  __builtin_prefetch(p);
-#endif
-}
 
 }  // namespace
 
@@ -54,20 +46,26 @@ struct TSelectMove::SViewCache {
   // Rows drawn while it was not kept yet; kept once a whole level of them was drawn.
   Integer rowsDrawn = 0;
   bool kept = false;
-  // The own pixels over the level paper (pw by ph, eight spare entries): colour and weight, and
-  // alpha and mask value cut by the selection.
+  // The own pixels over the level paper (pw by ph): colour (kept flipped, see kKeptColourFlip)
+  // and weight, and alpha and mask value cut by the selection.
   Integer pw = 0, ph = 0;
   std::vector<Cardinal> stay;
   std::vector<std::uint16_t> xaux;
-  // Per row, the longest run of columns [a, b) cut away entirely (xaux 0).
+  // Per row, the longest run of columns [a, b) cut away entirely (xaux 0), and the row's runs
+  // of weight 0 or 255 (stayRuns from stayRunAt[y] to stayRunAt[y + 1]).
   std::vector<std::pair<Integer, Integer>> cutAway;
+  std::vector<SWeightRun> stayRuns;
+  std::vector<std::uint32_t> stayRunAt;
   // The selection's first place (fw by fh from first.x0, first.y0): the moved pixel's colour and
   // weight over a pixel cut away, and its weight by the selection, mask value and mask weight.
   sRect first;
   Integer fw = 0, fh = 0;
   std::vector<Cardinal> mv, qaux;
-  // Per row of the first place, the columns [a, b) outside which nothing moves (qaux 0).
+  // Per row of the first place, the columns [a, b) outside which nothing moves (qaux 0), and
+  // the row's runs of weight 0 or 255.
   std::vector<std::pair<Integer, Integer>> moving;
+  std::vector<SWeightRun> mvRuns;
+  std::vector<std::uint32_t> mvRunAt;
 
   bool readsFrom(const CLayerData* ALayer, Integer ALevel, const CBlockVMTC* AImg,
                  const CBlockVCH* AMask, const CBlockVCH* ASel) const {
@@ -87,12 +85,16 @@ struct TSelectMove::SViewCache {
     first = g.first;
     fw = first.x1 - first.x0;
     fh = first.y1 - first.y0;
-    stay.assign(std::size_t(pw) * std::size_t(ph) + 8, 0);
+    stay.assign(std::size_t(pw) * std::size_t(ph), 0);
     xaux.assign(stay.size(), 0);
     cutAway.assign(std::size_t(ph), {0, 0});
     mv.assign(std::size_t(fw) * std::size_t(fh), 0);
     qaux.assign(mv.size(), 0);
     moving.assign(std::size_t(fh), {0, 0});
+    stayRuns.clear();
+    stayRunAt.assign(1, 0);
+    mvRuns.clear();
+    mvRunAt.assign(1, 0);
     std::vector<Cardinal> px(std::size_t(std::max(pw, fw)));
     std::vector<Byte> k(px.size()), s(px.size()), skip(px.size());
     const Integer fx0 = std::clamp(first.x0, 0, pw), fx1 = std::clamp(first.x1, 0, pw);
@@ -107,7 +109,8 @@ struct TSelectMove::SViewCache {
       for (Integer x = 0; x < pw; ++x) {
         const Cardinal t = cutBy(px[std::size_t(x)] >> 24, s[std::size_t(x)]);
         const Cardinal m = cutBy(k[std::size_t(x)], s[std::size_t(x)]);
-        st[x] = (px[std::size_t(x)] & 0x00FFFFFFu) | (weightBy(t, m) << 24);
+        st[x] = ((px[std::size_t(x)] & 0x00FFFFFFu) ^ selmove::kKeptColourFlip) |
+                (weightBy(t, m) << 24);
         xa[x] = std::uint16_t(t | (m << 8));
       }
       std::pair<Integer, Integer>& best = cutAway[std::size_t(y)];
@@ -120,6 +123,8 @@ struct TSelectMove::SViewCache {
         while (x < pw && xa[x] == 0) ++x;
         if (x - a > best.second - best.first) best = {a, x};
       }
+      selmove::weightRuns(st, pw, stayRuns);
+      stayRunAt.push_back(std::uint32_t(stayRuns.size()));
     }
     for (Integer r = 0; r < fh; ++r) {
       const Integer y = first.y0 + r;
@@ -134,13 +139,16 @@ struct TSelectMove::SViewCache {
         const Cardinal w = weightBy(px[i] >> 24, s[i]);
         // A mask value that does not move leaves the cut one (blendBy at weight 0).
         const Cardinal ms = skip[i] != 0 ? 0 : s[i];
-        m[x] = (px[i] & 0x00FFFFFFu) | (weightBy(w, blendBy(0, k[i], ms)) << 24);
+        m[x] = ((px[i] & 0x00FFFFFFu) ^ selmove::kKeptColourFlip) |
+               (weightBy(w, blendBy(0, k[i], ms)) << 24);
         q[x] = w | (Cardinal(k[i]) << 8) | (ms << 16);
       }
       Integer a = 0, b = fw;
       while (a < b && q[a] == 0) ++a;
       while (b > a && q[b - 1] == 0) --b;
       moving[std::size_t(r)] = {a, b};
+      selmove::weightRuns(m, fw, mvRuns);
+      mvRunAt.push_back(std::uint32_t(mvRuns.size()));
     }
     kept = true;
   }
@@ -247,62 +255,48 @@ bool TSelectMove::renderKept(TMTC* ADstImage, const CLayerData* ASrcLayer, const
   const auto movedAt = [&](const SRowSpan& s, Integer x) {
     return std::size_t(s.r) * std::size_t(c->fw) + std::size_t(AX0 + x - qx);
   };
-  // A row reads short runs of several arrays, each run a row apart from the last: the processor
-  // does not see them coming, so each row's lines are asked for some rows ahead. The own pixels
-  // are read but where the moved ones drawn as kept cover them, the moved ones over the moved
-  // place, the own alphas and mask values and the moved weights only where the moved place's
-  // edges cross the own pixels.
-  const auto askRun = [](const auto* p, Integer count) {
-    if (count <= 0) return;
-    const auto* b = reinterpret_cast<const Byte*>(p);
-    const std::size_t bytes = std::size_t(count) * sizeof(*p);
-    for (std::size_t i = 0; i < bytes; i += 64) askForLine(b + i);
-    askForLine(b + bytes - 1);
-  };
-  const Integer n = AX1 - AX0;
-  const auto rowAhead = [&](Integer y) {
-    if (y >= AY1) return;
-    const SRowSpan s = spanOf(y);
-    const Cardinal* stay = c->stay.data() + std::size_t(y) * std::size_t(c->pw) + std::size_t(AX0);
-    const std::uint16_t* xaux = c->xaux.data() + (stay - c->stay.data());
-    if (s.hi <= s.lo) {
-      askRun(stay, n);
-      return;
-    }
-    // The groups drawn from the moved pixels as kept: [g0, g1).
-    const Integer c0 = std::max(s.lo, s.ca), c1 = std::min(s.hi, s.cb);
-    const Integer g0 = (c0 + 7) & ~Integer{7}, g1 = c1 & ~Integer{7};
-    const Cardinal* mv = c->mv.data() + movedAt(s, s.lo);
-    const Cardinal* qaux = c->qaux.data() + movedAt(s, s.lo);
-    askRun(mv, s.hi - s.lo);
-    const auto edge = [&](Integer e0, Integer e1) {
-      if (e1 <= e0) return;
-      askRun(stay + e0, e1 - e0);
-      askRun(xaux + e0, e1 - e0);
-      const Integer q0 = std::max(e0, s.lo), q1 = std::min(e1, s.hi);
-      if (q1 > q0) askRun(qaux + (q0 - s.lo), q1 - q0);
-    };
-    if (g1 > g0) {
-      askRun(stay, std::min(s.lo, g0));
-      edge(s.lo & ~Integer{7}, g0);
-      edge(g1, std::min(n, (s.hi + 7) & ~Integer{7}));
-      if (n > s.hi) askRun(stay + s.hi, n - s.hi);
-    } else {
-      askRun(stay, n);
-      edge(s.lo & ~Integer{7}, std::min(n, (s.hi + 7) & ~Integer{7}));
-    }
-  };
+  // The lines of the rows kRowsAhead on are asked for as a row is drawn: a row reads runs of
+  // several arrays, each a row on from the last, which the processor does not see coming.
   constexpr Integer kRowsAhead = 3;
-  for (Integer y = AY0; y < std::min(AY0 + kRowsAhead, AY1); ++y) rowAhead(y);
-  for (Integer y = AY0; y < AY1; ++y) {
-    rowAhead(y + kRowsAhead);
-    const SRowSpan s = spanOf(y);
-    const std::size_t row = std::size_t(y) * std::size_t(c->pw) + std::size_t(AX0);
-    const bool across = s.hi > s.lo;
-    selmove::cachedViewRow(ADstImage->seekPixel(AX0 + ADX, y + ADY), c->stay.data() + row,
-                           c->xaux.data() + row, across ? c->mv.data() + movedAt(s, s.lo) : nullptr,
-                           across ? c->qaux.data() + movedAt(s, s.lo) : nullptr, AX1 - AX0, s.lo,
-                           s.hi, s.ca, s.cb);
+  // The rows in stretches of kRows.
+  constexpr Integer kRows = 32;
+  SKeptRow rows[kRows];
+  for (Integer y0 = AY0; y0 < AY1; y0 += kRows) {
+    const Integer count = std::min(kRows, AY1 - y0);
+    for (Integer i = 0; i < count; ++i) {
+      const Integer y = y0 + i;
+      const SRowSpan s = spanOf(y);
+      const std::size_t row = std::size_t(y) * std::size_t(c->pw) + std::size_t(AX0);
+      const std::size_t u0 = c->stayRunAt[std::size_t(y)], u1 = c->stayRunAt[std::size_t(y) + 1];
+      SKeptRow& k = rows[i];
+      k = {reinterpret_cast<std::uint32_t*>(ADstImage->seekPixel(AX0 + ADX, y + ADY)),
+           c->stay.data() + row,
+           c->xaux.data() + row,
+           c->stayRuns.data() + u0,
+           Integer(u1 - u0),
+           AX0,
+           nullptr,
+           nullptr,
+           nullptr,
+           0,
+           0,
+           AX1 - AX0,
+           s.lo,
+           s.hi,
+           s.ca,
+           s.cb,
+           kRowsAhead * c->pw,
+           kRowsAhead * c->fw};
+      if (s.hi > s.lo) {
+        const std::size_t r0 = c->mvRunAt[std::size_t(s.r)], r1 = c->mvRunAt[std::size_t(s.r) + 1];
+        k.mv = c->mv.data() + movedAt(s, s.lo);
+        k.qaux = c->qaux.data() + movedAt(s, s.lo);
+        k.mvRuns = c->mvRuns.data() + r0;
+        k.mvRunCount = Integer(r1 - r0);
+        k.mvRunOrigin = AX0 - qx;
+      }
+    }
+    selmove::cachedViewRows(rows, count);
   }
   return true;
 }

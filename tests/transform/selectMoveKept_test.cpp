@@ -26,23 +26,28 @@ Byte keptTestByte(test::Rng& r) {
   return k == 0 ? 0 : (k == 1 ? 255 : Byte(r()));
 }
 
-// Rows as the view keeps them (each weight the product its parts give), with runs of zeros and
-// full values: the AVX2 row step draws what the plain one does for every length, moved span and
-// destination.
-TEST(SelectMoveKept, TheRowStepEqualsThePlainOne) {
-  test::Rng r{901};
-  for (int round = 0; round < 3000; ++round) {
-    const Integer n = 1 + Integer(r() % 70);
+// A row as the view keeps it (each weight the product its parts give), with its runs and its
+// destination, drawn onto d.
+struct SKeptTestRow {
+  std::vector<Cardinal> stay, mv, qaux;
+  std::vector<std::uint16_t> xaux;
+  std::vector<selmove::SWeightRun> stayRuns, mvRuns;
+  std::unique_ptr<TMTC> d;
+  selmove::SKeptRow row{};
+
+  // n pixels, the moved ones over [lo, hi), a run cut away (the own alpha and mask value 0),
+  // and whole rows alike now and then: nothing moved, everything cut away, all opaque.
+  SKeptTestRow(test::Rng& r, Integer n) {
     const Integer lo = Integer(r() % Cardinal(n + 1));
     const Integer hi = lo + Integer(r() % Cardinal(n - lo + 1));
-    std::vector<Cardinal> stay(std::size_t(n) + 8), mv(std::size_t(hi - lo) + 1), qaux(mv.size());
-    std::vector<std::uint16_t> xaux(stay.size());
-    // A run cut away (the own alpha and mask value 0), and whole rows alike now and then:
-    // nothing moved, everything cut away, all opaque.
     const Integer cutLo = Integer(r() % Cardinal(n + 1));
     const Integer cutHi = cutLo + Integer(r() % Cardinal(n - cutLo + 1));
     const uint32_t flavour = r() % 4;
-    for (Integer i = 0; i < n + 8; ++i) {
+    stay.resize(std::size_t(n));
+    xaux.resize(stay.size());
+    mv.resize(std::size_t(hi - lo) + 1);
+    qaux.resize(mv.size());
+    for (Integer i = 0; i < n; ++i) {
       Cardinal t = keptTestByte(r), m = keptTestByte(r);
       if (flavour == 2) t = m = 255;
       if (flavour == 1 || (i >= cutLo && i < cutHi)) t = m = 0;
@@ -55,18 +60,113 @@ TEST(SelectMoveKept, TheRowStepEqualsThePlainOne) {
       mv[i] = (r() & 0x00FFFFFFu) | (weightBy(w, blendBy(0, v, s)) << 24);
       qaux[i] = w | (v << 8) | (s << 16);
     }
-    auto d = test::makeDest(n, 1, r(), r() % 2 == 0);
-    TMTC e(n, 1);
-    for (Integer x = 0; x < n; ++x) e.seekPixel(x, 0)->setWord(d->getColor(x, 0));
-    selmove::cachedViewRow(d->seekPixel(0, 0), stay.data(), xaux.data(), mv.data(), qaux.data(), n,
-                           lo, hi, cutLo, cutHi);
-    selmove::cachedViewRowPlain(e.seekPixel(0, 0), stay.data(), xaux.data(), mv.data(), qaux.data(),
-                                n, lo, hi);
-    for (Integer x = 0; x < n; ++x)
-      ASSERT_EQ(d->getColor(x, 0), e.getColor(x, 0))
-          << "round " << round << " n " << n << " [" << lo << ", " << hi << ") cut [" << cutLo
-          << ", " << cutHi << ") at " << x;
+    // The runs of each side as the view keeps them, the moved side's column 0 at position lo.
+    selmove::weightRuns(stay.data(), n, stayRuns);
+    selmove::weightRuns(mv.data(), hi - lo, mvRuns);
+    d = test::makeDest(n, 1, r(), r() % 2 == 0);
+    row = {reinterpret_cast<std::uint32_t*>(d->seekPixel(0, 0)),
+           stay.data(),
+           xaux.data(),
+           stayRuns.data(),
+           Integer(stayRuns.size()),
+           0,
+           mv.data(),
+           qaux.data(),
+           mvRuns.data(),
+           Integer(mvRuns.size()),
+           -lo,
+           n,
+           lo,
+           hi,
+           cutLo,
+           cutHi,
+           0,
+           0};
   }
+};
+
+// Stretches of rows drawn at once: the AVX2 rows draw what the plain row does, row by row, for
+// every length, moved span, run cut away and destination.
+TEST(SelectMoveKept, TheRowStepsEqualThePlainOne) {
+  test::Rng r{901};
+  for (int round = 0; round < 1500; ++round) {
+    // Up to five rows a stretch, each eight pixels or more (a shorter row, drawn plainly, alone).
+    const Integer count = r() % 8 == 0 ? 1 : 1 + Integer(r() % 5);
+    std::vector<std::unique_ptr<SKeptTestRow>> rows;
+    for (Integer k = 0; k < count; ++k) {
+      const Integer n =
+          count == 1 ? 1 + Integer(r() % 70) : 8 + Integer(r() % (r() % 4 == 0 ? 300 : 70));
+      rows.push_back(std::make_unique<SKeptTestRow>(r, n));
+    }
+    std::vector<selmove::SKeptRow> kept;
+    std::vector<std::unique_ptr<TMTC>> plain;
+    for (const auto& k : rows) {
+      kept.push_back(k->row);
+      const Integer n = k->row.n;
+      plain.push_back(std::make_unique<TMTC>(n, 1));
+      for (Integer x = 0; x < n; ++x) plain.back()->seekPixel(x, 0)->setWord(k->d->getColor(x, 0));
+      selmove::SKeptRow p = k->row;
+      p.d = reinterpret_cast<std::uint32_t*>(plain.back()->seekPixel(0, 0));
+      selmove::cachedViewRowPlain(p);
+    }
+    selmove::cachedViewRows(kept.data(), count);
+    for (Integer k = 0; k < count; ++k) {
+      const selmove::SKeptRow& w = rows[std::size_t(k)]->row;
+      for (Integer x = 0; x < w.n; ++x)
+        ASSERT_EQ(rows[std::size_t(k)]->d->getColor(x, 0), plain[std::size_t(k)]->getColor(x, 0))
+            << "round " << round << " row " << k << " n " << w.n << " [" << w.lo << ", " << w.hi
+            << ") cut [" << w.cutLo << ", " << w.cutHi << ") at " << x;
+    }
+  }
+}
+
+// The AVX2 blit of an own pixel over its destination, for every colour byte, destination byte
+// and weight (whole rows of one weight are drawn through its runs).
+TEST(SelectMoveKept, TheBlitOfKeptPixelsHoldsForEveryByte) {
+  constexpr Integer n = 256;
+  std::vector<Cardinal> stay(n);
+  std::vector<std::uint16_t> xaux(n, 1);
+  TMTC d(n, 1), e(n, 1);
+  for (Cardinal w = 0; w < 256; ++w)
+    for (Cardinal c = 0; c < 256; ++c) {
+      for (Integer x = 0; x < n; ++x) {
+        // Colour c in blue, its complement in green, a third in red; the destination runs over
+        // every byte, its alpha too.
+        const Cardinal own = c | ((255 - c) << 8) | (((c * 7) & 0xFF) << 16);
+        stay[std::size_t(x)] = (own ^ selmove::kKeptColourFlip) | (w << 24);
+        const Cardinal b = Cardinal(x);
+        const Cardinal dst = b | (((b + c) & 0xFF) << 8) | ((255 - b) << 16) | (b << 24);
+        d.seekPixel(x, 0)->setWord(dst);
+        e.seekPixel(x, 0)->setWord(dst);
+      }
+      std::vector<selmove::SWeightRun> runs;
+      selmove::weightRuns(stay.data(), n, runs);
+      selmove::SKeptRow row{reinterpret_cast<std::uint32_t*>(d.seekPixel(0, 0)),
+                            stay.data(),
+                            xaux.data(),
+                            runs.data(),
+                            Integer(runs.size()),
+                            0,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            0,
+                            0,
+                            n,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0};
+      selmove::cachedViewRows(&row, 1);
+      for (Integer x = 0; x < n; ++x) {
+        sBGRA want = sBGRA::fromWord(e.getColor(x, 0));
+        bltPixelStd(&want, stay[std::size_t(x)] ^ selmove::kKeptColourFlip, w);
+        ASSERT_EQ(d.getColor(x, 0), want.word())
+            << "weight " << w << " colour " << c << " at " << x;
+      }
+    }
 }
 
 // The plain loop is the mix, the mask blend and the blit one after another, as the strips take
@@ -77,12 +177,13 @@ TEST(SelectMoveKept, ThePlainRowIsTheStripsSteps) {
     const Cardinal t = keptTestByte(r), m = keptTestByte(r), w = keptTestByte(r),
                    v = keptTestByte(r), s = keptTestByte(r);
     const Cardinal own = r() & 0x00FFFFFFu, moved = r() & 0x00FFFFFFu, dst = r();
-    const Cardinal stay = own | (weightBy(t, m) << 24);
+    const Cardinal stay = (own ^ selmove::kKeptColourFlip) | (weightBy(t, m) << 24);
     const std::uint16_t xaux = std::uint16_t(t | (m << 8));
-    const Cardinal mv = moved | (weightBy(w, blendBy(0, v, s)) << 24),
+    const Cardinal mv = (moved ^ selmove::kKeptColourFlip) | (weightBy(w, blendBy(0, v, s)) << 24),
                    qaux = w | (v << 8) | (s << 16);
     sBGRA got = sBGRA::fromWord(dst);
-    selmove::cachedViewRowPlain(&got, &stay, &xaux, &mv, &qaux, 1, 0, 1);
+    selmove::cachedViewRowPlain({reinterpret_cast<std::uint32_t*>(&got), &stay, &xaux, nullptr, 0,
+                                 0, &mv, &qaux, nullptr, 0, 0, 1, 0, 1, 0, 0, 0, 0});
     sBGRA strip = sBGRA::fromWord(own | (t << 24));
     mixPixelStd(&strip, moved | 0xFF000000u, w);
     sBGRA want = sBGRA::fromWord(dst);
