@@ -82,14 +82,14 @@ class TSelectMove final : public ISelectMove {
   // The selection's value at a level paper point, read at the starting position (0 outside).
   Byte selectionAt(const SMoveLevel& AGeo, Integer AX, Integer AY) const;
 
-  // The view of a layer at the levels from ALevel on (3 unless set; past the last level: none)
+  // The view of a layer at the levels from ALevel on (2 unless set; past the last level: none)
   // is drawn from the layer kept ready once it has been drawn whole: its own pixels with the
   // selected part cut and their weights under the mask, and the moved pixels and mask values at
   // the selection's first place, which the offset does not change. Only what a drag needs is
   // kept (a layer whose image and mask both move, blitted normally at full opacity, without
   // tone, not copying); what is kept holds for one drag in progress: setParam and addOffset
   // (a release or a step) drop it, and the document ends the move before it changes a layer,
-  // a mask or the selection.
+  // a mask or the selection. Layers are kept while all those kept take at most 256 MiB.
   void setViewCacheFrom(Integer ALevel);
 
  private:
@@ -154,7 +154,7 @@ class TSelectMove final : public ISelectMove {
   // drawn since), under FKeptLock.
   std::mutex FKeptLock;
   std::vector<std::shared_ptr<SViewCache>> FKept;
-  Integer FKeptFrom = 3;
+  Integer FKeptFrom = 2;
 };
 
 // Installs the factory of the mover into the hook table (start-up).

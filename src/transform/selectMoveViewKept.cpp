@@ -27,9 +27,16 @@ using selmove::weightBy;
 
 namespace {
 
-// The largest level paper and first place kept (pixels): past them the strips draw the view.
+// The largest level paper and first place kept (pixels), and the most memory all the layers
+// kept take: past them the strips draw the view. (A layer of a 4000 x 3000 paper moved by half
+// keeps 7.5 MB at level 2, 1.9 MB at level 3.)
 constexpr std::int64_t kKeptPaperLimit = std::int64_t{1} << 20;
 constexpr std::int64_t kKeptFirstLimit = std::int64_t{1} << 21;
+constexpr std::int64_t kKeptBytesLimit = std::int64_t{256} << 20;
+
+// The bytes a layer kept at a level of paper pixels and first place pixels takes: the own
+// pixels with their alphas and mask values, and the moved pixels with their weights.
+std::int64_t keptBytes(std::int64_t paper, std::int64_t first) { return 6 * paper + 8 * first; }
 
 }  // namespace
 
@@ -211,6 +218,13 @@ std::shared_ptr<const TSelectMove::SViewCache> TSelectMove::keptView(const CLaye
       c->rowsDrawn += ARows;
       return nullptr;
     }
+    std::int64_t held = 0;
+    for (const auto& k : FKept)
+      if (k->kept) held += keptBytes(std::int64_t(k->pw) * k->ph, std::int64_t(k->fw) * k->fh);
+    const std::int64_t first =
+        std::int64_t(AGeo.first.x1 - AGeo.first.x0) * std::int64_t(AGeo.first.y1 - AGeo.first.y0);
+    if (held + keptBytes(std::int64_t(AGeo.paper.x) * AGeo.paper.y, first) > kKeptBytesLimit)
+      return nullptr;
     c->keep(AGeo, AGeo.selPos, FVersion <= selmove::kZeroMaskBlocksMoveAfter);
   } catch (const std::bad_alloc&) {
     FKept.erase(std::remove(FKept.begin(), FKept.end(), c), FKept.end());
