@@ -1,6 +1,7 @@
 #include "core/shiftedBlockCopy.h"
 
 #include "core/vtc.h"
+#include "core/vtcBlendRows.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace vg {
@@ -113,10 +117,129 @@ void copyBlockShifted(Cardinal* out, const Cardinal* const in[2][2], Integer a, 
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// Group g (eight pixels) of the source row that is left then right, each groups groups long.
+__attribute__((target("avx2"))) inline __m256i sourceGroup8(const Cardinal* left,
+                                                            const Cardinal* right, Integer g,
+                                                            Integer groups) {
+  return _mm256_loadu_si256(
+      reinterpret_cast<const __m256i*>(g < groups ? left + 8 * g : right + 8 * (g - groups)));
+}
+
+template <bool Stream>
+__attribute__((target("avx2"))) inline void storeGroup8(Cardinal* p, __m256i v) {
+  auto* o = reinterpret_cast<__m256i*>(p);
+  if constexpr (Stream)
+    _mm256_stream_si256(o, v);
+  else
+    _mm256_storeu_si256(o, v);
+}
+
+// The shift a of a copy as the AVX2 rows take it: each group of eight destination pixels is
+// made from the two groups of the source row that hold it (q and q + 1 of the row's left then
+// right block), both turned by the remainder s = a % 8 (one lane permutation) and blended, the
+// lanes below 8 - s from the first.
+struct Shift8 {
+  Integer q, s;
+  __m256i turn, first;
+};
+__attribute__((target("avx2"))) inline Shift8 shift8(Integer a) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const Integer s = a % 8;
+  return {a / 8, s,
+          _mm256_and_si256(_mm256_add_epi32(lane, _mm256_set1_epi32(s)), _mm256_set1_epi32(7)),
+          _mm256_cmpgt_epi32(_mm256_set1_epi32(8 - s), lane)};
+}
+
+// The left and right source rows of destination row r, the same row of the blocks named ahead
+// asked for.
+inline void sourceRows(const Cardinal* const in[2][2], Integer a, Integer b, Integer E, Integer r,
+                       const Cardinal* const* ahead, const Cardinal*& left,
+                       const Cardinal*& right) {
+  const Integer j = (b + r) >= E ? 1 : 0, row = (b + r) - j * E;
+  if (ahead != nullptr && ahead[j] != nullptr)
+    prefetchShiftedRow(ahead[j] + std::ptrdiff_t(row) * E, E);
+  left = in[j][0] + std::ptrdiff_t(row) * E;
+  right = a != 0 ? in[j][1] + std::ptrdiff_t(row) * E : left;
+}
+
+// One destination row of an edge of 8 * G, its groups left in v as they are stored.
+template <int G, bool Stream>
+__attribute__((target("avx2"), always_inline)) inline void copyRowAVX2(__m256i* v, Cardinal* out,
+                                                                       const Cardinal* left,
+                                                                       const Cardinal* right,
+                                                                       const Shift8& sh) {
+  if (sh.s == 0) {
+#pragma GCC unroll 8
+    for (Integer k = 0; k < G; ++k) v[k] = sourceGroup8(left, right, sh.q + k, G);
+  } else {
+    // Group q + k + 1 <= q + G lies inside the right block.
+    __m256i lo = _mm256_permutevar8x32_epi32(sourceGroup8(left, right, sh.q, G), sh.turn);
+#pragma GCC unroll 8
+    for (Integer k = 0; k < G; ++k) {
+      const __m256i hi =
+          _mm256_permutevar8x32_epi32(sourceGroup8(left, right, sh.q + k + 1, G), sh.turn);
+      v[k] = _mm256_blendv_epi8(hi, lo, sh.first);
+      lo = hi;
+    }
+  }
+#pragma GCC unroll 8
+  for (Integer k = 0; k < G; ++k) storeGroup8<Stream>(out + 8 * k, v[k]);
+}
+
+// The AVX2 form for an edge of 8 * G.
+template <int G, bool Stream>
+__attribute__((target("avx2"))) void copyBlockShiftedAVX2(Cardinal* out,
+                                                          const Cardinal* const in[2][2], Integer a,
+                                                          Integer b, const Cardinal* const* ahead) {
+  constexpr Integer E = 8 * G;
+  const Shift8 sh = shift8(a);
+  for (Integer r = 0; r < E; ++r, out += E) {
+    const Cardinal *left, *right;
+    sourceRows(in, a, b, E, r, ahead, left, right);
+    __m256i v[G];
+    copyRowAVX2<G, Stream>(v, out, left, right, sh);
+  }
+}
+
+// copyShiftedBlock in the AVX2 form where the edge has one (32-byte stores around the cache
+// drain faster than 16-byte ones); false elsewhere.
+bool copyShiftedAVX2(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b, Integer E,
+                     bool stream, const Cardinal* const* ahead) {
+  if (!vtcrows::avx2Available()) return false;
+  const bool around = stream && (reinterpret_cast<std::uintptr_t>(out) & 31) == 0;
+  switch (E) {
+    case 8:
+      around ? copyBlockShiftedAVX2<1, true>(out, in, a, b, ahead)
+             : copyBlockShiftedAVX2<1, false>(out, in, a, b, ahead);
+      return true;
+    case 16:
+      around ? copyBlockShiftedAVX2<2, true>(out, in, a, b, ahead)
+             : copyBlockShiftedAVX2<2, false>(out, in, a, b, ahead);
+      return true;
+    case 32:
+      around ? copyBlockShiftedAVX2<4, true>(out, in, a, b, ahead)
+             : copyBlockShiftedAVX2<4, false>(out, in, a, b, ahead);
+      return true;
+    default:
+      return false;
+  }
+}
+
+#endif
+
 }  // namespace
 
 void copyShiftedBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
                       Integer E, bool stream, const Cardinal* const* ahead) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (copyShiftedAVX2(out, in, a, b, E, stream, ahead)) return;
+#endif
+  copyShiftedBlockSSE2(out, in, a, b, E, stream, ahead);
+}
+
+void copyShiftedBlockSSE2(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
+                          Integer E, bool stream, const Cardinal* const* ahead) {
 #if defined(__SSE2__)
   if (E % 4 == 0 && E >= 4) {
     if (stream && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0)

@@ -4,8 +4,9 @@
 // edge), its pixels a .. E-1 of the left block followed by pixels 0 .. a-1 of the right one.
 //
 // The plain reference beside it (copyShiftedBlockRef, two memcpy calls a row) is kept for the
-// test that holds the two equal; the fast form builds each group of four destination pixels
-// from two aligned groups of the source row in SSE2 registers, and can write past the cache.
+// test that holds the two equal; the fast forms build each group of four (SSE2) or eight (AVX2)
+// destination pixels from two groups of the source row in registers, and can write past the
+// cache.
 #pragma once
 
 #include "core/types.h"
@@ -16,9 +17,9 @@ class CBlockVMTC;
 
 // in[j][i]: the source blocks, rows E pixels apart, j the row (upper, lower) and i the column
 // (left, right); in[j][1] is not read when a is 0 nor in[1][i] when b is 0. E is a multiple of
-// 4; 0 <= a, b < E. With stream, whole groups of four pixels at 16-byte aligned addresses are
-// stored past the cache (non-temporal): the caller issues the store fence
-// (streamDone, core/streamStores.h) before another thread may read them.
+// 4; 0 <= a, b < E. With stream, a block at an address aligned for the form's stores (16 bytes,
+// 32 for the AVX2 form) is stored past the cache (non-temporal): the caller issues the store
+// fence (streamDone, core/streamStores.h) before another thread may read it.
 //
 // ahead (nil, or its entries nil) names the upper and lower source blocks that the next block
 // of a run will read and this one does not: as each row is copied, the same row of those is
@@ -28,6 +29,10 @@ class CBlockVMTC;
 // it.
 void copyShiftedBlock(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
                       Integer E, bool stream, const Cardinal* const* ahead = nullptr);
+// The 16-byte form copyShiftedBlock takes where the processor has no AVX2 or the edge is not a
+// multiple of 8 (called alone by the tests).
+void copyShiftedBlockSSE2(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
+                          Integer E, bool stream, const Cardinal* const* ahead = nullptr);
 void copyShiftedBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
                          Integer E);
 // The memory of block (bx, by) of img and, with lower, of the block below it (nil for a block

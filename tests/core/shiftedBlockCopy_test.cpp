@@ -1,12 +1,17 @@
 // The copy of a block out of the four around it against its plain reference, for every shift
 // of every block edge the layer images use, stored through the cache and past it, into aligned
-// and unaligned memory, with and without blocks asked for ahead (which change nothing); the
-// blocks a shift does not reach are not given. The level form (alpha 0 written as a given
-// colour) over pixels of which one in four has alpha 0.
+// and unaligned memory, in the widest form the processor has and in the 16-byte one, with and
+// without blocks asked for ahead (which change nothing); the blocks a shift does not reach are not
+// given. The level form (alpha 0 written as a given colour) over pixels of which one in four has
+// alpha 0. The halved form (the copy and its 2x2 reduction) over opaque pixels, pixels of any
+// alpha, groups wholly transparent and blocks of one colour (alone or beside one pixel unlike it),
+// asked whether the copy is of one colour.
 #include "core/shiftedBlockCopy.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/streamStores.h"
@@ -21,13 +26,14 @@ TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
     const std::size_t n = std::size_t(E) * std::size_t(E);
     std::vector<Cardinal> blocks(4 * n);
     for (Cardinal& p : blocks) p = r() % 4 == 0 ? r() & 0x00FFFFFFu : r();
-    // One spare pixel in front, so that the output can also start off a 16-byte boundary.
-    std::vector<Cardinal> fast(n + 4), plain(n);
+    // Spare pixels in front, so that the output can start on a 32-byte boundary or off one.
+    std::vector<Cardinal> fast(n + 8), plain(n);
     for (Integer a = 0; a < E; ++a)
       for (Integer b = 0; b < E; ++b)
-        for (const int form : {0, 1, 2})
+        for (const int form : {0, 1, 2, 3, 4})
           for (const Integer skew : {0, 1}) {
-            const bool stream = form == 1, level = form == 2;
+            // Through the cache and past it, the level form, and the 16-byte form both ways.
+            const bool stream = form == 1 || form == 4, level = form == 2, sse2 = form >= 3;
             const Cardinal clear = 0x00A0B0C0u;
             const Cardinal* in[2][2] = {};
             // The next run's blocks: the upper one alone on the unaligned pass.
@@ -38,10 +44,15 @@ TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
                 if ((i == 0 || a != 0) && (j == 0 || b != 0))
                   in[j][i] = blocks.data() + std::size_t(2 * j + i) * n;
             std::fill(fast.begin(), fast.end(), 0u);
-            Cardinal* out = fast.data() + (skew != 0 ? 1 : 4);
+            Cardinal* out = fast.data() +
+                            (8 - reinterpret_cast<std::uintptr_t>(fast.data()) % 32 / 4) % 8 + skew;
             if (level) {
               copyShiftedLevelBlock(out, in, a, b, E, clear, ahead);
               copyShiftedLevelBlockRef(plain.data(), in, a, b, E, clear);
+            } else if (sse2) {
+              copyShiftedBlockSSE2(out, in, a, b, E, stream, skew == 0 ? ahead : nullptr);
+              streamDone();
+              copyShiftedBlockRef(plain.data(), in, a, b, E);
             } else {
               copyShiftedBlock(out, in, a, b, E, stream, skew == 0 ? ahead : nullptr);
               streamDone();
