@@ -1,5 +1,7 @@
 #include "core/shiftedBlockCopy.h"
 
+#include "core/halfReduce.h"
+#include "core/halfReduceAVX2.h"
 #include "core/vtc.h"
 #include "core/vtcBlendRows.h"
 
@@ -226,7 +228,61 @@ bool copyShiftedAVX2(Cardinal* out, const Cardinal* const in[2][2], Integer a, I
   }
 }
 
+// copyBlockShiftedAVX2 for an edge of 8 * G, each pair of rows kept in registers and reduced
+// into a row of half (averageEightOf, eight pixels from two groups of each row); with Uniform
+// every group is compared with the first pixel.
+template <int G, bool Stream, bool Uniform>
+__attribute__((target("avx2"))) bool copyBlockHalvedAVX2(Cardinal* out, Cardinal* half,
+                                                         const Cardinal* const in[2][2], Integer a,
+                                                         Integer b, const Cardinal* const* ahead,
+                                                         Cardinal clear) {
+  constexpr Integer E = 8 * G;
+  static_assert(G % 2 == 0);
+  const Shift8 sh = shift8(a);
+  const __m256i keep = _mm256_set1_epi32(static_cast<int>(clear));
+  __m256i firstPixel = _mm256_setzero_si256(), differs = _mm256_setzero_si256();
+  for (Integer r = 0; r < E; r += 2, out += 2 * E, half += E / 2) {
+    __m256i v[2][G];
+#pragma GCC unroll 2
+    for (Integer i = 0; i < 2; ++i) {
+      const Cardinal *left, *right;
+      sourceRows(in, a, b, E, r + i, ahead, left, right);
+      copyRowAVX2<G, Stream>(v[i], out + i * E, left, right, sh);
+    }
+    if constexpr (Uniform) {
+      if (r == 0) firstPixel = _mm256_permutevar8x32_epi32(v[0][0], _mm256_setzero_si256());
+#pragma GCC unroll 8
+      for (Integer k = 0; k < G; ++k)
+        differs = _mm256_or_si256(differs, _mm256_or_si256(_mm256_xor_si256(v[0][k], firstPixel),
+                                                           _mm256_xor_si256(v[1][k], firstPixel)));
+    }
+#pragma GCC unroll 4
+    for (Integer m = 0; m < G / 2; ++m)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(half + 8 * m),
+                          halfavx2::averageEightOf(v[0][2 * m], v[0][2 * m + 1], v[1][2 * m],
+                                                   v[1][2 * m + 1], keep));
+  }
+  return Uniform && _mm256_testz_si256(differs, differs) != 0;
+}
+
+template <int G>
+bool copyHalvedAVX2(Cardinal* out, Cardinal* half, const Cardinal* const in[2][2], Integer a,
+                    Integer b, const Cardinal* const* ahead, Cardinal clear, bool askUniform) {
+  const bool stream = (reinterpret_cast<std::uintptr_t>(out) & 31) == 0;
+  if (stream)
+    return askUniform ? copyBlockHalvedAVX2<G, true, true>(out, half, in, a, b, ahead, clear)
+                      : copyBlockHalvedAVX2<G, true, false>(out, half, in, a, b, ahead, clear);
+  return askUniform ? copyBlockHalvedAVX2<G, false, true>(out, half, in, a, b, ahead, clear)
+                    : copyBlockHalvedAVX2<G, false, false>(out, half, in, a, b, ahead, clear);
+}
 #endif
+
+// Whether the n pixels at p all equal the first.
+bool allLikeFirst(const Cardinal* p, std::size_t n) {
+  for (std::size_t i = 1; i < n; ++i)
+    if (p[i] != p[0]) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -291,6 +347,36 @@ void copyShiftedLevelBlockRef(Cardinal* out, const Cardinal* const in[2][2], Int
   copyShiftedBlockRef(out, in, a, b, E);
   for (Integer i = 0; i < E * E; ++i)
     if ((out[i] >> 24) == 0) out[i] = clear;
+}
+
+bool copyShiftedBlockHalved(Cardinal* out, Cardinal* half, const Cardinal* const in[2][2],
+                            Integer a, Integer b, Integer E, Cardinal clear, bool askUniform,
+                            const Cardinal* const* ahead) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (vtcrows::avx2Available()) {
+    if (E == 32) return copyHalvedAVX2<4>(out, half, in, a, b, ahead, clear, askUniform);
+    if (E == 16) return copyHalvedAVX2<2>(out, half, in, a, b, ahead, clear, askUniform);
+  }
+#endif
+  copyShiftedBlock(out, in, a, b, E, true, ahead);
+  reduceSquare2x2Over(reinterpret_cast<psBGRA>(half), reinterpret_cast<const sBGRA*>(out), E / 2,
+                      clear);
+  return askUniform && allLikeFirst(out, std::size_t(E) * std::size_t(E));
+}
+
+bool copyShiftedBlockHalvedRef(Cardinal* out, Cardinal* half, const Cardinal* const in[2][2],
+                               Integer a, Integer b, Integer E, Cardinal clear, bool askUniform) {
+  copyShiftedBlockRef(out, in, a, b, E);
+  const Integer w = E / 2;
+  auto* d = reinterpret_cast<psBGRA>(half);
+  const auto* p = reinterpret_cast<const sBGRA*>(out);
+  for (Integer i = 0; i < w * w; ++i) d[i] = sBGRA::fromWord(clear);
+  for (Integer y = 0; y < w; ++y)
+    for (Integer x = 0; x < w; ++x) {
+      const sBGRA* g = p + std::ptrdiff_t(2 * y) * E + 2 * x;
+      average2x2PixelsRef(d + std::ptrdiff_t(y) * w + x, g, g + 1, g + E, g + E + 1);
+    }
+  return askUniform && allLikeFirst(out, std::size_t(E) * std::size_t(E));
 }
 
 }  // namespace vg

@@ -46,5 +46,16 @@ void copyShiftedLevelBlock(Cardinal* out, const Cardinal* const in[2][2], Intege
                            Integer E, Cardinal clear, const Cardinal* const* ahead = nullptr);
 void copyShiftedLevelBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
                               Integer E, Cardinal clear);
+// copyShiftedBlock (past the cache where out is aligned for it, as with stream; the caller issues
+// the fence) and, from the rows while they are in registers, the block's 2x2 reduction by the
+// mipmap rule into half (E/2 x E/2 pixels, rows packed, stored through the cache): the bytes of
+// reduceSquare2x2Over(half, out, E / 2, clear), without reading the copy back. With
+// askUniform, answers whether every pixel of the copy equals its first (false otherwise). E is
+// even. The plain form copies, then fills and reduces pixel by pixel.
+bool copyShiftedBlockHalved(Cardinal* out, Cardinal* half, const Cardinal* const in[2][2],
+                            Integer a, Integer b, Integer E, Cardinal clear, bool askUniform,
+                            const Cardinal* const* ahead = nullptr);
+bool copyShiftedBlockHalvedRef(Cardinal* out, Cardinal* half, const Cardinal* const in[2][2],
+                               Integer a, Integer b, Integer E, Cardinal clear, bool askUniform);
 
 }  // namespace vg

@@ -244,6 +244,24 @@ class CBlockVMTC : public CBlockImage {
   // copyArea whose blocks that the area covers whole are written past the cache
   // (non-temporal stores): for a large copy whose pixels are not read again soon.
   bool copyAreaStreamed(CBlockVMTC* src, psPos dpos, psBox box);
+  // What copyAreaHalved asks of its caller for each block it copies whole out of source blocks
+  // that all hold memory.
+  class IHalvedBlocks {
+   public:
+    // The memory (half the edge square, rows packed) for the 2x2 reduction of destination block
+    // d by the mipmap rule, and the colour of its clear groups; nil: d is copied alone.
+    virtual Cardinal* halfOf(psBlockPack d, Cardinal& clear) = 0;
+    // d was copied whole and reduced into the memory halfOf answered; uniform (only when asked):
+    // every pixel of d equals its first.
+    virtual void halved(psBlockPack d, bool uniform) = 0;
+
+   protected:
+    ~IHalvedBlocks() = default;
+  };
+  // copyAreaStreamed whose blocks copied whole out of held source blocks are also reduced 2x2
+  // into the memory halves gives, from the copied rows (copyShiftedBlockHalved).
+  bool copyAreaHalved(CBlockVMTC* src, psPos dpos, psBox box, IHalvedBlocks& halves,
+                      bool askUniform);
   // The same piece by piece, the reference copyArea is tested against (and its path for an
   // image copied into itself).
   bool copyAreaPlain(CBlockVMTC* src, psPos dpos, psBox box);
@@ -384,7 +402,8 @@ class CBlockVMTC : public CBlockImage {
 
  private:
   void construct(Integer w, Integer h, Integer blockSize);
-  bool copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool stream);
+  bool copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool stream,
+                      IHalvedBlocks* halves = nullptr, bool askUniform = false);
   bool shrinkBlock(psBlockPack pack, bool AShrinkTransparent);
 };
 

@@ -204,7 +204,15 @@ bool CBlockVMTC::copyAreaStreamed(CBlockVMTC* src, psPos dpos, psBox box) {
   return done;
 }
 
-bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool stream) {
+bool CBlockVMTC::copyAreaHalved(CBlockVMTC* src, psPos dpos, psBox box, IHalvedBlocks& halves,
+                                bool askUniform) {
+  const bool done = copyAreaBlocks(src, dpos, box, true, &halves, askUniform);
+  streamDone();
+  return done;
+}
+
+bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool stream,
+                                IHalvedBlocks* halves, bool askUniform) {
   if (src == this || src->BLOCK_UNIT != BLOCK_UNIT || getBlockBase() == nullptr ||
       src->getBlockBase() == nullptr)
     return copyAreaPlain(src, dpos, box);
@@ -238,7 +246,9 @@ bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool str
         if (bx < (dx1 - 1) >> S)
           shiftedCopyAhead(*src, ((sx + E) >> S) + (a != 0 ? 1 : 0), sy >> S, (sy & M) != 0, ahead);
         auto* out = static_cast<Cardinal*>(d->vAddr);
-        if (a == 0 && (sy & M) == 0 && !stream) {
+        Cardinal clear = 0;
+        Cardinal* half = halves != nullptr ? halves->halfOf(d, clear) : nullptr;
+        if (a == 0 && (sy & M) == 0 && !stream && half == nullptr) {
           // On the source's grid: one block's memory whole.
           std::memcpy(out, from[0][0]->vAddr, std::size_t(E) * std::size_t(E) * 4);
           continue;
@@ -247,6 +257,12 @@ bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool str
         for (Integer j = 0; j < 2; ++j)
           for (Integer i = 0; i < 2; ++i)
             if (from[j][i] != nullptr) in[j][i] = static_cast<const Cardinal*>(from[j][i]->vAddr);
+        if (half != nullptr) {
+          const bool uniform =
+              copyShiftedBlockHalved(out, half, in, a, sy & M, E, clear, askUniform, ahead);
+          halves->halved(d, uniform);
+          continue;
+        }
         copyShiftedBlock(out, in, a, sy & M, E, stream, ahead);
         continue;
       }

@@ -252,9 +252,12 @@ class CLayerData : public ILayerAttr {
   // clipped), then, with AShrink, the uniform committed blocks of level 0 given back
   // (shrinkMemory(false)), then updateMipmapCaches(false): done a band of block rows at a time,
   // while the band is in the cache. copyImageWithLevelsPlain is the three whole passes, the
-  // reference it is tested against. ASrcLevels, when given, are src's levels (level 0 first,
-  // src itself), each the reduction of the one above: a level-k block whose level-0 block lies
-  // inside the copied image, at a position that halves evenly k times, is then copied from
+  // reference it is tested against. A level-0 block copied whole out of source blocks that all
+  // hold memory, whose level blocks hold none yet, has its levels made as it is copied: level 1
+  // reduced from the copied rows, the others from level 1 while it is in the cache (the level-0
+  // block then goes past the cache). ASrcLevels, when given, are src's levels (level 0 first,
+  // src itself), each the reduction of the one above: another level-k block whose level-0 block
+  // lies inside the copied image, at a position that halves evenly k times, is then copied from
   // level k of them (a pixel of alpha 0 written as the reduction leaves it: the colour the block
   // is committed with) instead of reduced, the same bytes.
   void copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShrink,

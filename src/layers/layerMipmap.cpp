@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/halfReduce.h"
 #include "core/mirrorRows.h"
@@ -104,6 +105,104 @@ class ShiftedLevels final : public CLayerData::ILevelBlockSource {
   const TBlockVMTCList& FLevels;
   TPoint FPos;
   sSize FSize;
+};
+
+// The level blocks of a layer made while its level 0 is copied (see copyImageWithLevels): for a
+// level-0 block copied whole, whose level blocks below hold no memory yet, the copy's rows are
+// reduced into level 1 as they pass (copyAreaHalved), and levels 2 to 4 are reduced from that
+// at once, while it is in the cache: the bytes the walk of updateLevels leaves (each a new block
+// reduced over its colour without the alpha), which then passes over the blocks made. A block
+// that came out uniform while level 0 is shrunk is given back by the shrink: its level 1 is
+// given back again and the walk makes its levels from its colour, as it would have. Works a band
+// of one block row at a time.
+class HalvedLevels final : public CBlockVMTC::IHalvedBlocks, public CLayerData::ILevelBlockSource {
+ public:
+  // ANext makes the other blocks (or nil: they are reduced).
+  HalvedLevels(const TBlockVMTCList& ALevels, bool AShrink, ILevelBlockSource* ANext)
+      : FLevels(ALevels), FShrink(AShrink), FNext(ANext) {
+    const CBlockVMTC* top = FLevels[0].get();
+    FMade.assign(std::size_t(std::max(top->repSize.x, 0)), 0);
+    FTwoColoured.assign(FMade.size(), false);
+  }
+
+  // Whether the levels below level 0 can be made this way at all.
+  static bool fits(const TBlockVMTCList& ALevels) {
+    if (ALevels.size() < std::size_t(kLayerMipmapLevels)) return false;
+    const CBlockVMTC* top = ALevels[0].get();
+    if (top == nullptr || top->getBlockBase() == nullptr || top->BLOCK_UNIT < 2) return false;
+    for (Integer k = 1; k < kLayerMipmapLevels; ++k) {
+      const CBlockVMTC* lv = ALevels[std::size_t(k)].get();
+      if (lv == nullptr || lv->getBlockBase() == nullptr || lv->repSize.x != top->repSize.x ||
+          lv->repSize.y != top->repSize.y)
+        return false;
+    }
+    return true;
+  }
+
+  void beginBand(Integer ARow) {
+    FRow = ARow;
+    std::fill(FMade.begin(), FMade.end(), 0);
+    std::fill(FTwoColoured.begin(), FTwoColoured.end(), false);
+  }
+  // Whether level-0 block ABlockX of the band is known to hold two colours (the shrink need not
+  // look at it).
+  bool twoColoured(Integer ABlockX) const { return FTwoColoured[std::size_t(ABlockX)]; }
+
+  Cardinal* halfOf(psBlockPack d, Cardinal& clear) override {
+    const CBlockVMTC* top = FLevels[0].get();
+    const std::ptrdiff_t at = d - top->getBlockBase();
+    if (d->bpos.y != FRow || d->size.x != top->BLOCK_UNIT || d->size.y != top->BLOCK_UNIT)
+      return nullptr;
+    Integer e = top->BLOCK_UNIT;
+    for (Integer k = 1; k < kLayerMipmapLevels; ++k) {
+      const psBlockPack p = FLevels[std::size_t(k)]->getBlockBase() + at;
+      e /= 2;
+      if (p->commit || p->size.x != e || p->size.y != e || p->vLength != Cardinal(e * e * 4))
+        return nullptr;
+    }
+    CBlockVMTC* one = FLevels[1].get();
+    const psBlockPack h = one->getBlockBase() + at;
+    if (!one->commitBlockForOverwrite(h)) return nullptr;
+    clear = h->bgCol.word() & 0x00FFFFFFu;
+    return static_cast<Cardinal*>(h->vAddr);
+  }
+
+  void halved(psBlockPack d, bool uniform) override {
+    const std::ptrdiff_t at = d - FLevels[0]->getBlockBase();
+    if (FShrink && uniform) {
+      FLevels[1]->decommitBlock(FLevels[1]->getBlockBase() + at);
+      return;
+    }
+    const auto x = std::size_t(d->bpos.x);
+    FTwoColoured[x] = FShrink;
+    FMade[x] = 1;
+    for (Integer k = 2; k < kLayerMipmapLevels; ++k) {
+      CBlockVMTC* lv = FLevels[std::size_t(k)].get();
+      const psBlockPack p = lv->getBlockBase() + at;
+      // A block that cannot be committed is left to the walk (the image core has warned).
+      if (!lv->commitBlockForOverwrite(p)) return;
+      reduceVMTCBlock2x2Over(p, FLevels[std::size_t(k) - 1]->getBlockBase() + at,
+                             p->bgCol.word() & 0x00FFFFFFu);
+      FMade[x] = Byte(k);
+    }
+  }
+
+  bool makeLevelBlock(Integer ALevel, CBlockVMTC* ALevelImage, psBlockPack ABlock) override {
+    if (ABlock->bpos.y == FRow && ABlock->bpos.x >= 0 &&
+        std::size_t(ABlock->bpos.x) < FMade.size() && FMade[std::size_t(ABlock->bpos.x)] >= ALevel)
+      return true;
+    return FNext != nullptr && FNext->makeLevelBlock(ALevel, ALevelImage, ABlock);
+  }
+
+ private:
+  const TBlockVMTCList& FLevels;
+  bool FShrink;
+  ILevelBlockSource* FNext;
+  Integer FRow = -1;
+  // Per level-0 block of the band: the last level made, and whether it is known to hold two
+  // colours.
+  std::vector<Byte> FMade;
+  std::vector<bool> FTwoColoured;
 };
 
 }  // namespace
@@ -218,26 +317,43 @@ void CLayerData::copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShri
   std::optional<ShiftedLevels> shifted;
   if (ASrcLevels != nullptr && !ASrcLevels->empty() && (*ASrcLevels)[0].get() == src)
     shifted.emplace(*ASrcLevels, ADstPos, sSize{W, H});
-  // Where level 1 is copied from the source's, the level-0 blocks copied are not read again
-  // (but at the image's edges): they are written past the cache.
-  const bool stream = shifted && (ADstPos.x & 1) == 0 && (ADstPos.y & 1) == 0;
+  ILevelBlockSource* const next = shifted ? &*shifted : nullptr;
+  std::optional<HalvedLevels> halved;
+  if (src->BLOCK_UNIT == E && HalvedLevels::fits(FImages)) halved.emplace(FImages, AShrink, next);
+  // Where level 1 is made from the copied rows or copied from the source's, the level-0 blocks
+  // copied are not read again (but at the image's edges): they are written past the cache.
+  const bool stream = halved || (shifted && (ADstPos.x & 1) == 0 && (ADstPos.y & 1) == 0);
+  ILevelBlockSource* const levels = halved ? &*halved : next;
   for (Integer y0 = 0; y0 < H; y0 += E) {
     const Integer y1 = std::min(H, y0 + E);
+    if (halved) halved->beginBand(y0 / E);
     const std::int64_t from = std::max<std::int64_t>(y0, top);
     const std::int64_t to = std::min<std::int64_t>(y1, bottom);
     if (from < to) {
       TPoint at{ADstPos.x, static_cast<Integer>(from)};
       sBox box{0, static_cast<Integer>(from - top), src->Width(), static_cast<Integer>(to - from)};
-      if (stream)
+      if (halved)
+        dst->copyAreaHalved(src, &at, &box, *halved, AShrink);
+      else if (stream)
         dst->copyAreaStreamed(src, &at, &box);
       else
         dst->copyArea(src, &at, &box);
     }
     if (AShrink) {
-      const sRect band{0, y0, W, y1};
-      dst->shrinkMemory(&band, false);
+      // The blocks known to hold two colours are passed over; the others in runs.
+      for (Integer x0 = 0; x0 < W;) {
+        if (halved && halved->twoColoured(x0 / E)) {
+          x0 += E;
+          continue;
+        }
+        Integer x1 = x0 + E;
+        while (x1 < W && !(halved && halved->twoColoured(x1 / E))) x1 += E;
+        const sRect run{x0, y0, std::min(x1, W), y1};
+        dst->shrinkMemory(&run, false);
+        x0 = x1;
+      }
     }
-    updateLevels(TRect{0, y0, W, y1}, false, shifted ? &*shifted : nullptr);
+    updateLevels(TRect{0, y0, W, y1}, false, levels);
   }
 }
 

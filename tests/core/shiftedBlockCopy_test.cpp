@@ -64,5 +64,57 @@ TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
   }
 }
 
+TEST(ShiftedBlockCopy, HalvedFormEqualsThePlainOne) {
+  test::Rng r{43};
+  // Source pixels: opaque (the reduction's fast step), any alpha (one in four 0, so that some
+  // groups are wholly clear), one colour, one colour but for a pixel.
+  for (const int kind : {0, 1, 2, 3})
+    for (const Integer E : {4, 8, 16, 32}) {
+      const std::size_t n = std::size_t(E) * std::size_t(E);
+      std::vector<Cardinal> blocks(4 * n);
+      for (Cardinal& p : blocks) {
+        const Cardinal c = r();
+        p = kind == 0   ? c | 0xFF000000u
+            : kind == 1 ? (c % 4 == 0 ? c & 0x00FFFFFFu : c)
+                        : 0x80123456u;
+      }
+      if (kind == 3) blocks[r() % blocks.size()] = 0x80123457u;
+      std::vector<Cardinal> fast(n + 8), plain(n), fastHalf(n / 4), plainHalf(n / 4);
+      for (Integer a = 0; a < E; ++a)
+        for (Integer b = 0; b < E; ++b)
+          for (const bool ask : {false, true})
+            for (const Integer skew : {0, 1}) {
+              const Cardinal clear = 0x00A0B0C0u;
+              const Cardinal* in[2][2] = {};
+              const Cardinal* ahead[2] = {blocks.data() + n, blocks.data() + 3 * n};
+              for (Integer j = 0; j < 2; ++j)
+                for (Integer i = 0; i < 2; ++i)
+                  if ((i == 0 || a != 0) && (j == 0 || b != 0))
+                    in[j][i] = blocks.data() + std::size_t(2 * j + i) * n;
+              std::fill(fast.begin(), fast.end(), 0u);
+              std::fill(fastHalf.begin(), fastHalf.end(), 0u);
+              // Aligned for the stores around the cache, or one pixel off.
+              Cardinal* out = fast.data() +
+                              (8 - reinterpret_cast<std::uintptr_t>(fast.data()) % 32 / 4) % 8 +
+                              skew;
+              const bool one = copyShiftedBlockHalved(out, fastHalf.data(), in, a, b, E, clear, ask,
+                                                      skew == 0 ? ahead : nullptr);
+              streamDone();
+              const bool plainOne = copyShiftedBlockHalvedRef(plain.data(), plainHalf.data(), in, a,
+                                                              b, E, clear, ask);
+              const auto where = [&] {
+                return ::testing::Message() << "kind " << kind << " E " << E << " a " << a << " b "
+                                            << b << " ask " << ask << " skew " << skew;
+              };
+              ASSERT_TRUE(std::equal(plain.begin(), plain.end(), out)) << where();
+              ASSERT_EQ(fastHalf, plainHalf) << where();
+              ASSERT_EQ(one, plainOne) << where();
+              if (kind == 2) {
+                ASSERT_EQ(one, ask) << where();
+              }
+            }
+    }
+}
+
 }  // namespace
 }  // namespace vg
