@@ -228,52 +228,81 @@ bool copyShiftedAVX2(Cardinal* out, const Cardinal* const in[2][2], Integer a, I
   }
 }
 
-// copyBlockShiftedAVX2 for an edge of 8 * G, each pair of rows kept in registers and reduced
-// into a row of half (averageEightOf, eight pixels from two groups of each row); with Uniform
-// every group is compared with the first pixel.
-template <int G, bool Stream, bool Uniform>
-__attribute__((target("avx2"))) bool copyBlockHalvedAVX2(Cardinal* out, Cardinal* half,
-                                                         const Cardinal* const in[2][2], Integer a,
-                                                         Integer b, const Cardinal* const* ahead,
-                                                         Cardinal clear) {
-  constexpr Integer E = 8 * G;
-  static_assert(G % 2 == 0);
+// copyBlockShiftedAVX2 for an edge of 32 with the block's four reductions made from the rows in
+// registers (averageEightOf: eight pixels from two groups of each of two rows): each pair of
+// rows gives a row of level 1, each pair of those a row of level 2, each four rows of level 2
+// two rows of level 3 (the step reduceBlockOverAVX2 takes for an edge of 4), and the four rows
+// of level 3 the two of level 4 (the same step on half a register). With Uniform every group
+// is compared with the first pixel.
+template <bool Stream, bool Uniform>
+__attribute__((target("avx2"))) bool copyBlockReducedAVX2(Cardinal* out, Cardinal* const* levels,
+                                                          const Cardinal* clears,
+                                                          const Cardinal* const in[2][2], Integer a,
+                                                          Integer b, const Cardinal* const* ahead) {
+  constexpr Integer E = 32;
   const Shift8 sh = shift8(a);
-  const __m256i keep = _mm256_set1_epi32(static_cast<int>(clear));
+  __m256i keep[4];
+  for (Integer k = 0; k < 4; ++k) keep[k] = _mm256_set1_epi32(static_cast<int>(clears[k]));
+  auto* one = reinterpret_cast<__m256i*>(levels[0]);
+  auto* two = reinterpret_cast<__m256i*>(levels[1]);
+  auto* three = reinterpret_cast<__m256i*>(levels[2]);
   __m256i firstPixel = _mm256_setzero_si256(), differs = _mm256_setzero_si256();
-  for (Integer r = 0; r < E; r += 2, out += 2 * E, half += E / 2) {
-    __m256i v[2][G];
+  // The even row of level 1 before its odd one, the rows of level 2 since the last rows of
+  // level 3, and level 3's two registers (rows 0 and 1, rows 2 and 3).
+  __m256i oneEven[2] = {}, twoRows[4] = {}, threeRows[2] = {};
+  for (Integer r = 0; r < E; r += 2, out += 2 * E) {
+    __m256i v[2][4];
 #pragma GCC unroll 2
     for (Integer i = 0; i < 2; ++i) {
       const Cardinal *left, *right;
       sourceRows(in, a, b, E, r + i, ahead, left, right);
-      copyRowAVX2<G, Stream>(v[i], out + i * E, left, right, sh);
+      copyRowAVX2<4, Stream>(v[i], out + i * E, left, right, sh);
     }
     if constexpr (Uniform) {
       if (r == 0) firstPixel = _mm256_permutevar8x32_epi32(v[0][0], _mm256_setzero_si256());
-#pragma GCC unroll 8
-      for (Integer k = 0; k < G; ++k)
+#pragma GCC unroll 4
+      for (Integer k = 0; k < 4; ++k)
         differs = _mm256_or_si256(differs, _mm256_or_si256(_mm256_xor_si256(v[0][k], firstPixel),
                                                            _mm256_xor_si256(v[1][k], firstPixel)));
     }
-#pragma GCC unroll 4
-    for (Integer m = 0; m < G / 2; ++m)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(half + 8 * m),
-                          halfavx2::averageEightOf(v[0][2 * m], v[0][2 * m + 1], v[1][2 * m],
-                                                   v[1][2 * m + 1], keep));
+    const Integer y1 = r / 2;
+    const __m256i h0 = halfavx2::averageEightOf(v[0][0], v[0][1], v[1][0], v[1][1], keep[0]);
+    const __m256i h1 = halfavx2::averageEightOf(v[0][2], v[0][3], v[1][2], v[1][3], keep[0]);
+    _mm256_storeu_si256(one + 2 * y1, h0);
+    _mm256_storeu_si256(one + 2 * y1 + 1, h1);
+    if ((y1 & 1) == 0) {
+      oneEven[0] = h0;
+      oneEven[1] = h1;
+      continue;
+    }
+    const Integer y2 = y1 / 2;
+    const __m256i q = halfavx2::averageEightOf(oneEven[0], oneEven[1], h0, h1, keep[1]);
+    _mm256_storeu_si256(two + y2, q);
+    twoRows[y2 & 3] = q;
+    if ((y2 & 3) != 3) continue;
+    const __m256i t =
+        halfavx2::averageEightOf(twoRows[0], twoRows[2], twoRows[1], twoRows[3], keep[2]);
+    _mm256_storeu_si256(three + y2 / 4, t);
+    threeRows[y2 / 4] = t;
   }
+  // Level 3's rows 0 and 2 over rows 1 and 3: the first four groups are level 4.
+  const __m256i upper = _mm256_permute2x128_si256(threeRows[0], threeRows[1], 0x20);
+  const __m256i lower = _mm256_permute2x128_si256(threeRows[0], threeRows[1], 0x31);
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(levels[3]),
+      _mm256_castsi256_si128(halfavx2::averageEightOf(upper, upper, lower, lower, keep[3])));
   return Uniform && _mm256_testz_si256(differs, differs) != 0;
 }
 
-template <int G>
-bool copyHalvedAVX2(Cardinal* out, Cardinal* half, const Cardinal* const in[2][2], Integer a,
-                    Integer b, const Cardinal* const* ahead, Cardinal clear, bool askUniform) {
+bool copyReducedAVX2(Cardinal* out, Cardinal* const* levels, const Cardinal* clears,
+                     const Cardinal* const in[2][2], Integer a, Integer b,
+                     const Cardinal* const* ahead, bool askUniform) {
   const bool stream = (reinterpret_cast<std::uintptr_t>(out) & 31) == 0;
   if (stream)
-    return askUniform ? copyBlockHalvedAVX2<G, true, true>(out, half, in, a, b, ahead, clear)
-                      : copyBlockHalvedAVX2<G, true, false>(out, half, in, a, b, ahead, clear);
-  return askUniform ? copyBlockHalvedAVX2<G, false, true>(out, half, in, a, b, ahead, clear)
-                    : copyBlockHalvedAVX2<G, false, false>(out, half, in, a, b, ahead, clear);
+    return askUniform ? copyBlockReducedAVX2<true, true>(out, levels, clears, in, a, b, ahead)
+                      : copyBlockReducedAVX2<true, false>(out, levels, clears, in, a, b, ahead);
+  return askUniform ? copyBlockReducedAVX2<false, true>(out, levels, clears, in, a, b, ahead)
+                    : copyBlockReducedAVX2<false, false>(out, levels, clears, in, a, b, ahead);
 }
 #endif
 
@@ -349,33 +378,40 @@ void copyShiftedLevelBlockRef(Cardinal* out, const Cardinal* const in[2][2], Int
     if ((out[i] >> 24) == 0) out[i] = clear;
 }
 
-bool copyShiftedBlockHalved(Cardinal* out, Cardinal* half, const Cardinal* const in[2][2],
-                            Integer a, Integer b, Integer E, Cardinal clear, bool askUniform,
-                            const Cardinal* const* ahead) {
+bool copyShiftedBlockReduced(Cardinal* out, Cardinal* const* levels, const Cardinal* clears,
+                             Integer n, const Cardinal* const in[2][2], Integer a, Integer b,
+                             Integer E, bool askUniform, const Cardinal* const* ahead) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (vtcrows::avx2Available()) {
-    if (E == 32) return copyHalvedAVX2<4>(out, half, in, a, b, ahead, clear, askUniform);
-    if (E == 16) return copyHalvedAVX2<2>(out, half, in, a, b, ahead, clear, askUniform);
-  }
+  if (E == 32 && n == 4 && vtcrows::avx2Available())
+    return copyReducedAVX2(out, levels, clears, in, a, b, ahead, askUniform);
 #endif
   copyShiftedBlock(out, in, a, b, E, true, ahead);
-  reduceSquare2x2Over(reinterpret_cast<psBGRA>(half), reinterpret_cast<const sBGRA*>(out), E / 2,
-                      clear);
+  const Cardinal* above = out;
+  for (Integer k = 0; k < n; ++k) {
+    reduceSquare2x2Over(reinterpret_cast<psBGRA>(levels[k]), reinterpret_cast<const sBGRA*>(above),
+                        E >> (k + 1), clears[k]);
+    above = levels[k];
+  }
   return askUniform && allLikeFirst(out, std::size_t(E) * std::size_t(E));
 }
 
-bool copyShiftedBlockHalvedRef(Cardinal* out, Cardinal* half, const Cardinal* const in[2][2],
-                               Integer a, Integer b, Integer E, Cardinal clear, bool askUniform) {
+bool copyShiftedBlockReducedRef(Cardinal* out, Cardinal* const* levels, const Cardinal* clears,
+                                Integer n, const Cardinal* const in[2][2], Integer a, Integer b,
+                                Integer E, bool askUniform) {
   copyShiftedBlockRef(out, in, a, b, E);
-  const Integer w = E / 2;
-  auto* d = reinterpret_cast<psBGRA>(half);
-  const auto* p = reinterpret_cast<const sBGRA*>(out);
-  for (Integer i = 0; i < w * w; ++i) d[i] = sBGRA::fromWord(clear);
-  for (Integer y = 0; y < w; ++y)
-    for (Integer x = 0; x < w; ++x) {
-      const sBGRA* g = p + std::ptrdiff_t(2 * y) * E + 2 * x;
-      average2x2PixelsRef(d + std::ptrdiff_t(y) * w + x, g, g + 1, g + E, g + E + 1);
-    }
+  const Cardinal* above = out;
+  for (Integer k = 0; k < n; ++k) {
+    const Integer w = E >> (k + 1);
+    auto* d = reinterpret_cast<psBGRA>(levels[k]);
+    const auto* p = reinterpret_cast<const sBGRA*>(above);
+    for (Integer i = 0; i < w * w; ++i) d[i] = sBGRA::fromWord(clears[k]);
+    for (Integer y = 0; y < w; ++y)
+      for (Integer x = 0; x < w; ++x) {
+        const sBGRA* g = p + std::ptrdiff_t(2 * y) * (2 * w) + 2 * x;
+        average2x2PixelsRef(d + std::ptrdiff_t(y) * w + x, g, g + 1, g + 2 * w, g + 2 * w + 1);
+      }
+    above = levels[k];
+  }
   return askUniform && allLikeFirst(out, std::size_t(E) * std::size_t(E));
 }
 

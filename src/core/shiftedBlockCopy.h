@@ -47,15 +47,18 @@ void copyShiftedLevelBlock(Cardinal* out, const Cardinal* const in[2][2], Intege
 void copyShiftedLevelBlockRef(Cardinal* out, const Cardinal* const in[2][2], Integer a, Integer b,
                               Integer E, Cardinal clear);
 // copyShiftedBlock (past the cache where out is aligned for it, as with stream; the caller issues
-// the fence) and, from the rows while they are in registers, the block's 2x2 reduction by the
-// mipmap rule into half (E/2 x E/2 pixels, rows packed, stored through the cache): the bytes of
-// reduceSquare2x2Over(half, out, E / 2, clear), without reading the copy back. With
-// askUniform, answers whether every pixel of the copy equals its first (false otherwise). E is
-// even. The plain form copies, then fills and reduces pixel by pixel.
-bool copyShiftedBlockHalved(Cardinal* out, Cardinal* half, const Cardinal* const in[2][2],
-                            Integer a, Integer b, Integer E, Cardinal clear, bool askUniform,
-                            const Cardinal* const* ahead = nullptr);
-bool copyShiftedBlockHalvedRef(Cardinal* out, Cardinal* half, const Cardinal* const in[2][2],
-                               Integer a, Integer b, Integer E, Cardinal clear, bool askUniform);
+// the fence) and the copy's reductions by the mipmap rule, each level from the one above it:
+// for k < n, levels[k] (E >> (k + 1) pixels square, rows packed, stored through the cache) as
+// reduceSquare2x2Over(levels[k], the level above, E >> (k + 1), clears[k]) leaves it, level 0
+// being the copy. With AVX2, an edge of 32 and four levels, every level is made from the rows
+// while they are in registers, the copy never read back. With askUniform, answers whether every
+// pixel of the copy equals its first (false otherwise). E >> n is at least 1. The plain form
+// copies, then fills and reduces pixel by pixel.
+bool copyShiftedBlockReduced(Cardinal* out, Cardinal* const* levels, const Cardinal* clears,
+                             Integer n, const Cardinal* const in[2][2], Integer a, Integer b,
+                             Integer E, bool askUniform, const Cardinal* const* ahead = nullptr);
+bool copyShiftedBlockReducedRef(Cardinal* out, Cardinal* const* levels, const Cardinal* clears,
+                                Integer n, const Cardinal* const in[2][2], Integer a, Integer b,
+                                Integer E, bool askUniform);
 
 }  // namespace vg

@@ -244,24 +244,26 @@ class CBlockVMTC : public CBlockImage {
   // copyArea whose blocks that the area covers whole are written past the cache
   // (non-temporal stores): for a large copy whose pixels are not read again soon.
   bool copyAreaStreamed(CBlockVMTC* src, psPos dpos, psBox box);
-  // What copyAreaHalved asks of its caller for each block it copies whole out of source blocks
+  // What copyAreaReduced asks of its caller for each block it copies whole out of source blocks
   // that all hold memory.
-  class IHalvedBlocks {
+  class IReducedBlocks {
    public:
-    // The memory (half the edge square, rows packed) for the 2x2 reduction of destination block
-    // d by the mipmap rule, and the colour of its clear groups; nil: d is copied alone.
-    virtual Cardinal* halfOf(psBlockPack d, Cardinal& clear) = 0;
-    // d was copied whole and reduced into the memory halfOf answered; uniform (only when asked):
-    // every pixel of d equals its first.
-    virtual void halved(psBlockPack d, bool uniform) = 0;
+    // The reduced levels of destination block d to make while it is copied
+    // (copyShiftedBlockReduced): the memory of each (half the edge of the one above, square,
+    // rows packed) into levels and the colour of its clear groups into clears; answers their
+    // count (at most 4; 0: d is copied alone).
+    virtual Integer levelsOf(psBlockPack d, Cardinal** levels, Cardinal* clears) = 0;
+    // d was copied whole and its levels made; uniform (only when asked): every pixel of d
+    // equals its first.
+    virtual void reduced(psBlockPack d, bool uniform) = 0;
 
    protected:
-    ~IHalvedBlocks() = default;
+    ~IReducedBlocks() = default;
   };
-  // copyAreaStreamed whose blocks copied whole out of held source blocks are also reduced 2x2
-  // into the memory halves gives, from the copied rows (copyShiftedBlockHalved).
-  bool copyAreaHalved(CBlockVMTC* src, psPos dpos, psBox box, IHalvedBlocks& halves,
-                      bool askUniform);
+  // copyAreaStreamed whose blocks copied whole out of held source blocks also have the reduced
+  // levels made that levels asks for, from the copied rows.
+  bool copyAreaReduced(CBlockVMTC* src, psPos dpos, psBox box, IReducedBlocks& levels,
+                       bool askUniform);
   // The same piece by piece, the reference copyArea is tested against (and its path for an
   // image copied into itself).
   bool copyAreaPlain(CBlockVMTC* src, psPos dpos, psBox box);
@@ -403,7 +405,7 @@ class CBlockVMTC : public CBlockImage {
  private:
   void construct(Integer w, Integer h, Integer blockSize);
   bool copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool stream,
-                      IHalvedBlocks* halves = nullptr, bool askUniform = false);
+                      IReducedBlocks* levels = nullptr, bool askUniform = false);
   bool shrinkBlock(psBlockPack pack, bool AShrinkTransparent);
 };
 

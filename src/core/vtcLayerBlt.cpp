@@ -204,15 +204,15 @@ bool CBlockVMTC::copyAreaStreamed(CBlockVMTC* src, psPos dpos, psBox box) {
   return done;
 }
 
-bool CBlockVMTC::copyAreaHalved(CBlockVMTC* src, psPos dpos, psBox box, IHalvedBlocks& halves,
-                                bool askUniform) {
-  const bool done = copyAreaBlocks(src, dpos, box, true, &halves, askUniform);
+bool CBlockVMTC::copyAreaReduced(CBlockVMTC* src, psPos dpos, psBox box, IReducedBlocks& levels,
+                                 bool askUniform) {
+  const bool done = copyAreaBlocks(src, dpos, box, true, &levels, askUniform);
   streamDone();
   return done;
 }
 
 bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool stream,
-                                IHalvedBlocks* halves, bool askUniform) {
+                                IReducedBlocks* levels, bool askUniform) {
   if (src == this || src->BLOCK_UNIT != BLOCK_UNIT || getBlockBase() == nullptr ||
       src->getBlockBase() == nullptr)
     return copyAreaPlain(src, dpos, box);
@@ -246,9 +246,10 @@ bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool str
         if (bx < (dx1 - 1) >> S)
           shiftedCopyAhead(*src, ((sx + E) >> S) + (a != 0 ? 1 : 0), sy >> S, (sy & M) != 0, ahead);
         auto* out = static_cast<Cardinal*>(d->vAddr);
-        Cardinal clear = 0;
-        Cardinal* half = halves != nullptr ? halves->halfOf(d, clear) : nullptr;
-        if (a == 0 && (sy & M) == 0 && !stream && half == nullptr) {
+        Cardinal* made[4] = {};
+        Cardinal clears[4] = {};
+        const Integer n = levels != nullptr ? levels->levelsOf(d, made, clears) : 0;
+        if (a == 0 && (sy & M) == 0 && !stream && n == 0) {
           // On the source's grid: one block's memory whole.
           std::memcpy(out, from[0][0]->vAddr, std::size_t(E) * std::size_t(E) * 4);
           continue;
@@ -257,10 +258,10 @@ bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool str
         for (Integer j = 0; j < 2; ++j)
           for (Integer i = 0; i < 2; ++i)
             if (from[j][i] != nullptr) in[j][i] = static_cast<const Cardinal*>(from[j][i]->vAddr);
-        if (half != nullptr) {
+        if (n > 0) {
           const bool uniform =
-              copyShiftedBlockHalved(out, half, in, a, sy & M, E, clear, askUniform, ahead);
-          halves->halved(d, uniform);
+              copyShiftedBlockReduced(out, made, clears, n, in, a, sy & M, E, askUniform, ahead);
+          levels->reduced(d, uniform);
           continue;
         }
         copyShiftedBlock(out, in, a, sy & M, E, stream, ahead);

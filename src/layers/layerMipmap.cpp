@@ -107,33 +107,32 @@ class ShiftedLevels final : public CLayerData::ILevelBlockSource {
   sSize FSize;
 };
 
-// The level blocks of a layer made while its level 0 is copied (see copyImageWithLevels): for a
-// level-0 block copied whole, whose level blocks below hold no memory yet, the copy's rows are
-// reduced into level 1 as they pass (copyAreaHalved), and levels 2 to 4 are reduced from that
-// at once, while it is in the cache: the bytes the walk of updateLevels leaves (each a new block
-// reduced over its colour without the alpha), which then passes over the blocks made. A block
-// that came out uniform while level 0 is shrunk is given back by the shrink: its level 1 is
-// given back again and the walk makes its levels from its colour, as it would have. Works a band
-// of one block row at a time.
-class HalvedLevels final : public CBlockVMTC::IHalvedBlocks, public CLayerData::ILevelBlockSource {
+// The level blocks of a layer made while its level 0 is copied (see copyImageWithLevels): a
+// level-0 block copied whole, whose level blocks below hold no memory yet, has them committed
+// and made from the copy's rows as they pass (copyAreaReduced), the bytes the walk of
+// updateLevels leaves (each a new block reduced over its colour without the alpha); the walk is
+// then run only over the other blocks. A block that came out uniform while level 0 is shrunk is
+// given back by the shrink: its level blocks are given back again and the walk makes them from
+// its colour, as it would have. Works a band of one block row at a time.
+class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
  public:
-  // ANext makes the other blocks (or nil: they are reduced).
-  HalvedLevels(const TBlockVMTCList& ALevels, bool AShrink, ILevelBlockSource* ANext)
-      : FLevels(ALevels), FShrink(AShrink), FNext(ANext) {
-    const CBlockVMTC* top = FLevels[0].get();
-    FMade.assign(std::size_t(std::max(top->repSize.x, 0)), 0);
-    FTwoColoured.assign(FMade.size(), false);
+  static constexpr Integer kLevels = kLayerMipmapLevels - 1;
+
+  ReducedLevels(const TBlockVMTCList& ALevels, bool AShrink) : FLevels(ALevels), FShrink(AShrink) {
+    FMade.assign(std::size_t(std::max(FLevels[0]->repSize.x, 0)), Made::No);
   }
 
-  // Whether the levels below level 0 can be made this way at all.
+  // Whether the levels below level 0 can be made this way at all: every level on level 0's
+  // grid, each block edge half the one above.
   static bool fits(const TBlockVMTCList& ALevels) {
     if (ALevels.size() < std::size_t(kLayerMipmapLevels)) return false;
     const CBlockVMTC* top = ALevels[0].get();
-    if (top == nullptr || top->getBlockBase() == nullptr || top->BLOCK_UNIT < 2) return false;
-    for (Integer k = 1; k < kLayerMipmapLevels; ++k) {
+    if (top == nullptr || top->getBlockBase() == nullptr || (top->BLOCK_UNIT >> kLevels) < 1)
+      return false;
+    for (Integer k = 1; k <= kLevels; ++k) {
       const CBlockVMTC* lv = ALevels[std::size_t(k)].get();
       if (lv == nullptr || lv->getBlockBase() == nullptr || lv->repSize.x != top->repSize.x ||
-          lv->repSize.y != top->repSize.y)
+          lv->repSize.y != top->repSize.y || lv->BLOCK_UNIT != top->BLOCK_UNIT >> k)
         return false;
     }
     return true;
@@ -141,68 +140,61 @@ class HalvedLevels final : public CBlockVMTC::IHalvedBlocks, public CLayerData::
 
   void beginBand(Integer ARow) {
     FRow = ARow;
-    std::fill(FMade.begin(), FMade.end(), 0);
-    std::fill(FTwoColoured.begin(), FTwoColoured.end(), false);
+    std::fill(FMade.begin(), FMade.end(), Made::No);
   }
-  // Whether level-0 block ABlockX of the band is known to hold two colours (the shrink need not
-  // look at it).
-  bool twoColoured(Integer ABlockX) const { return FTwoColoured[std::size_t(ABlockX)]; }
+  // Whether the levels of level-0 block ABlockX of the band were made.
+  bool made(Integer ABlockX) const { return FMade[std::size_t(ABlockX)] != Made::No; }
+  // Whether that block is known to hold two colours (the shrink need not look at it).
+  bool twoColoured(Integer ABlockX) const {
+    return FMade[std::size_t(ABlockX)] == Made::TwoColoured;
+  }
 
-  Cardinal* halfOf(psBlockPack d, Cardinal& clear) override {
+  Integer levelsOf(psBlockPack d, Cardinal** levels, Cardinal* clears) override {
     const CBlockVMTC* top = FLevels[0].get();
     const std::ptrdiff_t at = d - top->getBlockBase();
-    if (d->bpos.y != FRow || d->size.x != top->BLOCK_UNIT || d->size.y != top->BLOCK_UNIT)
-      return nullptr;
-    Integer e = top->BLOCK_UNIT;
-    for (Integer k = 1; k < kLayerMipmapLevels; ++k) {
+    if (d->bpos.y != FRow || d->size.x != top->BLOCK_UNIT || d->size.y != top->BLOCK_UNIT) return 0;
+    for (Integer k = 1; k <= kLevels; ++k) {
       const psBlockPack p = FLevels[std::size_t(k)]->getBlockBase() + at;
-      e /= 2;
+      const Integer e = FLevels[std::size_t(k)]->BLOCK_UNIT;
       if (p->commit || p->size.x != e || p->size.y != e || p->vLength != Cardinal(e * e * 4))
-        return nullptr;
+        return 0;
     }
-    CBlockVMTC* one = FLevels[1].get();
-    const psBlockPack h = one->getBlockBase() + at;
-    if (!one->commitBlockForOverwrite(h)) return nullptr;
-    clear = h->bgCol.word() & 0x00FFFFFFu;
-    return static_cast<Cardinal*>(h->vAddr);
-  }
-
-  void halved(psBlockPack d, bool uniform) override {
-    const std::ptrdiff_t at = d - FLevels[0]->getBlockBase();
-    if (FShrink && uniform) {
-      FLevels[1]->decommitBlock(FLevels[1]->getBlockBase() + at);
-      return;
-    }
-    const auto x = std::size_t(d->bpos.x);
-    FTwoColoured[x] = FShrink;
-    FMade[x] = 1;
-    for (Integer k = 2; k < kLayerMipmapLevels; ++k) {
+    for (Integer k = 1; k <= kLevels; ++k) {
       CBlockVMTC* lv = FLevels[std::size_t(k)].get();
       const psBlockPack p = lv->getBlockBase() + at;
-      // A block that cannot be committed is left to the walk (the image core has warned).
-      if (!lv->commitBlockForOverwrite(p)) return;
-      reduceVMTCBlock2x2Over(p, FLevels[std::size_t(k) - 1]->getBlockBase() + at,
-                             p->bgCol.word() & 0x00FFFFFFu);
-      FMade[x] = Byte(k);
+      if (!lv->commitBlockForOverwrite(p)) {
+        // The walk makes them (and warns where it cannot).
+        giveBack(at, k - 1);
+        return 0;
+      }
+      levels[k - 1] = static_cast<Cardinal*>(p->vAddr);
+      clears[k - 1] = p->bgCol.word() & 0x00FFFFFFu;
     }
+    return kLevels;
   }
 
-  bool makeLevelBlock(Integer ALevel, CBlockVMTC* ALevelImage, psBlockPack ABlock) override {
-    if (ABlock->bpos.y == FRow && ABlock->bpos.x >= 0 &&
-        std::size_t(ABlock->bpos.x) < FMade.size() && FMade[std::size_t(ABlock->bpos.x)] >= ALevel)
-      return true;
-    return FNext != nullptr && FNext->makeLevelBlock(ALevel, ALevelImage, ABlock);
+  void reduced(psBlockPack d, bool uniform) override {
+    const std::ptrdiff_t at = d - FLevels[0]->getBlockBase();
+    if (FShrink && uniform) {
+      giveBack(at, kLevels);
+      return;
+    }
+    FMade[std::size_t(d->bpos.x)] = FShrink ? Made::TwoColoured : Made::Yes;
   }
 
  private:
+  enum class Made : Byte { No, Yes, TwoColoured };
+
+  // Gives back the memory of the level blocks at index at of levels 1 to ALast.
+  void giveBack(std::ptrdiff_t at, Integer ALast) {
+    for (Integer k = 1; k <= ALast; ++k)
+      FLevels[std::size_t(k)]->decommitBlock(FLevels[std::size_t(k)]->getBlockBase() + at);
+  }
+
   const TBlockVMTCList& FLevels;
   bool FShrink;
-  ILevelBlockSource* FNext;
   Integer FRow = -1;
-  // Per level-0 block of the band: the last level made, and whether it is known to hold two
-  // colours.
-  std::vector<Byte> FMade;
-  std::vector<bool> FTwoColoured;
+  std::vector<Made> FMade;  // per level-0 block of the band
 };
 
 }  // namespace
@@ -318,42 +310,52 @@ void CLayerData::copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShri
   if (ASrcLevels != nullptr && !ASrcLevels->empty() && (*ASrcLevels)[0].get() == src)
     shifted.emplace(*ASrcLevels, ADstPos, sSize{W, H});
   ILevelBlockSource* const next = shifted ? &*shifted : nullptr;
-  std::optional<HalvedLevels> halved;
-  if (src->BLOCK_UNIT == E && HalvedLevels::fits(FImages)) halved.emplace(FImages, AShrink, next);
-  // Where level 1 is made from the copied rows or copied from the source's, the level-0 blocks
-  // copied are not read again (but at the image's edges): they are written past the cache.
-  const bool stream = halved || (shifted && (ADstPos.x & 1) == 0 && (ADstPos.y & 1) == 0);
-  ILevelBlockSource* const levels = halved ? &*halved : next;
+  std::optional<ReducedLevels> reduced;
+  if (src->BLOCK_UNIT == E && ReducedLevels::fits(FImages)) reduced.emplace(FImages, AShrink);
+  // Where the levels are made from the copied rows or level 1 is copied from the source's, the
+  // level-0 blocks copied are not read again (but at the image's edges): they are written past
+  // the cache.
+  const bool stream = reduced || (shifted && (ADstPos.x & 1) == 0 && (ADstPos.y & 1) == 0);
+  // The runs of the band's blocks for which pred holds, as image columns.
+  const auto runs = [&](auto pred, auto fn) {
+    for (Integer x0 = 0; x0 < W;) {
+      if (!pred(x0 / E)) {
+        x0 += E;
+        continue;
+      }
+      Integer x1 = x0 + E;
+      while (x1 < W && pred(x1 / E)) x1 += E;
+      fn(x0, std::min(x1, W));
+      x0 = x1;
+    }
+  };
   for (Integer y0 = 0; y0 < H; y0 += E) {
     const Integer y1 = std::min(H, y0 + E);
-    if (halved) halved->beginBand(y0 / E);
+    if (reduced) reduced->beginBand(y0 / E);
     const std::int64_t from = std::max<std::int64_t>(y0, top);
     const std::int64_t to = std::min<std::int64_t>(y1, bottom);
     if (from < to) {
       TPoint at{ADstPos.x, static_cast<Integer>(from)};
       sBox box{0, static_cast<Integer>(from - top), src->Width(), static_cast<Integer>(to - from)};
-      if (halved)
-        dst->copyAreaHalved(src, &at, &box, *halved, AShrink);
+      if (reduced)
+        dst->copyAreaReduced(src, &at, &box, *reduced, AShrink);
       else if (stream)
         dst->copyAreaStreamed(src, &at, &box);
       else
         dst->copyArea(src, &at, &box);
     }
-    if (AShrink) {
-      // The blocks known to hold two colours are passed over; the others in runs.
-      for (Integer x0 = 0; x0 < W;) {
-        if (halved && halved->twoColoured(x0 / E)) {
-          x0 += E;
-          continue;
-        }
-        Integer x1 = x0 + E;
-        while (x1 < W && !(halved && halved->twoColoured(x1 / E))) x1 += E;
-        const sRect run{x0, y0, std::min(x1, W), y1};
-        dst->shrinkMemory(&run, false);
-        x0 = x1;
-      }
-    }
-    updateLevels(TRect{0, y0, W, y1}, false, levels);
+    // The blocks known to hold two colours are not looked at by the shrink, and those whose
+    // levels were made are not walked.
+    if (AShrink)
+      runs([&](Integer bx) { return !(reduced && reduced->twoColoured(bx)); },
+           [&](Integer x0, Integer x1) {
+             const sRect run{x0, y0, x1, y1};
+             dst->shrinkMemory(&run, false);
+           });
+    runs([&](Integer bx) { return !(reduced && reduced->made(bx)); },
+         [&](Integer x0, Integer x1) {
+           updateLevels(TRect{x0, y0, x1, y1}, false, next);
+         });
   }
 }
 

@@ -3,9 +3,9 @@
 // and unaligned memory, in the widest form the processor has and in the 16-byte one, with and
 // without blocks asked for ahead (which change nothing); the blocks a shift does not reach are not
 // given. The level form (alpha 0 written as a given colour) over pixels of which one in four has
-// alpha 0. The halved form (the copy and its 2x2 reduction) over opaque pixels, pixels of any
-// alpha, groups wholly transparent and blocks of one colour (alone or beside one pixel unlike it),
-// asked whether the copy is of one colour.
+// alpha 0. The reduced form (the copy and up to four levels of its 2x2 reductions) over opaque
+// pixels, pixels of any alpha, groups wholly clear on every level and blocks of one colour (alone
+// or beside one pixel unlike it), asked whether the copy is of one colour.
 #include "core/shiftedBlockCopy.h"
 
 #include <gtest/gtest.h>
@@ -64,55 +64,71 @@ TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
   }
 }
 
-TEST(ShiftedBlockCopy, HalvedFormEqualsThePlainOne) {
+TEST(ShiftedBlockCopy, ReducedFormEqualsThePlainOne) {
   test::Rng r{43};
   // Source pixels: opaque (the reduction's fast step), any alpha (one in four 0, so that some
-  // groups are wholly clear), one colour, one colour but for a pixel.
-  for (const int kind : {0, 1, 2, 3})
+  // groups are wholly clear), one colour, one colour but for a pixel, and any alpha in two of
+  // the blocks beside two wholly clear ones of random colours (clear groups on every level).
+  for (const int kind : {0, 1, 2, 3, 4})
     for (const Integer E : {4, 8, 16, 32}) {
       const std::size_t n = std::size_t(E) * std::size_t(E);
       std::vector<Cardinal> blocks(4 * n);
-      for (Cardinal& p : blocks) {
+      for (std::size_t i = 0; i < blocks.size(); ++i) {
         const Cardinal c = r();
-        p = kind == 0   ? c | 0xFF000000u
-            : kind == 1 ? (c % 4 == 0 ? c & 0x00FFFFFFu : c)
-                        : 0x80123456u;
+        const bool clearBlock = kind == 4 && (i / n == 0 || i / n == 3);
+        blocks[i] = kind == 0                ? c | 0xFF000000u
+                    : kind == 1 || kind == 4 ? (c % 4 == 0 || clearBlock ? c & 0x00FFFFFFu : c)
+                                             : 0x80123456u;
       }
       if (kind == 3) blocks[r() % blocks.size()] = 0x80123457u;
-      std::vector<Cardinal> fast(n + 8), plain(n), fastHalf(n / 4), plainHalf(n / 4);
-      for (Integer a = 0; a < E; ++a)
-        for (Integer b = 0; b < E; ++b)
-          for (const bool ask : {false, true})
-            for (const Integer skew : {0, 1}) {
-              const Cardinal clear = 0x00A0B0C0u;
-              const Cardinal* in[2][2] = {};
-              const Cardinal* ahead[2] = {blocks.data() + n, blocks.data() + 3 * n};
-              for (Integer j = 0; j < 2; ++j)
-                for (Integer i = 0; i < 2; ++i)
-                  if ((i == 0 || a != 0) && (j == 0 || b != 0))
-                    in[j][i] = blocks.data() + std::size_t(2 * j + i) * n;
-              std::fill(fast.begin(), fast.end(), 0u);
-              std::fill(fastHalf.begin(), fastHalf.end(), 0u);
-              // Aligned for the stores around the cache, or one pixel off.
-              Cardinal* out = fast.data() +
-                              (8 - reinterpret_cast<std::uintptr_t>(fast.data()) % 32 / 4) % 8 +
-                              skew;
-              const bool one = copyShiftedBlockHalved(out, fastHalf.data(), in, a, b, E, clear, ask,
-                                                      skew == 0 ? ahead : nullptr);
-              streamDone();
-              const bool plainOne = copyShiftedBlockHalvedRef(plain.data(), plainHalf.data(), in, a,
-                                                              b, E, clear, ask);
-              const auto where = [&] {
-                return ::testing::Message() << "kind " << kind << " E " << E << " a " << a << " b "
-                                            << b << " ask " << ask << " skew " << skew;
-              };
-              ASSERT_TRUE(std::equal(plain.begin(), plain.end(), out)) << where();
-              ASSERT_EQ(fastHalf, plainHalf) << where();
-              ASSERT_EQ(one, plainOne) << where();
-              if (kind == 2) {
-                ASSERT_EQ(one, ask) << where();
+      std::vector<Cardinal> fast(n + 8), plain(n);
+      // The levels one after the other, each with a clear colour of its own.
+      std::vector<Cardinal> fastLevels(n), plainLevels(n);
+      const Cardinal clears[4] = {0x00A0B0C0u, 0x00010203u, 0x00FFFFFFu, 0x00112233u};
+      for (Integer levels = 0; levels <= 4 && (E >> levels) >= 1; ++levels)
+        for (Integer a = 0; a < E; ++a)
+          for (Integer b = 0; b < E; ++b)
+            for (const bool ask : {false, true})
+              for (const Integer skew : {0, 1}) {
+                const Cardinal* in[2][2] = {};
+                const Cardinal* ahead[2] = {blocks.data() + n, blocks.data() + 3 * n};
+                for (Integer j = 0; j < 2; ++j)
+                  for (Integer i = 0; i < 2; ++i)
+                    if ((i == 0 || a != 0) && (j == 0 || b != 0))
+                      in[j][i] = blocks.data() + std::size_t(2 * j + i) * n;
+                std::fill(fast.begin(), fast.end(), 0u);
+                std::fill(fastLevels.begin(), fastLevels.end(), 0u);
+                Cardinal* fastAt[4] = {};
+                Cardinal* plainAt[4] = {};
+                std::ptrdiff_t used = 0;
+                for (Integer k = 0; k < levels; ++k) {
+                  fastAt[k] = fastLevels.data() + used;
+                  plainAt[k] = plainLevels.data() + used;
+                  used += std::ptrdiff_t(n >> (2 * (k + 1)));
+                }
+                // Aligned for the stores around the cache, or one pixel off.
+                Cardinal* out = fast.data() +
+                                (8 - reinterpret_cast<std::uintptr_t>(fast.data()) % 32 / 4) % 8 +
+                                skew;
+                const bool one = copyShiftedBlockReduced(out, fastAt, clears, levels, in, a, b, E,
+                                                         ask, skew == 0 ? ahead : nullptr);
+                streamDone();
+                const bool plainOne = copyShiftedBlockReducedRef(plain.data(), plainAt, clears,
+                                                                 levels, in, a, b, E, ask);
+                const auto where = [&] {
+                  return ::testing::Message()
+                         << "kind " << kind << " E " << E << " levels " << levels << " a " << a
+                         << " b " << b << " ask " << ask << " skew " << skew;
+                };
+                ASSERT_TRUE(std::equal(plain.begin(), plain.end(), out)) << where();
+                ASSERT_TRUE(
+                    std::equal(plainLevels.begin(), plainLevels.begin() + used, fastLevels.begin()))
+                    << where();
+                ASSERT_EQ(one, plainOne) << where();
+                if (kind == 2) {
+                  ASSERT_EQ(one, ask) << where();
+                }
               }
-            }
     }
 }
 
