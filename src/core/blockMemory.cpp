@@ -202,6 +202,27 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept {
   return p;
 }
 
+std::size_t blockMemoryAllocMany(std::size_t bytes, void** out, std::size_t n) noexcept {
+  const int c = classOf(bytes);
+  if (!VG_BLOCK_MEMORY_KEEPS || c == kClassCount) {
+    for (std::size_t i = 0; i < n; ++i)
+      if ((out[i] = blockMemoryAlloc(bytes)) == nullptr) return i;
+    return n;
+  }
+  Kept& k = kept();
+  auto& s = k.stacks[std::size_t(c)];
+  // Newest first, as blockMemoryAlloc hands them out.
+  const std::size_t kept = std::min(n, s.size());
+  std::size_t i = 0;
+  for (; i < kept; ++i) out[i] = s[s.size() - 1 - i];
+  s.resize(s.size() - kept);
+  k.bytes -= kept * classBytes(c);
+  for (; i < n; ++i)
+    if ((out[i] = pooledPiece(k, c)) == nullptr) break;
+  noteInUse(k, std::int64_t(i * classBytes(c)));
+  return i;
+}
+
 void blockMemoryFree(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
   const int c = classOf(bytes);

@@ -29,6 +29,10 @@ inline constexpr std::size_t kBlockMemoryLargestKept = 4096;
 
 // bytes of memory; nil when none can be had (or bytes is 0).
 void* blockMemoryAlloc(std::size_t bytes) noexcept;
+// Up to n pieces of bytes into out, those blockMemoryAlloc would answer one call after another,
+// taken in one step and without asking for their memory ahead (for pieces written whole around
+// the cache next); the count taken (fewer only when the system gives no more memory).
+std::size_t blockMemoryAllocMany(std::size_t bytes, void** out, std::size_t n) noexcept;
 // Gives back p (nil allowed), which blockMemoryAlloc answered for the same bytes.
 void blockMemoryFree(void* p, std::size_t bytes) noexcept;
 // Bytes this thread keeps for reuse right now.

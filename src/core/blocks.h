@@ -187,6 +187,17 @@ class CBlockImage {
   Integer getBlockCount() const { return blkArray.ptr != nullptr ? blkArray.num : 0; }
   // Bounds of the committed blocks in block units; (repSize.x, repSize.y, 0, 0) when none.
   sRect getValidateBlock() const;
+  // Commits the uncommitted block pack with memory that blockMemoryAlloc answered for its
+  // vLength (its bytes are not set, as by commitBlockForOverwrite): for a caller that takes the
+  // memory of many blocks at once (blockMemoryAllocMany), of an image whose memory is block
+  // memory (allocBlockMemory not replaced).
+  void commitBlockWith(psBlockPack pack, void* memory) {
+    pack->vAddr = memory;
+    pack->commit = true;
+    pack->warned = false;
+    noteUsedBlock(pack);
+    ++committedCount;
+  }
   // Kept as blocks are committed, given back and exchanged.
   Integer getCommitBlockCount() const { return committedCount; }
   // Every block of a non-empty table owns memory.

@@ -122,8 +122,8 @@ __attribute__((target("avx2"))) inline __m256i averageEightOpaque(__m256i u0, __
 // Eight groups: groups 0 to 3 from the pixel pairs of u0 over l0, groups 4 to 7 from those of
 // u1 over l1 (eight pixels each); where a group's alpha sum is 0, the colour bytes of d.
 __attribute__((target("avx2"), always_inline)) inline __m256i averageEightOf(__m256i u0, __m256i u1,
-                                                                            __m256i l0, __m256i l1,
-                                                                            __m256i d) {
+                                                                             __m256i l0, __m256i l1,
+                                                                             __m256i d) {
   return allOpaque(u0, u1, l0, l1) ? averageEightOpaque(u0, u1, l0, l1)
                                    : averageEight(u0, u1, l0, l1, d);
 }

@@ -243,9 +243,6 @@ __attribute__((target("avx2"))) bool copyBlockReducedAVX2(Cardinal* out, Cardina
   const Shift8 sh = shift8(a);
   __m256i keep[4];
   for (Integer k = 0; k < 4; ++k) keep[k] = _mm256_set1_epi32(static_cast<int>(clears[k]));
-  auto* one = reinterpret_cast<__m256i*>(levels[0]);
-  auto* two = reinterpret_cast<__m256i*>(levels[1]);
-  auto* three = reinterpret_cast<__m256i*>(levels[2]);
   __m256i firstPixel = _mm256_setzero_si256(), differs = _mm256_setzero_si256();
   // The even row of level 1 before its odd one, the rows of level 2 since the last rows of
   // level 3, and level 3's two registers (rows 0 and 1, rows 2 and 3).
@@ -268,8 +265,8 @@ __attribute__((target("avx2"))) bool copyBlockReducedAVX2(Cardinal* out, Cardina
     const Integer y1 = r / 2;
     const __m256i h0 = halfavx2::averageEightOf(v[0][0], v[0][1], v[1][0], v[1][1], keep[0]);
     const __m256i h1 = halfavx2::averageEightOf(v[0][2], v[0][3], v[1][2], v[1][3], keep[0]);
-    _mm256_storeu_si256(one + 2 * y1, h0);
-    _mm256_storeu_si256(one + 2 * y1 + 1, h1);
+    storeGroup8<Stream>(levels[0] + 16 * y1, h0);
+    storeGroup8<Stream>(levels[0] + 16 * y1 + 8, h1);
     if ((y1 & 1) == 0) {
       oneEven[0] = h0;
       oneEven[1] = h1;
@@ -277,14 +274,19 @@ __attribute__((target("avx2"))) bool copyBlockReducedAVX2(Cardinal* out, Cardina
     }
     const Integer y2 = y1 / 2;
     const __m256i q = halfavx2::averageEightOf(oneEven[0], oneEven[1], h0, h1, keep[1]);
-    _mm256_storeu_si256(two + y2, q);
     twoRows[y2 & 3] = q;
+    // Two rows of level 2 make a cache line: the even one waits for the odd one.
+    if ((y2 & 1) != 0) {
+      storeGroup8<Stream>(levels[1] + 8 * (y2 - 1), twoRows[(y2 - 1) & 3]);
+      storeGroup8<Stream>(levels[1] + 8 * y2, q);
+    }
     if ((y2 & 3) != 3) continue;
     const __m256i t =
         halfavx2::averageEightOf(twoRows[0], twoRows[2], twoRows[1], twoRows[3], keep[2]);
-    _mm256_storeu_si256(three + y2 / 4, t);
     threeRows[y2 / 4] = t;
   }
+  storeGroup8<Stream>(levels[2], threeRows[0]);
+  storeGroup8<Stream>(levels[2] + 8, threeRows[1]);
   // Level 3's rows 0 and 2 over rows 1 and 3: the first four groups are level 4.
   const __m256i upper = _mm256_permute2x128_si256(threeRows[0], threeRows[1], 0x20);
   const __m256i lower = _mm256_permute2x128_si256(threeRows[0], threeRows[1], 0x31);
@@ -297,7 +299,10 @@ __attribute__((target("avx2"))) bool copyBlockReducedAVX2(Cardinal* out, Cardina
 bool copyReducedAVX2(Cardinal* out, Cardinal* const* levels, const Cardinal* clears,
                      const Cardinal* const in[2][2], Integer a, Integer b,
                      const Cardinal* const* ahead, bool askUniform) {
-  const bool stream = (reinterpret_cast<std::uintptr_t>(out) & 31) == 0;
+  const auto at = [](const Cardinal* p, std::uintptr_t align) {
+    return (reinterpret_cast<std::uintptr_t>(p) & (align - 1)) == 0;
+  };
+  const bool stream = at(out, 32) && at(levels[0], 64) && at(levels[1], 64) && at(levels[2], 64);
   if (stream)
     return askUniform ? copyBlockReducedAVX2<true, true>(out, levels, clears, in, a, b, ahead)
                       : copyBlockReducedAVX2<true, false>(out, levels, clears, in, a, b, ahead);

@@ -253,6 +253,8 @@ class CBlockVMTC : public CBlockImage {
     // rows packed) into levels and the colour of its clear groups into clears; answers their
     // count (at most 4; 0: d is copied alone).
     virtual Integer levelsOf(psBlockPack d, Cardinal** levels, Cardinal* clears) = 0;
+    // Commits destination block d, which the copy writes whole, as commitBlockForOverwrite.
+    virtual bool commitCopied(psBlockPack d) = 0;
     // d was copied whole and its levels made; uniform (only when asked): every pixel of d
     // equals its first.
     virtual void reduced(psBlockPack d, bool uniform) = 0;

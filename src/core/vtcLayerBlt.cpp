@@ -239,7 +239,7 @@ bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool str
           from[j][i] = src->seekBlockBP((sx >> S) + i, (sy >> S) + j, false);
           whole = from[j][i] != nullptr && from[j][i]->commit;
         }
-      if (whole && commitBlockForOverwrite(d)) {
+      if (whole && (levels != nullptr ? levels->commitCopied(d) : commitBlockForOverwrite(d))) {
         // The source blocks the next block reads first are asked for row by row while this
         // one is copied.
         const Cardinal* ahead[2] = {};

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/blockMemory.h"
 #include "core/halfReduce.h"
 #include "core/mirrorRows.h"
 #include "core/shiftedBlockCopy.h"
@@ -117,6 +118,7 @@ class ShiftedLevels final : public CLayerData::ILevelBlockSource {
 class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
  public:
   static constexpr Integer kLevels = kLayerMipmapLevels - 1;
+  static constexpr std::ptrdiff_t kRecordsAhead = 4;
 
   ReducedLevels(const TBlockVMTCList& ALevels, bool AShrink) : FLevels(ALevels), FShrink(AShrink) {
     FMade.assign(std::size_t(std::max(FLevels[0]->repSize.x, 0)), Made::No);
@@ -138,9 +140,29 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
     return true;
   }
 
+  ~ReducedLevels() { endBand(); }
+
   void beginBand(Integer ARow) {
     FRow = ARow;
     std::fill(FMade.begin(), FMade.end(), Made::No);
+  }
+  // The band's copy begins: the memory of its blocks on every level is taken at once.
+  void takeMemory() {
+    endBand();
+    for (Integer k = 0; k <= kLevels; ++k) {
+      Pieces& m = FPieces[std::size_t(k)];
+      m.bytes = FLevels[std::size_t(k)]->unitBytes;
+      m.taken.resize(FMade.size());
+      m.count = blockMemoryAllocMany(m.bytes, m.taken.data(), m.taken.size());
+      m.used = 0;
+    }
+  }
+  // The band's copy is done: the memory taken for it and not used goes back.
+  void endBand() noexcept {
+    for (Pieces& m : FPieces) {
+      while (m.count > m.used) blockMemoryFree(m.taken[--m.count], m.bytes);
+      m.count = m.used = 0;
+    }
   }
   // Whether the levels of level-0 block ABlockX of the band were made.
   bool made(Integer ABlockX) const { return FMade[std::size_t(ABlockX)] != Made::No; }
@@ -155,6 +177,10 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
     if (d->bpos.y != FRow || d->size.x != top->BLOCK_UNIT || d->size.y != top->BLOCK_UNIT) return 0;
     for (Integer k = 1; k <= kLevels; ++k) {
       const psBlockPack p = FLevels[std::size_t(k)]->getBlockBase() + at;
+      // The records of the blocks a few steps on are asked for now: four tables walked side by
+      // side, beside the pixels, are more than the processor follows alone.
+      if (at + kRecordsAhead < std::ptrdiff_t(FLevels[std::size_t(k)]->getBlockCount()))
+        __builtin_prefetch(p + kRecordsAhead, 1, 3);
       const Integer e = FLevels[std::size_t(k)]->BLOCK_UNIT;
       if (p->commit || p->size.x != e || p->size.y != e || p->vLength != Cardinal(e * e * 4))
         return 0;
@@ -162,7 +188,10 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
     for (Integer k = 1; k <= kLevels; ++k) {
       CBlockVMTC* lv = FLevels[std::size_t(k)].get();
       const psBlockPack p = lv->getBlockBase() + at;
-      if (!lv->commitBlockForOverwrite(p)) {
+      Pieces& m = FPieces[std::size_t(k)];
+      if (m.used < m.count)
+        lv->commitBlockWith(p, m.taken[m.used++]);
+      else if (!lv->commitBlockForOverwrite(p)) {
         // The walk makes them (and warns where it cannot).
         giveBack(at, k - 1);
         return 0;
@@ -171,6 +200,17 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
       clears[k - 1] = p->bgCol.word() & 0x00FFFFFFu;
     }
     return kLevels;
+  }
+
+  bool commitCopied(psBlockPack d) override {
+    CBlockVMTC* top = FLevels[0].get();
+    if (d->commit) return true;
+    Pieces& m = FPieces[0];
+    if (m.used < m.count && d->vLength == m.bytes) {
+      top->commitBlockWith(d, m.taken[m.used++]);
+      return true;
+    }
+    return top->commitBlockForOverwrite(d);
   }
 
   void reduced(psBlockPack d, bool uniform) override {
@@ -191,10 +231,17 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
       FLevels[std::size_t(k)]->decommitBlock(FLevels[std::size_t(k)]->getBlockBase() + at);
   }
 
+  // The memory taken for one level's blocks of a band.
+  struct Pieces {
+    std::size_t bytes = 0, count = 0, used = 0;
+    std::vector<void*> taken;
+  };
+
   const TBlockVMTCList& FLevels;
   bool FShrink;
   Integer FRow = -1;
-  std::vector<Made> FMade;  // per level-0 block of the band
+  std::vector<Made> FMade;      // per level-0 block of the band
+  Pieces FPieces[kLevels + 1];  // level 0 first
 };
 
 }  // namespace
@@ -337,9 +384,11 @@ void CLayerData::copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShri
     if (from < to) {
       TPoint at{ADstPos.x, static_cast<Integer>(from)};
       sBox box{0, static_cast<Integer>(from - top), src->Width(), static_cast<Integer>(to - from)};
-      if (reduced)
+      if (reduced) {
+        reduced->takeMemory();
         dst->copyAreaReduced(src, &at, &box, *reduced, AShrink);
-      else if (stream)
+        reduced->endBand();
+      } else if (stream)
         dst->copyAreaStreamed(src, &at, &box);
       else
         dst->copyArea(src, &at, &box);

@@ -1,4 +1,5 @@
-// The reuse of block memory: pieces of one size class come back newest first, large pieces and
+// The reuse of block memory: pieces of one size class come back newest first (many at once as
+// one by one), large pieces and
 // anything past the limit (more while more is in use) go back to the C library, and each thread
 // keeps its own; block tables of one size come back, within their own bounds (more while more
 // are in use).
@@ -67,6 +68,34 @@ TEST_F(BlockMemory, PiecesOfAClassComeBackNewestFirst) {
     blockMemoryFree(q, c.second);
     blockMemoryRelease();
     EXPECT_EQ(blockMemoryKept(), 0u);
+  }
+}
+
+TEST_F(BlockMemory, ManyAtOnceAreThoseTakenOneByOne) {
+  // Kept pieces newest first, then fresh ones from the pool; the kept bytes fall as they do
+  // one by one, and the pieces go back as any other.
+  for (const std::size_t bytes : {16, 1024, 4096}) {
+    SCOPED_TRACE(bytes);
+    std::vector<void*> freed(5), many(12), single(12);
+    for (void*& p : freed) p = blockMemoryAlloc(bytes);
+    for (void* p : freed) blockMemoryFree(p, bytes);
+    const std::size_t kept = blockMemoryKept();
+    ASSERT_EQ(blockMemoryAllocMany(bytes, many.data(), many.size()), many.size());
+    EXPECT_EQ(blockMemoryKept(), kept - freed.size() * bytes);
+    for (std::size_t i = 0; i < freed.size(); ++i) EXPECT_EQ(many[i], freed[freed.size() - 1 - i]);
+    for (void* p : many) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % std::min<std::size_t>(bytes, 4096), 0u);
+      std::memset(p, 0x3C, bytes);
+    }
+    std::vector<void*> sorted = many;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (std::size_t i = many.size(); i-- > 0;) blockMemoryFree(many[i], bytes);
+    for (void*& p : single) p = blockMemoryAlloc(bytes);
+    EXPECT_EQ(single, many);
+    for (void* p : single) blockMemoryFree(p, bytes);
+    blockMemoryRelease();
   }
 }
 

@@ -5,7 +5,8 @@
 // given. The level form (alpha 0 written as a given colour) over pixels of which one in four has
 // alpha 0. The reduced form (the copy and up to four levels of its 2x2 reductions) over opaque
 // pixels, pixels of any alpha, groups wholly clear on every level and blocks of one colour (alone
-// or beside one pixel unlike it), asked whether the copy is of one colour.
+// or beside one pixel unlike it), asked whether the copy is of one colour, into memory aligned as
+// block memory is (the levels are then stored around the cache too) or not.
 #include "core/shiftedBlockCopy.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +83,9 @@ TEST(ShiftedBlockCopy, ReducedFormEqualsThePlainOne) {
       }
       if (kind == 3) blocks[r() % blocks.size()] = 0x80123457u;
       std::vector<Cardinal> fast(n + 8), plain(n);
-      // The levels one after the other, each with a clear colour of its own.
-      std::vector<Cardinal> fastLevels(n), plainLevels(n);
+      // The levels one after the other, each with a clear colour of its own (the first on a
+      // cache line, as block memory has them, where the copy is aligned).
+      std::vector<Cardinal> fastLevels(n + 32), plainLevels(n);
       const Cardinal clears[4] = {0x00A0B0C0u, 0x00010203u, 0x00FFFFFFu, 0x00112233u};
       for (Integer levels = 0; levels <= 4 && (E >> levels) >= 1; ++levels)
         for (Integer a = 0; a < E; ++a)
@@ -100,9 +102,12 @@ TEST(ShiftedBlockCopy, ReducedFormEqualsThePlainOne) {
                 std::fill(fastLevels.begin(), fastLevels.end(), 0u);
                 Cardinal* fastAt[4] = {};
                 Cardinal* plainAt[4] = {};
+                Cardinal* const fastBase =
+                    fastLevels.data() +
+                    (16 - reinterpret_cast<std::uintptr_t>(fastLevels.data()) % 64 / 4) % 16 + skew;
                 std::ptrdiff_t used = 0;
                 for (Integer k = 0; k < levels; ++k) {
-                  fastAt[k] = fastLevels.data() + used;
+                  fastAt[k] = fastBase + used;
                   plainAt[k] = plainLevels.data() + used;
                   used += std::ptrdiff_t(n >> (2 * (k + 1)));
                 }
@@ -121,8 +126,7 @@ TEST(ShiftedBlockCopy, ReducedFormEqualsThePlainOne) {
                          << " b " << b << " ask " << ask << " skew " << skew;
                 };
                 ASSERT_TRUE(std::equal(plain.begin(), plain.end(), out)) << where();
-                ASSERT_TRUE(
-                    std::equal(plainLevels.begin(), plainLevels.begin() + used, fastLevels.begin()))
+                ASSERT_TRUE(std::equal(plainLevels.begin(), plainLevels.begin() + used, fastBase))
                     << where();
                 ASSERT_EQ(one, plainOne) << where();
                 if (kind == 2) {
