@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/blendKernels.h"
+#include "core/exUtils.h"
 #include "core/layerAttr.h"
 #include "core/mixParam.h"
 #include "core/streamStores.h"
@@ -82,6 +83,69 @@ bool copyPiece(CBlockImage* dimg, CBlockImage* simg, const TPoint* dpos, const s
       },
       [&] { p.dp->bgCol = p.sp->bgCol; },
       [&] { return blockView(p.dp)->fillBox(&p.db, sc, 255, putPixelCopy); });
+}
+
+// A destination block d that copyArea covers in part (part: the source box, at: where it goes),
+// copied as copyPiece leaves it and reduced into its levels, where its levels are asked for
+// (copyAreaReduced): the block is laid out whole in a scratch block (its memory or its value,
+// then each piece, stored or of its source block's value) and that copied into it with the
+// levels made from its rows. False, changing nothing, for a block the pieces leave uniform, one
+// whose levels are not asked for, or one that cannot be committed.
+bool copyPartReduced(CBlockVMTC& dst, CBlockVMTC& src, psBlockPack d, const sBox& part, TPoint at,
+                     CBlockVMTC::IReducedBlocks& levels, bool askUniform) {
+  const Integer E = dst.BLOCK_UNIT, M = dst.BLOCK_UNIT_MASK;
+  if (E != 32 || d->size.x != E || d->size.y != E) return false;
+  struct Part {
+    const SBlockPack* sp;
+    sBox sb, db;
+  };
+  Part pieces[4];
+  Integer n = 0;
+  bool found = true;
+  walkBlockPieces(part, at, E, false, [&](const SBlockPiece& pc) {
+    const SBlockPack* sp = src.seekBlock(pc.sx, pc.sy);
+    if (sp == nullptr || n == 4) {
+      found = false;
+      return false;
+    }
+    pieces[n++] = {sp, {pc.sx & M, pc.sy & M, pc.w, pc.h}, {pc.dx & M, pc.dy & M, pc.w, pc.h}};
+    return true;
+  });
+  if (!found || n == 0) return false;
+  // One uniform piece over every valid pixel of an uncommitted block moves the value alone.
+  if (!d->commit && n == 1 && !pieces[0].sp->commit &&
+      ((pieces[0].sb.w == E && pieces[0].sb.h == E) ||
+       CBlockImage::blkpkCheckAll(d, &pieces[0].db)))
+    return false;
+  alignas(32) Cardinal whole[32 * 32];
+  if (d->commit)
+    std::memcpy(whole, d->vAddr, sizeof whole);
+  else
+    fillDWords(whole, d->bgCol.word(), sizeof whole);
+  for (Integer i = 0; i < n; ++i) {
+    const Part& pc = pieces[i];
+    Cardinal* out = whole + pc.db.y * E + pc.db.x;
+    if (pc.sp->commit) {
+      const auto* in = static_cast<const Cardinal*>(pc.sp->vAddr) + pc.sb.y * E + pc.sb.x;
+      for (Integer r = 0; r < pc.db.h; ++r, out += E, in += E)
+        std::memcpy(out, in, std::size_t(pc.db.w) * 4);
+    } else {
+      for (Integer r = 0; r < pc.db.h; ++r, out += E)
+        std::fill_n(out, pc.db.w, pc.sp->bgCol.word());
+    }
+  }
+  if (!levels.commitCopied(d)) return false;
+  Cardinal* made[4] = {};
+  Cardinal clears[4] = {};
+  const Integer k = levels.levelsOf(d, made, clears);
+  const Cardinal* const in[2][2] = {{whole, nullptr}, {nullptr, nullptr}};
+  auto* mem = static_cast<Cardinal*>(d->vAddr);
+  if (k == 0) {
+    std::memcpy(mem, whole, sizeof whole);
+    return true;
+  }
+  levels.reduced(d, copyShiftedBlockReduced(mem, made, clears, k, in, 0, 0, E, askUniform));
+  return true;
 }
 
 // ---- layerBlt ----
@@ -268,6 +332,9 @@ bool CBlockVMTC::copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool str
         continue;
       }
       const sBox part{px0 + ox, py0 + oy, px1 - px0, py1 - py0};
+      if (levels != nullptr &&
+          copyPartReduced(*this, *src, d, part, TPoint{px0, py0}, *levels, askUniform))
+        continue;
       walkBlockPieces(part, TPoint{px0, py0}, E, false, [&](const SBlockPiece& pc) {
         const TPoint at{pc.dx, pc.dy};
         const sBox piece{pc.sx, pc.sy, pc.w, pc.h};
