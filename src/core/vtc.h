@@ -245,7 +245,7 @@ class CBlockVMTC : public CBlockImage {
   // (non-temporal stores): for a large copy whose pixels are not read again soon.
   bool copyAreaStreamed(CBlockVMTC* src, psPos dpos, psBox box);
   // What copyAreaReduced asks of its caller for each block it copies whole out of source blocks
-  // that all hold memory.
+  // that all hold memory, and for each it covers in part and leaves holding memory.
   class IReducedBlocks {
    public:
     // The reduced levels of destination block d to make while it is copied
@@ -253,7 +253,8 @@ class CBlockVMTC : public CBlockImage {
     // rows packed) into levels and the colour of its clear groups into clears; answers their
     // count (at most 4; 0: d is copied alone).
     virtual Integer levelsOf(psBlockPack d, Cardinal** levels, Cardinal* clears) = 0;
-    // Commits destination block d, which the copy writes whole, as commitBlockForOverwrite.
+    // Commits destination block d, which the copy then writes whole, as
+    // commitBlockForOverwrite does.
     virtual bool commitCopied(psBlockPack d) = 0;
     // d was copied whole and its levels made; uniform (only when asked): every pixel of d
     // equals its first.
@@ -262,8 +263,9 @@ class CBlockVMTC : public CBlockImage {
    protected:
     ~IReducedBlocks() = default;
   };
-  // copyAreaStreamed whose blocks copied whole out of held source blocks also have the reduced
-  // levels made that levels asks for, from the copied rows.
+  // copyAreaStreamed whose blocks copied whole out of held source blocks, and those it covers in
+  // part and leaves holding memory (an edge block of 32 pixels, laid out in a scratch block
+  // first), also have the reduced levels made that levels asks for, from the copied rows.
   bool copyAreaReduced(CBlockVMTC* src, psPos dpos, psBox box, IReducedBlocks& levels,
                        bool askUniform);
   // The same piece by piece, the reference copyArea is tested against (and its path for an

@@ -109,12 +109,15 @@ class ShiftedLevels final : public CLayerData::ILevelBlockSource {
 };
 
 // The level blocks of a layer made while its level 0 is copied (see copyImageWithLevels): a
-// level-0 block copied whole, whose level blocks below hold no memory yet, has them committed
-// and made from the copy's rows as they pass (copyAreaReduced), the bytes the walk of
-// updateLevels leaves (each a new block reduced over its colour without the alpha); the walk is
-// then run only over the other blocks. A block that came out uniform while level 0 is shrunk is
-// given back by the shrink: its level blocks are given back again and the walk makes them from
-// its colour, as it would have. Works a band of one block row at a time.
+// level-0 block the copy writes whole (copied whole, or covered in part and laid out whole
+// first), whose level blocks below hold no memory yet, has them committed (with memory taken a
+// band at a time, as is the level-0 blocks') and made from the copy's rows as they pass
+// (copyAreaReduced), the bytes the walk of updateLevels leaves (each a new block reduced over
+// its colour without the alpha); the walk is then run only over the other blocks. A block that
+// came out uniform while level 0 is shrunk is given back by the shrink: its level blocks are
+// given back again and the walk makes them from its colour, as it would have. Works a band of
+// one block row at a time. The level images are the layer's own (block memory, as
+// commitBlockWith asks).
 class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
  public:
   static constexpr Integer kLevels = kLayerMipmapLevels - 1;
