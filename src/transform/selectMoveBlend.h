@@ -22,7 +22,8 @@ struct SWeightRun {
 // One row of a layer kept ready for the view of a move, drawn onto d, for n positions: the own
 // pixels stay (colour and, in the alpha byte, the final weight) with their alphas and mask
 // values xaux, from position 0; the moved pixels mv with their weights, mask values and mask
-// weights qaux, from position lo, over [lo, hi) (lo <= hi <= n); xaux is 0 throughout
+// weights qaux, from position lo, over [lo, hi) (lo <= hi <= n), and the eight entries before
+// lo and after hi of pixels that do not move (qaux 0, weight 0); xaux is 0 throughout
 // [cutLo, cutHi). The runs of weight 0 or 255 of each side (columns of their rows, position x at
 // column x + origin) may be passed over or copied whole; the rows stayAhead and mvAhead entries
 // on are asked for on the way.

@@ -284,7 +284,7 @@ struct SRowPlan {
   bool tail, tailMoved;
 };
 
-SRowPlan planOf(const SKeptRow& r) {
+inline SRowPlan planOf(const SKeptRow& r) {
   const std::int32_t whole = r.n & ~7;
   SRowPlan p{&r, whole, whole, whole, whole, whole, false, false};
   if (r.hi > r.lo) {
@@ -303,9 +303,10 @@ SRowPlan planOf(const SKeptRow& r) {
   return p;
 }
 
-// The kept pixels of the group at j of row r where the moved place covers some of it: the lanes
-// in [lo, hi) read the moved side (mv and qaux from position lo on), the others take it as
-// nothing moved; the same places of the rows asked for ahead are asked for.
+// The kept pixels of the group at j of row r where the moved place covers some of it: the moved
+// side read at its position (the entries up to seven before lo and after hi are of pixels that
+// do not move: weight 0, mask weight 0); the same places of the rows asked for ahead are asked
+// for.
 [[gnu::always_inline]] inline __m256i movedGroup(const SKeptRow& r, std::int32_t j,
                                                  const SMixConstants& k) {
   const std::intptr_t q = std::intptr_t(j) - r.lo;
@@ -315,54 +316,45 @@ SRowPlan planOf(const SKeptRow& r) {
                _MM_HINT_T0);
   _mm_prefetch(reinterpret_cast<const char*>(entriesOn(r.mv, q + r.mvAhead)), _MM_HINT_T0);
   _mm_prefetch(reinterpret_cast<const char*>(entriesOn(r.qaux, q + r.mvAhead)), _MM_HINT_T0);
-  const __m256i x = _mm256_add_epi32(k.lane, _mm256_set1_epi32(j));
-  const __m256i inQ = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(r.lo), x),
-                                          _mm256_cmpgt_epi32(_mm256_set1_epi32(r.hi), x));
   const __m256i XA =
       _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.xaux + j)));
-  const auto* mv = reinterpret_cast<const int*>(entriesOn(r.mv, q));
-  // Own pixels cut away throughout (weight 0): the moved ones as kept, nothing in the others.
-  if (_mm256_testz_si256(XA, XA)) return _mm256_maskload_epi32(mv, inQ);
+  const __m256i MV = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entriesOn(r.mv, q)));
+  // Own pixels cut away throughout (weight 0): the moved ones as kept.
+  if (_mm256_testz_si256(XA, XA)) return MV;
   const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.stay + j));
-  const __m256i QA = _mm256_maskload_epi32(reinterpret_cast<const int*>(entriesOn(r.qaux, q)), inQ);
+  const __m256i QA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entriesOn(r.qaux, q)));
   if (_mm256_testz_si256(QA, QA)) return S;
-  return mixMovedOver(S, XA, _mm256_maskload_epi32(mv, inQ), QA, k);
+  return mixMovedOver(S, XA, MV, QA, k);
 }
 
-// The edge groups [a, g0) and [g1, b) of a planned row blitted onto it: out of line, with
-// constants of its own (the row's loops keep theirs in registers).
-[[gnu::noinline]] void drawEdges(const SRowPlan& p) {
-  const SKeptRow& r = *p.row;
+// The edge groups [a, g0) and [g1, b) and the last group of each planned row blitted onto it:
+// out of line, with constants of its own (the rows' loops keep theirs in registers). A last
+// group (fewer than eight pixels past the row's whole groups, drawn as its last eight) keeps the
+// lanes before them as they are.
+[[gnu::noinline]] void drawEdges(const SRowPlan* plans, std::int32_t count) {
   static const SMixConstants k;
   static const SBlitConstants b;
-  const auto put = [&](std::int32_t j) __attribute__((always_inline)) {
-    const __m256i S = movedGroup(r, j, k);
-    if (_mm256_testz_si256(S, b.alpha)) return;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const SRowPlan& p = plans[i];
+    const SKeptRow& r = *p.row;
+    const auto put = [&](std::int32_t j) __attribute__((always_inline)) {
+      const __m256i S = movedGroup(r, j, k);
+      if (_mm256_testz_si256(S, b.alpha)) return;
+      auto* dp = reinterpret_cast<__m256i*>(r.d + j);
+      _mm256_storeu_si256(dp, blitOnto(S, _mm256_loadu_si256(dp), b));
+    };
+    for (std::int32_t j = p.a; j < p.g0; j += 8) put(j);
+    for (std::int32_t j = p.g1; j < p.b; j += 8) put(j);
+    if (!p.tail) continue;
+    const std::int32_t j = r.n - 8;
+    const __m256i S = p.tailMoved
+                          ? movedGroup(r, j, k)
+                          : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.stay + j));
     auto* dp = reinterpret_cast<__m256i*>(r.d + j);
-    _mm256_storeu_si256(dp, blitOnto(S, _mm256_loadu_si256(dp), b));
-  };
-  for (std::int32_t j = p.a; j < p.g0; j += 8) put(j);
-  for (std::int32_t j = p.g1; j < p.b; j += 8) put(j);
-}
-
-// The last group of a row (fewer than eight pixels past its whole groups) as its last eight, the
-// lanes before them (not drawn yet) kept as they are.
-[[gnu::noinline]] void drawTail(const SRowPlan& p) {
-  const SKeptRow& r = *p.row;
-  const std::int32_t j = r.n - 8;
-  static const SBlitConstants b;
-  __m256i S;
-  if (p.tailMoved) {
-    static const SMixConstants k;
-    S = movedGroup(r, j, k);
-  } else {
-    S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.stay + j));
+    const __m256i D = _mm256_loadu_si256(dp);
+    const __m256i done = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.whole - j), k.lane);
+    _mm256_storeu_si256(dp, _mm256_blendv_epi8(blitOnto(S, D, b), D, done));
   }
-  auto* dp = reinterpret_cast<__m256i*>(r.d + j);
-  const __m256i D = _mm256_loadu_si256(dp);
-  const __m256i done =
-      _mm256_cmpgt_epi32(_mm256_set1_epi32(p.whole - j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  _mm256_storeu_si256(dp, _mm256_blendv_epi8(blitOnto(S, D, b), D, done));
 }
 
 }  // namespace
@@ -371,21 +363,27 @@ bool cachedViewRowsAVX2(const SKeptRow* rows, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i)
     if (rows[i].n < 8) return false;
   const SBlitConstants k;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const SKeptRow& r = rows[i];
-    const SRowPlan p = planOf(r);
-    // The last group first: drawn last, its load would wait for the store of the group before.
-    if (p.tail) drawTail(p);
-    std::uint32_t* d = r.d;
-    const std::uint32_t* stayAhead = entriesOn(r.stay, r.stayAhead);
-    blitSpan(d, r.stay, stayAhead, 0, p.a, r.stayRuns, r.stayRunCount, r.stayRunOrigin, k);
-    if (p.g1 > p.g0) {
-      const std::uint32_t* mv = entriesOn(r.mv, -std::intptr_t(r.lo));
-      blitSpan(d, mv, entriesOn(mv, r.mvAhead), p.g0, p.g1, r.mvRuns, r.mvRunCount, r.mvRunOrigin,
-               k);
+  // The rows in stretches: their whole groups first, then the edges and last groups of all.
+  constexpr std::int32_t kStretch = 32;
+  SRowPlan plans[kStretch];
+  for (std::int32_t i0 = 0; i0 < count; i0 += kStretch) {
+    const std::int32_t m = std::min(kStretch, count - i0);
+    std::int32_t edged = 0;
+    for (std::int32_t i = 0; i < m; ++i) {
+      const SKeptRow& r = rows[i0 + i];
+      const SRowPlan p = planOf(r);
+      if (p.tail || p.g0 > p.a || p.b > p.g1) plans[edged++] = p;
+      std::uint32_t* d = r.d;
+      const std::uint32_t* stayAhead = entriesOn(r.stay, r.stayAhead);
+      blitSpan(d, r.stay, stayAhead, 0, p.a, r.stayRuns, r.stayRunCount, r.stayRunOrigin, k);
+      if (p.g1 > p.g0) {
+        const std::uint32_t* mv = entriesOn(r.mv, -std::intptr_t(r.lo));
+        blitSpan(d, mv, entriesOn(mv, r.mvAhead), p.g0, p.g1, r.mvRuns, r.mvRunCount, r.mvRunOrigin,
+                 k);
+      }
+      blitSpan(d, r.stay, stayAhead, p.b, p.whole, r.stayRuns, r.stayRunCount, r.stayRunOrigin, k);
     }
-    if (p.g0 > p.a || p.b > p.g1) drawEdges(p);
-    blitSpan(d, r.stay, stayAhead, p.b, p.whole, r.stayRuns, r.stayRunCount, r.stayRunOrigin, k);
+    if (edged > 0) drawEdges(plans, edged);
   }
   return true;
 }

@@ -333,11 +333,15 @@ void stdMaskRowPlain(psBGRA d, const sBGRA* t, const Byte* k, Integer n);
 // mixPixelStd at w over (colour, t), then the weight of that alpha under blendBy(m, v, s). The
 // alpha bytes of stay and mv are the weights their parts give (weightBy(t, m), weightBy(w,
 // blendBy(0, v, s))); xaux is 0 throughout [cutLo, cutHi) (where the moved pixels are drawn as
-// kept), and the runs of each side are those weightRuns finds in its row. AVX2 steps where the
-// processor has them; the plain loop reads neither the runs nor the cut. The colours of stay
+// kept), and the runs of each side are those weightRuns finds in its row. The kMovedRowPad
+// entries of mv and qaux before lo and after hi are of pixels that do not move (qaux 0, the
+// alpha byte of mv 0), read by groups reaching past the moved span. AVX2 steps where the
+// processor has them; the plain loop reads neither the runs nor the cut nor what lies past
+// [lo, hi). The colours of stay
 // and mv are kept with the top bit of each byte flipped (kKeptColourFlip), the form the AVX2
 // blit reads.
 inline constexpr Cardinal kKeptColourFlip = 0x00808080u;
+inline constexpr Integer kMovedRowPad = 8;
 void cachedViewRows(const SKeptRow* rows, Integer count);
 void cachedViewRowPlain(const SKeptRow& r);
 

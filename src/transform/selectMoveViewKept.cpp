@@ -64,9 +64,15 @@ struct TSelectMove::SViewCache {
   std::vector<SWeightRun> stayRuns;
   std::vector<std::uint32_t> stayRunAt;
   // The selection's first place (fw by fh from first.x0, first.y0): the moved pixel's colour and
-  // weight over a pixel cut away, and its weight by the selection, mask value and mask weight.
+  // weight over a pixel cut away, and its weight by the selection, mask value and mask weight;
+  // row r at mvAt(r), the rows kMovedRowPad entries of pixels that do not move apart (and as
+  // many before the first and after the last), which a group reaching past a row reads.
   sRect first;
   Integer fw = 0, fh = 0;
+  std::size_t mvAt(Integer r) const {
+    return std::size_t(selmove::kMovedRowPad) + std::size_t(r) * mvStride();
+  }
+  std::size_t mvStride() const { return std::size_t(fw + selmove::kMovedRowPad); }
   std::vector<Cardinal> mv, qaux;
   // Per row of the first place, the columns [a, b) outside which nothing moves (qaux 0), and
   // the row's runs of weight 0 or 255.
@@ -95,7 +101,7 @@ struct TSelectMove::SViewCache {
     stay.assign(std::size_t(pw) * std::size_t(ph), 0);
     xaux.assign(stay.size(), 0);
     cutAway.assign(std::size_t(ph), {0, 0});
-    mv.assign(std::size_t(fw) * std::size_t(fh), 0);
+    mv.assign(mvAt(fh), 0);
     qaux.assign(mv.size(), 0);
     moving.assign(std::size_t(fh), {0, 0});
     stayRuns.clear();
@@ -139,8 +145,8 @@ struct TSelectMove::SViewCache {
       selmove::readChannelRow(sel, first.x0 + selPos.x, y + selPos.y, fw, 0, s.data());
       selmove::readRow<CBlockVCH, Byte>(mk, first.x0 + morg.x, y + morg.y, fw, 0, k.data(),
                                         skipZero, skip.data());
-      Cardinal* m = mv.data() + std::size_t(r) * std::size_t(fw);
-      Cardinal* q = qaux.data() + std::size_t(r) * std::size_t(fw);
+      Cardinal* m = mv.data() + mvAt(r);
+      Cardinal* q = qaux.data() + mvAt(r);
       for (Integer x = 0; x < fw; ++x) {
         const std::size_t i = std::size_t(x);
         const Cardinal w = weightBy(px[i] >> 24, s[i]);
@@ -267,7 +273,7 @@ bool TSelectMove::renderKept(TMTC* ADstImage, const CLayerData* ASrcLayer, const
     return s;
   };
   const auto movedAt = [&](const SRowSpan& s, Integer x) {
-    return std::size_t(s.r) * std::size_t(c->fw) + std::size_t(AX0 + x - qx);
+    return c->mvAt(s.r) + std::size_t(AX0 + x - qx);
   };
   // The lines of the rows kRowsAhead on are asked for as a row is drawn: a row reads runs of
   // several arrays, each a row on from the last, which the processor does not see coming.
@@ -300,7 +306,7 @@ bool TSelectMove::renderKept(TMTC* ADstImage, const CLayerData* ASrcLayer, const
            s.ca,
            s.cb,
            kRowsAhead * c->pw,
-           kRowsAhead * c->fw};
+           kRowsAhead * Integer(c->mvStride())};
       if (s.hi > s.lo) {
         const std::size_t r0 = c->mvRunAt[std::size_t(s.r)], r1 = c->mvRunAt[std::size_t(s.r) + 1];
         k.mv = c->mv.data() + movedAt(s, s.lo);

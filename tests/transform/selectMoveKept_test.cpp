@@ -45,7 +45,10 @@ struct SKeptTestRow {
     const uint32_t flavour = r() % 4;
     stay.resize(std::size_t(n));
     xaux.resize(stay.size());
-    mv.resize(std::size_t(hi - lo) + 1);
+    // The moved span with the entries kMovedRowPad before and after it, of pixels that do not
+    // move (any colour at weight 0).
+    constexpr Integer pad = selmove::kMovedRowPad;
+    mv.resize(std::size_t(hi - lo + 2 * pad));
     qaux.resize(mv.size());
     for (Integer i = 0; i < n; ++i) {
       Cardinal t = keptTestByte(r), m = keptTestByte(r);
@@ -57,12 +60,13 @@ struct SKeptTestRow {
     for (std::size_t i = 0; i < mv.size(); ++i) {
       Cardinal w = keptTestByte(r), v = keptTestByte(r), s = keptTestByte(r);
       if (flavour == 3) w = s = 0;
+      if (Integer(i) < pad || Integer(i) >= pad + hi - lo) w = v = s = 0;
       mv[i] = (r() & 0x00FFFFFFu) | (weightBy(w, blendBy(0, v, s)) << 24);
       qaux[i] = w | (v << 8) | (s << 16);
     }
     // The runs of each side as the view keeps them, the moved side's column 0 at position lo.
     selmove::weightRuns(stay.data(), n, stayRuns);
-    selmove::weightRuns(mv.data(), hi - lo, mvRuns);
+    selmove::weightRuns(mv.data() + pad, hi - lo, mvRuns);
     d = test::makeDest(n, 1, r(), r() % 2 == 0);
     row = {reinterpret_cast<std::uint32_t*>(d->seekPixel(0, 0)),
            stay.data(),
@@ -70,8 +74,8 @@ struct SKeptTestRow {
            stayRuns.data(),
            Integer(stayRuns.size()),
            0,
-           mv.data(),
-           qaux.data(),
+           mv.data() + pad,
+           qaux.data() + pad,
            mvRuns.data(),
            Integer(mvRuns.size()),
            -lo,
