@@ -371,8 +371,11 @@ bool cachedViewRowsAVX2(const SKeptRow* rows, std::int32_t count) {
     std::int32_t edged = 0;
     for (std::int32_t i = 0; i < m; ++i) {
       const SKeptRow& r = rows[i0 + i];
-      const SRowPlan p = planOf(r);
-      if (p.tail || p.g0 > p.a || p.b > p.g1) plans[edged++] = p;
+      // Planned in its place in the list (a plan made aside and copied in is read back in wider
+      // pieces than it was written, which the processor does not forward from its stores).
+      SRowPlan& p = plans[edged];
+      p = planOf(r);
+      if (p.tail || p.g0 > p.a || p.b > p.g1) ++edged;
       std::uint32_t* d = r.d;
       const std::uint32_t* stayAhead = entriesOn(r.stay, r.stayAhead);
       blitSpan(d, r.stay, stayAhead, 0, p.a, r.stayRuns, r.stayRunCount, r.stayRunOrigin, k);

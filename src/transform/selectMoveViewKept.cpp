@@ -9,7 +9,6 @@
 // bytes).
 #include <algorithm>
 #include <new>
-#include <tuple>
 
 #include "core/blendKernels.h"
 #include "layers/layerData.h"
@@ -252,69 +251,65 @@ bool TSelectMove::renderKept(TMTC* ADstImage, const CLayerData* ASrcLayer, const
   // The moved place inside the paper: its pixels come from the first place, offset back.
   const sRect moved{std::max(g.moved.x0, 0), std::max(g.moved.y0, 0), std::min(g.moved.x1, c->pw),
                     std::min(g.moved.y1, c->ph)};
-  // Paper column x reads column x - qx of a row of the first place. Row y's moved span [lo, hi)
-  // (relative to AX0; empty where nothing moves), its row r of the first place and the run cut
-  // away [ca, cb).
-  const Integer qx = g.offset.x + c->first.x0;
-  struct SRowSpan {
-    Integer lo = 0, hi = 0, r = 0, ca = 0, cb = 0;
-  };
-  const auto spanOf = [&](Integer y) {
-    SRowSpan s;
-    std::tie(s.ca, s.cb) = c->cutAway[std::size_t(y)];
-    s.ca -= AX0;
-    s.cb -= AX0;
-    if (y < moved.y0 || y >= moved.y1) return s;
-    s.r = y - g.offset.y - c->first.y0;
-    const auto [a, b] = c->moving[std::size_t(s.r)];
-    s.lo = std::max({moved.x0, AX0, a + qx}) - AX0;
-    s.hi = std::min({moved.x1, AX1, b + qx}) - AX0;
-    if (s.hi <= s.lo) s.lo = s.hi = 0;
-    return s;
-  };
-  const auto movedAt = [&](const SRowSpan& s, Integer x) {
-    return c->mvAt(s.r) + std::size_t(AX0 + x - qx);
-  };
+  // Paper column x reads column x - qx of a row of the first place; row y of the moved place
+  // reads row y - ry. What every row takes is read out of the cache once (stores into the rows
+  // could otherwise be taken to change it).
+  const Integer qx = g.offset.x + c->first.x0, ry = g.offset.y + c->first.y0;
+  const Integer n = AX1 - AX0, pw = c->pw, mvStride = Integer(c->mvStride());
+  const Integer mx0 = std::max(moved.x0, AX0) - AX0, mx1 = std::min(moved.x1, AX1) - AX0;
+  const std::pair<Integer, Integer>* cutAway = c->cutAway.data();
+  const std::pair<Integer, Integer>* moving = c->moving.data();
+  const std::uint32_t* stayRunAt = c->stayRunAt.data();
+  const std::uint32_t* mvRunAt = c->mvRunAt.data();
+  const SWeightRun* stayRuns = c->stayRuns.data();
+  const SWeightRun* mvRuns = c->mvRuns.data();
+  const Cardinal* stay = c->stay.data() + AX0;
+  const std::uint16_t* xaux = c->xaux.data() + AX0;
+  // Moved row r's position x (relative to AX0) at entry mvAt(r) + AX0 - qx + x of mv and qaux.
+  const Cardinal* mv = c->mv.data();
+  const Cardinal* qaux = c->qaux.data();
+  const Integer mvFrom = selmove::kMovedRowPad + AX0 - qx;
   // The lines of the rows kRowsAhead on are asked for as a row is drawn: a row reads runs of
   // several arrays, each a row on from the last, which the processor does not see coming.
   constexpr Integer kRowsAhead = 3;
   // The rows in stretches of kRows.
   constexpr Integer kRows = 32;
+  // (A row's moved pixels and their runs are read only where it has a moved span.)
   SKeptRow rows[kRows];
   for (Integer y0 = AY0; y0 < AY1; y0 += kRows) {
     const Integer count = std::min(kRows, AY1 - y0);
     for (Integer i = 0; i < count; ++i) {
       const Integer y = y0 + i;
-      const SRowSpan s = spanOf(y);
-      const std::size_t row = std::size_t(y) * std::size_t(c->pw) + std::size_t(AX0);
-      const std::size_t u0 = c->stayRunAt[std::size_t(y)], u1 = c->stayRunAt[std::size_t(y) + 1];
+      const std::size_t row = std::size_t(y) * std::size_t(pw);
+      const std::uint32_t u0 = stayRunAt[y];
       SKeptRow& k = rows[i];
-      k = {reinterpret_cast<std::uint32_t*>(ADstImage->seekPixel(AX0 + ADX, y + ADY)),
-           c->stay.data() + row,
-           c->xaux.data() + row,
-           c->stayRuns.data() + u0,
-           Integer(u1 - u0),
-           AX0,
-           nullptr,
-           nullptr,
-           nullptr,
-           0,
-           0,
-           AX1 - AX0,
-           s.lo,
-           s.hi,
-           s.ca,
-           s.cb,
-           kRowsAhead * c->pw,
-           kRowsAhead * Integer(c->mvStride())};
-      if (s.hi > s.lo) {
-        const std::size_t r0 = c->mvRunAt[std::size_t(s.r)], r1 = c->mvRunAt[std::size_t(s.r) + 1];
-        k.mv = c->mv.data() + movedAt(s, s.lo);
-        k.qaux = c->qaux.data() + movedAt(s, s.lo);
-        k.mvRuns = c->mvRuns.data() + r0;
-        k.mvRunCount = Integer(r1 - r0);
-        k.mvRunOrigin = AX0 - qx;
-      }
+      k.d = reinterpret_cast<std::uint32_t*>(ADstImage->seekPixel(AX0 + ADX, y + ADY));
+      k.stay = stay + row;
+      k.xaux = xaux + row;
+      k.stayRuns = stayRuns + u0;
+      k.stayRunCount = Integer(stayRunAt[y + 1] - u0);
+      k.stayRunOrigin = AX0;
+      k.n = n;
+      k.cutLo = cutAway[y].first - AX0;
+      k.cutHi = cutAway[y].second - AX0;
+      k.stayAhead = kRowsAhead * pw;
+      k.mvAhead = kRowsAhead * mvStride;
+      // Row y's moved span [lo, hi) (relative to AX0; empty where nothing moves).
+      k.lo = k.hi = 0;
+      if (y < moved.y0 || y >= moved.y1) continue;
+      const Integer r = y - ry;
+      const Integer lo = std::max(mx0, moving[r].first + qx - AX0);
+      const Integer hi = std::min(mx1, moving[r].second + qx - AX0);
+      if (hi <= lo) continue;
+      const std::uint32_t r0 = mvRunAt[r];
+      k.lo = lo;
+      k.hi = hi;
+      const std::ptrdiff_t at = std::ptrdiff_t(r) * mvStride + mvFrom + lo;
+      k.mv = mv + at;
+      k.qaux = qaux + at;
+      k.mvRuns = mvRuns + r0;
+      k.mvRunCount = Integer(mvRunAt[r + 1] - r0);
+      k.mvRunOrigin = AX0 - qx;
     }
     selmove::cachedViewRows(rows, count);
   }
