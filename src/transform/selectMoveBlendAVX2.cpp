@@ -106,13 +106,19 @@ inline __m256i held(__m256i v) {
 // The constants of the normal blit at the weights in a source's alpha bytes.
 struct SBlitConstants {
   __m256i alpha = held(_mm256_set1_epi32(std::int32_t(0xFF000000u)));
+  // Each weight twice for each colour byte of its pixel, 0 twice for its alpha byte: for the
+  // first two pixels of each 128-bit half (spreadLo) and the last two (spreadHi).
   // clang-format off
-  __m256i spread = held(_mm256_setr_epi8(
-      3, 3, 3, -1, 7, 7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1,
-      3, 3, 3, -1, 7, 7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1));
+  __m256i spreadLo = held(_mm256_setr_epi8(
+      3, 3, 3, 3, 3, 3, -1, -1, 7, 7, 7, 7, 7, 7, -1, -1,
+      3, 3, 3, 3, 3, 3, -1, -1, 7, 7, 7, 7, 7, 7, -1, -1));
+  __m256i spreadHi = held(_mm256_setr_epi8(
+      11, 11, 11, 11, 11, 11, -1, -1, 15, 15, 15, 15, 15, 15, -1, -1,
+      11, 11, 11, 11, 11, 11, -1, -1, 15, 15, 15, 15, 15, 15, -1, -1));
   // clang-format on
+  // The second byte of each pair flipped: (w, w) becomes (w, 255 - w), (0, 0) becomes (0, 255).
+  __m256i pairFlip = held(_mm256_set1_epi16(static_cast<short>(0xFF00)));
   __m256i bias = held(_mm256_set1_epi8(static_cast<char>(0x80)));
-  __m256i ones = held(_mm256_set1_epi8(-1));
   __m256i lift = held(_mm256_set1_epi16(255 * 128 + 1));
   __m256i div = held(_mm256_set1_epi16(257));
 };
@@ -194,15 +200,17 @@ inline __m256i mul255x8(__m256i a, __m256i b, const SMixConstants& k) {
 // w (s - 128) + (255 - w) (d - 128) is one multiply-add of the byte pairs (w, 255 - w) and
 // (s - 128, d - 128), within -255 * 128 .. 255 * 127 (no saturation); 255 * 128 + 1 more makes
 // it the sum plus one, of which the high half of the product with 257 is the quotient (see
-// div255Of1). The alpha lanes take the pair (0, 255), which leaves d.
+// div255Of1). The alpha lanes take the pair (0, 255), which leaves d. The weight pairs are
+// shuffled straight out of S (each weight twice) with their second bytes flipped: two shuffles,
+// where a spread of the weights and two interleaves with their complements take three.
 inline __m256i blitByWeights(__m256i S, __m256i D, const SBlitConstants& k) {
-  const __m256i w = _mm256_shuffle_epi8(S, k.spread);
-  const __m256i rest = _mm256_xor_si256(w, k.ones);
+  const __m256i wLo = _mm256_xor_si256(_mm256_shuffle_epi8(S, k.spreadLo), k.pairFlip);
+  const __m256i wHi = _mm256_xor_si256(_mm256_shuffle_epi8(S, k.spreadHi), k.pairFlip);
   const __m256i d = _mm256_xor_si256(D, k.bias);
-  const __m256i lo = _mm256_add_epi16(
-      _mm256_maddubs_epi16(_mm256_unpacklo_epi8(w, rest), _mm256_unpacklo_epi8(S, d)), k.lift);
-  const __m256i hi = _mm256_add_epi16(
-      _mm256_maddubs_epi16(_mm256_unpackhi_epi8(w, rest), _mm256_unpackhi_epi8(S, d)), k.lift);
+  const __m256i lo =
+      _mm256_add_epi16(_mm256_maddubs_epi16(wLo, _mm256_unpacklo_epi8(S, d)), k.lift);
+  const __m256i hi =
+      _mm256_add_epi16(_mm256_maddubs_epi16(wHi, _mm256_unpackhi_epi8(S, d)), k.lift);
   return _mm256_packus_epi16(_mm256_mulhi_epu16(lo, k.div), _mm256_mulhi_epu16(hi, k.div));
 }
 
