@@ -223,6 +223,29 @@ std::size_t blockMemoryAllocMany(std::size_t bytes, void** out, std::size_t n) n
   return i;
 }
 
+void CBlockMemoryBatch::take(std::size_t ABytes, std::size_t n) {
+  release();
+  FBytes = ABytes;
+  FTaken.resize(n);
+  FCount = blockMemoryAllocMany(FBytes, FTaken.data(), n);
+}
+
+void CBlockMemoryBatch::refill() noexcept {
+  release();
+  if (FBytes == 0) return;
+  try {
+    FTaken.resize(std::max(FTaken.size(), kChunk));
+  } catch (...) {
+    return;
+  }
+  FCount = blockMemoryAllocMany(FBytes, FTaken.data(), kChunk);
+}
+
+void CBlockMemoryBatch::release() noexcept {
+  while (FCount > FUsed) blockMemoryFree(FTaken[--FCount], FBytes);
+  FCount = FUsed = 0;
+}
+
 void blockMemoryFree(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
   const int c = classOf(bytes);

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 namespace vg {
 
@@ -35,6 +36,33 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept;
 std::size_t blockMemoryAllocMany(std::size_t bytes, void** out, std::size_t n) noexcept;
 // Gives back p (nil allowed), which blockMemoryAlloc answered for the same bytes.
 void blockMemoryFree(void* p, std::size_t bytes) noexcept;
+
+// Pieces of one size for a walk that commits many blocks and writes them whole around the cache
+// (commitBlockWith): taken kChunk at a time (blockMemoryAllocMany), handed out one by one, and
+// those not handed out given back at release (or destruction).
+class CBlockMemoryBatch {
+ public:
+  static constexpr std::size_t kChunk = 32;
+  explicit CBlockMemoryBatch(std::size_t ABytes = 0) : FBytes(ABytes) {}
+  CBlockMemoryBatch(const CBlockMemoryBatch&) = delete;
+  CBlockMemoryBatch& operator=(const CBlockMemoryBatch&) = delete;
+  ~CBlockMemoryBatch() { release(); }
+  std::size_t bytes() const { return FBytes; }
+  // Gives back what is left, then takes n pieces of ABytes (fewer when the system has no more;
+  // none for n = 0, which sets the size alone).
+  void take(std::size_t ABytes, std::size_t n);
+  // The next piece; past those taken, the next kChunk are taken (nil when none can be had).
+  void* next() noexcept {
+    if (FUsed == FCount) refill();
+    return FUsed < FCount ? FTaken[FUsed++] : nullptr;
+  }
+  void release() noexcept;
+
+ private:
+  void refill() noexcept;
+  std::size_t FBytes, FCount = 0, FUsed = 0;
+  std::vector<void*> FTaken;
+};
 // Bytes this thread keeps for reuse right now.
 std::size_t blockMemoryKept() noexcept;
 // Gives every piece this thread keeps back to the pool, and offers the pool's empty chunks and

@@ -287,6 +287,15 @@ void reduceVMTCBlock2x2(psBlockPack dst, const SBlockPack* src) {
                 std::min(dst->size.y, src->size.y / 2));
 }
 
+void reduceSquareLevelsOver(Cardinal* const* levels, const Cardinal* clears, Integer n,
+                            const Cardinal* from, Integer E) {
+  for (Integer k = 0; k < n; ++k) {
+    reduceSquare2x2Over(reinterpret_cast<psBGRA>(levels[k]), reinterpret_cast<const sBGRA*>(from),
+                        E >> (k + 1), clears[k]);
+    from = levels[k];
+  }
+}
+
 void reduceSquare2x2Over(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear) {
 #if defined(__x86_64__) || defined(__i386__)
   if ((w == 4 || (w >= 8 && w % 8 == 0)) && vtcrows::avx2Available()) {

@@ -67,6 +67,10 @@ void reduceVMTCBlock2x2OverRef(psBlockPack dst, const SBlockPack* src, Cardinal 
 // The same on bare memory for square blocks: dst w x w pixels from src 2w x 2w, rows packed
 // (the fast forms above where the edge has one).
 void reduceSquare2x2Over(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear);
+// The n levels below a square block of edge E at from, each reduced from the one above with
+// reduceSquare2x2Over: levels[k] (E >> (k + 1) pixels square, rows packed) over clears[k].
+void reduceSquareLevelsOver(Cardinal* const* levels, const Cardinal* clears, Integer n,
+                            const Cardinal* from, Integer E);
 
 // Region reductions. r is in source pixels (right and bottom exclusive) and is rounded outwards
 // to whole block units; every destination block the rounded region touches is committed. dst

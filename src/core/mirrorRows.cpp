@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +13,9 @@
 #include <xmmintrin.h>
 #endif
 
+#include "core/blockLevelsAVX2.h"
+#include "core/halfReduce.h"
+#include "core/shiftedBlockCopy.h"
 #include "core/streamStores.h"
 #include "core/vtcBlendRows.h"
 
@@ -112,6 +116,47 @@ __attribute__((target("avx2"))) void mirrorRowsStreamedAVX2(Cardinal* out, Integ
   }
 }
 
+// mirrorBlockReduced for an edge of 32 and four levels: the rows read top to bottom (with Up,
+// top-bottom, stored from the bottom up, and the levels' rows as well), each row's four groups
+// stored after their loads and handed on to the reductions two rows at a time.
+template <bool Stream, bool Up>
+__attribute__((target("avx2"))) bool mirrorBlockReducedAVX2(Cardinal* out, Cardinal* const* levels,
+                                                            const Cardinal* clears,
+                                                            const Cardinal* in, Byte& twoColoured) {
+  constexpr Integer E = 32;
+  levelsavx2::SLevels32<Stream, Up> lv(levels, clears);
+  levelsavx2::SAllLikeFirst same;
+  for (Integer r = 0; r < E; r += 2) {
+    __m256i v[2][4];
+#pragma GCC unroll 2
+    for (Integer i = 0; i < 2; ++i) {
+      const Cardinal* row = in + std::ptrdiff_t(r + i) * E;
+      Cardinal* o = out + std::ptrdiff_t(Up ? E - 1 - (r + i) : r + i) * E;
+#pragma GCC unroll 4
+      for (Integer k = 0; k < 4; ++k) v[i][k] = eightOfRow(row, E, 8 * k, !Up);
+#pragma GCC unroll 4
+      for (Integer k = 0; k < 4; ++k) levelsavx2::storeEight<Stream>(o + 8 * k, v[i][k]);
+    }
+    same.pair(v);
+    lv.pair(r, v);
+  }
+  twoColoured = lv.finish();
+  return same.answer();
+}
+
+bool mirrorReducedAVX2(Cardinal* out, Cardinal* const* levels, const Cardinal* clears,
+                       const Cardinal* in, bool mirrored, Byte& twoColoured) {
+  const auto at = [](const Cardinal* p, std::uintptr_t align) {
+    return (reinterpret_cast<std::uintptr_t>(p) & (align - 1)) == 0;
+  };
+  const bool stream = at(out, 32) && at(levels[0], 64) && at(levels[1], 64) && at(levels[2], 64);
+  if (stream)
+    return mirrored ? mirrorBlockReducedAVX2<true, false>(out, levels, clears, in, twoColoured)
+                    : mirrorBlockReducedAVX2<true, true>(out, levels, clears, in, twoColoured);
+  return mirrored ? mirrorBlockReducedAVX2<false, false>(out, levels, clears, in, twoColoured)
+                  : mirrorBlockReducedAVX2<false, true>(out, levels, clears, in, twoColoured);
+}
+
 }  // namespace
 #endif
 
@@ -156,6 +201,46 @@ void mirrorBlockRef(Cardinal* out, Integer outStride, const Cardinal* in, Intege
       out[std::ptrdiff_t(y) * outStride + i] = mirrored
                                                    ? in[std::ptrdiff_t(y) * inStride + (w - 1 - i)]
                                                    : in[std::ptrdiff_t(h - 1 - y) * inStride + i];
+}
+
+namespace {
+
+// Bit k set where levels[k] (k < n, of edge E >> (k + 1)) holds two colours by its first two
+// pixels.
+Byte levelsTwoColoured(const Cardinal* const* levels, Integer n, Integer E) {
+  Byte bits = 0;
+  for (Integer k = 0; k < n; ++k) {
+    const Cardinal* p = levels[k];
+    if ((E >> (k + 1)) >= 2 && (p[0] >> 24) != 0 && p[0] != p[1]) bits |= Byte(1u << k);
+  }
+  return bits;
+}
+
+}  // namespace
+
+bool mirrorBlockReduced(Cardinal* out, Cardinal* const* levels, const Cardinal* clears, Integer n,
+                        const Cardinal* in, Integer E, bool mirrored, Byte& twoColoured) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (E == 32 && n == 4 && vtcrows::avx2Available())
+    return mirrorReducedAVX2(out, levels, clears, in, mirrored, twoColoured);
+#endif
+  mirrorBlockStreamed(out, E, in, E, E, E, mirrored);
+  reduceSquareLevelsOver(levels, clears, n, out, E);
+  twoColoured = levelsTwoColoured(levels, n, E);
+  return std::all_of(out, out + std::ptrdiff_t(E) * E, [&](Cardinal c) { return c == out[0]; });
+}
+
+bool mirrorBlockReducedRef(Cardinal* out, Cardinal* const* levels, const Cardinal* clears,
+                           Integer n, const Cardinal* in, Integer E, bool mirrored,
+                           Byte& twoColoured) {
+  // The plain mirror, then the plain copy of it with its reductions.
+  std::vector<Cardinal> tile(std::size_t(E) * std::size_t(E));
+  mirrorBlockRef(tile.data(), E, in, E, E, E, mirrored);
+  const Cardinal* const from[2][2] = {{tile.data(), tile.data()}, {tile.data(), tile.data()}};
+  const bool uniform =
+      copyShiftedBlockReducedRef(out, levels, clears, n, from, 0, 0, E, /*askUniform=*/true);
+  twoColoured = levelsTwoColoured(levels, n, E);
+  return uniform;
 }
 
 void levelRow(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Cardinal clear) {

@@ -28,6 +28,21 @@ bool mirrorBlockStreamed(Cardinal* out, Integer outStride, const Cardinal* in, I
 void mirrorRowsStreamedSSE2(Cardinal* out, Integer outStride, const Cardinal* in, Integer inStride,
                             Integer w, Integer h, bool mirrored);
 
+// mirrorBlockStreamed of a whole block of edge E (rows E pixels apart in both) together with the
+// mirror's reductions by the mipmap rule, each level from the one above: for k < n, levels[k]
+// (E >> (k + 1) pixels square, rows packed) as reduceSquare2x2Over(levels[k], the level above,
+// E >> (k + 1), clears[k]) leaves it, level 0 being the mirror. With AVX2, an edge of 32 and four
+// levels, every level is made from the rows while they are in registers, the mirror never read
+// back; out is stored around the cache where 32-byte aligned and the levels where levels[0..2]
+// are 64-byte aligned (the caller issues streamDone). Answers whether every pixel of the mirror
+// equals its first; twoColoured gets bit k set where levels[k] holds two colours by its first
+// two pixels (the first visible and unlike the second). E >> n is at least 1.
+bool mirrorBlockReduced(Cardinal* out, Cardinal* const* levels, const Cardinal* clears, Integer n,
+                        const Cardinal* in, Integer E, bool mirrored, Byte& twoColoured);
+bool mirrorBlockReducedRef(Cardinal* out, Cardinal* const* levels, const Cardinal* clears,
+                           Integer n, const Cardinal* in, Integer E, bool mirrored,
+                           Byte& twoColoured);
+
 // out[i] = p, or clear where p has alpha 0, for p = in[n - 1 - i] (mirrored) or in[i].
 // Unmirrored, out may be in (the row changed in place).
 void levelRow(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Cardinal clear);

@@ -1,7 +1,7 @@
 #include "core/shiftedBlockCopy.h"
 
 #include "core/halfReduce.h"
-#include "core/halfReduceAVX2.h"
+#include "core/blockLevelsAVX2.h"
 #include "core/vtc.h"
 #include "core/vtcBlendRows.h"
 
@@ -128,15 +128,6 @@ __attribute__((target("avx2"))) inline __m256i sourceGroup8(const Cardinal* left
       reinterpret_cast<const __m256i*>(g < groups ? left + 8 * g : right + 8 * (g - groups)));
 }
 
-template <bool Stream>
-__attribute__((target("avx2"))) inline void storeGroup8(Cardinal* p, __m256i v) {
-  auto* o = reinterpret_cast<__m256i*>(p);
-  if constexpr (Stream)
-    _mm256_stream_si256(o, v);
-  else
-    _mm256_storeu_si256(o, v);
-}
-
 // The shift a of a copy as the AVX2 rows take it: each group of eight destination pixels is
 // made from the two groups of the source row that hold it (q and q + 1 of the row's left then
 // right block), both turned by the remainder s = a % 8 (one lane permutation) and blended, the
@@ -186,7 +177,7 @@ __attribute__((target("avx2"), always_inline)) inline void copyRowAVX2(__m256i* 
     }
   }
 #pragma GCC unroll 8
-  for (Integer k = 0; k < G; ++k) storeGroup8<Stream>(out + 8 * k, v[k]);
+  for (Integer k = 0; k < G; ++k) levelsavx2::storeEight<Stream>(out + 8 * k, v[k]);
 }
 
 // The AVX2 form for an edge of 8 * G.
@@ -229,11 +220,7 @@ bool copyShiftedAVX2(Cardinal* out, const Cardinal* const in[2][2], Integer a, I
 }
 
 // copyBlockShiftedAVX2 for an edge of 32 with the block's four reductions made from the rows in
-// registers (averageEightOf: eight pixels from two groups of each of two rows): each pair of
-// rows gives a row of level 1, each pair of those a row of level 2, each four rows of level 2
-// two rows of level 3 (the step reduceBlockOverAVX2 takes for an edge of 4), and the four rows
-// of level 3 the two of level 4 (the same step on half a register). With Uniform every group
-// is compared with the first pixel.
+// registers (levelsavx2::SLevels32). With Uniform every group is compared with the first pixel.
 template <bool Stream, bool Uniform>
 __attribute__((target("avx2"))) bool copyBlockReducedAVX2(Cardinal* out, Cardinal* const* levels,
                                                           const Cardinal* clears,
@@ -241,12 +228,8 @@ __attribute__((target("avx2"))) bool copyBlockReducedAVX2(Cardinal* out, Cardina
                                                           Integer b, const Cardinal* const* ahead) {
   constexpr Integer E = 32;
   const Shift8 sh = shift8(a);
-  __m256i keep[4];
-  for (Integer k = 0; k < 4; ++k) keep[k] = _mm256_set1_epi32(static_cast<int>(clears[k]));
-  __m256i firstPixel = _mm256_setzero_si256(), differs = _mm256_setzero_si256();
-  // The even row of level 1 before its odd one, the rows of level 2 since the last rows of
-  // level 3, and level 3's two registers (rows 0 and 1, rows 2 and 3).
-  __m256i oneEven[2] = {}, twoRows[4] = {}, threeRows[2] = {};
+  levelsavx2::SLevels32<Stream, false> lv(levels, clears);
+  levelsavx2::SAllLikeFirst same;
   for (Integer r = 0; r < E; r += 2, out += 2 * E) {
     __m256i v[2][4];
 #pragma GCC unroll 2
@@ -255,45 +238,11 @@ __attribute__((target("avx2"))) bool copyBlockReducedAVX2(Cardinal* out, Cardina
       sourceRows(in, a, b, E, r + i, ahead, left, right);
       copyRowAVX2<4, Stream>(v[i], out + i * E, left, right, sh);
     }
-    if constexpr (Uniform) {
-      if (r == 0) firstPixel = _mm256_permutevar8x32_epi32(v[0][0], _mm256_setzero_si256());
-#pragma GCC unroll 4
-      for (Integer k = 0; k < 4; ++k)
-        differs = _mm256_or_si256(differs, _mm256_or_si256(_mm256_xor_si256(v[0][k], firstPixel),
-                                                           _mm256_xor_si256(v[1][k], firstPixel)));
-    }
-    const Integer y1 = r / 2;
-    const __m256i h0 = halfavx2::averageEightOf(v[0][0], v[0][1], v[1][0], v[1][1], keep[0]);
-    const __m256i h1 = halfavx2::averageEightOf(v[0][2], v[0][3], v[1][2], v[1][3], keep[0]);
-    storeGroup8<Stream>(levels[0] + 16 * y1, h0);
-    storeGroup8<Stream>(levels[0] + 16 * y1 + 8, h1);
-    if ((y1 & 1) == 0) {
-      oneEven[0] = h0;
-      oneEven[1] = h1;
-      continue;
-    }
-    const Integer y2 = y1 / 2;
-    const __m256i q = halfavx2::averageEightOf(oneEven[0], oneEven[1], h0, h1, keep[1]);
-    twoRows[y2 & 3] = q;
-    // Two rows of level 2 make a cache line: the even one waits for the odd one.
-    if ((y2 & 1) != 0) {
-      storeGroup8<Stream>(levels[1] + 8 * (y2 - 1), twoRows[(y2 - 1) & 3]);
-      storeGroup8<Stream>(levels[1] + 8 * y2, q);
-    }
-    if ((y2 & 3) != 3) continue;
-    const __m256i t =
-        halfavx2::averageEightOf(twoRows[0], twoRows[2], twoRows[1], twoRows[3], keep[2]);
-    threeRows[y2 / 4] = t;
+    if constexpr (Uniform) same.pair(v);
+    lv.pair(r, v);
   }
-  storeGroup8<Stream>(levels[2], threeRows[0]);
-  storeGroup8<Stream>(levels[2] + 8, threeRows[1]);
-  // Level 3's rows 0 and 2 over rows 1 and 3: the first four groups are level 4.
-  const __m256i upper = _mm256_permute2x128_si256(threeRows[0], threeRows[1], 0x20);
-  const __m256i lower = _mm256_permute2x128_si256(threeRows[0], threeRows[1], 0x31);
-  _mm_storeu_si128(
-      reinterpret_cast<__m128i*>(levels[3]),
-      _mm256_castsi256_si128(halfavx2::averageEightOf(upper, upper, lower, lower, keep[3])));
-  return Uniform && _mm256_testz_si256(differs, differs) != 0;
+  (void)lv.finish();
+  return Uniform && same.answer();
 }
 
 bool copyReducedAVX2(Cardinal* out, Cardinal* const* levels, const Cardinal* clears,
@@ -391,12 +340,7 @@ bool copyShiftedBlockReduced(Cardinal* out, Cardinal* const* levels, const Cardi
     return copyReducedAVX2(out, levels, clears, in, a, b, ahead, askUniform);
 #endif
   copyShiftedBlock(out, in, a, b, E, true, ahead);
-  const Cardinal* above = out;
-  for (Integer k = 0; k < n; ++k) {
-    reduceSquare2x2Over(reinterpret_cast<psBGRA>(levels[k]), reinterpret_cast<const sBGRA*>(above),
-                        E >> (k + 1), clears[k]);
-    above = levels[k];
-  }
+  reduceSquareLevelsOver(levels, clears, n, out, E);
   return askUniform && allLikeFirst(out, std::size_t(E) * std::size_t(E));
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/blendKernels.h"
+#include "core/blockMemory.h"
 #include "core/exUtils.h"
 #include "core/halfReduce.h"
 #include "core/mirrorRows.h"
@@ -260,16 +262,104 @@ void prefetchBlockRecord(const SBlockPack* p) {
   prefetchBytes(reinterpret_cast<const char*>(p) + sizeof(SBlockPack) - 1, 1);
 }
 
+// What the flip with levels learns of each destination block as it writes level 0: the source
+// block it mirrors whole (or -1), and for a block whose reduced levels were made from its rows
+// as they were mirrored, the last level made (0: none) and, bit k - 1, whether level k's block
+// holds two colours by its first two pixels.
+struct FlipMade {
+  std::vector<Integer> source;
+  std::vector<Byte> reduced, twoColoured;
+};
+
+// The level blocks of a flipped layer made from the rows of its level-0 blocks as they are
+// mirrored: a level-0 block mirrored whole from one full stored block, whose level blocks are
+// full and hold no memory yet, has them committed (with memory taken many blocks at a time, as
+// is the level-0 blocks') and made by mirrorBlockReduced, the bytes the walk of updateLevels
+// would leave (each reduced over its colour without the alpha).
+class FlipRowLevels {
+ public:
+  static constexpr Integer kLevels = kLayerMipmapLevels - 1;
+
+  explicit FlipRowLevels(CLayerData* ld) {
+    const CBlockVMTC* top = ld->Image();
+    fits = top != nullptr && Integer(ld->ImageList().size()) >= kLayerMipmapLevels &&
+           (top->BLOCK_UNIT >> kLevels) >= 1;
+    for (Integer k = 0; fits && k <= kLevels; ++k) {
+      CBlockVMTC* lv = ld->Images(k);
+      fits = lv != nullptr && lv->getBlockBase() != nullptr &&
+             lv->getBlockCount() == top->getBlockCount() && lv->repSize.x == top->repSize.x &&
+             lv->BLOCK_UNIT == top->BLOCK_UNIT >> k;
+      if (fits) {
+        images[k] = lv;
+        memory[k].take(lv->unitBytes, 0);
+      }
+    }
+  }
+
+  // Commits level-0 block p (full, uncommitted or not) and its level blocks, answering their
+  // memory and the colours they reduce over; false (nothing committed) where they do not fit.
+  bool commit(psBlockPack p, Cardinal** levels, Cardinal* clears) {
+    if (!fits || !isFull(p)) return false;
+    const std::ptrdiff_t at = p - images[0]->getBlockBase();
+    for (Integer k = 1; k <= kLevels; ++k) {
+      const SBlockPack* d = images[k]->getBlockBase() + at;
+      const Integer e = images[k]->BLOCK_UNIT;
+      if (d->commit || d->size.x != e || d->size.y != e || !isFull(d) ||
+          d->vLength != memory[k].bytes())
+        return false;
+    }
+    if (!p->commit && !commitOne(0, p)) return false;
+    for (Integer k = 1; k <= kLevels; ++k) {
+      psBlockPack d = images[k]->getBlockBase() + at;
+      if (!commitOne(k, d)) {
+        // The walk makes them (and warns where it cannot).
+        for (Integer j = 1; j < k; ++j) images[j]->decommitBlock(images[j]->getBlockBase() + at);
+        return false;
+      }
+      levels[k - 1] = static_cast<Cardinal*>(d->vAddr);
+      clears[k - 1] = d->bgCol.word() & 0x00FFFFFFu;
+    }
+    return true;
+  }
+
+  // The level records kAhead blocks on in the walk's direction (step) are asked for as each
+  // block is visited: four tables walked side by side beside the pixels, and in a sparse layer
+  // their records far apart, are more than the processor fetches ahead alone.
+  void recordsAhead(const SBlockPack* p, Integer step) const {
+    if (!fits) return;
+    const std::ptrdiff_t next = (p - images[0]->getBlockBase()) + kAhead * step;
+    if (next < 0 || next >= images[0]->getBlockCount()) return;
+    for (Integer k = 1; k <= kLevels; ++k)
+      __builtin_prefetch(images[k]->getBlockBase() + next, 1, 3);
+  }
+
+ private:
+  static constexpr std::ptrdiff_t kAhead = 4;
+  static bool isFull(const SBlockPack* p) { return p->box.w == p->size.x && p->box.h == p->size.y; }
+  bool commitOne(Integer k, psBlockPack d) {
+    if (d->vLength == memory[k].bytes())
+      if (void* m = memory[k].next()) {
+        images[k]->commitBlockWith(d, m);
+        return true;
+      }
+    return images[k]->commitBlockForOverwrite(d);
+  }
+
+  bool fits = false;
+  CBlockVMTC* images[kLevels + 1] = {};
+  CBlockMemoryBatch memory[kLevels + 1];
+};
+
 // The flips block by block, with the strip walk's result: destination row (left-right) or
 // column (top-bottom) k of a band takes the source's, mirrored about K along the other axis,
 // the strip's clear value where the mirrored pixel lies outside the area, the strip or the
 // source image. A destination block covered whole whose source is one uniform block (or lies
 // wholly outside) stays uniform; the others are written row by row.
-// With mirrored, each destination block that mirrors one full committed source block whole,
-// and is full itself, gets that block's index there (the others -1).
+// With made, each destination block that mirrors one full committed source block whole, and is
+// full itself, gets that block's index there (the others -1), and its levels are made from its
+// rows where they fit (FlipRowLevels).
 bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& area,
-                const sRect& rect, TPoint off, bool byColumns,
-                std::vector<Integer>* mirrored = nullptr) {
+                const sRect& rect, TPoint off, bool byColumns, FlipMade* made = nullptr) {
   FlipWalk f;
   if (!flipWalkOf(ADst, ASrc, strip, area, rect, byColumns, f) || f.D->BLOCK_UNIT != f.e)
     return false;
@@ -295,7 +385,13 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
   const BandRange bands = f.bands;
   const Integer shift = D->BLOCK_SHIFT;
   std::vector<Cardinal> run(static_cast<std::size_t>(e));
-  if (mirrored != nullptr) mirrored->assign(std::size_t(D->getBlockCount()), -1);
+  std::optional<FlipRowLevels> rowLevels;
+  if (made != nullptr) {
+    made->source.assign(std::size_t(D->getBlockCount()), -1);
+    made->reduced.assign(std::size_t(D->getBlockCount()), 0);
+    made->twoColoured.assign(std::size_t(D->getBlockCount()), 0);
+    rowLevels.emplace(ADst);
+  }
   // Blocks seen to hold two colours as they were written: the closing shrink passes them over
   // instead of reading them again.
   std::vector<Byte> mixed(std::size_t(D->getBlockCount()), 0);
@@ -310,6 +406,7 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
     psBlockPack p =
         byColumns ? D->seekBlockBP(b, Integer(k), false) : D->seekBlockBP(Integer(k), b, false);
     if (p == nullptr) return;
+    if (rowLevels) rowLevels->recordsAhead(p, step);
     const i64 u0 = std::max(k * e, w0), u1 = std::min(k * e + e, w1);
     const i64 bu0 = byColumns ? p->box.y : p->box.x, bu1 = bu0 + (byColumns ? p->box.h : p->box.w);
     const i64 bc0 = byColumns ? p->box.x : p->box.y, bc1 = bc0 + (byColumns ? p->box.w : p->box.h);
@@ -328,16 +425,37 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
         return;
       }
     }
+    // The whole block mirrors one committed source block: its rows straight from there. Where
+    // its levels are made from the source's or from its rows, nothing reads it again soon: it
+    // is written around the cache.
+    const bool levelled = q != nullptr && made != nullptr && isFullBlock(p) && isFullBlock(q);
+    const std::size_t at = std::size_t(p - D->getBlockBase());
+    Byte& twoColours = mixed[at];
+    if (levelled) {
+      made->source[at] = Integer(q - S->getBlockBase());
+      Cardinal* levels[FlipRowLevels::kLevels];
+      Cardinal clears[FlipRowLevels::kLevels];
+      if (q->size.x == q->size.y && q->size.x == p->size.x &&
+          rowLevels->commit(p, levels, clears)) {
+        Byte two = 0;
+        const bool uniform = mirrorBlockReduced(
+            static_cast<Cardinal*>(p->vAddr), levels, clears, FlipRowLevels::kLevels,
+            static_cast<const Cardinal*>(q->vAddr), p->size.x, !byColumns, two);
+        streamed = true;
+        twoColours = uniform ? 0 : 1;
+        // A block of one colour is given back by the shrink below, and the walk gives back its
+        // levels.
+        if (!uniform) {
+          made->reduced[at] = Byte(FlipRowLevels::kLevels);
+          made->twoColoured[at] = two;
+        }
+        return;
+      }
+    }
     if (!(whole ? commitToOverwrite(D, p) : D->commitBlock(p))) return;
     auto* px = static_cast<Cardinal*>(p->vAddr);
     const Integer n = Integer(u1 - u0);
     if (q != nullptr) {
-      // The whole block mirrors one committed source block: its rows straight from there.
-      // Where its levels are to be mirrored from the source's too, nothing reads it again
-      // soon: it is written around the cache.
-      const bool levelled = mirrored != nullptr && isFullBlock(p) && isFullBlock(q);
-      if (levelled)
-        (*mirrored)[std::size_t(p - D->getBlockBase())] = Integer(q - S->getBlockBase());
       const auto* qx = static_cast<const Cardinal*>(q->vAddr);
       const Integer M = S->BLOCK_UNIT_MASK;
       Cardinal* out = byColumns ? px + (u0 - p->box.y) * p->size.x + (c0 - p->box.x)
@@ -345,7 +463,6 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
       const Cardinal* in =
           byColumns ? qx + (s0 & M) * q->size.x + (c0 & M) : qx + (c0 & M) * q->size.x + (s0 & M);
       const Integer w = byColumns ? Integer(c1 - c0) : n, h = byColumns ? n : Integer(c1 - c0);
-      Byte& twoColours = mixed[std::size_t(p - D->getBlockBase())];
       if (levelled) {
         twoColours = mirrorBlockStreamed(out, p->size.x, in, q->size.x, w, h, !byColumns);
         streamed = true;
@@ -579,13 +696,13 @@ Integer reduceFlippedLevelsBelow(CLayerData* ld, std::size_t i, Integer k, const
 // and the source's level k block is stored; every other block is reduced as before.
 class FlipLevels final : public CLayerData::ILevelBlockSource {
  public:
-  FlipLevels(CLayerData* dst, CLayerData* src, std::vector<Integer> mirrored, bool byColumns)
+  FlipLevels(CLayerData* dst, CLayerData* src, FlipMade made, bool byColumns)
       : D(dst),
         S(src),
-        source(std::move(mirrored)),
+        source(std::move(made.source)),
         level(source.size(), 0),
-        reduced(source.size(), 0),
-        twoColoured(source.size(), 0),
+        reduced(std::move(made.reduced)),
+        twoColoured(std::move(made.twoColoured)),
         columns(byColumns) {
     // Where most blocks mirror whole, the levels below level 1 are reduced from it; where few
     // do, each mirrored block's small levels come from the old ones, whose records and pieces
@@ -637,13 +754,14 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     return reduced[i] >= k && ((twoColoured[i] >> (k - 1)) & 1) != 0;
   }
 
-  // Where level 1 made the levels below, a row of them needs nothing more when each of its
-  // blocks was made and holds two colours: none is given back, and the block above each is
-  // committed (a block given back at a level above was of one colour, and so would be every
-  // block reduced from it; level 0 was committed when level 1 was made, and stays so).
+  // Where the mirror or level 1 made the levels below, a row of them needs nothing more when
+  // each of its blocks was made and holds two colours: none is given back, and the block above
+  // each is committed (a block given back at a level above was of one colour, and so would be
+  // every block reduced from it; level 0 was committed when the levels were made, and, holding
+  // two colours, stays so).
   bool rowMadeAhead(Integer k, Integer row, Integer c0, Integer c1) override {
     const CBlockVMTC* img = k < Integer(D->ImageList().size()) ? D->Images(k) : nullptr;
-    if (k < 2 || img == nullptr || std::size_t(img->getBlockCount()) != source.size()) return false;
+    if (k < 1 || img == nullptr || std::size_t(img->getBlockCount()) != source.size()) return false;
     const i64 first = i64{row} * img->repSize.x + c0, last = i64{row} * img->repSize.x + c1;
     if (first < 0 || first > last || last >= i64(source.size())) return false;
     for (i64 j = first; j <= last; ++j)
@@ -704,9 +822,9 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
 
 bool flipWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& area,
                     const sRect& rect, TPoint off, bool byColumns) {
-  std::vector<Integer> mirrored;
-  if (!flipBlocks(ADst, ASrc, strip, area, rect, off, byColumns, &mirrored)) return false;
-  FlipLevels levels(ADst, ASrc, std::move(mirrored), byColumns);
+  FlipMade made;
+  if (!flipBlocks(ADst, ASrc, strip, area, rect, off, byColumns, &made)) return false;
+  FlipLevels levels(ADst, ASrc, std::move(made), byColumns);
   ADst->updateMipmapCaches(levels);
   return true;
 }

@@ -152,20 +152,12 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
   // The band's copy begins: the memory of its blocks on every level is taken at once.
   void takeMemory() {
     endBand();
-    for (Integer k = 0; k <= kLevels; ++k) {
-      Pieces& m = FPieces[std::size_t(k)];
-      m.bytes = FLevels[std::size_t(k)]->unitBytes;
-      m.taken.resize(FMade.size());
-      m.count = blockMemoryAllocMany(m.bytes, m.taken.data(), m.taken.size());
-      m.used = 0;
-    }
+    for (Integer k = 0; k <= kLevels; ++k)
+      FPieces[std::size_t(k)].take(FLevels[std::size_t(k)]->unitBytes, FMade.size());
   }
   // The band's copy is done: the memory taken for it and not used goes back.
   void endBand() noexcept {
-    for (Pieces& m : FPieces) {
-      while (m.count > m.used) blockMemoryFree(m.taken[--m.count], m.bytes);
-      m.count = m.used = 0;
-    }
+    for (CBlockMemoryBatch& m : FPieces) m.release();
   }
   // Whether the levels of level-0 block ABlockX of the band were made.
   bool made(Integer ABlockX) const { return FMade[std::size_t(ABlockX)] != Made::No; }
@@ -191,9 +183,8 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
     for (Integer k = 1; k <= kLevels; ++k) {
       CBlockVMTC* lv = FLevels[std::size_t(k)].get();
       const psBlockPack p = lv->getBlockBase() + at;
-      Pieces& m = FPieces[std::size_t(k)];
-      if (m.used < m.count)
-        lv->commitBlockWith(p, m.taken[m.used++]);
+      if (void* q = FPieces[std::size_t(k)].next())
+        lv->commitBlockWith(p, q);
       else if (!lv->commitBlockForOverwrite(p)) {
         // The walk makes them (and warns where it cannot).
         giveBack(at, k - 1);
@@ -208,11 +199,11 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
   bool commitCopied(psBlockPack d) override {
     CBlockVMTC* top = FLevels[0].get();
     if (d->commit) return true;
-    Pieces& m = FPieces[0];
-    if (m.used < m.count && d->vLength == m.bytes) {
-      top->commitBlockWith(d, m.taken[m.used++]);
-      return true;
-    }
+    if (d->vLength == FPieces[0].bytes())
+      if (void* q = FPieces[0].next()) {
+        top->commitBlockWith(d, q);
+        return true;
+      }
     return top->commitBlockForOverwrite(d);
   }
 
@@ -234,17 +225,11 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
       FLevels[std::size_t(k)]->decommitBlock(FLevels[std::size_t(k)]->getBlockBase() + at);
   }
 
-  // The memory taken for one level's blocks of a band.
-  struct Pieces {
-    std::size_t bytes = 0, count = 0, used = 0;
-    std::vector<void*> taken;
-  };
-
   const TBlockVMTCList& FLevels;
   bool FShrink;
   Integer FRow = -1;
-  std::vector<Made> FMade;      // per level-0 block of the band
-  Pieces FPieces[kLevels + 1];  // level 0 first
+  std::vector<Made> FMade;                 // per level-0 block of the band
+  CBlockMemoryBatch FPieces[kLevels + 1];  // the memory of a band's blocks, level 0 first
 };
 
 }  // namespace

@@ -99,6 +99,40 @@ TEST_F(BlockMemory, ManyAtOnceAreThoseTakenOneByOne) {
   }
 }
 
+TEST_F(BlockMemory, BatchHandsOutDistinctPiecesAndGivesBackTheRest) {
+  // Past the pieces taken and past each chunk it takes more; those not handed out come back
+  // to the kept pieces at release (and on destruction), so what is kept ends as it began.
+  for (const std::size_t taken : {std::size_t(0), std::size_t(3)})
+    for (const std::size_t handed : {std::size_t(1), CBlockMemoryBatch::kChunk + 5}) {
+      SCOPED_TRACE(testing::Message() << taken << " taken, " << handed << " handed out");
+      const std::size_t bytes = 1024;
+      std::vector<void*> out;
+      blockMemoryRelease();
+      {
+        CBlockMemoryBatch batch(bytes);
+        batch.take(bytes, taken);
+        EXPECT_EQ(batch.bytes(), bytes);
+        for (std::size_t i = 0; i < handed; ++i) {
+          void* p = batch.next();
+          ASSERT_NE(p, nullptr);
+          std::memset(p, 0x3C, bytes);
+          out.push_back(p);
+        }
+      }
+      std::vector<void*> sorted = out;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+      for (void* p : out) blockMemoryFree(p, bytes);
+      // Every piece taken is kept: the first taken, then whole chunks.
+      const std::size_t chunks = handed > taken ? (handed - taken + CBlockMemoryBatch::kChunk - 1) /
+                                                      CBlockMemoryBatch::kChunk
+                                                : 0;
+      EXPECT_EQ(blockMemoryKept(), (taken + chunks * CBlockMemoryBatch::kChunk) * bytes);
+      blockMemoryRelease();
+      EXPECT_EQ(blockMemoryKept(), 0u);
+    }
+}
+
 TEST_F(BlockMemory, LargePiecesAndZeroAreNotKept) {
   EXPECT_EQ(blockMemoryAlloc(0), nullptr);
   blockMemoryFree(nullptr, 64);

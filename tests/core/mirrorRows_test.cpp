@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/streamStores.h"
+#include "support/levelPlaces.h"
 #include "support/rng.h"
 
 namespace vg {
@@ -103,6 +105,57 @@ TEST(MirrorRows, StreamedBlocksEqualThePlainOnesFromEveryWord) {
           }
         }
       }
+    }
+}
+
+// The mirror with its reductions against the plain mirror and reduction, both ways, for every
+// edge a block and its levels have: source pixels opaque (the reduction's fast step), of any
+// alpha (one in four 0), of one colour, of one colour but for a pixel, with a wholly clear
+// quarter of random colours (clear groups on every level), and in columns of two colours two
+// pixels wide (levels 1 on of one colour across a row, so that the first two pixels tell no
+// two colours there). Stored aligned for the stores around the cache, or a pixel off.
+TEST(MirrorRows, ReducedBlockEqualsThePlainOne) {
+  test::Rng r{61};
+  for (const int kind : {0, 1, 2, 3, 4, 5})
+    for (const Integer E : {4, 8, 16, 32}) {
+      const std::size_t n = std::size_t(E) * std::size_t(E);
+      std::vector<Cardinal> in(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const Cardinal c = r();
+        const Integer x = Integer(i) % E, y = Integer(i) / E;
+        const bool clearQuarter = kind == 4 && x < E / 2 && y >= E / 2;
+        in[i] = kind == 0                ? c | 0xFF000000u
+                : kind == 1 || kind == 4 ? (c % 4 == 0 || clearQuarter ? c & 0x00FFFFFFu : c)
+                : kind == 5              ? ((x / 2) % 2 == 0 ? 0xFF102030u : 0x80405060u)
+                                         : 0x80123456u;
+      }
+      if (kind == 3) in[r() % n] = 0x80123457u;
+      const Cardinal clears[4] = {0x00A0B0C0u, 0x00010203u, 0x00FFFFFFu, 0x00112233u};
+      test::LevelPlaces at(E);
+      for (Integer levels = 0; levels <= 4 && (E >> levels) >= 1; ++levels)
+        for (const bool mirrored : {false, true})
+          for (const Integer skew : {0, 1}) {
+            at.place(levels, skew);
+            Byte two = 0xFF, plainTwo = 0xEE;
+            const bool one =
+                mirrorBlockReduced(at.out, at.fastAt, clears, levels, in.data(), E, mirrored, two);
+            streamDone();
+            const bool plainOne = mirrorBlockReducedRef(at.plain.data(), at.plainAt, clears, levels,
+                                                        in.data(), E, mirrored, plainTwo);
+            const auto where = [&] {
+              return ::testing::Message() << "kind " << kind << " E " << E << " levels " << levels
+                                          << " mirrored " << mirrored << " skew " << skew;
+            };
+            ASSERT_TRUE(at.blockEqual()) << where();
+            ASSERT_TRUE(at.levelsEqual()) << where();
+            ASSERT_EQ(one, plainOne) << where();
+            ASSERT_EQ(one, kind == 2) << where();
+            ASSERT_EQ(two, plainTwo) << where();
+            // The plain mirror and reduction are the mirror and the reduction of the mirror.
+            std::vector<Cardinal> mirror(n);
+            mirrorBlockRef(mirror.data(), E, in.data(), E, E, E, mirrored);
+            ASSERT_EQ(mirror, at.plain) << where();
+          }
     }
 }
 

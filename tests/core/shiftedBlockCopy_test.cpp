@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/streamStores.h"
+#include "support/levelPlaces.h"
 #include "support/rng.h"
 
 namespace vg {
@@ -82,10 +83,9 @@ TEST(ShiftedBlockCopy, ReducedFormEqualsThePlainOne) {
                                              : 0x80123456u;
       }
       if (kind == 3) blocks[r() % blocks.size()] = 0x80123457u;
-      std::vector<Cardinal> fast(n + 8), plain(n);
       // The levels one after the other, each with a clear colour of its own (the first on a
       // cache line, as block memory has them, where the copy is aligned).
-      std::vector<Cardinal> fastLevels(n + 32), plainLevels(n);
+      test::LevelPlaces at(E);
       const Cardinal clears[4] = {0x00A0B0C0u, 0x00010203u, 0x00FFFFFFu, 0x00112233u};
       for (Integer levels = 0; levels <= 4 && (E >> levels) >= 1; ++levels)
         for (Integer a = 0; a < E; ++a)
@@ -98,36 +98,20 @@ TEST(ShiftedBlockCopy, ReducedFormEqualsThePlainOne) {
                   for (Integer i = 0; i < 2; ++i)
                     if ((i == 0 || a != 0) && (j == 0 || b != 0))
                       in[j][i] = blocks.data() + std::size_t(2 * j + i) * n;
-                std::fill(fast.begin(), fast.end(), 0u);
-                std::fill(fastLevels.begin(), fastLevels.end(), 0u);
-                Cardinal* fastAt[4] = {};
-                Cardinal* plainAt[4] = {};
-                Cardinal* const fastBase =
-                    fastLevels.data() +
-                    (16 - reinterpret_cast<std::uintptr_t>(fastLevels.data()) % 64 / 4) % 16 + skew;
-                std::ptrdiff_t used = 0;
-                for (Integer k = 0; k < levels; ++k) {
-                  fastAt[k] = fastBase + used;
-                  plainAt[k] = plainLevels.data() + used;
-                  used += std::ptrdiff_t(n >> (2 * (k + 1)));
-                }
                 // Aligned for the stores around the cache, or one pixel off.
-                Cardinal* out = fast.data() +
-                                (8 - reinterpret_cast<std::uintptr_t>(fast.data()) % 32 / 4) % 8 +
-                                skew;
-                const bool one = copyShiftedBlockReduced(out, fastAt, clears, levels, in, a, b, E,
-                                                         ask, skew == 0 ? ahead : nullptr);
+                at.place(levels, skew);
+                const bool one = copyShiftedBlockReduced(at.out, at.fastAt, clears, levels, in, a,
+                                                         b, E, ask, skew == 0 ? ahead : nullptr);
                 streamDone();
-                const bool plainOne = copyShiftedBlockReducedRef(plain.data(), plainAt, clears,
-                                                                 levels, in, a, b, E, ask);
+                const bool plainOne = copyShiftedBlockReducedRef(at.plain.data(), at.plainAt,
+                                                                 clears, levels, in, a, b, E, ask);
                 const auto where = [&] {
                   return ::testing::Message()
                          << "kind " << kind << " E " << E << " levels " << levels << " a " << a
                          << " b " << b << " ask " << ask << " skew " << skew;
                 };
-                ASSERT_TRUE(std::equal(plain.begin(), plain.end(), out)) << where();
-                ASSERT_TRUE(std::equal(plainLevels.begin(), plainLevels.begin() + used, fastBase))
-                    << where();
+                ASSERT_TRUE(at.blockEqual()) << where();
+                ASSERT_TRUE(at.levelsEqual()) << where();
                 ASSERT_EQ(one, plainOne) << where();
                 if (kind == 2) {
                   ASSERT_EQ(one, ask) << where();
