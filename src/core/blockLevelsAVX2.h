@@ -45,8 +45,8 @@ struct SAllLikeFirst {
     }
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
-      differs = _mm256_or_si256(
-          differs, _mm256_or_si256(_mm256_xor_si256(v[0][k], first), _mm256_xor_si256(v[1][k], first)));
+      differs = _mm256_or_si256(differs, _mm256_or_si256(_mm256_xor_si256(v[0][k], first),
+                                                         _mm256_xor_si256(v[1][k], first)));
   }
   __attribute__((target("avx2"))) bool answer() const {
     return _mm256_testz_si256(differs, differs) != 0;
@@ -111,10 +111,10 @@ struct SLevels32 {
   __attribute__((target("avx2"))) Byte finish() {
     // Rows from the bottom: level 3's rows 3 and 2 are the first register turned, 1 and 0 the
     // second.
-    const __m256i r0 = Up ? _mm256_permute2x128_si256(threeRows[1], threeRows[1], 0x01)
-                          : threeRows[0];
-    const __m256i r1 = Up ? _mm256_permute2x128_si256(threeRows[0], threeRows[0], 0x01)
-                          : threeRows[1];
+    const __m256i r0 =
+        Up ? _mm256_permute2x128_si256(threeRows[1], threeRows[1], 0x01) : threeRows[0];
+    const __m256i r1 =
+        Up ? _mm256_permute2x128_si256(threeRows[0], threeRows[0], 0x01) : threeRows[1];
     storeEight<Stream>(levels[2], r0);
     storeEight<Stream>(levels[2] + 8, r1);
     // Level 3's rows 0 and 2 over rows 1 and 3: the first four groups are level 4.

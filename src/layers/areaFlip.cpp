@@ -444,8 +444,10 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
         streamed = true;
         twoColours = uniform ? 0 : 1;
         // A block of one colour is given back by the shrink below, and the walk gives back its
-        // levels.
-        if (!uniform) {
+        // levels (or, where it is kept, reduces them from it).
+        if (uniform) {
+          made->source[at] = -1;
+        } else {
           made->reduced[at] = Byte(FlipRowLevels::kLevels);
           made->twoColoured[at] = two;
         }
@@ -710,6 +712,9 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     const auto count =
         std::count_if(source.begin(), source.end(), [](Integer q) { return q >= 0; });
     below = 2 * std::size_t(count) >= source.size();
+    // Those whose levels the mirror made read nothing of the old levels.
+    for (std::size_t i = 0; i < source.size() && !fromSource; ++i)
+      fromSource = source[i] >= 0 && reduced[i] == 0;
   }
 
   bool makeLevelBlock(Integer k, CBlockVMTC* img, psBlockPack d) override {
@@ -774,6 +779,7 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
   // blocks go).
   bool walkRowBackwards(Integer k, Integer row, Integer c0, Integer c1) override {
     step = 1;
+    if (!fromSource) return false;
     const CBlockVMTC* simg = k < Integer(S->ImageList().size()) ? S->Images(k) : nullptr;
     if (simg == nullptr || std::size_t(simg->getBlockCount()) != source.size()) return false;
     // The source records the next row reads are asked for now: where few blocks are mirrored
@@ -816,8 +822,9 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
   std::vector<Byte> reduced;      // the last level made by reducing the one above in advance
   std::vector<Byte> twoColoured;  // bit k - 1: the block made at level k seen mixed
   bool columns;
-  bool below = false;  // whether level 1 makes the levels below it
-  i64 step = 1;        // the direction of the row being walked
+  bool below = false;       // whether level 1 makes the levels below it
+  bool fromSource = false;  // whether any block's levels are mirrored from the old ones
+  i64 step = 1;             // the direction of the row being walked
 };
 
 bool flipWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& area,

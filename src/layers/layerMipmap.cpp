@@ -281,24 +281,33 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
   const Integer bw = imageTC->BLOCK_UNIT, bh = imageTC->BLOCK_UNIT;
   const Integer bx0 = r.x0 / bw, bx1 = (r.x1 - 1) / bw;
   const Integer by0 = r.y0 / bh, by1 = (r.y1 - 1) / bh;
+  // The levels share one block grid: where the rows lie in both tables, the records are found
+  // by their index.
+  bool indexed[kLayerMipmapLevels - 1];
   for (Integer k = 0; k < kLayerMipmapLevels - 1; ++k) {
-    CBlockVMTC* src = FImages[k].get();
-    CBlockVMTC* dst = FImages[k + 1].get();
-    // The levels share one block grid: where the rows lie in both tables, the records are
-    // found by their index.
-    const bool indexed = src->getBlockBase() != nullptr && dst->getBlockBase() != nullptr &&
-                         src->repSize.x == dst->repSize.x && src->repSize.y == dst->repSize.y &&
-                         bx0 >= 0 && by0 >= 0 && bx1 < src->repSize.x && by1 < src->repSize.y;
-    for (Integer by = by0; by <= by1; ++by) {
+    const CBlockVMTC* src = FImages[k].get();
+    const CBlockVMTC* dst = FImages[k + 1].get();
+    indexed[k] = src->getBlockBase() != nullptr && dst->getBlockBase() != nullptr &&
+                 src->repSize.x == dst->repSize.x && src->repSize.y == dst->repSize.y && bx0 >= 0 &&
+                 by0 >= 0 && bx1 < src->repSize.x && by1 < src->repSize.y;
+  }
+  // Each block is made from its own block above alone: a row of blocks goes down every level
+  // before the next row, while the rows of the tables it reads and writes are in the cache (the
+  // tables of a large layer are walked once, not once as the level above and again as the one
+  // below).
+  for (Integer by = by0; by <= by1; ++by)
+    for (Integer k = 0; k < kLayerMipmapLevels - 1; ++k) {
+      CBlockVMTC* src = FImages[k].get();
+      CBlockVMTC* dst = FImages[k + 1].get();
       if (ASource != nullptr && ASource->rowMadeAhead(k + 1, by, bx0, bx1)) continue;
       const bool backwards = ASource != nullptr && ASource->walkRowBackwards(k + 1, by, bx0, bx1);
       const std::ptrdiff_t row = std::ptrdiff_t(by) * src->repSize.x;
       for (Integer i = 0; i <= bx1 - bx0; ++i) {
         const Integer bx = backwards ? bx1 - i : bx0 + i;
         const SBlockPack* s =
-            indexed ? src->getBlockBase() + (row + bx) : src->seekBlockBP(bx, by, false);
+            indexed[k] ? src->getBlockBase() + (row + bx) : src->seekBlockBP(bx, by, false);
         psBlockPack d =
-            indexed ? dst->getBlockBase() + (row + bx) : dst->seekBlockBP(bx, by, false);
+            indexed[k] ? dst->getBlockBase() + (row + bx) : dst->seekBlockBP(bx, by, false);
         if (s == nullptr || d == nullptr) continue;
         if (s->commit) {
           const bool made = ASource != nullptr && ASource->makeLevelBlock(k + 1, dst, d);
@@ -329,7 +338,6 @@ void CLayerData::updateLevels(const TRect& updateRect, bool AShrinkMemory,
         }
       }
     }
-  }
 }
 
 void CLayerData::copyImageWithLevels(CBlockVMTC* src, TPoint ADstPos, bool AShrink,

@@ -16,7 +16,10 @@ namespace test {
 
 struct LevelPlaces {
   explicit LevelPlaces(Integer E)
-      : n(std::size_t(E) * std::size_t(E)), fast(n + 8), plain(n), fastLevels(n + 32),
+      : n(std::size_t(E) * std::size_t(E)),
+        fast(n + 8),
+        plain(n),
+        fastLevels(n + 32),
         plainLevels(n) {}
 
   // Clears the fast places and lays out the first levels levels, aligned or skew pixels off.
