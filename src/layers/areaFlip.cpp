@@ -256,19 +256,48 @@ bool commitToOverwrite(CBlockVMTC* D, psBlockPack p) {
 
 bool isFullBlock(const SBlockPack* p) { return p->box.w == p->size.x && p->box.h == p->size.y; }
 
-// Asks for a block's record (which may straddle two cache lines) to be brought in.
-void prefetchBlockRecord(const SBlockPack* p) {
-  prefetchBytes(p, 1);
-  prefetchBytes(reinterpret_cast<const char*>(p) + sizeof(SBlockPack) - 1, 1);
-}
-
-// What the flip with levels learns of each destination block as it writes level 0: the source
-// block it mirrors whole (or -1), and for a block whose reduced levels were made from its rows
-// as they were mirrored, the last level made (0: none) and, bit k - 1, whether level k's block
-// holds two colours by its first two pixels.
+// What the flip with levels learns of each destination block as it writes level 0: for a block
+// whose reduced levels were made from its rows as they were mirrored, the last level made (0:
+// none) and, bit k - 1, whether level k's block holds two colours by its first two pixels.
 struct FlipMade {
-  std::vector<Integer> source;
   std::vector<Byte> reduced, twoColoured;
+};
+
+// The level walk over a flipped layer: the level blocks the mirror made are taken as they are,
+// and the shrink is told which hold two colours; every other block is reduced as usual.
+class FlipLevels final : public CLayerData::ILevelBlockSource {
+ public:
+  FlipLevels(CLayerData* dst, const FlipMade& made) : D(dst), M(made) {}
+
+  bool makeLevelBlock(Integer k, CBlockVMTC* img, psBlockPack d) override {
+    const auto i = std::size_t(d - img->getBlockBase());
+    return d->commit && i < M.reduced.size() && M.reduced[i] >= k;
+  }
+
+  bool madeTwoColoured(Integer k, const SBlockPack* d) override {
+    const auto i = std::size_t(d - D->Images(k)->getBlockBase());
+    return i < M.reduced.size() && M.reduced[i] >= k && ((M.twoColoured[i] >> (k - 1)) & 1) != 0;
+  }
+
+  // A row of them needs nothing more when each of its blocks was made and holds two colours:
+  // none is given back, and the block above each is committed (a block given back at a level
+  // above was of one colour, and so would be every block reduced from it; level 0 was
+  // committed when the levels were made, and, holding two colours, stays so).
+  bool rowMadeAhead(Integer k, Integer row, Integer c0, Integer c1) override {
+    const CBlockVMTC* img = k < Integer(D->ImageList().size()) ? D->Images(k) : nullptr;
+    if (k < 1 || img == nullptr || std::size_t(img->getBlockCount()) != M.reduced.size())
+      return false;
+    const i64 first = i64{row} * img->repSize.x + c0, last = i64{row} * img->repSize.x + c1;
+    if (first < 0 || first > last || last >= i64(M.reduced.size())) return false;
+    for (i64 j = first; j <= last; ++j)
+      if (M.reduced[std::size_t(j)] < k || ((M.twoColoured[std::size_t(j)] >> (k - 1)) & 1) == 0)
+        return false;
+    return true;
+  }
+
+ private:
+  CLayerData* D;
+  const FlipMade& M;
 };
 
 // The level blocks of a flipped layer made from the rows of its level-0 blocks as they are
@@ -387,7 +416,6 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
   std::vector<Cardinal> run(static_cast<std::size_t>(e));
   std::optional<FlipRowLevels> rowLevels;
   if (made != nullptr) {
-    made->source.assign(std::size_t(D->getBlockCount()), -1);
     made->reduced.assign(std::size_t(D->getBlockCount()), 0);
     made->twoColoured.assign(std::size_t(D->getBlockCount()), 0);
     rowLevels.emplace(ADst);
@@ -426,13 +454,11 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
       }
     }
     // The whole block mirrors one committed source block: its rows straight from there. Where
-    // its levels are made from the source's or from its rows, nothing reads it again soon: it
-    // is written around the cache.
-    const bool levelled = q != nullptr && made != nullptr && isFullBlock(p) && isFullBlock(q);
+    // its levels are made from its rows, nothing reads it again soon: it is written around the
+    // cache.
     const std::size_t at = std::size_t(p - D->getBlockBase());
     Byte& twoColours = mixed[at];
-    if (levelled) {
-      made->source[at] = Integer(q - S->getBlockBase());
+    if (q != nullptr && made != nullptr && isFullBlock(p) && isFullBlock(q)) {
       Cardinal* levels[FlipRowLevels::kLevels];
       Cardinal clears[FlipRowLevels::kLevels];
       if (q->size.x == q->size.y && q->size.x == p->size.x &&
@@ -445,9 +471,7 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
         twoColours = uniform ? 0 : 1;
         // A block of one colour is given back by the shrink below, and the walk gives back its
         // levels (or, where it is kept, reduces them from it).
-        if (uniform) {
-          made->source[at] = -1;
-        } else {
+        if (!uniform) {
           made->reduced[at] = Byte(FlipRowLevels::kLevels);
           made->twoColoured[at] = two;
         }
@@ -465,13 +489,8 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
       const Cardinal* in =
           byColumns ? qx + (s0 & M) * q->size.x + (c0 & M) : qx + (c0 & M) * q->size.x + (s0 & M);
       const Integer w = byColumns ? Integer(c1 - c0) : n, h = byColumns ? n : Integer(c1 - c0);
-      if (levelled) {
-        twoColours = mirrorBlockStreamed(out, p->size.x, in, q->size.x, w, h, !byColumns);
-        streamed = true;
-      } else {
-        mirrorBlock(out, p->size.x, in, q->size.x, w, h, !byColumns);
-        twoColours = std::any_of(px, px + p->box.w, [&](Cardinal c) { return c != px[0]; });
-      }
+      mirrorBlock(out, p->size.x, in, q->size.x, w, h, !byColumns);
+      twoColours = std::any_of(px, px + p->box.w, [&](Cardinal c) { return c != px[0]; });
       return;
     }
     if (!byColumns) {
@@ -517,6 +536,29 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
       if ((q != nullptr && q->commit) || i == to) return q;
     }
   };
+  // The closing steps of a row of the block grid: its blocks not seen to hold two colours
+  // are given back where they hold one, and with made, its levels are walked (each block
+  // depends on its own blocks alone, so a row may close as soon as its blocks are written,
+  // while their records are in the cache).
+  std::optional<FlipLevels> walk;
+  if (made != nullptr) walk.emplace(ADst, *made);
+  std::vector<Byte> closed(std::size_t(std::max(D->repSize.y, 0)), 0);
+  const auto closeRow = [&](i64 row) {
+    if (row < 0 || row >= D->repSize.y || closed[std::size_t(row)] != 0) return;
+    closed[std::size_t(row)] = 1;
+    if (streamed) streamDone();
+    const Integer first = Integer(row) * D->repSize.x;
+    for (Integer i = first; i < first + D->repSize.x; ++i) {
+      const SBlockPack* p = D->getBlockBase() + i;
+      if (!p->commit || mixed[std::size_t(i)] != 0) continue;
+      const sRect one{p->box.x, p->box.y, p->box.x + 1, p->box.y + 1};
+      D->shrinkMemory(&one, false);
+    }
+    if (walk) {
+      const Integer y0 = Integer(row) * e;
+      ADst->updateMipmapCaches(TRect{0, y0, D->Width(), std::min(D->Height(), y0 + e)}, *walk);
+    }
+  };
   if (w0 < w1) {
     const i64 k0 = w0 >> shift, k1 = (w1 - 1) >> shift;
     const Integer b0 = bands.first, b1 = bands.last;
@@ -525,6 +567,7 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
         const auto at = [&](i64 b) { return sourceAlong(Integer(b), k); };
         step = upwards(storedFrom(at, b0, b1), storedFrom(at, b1, b0)) ? 1 : -1;
         for (Integer i = 0; i <= b1 - b0; ++i) visit(step > 0 ? b0 + i : b1 - i, k);
+        closeRow(k);
       }
     } else {
       for (Integer b = b0; b <= b1; ++b) {
@@ -532,16 +575,11 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
         const auto at = [&](i64 k) { return sourceAlong(b, k); };
         step = upwards(storedFrom(at, k1, k0), storedFrom(at, k0, k1)) ? -1 : 1;
         for (i64 i = 0; i <= k1 - k0; ++i) visit(b, step > 0 ? k0 + i : k1 - i);
+        closeRow(b);
       }
     }
   }
-  if (streamed) streamDone();
-  for (Integer i = 0; i < D->getBlockCount(); ++i) {
-    const SBlockPack* p = D->getBlockBase() + i;
-    if (!p->commit || mixed[std::size_t(i)] != 0) continue;
-    const sRect one{p->box.x, p->box.y, p->box.x + 1, p->box.y + 1};
-    D->shrinkMemory(&one, false);
-  }
+  for (Integer row = 0; row < D->repSize.y; ++row) closeRow(row);
   return true;
 }
 
@@ -649,191 +687,10 @@ bool rotateQuarterFast(CLayerData* ADst, CLayerData* ASrc, const sRect& sr, cons
   return true;
 }
 
-// The levels below level k of block i of ld, reduced one from the other starting from the
-// block's pixels at level k (edge w, just written: in the cache), each into its block committed
-// afresh. Stops at a block already committed or not square and full. Answers the number of
-// levels made; bit j of twoColoured is set where level k + 1 + j's block holds two colours by
-// its first two pixels (the first visible).
-Integer reduceFlippedLevelsBelow(CLayerData* ld, std::size_t i, Integer k, const Cardinal* from,
-                                 Integer w, Byte& twoColoured) {
-  const Integer levels = std::min<Integer>(kLayerMipmapLevels, Integer(ld->ImageList().size()));
-  Integer made = 0;
-  twoColoured = 0;
-  for (Integer j = k + 1; j < levels && w >= 2; ++j, w /= 2) {
-    CBlockVMTC* img = ld->Images(j);
-    if (img == nullptr || std::size_t(img->getBlockCount()) <= i) break;
-    psBlockPack d = img->getBlockBase() + i;
-    const Integer h = w / 2;
-    if (d->commit || d->size.x != h || d->size.y != h || !isFullBlock(d)) break;
-    const Cardinal clear = d->bgCol.word() & 0x00FFFFFFu;
-    if (!img->commitBlockForOverwrite(d)) break;
-    auto* out = static_cast<Cardinal*>(d->vAddr);
-    reduceSquare2x2Over(reinterpret_cast<psBGRA>(out), reinterpret_cast<const sBGRA*>(from), h,
-                        clear);
-    if (CLayerData::ILevelBlockSource::surelyTwoColoured(out, std::size_t(h) * std::size_t(h) * 4))
-      twoColoured |= Byte(1u << made);
-    from = out;
-    ++made;
-  }
-  return made;
-}
-
-// The reduced levels of a flipped layer. A destination block that mirrors one full source
-// block whole (and is full) has, at every level, the mirror of the source's block there:
-// - the block's pixels pair up the same way after the mirror. A full block starts and ends on
-//   the block grid of every level (edge 32 >> k, all levels on one grid), so the pixels (2i,
-//   2i + 1) of a block row at level k - 1 land on (E - 2 - 2i, E - 1 - 2i), a pair again, and a
-//   top-bottom mirror swaps the rows of a pair alike;
-// - the mipmap rule does not depend on the order of its four pixels: the alpha is (sum of the
-//   alphas + 3) >> 2, each colour the alpha-weighted colour sum divided by the alpha sum,
-//   truncated; the sums are exact in every form of the rule (integers, or binary32 below 2^24),
-//   so any order of the four gives the same bytes;
-// - except where all four alphas are 0: the rule then keeps the colour the level block held,
-//   which the reduction commits with its own colour and the source's level may hold from its
-//   history. Such a pixel, and only such, has alpha 0 ((s + 3) >> 2 is 0 for s = 0 alone), so
-//   the mirror writes the destination block's colour there (with alpha 0), and a colour under
-//   alpha 0 never reaches the level below (its weight is 0).
-// So the mirror of the source's level k is the reduction of the destination's level k - 1
-// whenever that block was itself mirrored (level 0: copied mirrored) from the source's block
-// and the source's level k block is stored; every other block is reduced as before.
-class FlipLevels final : public CLayerData::ILevelBlockSource {
- public:
-  FlipLevels(CLayerData* dst, CLayerData* src, FlipMade made, bool byColumns)
-      : D(dst),
-        S(src),
-        source(std::move(made.source)),
-        level(source.size(), 0),
-        reduced(std::move(made.reduced)),
-        twoColoured(std::move(made.twoColoured)),
-        columns(byColumns) {
-    // Where most blocks mirror whole, the levels below level 1 are reduced from it; where few
-    // do, each mirrored block's small levels come from the old ones, whose records and pieces
-    // are asked for well ahead.
-    const auto count =
-        std::count_if(source.begin(), source.end(), [](Integer q) { return q >= 0; });
-    below = 2 * std::size_t(count) >= source.size();
-    // Those whose levels the mirror made read nothing of the old levels.
-    for (std::size_t i = 0; i < source.size() && !fromSource; ++i)
-      fromSource = source[i] >= 0 && reduced[i] == 0;
-  }
-
-  bool makeLevelBlock(Integer k, CBlockVMTC* img, psBlockPack d) override {
-    if (std::size_t(img->getBlockCount()) != source.size()) return false;
-    const auto i = std::size_t(d - img->getBlockBase());
-    if (d->commit && reduced[i] >= k) return true;
-    const CBlockVMTC* simg = k < Integer(S->ImageList().size()) ? S->Images(k) : nullptr;
-    if (simg == nullptr) return false;
-    const Integer qi = source[i];
-    if (qi < 0 || level[i] != k - 1 || d->commit || qi >= simg->getBlockCount() ||
-        std::size_t(simg->getBlockCount()) != source.size())
-      return false;
-    const SBlockPack* q = simg->getBlockBase() + qi;
-    if (!q->commit || !isFullBlock(d) || !isFullBlock(q) || q->size.x != d->size.x ||
-        q->size.y != d->size.y)
-      return false;
-    const Cardinal clear = d->bgCol.word() & 0x00FFFFFFu;
-    if (!img->commitBlockForOverwrite(d)) return true;
-    // The blocks of the level that follow most likely read their source blocks next: asked
-    // for about 4 KiB ahead, so that as many small blocks as large ones are in flight.
-    const i64 ahead = i64(i) + step * std::max<i64>(1, 4096 / std::max<Cardinal>(q->vLength, 1));
-    if (ahead >= 0 && ahead < i64(source.size()) && source[std::size_t(ahead)] >= 0) {
-      const SBlockPack* n = simg->getBlockBase() + source[std::size_t(ahead)];
-      if (n->commit) prefetchBytes(n->vAddr, Integer(n->vLength));
-    }
-    const auto* in = static_cast<const Cardinal*>(q->vAddr);
-    auto* out = static_cast<Cardinal*>(d->vAddr);
-    levelBlock(out, in, d->size.x, d->size.y, !columns, clear);
-    level[i] = k;
-    // The small levels below come from this block while it is in the cache: their own
-    // blocks would each be read cold for a few bytes.
-    if (below && k == 1 && d->size.x == d->size.y) {
-      Byte mixedBelow = 0;
-      reduced[i] = Byte(k + reduceFlippedLevelsBelow(D, i, k, out, d->size.x, mixedBelow));
-      twoColoured[i] = Byte(mixedBelow << 1 | (surelyTwoColoured(out, d->vLength) ? 1 : 0));
-    }
-    return true;
-  }
-
-  bool madeTwoColoured(Integer k, const SBlockPack* d) override {
-    const auto i = std::size_t(d - D->Images(k)->getBlockBase());
-    return reduced[i] >= k && ((twoColoured[i] >> (k - 1)) & 1) != 0;
-  }
-
-  // Where the mirror or level 1 made the levels below, a row of them needs nothing more when
-  // each of its blocks was made and holds two colours: none is given back, and the block above
-  // each is committed (a block given back at a level above was of one colour, and so would be
-  // every block reduced from it; level 0 was committed when the levels were made, and, holding
-  // two colours, stays so).
-  bool rowMadeAhead(Integer k, Integer row, Integer c0, Integer c1) override {
-    const CBlockVMTC* img = k < Integer(D->ImageList().size()) ? D->Images(k) : nullptr;
-    if (k < 1 || img == nullptr || std::size_t(img->getBlockCount()) != source.size()) return false;
-    const i64 first = i64{row} * img->repSize.x + c0, last = i64{row} * img->repSize.x + c1;
-    if (first < 0 || first > last || last >= i64(source.size())) return false;
-    for (i64 j = first; j <= last; ++j)
-      if (reduced[std::size_t(j)] < k || ((twoColoured[std::size_t(j)] >> (k - 1)) & 1) == 0)
-        return false;
-    return true;
-  }
-
-  // A row goes the way its source blocks lie in memory, lowest address first (as the level-0
-  // blocks go).
-  bool walkRowBackwards(Integer k, Integer row, Integer c0, Integer c1) override {
-    step = 1;
-    if (!fromSource) return false;
-    const CBlockVMTC* simg = k < Integer(S->ImageList().size()) ? S->Images(k) : nullptr;
-    if (simg == nullptr || std::size_t(simg->getBlockCount()) != source.size()) return false;
-    // The source records the next row reads are asked for now: where few blocks are mirrored
-    // they are read far apart, and each would come in cold.
-    const i64 next = i64{row + 1} * simg->repSize.x;
-    for (i64 j = next + c0; j <= next + c1 && j < i64(source.size()); ++j) {
-      if (source[std::size_t(j)] < 0 || reduced[std::size_t(j)] >= k) continue;
-      prefetchBlockRecord(simg->getBlockBase() + source[std::size_t(j)]);
-      // Level 1 makes the blocks below too: their records as well.
-      for (Integer m = k + 1; below && k == 1 && m < Integer(D->ImageList().size()); ++m)
-        if (D->Images(m)->getBlockCount() > j)
-          prefetchBlockRecord(D->Images(m)->getBlockBase() + j);
-    }
-    i64 first = i64{row} * simg->repSize.x + c0, last = i64{row} * simg->repSize.x + c1;
-    if (first < 0 || last >= i64(source.size())) return false;
-    // A row made whole from the level above reads nothing of the source.
-    if (std::all_of(reduced.begin() + first, reduced.begin() + last + 1,
-                    [&](Byte m) { return m >= k; }))
-      return false;
-    // The stored source blocks nearest to either end.
-    const auto stored = [&](i64 j) {
-      const Integer q = source[std::size_t(j)];
-      return q >= 0 && simg->getBlockBase()[q].commit;
-    };
-    while (first < last && !stored(first)) ++first;
-    while (last > first && !stored(last)) --last;
-    if (first >= last) return false;
-    const SBlockPack* a = simg->getBlockBase() + source[std::size_t(first)];
-    const SBlockPack* b = simg->getBlockBase() + source[std::size_t(last)];
-    if (a->vAddr <= b->vAddr) return false;
-    step = -1;
-    return true;
-  }
-
- private:
-  CLayerData* D;
-  CLayerData* S;
-  std::vector<Integer> source;    // per destination block: the source block it mirrors, or -1
-  std::vector<Integer> level;     // the last level at which the block was mirrored
-  std::vector<Byte> reduced;      // the last level made by reducing the one above in advance
-  std::vector<Byte> twoColoured;  // bit k - 1: the block made at level k seen mixed
-  bool columns;
-  bool below = false;       // whether level 1 makes the levels below it
-  bool fromSource = false;  // whether any block's levels are mirrored from the old ones
-  i64 step = 1;             // the direction of the row being walked
-};
-
 bool flipWithLevels(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& area,
                     const sRect& rect, TPoint off, bool byColumns) {
   FlipMade made;
-  if (!flipBlocks(ADst, ASrc, strip, area, rect, off, byColumns, &made)) return false;
-  FlipLevels levels(ADst, ASrc, std::move(made), byColumns);
-  ADst->updateMipmapCaches(levels);
-  return true;
+  return flipBlocks(ADst, ASrc, strip, area, rect, off, byColumns, &made);
 }
 
 }  // namespace

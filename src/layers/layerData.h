@@ -243,6 +243,8 @@ class CLayerData : public ILayerAttr {
     ~ILevelBlockSource() = default;
   };
   void updateMipmapCaches(ILevelBlockSource& ASource);
+  // The same over the blocks updateRect touches alone.
+  void updateMipmapCaches(const TRect& updateRect, ILevelBlockSource& ASource);
   // updateMipmapCaches(false) over the whole image for a layer whose levels were rebuilt over
   // its committed blocks since its pixels last changed (blocks may have been given back since):
   // a committed level block under a committed block holds its reduction already and is passed

@@ -257,6 +257,10 @@ void CLayerData::updateMipmapCaches(ILevelBlockSource& ASource) {
   updateLevels(sizeToRect(imageTC->imageSize), true, &ASource);
 }
 
+void CLayerData::updateMipmapCaches(const TRect& updateRect, ILevelBlockSource& ASource) {
+  updateLevels(updateRect, true, &ASource);
+}
+
 void CLayerData::settleMipmapCaches() {
   // A committed level block is taken as made: its reduction was made since the pixels changed.
   struct SKept final : ILevelBlockSource {
