@@ -852,20 +852,35 @@ struct MixStd {
   }
   // The same formula over planes of 16-bit lanes, one a channel (sixteen pixels of the AVX2
   // rows, see rowSrcAlphaPlanes): no lane of a quotient is spent on an alpha, and the per-pixel
-  // values need no spreading. The source's colour planes and the weights in, the destination's
-  // four planes replaced by the result's. The quotients by quotientBelow. Always inlined: as a
-  // call (the compiler made one in the rows over a base row) it takes and gives the planes
-  // through memory.
+  // values need no spreading. In two halves: planesBegin takes the source's colour planes, the
+  // weights and the destination's four planes and starts the quotients (their reciprocals take
+  // longest); planesEnd gives the result's four planes. A row begins the next step before it ends
+  // this one, so that the reciprocals of one step are made while the other is finished. The
+  // quotients by quotientBelow. Always inlined: as a call it takes and gives the planes through
+  // memory.
+  template <class V>
+  struct Pending {
+    typename V::R xb, xg, xr, n, m, outA;
+  };
   template <class V, class R = typename V::R>
-  [[gnu::always_inline]] static void planes(R sb, R sg, R sr, R w, R& db, R& dg, R& dr, R& dA) {
-    const R outA = unionAlpha<V>(w, dA);
-    const R h = V::sub(div255<V>(V::mul(dA, inv<V>(w))), V::eq16(outA, V::zero()));
-    const R n = V::max16(outA, V::set16(1));
-    const R m = V::recip16(n);
-    db = quotientBelow<V>(V::add(V::mul(db, h), V::mul(sb, w)), n, m);
-    dg = quotientBelow<V>(V::add(V::mul(dg, h), V::mul(sg, w)), n, m);
-    dr = quotientBelow<V>(V::add(V::mul(dr, h), V::mul(sr, w)), n, m);
-    dA = outA;
+  [[gnu::always_inline]] static Pending<V> planesBegin(R sb, R sg, R sr, R w, R db, R dg, R dr,
+                                                       R dA) {
+    Pending<V> p;
+    p.outA = unionAlpha<V>(w, dA);
+    const R h = V::sub(div255<V>(V::mul(dA, inv<V>(w))), V::eq16(p.outA, V::zero()));
+    p.n = V::max16(p.outA, V::set16(1));
+    p.m = V::recip16(p.n);
+    p.xb = V::add(V::mul(db, h), V::mul(sb, w));
+    p.xg = V::add(V::mul(dg, h), V::mul(sg, w));
+    p.xr = V::add(V::mul(dr, h), V::mul(sr, w));
+    return p;
+  }
+  template <class V, class R = typename V::R>
+  [[gnu::always_inline]] static void planesEnd(Pending<V> p, R& db, R& dg, R& dr, R& dA) {
+    db = quotientBelow<V>(p.xb, p.n, p.m);
+    dg = quotientBelow<V>(p.xg, p.n, p.m);
+    dr = quotientBelow<V>(p.xr, p.n, p.m);
+    dA = p.outA;
   }
 };
 
@@ -984,7 +999,8 @@ struct DstInPlace {
 
 // The destination as mixStdRowOverClear(d, b, n, ab, bg) leaves it, made from the base row b in
 // registers: each base pixel's colour at alpha mul255(ab, its alpha), bg where that is 0. Every
-// step is then written.
+// step is then written. Full: ab is 255, where mul255(ab, alpha) is the alpha itself.
+template <bool Full>
 struct DstOverClear {
   static constexpr bool kWritesAll = true;
   const std::uint32_t* b;
@@ -993,6 +1009,8 @@ struct DstOverClear {
   typename V::R at(std::int32_t j) const {
     using R = typename V::R;
     const R B = V::load(b + j);
+    if constexpr (Full)
+      return select<V>(V::eq32(V::and_(B, V::set32(0xFF000000u)), V::zero()), V::set32(bg), B);
     // mul255(ab, alpha) in the low 16 bits of each 32-bit lane (the high halves stay 0).
     const R w = div255<V>(V::mul(V::srl32by24(B), V::set32(ab)));
     const R out = V::or_(V::and_(B, V::set32(0x00FFFFFFu)), V::sll32by24(w));
@@ -1000,10 +1018,74 @@ struct DstOverClear {
   }
 };
 
+// A step begun by MixStd::planesBegin, finished and stored at d.
+template <class V>
+[[gnu::always_inline]] inline void finishPlanesStep(MixStd::Pending<V> p, std::uint32_t* d) {
+  typename V::R db, dg, dr, da, X, Y;
+  MixStd::planesEnd<V>(p, db, dg, dr, da);
+  V::fromPlanes(db, dg, dr, da, X, Y);
+  V::store(d, X);
+  V::store(d + V::N, Y);
+}
+
 // The normal mix's source-alpha rows sixteen pixels a step where the vector type has planes
-// (AVX2): a pair of steps whose destination is all transparent or all opaque in each half keeps
-// the short cuts, the rest take MixStd::planes. The destination pixels come from dst (the row d
-// itself or a row made in registers). Answers the pixels drawn.
+// (AVX2): a step without source alpha writes the destination as it is (where the destination
+// is made in registers) or nothing; one whose destination is all transparent or all opaque
+// keeps the short cuts; the rest take MixStd::planesBegin and planesEnd, the quotients of each
+// such step begun before the one before it is finished (its stores may follow the next step's
+// loads: the source row is not the destination row shifted). The destination pixels come from
+// dst (the row d itself or a row made in registers). Full: a is 255 (the weights are the
+// source alphas). Answers the pixels drawn.
+template <class V, bool Full, class Dst>
+std::int32_t mixStdPlanesRow(std::uint32_t* d, const Dst& dst, const std::uint32_t* s,
+                             std::int32_t n, std::uint32_t a) {
+  using R = typename V::R;
+  constexpr std::int32_t N = V::N;
+  const R va = V::set16(a);
+  std::int32_t j = 0;
+  std::uint32_t* pendingAt = nullptr;  // the step begun and not yet finished
+  MixStd::Pending<V> pending{};
+  for (; j + 2 * N <= n; j += 2 * N) {
+    const R S0 = V::load(s + j), S1 = V::load(s + j + N);
+    if (V::noAlpha(V::or_(S0, S1))) {
+      if constexpr (Dst::kWritesAll) {
+        V::store(d + j, dst.template at<V>(j));
+        V::store(d + j + N, dst.template at<V>(j + N));
+      }
+      continue;
+    }
+    const R D0 = dst.template at<V>(j), D1 = dst.template at<V>(j + N);
+    // Both halves all opaque or both all transparent: the short cuts.
+    if (V::fullAlpha(V::and_(D0, D1)) || V::noAlpha(V::or_(D0, D1))) {
+      auto half = [&](R S, R D, std::int32_t at) {
+        if (V::noAlpha(S)) {
+          if constexpr (Dst::kWritesAll) V::store(d + at, D);
+          return;
+        }
+        R wl = V::alpha16(V::lo(S)), wh = V::alpha16(V::hi(S));
+        if constexpr (!Full) {
+          wl = div255<V>(V::mul(wl, va));
+          wh = div255<V>(V::mul(wh, va));
+        }
+        V::store(d + at, MixStd::whole<V>(S, D, wl, wh));
+      };
+      half(S0, D0, j);
+      half(S1, D1, j + N);
+      continue;
+    }
+    R sb, sg, sr, sa, db, dg, dr, da;
+    V::toPlanes(S0, S1, sb, sg, sr, sa);
+    V::toPlanes(D0, D1, db, dg, dr, da);
+    const R w = Full ? sa : div255<V>(V::mul(sa, va));
+    const MixStd::Pending<V> next = MixStd::planesBegin<V>(sb, sg, sr, w, db, dg, dr, da);
+    if (pendingAt != nullptr) finishPlanesStep<V>(pending, pendingAt);
+    pending = next;
+    pendingAt = d + j;
+  }
+  if (pendingAt != nullptr) finishPlanesStep<V>(pending, pendingAt);
+  return j;
+}
+
 template <class V, class Op, class Dst>
 std::int32_t rowSrcAlphaPlanesFrom([[maybe_unused]] std::uint32_t* d,
                                    [[maybe_unused]] const Dst& dst,
@@ -1012,49 +1094,8 @@ std::int32_t rowSrcAlphaPlanesFrom([[maybe_unused]] std::uint32_t* d,
                                    [[maybe_unused]] std::uint32_t a) {
   if constexpr (std::is_same_v<Op, MixStd> &&
                 requires(typename V::R v) { V::toPlanes(v, v, v, v, v, v); }) {
-    using R = typename V::R;
-    constexpr std::int32_t N = V::N;
-    const R va = V::set16(a);
-    std::int32_t j = 0;
-    for (; j + 2 * N <= n; j += 2 * N) {
-      const R S0 = V::load(s + j), S1 = V::load(s + j + N);
-      if (V::noAlpha(S0) && V::noAlpha(S1)) {
-        if constexpr (Dst::kWritesAll) {
-          V::store(d + j, dst.template at<V>(j));
-          V::store(d + j + N, dst.template at<V>(j + N));
-        }
-        continue;
-      }
-      const R D0 = dst.template at<V>(j), D1 = dst.template at<V>(j + N);
-      auto plain = [](R D) { return V::noAlpha(D) || V::fullAlpha(D); };
-      if (plain(D0) && plain(D1)) {
-        auto half = [&](R S, R D, std::int32_t at) {
-          if (V::noAlpha(S)) {
-            if constexpr (Dst::kWritesAll) V::store(d + at, D);
-            return;
-          }
-          R wl = V::alpha16(V::lo(S)), wh = V::alpha16(V::hi(S));
-          if (a != 255) {
-            wl = div255<V>(V::mul(wl, va));
-            wh = div255<V>(V::mul(wh, va));
-          }
-          V::store(d + at, MixStd::whole<V>(S, D, wl, wh));
-        };
-        half(S0, D0, j);
-        half(S1, D1, j + N);
-        continue;
-      }
-      R sb, sg, sr, sa, db, dg, dr, da;
-      V::toPlanes(S0, S1, sb, sg, sr, sa);
-      V::toPlanes(D0, D1, db, dg, dr, da);
-      const R w = a == 255 ? sa : div255<V>(V::mul(sa, va));
-      MixStd::planes<V>(sb, sg, sr, w, db, dg, dr, da);
-      R X, Y;
-      V::fromPlanes(db, dg, dr, da, X, Y);
-      V::store(d + j, X);
-      V::store(d + j + N, Y);
-    }
-    return j;
+    return a == 255 ? mixStdPlanesRow<V, true>(d, dst, s, n, a)
+                    : mixStdPlanesRow<V, false>(d, dst, s, n, a);
   }
   return 0;
 }

@@ -30,7 +30,9 @@ bool hcyWordsAVX2(const std::int32_t* h, const std::int32_t* c, const std::int32
 std::int32_t mixOverClearBaseAVX2(std::uint32_t* d, const std::uint32_t* b, std::uint32_t ab,
                                   std::uint32_t bg, const std::uint32_t* s, std::int32_t n,
                                   std::uint32_t a) {
-  return rowSrcAlphaPlanesFrom<Avx2, MixStd>(d, DstOverClear{b, ab, bg}, s, n, a);
+  if (ab == 255)
+    return rowSrcAlphaPlanesFrom<Avx2, MixStd>(d, DstOverClear<true>{b, ab, bg}, s, n, a);
+  return rowSrcAlphaPlanesFrom<Avx2, MixStd>(d, DstOverClear<false>{b, ab, bg}, s, n, a);
 }
 #else
 const VecRows* avx2Rows(RowOp) { return nullptr; }
