@@ -113,6 +113,15 @@ bool hcyWordsAVX2(const std::int32_t* h, const std::int32_t* c, const std::int32
 std::int32_t mixOverClearBaseAVX2(std::uint32_t* d, const std::uint32_t* b, std::uint32_t ab,
                                   std::uint32_t bg, const std::uint32_t* s, std::int32_t n,
                                   std::uint32_t a);
+// mixOverClearBaseAVX2 over a block of edge 1 << shift (rows packed, n its pixels), the pixels
+// also put around the cache in the block memory blockOut and, unless rowsOut is nil, in the rows
+// of rowsOut (block row i at rowsOut + i * rowsStep); both 32-byte aligned, rowsStep a multiple
+// of eight.
+std::int32_t mixOverClearBaseStreamedAVX2(std::uint32_t* d, std::uint32_t* blockOut,
+                                          std::uint32_t* rowsOut, std::ptrdiff_t rowsStep,
+                                          std::int32_t shift, const std::uint32_t* b,
+                                          std::uint32_t ab, std::uint32_t bg,
+                                          const std::uint32_t* s, std::int32_t n, std::uint32_t a);
 
 // The soft-light results as 256 rows of 256 bytes, [s][d] (defined beside the table), with
 // three more readable bytes after the last (the AVX2 lookup reads four bytes at each index).
@@ -237,6 +246,8 @@ struct Avx2 {
     return _mm256_loadu_si256(reinterpret_cast<const R*>(p));
   }
   static void store(std::uint32_t* p, R v) { _mm256_storeu_si256(reinterpret_cast<R*>(p), v); }
+  // Around the cache; p is 32-byte aligned.
+  static void stream(std::uint32_t* p, R v) { _mm256_stream_si256(reinterpret_cast<R*>(p), v); }
   static R set32(std::uint32_t v) { return _mm256_set1_epi32(std::int32_t(v)); }
   static R set16(std::uint32_t v) { return _mm256_set1_epi16(std::int16_t(v)); }
   static R zero() { return _mm256_setzero_si256(); }
@@ -491,7 +502,8 @@ inline typename V::R quotientAbove(typename V::R x, typename V::R r) {
 // x * (65536 - m * n) / (65536 * n) < x / 65536 < 1, so it is the quotient or one less; the
 // remainder it leaves (below 2n) tells which.
 template <class V>
-inline typename V::R quotientBelow(typename V::R x, typename V::R n, typename V::R m) {
+[[gnu::always_inline]] inline typename V::R quotientBelow(typename V::R x, typename V::R n,
+                                                          typename V::R m) {
   using R = typename V::R;
   const R q = V::mulhi(x, m);
   const R r = V::sub(x, V::mul(q, n));
@@ -1018,14 +1030,91 @@ struct DstOverClear {
   }
 };
 
-// A step begun by MixStd::planesBegin, finished and stored at d.
+// Where the planes rows put the pixels they draw: the row d itself.
+struct OutRow {
+  std::uint32_t* d;
+  template <class V>
+  [[gnu::always_inline]] void put(std::int32_t j, typename V::R x) const {
+    V::store(d + j, x);
+  }
+};
+
+// The pixels of a block of edge 1 << shift (rows packed) put in the row d through the cache and,
+// around it, at the same places of the block memory b and, with Rows, in the rows of r (block
+// row i at r + i * step); b and r 32-byte aligned, step a multiple of eight.
+template <bool Rows>
+struct OutBlockStreamed {
+  std::uint32_t* d;
+  std::uint32_t* b;
+  std::uint32_t* r;
+  std::ptrdiff_t step;
+  std::int32_t shift;
+  template <class V>
+  [[gnu::always_inline]] void put(std::int32_t j, typename V::R x) const {
+    V::store(d + j, x);
+    V::stream(b + j, x);
+    if constexpr (Rows) V::stream(r + (j >> shift) * step + (j & ((1 << shift) - 1)), x);
+  }
+};
+
+// A step begun by MixStd::planesBegin, finished: its sixteen pixels x, y.
 template <class V>
-[[gnu::always_inline]] inline void finishPlanesStep(MixStd::Pending<V> p, std::uint32_t* d) {
-  typename V::R db, dg, dr, da, X, Y;
+[[gnu::always_inline]] inline void finishPlanesStep(MixStd::Pending<V> p, typename V::R& x,
+                                                    typename V::R& y) {
+  typename V::R db, dg, dr, da;
   MixStd::planesEnd<V>(p, db, dg, dr, da);
-  V::fromPlanes(db, dg, dr, da, X, Y);
-  V::store(d, X);
-  V::store(d + V::N, Y);
+  V::fromPlanes(db, dg, dr, da, x, y);
+}
+// The same put at j.
+template <class V, class Out>
+[[gnu::always_inline]] inline void finishPlanesStep(MixStd::Pending<V> p, const Out& out,
+                                                    std::int32_t j) {
+  typename V::R x, y;
+  finishPlanesStep<V>(p, x, y);
+  out.template put<V>(j, x);
+  out.template put<V>(j + V::N, y);
+}
+
+// What one step of the normal mix's planes rows (below) does at j: nothing (no source alpha
+// over a destination left as it is), its pixels x and y (a short cut), or its quotients begun in
+// p (finishPlanesStep ends them).
+enum class PlanesStep { None, Done, Begun };
+template <class V, bool Full, class Dst>
+[[gnu::always_inline]] inline PlanesStep beginMixStdStep(const Dst& dst, const std::uint32_t* s,
+                                                         std::int32_t j, typename V::R va,
+                                                         typename V::R& x, typename V::R& y,
+                                                         MixStd::Pending<V>& p) {
+  using R = typename V::R;
+  constexpr std::int32_t N = V::N;
+  const R S0 = V::load(s + j), S1 = V::load(s + j + N);
+  if (V::noAlpha(V::or_(S0, S1))) {
+    if constexpr (!Dst::kWritesAll) return PlanesStep::None;
+    x = dst.template at<V>(j);
+    y = dst.template at<V>(j + N);
+    return PlanesStep::Done;
+  }
+  const R D0 = dst.template at<V>(j), D1 = dst.template at<V>(j + N);
+  // Both halves all opaque or both all transparent: the short cuts.
+  if (V::fullAlpha(V::and_(D0, D1)) || V::noAlpha(V::or_(D0, D1))) {
+    auto half = [&](R S, R D) __attribute__((always_inline)) {
+      if (V::noAlpha(S)) return D;
+      R wl = V::alpha16(V::lo(S)), wh = V::alpha16(V::hi(S));
+      if constexpr (!Full) {
+        wl = div255<V>(V::mul(wl, va));
+        wh = div255<V>(V::mul(wh, va));
+      }
+      return MixStd::whole<V>(S, D, wl, wh);
+    };
+    x = half(S0, D0);
+    y = half(S1, D1);
+    return PlanesStep::Done;
+  }
+  R sb, sg, sr, sa, db, dg, dr, da;
+  V::toPlanes(S0, S1, sb, sg, sr, sa);
+  V::toPlanes(D0, D1, db, dg, dr, da);
+  const R w = Full ? sa : div255<V>(V::mul(sa, va));
+  p = MixStd::planesBegin<V>(sb, sg, sr, w, db, dg, dr, da);
+  return PlanesStep::Begun;
 }
 
 // The normal mix's source-alpha rows sixteen pixels a step where the vector type has planes
@@ -1034,68 +1123,42 @@ template <class V>
 // keeps the short cuts; the rest take MixStd::planesBegin and planesEnd, the quotients of each
 // such step begun before the one before it is finished (its stores may follow the next step's
 // loads: the source row is not the destination row shifted). The destination pixels come from
-// dst (the row d itself or a row made in registers). Full: a is 255 (the weights are the
-// source alphas). Answers the pixels drawn.
-template <class V, bool Full, class Dst>
-std::int32_t mixStdPlanesRow(std::uint32_t* d, const Dst& dst, const std::uint32_t* s,
-                             std::int32_t n, std::uint32_t a) {
+// dst (the row itself or a row made in registers), the results go to out. Full: a is 255 (the
+// weights are the source alphas). Answers the pixels drawn.
+template <class V, bool Full, class Dst, class Out>
+std::int32_t mixStdPlanesRow(const Out& out, const Dst& dst, const std::uint32_t* s, std::int32_t n,
+                             std::uint32_t a) {
   using R = typename V::R;
   constexpr std::int32_t N = V::N;
   const R va = V::set16(a);
   std::int32_t j = 0;
-  std::uint32_t* pendingAt = nullptr;  // the step begun and not yet finished
-  MixStd::Pending<V> pending{};
+  std::int32_t pendingAt = -1;  // the step begun and not yet finished
+  MixStd::Pending<V> pending{}, next{};
   for (; j + 2 * N <= n; j += 2 * N) {
-    const R S0 = V::load(s + j), S1 = V::load(s + j + N);
-    if (V::noAlpha(V::or_(S0, S1))) {
-      if constexpr (Dst::kWritesAll) {
-        V::store(d + j, dst.template at<V>(j));
-        V::store(d + j + N, dst.template at<V>(j + N));
-      }
-      continue;
+    R x, y;
+    const PlanesStep k = beginMixStdStep<V, Full>(dst, s, j, va, x, y, next);
+    if (k == PlanesStep::Done) {
+      out.template put<V>(j, x);
+      out.template put<V>(j + N, y);
+    } else if (k == PlanesStep::Begun) {
+      if (pendingAt >= 0) finishPlanesStep<V>(pending, out, pendingAt);
+      pending = next;
+      pendingAt = j;
     }
-    const R D0 = dst.template at<V>(j), D1 = dst.template at<V>(j + N);
-    // Both halves all opaque or both all transparent: the short cuts.
-    if (V::fullAlpha(V::and_(D0, D1)) || V::noAlpha(V::or_(D0, D1))) {
-      auto half = [&](R S, R D, std::int32_t at) {
-        if (V::noAlpha(S)) {
-          if constexpr (Dst::kWritesAll) V::store(d + at, D);
-          return;
-        }
-        R wl = V::alpha16(V::lo(S)), wh = V::alpha16(V::hi(S));
-        if constexpr (!Full) {
-          wl = div255<V>(V::mul(wl, va));
-          wh = div255<V>(V::mul(wh, va));
-        }
-        V::store(d + at, MixStd::whole<V>(S, D, wl, wh));
-      };
-      half(S0, D0, j);
-      half(S1, D1, j + N);
-      continue;
-    }
-    R sb, sg, sr, sa, db, dg, dr, da;
-    V::toPlanes(S0, S1, sb, sg, sr, sa);
-    V::toPlanes(D0, D1, db, dg, dr, da);
-    const R w = Full ? sa : div255<V>(V::mul(sa, va));
-    const MixStd::Pending<V> next = MixStd::planesBegin<V>(sb, sg, sr, w, db, dg, dr, da);
-    if (pendingAt != nullptr) finishPlanesStep<V>(pending, pendingAt);
-    pending = next;
-    pendingAt = d + j;
   }
-  if (pendingAt != nullptr) finishPlanesStep<V>(pending, pendingAt);
+  if (pendingAt >= 0) finishPlanesStep<V>(pending, out, pendingAt);
   return j;
 }
 
-template <class V, class Op, class Dst>
-std::int32_t rowSrcAlphaPlanesFrom([[maybe_unused]] std::uint32_t* d,
-                                   [[maybe_unused]] const Dst& dst,
+template <class V, class Op, class Dst, class Out = OutRow>
+std::int32_t rowSrcAlphaPlanesFrom([[maybe_unused]] const Out& out, [[maybe_unused]] const Dst& dst,
                                    [[maybe_unused]] const std::uint32_t* s,
                                    [[maybe_unused]] std::int32_t n,
                                    [[maybe_unused]] std::uint32_t a) {
   if constexpr (std::is_same_v<Op, MixStd> &&
                 requires(typename V::R v) { V::toPlanes(v, v, v, v, v, v); }) {
-    return a == 255 ? mixStdPlanesRow<V, true>(d, dst, s, n, a)
-                    : mixStdPlanesRow<V, false>(d, dst, s, n, a);
+    return a == 255 ? mixStdPlanesRow<V, true>(out, dst, s, n, a)
+                    : mixStdPlanesRow<V, false>(out, dst, s, n, a);
   }
   return 0;
 }
@@ -1103,7 +1166,7 @@ std::int32_t rowSrcAlphaPlanesFrom([[maybe_unused]] std::uint32_t* d,
 template <class V, class Op>
 std::int32_t rowSrcAlphaPlanes(std::uint32_t* d, const std::uint32_t* s, std::int32_t n,
                                std::uint32_t a) {
-  return rowSrcAlphaPlanesFrom<V, Op>(d, DstInPlace{d}, s, n, a);
+  return rowSrcAlphaPlanesFrom<V, Op>(OutRow{d}, DstInPlace{d}, s, n, a);
 }
 
 // The weights mul255(a, alpha of each source pixel) over each pixel's lanes; at opacity 255

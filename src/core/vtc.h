@@ -18,6 +18,10 @@
 
 namespace vg {
 
+namespace vtcrows {
+struct SMixedBlockOut;
+}
+
 // The largest block edge of a layer image (the views' shared row tables go up to it).
 inline constexpr Integer kMaxVMTCBlockUnit = 32;
 
@@ -279,6 +283,12 @@ class CBlockVMTC : public CBlockImage {
   bool mixOverBaseBlock(const CBlockVMTC* base, TPoint ABaseAt, Cardinal ABaseAlpha,
                         const CBlockVMTC* src, TPoint ASrcAt, Cardinal ASrcAlpha, Integer x,
                         Integer y);
+  // The same, its pixels put as vtcrows::mixStdBlockOverBase puts them (AOut.block is the
+  // block's memory, committed here), and the block given back (uniform at its one colour, as
+  // shrinkMemory(false) leaves it) where all its pixels are one word: then AUniform is true.
+  bool mixOverBaseBlockOut(const CBlockVMTC* base, TPoint ABaseAt, Cardinal ABaseAlpha,
+                           const CBlockVMTC* src, TPoint ASrcAt, Cardinal ASrcAlpha, Integer x,
+                           Integer y, const vtcrows::SMixedBlockOut& AOut, bool& AUniform);
   // Composite with the normal mix kernel: bltWithEx(..., ASrcAlpha, mixPixelStd).
   bool copyArea(CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal ASrcAlpha);
   // Layer merge: fnPutA(dst pixel, src pixel, ASrcOpacity); transparent uniform source blocks

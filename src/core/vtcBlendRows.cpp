@@ -4,6 +4,8 @@
 // d*(255-w) <= 65025 fits an unsigned lane, and mulhi by 0x8081 then >> 7 is (x*32897) >> 23.
 #include "core/vtcBlendRows.h"
 
+#include "core/streamStores.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
@@ -385,6 +387,40 @@ void mixStdRowOverBasePlain(psBGRA dst, const sBGRA* base, Cardinal ab, Cardinal
                             const sBGRA* src, Integer n, Cardinal a) {
   mixStdRowOverClearPlain(dst, base, n, ab, bg);
   for (Integer j = 0; j < n; ++j) mixPixelStd(dst + j, src[j].word(), mul255(a, src[j].a));
+}
+
+namespace {
+
+// The block's pixels, made in out.scratch, copied to the block memory and the rows.
+void copyMixedBlock(const SMixedBlockOut& out, Integer shift) {
+  const Integer e = Integer{1} << shift;
+  const auto* w = reinterpret_cast<const Cardinal*>(out.scratch);
+  streamWords(out.block, w, std::size_t(e) * std::size_t(e));
+  if (out.rows == nullptr) return;
+  for (Integer i = 0; i < e; ++i)
+    streamWords(out.rows + i * out.rowsStep, w + i * e, std::size_t(e));
+}
+
+}  // namespace
+
+void mixStdBlockOverBase(const SMixedBlockOut& out, Integer shift, const sBGRA* base, Cardinal ab,
+                         Cardinal bg, const sBGRA* src, Cardinal a) {
+  const Integer n = Integer{1} << (2 * shift);
+#if defined(__x86_64__) || defined(__i386__)
+  if (avx2Available() && vec::mixOverClearBaseStreamedAVX2(
+                             reinterpret_cast<std::uint32_t*>(out.scratch), out.block, out.rows,
+                             out.rowsStep, shift, reinterpret_cast<const std::uint32_t*>(base), ab,
+                             bg, reinterpret_cast<const std::uint32_t*>(src), n, a) == n)
+    return;
+#endif
+  mixStdRowOverBase(out.scratch, base, ab, bg, src, n, a);
+  copyMixedBlock(out, shift);
+}
+
+void mixStdBlockOverBasePlain(const SMixedBlockOut& out, Integer shift, const sBGRA* base,
+                              Cardinal ab, Cardinal bg, const sBGRA* src, Cardinal a) {
+  mixStdRowOverBasePlain(out.scratch, base, ab, bg, src, Integer{1} << (2 * shift), a);
+  copyMixedBlock(out, shift);
 }
 
 namespace vec {

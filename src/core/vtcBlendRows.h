@@ -80,6 +80,22 @@ void mixStdRowOverBase(psBGRA dst, const sBGRA* base, Cardinal ab, Cardinal bg, 
                        Integer n, Cardinal a);
 void mixStdRowOverBasePlain(psBGRA dst, const sBGRA* base, Cardinal ab, Cardinal bg,
                             const sBGRA* src, Integer n, Cardinal a);
+// Where mixStdBlockOverBase puts a block's pixels (edge E): through the cache into scratch
+// (E x E, rows packed), around it into the block memory block (the same, 32-byte aligned) and,
+// unless rows is nil, into the rows of rows (block row i at rows + i * rowsStep words; 32-byte
+// aligned, rowsStep a multiple of eight).
+struct SMixedBlockOut {
+  psBGRA scratch;
+  Cardinal* block;
+  Cardinal* rows;
+  std::ptrdiff_t rowsStep;
+};
+// mixStdRowOverBase(.., base, ab, bg, src, E * E, a) over a block of edge E = 1 << shift (rows
+// packed in base and src), put as out says; the Plain form mixes pixel by pixel and copies.
+void mixStdBlockOverBase(const SMixedBlockOut& out, Integer shift, const sBGRA* base, Cardinal ab,
+                         Cardinal bg, const sBGRA* src, Cardinal a);
+void mixStdBlockOverBasePlain(const SMixedBlockOut& out, Integer shift, const sBGRA* base,
+                              Cardinal ab, Cardinal bg, const sBGRA* src, Cardinal a);
 
 // The rows of one per-pixel kernel: each draws what the kernel called pixel by pixel along the
 // row draws, byte for byte, for weights 0..255.

@@ -31,14 +31,34 @@ std::int32_t mixOverClearBaseAVX2(std::uint32_t* d, const std::uint32_t* b, std:
                                   std::uint32_t bg, const std::uint32_t* s, std::int32_t n,
                                   std::uint32_t a) {
   if (ab == 255)
-    return rowSrcAlphaPlanesFrom<Avx2, MixStd>(d, DstOverClear<true>{b, ab, bg}, s, n, a);
-  return rowSrcAlphaPlanesFrom<Avx2, MixStd>(d, DstOverClear<false>{b, ab, bg}, s, n, a);
+    return rowSrcAlphaPlanesFrom<Avx2, MixStd>(OutRow{d}, DstOverClear<true>{b, ab, bg}, s, n, a);
+  return rowSrcAlphaPlanesFrom<Avx2, MixStd>(OutRow{d}, DstOverClear<false>{b, ab, bg}, s, n, a);
+}
+
+std::int32_t mixOverClearBaseStreamedAVX2(std::uint32_t* d, std::uint32_t* blockOut,
+                                          std::uint32_t* rowsOut, std::ptrdiff_t rowsStep,
+                                          std::int32_t shift, const std::uint32_t* b,
+                                          std::uint32_t ab, std::uint32_t bg,
+                                          const std::uint32_t* s, std::int32_t n, std::uint32_t a) {
+  const auto draw = [&](const auto& out) {
+    if (ab == 255)
+      return rowSrcAlphaPlanesFrom<Avx2, MixStd>(out, DstOverClear<true>{b, ab, bg}, s, n, a);
+    return rowSrcAlphaPlanesFrom<Avx2, MixStd>(out, DstOverClear<false>{b, ab, bg}, s, n, a);
+  };
+  if (rowsOut == nullptr) return draw(OutBlockStreamed<false>{d, blockOut, nullptr, 0, shift});
+  return draw(OutBlockStreamed<true>{d, blockOut, rowsOut, rowsStep, shift});
 }
 #else
 const VecRows* avx2Rows(RowOp) { return nullptr; }
 std::int32_t mixOverClearBaseAVX2(std::uint32_t*, const std::uint32_t*, std::uint32_t,
                                   std::uint32_t, const std::uint32_t*, std::int32_t,
                                   std::uint32_t) {
+  return 0;
+}
+std::int32_t mixOverClearBaseStreamedAVX2(std::uint32_t*, std::uint32_t*, std::uint32_t*,
+                                          std::ptrdiff_t, std::int32_t, const std::uint32_t*,
+                                          std::uint32_t, std::uint32_t, const std::uint32_t*,
+                                          std::int32_t, std::uint32_t) {
   return 0;
 }
 bool hcyWordsAVX2(const std::int32_t*, const std::int32_t*, const std::int32_t*, std::uint32_t*,

@@ -240,30 +240,77 @@ bool CBlockVMTC::bltWithEx(const CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASr
                  ABlendFunc, true);
 }
 
-bool CBlockVMTC::mixOverBaseBlock(const CBlockVMTC* base, TPoint ABaseAt, Cardinal ABaseAlpha,
-                                  const CBlockVMTC* src, TPoint ASrcAt, Cardinal ASrcAlpha,
-                                  Integer x, Integer y) {
-  if (ABaseAlpha == 0 || ABaseAlpha > 255 || ASrcAlpha == 0 || ASrcAlpha > 255) return false;
-  const Integer E = BLOCK_UNIT;
-  if (base->BLOCK_UNIT != E || src->BLOCK_UNIT != E || x < 0 || y < 0) return false;
+namespace {
+
+// The blocks mixOverBaseBlock draws from and into, found and checked (dst not yet committed);
+// dst is nil where it draws nothing.
+struct SOverBaseBlocks {
+  const SBlockPack* base = nullptr;
+  const SBlockPack* src = nullptr;
+  psBlockPack dst = nullptr;
+};
+
+SOverBaseBlocks findOverBaseBlocks(CBlockVMTC& self, const CBlockVMTC* base, TPoint ABaseAt,
+                                   Cardinal ABaseAlpha, const CBlockVMTC* src, TPoint ASrcAt,
+                                   Cardinal ASrcAlpha, Integer x, Integer y) {
+  if (ABaseAlpha == 0 || ABaseAlpha > 255 || ASrcAlpha == 0 || ASrcAlpha > 255) return {};
+  const Integer E = self.BLOCK_UNIT;
+  if (base->BLOCK_UNIT != E || src->BLOCK_UNIT != E || x < 0 || y < 0) return {};
   const auto wholeAt = [E](const CBlockVMTC* img, TPoint p) -> const SBlockPack* {
     const Integer m = img->BLOCK_UNIT_MASK;
     if (p.x < 0 || p.y < 0 || (p.x & m) != 0 || (p.y & m) != 0) return nullptr;
     const SBlockPack* b = img->seekBlock(p.x, p.y);
     return b != nullptr && b->commit && b->size.x == E && b->size.y == E ? b : nullptr;
   };
-  const SBlockPack* bp = wholeAt(base, ABaseAt);
-  const SBlockPack* sp = wholeAt(src, ASrcAt);
-  if (bp == nullptr || sp == nullptr || (x & BLOCK_UNIT_MASK) != 0 || (y & BLOCK_UNIT_MASK) != 0)
-    return false;
-  psBlockPack dpk = seekBlock(x, y, false);
-  if (dpk == nullptr || !transparentUniform(dpk) || dpk->size.x != E || dpk->size.y != E)
-    return false;
-  const Cardinal bg = dpk->bgCol.word();
-  if (!commitBlockForOverwrite(dpk)) return false;
-  vtcrows::mixStdRowOverBase(static_cast<psBGRA>(dpk->vAddr), static_cast<const sBGRA*>(bp->vAddr),
-                             ABaseAlpha, bg, static_cast<const sBGRA*>(sp->vAddr), E * E,
-                             ASrcAlpha);
+  SOverBaseBlocks r;
+  r.base = wholeAt(base, ABaseAt);
+  r.src = wholeAt(src, ASrcAt);
+  const Integer m = self.BLOCK_UNIT_MASK;
+  if (r.base == nullptr || r.src == nullptr || (x & m) != 0 || (y & m) != 0) return {};
+  psBlockPack dpk = self.seekBlock(x, y, false);
+  if (dpk == nullptr || !transparentUniform(dpk) || dpk->size.x != E || dpk->size.y != E) return {};
+  r.dst = dpk;
+  return r;
+}
+
+}  // namespace
+
+bool CBlockVMTC::mixOverBaseBlock(const CBlockVMTC* base, TPoint ABaseAt, Cardinal ABaseAlpha,
+                                  const CBlockVMTC* src, TPoint ASrcAt, Cardinal ASrcAlpha,
+                                  Integer x, Integer y) {
+  const SOverBaseBlocks k =
+      findOverBaseBlocks(*this, base, ABaseAt, ABaseAlpha, src, ASrcAt, ASrcAlpha, x, y);
+  if (k.dst == nullptr) return false;
+  const Cardinal bg = k.dst->bgCol.word();
+  if (!commitBlockForOverwrite(k.dst)) return false;
+  vtcrows::mixStdRowOverBase(
+      static_cast<psBGRA>(k.dst->vAddr), static_cast<const sBGRA*>(k.base->vAddr), ABaseAlpha, bg,
+      static_cast<const sBGRA*>(k.src->vAddr), BLOCK_UNIT * BLOCK_UNIT, ASrcAlpha);
+  return true;
+}
+
+bool CBlockVMTC::mixOverBaseBlockOut(const CBlockVMTC* base, TPoint ABaseAt, Cardinal ABaseAlpha,
+                                     const CBlockVMTC* src, TPoint ASrcAt, Cardinal ASrcAlpha,
+                                     Integer x, Integer y, const vtcrows::SMixedBlockOut& AOut,
+                                     bool& AUniform) {
+  const SOverBaseBlocks k =
+      findOverBaseBlocks(*this, base, ABaseAt, ABaseAlpha, src, ASrcAt, ASrcAlpha, x, y);
+  if (k.dst == nullptr) return false;
+  const Cardinal bg = k.dst->bgCol.word();
+  if (!commitBlockForOverwrite(k.dst)) return false;
+  vtcrows::SMixedBlockOut out = AOut;
+  out.block = static_cast<Cardinal*>(k.dst->vAddr);
+  vtcrows::mixStdBlockOverBase(out, BLOCK_SHIFT, static_cast<const sBGRA*>(k.base->vAddr),
+                               ABaseAlpha, bg, static_cast<const sBGRA*>(k.src->vAddr), ASrcAlpha);
+  // The block just made, read back where it is still in the cache: one of a single word is
+  // given back as shrinkMemory(false) would give it.
+  const auto* w = reinterpret_cast<const Cardinal*>(AOut.scratch);
+  const std::size_t n = std::size_t(BLOCK_UNIT) * std::size_t(BLOCK_UNIT);
+  AUniform = std::all_of(w + 1, w + n, [&](Cardinal v) { return v == w[0]; });
+  if (AUniform) {
+    k.dst->bgCol.setWord(w[0]);
+    decommitBlock(k.dst);
+  }
   return true;
 }
 

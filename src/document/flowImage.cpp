@@ -106,13 +106,13 @@ void TFlowImage::copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage) {
 }
 
 void TFlowImage::copyLayerLevels(const CLayerData* ld, const CBlockVMTC* ALayerImage,
-                                 const TRect& ABlocks) {
+                                 const TRect& ABlocks, Integer ALevel0, Integer ALevel1) {
   // Every level keeps level 0's block grid: block (bx, by) is pixels (bx, by) * edge on of each
   // level. A flow image past the cache's size is written around the cache: what the copy writes
   // is not read again before most of it has been evicted (a stroke reads back the tiles it
   // reaches).
   const bool stream = streamsFlow(getImage(0));
-  for (Integer n = 0; n < kFlowLevels; ++n) {
+  for (Integer n = ALevel0; n < ALevel1; ++n) {
     const CBlockVMTC* src = n == 0 ? ALayerImage : (ld != nullptr ? ld->Images(n) : nullptr);
     if (src == nullptr) continue;
     const Integer e = src->BLOCK_UNIT;
@@ -185,10 +185,9 @@ void TFlowBandLoader::piecePut(const TRect& ARect) {
 
 void TFlowBandLoader::finish() { loadRowsTo(m_layer.Image()->Height()); }
 
-void TFlowImage::loadCompactRows(const CLayerData& ALayer, Integer y0, Integer y1) {
+void TFlowImage::loadCompactBlocks(const CLayerData& ALayer, const TRect& ABlocks, Integer ALevel) {
   m_loaded = nullptr;
-  const CBlockVMTC* img = ALayer.Image();
-  copyLayerLevels(&ALayer, img, blockSpan(img, TRect{0, y0, img->Width(), y1}));
+  copyLayerLevels(&ALayer, ALayer.Image(), ABlocks, ALevel, ALevel + 1);
 }
 
 void TFlowImage::reloadBoundLayer() {
@@ -197,20 +196,49 @@ void TFlowImage::reloadBoundLayer() {
   if (ld != nullptr && ld->Image() != nullptr) copyLayerLevels(m_layerIdx, ld->Image());
 }
 
-void CFlowLayerBands::bandDone(const CLayerData& ALayer, Integer y0, Integer y1) {
-  if (!m_ok) return;
+bool CFlowLayerBands::takesBand(const CLayerData& ALayer, Integer y0) {
+  if (!m_ok) return false;
   const CBlockVMTC* img = ALayer.Image();
   if (m_image == nullptr) {
-    if (y0 != 0 || img == nullptr || !m_flow.takesLayer(img)) {
-      m_ok = false;
-      return;
-    }
+    if (y0 != 0 || img == nullptr || !m_flow.takesLayer(img)) return false;
     m_image = img;
-  } else if (img != m_image || y0 != m_done) {
+    return true;
+  }
+  return img == m_image && y0 == m_done;
+}
+
+TMTC* CFlowLayerBands::levelRows(const CLayerData& ALayer, Integer ALevel, Integer y0) {
+  if (ALevel < 0 || ALevel >= kFlowLevels || !takesBand(ALayer, y0)) return nullptr;
+  return m_flow.getImage(ALevel);
+}
+
+void CFlowLayerBands::blockLoaded(Integer ALevel, Integer ABlock) {
+  if (ALevel < 0 || ALevel >= kFlowLevels || ABlock < 0) return;
+  auto& marks = m_loadedBlocks[std::size_t(ALevel)];
+  if (std::size_t(ABlock) >= marks.size()) marks.resize(std::size_t(ABlock) + 1, 0);
+  marks[std::size_t(ABlock)] = 1;
+}
+
+void CFlowLayerBands::bandDone(const CLayerData& ALayer, Integer y0, Integer y1) {
+  if (!takesBand(ALayer, y0)) {
     m_ok = false;
     return;
   }
-  m_flow.loadCompactRows(ALayer, y0, y1);
+  // Each level's blocks the drawing did not load itself, in runs along the band.
+  const CBlockVMTC* img = ALayer.Image();
+  const Integer e = img->BLOCK_UNIT, columns = img->repSize.x;
+  const Integer by0 = y0 / e, by1 = (y1 + e - 1) / e;
+  for (std::size_t n = 0; n < m_loadedBlocks.size(); ++n) {
+    std::vector<char>& marks = m_loadedBlocks[n];
+    marks.resize(std::max(marks.size(), std::size_t(columns)), 0);
+    for (Integer bx = 0; bx < columns;) {
+      Integer end = bx;
+      while (end < columns && marks[std::size_t(end)] == 0) ++end;
+      if (end > bx) m_flow.loadCompactBlocks(ALayer, TRect{bx, by0, end, by1}, Integer(n));
+      bx = end + 1;
+    }
+    std::fill(marks.begin(), marks.end(), 0);
+  }
   m_done = y1;
 }
 

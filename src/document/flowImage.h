@@ -58,9 +58,9 @@ class TFlowImage {
   void beginLoad();
   void endLoad(const CBlockVMTC* ALayerImage) { m_loaded = ALayerImage; }
   const CBlockVMTC* loadedImage() const { return m_loaded; }
-  // loadLayerPart of the whole rows [y0, y1) for a layer (not yet in the document's list) whose
-  // rows are compacted already.
-  void loadCompactRows(const CLayerData& ALayer, Integer y0, Integer y1);
+  // loadLayerPart of level ALevel of the blocks ABlocks (block coordinates) for a layer (not
+  // yet in the document's list) whose rows are compacted already.
+  void loadCompactBlocks(const CLayerData& ALayer, const TRect& ABlocks, Integer ALevel);
   // The image levels of the layer bound (fitActiveLayer) copied again, as SetFlow copies them:
   // for a command that loaded rows of another layer and then failed.
   void reloadBoundLayer();
@@ -126,10 +126,10 @@ class TFlowImage {
   bool resizeImageLevels(Integer AWidth, Integer AHeight);
   void commitCoverage();
   void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage);
-  // The blocks (bx, by) of ABlocks (block coordinates) of every level (levels 1.. from ALayer,
-  // nil: none).
+  // The blocks (bx, by) of ABlocks (block coordinates) of levels ALevel0 to ALevel1 - 1 (levels
+  // 1.. from ALayer, nil: none).
   void copyLayerLevels(const CLayerData* ALayer, const CBlockVMTC* ALayerImage,
-                       const TRect& ABlocks);
+                       const TRect& ABlocks, Integer ALevel0 = 0, Integer ALevel1 = kFlowLevels);
   // The alpha levels for a layer loaded at the size it has: its mask's in mask editing, else
   // clear.
   void clearAlphaFlow(Integer AIndex, CLayerData* ALayer);
@@ -174,6 +174,9 @@ class CFlowLayerBands final : public ILayerBands {
  public:
   explicit CFlowLayerBands(TFlowImage& AFlow) : m_flow(AFlow) {}
   void bandDone(const CLayerData& ALayer, Integer y0, Integer y1) override;
+  // Level ALevel of the flow image, for the next band of the layer loaded so.
+  TMTC* levelRows(const CLayerData& ALayer, Integer ALevel, Integer y0) override;
+  void blockLoaded(Integer ALevel, Integer ABlock) override;
   // Whether every row of the layer's image was loaded so.
   bool loaded(const CLayerData& ALayer) const;
   // Whether rows were written into the flow image: it then no longer holds the layer it is
@@ -185,6 +188,11 @@ class CFlowLayerBands final : public ILayerBands {
   const CBlockVMTC* m_image = nullptr;
   Integer m_done = 0;
   bool m_ok = true;
+  // Per level, the block columns of the band being drawn that the drawing loaded itself.
+  std::array<std::vector<char>, kFlowLevels> m_loadedBlocks;
+  // Whether the band from row y0 on of the layer is the next one loaded so (the first band
+  // takes the layer when the flow image is large enough).
+  bool takesBand(const CLayerData& ALayer, Integer y0);
 };
 
 // The first and last column (lo, hi; hi exclusive) where the byte rows a and b differ over

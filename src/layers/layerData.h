@@ -49,6 +49,15 @@ class ILayerBands {
   // Rows [y0, y1) of the layer's level 0 (a band of block rows) are drawn and compacted and
   // their levels rebuilt; nothing changes them again before the command that draws ends.
   virtual void bandDone(const CLayerData& ALayer, Integer y0, Integer y1) = 0;
+  // Where the drawing of the band from level-0 row y0 on may write level ALevel of its blocks
+  // itself while they are in the cache: a flat image whose pixel (x, y) stands for pixel (x, y)
+  // of the layer's level ALevel, or nil.
+  virtual TMTC* levelRows(const CLayerData& /*ALayer*/, Integer /*ALevel*/, Integer /*y0*/) {
+    return nullptr;
+  }
+  // Level ALevel of the band's block in block column ABlock was written to levelRows as it ends
+  // (the drawing changes it no more): bandDone leaves it.
+  virtual void blockLoaded(Integer /*ALevel*/, Integer /*ABlock*/) {}
 
  protected:
   ~ILayerBands() = default;
@@ -272,15 +281,19 @@ class CLayerData : public ILayerAttr {
   // and reduced into the levels (updateMipmapCaches(true)) while it is still in the cache: the
   // bytes of one drawing of all rows followed by those two whole passes, for a drawing whose
   // pixels each depend on themselves alone (composesPixelByPixel).
-  // ABands (nil allowed) is told of each band once it is reduced.
+  // ABands (nil allowed) is told of each band once it is reduced. AMade (nil allowed) is the
+  // drawing's record of blocks it compacted and reduced itself: a level-0 block it answers
+  // madeTwoColoured(0, ..) for is not compacted again, and it is the level source of each band's
+  // reduction (updateLevels).
   static constexpr Integer kDrawChunkWidth = 1024;
   void drawWithLevels(void (*draw)(void* ctx, Integer x0, Integer y0, Integer x1, Integer y1),
-                      void* ctx, ILayerBands* ABands = nullptr);
+                      void* ctx, ILayerBands* ABands = nullptr, ILevelBlockSource* AMade = nullptr);
   template <class Draw>
-  void drawWithLevels(Draw& draw, ILayerBands* ABands = nullptr) {
+  void drawWithLevels(Draw& draw, ILayerBands* ABands = nullptr,
+                      ILevelBlockSource* AMade = nullptr) {
     drawWithLevels([](void* c, Integer x0, Integer y0, Integer x1,
                       Integer y1) { (*static_cast<Draw*>(c))(x0, y0, x1, y1); },
-                   &draw, ABands);
+                   &draw, ABands, AMade);
   }
   // Exact bounds of the pixels that differ from the transparent background.
   bool findRect(psRect ARect);

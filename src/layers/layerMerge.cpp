@@ -8,14 +8,17 @@
 // pass-through set's members by a stack of weights.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "core/blocks.h"
+#include "core/streamStores.h"
 #include "core/vtc.h"
 #include "layers/layerComposite.h"
 #include "layers/layerData.h"
 #include "layers/layerMngr.h"
+#include "layers/mixedBlockLevels.h"
 #include "platform/warning.h"
 
 namespace vg {
@@ -209,6 +212,10 @@ std::unique_ptr<CLayerData> CLayerMngr::getBindLayer(Integer ABaseIndex, Integer
       // whole in one pass (the copy of B mixed before it is stored); the others as above.
       const bool byBlocks =
           baseByChunks && !clip && S->Image() != nullptr && mixesByNormalBlt(S, ABindVersion);
+      // Each whole block of the normal mix is reduced into its levels and loaded into the bands
+      // while it is in the cache.
+      std::unique_ptr<CMixedBlockLevels> blocks;
+      if (byBlocks) blocks = std::make_unique<CMixedBlockLevels>(*N, ABands);
       auto draw = [&](Integer x0, Integer y0, Integer x1, Integer y1) {
         if (!byBlocks) return drawPart(x0, y0, x1, y1);
         CBlockVMTC* img = N->Image();
@@ -217,15 +224,17 @@ std::unique_ptr<CLayerData> CLayerMngr::getBindLayer(Integer ABaseIndex, Integer
         Integer rest = x0;  // the first column not drawn yet
         for (Integer x = x0; x < x1; x += E) {
           if (x1 - x < E ||
-              !img->mixOverBaseBlock(B->Image(), TPoint{x - shift.x, y0 - shift.y}, B->Opacity(),
-                                     S->Image(), TPoint{x - at.x, y0 - at.y}, S->Opacity(), x, y0))
+              !blocks->drawBlock(B->Image(), TPoint{x - shift.x, y0 - shift.y}, B->Opacity(),
+                                 S->Image(), TPoint{x - at.x, y0 - at.y}, S->Opacity(), x, y0))
             continue;
           if (rest < x) drawPart(rest, y0, x, y1);
           rest = x + E;
         }
         if (rest < x1) drawPart(rest, y0, x1, y1);
       };
-      N->drawWithLevels(draw, ABands);
+      N->drawWithLevels(draw, ABands, blocks.get());
+      // What was written past the cache is ordered before the layer is read.
+      if (blocks != nullptr) streamDone();
       if (!copied) return nullptr;
       N->resizePreview(FMaxPreviewSize.x, FMaxPreviewSize.y);
       N->updatePreview();

@@ -418,7 +418,7 @@ void CLayerData::copyImageWithLevelsPlain(CBlockVMTC* src, TPoint ADstPos, bool 
 
 void CLayerData::drawWithLevels(void (*draw)(void* ctx, Integer x0, Integer y0, Integer x1,
                                              Integer y1),
-                                void* ctx, ILayerBands* ABands) {
+                                void* ctx, ILayerBands* ABands, ILevelBlockSource* AMade) {
   CBlockVMTC* img = imageTC;
   if (img == nullptr) return;
   const Integer E = img->BLOCK_UNIT, W = img->Width(), H = img->Height();
@@ -426,9 +426,18 @@ void CLayerData::drawWithLevels(void (*draw)(void* ctx, Integer x0, Integer y0, 
     const Integer y1 = std::min(H, y0 + E);
     for (Integer x0 = 0; x0 < W; x0 += kDrawChunkWidth)
       draw(ctx, x0, y0, std::min(W, x0 + kDrawChunkWidth), y1);
-    const sRect band{0, y0, W, y1};
-    img->shrinkMemory(&band, false);
-    updateMipmapCaches(TRect{0, y0, W, y1}, true);
+    if (AMade == nullptr) {
+      const sRect band{0, y0, W, y1};
+      img->shrinkMemory(&band, false);
+    } else {
+      for (Integer x = 0; x < W; x += E) {
+        const SBlockPack* p = img->seekBlock(x, y0);
+        if (p == nullptr || !p->commit || AMade->madeTwoColoured(0, p)) continue;
+        const sRect one{x, y0, std::min(W, x + E), y1};
+        img->shrinkMemory(&one, false);
+      }
+    }
+    updateLevels(TRect{0, y0, W, y1}, true, AMade);
     if (ABands != nullptr) ABands->bandDone(*this, y0, y1);
   }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -315,13 +316,9 @@ TEST(MixStdRowOverClear, EqualsFillingThenMixingPixelByPixel) {
     }
 }
 
-// The normal mix over a base row's copy, made in registers, against the copy stored and then
-// mixed pixel by pixel: steps of sixteen where the source has no alpha (the copy is still
-// written), where the copy is all opaque or all clear in each half, and mixed ones, base pixels
-// whose weight is 0 (they become bg), both opacities from 1 to 255, and the last pixels of rows
-// of every length around the steps.
-TEST(MixStdRowOverBase, EqualsTheCopyThenTheMixPixelByPixel) {
-  std::mt19937 rng(59);
+// Random base and source rows whose alphas come in a kind per half step (eight pixels) of
+// either row: clear, opaque, nearly clear or random.
+void fillHalfStepKinds(std::mt19937& rng, Px& base, Px& src) {
   auto alphaOf = [&](Integer kind) -> Byte {
     switch (kind) {
       case 0:
@@ -334,24 +331,90 @@ TEST(MixStdRowOverBase, EqualsTheCopyThenTheMixPixelByPixel) {
         return Byte(rng());
     }
   };
+  Integer baseKind = 0, srcKind = 0;
+  for (std::size_t j = 0; j < base.size(); ++j) {
+    if (j % 8 == 0) baseKind = Integer(rng() % 4), srcKind = Integer(rng() % 4);
+    base[j].setWord(rng());
+    base[j].a = alphaOf(baseKind);
+    src[j].setWord(rng());
+    src[j].a = alphaOf(srcKind);
+  }
+}
+
+// The normal mix over a base row's copy, made in registers, against the copy stored and then
+// mixed pixel by pixel: steps of sixteen where the source has no alpha (the copy is still
+// written), where the copy is all opaque or all clear in each half, and mixed ones, base pixels
+// whose weight is 0 (they become bg), both opacities from 1 to 255, and the last pixels of rows
+// of every length around the steps.
+TEST(MixStdRowOverBase, EqualsTheCopyThenTheMixPixelByPixel) {
+  std::mt19937 rng(59);
   for (Integer n : {0, 1, 15, 16, 17, 31, 32, 33, 47, 64, 100, 1024}) {
     for (Cardinal ab : {255u, 254u, 128u, 1u}) {
       for (Cardinal a : {255u, 200u, 77u, 1u}) {
         Px base(n), src(n);
-        Integer baseKind = 0, srcKind = 0;
-        for (Integer j = 0; j < n; ++j) {
-          // A kind of alpha for each half step (eight pixels) of either row.
-          if (j % 8 == 0) baseKind = Integer(rng() % 4), srcKind = Integer(rng() % 4);
-          base[j].setWord(rng());
-          base[j].a = alphaOf(baseKind);
-          src[j].setWord(rng());
-          src[j].a = alphaOf(srcKind);
-        }
+        fillHalfStepKinds(rng, base, src);
         const Cardinal bg = rng() & 0x00FFFFFFu;
         Px fast(n, sBGRA::fromWord(rng())), plain(n, sBGRA::fromWord(rng()));
         vtcrows::mixStdRowOverBase(fast.data(), base.data(), ab, bg, src.data(), n, a);
         vtcrows::mixStdRowOverBasePlain(plain.data(), base.data(), ab, bg, src.data(), n, a);
         ASSERT_EQ(fast, plain) << "n=" << n << " ab=" << ab << " a=" << a;
+      }
+    }
+  }
+}
+
+// A block's mix over its base copy put in three places (the block made through the cache, and
+// past it into block memory and into the rows of a flat image, or not) against the row mix
+// pixel by pixel: blocks of edge 16 and 32, steps whose halves are clear, opaque, nearly clear
+// or random on either side, both opacities from 1 to 255, and the flat image's words between
+// the block's rows (all of them without rows) left as they were.
+TEST(MixStdBlockOverBase, PutsTheRowMixInTheBlockAndTheRows) {
+  std::mt19937 rng(61);
+  struct alignas(64) Block {
+    sBGRA px[32 * 32];
+  };
+  constexpr Integer kStep = 48;  // words from one flat row to the next
+  for (Integer shift : {4, 5}) {
+    const Integer e = Integer{1} << shift, n = e * e;
+    for (Cardinal ab : {255u, 200u, 1u}) {
+      for (Cardinal a : {255u, 77u, 1u}) {
+        for (int rep = 0; rep < 6; ++rep) {
+          Px base(n), src(n);
+          fillHalfStepKinds(rng, base, src);
+          const Cardinal bg = rng() & 0x00FFFFFFu;
+          Px want(n);
+          vtcrows::mixStdRowOverBasePlain(want.data(), base.data(), ab, bg, src.data(), n, a);
+          for (int form = 0; form < 4; ++form) {
+            const bool plain = form % 2 != 0, withRows = form < 2;
+            SCOPED_TRACE("edge " + std::to_string(e) + " ab=" + std::to_string(ab) +
+                         " a=" + std::to_string(a) + (plain ? " plain" : " fast") +
+                         (withRows ? "" : " no rows"));
+            Block scratch, block;
+            std::fill_n(scratch.px, n, sBGRA::fromWord(0x5A5A5A5Au));
+            std::fill_n(block.px, n, sBGRA::fromWord(0x5A5A5A5Au));
+            std::vector<Cardinal> flat;
+            flat.assign(std::size_t(kStep * e + 64), 0x5A5A5A5Au);
+            // The rows start on a 32-byte boundary.
+            Cardinal* rows = flat.data();
+            while (reinterpret_cast<std::uintptr_t>(rows) % 32 != 0) ++rows;
+            const vtcrows::SMixedBlockOut out{scratch.px, reinterpret_cast<Cardinal*>(block.px),
+                                              withRows ? rows : nullptr, kStep};
+            if (plain)
+              vtcrows::mixStdBlockOverBasePlain(out, shift, base.data(), ab, bg, src.data(), a);
+            else
+              vtcrows::mixStdBlockOverBase(out, shift, base.data(), ab, bg, src.data(), a);
+            ASSERT_EQ(Px(scratch.px, scratch.px + n), want);
+            ASSERT_EQ(Px(block.px, block.px + n), want);
+            for (Integer i = 0; i < e; ++i) {
+              for (Integer x = 0; x < kStep; ++x) {
+                const Cardinal got = rows[i * kStep + x];
+                ASSERT_EQ(got,
+                          withRows && x < e ? want[std::size_t(i * e + x)].word() : 0x5A5A5A5Au)
+                    << "row " << i << " column " << x;
+              }
+            }
+          }
+        }
       }
     }
   }

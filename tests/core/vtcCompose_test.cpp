@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <random>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/patObj.h"
 #include "core/vch.h"
 #include "core/vtc.h"
+#include "core/vtcBlendRows.h"
 #include "support/sparseImageFixture.h"
 #include "support/kernelCalls.h"
 
@@ -387,6 +389,94 @@ TEST(VMTCCompose, NormalMixOntoClearBlocksEqualsTheFlatComposite) {
           ASSERT_EQ(dst.getColor(x, y), flatDstOwn->getColor(x, y))
               << "offset " << at.x << "," << at.y << " alpha " << alpha << " at " << x << "," << y;
     }
+}
+
+// The mix over the base copy block by block, put also past the cache (into block memory and a
+// flat image's rows): every block it takes gets mixOverBaseBlock's pixels and commit state;
+// one of a single word is given back at that word (clear or opaque, and a block of one visible
+// colour), reported as uniform, with the rows written all the same; blocks it does not take
+// (stored already, the base or the source not stored whole, off the grid) answer false and
+// change nothing. Edges 32 and 16, both opacities.
+TEST(VMTCCompose, MixOverBaseBlockOutPutsMixOverBaseBlocksPixels) {
+  for (Integer e : {32, 16}) {
+    for (Cardinal ab : {255u, 90u}) {
+      CBlockVMTC base(4 * e, 2 * e, e), src(4 * e, 2 * e, e);
+      fillLayer(base, 11);
+      fillLayer(src, 12);
+      // Blocks of one word: a clear base under a clear source, an opaque one under a clear
+      // source, and one visible colour under its own.
+      // Stored blocks, each pixel written.
+      auto store = [e](CBlockVMTC& img, Integer x0, Cardinal c) {
+        for (Integer y = 0; y < e; ++y)
+          for (Integer x = x0; x < x0 + e; ++x) img.setPixel(x, y, c);
+      };
+      store(base, 0, 0x00102030u);
+      store(src, 0, 0x00405060u);
+      store(base, e, 0xFF336699u);
+      store(src, e, 0x00FFFFFFu);
+      store(base, 2 * e, 0x80C08040u);
+      store(src, 2 * e, 0xFFC08040u);
+      // Stored blocks of random pixels on both sides along the second block row.
+      std::mt19937 rng(unsigned(e + ab));
+      for (Integer y = e; y < 2 * e; ++y)
+        for (Integer x = 0; x < 3 * e; ++x) {
+          base.setPixel(x, y, rng() % 4 == 0 ? rng() & 0x00FFFFFFu : rng());
+          src.setPixel(x, y, rng() % 3 == 0 ? rng() | 0xFF000000u : rng());
+        }
+      CBlockVMTC want(4 * e, 2 * e, e), got(4 * e, 2 * e, e);
+      want.fillImageAll(0x00FFFFFFu);
+      got.fillImageAll(0x00FFFFFFu);
+      got.setPixel(3 * e, e, 0xFF010203u);  // stored: not taken
+      want.setPixel(3 * e, e, 0xFF010203u);
+      std::vector<Cardinal> flat(std::size_t(4 * e * 2 * e) + 8, 0x5A5A5A5Au);
+      Cardinal* rows = flat.data();
+      while (reinterpret_cast<std::uintptr_t>(rows) % 32 != 0) ++rows;
+      alignas(64) sBGRA scratch[32 * 32];
+      Integer taken = 0;
+      for (Integer by = 0; by < 2; ++by)
+        for (Integer bx = 0; bx < 4; ++bx) {
+          const Integer x = bx * e, y = by * e;
+          SCOPED_TRACE("edge " + std::to_string(e) + " ab " + std::to_string(ab) + " block " +
+                       std::to_string(bx) + "," + std::to_string(by));
+          const bool took = want.mixOverBaseBlock(&base, {x, y}, ab, &src, {x, y}, 200, x, y);
+          bool uniform = false;
+          const vtcrows::SMixedBlockOut out{scratch, nullptr, rows + y * 4 * e + x, 4 * e};
+          ASSERT_EQ(
+              got.mixOverBaseBlockOut(&base, {x, y}, ab, &src, {x, y}, 200, x, y, out, uniform),
+              took);
+          const SBlockPack* w = want.seekBlockBP(bx, by, false);
+          const SBlockPack* g = got.seekBlockBP(bx, by, false);
+          if (!took) {
+            EXPECT_EQ(g->commit, w->commit);
+            continue;
+          }
+          ++taken;
+          bool one = true;
+          for (Integer i = 0; i < e * e; ++i)
+            one = one && static_cast<const Cardinal*>(w->vAddr)[i] ==
+                             static_cast<const Cardinal*>(w->vAddr)[0];
+          EXPECT_EQ(uniform, one);
+          EXPECT_EQ(g->commit, !one);
+          if (one) {
+            EXPECT_EQ(g->bgCol.word(), static_cast<const Cardinal*>(w->vAddr)[0]);
+          }
+          for (Integer j = 0; j < e; ++j)
+            for (Integer i = 0; i < e; ++i) {
+              ASSERT_EQ(got.getColor(x + i, y + j), want.getColor(x + i, y + j)) << i << "," << j;
+              ASSERT_EQ(rows[(y + j) * 4 * e + x + i], want.getColor(x + i, y + j));
+            }
+        }
+      // The blocks of one word: the clear pair, the opaque base and the visible colour; and
+      // stored blocks of several colours.
+      for (Integer bx = 0; bx < 3; ++bx) EXPECT_FALSE(got.seekBlockBP(bx, 0, false)->commit);
+      EXPECT_GE(taken, 6);
+      // Off the block grid nothing is taken.
+      bool uniform = false;
+      const vtcrows::SMixedBlockOut out{scratch, nullptr, rows, 4 * e};
+      EXPECT_FALSE(
+          got.mixOverBaseBlockOut(&base, {1, 0}, ab, &src, {0, 0}, 200, 0, e, out, uniform));
+    }
+  }
 }
 
 // ---- Block edges ----

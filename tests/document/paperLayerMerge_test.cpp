@@ -328,7 +328,7 @@ std::vector<std::vector<Cardinal>> mergeFlowRows(const TFlowImage& f) {
 // as shown and toggled; second generation over plain layers and over sets and clipping) and
 // merge down (a new layer the flow image takes, and one larger than it).
 TEST(PaperLayerMerge, TheFlowImageHoldsTheMergedLayerAsAForcedBindingLoadsIt) {
-  const sSize kPapers[] = {{100, 70}, {64, 64}};
+  const sSize kPapers[] = {{100, 70}, {64, 64}, {128, 96}};
   for (const sSize& paper : kPapers)
     for (int kind = 0; kind < 6; ++kind) {
       SCOPED_TRACE(std::to_string(paper.y) + " kind " + std::to_string(kind));

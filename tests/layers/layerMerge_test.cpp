@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/blendKernels.h"
@@ -111,6 +112,13 @@ std::unique_ptr<CLayerData> mergedByWholePasses(CLayerData* B, CLayerData* S, TP
   want->Image()->shrinkMemory(false);
   want->updateMipmapCaches(true);
   return want;
+}
+
+// The base and the upper layer of a two-layer fixture at their opacities.
+std::pair<CLayerData*, CLayerData*> pairAt(MergeFixture& f, Byte baseOpacity, Byte opacity) {
+  f.at[0]->setOpacity(baseOpacity);
+  f.at[1]->setOpacity(opacity);
+  return {f.at[0], f.at[1]};
 }
 
 TEST(CanBindBelow, Table) {
@@ -232,10 +240,7 @@ TEST(GetBindLayer, AlignedLayersOfEveryKindMatchTheWholePasses) {
                  std::to_string(c.mode));
     MergeFixture f(c.clipped ? "rc" : "rr", seed, kPaper);
     seed += 2;
-    CLayerData* B = f.at[0];
-    CLayerData* S = f.at[1];
-    B->setOpacity(c.baseOpacity);
-    S->setOpacity(c.opacity);
+    auto [B, S] = pairAt(f, c.baseOpacity, c.opacity);
     S->setMode(c.mode);
     // Uniform blocks where the other layer stores pixels: clear and opaque on either side.
     sBox blocks[] = {{32, 0, 32, 32}, {64, 32, 32, 32}, {128, 32, 32, 32}, {96, 64, 32, 32}};
@@ -247,6 +252,123 @@ TEST(GetBindLayer, AlignedLayersOfEveryKindMatchTheWholePasses) {
     auto N = f.list.getBindLayer(0, 1, kCurrent);
     ASSERT_NE(N, nullptr);
     EXPECT_TRUE(sameLevels(*N, *mergedByWholePasses(B, S, {0, 0}, kPaper, c.clipped)));
+  }
+}
+
+// Bands that take the new layer into flat images of every level as the flow image does: the
+// blocks a drawing loaded itself (blockLoaded) are left, the rest of each band's blocks copied
+// once the band is done. Flat images whose pixels are written nowhere else keep a marker.
+struct FlatLevelBands final : ILayerBands {
+  std::vector<std::unique_ptr<TMTC>> flat;
+  std::vector<std::vector<char>> marks;
+  Integer loaded = 0, done = 0;
+  bool odd = false;  // level 0 one word off the 32-byte grid
+
+  void take(const CLayerData& L) {
+    if (!flat.empty()) return;
+    for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+      const CBlockVMTC* lv = L.Images(k);
+      flat.push_back(std::make_unique<TMTC>(lv->Width() + (odd && k == 0 ? 1 : 0), lv->Height()));
+      flat.back()->fillAll(0x5A5A5A5Au);
+    }
+    marks.assign(kLayerMipmapLevels, std::vector<char>(std::size_t(L.Image()->repSize.x), 0));
+  }
+  TMTC* levelRows(const CLayerData& L, Integer k, Integer y0) override {
+    if (y0 != done) return nullptr;
+    take(L);
+    return flat[std::size_t(k)].get();
+  }
+  void blockLoaded(Integer k, Integer bx) override {
+    marks[std::size_t(k)][std::size_t(bx)] = 1;
+    ++loaded;
+  }
+  void bandDone(const CLayerData& L, Integer y0, Integer y1) override {
+    take(L);
+    const Integer by = y0 / L.Image()->BLOCK_UNIT;
+    for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+      const CBlockVMTC* lv = L.Images(k);
+      const Integer e = lv->BLOCK_UNIT;
+      for (Integer bx = 0; bx < lv->repSize.x; ++bx) {
+        if (marks[std::size_t(k)][std::size_t(bx)] != 0) continue;
+        TPoint at{bx * e, by * e};
+        sBox box{bx * e, by * e, std::min(e, lv->Width() - bx * e),
+                 std::min(e, lv->Height() - by * e)};
+        if (box.w > 0 && box.h > 0) lv->CopyToEx(flat[std::size_t(k)].get(), &at, &box);
+      }
+      std::fill(marks[std::size_t(k)].begin(), marks[std::size_t(k)].end(), 0);
+    }
+    done = y1;
+  }
+};
+
+// Whether every level of the flat images holds the layer's level, each pixel.
+::testing::AssertionResult flatHoldsLevels(const FlatLevelBands& f, const CLayerData& L) {
+  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+    const CBlockVMTC* lv = L.Images(k);
+    for (Integer y = 0; y < lv->Height(); ++y)
+      for (Integer x = 0; x < lv->Width(); ++x)
+        if (f.flat[std::size_t(k)]->getColor(x, y) != lv->getColor(x, y))
+          return ::testing::AssertionFailure() << "level " << k << " at " << x << "," << y;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The normal mix of whole blocks, with each block's levels and its rows in the bands' flat
+// images made while it is in the cache: the blocks on every level those of the whole passes,
+// the flat images those the bands copy of the finished layer. Upper layers on the block grid and
+// off it, at opacities, over a base at an opacity and with uniform areas (clear, opaque, one
+// colour on both sides: blocks given back; a checkerboard of two colours: a level-1 block of
+// one colour), edge blocks, a paper wider than a chunk, and flat rows off the 32-byte grid.
+TEST(GetBindLayer, BlocksLoadedWhileDrawnMatchTheBandPasses) {
+  struct Case {
+    TPoint view;
+    Byte opacity, baseOpacity;
+    sSize paper;
+    bool odd = false;
+  };
+  constexpr sSize kWide{CLayerData::kDrawChunkWidth + 76, 40};
+  const Case kCases[] = {{{0, 0}, 255, 255, {200, 100}},
+                         {{-32, 32}, 200, 255, {200, 100}},
+                         {{0, 0}, 255, 90, {200, 100}},
+                         {{5, -3}, 255, 255, {200, 100}},
+                         {{0, 0}, 1, 1, {96, 64}},
+                         {{-64, 0}, 255, 255, kWide},
+                         {{0, 0}, 255, 255, {200, 100}, true}};
+  uint32_t seed = 70;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.view.x) + "," + std::to_string(c.view.y) + " opacity " +
+                 std::to_string(c.opacity) + "/" + std::to_string(c.baseOpacity) + " on " +
+                 std::to_string(c.paper.x) + (c.odd ? " odd rows" : ""));
+    MergeFixture f("rr", seed, c.paper);
+    seed += 2;
+    auto [B, S] = pairAt(f, c.baseOpacity, c.opacity);
+    S->setViewPos(c.view);
+    // Stored blocks of one word: clear under clear, opaque under clear, a colour under itself.
+    auto store = [](CLayerData* L, Integer x0, Integer y0, Cardinal w) {
+      for (Integer y = y0; y < y0 + 32; ++y)
+        for (Integer x = x0; x < x0 + 32; ++x) L->Image()->setPixel(x, y, w);
+    };
+    store(B, 32, 0, 0x00102030u);
+    store(S, 32 - c.view.x, -c.view.y, 0x00405060u);
+    store(B, 64, 32, 0xFF336699u);
+    store(S, 64 - c.view.x, 32 - c.view.y, 0x00FFFFFFu);
+    store(B, 0, 32, 0xFFC08040u);
+    store(S, -c.view.x, 32 - c.view.y, 0xFFC08040u);
+    // Two opaque colours in a checkerboard over a clear upper block: its level 1 is one colour.
+    store(S, 96 - c.view.x, -c.view.y, 0x00FFFFFFu);
+    for (Integer y = 0; y < 32; ++y)
+      for (Integer x = 96; x < 128; ++x)
+        B->Image()->setPixel(x, y, (x + y) % 2 != 0 ? 0xFF204060u : 0xFF6080A0u);
+    B->updateMipmapCaches(false);
+    S->updateMipmapCaches(false);
+    FlatLevelBands bands;
+    bands.odd = c.odd;
+    auto N = f.list.getBindLayer(0, 1, kCurrent, &bands);
+    ASSERT_NE(N, nullptr);
+    EXPECT_TRUE(sameLevels(*N, *mergedByWholePasses(B, S, c.view, c.paper, false)));
+    EXPECT_TRUE(flatHoldsLevels(bands, *N));
+    // Off the block grid no block is taken whole.
+    EXPECT_EQ(bands.loaded > 0, c.view.x % 32 == 0 && c.view.y % 32 == 0);
   }
 }
 

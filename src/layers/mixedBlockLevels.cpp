@@ -1,0 +1,139 @@
+#include "layers/mixedBlockLevels.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/halfReduce.h"
+#include "core/streamStores.h"
+#include "core/vtc.h"
+#include "core/vtcBlendRows.h"
+
+namespace vg {
+
+namespace {
+
+// A level block that came out as one colour is given back as updateLevels gives it back.
+void shrinkLevelBlock(CBlockVMTC* ALevel, const SBlockPack* ABlock) {
+  const sRect one{ABlock->box.x, ABlock->box.y, ABlock->box.x + 1, ABlock->box.y + 1};
+  ALevel->shrinkMemory(&one, true);
+}
+
+bool twoColoured(const SBlockPack* ABlock) {
+  return CLayerData::ILevelBlockSource::surelyTwoColoured(
+      static_cast<const Cardinal*>(ABlock->vAddr), ABlock->vLength);
+}
+
+}  // namespace
+
+CMixedBlockLevels::CMixedBlockLevels(CLayerData& N, ILayerBands* ABands) : FN(N), FBands(ABands) {
+  const Integer columns = N.Image() != nullptr ? N.Image()->repSize.x : 0;
+  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+    FMade[k].assign(std::size_t(columns), 0);
+    FTwoColoured[k].assign(std::size_t(columns), 0);
+  }
+}
+
+void CMixedBlockLevels::beginBand(Integer by) {
+  if (by == FRow) return;
+  FRow = by;
+  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
+    std::fill(FMade[k].begin(), FMade[k].end(), 0);
+    std::fill(FTwoColoured[k].begin(), FTwoColoured[k].end(), 0);
+  }
+  for (Integer k = 0; k < 2; ++k) {
+    TMTC* rows = FBands != nullptr ? FBands->levelRows(FN, k, by * FN.Image()->BLOCK_UNIT) : nullptr;
+    FRows[k] = rows != nullptr && rows->isEnable() ? rows : nullptr;
+  }
+  // Level 0 is written from the mix's registers 32 bytes at a time where its rows allow.
+  FRowsAligned = FRows[0] != nullptr &&
+                 reinterpret_cast<std::uintptr_t>(rowWords(FRows[0], 0, 0)) % 32 == 0 &&
+                 FRows[0]->Width() % 8 == 0;
+}
+
+psBlockPack CMixedBlockLevels::levelBlock(Integer k, Integer bx, Integer by) const {
+  CBlockVMTC* lv = FN.Images(k);
+  if (lv == nullptr || lv->getBlockBase() == nullptr || bx >= lv->repSize.x ||
+      by >= lv->repSize.y)
+    return nullptr;
+  return lv->getBlockBase() + (std::ptrdiff_t(by) * lv->repSize.x + bx);
+}
+
+bool CMixedBlockLevels::drawBlock(const CBlockVMTC* ABase, TPoint ABaseAt, Cardinal ABaseAlpha,
+                                  const CBlockVMTC* ASrc, TPoint ASrcAt, Cardinal ASrcAlpha,
+                                  Integer x, Integer y) {
+  CBlockVMTC* img = FN.Image();
+  const Integer E = img->BLOCK_UNIT;
+  const auto plain = [&] {
+    return img->mixOverBaseBlock(ABase, ABaseAt, ABaseAlpha, ASrc, ASrcAt, ASrcAlpha, x, y);
+  };
+  if (E != kLayerBlockUnit || x < 0 || y < 0 || FN.ImageList().size() < kLayerMipmapLevels)
+    return plain();
+  const Integer bx = x / E, by = y / E, h = E / 2;
+  beginBand(by);
+  psBlockPack d1 = levelBlock(1, bx, by);
+  if (FRows[0] == nullptr || FRows[1] == nullptr || d1 == nullptr || d1->commit ||
+      d1->size.x != h || d1->size.y != h || d1->vLength != Cardinal(h * h * 4))
+    return plain();
+  const vtcrows::SMixedBlockOut out{FScratch, nullptr,
+                                    FRowsAligned ? rowWords(FRows[0], x, y) : nullptr,
+                                    FRows[0]->Width()};
+  bool uniform = false;
+  if (!img->mixOverBaseBlockOut(ABase, ABaseAt, ABaseAlpha, ASrc, ASrcAt, ASrcAlpha, x, y, out,
+                                uniform))
+    return false;
+  if (!FRowsAligned) {
+    const auto* w = reinterpret_cast<const Cardinal*>(FScratch);
+    for (Integer i = 0; i < E; ++i) streamWords(rowWords(FRows[0], x, y + i), w + i * E, std::size_t(E));
+  }
+  FBands->blockLoaded(0, bx);
+  // A block of one colour was given back: its levels are the band's.
+  if (uniform) return true;
+  FTwoColoured[0][std::size_t(bx)] = 1;
+  // Level 1 from the block in the cache, as updateLevels makes a new block.
+  CBlockVMTC* l1 = FN.Images(1);
+  if (!l1->commitBlockForOverwrite(d1)) return true;
+  reduceSquare2x2Over(static_cast<psBGRA>(d1->vAddr), FScratch, h, d1->bgCol.word() & 0x00FFFFFFu);
+  FMade[1][std::size_t(bx)] = FTwoColoured[1][std::size_t(bx)] = 1;
+  if (!twoColoured(d1)) {
+    shrinkLevelBlock(l1, d1);
+    if (!d1->commit) return true;
+  }
+  const auto* w1 = static_cast<const Cardinal*>(d1->vAddr);
+  for (Integer i = 0; i < h; ++i)
+    streamWords(rowWords(FRows[1], bx * h, by * h + i), w1 + i * h, std::size_t(h));
+  FBands->blockLoaded(1, bx);
+  makeLowerLevels(bx, by);
+  return true;
+}
+
+void CMixedBlockLevels::makeLowerLevels(Integer bx, Integer by) {
+  for (Integer k = 2; k < kLayerMipmapLevels; ++k) {
+    const SBlockPack* s = levelBlock(k - 1, bx, by);
+    psBlockPack d = levelBlock(k, bx, by);
+    CBlockVMTC* lv = FN.Images(k);
+    if (d == nullptr || d->commit || !lv->commitBlockForOverwrite(d)) return;
+    reduceVMTCBlock2x2Over(d, s, d->bgCol.word() & 0x00FFFFFFu);
+    FMade[k][std::size_t(bx)] = FTwoColoured[k][std::size_t(bx)] = 1;
+    if (!twoColoured(d)) {
+      shrinkLevelBlock(lv, d);
+      if (!d->commit) return;
+    }
+  }
+}
+
+bool CMixedBlockLevels::marked(const std::vector<char>* AMarks, Integer ALevel,
+                               const SBlockPack* ABlock) const {
+  if (ALevel < 0 || ALevel >= kLayerMipmapLevels || ABlock->bpos.y != FRow) return false;
+  const auto& m = AMarks[ALevel];
+  return std::size_t(ABlock->bpos.x) < m.size() && m[std::size_t(ABlock->bpos.x)] != 0;
+}
+
+bool CMixedBlockLevels::makeLevelBlock(Integer ALevel, CBlockVMTC*, psBlockPack ABlock) {
+  return marked(FMade, ALevel, ABlock);
+}
+
+bool CMixedBlockLevels::madeTwoColoured(Integer ALevel, const SBlockPack* ABlock) {
+  return marked(FTwoColoured, ALevel, ABlock);
+}
+
+}  // namespace vg
