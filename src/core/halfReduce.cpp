@@ -14,6 +14,7 @@
 
 #include "core/exUtils.h"
 #include "core/halfReduceAVX2.h"
+#include "core/streamStores.h"
 #include "core/vtc.h"
 #include "core/vtcBlendRows.h"
 
@@ -177,9 +178,10 @@ using namespace halfavx2;
 
 // A block of edge w (8 or more, a multiple of 8, or 4) reduced from one of edge 2w over pixels
 // of colour clear: for edge 4 one step takes two rows, the source row pairs lying 2 * 8 pixels
-// apart.
+// apart. With rows (w a multiple of 8), each row also past the cache to rows + i * rowsStep.
 __attribute__((target("avx2"))) void reduceBlockOverAVX2(sBGRA* d, const sBGRA* s, Integer w,
-                                                         Cardinal clear) {
+                                                         Cardinal clear, Cardinal* rows = nullptr,
+                                                         std::ptrdiff_t rowsStep = 0) {
   const __m256i keep = _mm256_set1_epi32(static_cast<Integer>(clear));
   const Integer ss = 2 * w;
   auto* out = reinterpret_cast<__m256i*>(d);
@@ -189,9 +191,13 @@ __attribute__((target("avx2"))) void reduceBlockOverAVX2(sBGRA* d, const sBGRA* 
     return;
   }
   for (Integer i = 0; i < w; ++i, s += 2 * ss)
-    for (Integer j = 0; j < w; j += 8, ++out)
-      _mm256_storeu_si256(out, averageEightFrom(s + 2 * j, s + 2 * j + 8, s + ss + 2 * j,
-                                                s + ss + 2 * j + 8, keep));
+    for (Integer j = 0; j < w; j += 8, ++out) {
+      const __m256i q =
+          averageEightFrom(s + 2 * j, s + 2 * j + 8, s + ss + 2 * j, s + ss + 2 * j + 8, keep);
+      _mm256_storeu_si256(out, q);
+      if (rows != nullptr)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(rows + i * rowsStep + j), q);
+    }
 }
 
 }  // namespace
@@ -294,6 +300,20 @@ void reduceSquareLevelsOver(Cardinal* const* levels, const Cardinal* clears, Int
                         E >> (k + 1), clears[k]);
     from = levels[k];
   }
+}
+
+void reduceSquare2x2OverStreamed(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear,
+                                 Cardinal* rows, std::ptrdiff_t rowsStep) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (w >= 8 && w % 8 == 0 && vtcrows::avx2Available()) {
+    reduceBlockOverAVX2(dst, src, w, clear, rows, rowsStep);
+    return;
+  }
+#endif
+  reduceSquare2x2Over(dst, src, w, clear);
+  for (Integer i = 0; i < w; ++i)
+    streamWords(rows + i * rowsStep, reinterpret_cast<const Cardinal*>(dst) + i * w,
+                std::size_t(w));
 }
 
 void reduceSquare2x2Over(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear) {

@@ -10,6 +10,8 @@
 // forms), kept for the tests that prove them equal.
 #pragma once
 
+#include <cstddef>
+
 #include "core/blocks.h"
 #include "core/types.h"
 
@@ -71,6 +73,10 @@ void reduceSquare2x2Over(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear
 // reduceSquare2x2Over: levels[k] (E >> (k + 1) pixels square, rows packed) over clears[k].
 void reduceSquareLevelsOver(Cardinal* const* levels, const Cardinal* clears, Integer n,
                             const Cardinal* from, Integer E);
+// The same, each row of dst also written past the cache to rows + i * rowsStep (32-byte
+// aligned, rowsStep a multiple of eight).
+void reduceSquare2x2OverStreamed(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear,
+                                 Cardinal* rows, std::ptrdiff_t rowsStep);
 
 // Region reductions. r is in source pixels (right and bottom exclusive) and is rounded outwards
 // to whole block units; every destination block the rounded region touches is committed. dst

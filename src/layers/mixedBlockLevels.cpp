@@ -41,19 +41,22 @@ void CMixedBlockLevels::beginBand(Integer by) {
     std::fill(FTwoColoured[k].begin(), FTwoColoured[k].end(), 0);
   }
   for (Integer k = 0; k < 2; ++k) {
-    TMTC* rows = FBands != nullptr ? FBands->levelRows(FN, k, by * FN.Image()->BLOCK_UNIT) : nullptr;
+    TMTC* rows =
+        FBands != nullptr ? FBands->levelRows(FN, k, by * FN.Image()->BLOCK_UNIT) : nullptr;
     FRows[k] = rows != nullptr && rows->isEnable() ? rows : nullptr;
   }
-  // Level 0 is written from the mix's registers 32 bytes at a time where its rows allow.
-  FRowsAligned = FRows[0] != nullptr &&
-                 reinterpret_cast<std::uintptr_t>(rowWords(FRows[0], 0, 0)) % 32 == 0 &&
-                 FRows[0]->Width() % 8 == 0;
+  // Levels 0 and 1 are written 32 bytes at a time as they are made where their rows allow.
+  const auto aligned = [](const TMTC* rows) {
+    return rows != nullptr && reinterpret_cast<std::uintptr_t>(rowWords(rows, 0, 0)) % 32 == 0 &&
+           rows->Width() % 8 == 0;
+  };
+  FRowsAligned[0] = aligned(FRows[0]);
+  FRowsAligned[1] = aligned(FRows[1]);
 }
 
 psBlockPack CMixedBlockLevels::levelBlock(Integer k, Integer bx, Integer by) const {
   CBlockVMTC* lv = FN.Images(k);
-  if (lv == nullptr || lv->getBlockBase() == nullptr || bx >= lv->repSize.x ||
-      by >= lv->repSize.y)
+  if (lv == nullptr || lv->getBlockBase() == nullptr || bx >= lv->repSize.x || by >= lv->repSize.y)
     return nullptr;
   return lv->getBlockBase() + (std::ptrdiff_t(by) * lv->repSize.x + bx);
 }
@@ -74,16 +77,16 @@ bool CMixedBlockLevels::drawBlock(const CBlockVMTC* ABase, TPoint ABaseAt, Cardi
   if (FRows[0] == nullptr || FRows[1] == nullptr || d1 == nullptr || d1->commit ||
       d1->size.x != h || d1->size.y != h || d1->vLength != Cardinal(h * h * 4))
     return plain();
-  const vtcrows::SMixedBlockOut out{FScratch, nullptr,
-                                    FRowsAligned ? rowWords(FRows[0], x, y) : nullptr,
-                                    FRows[0]->Width()};
+  const vtcrows::SMixedBlockOut out{
+      FScratch, nullptr, FRowsAligned[0] ? rowWords(FRows[0], x, y) : nullptr, FRows[0]->Width()};
   bool uniform = false;
   if (!img->mixOverBaseBlockOut(ABase, ABaseAt, ABaseAlpha, ASrc, ASrcAt, ASrcAlpha, x, y, out,
                                 uniform))
     return false;
-  if (!FRowsAligned) {
+  if (!FRowsAligned[0]) {
     const auto* w = reinterpret_cast<const Cardinal*>(FScratch);
-    for (Integer i = 0; i < E; ++i) streamWords(rowWords(FRows[0], x, y + i), w + i * E, std::size_t(E));
+    for (Integer i = 0; i < E; ++i)
+      streamWords(rowWords(FRows[0], x, y + i), w + i * E, std::size_t(E));
   }
   FBands->blockLoaded(0, bx);
   // A block of one colour was given back: its levels are the band's.
@@ -92,15 +95,24 @@ bool CMixedBlockLevels::drawBlock(const CBlockVMTC* ABase, TPoint ABaseAt, Cardi
   // Level 1 from the block in the cache, as updateLevels makes a new block.
   CBlockVMTC* l1 = FN.Images(1);
   if (!l1->commitBlockForOverwrite(d1)) return true;
-  reduceSquare2x2Over(static_cast<psBGRA>(d1->vAddr), FScratch, h, d1->bgCol.word() & 0x00FFFFFFu);
+  // Its rows go to the flat image as they are made; a block given back below is loaded by the
+  // band instead.
+  const auto d1px = static_cast<psBGRA>(d1->vAddr);
+  const Cardinal clear = d1->bgCol.word() & 0x00FFFFFFu;
+  if (FRowsAligned[1]) {
+    reduceSquare2x2OverStreamed(d1px, FScratch, h, clear, rowWords(FRows[1], bx * h, by * h),
+                                FRows[1]->Width());
+  } else {
+    reduceSquare2x2Over(d1px, FScratch, h, clear);
+    for (Integer i = 0; i < h; ++i)
+      streamWords(rowWords(FRows[1], bx * h, by * h + i),
+                  reinterpret_cast<const Cardinal*>(d1px) + i * h, std::size_t(h));
+  }
   FMade[1][std::size_t(bx)] = FTwoColoured[1][std::size_t(bx)] = 1;
   if (!twoColoured(d1)) {
     shrinkLevelBlock(l1, d1);
     if (!d1->commit) return true;
   }
-  const auto* w1 = static_cast<const Cardinal*>(d1->vAddr);
-  for (Integer i = 0; i < h; ++i)
-    streamWords(rowWords(FRows[1], bx * h, by * h + i), w1 + i * h, std::size_t(h));
   FBands->blockLoaded(1, bx);
   makeLowerLevels(bx, by);
   return true;

@@ -49,9 +49,9 @@ class CMixedBlockLevels final : public CLayerData::ILevelBlockSource {
   Integer FRow = -1;
   // Per level, per block column of the band: made here; made and holding two colours or more.
   std::vector<char> FMade[kLayerMipmapLevels], FTwoColoured[kLayerMipmapLevels];
-  // Levels 0 and 1 of the flat image; whether level 0's rows lie on 32-byte boundaries.
+  // Levels 0 and 1 of the flat image; whether their rows lie on 32-byte boundaries.
   TMTC* FRows[2] = {};
-  bool FRowsAligned = false;
+  bool FRowsAligned[2] = {};
   alignas(64) sBGRA FScratch[kLayerBlockUnit * kLayerBlockUnit];
 };
 

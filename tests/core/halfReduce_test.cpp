@@ -215,9 +215,9 @@ TEST(HalfReduceBlock, ReducesWholeMemoryAndSkipsUncommitted) {
 }
 
 // The reduction into fresh memory against filling with the value (any alpha) and reducing, and
-// against its
-// plain form, for every edge of the levels, over groups wholly opaque, wholly clear and mixed;
-// the fresh memory starts as noise that must not show through.
+// against its plain form, for every edge of the levels, over groups wholly opaque, wholly clear
+// and mixed; the fresh memory starts as noise that must not show through. The streamed form
+// gives the same block and puts its rows past the cache.
 TEST(HalfReduceBlock, ReductionIntoFreshMemoryEqualsFillThenReduce) {
   std::mt19937 rng{77};
   const Cardinal clear = 0x00406080u;
@@ -250,10 +250,24 @@ TEST(HalfReduceBlock, ReductionIntoFreshMemoryEqualsFillThenReduce) {
       reduceVMTCBlock2x2OverRef(&d, &s, clear);
       d.vAddr = filled.data();
       reduceVMTCBlock2x2(&d, &s);
+      // The streamed form: the same block, and each of its rows in rows of a flat image (on a
+      // 32-byte boundary, a step of e + 8 words) whose words between them stay as they were.
+      std::vector<sBGRA> streamed(fast.size());
+      std::vector<Cardinal> flat(std::size_t(e) * std::size_t(e + 8) + 8, 0x5A5A5A5Au);
+      Cardinal* rows = flat.data();
+      while (reinterpret_cast<std::uintptr_t>(rows) % 32 != 0) ++rows;
+      reduceSquare2x2OverStreamed(streamed.data(), src.data(), e, clear, rows, e + 8);
       for (std::size_t i = 0; i < fast.size(); ++i) {
         ASSERT_EQ(fast[i].word(), plain[i].word()) << "E " << E << " round " << round << " " << i;
         ASSERT_EQ(fast[i].word(), filled[i].word()) << "E " << E << " round " << round << " " << i;
+        ASSERT_EQ(streamed[i].word(), fast[i].word())
+            << "E " << E << " round " << round << " " << i;
       }
+      for (Integer i = 0; i < e; ++i)
+        for (Integer x = 0; x < e + 8; ++x)
+          ASSERT_EQ(rows[i * (e + 8) + x],
+                    x < e ? fast[std::size_t(i * e + x)].word() : 0x5A5A5A5Au)
+              << "E " << E << " row " << i << " column " << x;
     }
   }
 }
