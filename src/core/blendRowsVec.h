@@ -116,12 +116,13 @@ std::int32_t mixOverClearBaseAVX2(std::uint32_t* d, const std::uint32_t* b, std:
 // mixOverClearBaseAVX2 over a block of edge 1 << shift (rows packed, n its pixels), the pixels
 // also put around the cache in the block memory blockOut and, unless rowsOut is nil, in the rows
 // of rowsOut (block row i at rowsOut + i * rowsStep); both 32-byte aligned, rowsStep a multiple
-// of eight.
+// of eight. The blocks of n pixels at ahead0 and ahead1 are asked for meanwhile.
 std::int32_t mixOverClearBaseStreamedAVX2(std::uint32_t* d, std::uint32_t* blockOut,
                                           std::uint32_t* rowsOut, std::ptrdiff_t rowsStep,
                                           std::int32_t shift, const std::uint32_t* b,
                                           std::uint32_t ab, std::uint32_t bg,
-                                          const std::uint32_t* s, std::int32_t n, std::uint32_t a);
+                                          const std::uint32_t* s, std::int32_t n, std::uint32_t a,
+                                          const std::uint32_t* ahead0, const std::uint32_t* ahead1);
 
 // The soft-light results as 256 rows of 256 bytes, [s][d] (defined beside the table), with
 // three more readable bytes after the last (the AVX2 lookup reads four bytes at each index).
@@ -1041,7 +1042,9 @@ struct OutRow {
 
 // The pixels of a block of edge 1 << shift (rows packed) put in the row d through the cache and,
 // around it, at the same places of the block memory b and, with Rows, in the rows of r (block
-// row i at r + i * step); b and r 32-byte aligned, step a multiple of eight.
+// row i at r + i * step); b and r 32-byte aligned, step a multiple of eight. Each cache line's
+// worth of pixels also asks for the line at the same place of the blocks ahead0 and ahead1 (the
+// next blocks the caller draws from: their first line is a miss otherwise).
 template <bool Rows>
 struct OutBlockStreamed {
   std::uint32_t* d;
@@ -1049,8 +1052,14 @@ struct OutBlockStreamed {
   std::uint32_t* r;
   std::ptrdiff_t step;
   std::int32_t shift;
+  const std::uint32_t* ahead0;
+  const std::uint32_t* ahead1;
   template <class V>
   [[gnu::always_inline]] void put(std::int32_t j, typename V::R x) const {
+    if ((j & 15) == 0) {
+      __builtin_prefetch(ahead0 + j);
+      __builtin_prefetch(ahead1 + j);
+    }
     V::store(d + j, x);
     V::stream(b + j, x);
     if constexpr (Rows) V::stream(r + (j >> shift) * step + (j & ((1 << shift) - 1)), x);

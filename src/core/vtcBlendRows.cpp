@@ -407,10 +407,13 @@ void mixStdBlockOverBase(const SMixedBlockOut& out, Integer shift, const sBGRA* 
                          Cardinal bg, const sBGRA* src, Cardinal a) {
   const Integer n = Integer{1} << (2 * shift);
 #if defined(__x86_64__) || defined(__i386__)
-  if (avx2Available() && vec::mixOverClearBaseStreamedAVX2(
-                             reinterpret_cast<std::uint32_t*>(out.scratch), out.block, out.rows,
-                             out.rowsStep, shift, reinterpret_cast<const std::uint32_t*>(base), ab,
-                             bg, reinterpret_cast<const std::uint32_t*>(src), n, a) == n)
+  if (avx2Available() &&
+      vec::mixOverClearBaseStreamedAVX2(
+          reinterpret_cast<std::uint32_t*>(out.scratch), out.block, out.rows, out.rowsStep, shift,
+          reinterpret_cast<const std::uint32_t*>(base), ab, bg,
+          reinterpret_cast<const std::uint32_t*>(src), n, a,
+          reinterpret_cast<const std::uint32_t*>(out.next[0] != nullptr ? out.next[0] : base),
+          reinterpret_cast<const std::uint32_t*>(out.next[1] != nullptr ? out.next[1] : src)) == n)
     return;
 #endif
   mixStdRowOverBase(out.scratch, base, ab, bg, src, n, a);

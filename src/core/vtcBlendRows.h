@@ -83,12 +83,14 @@ void mixStdRowOverBasePlain(psBGRA dst, const sBGRA* base, Cardinal ab, Cardinal
 // Where mixStdBlockOverBase puts a block's pixels (edge E): through the cache into scratch
 // (E x E, rows packed), around it into the block memory block (the same, 32-byte aligned) and,
 // unless rows is nil, into the rows of rows (block row i at rows + i * rowsStep words; 32-byte
-// aligned, rowsStep a multiple of eight).
+// aligned, rowsStep a multiple of eight). The blocks (E x E) at next[0] and next[1], where
+// given, are asked for meanwhile: the next ones the caller draws from.
 struct SMixedBlockOut {
   psBGRA scratch;
   Cardinal* block;
   Cardinal* rows;
   std::ptrdiff_t rowsStep;
+  const sBGRA* next[2] = {};
 };
 // mixStdRowOverBase(.., base, ab, bg, src, E * E, a) over a block of edge E = 1 << shift (rows
 // packed in base and src), put as out says; the Plain form mixes pixel by pixel and copies.

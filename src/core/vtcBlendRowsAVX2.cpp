@@ -39,14 +39,17 @@ std::int32_t mixOverClearBaseStreamedAVX2(std::uint32_t* d, std::uint32_t* block
                                           std::uint32_t* rowsOut, std::ptrdiff_t rowsStep,
                                           std::int32_t shift, const std::uint32_t* b,
                                           std::uint32_t ab, std::uint32_t bg,
-                                          const std::uint32_t* s, std::int32_t n, std::uint32_t a) {
+                                          const std::uint32_t* s, std::int32_t n, std::uint32_t a,
+                                          const std::uint32_t* ahead0,
+                                          const std::uint32_t* ahead1) {
   const auto draw = [&](const auto& out) {
     if (ab == 255)
       return rowSrcAlphaPlanesFrom<Avx2, MixStd>(out, DstOverClear<true>{b, ab, bg}, s, n, a);
     return rowSrcAlphaPlanesFrom<Avx2, MixStd>(out, DstOverClear<false>{b, ab, bg}, s, n, a);
   };
-  if (rowsOut == nullptr) return draw(OutBlockStreamed<false>{d, blockOut, nullptr, 0, shift});
-  return draw(OutBlockStreamed<true>{d, blockOut, rowsOut, rowsStep, shift});
+  if (rowsOut == nullptr)
+    return draw(OutBlockStreamed<false>{d, blockOut, nullptr, 0, shift, ahead0, ahead1});
+  return draw(OutBlockStreamed<true>{d, blockOut, rowsOut, rowsStep, shift, ahead0, ahead1});
 }
 #else
 const VecRows* avx2Rows(RowOp) { return nullptr; }
@@ -58,7 +61,8 @@ std::int32_t mixOverClearBaseAVX2(std::uint32_t*, const std::uint32_t*, std::uin
 std::int32_t mixOverClearBaseStreamedAVX2(std::uint32_t*, std::uint32_t*, std::uint32_t*,
                                           std::ptrdiff_t, std::int32_t, const std::uint32_t*,
                                           std::uint32_t, std::uint32_t, const std::uint32_t*,
-                                          std::int32_t, std::uint32_t) {
+                                          std::int32_t, std::uint32_t, const std::uint32_t*,
+                                          const std::uint32_t*) {
   return 0;
 }
 bool hcyWordsAVX2(const std::int32_t*, const std::int32_t*, const std::int32_t*, std::uint32_t*,

@@ -300,6 +300,16 @@ bool CBlockVMTC::mixOverBaseBlockOut(const CBlockVMTC* base, TPoint ABaseAt, Car
   if (!commitBlockForOverwrite(k.dst)) return false;
   vtcrows::SMixedBlockOut out = AOut;
   out.block = static_cast<Cardinal*>(k.dst->vAddr);
+  // The blocks to the right on both sides, where whole, are the next ones a walk draws from.
+  const auto right = [&](const CBlockVMTC* img, TPoint at) -> const sBGRA* {
+    const SBlockPack* p =
+        at.x + 2 * BLOCK_UNIT <= img->Width() ? img->seekBlock(at.x + BLOCK_UNIT, at.y) : nullptr;
+    return p != nullptr && p->commit && p->vLength == k.base->vLength
+               ? static_cast<const sBGRA*>(p->vAddr)
+               : nullptr;
+  };
+  out.next[0] = right(base, ABaseAt);
+  out.next[1] = right(src, ASrcAt);
   vtcrows::mixStdBlockOverBase(out, BLOCK_SHIFT, static_cast<const sBGRA*>(k.base->vAddr),
                                ABaseAlpha, bg, static_cast<const sBGRA*>(k.src->vAddr), ASrcAlpha);
   // The block just made, read back where it is still in the cache: one of a single word is
