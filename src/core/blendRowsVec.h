@@ -263,6 +263,9 @@ struct Avx2 {
   static R and_(R a, R b) { return _mm256_and_si256(a, b); }
   static R or_(R a, R b) { return _mm256_or_si256(a, b); }
   static R andnot(R m, R b) { return _mm256_andnot_si256(m, b); }
+  // m ? a : b for m all ones or all zeros in each byte (one instruction for the three of
+  // select).
+  static R blendMask(R m, R a, R b) { return _mm256_blendv_epi8(b, a, m); }
   static R gt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
   static R eq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
   static R max16(R a, R b) { return _mm256_max_epi16(a, b); }
@@ -461,7 +464,10 @@ inline typename V::R inv(typename V::R x) {
 // m ? a : b, m all ones or all zeros per lane.
 template <class V>
 inline typename V::R select(typename V::R m, typename V::R a, typename V::R b) {
-  return V::or_(V::and_(m, a), V::andnot(m, b));
+  if constexpr (requires { V::blendMask(m, a, b); })
+    return V::blendMask(m, a, b);
+  else
+    return V::or_(V::and_(m, a), V::andnot(m, b));
 }
 
 // The normal put: div255(s*w + d*(255-w)).

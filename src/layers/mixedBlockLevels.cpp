@@ -40,18 +40,17 @@ void CMixedBlockLevels::beginBand(Integer by) {
     std::fill(FMade[k].begin(), FMade[k].end(), 0);
     std::fill(FTwoColoured[k].begin(), FTwoColoured[k].end(), 0);
   }
-  for (Integer k = 0; k < 2; ++k) {
+  for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
     TMTC* rows =
         FBands != nullptr ? FBands->levelRows(FN, k, by * FN.Image()->BLOCK_UNIT) : nullptr;
     FRows[k] = rows != nullptr && rows->isEnable() ? rows : nullptr;
   }
-  // Levels 0 and 1 are written 32 bytes at a time as they are made where their rows allow.
+  // Levels 0 to 2 are written 32 bytes at a time as they are made where their rows allow.
   const auto aligned = [](const TMTC* rows) {
     return rows != nullptr && reinterpret_cast<std::uintptr_t>(rowWords(rows, 0, 0)) % 32 == 0 &&
            rows->Width() % 8 == 0;
   };
-  FRowsAligned[0] = aligned(FRows[0]);
-  FRowsAligned[1] = aligned(FRows[1]);
+  for (Integer k = 0; k < kLayerMipmapLevels; ++k) FRowsAligned[k] = aligned(FRows[k]);
 }
 
 psBlockPack CMixedBlockLevels::levelBlock(Integer k, Integer bx, Integer by) const {
@@ -124,12 +123,27 @@ void CMixedBlockLevels::makeLowerLevels(Integer bx, Integer by) {
     psBlockPack d = levelBlock(k, bx, by);
     CBlockVMTC* lv = FN.Images(k);
     if (d == nullptr || d->commit || !lv->commitBlockForOverwrite(d)) return;
-    reduceVMTCBlock2x2Over(d, s, d->bgCol.word() & 0x00FFFFFFu);
+    const Cardinal clear = d->bgCol.word() & 0x00FFFFFFu;
+    // A square block of half its source's edge, as the band passes find them, puts its rows in
+    // the flat image as it is made (32 bytes at a time only on rows that allow it); the band
+    // loads any other.
+    const Integer w = d->size.x;
+    const bool square = s != nullptr && s->commit && d->size.y == w && s->size.x == 2 * w &&
+                        s->size.y == 2 * w && d->vLength == Cardinal(w * w * 4);
+    TMTC* rows = FRows[k];
+    const bool streamed = square && rows != nullptr && (w < 8 || FRowsAligned[k]);
+    if (streamed)
+      reduceSquare2x2OverStreamed(static_cast<psBGRA>(d->vAddr),
+                                  static_cast<const sBGRA*>(s->vAddr), w, clear,
+                                  rowWords(rows, bx * w, by * w), rows->Width());
+    else
+      reduceVMTCBlock2x2Over(d, s, clear);
     FMade[k][std::size_t(bx)] = FTwoColoured[k][std::size_t(bx)] = 1;
     if (!twoColoured(d)) {
       shrinkLevelBlock(lv, d);
       if (!d->commit) return;
     }
+    if (streamed) FBands->blockLoaded(k, bx);
   }
 }
 

@@ -5,7 +5,8 @@
 // scratch block, writes it past the cache into the layer's block and into level 0 of the
 // bands' flat image (ILayerBands::levelRows), and, where the block holds two colours or more,
 // reduces it into its level-1 block (also written to level 1 of the flat image), and that
-// block into levels 2 to 4, each compacted as updateLevels would. As the level source of the
+// block into levels 2 to 4 (each also written to its level of the flat image), each compacted
+// as updateLevels would. As the level source of the
 // band's drawWithLevels it then answers for those blocks: the band's compaction, reduction and
 // loading pass over them, so that no pass reads the block written past the cache. The blocks
 // and bytes on every level, and in the flat image, are those of the band passes.
@@ -49,9 +50,9 @@ class CMixedBlockLevels final : public CLayerData::ILevelBlockSource {
   Integer FRow = -1;
   // Per level, per block column of the band: made here; made and holding two colours or more.
   std::vector<char> FMade[kLayerMipmapLevels], FTwoColoured[kLayerMipmapLevels];
-  // Levels 0 and 1 of the flat image; whether their rows lie on 32-byte boundaries.
-  TMTC* FRows[2] = {};
-  bool FRowsAligned[2] = {};
+  // The levels of the flat image; whether their rows lie on 32-byte boundaries.
+  TMTC* FRows[kLayerMipmapLevels] = {};
+  bool FRowsAligned[kLayerMipmapLevels] = {};
   alignas(64) sBGRA FScratch[kLayerBlockUnit * kLayerBlockUnit];
 };
 
