@@ -1068,9 +1068,47 @@ struct OutBlockStreamed {
     }
     V::store(d + j, x);
     V::stream(b + j, x);
-    if constexpr (Rows) V::stream(r + (j >> shift) * step + (j & ((1 << shift) - 1)), x);
+    if constexpr (Rows) V::stream(rowAt(j), x);
+  }
+  // A whole step of sixteen pixels x, y at j (a multiple of sixteen): one cache line's worth,
+  // within one block row where the rows are sixteen pixels or longer.
+  template <class V>
+  [[gnu::always_inline]] void putStep(std::int32_t j, typename V::R x, typename V::R y) const {
+    static_assert(V::N == 8);
+    __builtin_prefetch(ahead0 + j);
+    __builtin_prefetch(ahead1 + j);
+    V::store(d + j, x);
+    V::store(d + j + 8, y);
+    V::stream(b + j, x);
+    V::stream(b + j + 8, y);
+    if constexpr (Rows) {
+      std::uint32_t* at = rowAt(j);
+      V::stream(at, x);
+      V::stream(shift >= 4 ? at + 8 : rowAt(j + 8), y);
+    }
+  }
+  std::uint32_t* rowAt(std::int32_t j) const {
+    return r + std::ptrdiff_t(j >> shift) * step + (j & ((1 << shift) - 1));
   }
 };
+
+// Puts that take a whole step of V::N * 2 pixels at once (putStep).
+template <class V, class Out>
+concept PutsSteps = requires(const Out& out, typename V::R x) {
+  out.template putStep<V>(0, x, x);
+};
+
+// The step's pixels x, y put at j.
+template <class V, class Out>
+[[gnu::always_inline]] inline void putStep(const Out& out, std::int32_t j, typename V::R x,
+                                           typename V::R y) {
+  if constexpr (PutsSteps<V, Out>) {
+    out.template putStep<V>(j, x, y);
+  } else {
+    out.template put<V>(j, x);
+    out.template put<V>(j + V::N, y);
+  }
+}
 
 // A step begun by MixStd::planesBegin, finished: its sixteen pixels x, y.
 template <class V>
@@ -1086,8 +1124,7 @@ template <class V, class Out>
                                                     std::int32_t j) {
   typename V::R x, y;
   finishPlanesStep<V>(p, x, y);
-  out.template put<V>(j, x);
-  out.template put<V>(j + V::N, y);
+  putStep<V>(out, j, x, y);
 }
 
 // What one step of the normal mix's planes rows (below) does at j: nothing (no source alpha
@@ -1153,8 +1190,7 @@ std::int32_t mixStdPlanesRow(const Out& out, const Dst& dst, const std::uint32_t
     R x, y;
     const PlanesStep k = beginMixStdStep<V, Full>(dst, s, j, va, x, y, next);
     if (k == PlanesStep::Done) {
-      out.template put<V>(j, x);
-      out.template put<V>(j + N, y);
+      putStep<V>(out, j, x, y);
     } else if (k == PlanesStep::Begun) {
       if (pendingAt >= 0) finishPlanesStep<V>(pending, out, pendingAt);
       pending = next;
