@@ -30,27 +30,27 @@ __attribute__((target("avx2"))) inline bool firstTwoDiffer(__m256i v) {
 }
 
 // Whether every pixel of a block's rows, given two at a time, equals the first pixel of the
-// first pair given.
+// first pair given; once a pair differs the rest are not compared.
 struct SAllLikeFirst {
-  __m256i first, differs;
-  bool begun = false;
+  __m256i first;
+  bool begun = false, same = true;
 
-  __attribute__((target("avx2"))) SAllLikeFirst()
-      : first(_mm256_setzero_si256()), differs(_mm256_setzero_si256()) {}
+  __attribute__((target("avx2"))) SAllLikeFirst() : first(_mm256_setzero_si256()) {}
 
   __attribute__((target("avx2"), always_inline)) inline void pair(const __m256i (&v)[2][4]) {
+    if (!same) return;
     if (!begun) {
       first = _mm256_permutevar8x32_epi32(v[0][0], _mm256_setzero_si256());
       begun = true;
     }
+    __m256i differs = _mm256_setzero_si256();
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
       differs = _mm256_or_si256(differs, _mm256_or_si256(_mm256_xor_si256(v[0][k], first),
                                                          _mm256_xor_si256(v[1][k], first)));
+    same = _mm256_testz_si256(differs, differs) != 0;
   }
-  __attribute__((target("avx2"))) bool answer() const {
-    return _mm256_testz_si256(differs, differs) != 0;
-  }
+  bool answer() const { return same; }
 };
 
 // The levels of one block: levels[k] (32 >> (k + 1) pixels square, rows packed) each reduced

@@ -92,31 +92,23 @@ __attribute__((target("avx2"))) inline bool allOpaque(__m256i u0, __m256i u1, __
   return (full & 0x88888888u) == 0x88888888u;
 }
 
-// floor((a + b) / 2) of each byte pair, and in odd the low bit of a + b (1 in bytes where the
-// sum is odd).
-__attribute__((target("avx2"))) inline __m256i halfSumFloor(__m256i a, __m256i b, __m256i one,
-                                                            __m256i& odd) {
-  odd = _mm256_and_si256(_mm256_xor_si256(a, b), one);
-  return _mm256_sub_epi8(_mm256_avg_epu8(a, b), odd);
-}
-
 // Eight groups of opaque pixels: the alpha-weighted mean with four weights of 255 is the plain
 // mean of each colour, sum * 255 / 1020 = sum / 4 truncated, and the alpha (1020 + 3) >> 2 is
 // 255 = 1020 >> 2: every byte is its four bytes' sum shifted right by 2, found in bytes without
-// widening. With h = floor((a + b) / 2), r its remainder, and k, q those of c and d, the sum is
-// 2 (h + k) + r + q, so sum >> 2 = floor((h + k + c) / 2) where c = r & q (r + q = 1 adds a half,
-// which the floor drops): the rounding-up byte average of h and k, less 1 where h + k is odd
-// and c is 0.
+// widening. For the bytes a, b of the upper row and c, d of the lower one, with x and y the
+// rounding-up averages of a, b and of c, d and z that of x and y, 4z is the sum plus the low bits
+// of a + b and of c + d plus twice that of x + y, each at most 1: floor(sum / 4) is z, less 1
+// where any of the three is 1 (checked over every four bytes).
 __attribute__((target("avx2"))) inline __m256i averageEightOpaque(__m256i u0, __m256i u1,
                                                                   __m256i l0, __m256i l1) {
   // Even and odd pixels of each row, groups in the order 0 1 4 5 2 3 6 7 as in averageEight.
-  const __m256i one = _mm256_set1_epi8(1);
-  __m256i r, q;
-  const __m256i h = halfSumFloor(evenPixels(u0, u1), oddPixels(u0, u1), one, r);
-  const __m256i k = halfSumFloor(evenPixels(l0, l1), oddPixels(l0, l1), one, q);
-  const __m256i down =
-      _mm256_andnot_si256(_mm256_and_si256(r, q), _mm256_and_si256(_mm256_xor_si256(h, k), one));
-  return _mm256_permute4x64_epi64(_mm256_sub_epi8(_mm256_avg_epu8(h, k), down), 0xD8);
+  const __m256i ue = evenPixels(u0, u1), uo = oddPixels(u0, u1);
+  const __m256i le = evenPixels(l0, l1), lo = oddPixels(l0, l1);
+  const __m256i x = _mm256_avg_epu8(ue, uo), y = _mm256_avg_epu8(le, lo);
+  const __m256i odd = _mm256_or_si256(
+      _mm256_xor_si256(x, y), _mm256_or_si256(_mm256_xor_si256(ue, uo), _mm256_xor_si256(le, lo)));
+  const __m256i down = _mm256_and_si256(odd, _mm256_set1_epi8(1));
+  return _mm256_permute4x64_epi64(_mm256_sub_epi8(_mm256_avg_epu8(x, y), down), 0xD8);
 }
 
 // Eight groups: groups 0 to 3 from the pixel pairs of u0 over l0, groups 4 to 7 from those of

@@ -156,7 +156,11 @@ inline void sourceRows(const Cardinal* const in[2][2], Integer a, Integer b, Int
   right = a != 0 ? in[j][1] + std::ptrdiff_t(row) * E : left;
 }
 
-// One destination row of an edge of 8 * G, its groups left in v as they are stored.
+// One destination row of an edge of 8 * G, its groups left in v as they are stored. Group k
+// is source pixels a + 8k on of the row that is left then right: one load where they lie in
+// one block (unaligned but for a multiple of 8), and for the one group over the two blocks' seam
+// (source group G - 1, where a is not a multiple of 8) the two groups that hold it, each turned
+// by the remainder and blended.
 template <int G, bool Stream>
 __attribute__((target("avx2"), always_inline)) inline void copyRowAVX2(__m256i* v, Cardinal* out,
                                                                        const Cardinal* left,
@@ -166,14 +170,18 @@ __attribute__((target("avx2"), always_inline)) inline void copyRowAVX2(__m256i* 
 #pragma GCC unroll 8
     for (Integer k = 0; k < G; ++k) v[k] = sourceGroup8(left, right, sh.q + k, G);
   } else {
-    // Group q + k + 1 <= q + G lies inside the right block.
-    __m256i lo = _mm256_permutevar8x32_epi32(sourceGroup8(left, right, sh.q, G), sh.turn);
+    const Integer a = 8 * sh.q + sh.s;
 #pragma GCC unroll 8
     for (Integer k = 0; k < G; ++k) {
-      const __m256i hi =
-          _mm256_permutevar8x32_epi32(sourceGroup8(left, right, sh.q + k + 1, G), sh.turn);
-      v[k] = _mm256_blendv_epi8(hi, lo, sh.first);
-      lo = hi;
+      const Integer g = sh.q + k;
+      if (g < G - 1)
+        v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + a + 8 * k));
+      else if (g > G - 1)
+        v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + a + 8 * (k - G)));
+      else
+        v[k] = _mm256_blendv_epi8(
+            _mm256_permutevar8x32_epi32(sourceGroup8(left, right, G, G), sh.turn),
+            _mm256_permutevar8x32_epi32(sourceGroup8(left, right, G - 1, G), sh.turn), sh.first);
     }
   }
 #pragma GCC unroll 8
@@ -220,7 +228,8 @@ bool copyShiftedAVX2(Cardinal* out, const Cardinal* const in[2][2], Integer a, I
 }
 
 // copyBlockShiftedAVX2 for an edge of 32 with the block's four reductions made from the rows in
-// registers (levelsavx2::SLevels32). With Uniform every group is compared with the first pixel.
+// registers (levelsavx2::SLevels32). With Uniform every group is compared with the first pixel
+// until one differs.
 template <bool Stream, bool Uniform>
 __attribute__((target("avx2"))) bool copyBlockReducedAVX2(Cardinal* out, Cardinal* const* levels,
                                                           const Cardinal* clears,

@@ -82,7 +82,8 @@ TEST(ShiftedBlockCopy, ReducedFormEqualsThePlainOne) {
                     : kind == 1 || kind == 4 ? (c % 4 == 0 || clearBlock ? c & 0x00FFFFFFu : c)
                                              : 0x80123456u;
       }
-      if (kind == 3) blocks[r() % blocks.size()] = 0x80123457u;
+      // The unlike pixel in the lower half of the first block: past the first rows of most copies.
+      if (kind == 3) blocks[n / 2 + r() % (n / 2)] = 0x80123457u;
       // The levels one after the other, each with a clear colour of its own (the first on a
       // cache line, as block memory has them, where the copy is aligned).
       test::LevelPlaces at(E);
