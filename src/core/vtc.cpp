@@ -257,6 +257,21 @@ bool CBlockVMTC::PixelFill(Cardinal val) {
 }
 
 bool CBlockVMTC::maskImage(psBox box, Cardinal mask, Cardinal data) {
+  // Over the whole image each piece of the walk is a whole block, in the order of the table:
+  // the records are taken in turn (a new image's every value is set in one pass).
+  if (box->x == 0 && box->y == 0 && box->w == imageSize.x && box->h == imageSize.y &&
+      imageSize.x > 0 && imageSize.y > 0 && getBlockBase() != nullptr) {
+    psBlockPack p = getBlockBase();
+    for (Integer i = 0; i < getBlockCount(); ++i, ++p) {
+      if (!p->commit) {
+        p->bgCol.setWord((p->bgCol.word() & ~mask) | (data & mask));
+        continue;
+      }
+      const sBox piece = p->box;
+      maskPiece(this, &piece, mask, data & mask);
+    }
+    return true;
+  }
   return filterArea(box, mask, data & mask, maskPiece);
 }
 

@@ -180,7 +180,7 @@ TEST(VMTCProperty, AreaOperationsMatchAFlatModel) {
         }
         const sBox asked = b;
         const Cardinal v = rword(), mask = rword();
-        const int kind = rnd(0, 6);
+        const int kind = rnd(0, 7);
         switch (kind) {
           case 0:
             img.fillImage(&b, v);
@@ -219,6 +219,12 @@ TEST(VMTCProperty, AreaOperationsMatchAFlatModel) {
               std::fill(m.px.begin(), m.px.end(), 0x00FFFFFFu);
             }
             break;
+          case 7: {  // the whole image, taken block record by block record
+            sBox whole{0, 0, s.w, s.h};
+            img.maskImage(&whole, mask, v);
+            modelArea(m, whole, [v, mask](Cardinal p) { return (p & ~mask) | (v & mask); });
+            break;
+          }
         }
         expectSame(img, m, "op");
         if (HasFatalFailure()) return;
