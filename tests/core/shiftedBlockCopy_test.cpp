@@ -69,21 +69,27 @@ TEST(ShiftedBlockCopy, FastFormEqualsThePlainOne) {
 TEST(ShiftedBlockCopy, ReducedFormEqualsThePlainOne) {
   test::Rng r{43};
   // Source pixels: opaque (the reduction's fast step), any alpha (one in four 0, so that some
-  // groups are wholly clear), one colour, one colour but for a pixel, and any alpha in two of
-  // the blocks beside two wholly clear ones of random colours (clear groups on every level).
-  for (const int kind : {0, 1, 2, 3, 4})
+  // groups are wholly clear), one colour, one colour but for a pixel, any alpha in two of the
+  // blocks beside two wholly clear ones of random colours (clear groups on every level), and
+  // opaque but for one row of any alpha in each block (groups of opaque rows beside others on
+  // every level).
+  for (const int kind : {0, 1, 2, 3, 4, 5})
     for (const Integer E : {4, 8, 16, 32}) {
       const std::size_t n = std::size_t(E) * std::size_t(E);
       std::vector<Cardinal> blocks(4 * n);
       for (std::size_t i = 0; i < blocks.size(); ++i) {
         const Cardinal c = r();
         const bool clearBlock = kind == 4 && (i / n == 0 || i / n == 3);
-        blocks[i] = kind == 0                ? c | 0xFF000000u
+        blocks[i] = kind == 0 || kind == 5   ? c | 0xFF000000u
                     : kind == 1 || kind == 4 ? (c % 4 == 0 || clearBlock ? c & 0x00FFFFFFu : c)
                                              : 0x80123456u;
       }
       // The unlike pixel in the lower half of the first block: past the first rows of most copies.
       if (kind == 3) blocks[n / 2 + r() % (n / 2)] = 0x80123457u;
+      for (std::size_t k = 0; kind == 5 && k < 4; ++k) {
+        const std::size_t row = r() % std::size_t(E);
+        for (std::size_t x = 0; x < std::size_t(E); ++x) blocks[k * n + row * E + x] = r();
+      }
       // The levels one after the other, each with a clear colour of its own (the first on a
       // cache line, as block memory has them, where the copy is aligned).
       test::LevelPlaces at(E);
