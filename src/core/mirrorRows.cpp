@@ -262,49 +262,6 @@ void levelRowRef(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Ca
   }
 }
 
-void levelBlock(Cardinal* out, const Cardinal* in, Integer w, Integer h, bool mirrored,
-                Cardinal clear) {
-#if defined(__SSE2__)
-  const __m128i c = _mm_set1_epi32(static_cast<int>(clear));
-  if (w == 2 && h % 2 == 0) {
-    // Two rows a step: the pixels of each row swapped (left-right), or the two rows taken
-    // from the mirrored pair of rows, swapped (top-bottom).
-    for (Integer y = 0; y < h; y += 2) {
-      const __m128i v = mirrored ? _mm_shuffle_epi32(load4(in + 2 * y), 0xB1)
-                                 : _mm_shuffle_epi32(load4(in + 2 * (h - 2 - y)), 0x4E);
-      store4(out + 2 * y, visibleOr(v, c));
-    }
-    return;
-  }
-  if (w % 4 == 0) {
-    // The source rows are read top to bottom both ways (top-bottom, written bottom to top):
-    // a block read upwards comes in behind the prefetcher.
-    for (Integer y = 0; y < h; ++y) {
-      const Cardinal* r = in + std::ptrdiff_t(y) * w;
-      if (mirrored) {
-        Cardinal* o = out + std::ptrdiff_t(y) * w;
-        for (Integer i = 0; i < w; i += 4)
-          store4(o + i, visibleOr(reversed(load4(r + w - 4 - i)), c));
-      } else {
-        Cardinal* o = out + std::ptrdiff_t(h - 1 - y) * w;
-        for (Integer i = 0; i < w; i += 4) store4(o + i, visibleOr(load4(r + i), c));
-      }
-    }
-    return;
-  }
-#endif
-  for (Integer y = 0; y < h; ++y)
-    levelRow(out + std::ptrdiff_t(y) * w, in + std::ptrdiff_t(mirrored ? y : h - 1 - y) * w, w,
-             mirrored, clear);
-}
-
-void levelBlockRef(Cardinal* out, const Cardinal* in, Integer w, Integer h, bool mirrored,
-                   Cardinal clear) {
-  for (Integer y = 0; y < h; ++y)
-    levelRowRef(out + std::ptrdiff_t(y) * w, in + std::ptrdiff_t(mirrored ? y : h - 1 - y) * w, w,
-                mirrored, clear);
-}
-
 void prefetchBytes(const void* p, Integer n) {
 #if defined(__x86_64__) || defined(__i386__)
   const char* c = static_cast<const char*>(p);

@@ -48,14 +48,6 @@ bool mirrorBlockReducedRef(Cardinal* out, Cardinal* const* levels, const Cardina
 void levelRow(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Cardinal clear);
 void levelRowRef(Cardinal* out, const Cardinal* in, Integer n, bool mirrored, Cardinal clear);
 
-// A whole block of a mirrored reduced level, w x h pixels stored row after row in both: each
-// row mirrored (left-right) or the rows in reverse order (top-bottom, mirrored false), a pixel
-// of alpha 0 written as clear.
-void levelBlock(Cardinal* out, const Cardinal* in, Integer w, Integer h, bool mirrored,
-                Cardinal clear);
-void levelBlockRef(Cardinal* out, const Cardinal* in, Integer w, Integer h, bool mirrored,
-                   Cardinal clear);
-
 // Asks for the n bytes from p to be brought into the cache (a hint: nothing is read).
 void prefetchBytes(const void* p, Integer n);
 

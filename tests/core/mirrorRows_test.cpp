@@ -42,11 +42,10 @@ TEST(MirrorRows, BlocksEqualThePlainOnes) {
   for (const Integer w : {0, 1, 2, 3, 4, 6, 8, 12, 16, 31, 32, 37})
     for (const Integer h : {1, 2, 3, 4, 5, 8, 16, 32})
       for (const Integer gap : {0, 3}) {
-        // Rows past the block's width, the source's further apart (levels: packed).
+        // Rows past the block's width, the source's further apart.
         const Integer outStride = w + gap, inStride = w + 2 * gap;
         std::vector<Cardinal> in(std::size_t(inStride * h) + 1);
         for (Cardinal& p : in) p = pixelOftenClear(r);
-        const Cardinal clear = r();
         for (const bool mirrored : {false, true}) {
           std::vector<Cardinal> a(std::size_t(outStride * h) + 1, 0xDEADBEEFu), b = a;
           mirrorBlock(a.data(), outStride, in.data(), inStride, w, h, mirrored);
@@ -62,10 +61,6 @@ TEST(MirrorRows, BlocksEqualThePlainOnes) {
             ASSERT_EQ(two, w > 0 && std::any_of(b.begin(), b.begin() + w,
                                                 [&](Cardinal p) { return p != b[0]; }));
           }
-          if (gap != 0) continue;
-          levelBlock(a.data(), in.data(), w, h, mirrored, clear);
-          levelBlockRef(b.data(), in.data(), w, h, mirrored, clear);
-          ASSERT_EQ(a, b) << w << "x" << h << " " << mirrored;
         }
       }
 }
