@@ -48,6 +48,9 @@ class TQuarterArc {
 // A quarter has at most 1025 points.
 constexpr Integer kQuarterMax = 1025;
 
+// Half the height of the tallest ellipse made: 2^23 rows.
+constexpr Single kMaxHalfHeight = 8388608.0f;
+
 }  // namespace
 
 void initRotEllipse(SRotEllipse& re, TPointF a, TPointF b, TPointF c) {
@@ -90,6 +93,9 @@ void initRotEllipse(SRotEllipse& re, TPointF a, TPointF b, TPointF c) {
   re.k1 = std::sqrt(re.P / re.Q);
   // Past about 2.6e6 the terms leave single range; such an ellipse is refused.
   if (!std::isfinite(re.P) || !std::isfinite(re.k1) || !std::isfinite(re.L) || re.L == 0.0f) return;
+  // Rows more than 2^23 from the centre are no longer told apart in single precision, and the
+  // row walks over such an ellipse would take billions of steps: one that tall is refused too.
+  if (re.k1 > kMaxHalfHeight) return;
   re.rngFY = {o.y - re.k1, o.y + re.k1};
   re.rngY = {floorToInt(re.rngFY.min), ceilToInt(re.rngFY.max)};
   re.enable = true;

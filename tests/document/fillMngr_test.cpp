@@ -165,6 +165,13 @@ TEST(RotEllipse, RowsOutlineAndInvalidPoints) {
   EXPECT_FALSE(re.enable);
   initRotEllipse(re, {0.0f, 0.0f}, {std::numeric_limits<Single>::quiet_NaN(), 0.0f}, {5.0f, 5.0f});
   EXPECT_FALSE(re.enable);
+  // A thin ellipse can be far taller than any canvas while its terms stay in single range (the
+  // height of one from a recording); past 2^24 rows it makes nothing, and at once.
+  initRotEllipse(re, {0.0f, 5.0e8f}, {1.0f, 5.0e8f}, {0.5f, 0.0f});
+  EXPECT_FALSE(re.enable);
+  initRotEllipse(re, {0.0f, 8.0e6f}, {1.0f, 8.0e6f}, {0.5f, 0.0f});
+  EXPECT_TRUE(re.enable);
+  EXPECT_EQ(re.rngY.min, 0);
   std::vector<TPointF> pts(64);
   Integer n = -1;
   EXPECT_FALSE(makeEllipsePoints(pts.data(), 64, {0, 0}, {10, 10}, {5, 5}, n, false));
@@ -205,6 +212,8 @@ TEST(FillMngr, ShapesFromRecordingsAreChecked) {
   CEllipseFiller ell(d.paper.get(), &d.stroke, 1, emLayerImage, true, false);
   ell.setAlphaMode(255);
   EXPECT_FALSE(ell.initEllipseFill({-1e7f, -1e7f}, {1e7f, 1e7f}));
+  // One pixel wide and two billion tall: its terms fit single range, its rows would not end.
+  EXPECT_FALSE(ell.initEllipseFill({0.0f, -1e9f}, {1.0f, 1e9f}));
   EXPECT_FALSE(ell.initEllipseFill({nan, 0.0f}, {10.0f, 10.0f}));
 
   // A huge box and a huge triangle hold memory to the clip.
