@@ -87,6 +87,14 @@ psBlockPack pieceBlock(CBlockImage& image, Integer bx, Integer by, bool commit, 
   return p;
 }
 
+// How many run blocks the image holds.
+std::int64_t runBlocksIn(const CBlockImage& image) {
+  const auto blocks = [](Integer side) {
+    return (std::int64_t(side) + kMaskRunEdge - 1) / kMaskRunEdge;
+  };
+  return blocks(image.Width()) * blocks(image.Height());
+}
+
 Byte placePacked(CBlockImage& image, Integer across, std::int64_t first, Integer count,
                  const Byte* raw) {
   for (Integer i = 0; i < count; ++i) {
@@ -237,6 +245,10 @@ Byte readMaskBlockRun(TStream& stream, CBlockImage& image, Integer across, TPoin
   if (count <= 0) return 31;
   if (L < 0) return 33;
   if (across <= 0 || count > blocksLeft) return 34;
+  // Each block of a run lands in a block of its own inside the image, so a run longer than the
+  // image has blocks fails when placed: refused before its words or pixels are allocated (the
+  // header can claim gigabytes).
+  if (count > runBlocksIn(image)) return 34;
   const std::int64_t first = std::int64_t(start.y) * across + start.x;
   if (kind == 2) {
     if (4 * count < 1 || 4 * count > L) return 33;

@@ -262,6 +262,21 @@ TEST(MaskRecords, RunsPastTheGridAndCorruptLh5Runs) {
   runs.seek(0);
   Integer n = 0;
   EXPECT_EQ(readMaskBlockRun(runs, small, 1, {1, 0}, 5, n), 34);
+  // A header claiming more blocks than the image holds is refused before anything is read or
+  // allocated for them (a grid and a run from a hostile file, words and pixels of gigabytes).
+  for (const Cardinal kind : {2u, 3u}) {
+    std::vector<Byte> head(40, 0);
+    std::memcpy(head.data(), "ZBMK", 4);
+    putLE32(&head[4], 0xFFFFFFF0u);
+    putLE32(&head[8], 64);
+    putLE32(&head[12], 64);
+    putLE32(&head[16], kind);
+    putLE32(&head[20], 100000);
+    putLE32(&head[24], 1);
+    putLE32(&head[28], 100000u * 4096u);
+    TMemoryStream s(head);
+    EXPECT_EQ(readMaskBlockRun(s, small, 1000, {0, 0}, 1 << 30, n), 34) << kind;
+  }
 
   // Kind 1 (LH5) runs are read; a corrupted packed byte fails the run.
   std::vector<Byte> raw(4096, 0);
