@@ -147,14 +147,20 @@ void CBlockVCH::FilterSmallenPart(TMTC* dst, Integer dx, Integer dy, Integer dw,
   // A negative window has no samples to average.
   if (nX < 0 || nY < 0) return;
   const std::uint64_t count = std::uint64_t(nX + 1) * std::uint64_t(nY + 1);
+  // The source offset may lie anywhere in 32 bits (a selection's view position), so sample
+  // places are formed in 64 bits; those outside the image read the default value.
+  const auto sample = [&](std::int64_t px, std::int64_t py) -> Cardinal {
+    if (px < 0 || py < 0 || px >= imageSize.x || py >= imageSize.y) return ADefaultValue;
+    return getColor(static_cast<Integer>(px), static_cast<Integer>(py));
+  };
   for (Integer y = R.y0; y < R.y1; ++y) {
-    const Integer by = sy + static_cast<Integer>((Cardinal(stepY) * Cardinal(y)) >> 10);
+    const std::int64_t by = std::int64_t(sy) + ((Cardinal(stepY) * Cardinal(y)) >> 10);
     psBGRA d = dst->seekPixel(R.x0, y);
     for (Integer x = R.x0; x < R.x1; ++x, ++d) {
-      const Integer bx = sx + static_cast<Integer>((Cardinal(stepX) * Cardinal(x)) >> 10);
+      const std::int64_t bx = std::int64_t(sx) + ((Cardinal(stepX) * Cardinal(x)) >> 10);
       std::uint64_t sum = 0;
       for (Integer k = 0; k <= nY; ++k)
-        for (Integer l = 0; l <= nX; ++l) sum += pixelGet2(bx + l, by + k, ADefaultValue);
+        for (Integer l = 0; l <= nX; ++l) sum += sample(bx + l, by + k);
       const Cardinal v = static_cast<Cardinal>(sum / count);
       d->setWord(v * 0x010101u);
     }

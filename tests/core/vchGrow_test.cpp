@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -205,6 +206,14 @@ TEST(BlockVCHGrow, FilterSmallenPartDrawsGreyWithAlphaZero) {
       }
       ASSERT_EQ(dst.getColor(x, y), want) << x << "," << y;
     }
+  // Offsets at the ends of the 32-bit range (a moved selection's view position): every sample
+  // lies outside, nothing wraps (the sanitizer build traps an overflow).
+  for (const Integer far :
+       {std::numeric_limits<Integer>::max() - 1, std::numeric_limits<Integer>::min()}) {
+    src.FilterSmallenPart(&dst, 0, 0, 40, 30, far, far, simgW, simgH, def);
+    for (Integer y = 0; y < 30; ++y)
+      for (Integer x = 0; x < 40; ++x) ASSERT_EQ(dst.getColor(x, y), def * 0x010101u) << far;
+  }
 }
 
 TEST(BlockVCHGrow, MakePreviewImg) {
