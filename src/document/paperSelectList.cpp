@@ -85,9 +85,11 @@ Cardinal selectionFlags(bool AVisible, bool AEnabled) {
   return (AEnabled ? 0x10000u : 0u) | (AVisible ? 1u : 0u);
 }
 
-bool fitsSelection32(std::int64_t v) {
-  return v >= std::numeric_limits<std::int32_t>::min() &&
-         v <= std::numeric_limits<std::int32_t>::max();
+// A moved selection's view position and rectangle stay within 2^30 either way, so that any
+// image size added to them on the way (a bind, a preview, a flow's clip) stays in 32 bits.
+bool fitsSelectionRange(std::int64_t v) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+  return v >= -kLimit && v <= kLimit;
 }
 
 }  // namespace
@@ -123,13 +125,13 @@ bool TPaper::eventMaskEnable(bool AEnable, bool AUndo) {
 bool TPaper::eventMoveActiveMask(TPoint AOffset, bool AUndo) {
   CMaskData* md = getActiveMaskData();
   if (!maskHasImage(md) || (AOffset.x == 0 && AOffset.y == 0)) return false;
-  // The new view position and the selection's paper rectangle stay within 32 bits.
+  // The new view position and the selection's paper rectangle stay in range.
   const TPoint vp = md->viewPos();
   const std::int64_t nx = std::int64_t(vp.x) - AOffset.x, ny = std::int64_t(vp.y) - AOffset.y;
   const CBlockVCH* img = md->Image();
-  if (!fitsSelection32(nx) || !fitsSelection32(ny) || !fitsSelection32(-nx) ||
-      !fitsSelection32(-ny) || !fitsSelection32(img->Width() - nx) ||
-      !fitsSelection32(img->Height() - ny))
+  if (!fitsSelectionRange(nx) || !fitsSelectionRange(ny) || !fitsSelectionRange(-nx) ||
+      !fitsSelectionRange(-ny) || !fitsSelectionRange(img->Width() - nx) ||
+      !fitsSelectionRange(img->Height() - ny))
     return false;
   md->setViewPos({static_cast<Integer>(nx), static_cast<Integer>(ny)});
   if (AUndo) {

@@ -164,8 +164,10 @@ TEST(SelectList, EdgeCases) {
     EXPECT_EQ(d.paper->getActiveMaskData()->viewPos(), (TPoint{vp.x - 3, vp.y + 2}));
     d.log().clear();
     EXPECT_FALSE(d.paper->eventMoveActiveMask({0, 0}, true));
-    // A move that takes the selection's rectangle past 32 bits is refused.
+    // A move that takes the selection's rectangle past 2^30 is refused (sums with image sizes
+    // on the way must stay in 32 bits).
     EXPECT_FALSE(d.paper->eventMoveActiveMask({2147483647, 0}, true));
+    EXPECT_FALSE(d.paper->eventMoveActiveMask({0, -(1 << 30) - 8}, true));
     EXPECT_TRUE(d.log().empty());
     EXPECT_EQ(d.paper->getActiveMaskData()->viewPos(), (TPoint{vp.x - 3, vp.y + 2}));
   }
