@@ -294,21 +294,35 @@ struct SRowPlan {
 
 inline SRowPlan planOf(const SKeptRow& r) {
   const std::int32_t whole = r.n & ~7;
-  SRowPlan p{&r, whole, whole, whole, whole, whole, false, false};
+  std::int32_t a = whole, g0 = whole, g1 = whole, b = whole;
   if (r.hi > r.lo) {
-    const std::int32_t c0 = std::max(r.lo, r.cutLo), c1 = std::min(r.hi, r.cutHi);
-    p.a = std::min(whole, r.lo & ~7);
-    p.b = std::min(whole, (r.hi + 7) & ~7);
-    p.g0 = p.g1 = p.b;
-    if (c1 - c0 >= 8) {
-      p.g0 = std::clamp((c0 + 7) & ~7, p.a, p.b);
-      p.g1 = std::clamp(c1 & ~7, p.g0, p.b);
+    a = std::min(whole, r.lo & ~7);
+    b = std::min(whole, (r.hi + 7) & ~7);
+    // The groups of [a, b) cut away throughout: each reads the moved side within [lo, hi) and
+    // the entries of pixels that do not move around it, so the moved pixels as kept draw it.
+    const std::int32_t c0 = (std::max(a, r.cutLo) + 7) & ~7, c1 = std::min(b, r.cutHi) & ~7;
+    g0 = g1 = b;
+    if (c1 > c0) {
+      g0 = c0;
+      g1 = c1;
     }
   }
   const std::int32_t t = r.n - 8;
-  p.tail = whole < r.n;
-  p.tailMoved = p.tail && t < r.hi && t + 8 > r.lo;
-  return p;
+  const bool tail = whole < r.n;
+  return {&r, a, g0, g1, b, whole, tail, tail && t < r.hi && t + 8 > r.lo};
+}
+
+// p stored into to field by field: a plan copied whole is stored in narrow pieces and read back
+// in wide ones, which the processor does not forward from its stores (a stall on every row).
+inline void storePlan(SRowPlan& to, const SRowPlan& p) {
+  to.row = p.row;
+  to.a = p.a;
+  to.g0 = p.g0;
+  to.g1 = p.g1;
+  to.b = p.b;
+  to.whole = p.whole;
+  to.tail = p.tail;
+  to.tailMoved = p.tailMoved;
 }
 
 // The kept pixels of the group at j of row r where the moved place covers some of it: the moved
@@ -379,11 +393,8 @@ bool cachedViewRowsAVX2(const SKeptRow* rows, std::int32_t count) {
     std::int32_t edged = 0;
     for (std::int32_t i = 0; i < m; ++i) {
       const SKeptRow& r = rows[i0 + i];
-      // Planned in its place in the list (a plan made aside and copied in is read back in wider
-      // pieces than it was written, which the processor does not forward from its stores).
-      SRowPlan& p = plans[edged];
-      p = planOf(r);
-      if (p.tail || p.g0 > p.a || p.b > p.g1) ++edged;
+      const SRowPlan p = planOf(r);
+      if (p.tail || p.g0 > p.a || p.b > p.g1) storePlan(plans[edged++], p);
       std::uint32_t* d = r.d;
       const std::uint32_t* stayAhead = entriesOn(r.stay, r.stayAhead);
       blitSpan(d, r.stay, stayAhead, 0, p.a, r.stayRuns, r.stayRunCount, r.stayRunOrigin, k);
