@@ -335,6 +335,8 @@ class FlipRowLevels {
         memory[k].take(lv->unitBytes, 0);
       }
     }
+    for (Integer k = 1; fits && k <= kLevels; ++k)
+      levelsEmpty = levelsEmpty && images[k]->getCommitBlockCount() == 0;
   }
 
   // Commits level-0 block p (full, uncommitted or not) and its level blocks, answering their
@@ -365,13 +367,15 @@ class FlipRowLevels {
 
   // Gives the level blocks of level-0 block p, uncommitted, p's value, as the level walk would
   // (each gives back its memory and takes the value of the one above); false where they do not
-  // fit.
+  // fit. Where the levels held no memory when the flip began (a new layer), none of p's does
+  // now: only the visit of p commits them, and the walk of a row follows the visits of all its
+  // blocks. Their records are then only written, not read: the visit need not wait for them.
   bool setUniform(const SBlockPack* p) {
     if (!fits || p->commit) return false;
     const std::ptrdiff_t at = p - images[0]->getBlockBase();
     for (Integer k = 1; k <= kLevels; ++k) {
       psBlockPack d = images[k]->getBlockBase() + at;
-      if (d->commit) images[k]->decommitBlock(d);
+      if (!levelsEmpty && d->commit) images[k]->decommitBlock(d);
       d->bgCol = p->bgCol;
     }
     return true;
@@ -401,6 +405,7 @@ class FlipRowLevels {
   }
 
   bool fits = false;
+  bool levelsEmpty = true;  // no level block held memory when the flip began
   CBlockVMTC* images[kLevels + 1] = {};
   CBlockMemoryBatch memory[kLevels + 1];
 };
