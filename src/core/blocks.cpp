@@ -110,16 +110,23 @@ void CBlockImage::freeBlocks() {
     delete p->obj;
     p->obj = nullptr;
   };
+  // A word of 64 used records is a run of records, which the processor reads ahead alone.
+  constexpr std::uint64_t kAllUsed = ~std::uint64_t{0};
   if (usedFirst < usedEnd) {
     const Integer firstWord = usedFirst >> 6;
     for (Integer w = (usedEnd - 1) >> 6; w >= firstWord; --w) {
-      if (w > firstWord)
+      const psBlockPack first = base + (std::ptrdiff_t(w) << 6);
+      if (usedMap[w] == kAllUsed) {
+        for (psBlockPack p = first + 64; p != first;) release(--p);
+        continue;
+      }
+      if (w > firstWord && usedMap[w - 1] != kAllUsed)
         for (std::uint64_t ahead = usedMap[w - 1]; ahead != 0; ahead &= ahead - 1)
-          __builtin_prefetch(base + (std::ptrdiff_t(w - 1) << 6) + __builtin_ctzll(ahead));
+          __builtin_prefetch(first - 64 + __builtin_ctzll(ahead));
       for (std::uint64_t bits = usedMap[w]; bits != 0;) {
         const int b = 63 - __builtin_clzll(bits);
         bits &= ~(std::uint64_t{1} << b);
-        release(base + ((std::ptrdiff_t(w) << 6) + b));
+        release(first + b);
       }
     }
   }

@@ -244,10 +244,12 @@ TEST_F(BlockMemory, AFreedImageGivesBackTheMemoryOfEveryBlock) {
 
 TEST_F(BlockMemory, AFreedImageGivesBackItsBlocksLastFirst) {
   // Blocks of a layer image of 1024 blocks committed on either side of the edges of the words
-  // of its map of used records, given memory by a commit, an exchange with another image or
-  // memory taken beforehand: freeing the image gives back every one, last record first, so
-  // the memory comes out again in the order of the records.
-  const Integer committed[] = {0, 5, 63, 64, 65, 127, 128, 500, 1022, 1023};
+  // of its map of used records, and every block of one word, given memory by a commit, an
+  // exchange with another image or memory taken beforehand: freeing the image gives back every
+  // one, last record first, so the memory comes out again in the order of the records.
+  std::vector<Integer> committed = {0, 5, 63, 64, 65, 127, 128, 500, 1022, 1023};
+  for (Integer k = 256; k < 320; ++k) committed.push_back(k);
+  std::sort(committed.begin(), committed.end());
   std::vector<void*> memory;
   {
     CBlockVMTC img(1024, 1024), other(1024, 1024);
@@ -270,9 +272,9 @@ TEST_F(BlockMemory, AFreedImageGivesBackItsBlocksLastFirst) {
     }
     ASSERT_EQ(other.getCommitBlockCount(), 0);
   }
-  EXPECT_EQ(blockMemoryKept(), std::size(committed) * 4096u);
+  EXPECT_EQ(blockMemoryKept(), committed.size() * 4096u);
   std::vector<void*> again;
-  for (std::size_t i = 0; i < std::size(committed); ++i) again.push_back(blockMemoryAlloc(4096));
+  for (std::size_t i = 0; i < committed.size(); ++i) again.push_back(blockMemoryAlloc(4096));
   EXPECT_EQ(again, memory);
   for (void* m : again) blockMemoryFree(m, 4096);
 }
