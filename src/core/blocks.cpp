@@ -81,27 +81,58 @@ void CBlockImage::resetImage() {
   enable = false;
 }
 
+namespace {
+
+// Bytes of a table of n records: the records, then the words of its map of used records.
+std::size_t usedMapWords(std::int64_t n) { return std::size_t((n + 63) / 64); }
+std::size_t blockTableBytes(std::int64_t n) {
+  return std::size_t(n) * sizeof(SBlockPack) + usedMapWords(n) * sizeof(std::uint64_t);
+}
+
+}  // namespace
+
 void CBlockImage::freeBlocks() {
   if (blkArray.ptr == nullptr) return;
   // Last to first: block memory is handed out again from the piece freed last, so the next
   // image made takes its blocks in the order of their addresses, first block lowest. A block
   // without a view gives its memory back without its record being written (the table goes
   // next: writing every record of a large image would only send the lines back to memory); one
-  // with a view is decommitted as usual first, which takes the memory from the view.
-  psBlockPack p = getBlockBase() + usedEnd;
-  for (Integer i = usedEnd; i > usedFirst;) {
-    --i;
-    --p;
+  // with a view is decommitted as usual first, which takes the memory from the view. Only the
+  // records of the used map are read (the others never held memory nor a view): a sparse
+  // layer's table is not read whole, and the records of the next word are asked for ahead.
+  const psBlockPack base = getBlockBase();
+  const auto release = [&](psBlockPack p) {
     if (p->obj == nullptr) {
       if (p->commit) freeBlockMemory(p->vAddr, p->vLength);
-      continue;
+      return;
     }
     if (p->commit) decommitBlock(p);
     delete p->obj;
     p->obj = nullptr;
+  };
+  // A word of 64 used records is a run of records, which the processor reads ahead alone.
+  constexpr std::uint64_t kAllUsed = ~std::uint64_t{0};
+  if (usedFirst < usedEnd) {
+    const Integer firstWord = usedFirst >> 6;
+    for (Integer w = (usedEnd - 1) >> 6; w >= firstWord; --w) {
+      const psBlockPack first = base + (std::ptrdiff_t(w) << 6);
+      if (usedMap[w] == kAllUsed) {
+        for (psBlockPack p = first + 64; p != first;) release(--p);
+        continue;
+      }
+      if (w > firstWord && usedMap[w - 1] != kAllUsed)
+        for (std::uint64_t ahead = usedMap[w - 1]; ahead != 0; ahead &= ahead - 1)
+          __builtin_prefetch(first - 64 + __builtin_ctzll(ahead));
+      for (std::uint64_t bits = usedMap[w]; bits != 0;) {
+        const int b = 63 - __builtin_clzll(bits);
+        bits &= ~(std::uint64_t{1} << b);
+        release(first + b);
+      }
+    }
   }
-  blockTableFree(blkArray.ptr, std::size_t(blkArray.num) * sizeof(SBlockPack));
+  blockTableFree(blkArray.ptr, blockTableBytes(blkArray.num));
   initDynArray(blkArray);
+  usedMap = nullptr;
   usedFirst = usedEnd = 0;
   committedCount = 0;
 }
@@ -120,13 +151,20 @@ bool CBlockImage::buildBlockArray() {
   if (count <= 0 || count > kMaxImageBytes / std::int64_t(blockRecordBytes())) return false;
   // The table comes from block memory: an undo record's tables, given back to the C library,
   // would be faulted in page by page again by the next push.
-  blkArray.ptr = blockTableAlloc(std::size_t(count) * sizeof(SBlockPack));
+  blkArray.ptr = blockTableAlloc(blockTableBytes(count));
   if (blkArray.ptr == nullptr) return false;
   blkArray.num = static_cast<Integer>(count);
   blkArray.size = sizeof(SBlockPack);
+  usedMap = reinterpret_cast<std::uint64_t*>(static_cast<char*>(blkArray.ptr) +
+                                             std::size_t(count) * sizeof(SBlockPack));
+  std::memset(static_cast<void*>(usedMap), 0, usedMapWords(count) * sizeof(std::uint64_t));
   usedFirst = blkArray.num;
   usedEnd = 0;
   committedCount = 0;
+  if (const sBGRA* value = initBlockValue()) {
+    buildUniformRecords(*value);
+    return true;
+  }
   // Every field of every record is written below (the record has no padding).
   psBlockPack p = getBlockBase();
   for (Integer by = 0; by < repSize.y; ++by) {
@@ -152,6 +190,38 @@ bool CBlockImage::buildBlockArray() {
     }
   }
   return true;
+}
+
+void CBlockImage::buildUniformRecords(sBGRA value) {
+  // The records of the loop above, each a copy of its row's first with its column set: the
+  // copy is a few wide stores of values held in registers across the row.
+  SBlockPack row{};
+  row.size = unitSize;
+  row.bgCol = value;
+  row.vLength = unitBytes;
+  row.commit = false;
+  row.warned = false;
+  row.vAddr = nullptr;
+  row.obj = nullptr;
+  psBlockPack p = getBlockBase();
+  const Integer u = BLOCK_UNIT, last = repSize.x - 1, rows = repSize.y;
+  const sSize image = imageSize;
+  for (Integer by = 0; by < rows; ++by) {
+    const Integer y = by * u;
+    row.bpos = {0, by};
+    row.box = {0, y, u, std::min(u, image.y - y)};
+    for (Integer bx = 0; bx < last; ++bx, ++p) {
+      std::memcpy(static_cast<void*>(p), &row, sizeof(SBlockPack));
+      p->bpos.x = bx;
+      p->box.x = bx * u;
+    }
+    const Integer x = last * u;
+    std::memcpy(static_cast<void*>(p), &row, sizeof(SBlockPack));
+    p->bpos.x = last;
+    p->box.x = x;
+    p->box.w = std::min(u, image.x - x);
+    ++p;
+  }
 }
 
 void* CBlockImage::allocBlockMemory(std::size_t bytes) { return blockMemoryAlloc(bytes); }

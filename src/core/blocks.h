@@ -246,6 +246,7 @@ class CBlockImage {
     const Integer i = static_cast<Integer>(p - getBlockBase());
     usedFirst = std::min(usedFirst, i);
     usedEnd = std::max(usedEnd, i + 1);
+    usedMap[i >> 6] |= std::uint64_t{1} << (i & 63);
   }
 
   // ---- State (public: the per-piece procedures of other modules read the geometry) ----
@@ -266,6 +267,9 @@ class CBlockImage {
   // table walks those alone (a large sparse layer holds a few hundred of its 16384 blocks).
   Integer usedFirst = 0;
   Integer usedEnd = 0;
+  // Bit i of word i / 64: record i may hold memory or a view (so noted since the table was
+  // built). The words follow the records in the table's memory.
+  std::uint64_t* usedMap = nullptr;
   // Records of the table that own memory.
   Integer committedCount = 0;
 
@@ -277,12 +281,16 @@ class CBlockImage {
   // Bytes each block costs while it owns no memory: its record, plus whatever the subclass
   // builds for every block with the table. Counted against the memory limit of the table.
   virtual std::size_t blockRecordBytes() const { return sizeof(SBlockPack); }
+  // The value initBlock gives each record where that is all it does, else nil: a table of such
+  // an image is built without calling it, record by record from one made for each row.
+  virtual const sBGRA* initBlockValue() const { return nullptr; }
   // Ends a construction or resize that was refused: no blocks, and the size is 0 x 0, so that
   // no operation walks the nominal size of an image that has no table.
   void refuseLayout();
 
  private:
   bool buildBlockArray();
+  void buildUniformRecords(sBGRA value);
   template <class Copy>
   bool copyBlockRange(CBlockImage* src, psPos dpos, psBox box, Copy copy);
 };

@@ -416,6 +416,9 @@ class CBlockVMTC : public CBlockImage {
   // ---- State ----
   sBGRA initColor;
 
+ protected:
+  const sBGRA* initBlockValue() const override { return &initColor; }
+
  private:
   void construct(Integer w, Integer h, Integer blockSize);
   bool copyAreaBlocks(CBlockVMTC* src, psPos dpos, psBox box, bool stream,

@@ -258,9 +258,12 @@ bool isFullBlock(const SBlockPack* p) { return p->box.w == p->size.x && p->box.h
 
 // What the flip with levels learns of each destination block as it writes level 0: for a block
 // whose reduced levels were made from its rows as they were mirrored, the last level made (0:
-// none) and, bit k - 1, whether level k's block holds two colours by its first two pixels.
+// none) and, bit k - 1, whether level k's block holds two colours by its first two pixels; and
+// for every block, bit k - 1, whether level k's block is settled: one the level walk would leave
+// as it is (made and holding two colours, or given the value of a block left uniform).
+constexpr Byte kAllLevelsSettled = (1u << (kLayerMipmapLevels - 1)) - 1;
 struct FlipMade {
-  std::vector<Byte> reduced, twoColoured;
+  std::vector<Byte> reduced, twoColoured, settled;
 };
 
 // The level walk over a flipped layer: the level blocks the mirror made are taken as they are,
@@ -279,25 +282,34 @@ class FlipLevels final : public CLayerData::ILevelBlockSource {
     return i < M.reduced.size() && M.reduced[i] >= k && ((M.twoColoured[i] >> (k - 1)) & 1) != 0;
   }
 
-  // A row of them needs nothing more when each of its blocks was made and holds two colours:
-  // none is given back, and the block above each is committed (a block given back at a level
-  // above was of one colour, and so would be every block reduced from it; level 0 was
-  // committed when the levels were made, and, holding two colours, stays so).
+  // A row of them needs nothing more when each of its blocks is settled. One made that holds
+  // two colours is not given back, and the block above it is committed (a block given back at a
+  // level above was of one colour, and so would be every block reduced from it; level 0 was
+  // committed when the levels were made, and, holding two colours, stays so). A block left
+  // uniform whose level blocks took its value as it was written the walk leaves as it is too
+  // (it gives each level block of an uncommitted one the value of the one above). The walk
+  // asks for each level of a row in turn: the row's blocks are looked at once.
   bool rowMadeAhead(Integer k, Integer row, Integer c0, Integer c1) override {
     const CBlockVMTC* img = k < Integer(D->ImageList().size()) ? D->Images(k) : nullptr;
     if (k < 1 || img == nullptr || std::size_t(img->getBlockCount()) != M.reduced.size())
       return false;
     const i64 first = i64{row} * img->repSize.x + c0, last = i64{row} * img->repSize.x + c1;
     if (first < 0 || first > last || last >= i64(M.reduced.size())) return false;
-    for (i64 j = first; j <= last; ++j)
-      if (M.reduced[std::size_t(j)] < k || ((M.twoColoured[std::size_t(j)] >> (k - 1)) & 1) == 0)
-        return false;
-    return true;
+    if (first != rowFirst || last != rowLast) {
+      rowFirst = first;
+      rowLast = last;
+      rowSettled = 0xFF;
+      for (i64 j = first; j <= last; ++j) rowSettled &= M.settled[std::size_t(j)];
+    }
+    return ((rowSettled >> (k - 1)) & 1) != 0;
   }
 
  private:
   CLayerData* D;
   const FlipMade& M;
+  // The blocks of the row asked for last and the levels settled in all of them.
+  i64 rowFirst = -1, rowLast = -1;
+  Byte rowSettled = 0;
 };
 
 // The level blocks of a flipped layer made from the rows of its level-0 blocks as they are
@@ -323,6 +335,8 @@ class FlipRowLevels {
         memory[k].take(lv->unitBytes, 0);
       }
     }
+    for (Integer k = 1; fits && k <= kLevels; ++k)
+      levelsEmpty = levelsEmpty && images[k]->getCommitBlockCount() == 0;
   }
 
   // Commits level-0 block p (full, uncommitted or not) and its level blocks, answering their
@@ -351,6 +365,22 @@ class FlipRowLevels {
     return true;
   }
 
+  // Gives the level blocks of level-0 block p, uncommitted, p's value, as the level walk would
+  // (each gives back its memory and takes the value of the one above); false where they do not
+  // fit. Where the levels held no memory when the flip began (a new layer), none of p's does
+  // now: only the visit of p commits them, and the walk of a row follows the visits of all its
+  // blocks. Their records are then only written, not read: the visit need not wait for them.
+  bool setUniform(const SBlockPack* p) {
+    if (!fits || p->commit) return false;
+    const std::ptrdiff_t at = p - images[0]->getBlockBase();
+    for (Integer k = 1; k <= kLevels; ++k) {
+      psBlockPack d = images[k]->getBlockBase() + at;
+      if (!levelsEmpty && d->commit) images[k]->decommitBlock(d);
+      d->bgCol = p->bgCol;
+    }
+    return true;
+  }
+
   // The level records kAhead blocks on in the walk's direction (step) are asked for as each
   // block is visited: four tables walked side by side beside the pixels, and in a sparse layer
   // their records far apart, are more than the processor fetches ahead alone.
@@ -375,6 +405,7 @@ class FlipRowLevels {
   }
 
   bool fits = false;
+  bool levelsEmpty = true;  // no level block held memory when the flip began
   CBlockVMTC* images[kLevels + 1] = {};
   CBlockMemoryBatch memory[kLevels + 1];
 };
@@ -418,6 +449,7 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
   if (made != nullptr) {
     made->reduced.assign(std::size_t(D->getBlockCount()), 0);
     made->twoColoured.assign(std::size_t(D->getBlockCount()), 0);
+    made->settled.assign(std::size_t(D->getBlockCount()), 0);
     rowLevels.emplace(ADst);
   }
   // Blocks seen to hold two colours as they were written: the closing shrink passes them over
@@ -450,6 +482,10 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
       if (outside || (q != nullptr && !q->commit)) {
         if (p->commit) D->decommitBlock(p);
         p->bgCol.setWord(outside ? kStripClear : q->bgCol.word());
+        // Its levels too, while their records are in the cache: the walk then passes the row
+        // over where every block of it is known.
+        if (rowLevels && rowLevels->setUniform(p))
+          made->settled[std::size_t(p - D->getBlockBase())] = kAllLevelsSettled;
         return;
       }
     }
@@ -474,6 +510,7 @@ bool flipBlocks(CLayerData* ADst, CLayerData* ASrc, TMTC* strip, const sRect& ar
         if (!uniform) {
           made->reduced[at] = Byte(FlipRowLevels::kLevels);
           made->twoColoured[at] = two;
+          made->settled[at] = two;
         }
         return;
       }

@@ -242,6 +242,43 @@ TEST_F(BlockMemory, AFreedImageGivesBackTheMemoryOfEveryBlock) {
   EXPECT_EQ(views == 0, blockMemoryKept() == std::size(committed) * 4096u);
 }
 
+TEST_F(BlockMemory, AFreedImageGivesBackItsBlocksLastFirst) {
+  // Blocks of a layer image of 1024 blocks committed on either side of the edges of the words
+  // of its map of used records, and every block of one word, given memory by a commit, an
+  // exchange with another image or memory taken beforehand: freeing the image gives back every
+  // one, last record first, so the memory comes out again in the order of the records.
+  std::vector<Integer> committed = {0, 5, 63, 64, 65, 127, 128, 500, 1022, 1023};
+  for (Integer k = 256; k < 320; ++k) committed.push_back(k);
+  std::sort(committed.begin(), committed.end());
+  std::vector<void*> memory;
+  {
+    CBlockVMTC img(1024, 1024), other(1024, 1024);
+    for (const Integer k : committed) {
+      psBlockPack p = img.getBlockBase() + k;
+      if (k % 3 == 0) {
+        ASSERT_TRUE(img.commitBlock(p));
+      } else if (k % 3 == 1) {
+        ASSERT_TRUE(other.commitBlock(other.getBlockBase() + k));
+        TPoint at{(k % 32) * 32, (k / 32) * 32};
+        sBox box{at.x, at.y, 32, 32};
+        ASSERT_TRUE(img.SwapImage(&other, &at, &box));
+      } else {
+        void* m = blockMemoryAlloc(p->vLength);
+        ASSERT_NE(m, nullptr);
+        img.commitBlockWith(p, m);
+      }
+      ASSERT_TRUE(p->commit);
+      memory.push_back(p->vAddr);
+    }
+    ASSERT_EQ(other.getCommitBlockCount(), 0);
+  }
+  EXPECT_EQ(blockMemoryKept(), committed.size() * 4096u);
+  std::vector<void*> again;
+  for (std::size_t i = 0; i < committed.size(); ++i) again.push_back(blockMemoryAlloc(4096));
+  EXPECT_EQ(again, memory);
+  for (void* m : again) blockMemoryFree(m, 4096);
+}
+
 TEST_F(BlockMemory, TablesOfOneRoundedSizeAreReused) {
   // Tables are kept in page steps; small ones are ordinary block memory.
   struct Case {
@@ -341,7 +378,9 @@ TEST_F(BlockMemory, LargeTablesLieInHugePagesAndAreKeptInTheirSteps) {
 TEST_F(BlockMemory, ImagesOfOneSizeReuseTheirTables) {
   // An undo record of a large box is made and freed on every push: the next one of the same
   // size takes the tables the last one left (and nothing is faulted in again).
-  const std::size_t table = std::size_t(64) * 64 * sizeof(SBlockPack);
+  // The table: its records and a bit for each, kept in pages of 4 KiB.
+  const std::size_t records = std::size_t(64) * 64;
+  const std::size_t table = (records * sizeof(SBlockPack) + records / 8 + 4095) / 4096 * 4096;
   { CBlockVMTC a(2048, 2048, 32); }
   EXPECT_EQ(blockTableKept(), table);
   CBlockVMTC b(2048, 2048, 32);

@@ -77,6 +77,41 @@ TEST(BlockImageLayout, ResizeRebuildsEmptyAndKeepsEdge) {
   EXPECT_FALSE(img.isEnable());
 }
 
+// The layer image's table, built from one record a row (its initBlock only gives the value),
+// holds the bytes of one built record by record through initBlock: edge blocks on the right,
+// below, both or neither, one block across or down, several edges, and a value set before the
+// table is made again.
+class RecordByRecordVMTC final : public CBlockVMTC {
+ public:
+  using CBlockVMTC::CBlockVMTC;
+
+ protected:
+  const sBGRA* initBlockValue() const override { return nullptr; }
+};
+
+TEST(BlockImageLayout, RowBuiltTableEqualsRecordByRecordOne) {
+  struct Case {
+    Integer w, h, edge;
+  };
+  const Case cases[] = {{1, 1, 32},  {32, 32, 32}, {33, 1, 32}, {100, 70, 32},  {64, 97, 16},
+                        {5, 300, 1}, {130, 2, 4},  {31, 33, 8}, {4096, 64, 32}, {1, 77, 2}};
+  for (const Case& c : cases)
+    for (const Cardinal value : {0x00FFFFFFu, 0x80402010u}) {
+      SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " edge " << c.edge << " " << value);
+      CBlockVMTC fast(1, 1, c.edge);
+      RecordByRecordVMTC plain(1, 1, c.edge);
+      fast.initColor.setWord(value);
+      plain.initColor.setWord(value);
+      ASSERT_TRUE(fast.Resize(c.w, c.h));
+      ASSERT_TRUE(plain.Resize(c.w, c.h));
+      ASSERT_EQ(fast.getBlockCount(), plain.getBlockCount());
+      EXPECT_EQ(std::memcmp(fast.getBlockBase(), plain.getBlockBase(),
+                            std::size_t(fast.getBlockCount()) * sizeof(SBlockPack)),
+                0);
+      EXPECT_EQ(fast.getColor(c.w - 1, c.h - 1), value);
+    }
+}
+
 // A refused image (a side past the cap, a table past the memory limit, a bad edge) has size
 // 0 x 0 and no blocks, so whole-image operations have nothing to walk.
 TEST(BlockImageLayout, RefusedImagesHaveNoSize) {

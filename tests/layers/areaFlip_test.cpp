@@ -389,6 +389,48 @@ TEST(FlipLayerArea, MirroredLevelsEqualRebuiltOnes) {
   }
 }
 
+// S's area flipped whole into fast with levels and into plain by the plain flip and a rebuild:
+// both succeed and leave the same levels.
+::testing::AssertionResult wholeFlipsAgree(CLayerData& fast, CLayerData& plain, CLayerData& S,
+                                           const sRect& all, bool byColumns) {
+  TMTC strip(byColumns ? 32 : rectW(all), byColumns ? rectH(all) : 32);
+  const bool a = byColumns ? flipLayerAreaTBWithLevels(&fast, &S, &strip, all, all, {0, 0})
+                           : flipLayerAreaLRWithLevels(&fast, &S, &strip, all, all, {0, 0});
+  const bool b = byColumns ? flipLayerAreaTB(&plain, &S, &strip, all, all, {0, 0})
+                           : flipLayerAreaLR(&plain, &S, &strip, all, all, {0, 0});
+  if (!a || !b) return ::testing::AssertionFailure() << "refused";
+  plain.updateMipmapCaches(true);
+  return test::sameLevels(fast, plain);
+}
+
+// The same onto a layer that holds content and levels already: where a block comes out
+// uniform, its level blocks give back their memory and take its value, as the rebuild leaves
+// them. The source is noise beside uniform blocks, or uniform blocks alone (of one value per
+// block: every row is then left to the values the flip gives the levels).
+TEST(FlipLayerArea, MirroredLevelsOverAWrittenLayerEqualRebuiltOnes) {
+  const sRect all{0, 0, 160, 96};
+  const auto uniformBlocks = [] {
+    auto ld = blankLayer(160, 96, {0, 0});
+    test::Rng r{5};
+    for (Integer by = 0; by < 96; by += 32)
+      for (Integer bx = 0; bx < 160; bx += 32) {
+        sBox box{bx, by, 32, 32};
+        ld->Image()->fillImage(&box, Cardinal(r()));
+      }
+    ld->updateMipmapCaches(true);
+    return ld;
+  };
+  for (const bool byColumns : {false, true})
+    for (const bool noise : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << (byColumns ? "TB" : "LR") << (noise ? " noise" : " uniform"));
+      auto S = noise ? makePlacedLayer(160, 96, {0, 0}, kFlipPaper, 11) : uniformBlocks();
+      auto fast = makePlacedLayer(160, 96, {0, 0}, kFlipPaper, 12);
+      auto plain = makePlacedLayer(160, 96, {0, 0}, kFlipPaper, 12);
+      EXPECT_TRUE(wholeFlipsAgree(*fast, *plain, *S, all, byColumns));
+    }
+}
+
 // Levels made ahead of the walk from the level above, some of which come out of one colour: a
 // block of two-pixel stripes reduces to one-pixel stripes and then to a single colour at level
 // 2 (given back by the walk's shrink, the levels below following it), four-pixel stripes at
@@ -420,16 +462,9 @@ TEST(FlipLayerArea, LevelsMadeAheadShrinkAsRebuiltOnes) {
   const sRect all{0, 0, 160, 128};
   for (const bool byColumns : {false, true}) {
     SCOPED_TRACE(byColumns ? "TB" : "LR");
-    TMTC strip(byColumns ? 32 : 160, byColumns ? 128 : 32);
     auto fast = blankLayer(160, 128, {0, 0});
     auto plain = blankLayer(160, 128, {0, 0});
-    ASSERT_TRUE(byColumns
-                    ? flipLayerAreaTBWithLevels(fast.get(), S.get(), &strip, all, all, {0, 0})
-                    : flipLayerAreaLRWithLevels(fast.get(), S.get(), &strip, all, all, {0, 0}));
-    ASSERT_TRUE(byColumns ? flipLayerAreaTB(plain.get(), S.get(), &strip, all, all, {0, 0})
-                          : flipLayerAreaLR(plain.get(), S.get(), &strip, all, all, {0, 0}));
-    plain->updateMipmapCaches(true);
-    EXPECT_TRUE(test::sameLevels(*fast, *plain));
+    ASSERT_TRUE(wholeFlipsAgree(*fast, *plain, *S, all, byColumns));
     // The mirrors of the stripes of rows 1 and 2: one colour from level 2 on (two pixels) and
     // from level 3 on (four).
     const Integer two = byColumns ? 11 : 8, four = byColumns ? 8 : 11;
