@@ -257,15 +257,36 @@ inline const T* entriesOn(const T* p, std::intptr_t count) {
   }
 }
 
-// A piece [j0, j1) of the whole groups of rows alike, from src + j of the first row (the next
-// rows' step entries on each), the line of ahead + j asked for on the way: each group blitted at
-// its weights (full 0), or its colours put under the destination's alpha (full 1, weight 255
-// throughout).
+// The n groups from d blitted as blendGroups does (from src, asking for the lines of ahead).
+[[gnu::always_inline]] inline void blendPiece(std::uint32_t* d, const std::uint32_t* src,
+                                              const std::uint32_t* ahead, std::int32_t n,
+                                              const SBlitConstants& k) {
+  const auto one = [&](std::int32_t j) {
+    auto* p = reinterpret_cast<__m256i*>(d + j);
+    const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j));
+    _mm256_storeu_si256(p, blitByWeights(S, _mm256_loadu_si256(p), k));
+  };
+  std::int32_t j = 0;
+  for (std::int32_t g = n >> 1; g > 0; --g, j += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(entriesOn(ahead, j)), _MM_HINT_T0);
+    one(j);
+    one(j + 8);
+  }
+  if ((n & 1) != 0) {
+    _mm_prefetch(reinterpret_cast<const char*>(entriesOn(ahead, j)), _MM_HINT_T0);
+    one(j);
+  }
+}
+
+// A piece of the whole groups of rows alike, `groups` groups from j0, read from src of the first
+// row (the next rows' step entries on each), the lines of ahead asked for on the way: each group
+// blitted at its weights (full 0), or its colours put under the destination's alpha (full 1,
+// weight 255 throughout).
 struct SPiece {
   const std::uint32_t* src;
   const std::uint32_t* ahead;
   std::ptrdiff_t step;
-  std::int32_t j0, j1, full;
+  std::int32_t j0, groups, full;
 };
 
 // The pieces of rows alike in column order, drawn over all the rows whenever kMax of them are
@@ -285,37 +306,31 @@ class CPieces {
       const std::int32_t a = std::max(j, (runs[i].x0 - origin + 7) & ~7);
       const std::int32_t b = std::min(j1, (runs[i].x1 - origin) & ~7);
       if (b <= a) continue;
-      add({src, ahead, step, j, a, 0}, k);
-      if (runs[i].full != 0) add({src, ahead, step, a, b, 1}, k);
+      add(src, ahead, step, j, a, 0, k);
+      if (runs[i].full != 0) add(src, ahead, step, a, b, 1, k);
       j = b;
     }
-    add({src, ahead, step, j, j1, 0}, k);
+    add(src, ahead, step, j, j1, 0, k);
   }
 
-  // Piece after piece, each over all the rows: what a piece's groups need is worked out once.
+  // Row after row, each through every piece (as the rows lie in memory).
   [[gnu::always_inline]] void draw(const SBlitConstants& k) {
-    for (std::int32_t i = 0; i < count_; ++i) {
-      const SPiece p = pieces_[i];
-      std::uint32_t* d = r_.d;
-      const std::uint32_t* src = p.src;
-      const std::uint32_t* ahead = p.ahead;
-      if (p.full == 0) {
-        for (std::int32_t row = 0; row < r_.rows; ++row) {
-          blendGroups(d, src, ahead, p.j0, p.j1, k);
-          d += r_.dStride;
-          src = entriesOn(src, p.step);
-          ahead = entriesOn(ahead, p.step);
+    std::uint32_t* d = r_.d;
+    for (std::int32_t row = 0; row < r_.rows; ++row, d += r_.dStride) {
+      for (std::int32_t i = 0; i < count_; ++i) {
+        const SPiece& p = pieces_[i];
+        const std::ptrdiff_t on = row * p.step;
+        const std::uint32_t* src = entriesOn(p.src, on);
+        std::uint32_t* q = d + p.j0;
+        if (p.full == 0) {
+          blendPiece(q, src, entriesOn(p.ahead, on), p.groups, k);
+          continue;
         }
-        continue;
-      }
-      for (std::int32_t row = 0; row < r_.rows; ++row) {
-        for (std::int32_t g = p.j0; g < p.j1; g += 8) {
-          auto* q = reinterpret_cast<__m256i*>(d + g);
-          const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + g));
-          _mm256_storeu_si256(q, keptColourOnto(S, _mm256_loadu_si256(q), k));
+        for (std::int32_t g = 0; g < p.groups; ++g, q += 8, src += 8) {
+          const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+          auto* v = reinterpret_cast<__m256i*>(q);
+          _mm256_storeu_si256(v, keptColourOnto(S, _mm256_loadu_si256(v), k));
         }
-        d += r_.dStride;
-        src = entriesOn(src, p.step);
       }
     }
     count_ = 0;
@@ -323,10 +338,13 @@ class CPieces {
 
  private:
   static constexpr std::int32_t kMax = 16;
-  [[gnu::always_inline]] void add(const SPiece& p, const SBlitConstants& k) {
-    if (p.j1 <= p.j0) return;
+  // The groups [j0, j1) of src (rows step entries apart), their lines of ahead asked for.
+  [[gnu::always_inline]] void add(const std::uint32_t* src, const std::uint32_t* ahead,
+                                  std::ptrdiff_t step, std::int32_t j0, std::int32_t j1,
+                                  std::int32_t full, const SBlitConstants& k) {
+    if (j1 <= j0) return;
     if (count_ == kMax) draw(k);
-    pieces_[count_++] = p;
+    pieces_[count_++] = {entriesOn(src, j0), entriesOn(ahead, j0), step, j0, (j1 - j0) >> 3, full};
   }
   const SKeptRow& r_;
   SPiece pieces_[kMax];
