@@ -257,34 +257,103 @@ inline const T* entriesOn(const T* p, std::intptr_t count) {
   }
 }
 
-// The groups [j0, j1) of a source blitted onto d as blendGroups does, but for the whole groups
-// inside its runs of weight 0 (passed over) and 255 (the colour under the destination's alpha);
-// position j is column j + origin of the runs' row.
-[[gnu::always_inline]] inline void blitSpan(std::uint32_t* d, const std::uint32_t* src,
-                                            const std::uint32_t* ahead, std::int32_t j0,
-                                            std::int32_t j1, const SWeightRun* runs,
-                                            std::int32_t count, std::int32_t origin,
-                                            const SBlitConstants& k) {
-  std::int32_t j = j0;
-  for (std::int32_t i = 0; i < count && j < j1; ++i) {
-    const std::int32_t a = std::max(j, (runs[i].x0 - origin + 7) & ~7);
-    const std::int32_t b = std::min(j1, (runs[i].x1 - origin) & ~7);
-    if (b <= a) continue;
-    blendGroups(d, src, ahead, j, a, k);
-    if (runs[i].full != 0)
-      for (std::int32_t g = a; g < b; g += 8) {
-        auto* p = reinterpret_cast<__m256i*>(d + g);
-        const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + g));
-        _mm256_storeu_si256(p, keptColourOnto(S, _mm256_loadu_si256(p), k));
-      }
-    j = b;
+// The n groups from d blitted as blendGroups does (from src, asking for the lines of ahead).
+[[gnu::always_inline]] inline void blendPiece(std::uint32_t* d, const std::uint32_t* src,
+                                              const std::uint32_t* ahead, std::int32_t n,
+                                              const SBlitConstants& k) {
+  const auto one = [&](std::int32_t j) {
+    auto* p = reinterpret_cast<__m256i*>(d + j);
+    const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j));
+    _mm256_storeu_si256(p, blitByWeights(S, _mm256_loadu_si256(p), k));
+  };
+  std::int32_t j = 0;
+  for (std::int32_t g = n >> 1; g > 0; --g, j += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(entriesOn(ahead, j)), _MM_HINT_T0);
+    one(j);
+    one(j + 8);
   }
-  blendGroups(d, src, ahead, j, j1, k);
+  if ((n & 1) != 0) {
+    _mm_prefetch(reinterpret_cast<const char*>(entriesOn(ahead, j)), _MM_HINT_T0);
+    one(j);
+  }
 }
 
-// Where a row's groups take their pixels from: own pixels in [0, a) and [b, whole) (its whole
+// A piece of the whole groups of rows alike, `groups` groups from j0, read from src of the first
+// row (the next rows' step entries on each), the lines of ahead asked for on the way: each group
+// blitted at its weights (full 0), or its colours put under the destination's alpha (full 1,
+// weight 255 throughout).
+struct SPiece {
+  const std::uint32_t* src;
+  const std::uint32_t* ahead;
+  std::ptrdiff_t step;
+  std::int32_t j0, groups, full;
+};
+
+// The pieces of rows alike in column order, drawn over all the rows whenever kMax of them are
+// gathered and when the rows' pieces are all there: the runs of weight 0 or 255 are looked
+// through once for all the rows.
+class CPieces {
+ public:
+  explicit CPieces(const SKeptRow& r) : r_(r) {}
+
+  // The groups [j0, j1) of a source (see SPiece), but the whole groups inside its runs of
+  // weight 0, passed over; position j is column j + origin of the runs' rows.
+  void addSpan(const std::uint32_t* src, const std::uint32_t* ahead, std::ptrdiff_t step,
+               std::int32_t j0, std::int32_t j1, const SWeightRun* runs, std::int32_t count,
+               std::int32_t origin, const SBlitConstants& k) {
+    std::int32_t j = j0;
+    for (std::int32_t i = 0; i < count && j < j1; ++i) {
+      const std::int32_t a = std::max(j, (runs[i].x0 - origin + 7) & ~7);
+      const std::int32_t b = std::min(j1, (runs[i].x1 - origin) & ~7);
+      if (b <= a) continue;
+      add(src, ahead, step, j, a, 0, k);
+      if (runs[i].full != 0) add(src, ahead, step, a, b, 1, k);
+      j = b;
+    }
+    add(src, ahead, step, j, j1, 0, k);
+  }
+
+  // Row after row, each through every piece (as the rows lie in memory).
+  [[gnu::always_inline]] void draw(const SBlitConstants& k) {
+    std::uint32_t* d = r_.d;
+    for (std::int32_t row = 0; row < r_.rows; ++row, d += r_.dStride) {
+      for (std::int32_t i = 0; i < count_; ++i) {
+        const SPiece& p = pieces_[i];
+        const std::ptrdiff_t on = row * p.step;
+        const std::uint32_t* src = entriesOn(p.src, on);
+        std::uint32_t* q = d + p.j0;
+        if (p.full == 0) {
+          blendPiece(q, src, entriesOn(p.ahead, on), p.groups, k);
+          continue;
+        }
+        for (std::int32_t g = 0; g < p.groups; ++g, q += 8, src += 8) {
+          const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+          auto* v = reinterpret_cast<__m256i*>(q);
+          _mm256_storeu_si256(v, keptColourOnto(S, _mm256_loadu_si256(v), k));
+        }
+      }
+    }
+    count_ = 0;
+  }
+
+ private:
+  static constexpr std::int32_t kMax = 16;
+  // The groups [j0, j1) of src (rows step entries apart), their lines of ahead asked for.
+  [[gnu::always_inline]] void add(const std::uint32_t* src, const std::uint32_t* ahead,
+                                  std::ptrdiff_t step, std::int32_t j0, std::int32_t j1,
+                                  std::int32_t full, const SBlitConstants& k) {
+    if (j1 <= j0) return;
+    if (count_ == kMax) draw(k);
+    pieces_[count_++] = {entriesOn(src, j0), entriesOn(ahead, j0), step, j0, (j1 - j0) >> 3, full};
+  }
+  const SKeptRow& r_;
+  SPiece pieces_[kMax];
+  std::int32_t count_ = 0;
+};
+
+// Where rows alike take their groups from: own pixels in [0, a) and [b, whole) (their whole
 // groups), the groups between over the moved place, those in [g0, g1) from the moved pixels as
-// kept (the own ones cut away there) and the others, its edges, mixed; its last group (tail,
+// kept (the own ones cut away there) and the others, their edges, mixed; the last group (tail,
 // fewer than eight pixels on from whole) at n - 8, over the moved place too where tailMoved.
 struct SRowPlan {
   const SKeptRow* row;
@@ -325,57 +394,78 @@ inline void storePlan(SRowPlan& to, const SRowPlan& p) {
   to.tailMoved = p.tailMoved;
 }
 
-// The kept pixels of the group at j of row r where the moved place covers some of it: the moved
-// side read at its position (the entries up to seven before lo and after hi are of pixels that
-// do not move: weight 0, mask weight 0); the same places of the rows asked for ahead are asked
-// for.
-[[gnu::always_inline]] inline __m256i movedGroup(const SKeptRow& r, std::int32_t j,
+// One row of rows alike: its destination, own pixels and alphas and mask values, and moved
+// pixels and weights from position lo.
+struct SRowAt {
+  std::uint32_t* d;
+  const std::uint32_t* stay;
+  const std::uint16_t* xaux;
+  const std::uint32_t* mv;
+  const std::uint32_t* qaux;
+};
+
+// The kept pixels of the group at j of row w of rows r where the moved place covers some of it:
+// the moved side read at its position (the entries up to seven before lo and after hi are of
+// pixels that do not move: weight 0, mask weight 0); the same places of the rows asked for ahead
+// are asked for.
+[[gnu::always_inline]] inline __m256i movedGroup(const SKeptRow& r, const SRowAt& w, std::int32_t j,
                                                  const SMixConstants& k) {
   const std::intptr_t q = std::intptr_t(j) - r.lo;
-  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(r.stay, j + std::intptr_t(r.stayAhead))),
+  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(w.stay, j + std::intptr_t(r.stayAhead))),
                _MM_HINT_T0);
-  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(r.xaux, j + std::intptr_t(r.stayAhead))),
+  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(w.xaux, j + std::intptr_t(r.stayAhead))),
                _MM_HINT_T0);
-  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(r.mv, q + r.mvAhead)), _MM_HINT_T0);
-  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(r.qaux, q + r.mvAhead)), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(w.mv, q + r.mvAhead)), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(entriesOn(w.qaux, q + r.mvAhead)), _MM_HINT_T0);
   const __m256i XA =
-      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.xaux + j)));
-  const __m256i MV = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entriesOn(r.mv, q)));
+      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w.xaux + j)));
+  const __m256i MV = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entriesOn(w.mv, q)));
   // Own pixels cut away throughout (weight 0): the moved ones as kept.
   if (_mm256_testz_si256(XA, XA)) return MV;
-  const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.stay + j));
-  const __m256i QA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entriesOn(r.qaux, q)));
+  const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.stay + j));
+  const __m256i QA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entriesOn(w.qaux, q)));
   if (_mm256_testz_si256(QA, QA)) return S;
   return mixMovedOver(S, XA, MV, QA, k);
 }
 
-// The edge groups [a, g0) and [g1, b) and the last group of each planned row blitted onto it:
-// out of line, with constants of its own (the rows' loops keep theirs in registers). A last
-// group (fewer than eight pixels past the row's whole groups, drawn as its last eight) keeps the
-// lanes before them as they are.
+// The edge groups [a, g0) and [g1, b) and the last group of each row of the planned rows blitted
+// onto it: out of line, with constants of its own (the rows' loops keep theirs in registers). A
+// last group (fewer than eight pixels past the rows' whole groups, drawn as their last eight)
+// keeps the lanes before them as they are.
 [[gnu::noinline]] void drawEdges(const SRowPlan* plans, std::int32_t count) {
   static const SMixConstants k;
   static const SBlitConstants b;
   for (std::int32_t i = 0; i < count; ++i) {
     const SRowPlan& p = plans[i];
     const SKeptRow& r = *p.row;
-    const auto put = [&](std::int32_t j) __attribute__((always_inline)) {
-      const __m256i S = movedGroup(r, j, k);
-      if (_mm256_testz_si256(S, b.alpha)) return;
-      auto* dp = reinterpret_cast<__m256i*>(r.d + j);
-      _mm256_storeu_si256(dp, blitOnto(S, _mm256_loadu_si256(dp), b));
-    };
-    for (std::int32_t j = p.a; j < p.g0; j += 8) put(j);
-    for (std::int32_t j = p.g1; j < p.b; j += 8) put(j);
-    if (!p.tail) continue;
-    const std::int32_t j = r.n - 8;
-    const __m256i S = p.tailMoved
-                          ? movedGroup(r, j, k)
-                          : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.stay + j));
-    auto* dp = reinterpret_cast<__m256i*>(r.d + j);
-    const __m256i D = _mm256_loadu_si256(dp);
-    const __m256i done = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.whole - j), k.lane);
-    _mm256_storeu_si256(dp, _mm256_blendv_epi8(blitOnto(S, D, b), D, done));
+    // (Rows without a moved span need not point at moved pixels: those are not read.)
+    SRowAt w{r.d, r.stay, r.xaux, r.mv, r.qaux};
+    for (std::int32_t row = 0; row < r.rows; ++row) {
+      if (row > 0) {
+        w.d += r.dStride;
+        w.stay += r.stayStride;
+        w.xaux += r.stayStride;
+        w.mv = entriesOn(w.mv, r.mvStride);
+        w.qaux = entriesOn(w.qaux, r.mvStride);
+      }
+      const auto put = [&](std::int32_t j) __attribute__((always_inline)) {
+        const __m256i S = movedGroup(r, w, j, k);
+        if (_mm256_testz_si256(S, b.alpha)) return;
+        auto* dp = reinterpret_cast<__m256i*>(w.d + j);
+        _mm256_storeu_si256(dp, blitOnto(S, _mm256_loadu_si256(dp), b));
+      };
+      for (std::int32_t j = p.a; j < p.g0; j += 8) put(j);
+      for (std::int32_t j = p.g1; j < p.b; j += 8) put(j);
+      if (!p.tail) continue;
+      const std::int32_t j = r.n - 8;
+      const __m256i S = p.tailMoved
+                            ? movedGroup(r, w, j, k)
+                            : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w.stay + j));
+      auto* dp = reinterpret_cast<__m256i*>(w.d + j);
+      const __m256i D = _mm256_loadu_si256(dp);
+      const __m256i done = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.whole - j), k.lane);
+      _mm256_storeu_si256(dp, _mm256_blendv_epi8(blitOnto(S, D, b), D, done));
+    }
   }
 }
 
@@ -395,15 +485,18 @@ bool cachedViewRowsAVX2(const SKeptRow* rows, std::int32_t count) {
       const SKeptRow& r = rows[i0 + i];
       const SRowPlan p = planOf(r);
       if (p.tail || p.g0 > p.a || p.b > p.g1) storePlan(plans[edged++], p);
-      std::uint32_t* d = r.d;
+      CPieces pieces(r);
       const std::uint32_t* stayAhead = entriesOn(r.stay, r.stayAhead);
-      blitSpan(d, r.stay, stayAhead, 0, p.a, r.stayRuns, r.stayRunCount, r.stayRunOrigin, k);
+      pieces.addSpan(r.stay, stayAhead, r.stayStride, 0, p.a, r.stayRuns, r.stayRunCount,
+                     r.stayRunOrigin, k);
       if (p.g1 > p.g0) {
         const std::uint32_t* mv = entriesOn(r.mv, -std::intptr_t(r.lo));
-        blitSpan(d, mv, entriesOn(mv, r.mvAhead), p.g0, p.g1, r.mvRuns, r.mvRunCount, r.mvRunOrigin,
-                 k);
+        pieces.addSpan(mv, entriesOn(mv, r.mvAhead), r.mvStride, p.g0, p.g1, r.mvRuns, r.mvRunCount,
+                       r.mvRunOrigin, k);
       }
-      blitSpan(d, r.stay, stayAhead, p.b, p.whole, r.stayRuns, r.stayRunCount, r.stayRunOrigin, k);
+      pieces.addSpan(r.stay, stayAhead, r.stayStride, p.b, p.whole, r.stayRuns, r.stayRunCount,
+                     r.stayRunOrigin, k);
+      pieces.draw(k);
     }
     if (edged > 0) drawEdges(plans, edged);
   }

@@ -58,19 +58,27 @@ void stdMaskRow(psBGRA d, const sBGRA* t, const Byte* k, Integer n) {
   std::memcpy(d + i, dd, std::size_t(rest) * 4);
 }
 
-void cachedViewRowPlain(const SKeptRow& r) {
-  const auto d = reinterpret_cast<psBGRA>(r.d);
-  for (Integer i = 0; i < r.n; ++i) {
-    const Cardinal own = r.stay[i] ^ kKeptColourFlip;
-    if (i < r.lo || i >= r.hi) {
-      bltPixelStd(d + i, own, own >> 24);
-      continue;
+void cachedViewRowPlain(const SKeptRow& rows) {
+  for (Integer k = 0; k < rows.rows; ++k) {
+    const auto d = reinterpret_cast<psBGRA>(rows.d + k * rows.dStride);
+    const Cardinal* stay = rows.stay + k * rows.stayStride;
+    const std::uint16_t* xaux = rows.xaux + k * rows.stayStride;
+    // (Rows without a moved span need not point at moved pixels.)
+    const bool moves = rows.hi > rows.lo;
+    const Cardinal* mv = moves ? rows.mv + k * rows.mvStride : nullptr;
+    const Cardinal* qaux = moves ? rows.qaux + k * rows.mvStride : nullptr;
+    for (Integer i = 0; i < rows.n; ++i) {
+      const Cardinal own = stay[i] ^ kKeptColourFlip;
+      if (i < rows.lo || i >= rows.hi) {
+        bltPixelStd(d + i, own, own >> 24);
+        continue;
+      }
+      const Cardinal q = qaux[i - rows.lo];
+      sBGRA t = sBGRA::fromWord((own & 0x00FFFFFFu) | (Cardinal(xaux[i] & 0xFF) << 24));
+      mixPixelStd(&t, mv[i - rows.lo] ^ kKeptColourFlip, q & 0xFF);
+      const Cardinal m = blendBy(xaux[i] >> 8, (q >> 8) & 0xFF, (q >> 16) & 0xFF);
+      bltPixelStd(d + i, t.word(), weightBy(t.a, m));
     }
-    const Cardinal q = r.qaux[i - r.lo];
-    sBGRA t = sBGRA::fromWord((own & 0x00FFFFFFu) | (Cardinal(r.xaux[i] & 0xFF) << 24));
-    mixPixelStd(&t, r.mv[i - r.lo] ^ kKeptColourFlip, q & 0xFF);
-    const Cardinal m = blendBy(r.xaux[i] >> 8, (q >> 8) & 0xFF, (q >> 16) & 0xFF);
-    bltPixelStd(d + i, t.word(), weightBy(t.a, m));
   }
 }
 

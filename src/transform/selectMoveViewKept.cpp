@@ -37,6 +37,19 @@ constexpr std::int64_t kKeptBytesLimit = std::int64_t{256} << 20;
 // pixels with their alphas and mask values, and the moved pixels with their weights.
 std::int64_t keptBytes(std::int64_t paper, std::int64_t first) { return 6 * paper + 8 * first; }
 
+// Whether the runs of row y (from at[y] to at[y + 1]) are those of row y - 1, y above 0.
+bool sameRuns(const std::vector<SWeightRun>& runs, const std::vector<std::uint32_t>& at,
+              Integer y) {
+  const std::size_t a0 = at[std::size_t(y) - 1], a1 = at[std::size_t(y)],
+                    b1 = at[std::size_t(y) + 1];
+  if (b1 - a1 != a1 - a0) return false;
+  for (std::size_t i = 0; i < a1 - a0; ++i) {
+    const SWeightRun &p = runs[a0 + i], &q = runs[a1 + i];
+    if (p.x0 != q.x0 || p.x1 != q.x1 || p.full != q.full) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct TSelectMove::SViewCache {
@@ -62,6 +75,9 @@ struct TSelectMove::SViewCache {
   std::vector<std::pair<Integer, Integer>> cutAway;
   std::vector<SWeightRun> stayRuns;
   std::vector<std::uint32_t> stayRunAt;
+  // Per row, 1 where its run cut away and its runs are those of the row before (0 for the
+  // first).
+  std::vector<std::uint8_t> stayAlike;
   // The selection's first place (fw by fh from first.x0, first.y0): the moved pixel's colour and
   // weight over a pixel cut away, and its weight by the selection, mask value and mask weight;
   // row r at mvAt(r), the rows kMovedRowPad entries of pixels that do not move apart (and as
@@ -78,6 +94,9 @@ struct TSelectMove::SViewCache {
   std::vector<std::pair<Integer, Integer>> moving;
   std::vector<SWeightRun> mvRuns;
   std::vector<std::uint32_t> mvRunAt;
+  // Per row of the first place, 1 where its columns that move and its runs are those of the row
+  // before (0 for the first).
+  std::vector<std::uint8_t> mvAlike;
 
   bool readsFrom(const CLayerData* ALayer, Integer ALevel, const CBlockVMTC* AImg,
                  const CBlockVCH* AMask, const CBlockVCH* ASel) const {
@@ -100,9 +119,11 @@ struct TSelectMove::SViewCache {
     stay.assign(std::size_t(pw) * std::size_t(ph), 0);
     xaux.assign(stay.size(), 0);
     cutAway.assign(std::size_t(ph), {0, 0});
+    stayAlike.assign(std::size_t(ph), 0);
     mv.assign(mvAt(fh), 0);
     qaux.assign(mv.size(), 0);
     moving.assign(std::size_t(fh), {0, 0});
+    mvAlike.assign(std::size_t(fh), 0);
     stayRuns.clear();
     stayRunAt.assign(1, 0);
     mvRuns.clear();
@@ -137,6 +158,8 @@ struct TSelectMove::SViewCache {
       }
       selmove::weightRuns(st, pw, stayRuns);
       stayRunAt.push_back(std::uint32_t(stayRuns.size()));
+      stayAlike[std::size_t(y)] =
+          y > 0 && best == cutAway[std::size_t(y) - 1] && sameRuns(stayRuns, stayRunAt, y);
     }
     for (Integer r = 0; r < fh; ++r) {
       const Integer y = first.y0 + r;
@@ -161,6 +184,8 @@ struct TSelectMove::SViewCache {
       moving[std::size_t(r)] = {a, b};
       selmove::weightRuns(m, fw, mvRuns);
       mvRunAt.push_back(std::uint32_t(mvRuns.size()));
+      mvAlike[std::size_t(r)] = r > 0 && moving[std::size_t(r)] == moving[std::size_t(r) - 1] &&
+                                sameRuns(mvRuns, mvRunAt, r);
     }
     kept = true;
   }
@@ -272,47 +297,71 @@ bool TSelectMove::renderKept(TMTC* ADstImage, const CLayerData* ASrcLayer, const
   // The lines of the rows kRowsAhead on are asked for as a row is drawn: a row reads runs of
   // several arrays, each a row on from the last, which the processor does not see coming.
   constexpr Integer kRowsAhead = 3;
-  // The rows in stretches of kRows.
+  // The entries kRows at a time.
   constexpr Integer kRows = 32;
-  // (A row's moved pixels and their runs are read only where it has a moved span.)
+  // Rows alike (what each takes differs only by a row of each array) go as one entry, drawn
+  // with one plan: a row joins the last entry where its cut, runs and moved span are those of
+  // the row before and its destination row lies as far on as the entry's rows do. (A row's moved
+  // pixels and their runs are read only where it has a moved span.)
+  const std::uint8_t* stayAlike = c->stayAlike.data();
+  const std::uint8_t* mvAlike = c->mvAlike.data();
   SKeptRow rows[kRows];
-  for (Integer y0 = AY0; y0 < AY1; y0 += kRows) {
-    const Integer count = std::min(kRows, AY1 - y0);
-    for (Integer i = 0; i < count; ++i) {
-      const Integer y = y0 + i;
-      const std::size_t row = std::size_t(y) * std::size_t(pw);
-      const std::uint32_t u0 = stayRunAt[y];
-      SKeptRow& k = rows[i];
-      k.d = reinterpret_cast<std::uint32_t*>(ADstImage->seekPixel(AX0 + ADX, y + ADY));
-      k.stay = stay + row;
-      k.xaux = xaux + row;
-      k.stayRuns = stayRuns + u0;
-      k.stayRunCount = Integer(stayRunAt[y + 1] - u0);
-      k.stayRunOrigin = AX0;
-      k.n = n;
-      k.cutLo = cutAway[y].first - AX0;
-      k.cutHi = cutAway[y].second - AX0;
-      k.stayAhead = kRowsAhead * pw;
-      k.mvAhead = kRowsAhead * mvStride;
-      // Row y's moved span [lo, hi) (relative to AX0; empty where nothing moves).
-      k.lo = k.hi = 0;
-      if (y < moved.y0 || y >= moved.y1) continue;
-      const Integer r = y - ry;
-      const Integer lo = std::max(mx0, moving[r].first + qx - AX0);
-      const Integer hi = std::min(mx1, moving[r].second + qx - AX0);
-      if (hi <= lo) continue;
-      const std::uint32_t r0 = mvRunAt[r];
-      k.lo = lo;
-      k.hi = hi;
-      const std::ptrdiff_t at = std::ptrdiff_t(r) * mvStride + mvFrom + lo;
-      k.mv = mv + at;
-      k.qaux = qaux + at;
-      k.mvRuns = mvRuns + r0;
-      k.mvRunCount = Integer(mvRunAt[r + 1] - r0);
-      k.mvRunOrigin = AX0 - qx;
+  Integer count = 0;
+  bool lastMoves = false;
+  for (Integer y = AY0; y < AY1; ++y) {
+    auto* d = reinterpret_cast<std::uint32_t*>(ADstImage->seekPixel(AX0 + ADX, y + ADY));
+    const bool inMoved = y >= moved.y0 && y < moved.y1;
+    const Integer r = y - ry;
+    if (count > 0 && y > AY0 && stayAlike[y] != 0 && inMoved == lastMoves &&
+        (!inMoved || mvAlike[r] != 0)) {
+      SKeptRow& k = rows[count - 1];
+      const std::ptrdiff_t step = d - k.d;
+      if (k.rows == 1 || step == std::ptrdiff_t(k.rows) * k.dStride) {
+        if (k.rows == 1) k.dStride = step;
+        ++k.rows;
+        continue;
+      }
     }
-    selmove::cachedViewRows(rows, count);
+    if (count == kRows) {
+      selmove::cachedViewRows(rows, count);
+      count = 0;
+    }
+    lastMoves = inMoved;
+    const std::size_t row = std::size_t(y) * std::size_t(pw);
+    const std::uint32_t u0 = stayRunAt[y];
+    SKeptRow& k = rows[count++];
+    k.d = d;
+    k.stay = stay + row;
+    k.xaux = xaux + row;
+    k.stayRuns = stayRuns + u0;
+    k.stayRunCount = Integer(stayRunAt[y + 1] - u0);
+    k.stayRunOrigin = AX0;
+    k.n = n;
+    k.cutLo = cutAway[y].first - AX0;
+    k.cutHi = cutAway[y].second - AX0;
+    k.stayAhead = kRowsAhead * pw;
+    k.mvAhead = kRowsAhead * mvStride;
+    k.rows = 1;
+    k.dStride = 0;
+    k.stayStride = pw;
+    k.mvStride = mvStride;
+    // Row y's moved span [lo, hi) (relative to AX0; empty where nothing moves).
+    k.lo = k.hi = 0;
+    if (!inMoved) continue;
+    const Integer lo = std::max(mx0, moving[r].first + qx - AX0);
+    const Integer hi = std::min(mx1, moving[r].second + qx - AX0);
+    if (hi <= lo) continue;
+    const std::uint32_t r0 = mvRunAt[r];
+    k.lo = lo;
+    k.hi = hi;
+    const std::ptrdiff_t at = std::ptrdiff_t(r) * mvStride + mvFrom + lo;
+    k.mv = mv + at;
+    k.qaux = qaux + at;
+    k.mvRuns = mvRuns + r0;
+    k.mvRunCount = Integer(mvRunAt[r + 1] - r0);
+    k.mvRunOrigin = AX0 - qx;
   }
+  if (count > 0) selmove::cachedViewRows(rows, count);
   return true;
 }
 

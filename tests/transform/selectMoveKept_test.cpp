@@ -26,8 +26,18 @@ Byte keptTestByte(test::Rng& r) {
   return k == 0 ? 0 : (k == 1 ? 255 : Byte(r()));
 }
 
-// A row as the view keeps it (each weight the product its parts give), with its runs and its
-// destination, drawn onto d.
+// Whether position i lies in one of the runs.
+bool inKeptTestRun(const std::vector<selmove::SWeightRun>& runs, Integer i) {
+  for (const selmove::SWeightRun& u : runs)
+    if (i >= u.x0 && i < u.x1) return true;
+  return false;
+}
+
+// Rows as the view keeps them (each weight the product its parts give), with their runs and
+// their destination, drawn onto d: `alike` rows of n pixels, the moved ones over [lo, hi), a run
+// cut away (the own alpha and mask value 0), and whole rows alike now and then: nothing moved,
+// everything cut away, all opaque. The rows lie some entries apart in their arrays; after the
+// first each is made afresh but for the places of the first's runs, which keep its weights.
 struct SKeptTestRow {
   std::vector<Cardinal> stay, mv, qaux;
   std::vector<std::uint16_t> xaux;
@@ -35,39 +45,61 @@ struct SKeptTestRow {
   std::unique_ptr<TMTC> d;
   selmove::SKeptRow row{};
 
-  // n pixels, the moved ones over [lo, hi), a run cut away (the own alpha and mask value 0),
-  // and whole rows alike now and then: nothing moved, everything cut away, all opaque.
-  SKeptTestRow(test::Rng& r, Integer n) {
+  SKeptTestRow(test::Rng& r, Integer n, Integer alike = 1) {
     const Integer lo = Integer(r() % Cardinal(n + 1));
     const Integer hi = lo + Integer(r() % Cardinal(n - lo + 1));
     const Integer cutLo = Integer(r() % Cardinal(n + 1));
     const Integer cutHi = cutLo + Integer(r() % Cardinal(n - cutLo + 1));
     const uint32_t flavour = r() % 4;
-    stay.resize(std::size_t(n));
-    xaux.resize(stay.size());
     // The moved span with the entries kMovedRowPad before and after it, of pixels that do not
     // move (any colour at weight 0).
     constexpr Integer pad = selmove::kMovedRowPad;
-    mv.resize(std::size_t(hi - lo + 2 * pad));
+    const Integer stayStride = n + Integer(r() % 9), mw = hi - lo + 2 * pad;
+    const Integer mvStride = mw + Integer(r() % 9);
+    stay.resize(std::size_t(stayStride) * std::size_t(alike));
+    xaux.resize(stay.size());
+    mv.resize(std::size_t(mvStride) * std::size_t(alike));
     qaux.resize(mv.size());
-    for (Integer i = 0; i < n; ++i) {
-      Cardinal t = keptTestByte(r), m = keptTestByte(r);
-      if (flavour == 2) t = m = 255;
-      if (flavour == 1 || (i >= cutLo && i < cutHi)) t = m = 0;
-      stay[std::size_t(i)] = (r() & 0x00FFFFFFu) | (weightBy(t, m) << 24);
-      xaux[std::size_t(i)] = std::uint16_t(t | (m << 8));
+    for (Integer k = 0; k < alike; ++k) {
+      const std::size_t s0 = std::size_t(k) * std::size_t(stayStride);
+      for (Integer i = 0; i < n; ++i) {
+        const std::size_t at = s0 + std::size_t(i);
+        if (k > 0 && inKeptTestRun(stayRuns, i)) {
+          stay[at] = (r() & 0x00FFFFFFu) | (stay[std::size_t(i)] & 0xFF000000u);
+          xaux[at] = xaux[std::size_t(i)];
+          continue;
+        }
+        Cardinal t = keptTestByte(r), m = keptTestByte(r);
+        if (flavour == 2) t = m = 255;
+        if (flavour == 1 || (i >= cutLo && i < cutHi)) t = m = 0;
+        stay[at] = (r() & 0x00FFFFFFu) | (weightBy(t, m) << 24);
+        xaux[at] = std::uint16_t(t | (m << 8));
+      }
+      const std::size_t m0 = std::size_t(k) * std::size_t(mvStride);
+      for (Integer i = 0; i < mw; ++i) {
+        const std::size_t at = m0 + std::size_t(i);
+        if (k > 0 && inKeptTestRun(mvRuns, i - pad)) {
+          mv[at] = (r() & 0x00FFFFFFu) | (mv[std::size_t(i)] & 0xFF000000u);
+          qaux[at] = qaux[std::size_t(i)];
+          continue;
+        }
+        Cardinal w = keptTestByte(r), v = keptTestByte(r), s = keptTestByte(r);
+        if (flavour == 3) w = s = 0;
+        if (i < pad || i >= pad + hi - lo) w = v = s = 0;
+        mv[at] = (r() & 0x00FFFFFFu) | (weightBy(w, blendBy(0, v, s)) << 24);
+        qaux[at] = w | (v << 8) | (s << 16);
+      }
+      // The runs of each side as the view keeps them, the moved side's column 0 at position lo.
+      if (k == 0) {
+        selmove::weightRuns(stay.data(), n, stayRuns);
+        selmove::weightRuns(mv.data() + pad, hi - lo, mvRuns);
+      }
     }
-    for (std::size_t i = 0; i < mv.size(); ++i) {
-      Cardinal w = keptTestByte(r), v = keptTestByte(r), s = keptTestByte(r);
-      if (flavour == 3) w = s = 0;
-      if (Integer(i) < pad || Integer(i) >= pad + hi - lo) w = v = s = 0;
-      mv[i] = (r() & 0x00FFFFFFu) | (weightBy(w, blendBy(0, v, s)) << 24);
-      qaux[i] = w | (v << 8) | (s << 16);
-    }
-    // The runs of each side as the view keeps them, the moved side's column 0 at position lo.
-    selmove::weightRuns(stay.data(), n, stayRuns);
-    selmove::weightRuns(mv.data() + pad, hi - lo, mvRuns);
-    d = test::makeDest(n, 1, r(), r() % 2 == 0);
+    d = test::makeDest(n, alike, r(), r() % 2 == 0);
+    const std::ptrdiff_t dStride = alike > 1
+                                       ? reinterpret_cast<std::uint32_t*>(d->seekPixel(0, 1)) -
+                                             reinterpret_cast<std::uint32_t*>(d->seekPixel(0, 0))
+                                       : 0;
     row = {reinterpret_cast<std::uint32_t*>(d->seekPixel(0, 0)),
            stay.data(),
            xaux.data(),
@@ -85,30 +117,38 @@ struct SKeptTestRow {
            cutLo,
            cutHi,
            0,
-           0};
+           0,
+           alike,
+           dStride,
+           stayStride,
+           mvStride};
   }
 };
 
-// Stretches of rows drawn at once: the AVX2 rows draw what the plain row does, row by row, for
-// every length, moved span, run cut away and destination.
+// Stretches of entries drawn at once: the AVX2 rows draw what the plain row does, row by row,
+// for every length, moved span, run cut away, destination and number of rows alike.
 TEST(SelectMoveKept, TheRowStepsEqualThePlainOne) {
   test::Rng r{901};
   for (int round = 0; round < 1500; ++round) {
-    // Up to five rows a stretch, each eight pixels or more (a shorter row, drawn plainly, alone).
+    // Up to five entries a stretch, each of rows of eight pixels or more (a shorter row, drawn
+    // plainly, alone), some of several rows alike.
     const Integer count = r() % 8 == 0 ? 1 : 1 + Integer(r() % 5);
     std::vector<std::unique_ptr<SKeptTestRow>> rows;
     for (Integer k = 0; k < count; ++k) {
       const Integer n =
           count == 1 ? 1 + Integer(r() % 70) : 8 + Integer(r() % (r() % 4 == 0 ? 300 : 70));
-      rows.push_back(std::make_unique<SKeptTestRow>(r, n));
+      const Integer alike = r() % 3 == 0 ? 2 + Integer(r() % 4) : 1;
+      rows.push_back(std::make_unique<SKeptTestRow>(r, n, alike));
     }
     std::vector<selmove::SKeptRow> kept;
     std::vector<std::unique_ptr<TMTC>> plain;
     for (const auto& k : rows) {
       kept.push_back(k->row);
-      const Integer n = k->row.n;
-      plain.push_back(std::make_unique<TMTC>(n, 1));
-      for (Integer x = 0; x < n; ++x) plain.back()->seekPixel(x, 0)->setWord(k->d->getColor(x, 0));
+      const TMTC& d = *k->d;
+      plain.push_back(std::make_unique<TMTC>(d.Width(), d.Height()));
+      for (Integer y = 0; y < d.Height(); ++y)
+        for (Integer x = 0; x < d.Width(); ++x)
+          plain.back()->seekPixel(x, y)->setWord(d.getColor(x, y));
       selmove::SKeptRow p = k->row;
       p.d = reinterpret_cast<std::uint32_t*>(plain.back()->seekPixel(0, 0));
       selmove::cachedViewRowPlain(p);
@@ -116,10 +156,12 @@ TEST(SelectMoveKept, TheRowStepsEqualThePlainOne) {
     selmove::cachedViewRows(kept.data(), count);
     for (Integer k = 0; k < count; ++k) {
       const selmove::SKeptRow& w = rows[std::size_t(k)]->row;
-      for (Integer x = 0; x < w.n; ++x)
-        ASSERT_EQ(rows[std::size_t(k)]->d->getColor(x, 0), plain[std::size_t(k)]->getColor(x, 0))
-            << "round " << round << " row " << k << " n " << w.n << " [" << w.lo << ", " << w.hi
-            << ") cut [" << w.cutLo << ", " << w.cutHi << ") at " << x;
+      for (Integer y = 0; y < w.rows; ++y)
+        for (Integer x = 0; x < w.n; ++x)
+          ASSERT_EQ(rows[std::size_t(k)]->d->getColor(x, y), plain[std::size_t(k)]->getColor(x, y))
+              << "round " << round << " entry " << k << " n " << w.n << " [" << w.lo << ", " << w.hi
+              << ") cut [" << w.cutLo << ", " << w.cutHi << ") row " << y << " of " << w.rows
+              << " at " << x;
     }
   }
 }
@@ -162,6 +204,10 @@ TEST(SelectMoveKept, TheBlitOfKeptPixelsHoldsForEveryByte) {
                             0,
                             0,
                             0,
+                            0,
+                            1,
+                            0,
+                            0,
                             0};
       selmove::cachedViewRows(&row, 1);
       for (Integer x = 0; x < n; ++x) {
@@ -186,8 +232,28 @@ TEST(SelectMoveKept, ThePlainRowIsTheStripsSteps) {
     const Cardinal mv = (moved ^ selmove::kKeptColourFlip) | (weightBy(w, blendBy(0, v, s)) << 24),
                    qaux = w | (v << 8) | (s << 16);
     sBGRA got = sBGRA::fromWord(dst);
-    selmove::cachedViewRowPlain({reinterpret_cast<std::uint32_t*>(&got), &stay, &xaux, nullptr, 0,
-                                 0, &mv, &qaux, nullptr, 0, 0, 1, 0, 1, 0, 0, 0, 0});
+    selmove::cachedViewRowPlain({reinterpret_cast<std::uint32_t*>(&got),
+                                 &stay,
+                                 &xaux,
+                                 nullptr,
+                                 0,
+                                 0,
+                                 &mv,
+                                 &qaux,
+                                 nullptr,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 1,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 0,
+                                 0});
     sBGRA strip = sBGRA::fromWord(own | (t << 24));
     mixPixelStd(&strip, moved | 0xFF000000u, w);
     sBGRA want = sBGRA::fromWord(dst);
