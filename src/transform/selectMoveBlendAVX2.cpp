@@ -234,30 +234,9 @@ inline const T* entriesOn(const T* p, std::intptr_t count) {
                                     static_cast<std::uintptr_t>(count * std::intptr_t(sizeof(T))));
 }
 
-// The groups [j0, j1) of a source blitted onto d (position j from src + j), each at its weights
-// without a look at them (the blit's arithmetic holds for weights 0 and 255 too); the line of
-// ahead + j is asked for on the way.
-[[gnu::always_inline]] inline void blendGroups(std::uint32_t* d, const std::uint32_t* src,
-                                               const std::uint32_t* ahead, std::int32_t j0,
-                                               std::int32_t j1, const SBlitConstants& k) {
-  const auto one = [&](std::int32_t j) {
-    auto* p = reinterpret_cast<__m256i*>(d + j);
-    const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + j));
-    _mm256_storeu_si256(p, blitByWeights(S, _mm256_loadu_si256(p), k));
-  };
-  std::int32_t j = j0;
-  for (; j + 16 <= j1; j += 16) {
-    _mm_prefetch(reinterpret_cast<const char*>(entriesOn(ahead, j)), _MM_HINT_T0);
-    one(j);
-    one(j + 8);
-  }
-  if (j < j1) {
-    _mm_prefetch(reinterpret_cast<const char*>(entriesOn(ahead, j)), _MM_HINT_T0);
-    one(j);
-  }
-}
-
-// The n groups from d blitted as blendGroups does (from src, asking for the lines of ahead).
+// The n groups at d blitted from src (position j from src + j), each at its weights without a
+// look at them (the blit's arithmetic holds for weights 0 and 255 too); the line of ahead + j is
+// asked for on the way.
 [[gnu::always_inline]] inline void blendPiece(std::uint32_t* d, const std::uint32_t* src,
                                               const std::uint32_t* ahead, std::int32_t n,
                                               const SBlitConstants& k) {
