@@ -268,6 +268,7 @@ struct Avx2 {
   static R blendMask(R m, R a, R b) { return _mm256_blendv_epi8(b, a, m); }
   static R gt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
   static R eq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
+  static R eq8(R a, R b) { return _mm256_cmpeq_epi8(a, b); }
   static R max16(R a, R b) { return _mm256_max_epi16(a, b); }
   static R min16(R a, R b) { return _mm256_min_epi16(a, b); }
   static R subsat(R a, R b) { return _mm256_subs_epu16(a, b); }
@@ -1041,7 +1042,9 @@ struct DstOverClear {
   [[gnu::always_inline]] void mendPlanes(typename V::R& db, typename V::R& dg, typename V::R& dr,
                                          typename V::R da) const {
     using R = typename V::R;
-    const R clear = V::eq16(da, V::zero());
+    // Byte lanes: the high byte of every 16-bit lane is 0 in the planes and in bg's, so the
+    // compare of bytes selects the same as that of the lanes (and is a blend's mask as it is).
+    const R clear = V::eq8(da, V::zero());
     db = select<V>(clear, V::set16(bg & 0xFFu), db);
     dg = select<V>(clear, V::set16((bg >> 8) & 0xFFu), dg);
     dr = select<V>(clear, V::set16((bg >> 16) & 0xFFu), dr);
