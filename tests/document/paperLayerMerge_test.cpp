@@ -140,6 +140,34 @@ TEST(PaperLayerMerge, MergeDownGenerationsRecordTheirCodes) {
   EXPECT_EQ(d.undoCount(), 3);
 }
 
+// The preview of a merged-down layer: its rows as the layer's preview drawn again gives them,
+// for a new layer the paper's size and one larger (a layer moved past the paper's edge), at
+// both opacities of the upper layer.
+TEST(PaperLayerMerge, MergeDownLeavesTheNewLayersPreviewDrawn) {
+  const auto rows = [](const TMTC& pv) {
+    std::vector<Cardinal> r;
+    for (Integer y = 0; y < pv.Height(); ++y) {
+      const Cardinal* w = rowWords(&pv, 0, y);
+      r.insert(r.end(), w, w + pv.Width());
+    }
+    return r;
+  };
+  for (int kind = 0; kind < 4; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    DocBuilder b(96, 80, false, 21 + unsigned(kind));
+    b.raster(LM_STD, 200);
+    b.raster(LM_STD, kind % 2 == 0 ? 255 : 140);
+    if (kind >= 2) b.at(2)->setViewPos({-40, 30});
+    TPaper& p = *b.paper;
+    ASSERT_TRUE(p.eventLayerBindBelowEx(p.FlowImage(), 2, 0xC0000, true));
+    CLayerData& merged = *p.getLayer(1);
+    ASSERT_TRUE(merged.Preview() != nullptr && merged.Preview()->isEnable());
+    const std::vector<Cardinal> got = rows(*merged.Preview());
+    merged.updatePreview();
+    EXPECT_TRUE(got == rows(*merged.Preview()));
+  }
+}
+
 TEST(PaperLayerMerge, AFailedBindWritesNoEventAndChangesNothing) {
   StackDoc d;
   d.add(1, "a", 4, 4);
