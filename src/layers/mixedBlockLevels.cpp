@@ -30,6 +30,7 @@ CMixedBlockLevels::CMixedBlockLevels(CLayerData& N, ILayerBands* ABands) : FN(N)
   for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
     FMade[k].assign(std::size_t(columns), 0);
     FTwoColoured[k].assign(std::size_t(columns), 0);
+    if (const CBlockVMTC* lv = N.Images(k)) FPieces[k].take(lv->unitBytes, 0);
   }
 }
 
@@ -80,7 +81,7 @@ bool CMixedBlockLevels::drawBlock(const CBlockVMTC* ABase, TPoint ABaseAt, Cardi
       FScratch, nullptr, FRowsAligned[0] ? rowWords(FRows[0], x, y) : nullptr, FRows[0]->Width()};
   bool uniform = false;
   if (!img->mixOverBaseBlockOut(ABase, ABaseAt, ABaseAlpha, ASrc, ASrcAt, ASrcAlpha, x, y, out,
-                                uniform))
+                                uniform, &FPieces[0]))
     return false;
   if (!FRowsAligned[0]) {
     const auto* w = reinterpret_cast<const Cardinal*>(FScratch);
@@ -93,7 +94,7 @@ bool CMixedBlockLevels::drawBlock(const CBlockVMTC* ABase, TPoint ABaseAt, Cardi
   FTwoColoured[0][std::size_t(bx)] = 1;
   // Level 1 from the block in the cache, as updateLevels makes a new block.
   CBlockVMTC* l1 = FN.Images(1);
-  if (!l1->commitBlockForOverwrite(d1)) return true;
+  if (!l1->commitBlockForOverwrite(d1, &FPieces[1])) return true;
   // Its rows go to the flat image as they are made; a block given back below is loaded by the
   // band instead.
   const auto d1px = static_cast<psBGRA>(d1->vAddr);
@@ -122,7 +123,7 @@ void CMixedBlockLevels::makeLowerLevels(Integer bx, Integer by) {
     const SBlockPack* s = levelBlock(k - 1, bx, by);
     psBlockPack d = levelBlock(k, bx, by);
     CBlockVMTC* lv = FN.Images(k);
-    if (d == nullptr || d->commit || !lv->commitBlockForOverwrite(d)) return;
+    if (d == nullptr || d->commit || !lv->commitBlockForOverwrite(d, &FPieces[k])) return;
     const Cardinal clear = d->bgCol.word() & 0x00FFFFFFu;
     // A square block of half its source's edge, as the band passes find them, puts its rows in
     // the flat image as it is made (32 bytes at a time only on rows that allow it); the band

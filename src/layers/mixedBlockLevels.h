@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "core/blockMemory.h"
 #include "core/types.h"
 #include "layers/layerData.h"
 
@@ -53,6 +54,8 @@ class CMixedBlockLevels final : public CLayerData::ILevelBlockSource {
   // The levels of the flat image; whether their rows lie on 32-byte boundaries.
   TMTC* FRows[kLayerMipmapLevels] = {};
   bool FRowsAligned[kLayerMipmapLevels] = {};
+  // The memory of the blocks of each level, taken many pieces at a time.
+  CBlockMemoryBatch FPieces[kLayerMipmapLevels];
   alignas(64) sBGRA FScratch[kLayerBlockUnit * kLayerBlockUnit];
 };
 
