@@ -155,6 +155,19 @@ bool CMixedBlockLevels::marked(const std::vector<char>* AMarks, Integer ALevel,
   return std::size_t(ABlock->bpos.x) < m.size() && m[std::size_t(ABlock->bpos.x)] != 0;
 }
 
+bool CMixedBlockLevels::rowMadeAhead(Integer ALevel, Integer ARow, Integer AColumn0,
+                                     Integer AColumn1) {
+  if (ALevel < 1 || ALevel >= kLayerMipmapLevels || ARow != FRow || AColumn0 < 0 ||
+      AColumn1 < AColumn0)
+    return false;
+  const auto& made = FMade[ALevel];
+  const auto& two = FTwoColoured[ALevel];
+  if (std::size_t(AColumn1) >= made.size()) return false;
+  for (auto c = std::size_t(AColumn0); c <= std::size_t(AColumn1); ++c)
+    if (made[c] == 0 || two[c] == 0) return false;
+  return true;
+}
+
 bool CMixedBlockLevels::makeLevelBlock(Integer ALevel, CBlockVMTC*, psBlockPack ABlock) {
   return marked(FMade, ALevel, ABlock);
 }

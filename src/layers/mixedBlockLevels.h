@@ -35,6 +35,9 @@ class CMixedBlockLevels final : public CLayerData::ILevelBlockSource {
   bool makeLevelBlock(Integer ALevel, CBlockVMTC* ALevelImage, psBlockPack ABlock) override;
   // Level 0 included: a block drawn here that holds two colours or more.
   bool madeTwoColoured(Integer ALevel, const SBlockPack* ABlock) override;
+  // A row of the band whose blocks of ALevel were all made here and kept as holding two colours
+  // (each made from a block above that stays committed: its level would be made from it).
+  bool rowMadeAhead(Integer ALevel, Integer ARow, Integer AColumn0, Integer AColumn1) override;
 
  private:
   // The band of block row by begins: the records cleared, the flat images asked for.

@@ -168,6 +168,36 @@ TEST(PaperLayerMerge, MergeDownLeavesTheNewLayersPreviewDrawn) {
   }
 }
 
+// The levels of a merged-down layer, made block by block as it is drawn (and passed over by the
+// band walk where all were made so), are those a rebuild of its levels from level 0 makes: over
+// papers of whole and part blocks, for a new layer the paper's size and one larger.
+TEST(PaperLayerMerge, MergeDownLevelsAreThoseARebuildMakes) {
+  const auto levels = [](const CLayerData& ld) {
+    std::vector<Cardinal> px;
+    for (Integer k = 1; k < kLayerMipmapLevels; ++k) {
+      const CBlockVMTC* lv = ld.Images(k);
+      for (Integer y = 0; y < lv->Height(); ++y)
+        for (Integer x = 0; x < lv->Width(); ++x) px.push_back(lv->getColor(x, y));
+    }
+    return px;
+  };
+  const sSize kPapers[] = {{100, 70}, {64, 64}, {128, 96}};
+  for (const sSize& paper : kPapers)
+    for (int kind = 0; kind < 2; ++kind) {
+      SCOPED_TRACE(std::to_string(paper.x) + " kind " + std::to_string(kind));
+      DocBuilder b(paper.x, paper.y, false, 31 + unsigned(kind));
+      b.raster(LM_STD, 230);
+      b.raster(LM_STD, 200);
+      if (kind == 1) b.at(2)->setViewPos({-40, 30});
+      TPaper& p = *b.paper;
+      ASSERT_TRUE(p.eventLayerBindBelowEx(p.FlowImage(), 2, 0xC0000, false));
+      CLayerData& merged = *p.getLayer(1);
+      const std::vector<Cardinal> got = levels(merged);
+      merged.updateMipmapCaches(true);
+      EXPECT_TRUE(got == levels(merged));
+    }
+}
+
 TEST(PaperLayerMerge, AFailedBindWritesNoEventAndChangesNothing) {
   StackDoc d;
   d.add(1, "a", 4, 4);
