@@ -30,7 +30,6 @@ CMixedBlockLevels::CMixedBlockLevels(CLayerData& N, ILayerBands* ABands) : FN(N)
   for (Integer k = 0; k < kLayerMipmapLevels; ++k) {
     FMade[k].assign(std::size_t(columns), 0);
     FTwoColoured[k].assign(std::size_t(columns), 0);
-    if (const CBlockVMTC* lv = N.Images(k)) FPieces[k].take(lv->unitBytes, 0);
   }
 }
 
@@ -45,6 +44,9 @@ void CMixedBlockLevels::beginBand(Integer by) {
     TMTC* rows =
         FBands != nullptr ? FBands->levelRows(FN, k, by * FN.Image()->BLOCK_UNIT) : nullptr;
     FRows[k] = rows != nullptr && rows->isEnable() ? rows : nullptr;
+    FLevels[k] = FN.Images(k);
+    if (FLevels[k] != nullptr && FPieces[k].bytes() != FLevels[k]->unitBytes)
+      FPieces[k].take(FLevels[k]->unitBytes, 0);
   }
   // Levels 0 to 2 are written 32 bytes at a time as they are made where their rows allow.
   const auto aligned = [](const TMTC* rows) {
@@ -55,7 +57,7 @@ void CMixedBlockLevels::beginBand(Integer by) {
 }
 
 psBlockPack CMixedBlockLevels::levelBlock(Integer k, Integer bx, Integer by) const {
-  CBlockVMTC* lv = FN.Images(k);
+  CBlockVMTC* lv = FLevels[k];
   if (lv == nullptr || lv->getBlockBase() == nullptr || bx >= lv->repSize.x || by >= lv->repSize.y)
     return nullptr;
   return lv->getBlockBase() + (std::ptrdiff_t(by) * lv->repSize.x + bx);
@@ -93,7 +95,7 @@ bool CMixedBlockLevels::drawBlock(const CBlockVMTC* ABase, TPoint ABaseAt, Cardi
   if (uniform) return true;
   FTwoColoured[0][std::size_t(bx)] = 1;
   // Level 1 from the block in the cache, as updateLevels makes a new block.
-  CBlockVMTC* l1 = FN.Images(1);
+  CBlockVMTC* l1 = FLevels[1];
   if (!l1->commitBlockForOverwrite(d1, &FPieces[1])) return true;
   // Its rows go to the flat image as they are made; a block given back below is loaded by the
   // band instead.
@@ -122,7 +124,7 @@ void CMixedBlockLevels::makeLowerLevels(Integer bx, Integer by) {
   for (Integer k = 2; k < kLayerMipmapLevels; ++k) {
     const SBlockPack* s = levelBlock(k - 1, bx, by);
     psBlockPack d = levelBlock(k, bx, by);
-    CBlockVMTC* lv = FN.Images(k);
+    CBlockVMTC* lv = FLevels[k];
     if (d == nullptr || d->commit || !lv->commitBlockForOverwrite(d, &FPieces[k])) return;
     const Cardinal clear = d->bgCol.word() & 0x00FFFFFFu;
     // A square block of half its source's edge, as the band passes find them, puts its rows in

@@ -57,6 +57,8 @@ class CMixedBlockLevels final : public CLayerData::ILevelBlockSource {
   // The levels of the flat image; whether their rows lie on 32-byte boundaries.
   TMTC* FRows[kLayerMipmapLevels] = {};
   bool FRowsAligned[kLayerMipmapLevels] = {};
+  // N's level images, as the band begins.
+  CBlockVMTC* FLevels[kLayerMipmapLevels] = {};
   // The memory of the blocks of each level, taken many pieces at a time.
   CBlockMemoryBatch FPieces[kLayerMipmapLevels];
   alignas(64) sBGRA FScratch[kLayerBlockUnit * kLayerBlockUnit];
