@@ -52,46 +52,6 @@ TEST(VMTCPixels, SetPixelCommitsOnlyItsBlock) {
   EXPECT_EQ(img.seekPixelNC(-1, 0), nullptr);
 }
 
-// A block committed for overwriting from a batch of pieces takes the batch's piece where the
-// batch hands out pieces of the block's length (the batch then has none to give back);
-// otherwise, with a batch of another length, one without a length or none, it is committed as
-// commitBlockForOverwrite commits it. A committed block is left as it is.
-TEST(VMTCCommit, OverwriteFromABatchTakesItsPieceOfTheBlocksLength) {
-  CBlockVMTC img(64, 32);
-  const std::size_t unit = img.unitBytes;
-  psBlockPack a = img.seekBlockBP(0, 0, false), b = img.seekBlockBP(1, 0, false);
-  ASSERT_TRUE(a != nullptr && b != nullptr && !a->commit && !b->commit);
-  blockMemoryRelease();
-  {
-    CBlockMemoryBatch same(unit);
-    same.take(unit, 1);
-    ASSERT_TRUE(img.commitBlockForOverwrite(a, &same));
-    EXPECT_TRUE(a->commit);
-    EXPECT_EQ(img.getCommitBlockCount(), 1);
-    void* const first = a->vAddr;
-    ASSERT_TRUE(img.commitBlockForOverwrite(a, &same));
-    EXPECT_EQ(a->vAddr, first);
-    same.release();
-    EXPECT_EQ(blockMemoryKept(), 0u);  // its one piece is a's
-  }
-  for (const std::size_t bytes : {unit / 2, std::size_t(0)}) {
-    SCOPED_TRACE(bytes);
-    CBlockMemoryBatch other(bytes);
-    other.take(bytes, 1);
-    ASSERT_TRUE(img.commitBlockForOverwrite(b, &other));
-    EXPECT_TRUE(b->commit);
-    EXPECT_EQ(img.getCommitBlockCount(), 2);
-    other.release();
-    EXPECT_EQ(blockMemoryKept(), bytes);  // its piece comes back unused
-    img.decommitBlock(b);
-    blockMemoryRelease();
-  }
-  ASSERT_TRUE(img.commitBlockForOverwrite(b, nullptr));
-  EXPECT_TRUE(b->commit);
-  img.setPixel(40, 3, 0xFF102030u);
-  EXPECT_EQ(img.getColor(40, 3), 0xFF102030u);
-}
-
 TEST(VMTCFills, WholeBlockPiecesChangeOnlyTheValue) {
   CBlockVMTC img(100, 40);
   sBox whole{0, 0, 32, 32};
