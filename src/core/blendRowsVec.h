@@ -268,6 +268,7 @@ struct Avx2 {
   static R blendMask(R m, R a, R b) { return _mm256_blendv_epi8(b, a, m); }
   static R gt16(R a, R b) { return _mm256_cmpgt_epi16(a, b); }
   static R eq16(R a, R b) { return _mm256_cmpeq_epi16(a, b); }
+  static R eq8(R a, R b) { return _mm256_cmpeq_epi8(a, b); }
   static R max16(R a, R b) { return _mm256_max_epi16(a, b); }
   static R min16(R a, R b) { return _mm256_min_epi16(a, b); }
   static R subsat(R a, R b) { return _mm256_subs_epu16(a, b); }
@@ -1018,18 +1019,41 @@ struct DstInPlace {
 
 // The destination as mixStdRowOverClear(d, b, n, ab, bg) leaves it, made from the base row b in
 // registers: each base pixel's colour at alpha mul255(ab, its alpha), bg where that is 0. Every
-// step is then written. Full: ab is 255, where mul255(ab, alpha) is the alpha itself.
+// step is then written. Full: ab is 255, where mul255(ab, alpha) is the alpha itself; bg being
+// clear (alpha 0), the destination is then the base row but for the colour of its clear pixels,
+// so a step may take the base pixels as they are (raw) and mend that colour in its planes
+// (mendPlanes) or words (mend) where it needs the destination's colour.
 template <bool Full>
 struct DstOverClear {
   static constexpr bool kWritesAll = true;
+  static constexpr bool kRawAlpha = Full;
   const std::uint32_t* b;
   std::uint32_t ab, bg;
+  template <class V>
+  typename V::R raw(std::int32_t j) const {
+    return V::load(b + j);
+  }
+  template <class V>
+  typename V::R mend(typename V::R B) const {
+    return select<V>(V::eq32(V::and_(B, V::set32(0xFF000000u)), V::zero()), V::set32(bg), B);
+  }
+  // The colour planes of sixteen raw pixels with bg's colour where the alpha plane da is 0.
+  template <class V>
+  [[gnu::always_inline]] void mendPlanes(typename V::R& db, typename V::R& dg, typename V::R& dr,
+                                         typename V::R da) const {
+    using R = typename V::R;
+    // Byte lanes: the high byte of every 16-bit lane is 0 in the planes and in bg's, so the
+    // compare of bytes selects the same as that of the lanes (and is a blend's mask as it is).
+    const R clear = V::eq8(da, V::zero());
+    db = select<V>(clear, V::set16(bg & 0xFFu), db);
+    dg = select<V>(clear, V::set16((bg >> 8) & 0xFFu), dg);
+    dr = select<V>(clear, V::set16((bg >> 16) & 0xFFu), dr);
+  }
   template <class V>
   typename V::R at(std::int32_t j) const {
     using R = typename V::R;
     const R B = V::load(b + j);
-    if constexpr (Full)
-      return select<V>(V::eq32(V::and_(B, V::set32(0xFF000000u)), V::zero()), V::set32(bg), B);
+    if constexpr (Full) return mend<V>(B);
     // mul255(ab, alpha) in the low 16 bits of each 32-bit lane (the high halves stay 0).
     const R w = div255<V>(V::mul(V::srl32by24(B), V::set32(ab)));
     const R out = V::or_(V::and_(B, V::set32(0x00FFFFFFu)), V::sll32by24(w));
@@ -1050,16 +1074,28 @@ struct OutRow {
 // around it, at the same places of the block memory b and, with Rows, in the rows of r (block
 // row i at r + i * step); b and r 32-byte aligned, step a multiple of eight. Each cache line's
 // worth of pixels also asks for the line at the same place of the blocks ahead0 and ahead1 (the
-// next blocks the caller draws from: their first line is a miss otherwise).
-template <bool Rows>
+// next blocks the caller draws from: their first line is a miss otherwise). Shift is the block's
+// shift where it is known when compiled (5, that of a layer's blocks), 0 where the member shift
+// gives it. The place in the rows of pixel j is r + j + (j >> shift) * gap, gap the
+// words between the end of one block row and the start of the next there (step - edge).
+template <bool Rows, int Shift = 0>
 struct OutBlockStreamed {
   std::uint32_t* d;
   std::uint32_t* b;
   std::uint32_t* r;
-  std::ptrdiff_t step;
+  std::ptrdiff_t gap;
   std::int32_t shift;
   const std::uint32_t* ahead0;
   const std::uint32_t* ahead1;
+  OutBlockStreamed(std::uint32_t* d_, std::uint32_t* b_, std::uint32_t* r_, std::ptrdiff_t step,
+                   std::int32_t shift_, const std::uint32_t* a0, const std::uint32_t* a1)
+      : d(d_),
+        b(b_),
+        r(r_),
+        gap(step - (std::ptrdiff_t{1} << shift_)),
+        shift(shift_),
+        ahead0(a0),
+        ahead1(a1) {}
   template <class V>
   [[gnu::always_inline]] void put(std::int32_t j, typename V::R x) const {
     if ((j & 15) == 0) {
@@ -1075,20 +1111,25 @@ struct OutBlockStreamed {
   template <class V>
   [[gnu::always_inline]] void putStep(std::int32_t j, typename V::R x, typename V::R y) const {
     static_assert(V::N == 8);
-    __builtin_prefetch(ahead0 + j);
-    __builtin_prefetch(ahead1 + j);
-    V::store(d + j, x);
-    V::store(d + j + 8, y);
-    V::stream(b + j, x);
-    V::stream(b + j + 8, y);
+    const std::ptrdiff_t i = j;
+    __builtin_prefetch(ahead0 + i);
+    __builtin_prefetch(ahead1 + i);
+    V::store(d + i, x);
+    V::store(d + i + 8, y);
+    V::stream(b + i, x);
+    V::stream(b + i + 8, y);
     if constexpr (Rows) {
       std::uint32_t* at = rowAt(j);
       V::stream(at, x);
-      V::stream(shift >= 4 ? at + 8 : rowAt(j + 8), y);
+      if constexpr (Shift >= 4)
+        V::stream(at + 8, y);
+      else
+        V::stream(shift >= 4 ? at + 8 : rowAt(j + 8), y);
     }
   }
   std::uint32_t* rowAt(std::int32_t j) const {
-    return r + std::ptrdiff_t(j >> shift) * step + (j & ((1 << shift) - 1));
+    const std::ptrdiff_t i = j;
+    return r + i + (i >> (Shift > 0 ? Shift : shift)) * gap;
   }
 };
 
@@ -1145,9 +1186,22 @@ template <class V, bool Full, class Dst>
     y = dst.template at<V>(j + N);
     return PlanesStep::Done;
   }
-  const R D0 = dst.template at<V>(j), D1 = dst.template at<V>(j + N);
+  // Where the destination's alpha is the base's own, its colour is mended only where needed.
+  constexpr bool kRaw = requires { requires Dst::kRawAlpha; };
+  R D0, D1;
+  if constexpr (kRaw) {
+    D0 = dst.template raw<V>(j);
+    D1 = dst.template raw<V>(j + N);
+  } else {
+    D0 = dst.template at<V>(j);
+    D1 = dst.template at<V>(j + N);
+  }
   // Both halves all opaque or both all transparent: the short cuts.
   if (V::fullAlpha(V::and_(D0, D1)) || V::noAlpha(V::or_(D0, D1))) {
+    if constexpr (kRaw) {
+      D0 = dst.template mend<V>(D0);
+      D1 = dst.template mend<V>(D1);
+    }
     auto half = [&](R S, R D) __attribute__((always_inline)) {
       if (V::noAlpha(S)) return D;
       R wl = V::alpha16(V::lo(S)), wh = V::alpha16(V::hi(S));
@@ -1164,6 +1218,7 @@ template <class V, bool Full, class Dst>
   R sb, sg, sr, sa, db, dg, dr, da;
   V::toPlanes(S0, S1, sb, sg, sr, sa);
   V::toPlanes(D0, D1, db, dg, dr, da);
+  if constexpr (kRaw) dst.template mendPlanes<V>(db, dg, dr, da);
   const R w = Full ? sa : div255<V>(V::mul(sa, va));
   p = MixStd::planesBegin<V>(sb, sg, sr, w, db, dg, dr, da);
   return PlanesStep::Begun;

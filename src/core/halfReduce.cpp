@@ -176,6 +176,23 @@ namespace {
 
 using namespace halfavx2;
 
+// The rows of reduceBlockOverAVX2 for w a multiple of 8, with or without the rows past the cache
+// (the test made once, not for every eight pixels).
+template <bool Rows>
+__attribute__((target("avx2"))) void reduceRowsOverAVX2(__m256i* out, const sBGRA* s, Integer w,
+                                                        __m256i keep, Cardinal* rows,
+                                                        std::ptrdiff_t rowsStep) {
+  const Integer ss = 2 * w;
+  for (Integer i = 0; i < w; ++i, s += 2 * ss)
+    for (Integer j = 0; j < w; j += 8, ++out) {
+      const __m256i q =
+          averageEightFrom(s + 2 * j, s + 2 * j + 8, s + ss + 2 * j, s + ss + 2 * j + 8, keep);
+      _mm256_storeu_si256(out, q);
+      if constexpr (Rows)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(rows + i * rowsStep + j), q);
+    }
+}
+
 // A block of edge w (8 or more, a multiple of 8, or 4) reduced from one of edge 2w over pixels
 // of colour clear: for edge 4 one step takes two rows, the source row pairs lying 2 * 8 pixels
 // apart. With rows (w a multiple of 8), each row also past the cache to rows + i * rowsStep.
@@ -190,14 +207,10 @@ __attribute__((target("avx2"))) void reduceBlockOverAVX2(sBGRA* d, const sBGRA* 
       _mm256_storeu_si256(out, averageEightFrom(s, s + 2 * ss, s + ss, s + 3 * ss, keep));
     return;
   }
-  for (Integer i = 0; i < w; ++i, s += 2 * ss)
-    for (Integer j = 0; j < w; j += 8, ++out) {
-      const __m256i q =
-          averageEightFrom(s + 2 * j, s + 2 * j + 8, s + ss + 2 * j, s + ss + 2 * j + 8, keep);
-      _mm256_storeu_si256(out, q);
-      if (rows != nullptr)
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(rows + i * rowsStep + j), q);
-    }
+  if (rows != nullptr)
+    reduceRowsOverAVX2<true>(out, s, w, keep, rows, rowsStep);
+  else
+    reduceRowsOverAVX2<false>(out, s, w, keep, rows, rowsStep);
 }
 
 }  // namespace

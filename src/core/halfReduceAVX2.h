@@ -24,9 +24,27 @@ __attribute__((target("avx2"))) inline __m256i loadEight(const sBGRA* q) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
 }
 
-// (x + 0.5) * rcp truncated: floor(x / den) for rcp = 1 / den (see averageEight).
-__attribute__((target("avx2"))) inline __m256i quotientNear(__m256 x, __m256 rcp) {
-  return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(x, _mm256_set1_ps(0.5f)), rcp));
+// Constants of the steps read whole from memory, where an instruction takes them as its operand:
+// made from an immediate, a lane at a time, the compiler makes them again in every step once
+// the registers run short. The empty statement hides where the table's address comes from, so
+// its values are not folded back into immediates.
+struct alignas(32) SHalfConsts {
+  std::int16_t ones16[16];
+  float halves[8];
+};
+inline constexpr SHalfConsts kHalfConsts{{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+                                         {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}};
+inline const SHalfConsts* halfConsts() {
+  const SHalfConsts* c = &kHalfConsts;
+  __asm__("" : "+r"(c));
+  return c;
+}
+
+// (x + 0.5) * rcp truncated: floor(x / den) for rcp = 1 / den (see averageEight); c the
+// constants.
+__attribute__((target("avx2"))) inline __m256i quotientNear(__m256 x, __m256 rcp,
+                                                            const SHalfConsts* c) {
+  return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(x, _mm256_load_ps(c->halves)), rcp));
 }
 
 // One row's part of the sums of averageEight from its sixteen pixels x0, x1. Each 32-bit lane
@@ -56,25 +74,33 @@ __attribute__((target("avx2"))) inline void addRowPairs(SQuadSums& s, __m256i x0
 // binary32) divided by the alpha sum and truncated as in finishQuads, through one reciprocal
 // per group: (sum + 0.5) * (1 / den) truncated. Exact: sum + 0.5 is exact, the two roundings
 // move the product by at most 2^-23 of it (the quotient is at most 255, so below 3.1e-5), and
-// (sum + 0.5) / den lies at least 0.5 / 1020 from every whole number.
+// (sum + 0.5) / den lies at least 0.5 / 1020 from every whole number. A group whose alpha sum
+// is 0 divides by 0 (no trap: the exceptions are masked) and is replaced by the kept colour.
+// The alpha (si + 3) >> 2 is the rounding-up halving done twice, ((si + 1) >> 1 + 1) >> 1 (for
+// si = 4k + r, r = 0..3, both are k + (r != 0)), which needs no constant but 0.
 __attribute__((target("avx2"))) inline __m256i averageEight(__m256i u0, __m256i u1, __m256i l0,
                                                             __m256i l1, __m256i d) {
+  const SHalfConsts* c = halfConsts();
   const __m256i zero = _mm256_setzero_si256();
   SQuadSums sums{zero, zero, zero, zero};
   addRowPairs(sums, u0, u1);
   addRowPairs(sums, l0, l1);
   const __m256i sb = sums.b, sg = sums.g, sr = sums.r;
   // The alpha sums (each 16-bit half at most 510) added across the halves.
-  const __m256i si = _mm256_madd_epi16(sums.a, _mm256_set1_epi16(1));
-  const __m256 den = _mm256_cvtepi32_ps(_mm256_max_epi32(si, _mm256_set1_epi32(1)));
-  const __m256 rcp = _mm256_div_ps(_mm256_set1_ps(1.0f), den);
-  const __m256i b = quotientNear(_mm256_cvtepi32_ps(sb), rcp);
-  const __m256i g = quotientNear(_mm256_cvtepi32_ps(sg), rcp);
-  const __m256i r = quotientNear(_mm256_cvtepi32_ps(sr), rcp);
-  const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(si, _mm256_set1_epi32(3)), 2);
-  const __m256i out =
-      _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)),
-                      _mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(a, 24)));
+  const __m256i si =
+      _mm256_madd_epi16(sums.a, _mm256_load_si256(reinterpret_cast<const __m256i*>(c->ones16)));
+  const __m256 rcp = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(si));
+  const __m256i b = quotientNear(_mm256_cvtepi32_ps(sb), rcp, c);
+  const __m256i g = quotientNear(_mm256_cvtepi32_ps(sg), rcp, c);
+  const __m256i r = quotientNear(_mm256_cvtepi32_ps(sr), rcp, c);
+  const __m256i a = _mm256_avg_epu16(_mm256_avg_epu16(si, zero), zero);
+  // The four bytes of each group into one word: packed to bytes b r g a (four groups of each
+  // within each 128-bit part), then interleaved. The lanes of a group whose alpha sum is 0 hold
+  // anything (packed with saturation); they are replaced below.
+  const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(b, r), _mm256_packus_epi32(g, a));
+  const __m256i out = _mm256_shuffle_epi8(
+      bytes, _mm256_setr_epi8(0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15, 0, 8, 4, 12, 1,
+                              9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15));
   // Where the alpha sum is 0 the destination keeps its colour bytes (its alpha becomes 0): d
   // taken into the groups' order, so that a d the same for every call is reordered once.
   const __m256i kept =
@@ -87,9 +113,8 @@ __attribute__((target("avx2"))) inline __m256i averageEight(__m256i u0, __m256i 
 __attribute__((target("avx2"))) inline bool allOpaque(__m256i u0, __m256i u1, __m256i l0,
                                                       __m256i l1) {
   const __m256i all = _mm256_and_si256(_mm256_and_si256(u0, u1), _mm256_and_si256(l0, l1));
-  const auto full =
-      static_cast<Cardinal>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(all, _mm256_set1_epi32(-1))));
-  return (full & 0x88888888u) == 0x88888888u;
+  // Every alpha bit set in the four: no bit of the alpha mask is clear in their product.
+  return _mm256_testc_si256(all, _mm256_set1_epi32(static_cast<Integer>(0xFF000000u))) != 0;
 }
 
 // Eight groups of opaque pixels: the alpha-weighted mean with four weights of 255 is the plain

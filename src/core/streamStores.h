@@ -53,6 +53,13 @@ inline void streamFill(Cardinal* d, Cardinal v, std::size_t n) {
   for (const std::size_t head = streamDetail::headWords(d, n); i < head; ++i)
     std::memcpy(d + i, &v, sizeof v);
   const __m128i w = _mm_set1_epi32(static_cast<int>(v));
+  // A cache line's worth a turn (a large clear is a run of stores and little else).
+  for (; i + 16 <= n; i += 16) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), w);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 4), w);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 8), w);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 12), w);
+  }
   for (; i + 4 <= n; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), w);
 #endif
   for (; i < n; ++i) std::memcpy(d + i, &v, sizeof v);

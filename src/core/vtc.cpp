@@ -117,6 +117,16 @@ bool CBlockVMTC::commitBlockForOverwrite(psBlockPack pack) {
   return CBlockImage::commitBlock(pack);
 }
 
+bool CBlockVMTC::commitBlockForOverwrite(psBlockPack pack, CBlockMemoryBatch* APieces) {
+  if (!pack->commit && APieces != nullptr && APieces->bytes() != 0 &&
+      pack->vLength == APieces->bytes() && isValidVMTCEdge(BLOCK_UNIT))
+    if (void* q = APieces->next()) {
+      commitBlockWith(pack, q);
+      return true;
+    }
+  return commitBlockForOverwrite(pack);
+}
+
 psBlockPack CBlockVMTC::seekBlock(Integer x, Integer y, bool need) {
   const Cardinal sh = static_cast<Cardinal>(BLOCK_SHIFT);
   return seekBlockBP(static_cast<Integer>(static_cast<Cardinal>(x) >> sh),

@@ -83,6 +83,9 @@ class CBlockVMTC : public CBlockImage {
   bool isEnable() const override;
   bool commitBlock(psBlockPack pack) override;
   bool commitBlockForOverwrite(psBlockPack pack) override;
+  // The same, with a piece of APieces (commitBlockWith) where it hands out pieces of the block's
+  // length; APieces may be nil.
+  bool commitBlockForOverwrite(psBlockPack pack, CBlockMemoryBatch* APieces);
   bool initBlock(psBlockPack pack) override;
   void* seekBlockPixel(Integer x, Integer y, bool need) override;
   psBlockPack seekBlock(Integer x, Integer y, bool need) override;
@@ -284,11 +287,14 @@ class CBlockVMTC : public CBlockImage {
                         const CBlockVMTC* src, TPoint ASrcAt, Cardinal ASrcAlpha, Integer x,
                         Integer y);
   // The same, its pixels put as vtcrows::mixStdBlockOverBase puts them (AOut.block is the
-  // block's memory, committed here), and the block given back (uniform at its one colour, as
-  // shrinkMemory(false) leaves it) where all its pixels are one word: then AUniform is true.
+  // block's memory, committed here: with a piece of APieces where given, one of the block's
+  // length, else as commitBlockForOverwrite commits), and the block given back (uniform at its
+  // one colour, as shrinkMemory(false) leaves it) where all its pixels are one word: then
+  // AUniform is true.
   bool mixOverBaseBlockOut(const CBlockVMTC* base, TPoint ABaseAt, Cardinal ABaseAlpha,
                            const CBlockVMTC* src, TPoint ASrcAt, Cardinal ASrcAlpha, Integer x,
-                           Integer y, const vtcrows::SMixedBlockOut& AOut, bool& AUniform);
+                           Integer y, const vtcrows::SMixedBlockOut& AOut, bool& AUniform,
+                           CBlockMemoryBatch* APieces = nullptr);
   // Composite with the normal mix kernel: bltWithEx(..., ASrcAlpha, mixPixelStd).
   bool copyArea(CBlockVMTC* ASrcImage, psPos ADstPos, psBox ASrcBox, Cardinal ASrcAlpha);
   // Layer merge: fnPutA(dst pixel, src pixel, ASrcOpacity); transparent uniform source blocks

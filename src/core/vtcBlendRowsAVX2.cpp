@@ -49,6 +49,8 @@ std::int32_t mixOverClearBaseStreamedAVX2(std::uint32_t* d, std::uint32_t* block
   };
   if (rowsOut == nullptr)
     return draw(OutBlockStreamed<false>{d, blockOut, nullptr, 0, shift, ahead0, ahead1});
+  if (shift == 5)
+    return draw(OutBlockStreamed<true, 5>{d, blockOut, rowsOut, rowsStep, shift, ahead0, ahead1});
   return draw(OutBlockStreamed<true>{d, blockOut, rowsOut, rowsStep, shift, ahead0, ahead1});
 }
 #else

@@ -292,12 +292,12 @@ bool CBlockVMTC::mixOverBaseBlock(const CBlockVMTC* base, TPoint ABaseAt, Cardin
 bool CBlockVMTC::mixOverBaseBlockOut(const CBlockVMTC* base, TPoint ABaseAt, Cardinal ABaseAlpha,
                                      const CBlockVMTC* src, TPoint ASrcAt, Cardinal ASrcAlpha,
                                      Integer x, Integer y, const vtcrows::SMixedBlockOut& AOut,
-                                     bool& AUniform) {
+                                     bool& AUniform, CBlockMemoryBatch* APieces) {
   const SOverBaseBlocks k =
       findOverBaseBlocks(*this, base, ABaseAt, ABaseAlpha, src, ASrcAt, ASrcAlpha, x, y);
   if (k.dst == nullptr) return false;
   const Cardinal bg = k.dst->bgCol.word();
-  if (!commitBlockForOverwrite(k.dst)) return false;
+  if (!commitBlockForOverwrite(k.dst, APieces)) return false;
   vtcrows::SMixedBlockOut out = AOut;
   out.block = static_cast<Cardinal*>(k.dst->vAddr);
   // The blocks to the right on both sides, where whole, are the next ones a walk draws from.

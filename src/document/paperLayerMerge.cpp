@@ -536,9 +536,9 @@ bool TPaper::eventLayerBindBelowEx(TFlowImage* AFlowImage, Integer AIndex, Integ
   layerMngr->renumberIndex();
   layerMngr->chkCurIndex();
   SetEditMode(emLayerImage);
+  // The merged layer's preview was drawn as the layer was made (getBindLayer).
   activateLayer(FFlowImage.get(), AIndex - 1, emLayerImage,
                 getLayer(AIndex - 1) == mergedLayer && bands.loaded(*mergedLayer));
-  mergedLayer->updatePreview();
   sRect rect;
   FLastUpdateRect = calcLayerRect(AIndex - 1, &rect) ? rect : sRect{};
   return true;

@@ -44,6 +44,9 @@ void CMixedBlockLevels::beginBand(Integer by) {
     TMTC* rows =
         FBands != nullptr ? FBands->levelRows(FN, k, by * FN.Image()->BLOCK_UNIT) : nullptr;
     FRows[k] = rows != nullptr && rows->isEnable() ? rows : nullptr;
+    FLevels[k] = FN.Images(k);
+    if (FLevels[k] != nullptr && FPieces[k].bytes() != FLevels[k]->unitBytes)
+      FPieces[k].take(FLevels[k]->unitBytes, 0);
   }
   // Levels 0 to 2 are written 32 bytes at a time as they are made where their rows allow.
   const auto aligned = [](const TMTC* rows) {
@@ -54,7 +57,7 @@ void CMixedBlockLevels::beginBand(Integer by) {
 }
 
 psBlockPack CMixedBlockLevels::levelBlock(Integer k, Integer bx, Integer by) const {
-  CBlockVMTC* lv = FN.Images(k);
+  CBlockVMTC* lv = FLevels[k];
   if (lv == nullptr || lv->getBlockBase() == nullptr || bx >= lv->repSize.x || by >= lv->repSize.y)
     return nullptr;
   return lv->getBlockBase() + (std::ptrdiff_t(by) * lv->repSize.x + bx);
@@ -80,7 +83,7 @@ bool CMixedBlockLevels::drawBlock(const CBlockVMTC* ABase, TPoint ABaseAt, Cardi
       FScratch, nullptr, FRowsAligned[0] ? rowWords(FRows[0], x, y) : nullptr, FRows[0]->Width()};
   bool uniform = false;
   if (!img->mixOverBaseBlockOut(ABase, ABaseAt, ABaseAlpha, ASrc, ASrcAt, ASrcAlpha, x, y, out,
-                                uniform))
+                                uniform, &FPieces[0]))
     return false;
   if (!FRowsAligned[0]) {
     const auto* w = reinterpret_cast<const Cardinal*>(FScratch);
@@ -92,8 +95,8 @@ bool CMixedBlockLevels::drawBlock(const CBlockVMTC* ABase, TPoint ABaseAt, Cardi
   if (uniform) return true;
   FTwoColoured[0][std::size_t(bx)] = 1;
   // Level 1 from the block in the cache, as updateLevels makes a new block.
-  CBlockVMTC* l1 = FN.Images(1);
-  if (!l1->commitBlockForOverwrite(d1)) return true;
+  CBlockVMTC* l1 = FLevels[1];
+  if (!l1->commitBlockForOverwrite(d1, &FPieces[1])) return true;
   // Its rows go to the flat image as they are made; a block given back below is loaded by the
   // band instead.
   const auto d1px = static_cast<psBGRA>(d1->vAddr);
@@ -121,8 +124,8 @@ void CMixedBlockLevels::makeLowerLevels(Integer bx, Integer by) {
   for (Integer k = 2; k < kLayerMipmapLevels; ++k) {
     const SBlockPack* s = levelBlock(k - 1, bx, by);
     psBlockPack d = levelBlock(k, bx, by);
-    CBlockVMTC* lv = FN.Images(k);
-    if (d == nullptr || d->commit || !lv->commitBlockForOverwrite(d)) return;
+    CBlockVMTC* lv = FLevels[k];
+    if (d == nullptr || d->commit || !lv->commitBlockForOverwrite(d, &FPieces[k])) return;
     const Cardinal clear = d->bgCol.word() & 0x00FFFFFFu;
     // A square block of half its source's edge, as the band passes find them, puts its rows in
     // the flat image as it is made (32 bytes at a time only on rows that allow it); the band
@@ -152,6 +155,19 @@ bool CMixedBlockLevels::marked(const std::vector<char>* AMarks, Integer ALevel,
   if (ALevel < 0 || ALevel >= kLayerMipmapLevels || ABlock->bpos.y != FRow) return false;
   const auto& m = AMarks[ALevel];
   return std::size_t(ABlock->bpos.x) < m.size() && m[std::size_t(ABlock->bpos.x)] != 0;
+}
+
+bool CMixedBlockLevels::rowMadeAhead(Integer ALevel, Integer ARow, Integer AColumn0,
+                                     Integer AColumn1) {
+  if (ALevel < 1 || ALevel >= kLayerMipmapLevels || ARow != FRow || AColumn0 < 0 ||
+      AColumn1 < AColumn0)
+    return false;
+  const auto& made = FMade[ALevel];
+  const auto& two = FTwoColoured[ALevel];
+  if (std::size_t(AColumn1) >= made.size()) return false;
+  for (auto c = std::size_t(AColumn0); c <= std::size_t(AColumn1); ++c)
+    if (made[c] == 0 || two[c] == 0) return false;
+  return true;
 }
 
 bool CMixedBlockLevels::makeLevelBlock(Integer ALevel, CBlockVMTC*, psBlockPack ABlock) {

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "core/blockMemory.h"
 #include "core/types.h"
 #include "layers/layerData.h"
 
@@ -34,6 +35,9 @@ class CMixedBlockLevels final : public CLayerData::ILevelBlockSource {
   bool makeLevelBlock(Integer ALevel, CBlockVMTC* ALevelImage, psBlockPack ABlock) override;
   // Level 0 included: a block drawn here that holds two colours or more.
   bool madeTwoColoured(Integer ALevel, const SBlockPack* ABlock) override;
+  // A row of the band whose blocks of ALevel were all made here and kept as holding two colours
+  // (each made from a block above that stays committed: its level would be made from it).
+  bool rowMadeAhead(Integer ALevel, Integer ARow, Integer AColumn0, Integer AColumn1) override;
 
  private:
   // The band of block row by begins: the records cleared, the flat images asked for.
@@ -53,6 +57,10 @@ class CMixedBlockLevels final : public CLayerData::ILevelBlockSource {
   // The levels of the flat image; whether their rows lie on 32-byte boundaries.
   TMTC* FRows[kLayerMipmapLevels] = {};
   bool FRowsAligned[kLayerMipmapLevels] = {};
+  // N's level images, as the band begins.
+  CBlockVMTC* FLevels[kLayerMipmapLevels] = {};
+  // The memory of the blocks of each level, taken many pieces at a time.
+  CBlockMemoryBatch FPieces[kLayerMipmapLevels];
   alignas(64) sBGRA FScratch[kLayerBlockUnit * kLayerBlockUnit];
 };
 

@@ -1,5 +1,5 @@
 // The reuse of block memory: pieces of one size class come back newest first (many at once as
-// one by one), large pieces and
+// one by one, a layer image's block committed from a batch of them), large pieces and
 // anything past the limit (more while more is in use) go back to the C library, and each thread
 // keeps its own; block tables of one size come back, within their own bounds (more while more
 // are in use).
@@ -131,6 +131,45 @@ TEST_F(BlockMemory, BatchHandsOutDistinctPiecesAndGivesBackTheRest) {
       blockMemoryRelease();
       EXPECT_EQ(blockMemoryKept(), 0u);
     }
+}
+
+// A block committed for overwriting from a batch of pieces takes the batch's piece where the
+// batch hands out pieces of the block's length (the batch then has none to give back);
+// otherwise, with a batch of another length, one without a length or none, it is committed as
+// commitBlockForOverwrite commits it. A committed block is left as it is.
+TEST_F(BlockMemory, OverwriteCommitFromABatchTakesItsPieceOfTheBlocksLength) {
+  CBlockVMTC img(64, 32);
+  const std::size_t unit = img.unitBytes;
+  psBlockPack a = img.seekBlockBP(0, 0, false), b = img.seekBlockBP(1, 0, false);
+  ASSERT_TRUE(a != nullptr && b != nullptr && !a->commit && !b->commit);
+  {
+    CBlockMemoryBatch same(unit);
+    same.take(unit, 1);
+    ASSERT_TRUE(img.commitBlockForOverwrite(a, &same));
+    EXPECT_TRUE(a->commit);
+    EXPECT_EQ(img.getCommitBlockCount(), 1);
+    void* const first = a->vAddr;
+    ASSERT_TRUE(img.commitBlockForOverwrite(a, &same));
+    EXPECT_EQ(a->vAddr, first);
+    same.release();
+    EXPECT_EQ(blockMemoryKept(), 0u);  // its one piece is a's
+  }
+  for (const std::size_t bytes : {unit / 2, std::size_t(0)}) {
+    SCOPED_TRACE(bytes);
+    CBlockMemoryBatch other(bytes);
+    other.take(bytes, 1);
+    ASSERT_TRUE(img.commitBlockForOverwrite(b, &other));
+    EXPECT_TRUE(b->commit);
+    EXPECT_EQ(img.getCommitBlockCount(), 2);
+    other.release();
+    EXPECT_EQ(blockMemoryKept(), bytes);  // its piece comes back unused
+    img.decommitBlock(b);
+    blockMemoryRelease();
+  }
+  ASSERT_TRUE(img.commitBlockForOverwrite(b, nullptr));
+  EXPECT_TRUE(b->commit);
+  img.setPixel(40, 3, 0xFF102030u);
+  EXPECT_EQ(img.getColor(40, 3), 0xFF102030u);
 }
 
 TEST_F(BlockMemory, LargePiecesAndZeroAreNotKept) {

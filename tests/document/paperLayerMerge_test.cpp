@@ -140,6 +140,64 @@ TEST(PaperLayerMerge, MergeDownGenerationsRecordTheirCodes) {
   EXPECT_EQ(d.undoCount(), 3);
 }
 
+// The preview of a merged-down layer: its rows as the layer's preview drawn again gives them,
+// for a new layer the paper's size and one larger (a layer moved past the paper's edge), at
+// both opacities of the upper layer.
+TEST(PaperLayerMerge, MergeDownLeavesTheNewLayersPreviewDrawn) {
+  const auto rows = [](const TMTC& pv) {
+    std::vector<Cardinal> r;
+    for (Integer y = 0; y < pv.Height(); ++y) {
+      const Cardinal* w = rowWords(&pv, 0, y);
+      r.insert(r.end(), w, w + pv.Width());
+    }
+    return r;
+  };
+  for (int kind = 0; kind < 4; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    DocBuilder b(96, 80, false, 21 + unsigned(kind));
+    b.raster(LM_STD, 200);
+    b.raster(LM_STD, kind % 2 == 0 ? 255 : 140);
+    if (kind >= 2) b.at(2)->setViewPos({-40, 30});
+    TPaper& p = *b.paper;
+    ASSERT_TRUE(p.eventLayerBindBelowEx(p.FlowImage(), 2, 0xC0000, true));
+    CLayerData& merged = *p.getLayer(1);
+    ASSERT_TRUE(merged.Preview() != nullptr && merged.Preview()->isEnable());
+    const std::vector<Cardinal> got = rows(*merged.Preview());
+    merged.updatePreview();
+    EXPECT_TRUE(got == rows(*merged.Preview()));
+  }
+}
+
+// The levels of a merged-down layer, made block by block as it is drawn (and passed over by the
+// band walk where all were made so), are those a rebuild of its levels from level 0 makes: over
+// papers of whole and part blocks, for a new layer the paper's size and one larger.
+TEST(PaperLayerMerge, MergeDownLevelsAreThoseARebuildMakes) {
+  const auto levels = [](const CLayerData& ld) {
+    std::vector<Cardinal> px;
+    for (Integer k = 1; k < kLayerMipmapLevels; ++k) {
+      const CBlockVMTC* lv = ld.Images(k);
+      for (Integer y = 0; y < lv->Height(); ++y)
+        for (Integer x = 0; x < lv->Width(); ++x) px.push_back(lv->getColor(x, y));
+    }
+    return px;
+  };
+  const sSize kPapers[] = {{100, 70}, {64, 64}, {128, 96}};
+  for (const sSize& paper : kPapers)
+    for (int kind = 0; kind < 2; ++kind) {
+      SCOPED_TRACE(std::to_string(paper.x) + " kind " + std::to_string(kind));
+      DocBuilder b(paper.x, paper.y, false, 31 + unsigned(kind));
+      b.raster(LM_STD, 230);
+      b.raster(LM_STD, 200);
+      if (kind == 1) b.at(2)->setViewPos({-40, 30});
+      TPaper& p = *b.paper;
+      ASSERT_TRUE(p.eventLayerBindBelowEx(p.FlowImage(), 2, 0xC0000, false));
+      CLayerData& merged = *p.getLayer(1);
+      const std::vector<Cardinal> got = levels(merged);
+      merged.updateMipmapCaches(true);
+      EXPECT_TRUE(got == levels(merged));
+    }
+}
+
 TEST(PaperLayerMerge, AFailedBindWritesNoEventAndChangesNothing) {
   StackDoc d;
   d.add(1, "a", 4, 4);
