@@ -351,10 +351,10 @@ class FlipRowLevels {
           d->vLength != memory[k].bytes())
         return false;
     }
-    if (!p->commit && !commitOne(0, p)) return false;
+    if (!images[0]->commitBlockForOverwrite(p, &memory[0])) return false;
     for (Integer k = 1; k <= kLevels; ++k) {
       psBlockPack d = images[k]->getBlockBase() + at;
-      if (!commitOne(k, d)) {
+      if (!images[k]->commitBlockForOverwrite(d, &memory[k])) {
         // The walk makes them (and warns where it cannot).
         for (Integer j = 1; j < k; ++j) images[j]->decommitBlock(images[j]->getBlockBase() + at);
         return false;
@@ -395,14 +395,6 @@ class FlipRowLevels {
  private:
   static constexpr std::ptrdiff_t kAhead = 4;
   static bool isFull(const SBlockPack* p) { return p->box.w == p->size.x && p->box.h == p->size.y; }
-  bool commitOne(Integer k, psBlockPack d) {
-    if (d->vLength == memory[k].bytes())
-      if (void* m = memory[k].next()) {
-        images[k]->commitBlockWith(d, m);
-        return true;
-      }
-    return images[k]->commitBlockForOverwrite(d);
-  }
 
   bool fits = false;
   bool levelsEmpty = true;  // no level block held memory when the flip began

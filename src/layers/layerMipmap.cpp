@@ -183,9 +183,7 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
     for (Integer k = 1; k <= kLevels; ++k) {
       CBlockVMTC* lv = FLevels[std::size_t(k)].get();
       const psBlockPack p = lv->getBlockBase() + at;
-      if (void* q = FPieces[std::size_t(k)].next())
-        lv->commitBlockWith(p, q);
-      else if (!lv->commitBlockForOverwrite(p)) {
+      if (!lv->commitBlockForOverwrite(p, &FPieces[std::size_t(k)])) {
         // The walk makes them (and warns where it cannot).
         giveBack(at, k - 1);
         return 0;
@@ -197,14 +195,7 @@ class ReducedLevels final : public CBlockVMTC::IReducedBlocks {
   }
 
   bool commitCopied(psBlockPack d) override {
-    CBlockVMTC* top = FLevels[0].get();
-    if (d->commit) return true;
-    if (d->vLength == FPieces[0].bytes())
-      if (void* q = FPieces[0].next()) {
-        top->commitBlockWith(d, q);
-        return true;
-      }
-    return top->commitBlockForOverwrite(d);
+    return FLevels[0]->commitBlockForOverwrite(d, &FPieces[0]);
   }
 
   void reduced(psBlockPack d, bool uniform) override {
