@@ -277,6 +277,44 @@ void blockMemoryFree(void* p, std::size_t bytes) noexcept {
   }
 }
 
+void blockMemoryFreeMany(void* const* p, std::size_t n, std::size_t bytes) noexcept {
+  const int c = classOf(bytes);
+  if (!VG_BLOCK_MEMORY_KEEPS || c == kClassCount) {
+    for (std::size_t i = 0; i < n; ++i) blockMemoryFree(p[i], bytes);
+    return;
+  }
+  // The bound is taken once, with all n counted as given back: as many as it leaves room for
+  // are filed in their order, the rest go back to the pool as blockMemoryFree sends them.
+  Kept& k = kept();
+  auto& s = k.stacks[std::size_t(c)];
+  const std::size_t cb = classBytes(c);
+  const auto given = std::size_t(std::count_if(p, p + n, [](void* q) { return q != nullptr; }));
+  noteInUse(k, -std::int64_t(given * cb));
+  const std::size_t bound = kBlockMemoryKeepLimit + inUseSeen(k);
+  std::size_t room = k.bytes < bound ? std::min(given, (bound - k.bytes) / cb) : 0;
+  try {
+    // Grown as push_back grows it (a layer gives its blocks back a few dozen at a time).
+    if (s.capacity() < s.size() + room) s.reserve(std::max(s.size() + room, 2 * s.capacity()));
+  } catch (...) {
+    room = 0;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == nullptr) continue;
+    if (room != 0) {
+      s.push_back(p[i]);
+      k.bytes += cb;
+      --room;
+      continue;
+    }
+    if (k.bytes > bound && !s.empty()) {
+      classFree(s.back(), c);
+      s.pop_back();
+      k.bytes -= cb;
+    }
+    classFree(p[i], c);
+  }
+}
+
 std::size_t blockMemoryKept() noexcept { return kept().bytes; }
 
 void blockMemoryRelease() noexcept {

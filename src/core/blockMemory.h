@@ -36,6 +36,9 @@ void* blockMemoryAlloc(std::size_t bytes) noexcept;
 std::size_t blockMemoryAllocMany(std::size_t bytes, void** out, std::size_t n) noexcept;
 // Gives back p (nil allowed), which blockMemoryAlloc answered for the same bytes.
 void blockMemoryFree(void* p, std::size_t bytes) noexcept;
+// Gives back p[0], ..., p[n - 1] (nil allowed), all of bytes, as blockMemoryFree one after
+// another would, but in one step: the bound on what is kept is taken once, after all of them.
+void blockMemoryFreeMany(void* const* p, std::size_t n, std::size_t bytes) noexcept;
 
 // Pieces of one size for a walk that commits many blocks and writes them whole around the cache
 // (commitBlockWith): taken kChunk at a time (blockMemoryAllocMany), handed out one by one, and

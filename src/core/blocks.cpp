@@ -100,12 +100,25 @@ void CBlockImage::freeBlocks() {
   // with a view is decommitted as usual first, which takes the memory from the view. Only the
   // records of the used map are read (the others never held memory nor a view): a sparse
   // layer's table is not read whole, and the records of the next word are asked for ahead.
+  // The memory of blocks without a view is given back up to a word's worth at a time, in the
+  // same order.
   const psBlockPack base = getBlockBase();
+  void* batch[64];
+  std::size_t batched = 0;
+  Cardinal batchBytes = 0;
+  const auto flush = [&] {
+    if (batched != 0) freeBlockMemoryMany(batch, batched, batchBytes);
+    batched = 0;
+  };
   const auto release = [&](psBlockPack p) {
     if (p->obj == nullptr) {
-      if (p->commit) freeBlockMemory(p->vAddr, p->vLength);
+      if (!p->commit) return;
+      if (batched == std::size(batch) || (batched != 0 && p->vLength != batchBytes)) flush();
+      batchBytes = p->vLength;
+      batch[batched++] = p->vAddr;
       return;
     }
+    flush();
     if (p->commit) decommitBlock(p);
     delete p->obj;
     p->obj = nullptr;
@@ -130,6 +143,7 @@ void CBlockImage::freeBlocks() {
       }
     }
   }
+  flush();
   blockTableFree(blkArray.ptr, blockTableBytes(blkArray.num));
   initDynArray(blkArray);
   usedMap = nullptr;
@@ -227,6 +241,10 @@ void CBlockImage::buildUniformRecords(sBGRA value) {
 void* CBlockImage::allocBlockMemory(std::size_t bytes) { return blockMemoryAlloc(bytes); }
 
 void CBlockImage::freeBlockMemory(void* p, std::size_t bytes) { blockMemoryFree(p, bytes); }
+
+void CBlockImage::freeBlockMemoryMany(void* const* p, std::size_t n, std::size_t bytes) {
+  blockMemoryFreeMany(p, n, bytes);
+}
 
 bool CBlockImage::commitBlock(psBlockPack pack) {
   if (pack->commit) return true;

@@ -278,6 +278,9 @@ class CBlockImage {
   // bytes: what allocBlockMemory was asked for (the block's vLength, which travels with the
   // memory on swaps).
   virtual void freeBlockMemory(void* p, std::size_t bytes);
+  // freeBlockMemory of p[0], ..., p[n - 1] in that order, all of bytes (an image that replaces
+  // freeBlockMemory replaces this too).
+  virtual void freeBlockMemoryMany(void* const* p, std::size_t n, std::size_t bytes);
   // Bytes each block costs while it owns no memory: its record, plus whatever the subclass
   // builds for every block with the table. Counted against the memory limit of the table.
   virtual std::size_t blockRecordBytes() const { return sizeof(SBlockPack); }

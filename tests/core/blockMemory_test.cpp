@@ -172,6 +172,50 @@ TEST_F(BlockMemory, OverwriteCommitFromABatchTakesItsPieceOfTheBlocksLength) {
   EXPECT_EQ(img.getColor(40, 3), 0xFF102030u);
 }
 
+TEST_F(BlockMemory, ManyGivenBackAtOnceAreThoseGivenBackOneByOne) {
+  // Pieces given back in one step (nil among them) come out again newest first, as after one
+  // call each; the kept bytes are the same.
+  for (const std::size_t bytes : {16, 1024, 4096}) {
+    SCOPED_TRACE(bytes);
+    std::vector<void*> pieces(40);
+    for (void*& p : pieces) p = blockMemoryAlloc(bytes);
+    void* held = pieces[7];
+    pieces[7] = nullptr;
+    blockMemoryFreeMany(pieces.data(), pieces.size(), bytes);
+    EXPECT_EQ(blockMemoryKept(), (pieces.size() - 1) * bytes);
+    blockMemoryFree(held, bytes);
+    EXPECT_EQ(blockMemoryAlloc(bytes), held);
+    for (std::size_t i = pieces.size(); i-- > 0;) {
+      if (pieces[i] == nullptr) continue;
+      EXPECT_EQ(blockMemoryAlloc(bytes), pieces[i]) << i;
+    }
+    EXPECT_EQ(blockMemoryKept(), 0u);
+    pieces[7] = held;
+    for (void* p : pieces) blockMemoryFree(p, bytes);
+    blockMemoryRelease();
+  }
+}
+
+TEST_F(BlockMemory, ManyGivenBackAtOnceKeepWithinTheBound) {
+  // Past the limit, with nothing else in use: the first pieces up to the limit are kept, the
+  // rest go back. With as much again still in use, all are kept.
+  const std::size_t limit = kBlockMemoryKeepLimit / 4096;
+  std::vector<void*> pieces(2 * (limit + 16));
+  for (void*& p : pieces) {
+    p = blockMemoryAlloc(4096);
+    ASSERT_NE(p, nullptr);
+  }
+  const std::size_t half = pieces.size() / 2;
+  blockMemoryFreeMany(pieces.data(), half, 4096);
+  EXPECT_EQ(blockMemoryKept(), half * 4096);
+  for (std::size_t i = half; i-- > 0;) ASSERT_EQ(blockMemoryAlloc(4096), pieces[i]);
+  blockMemoryFreeMany(pieces.data(), pieces.size(), 4096);
+  EXPECT_EQ(blockMemoryKept(), kBlockMemoryKeepLimit);
+  void* p = blockMemoryAlloc(4096);
+  EXPECT_EQ(p, pieces[limit - 1]);
+  blockMemoryFree(p, 4096);
+}
+
 TEST_F(BlockMemory, LargePiecesAndZeroAreNotKept) {
   EXPECT_EQ(blockMemoryAlloc(0), nullptr);
   blockMemoryFree(nullptr, 64);
