@@ -433,8 +433,12 @@ class CBlockVMTC : public CBlockImage {
 };
 
 // CBlockVMTC::CopyToEx through non-temporal stores (core/streamStores.h): the same bytes,
-// clipping and result, for a destination too large to stay in the cache.
-void copyToExStreaming(const CBlockVMTC& ASrc, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox);
+// clipping and result, for a destination too large to stay in the cache. AJustMade: the blocks
+// were just written (a band still in the cache), so they are read row by row across the band
+// and each destination row is written as one run; otherwise block by block, each block's rows
+// in order, which the processor reads ahead from memory.
+void copyToExStreaming(const CBlockVMTC& ASrc, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox,
+                       bool AJustMade = false);
 
 // ---- Alpha plane snapshots ----
 // The alpha bytes of the box (clipped in place) into buf, which is (re)allocated to its size.

@@ -336,12 +336,13 @@ constexpr Integer kStreamPieceEdge = 16;
 
 // CopyToEx's band walk, storing through the cache (memcpy, fillDWords) or around it (Stream).
 template <bool Stream>
-void copyToExRuns(const CBlockVMTC& img, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) {
+void copyToExRuns(const CBlockVMTC& img, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox,
+                  bool AByBlocks) {
   if (!clipBltBox(ADstImage->PSZ(), img.PSZ(), ADstPos, ASrcBox)) return;
   // One band of block rows at a time, in stretches of up to kRuns runs: the stretch's pieces,
   // left to right, as runs to copy from block memory or to fill (neighbouring uniform blocks of
   // one value make one run), laid down row by row (streamed from blocks of kStreamPieceEdge or
-  // more, a run at a time). Nothing is allocated.
+  // more AByBlocks, a run at a time). Nothing is allocated.
   struct Run {
     const Cardinal* src;  // the run's first row in block memory; nil: a fill of value
     Integer stride;       // pixels from one row of src to the next
@@ -376,10 +377,11 @@ void copyToExRuns(const CBlockVMTC& img, TMTC* ADstImage, psPos ADstPos, psBox A
         }
         sx += pw;
       }
-      if (Stream && E >= kStreamPieceEdge) {
+      if (Stream && AByBlocks && E >= kStreamPieceEdge) {
         // Piece by piece: each block's rows read in order (a block is one run of memory, which
         // the processor brings in ahead of the reads), each row at least a cache line written
-        // whole. Row by row, the band would read as many blocks at once as it has pieces.
+        // whole. Row by row, the band would read as many blocks at once as it has pieces (which
+        // costs nothing where they are still in the cache, and writes each row in one run).
         Integer at = ADstPos->x + (cx - x0);
         for (int k = 0; k < n; ++k) {
           const Run& r = runs[k];
@@ -438,15 +440,16 @@ void CBlockVMTC::CopyToEx(TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) const {
   if (getBlockBase() == nullptr || ADstImage->getPixelBytes() != 4)
     CopyToExPlain(ADstImage, ADstPos, ASrcBox);
   else
-    copyToExRuns<false>(*this, ADstImage, ADstPos, ASrcBox);
+    copyToExRuns<false>(*this, ADstImage, ADstPos, ASrcBox, false);
 }
 
-void copyToExStreaming(const CBlockVMTC& ASrc, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox) {
+void copyToExStreaming(const CBlockVMTC& ASrc, TMTC* ADstImage, psPos ADstPos, psBox ASrcBox,
+                       bool AJustMade) {
   if (ASrc.getBlockBase() == nullptr || ADstImage->getPixelBytes() != 4) {
     ASrc.CopyToExPlain(ADstImage, ADstPos, ASrcBox);
     return;
   }
-  copyToExRuns<true>(ASrc, ADstImage, ADstPos, ASrcBox);
+  copyToExRuns<true>(ASrc, ADstImage, ADstPos, ASrcBox, !AJustMade);
   streamDone();
 }
 

@@ -106,7 +106,8 @@ void TFlowImage::copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage) {
 }
 
 void TFlowImage::copyLayerLevels(const CLayerData* ld, const CBlockVMTC* ALayerImage,
-                                 const TRect& ABlocks, Integer ALevel0, Integer ALevel1) {
+                                 const TRect& ABlocks, Integer ALevel0, Integer ALevel1,
+                                 bool AJustMade) {
   // Every level keeps level 0's block grid: block (bx, by) is pixels (bx, by) * edge on of each
   // level. A flow image past the cache's size is written around the cache: what the copy writes
   // is not read again before most of it has been evicted (a stroke reads back the tiles it
@@ -122,7 +123,7 @@ void TFlowImage::copyLayerLevels(const CLayerData* ld, const CBlockVMTC* ALayerI
     TPoint at{x0, y0};
     sBox box{x0, y0, x1 - x0, y1 - y0};
     if (stream)
-      copyToExStreaming(*src, getImage(n), &at, &box);
+      copyToExStreaming(*src, getImage(n), &at, &box, AJustMade);
     else
       src->CopyToEx(getImage(n), &at, &box);
   }
@@ -187,7 +188,8 @@ void TFlowBandLoader::finish() { loadRowsTo(m_layer.Image()->Height()); }
 
 void TFlowImage::loadCompactBlocks(const CLayerData& ALayer, const TRect& ABlocks, Integer ALevel) {
   m_loaded = nullptr;
-  copyLayerLevels(&ALayer, ALayer.Image(), ABlocks, ALevel, ALevel + 1);
+  // The band was just made: its blocks are still in the cache.
+  copyLayerLevels(&ALayer, ALayer.Image(), ABlocks, ALevel, ALevel + 1, true);
 }
 
 void TFlowImage::reloadBoundLayer() {

@@ -59,7 +59,7 @@ class TFlowImage {
   void endLoad(const CBlockVMTC* ALayerImage) { m_loaded = ALayerImage; }
   const CBlockVMTC* loadedImage() const { return m_loaded; }
   // loadLayerPart of level ALevel of the blocks ABlocks (block coordinates) for a layer (not
-  // yet in the document's list) whose rows are compacted already.
+  // yet in the document's list) whose rows are compacted already and were just made.
   void loadCompactBlocks(const CLayerData& ALayer, const TRect& ABlocks, Integer ALevel);
   // The image levels of the layer bound (fitActiveLayer) copied again, as SetFlow copies them:
   // for a command that loaded rows of another layer and then failed.
@@ -127,9 +127,10 @@ class TFlowImage {
   void commitCoverage();
   void copyLayerLevels(Integer AIndex, CBlockVMTC* ALayerImage);
   // The blocks (bx, by) of ABlocks (block coordinates) of levels ALevel0 to ALevel1 - 1 (levels
-  // 1.. from ALayer, nil: none).
+  // 1.. from ALayer, nil: none); AJustMade as for copyToExStreaming.
   void copyLayerLevels(const CLayerData* ALayer, const CBlockVMTC* ALayerImage,
-                       const TRect& ABlocks, Integer ALevel0 = 0, Integer ALevel1 = kFlowLevels);
+                       const TRect& ABlocks, Integer ALevel0 = 0, Integer ALevel1 = kFlowLevels,
+                       bool AJustMade = false);
   // The alpha levels for a layer loaded at the size it has: its mask's in mask editing, else
   // clear.
   void clearAlphaFlow(Integer AIndex, CLayerData* ALayer);

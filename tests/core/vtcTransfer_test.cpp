@@ -530,21 +530,27 @@ TEST(VtcTransferProperty, CopyToExMatchesPieceByPieceCopy) {
         f.L.decommitBlock(p);
         p->bgCol.setWord(0x80402010u);
       }
+    // Streamed block by block (c) and row by row across the band, as for blocks just made (e).
     TTC a(f.flat.Width(), f.flat.Height(), round % 2 == 0),
         b(f.flat.Width(), f.flat.Height(), round % 2 == 0),
-        c(f.flat.Width(), f.flat.Height(), round % 2 == 0);
+        c(f.flat.Width(), f.flat.Height(), round % 2 == 0),
+        e(f.flat.Width(), f.flat.Height(), round % 2 == 0);
     copyPixels(f.flat, a);
     copyPixels(f.flat, b);
     copyPixels(f.flat, c);
-    TPoint dp1 = f.dp, dp2 = f.dp, dp3 = f.dp;
-    sBox b1 = f.box, b2 = f.box, b3 = f.box;
+    copyPixels(f.flat, e);
+    TPoint dp1 = f.dp, dp2 = f.dp, dp3 = f.dp, dp4 = f.dp;
+    sBox b1 = f.box, b2 = f.box, b3 = f.box, b4 = f.box;
     f.L.CopyToEx(&a, &dp1, &b1);
     f.L.CopyToExPlain(&b, &dp2, &b2);
     copyToExStreaming(f.L, &c, &dp3, &b3);
+    copyToExStreaming(f.L, &e, &dp4, &b4, true);
     expectSameClip(dp1, b1, dp2, b2);
     expectSameClip(dp3, b3, dp2, b2);
+    expectSameClip(dp4, b4, dp2, b2);
     ASSERT_TRUE(samePixels(a, b));
     ASSERT_TRUE(samePixels(c, b));
+    ASSERT_TRUE(samePixels(e, b));
   }
 }
 
@@ -563,14 +569,17 @@ TEST(VtcTransfer, CopyToExOfAWideBandMatchesPieceByPieceCopy) {
         p->bgCol.setWord(bx % 7 == 1 ? 0x11223344u : 0xFF000000u | Cardinal(bx));
       }
     }
-  TTC a(L.Width(), 50, true), b(L.Width(), 50, true), c(L.Width(), 50, true);
-  TPoint dp1{0, 3}, dp2{0, 3}, dp3{0, 3};
-  sBox b1{5, 1, L.Width(), 39}, b2 = b1, b3 = b1;
+  TTC a(L.Width(), 50, true), b(L.Width(), 50, true), c(L.Width(), 50, true),
+      e(L.Width(), 50, true);
+  TPoint dp1{0, 3}, dp2{0, 3}, dp3{0, 3}, dp4{0, 3};
+  sBox b1{5, 1, L.Width(), 39}, b2 = b1, b3 = b1, b4 = b1;
   L.CopyToEx(&a, &dp1, &b1);
   L.CopyToExPlain(&b, &dp2, &b2);
   copyToExStreaming(L, &c, &dp3, &b3);
+  copyToExStreaming(L, &e, &dp4, &b4, true);
   EXPECT_TRUE(samePixels(a, b));
   EXPECT_TRUE(samePixels(c, b));
+  EXPECT_TRUE(samePixels(e, b));
 }
 
 TEST(VtcTransferProperty, MixToExMatchesFlatMixExAndCommitsNothing) {
