@@ -315,6 +315,80 @@ void reduceSquareLevelsOver(Cardinal* const* levels, const Cardinal* clears, Int
   }
 }
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// reduceLevels16Over by the AVX2 steps: level 2's eight rows one step each, kept in registers for
+// level 3's two steps (two rows each), and those for level 4's one (its first four groups).
+__attribute__((target("avx2"))) void reduceLevels16OverAVX2(Cardinal* const* out,
+                                                            const Cardinal* clears,
+                                                            const Cardinal* from,
+                                                            Cardinal* const* rows,
+                                                            const std::ptrdiff_t* steps) {
+  using namespace halfavx2;
+  const auto* s = reinterpret_cast<const sBGRA*>(from);
+  const __m256i keep2 = _mm256_set1_epi32(static_cast<Integer>(clears[0]));
+  __m256i r[8];
+#pragma GCC unroll 8
+  for (Integer i = 0; i < 8; ++i) {
+    const sBGRA* row = s + 32 * i;
+    r[i] = averageEightFrom(row, row + 8, row + 16, row + 24, keep2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[0] + 8 * i), r[i]);
+    if (rows[0] != nullptr)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(rows[0] + i * steps[0]), r[i]);
+  }
+  const __m256i keep3 = _mm256_set1_epi32(static_cast<Integer>(clears[1]));
+  const __m256i t0 = averageEightOf(r[0], r[2], r[1], r[3], keep3);  // rows 0 and 1
+  const __m256i t1 = averageEightOf(r[4], r[6], r[5], r[7], keep3);  // rows 2 and 3
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[1]), t0);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[1] + 8), t1);
+  if (rows[1] != nullptr) {
+    const __m128i q[4] = {_mm256_castsi256_si128(t0), _mm256_extracti128_si256(t0, 1),
+                          _mm256_castsi256_si128(t1), _mm256_extracti128_si256(t1, 1)};
+    const bool aligned = reinterpret_cast<std::uintptr_t>(rows[1]) % 16 == 0 && steps[1] % 4 == 0;
+    for (Integer i = 0; i < 4; ++i) {
+      auto* at = reinterpret_cast<__m128i*>(rows[1] + i * steps[1]);
+      if (aligned)
+        _mm_stream_si128(at, q[i]);
+      else
+        _mm_storeu_si128(at, q[i]);
+    }
+  }
+  // Level 3's rows 0 and 2 over rows 1 and 3.
+  const __m256i upper = _mm256_permute2x128_si256(t0, t1, 0x20);
+  const __m256i lower = _mm256_permute2x128_si256(t0, t1, 0x31);
+  const __m256i four = averageEightOf(upper, upper, lower, lower,
+                                      _mm256_set1_epi32(static_cast<Integer>(clears[2])));
+  const __m128i l4 = _mm256_castsi256_si128(four);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2]), l4);
+  if (rows[2] != nullptr) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rows[2]), l4);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rows[2] + steps[2]), _mm_unpackhi_epi64(l4, l4));
+  }
+}
+#endif
+
+}  // namespace
+
+void reduceLevels16Over(Cardinal* const* out, const Cardinal* clears, const Cardinal* from,
+                        Cardinal* const* rows, const std::ptrdiff_t* steps) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (vtcrows::avx2Available() &&
+      (rows[0] == nullptr ||
+       (reinterpret_cast<std::uintptr_t>(rows[0]) % 32 == 0 && steps[0] % 8 == 0))) {
+    reduceLevels16OverAVX2(out, clears, from, rows, steps);
+    return;
+  }
+#endif
+  reduceSquareLevelsOver(out, clears, 3, from, 16);
+  for (Integer k = 0; k < 3; ++k) {
+    const Integer w = 8 >> k;
+    if (rows[k] != nullptr)
+      for (Integer i = 0; i < w; ++i)
+        streamWords(rows[k] + i * steps[k], out[k] + i * w, std::size_t(w));
+  }
+}
+
 void reduceSquare2x2OverStreamed(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear,
                                  Cardinal* rows, std::ptrdiff_t rowsStep) {
 #if defined(__x86_64__) || defined(__i386__)

@@ -73,6 +73,13 @@ void reduceSquare2x2Over(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear
 // reduceSquare2x2Over: levels[k] (E >> (k + 1) pixels square, rows packed) over clears[k].
 void reduceSquareLevelsOver(Cardinal* const* levels, const Cardinal* clears, Integer n,
                             const Cardinal* from, Integer E);
+// The three levels below a square block of edge 16 at from (rows packed), as
+// reduceSquareLevelsOver(out, clears, 3, from, 16) makes them (out[k] of edge 8 >> k), in one
+// pass that keeps each level in registers for the next. Where rows[k] is not nil, row i of
+// out[k] is also written to rows[k] + i * steps[k] (past the cache where it allows: rows[0]
+// 32-byte aligned with steps[0] a multiple of eight takes the fast pass).
+void reduceLevels16Over(Cardinal* const* out, const Cardinal* clears, const Cardinal* from,
+                        Cardinal* const* rows, const std::ptrdiff_t* steps);
 // The same, each row of dst also written past the cache to rows + i * rowsStep (32-byte
 // aligned, rowsStep a multiple of eight).
 void reduceSquare2x2OverStreamed(psBGRA dst, const sBGRA* src, Integer w, Cardinal clear,

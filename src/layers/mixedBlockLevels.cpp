@@ -120,7 +120,54 @@ bool CMixedBlockLevels::drawBlock(const CBlockVMTC* ABase, TPoint ABaseAt, Cardi
   return true;
 }
 
+bool CMixedBlockLevels::makeLowerLevelsAtOnce(Integer bx, Integer by) {
+  static_assert(kLayerMipmapLevels == 5 && kLayerBlockUnit == 32);
+  const SBlockPack* s = levelBlock(1, bx, by);
+  if (s == nullptr || !s->commit || s->size.x != 16 || s->size.y != 16 || s->vLength != 1024)
+    return false;
+  psBlockPack d[3];
+  Cardinal clears[3];
+  Cardinal* out[3];
+  Cardinal* rows[3];
+  std::ptrdiff_t steps[3];
+  for (Integer i = 0; i < 3; ++i) {
+    const Integer k = i + 2, w = 8 >> i;
+    d[i] = levelBlock(k, bx, by);
+    if (d[i] == nullptr || d[i]->commit || d[i]->size.x != w || d[i]->size.y != w ||
+        d[i]->vLength != Cardinal(w * w * 4))
+      return false;
+    clears[i] = d[i]->bgCol.word() & 0x00FFFFFFu;
+    // The rows go to the flat image where makeLowerLevels would put them there.
+    TMTC* r = FRows[k];
+    rows[i] = r != nullptr && (w < 8 || FRowsAligned[k]) ? rowWords(r, bx * w, by * w) : nullptr;
+    steps[i] = r != nullptr ? r->Width() : 0;
+  }
+  for (Integer i = 0; i < 3; ++i) {
+    if (FLevels[i + 2]->commitBlockForOverwrite(d[i], &FPieces[i + 2])) continue;
+    for (Integer j = 0; j < i; ++j) FLevels[j + 2]->decommitBlock(d[j]);
+    return false;
+  }
+  for (Integer i = 0; i < 3; ++i) out[i] = static_cast<Cardinal*>(d[i]->vAddr);
+  reduceLevels16Over(out, clears, static_cast<const Cardinal*>(s->vAddr), rows, steps);
+  // As makeLowerLevels goes on: a level that comes out of one colour leaves the levels below to
+  // the band (their memory given back, their rows in the flat image loaded again by the band).
+  for (Integer i = 0; i < 3; ++i) {
+    const Integer k = i + 2;
+    FMade[k][std::size_t(bx)] = FTwoColoured[k][std::size_t(bx)] = 1;
+    if (!twoColoured(d[i])) {
+      shrinkLevelBlock(FLevels[k], d[i]);
+      if (!d[i]->commit) {
+        for (Integer j = i + 1; j < 3; ++j) FLevels[j + 2]->decommitBlock(d[j]);
+        return true;
+      }
+    }
+    if (rows[i] != nullptr) FBands->blockLoaded(k, bx);
+  }
+  return true;
+}
+
 void CMixedBlockLevels::makeLowerLevels(Integer bx, Integer by) {
+  if (makeLowerLevelsAtOnce(bx, by)) return;
   for (Integer k = 2; k < kLayerMipmapLevels; ++k) {
     const SBlockPack* s = levelBlock(k - 1, bx, by);
     psBlockPack d = levelBlock(k, bx, by);

@@ -47,6 +47,9 @@ class CMixedBlockLevels final : public CLayerData::ILevelBlockSource {
   // The levels below the block (bx, by) of level 1, made from it; at a block that comes out of
   // one colour the rest is left to the band.
   void makeLowerLevels(Integer bx, Integer by);
+  // The same in one pass over the three levels (reduceLevels16Over) where each block below is
+  // whole, uncommitted and takes its memory; false, changing nothing, elsewhere.
+  bool makeLowerLevelsAtOnce(Integer bx, Integer by);
   bool marked(const std::vector<char>* AMarks, Integer ALevel, const SBlockPack* ABlock) const;
 
   CLayerData& FN;

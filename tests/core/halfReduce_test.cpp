@@ -272,6 +272,74 @@ TEST(HalfReduceBlock, ReductionIntoFreshMemoryEqualsFillThenReduce) {
   }
 }
 
+// The three levels below a block of edge 16 made in one pass, against the plain reduction of
+// each level from the one above: over groups opaque, clear and mixed, with clears of their own
+// per level, with and without rows (on a 32-byte boundary, and an unaligned start that leaves the
+// fast pass), the words around the rows left as they were.
+TEST(HalfReduceBlock, LevelsBelowSixteenInOnePassEqualThePlainChain) {
+  std::mt19937 rng{91};
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<sBGRA> src(16 * 16);
+    const unsigned kind = unsigned(round % 4);
+    for (sBGRA& p : src) {
+      const unsigned k = kind < 3 ? kind : unsigned(rng() % 3);
+      const Cardinal v = Cardinal(rng());
+      p = px(k == 0 ? v | 0xFF000000u : k == 1 ? v & 0x00FFFFFFu : v);
+    }
+    const Cardinal clears[3] = {Cardinal(rng()) & 0x00FFFFFFu, Cardinal(rng()) & 0x00FFFFFFu,
+                                Cardinal(rng()) & 0x00FFFFFFu};
+    // The plain chain.
+    std::vector<sBGRA> plain[3] = {std::vector<sBGRA>(64), std::vector<sBGRA>(16),
+                                   std::vector<sBGRA>(4)};
+    SBlockPack above{};
+    above.size = {16, 16};
+    above.commit = true;
+    above.vAddr = src.data();
+    above.vLength = 16 * 16 * 4;
+    for (Integer k = 0; k < 3; ++k) {
+      const Integer w = 8 >> k;
+      SBlockPack d{};
+      d.size = {w, w};
+      d.commit = true;
+      d.vAddr = plain[k].data();
+      d.vLength = Cardinal(w * w * 4);
+      reduceVMTCBlock2x2OverRef(&d, &above, clears[k]);
+      above = d;
+    }
+    // The one pass, into noise; rows of flat images of width 40 (level 2 on a 32-byte boundary
+    // or one word past it, levels 3 and 4 one word past theirs).
+    const int rowsCase = round % 4;  // 0 none, 1 aligned, 2 unaligned, 3 level 2 alone aligned
+    std::vector<Cardinal> got[3], flat[3];
+    Cardinal* out[3];
+    Cardinal* rows[3] = {};
+    std::ptrdiff_t steps[3] = {};
+    for (Integer k = 0; k < 3; ++k) {
+      const Integer w = 8 >> k;
+      got[k].assign(std::size_t(w * w), Cardinal(rng()));
+      out[k] = got[k].data();
+      flat[k].assign(std::size_t(40 * w + 16), 0x5A5A5A5Au);
+      Cardinal* r = flat[k].data();
+      while (reinterpret_cast<std::uintptr_t>(r) % 32 != 0) ++r;
+      if (rowsCase == 2 || (rowsCase == 3 && k > 0)) ++r;
+      if (rowsCase != 0) rows[k] = r;
+      steps[k] = 40;
+    }
+    reduceLevels16Over(out, clears, reinterpret_cast<const Cardinal*>(src.data()), rows, steps);
+    for (Integer k = 0; k < 3; ++k) {
+      const Integer w = 8 >> k;
+      for (Integer i = 0; i < w * w; ++i)
+        ASSERT_EQ(got[k][std::size_t(i)], plain[k][std::size_t(i)].word()) << "level " << k + 2;
+      if (rows[k] == nullptr) continue;
+      for (Integer i = 0; i < w; ++i)
+        for (Integer x = 0; x < 40; ++x)
+          ASSERT_EQ(rows[k][i * 40 + x],
+                    x < w ? plain[k][std::size_t(i * w + x)].word() : 0x5A5A5A5Au)
+              << "level " << k + 2 << " row " << i << " column " << x;
+    }
+  }
+}
+
 // ---- Region reductions ----
 
 using RegionFn = void (*)(CBlockVMTC*, CBlockVMTC*, const sRect*);

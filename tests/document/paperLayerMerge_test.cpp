@@ -169,8 +169,10 @@ TEST(PaperLayerMerge, MergeDownLeavesTheNewLayersPreviewDrawn) {
 }
 
 // The levels of a merged-down layer, made block by block as it is drawn (and passed over by the
-// band walk where all were made so), are those a rebuild of its levels from level 0 makes: over
-// papers of whole and part blocks, for a new layer the paper's size and one larger.
+// band walk where all were made so), are those a rebuild of its levels from level 0 makes, and
+// so are the blocks that hold memory: over papers of whole and part blocks, for a new layer the
+// paper's size and one larger, and for an opaque upper layer whose 2 x 2 groups alternate two
+// greys (level 1 two-coloured, level 2 of one colour: the levels below it are the band's).
 TEST(PaperLayerMerge, MergeDownLevelsAreThoseARebuildMakes) {
   const auto levels = [](const CLayerData& ld) {
     std::vector<Cardinal> px;
@@ -178,17 +180,28 @@ TEST(PaperLayerMerge, MergeDownLevelsAreThoseARebuildMakes) {
       const CBlockVMTC* lv = ld.Images(k);
       for (Integer y = 0; y < lv->Height(); ++y)
         for (Integer x = 0; x < lv->Width(); ++x) px.push_back(lv->getColor(x, y));
+      for (Integer i = 0; i < lv->getBlockCount(); ++i)
+        px.push_back(lv->getBlockBase()[i].commit ? 1u : 0u);
     }
     return px;
   };
   const sSize kPapers[] = {{100, 70}, {64, 64}, {128, 96}};
   for (const sSize& paper : kPapers)
-    for (int kind = 0; kind < 2; ++kind) {
+    for (int kind = 0; kind < 3; ++kind) {
       SCOPED_TRACE(std::to_string(paper.x) + " kind " + std::to_string(kind));
       DocBuilder b(paper.x, paper.y, false, 31 + unsigned(kind));
       b.raster(LM_STD, 230);
-      b.raster(LM_STD, 200);
+      b.raster(LM_STD, kind == 2 ? 255 : 200);
       if (kind == 1) b.at(2)->setViewPos({-40, 30});
+      if (kind == 2) {
+        CLayerData& up = *b.at(2);
+        const TPoint v = up.ViewPos();
+        for (Integer y = 0; y < paper.y; ++y)
+          for (Integer x = 0; x < paper.x; ++x)
+            up.Image()->setPixel(x + v.x, y + v.y,
+                                 ((x / 2 + y / 2) % 2) == 0 ? 0xFF000000u : 0xFF020202u);
+        up.updateMipmapCaches(true);
+      }
       TPaper& p = *b.paper;
       ASSERT_TRUE(p.eventLayerBindBelowEx(p.FlowImage(), 2, 0xC0000, false));
       CLayerData& merged = *p.getLayer(1);
@@ -384,11 +397,12 @@ std::vector<std::vector<Cardinal>> mergeFlowRows(const TFlowImage& f) {
 // image after each holds what a forced binding of the new layer copies, on every level, over
 // papers of whole and part block rows, for merge visible (current generation with the canvas
 // as shown and toggled; second generation over plain layers and over sets and clipping) and
-// merge down (a new layer the flow image takes, and one larger than it).
+// merge down (a new layer the flow image takes, one larger than it, and an opaque upper layer
+// whose 2 x 2 groups alternate two greys: level 2 of one colour, the levels below the band's).
 TEST(PaperLayerMerge, TheFlowImageHoldsTheMergedLayerAsAForcedBindingLoadsIt) {
   const sSize kPapers[] = {{100, 70}, {64, 64}, {128, 96}};
   for (const sSize& paper : kPapers)
-    for (int kind = 0; kind < 6; ++kind) {
+    for (int kind = 0; kind < 7; ++kind) {
       SCOPED_TRACE(std::to_string(paper.y) + " kind " + std::to_string(kind));
       DocBuilder b(paper.x, paper.y, false, 9 + unsigned(kind));
       b.raster(LM_STD, 200);
@@ -402,6 +416,13 @@ TEST(PaperLayerMerge, TheFlowImageHoldsTheMergedLayerAsAForcedBindingLoadsIt) {
         b.raster(LM_STD, 240);
       }
       if (kind == 5) b.at(2)->setViewPos({-40, 30});
+      if (kind == 6) {
+        CLayerData& up = *b.at(2);
+        for (Integer y = 0; y < paper.y; ++y)
+          for (Integer x = 0; x < paper.x; ++x)
+            up.Image()->setPixel(x, y, ((x / 2 + y / 2) % 2) == 0 ? 0xFF000000u : 0xFF020202u);
+        up.updateMipmapCaches(true);
+      }
       TPaper& p = *b.paper;
       p.EventLayerActive(p.FlowImage(), 1, emLayerImage);
       p.makeMergedImage();
