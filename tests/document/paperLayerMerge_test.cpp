@@ -168,6 +168,17 @@ TEST(PaperLayerMerge, MergeDownLeavesTheNewLayersPreviewDrawn) {
   }
 }
 
+// The paper's part of ld opaque, its 2 x 2 groups alternating two greys: level 1 holds two
+// colours, level 2 one.
+void paintAlternatingGreys(CLayerData& ld, sSize paper) {
+  const TPoint v = ld.ViewPos();
+  for (Integer y = 0; y < paper.y; ++y)
+    for (Integer x = 0; x < paper.x; ++x)
+      ld.Image()->setPixel(x + v.x, y + v.y,
+                           ((x / 2 + y / 2) % 2) == 0 ? 0xFF000000u : 0xFF020202u);
+  ld.updateMipmapCaches(true);
+}
+
 // The levels of a merged-down layer, made block by block as it is drawn (and passed over by the
 // band walk where all were made so), are those a rebuild of its levels from level 0 makes, and
 // so are the blocks that hold memory: over papers of whole and part blocks, for a new layer the
@@ -193,15 +204,7 @@ TEST(PaperLayerMerge, MergeDownLevelsAreThoseARebuildMakes) {
       b.raster(LM_STD, 230);
       b.raster(LM_STD, kind == 2 ? 255 : 200);
       if (kind == 1) b.at(2)->setViewPos({-40, 30});
-      if (kind == 2) {
-        CLayerData& up = *b.at(2);
-        const TPoint v = up.ViewPos();
-        for (Integer y = 0; y < paper.y; ++y)
-          for (Integer x = 0; x < paper.x; ++x)
-            up.Image()->setPixel(x + v.x, y + v.y,
-                                 ((x / 2 + y / 2) % 2) == 0 ? 0xFF000000u : 0xFF020202u);
-        up.updateMipmapCaches(true);
-      }
+      if (kind == 2) paintAlternatingGreys(*b.at(2), paper);
       TPaper& p = *b.paper;
       ASSERT_TRUE(p.eventLayerBindBelowEx(p.FlowImage(), 2, 0xC0000, false));
       CLayerData& merged = *p.getLayer(1);
@@ -416,13 +419,7 @@ TEST(PaperLayerMerge, TheFlowImageHoldsTheMergedLayerAsAForcedBindingLoadsIt) {
         b.raster(LM_STD, 240);
       }
       if (kind == 5) b.at(2)->setViewPos({-40, 30});
-      if (kind == 6) {
-        CLayerData& up = *b.at(2);
-        for (Integer y = 0; y < paper.y; ++y)
-          for (Integer x = 0; x < paper.x; ++x)
-            up.Image()->setPixel(x, y, ((x / 2 + y / 2) % 2) == 0 ? 0xFF000000u : 0xFF020202u);
-        up.updateMipmapCaches(true);
-      }
+      if (kind == 6) paintAlternatingGreys(*b.at(2), paper);
       TPaper& p = *b.paper;
       p.EventLayerActive(p.FlowImage(), 1, emLayerImage);
       p.makeMergedImage();
